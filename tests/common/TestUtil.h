@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers shared by the test folders.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+
+namespace orvotest {
+
+// A fresh folder removed at the end of the test.
+struct TempDir
+{
+    QTemporaryDir dir;
+    QString path() const { return dir.path(); }
+    QString file(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+};
+
+// Skips the current test when an external tool is missing, with the reason.
+inline bool HaveTool(const char *tool)
+{
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+} // namespace orvotest
+
+#define ORVO_REQUIRE_TOOL(tool)                                                        \
+    do {                                                                               \
+        if (!orvotest::HaveTool(tool))                                                 \
+            GTEST_SKIP() << "tool '" << tool << "' is not installed";                  \
+    } while (0)
