@@ -104,12 +104,10 @@ function(orvo_test folder)
     elseif(A_APP STREQUAL "gui")
         target_compile_definitions(${tname} PRIVATE ORVO_TEST_APP_GUI=1)
     endif()
-    target_compile_definitions(${tname} PRIVATE
-        ORVO_TEST_DATA="${dir}/data" ORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     # The app flavour is chosen in the shared main; compile it per executable.
     target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
     gtest_discover_tests(${tname}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef ORVO_SOURCE_DIR_FALLBACK
+#define ORVO_SOURCE_DIR_FALLBACK "."
+#endif
+
 namespace orvotest {
 
 // A fresh folder removed at the end of the test.
@@ -15,6 +19,14 @@ struct TempDir
     QString path() const { return dir.path(); }
     QString file(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
 };
+
+// The source tree, for fixtures kept beside the tests. Passed through the
+// environment (not the compiler) so the build cache is shared between checkouts.
+inline QString SourceDir()
+{
+    const char *env = std::getenv("ORVO_SOURCE_DIR");
+    return env ? QString::fromLocal8Bit(env) : QStringLiteral(ORVO_SOURCE_DIR_FALLBACK);
+}
 
 // Skips the current test when an external tool is missing, with the reason.
 inline bool HaveTool(const char *tool)
