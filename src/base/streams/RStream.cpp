@@ -1,0 +1,377 @@
+#include "base/streams/RStream.h"
+
+#include "base/Assert.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+// Strings below this many units go through a stack buffer.
+constexpr int32_t RStreamStackUnits = 1024;
+// Growth step when a stream cannot tell how much is left.
+constexpr int64_t RStreamChunkBytes = 1 << 20;
+} // namespace
+
+int64_t StreamBytesLeft(FILE *stream)
+{
+    const off_t pos = ftello(stream);
+    if (pos < 0)
+        return -1;
+    const int fd = fileno(stream);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return std::max<int64_t>(0, int64_t(st.st_size) - int64_t(pos));
+    // Memory streams and devices: measure the end, then go back.
+    if (fseeko(stream, 0, SEEK_END) != 0)
+        return -1;
+    const off_t end = ftello(stream);
+    if (fseeko(stream, pos, SEEK_SET) != 0 || end < 0)
+        return -1;
+    return std::max<int64_t>(0, int64_t(end) - int64_t(pos));
+}
+
+bool StreamCountFits(FILE *stream, int64_t count, int64_t itemBytes)
+{
+    if (count < 0)
+        return false;
+    const int64_t left = StreamBytesLeft(stream);
+    if (left < 0)
+        return true;
+    return itemBytes <= 0 || count <= left / itemBytes;
+}
+
+void StreamMarkDamaged(FILE *stream)
+{
+    fseeko(stream, 0, SEEK_END);
+}
+
+// Reads up to `bytes` bytes from a stream that cannot tell its size, growing
+// the buffer only as data arrives. True when all of them came.
+static bool RStreamReadGrowing(FILE *stream, int64_t bytes, QByteArray &out)
+{
+    out.clear();
+    while (int64_t(out.size()) < bytes) {
+        const int64_t want = std::min(RStreamChunkBytes, bytes - int64_t(out.size()));
+        const qsizetype old = out.size();
+        out.resize(old + want);
+        const size_t got = std::fread(out.data() + old, 1, size_t(want), stream);
+        if (int64_t(got) < want) {
+            out.resize(old + qsizetype(got));
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t ReadInt8(int8_t &value, FILE *stream)
+{
+    return std::fread(&value, 1, 1, stream);
+}
+size_t ReadInt8(uint8_t &value, FILE *stream)
+{
+    return std::fread(&value, 1, 1, stream);
+}
+size_t WriteInt8(int8_t value, FILE *stream)
+{
+    return std::fwrite(&value, 1, 1, stream);
+}
+size_t WriteInt8(uint8_t value, FILE *stream)
+{
+    return std::fwrite(&value, 1, 1, stream);
+}
+size_t ReadInt16(int16_t &value, FILE *stream)
+{
+    return std::fread(&value, 2, 1, stream);
+}
+size_t WriteInt16(int16_t value, FILE *stream)
+{
+    return std::fwrite(&value, 2, 1, stream);
+}
+size_t ReadUInt16(uint16_t &value, FILE *stream)
+{
+    return std::fread(&value, 2, 1, stream);
+}
+size_t WriteUInt16(uint16_t value, FILE *stream)
+{
+    return std::fwrite(&value, 2, 1, stream);
+}
+size_t ReadInt32(int32_t &value, FILE *stream)
+{
+    return std::fread(&value, 4, 1, stream);
+}
+size_t WriteInt32(int32_t value, FILE *stream)
+{
+    return std::fwrite(&value, 4, 1, stream);
+}
+size_t ReadUInt32(uint32_t &value, FILE *stream)
+{
+    return std::fread(&value, 4, 1, stream);
+}
+size_t WriteUInt32(uint32_t value, FILE *stream)
+{
+    return std::fwrite(&value, 4, 1, stream);
+}
+size_t WriteInt64(int64_t value, FILE *stream)
+{
+    return std::fwrite(&value, 8, 1, stream);
+}
+size_t WriteUInt64(uint64_t value, FILE *stream)
+{
+    return std::fwrite(&value, 8, 1, stream);
+}
+size_t WriteWord64(uint64_t value, FILE *stream)
+{
+    return std::fwrite(&value, 8, 1, stream);
+}
+size_t ReadFloat(float &value, FILE *stream)
+{
+    return std::fread(&value, 4, 1, stream);
+}
+size_t WriteFloat(float value, FILE *stream)
+{
+    return std::fwrite(&value, 4, 1, stream);
+}
+size_t ReadDouble(double &value, FILE *stream)
+{
+    return std::fread(&value, 8, 1, stream);
+}
+size_t WriteDouble(double value, FILE *stream)
+{
+    return std::fwrite(&value, 8, 1, stream);
+}
+
+bool ReadString(QString &string, FILE *stream)
+{
+    int32_t count = 0;
+    if (std::fread(&count, 4, 1, stream) != 1) {
+        string.clear();
+        return false;
+    }
+    if (count <= 0) {
+        string.clear();
+        return true;
+    }
+    if (count < RStreamStackUnits) {
+        char16_t units[RStreamStackUnits];
+        const size_t got = std::fread(units, 2, size_t(count), stream);
+        // A short read leaves the missing units zero.
+        if (got < size_t(count))
+            std::memset(units + got, 0, (size_t(count) - got) * 2);
+        string = QString(reinterpret_cast<const QChar *>(units), count);
+        return got == size_t(count);
+    }
+    const int64_t left = StreamBytesLeft(stream);
+    if (left >= 0) {
+        if (int64_t(count) * 2 > left) {
+            string.clear();
+            StreamMarkDamaged(stream);
+            return false;
+        }
+        QString s(count, Qt::Uninitialized);
+        const size_t got = std::fread(s.data(), 2, size_t(count), stream);
+        if (got < size_t(count))
+            std::memset(static_cast<void *>(s.data() + got), 0, (size_t(count) - got) * 2);
+        string = std::move(s);
+        return got == size_t(count);
+    }
+    QByteArray bytes;
+    if (!RStreamReadGrowing(stream, int64_t(count) * 2, bytes)) {
+        string.clear();
+        return false;
+    }
+    string = QString(reinterpret_cast<const QChar *>(bytes.constData()), count);
+    return true;
+}
+
+void WriteString(const QString &string, FILE *stream)
+{
+    const int32_t count = int32_t(std::min<qsizetype>(string.size(), INT32_MAX));
+    std::fwrite(&count, 4, 1, stream);
+    if (count > 0)
+        std::fwrite(string.constData(), 2, size_t(count), stream);
+}
+
+bool ReadQStringList(QStringList &list, FILE *stream)
+{
+    int32_t count = 0;
+    if (std::fread(&count, 4, 1, stream) != 1)
+        return false;
+    if (count <= 0)
+        return true;
+    // Every string takes at least its four count bytes.
+    if (!StreamCountFits(stream, count, 4)) {
+        StreamMarkDamaged(stream);
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        QString s;
+        if (!ReadString(s, stream))
+            return false;
+        list.append(s);
+    }
+    return true;
+}
+
+void WriteQStringList(const QStringList &list, FILE *stream)
+{
+    const int32_t count = int32_t(std::min<qsizetype>(list.size(), INT32_MAX));
+    std::fwrite(&count, 4, 1, stream);
+    for (int32_t i = 0; i < count; ++i)
+        WriteString(list.at(i), stream);
+}
+
+bool ReadByteBlock(char *&data, int32_t &length, FILE *stream, int32_t capacity)
+{
+    R_ASSERT_X(data == nullptr || capacity >= 0, "ReadByteBlock", "RStream");
+    int32_t len = 0;
+    if (std::fread(&len, 4, 1, stream) != 1) {
+        length = 0;
+        return false;
+    }
+    length = len;
+    if (len <= 0)
+        return true;
+    if ((data != nullptr && len > capacity) || !StreamCountFits(stream, len, 1)) {
+        length = 0;
+        StreamMarkDamaged(stream);
+        return false;
+    }
+    if (data != nullptr) {
+        const size_t got = std::fread(data, 1, size_t(len), stream);
+        if (got < size_t(len))
+            std::memset(data + got, 0, size_t(len) - got);
+        return got == size_t(len);
+    }
+    if (StreamBytesLeft(stream) < 0) {
+        QByteArray bytes;
+        if (!RStreamReadGrowing(stream, len, bytes)) {
+            length = 0;
+            return false;
+        }
+        data = new char[size_t(len)];
+        std::memcpy(data, bytes.constData(), size_t(len));
+        return true;
+    }
+    data = new char[size_t(len)];
+    const size_t got = std::fread(data, 1, size_t(len), stream);
+    if (got < size_t(len))
+        std::memset(data + got, 0, size_t(len) - got);
+    return got == size_t(len);
+}
+
+void WriteByteBlock(const void *data, int32_t length, FILE *stream)
+{
+    std::fwrite(&length, 4, 1, stream);
+    if (length > 0)
+        std::fwrite(data, 1, size_t(length), stream);
+}
+
+bool ReadTag(const char *tag, FILE *stream, int32_t *version)
+{
+    const size_t n = std::min<size_t>(std::strlen(tag), 10);
+    char buffer[10];
+    const size_t got = std::fread(buffer, 1, n, stream);
+    int32_t v = 0;
+    if (std::fread(&v, 4, 1, stream) != 1)
+        v = 0;
+    if (version)
+        *version = v;
+    return got == n && std::memcmp(buffer, tag, n) == 0;
+}
+
+void WriteTag(const char *tag, FILE *stream, int32_t version)
+{
+    const size_t n = std::min<size_t>(std::strlen(tag), 10);
+    std::fwrite(tag, 1, n, stream);
+    std::fwrite(&version, 4, 1, stream);
+}
+
+size_t ReadRect(QRect &rect, FILE *stream)
+{
+    int32_t v[4] = {0, 0, 0, 0};
+    const size_t got = std::fread(v, 4, 4, stream);
+    rect = QRect(v[0], v[1], v[2], v[3]);
+    return got == 4 ? 1 : 0;
+}
+
+void WriteRect(const QRect &rect, FILE *stream)
+{
+    const int32_t v[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    std::fwrite(v, 4, 4, stream);
+}
+
+size_t ReadDateTime(QDateTime &dateTime, FILE *stream)
+{
+    int64_t ms = 0;
+    const size_t got = std::fread(&ms, 8, 1, stream);
+    if (got != 1 || ms <= 0)
+        dateTime = QDateTime();
+    else
+        dateTime = QDateTime::fromMSecsSinceEpoch(ms);
+    return got;
+}
+
+void WriteDateTime(const QDateTime &dateTime, FILE *stream)
+{
+    // A null date and time is stored as 0 so it reads back as null.
+    const int64_t ms = dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : 0;
+    std::fwrite(&ms, 8, 1, stream);
+}
+
+void WriteTextTag(const char *name, FILE *stream, int value)
+{
+    std::fprintf(stream, "#%s - %d\n", name, value);
+}
+
+bool ReadTextTag(const char *name, FILE *stream, int *value)
+{
+    char word[136] = {0};
+    int v = 0;
+    const int n = std::fscanf(stream, "#%135s - %d\n", word, &v);
+    if (n < 1)
+        return false;
+    if (n == 2 && value)
+        *value = v;
+    return std::strncmp(word, name, std::strlen(name)) == 0;
+}
+
+char *ReadTextLine(char *buffer, int size, FILE *stream)
+{
+    if (size <= 0)
+        return nullptr;
+    if (!std::fgets(buffer, size, stream)) {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    size_t len = std::strlen(buffer);
+    if (len > 0 && buffer[len - 1] == '\n')
+        buffer[--len] = 0;
+    if (len > 0 && buffer[len - 1] == '\r')
+        buffer[--len] = 0;
+    return buffer;
+}
+
+void ReadLocalText(QString &text, FILE *stream, int maxBytes)
+{
+    QByteArray bytes;
+    for (int i = 0; i < maxBytes; ++i) {
+        const int c = std::fgetc(stream);
+        if (c == EOF || c == 0)
+            break;
+        bytes.append(char(c));
+    }
+    text = QString::fromLocal8Bit(bytes);
+}
+
+void ReadUtf16Text(QString &text, FILE *stream, int maxUnits)
+{
+    text.clear();
+    for (int i = 0; i < maxUnits; ++i) {
+        char16_t unit = 0;
+        if (std::fread(&unit, 2, 1, stream) != 1 || unit == 0)
+            break;
+        text.append(QChar(unit));
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Style colours of the current theme, as colour values need them when a
+// theme reference is applied. The theme subsystem installs its provider at
+// start-up; until then (and in engine tests) a fixed light theme stands in.
+// Reads may come from any thread: the provider pointer is atomic and a
+// provider only reads its theme.
+#include <cstdint>
+
+class RThemeColorProvider
+{
+public:
+    virtual ~RThemeColorProvider() = default;
+    // Colour of style 1 to 20; style 0 gives -1; any other number gives -1
+    // and sets *error to -1. *error, when given, is first set to 0.
+    virtual int32_t GetStyleForeColor(uint32_t style, int *error) const = 0;
+    virtual int32_t GetStyleBackColor(uint32_t style, int *error) const = 0;
+};
+
+// The fixed stand-in used while no theme is installed.
+const RThemeColorProvider &DefaultThemeColorProvider();
+
+// Installs the provider of the current theme; null restores the stand-in.
+// The provider must outlive every later read (a static object).
+void SetThemeColorProvider(const RThemeColorProvider *provider);
+const RThemeColorProvider &CurrentThemeColorProvider();
+
+inline int32_t ThemeStyleForeColor(uint32_t style, int *error = nullptr)
+{
+    return CurrentThemeColorProvider().GetStyleForeColor(style, error);
+}
+inline int32_t ThemeStyleBackColor(uint32_t style, int *error = nullptr)
+{
+    return CurrentThemeColorProvider().GetStyleBackColor(style, error);
+}
