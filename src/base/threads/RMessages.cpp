@@ -1,0 +1,241 @@
+#include "base/threads/RMessages.h"
+
+#include "base/threads/RProgress.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <atomic>
+
+static std::atomic<bool> g_messagesWaitCursor{false};
+static std::atomic<bool> g_messagesNoWarnings{false};
+static std::atomic<int> g_messagesExitCode{0};
+
+// The object to forward to when the caller is not on the GUI thread, else null.
+static QObject *RMessagesForwardTarget()
+{
+    if (!RUiHooks::HasMainWindow() || QThread::currentThread() == RUiHooks::GuiThread())
+        return nullptr;
+    return RUiHooks::Relay();
+}
+
+// Boxes are answered silently with "-nowarnings", and always without a window.
+static bool RMessagesSilent()
+{
+    return g_messagesNoWarnings.load() || !RUiHooks::HasMainWindow();
+}
+
+bool IsGuiThread()
+{
+    return !RUiHooks::HasMainWindow() || QThread::currentThread() == RUiHooks::GuiThread();
+}
+
+void SetWaitCursor()
+{
+    if (g_messagesWaitCursor.exchange(true))
+        return;
+    RUiHooks::ProgressUi()->SetWaitCursor(true);
+}
+
+void RestoreWaitCursor()
+{
+    if (!g_messagesWaitCursor.exchange(false))
+        return;
+    RUiHooks::ProgressUi()->SetWaitCursor(false);
+}
+
+bool IsWaitCursorShown()
+{
+    return g_messagesWaitCursor.load();
+}
+
+void SetNoWarningsMode(bool on)
+{
+    g_messagesNoWarnings.store(on);
+}
+
+bool IsNoWarningsMode()
+{
+    return g_messagesNoWarnings.load();
+}
+
+int GetExitCode()
+{
+    return g_messagesExitCode.load();
+}
+
+void SetExitCode(int code)
+{
+    g_messagesExitCode.store(code);
+}
+
+int GetEscapeButtonValue(const RMessageButton *buttons)
+{
+    for (int i = 0; i < 4; ++i)
+        if (buttons[i].Value == 1)
+            return 1;
+    for (int i = 0; i < 4; ++i)
+        if (buttons[i].Value != -1)
+            return buttons[i].Value;
+    return -1;
+}
+
+int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
+                   const RMessageButton &button2, const RMessageButton &button3,
+                   const RMessageButton &button4, const QString &title)
+{
+    // A box built on a worker thread would touch widgets there: forward it.
+    if (QObject *target = RMessagesForwardTarget()) {
+        int result = -1;
+        QMetaObject::invokeMethod(
+            target,
+            [&] { result = ShowMessageBox(icon, text, button1, button2, button3, button4, title); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
+    const RMessageButton buttons[4] = {button1, button2, button3, button4};
+    if (!RUiHooks::HasMainWindow())
+        return RUiHooks::Headless()->ShowMessageBox(icon, text, buttons, title);
+    if (g_messagesNoWarnings.load())
+        return GetEscapeButtonValue(buttons);
+
+    // Escape and the wait cursor must not act on a running operation while the
+    // box is open.
+    RProgress *gui = RProgress::GetGui();
+    gui->Suspend();
+    const int result = RUiHooks::MessageSink()->ShowMessageBox(icon, text, buttons, title);
+    gui->Resume();
+    return result;
+}
+
+static void RMessagesShowBox(int icon, const QString &text, bool isError)
+{
+    if (isError && RMessagesSilent()) {
+        int expected = 0;
+        g_messagesExitCode.compare_exchange_strong(expected, -100);
+    }
+    const bool hadCursor = IsWaitCursorShown();
+    if (hadCursor)
+        RestoreWaitCursor();
+    ShowMessageBox(icon, text, RMessageButton(QStringLiteral("&OK"), 0));
+    if (hadCursor && !IsWaitCursorShown())
+        SetWaitCursor();
+}
+
+void ShowFatalError(const QString &text)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text] { ShowFatalError(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    RMessagesShowBox(3, QStringLiteral("Fatal Error: ") + text, false);
+    ExitApplication(-1);
+}
+
+void ShowError(const QString &text)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text] { ShowError(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    RMessagesShowBox(3, QStringLiteral("Error: ") + text, true);
+}
+
+void ShowWarning(const QString &text)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text] { ShowWarning(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    RMessagesShowBox(2, QStringLiteral("Warning: ") + text, false);
+}
+
+void ShowInfo(const QString &text)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text] { ShowInfo(text); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    RMessagesShowBox(1, text, false);
+}
+
+void ShowStatusWarning(const QString &text, int holdMs, int checkHold)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text, holdMs, checkHold] { ShowStatusWarning(text, holdMs, checkHold); },
+            Qt::QueuedConnection);
+        return;
+    }
+    RUiHooks::MessageSink()->ShowStatusWarning(text, holdMs, checkHold);
+}
+
+void ShowStatusMessage(const QString &text, int startHold)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text, startHold] { ShowStatusMessage(text, startHold); },
+            Qt::QueuedConnection);
+        return;
+    }
+    RUiHooks::MessageSink()->ShowStatusMessage(text, startHold);
+}
+
+void ShowStatusOverride(const QString &text)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text] { ShowStatusOverride(text); }, Qt::QueuedConnection);
+        return;
+    }
+    RUiHooks::MessageSink()->ShowStatusOverride(text);
+}
+
+void ReplaceStatusMessage(const QString &text, int startHold)
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [text, startHold] { ReplaceStatusMessage(text, startHold); },
+            Qt::QueuedConnection);
+        return;
+    }
+    RUiHooks::MessageSink()->ReplaceStatusMessage(text, startHold);
+}
+
+void ClearStatusMessage()
+{
+    if (QObject *target = RMessagesForwardTarget()) {
+        QMetaObject::invokeMethod(
+            target, [] { ClearStatusMessage(); }, Qt::QueuedConnection);
+        return;
+    }
+    RUiHooks::MessageSink()->ClearStatusMessage();
+}
+
+QString GetStatusMessageText()
+{
+    if (!IsGuiThread())
+        return QString();
+    return RUiHooks::MessageSink()->GetStatusMessageText();
+}
+
+bool IsStatusWarningShown()
+{
+    if (!IsGuiThread())
+        return false;
+    return RUiHooks::MessageSink()->IsStatusWarningShown();
+}
+
+void ExitApplication(int code)
+{
+    RUiHooks::MessageSink()->ExitApplication(code);
+}
+
+void RestoreFrameStyle()
+{
+    if (RUiHooks::HasMainWindow())
+        RUiHooks::MessageSink()->RestoreFrameStyle();
+}

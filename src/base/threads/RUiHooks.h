@@ -1,0 +1,160 @@
+#pragma once
+// The engines reach the user only through two small interfaces that the main
+// window installs at start-up: a message sink (boxes, status texts) and a
+// progress UI (wait cursor, disabling the active window, the progress bar).
+// Until it does, and in engine tests, a headless default answers every box
+// with its escape button, as "-nowarnings" would, and records what was asked.
+//
+// Everything here is QtCore only; the widget side lives with the main window.
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+class QObject;
+class QThread;
+class RProgress;
+
+// One button of a message box. Value -1 means the button is absent; otherwise
+// it is what the box returns when the button is clicked, and the value with
+// bit 0x1000 cleared is the button's role (0 accept, 1 reject, 5 yes, 6 no...).
+struct RMessageButton
+{
+    QString Caption;
+    int Value = -1;
+
+    RMessageButton() = default;
+    RMessageButton(const QString &caption, int value) : Caption(caption), Value(value) {}
+};
+
+// Boxes and status texts. Every call arrives on the GUI thread.
+class RMessageSink
+{
+public:
+    virtual ~RMessageSink();
+
+    // icon: 1 information, 2 warning, 3 critical, 4 question. buttons points to
+    // four entries. Returns the clicked button's value, -1 when closed otherwise.
+    virtual int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
+                               const QString &title) = 0;
+    // holdMs -1 stands for 2000.
+    virtual void ShowStatusWarning(const QString &text, int holdMs, int checkHold) = 0;
+    virtual void ShowStatusMessage(const QString &text, int startHold) = 0;
+    virtual void ShowStatusOverride(const QString &text) = 0;
+    virtual void ReplaceStatusMessage(const QString &text, int startHold) = 0;
+    virtual void ClearStatusMessage() = 0;
+    virtual QString GetStatusMessageText() = 0;
+    virtual bool IsStatusWarningShown() = 0;
+    // Ends the running event loop with the code (QCoreApplication::exit).
+    virtual void ExitApplication(int code);
+    virtual void RestoreFrameStyle() {}
+};
+
+// What progress reporting needs of the window. Calls come from the GUI thread
+// except IsProgressBarVisible, which any reporter's thread may ask.
+class RProgressUi
+{
+public:
+    virtual ~RProgressUi();
+
+    // Installs (true) or removes (false) the wait cursor as override cursor.
+    virtual void SetWaitCursor(bool shown);
+    // Disables the active window unless it is the main frame, a dock, a floating
+    // dock or the splash window; remembers the focus widget. Returns the window
+    // disabled, or null.
+    virtual QObject *DisableActiveWindow() { return nullptr; }
+    // Enables a window that DisableActiveWindow returned; false when the window
+    // is no longer visible (then it stays as it is).
+    virtual bool ReenableWindow(QObject *window) { return false; }
+    virtual void FocusCurrentFile() {}
+    // Whether the main window shows its progress bar now (thread-safe).
+    virtual bool IsProgressBarVisible() { return false; }
+    // Keeps the GUI alive during long operations on the GUI thread.
+    virtual void ProcessEvents();
+    // Lets the window follow a reporter's onUpdateProgressBar() (worker threads'
+    // reporters included; the connection must be automatic, hence queued).
+    virtual void AttachReporter(RProgress *progress) {}
+};
+
+// One box that the headless default answered.
+struct RRecordedBox
+{
+    int Icon = 0;
+    QString Text;
+    QString Title;
+    QList<RMessageButton> Buttons;
+    int Answer = -1;
+};
+
+// One status-bar call that the headless default received.
+struct RRecordedStatus
+{
+    enum Kind { Warning, Message, Override, Replace, Clear };
+    Kind What = Message;
+    QString Text;
+    int Hold = 0;      // hold time of a warning, start-hold flag otherwise
+    int CheckHold = 0; // warnings only
+};
+
+// The default when no main window exists: answers boxes with their escape
+// button and records everything. Safe to call from any thread.
+class RHeadlessUi : public RMessageSink, public RProgressUi
+{
+public:
+    int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
+                       const QString &title) override;
+    void ShowStatusWarning(const QString &text, int holdMs, int checkHold) override;
+    void ShowStatusMessage(const QString &text, int startHold) override;
+    void ShowStatusOverride(const QString &text) override;
+    void ReplaceStatusMessage(const QString &text, int startHold) override;
+    void ClearStatusMessage() override;
+    QString GetStatusMessageText() override { return QString(); }
+    bool IsStatusWarningShown() override { return false; }
+    void ExitApplication(int code) override;
+
+    void SetWaitCursor(bool shown) override;
+    void ProcessEvents() override;
+
+    // What was asked so far.
+    QList<RRecordedBox> Boxes() const;
+    QList<RRecordedStatus> StatusCalls() const;
+    // Texts of the status calls of one kind, in order.
+    QStringList StatusTexts(RRecordedStatus::Kind kind = RRecordedStatus::Message) const;
+    QList<int> ExitRequests() const;
+    int WaitCursorOnCount() const;
+    int WaitCursorOffCount() const;
+    int ProcessEventsCount() const;
+    void ClearRecord();
+
+private:
+    void AddStatus(const RRecordedStatus &s);
+
+    mutable QMutex m_lock;
+    QList<RRecordedBox> m_boxes;
+    QList<RRecordedStatus> m_status;
+    QList<int> m_exits;
+    int m_cursorOn = 0;
+    int m_cursorOff = 0;
+    int m_processEvents = 0;
+};
+
+class RUiHooks
+{
+public:
+    // Called on the GUI thread by the main window once it exists: from then on
+    // that thread is the GUI thread and the other threads forward their boxes
+    // and status texts to it. A null interface keeps the headless default for it.
+    static void Install(RMessageSink *sink, RProgressUi *ui);
+    // Called when the main window goes away, after the workers stopped.
+    static void Uninstall();
+
+    static bool HasMainWindow();
+    // The thread that installed the hooks; null while none are installed.
+    static QThread *GuiThread();
+    // An object living on the GUI thread, target of the forwarded calls.
+    static QObject *Relay();
+
+    // The installed interfaces, or the headless default.
+    static RMessageSink *MessageSink();
+    static RProgressUi *ProgressUi();
+    static RHeadlessUi *Headless();
+};
