@@ -1,0 +1,531 @@
+#include "base/containers/RRangeList.h"
+
+#include "base/streams/RStream.h"
+#include "base/streams/RThemeColors.h"
+
+#include <QMutexLocker>
+#include <algorithm>
+
+using RRangeLock = QMutexLocker<QRecursiveMutex>;
+
+RRangeList::RRangeList(int32_t mode) : textMode(mode) {}
+
+RRangeList::~RRangeList()
+{
+    Clear();
+}
+
+void RRangeList::Clear()
+{
+    RRangeLock lock(&mutex);
+    const bool ownsText = textMode == OwnedText;
+    for (int i = 0; i < ranges.Count; ++i) {
+        RRangeItem *r = GetItem(i);
+        if (ownsText)
+            delete static_cast<QString *>(r->text);
+        delete r;
+    }
+    // The slot array stays for the next ranges.
+    ranges.SetCount(0);
+}
+
+void RRangeList::DeleteAt(int index)
+{
+    RRangeLock lock(&mutex);
+    DeleteAtLocked(index);
+}
+
+void RRangeList::DeleteAtLocked(int index)
+{
+    RRangeItem *r = GetItem(index);
+    ranges.Delete(index);
+    if (textMode == OwnedText)
+        delete static_cast<QString *>(r->text);
+    delete r;
+}
+
+void RRangeList::InsertNew(int index, Rint64 start, Rint64 length, const RColor &colors)
+{
+    RRangeItem *r = new RRangeItem;
+    r->start = start;
+    r->length = length;
+    r->colors = colors;
+    ranges.Insert(index, r);
+}
+
+int RRangeList::FindIndex(Rint64 position) const
+{
+    RRangeLock lock(&mutex);
+    return FindIndexLocked(position);
+}
+
+int RRangeList::FindIndexLocked(Rint64 position) const
+{
+    const int count = ranges.Count;
+    if (count == 0)
+        return -1;
+    if (count == 1)
+        return 0;
+    int lo = 0, hi = count - 1;
+    do {
+        const int mid = (lo + hi) / 2;
+        const Rint64 s = GetItem(mid)->start;
+        if (s == position)
+            return mid;
+        if (position > s)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    } while (lo < hi);
+    if (lo >= count)
+        return count - 1;
+    if (lo > 0 && GetItem(lo)->start > position)
+        --lo;
+    return lo;
+}
+
+void RRangeList::Add(Rint64 start, Rint64 length, const RColor &colors, bool matchColors)
+{
+    RRangeLock lock(&mutex);
+    RemoveLocked(start, length, false, false);
+    const int i = FindIndexLocked(start);
+    if (i < 0) {
+        InsertNew(-1, start, length, colors);
+        return;
+    }
+    const Rint64 end = start + length;
+    RRangeItem *r = GetItem(i);
+    const bool same = !matchColors || r->colors == colors;
+    if (r->start <= start && r->End() >= end && same)
+        return;
+    if (r->End() == start && same) {
+        r->length += length;
+        if (i + 1 < ranges.Count) {
+            RRangeItem *next = GetItem(i + 1);
+            if (next->start == r->End() && (!matchColors || next->colors == r->colors)) {
+                r->length += next->length;
+                DeleteAtLocked(i + 1);
+            }
+        }
+        return;
+    }
+    if (end == r->start && same) {
+        r->start = start;
+        r->length += length;
+        return;
+    }
+    InsertNew(r->start < start ? i + 1 : i, start, length, colors);
+}
+
+int RRangeList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int index,
+                      const QString *text, void *pointer)
+{
+    RRangeLock lock(&mutex);
+    RRangeItem *r = new RRangeItem;
+    r->start = start;
+    r->length = length;
+    r->colors = colors;
+    if (textMode == OwnedText && text)
+        r->text = new QString(*text);
+    else if (textMode == BorrowedPointer)
+        r->text = pointer;
+    ranges.Insert(index, r);
+    return 0;
+}
+
+int RRangeList::Remove(Rint64 start, Rint64 length, bool whole, bool skipEmpty)
+{
+    RRangeLock lock(&mutex);
+    return RemoveLocked(start, length, whole, skipEmpty);
+}
+
+int RRangeList::RemoveLocked(Rint64 start, Rint64 length, bool whole, bool skipEmpty)
+{
+    int i = FindIndexLocked(start);
+    if (i < 0)
+        return 0;
+    const Rint64 end = start + length;
+    int result = 0;
+    RRangeItem *r = GetItem(i);
+    if (r->start < start) {
+        const Rint64 rEnd = r->End();
+        if (rEnd > start && whole) {
+            DeleteAtLocked(i);
+            result = 1;
+        } else {
+            if (rEnd > start) {
+                // Split when the stretch lies inside the range.
+                if (rEnd > end)
+                    InsertNew(i + 1, end, rEnd - end, r->colors);
+                r->length = start - r->start;
+            }
+            ++i;
+        }
+    }
+    while (i < ranges.Count) {
+        RRangeItem *q = GetItem(i);
+        if (q->start >= end)
+            break;
+        if (skipEmpty && q->length == 0 && q->start == start) {
+            ++i;
+            continue;
+        }
+        if (whole || q->End() <= end) {
+            DeleteAtLocked(i);
+            result = 1;
+        } else {
+            q->length -= end - q->start;
+            q->start = end;
+            break;
+        }
+    }
+    return result;
+}
+
+void RRangeList::ShiftForInsert(Rint64 position, Rint64 length)
+{
+    RRangeLock lock(&mutex);
+    int i = FindIndexLocked(position);
+    if (i < 0)
+        return;
+    RRangeItem *r = GetItem(i);
+    if (r->start < position) {
+        if (r->End() > position)
+            r->length += length;
+        ++i;
+    }
+    for (; i < ranges.Count; ++i)
+        GetItem(i)->start += length;
+}
+
+int RRangeList::ShiftForDelete(Rint64 position, Rint64 length, bool whole, bool skipEmpty)
+{
+    RRangeLock lock(&mutex);
+    const int i = FindIndexLocked(position);
+    if (i < 0)
+        return 0;
+    const int result = RemoveLocked(position, length, whole, skipEmpty);
+    for (int j = i; j < ranges.Count; ++j) {
+        RRangeItem *r = GetItem(j);
+        if (r->start > position)
+            r->start -= length;
+    }
+    return result;
+}
+
+void RRangeList::CopyRange(Rint64 start, Rint64 length, RRangeList &target) const
+{
+    RRangeLock lock(&mutex);
+    int i = FindIndexLocked(start);
+    if (i < 0)
+        return;
+    const Rint64 end = start + length;
+    const RRangeItem *r = GetItem(i);
+    if (r->start < start) {
+        if (r->End() > start)
+            target.InsertNew(-1, 0, std::min(length, r->End() - start), r->colors);
+        ++i;
+    }
+    for (; i < ranges.Count; ++i) {
+        const RRangeItem *q = GetItem(i);
+        if (q->start >= end)
+            break;
+        const bool clipped = q->End() > end;
+        target.InsertNew(-1, q->start - start, clipped ? end - q->start : q->length, q->colors);
+        if (clipped)
+            break;
+    }
+}
+
+void RRangeList::PasteRanges(Rint64 start, Rint64 length, const RRangeList &source)
+{
+    RRangeLock lock(&mutex);
+    RemoveLocked(start, length, false, false);
+    const int n = source.ranges.Count;
+    if (n == 0)
+        return;
+    int i = FindIndexLocked(start);
+    if (i >= 0 && GetItem(i)->start > start)
+        --i;
+    for (int k = 0; k < n; ++k) {
+        const RRangeItem *q = source.GetItem(k);
+        const Rint64 s = start + q->start;
+        if (k == 0 && i >= 0 && GetItem(i)->End() == s) {
+            GetItem(i)->length += q->length;
+            continue;
+        }
+        if (k == n - 1 && i + 1 < ranges.Count && GetItem(i + 1)->start == s + q->length) {
+            RRangeItem *next = GetItem(i + 1);
+            next->start = s;
+            next->length += q->length;
+            continue;
+        }
+        InsertNew(i + 1, s, q->length, q->colors);
+        ++i;
+    }
+}
+
+void RRangeList::Assign(const RRangeList &source)
+{
+    RRangeLock lock(&mutex);
+    Clear();
+    for (int k = 0; k < source.ranges.Count; ++k) {
+        const RRangeItem *q = source.GetItem(k);
+        RRangeItem *r = new RRangeItem;
+        r->start = q->start;
+        r->length = q->length;
+        r->colors = q->colors;
+        // A text is taken over only from a list that stores the same kind:
+        // a borrowed pointer is no QString to copy, and an owned string
+        // would dangle once the source drops it.
+        if (textMode == OwnedText && source.textMode == OwnedText && q->text)
+            r->text = new QString(*q->Text());
+        else if (textMode == BorrowedPointer && source.textMode == BorrowedPointer)
+            r->text = q->text;
+        ranges.Append(r);
+    }
+}
+
+bool RRangeList::Read(FILE *stream, bool withColors, const RColor *defaultColors)
+{
+    RRangeLock lock(&mutex);
+    Clear();
+    int32_t count = 0;
+    if (ReadInt32(count, stream) != 1)
+        return false;
+    if (count <= 0)
+        return true;
+    if (!StreamCountFits(stream, count, withColors ? 24 : 16)) {
+        StreamMarkDamaged(stream);
+        return false;
+    }
+    const RColor fallback = defaultColors ? *defaultColors : RColor();
+    for (int32_t k = 0; k < count; ++k) {
+        Rint64 start = 0, length = 0;
+        RColor colors = fallback;
+        size_t got = ReadInt64(start, stream) + ReadInt64(length, stream);
+        if (withColors)
+            got += colors.Read(stream);
+        if (got != (withColors ? 4u : 2u))
+            return false;
+        InsertNew(-1, start, length, colors);
+    }
+    return true;
+}
+
+void RRangeList::Write(FILE *stream, bool withColors) const
+{
+    RRangeLock lock(&mutex);
+    WriteInt32(ranges.Count, stream);
+    for (int k = 0; k < ranges.Count; ++k) {
+        const RRangeItem *r = GetItem(k);
+        WriteInt64(r->start, stream);
+        WriteInt64(r->length, stream);
+        if (withColors)
+            r->colors.Write(stream);
+    }
+}
+
+// Walks the ranges that overlap [start, start + count) and calls
+// fill(range, first offset, end offset) for each covered part.
+template<class Fill>
+static inline void RRangeListWalk(const RRangeList &list, int first, Rint64 start, int count,
+                                  Fill &&fill)
+{
+    const Rint64 end = start + count;
+    for (int i = first; i < list.ranges.Count; ++i) {
+        const RRangeItem *r = list.GetItem(i);
+        if (r->start >= end)
+            break;
+        const Rint64 lo = std::max(r->start, start);
+        const Rint64 hi = std::min(r->End(), end);
+        if (hi > lo)
+            fill(r, int(lo - start), int(hi - start));
+    }
+}
+
+void RRangeList::GetColors(Rint64 start, int count, RColor *colors) const
+{
+    RRangeLock lock(&mutex);
+    const int first = FindIndexLocked(start);
+    if (first < 0 || count <= 0)
+        return;
+    RRangeListWalk(*this, first, start, count, [colors](const RRangeItem *r, int a, int b) {
+        // Resolving once per range is the same as once per byte: the result
+        // of a side does not depend on the byte's old value unless it is -1.
+        RColor c(-1, -1);
+        RColor::ResolveTheme(c, r->colors);
+        if (c.fore != R_COLOR_NONE && c.back != R_COLOR_NONE) {
+            std::fill(colors + a, colors + b, c);
+        } else if (c.fore != R_COLOR_NONE) {
+            for (int k = a; k < b; ++k)
+                colors[k].fore = c.fore;
+        } else if (c.back != R_COLOR_NONE) {
+            for (int k = a; k < b; ++k)
+                colors[k].back = c.back;
+        }
+    });
+}
+
+// Shared by GetColorArrays and FillColorArrays: pair null takes each
+// range's own colours.
+static inline void RRangeListFillArrays(const RRangeList &list, Rint64 start, int count,
+                                        int32_t *fore, int32_t *back, const RColor *pair)
+{
+    const int first = list.FindIndex(start);
+    if (first < 0 || count <= 0)
+        return;
+    RRangeListWalk(list, first, start, count, [=](const RRangeItem *r, int a, int b) {
+        const RColor &c = pair ? *pair : r->colors;
+        if (fore && c.fore != R_COLOR_NONE)
+            std::fill(fore + a, fore + b, c.fore);
+        if (back && c.back != R_COLOR_NONE)
+            std::fill(back + a, back + b, c.back);
+    });
+}
+
+void RRangeList::GetColorArrays(Rint64 start, int count, int32_t *fore, int32_t *back) const
+{
+    RRangeLock lock(&mutex);
+    RRangeListFillArrays(*this, start, count, fore, back, nullptr);
+}
+
+void RRangeList::FillColorArrays(Rint64 start, int count, int32_t *fore, int32_t *back,
+                                 const RColor &pair) const
+{
+    RRangeLock lock(&mutex);
+    RRangeListFillArrays(*this, start, count, fore, back, &pair);
+}
+
+void RRangeList::MarkBytes(Rint64 start, int count, uint32_t *words, uint32_t insideFlag,
+                           uint32_t startFlag, uint32_t endFlag, int unitWidth) const
+{
+    RRangeLock lock(&mutex);
+    const int first = FindIndexLocked(start);
+    if (first < 0 || count <= 0)
+        return;
+    const Rint64 end = start + count;
+    for (int i = first; i < ranges.Count; ++i) {
+        const RRangeItem *r = GetItem(i);
+        if (r->start >= end)
+            break;
+        const Rint64 lo = std::max(r->start, start);
+        const Rint64 hi = std::min(r->End(), end);
+        for (Rint64 k = lo; k < hi; ++k)
+            words[k - start] |= insideFlag;
+        if (r->start >= start)
+            words[r->start - start] |= startFlag;
+        // Only a range whose end lies inside the stretch has a last byte here.
+        const Rint64 e = r->End() - start;
+        if (e > 0 && e <= count) {
+            words[e - 1] |= endFlag;
+            if (unitWidth >= 2 && e >= 2)
+                words[e - 2] |= endFlag;
+        }
+    }
+}
+
+bool RRangeList::Contains(Rint64 position) const
+{
+    RRangeLock lock(&mutex);
+    return ContainsAt(position, FindIndexLocked(position));
+}
+
+bool RRangeList::ContainsAt(Rint64 position, int index) const
+{
+    if (index < 0 || index >= ranges.Count)
+        return false;
+    const RRangeItem *r = GetItem(index);
+    return r->start <= position && position < r->End();
+}
+
+void RRangeList::SetAllColors(const RColor &pair)
+{
+    for (int i = 0; i < ranges.Count; ++i)
+        GetItem(i)->colors = pair;
+}
+
+void RRangeList::ReplaceColors(const RColor &oldPair, const RColor &newPair)
+{
+    for (int i = 0; i < ranges.Count; ++i) {
+        RRangeItem *r = GetItem(i);
+        if (r->colors == oldPair)
+            r->colors = newPair;
+    }
+}
+
+bool RRangeList::IsPair(Rint64 start1, Rint64 length1, Rint64 start2, Rint64 length2) const
+{
+    if (ranges.Count != 2)
+        return false;
+    return (RangeEquals(0, start1, length1) && RangeEquals(1, start2, length2)) ||
+           (RangeEquals(0, start2, length2) && RangeEquals(1, start1, length1));
+}
+
+bool RRangeList::RangeEquals(int index, Rint64 start, Rint64 length) const
+{
+    if (index < 0 || index >= ranges.Count)
+        return false;
+    const RRangeItem *r = GetItem(index);
+    return r->start == start && r->length == length;
+}
+
+void RRangeList::UniteBounds(Rint64 &start, Rint64 &length, Rint64 a, Rint64 b)
+{
+    if (length == -1) {
+        start = a;
+        length = b - a;
+        return;
+    }
+    const Rint64 s = std::min(start, a);
+    length = std::max(start + length, b) - s;
+    start = s;
+}
+
+bool RRangeList::GetBounds(Rint64 &start, Rint64 &length) const
+{
+    if (ranges.Count == 0)
+        return false;
+    start = GetItem(0)->start;
+    length = GetItem(ranges.Count - 1)->End() - start;
+    return true;
+}
+
+bool RRangeList::ExtendBounds(Rint64 &start, Rint64 &length) const
+{
+    if (ranges.Count == 0)
+        return false;
+    UniteBounds(start, length, GetItem(0)->start, GetItem(ranges.Count - 1)->End());
+    return true;
+}
+
+bool RRangeList::GetDifferenceBounds(const RRangeList &other, Rint64 &start, Rint64 &length) const
+{
+    const int na = ranges.Count, nb = other.ranges.Count;
+    if (na == 0 && nb == 0)
+        return false;
+    if (na == 0)
+        return other.GetBounds(start, length);
+    if (nb == 0)
+        return GetBounds(start, length);
+    int i = 0, j = 0;
+    while (i < na || j < nb) {
+        const RRangeItem *a = i < na ? GetItem(i) : nullptr;
+        const RRangeItem *b = j < nb ? other.GetItem(j) : nullptr;
+        if (a && (!b || a->start < b->start)) {
+            UniteBounds(start, length, a->start, a->End());
+            ++i;
+        } else if (b && (!a || b->start < a->start)) {
+            UniteBounds(start, length, b->start, b->End());
+            ++j;
+        } else {
+            if (a->length != b->length) {
+                UniteBounds(start, length, a->start, a->End());
+                UniteBounds(start, length, b->start, b->End());
+            }
+            ++i;
+            ++j;
+        }
+    }
+    return length != -1;
+}
