@@ -1,0 +1,443 @@
+#include "base/files/RFolders.h"
+
+#include "base/RAppServices.h"
+#include "base/threads/RMessages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace RFoldersImpl {
+
+const char *const kMaker = "Quorvane";
+const char *const kProduct = "Orvo Editor";
+const char *const kTempName = "OrvoEditor";
+
+QString WithTrailing(const QString &path, bool trailing)
+{
+    if (path.isEmpty())
+        return path;
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    if (trailing) {
+        if (!p.endsWith(QLatin1Char('/')))
+            p += QLatin1Char('/');
+    } else if (p == QLatin1String("/")) {
+        p.clear();
+    }
+    return p;
+}
+
+QString StripTrailing(QString p)
+{
+    while (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+bool DirExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool MakeDirs(const QString &path)
+{
+    return DirExists(path) || QDir().mkpath(path);
+}
+
+QString &StartDir()
+{
+    static QString dir;
+    return dir;
+}
+
+RPathVariableSource *&Source()
+{
+    static RPathVariableSource *source = nullptr;
+    return source;
+}
+
+// Folder variables being expanded on this thread, to stop self-reference.
+thread_local unsigned gExpandingFolders = 0;
+
+} // namespace RFoldersImpl
+
+using namespace RFoldersImpl;
+
+QString GetProgramDir(bool trailing)
+{
+    QString path = GetApplicationFilePath();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    if (slash == 0)
+        return trailing ? QStringLiteral("/") : QString();
+    return trailing ? path.left(slash + 1) : path.left(slash);
+}
+
+QString GetBaseDir()
+{
+    QString program = GetProgramDir(false);
+    int slash = program.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : program.left(slash + 1);
+}
+
+QString GetDocumentsDir(bool trailing, bool withMaker)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        return GetProgramDir(trailing);
+    if (withMaker)
+        dir += QLatin1Char('/') + QLatin1String(kMaker);
+    if (trailing)
+        dir += QLatin1Char('/');
+    if (MakeDirs(dir))
+        return dir;
+    return GetProgramDir(trailing);
+}
+
+QString GetProgramDataDir(bool trailing)
+{
+    return GetProgramDir(true) + QStringLiteral("Data") + (trailing ? "/" : "");
+}
+
+QString GetStartDir(bool trailing)
+{
+    QString dir = StartDir();
+    if (dir.isEmpty()) {
+        char buffer[512];
+        if (getcwd(buffer, sizeof buffer))
+            dir = QString::fromUtf8(buffer);
+    }
+    return WithTrailing(dir, trailing);
+}
+
+void SetStartDir(const QString &path)
+{
+    StartDir() = path;
+}
+
+QString GetUserCacheDir(bool trailing)
+{
+    QString dir = QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME"));
+    if (!dir.startsWith(QLatin1Char('/'))) {
+        QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+        if (!home.startsWith(QLatin1Char('/'))) {
+            // No usable HOME: ask the user database.
+            struct passwd pw, *found = nullptr;
+            std::vector<char> buf(16384);
+            if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+                found->pw_dir)
+                home = QFile::decodeName(found->pw_dir);
+        }
+        dir = StripTrailing(home) + QStringLiteral("/.cache");
+    }
+    return WithTrailing(dir, trailing);
+}
+
+QString GetTempDir(bool trailing, bool plain)
+{
+    if (IsPortable())
+        return WithTrailing(QStringLiteral("($BASEDIR)/AppData/Temp"), trailing);
+    if (plain)
+        return GetUserCacheDir(trailing);
+    return GetUserCacheDir(true) + QLatin1String(kTempName) + (trailing ? "/" : "");
+}
+
+bool EnsurePrivateFolder(const QString &folder)
+{
+    const QString path = StripTrailing(folder);
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        int slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0)
+            QDir().mkpath(path.left(slash));
+        if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    // Check the folder through a descriptor so it cannot be swapped under us.
+    int fd = open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    if (ok && (st.st_mode & 077))
+        ok = fchmod(fd, 0700) == 0;
+    close(fd);
+    return ok;
+}
+
+QString EnsureMakerFolder(const QString &location, bool trailing)
+{
+    if (location.isEmpty())
+        return GetProgramDir(trailing);
+    QString dir = location;
+    if (!dir.contains(QLatin1String(kMaker))) {
+        if (!dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('/');
+        dir += QLatin1String(kMaker) + QLatin1Char('/') + QLatin1String(kProduct);
+    }
+    return WithTrailing(dir, trailing);
+}
+
+QString GetConfigDir(bool trailing)
+{
+    if (IsPortable())
+        return GetProgramDir(true) + QStringLiteral("Config") + (trailing ? "/" : "");
+    QString dir = EnsureMakerFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), trailing);
+    if (MakeDirs(dir))
+        return dir;
+    return GetProgramDir(trailing);
+}
+
+QString GetLegacyConfigDir(bool trailing)
+{
+    if (IsPortable())
+        return QString();
+    QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (location.isEmpty())
+        return QString();
+    return location + QLatin1Char('/') + QLatin1String(kProduct) + (trailing ? "/" : "");
+}
+
+static QString UserFolderOf(const char *name)
+{
+    if (IsPortable())
+        return QStringLiteral("($BASEDIR)/") + QLatin1String(name) + QLatin1Char('/');
+    return GetDocumentsDir(true, true) + QLatin1String(name) + QLatin1Char('/');
+}
+
+QString GetTemplatesDir()
+{
+    return UserFolderOf("Orvo Templates");
+}
+
+QString GetScriptsDir()
+{
+    return UserFolderOf("Orvo Scripts");
+}
+
+QString GetSyntaxDir()
+{
+    return UserFolderOf("Orvo Syntax");
+}
+
+QString GetProjectsDir()
+{
+    return UserFolderOf("Orvo Projects");
+}
+
+QString GetOldSyntaxDir()
+{
+    return UserFolderOf("Old Syntax Highlighters");
+}
+
+QString GetTemplateRepositoryDir()
+{
+    return GetTemplatesDir() + QStringLiteral("Repository/");
+}
+
+QString GetScriptRepositoryDir()
+{
+    return GetScriptsDir() + QStringLiteral("Repository/");
+}
+
+QString GetTutorialDir()
+{
+    if (IsPortable())
+        return GetBaseDir() + QStringLiteral("Tutorial/");
+    return GetDocumentsDir(true, true) + QStringLiteral("Tutorial/");
+}
+
+QString GetTreeSitterDir()
+{
+    return QStringLiteral("($PROGDIR)/Data/tree-sitter/");
+}
+
+QString GetRecoveryDir(bool trailing, bool inTemp)
+{
+    if (inTemp)
+        return GetTempDir(true, false) + QStringLiteral("Recovery") + (trailing ? "/" : "");
+    if (IsPortable())
+        return WithTrailing(QStringLiteral("($BASEDIR)/AppData/Recovery"), trailing);
+    QString dir =
+        EnsureMakerFolder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                          true) +
+        QStringLiteral("Recovery");
+    if (MakeDirs(dir))
+        return WithTrailing(dir, trailing);
+    return GetProgramDir(trailing);
+}
+
+void SetPathVariableSource(RPathVariableSource *source)
+{
+    Source() = source;
+}
+
+RPathVariableSource *GetPathVariableSource()
+{
+    return Source();
+}
+
+QString GetDefaultFolderOfVariable(RFolderVariable which)
+{
+    switch (which) {
+    case R_VAR_TEMPLATEDIR:
+        return GetTemplatesDir();
+    case R_VAR_SCRIPTDIR:
+        return GetScriptsDir();
+    case R_VAR_TEMPLATE_REPOS_DIR:
+        return GetTemplateRepositoryDir();
+    case R_VAR_SCRIPT_REPOS_DIR:
+        return GetScriptRepositoryDir();
+    case R_VAR_SYNTAX_DLL_DIR:
+        return GetTreeSitterDir();
+    case R_VAR_SYNTAX_DIR:
+        return GetSyntaxDir();
+    default:
+        return QString();
+    }
+}
+
+// The expanded value of one folder variable, or -1 when it cannot be had
+// (including a folder that names itself, directly or through another one).
+static int ExpandFolderVariableOnce(RFolderVariable which, QString &value)
+{
+    const unsigned bit = 1u << unsigned(which);
+    if (gExpandingFolders & bit) {
+        value.clear();
+        return -1;
+    }
+    gExpandingFolders |= bit;
+    int rc;
+    if (RPathVariableSource *source = Source()) {
+        rc = source->ExpandFolderVariable(which, value);
+    } else {
+        rc = ExpandPathVariables(GetDefaultFolderOfVariable(which), value);
+    }
+    gExpandingFolders &= ~bit;
+    if (rc != 0)
+        value.clear();
+    return rc;
+}
+
+static void ReportMissingPathVariable(const QString &name)
+{
+    ShowStatusWarning(QStringLiteral("Could not locate environment variable '") + name +
+                          QStringLiteral("'."),
+                      -1, 0);
+}
+
+int ExpandPathVariables(const QString &path, QString &result)
+{
+    static const struct
+    {
+        const char *name;
+        int folder; // RFolderVariable, or -1 program folder, -2 base folder
+        bool clean;
+    } kVariables[] = {
+        {"PROGDIR", -1, false},
+        {"BASEDIR", -2, false},
+        {"TEMPLATEDIR", R_VAR_TEMPLATEDIR, false},
+        {"SCRIPTDIR", R_VAR_SCRIPTDIR, false},
+        {"TEMPLATE_REPOS_DIR", R_VAR_TEMPLATE_REPOS_DIR, false},
+        {"SCRIPT_REPOS_DIR", R_VAR_SCRIPT_REPOS_DIR, false},
+        {"SYNTAX_DLL_DIR", R_VAR_SYNTAX_DLL_DIR, true},
+        {"SYNTAX_DIR", R_VAR_SYNTAX_DIR, true},
+    };
+
+    const QString in = path; // path and result may be one object
+    QString out;
+    const int n = in.size();
+    int i = 0;
+    auto fail = [&result]() {
+        result.clear();
+        return -1;
+    };
+    while (i < n) {
+        const QChar c = in[i];
+        if (c != QLatin1Char('(') || i + 1 >= n || in[i + 1] != QLatin1Char('$')) {
+            out += c;
+            ++i;
+            if (out.size() > R_PATH_MAX_RESULT)
+                return fail();
+            continue;
+        }
+        int end = in.indexOf(QLatin1Char(')'), i + 2);
+        const QString name = in.mid(i + 2, end < 0 ? -1 : end - (i + 2));
+        i = end < 0 ? n : end + 1;
+        if (name.size() > R_PATH_MAX_NAME)
+            return fail();
+
+        QString value;
+        bool found = false;
+        for (const auto &v : kVariables) {
+            if (name != QLatin1String(v.name))
+                continue;
+            found = true;
+            if (v.folder == -1) {
+                value = GetProgramDir(false);
+            } else if (v.folder == -2) {
+                value = StripTrailing(GetBaseDir());
+            } else {
+                if (ExpandFolderVariableOnce(RFolderVariable(v.folder), value) != 0)
+                    return fail();
+                if (v.clean && !value.isEmpty())
+                    value = QDir::cleanPath(value);
+                value = StripTrailing(value);
+            }
+            break;
+        }
+        if (!found) {
+            value = GetEnvironmentVariable(name);
+            if (value.isEmpty()) {
+                ReportMissingPathVariable(name);
+                return fail();
+            }
+        }
+        out += value;
+        if (out.size() > R_PATH_MAX_RESULT)
+            return fail();
+    }
+    result = out;
+    return 0;
+}
+
+QString GetEnvironmentVariable(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 510)
+        return QString();
+    const char *value = std::getenv(name.toLatin1().constData());
+    return value ? QString::fromLatin1(value) : QString();
+}
+
+int SetEnvironmentVariable(const QString &name, const QString &value)
+{
+    if (name.isEmpty())
+        return -1;
+    return setenv(name.toLatin1().constData(), value.toLatin1().constData(), 1);
+}
+
+void AppendLog(const QString &text)
+{
+    FILE *f = std::fopen("log.txt", "a");
+    if (!f)
+        return;
+    std::fprintf(f, "%s\n", text.toLatin1().constData());
+    std::fclose(f);
+}
