@@ -1,0 +1,43 @@
+#pragma once
+// Taking paths and file names apart, putting them together and matching them
+// against masks. Paths use "/" only; a backslash is an ordinary character
+// unless a function says otherwise. Positions are UTF-16 indexes, -1 for none.
+#include <QString>
+
+// Names and extensions.
+int LastSeparatorIndex(const QString &path);
+int LastDotOrSeparatorIndex(const QString &path);
+// With deviceMode, drive and process display names lose their " (label)".
+QString ExtractFileName(const QString &path, bool deviceMode = false);
+QString ExtractFileBaseName(const QString &path);
+QString ExtractFileExt(const QString &path);
+QString RemoveFileExt(const QString &path);
+QString ChangeFileExt(const QString &path, const QString &ext);
+QString ExtractFilePath(const QString &path, bool trailing);
+
+// Separators and absolute paths.
+void SetTrailingSeparator(QString &path, bool add);
+QString NormalizeSeparators(const QString &path, bool convert);
+bool IsPathSeparator(QChar c);
+bool IsAbsolutePath(const QString &path);
+int IndexOfSeparator(const QString &path, int from);
+int LastIndexOfSeparator(const QString &path, int from);
+QString CleanDotDotPath(const QString &path);
+// Resolves a relative path against the start folder (GetStartDir(true)).
+QString ExpandRelativePath(const QString &path);
+// The same against a given start folder that ends with "/".
+QString ExpandRelativePath(const QString &path, const QString &startDir);
+QString GetAppBundlePath(const QString &path);
+
+// Character sets and masks.
+int IndexOfAny(const QString &text, const QString &chars, int from = 0);
+int LastIndexOfAny(const QString &text, const QString &chars);
+bool HasWildcards(const QString &text);
+bool WildcardMatch(const QString &pattern, const QString &text, bool ignoreCase);
+// Masks are separated by ",", ";" or "|" and are not trimmed.
+bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCase, bool allowAll);
+bool MatchFileMaskListC(const char *masks, const char *name, bool ignoreCase, bool allowAll);
+bool IsBroadMaskList(const QString &masks);
+// A name that does not exist yet, trying firstNumber and the 99 after it;
+// empty when every candidate exists.
+QString MakeUniqueFileName(const QString &pattern, int firstNumber);
