@@ -1,0 +1,117 @@
+#include "lang/front/RNode.h"
+#include "lang/front/RScanner.h"
+#include "lang/front/RValue.h"
+#include "lang/interp/RCompile.h"
+
+bool RNode::KindOwnsName(int kind)
+{
+    switch (kind) {
+    case NODE_FUNCTION_CALL:
+    case NODE_VARIABLE:
+    case NODE_DECLARATOR:
+    case NODE_TYPE_NAME:
+    case NODE_TYPEDEF_DECLARATOR:
+    case NODE_ENUM:
+    case NODE_ENUMERATOR:
+    case NODE_FUNCTION:
+    case NODE_ARGUMENT:
+    case NODE_FUNCTION_EXISTS:
+    case NODE_LINKED_FUNCTION:
+    case NODE_STRUCT:
+    case NODE_UNION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+RNode *RCompile::NewNode()
+{
+    RNode *node = new RNode();
+    if (NodePoolLast)
+        NodePoolLast->PoolNext = node;
+    else
+        NodePoolFirst = node;
+    NodePoolLast = node;
+    return node;
+}
+
+void RCompile::FreeNode(RNode *node)
+{
+    if (node->Kind == NODE_CONSTANT)
+        delete node->Value;
+    else if (RNode::KindOwnsName(node->Kind))
+        delete[] node->Name;
+    delete node;
+}
+
+void TakeChildLine(RNode *node, const RNode *child)
+{
+    if (!IsChildNode(child))
+        return;
+    uint32_t childLine = child->Line & NODE_LINE_MASK;
+    if (childLine < (node->Line & NODE_LINE_MASK))
+        node->Line = (node->Line & ~NODE_LINE_MASK) | childLine;
+}
+
+void MarkStatement(RNode *node)
+{
+    if (IsChildNode(node))
+        node->Line |= NODE_STATEMENT;
+}
+
+RNode *NewPoolNode(int kind)
+{
+    RNode *node = GetCurrentCompile()->NewNode();
+    node->Kind = kind;
+    node->Line = static_cast<uint32_t>(ScannerLine()) & NODE_LINE_MASK;
+    return node;
+}
+
+RNode *MakeNode(RNode *left, int kind, RNode *right)
+{
+    RNode *node = NewPoolNode(kind);
+    node->Left = left;
+    node->Right = right;
+    // A rule may be reduced with the look-ahead already on a later line:
+    // the node starts where its earliest child starts.
+    TakeChildLine(node, left);
+    TakeChildLine(node, right);
+
+    switch (kind) {
+    case NODE_STATEMENTS:
+        MarkStatement(node);
+        break;
+    case NODE_IF_BRANCHES:
+        MarkStatement(left);
+        MarkStatement(right);
+        break;
+    case NODE_WHILE:
+    case NODE_DO_WHILE:
+        MarkStatement(right);
+        break;
+    case NODE_FOR:
+        MarkStatement(left);
+        break;
+    case NODE_CASE_LIST:
+        if (IsChildNode(left) && left->Kind != NODE_CASE && left->Kind != NODE_DEFAULT)
+            MarkStatement(left);
+        break;
+    default:
+        break;
+    }
+    return node;
+}
+
+RNode *AppendNode(RNode *list, RNode *node)
+{
+    if (!list) {
+        GetCurrentCompile()->CompileError(node, "Syntax error. Misplaced comma?");
+        return nullptr;
+    }
+    RNode *last = list;
+    while (last->Right)
+        last = last->Right;
+    last->Right = node;
+    return list;
+}

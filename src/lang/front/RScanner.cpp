@@ -1,0 +1,96 @@
+#include "lang/front/RScanner.h"
+#include "lang/front/RScannerState.h"
+#include "lang/interp/RCompile.h"
+#include <cstring>
+
+int RScannerState::Lines = 0;
+int RScannerState::Column = 0;
+bool RScannerState::AtEnd = false;
+const char *RScannerState::Token = "";
+RCompile *RScannerState::Compile = nullptr;
+
+void RScannerState::Advance(const char *text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < length && text[i + 1] == '\n')
+                ++i;
+            NewLine();
+        } else if (c == '\n') {
+            NewLine();
+        } else {
+            ++Column;
+        }
+    }
+}
+
+char *RScannerState::CopyText(const char *text, int length)
+{
+    char *copy = new char[static_cast<size_t>(length) + 1];
+    memcpy(copy, text, static_cast<size_t>(length));
+    copy[length] = 0;
+    return copy;
+}
+
+RCompile *GetCurrentCompile()
+{
+    return RScannerState::Compile;
+}
+
+void SetCurrentCompile(RCompile *compile)
+{
+    RScannerState::Compile = compile;
+}
+
+int ScannerLine()
+{
+    return RScannerState::Lines + 1;
+}
+
+int ScannerColumn()
+{
+    return RScannerState::Column;
+}
+
+void ResetScanner()
+{
+    RScannerState::Lines = 0;
+    RScannerState::Column = 0;
+}
+
+bool ScannerAtEnd()
+{
+    return RScannerState::AtEnd;
+}
+
+const char *ScannerTokenText()
+{
+    return RScannerState::Token ? RScannerState::Token : "";
+}
+
+void ReportParseError(const char *message)
+{
+    RCompile *compile = RScannerState::Compile;
+    if (!compile)
+        return;
+    const char *text = message;
+    if (RScannerState::AtEnd || !*ScannerTokenText())
+        text = "Unexpected end of file.";
+    // The generated parser words its own message "syntax error".
+    else if (message && strcmp(message, "syntax error") == 0)
+        text = "parse error";
+    compile->OnParserError(ScannerLine(), ScannerColumn(), text);
+}
+
+void ReportScanWarning(int line, int column, const char *message)
+{
+    if (RScannerState::Compile)
+        RScannerState::Compile->OnParserWarning(line, column, 0, message);
+}
+
+bool IsTypeName(const char *name)
+{
+    RCompile *compile = RScannerState::Compile;
+    return compile && compile->FindType(name, true) >= 0;
+}

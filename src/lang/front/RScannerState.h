@@ -1,0 +1,35 @@
+#pragma once
+// Process-wide state of the scanner, shared by the generated scanner and
+// RScanner.cpp. Not locked: one parse at a time.
+
+class RCompile;
+
+struct RScannerState
+{
+    static int Lines;         // line breaks since the last reset
+    static int Column;        // characters since the last line break
+    static bool AtEnd;        // the end of the input was returned
+    static const char *Token; // text of the last token, "" at the end
+    static RCompile *Compile; // the compile being parsed
+
+    static void NewLine()
+    {
+        ++Lines;
+        Column = 0;
+    }
+    static void EndOfInput()
+    {
+        AtEnd = true;
+        Token = "";
+    }
+    static void Restart()
+    {
+        AtEnd = false;
+        Token = "";
+    }
+    // Moves the counters over the text of one token: "\r\n", "\n" and a lone
+    // "\r" each count as one line.
+    static void Advance(const char *text, int length);
+    // Heap copy of a token text, freed with delete[].
+    static char *CopyText(const char *text, int length);
+};

@@ -1,0 +1,240 @@
+#include "lang/interp/RCompile.h"
+#include "base/containers/RList.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+bool (*RCompile::WarningKindEnabled)(int kind) = nullptr;
+
+RCompile::RCompile() : QObject(nullptr)
+{
+    CallStack = new RList;
+}
+
+RCompile::~RCompile()
+{
+    Clear(true);
+    delete SavedExpansions[0];
+    delete SavedExpansions[1];
+    delete Files;
+    delete CallStack;
+}
+
+void RCompile::Clear(bool freeVariables)
+{
+    FileName.clear();
+
+    RNode *node = NodePoolFirst;
+    while (node) {
+        RNode *next = node->PoolNext;
+        FreeNode(node);
+        node = next;
+    }
+    NodePoolFirst = nullptr;
+    NodePoolLast = nullptr;
+
+    FrameSelected = 0;
+    SelectedFrame = -1;
+    SavedLocals = nullptr;
+    Locals = nullptr;
+    CurrentStruct = nullptr;
+    InFunction = 0;
+
+    FreeNamedConstants();
+    FreeTypes();
+    delete ReturnValue;
+    ReturnValue = nullptr;
+    FreeStringPool();
+
+    HighlightLineFunction = -1;
+    HighlightBytesFunction = -1;
+    ValuesResized = 0;
+}
+
+void RCompile::FreeTypes()
+{
+    if (!Types)
+        return;
+    for (int i = 0; i < Types->Count; ++i) {
+        RType *type = Types->At<RType>(i);
+        delete[] type->Name;
+        delete type;
+    }
+    delete Types;
+    Types = nullptr;
+}
+
+void RCompile::FreeNamedConstants()
+{
+    if (!NamedConstants)
+        return;
+    for (int i = 0; i < NamedConstants->Count; ++i) {
+        RNamedConstant *constant = NamedConstants->At<RNamedConstant>(i);
+        delete[] constant->Name;
+        delete constant->Value;
+        delete constant;
+    }
+    delete NamedConstants;
+    NamedConstants = nullptr;
+}
+
+void RCompile::FreeStringPool()
+{
+    if (!StringPool)
+        return;
+    for (int i = 0; i < StringPool->Count; ++i)
+        delete[] static_cast<char *>(StringPool->Items[i]);
+    delete StringPool;
+    StringPool = nullptr;
+}
+
+// ---------------------------------------------------------------- errors
+
+void RCompile::Error(RNode *node, const char *format, ...)
+{
+    char buffer[MessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    buffer[sizeof buffer - 1] = 0;
+
+    int line = node ? node->LineNumber() : 0;
+    const char *text = buffer;
+    if (SizeofNode) {
+        // The struct body ran on behalf of a sizeof: blame the sizeof.
+        text = "An error occurred computing sizeof this struct or union.";
+        line = SizeofNode->LineNumber();
+    }
+    ReportError(line, -1, text, nullptr);
+    throw ERuntimeError(LastError);
+}
+
+RNode *RCompile::CompileError(RNode *node, const char *format, ...)
+{
+    FlushPendingOutput();
+    char buffer[MessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    buffer[sizeof buffer - 1] = 0;
+    ReportError(node ? node->LineNumber() : 0, -1, buffer, nullptr);
+    return nullptr;
+}
+
+bool RCompile::IsWarningShown(int kind) const
+{
+    return !WarningKindEnabled || WarningKindEnabled(kind);
+}
+
+void RCompile::Warning(RNode *node, int kind, const char *format, ...)
+{
+    if (!IsWarningShown(kind))
+        return;
+    char buffer[MessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    buffer[sizeof buffer - 1] = 0;
+
+    int line = node ? node->LineNumber() : 0;
+    if (WarningCount < MaxShownWarnings)
+        ReportWarning(line, buffer);
+    else if (WarningCount == MaxShownWarnings)
+        ReportWarning(line, "Too many warnings to display.");
+    ++WarningCount;
+}
+
+void RCompile::ReportError(int line, int column, const char *message, int *debug)
+{
+    if (IsWatch) {
+        // A watch shows its error as the row's text, nowhere else.
+        LastError = QString::fromUtf8(message);
+        return;
+    }
+    RCompileReport report;
+    report.ReportKind = RCompileReport::Error;
+    report.Line = line;
+    report.Column = column;
+    report.Text = QString::fromUtf8(message);
+    Reports.append(report);
+}
+
+void RCompile::ReportWarning(int line, const char *text)
+{
+    RCompileReport report;
+    report.ReportKind = RCompileReport::Warning;
+    report.Line = line;
+    report.Text = QString::fromUtf8(text);
+    Reports.append(report);
+}
+
+int RCompile::OnParserError(int line, int column, const char *text)
+{
+    FlushPendingOutput();
+    if (text && strcmp(text, "parse error") == 0)
+        text = "Syntax error.";
+    ReportError(line, column, text ? text : "", nullptr);
+    return 0;
+}
+
+void RCompile::OnParserWarning(int line, int ignored, int kind, const char *text)
+{
+    if (!IsWarningShown(kind))
+        return;
+    if (WarningCount < MaxShownWarnings)
+        ReportWarning(line, text);
+    else if (WarningCount == MaxShownWarnings)
+        ReportWarning(line, "Too many warnings to display.");
+    ++WarningCount;
+}
+
+void RCompile::FlushPendingOutput()
+{
+    if (PendingOutput.isEmpty())
+        return;
+    RCompileReport report;
+    report.ReportKind = RCompileReport::Output;
+    report.Text = PendingOutput;
+    Reports.append(report);
+    PendingOutput.clear();
+}
+
+// ---------------------------------------------------------------- string pool
+
+int RCompile::AddString(const char *text)
+{
+    if (!StringPool) {
+        StringPool = new RList;
+        StringPool->Append(nullptr); // number 0 is never a string
+    }
+    size_t length = strlen(text);
+    char *copy = new char[length + 1];
+    memcpy(copy, text, length + 1);
+    int id = StringPool->Count;
+    StringPool->Append(copy);
+    return id;
+}
+
+int RCompile::FindString(const char *text) const
+{
+    if (!StringPool || !text)
+        return -1;
+    for (int i = 1; i < StringPool->Count; ++i)
+        if (strcmp(static_cast<const char *>(StringPool->Items[i]), text) == 0)
+            return i;
+    return -1;
+}
+
+const char *RCompile::GetString(int id) const
+{
+    // Watch and debug expressions read the strings of the program they watch.
+    const RCompile *compile = this;
+    while (compile->WatchResults && compile->Parent)
+        compile = compile->Parent;
+    if (!compile->StringPool || id <= 0 || id >= compile->StringPool->Count)
+        return nullptr;
+    return static_cast<const char *>(compile->StringPool->Items[id]);
+}

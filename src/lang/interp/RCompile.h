@@ -1,0 +1,227 @@
+#pragma once
+// One compiled script or template with everything one run of it needs. Its
+// operations are spread over the interpreter's files; this header declares
+// the object, its exceptions and the operations built so far.
+#include "base/Types.h"
+#include "lang/front/RNode.h"
+#include "lang/front/RValue.h"
+#include "lang/interp/RType.h"
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <exception>
+
+class RList;
+class RQuickList;
+class RFile;
+class TFormEdit;
+class RCompileConnect;
+class RRangeList;
+struct RVariable;
+struct RUserFunction;
+struct RVariableRow;
+
+// A run-time error that has already been reported; caught only by the entry
+// points, which turn it into -2.
+class ERuntimeError : public std::exception
+{
+public:
+    QString Message; // the compile's LastError when thrown
+
+    explicit ERuntimeError(const QString &message) : Message(message) {}
+    const char *what() const noexcept override { return "ERuntimeError"; }
+};
+
+// Ends a script through the Exit built-in; the entry points treat it as a
+// normal end.
+class EExitException : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "EExitException"; }
+};
+
+// One error, warning or output text reported by a compile, in the order of
+// reporting. Lines are lines of the preprocessed text.
+struct RCompileReport
+{
+    enum Kind { Error = 0, Warning = 1, Output = 2 };
+    int ReportKind = Error;
+    int Line = 0;
+    int Column = -1; // -1 none
+    QString Text;
+};
+
+// Run modes.
+enum : int { RUN_TEMPLATE = 0, RUN_SCRIPT = 1, RUN_RESTRICTED = 2 };
+
+// Warning kinds, by bit.
+enum : int {
+    WARN_EMPTY_STRUCT = 1,
+    WARN_STRING_EXPANDED = 2,
+    WARN_ZERO_SIZE_ARRAY = 4,
+    WARN_OPTIMIZE = 8,
+    WARN_MANY_VARIABLES = 16,
+};
+
+class RCompile : public QObject
+{
+public:
+    enum { MaxShownWarnings = 100, MessageBufferSize = 4096 };
+
+    QString FileName;
+    RNode *NodePoolFirst = nullptr;
+    RNode *NodePoolLast = nullptr;
+    RList *Types = nullptr; // RType*; position i has type index 256 + i
+    RQuickList *Variables = nullptr;
+    RList *RowLists[2] = {nullptr, nullptr};
+    RList *SavedExpansions[2] = {nullptr, nullptr};
+    int32_t ViewShowsLocals[2] = {0, 0};
+    int32_t ValuesResized = 0;
+    RList *NamedConstants = nullptr; // RNamedConstant*
+    RList *AuxList = nullptr;
+    RFile *File = nullptr;
+    TFormEdit *Page = nullptr;
+    TFormEdit *TemplatePage = nullptr;
+    RValue *ReturnValue = nullptr;
+    int32_t ExitCode = 0;
+    RList *Files = nullptr;
+    RList *SourceFiles = nullptr;
+    RList *LinkLibraries = nullptr;
+    RList *LineMap = nullptr;
+    RQuickList *Functions = nullptr;
+    RList *CallStack = nullptr;
+    RQuickList *Locals = nullptr;
+    int32_t InFunction = 0;
+    RList *AttributeFunctions = nullptr;
+    RList *StringPool = nullptr; // char*, entry 0 a placeholder
+    QStringList Arguments;
+    int32_t FrameSelected = 0;
+    int32_t SelectedFrame = -1;
+    RQuickList *SavedLocals = nullptr;
+    QString LastError;
+    RCompileConnect *Connect = nullptr;
+    Rint64 StartOffset = 0;
+    Rint64 LimitSize = 0;
+    RRangeList *OutsideRanges = nullptr;
+    int32_t RunMode = RUN_SCRIPT;
+    RCompile *Parent = nullptr;
+    int32_t Busy = 0;
+    int32_t Paused = 0;
+    int32_t HasRun = 0;
+    int32_t RunOption = 0;
+    int32_t ResultsApplied = 0;
+    int32_t FoundNodeHighlight = 0;
+    int32_t Endian = 0;
+    int32_t DisplayFormat = 1;
+    RVariable *CurrentStruct = nullptr;
+    Rint64 Position = 0;
+    int32_t BitfieldType = 0;
+    int32_t BitfieldBits = 0;
+    int32_t UnionMode = 0;
+    RNode *SizeofNode = nullptr;
+    int32_t ConstantSize = 0;
+    RUserFunction *CurrentFunction = nullptr;
+    RVariableRow *CustomCall = nullptr;
+    RVariable *OnDemandVariable = nullptr;
+    int32_t IsInspector = 0;
+    int32_t IsBookmark = 0;
+    int32_t PrintResults = 0;
+    int32_t IsWatch = 0;
+    int32_t StructStart = 0;
+    int32_t BitfieldRightToLeftBig = 0;
+    int32_t BitfieldRightToLeftLittle = 1;
+    int32_t BitfieldPadding = 1;
+    int32_t BitfieldAutoCheckBox = 1;
+    int32_t ControlState = 0;
+    RNode *ControlNode = nullptr;
+    int32_t TerminateRequested = 0;
+    int32_t CloseOwnPage = 0;
+    uint32_t Permissions = 0;
+    float ColorScale = 1.0f;
+    int32_t HighlightLineFunction = -1;
+    int32_t HighlightBytesFunction = -1;
+    int32_t HighlightSharing = 0;
+    int32_t ResultsKept = 0;
+    RList *WatchResults = nullptr;
+    int32_t DisasmMode = 0;
+    QString BreakFileName;
+    int32_t BreakLine = -1;
+    QString PendingOutput;
+    int32_t ProjectRequest = 0;
+    QString ProjectFileName;
+    int32_t UnoptimizedArraysCollapsible = 1;
+    int32_t RandomSeeded = 0;
+    int32_t WarningCount = 0;
+    int32_t VariableCount = 0;
+
+    // Errors, warnings and output reported by this compile, in order.
+    QList<RCompileReport> Reports;
+
+    // Decides whether warnings of a kind are shown (the settings' master
+    // switch and warning mask); null shows every kind.
+    static bool (*WarningKindEnabled)(int kind);
+
+    RCompile();
+    ~RCompile() override;
+    RCompile(const RCompile &) = delete;
+    RCompile &operator=(const RCompile &) = delete;
+
+    // Resets the compile for reuse; with freeVariables false the top-level
+    // variables (the watch rows) survive.
+    void Clear(bool freeVariables);
+
+    // Node pool.
+    RNode *NewNode();
+    void FreeNode(RNode *node);
+
+    // Reports a run-time error at the node and throws ERuntimeError.
+    [[noreturn]] void Error(RNode *node, const char *format, ...)
+        __attribute__((format(printf, 3, 4)));
+    // Reports an error of the parse stage and returns null.
+    RNode *CompileError(RNode *node, const char *format, ...) __attribute__((format(printf, 3, 4)));
+    // Reports a warning of a kind (bits of WARN_*; 0 always enabled), at most
+    // MaxShownWarnings per run.
+    void Warning(RNode *node, int kind, const char *format, ...)
+        __attribute__((format(printf, 4, 5)));
+
+    // Output entries: errors and warnings at lines of the preprocessed text.
+    void ReportError(int line, int column, const char *message, int *debug);
+    void ReportWarning(int line, const char *text);
+    int OnParserError(int line, int column, const char *text);
+    void OnParserWarning(int line, int ignored, int kind, const char *text);
+    void FlushPendingOutput();
+
+    // String pool: numbers start at 1; 0 is never a string.
+    int AddString(const char *text);
+    int FindString(const char *text) const;
+    const char *GetString(int id) const;
+
+    // Types.
+    RType *GetType(int index) const;
+    int FindType(const char *name, bool includeBuiltins);
+    int FindTypeForValueType(int valueTypeCode) const;
+    RType *ResolveType(RNode *typeNode, int *index, int *baseType, uint64_t *flags,
+                       RAttributeSet *attributes, bool noThrow);
+    RType *GetTypeFlags(int index, uint64_t flags, int *baseType, uint64_t *outFlags) const;
+    // Copies a user type of another compile (a parent) into this one and
+    // returns the copy's index.
+    int CopyParentType(const RCompile *owner, int index);
+    int UserTypeCount() const;
+
+    // Cast of an evaluated value to the type of a NODE_CAST.
+    RValue CastValue(RNode *castNode, const RValue &value);
+    // sizeof of a NODE_SIZEOF with a type operand, and of an evaluated plain
+    // value; both give an int64.
+    RValue SizeofType(RNode *sizeofNode);
+    RValue SizeofValue(RNode *sizeofNode, const RValue &value);
+    Rint64 ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
+                             RAttributeSet *attributes);
+
+private:
+    void ReportTypeError(RNode *node, bool noThrow, const char *message);
+    void FreeTypes();
+    void FreeNamedConstants();
+    void FreeStringPool();
+    bool IsWarningShown(int kind) const;
+};

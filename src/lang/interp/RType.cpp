@@ -1,0 +1,374 @@
+#include "lang/interp/RType.h"
+#include "base/containers/RList.h"
+#include "lang/interp/RCompile.h"
+#include <cstring>
+
+namespace {
+
+constexpr RType BuiltinRow(const char *name, uint16_t base, uint64_t flags, int32_t arraySize)
+{
+    RType row{};
+    row.Name = name;
+    row.BaseType = base;
+    row.Flags = flags;
+    row.ArraySize = arraySize;
+    row.ElementSize = 0;
+    return row;
+}
+
+} // namespace
+
+// The order decides the lookups: the first row of a base type names it.
+const RType BuiltinTypes[BUILTIN_TYPE_COUNT] = {
+    BuiltinRow("char", 0, 0, -1),
+    BuiltinRow("byte", 0, 0, -1),
+    BuiltinRow("CHAR", 0, 0, -1),
+    BuiltinRow("BYTE", 0, 0, -1),
+    BuiltinRow("uchar", 1, 0, -1),
+    BuiltinRow("ubyte", 1, 0, -1),
+    BuiltinRow("UCHAR", 1, 0, -1),
+    BuiltinRow("UBYTE", 1, 0, -1),
+    BuiltinRow("short", 2, 0, -1),
+    BuiltinRow("int16", 2, 0, -1),
+    BuiltinRow("SHORT", 2, 0, -1),
+    BuiltinRow("INT16", 2, 0, -1),
+    BuiltinRow("ushort", 3, 0, -1),
+    BuiltinRow("uint16", 3, 0, -1),
+    BuiltinRow("USHORT", 3, 0, -1),
+    BuiltinRow("UINT16", 3, 0, -1),
+    BuiltinRow("WORD", 3, 0, -1),
+    BuiltinRow("int", 4, 0, -1),
+    BuiltinRow("int32", 4, 0, -1),
+    BuiltinRow("long", 4, 0, -1),
+    BuiltinRow("INT", 4, 0, -1),
+    BuiltinRow("INT32", 4, 0, -1),
+    BuiltinRow("LONG", 4, 0, -1),
+    BuiltinRow("uint", 5, 0, -1),
+    BuiltinRow("uint32", 5, 0, -1),
+    BuiltinRow("ulong", 5, 0, -1),
+    BuiltinRow("UINT", 5, 0, -1),
+    BuiltinRow("UINT32", 5, 0, -1),
+    BuiltinRow("ULONG", 5, 0, -1),
+    BuiltinRow("DWORD", 5, 0, -1),
+    BuiltinRow("quad", 6, 0, -1),
+    BuiltinRow("int64", 6, 0, -1),
+    BuiltinRow("QUAD", 6, 0, -1),
+    BuiltinRow("INT64", 6, 0, -1),
+    BuiltinRow("__int64", 6, 0, -1),
+    BuiltinRow("uquad", 7, 0, -1),
+    BuiltinRow("uint64", 7, 0, -1),
+    BuiltinRow("UQUAD", 7, 0, -1),
+    BuiltinRow("UINT64", 7, 0, -1),
+    BuiltinRow("QWORD", 7, 0, -1),
+    BuiltinRow("__uint64", 7, 0, -1),
+    BuiltinRow("float", 8, 0, -1),
+    BuiltinRow("FLOAT", 8, 0, -1),
+    BuiltinRow("double", 9, 0, -1),
+    BuiltinRow("DOUBLE", 9, 0, -1),
+    BuiltinRow("hfloat", 15, 0, -1),
+    BuiltinRow("HFLOAT", 15, 0, -1),
+    BuiltinRow("DOSDATE", 10, 0, -1),
+    BuiltinRow("DOSTIME", 11, 0, -1),
+    BuiltinRow("FILETIME", 12, 0, -1),
+    BuiltinRow("OLETIME", 13, 0, -1),
+    BuiltinRow("time_t", 14, 0, -1),
+    BuiltinRow("string", 0, TF_STRING, 0),
+    BuiltinRow("TCompareResults", TYPE_BASE_STRUCT, 0, 0),
+    BuiltinRow("TOpenFileNames", TYPE_BASE_STRUCT, 0, 0),
+    BuiltinRow("TFindResults", TYPE_BASE_STRUCT, 0, 0),
+    BuiltinRow("TFindInFilesResults", TYPE_BASE_STRUCT, 0, 0),
+    BuiltinRow("TFileList", TYPE_BASE_STRUCT, 0, 0),
+    BuiltinRow("wchar_t", 3, TF_WIDE_CHAR, -1),
+    BuiltinRow("wstring", 3, TF_STRING | TF_WIDE_CHAR, 0),
+    BuiltinRow("TFindStringsResults", TYPE_BASE_STRUCT, 0, 0),
+    BuiltinRow("time64_t", 16, 0, -1),
+    BuiltinRow("TKeywordList", TYPE_BASE_STRUCT, 0, 0),
+    BuiltinRow("GUID", 1, 0, 16),
+    BuiltinRow("Opcode", 17, 0, -1),
+    BuiltinRow("int8", 0, 0, -1),
+    BuiltinRow("INT8", 0, 0, -1),
+    BuiltinRow("uint8", 1, 0, -1),
+    BuiltinRow("UINT8", 1, 0, -1),
+};
+
+void RType::CopyAttributesTo(RAttributeSet *attributes) const
+{
+    if (!attributes)
+        return;
+    attributes->Comment = Comment;
+    attributes->DisplayName = DisplayName;
+    attributes->FgColor = FgColor;
+    attributes->BgColor = BgColor;
+    attributes->Disasm = static_cast<uint16_t>(Disasm);
+    attributes->ReadFunction = ReadFunction;
+    attributes->WriteFunction = WriteFunction;
+    attributes->SizeFunction = SizeFunction;
+    attributes->PosFunction = PosFunction;
+    attributes->HiddenFunction = HiddenFunction;
+}
+
+int FindBuiltinType(const char *name)
+{
+    for (int i = 0; i < BUILTIN_TYPE_COUNT; ++i)
+        if (strcmp(BuiltinTypes[i].Name, name) == 0)
+            return i;
+    return -1;
+}
+
+uint64_t TypeSpecifierFlag(int code)
+{
+    switch (code) {
+    case SPEC_CONST:
+        return TF_CONST;
+    case SPEC_LOCAL:
+        return TF_LOCAL;
+    case SPEC_SIGNED:
+        return TF_SIGNED;
+    case SPEC_UNSIGNED:
+        return TF_UNSIGNED;
+    default:
+        return 0;
+    }
+}
+
+int ApplySignFlags(int baseType, uint64_t flags)
+{
+    if (flags & TF_UNSIGNED)
+        return RValue::UnsignedType(baseType);
+    if (flags & TF_SIGNED)
+        return RValue::SignedType(baseType);
+    return baseType;
+}
+
+// ---------------------------------------------------------------- lookups
+
+int RCompile::UserTypeCount() const
+{
+    return Types ? Types->Count : 0;
+}
+
+RType *RCompile::GetType(int index) const
+{
+    if (index >= BUILTIN_TYPE_COUNT)
+        return Types->At<RType>(index - USER_TYPE_BASE);
+    return const_cast<RType *>(&BuiltinTypes[index]);
+}
+
+int RCompile::FindType(const char *name, bool includeBuiltins)
+{
+    if (!name)
+        return -1;
+    static const char *const prefixes[] = {"struct ", "union ", "enum "};
+    for (const char *prefix : prefixes) {
+        size_t length = strlen(prefix);
+        if (strncmp(name, prefix, length) == 0) {
+            name += length;
+            break;
+        }
+    }
+
+    for (int i = 0; i < UserTypeCount(); ++i)
+        if (strcmp(Types->At<RType>(i)->Name, name) == 0)
+            return USER_TYPE_BASE + i;
+
+    if (includeBuiltins) {
+        int row = FindBuiltinType(name);
+        if (row >= 0)
+            return row;
+    }
+
+    // Watch and debug expressions see the user types of the programs they
+    // watch; a type found there is copied in so later lookups find it here.
+    // The parents themselves are only read.
+    for (const RCompile *owner = Parent; owner; owner = owner->Parent) {
+        for (int i = 0; i < owner->UserTypeCount(); ++i)
+            if (strcmp(owner->Types->At<RType>(i)->Name, name) == 0)
+                return CopyParentType(owner, USER_TYPE_BASE + i);
+    }
+    return -1;
+}
+
+int RCompile::CopyParentType(const RCompile *owner, int index)
+{
+    const RType *source = owner->GetType(index);
+    RType *copy = new RType(*source);
+    size_t length = strlen(source->Name);
+    char *name = new char[length + 1];
+    memcpy(name, source->Name, length + 1);
+    copy->Name = name;
+    copy->Body = nullptr;
+    copy->PosFunction = 0;
+    copy->Node = nullptr;
+    copy->EnumConstants = nullptr;
+
+    if (!Types)
+        Types = new RList;
+    Types->Append(copy);
+    int copyIndex = USER_TYPE_BASE + Types->Count - 1;
+
+    RNamedConstant *previous = nullptr;
+    for (const RNamedConstant *c = source->EnumConstants; c; c = c->Next) {
+        RNamedConstant *constant = new RNamedConstant;
+        size_t nameLength = strlen(c->Name);
+        constant->Name = new char[nameLength + 1];
+        memcpy(constant->Name, c->Name, nameLength + 1);
+        constant->Value = new RValue(*c->Value);
+        constant->TypeIndex = copyIndex;
+        if (previous)
+            previous->Next = constant;
+        else
+            copy->EnumConstants = constant;
+        previous = constant;
+        if (!NamedConstants)
+            NamedConstants = new RList;
+        NamedConstants->Append(constant);
+    }
+    return copyIndex;
+}
+
+int RCompile::FindTypeForValueType(int valueTypeCode) const
+{
+    int element = valueTypeCode >= RV_ARRAY ? valueTypeCode - RV_ARRAY : valueTypeCode;
+    for (int i = 0; i < BUILTIN_TYPE_COUNT; ++i)
+        if (BuiltinTypes[i].BaseType == element)
+            return i;
+    return -1;
+}
+
+RType *RCompile::GetTypeFlags(int index, uint64_t flags, int *baseType, uint64_t *outFlags) const
+{
+    RType *type = GetType(index);
+    flags |= type->Flags;
+    if (outFlags)
+        *outFlags = flags;
+    if (baseType)
+        *baseType = ApplySignFlags(type->BaseType, flags);
+    return type;
+}
+
+void RCompile::ReportTypeError(RNode *node, bool noThrow, const char *message)
+{
+    if (noThrow)
+        CompileError(node, "%s", message);
+    else
+        Error(node, "%s", message);
+}
+
+RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_t *flags,
+                             RAttributeSet *attributes, bool noThrow)
+{
+    int found = -1;
+    int base = -1;
+    uint64_t typeFlags = 0;
+    RType *type = nullptr;
+    if (!typeNode) {
+        ReportTypeError(typeNode, noThrow, "The given type does not exist.");
+        return nullptr;
+    }
+
+    if (typeNode->Kind == NODE_STRUCT || typeNode->Kind == NODE_UNION) {
+        bool isUnion = typeNode->Kind == NODE_UNION;
+        found = FindType(typeNode->Name, true);
+        if (found < 0) {
+            ReportTypeError(typeNode, noThrow, "The structure or union does not exist.");
+            return nullptr;
+        }
+        type = GetType(found);
+        base = TYPE_BASE_STRUCT;
+        typeFlags = type->Flags | (isUnion ? uint64_t(TF_UNION) : uint64_t(0));
+        for (RNode *spec = typeNode->Third; IsChildNode(spec); spec = spec->Right)
+            typeFlags |= TypeSpecifierFlag(spec->Op);
+        type->CopyAttributesTo(attributes);
+        if (((type->Flags & TF_UNION) != 0) != isUnion) {
+            ReportTypeError(typeNode, noThrow, "Mixing struct and union types.");
+            return nullptr;
+        }
+    } else {
+        // A type name, or an enum named by reference.
+        if (typeNode->Kind == NODE_TYPE_NAME || typeNode->Kind == NODE_ENUM)
+            found = FindType(typeNode->Name, true);
+        if (found < 0) {
+            ReportTypeError(typeNode, noThrow, "The given type does not exist.");
+            return nullptr;
+        }
+        type = GetType(found);
+        typeFlags = type->Flags;
+        type->CopyAttributesTo(attributes);
+        for (RNode *spec = typeNode->Right; IsChildNode(spec); spec = spec->Right)
+            typeFlags |= TypeSpecifierFlag(spec->Op);
+        base = ApplySignFlags(type->BaseType, typeFlags);
+        if (base < 0) {
+            ReportTypeError(typeNode, noThrow, "Invalid type.");
+            return nullptr;
+        }
+    }
+
+    if (index)
+        *index = found;
+    if (baseType)
+        *baseType = base;
+    if (flags)
+        *flags = typeFlags;
+    return type;
+}
+
+// ---------------------------------------------------------------- cast and sizeof
+
+RValue RCompile::CastValue(RNode *castNode, const RValue &value)
+{
+    int base = -1;
+    uint64_t flags = 0;
+    ResolveType(castNode->Left, nullptr, &base, &flags, nullptr, false);
+    int target = base;
+    if (base >= 0 && base < RV_ARRAY && (flags & TF_STRING))
+        target = base + RV_ARRAY;
+    RValue result;
+    if (target < 0 || target == TYPE_BASE_STRUCT ||
+        RValue::Convert(&result, &value, target, false) < 0)
+        Error(castNode, "Could not perform cast operation.");
+    return result;
+}
+
+RValue RCompile::SizeofType(RNode *sizeofNode)
+{
+    if (IsWatch && Parent)
+        return Parent->SizeofType(sizeofNode);
+
+    int index = -1;
+    int base = -1;
+    uint64_t flags = 0;
+    RAttributeSet attributes;
+    RType *type = ResolveType(sizeofNode->Right, &index, &base, &flags, &attributes, false);
+    Rint64 size;
+    if (base > RV_OPCODE) {
+        size = ComputeStructSize(sizeofNode, type, index, flags, &attributes);
+        if (size < 0)
+            Error(sizeofNode, "Cannot compute sizeof this struct or union until it is declared.");
+    } else {
+        Rint64 element = RValue::ElementSize(base);
+        size = (element < 0 || type->ArraySize < 0) ? element : element * type->ArraySize;
+    }
+    if (size < 0)
+        Error(sizeofNode, "Could not compute sizeof operation.");
+    RValue result;
+    result.InitScalar(RV_INT64, static_cast<uint64_t>(size));
+    return result;
+}
+
+RValue RCompile::SizeofValue(RNode *sizeofNode, const RValue &value)
+{
+    Rint64 size = value.ByteSize();
+    if (size < 0)
+        Error(sizeofNode, "Could not compute sizeof operation.");
+    RValue result;
+    result.InitScalar(RV_INT64, static_cast<uint64_t>(size));
+    return result;
+}
+
+Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
+                                   RAttributeSet *attributes)
+{
+    // The element-size cache: -1 until a declaration of the struct measured
+    // it, -2 when its size varies, else the constant size.
+    return type->ElementSize;
+}

@@ -1,0 +1,139 @@
+#include "base/containers/RList.h"
+#include "lang/front/RNode.h"
+#include "lang/interp/RCompile.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+RNode *NodeAtLine(RCompile &compile, int line)
+{
+    RNode *node = compile.NewNode();
+    node->Kind = NODE_VARIABLE;
+    node->Line = static_cast<uint32_t>(line) | NODE_STATEMENT;
+    return node;
+}
+
+} // namespace
+
+TEST(CompileObject, TheHundredAndFirstWarningIsTheCapNotice)
+{
+    RCompile compile;
+    RNode *node = NodeAtLine(compile, 7);
+    for (int i = 1; i <= 102; ++i)
+        compile.Warning(node, WARN_EMPTY_STRUCT, "warning %d", i);
+    ASSERT_EQ(compile.Reports.size(), 101);
+    EXPECT_EQ(compile.Reports[0].Text, QString("warning 1"));
+    EXPECT_EQ(compile.Reports[0].Line, 7);
+    EXPECT_EQ(compile.Reports[99].Text, QString("warning 100"));
+    EXPECT_EQ(compile.Reports[100].Text, QString("Too many warnings to display."));
+    EXPECT_EQ(compile.WarningCount, 102);
+
+    // Parser warnings share the count and the cap.
+    compile.OnParserWarning(1, 0, 0, "late");
+    EXPECT_EQ(compile.Reports.size(), 101);
+}
+
+TEST(CompileObject, WarningsOfSwitchedOffKindsAreNotCounted)
+{
+    RCompile compile;
+    RCompile::WarningKindEnabled = [](int kind) { return kind != WARN_STRING_EXPANDED; };
+    compile.Warning(nullptr, WARN_STRING_EXPANDED, "String was automatically expanded.");
+    compile.Warning(nullptr, WARN_ZERO_SIZE_ARRAY, "zero");
+    RCompile::WarningKindEnabled = nullptr;
+    ASSERT_EQ(compile.Reports.size(), 1);
+    EXPECT_EQ(compile.Reports[0].Text, QString("zero"));
+    EXPECT_EQ(compile.WarningCount, 1);
+}
+
+TEST(CompileObject, ErrorReportsAndThrows)
+{
+    RCompile compile;
+    compile.LastError = "kept";
+    RNode *node = NodeAtLine(compile, 12);
+    try {
+        compile.Error(node, "Variable '%s' is undefined.", "q");
+        FAIL() << "Error returned";
+    } catch (const ERuntimeError &e) {
+        EXPECT_EQ(e.Message, QString("kept"));
+    }
+    ASSERT_EQ(compile.Reports.size(), 1);
+    EXPECT_EQ(compile.Reports[0].ReportKind, RCompileReport::Error);
+    EXPECT_EQ(compile.Reports[0].Line, 12);
+    EXPECT_EQ(compile.Reports[0].Column, -1);
+    EXPECT_EQ(compile.Reports[0].Text, QString("Variable 'q' is undefined."));
+
+    // While a struct size is computed the sizeof takes the blame.
+    compile.SizeofNode = NodeAtLine(compile, 3);
+    EXPECT_THROW(compile.Error(node, "anything"), ERuntimeError);
+    EXPECT_EQ(compile.Reports.last().Text,
+              QString("An error occurred computing sizeof this struct or union."));
+    EXPECT_EQ(compile.Reports.last().Line, 3);
+}
+
+TEST(CompileObject, WatchErrorsOnlyFillLastError)
+{
+    RCompile compile;
+    compile.IsWatch = 1;
+    try {
+        compile.Error(nullptr, "Variable '%s' is undefined.", "w");
+    } catch (const ERuntimeError &e) {
+        EXPECT_EQ(e.Message, QString("Variable 'w' is undefined."));
+    }
+    EXPECT_TRUE(compile.Reports.isEmpty());
+}
+
+TEST(CompileObject, ParseErrorsFlushThePendingHeadingFirst)
+{
+    RCompile compile;
+    compile.PendingOutput = "Executing test";
+    EXPECT_EQ(compile.CompileError(NodeAtLine(compile, 2), "Invalid number or overflow."), nullptr);
+    compile.OnParserError(4, 0, "parse error");
+    compile.OnParserError(4, 1, "parse error near x");
+    ASSERT_EQ(compile.Reports.size(), 4);
+    EXPECT_EQ(compile.Reports[0].ReportKind, RCompileReport::Output);
+    EXPECT_EQ(compile.Reports[0].Text, QString("Executing test"));
+    EXPECT_EQ(compile.Reports[1].Text, QString("Invalid number or overflow."));
+    EXPECT_EQ(compile.Reports[2].Text, QString("Syntax error."));
+    EXPECT_EQ(compile.Reports[2].Column, 0);
+    EXPECT_EQ(compile.Reports[3].Text, QString("parse error near x"));
+    EXPECT_TRUE(compile.PendingOutput.isEmpty());
+}
+
+TEST(CompileObject, StringPoolNumbersStartAtOne)
+{
+    RCompile compile;
+    EXPECT_EQ(compile.GetString(0), nullptr);
+    EXPECT_EQ(compile.AddString("first"), 1);
+    EXPECT_EQ(compile.AddString("second"), 2);
+    EXPECT_EQ(compile.GetString(0), nullptr);
+    EXPECT_STREQ(compile.GetString(2), "second");
+    EXPECT_EQ(compile.GetString(3), nullptr);
+    EXPECT_EQ(compile.FindString("first"), 1);
+    EXPECT_EQ(compile.FindString("third"), -1);
+
+    // A watch compile reads the strings of the program it watches.
+    RCompile watch;
+    watch.Parent = &compile;
+    RList results;
+    watch.WatchResults = &results;
+    EXPECT_STREQ(watch.GetString(1), "first");
+    watch.WatchResults = nullptr;
+
+    compile.Clear(true);
+    EXPECT_EQ(compile.GetString(1), nullptr);
+    EXPECT_EQ(compile.AddString("again"), 1);
+}
+
+TEST(CompileObject, ConstructionDefaults)
+{
+    RCompile compile;
+    EXPECT_NE(compile.CallStack, nullptr);
+    EXPECT_EQ(compile.SelectedFrame, -1);
+    EXPECT_EQ(compile.RunMode, RUN_SCRIPT);
+    EXPECT_EQ(compile.DisplayFormat, 1);
+    EXPECT_EQ(compile.BreakLine, -1);
+    EXPECT_EQ(compile.HighlightLineFunction, -1);
+    EXPECT_EQ(compile.BitfieldRightToLeftLittle, 1);
+    EXPECT_FLOAT_EQ(compile.ColorScale, 1.0f);
+    EXPECT_EQ(compile.parent(), nullptr);
+}
