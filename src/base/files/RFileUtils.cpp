@@ -99,7 +99,7 @@ int TruncateStream(FILE *stream, Rint64 length)
 
 bool DirectoryExists(const QString &path)
 {
-    return !path.isEmpty() && QDir(path).exists();
+    return QDir(path).exists();
 }
 
 bool MakePath(const QString &path)
