@@ -1,5 +1,6 @@
 #include "lang/interp/RCompile.h"
 #include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -82,8 +83,13 @@ void RCompile::FreeStringPool()
 {
     if (!StringPool)
         return;
-    for (int i = 0; i < StringPool->Count; ++i)
-        delete[] static_cast<char *>(StringPool->Items[i]);
+    for (int i = 0; i < StringPool->Count; ++i) {
+        RPooledString *entry = StringPool->At<RPooledString>(i);
+        if (entry) {
+            delete[] entry->Text;
+            delete entry;
+        }
+    }
     delete StringPool;
     StringPool = nullptr;
 }
@@ -207,25 +213,24 @@ void RCompile::FlushPendingOutput()
 int RCompile::AddString(const char *text)
 {
     if (!StringPool) {
-        StringPool = new RList;
+        StringPool = new RQuickList;
         StringPool->Append(nullptr); // number 0 is never a string
     }
     size_t length = strlen(text);
-    char *copy = new char[length + 1];
-    memcpy(copy, text, length + 1);
-    int id = StringPool->Count;
-    StringPool->Append(copy);
-    return id;
+    RPooledString *entry = new RPooledString;
+    entry->Text = new char[length + 1];
+    memcpy(entry->Text, text, length + 1);
+    entry->Number = StringPool->Count;
+    StringPool->Add(entry->Text, entry, false);
+    return entry->Number;
 }
 
 int RCompile::FindString(const char *text) const
 {
     if (!StringPool || !text)
         return -1;
-    for (int i = 1; i < StringPool->Count; ++i)
-        if (strcmp(static_cast<const char *>(StringPool->Items[i]), text) == 0)
-            return i;
-    return -1;
+    const RPooledString *entry = static_cast<const RPooledString *>(StringPool->Find(text));
+    return entry ? entry->Number : -1;
 }
 
 const char *RCompile::GetString(int id) const
@@ -236,5 +241,5 @@ const char *RCompile::GetString(int id) const
         compile = compile->Parent;
     if (!compile->StringPool || id <= 0 || id >= compile->StringPool->Count)
         return nullptr;
-    return static_cast<const char *>(compile->StringPool->Items[id]);
+    return compile->StringPool->At<RPooledString>(id)->Text;
 }

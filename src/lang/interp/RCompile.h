@@ -3,6 +3,7 @@
 // operations are spread over the interpreter's files; this header declares
 // the object, its exceptions and the operations built so far.
 #include "base/Types.h"
+#include "base/streams/RColor.h"
 #include "lang/front/RNode.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RType.h"
@@ -52,6 +53,13 @@ struct RCompileReport
     QString Text;
 };
 
+// A string of the compile's pool with its number.
+struct RPooledString
+{
+    char *Text;
+    int32_t Number;
+};
+
 // Run modes.
 enum : int { RUN_TEMPLATE = 0, RUN_SCRIPT = 1, RUN_RESTRICTED = 2 };
 
@@ -94,7 +102,7 @@ public:
     RQuickList *Locals = nullptr;
     int32_t InFunction = 0;
     RList *AttributeFunctions = nullptr;
-    RList *StringPool = nullptr; // char*, entry 0 a placeholder
+    RQuickList *StringPool = nullptr; // RPooledString*, entry 0 a placeholder
     QStringList Arguments;
     int32_t FrameSelected = 0;
     int32_t SelectedFrame = -1;
@@ -112,6 +120,7 @@ public:
     int32_t RunOption = 0;
     int32_t ResultsApplied = 0;
     int32_t FoundNodeHighlight = 0;
+    RColor Colors;
     int32_t Endian = 0;
     int32_t DisplayFormat = 1;
     RVariable *CurrentStruct = nullptr;
