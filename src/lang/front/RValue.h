@@ -54,8 +54,8 @@ enum RValueResult : int {
 enum : int { RV_CHARSET_ANSI = 1, RV_CHARSET_UNICODE = 4, RV_CHARSET_UTF8 = 20 };
 
 // What the values need from the settings and the character sets. The
-// program installs its own at start-up; the default decodes with Latin-1 for
-// single-byte sets and reads the marker style as "h after the number".
+// program installs its own at start-up; the default decodes single-byte sets
+// as Latin-1 and takes the marker style from the formatting options.
 class RValueServices
 {
 public:
