@@ -96,6 +96,11 @@ public:
     // when no backup is to be made (untitled documents pass an empty path),
     // and never the document's own path.
     QString MakeBackupFileName(const QString &filePath, Rint64 sizeOnDisk) const;
+    // An expanded temporary or swap folder made ready for new files, with its
+    // trailing "/": the program's own per-user folder is made private (see
+    // EnsurePrivateFolder), a folder the user chose is created when missing.
+    // Empty when it cannot be used.
+    QString PrepareTempFolder(const QString &folder) const;
 
     // ---- Formats.
     QString GetDateFormat() const;
@@ -476,7 +481,6 @@ private:
     int ExpandFolderSetting(const QString &setting, const QString &fallback, bool expand,
                             QString &out);
     QString FolderSetting(const QString &setting, const QString &fallback, bool expand);
-    QString PrepareTempFolder(const QString &folder) const;
     static QString CreateTempFileIn(const QString &folder);
     static Rint64 FreeSpaceOf(const QString &folder);
     QString &RememberedFolderOf(int type);

@@ -260,9 +260,6 @@ Rint64 RConfig::FreeSpaceOf(const QString &folder)
     return Rint64(st.f_bavail) * Rint64(st.f_frsize);
 }
 
-// The folder ready for temporary files, with its trailing "/", or empty. The
-// program's own per-user folder is made private; a folder the user chose is
-// only created when missing.
 QString RConfig::PrepareTempFolder(const QString &folder) const
 {
     if (folder.isEmpty())
