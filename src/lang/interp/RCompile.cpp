@@ -1,6 +1,8 @@
 #include "lang/interp/RCompile.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/threads/RProgress.h"
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -112,7 +114,11 @@ void RCompile::Error(RNode *node, const char *format, ...)
         text = "An error occurred computing sizeof this struct or union.";
         line = SizeofNode->LineNumber();
     }
-    ReportError(line, -1, text, nullptr);
+    // Once the user has cancelled, an error no longer offers to debug.
+    RProgress *progress = RProgress::GetForThread();
+    int debug = 0;
+    bool cancelled = progress && progress->IsCancelled();
+    ReportError(line, -1, text, cancelled ? nullptr : &debug);
     throw ERuntimeError(LastError);
 }
 
@@ -206,6 +212,98 @@ void RCompile::FlushPendingOutput()
     report.Text = PendingOutput;
     Reports.append(report);
     PendingOutput.clear();
+}
+
+// ---------------------------------------------------------------- output and result
+
+void RCompile::Output(int mayShow, int flags, const char *format, ...)
+{
+    size_t size = std::max<size_t>(896, strlen(format)) + 128;
+    QByteArray buffer(static_cast<int>(size), 0);
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer.data(), size, format, args);
+    va_end(args);
+    buffer.data()[size - 1] = 0;
+    WriteOutput(mayShow, flags, QString::fromUtf8(buffer.constData()));
+}
+
+void RCompile::WriteOutput(int mayShow, int flags, const QString &text)
+{
+    RCompileReport report;
+    report.ReportKind = RCompileReport::Output;
+    report.Text = text;
+    if (flags & 2)
+        report.Text += (flags & 1) ? QStringLiteral("<br>\n") : QStringLiteral("\n");
+    Reports.append(report);
+}
+
+void RCompile::StoreReturnValue(const RValue &value, bool print)
+{
+    if (!ReturnValue)
+        ReturnValue = new RValue;
+    ReturnValue->Assign(value);
+    if (print) {
+        char text[RValue::FormatBufferSize + 300];
+        FormatReturnValue(text, sizeof text, true);
+        Output(0, 0, "%s", text);
+    }
+}
+
+void RCompile::FormatReturnValue(char *buffer, int size, bool withPrefix) const
+{
+    if (size <= 0)
+        return;
+    buffer[0] = 0;
+    if (!ReturnValue)
+        return;
+    const char *prefix = withPrefix ? "Result = " : "";
+    char value[RValue::FormatBufferSize];
+    value[0] = 0;
+    if (ReturnValue->IsCString()) {
+        int length = std::max(0, std::min(ReturnValue->CStrLen(), 256));
+        memcpy(value, ReturnValue->Str ? ReturnValue->Str : "", static_cast<size_t>(length));
+        value[length] = 0;
+    } else {
+        ReturnValue->Format(value, 1, false, 0);
+    }
+    if (RValue::IsIntegerType(ReturnValue->Type)) {
+        char hex[RValue::FormatBufferSize];
+        ReturnValue->Format(hex, 2, true, RValueServices::Get()->HexMarkerStyle());
+        snprintf(buffer, static_cast<size_t>(size), "%s%s [%s]", prefix, value, hex);
+    } else {
+        snprintf(buffer, static_cast<size_t>(size), "%s%s", prefix, value);
+    }
+}
+
+int RCompile::GetReturnInt(int *out) const
+{
+    *out = 0;
+    if (!ReturnValue)
+        return -1;
+    RValue converted;
+    if (RValue::Convert(&converted, ReturnValue, RV_INT, false) < 0)
+        return -1;
+    *out = converted.Int;
+    return 0;
+}
+
+void RCompile::GetReturnText(char *buffer, int size) const
+{
+    if (size <= 0)
+        return;
+    buffer[0] = 0;
+    if (!ReturnValue)
+        return;
+    if (ReturnValue->IsCString()) {
+        int length = std::max(0, std::min({ReturnValue->CStrLen(), 256, size - 1}));
+        memcpy(buffer, ReturnValue->Str ? ReturnValue->Str : "", static_cast<size_t>(length));
+        buffer[length] = 0;
+        return;
+    }
+    char value[RValue::FormatBufferSize];
+    ReturnValue->Format(value, 1, false, 0);
+    snprintf(buffer, static_cast<size_t>(size), "%s", value);
 }
 
 // ---------------------------------------------------------------- string pool

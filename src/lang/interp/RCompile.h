@@ -201,6 +201,24 @@ public:
     void OnParserWarning(int line, int ignored, int kind, const char *text);
     void FlushPendingOutput();
 
+    // Program output: printf-style text handed to WriteOutput.
+    void Output(int mayShow, int flags, const char *format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void WriteOutput(int mayShow, int flags, const QString &text);
+
+    // The program's result: a copy of the value, printed as a "Result = "
+    // line when asked (the top-level return, the calculator, Exit).
+    void StoreReturnValue(const RValue &value, bool print);
+    // Text of ReturnValue (empty without one): integers also in hexadecimal
+    // in brackets. Writes at most size bytes, terminated.
+    void FormatReturnValue(char *buffer, int size, bool withPrefix) const;
+    // ReturnValue as an int: 0, or -1 (out 0) when there is none or it does
+    // not convert.
+    int GetReturnInt(int *out) const;
+    // ReturnValue as decimal text; a char string is copied, at most 256
+    // characters.
+    void GetReturnText(char *buffer, int size) const;
+
     // String pool: numbers start at 1; 0 is never a string.
     int AddString(const char *text);
     int FindString(const char *text) const;

@@ -137,3 +137,37 @@ TEST(CompileObject, ConstructionDefaults)
     EXPECT_FLOAT_EQ(compile.ColorScale, 1.0f);
     EXPECT_EQ(compile.parent(), nullptr);
 }
+
+TEST(CompileObject, ResultLinesOfTheCalculator)
+{
+    RCompile compile;
+    char text[400];
+    compile.FormatReturnValue(text, sizeof text, true);
+    EXPECT_STREQ(text, "");
+    int number = 7;
+    EXPECT_EQ(compile.GetReturnInt(&number), -1);
+    EXPECT_EQ(number, 0);
+
+    RValue value;
+    value.InitScalar(RV_INT, 255);
+    compile.StoreReturnValue(value, true);
+    ASSERT_EQ(compile.Reports.size(), 1);
+    EXPECT_EQ(compile.Reports[0].ReportKind, RCompileReport::Output);
+    EXPECT_TRUE(compile.Reports[0].Text.startsWith("Result = 255 ["));
+    EXPECT_TRUE(compile.Reports[0].Text.contains("FF", Qt::CaseInsensitive));
+    EXPECT_EQ(compile.GetReturnInt(&number), 0);
+    EXPECT_EQ(number, 255);
+
+    value.InitDouble(1.5);
+    compile.StoreReturnValue(value, false);
+    compile.FormatReturnValue(text, sizeof text, true);
+    EXPECT_STREQ(text, "Result = 1.5");
+
+    value.InitCString("abc");
+    compile.StoreReturnValue(value, false);
+    compile.FormatReturnValue(text, sizeof text, false);
+    EXPECT_STREQ(text, "abc");
+    compile.GetReturnText(text, sizeof text);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(compile.Reports.size(), 1); // print off: nothing written
+}
