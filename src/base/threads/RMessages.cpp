@@ -2,21 +2,12 @@
 
 #include "base/threads/RProgress.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <atomic>
 
 static std::atomic<bool> g_messagesWaitCursor{false};
 static std::atomic<bool> g_messagesNoWarnings{false};
 static std::atomic<int> g_messagesExitCode{0};
-
-// The object to forward to when the caller is not on the GUI thread, else null.
-static QObject *RMessagesForwardTarget()
-{
-    if (!RUiHooks::HasMainWindow() || QThread::currentThread() == RUiHooks::GuiThread())
-        return nullptr;
-    return RUiHooks::Relay();
-}
 
 // Boxes are answered silently with "-nowarnings", and always without a window.
 static bool RMessagesSilent()
@@ -84,14 +75,11 @@ int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
                    const RMessageButton &button4, const QString &title)
 {
     // A box built on a worker thread would touch widgets there: forward it.
-    if (QObject *target = RMessagesForwardTarget()) {
-        int result = -1;
-        QMetaObject::invokeMethod(
-            target,
+    int result = -1;
+    if (RUiHooks::RunOnGuiThread(
             [&] { result = ShowMessageBox(icon, text, button1, button2, button3, button4, title); },
-            Qt::BlockingQueuedConnection);
+            true))
         return result;
-    }
     const RMessageButton buttons[4] = {button1, button2, button3, button4};
     if (!RUiHooks::HasMainWindow())
         return RUiHooks::Headless()->ShowMessageBox(icon, text, buttons, title);
@@ -102,7 +90,7 @@ int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
     // box is open.
     RProgress *gui = RProgress::GetGui();
     gui->Suspend();
-    const int result = RUiHooks::MessageSink()->ShowMessageBox(icon, text, buttons, title);
+    result = RUiHooks::MessageSink()->ShowMessageBox(icon, text, buttons, title);
     gui->Resume();
     return result;
 }
@@ -123,95 +111,67 @@ static void RMessagesShowBox(int icon, const QString &text, bool isError)
 
 void ShowFatalError(const QString &text)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text] { ShowFatalError(text); }, Qt::BlockingQueuedConnection);
+    if (RUiHooks::RunOnGuiThread([text] { ShowFatalError(text); }, true))
         return;
-    }
     RMessagesShowBox(3, QStringLiteral("Fatal Error: ") + text, false);
     ExitApplication(-1);
 }
 
 void ShowError(const QString &text)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text] { ShowError(text); }, Qt::BlockingQueuedConnection);
+    if (RUiHooks::RunOnGuiThread([text] { ShowError(text); }, true))
         return;
-    }
     RMessagesShowBox(3, QStringLiteral("Error: ") + text, true);
 }
 
 void ShowWarning(const QString &text)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text] { ShowWarning(text); }, Qt::BlockingQueuedConnection);
+    if (RUiHooks::RunOnGuiThread([text] { ShowWarning(text); }, true))
         return;
-    }
     RMessagesShowBox(2, QStringLiteral("Warning: ") + text, false);
 }
 
 void ShowInfo(const QString &text)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text] { ShowInfo(text); }, Qt::BlockingQueuedConnection);
+    if (RUiHooks::RunOnGuiThread([text] { ShowInfo(text); }, true))
         return;
-    }
     RMessagesShowBox(1, text, false);
 }
 
 void ShowStatusWarning(const QString &text, int holdMs, int checkHold)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text, holdMs, checkHold] { ShowStatusWarning(text, holdMs, checkHold); },
-            Qt::QueuedConnection);
+    if (RUiHooks::RunOnGuiThread(
+            [text, holdMs, checkHold] { ShowStatusWarning(text, holdMs, checkHold); }, false))
         return;
-    }
     RUiHooks::MessageSink()->ShowStatusWarning(text, holdMs, checkHold);
 }
 
 void ShowStatusMessage(const QString &text, int startHold)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text, startHold] { ShowStatusMessage(text, startHold); },
-            Qt::QueuedConnection);
+    if (RUiHooks::RunOnGuiThread([text, startHold] { ShowStatusMessage(text, startHold); }, false))
         return;
-    }
     RUiHooks::MessageSink()->ShowStatusMessage(text, startHold);
 }
 
 void ShowStatusOverride(const QString &text)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text] { ShowStatusOverride(text); }, Qt::QueuedConnection);
+    if (RUiHooks::RunOnGuiThread([text] { ShowStatusOverride(text); }, false))
         return;
-    }
     RUiHooks::MessageSink()->ShowStatusOverride(text);
 }
 
 void ReplaceStatusMessage(const QString &text, int startHold)
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [text, startHold] { ReplaceStatusMessage(text, startHold); },
-            Qt::QueuedConnection);
+    if (RUiHooks::RunOnGuiThread([text, startHold] { ReplaceStatusMessage(text, startHold); },
+                                 false))
         return;
-    }
     RUiHooks::MessageSink()->ReplaceStatusMessage(text, startHold);
 }
 
 void ClearStatusMessage()
 {
-    if (QObject *target = RMessagesForwardTarget()) {
-        QMetaObject::invokeMethod(
-            target, [] { ClearStatusMessage(); }, Qt::QueuedConnection);
+    if (RUiHooks::RunOnGuiThread([] { ClearStatusMessage(); }, false))
         return;
-    }
     RUiHooks::MessageSink()->ClearStatusMessage();
 }
 

@@ -1,27 +1,15 @@
 #include "base/threads/RProgress.h"
 
+#include "base/files/RSystemUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RUiHooks.h"
 
-#include <QElapsedTimer>
 #include <QHash>
-#include <QReadLocker>
-#include <QReadWriteLock>
 #include <QThread>
-#include <QWriteLocker>
 #include <mutex>
+#include <shared_mutex>
 
-static qint64 RProgressProgramClock()
-{
-    static const QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
-}
-
-std::atomic<RProgress::ClockFn> RProgress::s_clock{&RProgressProgramClock};
+std::atomic<RProgress::ClockFn> RProgress::s_clock{&GetElapsedMs};
 
 // The fixed reporters live for the whole run and are never freed.
 static RProgress *g_progressGui = nullptr;
@@ -31,9 +19,9 @@ static RProgress *g_progressSymbols1 = nullptr;
 static RProgress *g_progressSymbols2 = nullptr;
 static std::once_flag g_progressCreateOnce;
 
-static QReadWriteLock &RProgressRegistryLock()
+static std::shared_mutex &RProgressRegistryLock()
 {
-    static QReadWriteLock lock;
+    static std::shared_mutex lock;
     return lock;
 }
 
@@ -50,7 +38,7 @@ RProgress::RProgress(bool guiThread, QObject *parent)
 RProgress::~RProgress()
 {
     // A reporter that goes away must not stay reachable through a thread.
-    QWriteLocker lock(&RProgressRegistryLock());
+    std::unique_lock<std::shared_mutex> lock(RProgressRegistryLock());
     auto &map = RProgressRegistry();
     for (auto it = map.begin(); it != map.end();) {
         if (it.value() == this)
@@ -99,7 +87,7 @@ void RProgress::RegisterThread(QThread *thread, RProgress *progress)
 {
     if (!thread)
         return;
-    QWriteLocker lock(&RProgressRegistryLock());
+    std::unique_lock<std::shared_mutex> lock(RProgressRegistryLock());
     if (progress)
         RProgressRegistry().insert(thread, progress);
     else
@@ -108,7 +96,7 @@ void RProgress::RegisterThread(QThread *thread, RProgress *progress)
 
 void RProgress::UnregisterThread(QThread *thread)
 {
-    QWriteLocker lock(&RProgressRegistryLock());
+    std::unique_lock<std::shared_mutex> lock(RProgressRegistryLock());
     RProgressRegistry().remove(thread);
 }
 
@@ -116,7 +104,7 @@ RProgress *RProgress::GetForThread()
 {
     QThread *current = QThread::currentThread();
     {
-        QReadLocker lock(&RProgressRegistryLock());
+        std::shared_lock<std::shared_mutex> lock(RProgressRegistryLock());
         if (RProgress *p = RProgressRegistry().value(current, nullptr))
             return p;
     }
@@ -125,7 +113,7 @@ RProgress *RProgress::GetForThread()
 
 RProgress::ClockFn RProgress::SetClock(ClockFn clock)
 {
-    return s_clock.exchange(clock ? clock : &RProgressProgramClock);
+    return s_clock.exchange(clock ? clock : &GetElapsedMs);
 }
 
 Rint64 RProgress::StepForTotal(Rint64 total)

@@ -29,7 +29,7 @@ class RProgress : public QObject
 
 public:
     // Millisecond clock; the program clock unless a test injects another.
-    using ClockFn = qint64 (*)();
+    using ClockFn = Rint64 (*)();
 
     explicit RProgress(bool guiThread = false, QObject *parent = nullptr);
     ~RProgress() override;
@@ -79,7 +79,7 @@ public:
     static bool CancelGui();
 
     static ClockFn SetClock(ClockFn clock); // returns the previous clock
-    static qint64 Now() { return s_clock.load(std::memory_order_relaxed)(); }
+    static Rint64 Now() { return s_clock.load(std::memory_order_relaxed)(); }
     // Step for a total: total/1000, at most 500 and at least 1.
     static Rint64 StepForTotal(Rint64 total);
 

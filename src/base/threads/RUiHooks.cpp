@@ -5,18 +5,31 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMutexLocker>
-#include <QObject>
+#include <QMetaObject>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
 
 // Unique names: the library is unity-built.
 static std::atomic<RMessageSink *> g_uiHooksSink{nullptr};
 static std::atomic<RProgressUi *> g_uiHooksProgressUi{nullptr};
 static std::atomic<QThread *> g_uiHooksGuiThread{nullptr};
-static std::atomic<QObject *> g_uiHooksRelay{nullptr};
 static std::atomic<bool> g_uiHooksInstalled{false};
+
+// Calls queued for the GUI thread. Plain std primitives: the waits must not
+// depend on anything but this mutex and condition.
+struct RUiHooksRequest
+{
+    std::function<void()> Fn;
+    bool Done = false;
+};
+static std::mutex g_uiHooksQueueLock;
+static std::condition_variable g_uiHooksQueueDone;
+static std::deque<std::shared_ptr<RUiHooksRequest>> g_uiHooksQueue;
+static RUiRelay *g_uiHooksRelay = nullptr; // guarded by g_uiHooksQueueLock
 
 RMessageSink::~RMessageSink() = default;
 
@@ -57,14 +70,14 @@ int RHeadlessUi::ShowMessageBox(int icon, const QString &text, const RMessageBut
     for (int i = 0; i < 4; ++i)
         box.Buttons.append(buttons[i]);
     box.Answer = GetEscapeButtonValue(buttons);
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_boxes.append(box);
     return box.Answer;
 }
 
 void RHeadlessUi::AddStatus(const RRecordedStatus &s)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_status.append(s);
 }
 
@@ -96,14 +109,14 @@ void RHeadlessUi::ClearStatusMessage()
 void RHeadlessUi::ExitApplication(int code)
 {
     // No event loop of a main window to end: only remember the request.
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_exits.append(code);
 }
 
 void RHeadlessUi::SetWaitCursor(bool shown)
 {
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         if (shown)
             ++m_cursorOn;
         else
@@ -115,7 +128,7 @@ void RHeadlessUi::SetWaitCursor(bool shown)
 void RHeadlessUi::ProcessEvents()
 {
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         ++m_processEvents;
     }
     RProgressUi::ProcessEvents();
@@ -123,19 +136,19 @@ void RHeadlessUi::ProcessEvents()
 
 QList<RRecordedBox> RHeadlessUi::Boxes() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_boxes;
 }
 
 QList<RRecordedStatus> RHeadlessUi::StatusCalls() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_status;
 }
 
 QStringList RHeadlessUi::StatusTexts(RRecordedStatus::Kind kind) const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     QStringList out;
     for (const RRecordedStatus &s : m_status)
         if (s.What == kind)
@@ -145,31 +158,31 @@ QStringList RHeadlessUi::StatusTexts(RRecordedStatus::Kind kind) const
 
 QList<int> RHeadlessUi::ExitRequests() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_exits;
 }
 
 int RHeadlessUi::WaitCursorOnCount() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_cursorOn;
 }
 
 int RHeadlessUi::WaitCursorOffCount() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_cursorOff;
 }
 
 int RHeadlessUi::ProcessEventsCount() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_processEvents;
 }
 
 void RHeadlessUi::ClearRecord()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_boxes.clear();
     m_status.clear();
     m_exits.clear();
@@ -180,25 +193,75 @@ void RHeadlessUi::ClearRecord()
 
 void RUiHooks::Install(RMessageSink *sink, RProgressUi *ui)
 {
-    QThread *gui = QThread::currentThread();
-    QObject *relay = new QObject;
-    QObject *old = g_uiHooksRelay.exchange(relay);
-    g_uiHooksSink.store(sink);
-    g_uiHooksProgressUi.store(ui);
-    g_uiHooksGuiThread.store(gui);
-    g_uiHooksInstalled.store(true);
+    auto *relay = new RUiRelay;
+    RUiRelay *old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_uiHooksQueueLock);
+        old = g_uiHooksRelay;
+        g_uiHooksRelay = relay;
+        g_uiHooksSink.store(sink);
+        g_uiHooksProgressUi.store(ui);
+        g_uiHooksGuiThread.store(QThread::currentThread());
+        g_uiHooksInstalled.store(true);
+    }
     delete old;
 }
 
 void RUiHooks::Uninstall()
 {
-    g_uiHooksInstalled.store(false);
-    g_uiHooksSink.store(nullptr);
-    g_uiHooksProgressUi.store(nullptr);
-    g_uiHooksGuiThread.store(nullptr);
-    // Calls still queued on the relay are dropped with it; a blocked caller is
-    // released by Qt and gets the default answer.
-    delete g_uiHooksRelay.exchange(nullptr);
+    RUiRelay *relay = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_uiHooksQueueLock);
+        g_uiHooksInstalled.store(false);
+        g_uiHooksSink.store(nullptr);
+        g_uiHooksProgressUi.store(nullptr);
+        g_uiHooksGuiThread.store(nullptr);
+        relay = g_uiHooksRelay;
+        g_uiHooksRelay = nullptr;
+        // Nobody will run what is still queued: release its callers.
+        for (const auto &request : g_uiHooksQueue)
+            request->Done = true;
+        g_uiHooksQueue.clear();
+    }
+    g_uiHooksQueueDone.notify_all();
+    delete relay;
+}
+
+bool RUiHooks::RunOnGuiThread(std::function<void()> fn, bool wait)
+{
+    auto request = std::make_shared<RUiHooksRequest>();
+    request->Fn = std::move(fn);
+    std::unique_lock<std::mutex> lock(g_uiHooksQueueLock);
+    if (!g_uiHooksInstalled.load() || !g_uiHooksRelay ||
+        QThread::currentThread() == g_uiHooksGuiThread.load())
+        return false;
+    g_uiHooksQueue.push_back(request);
+    // One wake-up per call; a Drain that finds the queue empty does nothing.
+    QMetaObject::invokeMethod(g_uiHooksRelay, "Drain", Qt::QueuedConnection);
+    if (wait)
+        g_uiHooksQueueDone.wait(lock, [&] { return request->Done; });
+    return true;
+}
+
+void RUiRelay::Drain()
+{
+    for (;;) {
+        std::shared_ptr<RUiHooksRequest> request;
+        {
+            std::lock_guard<std::mutex> lock(g_uiHooksQueueLock);
+            if (g_uiHooksQueue.empty())
+                return;
+            request = g_uiHooksQueue.front();
+            g_uiHooksQueue.pop_front();
+        }
+        // Unlocked: a box runs a nested event loop that drains further calls.
+        request->Fn();
+        {
+            std::lock_guard<std::mutex> lock(g_uiHooksQueueLock);
+            request->Done = true;
+        }
+        g_uiHooksQueueDone.notify_all();
+    }
 }
 
 bool RUiHooks::HasMainWindow()
@@ -209,11 +272,6 @@ bool RUiHooks::HasMainWindow()
 QThread *RUiHooks::GuiThread()
 {
     return g_uiHooksGuiThread.load(std::memory_order_acquire);
-}
-
-QObject *RUiHooks::Relay()
-{
-    return g_uiHooksRelay.load(std::memory_order_acquire);
 }
 
 RHeadlessUi *RUiHooks::Headless()

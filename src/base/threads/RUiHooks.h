@@ -7,10 +7,12 @@
 //
 // Everything here is QtCore only; the widget side lives with the main window.
 #include <QList>
-#include <QMutex>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <mutex>
 
-class QObject;
 class QThread;
 class RProgress;
 
@@ -128,7 +130,7 @@ public:
 private:
     void AddStatus(const RRecordedStatus &s);
 
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QList<RRecordedBox> m_boxes;
     QList<RRecordedStatus> m_status;
     QList<int> m_exits;
@@ -150,11 +152,25 @@ public:
     static bool HasMainWindow();
     // The thread that installed the hooks; null while none are installed.
     static QThread *GuiThread();
-    // An object living on the GUI thread, target of the forwarded calls.
-    static QObject *Relay();
+
+    // Runs fn on the GUI thread, in call order with the other forwarded calls.
+    // Returns false, without running fn, when no main window exists or the
+    // caller already is on the GUI thread: the caller then acts itself. With
+    // wait, returns once fn has run; a call still queued when the main window
+    // goes away is dropped and its caller released.
+    static bool RunOnGuiThread(std::function<void()> fn, bool wait);
 
     // The installed interfaces, or the headless default.
     static RMessageSink *MessageSink();
     static RProgressUi *ProgressUi();
     static RHeadlessUi *Headless();
+};
+
+// Lives on the GUI thread and runs the calls that other threads queued.
+class RUiRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void Drain();
 };

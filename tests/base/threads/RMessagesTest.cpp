@@ -16,16 +16,6 @@ protected:
         ResetProcessState();
         RProgress::SetClock(nullptr);
     }
-
-    // Runs body on a fresh worker thread while the GUI thread keeps its loop going.
-    void RunOnWorker(const std::function<void()> &body)
-    {
-        QThread *t = QThread::create(body);
-        t->start();
-        ASSERT_TRUE(SpinUntil([&] { return t->isFinished(); }));
-        t->wait();
-        delete t;
-    }
 };
 
 TEST_F(MessagesTest, WorkerBoxBlocksUntilTheGuiAnswers)
@@ -45,7 +35,7 @@ TEST_F(MessagesTest, WorkerBoxBlocksUntilTheGuiAnswers)
     };
     int result = 0;
     QThread *workerThread = nullptr;
-    RunOnWorker([&] {
+    EXPECT_TRUE(RunOnWorker([&] {
         workerThread = QThread::currentThread();
         EXPECT_FALSE(IsGuiThread());
         result = ShowMessageBox(4, QStringLiteral("Replace?"),
@@ -54,7 +44,7 @@ TEST_F(MessagesTest, WorkerBoxBlocksUntilTheGuiAnswers)
         workerPastBox = true;
         ShowError(QStringLiteral("disk full"));
         ShowInfo(QStringLiteral("done"));
-    });
+    }));
     EXPECT_EQ(result, 0x1005);
     EXPECT_FALSE(pastDuringBox.load());
     const auto boxes = w.window.Boxes();
@@ -78,7 +68,7 @@ TEST_F(MessagesTest, WorkerStatusTextsArriveInOrderWithoutBlocking)
     ScopedWindow w;
     QString workerText = QStringLiteral("unset");
     bool workerWarning = true;
-    RunOnWorker([&] {
+    EXPECT_TRUE(RunOnWorker([&] {
         ShowStatusMessage(QStringLiteral("one"));
         ShowStatusWarning(QStringLiteral("two"), 500, 1);
         ShowStatusOverride(QStringLiteral("three"));
@@ -86,7 +76,7 @@ TEST_F(MessagesTest, WorkerStatusTextsArriveInOrderWithoutBlocking)
         ClearStatusMessage();
         workerText = GetStatusMessageText();
         workerWarning = IsStatusWarningShown();
-    });
+    }));
     // Nothing ran while the worker was going: only the event loop delivers.
     EXPECT_TRUE(workerText.isEmpty());
     EXPECT_FALSE(workerWarning);
@@ -128,11 +118,11 @@ TEST_F(MessagesTest, NoWarningsAnswersWithTheEscapeButton)
     // From a worker too, and the worker still gets its answer.
     SetExitCode(0);
     int r = -5;
-    RunOnWorker([&] {
+    EXPECT_TRUE(RunOnWorker([&] {
         ShowError(QStringLiteral("worker"));
         r = ShowMessageBox(4, QStringLiteral("?"), RMessageButton("&Yes", 0),
                            RMessageButton("&No", 1));
-    });
+    }));
     EXPECT_EQ(r, 1);
     EXPECT_EQ(GetExitCode(), -100);
 }
@@ -142,14 +132,14 @@ TEST_F(MessagesTest, HeadlessAnswersLikeNoWarningsAndRecords)
     RHeadlessUi *h = RUiHooks::Headless();
     EXPECT_FALSE(RUiHooks::HasMainWindow());
     int r = -5;
-    RunOnWorker([&] {
+    EXPECT_TRUE(RunOnWorker([&] {
         EXPECT_TRUE(IsGuiThread()); // no main window: every thread acts itself
         r = ShowMessageBox(4, QStringLiteral("Reset?"), RMessageButton("&Reset", 0),
                            RMessageButton("&Continue", 1), RMessageButton(), RMessageButton(),
                            QStringLiteral("Title"));
         ShowError(QStringLiteral("bad"));
         ShowStatusMessage(QStringLiteral("status"), 1);
-    });
+    }));
     EXPECT_EQ(r, 1);
     EXPECT_EQ(GetExitCode(), -100);
     const auto boxes = h->Boxes();

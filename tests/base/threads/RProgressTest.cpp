@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace threadstest;
 
@@ -333,32 +334,27 @@ TEST_F(ProgressTest, EscapeCancelsOnlyARunningGuiOperation)
 TEST_F(ProgressTest, EachThreadFindsItsOwnReporter)
 {
     EXPECT_EQ(RProgress::GetForThread(), gui);
-    RProgress *seen = nullptr;
-    RProgress *seenUnregistered = nullptr;
-    QThread *t = QThread::create([&] { seen = RProgress::GetForThread(); });
-    RProgress::RegisterThread(t, worker);
-    t->start();
-    t->wait();
-    RProgress::UnregisterThread(t);
-    QThread *u = QThread::create([&] { seenUnregistered = RProgress::GetForThread(); });
-    u->start();
-    u->wait();
-    EXPECT_EQ(seen, worker);
-    EXPECT_EQ(seenUnregistered, gui);
+    RProgress *seen = nullptr, *seenAfter = nullptr, *seenOther = nullptr, *seenGone = nullptr;
+    std::thread t([&] {
+        QThread *self = QThread::currentThread();
+        RProgress::RegisterThread(self, worker);
+        seen = RProgress::GetForThread();
+        RProgress::UnregisterThread(self);
+        seenAfter = RProgress::GetForThread();
 
-    // A destroyed reporter is never handed out again.
-    auto *temp = new RProgress(false);
-    RProgress::RegisterThread(t, temp);
-    delete temp;
-    RProgress *after = reinterpret_cast<RProgress *>(1);
-    QThread *v = QThread::create([&] { after = RProgress::GetForThread(); });
-    RProgress::RegisterThread(v, nullptr);
-    v->start();
-    v->wait();
-    EXPECT_EQ(after, gui);
-    delete t;
-    delete u;
-    delete v;
+        // A destroyed reporter is never handed out again.
+        auto *temp = new RProgress(false);
+        RProgress::RegisterThread(self, temp);
+        delete temp;
+        seenGone = RProgress::GetForThread();
+    });
+    t.join();
+    std::thread u([&] { seenOther = RProgress::GetForThread(); });
+    u.join();
+    EXPECT_EQ(seen, worker);
+    EXPECT_EQ(seenAfter, gui);
+    EXPECT_EQ(seenGone, gui);
+    EXPECT_EQ(seenOther, gui);
 
     RProgress::CreateAll(); // a second call keeps the same reporters
     EXPECT_EQ(RProgress::GetGui(), gui);
@@ -372,32 +368,27 @@ TEST_F(ProgressTest, EachThreadFindsItsOwnReporter)
 TEST_F(ProgressTest, WorkerStopsWhenCancelledFromAnotherThread)
 {
     ScopedWindow w;
-    std::atomic<int> result{0};
     std::atomic<bool> started{false};
-    QThread *t = QThread::create([&] {
+    int result = 0;
+    std::thread t([&] {
         RProgress *p = worker->BeginLocal(-1);
         started = true;
-        int r = 0;
         for (;;) {
             p->Update(1);
             if (p->CancelReason) {
-                r = -90;
+                result = -90;
                 break;
             }
-            QThread::yieldCurrentThread();
+            std::this_thread::yield();
         }
         p->End();
-        result = r;
     });
-    t->start();
     ASSERT_TRUE(SpinUntil([&] { return started.load(); }));
     EXPECT_EQ(worker->CancelButton, 1); // workers get the status bar's button
     RProgress *list[] = {worker};
     EXPECT_TRUE(RProgress::CombineBarState(list, 1).CancelButton);
     worker->Cancel();
-    ASSERT_TRUE(SpinUntil([&] { return t->isFinished(); }));
-    t->wait();
-    delete t;
+    t.join();
     EXPECT_EQ(result, -90);
     // The worker's "Cancelled." reaches the GUI thread as a queued message.
     EXPECT_TRUE(

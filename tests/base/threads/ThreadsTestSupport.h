@@ -8,22 +8,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace threadstest {
 
 // Clock the tests move by hand.
 struct FakeClock
 {
-    static std::atomic<qint64> now;
-    static qint64 Read() { return now.load(); }
+    static std::atomic<Rint64> now;
+    static Rint64 Read() { return now.load(); }
 };
-inline std::atomic<qint64> FakeClock::now{0};
+inline std::atomic<Rint64> FakeClock::now{0};
 
 // A window that records and answers on the thread that installed it.
 class StandInWindow : public RMessageSink, public RProgressUi
@@ -61,7 +61,7 @@ public:
         for (int i = 0; i < 4; ++i)
             b.Buttons.append(buttons[i]);
         {
-            QMutexLocker l(&lock);
+            std::lock_guard<std::mutex> l(lock);
             boxes.append(b);
         }
         if (whileBoxOpen)
@@ -107,12 +107,12 @@ public:
 
     QList<Box> Boxes()
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         return boxes;
     }
     QStringList Status()
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         return status;
     }
     QList<int> exits;
@@ -120,10 +120,10 @@ public:
 private:
     void AddStatus(const QString &s)
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         status.append(s);
     }
-    QMutex lock;
+    std::mutex lock;
     QList<Box> boxes;
     QStringList status;
 };
@@ -174,6 +174,19 @@ inline bool SpinUntil(const std::function<bool()> &pred, int ms = 5000)
         QThread::usleep(200);
     }
     return true;
+}
+
+// Runs body on a worker thread while the GUI thread keeps its loop going.
+inline bool RunOnWorker(const std::function<void()> &body, int ms = 10000)
+{
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        body();
+        done = true;
+    });
+    const bool finished = SpinUntil([&] { return done.load(); }, ms);
+    t.join();
+    return finished;
 }
 
 } // namespace threadstest
