@@ -171,6 +171,7 @@ void RCompile::ReportError(int line, int column, const char *message, int *debug
     report.Line = line;
     report.Column = column;
     report.Text = QString::fromUtf8(message);
+    report.DebugOffered = debug != nullptr;
     Reports.append(report);
 }
 

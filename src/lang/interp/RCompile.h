@@ -51,6 +51,7 @@ struct RCompileReport
     int Line = 0;
     int Column = -1; // -1 none
     QString Text;
+    bool DebugOffered = false; // an error the user may choose to debug
 };
 
 // A string of the compile's pool with its number.

@@ -1,4 +1,5 @@
 #include "base/containers/RList.h"
+#include "base/threads/RProgress.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
 #include <gtest/gtest.h>
@@ -170,4 +171,22 @@ TEST(CompileObject, ResultLinesOfTheCalculator)
     compile.GetReturnText(text, sizeof text);
     EXPECT_STREQ(text, "abc");
     EXPECT_EQ(compile.Reports.size(), 1); // print off: nothing written
+}
+
+TEST(CompileObject, NoDebugOfferAfterTheUserCancelled)
+{
+    RCompile compile;
+    RProgress::CreateAll();
+    RProgress *progress = RProgress::GetForThread();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_THROW(compile.Error(nullptr, "first"), ERuntimeError);
+    progress->Cancel();
+    EXPECT_THROW(compile.Error(nullptr, "Cancelled by user."), ERuntimeError);
+    progress->CancelReason.store(0);
+    ASSERT_EQ(compile.Reports.size(), 2);
+    EXPECT_TRUE(compile.Reports[0].DebugOffered);
+    EXPECT_FALSE(compile.Reports[1].DebugOffered);
+    // Parse-stage errors never offer it.
+    compile.CompileError(nullptr, "parse stage");
+    EXPECT_FALSE(compile.Reports.last().DebugOffered);
 }
