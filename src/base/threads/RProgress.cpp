@@ -153,7 +153,7 @@ void RProgress::Start(Rint64 total, bool resetClock, bool waitCursor)
     if (!Enabled)
         return;
     const int32_t previous = NestingCount.load(std::memory_order_relaxed);
-    if (GuiThread && waitCursor)
+    if (OnGuiThread() && waitCursor)
         SetWaitCursor();
 
     NestingCount.store(1, std::memory_order_relaxed);
@@ -163,7 +163,7 @@ void RProgress::Start(Rint64 total, bool resetClock, bool waitCursor)
     emit onUpdateProgressBar();
 
     // A restart keeps the window it already disabled rather than lose it.
-    if (GuiThread && !DisabledWindow)
+    if (OnGuiThread() && !DisabledWindow)
         DisabledWindow = RUiHooks::ProgressUi()->DisableActiveWindow();
 
     Step = StepCounter = StepForTotal(total);
@@ -172,9 +172,16 @@ void RProgress::Start(Rint64 total, bool resetClock, bool waitCursor)
     CancelAllowed.store(1);
 }
 
+bool RProgress::OnGuiThread() const
+{
+    // The GUI reporter driven from a thread that registered no reporter of its
+    // own must still keep its hands off widgets, cursor and the event queue.
+    return GuiThread && IsGuiThread();
+}
+
 void RProgress::KeepAlive()
 {
-    if (!GuiThread)
+    if (!OnGuiThread())
         return;
     const uint32_t now = uint32_t(Now());
     if (now - uint32_t(LastRefresh) < 2000u)
@@ -199,7 +206,7 @@ void RProgress::Refresh(uint32_t now)
         BarShown.store(BarWanted.load(std::memory_order_relaxed), std::memory_order_relaxed);
         emit onUpdateProgressBar();
     }
-    if (GuiThread)
+    if (OnGuiThread())
         RUiHooks::ProgressUi()->ProcessEvents();
     LastRefresh = int32_t(now);
 }
@@ -218,7 +225,7 @@ void RProgress::SetCancelAllowed(bool allowed)
 
 bool RProgress::PollCancel()
 {
-    if (GuiThread)
+    if (OnGuiThread())
         RUiHooks::ProgressUi()->ProcessEvents();
     return CancelReason.load() == 1;
 }
@@ -247,10 +254,10 @@ void RProgress::Finish(bool focusCurrent)
     QObject *window = DisabledWindow.data();
     DisabledWindow.clear();
     const bool reenabled = window && RUiHooks::ProgressUi()->ReenableWindow(window);
-    if (!reenabled && focusCurrent && GuiThread && RUiHooks::HasMainWindow())
+    if (!reenabled && focusCurrent && OnGuiThread() && RUiHooks::HasMainWindow())
         RUiHooks::ProgressUi()->FocusCurrentFile();
 
-    if (GuiThread && IsWaitCursorShown())
+    if (OnGuiThread() && IsWaitCursorShown())
         RestoreWaitCursor();
     if (CancelReason.load() != 0 && ReportCancellation.load() != 0)
         ShowStatusMessage(QStringLiteral("Cancelled."), 0);
@@ -274,9 +281,9 @@ void RProgress::Suspend()
 {
     if (SuspendCount == 0) {
         SavedCancelAllowed = CancelAllowed.load();
-        SavedWaitCursor = GuiThread && IsWaitCursorShown() ? 1 : 0;
+        SavedWaitCursor = OnGuiThread() && IsWaitCursorShown() ? 1 : 0;
     }
-    if (GuiThread && IsWaitCursorShown())
+    if (OnGuiThread() && IsWaitCursorShown())
         RestoreWaitCursor();
     CancelAllowed.store(0);
     ++SuspendCount;

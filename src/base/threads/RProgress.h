@@ -126,6 +126,7 @@ public:
     std::atomic<int32_t> CancelButton{0};       // the status bar offers Cancel for this reporter
 
 private:
+    bool OnGuiThread() const;
     void Refresh(uint32_t now);
     void KeepAlive();
 

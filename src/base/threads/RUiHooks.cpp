@@ -243,6 +243,12 @@ bool RUiHooks::RunOnGuiThread(std::function<void()> fn, bool wait)
     return true;
 }
 
+int RUiHooks::PendingGuiCalls()
+{
+    std::lock_guard<std::mutex> lock(g_uiHooksQueueLock);
+    return int(g_uiHooksQueue.size());
+}
+
 void RUiRelay::Drain()
 {
     for (;;) {

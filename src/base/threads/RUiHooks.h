@@ -36,6 +36,9 @@ public:
 
     // icon: 1 information, 2 warning, 3 critical, 4 question. buttons points to
     // four entries. Returns the clicked button's value, -1 when closed otherwise.
+    // Only called when the box is really to be shown ("-nowarnings" is handled
+    // before); the escape button is the one GetEscapeButtonValue names, and an
+    // empty title stands for "Orvo Editor".
     virtual int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
                                const QString &title) = 0;
     // holdMs -1 stands for 2000.
@@ -159,6 +162,8 @@ public:
     // wait, returns once fn has run; a call still queued when the main window
     // goes away is dropped and its caller released.
     static bool RunOnGuiThread(std::function<void()> fn, bool wait);
+    // Calls queued and not yet taken up by the GUI thread.
+    static int PendingGuiCalls();
 
     // The installed interfaces, or the headless default.
     static RMessageSink *MessageSink();

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace threadstest;
 
@@ -61,6 +62,27 @@ TEST_F(MessagesTest, WorkerBoxBlocksUntilTheGuiAnswers)
     EXPECT_EQ(boxes[2].Icon, 1);
     EXPECT_EQ(GetExitCode(), 0); // boxes shown: no silent error code
     EXPECT_NE(workerThread, nullptr);
+}
+
+TEST_F(MessagesTest, ClosingTheMainWindowReleasesABlockedWorker)
+{
+    auto *w = new ScopedWindow;
+    std::atomic<bool> returned{false};
+    int result = 5;
+    std::thread t([&] {
+        result = ShowMessageBox(4, QStringLiteral("?"), RMessageButton("&Yes", 0),
+                                RMessageButton("&No", 1));
+        returned = true;
+    });
+    // The GUI thread does not run its loop: the box stays queued.
+    while (RUiHooks::PendingGuiCalls() == 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(returned.load());
+    delete w; // uninstalls
+    t.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(RUiHooks::PendingGuiCalls(), 0);
+    QCoreApplication::processEvents(); // the stale wake-up finds nothing to do
 }
 
 TEST_F(MessagesTest, WorkerStatusTextsArriveInOrderWithoutBlocking)

@@ -271,13 +271,22 @@ TEST_F(ProgressTest, GuiOperationDisablesTheActiveWindowAndShowsTheWaitCursor)
     gui->End(false);
     EXPECT_EQ(w.window.focusCurrentCalls, 1);
 
-    // Worker reporters never touch windows or the cursor.
+    // Worker reporters never touch windows or the cursor, and neither does
+    // the GUI reporter when a thread without its own reporter drives it.
     w.window.activeWindow = &dialog;
     w.window.disabled.clear();
     worker->Start(100);
     EXPECT_TRUE(w.window.disabled.isEmpty());
     EXPECT_FALSE(IsWaitCursorShown());
     worker->Finish(true);
+    std::thread t([&] {
+        RProgress *p = RProgress::Begin(100);
+        EXPECT_EQ(p, gui);
+        p->End(true);
+    });
+    t.join();
+    EXPECT_TRUE(w.window.disabled.isEmpty());
+    EXPECT_FALSE(IsWaitCursorShown());
     EXPECT_EQ(w.window.focusCurrentCalls, 1);
 }
 
