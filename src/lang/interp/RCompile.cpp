@@ -2,12 +2,11 @@
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/threads/RProgress.h"
+#include "config/RConfig.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-bool (*RCompile::WarningKindEnabled)(int kind) = nullptr;
 
 RCompile::RCompile() : QObject(nullptr)
 {
@@ -137,7 +136,13 @@ RNode *RCompile::CompileError(RNode *node, const char *format, ...)
 
 bool RCompile::IsWarningShown(int kind) const
 {
-    return !WarningKindEnabled || WarningKindEnabled(kind);
+    // The settings' master switch, then the kind's bit; kind 0 always
+    // counts as enabled. Without a settings record every warning shows.
+    if (!gConfig)
+        return true;
+    if (!gConfig->ShowWarnings)
+        return false;
+    return kind == 0 || (gConfig->WarningMask & static_cast<uint32_t>(kind)) != 0;
 }
 
 void RCompile::Warning(RNode *node, int kind, const char *format, ...)

@@ -168,10 +168,6 @@ public:
     // Errors, warnings and output reported by this compile, in order.
     QList<RCompileReport> Reports;
 
-    // Decides whether warnings of a kind are shown (the settings' master
-    // switch and warning mask); null shows every kind.
-    static bool (*WarningKindEnabled)(int kind);
-
     RCompile();
     ~RCompile() override;
     RCompile(const RCompile &) = delete;

@@ -1,5 +1,6 @@
 #include "base/containers/RList.h"
 #include "base/threads/RProgress.h"
+#include "config/RConfig.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
 #include <gtest/gtest.h>
@@ -34,16 +35,24 @@ TEST(CompileObject, TheHundredAndFirstWarningIsTheCapNotice)
     EXPECT_EQ(compile.Reports.size(), 101);
 }
 
-TEST(CompileObject, WarningsOfSwitchedOffKindsAreNotCounted)
+TEST(CompileObject, WarningsFollowTheSettings)
 {
+    RConfig *saved = gConfig;
+    RConfig settings;
+    gConfig = &settings;
+    settings.WarningMask = ~uint32_t(WARN_STRING_EXPANDED);
     RCompile compile;
-    RCompile::WarningKindEnabled = [](int kind) { return kind != WARN_STRING_EXPANDED; };
     compile.Warning(nullptr, WARN_STRING_EXPANDED, "String was automatically expanded.");
     compile.Warning(nullptr, WARN_ZERO_SIZE_ARRAY, "zero");
-    RCompile::WarningKindEnabled = nullptr;
-    ASSERT_EQ(compile.Reports.size(), 1);
+    compile.OnParserWarning(1, 0, 0, "kind 0");
+    settings.ShowWarnings = 0;
+    compile.Warning(nullptr, 0, "master switch off");
+    gConfig = saved;
+
+    ASSERT_EQ(compile.Reports.size(), 2);
     EXPECT_EQ(compile.Reports[0].Text, QString("zero"));
-    EXPECT_EQ(compile.WarningCount, 1);
+    EXPECT_EQ(compile.Reports[1].Text, QString("kind 0"));
+    EXPECT_EQ(compile.WarningCount, 2);
 }
 
 TEST(CompileObject, ErrorReportsAndThrows)
