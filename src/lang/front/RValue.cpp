@@ -206,26 +206,6 @@ int64_t RValue::ByteSize() const
     return size;
 }
 
-int RValue::SignedType(int code)
-{
-    return code >= 0 && code <= 7 ? (code & ~1) : -1;
-}
-
-int RValue::UnsignedType(int code)
-{
-    return code >= 0 && code <= 7 ? (code | 1) : -1;
-}
-
-bool RValue::IsUnsignedType(int code)
-{
-    return code >= 0 && code <= 7 && (code & 1) != 0;
-}
-
-bool RValue::IsSignedType(int code)
-{
-    return code >= 0 && code <= 7 && (code & 1) == 0;
-}
-
 // ---------------------------------------------------------------- raw memory
 
 void RValue::Load(const void *source, bool swap)

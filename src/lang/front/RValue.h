@@ -147,10 +147,10 @@ public:
     int64_t ByteSize() const;
 
     // Integer code helpers (answer only for codes 0..7).
-    static int SignedType(int code);
-    static int UnsignedType(int code);
-    static bool IsUnsignedType(int code);
-    static bool IsSignedType(int code);
+    static int SignedType(int code) { return code >= 0 && code <= 7 ? (code & ~1) : -1; }
+    static int UnsignedType(int code) { return code >= 0 && code <= 7 ? (code | 1) : -1; }
+    static bool IsUnsignedType(int code) { return code >= 0 && code <= 7 && (code & 1) != 0; }
+    static bool IsSignedType(int code) { return code >= 0 && code <= 7 && (code & 1) == 0; }
 
     // Raw memory: document bytes in and out, optionally byte-swapped.
     void Load(const void *source, bool swap);

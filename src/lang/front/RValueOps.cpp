@@ -159,6 +159,15 @@ inline int64_t SignedBits(const RValue &v)
     }
 }
 
+// The payload of an integer code sign- or zero-extended to 64 bits, without
+// a branch on the code.
+inline uint64_t ExtendInt(uint64_t payload, int code)
+{
+    int shift = 64 - RValue::ElementSizes[code] * 8;
+    uint64_t high = payload << shift;
+    return (code & 1) ? high >> shift : uint64_t(int64_t(high) >> shift);
+}
+
 // Writes the low bits of a 64-bit integer result into an integer code.
 inline void PutBits(RValue &v, uint64_t x)
 {
@@ -341,11 +350,17 @@ int RValue::ArithmeticType(int a, int b)
 
 int RValue::Compare(const RValue &other) const
 {
-    int common;
-    if (Type == other.Type && Type >= 0 && Type <= 7)
-        common = Type;
-    else
-        common = CompareType(Type, other.Type);
+    int common = CompareType(Type, other.Type);
+    if (IsIntegerType(Type) && IsIntegerType(other.Type)) {
+        // Both integers: the conversion is a cut to the common width.
+        uint64_t x = rvops::ExtendInt(UInt64, Type), y = rvops::ExtendInt(other.UInt64, other.Type);
+        int shift = 64 - rvops::Width(common);
+        x <<= shift;
+        y <<= shift;
+        if (IsUnsignedType(common))
+            return rvops::CompareNumbers(x, y);
+        return rvops::CompareNumbers(int64_t(x), int64_t(y));
+    }
     RValue ta, tb;
     const RValue *a = rvops::Converted(*this, common, ta);
     const RValue *b = a ? rvops::Converted(other, common, tb) : nullptr;
