@@ -3,10 +3,10 @@
 #include "base/streams/RStream.h"
 #include "base/streams/RThemeColors.h"
 
-#include <QMutexLocker>
 #include <algorithm>
+#include <cstring>
 
-using RRangeLock = QMutexLocker<QRecursiveMutex>;
+using RRangeLock = std::lock_guard<std::recursive_mutex>;
 
 RRangeList::RRangeList(int32_t mode) : textMode(mode) {}
 
@@ -17,7 +17,7 @@ RRangeList::~RRangeList()
 
 void RRangeList::Clear()
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     const bool ownsText = textMode == OwnedText;
     for (int i = 0; i < ranges.Count; ++i) {
         RRangeItem *r = GetItem(i);
@@ -31,7 +31,7 @@ void RRangeList::Clear()
 
 void RRangeList::DeleteAt(int index)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     DeleteAtLocked(index);
 }
 
@@ -55,7 +55,7 @@ void RRangeList::InsertNew(int index, Rint64 start, Rint64 length, const RColor 
 
 int RRangeList::FindIndex(Rint64 position) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     return FindIndexLocked(position);
 }
 
@@ -86,7 +86,7 @@ int RRangeList::FindIndexLocked(Rint64 position) const
 
 void RRangeList::Add(Rint64 start, Rint64 length, const RColor &colors, bool matchColors)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     RemoveLocked(start, length, false, false);
     const int i = FindIndexLocked(start);
     if (i < 0) {
@@ -120,7 +120,7 @@ void RRangeList::Add(Rint64 start, Rint64 length, const RColor &colors, bool mat
 int RRangeList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int index,
                       const QString *text, void *pointer)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     RRangeItem *r = new RRangeItem;
     r->start = start;
     r->length = length;
@@ -135,7 +135,7 @@ int RRangeList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int ind
 
 int RRangeList::Remove(Rint64 start, Rint64 length, bool whole, bool skipEmpty)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     return RemoveLocked(start, length, whole, skipEmpty);
 }
 
@@ -184,7 +184,7 @@ int RRangeList::RemoveLocked(Rint64 start, Rint64 length, bool whole, bool skipE
 
 void RRangeList::ShiftForInsert(Rint64 position, Rint64 length)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     int i = FindIndexLocked(position);
     if (i < 0)
         return;
@@ -200,7 +200,7 @@ void RRangeList::ShiftForInsert(Rint64 position, Rint64 length)
 
 int RRangeList::ShiftForDelete(Rint64 position, Rint64 length, bool whole, bool skipEmpty)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     const int i = FindIndexLocked(position);
     if (i < 0)
         return 0;
@@ -215,7 +215,7 @@ int RRangeList::ShiftForDelete(Rint64 position, Rint64 length, bool whole, bool 
 
 void RRangeList::CopyRange(Rint64 start, Rint64 length, RRangeList &target) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     int i = FindIndexLocked(start);
     if (i < 0)
         return;
@@ -239,7 +239,7 @@ void RRangeList::CopyRange(Rint64 start, Rint64 length, RRangeList &target) cons
 
 void RRangeList::PasteRanges(Rint64 start, Rint64 length, const RRangeList &source)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     RemoveLocked(start, length, false, false);
     const int n = source.ranges.Count;
     if (n == 0)
@@ -267,7 +267,7 @@ void RRangeList::PasteRanges(Rint64 start, Rint64 length, const RRangeList &sour
 
 void RRangeList::Assign(const RRangeList &source)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     Clear();
     for (int k = 0; k < source.ranges.Count; ++k) {
         const RRangeItem *q = source.GetItem(k);
@@ -288,7 +288,7 @@ void RRangeList::Assign(const RRangeList &source)
 
 bool RRangeList::Read(FILE *stream, bool withColors, const RColor *defaultColors)
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     Clear();
     int32_t count = 0;
     if (ReadInt32(count, stream) != 1)
@@ -315,7 +315,7 @@ bool RRangeList::Read(FILE *stream, bool withColors, const RColor *defaultColors
 
 void RRangeList::Write(FILE *stream, bool withColors) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     WriteInt32(ranges.Count, stream);
     for (int k = 0; k < ranges.Count; ++k) {
         const RRangeItem *r = GetItem(k);
@@ -327,36 +327,56 @@ void RRangeList::Write(FILE *stream, bool withColors) const
 }
 
 // Walks the ranges that overlap [start, start + count) and calls
-// fill(range, first offset, end offset) for each covered part.
+// fill(range, first offset, end offset) for each covered part. The slot
+// array and count are read once: the fills write 32-bit values that the
+// compiler would otherwise have to assume alias them.
 template<class Fill>
 static inline void RRangeListWalk(const RRangeList &list, int first, Rint64 start, int count,
                                   Fill &&fill)
 {
     const Rint64 end = start + count;
-    for (int i = first; i < list.ranges.Count; ++i) {
-        const RRangeItem *r = list.GetItem(i);
-        if (r->start >= end)
+    void *const *items = list.ranges.Items;
+    const int n = list.ranges.Count;
+    for (int i = first; i < n; ++i) {
+        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
+        const Rint64 rs = r->start;
+        if (rs >= end)
             break;
-        const Rint64 lo = std::max(r->start, start);
-        const Rint64 hi = std::min(r->End(), end);
-        if (hi > lo)
-            fill(r, int(lo - start), int(hi - start));
+        const Rint64 re = rs + r->length;
+        const int a = rs > start ? int(rs - start) : 0;
+        const int b = re < end ? int(re - start) : count;
+        if (b > a)
+            fill(r->colors, a, b);
     }
+}
+
+template<class T> static inline void RRangeListFill(T *out, int a, int b, T value)
+{
+    for (int k = a; k < b; ++k)
+        out[k] = value;
 }
 
 void RRangeList::GetColors(Rint64 start, int count, RColor *colors) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     const int first = FindIndexLocked(start);
     if (first < 0 || count <= 0)
         return;
-    RRangeListWalk(*this, first, start, count, [colors](const RRangeItem *r, int a, int b) {
+    RRangeListWalk(*this, first, start, count, [colors](RColor c, int a, int b) {
         // Resolving once per range is the same as once per byte: the result
         // of a side does not depend on the byte's old value unless it is -1.
-        RColor c(-1, -1);
-        RColor::ResolveTheme(c, r->colors);
+        if (IsThemeColorRef(c.fore) || IsThemeColorRef(c.back)) {
+            RColor resolved(-1, -1);
+            RColor::ResolveTheme(resolved, c);
+            c = resolved;
+        }
         if (c.fore != R_COLOR_NONE && c.back != R_COLOR_NONE) {
-            std::fill(colors + a, colors + b, c);
+            // Whole pairs as single 64-bit stores (may_alias keeps this
+            // legal for RColor storage).
+            typedef uint64_t RRangePairWord __attribute__((may_alias));
+            RRangePairWord both;
+            std::memcpy(&both, &c, sizeof both);
+            RRangeListFill(reinterpret_cast<RRangePairWord *>(colors), a, b, both);
         } else if (c.fore != R_COLOR_NONE) {
             for (int k = a; k < b; ++k)
                 colors[k].fore = c.fore;
@@ -375,32 +395,33 @@ static inline void RRangeListFillArrays(const RRangeList &list, Rint64 start, in
     const int first = list.FindIndex(start);
     if (first < 0 || count <= 0)
         return;
-    RRangeListWalk(list, first, start, count, [=](const RRangeItem *r, int a, int b) {
-        const RColor &c = pair ? *pair : r->colors;
+    RRangeListWalk(list, first, start, count, [=](RColor c, int a, int b) {
+        if (pair)
+            c = *pair;
         if (fore && c.fore != R_COLOR_NONE)
-            std::fill(fore + a, fore + b, c.fore);
+            RRangeListFill(fore, a, b, c.fore);
         if (back && c.back != R_COLOR_NONE)
-            std::fill(back + a, back + b, c.back);
+            RRangeListFill(back, a, b, c.back);
     });
 }
 
 void RRangeList::GetColorArrays(Rint64 start, int count, int32_t *fore, int32_t *back) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     RRangeListFillArrays(*this, start, count, fore, back, nullptr);
 }
 
 void RRangeList::FillColorArrays(Rint64 start, int count, int32_t *fore, int32_t *back,
                                  const RColor &pair) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     RRangeListFillArrays(*this, start, count, fore, back, &pair);
 }
 
 void RRangeList::MarkBytes(Rint64 start, int count, uint32_t *words, uint32_t insideFlag,
                            uint32_t startFlag, uint32_t endFlag, int unitWidth) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     const int first = FindIndexLocked(start);
     if (first < 0 || count <= 0)
         return;
@@ -427,7 +448,7 @@ void RRangeList::MarkBytes(Rint64 start, int count, uint32_t *words, uint32_t in
 
 bool RRangeList::Contains(Rint64 position) const
 {
-    RRangeLock lock(&mutex);
+    RRangeLock lock(mutex);
     return ContainsAt(position, FindIndexLocked(position));
 }
 

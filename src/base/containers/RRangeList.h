@@ -11,9 +11,9 @@
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
 
-#include <QRecursiveMutex>
 #include <QString>
 #include <cstdio>
+#include <mutex>
 
 struct RRangeItem
 {
@@ -35,7 +35,11 @@ public:
 
     // Items are RRangeItem pointers owned by the list, in ascending start.
     RList ranges;
-    mutable QRecursiveMutex mutex;
+    // Recursive: operations call each other while holding it. A standard
+    // mutex rather than Qt's so that ThreadSanitizer sees the locking
+    // (Qt's mutex internals are not instrumented). Callers that walk the
+    // ranges directly from a shared list lock it with std::lock_guard.
+    mutable std::recursive_mutex mutex;
     int32_t textMode;
 
     explicit RRangeList(int32_t mode = OwnedText);
