@@ -1,6 +1,7 @@
 #include "lang/interp/RCompile.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include <algorithm>
@@ -51,6 +52,8 @@ void RCompile::Clear(bool freeVariables)
     HighlightLineFunction = -1;
     HighlightBytesFunction = -1;
     ValuesResized = 0;
+    delete OutsideRanges;
+    OutsideRanges = nullptr;
 }
 
 void RCompile::FreeTypes()
