@@ -1,5 +1,6 @@
 #include "base/text/RTypedValue.h"
 
+#include "base/text/RDateTime.h"
 #include "base/text/RFormat.h"
 
 #include <QByteArray>
@@ -332,10 +333,41 @@ int FormatTypedValue(int type, const void *data, int dataLength, char *buffer, b
         d = HalfToFloat(h);
         break;
     }
-    default:
-        // Dates and times are written by the date and time formatters; until
-        // they are wired in, they give an empty text.
+    default: {
+        // Dates and times in the configured formats; refused values give an
+        // empty text.
+        uint16_t u16;
+        uint32_t u32;
+        uint64_t u64;
+        double dbl;
+        switch (type) {
+        case 10:
+            std::memcpy(&u16, bytes, 2);
+            FormatDosDate(buffer, u16);
+            break;
+        case 11:
+            std::memcpy(&u16, bytes, 2);
+            FormatDosTime(buffer, u16);
+            break;
+        case 12:
+            std::memcpy(&u64, bytes, 8);
+            FormatFileTimeValue(buffer, u64);
+            break;
+        case 13:
+            std::memcpy(&dbl, bytes, 8);
+            FormatOleTime(buffer, nullptr, dbl);
+            break;
+        case 14:
+            std::memcpy(&u32, bytes, 4);
+            FormatTimeT(buffer, u32);
+            break;
+        default:
+            std::memcpy(&u64, bytes, 8);
+            FormatTime64(buffer, int64_t(u64));
+            break;
+        }
         return 0;
+    }
     }
     if (std::isnan(d) || std::isinf(d))
         return 0;
@@ -512,8 +544,47 @@ int ParseTypedValueText(const char *text, int type, void *output, int *sizeOut, 
             return -1;
         }
     } else {
-        // Dates and times are read by the date and time parsers once wired in.
-        return -1;
+        int r;
+        switch (type) {
+        case 10: {
+            uint16_t v = 0;
+            r = ParseDosDate(text, &v);
+            std::memcpy(bytes, &v, 2);
+            break;
+        }
+        case 11: {
+            uint16_t v = 0;
+            r = ParseDosTime(text, &v);
+            std::memcpy(bytes, &v, 2);
+            break;
+        }
+        case 12: {
+            uint64_t v = 0;
+            r = ParseFileTime(text, &v);
+            std::memcpy(bytes, &v, 8);
+            break;
+        }
+        case 13: {
+            double v = 0;
+            r = ParseOleTime(text, &v);
+            std::memcpy(bytes, &v, 8);
+            break;
+        }
+        case 14: {
+            uint32_t v = 0;
+            r = ParseTimeT(text, &v);
+            std::memcpy(bytes, &v, 4);
+            break;
+        }
+        default: {
+            int64_t v = 0;
+            r = ParseTime64(text, &v);
+            std::memcpy(bytes, &v, 8);
+            break;
+        }
+        }
+        if (r != 0)
+            return -1;
     }
     if (swap)
         ReverseBytes(bytes, size);

@@ -273,3 +273,30 @@ TEST(ValueText, Parse)
     RValue s = Str("x");
     EXPECT_EQ(s.Parse(QStringLiteral("1"), 1), -1);
 }
+
+TEST(ValueText, DatesAndTimesRoundTrip)
+{
+    struct Case
+    {
+        int code;
+        const char *text;
+    } cases[] = {
+        {RV_DOSDATE, "06/15/2020"},
+        {RV_DOSTIME, "12:34:56"},
+        {RV_TIME_T, "01/02/1970 03:04:05"},
+        {RV_TIME64_T, "12/31/2999 23:59:59"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        RValue v = Num(c.code, 0);
+        ASSERT_EQ(v.ParseText(c.text, 1), 0);
+        char buffer[RValue::FormatBufferSize];
+        EXPECT_EQ(v.Format(buffer, 1, false, 0), 0);
+        EXPECT_STREQ(buffer, c.text);
+    }
+    RValue d = Num(RV_DOSDATE, (40u << 9) | (6u << 5) | 15u);
+    EXPECT_EQ(d.ToQString(RV_CHARSET_ANSI, true, 1), QStringLiteral("06/15/2020"));
+    RValue bad = Num(RV_DOSDATE, 7);
+    EXPECT_EQ(bad.Parse(QStringLiteral("not a date"), 1), -1);
+    EXPECT_EQ(bad.UShort, 7);
+}
