@@ -3,6 +3,9 @@
 #include "config/RConfig.h"
 
 #include "base/RAppServices.h"
+#include "base/files/RFileUtils.h"
+#include "base/files/RPathUtils.h"
+#include "base/text/RTextUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace RConfigFoldersImpl {
@@ -21,18 +23,13 @@ const int kTempRandomTries = 64;
 
 QString Trailing(QString path)
 {
-    if (path.isEmpty())
-        return path;
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
+    SetTrailingSeparator(path, true);
     return path;
 }
 
 bool IsDir(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    return !path.isEmpty() && DirectoryExists(path);
 }
 
 QString Expanded(const QString &path)
@@ -61,7 +58,7 @@ int RConfig::ExpandFolderSetting(const QString &setting, const QString &fallback
     }
     dir = Trailing(dir);
     if (expand && !dir.isEmpty() && !IsDir(dir))
-        QDir().mkpath(dir); // a failure shows up when the folder is used
+        MakePath(dir); // a failure shows up when the folder is used
     out = dir;
     return 0;
 }
@@ -175,7 +172,7 @@ QString RConfig::GetProjectDirectory()
     // In portable mode the standard folder still holds its variable.
     QString dir = Trailing(Expanded(GetProjectsDir()));
     if (!dir.isEmpty() && !IsDir(dir))
-        QDir().mkpath(dir);
+        MakePath(dir);
     return dir;
 }
 
@@ -254,12 +251,8 @@ void RConfig::SetDirectoryMode(int type, int mode)
 
 Rint64 RConfig::FreeSpaceOf(const QString &folder)
 {
-    struct statvfs st;
-    if (folder.isEmpty() || statvfs(QFile::encodeName(folder).constData(), &st) != 0)
-        return -1;
-    return Rint64(st.f_bavail) * Rint64(st.f_frsize);
+    return folder.isEmpty() ? -1 : GetFreeDiskSpace(folder);
 }
-
 QString RConfig::PrepareTempFolder(const QString &folder) const
 {
     if (folder.isEmpty())
@@ -269,7 +262,7 @@ QString RConfig::PrepareTempFolder(const QString &folder) const
         if (!EnsurePrivateFolder(dir))
             return QString();
     } else if (!IsDir(dir)) {
-        QDir().mkpath(dir);
+        ForceDirectories(dir);
     }
     return IsDir(dir) ? dir : QString();
 }
@@ -356,7 +349,7 @@ QString RConfig::MakeBackupFileName(const QString &filePath, Rint64 sizeOnDisk) 
 
     QString folder = BackupDirectory.isEmpty() ? file.path() : BackupDirectory;
     folder = Trailing(folder);
-    QString name = BackupExtensionMode <= 1 ? file.fileName() : file.completeBaseName();
+    QString name = BackupExtensionMode <= 1 ? file.fileName() : ExtractFileBaseName(filePath);
     if (BackupExtensionMode != 0) {
         if (!BackupExtension.startsWith(QLatin1Char('.')))
             name += QLatin1Char('.');
@@ -473,19 +466,7 @@ void RConfig::SetApplicationFont(const QFont &font)
 // The "revision" attribute of the first tag, 0 when missing or not a number.
 static int NewsRevisionOf(const QString &text)
 {
-    const int open = text.indexOf(QLatin1Char('<'));
-    const int close = open < 0 ? -1 : text.indexOf(QLatin1Char('>'), open);
-    if (close < 0)
-        return 0;
-    const QString tag = text.mid(open, close - open);
-    int at = tag.indexOf(QLatin1String("revision"));
-    if (at < 0)
-        return 0;
-    at = tag.indexOf(QLatin1Char('"'), at);
-    const int end = at < 0 ? -1 : tag.indexOf(QLatin1Char('"'), at + 1);
-    if (end < 0)
-        return 0;
-    return tag.mid(at + 1, end - at - 1).toInt();
+    return GetXmlValue(text, "revision").toInt();
 }
 
 QString RConfig::GetNewsText()

@@ -1,6 +1,8 @@
 #include "base/files/RFolders.h"
 
 #include "base/RAppServices.h"
+#include "base/files/RFileUtils.h"
+#include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
 
 #include <QDir>
@@ -21,37 +23,24 @@ const char *const kMaker = "Quorvane";
 const char *const kProduct = "Orvo Editor";
 const char *const kTempName = "OrvoEditor";
 
-QString WithTrailing(const QString &path, bool trailing)
+QString WithTrailing(QString path, bool trailing)
 {
-    if (path.isEmpty())
-        return path;
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    if (trailing) {
-        if (!p.endsWith(QLatin1Char('/')))
-            p += QLatin1Char('/');
-    } else if (p == QLatin1String("/")) {
-        p.clear();
-    }
-    return p;
+    const bool root = !path.isEmpty() && path.startsWith(QLatin1Char('/'));
+    SetTrailingSeparator(path, false);
+    if (trailing && (root || !path.isEmpty()))
+        path += QLatin1Char('/'); // the root folder stays "/"
+    return path;
 }
 
 QString StripTrailing(QString p)
 {
-    while (p.endsWith(QLatin1Char('/')))
-        p.chop(1);
+    SetTrailingSeparator(p, false);
     return p;
 }
 
 bool DirExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
-bool MakeDirs(const QString &path)
-{
-    return DirExists(path) || QDir().mkpath(path);
+    return !path.isEmpty() && DirectoryExists(path);
 }
 
 QString &StartDir()
@@ -75,21 +64,12 @@ using namespace RFoldersImpl;
 
 QString GetProgramDir(bool trailing)
 {
-    QString path = GetApplicationFilePath();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    if (slash == 0)
-        return trailing ? QStringLiteral("/") : QString();
-    return trailing ? path.left(slash + 1) : path.left(slash);
+    return ExtractFilePath(NormalizeSeparators(GetApplicationFilePath(), false), trailing);
 }
 
 QString GetBaseDir()
 {
-    QString program = GetProgramDir(false);
-    int slash = program.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : program.left(slash + 1);
+    return ExtractFilePath(GetProgramDir(false), true);
 }
 
 QString GetDocumentsDir(bool trailing, bool withMaker)
@@ -101,7 +81,7 @@ QString GetDocumentsDir(bool trailing, bool withMaker)
         dir += QLatin1Char('/') + QLatin1String(kMaker);
     if (trailing)
         dir += QLatin1Char('/');
-    if (MakeDirs(dir))
+    if (DirExists(dir) || MakePath(dir))
         return dir;
     return GetProgramDir(trailing);
 }
@@ -200,7 +180,7 @@ QString GetConfigDir(bool trailing)
         return GetProgramDir(true) + QStringLiteral("Config") + (trailing ? "/" : "");
     QString dir = EnsureMakerFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), trailing);
-    if (MakeDirs(dir))
+    if (DirExists(dir) || ForceDirectories(dir))
         return dir;
     return GetProgramDir(trailing);
 }
@@ -279,7 +259,7 @@ QString GetRecoveryDir(bool trailing, bool inTemp)
         EnsureMakerFolder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
                           true) +
         QStringLiteral("Recovery");
-    if (MakeDirs(dir))
+    if (DirExists(dir) || ForceDirectories(dir))
         return WithTrailing(dir, trailing);
     return GetProgramDir(trailing);
 }

@@ -271,6 +271,9 @@ TEST(RFoldersTest, StartFolderEnvironmentAndLog)
     SetStartDir("/some/where");
     EXPECT_EQ(GetStartDir(true), "/some/where/");
     EXPECT_EQ(GetStartDir(false), "/some/where");
+    SetStartDir("/");
+    EXPECT_EQ(GetStartDir(true), "/");
+    EXPECT_EQ(GetStartDir(false), "");
     SetStartDir(QString());
     EXPECT_EQ(GetStartDir(false), QDir::currentPath());
 
