@@ -180,9 +180,20 @@ public:
 
     // Conversion, type rules and comparison.
     static int Convert(RValue *result, const RValue *source, int target, bool utf8);
-    static int CompareType(int a, int b);
-    static int LargerType(int a, int b);
-    static int ProductType(int a, int b, bool widen);
+    static int CompareType(int a, int b)
+    {
+        int low = a < b ? a : b;
+        int high = a < b ? b : a;
+        if (IsSignedType(low) && high != RV_FLOAT && high != RV_DOUBLE)
+            return SignedType(high);
+        return high;
+    }
+    static int LargerType(int a, int b) { return a > b ? a : b; }
+    static int ProductType(int a, int b, bool widen)
+    {
+        int high = a > b ? a : b;
+        return widen && high >= 0 && high < 6 ? high + 2 : high;
+    }
     static int ArithmeticType(int a, int b);
     int Compare(const RValue &other) const;
 

@@ -211,6 +211,8 @@ inline const RValue *Converted(const RValue &other, int code, RValue &tmp)
     return &tmp;
 }
 
+int CompareConverted(const RValue &self, const RValue &other, int common);
+
 // Text length of a char string (first zero within the length).
 inline int TextBytes(const RValue &v)
 {
@@ -309,28 +311,6 @@ int RValue::Convert(RValue *result, const RValue *source, int target, bool utf8)
 
 // ---------------------------------------------------------------- type rules
 
-int RValue::CompareType(int a, int b)
-{
-    int low = a < b ? a : b;
-    int high = a < b ? b : a;
-    if (IsSignedType(low) && high != RV_FLOAT && high != RV_DOUBLE)
-        return SignedType(high);
-    return high;
-}
-
-int RValue::LargerType(int a, int b)
-{
-    return a > b ? a : b;
-}
-
-int RValue::ProductType(int a, int b, bool widen)
-{
-    int high = a > b ? a : b;
-    if (widen && high >= 0 && high < 6)
-        high += 2;
-    return high;
-}
-
 int RValue::ArithmeticType(int a, int b)
 {
     if (a == RV_DOUBLE || b == RV_DOUBLE)
@@ -361,8 +341,15 @@ int RValue::Compare(const RValue &other) const
             return rvops::CompareNumbers(x, y);
         return rvops::CompareNumbers(int64_t(x), int64_t(y));
     }
+    return rvops::CompareConverted(*this, other, common);
+}
+
+// The general comparison, kept apart so the integer path needs no frame.
+__attribute__((noinline)) int rvops::CompareConverted(const RValue &self, const RValue &other,
+                                                      int common)
+{
     RValue ta, tb;
-    const RValue *a = rvops::Converted(*this, common, ta);
+    const RValue *a = Converted(self, common, ta);
     const RValue *b = a ? rvops::Converted(other, common, tb) : nullptr;
     if (!a || !b)
         return -2;
@@ -386,9 +373,9 @@ int RValue::Compare(const RValue &other) const
         return rvops::CompareNumbers(HalfToFloat(a->UShort), HalfToFloat(b->UShort));
     case 100:
     case 101:
-        return CompareCString(*a, *b, false, 0);
+        return RValue::CompareCString(*a, *b, false, 0);
     case 103:
-        return CompareWString(*a, *b, false, 0);
+        return RValue::CompareWString(*a, *b, false, 0);
     default:
         return -2;
     }

@@ -74,6 +74,11 @@ TEST(ValueOps, ConvertNumbers)
         {"time_t -1 to int64", Num(RV_TIME_T, 0xFFFFFFFF), RV_INT64, ~0ull},
         {"int 1 to hfloat", Num(RV_INT, 1), RV_HFLOAT, 0x3C00},
         {"hfloat 2 to int", Num(RV_HFLOAT, 0x4000), RV_INT, 2},
+        {"double 65520 to hfloat", Dbl(65520.0), RV_HFLOAT, 0x7C00},
+        {"double 1e-8 to hfloat", Dbl(1e-8), RV_HFLOAT, 0},
+        {"double -2 to hfloat", Dbl(-2.0), RV_HFLOAT, 0xC000},
+        {"smallest hfloat to double", Num(RV_HFLOAT, 0x0001), RV_DOUBLE, 0x3E70000000000000ull},
+        {"hfloat infinity to float", Num(RV_HFLOAT, 0x7C00), RV_FLOAT, 0x7F800000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
