@@ -99,6 +99,27 @@ public:
     bool Contains(Rint64 position) const;
     bool ContainsAt(Rint64 position, int index) const;
 
+    // Names some callers use for the operations above.
+    void ApplyColors(Rint64 start, int count, int32_t *fore, int32_t *back) const
+    {
+        GetColorArrays(start, count, fore, back);
+    }
+    void FillColors(Rint64 start, int count, int32_t *fore, int32_t *back, const RColor &pair) const
+    {
+        FillColorArrays(start, count, fore, back, pair);
+    }
+    void ApplyFlags(Rint64 start, int count, uint32_t *words, uint32_t insideFlag,
+                    uint32_t startFlag, uint32_t endFlag, int unitWidth) const
+    {
+        MarkBytes(start, count, words, insideFlag, startFlag, endFlag, unitWidth);
+    }
+    void CopyFrom(const RRangeList &source) { Assign(source); }
+    void ReplaceColor(const RColor &oldPair, const RColor &newPair)
+    {
+        ReplaceColors(oldPair, newPair);
+    }
+    bool Contains(Rint64 position, int index) const { return ContainsAt(position, index); }
+
     // Unlocked: for the thread that owns the list at that moment.
     void SetAllColors(const RColor &pair);
     void ReplaceColors(const RColor &oldPair, const RColor &newPair);

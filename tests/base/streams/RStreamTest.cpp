@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +199,32 @@ TEST(RStreamTest, OversizedCountsFailWithoutAllocating)
         std::fclose(m);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The same reads in a child whose data size is capped well below what the
+// counts claim: any attempt to allocate it would fail there.
+[[noreturn]] static void ReadHugeCountsUnderDataCap()
+{
+    const rlim_t cap = rlim_t(768) << 20;
+    struct rlimit rl = {cap, cap};
+    setrlimit(RLIMIT_DATA, &rl);
+    const QByteArray huge = Int32Bytes(INT32_MAX) + QByteArray(8, 'x');
+    StreamFile s;
+    s.Put(huge);
+    QString str;
+    bool ok = !ReadString(str, s.f);
+    std::rewind(s.f);
+    char *data = nullptr;
+    int32_t len = 0;
+    ok = ok && !ReadByteBlock(data, len, s.f);
+    std::_Exit(ok ? 0 : 1);
+}
+
+TEST(RStreamDeathTest, OversizedCountsNeedNoLargeAllocation)
+{
+    EXPECT_EXIT(ReadHugeCountsUnderDataCap(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(RStreamTest, PipeWithUnknownSizeReadsOnlyWhatArrives)
 {
