@@ -3,6 +3,8 @@
 // the same run, so the ratio holds on a noisy machine.
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace orvobench {
 
@@ -38,4 +40,20 @@ inline void Keep(const T &v)
     asm volatile("" : : "g"(&v) : "memory");
 }
 
+// Every benchmark file of an area links into one executable; each registers
+// its entry with ORVO_BENCH and the shared main runs them in turn.
+using BenchFn = int (*)();
+inline std::vector<std::pair<const char *, BenchFn>> &Registry()
+{
+    static std::vector<std::pair<const char *, BenchFn>> all;
+    return all;
+}
+
+struct Register
+{
+    Register(const char *name, BenchFn fn) { Registry().emplace_back(name, fn); }
+};
+
 } // namespace orvobench
+
+#define ORVO_BENCH(fn) static const orvobench::Register fn##Registered(#fn, fn)
