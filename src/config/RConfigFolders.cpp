@@ -44,8 +44,6 @@ const QString kDefaultTimeFormat = QStringLiteral("hh:mm:ss");
 
 } // namespace RConfigFoldersImpl
 
-using namespace RConfigFoldersImpl;
-
 // ---- Folder settings
 
 int RConfig::ExpandFolderSetting(const QString &setting, const QString &fallback, bool expand,
@@ -56,8 +54,8 @@ int RConfig::ExpandFolderSetting(const QString &setting, const QString &fallback
         out.clear();
         return -1;
     }
-    dir = Trailing(dir);
-    if (expand && !dir.isEmpty() && !IsDir(dir))
+    dir = RConfigFoldersImpl::Trailing(dir);
+    if (expand && !dir.isEmpty() && !RConfigFoldersImpl::IsDir(dir))
         MakePath(dir); // a failure shows up when the folder is used
     out = dir;
     return 0;
@@ -132,17 +130,17 @@ void RConfig::SetSyntaxLibraryDirectory(const QString &dir)
 
 QString RConfig::GetTempDirectory(bool expand) const
 {
-    return expand ? Expanded(TempDirectory) : TempDirectory;
+    return expand ? RConfigFoldersImpl::Expanded(TempDirectory) : TempDirectory;
 }
 
 QString RConfig::GetSwapDirectory(bool expand) const
 {
-    return expand ? Expanded(SwapDirectory) : SwapDirectory;
+    return expand ? RConfigFoldersImpl::Expanded(SwapDirectory) : SwapDirectory;
 }
 
 QString RConfig::GetRecoveryDirectory(bool expand) const
 {
-    return expand ? Expanded(RecoveryDirectory) : RecoveryDirectory;
+    return expand ? RConfigFoldersImpl::Expanded(RecoveryDirectory) : RecoveryDirectory;
 }
 
 void RConfig::SetRecoveryDirectory(const QString &dir)
@@ -170,8 +168,8 @@ QString RConfig::GetProjectDirectory()
     if (!LastProjectDirectory.isEmpty())
         return LastProjectDirectory;
     // In portable mode the standard folder still holds its variable.
-    QString dir = Trailing(Expanded(GetProjectsDir()));
-    if (!dir.isEmpty() && !IsDir(dir))
+    QString dir = RConfigFoldersImpl::Trailing(RConfigFoldersImpl::Expanded(GetProjectsDir()));
+    if (!dir.isEmpty() && !RConfigFoldersImpl::IsDir(dir))
         MakePath(dir);
     return dir;
 }
@@ -209,7 +207,7 @@ QString RConfig::GetInitialDirectory(int type, const QString &currentFileFolder)
 {
     const int mode = GetDirectoryMode(type);
     QString result;
-    if ((mode == 2 || mode == 3) && IsDir(currentFileFolder))
+    if ((mode == 2 || mode == 3) && RConfigFoldersImpl::IsDir(currentFileFolder))
         result = currentFileFolder;
     if ((mode == 1 || mode == 3) && result.isEmpty()) {
         if (type >= R_DIALOG_OPEN_FILE && type <= R_DIALOG_EXPORT_FILE)
@@ -223,14 +221,14 @@ QString RConfig::GetInitialDirectory(int type, const QString &currentFileFolder)
     }
     if (result.isEmpty())
         result = LastDirectory;
-    return Trailing(result);
+    return RConfigFoldersImpl::Trailing(result);
 }
 
 void RConfig::RememberDirectory(int type, const QString &folder)
 {
-    if (!IsDir(folder))
+    if (!RConfigFoldersImpl::IsDir(folder))
         return;
-    const QString dir = Trailing(folder);
+    const QString dir = RConfigFoldersImpl::Trailing(folder);
     RememberedFolderOf(type) = dir;
     const int mode = GetDirectoryMode(type);
     if (mode == 0 || mode == 2)
@@ -257,14 +255,15 @@ QString RConfig::PrepareTempFolder(const QString &folder) const
 {
     if (folder.isEmpty())
         return QString();
-    const QString dir = Trailing(folder);
-    if (dir == Trailing(Expanded(GetTempDir(true, false)))) {
+    const QString dir = RConfigFoldersImpl::Trailing(folder);
+    if (dir ==
+        RConfigFoldersImpl::Trailing(RConfigFoldersImpl::Expanded(GetTempDir(true, false)))) {
         if (!EnsurePrivateFolder(dir))
             return QString();
-    } else if (!IsDir(dir)) {
+    } else if (!RConfigFoldersImpl::IsDir(dir)) {
         ForceDirectories(dir);
     }
-    return IsDir(dir) ? dir : QString();
+    return RConfigFoldersImpl::IsDir(dir) ? dir : QString();
 }
 
 // Creates "Orvo<n>.tmp" in the folder exclusively (never through a link) with
@@ -273,12 +272,15 @@ QString RConfig::PrepareTempFolder(const QString &folder) const
 QString RConfig::CreateTempFileIn(const QString &folder)
 {
     QRandomGenerator *random = QRandomGenerator::global();
-    const int start = int(random->bounded(kTempNameCount));
-    for (int attempt = 0; attempt < kTempRandomTries + kTempNameCount; ++attempt) {
+    const int start = int(random->bounded(RConfigFoldersImpl::kTempNameCount));
+    for (int attempt = 0;
+         attempt < RConfigFoldersImpl::kTempRandomTries + RConfigFoldersImpl::kTempNameCount;
+         ++attempt) {
         // Random names first; then every name once, so the search ends.
-        const int n = attempt < kTempRandomTries
-                          ? int(random->bounded(kTempNameCount))
-                          : (start + attempt - kTempRandomTries) % kTempNameCount;
+        const int n = attempt < RConfigFoldersImpl::kTempRandomTries
+                          ? int(random->bounded(RConfigFoldersImpl::kTempNameCount))
+                          : (start + attempt - RConfigFoldersImpl::kTempRandomTries) %
+                                RConfigFoldersImpl::kTempNameCount;
         const QString name =
             folder + QStringLiteral("Orvo") + QString::number(n) + QStringLiteral(".tmp");
         int fd = open(QFile::encodeName(name).constData(),
@@ -348,7 +350,7 @@ QString RConfig::MakeBackupFileName(const QString &filePath, Rint64 sizeOnDisk) 
         return QString();
 
     QString folder = BackupDirectory.isEmpty() ? file.path() : BackupDirectory;
-    folder = Trailing(folder);
+    folder = RConfigFoldersImpl::Trailing(folder);
     QString name = BackupExtensionMode <= 1 ? file.fileName() : ExtractFileBaseName(filePath);
     if (BackupExtensionMode != 0) {
         if (!BackupExtension.startsWith(QLatin1Char('.')))
@@ -373,22 +375,22 @@ QString RConfig::MakeBackupFileName(const QString &filePath, Rint64 sizeOnDisk) 
 
 QString RConfig::GetDateFormat() const
 {
-    return DateFormat.isEmpty() ? kDefaultDateFormat : DateFormat;
+    return DateFormat.isEmpty() ? RConfigFoldersImpl::kDefaultDateFormat : DateFormat;
 }
 
 void RConfig::SetDateFormat(const QString &format)
 {
-    DateFormat = format == kDefaultDateFormat ? QString() : format;
+    DateFormat = format == RConfigFoldersImpl::kDefaultDateFormat ? QString() : format;
 }
 
 QString RConfig::GetTimeFormat() const
 {
-    return TimeFormat.isEmpty() ? kDefaultTimeFormat : TimeFormat;
+    return TimeFormat.isEmpty() ? RConfigFoldersImpl::kDefaultTimeFormat : TimeFormat;
 }
 
 void RConfig::SetTimeFormat(const QString &format)
 {
-    TimeFormat = format == kDefaultTimeFormat ? QString() : format;
+    TimeFormat = format == RConfigFoldersImpl::kDefaultTimeFormat ? QString() : format;
 }
 
 QString RConfig::GetDateTimeFormat() const

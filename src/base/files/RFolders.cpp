@@ -60,8 +60,6 @@ thread_local unsigned gExpandingFolders = 0;
 
 } // namespace RFoldersImpl
 
-using namespace RFoldersImpl;
-
 QString GetProgramDir(bool trailing)
 {
     return ExtractFilePath(NormalizeSeparators(GetApplicationFilePath(), false), trailing);
@@ -78,10 +76,10 @@ QString GetDocumentsDir(bool trailing, bool withMaker)
     if (dir.isEmpty())
         return GetProgramDir(trailing);
     if (withMaker)
-        dir += QLatin1Char('/') + QLatin1String(kMaker);
+        dir += QLatin1Char('/') + QLatin1String(RFoldersImpl::kMaker);
     if (trailing)
         dir += QLatin1Char('/');
-    if (DirExists(dir) || MakePath(dir))
+    if (RFoldersImpl::DirExists(dir) || MakePath(dir))
         return dir;
     return GetProgramDir(trailing);
 }
@@ -93,18 +91,18 @@ QString GetProgramDataDir(bool trailing)
 
 QString GetStartDir(bool trailing)
 {
-    QString dir = StartDir();
+    QString dir = RFoldersImpl::StartDir();
     if (dir.isEmpty()) {
         char buffer[512];
         if (getcwd(buffer, sizeof buffer))
             dir = QString::fromUtf8(buffer);
     }
-    return WithTrailing(dir, trailing);
+    return RFoldersImpl::WithTrailing(dir, trailing);
 }
 
 void SetStartDir(const QString &path)
 {
-    StartDir() = path;
+    RFoldersImpl::StartDir() = path;
 }
 
 QString GetUserCacheDir(bool trailing)
@@ -120,23 +118,23 @@ QString GetUserCacheDir(bool trailing)
                 found->pw_dir)
                 home = QFile::decodeName(found->pw_dir);
         }
-        dir = StripTrailing(home) + QStringLiteral("/.cache");
+        dir = RFoldersImpl::StripTrailing(home) + QStringLiteral("/.cache");
     }
-    return WithTrailing(dir, trailing);
+    return RFoldersImpl::WithTrailing(dir, trailing);
 }
 
 QString GetTempDir(bool trailing, bool plain)
 {
     if (IsPortable())
-        return WithTrailing(QStringLiteral("($BASEDIR)/AppData/Temp"), trailing);
+        return RFoldersImpl::WithTrailing(QStringLiteral("($BASEDIR)/AppData/Temp"), trailing);
     if (plain)
         return GetUserCacheDir(trailing);
-    return GetUserCacheDir(true) + QLatin1String(kTempName) + (trailing ? "/" : "");
+    return GetUserCacheDir(true) + QLatin1String(RFoldersImpl::kTempName) + (trailing ? "/" : "");
 }
 
 bool EnsurePrivateFolder(const QString &folder)
 {
-    const QString path = StripTrailing(folder);
+    const QString path = RFoldersImpl::StripTrailing(folder);
     if (path.isEmpty())
         return false;
     const QByteArray native = QFile::encodeName(path);
@@ -166,12 +164,13 @@ QString EnsureMakerFolder(const QString &location, bool trailing)
     if (location.isEmpty())
         return GetProgramDir(trailing);
     QString dir = location;
-    if (!dir.contains(QLatin1String(kMaker))) {
+    if (!dir.contains(QLatin1String(RFoldersImpl::kMaker))) {
         if (!dir.endsWith(QLatin1Char('/')))
             dir += QLatin1Char('/');
-        dir += QLatin1String(kMaker) + QLatin1Char('/') + QLatin1String(kProduct);
+        dir += QLatin1String(RFoldersImpl::kMaker) + QLatin1Char('/') +
+               QLatin1String(RFoldersImpl::kProduct);
     }
-    return WithTrailing(dir, trailing);
+    return RFoldersImpl::WithTrailing(dir, trailing);
 }
 
 QString GetConfigDir(bool trailing)
@@ -180,7 +179,7 @@ QString GetConfigDir(bool trailing)
         return GetProgramDir(true) + QStringLiteral("Config") + (trailing ? "/" : "");
     QString dir = EnsureMakerFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), trailing);
-    if (DirExists(dir) || ForceDirectories(dir))
+    if (RFoldersImpl::DirExists(dir) || ForceDirectories(dir))
         return dir;
     return GetProgramDir(trailing);
 }
@@ -192,7 +191,8 @@ QString GetLegacyConfigDir(bool trailing)
     QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (location.isEmpty())
         return QString();
-    return location + QLatin1Char('/') + QLatin1String(kProduct) + (trailing ? "/" : "");
+    return location + QLatin1Char('/') + QLatin1String(RFoldersImpl::kProduct) +
+           (trailing ? "/" : "");
 }
 
 static QString UserFolderOf(const char *name)
@@ -254,24 +254,24 @@ QString GetRecoveryDir(bool trailing, bool inTemp)
     if (inTemp)
         return GetTempDir(true, false) + QStringLiteral("Recovery") + (trailing ? "/" : "");
     if (IsPortable())
-        return WithTrailing(QStringLiteral("($BASEDIR)/AppData/Recovery"), trailing);
+        return RFoldersImpl::WithTrailing(QStringLiteral("($BASEDIR)/AppData/Recovery"), trailing);
     QString dir =
         EnsureMakerFolder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
                           true) +
         QStringLiteral("Recovery");
-    if (DirExists(dir) || ForceDirectories(dir))
-        return WithTrailing(dir, trailing);
+    if (RFoldersImpl::DirExists(dir) || ForceDirectories(dir))
+        return RFoldersImpl::WithTrailing(dir, trailing);
     return GetProgramDir(trailing);
 }
 
 void SetPathVariableSource(RPathVariableSource *source)
 {
-    Source() = source;
+    RFoldersImpl::Source() = source;
 }
 
 RPathVariableSource *GetPathVariableSource()
 {
-    return Source();
+    return RFoldersImpl::Source();
 }
 
 QString GetDefaultFolderOfVariable(RFolderVariable which)
@@ -299,18 +299,18 @@ QString GetDefaultFolderOfVariable(RFolderVariable which)
 static int ExpandFolderVariableOnce(RFolderVariable which, QString &value)
 {
     const unsigned bit = 1u << unsigned(which);
-    if (gExpandingFolders & bit) {
+    if (RFoldersImpl::gExpandingFolders & bit) {
         value.clear();
         return -1;
     }
-    gExpandingFolders |= bit;
+    RFoldersImpl::gExpandingFolders |= bit;
     int rc;
-    if (RPathVariableSource *source = Source()) {
+    if (RPathVariableSource *source = RFoldersImpl::Source()) {
         rc = source->ExpandFolderVariable(which, value);
     } else {
         rc = ExpandPathVariables(GetDefaultFolderOfVariable(which), value);
     }
-    gExpandingFolders &= ~bit;
+    RFoldersImpl::gExpandingFolders &= ~bit;
     if (rc != 0)
         value.clear();
     return rc;
@@ -373,13 +373,13 @@ int ExpandPathVariables(const QString &path, QString &result)
             if (v.folder == -1) {
                 value = GetProgramDir(false);
             } else if (v.folder == -2) {
-                value = StripTrailing(GetBaseDir());
+                value = RFoldersImpl::StripTrailing(GetBaseDir());
             } else {
                 if (ExpandFolderVariableOnce(RFolderVariable(v.folder), value) != 0)
                     return fail();
                 if (v.clean && !value.isEmpty())
                     value = QDir::cleanPath(value);
-                value = StripTrailing(value);
+                value = RFoldersImpl::StripTrailing(value);
             }
             break;
         }
