@@ -5,6 +5,8 @@
 #include "base/streams/RStream.h"
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
+#include "document/RCharSet.h"
+#include "document/RTextConvert.h"
 
 #include <atomic>
 #include <cstring>
@@ -27,6 +29,10 @@ QString RValueServices::DecodeCharset(const char *bytes, int length, int charset
         return QString();
     if (charset == RV_CHARSET_UTF8)
         return QString::fromUtf8(bytes, length);
+    // The configured character sets; without settings (tools, tests) the
+    // plain decodings below stand in.
+    if (GetCharSet(charset) != nullptr)
+        return CharsetBytesToString(bytes, charset, length, 0);
     if (charset == RV_CHARSET_UNICODE)
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes), length / 2);
     return QString::fromLatin1(bytes, length);

@@ -54,8 +54,9 @@ enum RValueResult : int {
 enum : int { RV_CHARSET_ANSI = 1, RV_CHARSET_UNICODE = 4, RV_CHARSET_UTF8 = 20 };
 
 // What the values need from the settings and the character sets. The
-// program installs its own at start-up; the default decodes single-byte sets
-// as Latin-1 and takes the marker style from the formatting options.
+// default decodes through the configured character sets (Latin-1 when none
+// are configured) and takes the marker style from the formatting options;
+// tests and tools may install their own.
 class RValueServices
 {
 public:
