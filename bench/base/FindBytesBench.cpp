@@ -52,11 +52,4 @@ static int RunFindBytesBench()
     return 0;
 }
 
-// Every bench file of this folder links into one executable: each runs from
-// its own initialiser, and the weak main lets several files share the binary.
-static const int findBytesBenchDone = RunFindBytesBench();
-
-__attribute__((weak)) int main()
-{
-    return findBytesBenchDone;
-}
+ORVO_BENCH(RunFindBytesBench);

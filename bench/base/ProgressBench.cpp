@@ -33,11 +33,4 @@ static int RunProgressBench()
     return 0;
 }
 
-// Every bench file of this folder links into one executable: each runs from
-// its own initialiser, and the weak main lets several files share the binary.
-static const int progressBenchDone = RunProgressBench();
-
-__attribute__((weak)) int main()
-{
-    return progressBenchDone;
-}
+ORVO_BENCH(RunProgressBench);

@@ -87,9 +87,4 @@ static int RunRangeListBench()
     return 0;
 }
 
-static const int rangeListBenchDone = RunRangeListBench();
-
-__attribute__((weak)) int main()
-{
-    return rangeListBenchDone;
-}
+ORVO_BENCH(RunRangeListBench);
