@@ -1,0 +1,545 @@
+#include "analysis/RChecksum.h"
+
+#include "base/containers/RList.h"
+#include "base/containers/RRangeList.h"
+#include "base/text/RFormat.h"
+#include "base/text/RTypedValue.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+RChecksumResult::~RChecksumResult()
+{
+    for (int i = 0; i < 4; ++i) {
+        delete[] hexText[i];
+        delete[] decimalText[i];
+    }
+}
+
+// Every selected algorithm's running state for one pass.
+class RChecksumRun
+{
+public:
+    uint32_t mask = 0;
+    RSumState sums;
+    RCrc16State crc16;
+    RCrcCcittState crcCcitt;
+    RCrc32State crc32;
+    RAdler32State adler;
+    RMd2State md2;
+    RMd4State md4;
+    RTigerState tiger;
+    REvpDigestState evp[CHECKSUM_ALG_COUNT];
+
+    bool Has(int algorithm) const { return (mask >> algorithm) & 1u; }
+
+    void Start(const RChecksum &c)
+    {
+        if (mask & 0x7Fu)
+            sums.Init();
+        if (Has(CHECKSUM_ALG_CRC16))
+            crc16.Init(c.crc16Initial, c.crc16Polynomial);
+        if (Has(CHECKSUM_ALG_CRCCCITT))
+            crcCcitt.Init(c.crcCcittInitial, c.crcCcittPolynomial);
+        if (Has(CHECKSUM_ALG_CRC32))
+            crc32.Init(c.crc32Initial, c.crc32Polynomial);
+        if (Has(CHECKSUM_ALG_ADLER32))
+            adler.Init();
+        if (Has(CHECKSUM_ALG_MD2))
+            md2.Init();
+        if (Has(CHECKSUM_ALG_MD4))
+            md4.Init();
+        if (Has(CHECKSUM_ALG_TIGER))
+            tiger.Init();
+        for (int a : EvpAlgorithms())
+            if (Has(a))
+                evp[a].Init(a);
+    }
+
+    // Order of feeding: sums, CRCs, Adler32, MD2, MD4, MD5, RIPEMD160, TIGER, SHA-1, SHA-2.
+    void Feed(const uint8_t *data, size_t n)
+    {
+        if (mask & 0x7Fu)
+            sums.Update(data, n);
+        if (Has(CHECKSUM_ALG_CRC16))
+            crc16.Update(data, n);
+        if (Has(CHECKSUM_ALG_CRCCCITT))
+            crcCcitt.Update(data, n);
+        if (Has(CHECKSUM_ALG_CRC32))
+            crc32.Update(data, n);
+        if (Has(CHECKSUM_ALG_ADLER32))
+            adler.Update(data, n);
+        if (Has(CHECKSUM_ALG_MD2))
+            md2.Update(data, n);
+        if (Has(CHECKSUM_ALG_MD4))
+            md4.Update(data, n);
+        if (Has(CHECKSUM_ALG_MD5))
+            evp[CHECKSUM_ALG_MD5].Update(data, n);
+        if (Has(CHECKSUM_ALG_RIPEMD160))
+            evp[CHECKSUM_ALG_RIPEMD160].Update(data, n);
+        if (Has(CHECKSUM_ALG_TIGER))
+            tiger.Update(data, n);
+        for (int a : {int(CHECKSUM_ALG_SHA1), int(CHECKSUM_ALG_SHA256), int(CHECKSUM_ALG_SHA384),
+                      int(CHECKSUM_ALG_SHA512)})
+            if (Has(a))
+                evp[a].Update(data, n);
+    }
+
+    static std::initializer_list<int> EvpAlgorithms()
+    {
+        static const std::initializer_list<int> list = {CHECKSUM_ALG_MD5,    CHECKSUM_ALG_RIPEMD160,
+                                                        CHECKSUM_ALG_SHA1,   CHECKSUM_ALG_SHA256,
+                                                        CHECKSUM_ALG_SHA384, CHECKSUM_ALG_SHA512};
+        return list;
+    }
+};
+
+static char *RChecksumDup(const QByteArray &text)
+{
+    char *copy = new char[size_t(text.size()) + 1];
+    std::memcpy(copy, text.constData(), size_t(text.size()));
+    copy[text.size()] = 0;
+    return copy;
+}
+
+static QByteArray RChecksumFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static QByteArray RChecksumFormat(const char *format, ...)
+{
+    char buffer[64];
+    va_list args;
+    va_start(args, format);
+    FormatPrintfV(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return QByteArray(buffer);
+}
+
+static QByteArray RChecksumHexBytes(const uint8_t *bytes, int count)
+{
+    const char *digits = RFormatOptions::LowercaseHex() ? "0123456789abcdef" : "0123456789ABCDEF";
+    QByteArray text(count * 2, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i) {
+        text[2 * i] = digits[bytes[i] >> 4];
+        text[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+RChecksum::~RChecksum()
+{
+    ClearResults();
+    delete results;
+}
+
+void RChecksum::ClearResults()
+{
+    if (results) {
+        for (int i = 0; i < results->Count; ++i)
+            delete static_cast<RChecksumResult *>(results->Items[i]);
+        results->Count = 0;
+    }
+    delete ignoreRanges;
+    ignoreRanges = nullptr;
+}
+
+void RChecksum::SetCRC16Parameters(int custom, uint16_t initial, uint16_t polynomial)
+{
+    crc16Custom = custom;
+    crc16Initial = custom ? initial : uint16_t(0);
+    crc16Polynomial = custom ? polynomial : uint16_t(0xA001);
+}
+
+void RChecksum::SetCRCCCITTParameters(int custom, uint16_t initial, uint16_t polynomial)
+{
+    crcCcittCustom = custom;
+    crcCcittInitial = custom ? initial : uint16_t(0xFFFF);
+    crcCcittPolynomial = custom ? polynomial : uint16_t(0x1021);
+}
+
+void RChecksum::SetCRC32Parameters(int custom, uint32_t initial, uint32_t polynomial)
+{
+    crc32Custom = custom;
+    crc32Initial = custom ? initial : 0xFFFFFFFFu;
+    crc32Polynomial = custom ? polynomial : 0xEDB88320u;
+}
+
+int RChecksum::GetResultCount() const
+{
+    return results ? results->Count : 0;
+}
+
+RChecksumResult *RChecksum::GetResult(int index) const
+{
+    return static_cast<RChecksumResult *>(results->Items[index]);
+}
+
+RChecksumResult *RChecksum::FindResult(int algorithm) const
+{
+    for (int i = 0; i < GetResultCount(); ++i)
+        if (GetResult(i)->algorithm == algorithm)
+            return GetResult(i);
+    return nullptr;
+}
+
+const char *RChecksum::AlgorithmName(int algorithm)
+{
+    static const char *const names[CHECKSUM_ALG_COUNT] = {
+        "Checksum - UByte (8 bit)",
+        "Checksum - UShort (16 bit) - Little Endian",
+        "Checksum - UShort (16 bit) - Big Endian",
+        "Checksum - UInt (32 bit) - Little Endian",
+        "Checksum - UInt (32 bit) - Big Endian",
+        "Checksum - UInt64 (64 bit) - Little Endian",
+        "Checksum - UInt64 (64 bit) - Big Endian",
+        "CRC-16",
+        "CRC-16/CCITT",
+        "CRC-32",
+        "Adler32",
+        "MD2",
+        "MD4",
+        "MD5",
+        "RIPEMD160",
+        "SHA-1",
+        "SHA-256",
+        "SHA-512",
+        "TIGER",
+        "SHA-384"};
+    return algorithm >= 0 && algorithm < CHECKSUM_ALG_COUNT ? names[algorithm] : "";
+}
+
+int ChecksumAlgorithmForRow(int row)
+{
+    if (row == 17)
+        return CHECKSUM_ALG_SHA384;
+    if (row == 18)
+        return CHECKSUM_ALG_SHA512;
+    if (row == 19)
+        return CHECKSUM_ALG_TIGER;
+    return row;
+}
+
+QByteArray RChecksum::BigEndianBytesToDecimal(const uint8_t *bytes, int count)
+{
+    // Repeated division of the byte string by 10.
+    std::vector<uint8_t> number(bytes, bytes + count);
+    QByteArray digits;
+    size_t first = 0;
+    while (first < number.size() && number[first] == 0)
+        ++first;
+    while (first < number.size()) {
+        unsigned remainder = 0;
+        for (size_t i = first; i < number.size(); ++i) {
+            unsigned value = (remainder << 8) | number[i];
+            number[i] = uint8_t(value / 10);
+            remainder = value % 10;
+        }
+        digits.prepend(char('0' + remainder));
+        while (first < number.size() && number[first] == 0)
+            ++first;
+    }
+    if (digits.isEmpty())
+        digits = "0";
+    return digits;
+}
+
+QByteArray RChecksum::ParseHexBytes(const char *text)
+{
+    QByteArray out;
+    int high = -1;
+    for (const char *p = text; *p; ++p) {
+        const char c = *p;
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue; // separators
+        if (high < 0) {
+            high = v;
+        } else {
+            out.append(char((high << 4) | v));
+            high = -1;
+        }
+    }
+    return out;
+}
+
+Rint64 RChecksum::ParseIgnoreRanges(RByteSource *document, const QString &text, Rint64 start,
+                                    Rint64 size, int displayedAddresses)
+{
+    delete ignoreRanges;
+    ignoreRanges = new RRangeList(RRangeList::NoText);
+    // The whole text is parsed: cutting it short would silently drop ranges.
+    const QByteArray local = text.toLocal8Bit();
+    bool invalid = false;
+    bool outside = false;
+    const Rint64 end = start + size;
+    for (const QByteArray &token : local.split(' ')) {
+        for (const QByteArray &piece : token.split(',')) {
+            if (piece.isEmpty())
+                continue;
+            QByteArray first, last;
+            int dash = piece.indexOf('-');
+            int dots = piece.indexOf("..");
+            if (dash >= 0) {
+                first = piece.left(dash);
+                last = piece.mid(dash + 1);
+            } else if (dots >= 0) {
+                first = piece.left(dots);
+                last = piece.mid(dots + 2);
+            } else {
+                first = last = piece;
+            }
+            int err1 = -1, err2 = -1;
+            Rint64 a = first.isEmpty()
+                           ? 0
+                           : ParseIntegerText(first.constData(), 1, &err1, false, false, nullptr);
+            Rint64 b = last.isEmpty()
+                           ? 0
+                           : ParseIntegerText(last.constData(), 1, &err2, false, false, nullptr);
+            if (err1 != 0 || err2 != 0 || b == INT64_MAX) {
+                invalid = true;
+                continue;
+            }
+            Rint64 rangeEnd = b + 1;
+            if (displayedAddresses && document) {
+                a = document->AddressFileToLocal(a);
+                rangeEnd = document->AddressFileToLocal(rangeEnd);
+            }
+            if (a >= rangeEnd) {
+                invalid = true;
+                continue;
+            }
+            if (a < start || rangeEnd > end)
+                outside = true;
+            const Rint64 from = a < start ? start : a;
+            const Rint64 to = rangeEnd > end ? end : rangeEnd;
+            if (to > from)
+                ignoreRanges->Add(from, to - from, RColor(), false);
+        }
+    }
+    if (invalid) {
+        ShowError(QStringLiteral("Invalid bytes ranges to ignore."));
+        return BadIgnoreRanges;
+    }
+    Rint64 ignored = 0;
+    for (int i = 0; i < ignoreRanges->GetCount(); ++i)
+        ignored += ignoreRanges->GetItem(i)->length;
+    if (outside && ignored < size)
+        ShowStatusWarning(QStringLiteral("Warning: Ranges to ignore were outside file bounds."), -1,
+                          0);
+    return ignored;
+}
+
+// Reads the next `needed` bytes of the range that are not ignored.
+class RChecksumGather
+{
+public:
+    RByteSource *document;
+    RRangeList *ranges;
+    Rint64 position;
+    int next = 0;
+    bool resident;
+
+    bool Fill(uint8_t *buffer, Rint64 needed)
+    {
+        const int count = ranges ? ranges->GetCount() : 0;
+        while (needed > 0) {
+            if (next >= count)
+                return Read(buffer, needed);
+            RRangeItem *r = ranges->GetItem(next);
+            if (position + needed <= r->start)
+                return Read(buffer, needed);
+            if (r->start > position) {
+                const Rint64 part = r->start - position;
+                if (!Read(buffer, part))
+                    return false;
+                buffer += part;
+                needed -= part;
+            }
+            if (r->End() > position)
+                position = r->End();
+            ++next;
+        }
+        return true;
+    }
+
+private:
+    bool Read(uint8_t *buffer, Rint64 count)
+    {
+        const Rint64 got = document->ReadBytes(position, count, buffer, resident);
+        position += count;
+        return got == count;
+    }
+};
+
+int RChecksum::Calculate(uint32_t algorithms, RByteSource *document, Rint64 start, Rint64 size,
+                         const QString &ignoreText, int displayedAddresses)
+{
+    ClearResults();
+    Rint64 ignored = 0;
+    if (!ignoreText.isEmpty()) {
+        ignored = ParseIgnoreRanges(document, ignoreText, start, size, displayedAddresses);
+        if (ignored < 0)
+            return BadIgnoreRanges;
+    }
+    Rint64 remaining = size - ignored;
+    if (remaining <= 0 || !document) {
+        ShowError(QStringLiteral(
+            "No bytes for checkum. Either the file is empty, or all bytes are ignored."));
+        return NothingToProcess;
+    }
+
+    auto run = std::make_unique<RChecksumRun>();
+    run->mask = algorithms & CHECKSUM_ALL;
+    run->Start(*this);
+    std::vector<uint8_t> buffer(ChunkSize + 512);
+    RChecksumGather gather{document, ignoreRanges, start, 0, !document->IsLargeFile()};
+
+    RProgress *progress = RProgress::Begin(remaining);
+    while (remaining > 0) {
+        const Rint64 chunk = remaining < ChunkSize ? remaining : ChunkSize;
+        if (!gather.Fill(buffer.data(), chunk)) {
+            progress->End();
+            ShowError(QStringLiteral("Part of the selected range of bytes could not be read."));
+            return R_SHORT_READ;
+        }
+        run->Feed(buffer.data(), size_t(chunk));
+        remaining -= chunk;
+        progress->Update(chunk);
+        if (progress->CancelReason.load(std::memory_order_relaxed)) {
+            progress->End();
+            return Cancelled;
+        }
+    }
+    progress->End();
+
+    if (!results)
+        results = new RList();
+    for (int row = 0; row < CHECKSUM_ALG_COUNT; ++row) {
+        const int alg = ChecksumAlgorithmForRow(row);
+        if (!run->Has(alg))
+            continue;
+        auto *r = new RChecksumResult;
+        r->algorithm = alg;
+        if (alg <= CHECKSUM_ALG_INT64_BE) {
+            const uint64_t v = run->sums.Value(alg);
+            r->textCount = 4;
+            r->hexText[0] = RChecksumDup(
+                RChecksumFormat("%08X %08X", unsigned(v >> 32), unsigned(v & 0xFFFFFFFFu)));
+            r->decimalText[0] = RChecksumDup(RChecksumFormat("%llu", (unsigned long long)v));
+            const unsigned long long v32 = v & 0xFFFFFFFFull, v16 = v & 0xFFFF, v8 = v & 0xFF;
+            r->hexText[1] = RChecksumDup(RChecksumFormat("%08llX", v32));
+            r->decimalText[1] = RChecksumDup(RChecksumFormat("%llu", v32));
+            r->hexText[2] = RChecksumDup(RChecksumFormat("%04llX", v16));
+            r->decimalText[2] = RChecksumDup(RChecksumFormat("%llu", v16));
+            r->hexText[3] = RChecksumDup(RChecksumFormat("%02llX", v8));
+            r->decimalText[3] = RChecksumDup(RChecksumFormat("%llu", v8));
+        } else {
+            uint8_t digest[64];
+            int length = 0;
+            auto putBigEndian = [&](uint32_t value, int bytes) {
+                for (int i = bytes - 1; i >= 0; --i)
+                    digest[length++] = uint8_t(value >> (8 * i));
+            };
+            switch (alg) {
+            case CHECKSUM_ALG_CRC16:
+                putBigEndian(run->crc16.Value(), 2);
+                break;
+            case CHECKSUM_ALG_CRCCCITT:
+                putBigEndian(run->crcCcitt.Value(), 2);
+                break;
+            case CHECKSUM_ALG_CRC32:
+                putBigEndian(run->crc32.Value(), 4);
+                break;
+            case CHECKSUM_ALG_ADLER32:
+                putBigEndian(run->adler.Value(), 4);
+                break;
+            case CHECKSUM_ALG_MD2:
+                run->md2.Final(digest);
+                length = 16;
+                break;
+            case CHECKSUM_ALG_MD4:
+                run->md4.Final(digest);
+                length = 16;
+                break;
+            case CHECKSUM_ALG_TIGER:
+                run->tiger.Final(digest);
+                length = 24;
+                break;
+            default:
+                length = run->evp[alg].Final(digest);
+                break;
+            }
+            r->textCount = 1;
+            r->hexText[0] = RChecksumDup(RChecksumHexBytes(digest, length));
+            r->decimalText[0] = RChecksumDup(BigEndianBytesToDecimal(digest, length));
+        }
+        results->Append(r);
+    }
+    return 0;
+}
+
+int ChecksumAlgText(uint32_t algorithm, RByteSource *document, Rint64 start, Rint64 size,
+                    const uint8_t *bytes, const QString &ignoreRanges, int64_t polynomial,
+                    int64_t initialValue, QByteArray *text)
+{
+    RChecksum checksum;
+    int textIndex = 0;
+    switch (algorithm) {
+    case CHECKSUM_SUM8:
+        textIndex = 3;
+        algorithm = CHECKSUM_BYTE;
+        break;
+    case CHECKSUM_SUM16:
+        textIndex = 2;
+        algorithm = CHECKSUM_BYTE;
+        break;
+    case CHECKSUM_SUM32:
+        textIndex = 1;
+        algorithm = CHECKSUM_BYTE;
+        break;
+    case CHECKSUM_SUM64:
+        textIndex = 0;
+        algorithm = CHECKSUM_BYTE;
+        break;
+    default:
+        break;
+    }
+    RMemoryByteSource memory;
+    if (bytes) {
+        memory.Bytes() = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));
+        document = &memory;
+        start = 0;
+    }
+    if (polynomial != -1 || initialValue != -1) {
+        if (algorithm == CHECKSUM_CRC16)
+            checksum.SetCRC16Parameters(1, uint16_t(initialValue == -1 ? 0 : initialValue),
+                                        uint16_t(polynomial == -1 ? 0xA001 : polynomial));
+        else if (algorithm == CHECKSUM_CRCCCITT)
+            checksum.SetCRCCCITTParameters(1, uint16_t(initialValue == -1 ? 0xFFFF : initialValue),
+                                           uint16_t(polynomial == -1 ? 0x1021 : polynomial));
+        else if (algorithm == CHECKSUM_CRC32)
+            checksum.SetCRC32Parameters(1,
+                                        uint32_t(initialValue == -1 ? 0xFFFFFFFFu : initialValue),
+                                        uint32_t(polynomial == -1 ? 0xEDB88320u : polynomial));
+    }
+    const int result = checksum.Calculate(algorithm, document, start, size, ignoreRanges, 0);
+    if (result < 0)
+        return result;
+    if (checksum.GetResultCount() == 0)
+        return -1;
+    RChecksumResult *r = checksum.GetResult(0);
+    if (textIndex >= r->textCount)
+        textIndex = 0;
+    if (text)
+        *text = QByteArray(r->hexText[textIndex]);
+    return 0;
+}
