@@ -140,6 +140,8 @@ public:
         return (code >= 100 && code <= 109) || code == 115 || code == 117;
     }
     bool IsArray() const { return IsArrayType(Type); }
+    // Frees an owned buffer but keeps type and length; every operation reads
+    // a value whose buffer is null as holding no elements.
     int FreeArray();
     void Release();
     int AllocArray(int code, int count, bool allowOpcode);
