@@ -1,0 +1,327 @@
+#include "document/RDataBlock.h"
+
+#include "base/threads/RMessages.h"
+#include "document/RDocumentProgress.h"
+#include "document/RFile.h"
+#include "document/RSwapFile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+RDataBlock::~RDataBlock()
+{
+    if (InRing())
+        RSwapFile::Get()->Forget(this);
+    std::free(memory);
+}
+
+Rint64 RDataBlock::Start() const
+{
+    return list ? list->StartOf(this) : start;
+}
+
+RFile *RDataBlock::Owner() const
+{
+    return list ? list->Owner() : nullptr;
+}
+
+void RDataBlock::Init(RDataBlock *b)
+{
+    b->start = b->size = -1;
+    b->originId = b->sourceId = -1;
+    b->sourceOffset = -1;
+    b->fillByte = -1;
+    b->savedOffset = -1;
+    b->flags = 0;
+    b->memory = nullptr;
+    b->next = b->prev = b->ringNext = b->ringPrev = nullptr;
+}
+
+uint8_t *RDataBlock::AllocMemory(Rint64 size)
+{
+    void *p = std::malloc(size_t(size > 0 ? size : 1));
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<uint8_t *>(p);
+}
+
+void RDataBlock::FreeMemory(RDataBlock *b)
+{
+    if (b->InRing())
+        RSwapFile::Get()->Forget(b);
+    std::free(b->memory);
+    b->memory = nullptr;
+}
+
+void RDataBlock::Release(RDataBlock *b)
+{
+    if (b->list)
+        b->list->Unlink(b);
+    FreeMemory(b);
+    b->sourceId = -1;
+    b->sourceOffset = -1;
+    b->fillByte = -1;
+    b->flags = 0;
+    b->size = 0;
+}
+
+void RDataBlock::SetSize(RDataBlock *b, Rint64 size)
+{
+    Rint64 delta = size - b->size;
+    if (delta == 0)
+        return;
+    if (b->InRing())
+        RSwapFile::Get()->Resized(b, delta); // the manager counts this block
+    b->size = size;
+    if (b->list)
+        b->list->SizeChanged(b, delta);
+}
+
+int RDataBlock::Load(RDataBlock *b)
+{
+    if (b->size >= 0x100000) {
+        ShowError(QStringLiteral("Internal Error: Read block size"));
+        return R_SHORT_READ;
+    }
+    if (b->size == 0) {
+        if (!b->memory)
+            b->memory = AllocMemory(1);
+        RSwapFile::Get()->Touch(b);
+        return 0;
+    }
+    if (b->sourceId >= 0) {
+        bool fresh = !b->memory;
+        if (fresh)
+            b->memory = AllocMemory(b->size);
+        RFile *src = RFile::FromId(b->sourceId);
+        int r = src ? src->ResumeHandle() : R_SHORT_READ;
+        if (r >= 0)
+            r = src->ReadAt(b->memory, b->sourceOffset, b->size, nullptr);
+        if (r != 0) {
+            // Never keep zero-filled bytes as if they had been read: the block
+            // stays a reference to its source.
+            if (fresh) {
+                std::free(b->memory);
+                b->memory = nullptr;
+            }
+            return r < 0 ? r : R_SHORT_READ;
+        }
+        RSwapFile::Get()->Touch(b);
+        return 0;
+    }
+    if (b->fillByte >= 0) {
+        if (!b->memory)
+            b->memory = AllocMemory(b->size);
+        std::memset(b->memory, b->fillByte, size_t(b->size));
+        RSwapFile::Get()->Touch(b);
+        return 0;
+    }
+    ShowError(QStringLiteral("Internal Error: Read block"));
+    return R_SHORT_READ;
+}
+
+void RDataBlock::MakeResident(RDataBlock *b)
+{
+    if (!b->memory && Load(b) != 0)
+        return;
+    b->sourceId = -1;
+    b->sourceOffset = -1;
+    b->fillByte = -1;
+    b->flags |= Edited;
+}
+
+int RDataBlock::ReadPart(RDataBlock *b, Rint64 position, Rint64 count, uint8_t *dest)
+{
+    if (b->fillByte >= 0 && b->sourceId < 0) {
+        std::memset(dest, b->fillByte, size_t(count));
+        return 0;
+    }
+    if (b->sourceId >= 0) {
+        RFile *src = RFile::FromId(b->sourceId);
+        if (!src)
+            return R_SHORT_READ;
+        int r = src->ResumeHandle();
+        if (r < 0) {
+            std::memset(dest, 0, size_t(count));
+            return R_SHORT_READ;
+        }
+        return src->ReadAt(dest, position - b->Start() + b->sourceOffset, count, nullptr);
+    }
+    ShowError(QStringLiteral("Internal Error: Read block"));
+    return R_SHORT_READ;
+}
+
+uint8_t *RDataBlock::GetSharedCopyBuffer()
+{
+    static uint8_t *buffer = static_cast<uint8_t *>(std::malloc(16384));
+    return buffer;
+}
+
+int RDataBlock::WriteOut(RDataBlock *b, Rint64 targetOffset, RFile *target, RProgress *progress)
+{
+    if (b->memory) {
+        int r = target->WriteAt(b->memory, targetOffset, b->size, nullptr);
+        if (r != 0)
+            return r;
+        if (progress)
+            RDocumentProgress::Update(progress, b->size);
+        return 0;
+    }
+    if (b->size <= 0)
+        return 0;
+    // One buffer per thread: saves and swap writes may run on several threads.
+    constexpr Rint64 kChunk = 1 << 20;
+    thread_local uint8_t *buffer = nullptr;
+    if (!buffer)
+        buffer = AllocMemory(kChunk);
+    RFile *src = b->sourceId >= 0 ? RFile::FromId(b->sourceId) : nullptr;
+    if (b->sourceId >= 0) {
+        if (!src)
+            return R_SHORT_READ;
+        int r = src->ResumeHandle();
+        if (r < 0)
+            return R_SHORT_READ;
+    } else if (b->fillByte >= 0) {
+        std::memset(buffer, b->fillByte, size_t(std::min(kChunk, b->size)));
+    } else {
+        ShowError(QStringLiteral("Internal Error: Read block"));
+        return R_SHORT_READ;
+    }
+    Rint64 done = 0;
+    Rint64 srcOffset = b->sourceOffset;
+    while (done < b->size) {
+        Rint64 n = std::min(kChunk, b->size - done);
+        if (src) {
+            int r = src->ReadAt(buffer, srcOffset + done, n, nullptr);
+            if (r != 0)
+                return r;
+        }
+        int r = target->WriteAt(buffer, targetOffset + done, n, nullptr);
+        if (r != 0)
+            return r;
+        done += n;
+        if (progress) {
+            RDocumentProgress::Update(progress, n);
+            if (RDocumentProgress::IsCancelled(progress))
+                return R_CANCELLED;
+        }
+    }
+    return 0;
+}
+
+RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length)
+{
+    RBlockPin pin(b);
+    Rint64 bStart = b->Start();
+    if (bStart < at) {
+        Rint64 n = at - bStart;
+        RDataBlock *f = new RDataBlock;
+        f->size = n;
+        f->start = bStart;
+        f->originId = b->originId;
+        f->sourceId = b->sourceId;
+        f->fillByte = b->fillByte;
+        f->sourceOffset = b->sourceOffset;
+        f->flags = b->flags;
+        if (b->list)
+            b->list->InsertBefore(b, f);
+        if (b->sourceId >= 0)
+            b->sourceOffset += n;
+        if (b->memory) {
+            f->memory = AllocMemory(n);
+            std::memcpy(f->memory, b->memory, size_t(n));
+            std::memmove(b->memory, b->memory + n, size_t(b->size - n));
+            SetSize(b, b->size - n);
+            RSwapFile::Get()->Touch(f);
+        } else {
+            SetSize(b, b->size - n);
+        }
+        b->start = at;
+    }
+    if (length < b->size) {
+        Rint64 rest = b->size - length;
+        RDataBlock *g = new RDataBlock;
+        g->size = rest;
+        g->start = at + length;
+        g->originId = b->originId;
+        g->sourceId = b->sourceId;
+        g->fillByte = b->fillByte;
+        g->sourceOffset = b->sourceId >= 0 ? b->sourceOffset + length : -1;
+        g->flags = b->flags;
+        if (b->list)
+            b->list->InsertAfter(b, g);
+        if (b->memory) {
+            g->memory = AllocMemory(rest);
+            std::memcpy(g->memory, b->memory + length, size_t(rest));
+            SetSize(b, length);
+            RSwapFile::Get()->Touch(g);
+        } else {
+            SetSize(b, length);
+        }
+    }
+    return b;
+}
+
+void RDataBlock::InsertAfter(RDataBlock *b, RDataBlock *newBlock)
+{
+    if (b->list)
+        b->list->InsertAfter(b, newBlock);
+}
+
+void RDataBlock::CopyPiece(RDataBlock *source, RDataBlock *newBlock, Rint64 from, Rint64 length)
+{
+    Rint64 srcStart = source->Start();
+    newBlock->start = from;
+    newBlock->size = length;
+    newBlock->sourceId = source->sourceId;
+    newBlock->fillByte = source->fillByte;
+    if (source->sourceId < 0) {
+        newBlock->sourceOffset = -1;
+        if (source->memory) {
+            newBlock->memory = AllocMemory(length);
+            std::memcpy(newBlock->memory, source->memory + (from - srcStart), size_t(length));
+            newBlock->fillByte = -1;
+        }
+    } else {
+        newBlock->sourceOffset = from - srcStart + source->sourceOffset;
+    }
+}
+
+int RDataBlock::Evict(RDataBlock *b)
+{
+    if (!b->memory)
+        return 0;
+    if (b->sourceId >= 0 || b->size == 0) {
+        FreeMemory(b);
+        return 0;
+    }
+    {
+        uint8_t first = b->memory[0];
+        bool same = true;
+        for (Rint64 i = 1; i < b->size; ++i)
+            if (b->memory[i] != first) {
+                same = false;
+                break;
+            }
+        if (same) {
+            b->fillByte = first;
+            FreeMemory(b);
+            return 0;
+        }
+    }
+    int r = RSwapFile::Get()->WriteBlock(b, nullptr);
+    if (r < 0)
+        return r;
+    FreeMemory(b);
+    return 0;
+}
+
+void RBlockPin::Set(RDataBlock *b)
+{
+    if (m_block)
+        --m_block->pins;
+    m_block = b;
+    if (m_block)
+        ++m_block->pins;
+}

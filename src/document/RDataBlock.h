@@ -1,0 +1,139 @@
+#pragma once
+// One piece of a document: a range of a file on disk (or of the swap file),
+// a run of one repeated byte, or bytes in memory. A document keeps its blocks
+// in an RBlockList: a circular list in document order, indexed by a balanced
+// tree so that finding a position and moving every later block after an edit
+// cost O(log n) instead of a walk over all blocks.
+#include "base/Types.h"
+
+#include <cstdint>
+
+class RFile;
+class RProgress;
+class RBlockList;
+
+// Blocks cut from a larger one are at most this long when made resident.
+constexpr Rint64 R_PIECE_SIZE = 16384;
+
+struct RDataBlock
+{
+    enum Flags : uint16_t { Edited = 1 };
+
+    // Meaningful only while the block belongs to no list; a listed block's
+    // start comes from its list (Start()).
+    Rint64 start = -1;
+    Rint64 size = -1;
+    int32_t originId = -1;
+    int32_t sourceId = -1;
+    Rint64 sourceOffset = -1;
+    int32_t fillByte = -1;
+    uint16_t flags = 0;
+    uint8_t *memory = nullptr;
+    Rint64 savedOffset = -1;
+    RDataBlock *next = nullptr;
+    RDataBlock *prev = nullptr;
+    // The memory manager's ring of resident blocks (guarded by its mutex).
+    RDataBlock *ringNext = nullptr;
+    RDataBlock *ringPrev = nullptr;
+
+    // Position index of the owning list (guarded by the document's mutex).
+    RBlockList *list = nullptr;
+    RDataBlock *tParent = nullptr;
+    RDataBlock *tLeft = nullptr;
+    RDataBlock *tRight = nullptr;
+    Rint64 tTotal = 0; // sum of the sizes in this subtree
+    uint32_t tPriority = 0;
+    // Blocks an operation is working on are never evicted under its feet.
+    int32_t pins = 0;
+
+    RDataBlock() = default;
+    RDataBlock(const RDataBlock &) = delete;
+    RDataBlock &operator=(const RDataBlock &) = delete;
+    ~RDataBlock();
+
+    Rint64 Start() const;
+    Rint64 End() const { return Start() + size; }
+    bool InRing() const { return ringNext != nullptr; }
+    bool HasSource() const { return sourceId >= 0; }
+    RFile *Owner() const;
+
+    static void Init(RDataBlock *b);
+    static void Release(RDataBlock *b);
+    static int Load(RDataBlock *b);
+    static void MakeResident(RDataBlock *b);
+    static int ReadPart(RDataBlock *b, Rint64 position, Rint64 count, uint8_t *dest);
+    static int WriteOut(RDataBlock *b, Rint64 targetOffset, RFile *target, RProgress *progress);
+    static RDataBlock *Split(RDataBlock *b, Rint64 at, Rint64 length);
+    static void InsertAfter(RDataBlock *b, RDataBlock *newBlock);
+    static void CopyPiece(RDataBlock *source, RDataBlock *newBlock, Rint64 from, Rint64 length);
+    static int Evict(RDataBlock *b);
+    static void SetSize(RDataBlock *b, Rint64 size);
+    static uint8_t *GetSharedCopyBuffer();
+    // Memory of `size` bytes (at least 1) for a block; freed with FreeMemory.
+    static uint8_t *AllocMemory(Rint64 size);
+    static void FreeMemory(RDataBlock *b);
+};
+
+// Keeps a block from eviction for the lifetime of the guard.
+class RBlockPin
+{
+public:
+    explicit RBlockPin(RDataBlock *b = nullptr) { Set(b); }
+    ~RBlockPin() { Set(nullptr); }
+    void Set(RDataBlock *b);
+    RBlockPin(const RBlockPin &) = delete;
+    RBlockPin &operator=(const RBlockPin &) = delete;
+
+private:
+    RDataBlock *m_block = nullptr;
+};
+
+// The blocks of one document in order, as a circular list plus an implicit
+// treap keyed by position (subtree size sums). Guarded by the owner's mutex.
+class RBlockList
+{
+public:
+    explicit RBlockList(RFile *owner) : m_owner(owner) {}
+    ~RBlockList() = default;
+    RBlockList(const RBlockList &) = delete;
+    RBlockList &operator=(const RBlockList &) = delete;
+
+    RFile *Owner() const { return m_owner; }
+    RDataBlock *Head() const { return m_head; }
+    RDataBlock *Last() const { return m_head ? m_head->prev : nullptr; }
+    Rint64 Total() const { return m_root ? m_root->tTotal : 0; }
+    int64_t Count() const { return m_count; }
+    bool IsEmpty() const { return m_head == nullptr; }
+
+    // The block holding position p (0 <= p < Total); the last block for p >= Total.
+    RDataBlock *Find(Rint64 p) const;
+    Rint64 StartOf(const RDataBlock *b) const;
+
+    // Links n as the only block, or after/before b.
+    void InsertFirst(RDataBlock *n);
+    void InsertAfter(RDataBlock *b, RDataBlock *n);
+    void InsertBefore(RDataBlock *b, RDataBlock *n);
+    // Unlinks b from the list (the caller frees it).
+    void Unlink(RDataBlock *b);
+    // Size of b changed by delta (b->size already updated).
+    void SizeChanged(RDataBlock *b, Rint64 delta);
+    // Unlinks every block and returns the former head of the (still
+    // circular) chain so the caller can free it.
+    RDataBlock *DetachAll();
+
+private:
+    void Attach(RDataBlock *parent, bool left, RDataBlock *n);
+    void RotateUp(RDataBlock *x);
+    static Rint64 TotalOf(const RDataBlock *b) { return b ? b->tTotal : 0; }
+    static void Recalc(RDataBlock *b)
+    {
+        b->tTotal = TotalOf(b->tLeft) + TotalOf(b->tRight) + b->size;
+    }
+    uint32_t NextPriority();
+
+    RFile *m_owner;
+    RDataBlock *m_head = nullptr;
+    RDataBlock *m_root = nullptr;
+    int64_t m_count = 0;
+    uint64_t m_seed = 0x9E3779B97F4A7C15ull;
+};

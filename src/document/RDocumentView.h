@@ -1,0 +1,37 @@
+#pragma once
+// What a document needs of the pages that show it. Each page registers one
+// observer with RFile::AddView; the document calls it for repaints, titles
+// and caret moves. Engines never see the page widgets themselves.
+#include "base/Types.h"
+
+class RDocumentView
+{
+public:
+    virtual ~RDocumentView() = default;
+
+    // Rebuild the tab title from the document's flags.
+    virtual void OnSetTitle() {}
+    // Refresh the inspector for the caret position.
+    virtual void OnUpdateInspector() {}
+    // Cached per-byte colour layers are stale (true) or fresh.
+    virtual void SetColorsDirty(bool dirty) {}
+    // Move the page's own positions for a change (kind 0 whole, 1 delete,
+    // 2 insert, 3 overwrite); 1 when everything from start on needs a repaint.
+    virtual int OnDocumentChanged(int kind, Rint64 start, Rint64 length) { return 0; }
+    // Repaint a range (-1, -1 = everything).
+    virtual void InvalidateRange(Rint64 from, Rint64 to) {}
+    // The page wants a full repaint for every change.
+    virtual bool IsRepaintAll() const { return false; }
+    // Refresh the main window's state for this page (undo actions, menus).
+    virtual void UpdateMainWindow() {}
+    virtual void TriggerAutoRecovery() {}
+    virtual void ApplyInterface(bool invalidate) {}
+    virtual void LocateRepositoryID() {}
+    virtual void SetSelection(Rint64 start, Rint64 length) {}
+    // historyKind 3 or 5.
+    virtual void SetCursorPosition(Rint64 position, int historyKind) {}
+    // 0 little endian, 1 big endian.
+    virtual void SetEndian(int endian) {}
+    virtual void SuspendInvalidation(bool suspend) {}
+    virtual void FlushInvalidation(bool force) {}
+};

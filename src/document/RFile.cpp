@@ -1,0 +1,700 @@
+#include "document/RFile.h"
+
+#include "base/containers/RList.h"
+#include "base/containers/RListInt.h"
+#include "base/files/RPathUtils.h"
+#include "base/text/RFormat.h"
+#include "base/threads/RMessages.h"
+#include "document/RAddressMap.h"
+#include "document/RChangedRanges.h"
+#include "document/RDocumentServices.h"
+#include "document/RDocumentView.h"
+#include "document/RSwapFile.h"
+#include "document/RUndoLog.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+std::recursive_mutex RFile::s_listMutex;
+
+namespace {
+// Slot 0 holds this until the swap file takes it.
+void *const kOpenFilePlaceholder = reinterpret_cast<void *>(~uintptr_t(0));
+} // namespace
+
+RList *RFile::OpenFiles()
+{
+    static RList *list = [] {
+        RList *l = new RList;
+        l->Append(kOpenFilePlaceholder);
+        return l;
+    }();
+    return list;
+}
+
+RFile *RFile::FromId(int32_t id)
+{
+    std::lock_guard<std::recursive_mutex> g(s_listMutex);
+    RList *list = OpenFiles();
+    if (id < 0 || id >= list->Count)
+        return nullptr;
+    void *p = list->Items[id];
+    if (p == kOpenFilePlaceholder)
+        return nullptr;
+    return static_cast<RFile *>(p);
+}
+
+std::vector<RFile *> RFile::LiveFiles()
+{
+    std::vector<RFile *> files;
+    std::lock_guard<std::recursive_mutex> g(s_listMutex);
+    RList *list = OpenFiles();
+    for (int i = 1; i < list->Count; ++i)
+        if (list->Items[i])
+            files.push_back(static_cast<RFile *>(list->Items[i]));
+    return files;
+}
+
+RFile::RFile(int kind) : m_kind(kind), m_blocks(this)
+{
+    {
+        std::lock_guard<std::recursive_mutex> g(s_listMutex);
+        RList *list = OpenFiles();
+        if (kind == KindSwap) {
+            list->Items[0] = this;
+            m_fileId = 0;
+        } else {
+            int slot = -1;
+            for (int i = 0; i < list->Count; ++i)
+                if (!list->Items[i]) {
+                    slot = i;
+                    break;
+                }
+            if (slot < 0) {
+                slot = list->Count;
+                list->Append(this);
+            } else {
+                list->Items[slot] = this;
+            }
+            m_fileId = slot;
+        }
+    }
+    if (kind == KindDocument)
+        EnsureUndoLog();
+    ClearBlocks();
+}
+
+RFile::~RFile()
+{
+    if (m_recovery)
+        RRecoveryService::Get()->DetachFile(this);
+    {
+        RFileLocker lock(this);
+        RDataBlock *b = m_blocks.DetachAll();
+        while (b) {
+            RDataBlock *n = b->next;
+            RDataBlock::Release(b);
+            delete b;
+            b = n;
+        }
+        m_cached = nullptr;
+    }
+    delete m_undoLog;
+    m_undoLog = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(s_listMutex);
+        RList *list = OpenFiles();
+        if (m_fileId >= 0 && m_fileId < list->Count && list->Items[m_fileId] == this)
+            list->Items[m_fileId] = nullptr;
+    }
+    delete m_changed;
+    delete m_pages;
+    delete m_opsLock;
+    delete m_runningOps;
+    delete m_uuid;
+    delete m_addressMap;
+}
+
+void RFile::ClearBlocks()
+{
+    RFileLocker lock(this);
+    RDataBlock *b = m_blocks.DetachAll();
+    while (b) {
+        RDataBlock *n = b->next;
+        RDataBlock::Release(b);
+        delete b;
+        b = n;
+    }
+    RDataBlock *e = new RDataBlock;
+    e->size = 0;
+    m_blocks.InsertFirst(e);
+    m_cached = e;
+    m_size = 0;
+    m_coalesceHints.clear();
+}
+
+// ---- virtual operations: base behaviour
+
+QString RFile::GetCreatedTimeText(const QString &)
+{
+    return QString();
+}
+QString RFile::GetModifiedTimeText(const QString &)
+{
+    return QString();
+}
+QString RFile::GetAccessedTimeText(const QString &)
+{
+    return QString();
+}
+int RFile::LockVolume()
+{
+    return 0;
+}
+int RFile::UnlockVolume()
+{
+    return 0;
+}
+int RFile::Reserved()
+{
+    return 0;
+}
+
+int RFile::Open(const QString &name, bool readOnly)
+{
+    RFileLocker lock(this);
+    m_onDiskSize = m_size;
+    m_name = name;
+    m_modified = false;
+    m_readOnly = readOnly || !m_writableOnDisk;
+    m_untitled = false;
+    if (!m_changed)
+        m_changed = RChangedRanges::Create();
+    GetBlockSource(m_blocks.Head());
+    return 0;
+}
+
+int RFile::CheckModifiedOnDisk()
+{
+    return 0;
+}
+
+void RFile::ReportReadError()
+{
+    ShowError(
+        QStringLiteral("Error reading data from the file. The file might have been changed on "
+                       "disk by another process.\n"));
+}
+
+int RFile::ReportOpenError(int)
+{
+    QString text = QStringLiteral("A problem occurred loading file '") + m_name + QLatin1Char('\'');
+    if (!m_relatedName.isEmpty())
+        text += QStringLiteral(" and '") + m_relatedName + QLatin1Char('\'');
+    text += QStringLiteral(".\nThe file could not be opened.");
+    ShowError(text);
+    return 0;
+}
+
+bool RFile::TestWriteMode(bool reopen)
+{
+    if (reopen)
+        CloseHandle();
+    if (OpenHandle(true, false) != 0) {
+        m_writableOnDisk = false;
+    } else {
+        m_writableOnDisk = true;
+        CloseHandle();
+    }
+    if (reopen)
+        OpenHandle(false, false);
+    return m_writableOnDisk;
+}
+
+Rint64 RFile::GetModifiedTimeMs()
+{
+    return 0;
+}
+int RFile::SuspendHandle()
+{
+    return 0;
+}
+int RFile::ResumeHandle()
+{
+    return 0;
+}
+QString RFile::GetDisplayName() const
+{
+    return ExtractFileName(m_name);
+}
+
+void RFile::GetBlockSource(RDataBlock *block)
+{
+    // The single block of a freshly opened document describes the whole file.
+    RDataBlock::FreeMemory(block);
+    block->sourceId = m_fileId;
+    block->originId = m_fileId;
+    block->sourceOffset = 0;
+    block->fillByte = -1;
+    block->flags = 0;
+    if (block->list)
+        RDataBlock::SetSize(block, m_size);
+    else {
+        block->start = 0;
+        block->size = m_size;
+    }
+}
+
+Rint64 RFile::MapToDiskOffset(Rint64 position) const
+{
+    return position;
+}
+int RFile::CloseHandle()
+{
+    return 0;
+}
+void RFile::UpdateStat(bool) {}
+void RFile::ClearStat() {}
+int RFile::Truncate(Rint64)
+{
+    return 0;
+}
+Rint64 RFile::GetDiskSize()
+{
+    return -1;
+}
+int RFile::Sync()
+{
+    return 0;
+}
+
+// ---- access
+
+void RFile::Lock()
+{
+    m_mutex.lock();
+    m_lockOwner.store(std::this_thread::get_id());
+    ++m_lockDepth;
+}
+
+void RFile::Unlock()
+{
+    if (--m_lockDepth == 0)
+        m_lockOwner.store(std::thread::id());
+    m_mutex.unlock();
+}
+
+bool RFile::TryLock()
+{
+    if (!m_mutex.try_lock())
+        return false;
+    m_lockOwner.store(std::this_thread::get_id());
+    ++m_lockDepth;
+    return true;
+}
+
+int RFile::LockDepth() const
+{
+    if (m_lockOwner.load() != std::this_thread::get_id())
+        return 0;
+    return m_lockDepth.load();
+}
+
+void RFile::AddView(RDocumentView *page)
+{
+    if (!m_pages)
+        m_pages = new RList;
+    m_pages->Append(page);
+}
+
+void RFile::RemoveView(RDocumentView *page)
+{
+    if (m_pages)
+        m_pages->Remove(page);
+}
+
+RDocumentView *RFile::FirstPage() const
+{
+    if (!m_pages || m_pages->Count == 0)
+        return nullptr;
+    return static_cast<RDocumentView *>(m_pages->Items[0]);
+}
+
+bool RFile::IsLargeFile() const
+{
+    return m_size >= RSwapFile::Get()->MemoryLimit() / 4;
+}
+
+Rint64 RFile::FindString(const char *bytes)
+{
+    Rint64 n = Rint64(std::strlen(bytes));
+    RFileLocker lock(this);
+    if (m_size < n || n == 0)
+        return -1;
+    std::vector<char> window(size_t(n + 8096));
+    Rint64 start = 0;
+    while (start <= m_size - n) {
+        Rint64 len = ReadBytes(start, n + 8096, window.data(), true, false);
+        if (len < n)
+            break;
+        for (Rint64 i = 0; i <= len - n; ++i)
+            if (std::memcmp(window.data() + i, bytes, size_t(n)) == 0)
+                return start + i;
+        if (len <= n)
+            break;
+        start += len - n;
+    }
+    return -1;
+}
+
+// ---- flags and pages
+
+template<typename F> static void RFileForEachPage(RList *pages, F f)
+{
+    if (!pages)
+        return;
+    for (int i = 0; i < pages->Count; ++i)
+        f(static_cast<RDocumentView *>(pages->Items[i]));
+}
+
+void RFile::SetModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    RetitleViews();
+}
+
+void RFile::RetitleViews()
+{
+    RFileForEachPage(m_pages, [](RDocumentView *v) { v->OnSetTitle(); });
+}
+
+void RFile::SetReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    if (readOnly || m_writableOnDisk) {
+        m_readOnly = readOnly;
+        RetitleViews();
+        return;
+    }
+    ShowError(QStringLiteral("Cannot switch to write mode for file '") + m_name +
+              QStringLiteral("'. File may be marked as read only on disk, file may be on a "
+                             "non-writable media such as a CD, or another program may be "
+                             "accessing this file."));
+}
+
+void RFile::SetKeepFileTime(bool keep)
+{
+    if (keep == m_keepFileTime)
+        return;
+    m_keepFileTime = keep;
+    RetitleViews();
+}
+
+void RFile::NotifyViews(int changeKind, Rint64 start, Rint64 length)
+{
+    RFileForEachPage(m_pages, [&](RDocumentView *v) {
+        v->SetColorsDirty(true);
+        int toEnd = v->OnDocumentChanged(changeKind, start, length);
+        if (v->IsRepaintAll())
+            v->InvalidateRange(-1, -1);
+        else if (toEnd == 1 || changeKind != ChangeOverwrite)
+            v->InvalidateRange(start, m_size);
+        else
+            v->InvalidateRange(start, start + length);
+    });
+}
+
+void RFile::ReapplyInterfaces()
+{
+    RFileForEachPage(m_pages, [](RDocumentView *v) { v->ApplyInterface(false); });
+}
+
+void RFile::UpdateRepositoryIds()
+{
+    RFileForEachPage(m_pages, [](RDocumentView *v) { v->LocateRepositoryID(); });
+}
+
+void RFile::SelectInViews(Rint64 start, Rint64 length)
+{
+    RFileForEachPage(m_pages, [&](RDocumentView *v) { v->SetSelection(start, length); });
+}
+
+void RFile::MoveCursorInViews(Rint64 position, bool flag)
+{
+    RFileForEachPage(m_pages,
+                     [&](RDocumentView *v) { v->SetCursorPosition(position, flag ? 3 : 5); });
+}
+
+void RFile::SuspendViewInvalidation(bool suspend)
+{
+    RFileForEachPage(m_pages, [&](RDocumentView *v) { v->SuspendInvalidation(suspend); });
+}
+
+void RFile::FlushViewInvalidation()
+{
+    RFileForEachPage(m_pages, [](RDocumentView *v) { v->FlushInvalidation(false); });
+}
+
+// ---- long operations
+
+void RFile::PushOperation(int kind)
+{
+    if (!m_opsLock) {
+        m_opsLock = new std::shared_mutex;
+        m_runningOps = new RListInt;
+    }
+    std::unique_lock<std::shared_mutex> g(*m_opsLock);
+    m_runningOps->Append(kind);
+}
+
+void RFile::PopOperation(int kind)
+{
+    if (!m_opsLock)
+        return;
+    std::unique_lock<std::shared_mutex> g(*m_opsLock);
+    for (int i = m_runningOps->Count - 1; i >= 0; --i)
+        if (m_runningOps->Items[i] == kind) {
+            m_runningOps->Delete(i);
+            break;
+        }
+}
+
+bool RFile::GetRunningOperation(int *kind) const
+{
+    if (!m_opsLock)
+        return false;
+    std::shared_lock<std::shared_mutex> g(*m_opsLock);
+    if (m_runningOps->Count == 0)
+        return false;
+    if (kind)
+        *kind = m_runningOps->Items[m_runningOps->Count - 1];
+    return true;
+}
+
+QString RFile::GetOperationText(int kind)
+{
+    return kind == 0 ? QStringLiteral("sort") : QStringLiteral("unknown");
+}
+
+static void RFileReport(int reportMode, const QString &text)
+{
+    if (reportMode > 0)
+        ShowError(text);
+    else if (reportMode == 0)
+        ShowStatusWarning(text);
+}
+
+bool RFile::IsEditBlocked(int reportMode)
+{
+    int kind = 0;
+    if (GetRunningOperation(&kind)) {
+        RFileReport(reportMode, QStringLiteral("Could not edit file while operation %1 is running.")
+                                    .arg(GetOperationText(kind)));
+        return true;
+    }
+    if (m_readOnly) {
+        RFileReport(reportMode, QStringLiteral("File is read only."));
+        return true;
+    }
+    return false;
+}
+
+bool RFile::CanModifySize(bool insert, int reportMode)
+{
+    if (m_deviceType == DeviceLogicalDrive || m_deviceType == DevicePhysicalDrive) {
+        RFileReport(
+            reportMode,
+            insert ? QStringLiteral("Cannot insert bytes into a drive. The drive size is fixed.")
+                   : QStringLiteral("Cannot delete bytes from a drive. The drive size is fixed."));
+        return false;
+    }
+    if (m_deviceType == DeviceProcess) {
+        RFileReport(reportMode, insert ? QStringLiteral("Cannot insert bytes into a process.")
+                                       : QStringLiteral("Cannot delete bytes from a process."));
+        return false;
+    }
+    return true;
+}
+
+// ---- undo log
+
+void RFile::EnsureUndoLog()
+{
+    if (!m_undoLog)
+        m_undoLog = new RUndoLog(m_fileId);
+}
+
+void RFile::DeleteUndoLog()
+{
+    delete m_undoLog;
+    m_undoLog = nullptr;
+}
+
+void RFile::ClearEditJournal()
+{
+    if (m_undoLog)
+        m_undoLog->ClearJournal();
+}
+
+void RFile::CommitEdit(int operationKind)
+{
+    if (m_undoLog) {
+        RFileLocker lock(this);
+        if (operationKind != -1)
+            m_undoLog->SetOperationKind(operationKind);
+        m_undoLog->SetModifiedState(m_modified ? 1 : 0);
+    }
+    if (RDocumentView *v = FirstPage())
+        v->UpdateMainWindow();
+    if (!m_modified)
+        SetModified(true);
+}
+
+// ---- identity
+
+QString RFile::GetNameWithUuid() const
+{
+    if (m_untitled && m_uuid && !m_uuid->isNull())
+        return m_name + QLatin1Char('|') + m_uuid->toString(QUuid::WithBraces);
+    return m_name;
+}
+
+bool RFile::IsNameWithUuid(const QString &text)
+{
+    int bar = text.indexOf(QLatin1Char('|'));
+    if (bar <= 0 || !text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}')))
+        return false;
+    if (text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('/')))
+        return false;
+    QUuid u(text.mid(bar + 1));
+    return !u.isNull();
+}
+
+QString RFile::SplitNameAndUuid(const QString &text, QUuid *uuid)
+{
+    int at = text.indexOf(QStringLiteral("|{"));
+    if (at >= 1 && text.endsWith(QLatin1Char('}'))) {
+        if (uuid)
+            *uuid = QUuid(text.mid(at + 1));
+        return text.left(at);
+    }
+    return text;
+}
+
+void RFile::SetUuid(const QUuid &uuid)
+{
+    if (!m_uuid)
+        m_uuid = new QUuid(uuid);
+    else
+        *m_uuid = uuid;
+}
+
+void RFile::ClearUuid()
+{
+    delete m_uuid;
+    m_uuid = nullptr;
+}
+
+bool RFile::IsRestoredFromRecovery() const
+{
+    return m_recovery && m_recovery->loadedFromRecovery;
+}
+int RFile::GetRecoveryState() const
+{
+    return m_recovery ? m_recovery->state : 0;
+}
+
+// ---- addresses
+
+int RFile::SetStartAddress(Rint64 address)
+{
+    if (address == m_startAddress)
+        return 0;
+    delete m_addressMap;
+    m_addressMap = nullptr;
+    if (address != 0) {
+        m_addressMap = new RAddressMap;
+        m_addressMap->Add(0, address);
+    }
+    m_startAddress = address;
+    return 1;
+}
+
+Rint64 RFile::AddressLocalToFile(Rint64 position) const
+{
+    return m_addressMap ? m_addressMap->PositionToAddress(position) : position;
+}
+
+Rint64 RFile::AddressFileToLocal(Rint64 address) const
+{
+    return m_addressMap ? m_addressMap->AddressToPosition(address) : address;
+}
+
+// ---- texts
+
+QString RFile::FormatSizeText(const QString *name, Rint64 size, Rint64 lineCount)
+{
+    if (size < 0)
+        return QString::asprintf("Error on %s", name ? name->toUtf8().constData() : "");
+    if (size == 0)
+        return QString();
+    QString prefix = name ? *name + QStringLiteral(": ") : QString();
+    QString sizePart;
+    if (size == 1)
+        sizePart = QStringLiteral("1 byte");
+    else if (size <= 9)
+        sizePart = QString::asprintf("%lld bytes", (long long)size);
+    else
+        sizePart = FormatString("%lld [%llXh] bytes", (long long)size, (unsigned long long)size);
+    if (lineCount == 0)
+        return prefix + sizePart;
+    QString linePart = lineCount == 1 ? QStringLiteral("1 line")
+                                      : QString::asprintf("%lld lines", (long long)lineCount);
+    return prefix + linePart + QStringLiteral(" (") + sizePart + QLatin1Char(')');
+}
+
+QString RFile::FormatRangeText(const QString &label, Rint64 start, Rint64 end)
+{
+    QByteArray l = label.toUtf8();
+    if (end > 9)
+        return FormatString("%s: %lld [%llXh] to %lld [%llXh]", l.constData(), (long long)start,
+                            (unsigned long long)start, (long long)end, (unsigned long long)end);
+    return FormatString("%s: %lld to %lld", l.constData(), (long long)start, (long long)end);
+}
+
+QString RFile::FormatNumberText(Rint64 value)
+{
+    if (value <= 0)
+        return QString();
+    if (value > 9)
+        return FormatString("%lld [%llXh]", (long long)value, (unsigned long long)value);
+    return QString::asprintf("%lld", (long long)value);
+}
+
+QString RFile::MakeRangeFileName(Rint64 start, Rint64 length, bool hex) const
+{
+    QString display = GetDisplayName();
+    if (length < 1)
+        return display;
+    QString ext = ExtractFileExt(display);
+    QString base = display.left(display.length() - ext.length());
+    if (hex)
+        return base + QLatin1Char('_') + QString::number(start, 16).toUpper() +
+               QStringLiteral("h_") + QString::number(length, 16).toUpper() + QLatin1Char('h') +
+               ext;
+    return base + QLatin1Char('_') + QString::number(start) + QLatin1Char('_') +
+           QString::number(length) + ext;
+}
+
+QString RFile::FormatFileTime(Rint64 ms)
+{
+    if (ms == 0)
+        return QString();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+        .toLocalTime()
+        .toString(QStringLiteral("MMMM d, yyyy 'at' h:mm AP"));
+}

@@ -1,0 +1,323 @@
+#pragma once
+// One open document: the bytes of a disk file, a drive or a memory object,
+// held as blocks (RDataBlock) that can be read and edited anywhere without
+// rewriting the file. Every RFile is registered in the open-file list; its
+// slot there is its file id, by which data blocks name their source.
+#include "base/Types.h"
+#include "document/RDataBlock.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+class RAddressMap;
+class RDocumentView;
+class RList;
+class RListInt;
+class RProgress;
+class RRangeList;
+class RUndoLog;
+struct RRecoveryRecord;
+
+class RFile
+{
+public:
+    enum Kind {
+        KindDocument = 0,
+        KindClipboard = 1,
+        KindUndoStore = 2,
+        KindTemporary = 3,
+        KindSaveTarget = 4,
+        KindJournalStore = 5,
+        KindSwap = 99,
+    };
+    enum DeviceType {
+        DeviceFile = 0,
+        DeviceLogicalDrive = 1,
+        DevicePhysicalDrive = 2,
+        DeviceProcess = 3
+    };
+    enum ChangeKind { ChangeAll = 0, ChangeDelete = 1, ChangeInsert = 2, ChangeOverwrite = 3 };
+    enum UndoMode { UndoNone = -1, UndoCompound = 0, UndoSingle = 1 };
+
+    explicit RFile(int kind);
+    virtual ~RFile();
+    RFile(const RFile &) = delete;
+    RFile &operator=(const RFile &) = delete;
+
+    // ---- virtual operations (subclasses: RFileUnix, RFileDrive, RFileUnixDrive)
+    virtual QString GetCreatedTimeText(const QString &format);
+    virtual QString GetModifiedTimeText(const QString &format);
+    virtual QString GetAccessedTimeText(const QString &format);
+    virtual int LockVolume();
+    virtual int UnlockVolume();
+    virtual int Reserved();
+    virtual int Open(const QString &name, bool readOnly);
+    virtual int CheckModifiedOnDisk();
+    virtual void ReportReadError();
+    virtual int ReportOpenError(int code);
+    virtual bool TestWriteMode(bool reopen);
+    virtual Rint64 GetModifiedTimeMs();
+    virtual int SuspendHandle();
+    virtual int ResumeHandle();
+    virtual bool IsOpen() const = 0;
+    virtual QString GetDisplayName() const;
+    virtual void GetBlockSource(RDataBlock *block);
+    virtual Rint64 MapToDiskOffset(Rint64 position) const;
+    virtual int ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead) = 0;
+    virtual int WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten) = 0;
+    virtual int OpenHandle(bool write, bool create) = 0;
+    virtual int CloseHandle();
+    virtual void UpdateStat(bool restoreTimes);
+    virtual void ClearStat();
+    virtual int Truncate(Rint64 length);
+    // Current size of the file on disk, -1 when unknown (not a disk file).
+    virtual Rint64 GetDiskSize();
+    // Flushes written data to the disk; 0 or -102.
+    virtual int Sync();
+
+    // ---- open-file list
+    // The list of every document; slot 0 is reserved for the swap file.
+    static RList *OpenFiles();
+    // The document with this id, or null (thread-safe).
+    static RFile *FromId(int32_t id);
+    // Calls f for every live document from slot 1 on, under the list's lock.
+    template<typename F> static void ForEachFile(F f);
+    static std::vector<RFile *> LiveFiles();
+
+    // ---- fields
+    const QString &Name() const { return m_name; }
+    void SetName(const QString &name) { m_name = name; }
+    int Kind() const { return m_kind; }
+    int DeviceType() const { return m_deviceType; }
+    int32_t FileId() const { return m_fileId; }
+    int32_t SectorSize() const { return m_sectorSize; }
+    Rint64 Size() const { return m_size; }
+    Rint64 OnDiskSize() const { return m_onDiskSize; }
+    const QString &RelatedName() const { return m_relatedName; }
+    void SetRelatedName(const QString &n) { m_relatedName = n; }
+    bool IsModified() const { return m_modified; }
+    bool IsReadOnly() const { return m_readOnly; }
+    bool IsWritableOnDisk() const { return m_writableOnDisk; }
+    bool IsUntitled() const { return m_untitled; }
+    bool KeepFileTime() const { return m_keepFileTime; }
+    bool IsClosing() const { return m_closing; }
+    void SetClosing(bool c) { m_closing = c; }
+    bool AbsenceReported() const { return m_absenceReported; }
+    void SetAbsenceReported(bool r) { m_absenceReported = r; }
+    int AutoRecovery() const { return m_autoRecovery; }
+    void SetAutoRecovery(int v) { m_autoRecovery = v; }
+    RRecoveryRecord *RecoveryRecord() const { return m_recovery; }
+    void SetRecoveryRecord(RRecoveryRecord *r) { m_recovery = r; }
+    RUndoLog *UndoLog() const { return m_undoLog; }
+    RRangeList *ChangedRanges() const { return m_changed; }
+    RList *Pages() const { return m_pages; }
+    RDocumentView *FirstPage() const;
+    RDataBlock *HeadBlock() const { return m_blocks.Head(); }
+    const RBlockList &Blocks() const { return m_blocks; }
+    RAddressMap *AddressMap() const { return m_addressMap; }
+
+    // ---- construction helpers
+    void ClearBlocks();
+
+    // ---- access
+    void Lock();
+    void Unlock();
+    bool TryLock();
+    // Nesting depth of the file mutex held by the calling thread (0 when
+    // another thread or nobody holds it).
+    int LockDepth() const;
+    void AddView(RDocumentView *page);
+    void RemoveView(RDocumentView *page);
+    bool IsPlainFile() const { return m_deviceType == DeviceFile; }
+    bool IsLargeFile() const;
+    Rint64 FindString(const char *bytes);
+
+    // ---- flags and pages
+    void SetModified(bool modified);
+    void RetitleViews();
+    void SetReadOnly(bool readOnly);
+    void SetKeepFileTime(bool keep);
+    void NotifyViews(int changeKind, Rint64 start, Rint64 length);
+    void ReapplyInterfaces();
+    void UpdateRepositoryIds();
+    void SelectInViews(Rint64 start, Rint64 length);
+    void MoveCursorInViews(Rint64 position, bool flag);
+    void SuspendViewInvalidation(bool suspend);
+    void FlushViewInvalidation();
+
+    // ---- long operations
+    void PushOperation(int kind);
+    void PopOperation(int kind);
+    bool GetRunningOperation(int *kind = nullptr) const;
+    static QString GetOperationText(int kind);
+    bool IsEditBlocked(int reportMode);
+    bool CanModifySize(bool insert, int reportMode);
+    bool CanInsertBytes(int reportMode) { return CanModifySize(true, reportMode); }
+    bool CanDeleteBytes(int reportMode) { return CanModifySize(false, reportMode); }
+
+    // ---- undo log
+    void EnsureUndoLog();
+    void DeleteUndoLog();
+    void ClearEditJournal();
+    void CommitEdit(int operationKind);
+
+    // ---- identity of untitled documents
+    QString GetNameWithUuid() const;
+    static bool IsNameWithUuid(const QString &text);
+    static QString SplitNameAndUuid(const QString &text, QUuid *uuid = nullptr);
+    void SetUuid(const QUuid &uuid);
+    void ClearUuid();
+    const QUuid *Uuid() const { return m_uuid; }
+
+    // ---- recovery
+    bool IsRestoredFromRecovery() const;
+    int GetRecoveryState() const;
+
+    // ---- addresses
+    Rint64 GetStartAddress() const { return m_startAddress; }
+    int SetStartAddress(Rint64 address);
+    Rint64 AddressLocalToFile(Rint64 position) const;
+    Rint64 AddressFileToLocal(Rint64 address) const;
+
+    // ---- texts
+    static QString FormatSizeText(const QString *name, Rint64 size, Rint64 lineCount);
+    static QString FormatRangeText(const QString &label, Rint64 start, Rint64 end);
+    static QString FormatNumberText(Rint64 value);
+    QString MakeRangeFileName(Rint64 start, Rint64 length, bool hex) const;
+    static QString FormatFileTime(Rint64 msSince1970);
+
+    // ---- reading and editing
+    Rint64 ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResident = false,
+                     bool lock = true);
+    Rint64 OverwriteBytes(Rint64 position, Rint64 count, const void *source, int fillByte,
+                          int undoMode);
+    Rint64 InsertBytes(Rint64 position, Rint64 count, const void *source, int fillByte,
+                       int undoMode, bool skipCheck = false);
+    Rint64 DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skipCheck = false);
+    Rint64 InsertFile(Rint64 position, Rint64 count, RFile *source, int undoMode,
+                      bool skipCheck = false);
+    Rint64 CopyRangeTo(Rint64 position, Rint64 count, RFile *target, bool lock = true);
+    // The resident piece (at most 16 KiB) of block b holding position p.
+    RDataBlock *LoadPiece(RDataBlock *b, Rint64 p);
+    // The same, with the result of reading the piece (0, or the read error;
+    // the piece then has no memory).
+    RDataBlock *LoadPiece(RDataBlock *b, Rint64 p, int *result);
+    RDataBlock *FindBlock(Rint64 position);
+
+    // ---- saving, reloading, detaching
+    int New(const QString &name, bool create);
+    int Reload(bool clearHistory);
+    int RenameOnDisk(const QString &newName);
+    int CopyDiskFileTo(const QString &path, RProgress *progress);
+    int SaveAs(const QString &path, RProgress *progress);
+    int SaveInPlace(const QString &tempPath, RProgress *progress);
+    Rint64 GetMovedDiskBytes();
+    Rint64 GetReferencedBytes();
+    bool IsReferencedByOtherFiles();
+    static Rint64 GetBytesFrom(RFile *doc, int32_t fileId);
+    static int DetachBlocksFrom(RFile *doc, int32_t fileId, RProgress *progress);
+    int DetachReferencingFiles(bool withProgress);
+    // Adds the swap extents that this document's blocks occupy.
+    void CollectSwapExtents(RRangeList *extents);
+
+    // ---- internal, used by the memory manager
+    // Merges neighbouring swapped or same-source blocks around a position;
+    // called only while nobody holds pointers into the block list.
+    void CoalesceAround(Rint64 position);
+    void AddCoalesceHint(Rint64 position);
+
+protected:
+    friend class RUndoLog;
+    friend struct RDataBlock;
+    void SetSizeField(Rint64 s) { m_size = s; }
+    void SetDeviceType(int t) { m_deviceType = t; }
+    void SetSectorSize(int32_t s) { m_sectorSize = s; }
+    void SetWritableOnDisk(bool w) { m_writableOnDisk = w; }
+    void SetUntitled(bool u) { m_untitled = u; }
+    void SetOnDiskSize(Rint64 s) { m_onDiskSize = s; }
+    void MarkModifiedAfterEdit();
+    void LogPageCalls();
+    void AddChangedRange(Rint64 start, Rint64 length);
+    bool CheckSourcesReadable();
+    void RestoreHead();
+    void ProcessCoalesceHints();
+    RDataBlock *NewMemoryBlock(const uint8_t *bytes, Rint64 count, int fill);
+    void InsertPieces(RDataBlock *at, bool before, const uint8_t *prefix, Rint64 prefixLen,
+                      const uint8_t *src, Rint64 count, int fill, const uint8_t *suffix,
+                      Rint64 suffixLen);
+
+    QString m_name;
+    int32_t m_kind;
+    int32_t m_deviceType = 0;
+    int32_t m_fileId = -1;
+    int32_t m_sectorSize = 0;
+    Rint64 m_size = 0;
+    Rint64 m_onDiskSize = 0;
+    mutable std::recursive_mutex m_mutex;
+    std::atomic<int> m_lockDepth{0};
+    std::atomic<std::thread::id> m_lockOwner{};
+    RAddressMap *m_addressMap = nullptr;
+    Rint64 m_startAddress = 0;
+    QString m_relatedName;
+    QUuid *m_uuid = nullptr;
+    bool m_modified = false;
+    bool m_readOnly = false;
+    bool m_writableOnDisk = false;
+    bool m_untitled = false;
+    bool m_keepFileTime = false;
+    bool m_closing = false;
+    bool m_absenceReported = false;
+    RListInt *m_runningOps = nullptr;
+    mutable std::shared_mutex *m_opsLock = nullptr;
+    RBlockList m_blocks;
+    RDataBlock *m_cached = nullptr;
+    RRangeList *m_changed = nullptr;
+    RUndoLog *m_undoLog = nullptr;
+    RList *m_pages = nullptr;
+    RRecoveryRecord *m_recovery = nullptr;
+    int32_t m_autoRecovery = 1;
+    std::vector<Rint64> m_coalesceHints;
+
+    static std::recursive_mutex s_listMutex;
+};
+
+// Holds a document's file mutex for a scope.
+class RFileLocker
+{
+public:
+    explicit RFileLocker(RFile *f, bool take = true) : m_file(take ? f : nullptr)
+    {
+        if (m_file)
+            m_file->Lock();
+    }
+    ~RFileLocker() { Unlock(); }
+    void Unlock()
+    {
+        if (m_file)
+            m_file->Unlock();
+        m_file = nullptr;
+    }
+    RFileLocker(const RFileLocker &) = delete;
+    RFileLocker &operator=(const RFileLocker &) = delete;
+
+private:
+    RFile *m_file;
+};
+
+// Makes the document of the given kind and device: an RFileUnix for device 0,
+// an RFileUnixDrive for devices 1 and 2, none for a process (3).
+RFile *NewFileObject(int kind, int device);
+
+template<typename F> void RFile::ForEachFile(F f)
+{
+    // A snapshot: the callback may lock documents, and a thread holding a
+    // document's mutex may register a new document meanwhile.
+    for (RFile *file : LiveFiles())
+        f(file);
+}

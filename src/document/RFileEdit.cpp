@@ -1,0 +1,644 @@
+// Reading and editing a document: ReadBytes and the four editing operations.
+#include "base/threads/RMessages.h"
+#include "document/RChangedRanges.h"
+#include "document/RDocumentView.h"
+#include "document/RFile.h"
+#include "document/RSwapFile.h"
+#include "document/RUndoLog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+RDataBlock *RFile::FindBlock(Rint64 position)
+{
+    RDataBlock *b = position >= m_size ? m_blocks.Last() : m_blocks.Find(position);
+    m_cached = b;
+    return b;
+}
+
+RDataBlock *RFile::LoadPiece(RDataBlock *b, Rint64 p)
+{
+    return LoadPiece(b, p, nullptr);
+}
+
+RDataBlock *RFile::LoadPiece(RDataBlock *b, Rint64 p, int *result)
+{
+    if (result)
+        *result = 0;
+    if (b->memory) {
+        RSwapFile::Get()->Touch(b);
+        return b;
+    }
+    if (b->size > R_PIECE_SIZE) {
+        Rint64 bStart = b->Start();
+        Rint64 a = (p - bStart) / R_PIECE_SIZE * R_PIECE_SIZE;
+        Rint64 len = a + R_PIECE_SIZE > b->size ? b->size - a : R_PIECE_SIZE;
+        RDataBlock::Split(b, bStart + a, len);
+    }
+    int r = RDataBlock::Load(b);
+    if (result)
+        *result = r;
+    return b;
+}
+
+// The piece of b (at most 16 KiB, aligned as LoadPiece cuts it) that holds
+// p, split off but not read: for callers that overwrite all of it.
+static RDataBlock *RFileCutPiece(RDataBlock *b, Rint64 p, Rint64 *pieceStart)
+{
+    Rint64 bStart = b->Start();
+    if (b->size > R_PIECE_SIZE) {
+        Rint64 a = (p - bStart) / R_PIECE_SIZE * R_PIECE_SIZE;
+        Rint64 len = a + R_PIECE_SIZE > b->size ? b->size - a : R_PIECE_SIZE;
+        RDataBlock::Split(b, bStart + a, len);
+        bStart += a;
+    }
+    *pieceStart = bStart;
+    return b;
+}
+
+Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResident, bool lock)
+{
+    RFileLocker locker(this, lock);
+    if (position < 0)
+        position = 0;
+    if (count <= 0 || position >= m_size)
+        return 0;
+    Rint64 n = std::min(count, m_size - position);
+    auto *out = static_cast<uint8_t *>(dest);
+    bool failed = false;
+    RDataBlock *b = FindBlock(position);
+    Rint64 bStart = b->Start();
+    Rint64 p = position;
+    Rint64 done = 0;
+    while (done < n) {
+        if (makeResident) {
+            int r = 0;
+            RDataBlock *q = LoadPiece(b, p, &r);
+            Rint64 qStart = q == b ? b->Start() : q->Start();
+            Rint64 take = std::min(n - done, qStart + q->size - p);
+            if (r == 0 && q->memory) {
+                std::memcpy(out + done, q->memory + (p - qStart), size_t(take));
+            } else {
+                std::memset(out + done, 0, size_t(take));
+                failed = true;
+            }
+            done += take;
+            p += take;
+            bStart = qStart + q->size;
+            b = q->next;
+        } else {
+            Rint64 take = std::min(n - done, bStart + b->size - p);
+            if (take > 0) {
+                if (b->memory) {
+                    std::memcpy(out + done, b->memory + (p - bStart), size_t(take));
+                } else if (RDataBlock::ReadPart(b, p, take, out + done) != 0) {
+                    failed = true;
+                }
+            }
+            done += take;
+            p += take;
+            bStart += b->size;
+            b = b->next;
+        }
+    }
+    return failed ? 0 : n;
+}
+
+void RFile::LogPageCalls()
+{
+    if (RDocumentView *v = FirstPage()) {
+        v->UpdateMainWindow();
+        if (m_autoRecovery)
+            v->TriggerAutoRecovery();
+    }
+}
+
+void RFile::MarkModifiedAfterEdit()
+{
+    if (!m_modified)
+        SetModified(true);
+    if (RDocumentView *v = FirstPage())
+        v->OnUpdateInspector();
+}
+
+void RFile::AddChangedRange(Rint64 start, Rint64 length)
+{
+    RChangedRanges::Add(m_changed, start, length);
+}
+
+void RFile::AddCoalesceHint(Rint64 position)
+{
+    // Called with this document's mutex held by the evicting thread.
+    if (m_coalesceHints.size() < 65536)
+        m_coalesceHints.push_back(position);
+}
+
+void RFile::ProcessCoalesceHints()
+{
+    if (m_coalesceHints.empty() || LockDepth() != 1)
+        return;
+    std::vector<Rint64> hints;
+    hints.swap(m_coalesceHints);
+    for (Rint64 p : hints)
+        CoalesceAround(p);
+}
+
+static bool RFileCanMerge(const RDataBlock *a, const RDataBlock *b)
+{
+    if (a == b || a->memory || b->memory || a->pins || b->pins)
+        return false;
+    if (a->sourceId >= 0)
+        return b->sourceId == a->sourceId && a->sourceOffset + a->size == b->sourceOffset;
+    return a->fillByte >= 0 && b->sourceId < 0 && b->fillByte == a->fillByte;
+}
+
+void RFile::CoalesceAround(Rint64 position)
+{
+    if (m_blocks.Count() < 2 || position < 0 || position >= m_size)
+        return;
+    RDataBlock *b = m_blocks.Find(position);
+    if (!b)
+        return;
+    // Absorb the following neighbour, then let the preceding one absorb b.
+    RDataBlock *n = b->next;
+    if (n != m_blocks.Head() && RFileCanMerge(b, n)) {
+        Rint64 add = n->size;
+        if (m_cached == n)
+            m_cached = nullptr;
+        RDataBlock::Release(n);
+        delete n;
+        RDataBlock::SetSize(b, b->size + add);
+    }
+    RDataBlock *pv = b->prev;
+    if (b != m_blocks.Head() && RFileCanMerge(pv, b)) {
+        Rint64 add = b->size;
+        if (m_cached == b)
+            m_cached = nullptr;
+        RDataBlock::Release(b);
+        delete b;
+        RDataBlock::SetSize(pv, pv->size + add);
+    }
+}
+
+Rint64 RFile::OverwriteBytes(Rint64 position, Rint64 count, const void *source, int fillByte,
+                             int undoMode)
+{
+    RFileLocker locker(this);
+    ProcessCoalesceHints();
+    if (m_readOnly) {
+        ShowStatusWarning(QStringLiteral("File is read only."));
+        return -1;
+    }
+    if (position < 0)
+        position = 0;
+    if (count <= 0 || position >= m_size)
+        return -1;
+    Rint64 n = std::min(count, m_size - position);
+    const auto *src = static_cast<const uint8_t *>(source);
+    uint8_t fill = uint8_t(fillByte < 0 ? 0 : fillByte);
+
+    // The pieces at both ends keep bytes that are not overwritten: make sure
+    // they can be read before anything changes.
+    RDataBlock *first = FindBlock(position);
+    if (!first->memory || !FindBlock(position + n - 1)->memory) {
+        int r = 0;
+        RBlockPin pin(LoadPiece(FindBlock(position), position, &r));
+        if (r == 0)
+            LoadPiece(FindBlock(position + n - 1), position + n - 1, &r);
+        if (r != 0) {
+            ReportReadError();
+            return -1;
+        }
+    }
+    if (undoMode != UndoNone && m_undoLog) {
+        int state = undoMode == UndoSingle ? (m_modified ? 1 : 0) : 255;
+        if (m_undoLog->LogOverwrite(position, n, state, src, fillByte) < 0) {
+            ReportReadError();
+            return -1;
+        }
+        LogPageCalls();
+    }
+
+    RDataBlock *b = FindBlock(position);
+    Rint64 p = position;
+    Rint64 r = n;
+    while (r > 0) {
+        Rint64 bStart = b->Start();
+        if (!src && !b->memory && p == bStart && (r >= b->size || r >= R_PIECE_SIZE)) {
+            // Whole blocks (or long runs) of fill bytes need no reading.
+            if (r < b->size)
+                RDataBlock::Split(b, bStart, r);
+            b->sourceId = -1;
+            b->sourceOffset = -1;
+            b->fillByte = fill;
+            b->flags |= RDataBlock::Edited;
+            r -= b->size;
+            p += b->size;
+            b = b->next;
+            continue;
+        }
+        RDataBlock *q;
+        Rint64 qStart;
+        if (!b->memory) {
+            q = RFileCutPiece(b, p, &qStart);
+            if (p == qStart && r >= q->size) {
+                // Fully overwritten: no need to read the old bytes.
+                q->memory = RDataBlock::AllocMemory(q->size);
+                q->sourceId = -1;
+                q->sourceOffset = -1;
+                q->fillByte = -1;
+                RSwapFile::Get()->Touch(q);
+            } else {
+                int res = 0;
+                q = LoadPiece(q, p, &res);
+                if (res != 0 || !q->memory) {
+                    // Checked above; only a file that shrank meanwhile gets here.
+                    ReportReadError();
+                    break;
+                }
+            }
+        } else {
+            q = b;
+            qStart = bStart;
+            RSwapFile::Get()->Touch(q);
+        }
+        Rint64 k = std::min(r, qStart + q->size - p);
+        if (src) {
+            std::memcpy(q->memory + (p - qStart), src, size_t(k));
+            src += k;
+        } else {
+            std::memset(q->memory + (p - qStart), fill, size_t(k));
+        }
+        RDataBlock::MakeResident(q);
+        r -= k;
+        p += k;
+        b = q->next;
+    }
+    if (undoMode != UndoNone)
+        AddChangedRange(position, n);
+    locker.Unlock();
+    NotifyViews(ChangeOverwrite, position, n);
+    if (undoMode == UndoSingle)
+        MarkModifiedAfterEdit();
+    return n;
+}
+
+// Replaces the resident piece q by the bytes prefix + inserted + suffix, cut
+// into 16 KiB pieces in front of a last piece of at most 32 KiB.
+void RFile::InsertPieces(RDataBlock *q, bool, const uint8_t *prefix, Rint64 prefixLen,
+                         const uint8_t *src, Rint64 count, int fill, const uint8_t *suffix,
+                         Rint64 suffixLen)
+{
+    const Rint64 total = prefixLen + count + suffixLen;
+    Rint64 frontPieces =
+        total > 2 * R_PIECE_SIZE ? (total - 2 * R_PIECE_SIZE + R_PIECE_SIZE - 1) / R_PIECE_SIZE : 0;
+    Rint64 streamPos = 0;
+    auto copyStream = [&](uint8_t *dest, Rint64 len) {
+        // Copies len bytes of the combined stream from streamPos.
+        while (len > 0) {
+            Rint64 k;
+            if (streamPos < prefixLen) {
+                k = std::min(len, prefixLen - streamPos);
+                std::memcpy(dest, prefix + streamPos, size_t(k));
+            } else if (streamPos < prefixLen + count) {
+                Rint64 o = streamPos - prefixLen;
+                k = std::min(len, count - o);
+                if (src)
+                    std::memcpy(dest, src + o, size_t(k));
+                else
+                    std::memset(dest, fill, size_t(k));
+            } else {
+                Rint64 o = streamPos - prefixLen - count;
+                k = std::min(len, suffixLen - o);
+                std::memcpy(dest, suffix + o, size_t(k));
+            }
+            dest += k;
+            len -= k;
+            streamPos += k;
+        }
+    };
+    RBlockPin pin(q);
+    for (Rint64 i = 0; i < frontPieces; ++i) {
+        auto *nb = new RDataBlock;
+        nb->size = R_PIECE_SIZE;
+        nb->memory = RDataBlock::AllocMemory(R_PIECE_SIZE);
+        nb->flags = RDataBlock::Edited;
+        copyStream(nb->memory, R_PIECE_SIZE);
+        m_blocks.InsertBefore(q, nb);
+        RSwapFile::Get()->Touch(nb);
+    }
+    Rint64 lastLen = total - frontPieces * R_PIECE_SIZE;
+    uint8_t *mem = RDataBlock::AllocMemory(lastLen);
+    copyStream(mem, lastLen);
+    // q's old bytes are no longer needed: they went into the stream above.
+    bool inRing = q->InRing();
+    if (inRing)
+        RSwapFile::Get()->Forget(q);
+    std::free(q->memory);
+    q->memory = mem;
+    RDataBlock::SetSize(q, lastLen);
+    RSwapFile::Get()->Touch(q);
+    RDataBlock::MakeResident(q);
+}
+
+Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int fillByte,
+                          int undoMode, bool skipCheck)
+{
+    RFileLocker locker(this);
+    ProcessCoalesceHints();
+    if (m_readOnly) {
+        ShowStatusWarning(QStringLiteral("File is read only."));
+        return -1;
+    }
+    if (!skipCheck && !CanModifySize(true, 0))
+        return -1;
+    if (count <= 0)
+        return -1;
+    Rint64 c = std::clamp<Rint64>(position, 0, m_size);
+    const auto *src = static_cast<const uint8_t *>(source);
+    uint8_t fill = uint8_t(fillByte < 0 ? 0 : fillByte);
+
+    RDataBlock *b = FindBlock(c);
+    RDataBlock *q = nullptr;
+    if (count <= 2 * R_PIECE_SIZE || src) {
+        int r = 0;
+        q = LoadPiece(b, c, &r);
+        if (r != 0 || !q->memory) {
+            ReportReadError();
+            return -1;
+        }
+    }
+    RBlockPin pin(q);
+    if (undoMode != UndoNone && m_undoLog) {
+        int state = undoMode == UndoSingle ? (m_modified ? 1 : 0) : 255;
+        m_undoLog->LogInsert(c, count, state, src, nullptr, fillByte);
+        LogPageCalls();
+    }
+    if (q) {
+        Rint64 qStart = q->Start();
+        Rint64 k = c - qStart;
+        Rint64 qs = q->size;
+        if (qs + count <= 2 * R_PIECE_SIZE) {
+            uint8_t *mem = RDataBlock::AllocMemory(qs + count);
+            std::memcpy(mem, q->memory, size_t(k));
+            if (src)
+                std::memcpy(mem + k, src, size_t(count));
+            else
+                std::memset(mem + k, fill, size_t(count));
+            std::memcpy(mem + k + count, q->memory + k, size_t(qs - k));
+            std::free(q->memory);
+            q->memory = mem;
+            RDataBlock::SetSize(q, qs + count);
+            RDataBlock::MakeResident(q);
+        } else {
+            // The old bytes of q feed the new pieces, so keep them aside.
+            std::vector<uint8_t> old(q->memory, q->memory + qs);
+            InsertPieces(q, true, old.data(), k, src, count, fill, old.data() + k, qs - k);
+        }
+    } else {
+        if (b->size > 0)
+            RDataBlock::Split(b, c, 0);
+        RDataBlock::FreeMemory(b);
+        b->sourceId = -1;
+        b->sourceOffset = -1;
+        b->fillByte = fill;
+        b->flags |= RDataBlock::Edited;
+        RDataBlock::SetSize(b, count);
+    }
+    pin.Set(nullptr);
+    m_cached = nullptr;
+    if (undoMode != UndoNone && m_changed) {
+        RChangedRanges::ShiftForInsert(m_changed, c, count);
+        AddChangedRange(c, count);
+    }
+    m_size += count;
+    locker.Unlock();
+    NotifyViews(ChangeInsert, c, count);
+    if (undoMode == UndoSingle)
+        MarkModifiedAfterEdit();
+    return count;
+}
+
+Rint64 RFile::DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skipCheck)
+{
+    RFileLocker locker(this);
+    ProcessCoalesceHints();
+    if (m_readOnly) {
+        ShowStatusWarning(QStringLiteral("File is read only."));
+        return -1;
+    }
+    if ((!skipCheck && !CanModifySize(false, 0)) || count <= 0)
+        return -1;
+    Rint64 s = position < 0 ? 0 : position;
+    if (s >= m_size)
+        return -1;
+    Rint64 n = std::min(count, m_size - s);
+    if (undoMode != UndoNone && m_undoLog) {
+        int state = undoMode == UndoSingle ? (m_modified ? 1 : 0) : 255;
+        if (m_undoLog->LogDelete(s, n, state) < 0) {
+            ReportReadError();
+            return -1;
+        }
+        LogPageCalls();
+    }
+    if (position <= 0 && n == m_size) {
+        ClearBlocks();
+    } else {
+        RDataBlock *b = FindBlock(s);
+        Rint64 p = s;
+        Rint64 r = n;
+        while (r > 0) {
+            Rint64 bStart = b->Start();
+            Rint64 bEnd = bStart + b->size;
+            RDataBlock *next = b->next;
+            if (p == bStart && r >= b->size) {
+                r -= b->size;
+                RDataBlock::Release(b);
+                delete b;
+                b = next;
+            } else if (p == bStart) {
+                if (b->memory) {
+                    std::memmove(b->memory, b->memory + r, size_t(b->size - r));
+                    RDataBlock::SetSize(b, b->size - r);
+                    RDataBlock::MakeResident(b);
+                } else {
+                    if (b->sourceId >= 0)
+                        b->sourceOffset += r;
+                    RDataBlock::SetSize(b, b->size - r);
+                }
+                r = 0;
+            } else if (p + r >= bEnd) {
+                Rint64 cut = bEnd - p;
+                RDataBlock::SetSize(b, p - bStart);
+                r -= cut;
+                b = next;
+            } else {
+                if (b->memory) {
+                    Rint64 k = p - bStart;
+                    std::memmove(b->memory + k, b->memory + k + r, size_t(b->size - k - r));
+                    RDataBlock::SetSize(b, b->size - r);
+                    RDataBlock::MakeResident(b);
+                } else {
+                    RDataBlock *mid = RDataBlock::Split(b, p, r);
+                    RDataBlock::Release(mid);
+                    delete mid;
+                }
+                r = 0;
+            }
+        }
+        m_size -= n;
+    }
+    m_cached = nullptr;
+    if (undoMode != UndoNone && m_changed)
+        RChangedRanges::ShiftForDelete(m_changed, s, n);
+    locker.Unlock();
+    NotifyViews(ChangeDelete, s, n);
+    if (undoMode == UndoSingle)
+        MarkModifiedAfterEdit();
+    return n;
+}
+
+Rint64 RFile::InsertFile(Rint64 position, Rint64 count, RFile *source, int undoMode, bool skipCheck)
+{
+    if (!source)
+        return -1;
+    if (source == this) {
+        // Inserting a document into itself: copy its blocks first.
+        RFile *copy = NewFileObject(KindTemporary, 0);
+        CopyRangeTo(0, m_size, copy);
+        Rint64 r = InsertFile(position, count, copy, undoMode, skipCheck);
+        delete copy;
+        return r;
+    }
+    Rint64 srcSize;
+    {
+        RFileLocker sl(source);
+        srcSize = source->Size();
+    }
+    // The blocks taken cover the source from its start; never more than it has.
+    if (count > srcSize)
+        count = srcSize;
+    if (count > 0 && count < 1024) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(count));
+        if (source->ReadBytes(0, count, bytes.data(), true, true) != count) {
+            source->ReportReadError();
+            return -1;
+        }
+        return InsertBytes(position, count, bytes.data(), -1, undoMode, skipCheck);
+    }
+    RFileLocker locker(this);
+    ProcessCoalesceHints();
+    if (m_readOnly) {
+        ShowStatusWarning(QStringLiteral("File is read only."));
+        return -1;
+    }
+    if (!skipCheck && !CanModifySize(true, 0))
+        return -1;
+    if (count <= 0)
+        return -1;
+    Rint64 c = std::clamp<Rint64>(position, 0, m_size);
+    if (undoMode != UndoNone && m_undoLog) {
+        int state = undoMode == UndoSingle ? (m_modified ? 1 : 0) : 255;
+        m_undoLog->LogInsert(c, count, state, nullptr, source, -1);
+        LogPageCalls();
+    }
+    RDataBlock *b = FindBlock(c);
+    Rint64 bStart = b->Start();
+    if (c > bStart && c < bStart + b->size)
+        RDataBlock::Split(b, c, bStart + b->size - c);
+    bStart = b->Start();
+    bool appending = c == bStart + b->size && c != 0;
+    bool wasEmpty = m_size == 0;
+    RBlockPin pin(b);
+    {
+        RFileLocker sl(source);
+        RDataBlock *sb = source->HeadBlock();
+        RDataBlock *last = b;
+        Rint64 done = 0;
+        Rint64 sStart = 0;
+        while (done < count && sb) {
+            Rint64 len = std::min(sb->size, count - done);
+            if (len > 0) {
+                auto *nb = new RDataBlock;
+                RDataBlock::CopyPiece(sb, nb, sStart, len);
+                if (appending)
+                    m_blocks.InsertAfter(last, nb);
+                else
+                    m_blocks.InsertBefore(b, nb);
+                last = nb;
+                if (nb->memory)
+                    RSwapFile::Get()->Touch(nb);
+                done += len;
+            }
+            sStart += sb->size;
+            sb = sb->next;
+            if (sb == source->HeadBlock())
+                break;
+        }
+    }
+    pin.Set(nullptr);
+    if (wasEmpty && b->size == 0) {
+        RDataBlock::Release(b);
+        delete b;
+    }
+    m_cached = nullptr;
+    if (undoMode != UndoNone && m_changed) {
+        RChangedRanges::ShiftForInsert(m_changed, c, count);
+        AddChangedRange(c, count);
+    }
+    m_size += count;
+    locker.Unlock();
+    NotifyViews(ChangeInsert, c, count);
+    if (undoMode == UndoSingle)
+        MarkModifiedAfterEdit();
+    return count;
+}
+
+Rint64 RFile::CopyRangeTo(Rint64 position, Rint64 count, RFile *target, bool lock)
+{
+    RFileLocker locker(this, lock);
+    RFileLocker tl(target);
+    target->ClearBlocks();
+    Rint64 s = position < 0 ? 0 : position;
+    if (count <= 0 || s >= m_size)
+        return -1;
+    Rint64 n = std::min(count, m_size - s);
+    if (n >= R_PIECE_SIZE) {
+        RDataBlock *empty = target->m_blocks.Head();
+        RDataBlock::Release(empty);
+        delete empty;
+        target->m_cached = nullptr;
+        RDataBlock *b = FindBlock(s);
+        Rint64 bStart = b->Start();
+        Rint64 p = s;
+        while (p < s + n) {
+            Rint64 end = std::min(bStart + b->size, s + n);
+            if (end > p) {
+                auto *nb = new RDataBlock;
+                // CopyPiece takes the source block's start from its list.
+                RDataBlock::CopyPiece(b, nb, p, end - p);
+                if (target->m_blocks.IsEmpty())
+                    target->m_blocks.InsertFirst(nb);
+                else
+                    target->m_blocks.InsertAfter(target->m_blocks.Last(), nb);
+                if (nb->memory)
+                    RSwapFile::Get()->Touch(nb);
+            }
+            p = end;
+            bStart += b->size;
+            b = b->next;
+        }
+    } else {
+        std::vector<uint8_t> bytes(static_cast<size_t>(n));
+        if (ReadBytes(s, n, bytes.data(), true, false) != n)
+            return -1;
+        RDataBlock *tb = target->m_blocks.Head();
+        tb->memory = RDataBlock::AllocMemory(n);
+        std::memcpy(tb->memory, bytes.data(), size_t(n));
+        RDataBlock::SetSize(tb, n);
+        RSwapFile::Get()->Touch(tb);
+    }
+    target->m_size = n;
+    return n;
+}

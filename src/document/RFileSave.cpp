@@ -1,0 +1,476 @@
+// Creating, reloading and writing documents, and making documents independent
+// of a file that is about to change.
+#include "base/files/RFileUtils.h"
+#include "document/RChangedRanges.h"
+#include "document/RDocumentProgress.h"
+#include "document/RFile.h"
+#include "document/RFileUnix.h"
+#include "document/RSwapExtents.h"
+#include "document/RSwapFile.h"
+#include "document/RUndoLog.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+// Temporary files of in-place saves that failed while blocks still referred
+// to them; kept until no block does.
+std::mutex g_keptTempsMutex;
+std::vector<RFile *> g_keptTemps;
+} // namespace
+
+int RFile::New(const QString &name, bool create)
+{
+    RFileLocker lock(this);
+    if (m_size > 0)
+        ClearBlocks();
+    m_name = name;
+    m_modified = false;
+    m_readOnly = false;
+    m_writableOnDisk = true;
+    m_untitled = true;
+    m_size = 0;
+    m_onDiskSize = 0;
+    SetUuid(QUuid::createUuid());
+    if (create) {
+        int r = OpenHandle(true, true);
+        UpdateStat(false);
+        return r;
+    }
+    return 0;
+}
+
+int RFile::Reload(bool clearHistory)
+{
+    if (clearHistory) {
+        if (m_undoLog)
+            m_undoLog->Clear();
+        RChangedRanges::Clear(m_changed);
+    }
+    ClearBlocks();
+    CloseHandle();
+    return Open(m_name, m_readOnly);
+}
+
+int RFile::RenameOnDisk(const QString &newName)
+{
+    if (m_deviceType != DeviceFile)
+        return R_NEEDS_DISK_FILE;
+    CloseHandle();
+    bool ok = RenameFile(m_name, newName);
+    if (ok)
+        m_name = newName;
+    OpenHandle(false, false);
+    return ok ? 0 : -1;
+}
+
+static int RFileCommitTarget(RFile *target)
+{
+    if (auto *unix = dynamic_cast<RFileUnix *>(target))
+        return unix->CommitCreate();
+    return 0;
+}
+
+int RFile::CopyDiskFileTo(const QString &path, RProgress *progress)
+{
+    if (m_deviceType != DeviceFile)
+        return R_NOT_DISK_FILE;
+    RFile *target = NewFileObject(KindSaveTarget, 0);
+    if (target->New(path, true) != 0 || !target->IsOpen()) {
+        delete target;
+        return R_OPEN_WRITE_FAILED;
+    }
+    RDataBlock block;
+    block.start = 0;
+    block.size = m_onDiskSize;
+    block.sourceId = m_fileId;
+    block.sourceOffset = 0;
+    int r = RDataBlock::WriteOut(&block, 0, target, progress);
+    RDataBlock::Release(&block);
+    if (r == 0)
+        r = target->Truncate(-1);
+    if (r == 0)
+        r = RFileCommitTarget(target);
+    delete target; // removes the new file unless it was committed
+    return r;
+}
+
+bool RFile::CheckSourcesReadable()
+{
+    // A file that shrank on disk since it was opened cannot deliver the bytes
+    // its blocks describe; zero bytes must never be written in their place.
+    RDataBlock *h = m_blocks.Head();
+    RDataBlock *b = h;
+    do {
+        if (!b->memory && b->sourceId >= 0 && b->size > 0) {
+            RFile *src = FromId(b->sourceId);
+            if (!src)
+                return false;
+            Rint64 disk = src->GetDiskSize();
+            if (disk >= 0 && disk < b->sourceOffset + b->size)
+                return false;
+        }
+        b = b->next;
+    } while (b != h);
+    return true;
+}
+
+int RFile::SaveAs(const QString &path, RProgress *progress)
+{
+    RFileLocker lock(this);
+    if (!CheckSourcesReadable()) {
+        ReportReadError();
+        return R_SHORT_READ;
+    }
+    RFile *target = NewFileObject(KindSaveTarget, GetDeviceTypeFromName(path));
+    if (!target)
+        return R_NOT_DISK_FILE;
+    if (target->New(path, true) != 0 || !target->IsOpen()) {
+        delete target;
+        return R_OPEN_WRITE_FAILED;
+    }
+    RDataBlock *h = m_blocks.Head();
+    RDataBlock *b = h;
+    Rint64 start = 0;
+    do {
+        int r = RDataBlock::WriteOut(b, start, target, progress);
+        if (r != 0) {
+            delete target;
+            return RDocumentProgress::IsCancelled(progress) ? R_CANCELLED : r;
+        }
+        start += b->size;
+        b = b->next;
+    } while (b != h);
+    int r = target->Truncate(-1);
+    if (r == 0)
+        r = RFileCommitTarget(target);
+    delete target;
+    return r;
+}
+
+static bool RFileHasToMove(const RFile *f, const RDataBlock *b, Rint64 start)
+{
+    return !b->memory && b->sourceId == f->FileId() && b->sourceOffset != f->MapToDiskOffset(start);
+}
+
+Rint64 RFile::GetMovedDiskBytes()
+{
+    RFileLocker lock(this);
+    Rint64 sum = 0, start = 0;
+    RDataBlock *h = m_blocks.Head();
+    RDataBlock *b = h;
+    do {
+        if (RFileHasToMove(this, b, start))
+            sum += b->size;
+        start += b->size;
+        b = b->next;
+    } while (b != h);
+    return sum;
+}
+
+static void RFileReleaseUnusedTemps()
+{
+    std::lock_guard<std::mutex> g(g_keptTempsMutex);
+    for (size_t i = 0; i < g_keptTemps.size();) {
+        RFile *temp = g_keptTemps[i];
+        bool used = false;
+        for (RFile *f : RFile::LiveFiles()) {
+            if (f == temp)
+                continue;
+            RFileLocker lock(f);
+            RDataBlock *h = f->HeadBlock();
+            RDataBlock *b = h;
+            do {
+                if (b->sourceId == temp->FileId())
+                    used = true;
+                b = b->next;
+            } while (!used && b != h);
+            if (used)
+                break;
+        }
+        if (used) {
+            ++i;
+            continue;
+        }
+        QString name = temp->Name();
+        delete temp;
+        DeleteFile(name);
+        g_keptTemps.erase(g_keptTemps.begin() + long(i));
+    }
+}
+
+int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
+{
+    RFileLocker lock(this);
+    if (!CheckSourcesReadable()) {
+        ReportReadError();
+        return R_SHORT_READ;
+    }
+    CloseHandle();
+    if (OpenHandle(true, false) != 0) {
+        OpenHandle(false, false);
+        return R_OPEN_WRITE_FAILED;
+    }
+    int volumeLock = 0;
+    if (m_deviceType == DeviceLogicalDrive || m_deviceType == DevicePhysicalDrive) {
+        volumeLock = LockVolume();
+        if (volumeLock < 0) {
+            CloseHandle();
+            OpenHandle(false, false);
+            return volumeLock;
+        }
+    }
+    int result = 0;
+    RFile *temp = nullptr;
+    RDataBlock *h = m_blocks.Head();
+    if (!tempPath.isEmpty()) {
+        temp = NewFileObject(KindSaveTarget, 0);
+        static_cast<RFileUnix *>(temp)->SetCreateMode(RFileUnix::CreateExclusive);
+        if (temp->New(tempPath, true) != 0 || !temp->IsOpen()) {
+            delete temp;
+            CloseHandle();
+            OpenHandle(false, false);
+            return R_TEMP_CREATE_FAILED;
+        }
+        // Moving phase: park every block whose bytes the writing phase could
+        // overwrite before reading them.
+        RDataBlock *b = h;
+        do {
+            b->savedOffset = -1;
+            b = b->next;
+        } while (b != h);
+        Rint64 w = 0;
+        b = h;
+        do {
+            if (RFileHasToMove(this, b, w)) {
+                b->savedOffset = b->sourceOffset;
+                int r = RDataBlock::WriteOut(b, w, temp, progress);
+                if (r >= 0) {
+                    b->sourceId = temp->FileId();
+                    b->sourceOffset = w;
+                } else {
+                    result = r;
+                }
+            }
+            w += b->size;
+            b = b->next;
+            if (result == 0 && RDocumentProgress::IsCancelled(progress))
+                result = R_CANCELLED;
+        } while (result == 0 && b != h);
+        if (result != 0) {
+            b = h;
+            do {
+                if (b->savedOffset >= 0) {
+                    b->sourceOffset = b->savedOffset;
+                    b->sourceId = m_fileId;
+                    b->savedOffset = -1;
+                }
+                b = b->next;
+            } while (b != h);
+        }
+    } else if (RDocumentProgress::IsCancelled(progress)) {
+        result = R_CANCELLED;
+    } else if (GetMovedDiskBytes() > 0) {
+        // Without a place to park them, moved bytes would be overwritten
+        // before they are read.
+        result = R_TEMP_CREATE_FAILED;
+    }
+    bool tempInUse = false;
+    if (result == 0) {
+        // Writing phase: cannot be cancelled, so the file is never left half
+        // rewritten by a cancel.
+        RDocumentProgress::SetCancelAllowed(progress, false);
+        RDataBlock *b = h;
+        Rint64 start = 0;
+        do {
+            Rint64 disk = MapToDiskOffset(start);
+            if (b->sourceId == m_fileId && b->sourceOffset == disk) {
+                RDocumentProgress::Update(progress, b->size);
+            } else {
+                int r = RDataBlock::WriteOut(b, disk, this, nullptr);
+                if (r != 0) {
+                    result = r;
+                    break;
+                }
+                RDocumentProgress::Update(progress, b->size);
+                b->sourceId = m_fileId;
+                b->sourceOffset = disk;
+                b->fillByte = -1;
+            }
+            start += b->size;
+            b = b->next;
+        } while (b != h);
+        RDocumentProgress::SetCancelAllowed(progress, true);
+        if (result != 0 && temp) {
+            b = h;
+            do {
+                if (b->sourceId == temp->FileId())
+                    tempInUse = true;
+                b = b->next;
+            } while (!tempInUse && b != h);
+        }
+    }
+    if (temp) {
+        if (tempInUse) {
+            // Blocks still read the parked bytes: keep the file until they no
+            // longer do (a later save or reload).
+            std::lock_guard<std::mutex> g(g_keptTempsMutex);
+            g_keptTemps.push_back(temp);
+        } else {
+            delete temp;
+            DeleteFile(tempPath);
+        }
+    }
+    if (volumeLock == 1)
+        UnlockVolume();
+    if (result != 0) {
+        CloseHandle();
+        OpenHandle(false, false);
+        return RDocumentProgress::IsCancelled(progress) && result == R_CANCELLED ? R_CANCELLED
+                                                                                 : result;
+    }
+    result = Truncate(m_size);
+    if (result == 0)
+        result = Sync();
+    UpdateStat(true);
+    CloseHandle();
+    OpenHandle(false, false);
+    UpdateStat(false);
+    if (result == 0)
+        m_onDiskSize = m_size;
+    lock.Unlock();
+    RFileReleaseUnusedTemps();
+    return result;
+}
+
+Rint64 RFile::GetBytesFrom(RFile *doc, int32_t fileId)
+{
+    if (doc->IsClosing())
+        return 0;
+    RFileLocker lock(doc);
+    Rint64 sum = doc->m_undoLog ? doc->m_undoLog->BytesFromFile(fileId) : 0;
+    if (fileId != doc->m_fileId) {
+        RDataBlock *h = doc->m_blocks.Head();
+        RDataBlock *b = h;
+        do {
+            if (b->sourceId == fileId)
+                sum += b->size;
+            b = b->next;
+        } while (b != h);
+    }
+    return sum;
+}
+
+Rint64 RFile::GetReferencedBytes()
+{
+    Rint64 sum = 0;
+    ForEachFile([&](RFile *f) {
+        if (f->Kind() != KindUndoStore)
+            sum += GetBytesFrom(f, m_fileId);
+    });
+    return sum;
+}
+
+bool RFile::IsReferencedByOtherFiles()
+{
+    bool found = false;
+    ForEachFile([&](RFile *f) {
+        if (found || f == this || f->IsClosing())
+            return;
+        RFileLocker lock(f);
+        RDataBlock *h = f->m_blocks.Head();
+        RDataBlock *b = h;
+        do {
+            if (!b->memory && b->sourceId == m_fileId)
+                found = true;
+            b = b->next;
+        } while (!found && b != h);
+    });
+    return found;
+}
+
+int RFile::DetachBlocksFrom(RFile *doc, int32_t fileId, RProgress *progress)
+{
+    if (doc->IsClosing())
+        return 0;
+    RFileLocker lock(doc);
+    if (doc->m_undoLog)
+        doc->m_undoLog->DetachFile(fileId);
+    if (fileId == doc->m_fileId)
+        return 1;
+    RSwapFile *manager = RSwapFile::Get();
+    RDataBlock *b = doc->m_blocks.Head();
+    Rint64 start = 0;
+    bool first = true;
+    while (first || b != doc->m_blocks.Head()) {
+        first = false;
+        if (b->sourceId != fileId) {
+            start += b->size;
+            b = b->next;
+            continue;
+        }
+        if (manager->MemoryLimit() >= b->size + manager->BytesInMemory()) {
+            int r = 0;
+            RDataBlock *piece = doc->LoadPiece(b, start, &r);
+            if (r != 0 || !piece->memory)
+                return -1;
+            piece->sourceId = -1;
+            piece->sourceOffset = -1;
+            piece->fillByte = -1;
+            if (progress) {
+                if (RDocumentProgress::PollCancel(progress))
+                    return -1;
+                RDocumentProgress::Update(progress, piece->size);
+            }
+            // The rest of a cut block comes next in the list.
+            start = piece->Start() + piece->size;
+            b = piece->next;
+        } else {
+            if (manager->WriteBlock(b, progress) < 0)
+                return -1;
+            if (RDocumentProgress::IsCancelled(progress))
+                return -1;
+            start += b->size;
+            b = b->next;
+        }
+    }
+    return 1;
+}
+
+int RFile::DetachReferencingFiles(bool withProgress)
+{
+    RProgress *progress = nullptr;
+    if (withProgress) {
+        Rint64 total = 0;
+        ForEachFile([&](RFile *f) {
+            if (f->Kind() != KindUndoStore)
+                total += GetBytesFrom(f, m_fileId);
+        });
+        progress = RDocumentProgress::Begin(total);
+    }
+    int result = 0;
+    for (RFile *f : LiveFiles()) {
+        if (f->Kind() == KindUndoStore)
+            continue;
+        if (DetachBlocksFrom(f, m_fileId, progress) == -1) {
+            result = -1;
+            break;
+        }
+    }
+    RDocumentProgress::End(progress);
+    if (result == 0)
+        RSwapFile::Get()->RebuildExtents();
+    return result;
+}
+
+void RFile::CollectSwapExtents(RRangeList *extents)
+{
+    RFileLocker lock(this);
+    RDataBlock *h = m_blocks.Head();
+    RDataBlock *b = h;
+    do {
+        if (b->sourceId == 0)
+            RSwapExtents::Add(extents, b->sourceOffset, b->size);
+        b = b->next;
+    } while (b != h);
+}

@@ -1,0 +1,836 @@
+#include "document/RFileUnix.h"
+
+#include "base/containers/RList.h"
+#include "base/threads/RMessages.h"
+#include "platform/RDrives.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utime.h>
+
+// ---- low-level helpers shared by the file and drive classes
+
+namespace RUnixIo {
+
+// Reads exactly count bytes at offset unless the file ends first.
+static Rint64 PReadAll(int fd, void *buffer, Rint64 offset, Rint64 count)
+{
+    Rint64 done = 0;
+    auto *p = static_cast<uint8_t *>(buffer);
+    while (done < count) {
+        ssize_t n = pread(fd, p + done, size_t(std::min<Rint64>(count - done, 1 << 30)),
+                          off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+static Rint64 PWriteAll(int fd, const void *data, Rint64 offset, Rint64 count)
+{
+    Rint64 done = 0;
+    auto *p = static_cast<const uint8_t *>(data);
+    while (done < count) {
+        ssize_t n = pwrite(fd, p + done, size_t(std::min<Rint64>(count - done, 1 << 30)),
+                           off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace RUnixIo
+
+// ---- RFileUnix
+
+RFileUnix::RFileUnix(int kind) : RFile(kind)
+{
+    if (kind == KindSwap) {
+        m_createMode = CreateExclusive;
+    } else if (kind == KindSaveTarget) {
+        m_commitOnCreate = false; // the save renames it over the target when done
+    }
+}
+
+RFileUnix::~RFileUnix()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+    AbandonCreate();
+}
+
+bool RFileUnix::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    return m_handle >= 0;
+}
+
+QString RFileUnix::CreateTempNameIn(const QString &folder)
+{
+    static std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<int> dist(0, 9999);
+    return folder + QStringLiteral("/Orvo") + QString::number(dist(rng)) + QStringLiteral(".tmp");
+}
+
+int RFileUnix::OpenHandle(bool write, bool create)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+    m_writeEnd = 0;
+    if (create) {
+        if (!m_name.contains(QLatin1Char('/')))
+            return 0; // an untitled document has no file yet
+        if (m_createMode == CreateExclusive) {
+            QByteArray path = QFile::encodeName(m_name);
+            m_handle =
+                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            return m_handle >= 0 ? 0 : R_OPEN_FAILED;
+        }
+        // Never truncate the target in place: another document may still read
+        // it. Write a temporary file beside it and rename it over at the end.
+        QString folder = m_name.left(m_name.lastIndexOf(QLatin1Char('/')));
+        if (folder.isEmpty())
+            folder = QStringLiteral("/");
+        for (int tries = 0; tries < 100 && m_handle < 0; ++tries) {
+            QString temp = CreateTempNameIn(folder);
+            QByteArray path = QFile::encodeName(temp);
+            m_handle =
+                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_handle >= 0)
+                m_pendingTemp = temp;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (m_handle < 0)
+            return R_OPEN_FAILED;
+        if (m_commitOnCreate)
+            return CommitCreate() == 0 ? 0 : R_OPEN_FAILED;
+        return 0;
+    }
+    QByteArray path = QFile::encodeName(m_name);
+    m_handle = ::open(path.constData(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    return m_handle >= 0 ? 0 : R_OPEN_FAILED;
+}
+
+int RFileUnix::CommitCreate()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_pendingTemp.isEmpty())
+        return 0;
+    if (m_handle < 0)
+        return R_FAIL;
+    // Replace the file a link points to, not the link.
+    QString target = m_name;
+    QFileInfo info(target);
+    if (info.isSymLink() && info.exists())
+        target = info.canonicalFilePath();
+    QByteArray targetPath = QFile::encodeName(target);
+    struct stat st;
+    mode_t mode;
+    if (::stat(targetPath.constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+        if (fchown(m_handle, st.st_uid, st.st_gid) != 0) {
+            // Keeping the owner is best effort; the mode below still applies.
+        }
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(m_handle, mode) != 0 || fsync(m_handle) != 0) {
+        AbandonCreate();
+        return R_SHORT_WRITE;
+    }
+    QByteArray tempPath = QFile::encodeName(m_pendingTemp);
+    if (::rename(tempPath.constData(), targetPath.constData()) != 0) {
+        AbandonCreate();
+        return R_FAIL;
+    }
+    m_pendingTemp.clear();
+    QString folder = target.left(target.lastIndexOf(QLatin1Char('/')));
+    int dfd = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
+    return 0;
+}
+
+void RFileUnix::AbandonCreate()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_pendingTemp.isEmpty())
+        return;
+    if (m_handle >= 0) {
+        ::close(m_handle);
+        m_handle = -1;
+    }
+    ::unlink(QFile::encodeName(m_pendingTemp).constData());
+    m_pendingTemp.clear();
+}
+
+int RFileUnix::CloseHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+    AbandonCreate();
+    return 0;
+}
+
+int RFileUnix::SuspendHandle()
+{
+    RFileLocker lock(this);
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle == -1)
+        return 0;
+    CloseHandle();
+    m_handle = -2;
+    return 1;
+}
+
+int RFileUnix::ResumeHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle != -2)
+        return 1;
+    if (OpenHandle(false, false) != 0) {
+        m_handle = -2;
+        return -1;
+    }
+    m_absenceReported = false;
+    return 0;
+}
+
+int RFileUnix::Open(const QString &name, bool readOnly)
+{
+    m_name = name;
+    if (OpenHandle(true, false) == 0) {
+        m_writableOnDisk = true;
+        CloseHandle();
+    } else {
+        m_writableOnDisk = false;
+    }
+    if (OpenHandle(false, false) != 0)
+        return -1;
+    UpdateStat(false);
+    {
+        RFileLocker lock(this);
+        m_size = GetSize();
+    }
+    return RFile::Open(name, readOnly);
+}
+
+Rint64 RFileUnix::GetSize()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle < 0)
+        return 0;
+    struct stat st;
+    if (fstat(m_handle, &st) == 0)
+        return Rint64(st.st_size);
+    off_t end = lseek(m_handle, 0, SEEK_END);
+    return end < 0 ? 0 : Rint64(end);
+}
+
+Rint64 RFileUnix::GetDiskSize()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle == -2 && ResumeHandle() < 0)
+        return -1;
+    if (m_handle < 0)
+        return -1;
+    struct stat st;
+    if (fstat(m_handle, &st) != 0)
+        return -1;
+    return Rint64(st.st_size);
+}
+
+int RFileUnix::ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    Rint64 n = m_handle >= 0 ? RUnixIo::PReadAll(m_handle, buffer, offset, count) : 0;
+    if (countRead)
+        *countRead = n;
+    if (n < count) {
+        std::memset(buffer, 0, size_t(count));
+        return R_SHORT_READ;
+    }
+    return 0;
+}
+
+int RFileUnix::WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    Rint64 n = m_handle >= 0 ? RUnixIo::PWriteAll(m_handle, data, offset, count) : 0;
+    if (countWritten)
+        *countWritten = n;
+    if (n > 0 && offset + n > m_writeEnd)
+        m_writeEnd = offset + n;
+    return n < count ? R_SHORT_WRITE : 0;
+}
+
+int RFileUnix::Sync()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0 && fsync(m_handle) != 0)
+        return R_SHORT_WRITE;
+    return 0;
+}
+
+int RFileUnix::Truncate(Rint64 length)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (length == -1)
+        length = m_writeEnd;
+    if (m_handle < 0 || ftruncate(m_handle, off_t(length)) != 0)
+        return R_TRUNCATE_FAILED;
+    return 0;
+}
+
+void RFileUnix::UpdateStat(bool restoreTimes)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle == -1 || m_deviceType != DeviceFile)
+        return;
+    if (restoreTimes && m_keepFileTime && m_modifiedTime != 0) {
+        struct utimbuf times;
+        times.actime = time_t(m_accessed);
+        times.modtime = time_t(m_modifiedTime);
+        utime(QFile::encodeName(m_name).constData(), &times);
+    }
+    struct statx sx;
+    if (m_handle >= 0 &&
+        statx(m_handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        m_created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec;
+        m_accessed = sx.stx_atime.tv_sec;
+        m_modifiedTime = sx.stx_mtime.tv_sec;
+    }
+    m_lastSeenModified = m_modifiedTime;
+}
+
+void RFileUnix::ClearStat()
+{
+    m_created = m_accessed = m_modifiedTime = m_lastSeenModified = 0;
+}
+
+int RFileUnix::CheckModifiedOnDisk()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle == -2)
+        ResumeHandle();
+    if (m_handle < 0 || m_deviceType != DeviceFile || m_lastSeenModified == 0)
+        return 0;
+    struct stat st;
+    if (fstat(m_handle, &st) != 0)
+        return 0;
+    if (int64_t(st.st_mtime) != m_lastSeenModified) {
+        m_lastSeenModified = st.st_mtime;
+        return 1;
+    }
+    return 0;
+}
+
+Rint64 RFileUnix::GetModifiedTimeMs()
+{
+    return m_untitled ? 0 : m_lastSeenModified * 1000;
+}
+
+QString RFileUnix::TimeText(int which, const QString &format)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle < 0)
+        return QString();
+    struct statx sx;
+    if (statx(m_handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return QString();
+    int64_t t = which == 0
+                    ? ((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec)
+                : which == 1 ? sx.stx_mtime.tv_sec
+                             : sx.stx_atime.tv_sec;
+    return QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime).toString(format);
+}
+
+QString RFileUnix::GetCreatedTimeText(const QString &format)
+{
+    return TimeText(0, format);
+}
+QString RFileUnix::GetModifiedTimeText(const QString &format)
+{
+    return TimeText(1, format);
+}
+QString RFileUnix::GetAccessedTimeText(const QString &format)
+{
+    return TimeText(2, format);
+}
+
+// ---- RFileDrive
+
+RFileDrive::RFileDrive(int kind) : RFile(kind)
+{
+    m_deviceType = DeviceLogicalDrive;
+}
+
+void RFileDrive::ReportReadError()
+{
+    ShowError(QStringLiteral(
+        "Error reading data from the drive. This operation may not be supported on this drive.\n"));
+}
+
+int RFileDrive::ReportOpenError(int code)
+{
+    if (code == R_DRIVE_FIRST_SECTOR) {
+        if (!m_fileSystem.isEmpty())
+            ShowError(
+                QStringLiteral("Drive cannot be opened. Reading drives with the file system '") +
+                m_fileSystem + QStringLiteral("' may not be supported."));
+        else
+            ShowError(
+                QStringLiteral("Drive cannot be opened. Data could not be read from the drive."));
+        return 0;
+    }
+    QString text = QStringLiteral("Could not open '") + m_name +
+                   QStringLiteral("'. If this is a removable drive, make sure a disk is in the "
+                                  "drive. If a disk is in the drive or this is a non-removable "
+                                  "drive, make sure you have administrative privileges to edit "
+                                  "the drive.");
+    if (geteuid() == 0) {
+        ShowError(text);
+        return 0;
+    }
+    int r = ShowMessageBox(4, text, RMessageButton(QStringLiteral("&OK"), 0),
+                           RMessageButton(QStringLiteral("&Restart as Administrator"), 6));
+    return r == 6 ? R_OPEN_FAILED : 0;
+}
+
+QString RFileDrive::GetDisplayName() const
+{
+    if (m_deviceType == DeviceLogicalDrive)
+        return QStringLiteral("Drive") + m_drivePart;
+    if (m_deviceType == DevicePhysicalDrive)
+        return QStringLiteral("PhysicalDrive") + m_drivePart;
+    return QString();
+}
+
+// ---- RFileUnixDrive
+
+RFileUnixDrive::RFileUnixDrive(int kind) : RFileDrive(kind) {}
+
+RFileUnixDrive::~RFileUnixDrive()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+}
+
+bool RFileUnixDrive::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    return m_handle >= 0;
+}
+
+int RFileUnixDrive::OpenHandle(bool write, bool create)
+{
+    if (create)
+        return R_OPEN_FAILED;
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = RDrives::OpenDevice(m_devicePath.toStdString(), write);
+    return m_handle >= 0 ? 0 : R_OPEN_FAILED;
+}
+
+int RFileUnixDrive::CloseHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+    return 0;
+}
+
+int RFileUnixDrive::SuspendHandle()
+{
+    RFileLocker lock(this);
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle == -1)
+        return 0;
+    CloseHandle();
+    m_handle = -2;
+    return 1;
+}
+
+int RFileUnixDrive::ResumeHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle != -2)
+        return 1;
+    if (OpenHandle(false, false) != 0) {
+        m_handle = -2;
+        return -1;
+    }
+    m_absenceReported = false;
+    return 0;
+}
+
+int RFileUnixDrive::Open(const QString &name, bool readOnly)
+{
+    m_name = name;
+    m_deviceType = GetDeviceTypeFromName(name, &m_drivePart);
+    if (m_deviceType == DeviceLogicalDrive) {
+        LogicalDriveInfo *info = FindLogicalDrive(m_drivePart);
+        if (!info)
+            return R_OPEN_FAILED;
+        m_size = info->size;
+        m_sectorSize = info->sectorSize;
+        m_devicePath = QString::fromUtf16(info->device);
+        m_fileSystem = QString::fromUtf16(info->fileSystem);
+        delete info;
+    } else if (m_deviceType == DevicePhysicalDrive) {
+        PhysicalDriveInfo *info = GetPhysicalDriveInfo(m_drivePart);
+        if (!info)
+            return R_OPEN_FAILED;
+        m_size = info->size;
+        m_sectorSize = info->sectorSize;
+        m_devicePath = QString::fromUtf16(info->device);
+        delete info;
+    } else {
+        return R_OPEN_FAILED;
+    }
+    if (m_size <= 0 || m_sectorSize <= 0)
+        return R_OPEN_FAILED;
+    if (OpenHandle(true, false) == 0) {
+        m_writableOnDisk = true;
+        CloseHandle();
+    } else {
+        m_writableOnDisk = false;
+    }
+    if (OpenHandle(false, false) != 0)
+        return R_OPEN_FAILED;
+    RFile::Open(name, readOnly);
+    std::vector<uint8_t> sector(static_cast<size_t>(m_sectorSize));
+    if (ReadBytes(0, m_sectorSize, sector.data()) < m_sectorSize)
+        return R_DRIVE_FIRST_SECTOR;
+    return 0;
+}
+
+uint8_t *RFileUnixDrive::Scratch(Rint64 size)
+{
+    if (Rint64(m_scratch.size()) < size)
+        m_scratch.resize(size_t(size));
+    return m_scratch.data();
+}
+
+int RFileUnixDrive::ReadAt(void *buffer, Rint64 offset, Rint64 size, Rint64 *countRead)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    auto *dest = static_cast<uint8_t *>(buffer);
+    const Rint64 s = m_sectorSize > 0 ? m_sectorSize : 512;
+    Rint64 h = offset % s;
+    if (countRead)
+        *countRead = 0;
+    if (m_handle < 0) {
+        std::memset(buffer, 0, size_t(size));
+        return R_SHORT_READ;
+    }
+    if (h == 0 && (offset + size) % s == 0) {
+        Rint64 n = RUnixIo::PReadAll(m_handle, dest, offset, size);
+        if (countRead)
+            *countRead = n;
+        if (n < size) {
+            std::memset(buffer, 0, size_t(size));
+            return R_SHORT_READ;
+        }
+        return 0;
+    }
+    Rint64 count = 0;
+    Rint64 remaining = size;
+    if (h > 0) {
+        uint8_t *sector = Scratch(s);
+        if (RUnixIo::PReadAll(m_handle, sector, offset - h, s) < s) {
+            std::memset(buffer, 0, size_t(size));
+            return R_SHORT_READ;
+        }
+        Rint64 n = std::min(remaining, s - h);
+        std::memcpy(dest, sector + h, size_t(n));
+        offset += n;
+        dest += n;
+        count += n;
+        remaining -= n;
+    }
+    if (remaining >= s) {
+        Rint64 body = remaining - remaining % s;
+        Rint64 n = RUnixIo::PReadAll(m_handle, dest, offset, body);
+        if (n < body) {
+            std::memset(dest, 0, size_t(remaining));
+            if (countRead)
+                *countRead = count + n;
+            return R_SHORT_READ;
+        }
+        offset += body;
+        dest += body;
+        count += body;
+        remaining -= body;
+    }
+    if (remaining > 0) {
+        uint8_t *sector = Scratch(s);
+        if (RUnixIo::PReadAll(m_handle, sector, offset, s) < s) {
+            std::memset(dest, 0, size_t(remaining));
+            if (countRead)
+                *countRead = count;
+            return R_SHORT_READ;
+        }
+        std::memcpy(dest, sector, size_t(remaining));
+        count += remaining;
+    }
+    if (countRead)
+        *countRead = count;
+    return 0;
+}
+
+int RFileUnixDrive::WriteAt(const void *data, Rint64 offset, Rint64 size, Rint64 *countWritten)
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    auto *src = static_cast<const uint8_t *>(data);
+    const Rint64 s = m_sectorSize > 0 ? m_sectorSize : 512;
+    Rint64 h = offset % s;
+    if (countWritten)
+        *countWritten = 0;
+    if (m_handle < 0)
+        return R_SHORT_WRITE;
+    if (h == 0 && (offset + size) % s == 0) {
+        Rint64 n = RUnixIo::PWriteAll(m_handle, src, offset, size);
+        if (countWritten)
+            *countWritten = n;
+        return n < size ? R_SHORT_WRITE : 0;
+    }
+    Rint64 count = 0;
+    Rint64 remaining = size;
+    if (h > 0) {
+        uint8_t *sector = Scratch(s);
+        if (RUnixIo::PReadAll(m_handle, sector, offset - h, s) < s)
+            return R_SHORT_WRITE;
+        Rint64 n = std::min(remaining, s - h);
+        std::memcpy(sector + h, src, size_t(n));
+        if (RUnixIo::PWriteAll(m_handle, sector, offset - h, s) < s)
+            return R_SHORT_WRITE;
+        offset += n;
+        src += n;
+        count += n;
+        remaining -= n;
+    }
+    if (remaining >= s) {
+        Rint64 body = remaining - remaining % s;
+        if (RUnixIo::PWriteAll(m_handle, src, offset, body) < body)
+            return R_SHORT_WRITE;
+        offset += body;
+        src += body;
+        count += body;
+        remaining -= body;
+    }
+    if (remaining > 0) {
+        uint8_t *sector = Scratch(s);
+        if (RUnixIo::PReadAll(m_handle, sector, offset, s) < s)
+            return R_SHORT_WRITE;
+        std::memcpy(sector, src, size_t(remaining));
+        if (RUnixIo::PWriteAll(m_handle, sector, offset, s) < s)
+            return R_SHORT_WRITE;
+        count += remaining;
+    }
+    if (countWritten)
+        *countWritten = count;
+    return 0;
+}
+
+// ---- names and the factory
+
+RFile *NewFileObject(int kind, int device)
+{
+    if (device == RFile::DeviceFile)
+        return new RFileUnix(kind);
+    if (device == RFile::DeviceLogicalDrive || device == RFile::DevicePhysicalDrive)
+        return new RFileUnixDrive(kind);
+    return nullptr;
+}
+
+int GetDeviceTypeFromName(const QString &name, QString *part)
+{
+    if (part)
+        part->clear();
+    int c = name.indexOf(QLatin1Char(':'));
+    if (c < 7)
+        return RFile::DeviceFile;
+    static const QString drive = QStringLiteral("Drive ");
+    static const QString physical = QStringLiteral("Physical Drive ");
+    static const QString process = QStringLiteral("Process: ");
+    if (name.startsWith(drive)) {
+        if (part)
+            *part = name.mid(drive.length(), c - drive.length());
+        return RFile::DeviceLogicalDrive;
+    }
+    if (name.startsWith(physical)) {
+        if (part)
+            *part = name.mid(physical.length(), c - physical.length());
+        return RFile::DevicePhysicalDrive;
+    }
+    if (name.startsWith(process)) {
+        int open = name.lastIndexOf(QLatin1Char('('));
+        int close = name.lastIndexOf(QLatin1Char(')'));
+        if (part && open >= 0 && close > open)
+            *part = name.mid(open + 1, close - open - 1);
+        return RFile::DeviceProcess;
+    }
+    return RFile::DeviceFile;
+}
+
+QString FormatLogicalDriveName(const QString &part)
+{
+    QString n = QStringLiteral("Drive ") + part;
+    if (!n.endsWith(QLatin1Char(':')))
+        n += QLatin1Char(':');
+    return n;
+}
+
+QString FormatPhysicalDriveName(const QString &part)
+{
+    QString n = QStringLiteral("Physical Drive ") + part;
+    if (!n.endsWith(QLatin1Char(':')))
+        n += QLatin1Char(':');
+    return n;
+}
+
+static void RDriveCopyText(char16_t *dest, const QString &text)
+{
+    int n = std::min<int>(text.length(), 255);
+    for (int i = 0; i < n; ++i)
+        dest[i] = text.at(i).unicode();
+    dest[n] = 0;
+}
+
+static RList *RDriveLogicalList(const QString *only)
+{
+    RList *list = new RList;
+    for (const RDrives::Mount &m : RDrives::Mounts()) {
+        QString fs = QString::fromStdString(m.fileSystem);
+        if (fs == QLatin1String("autofs") || fs == QLatin1String("devfs"))
+            continue;
+        QString mountPoint = QString::fromStdString(m.mountPoint);
+        if (only && !only->isEmpty() && mountPoint != *only)
+            continue;
+        struct statvfs sv;
+        if (statvfs(m.mountPoint.c_str(), &sv) != 0)
+            continue;
+        auto *info = new LogicalDriveInfo;
+        RDriveCopyText(info->mountPoint, mountPoint);
+        RDriveCopyText(info->device, QString::fromStdString(m.device));
+        RDriveCopyText(info->fileSystem, fs);
+        info->blockSize = int32_t(sv.f_frsize ? sv.f_frsize : sv.f_bsize);
+        info->freeBytes = Rint64(sv.f_bavail) * info->blockSize;
+        info->totalBytes = Rint64(sv.f_blocks) * info->blockSize;
+        if (info->blockSize > 0) {
+            info->freeBlocks = info->freeBytes / info->blockSize;
+            info->totalBlocks = info->totalBytes / info->blockSize;
+        }
+        int fd = RDrives::OpenDevice(m.device, false);
+        if (fd >= 0) {
+            info->sectorSize = RDrives::SectorSize(fd);
+            ::close(fd);
+        }
+        if (info->sectorSize > 0) {
+            info->freeSectors = info->freeBytes / info->sectorSize;
+            info->totalSectors = info->totalBytes / info->sectorSize;
+        }
+        info->size = info->totalBytes;
+        list->Append(info);
+        if (only)
+            break;
+    }
+    return list;
+}
+
+RList *EnumerateLogicalDrives()
+{
+    return RDriveLogicalList(nullptr);
+}
+
+LogicalDriveInfo *FindLogicalDrive(const QString &mountPoint)
+{
+    RList *list = RDriveLogicalList(&mountPoint);
+    LogicalDriveInfo *info =
+        list->Count > 0 ? static_cast<LogicalDriveInfo *>(list->Items[0]) : nullptr;
+    delete list;
+    return info;
+}
+
+PhysicalDriveInfo *GetPhysicalDriveInfo(const QString &number, RFileUnixDrive *drive)
+{
+    bool ok = false;
+    int n = number.toInt(&ok, 10);
+    if (!ok || n < 0)
+        return nullptr;
+    std::string path = RDrives::PhysicalDrivePath(n);
+    if (path.empty())
+        return nullptr;
+    int fd = drive && drive->Handle() >= 0 ? drive->Handle() : RDrives::OpenDevice(path, false);
+    if (fd < 0)
+        return nullptr;
+    auto *info = new PhysicalDriveInfo;
+    info->number = n;
+    RDriveCopyText(info->device, QString::fromStdString(path));
+    info->sectorSize = RDrives::SectorSize(fd);
+    Rint64 bytes = RDrives::DeviceSize(fd);
+    if (info->sectorSize > 0 && bytes > 0)
+        info->sectorCount = bytes / info->sectorSize;
+    info->size = Rint64(info->sectorSize) * info->sectorCount;
+    if (!(drive && drive->Handle() == fd))
+        ::close(fd);
+    return info;
+}
+
+RList *EnumeratePhysicalDrives()
+{
+    RList *list = new RList;
+    int last = 0;
+    for (int n = 0; n < last + 10; ++n) {
+        if (PhysicalDriveInfo *info = GetPhysicalDriveInfo(QString::number(n))) {
+            list->Append(info);
+            last = n;
+        }
+    }
+    return list;
+}
+
+void FreeDriveList(RList *list, bool physical)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count; ++i) {
+        if (physical)
+            delete static_cast<PhysicalDriveInfo *>(list->Items[i]);
+        else
+            delete static_cast<LogicalDriveInfo *>(list->Items[i]);
+    }
+    delete list;
+}

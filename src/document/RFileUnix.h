@@ -1,0 +1,150 @@
+#pragma once
+// Documents over POSIX descriptors: plain files (RFileUnix) and raw drives
+// read and written in whole sectors (RFileUnixDrive, base RFileDrive).
+#include "document/RFile.h"
+
+#include <mutex>
+#include <vector>
+
+class RList;
+
+class RFileUnix : public RFile
+{
+public:
+    explicit RFileUnix(int kind);
+    ~RFileUnix() override;
+
+    QString GetCreatedTimeText(const QString &format) override;
+    QString GetModifiedTimeText(const QString &format) override;
+    QString GetAccessedTimeText(const QString &format) override;
+    int Open(const QString &name, bool readOnly) override;
+    int CheckModifiedOnDisk() override;
+    Rint64 GetModifiedTimeMs() override;
+    int SuspendHandle() override;
+    int ResumeHandle() override;
+    bool IsOpen() const override;
+    int ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead) override;
+    int WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten) override;
+    int OpenHandle(bool write, bool create) override;
+    int CloseHandle() override;
+    void UpdateStat(bool restoreTimes) override;
+    void ClearStat() override;
+    int Truncate(Rint64 length) override;
+    Rint64 GetDiskSize() override;
+    int Sync() override;
+
+    Rint64 GetSize();
+    int Handle() const { return m_handle; }
+
+    // How OpenHandle with create makes a named file. Replace writes a new
+    // file beside the target and renames it over the target (at once, or at
+    // CommitCreate for save targets); Exclusive creates the name itself,
+    // failing when it exists (swap and temporary files, mode 0600).
+    enum CreateMode { CreateReplace, CreateExclusive };
+    void SetCreateMode(CreateMode mode) { m_createMode = mode; }
+    // Puts a file created in Replace mode in place of its target; 0, -1 when
+    // the rename failed, -102 when the data could not be flushed.
+    int CommitCreate();
+    // Removes a created file that was not committed.
+    void AbandonCreate();
+    static QString CreateTempNameIn(const QString &folder);
+
+protected:
+    QString TimeText(int which, const QString &format);
+
+    // Guards the descriptor: blocks of other documents read this file from
+    // their own threads without taking this document's mutex.
+    mutable std::recursive_mutex m_handleMutex;
+    int m_handle = -1;
+    Rint64 m_writeEnd = 0; // end of the furthest write since the handle opened
+    int64_t m_created = 0;
+    int64_t m_accessed = 0;
+    int64_t m_modifiedTime = 0;
+    int64_t m_lastSeenModified = 0;
+    CreateMode m_createMode = CreateReplace;
+    bool m_commitOnCreate = true;
+    QString m_pendingTemp;
+};
+
+// One mounted file system.
+struct LogicalDriveInfo
+{
+    char16_t mountPoint[256] = {};
+    char16_t device[256] = {};
+    char16_t fileSystem[256] = {};
+    Rint64 freeBytes = 0;
+    Rint64 totalBytes = 0;
+    int32_t blockSize = 0;
+    Rint64 freeBlocks = 0;
+    Rint64 totalBlocks = 0;
+    int32_t sectorSize = 0;
+    Rint64 freeSectors = 0;
+    Rint64 totalSectors = 0;
+    Rint64 size = 0;
+};
+
+// One disk.
+struct PhysicalDriveInfo
+{
+    int32_t number = 0;
+    char16_t device[256] = {};
+    Rint64 size = 0;
+    int32_t sectorSize = 0;
+    Rint64 sectorCount = 0;
+};
+
+class RFileDrive : public RFile
+{
+public:
+    explicit RFileDrive(int kind);
+
+    void ReportReadError() override;
+    int ReportOpenError(int code) override;
+    QString GetDisplayName() const override;
+
+    const QString &DrivePart() const { return m_drivePart; }
+    const QString &DevicePath() const { return m_devicePath; }
+    const QString &FileSystem() const { return m_fileSystem; }
+
+protected:
+    QString m_drivePart;
+    QString m_devicePath;
+    QString m_fileSystem;
+};
+
+class RFileUnixDrive : public RFileDrive
+{
+public:
+    explicit RFileUnixDrive(int kind);
+    ~RFileUnixDrive() override;
+
+    int Open(const QString &name, bool readOnly) override;
+    int SuspendHandle() override;
+    int ResumeHandle() override;
+    bool IsOpen() const override;
+    int ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead) override;
+    int WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten) override;
+    int OpenHandle(bool write, bool create) override;
+    int CloseHandle() override;
+
+    int Handle() const { return m_handle; }
+
+private:
+    uint8_t *Scratch(Rint64 size);
+
+    mutable std::recursive_mutex m_handleMutex;
+    int m_handle = -1;
+    // One scratch buffer per drive document, used under its handle mutex.
+    std::vector<uint8_t> m_scratch;
+};
+
+int GetDeviceTypeFromName(const QString &name, QString *part = nullptr);
+QString FormatLogicalDriveName(const QString &part);
+QString FormatPhysicalDriveName(const QString &part);
+// Lists of LogicalDriveInfo / PhysicalDriveInfo; the caller owns list and records.
+RList *EnumerateLogicalDrives();
+RList *EnumeratePhysicalDrives();
+LogicalDriveInfo *FindLogicalDrive(const QString &mountPoint);
+PhysicalDriveInfo *GetPhysicalDriveInfo(const QString &number, RFileUnixDrive *drive = nullptr);
+// Frees the records of a list from the enumerations, then the list.
+void FreeDriveList(RList *list, bool physical);

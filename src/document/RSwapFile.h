@@ -1,0 +1,89 @@
+#pragma once
+// The process-wide memory manager of data blocks: counts the bytes that
+// blocks hold in memory, evicts the least recently used ones above a limit
+// and writes evicted bytes to a swap file "orvoswap.%03d" in the swap folder.
+#include "base/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class RFile;
+class RProgress;
+class RRangeList;
+struct RDataBlock;
+
+class RSwapFile
+{
+public:
+    // The manager, created on first use (the main window creates it early).
+    static RSwapFile *Get();
+    static RSwapFile *Create() { return Get(); }
+
+    // Recomputes the limit from the settings.
+    void UpdateMemoryLimit();
+    // The limit from explicit values (what the settings hold).
+    void UpdateMemoryLimit(bool byPercent, int percent, int megabytes);
+    // Sets the limit directly (at least 1 MiB).
+    void SetMemoryLimit(Rint64 bytes);
+    Rint64 MemoryLimit() const;
+    Rint64 BytesInMemory() const;
+
+    void Touch(RDataBlock *b);
+    void Forget(RDataBlock *b);
+    // A block in the ring changed its size by delta.
+    void Resized(RDataBlock *b, Rint64 delta);
+    void EnforceLimit();
+    int WriteBlock(RDataBlock *b, RProgress *progress);
+
+    int Open();
+    void Close();
+    void DeleteStaleFiles();
+    QString GetFileName(int number) const;
+    void RebuildExtents();
+    // First-fit offset for a block of `size` bytes over the extents.
+    Rint64 ChooseOffset(Rint64 size);
+    RRangeList *Extents() const { return m_extents; }
+
+    // The swap folder (path variables expanded); empty means the default.
+    QString SwapFolder() const;
+    // Overrides the folder taken from the settings (tests, command line).
+    void SetSwapFolderOverride(const QString &folder);
+    RFile *SwapDocument() const { return m_swap; }
+    const QString &SwapFileName() const { return m_swapName; }
+    // The next message boxes are shown again (tests).
+    void ResetErrorBoxes();
+
+    // Fault injection for tests: called before each swap write with the
+    // offset and count; a non-zero result fails the write with it.
+    void SetWriteFault(std::function<int(Rint64, Rint64)> fault);
+    int CheckWriteFault(Rint64 offset, Rint64 count);
+
+private:
+    RSwapFile();
+    bool EvictCandidate(RDataBlock *b, int *result);
+    int WriteBlockLocked(RDataBlock *b, RProgress *progress);
+    void FlushMessages();
+
+    QString m_swapName;
+    RFile *m_swap = nullptr;
+    RRangeList *m_extents;
+    Rint64 m_bytesInMemory = 0;
+    Rint64 m_limit = 10000000;
+    RDataBlock *m_ringHead = nullptr;
+    int m_openErrorBox = 1;
+    int m_writeErrorBox = 1;
+    mutable std::recursive_mutex m_mutex;
+    QString m_folderOverride;
+    bool m_enforcing = false;
+    int m_depth = 0; // nesting of work under the mutex that defers messages
+    QStringList m_pendingErrors;
+    QStringList m_pendingWarnings;
+    // Extents written while a rebuild collects the documents' extents.
+    bool m_rebuilding = false;
+    std::vector<std::pair<Rint64, Rint64>> m_rebuildLog;
+    std::function<int(Rint64, Rint64)> m_writeFault;
+};

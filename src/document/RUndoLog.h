@@ -1,0 +1,134 @@
+#pragma once
+// A document's undo list, redo list and change journal. Undo records keep
+// what is needed to take an edit back; the journal keeps every change since
+// the last save with its new bytes, for the crash-recovery writer.
+#include "base/Types.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <shared_mutex>
+
+class RFile;
+class RRangeList;
+
+struct RUndoRecord
+{
+    int32_t editId = 0;
+    uint8_t kind = 0;
+    uint8_t state = 0; // 0 or 1 closes a step; 255 is part of one
+    uint8_t singleByte = 0;
+    uint8_t byteChanged = 0;
+    Rint64 position = 0;
+    Rint64 length = 0;
+    uint8_t *saved = nullptr; // lengths 2 to 16383
+    RFile *store = nullptr;   // kind 2, lengths of 16384 and more
+    RRangeList *ranges = nullptr;
+    RUndoRecord *older = nullptr;
+};
+
+struct RJournalRecord
+{
+    int32_t editId = 0;
+    uint8_t kind = 0;
+    uint8_t state = 0;
+    uint8_t byte = 0;
+    uint8_t fill = 0;
+    Rint64 position = 0;
+    Rint64 length = 0;
+    Rint64 recoveryOffset = 0;
+    uint8_t *bytes = nullptr; // new bytes up to one piece
+    RFile *store = nullptr;   // kind 5: larger new bytes, or an inserted document
+    RJournalRecord *older = nullptr;
+    std::atomic<RJournalRecord *> newer{nullptr};
+};
+
+class RUndoLog
+{
+public:
+    explicit RUndoLog(int32_t fileId = -1);
+    ~RUndoLog();
+    RUndoLog(const RUndoLog &) = delete;
+    RUndoLog &operator=(const RUndoLog &) = delete;
+
+    void SetFileId(int32_t id) { m_fileId = id; }
+    int32_t FileId() const { return m_fileId; }
+    int UndoCount() const { return m_undoCount; }
+    int RedoCount() const { return m_redoCount; }
+    int CurrentUndoKind() const { return m_currentUndoKind; }
+    int CurrentRedoKind() const { return m_currentRedoKind; }
+    const RUndoRecord *UndoList() const { return m_undo; }
+    const RUndoRecord *RedoList() const { return m_redo; }
+    int32_t NextEditId() const { return m_nextEditId; }
+
+    // Maximum number of undo records (the settings' value; 50000 by default).
+    void SetMaxRecords(int maximum) { m_maxRecords = maximum; }
+    int MaxRecords() const { return m_maxRecords; }
+
+    // The Log functions return AddRecord's result: 1, 0 for an empty length,
+    // -1 when the bytes to keep could not be read (nothing is logged then).
+    int LogOverwrite(Rint64 position, Rint64 length, int state, const uint8_t *bytes, int fill);
+    int LogInsert(Rint64 position, Rint64 length, int state, const uint8_t *bytes, RFile *source,
+                  int fill);
+    int LogDelete(Rint64 position, Rint64 length, int state);
+    int AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length, int state, bool toUndo,
+                  bool clearRedo);
+    int JournalChange(int kind, int32_t editId, Rint64 position, Rint64 length, int state,
+                      const uint8_t *bytes, RFile *source, int fill);
+
+    int Undo();
+    int Redo();
+
+    static QString GetOperationName(int kind);
+    static int GetAction(int kind, bool undo);
+    int SetOperationKind(int kind);
+    bool IsCurrentKind(int kind) const;
+    int SetModifiedState(int state);
+    bool IsUndoReplace() const;
+    bool IsRedoReplace() const;
+    bool IsLargeUndo() const;
+    bool IsLargeRedo() const;
+    void SetMark();
+    bool IsChangedSinceMark() const;
+
+    void Clear();
+    void ClearJournal();
+    Rint64 JournalCount() const { return m_journalCount; }
+    RJournalRecord *GetNewestJournalRecord() const { return m_journal.load(); }
+    RJournalRecord *GetOldestJournalRecord() const;
+    std::shared_mutex &JournalLock() { return m_journalLock; }
+    std::atomic<int> &JournalBusy() { return m_journalBusy; }
+
+    Rint64 BytesFromFile(int32_t fileId) const;
+    void DetachFile(int32_t fileId);
+
+private:
+    RFile *Document() const;
+    void ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep);
+    void FreeRecord(RUndoRecord *r);
+    void FreeChain(RUndoRecord *r);
+    void TrimUndo();
+    void RemoveNewestJournal();
+    static void FreeJournalRecord(RJournalRecord *j);
+    static Rint64 StepBytesFrom(const RUndoRecord *first, const RUndoRecord *end, int32_t fileId);
+    // The first record not counted within the budget (null: all count).
+    const RUndoRecord *BudgetCut(const RUndoRecord *list, bool undoList, int32_t fileId,
+                                 Rint64 *total) const;
+
+    int32_t m_fileId;
+    int m_undoCount = 0;
+    int m_redoCount = 0;
+    RUndoRecord *m_undo = nullptr;
+    RUndoRecord *m_redo = nullptr;
+    int m_currentUndoKind = 0;
+    int m_currentRedoKind = 0;
+    const RUndoRecord *m_mark = nullptr;
+    int32_t m_nextEditId = 0;
+    std::atomic<RJournalRecord *> m_journal{nullptr};
+    RJournalRecord *m_journalOldest = nullptr;
+    std::atomic<Rint64> m_journalCount{0};
+    std::shared_mutex m_journalLock;
+    std::atomic<int> m_journalBusy{0};
+    int m_maxRecords = 50000;
+};

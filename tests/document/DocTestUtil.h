@@ -1,0 +1,143 @@
+#pragma once
+// Helpers for the document tests: files with known bytes, a recording page
+// observer, and a private swap folder.
+// Project headers first: the system headers that gtest pulls in define
+// macros (R_OK) that clash with the result-code names.
+#include "document/RDocumentView.h"
+#include "document/RFile.h"
+#include "document/RFileUnix.h"
+#include "document/RSwapFile.h"
+
+#include "TestUtil.h"
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace doctest {
+
+inline std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed)
+{
+    std::vector<uint8_t> v(n);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < n; i += 4) {
+        uint32_t x = rng();
+        for (size_t k = 0; k < 4 && i + k < n; ++k)
+            v[i + k] = uint8_t(x >> (8 * k));
+    }
+    return v;
+}
+
+inline void WriteFile(const QString &path, const std::vector<uint8_t> &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())),
+              qint64(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray a = f.readAll();
+    return std::vector<uint8_t>(a.begin(), a.end());
+}
+
+inline std::unique_ptr<RFile> OpenDoc(const QString &path, int kind = RFile::KindDocument)
+{
+    std::unique_ptr<RFile> f(NewFileObject(kind, 0));
+    EXPECT_EQ(f->Open(path, false), 0);
+    return f;
+}
+
+inline std::vector<uint8_t> ReadAll(RFile *f)
+{
+    std::vector<uint8_t> v(size_t(f->Size()));
+    if (!v.empty())
+        EXPECT_EQ(f->ReadBytes(0, f->Size(), v.data()), f->Size());
+    return v;
+}
+
+inline int BlockCount(RFile *f)
+{
+    return int(f->Blocks().Count());
+}
+
+// Sizes of the blocks in order, with their forms: 'f' file range, 's'
+// swapped, 'F' fill, 'm' memory, 'r' resident copy of a source.
+inline std::string Shape(RFile *f)
+{
+    std::string s;
+    RDataBlock *h = f->HeadBlock();
+    RDataBlock *b = h;
+    do {
+        char c = b->memory ? (b->sourceId >= 0 ? 'r' : 'm')
+                           : (b->sourceId == 0  ? 's'
+                              : b->sourceId > 0 ? 'f'
+                                                : 'F');
+        if (!s.empty())
+            s += ' ';
+        s += std::to_string(b->size) + c;
+        b = b->next;
+    } while (b != h);
+    return s;
+}
+
+class RecordingView : public RDocumentView
+{
+public:
+    void OnSetTitle() override { calls << QStringLiteral("title"); }
+    void OnUpdateInspector() override { calls << QStringLiteral("inspector"); }
+    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    {
+        calls << QStringLiteral("changed %1 %2 %3").arg(kind).arg(start).arg(length);
+        return 0;
+    }
+    void InvalidateRange(Rint64 from, Rint64 to) override
+    {
+        calls << QStringLiteral("invalidate %1 %2").arg(from).arg(to);
+    }
+    void UpdateMainWindow() override { calls << QStringLiteral("mainwindow"); }
+    void SetCursorPosition(Rint64 position, int history) override
+    {
+        calls << QStringLiteral("cursor %1 %2").arg(position).arg(history);
+    }
+    void SetSelection(Rint64 start, Rint64 length) override
+    {
+        calls << QStringLiteral("select %1 %2").arg(start).arg(length);
+    }
+    QStringList calls;
+};
+
+// A swap folder of the test's own, and the default limit back afterwards.
+class SwapGuard
+{
+public:
+    explicit SwapGuard(Rint64 limit = 0)
+    {
+        RSwapFile *m = RSwapFile::Get();
+        m_oldLimit = m->MemoryLimit();
+        if (limit > 0)
+            m->SetMemoryLimit(limit);
+        m->SetSwapFolderOverride(dir.file(QStringLiteral("swap")));
+    }
+    ~SwapGuard()
+    {
+        RSwapFile *m = RSwapFile::Get();
+        m->SetWriteFault(nullptr);
+        m->SetMemoryLimit(m_oldLimit);
+    }
+    orvotest::TempDir dir;
+
+private:
+    Rint64 m_oldLimit;
+};
+
+} // namespace doctest

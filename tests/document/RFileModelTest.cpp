@@ -1,0 +1,314 @@
+// Random edits, undo, redo and saves checked against a plain byte vector.
+#include "DocTestUtil.h"
+#include "document/RUndoLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+using namespace doctest;
+
+namespace {
+
+struct ModelOp
+{
+    int type; // 1 delete, 2 insert, 3 overwrite
+    Rint64 pos;
+    std::vector<uint8_t> oldBytes;
+    std::vector<uint8_t> newBytes;
+};
+using ModelStep = std::vector<ModelOp>;
+
+class Model
+{
+public:
+    std::vector<uint8_t> bytes;
+    std::vector<ModelStep> undo, redo;
+
+    void Apply(const ModelOp &op, bool forward)
+    {
+        const auto &in = forward ? op.newBytes : op.oldBytes;
+        const auto &out = forward ? op.oldBytes : op.newBytes;
+        auto at = bytes.begin() + op.pos;
+        if (op.type == 3) {
+            std::copy(in.begin(), in.end(), at);
+        } else if ((op.type == 2) == forward) {
+            bytes.insert(at, in.begin(), in.end());
+        } else {
+            bytes.erase(at, at + Rint64(out.size()));
+        }
+    }
+};
+
+Rint64 PickLength(std::mt19937 &rng)
+{
+    int r = int(rng() % 100);
+    if (r < 60)
+        return 1 + rng() % 16;
+    if (r < 85)
+        return 17 + rng() % 1984;
+    if (r < 95)
+        return 2001 + rng() % 38000;
+    return 40001 + rng() % 160000;
+}
+
+struct ModelRun
+{
+    RFile *doc;
+    Model model;
+    std::mt19937 rng;
+    int checks = 0;
+    std::string last; // the action being checked, for failure messages
+
+    explicit ModelRun(RFile *d, std::vector<uint8_t> original, uint32_t seed) : doc(d), rng(seed)
+    {
+        model.bytes = std::move(original);
+    }
+
+    void CheckRange(Rint64 from, Rint64 to)
+    {
+        Rint64 size = Rint64(model.bytes.size());
+        ASSERT_EQ(doc->Size(), size) << last;
+        ASSERT_EQ(doc->Blocks().Total(), size) << last;
+        from = std::max<Rint64>(0, from - 17);
+        to = std::min(size, to + 17);
+        if (to <= from)
+            return;
+        std::vector<uint8_t> got(size_t(to - from));
+        bool resident = (++checks % 3) == 0;
+        ASSERT_EQ(doc->ReadBytes(from, to - from, got.data(), resident), to - from);
+        ASSERT_EQ(0, std::memcmp(got.data(), model.bytes.data() + from, got.size()))
+            << "range " << from << ".." << to << " after " << last;
+    }
+
+    void CheckAll()
+    {
+        ASSERT_EQ(doc->Size(), Rint64(model.bytes.size()));
+        ASSERT_TRUE(ReadAll(doc) == model.bytes);
+    }
+
+    // One random edit in the given undo mode; the model op when it changed bytes.
+    bool Edit(int mode, ModelOp *op)
+    {
+        Rint64 size = Rint64(model.bytes.size());
+        int r = int(rng() % 100);
+        Rint64 len = PickLength(rng);
+        if (size == 0)
+            r = 50;
+        if (r < 35) {
+            Rint64 pos = Rint64(rng() % uint64_t(size));
+            Rint64 n = std::min(len, size - pos);
+            op->type = 3;
+            op->pos = pos;
+            op->oldBytes.assign(model.bytes.begin() + pos, model.bytes.begin() + pos + n);
+            if (rng() % 5 == 0) {
+                int fill = int(rng() % 4);
+                op->newBytes.assign(size_t(n), uint8_t(fill));
+                EXPECT_EQ(doc->OverwriteBytes(pos, len, nullptr, fill, mode), n);
+            } else {
+                op->newBytes = RandomBytes(size_t(len), rng());
+                EXPECT_EQ(doc->OverwriteBytes(pos, len, op->newBytes.data(), -1, mode), n);
+                op->newBytes.resize(size_t(n));
+            }
+        } else if (r < 70) {
+            Rint64 pos = Rint64(rng() % uint64_t(size + 1));
+            if (rng() % 50 == 0)
+                pos = size + 1000; // past the end appends
+            op->type = 2;
+            op->pos = std::min(pos, size);
+            if (rng() % 4 == 0) {
+                int fill = int(rng() % 3);
+                op->newBytes.assign(size_t(len), uint8_t(fill));
+                EXPECT_EQ(doc->InsertBytes(pos, len, nullptr, fill, mode), len);
+            } else {
+                op->newBytes = RandomBytes(size_t(len), rng());
+                EXPECT_EQ(doc->InsertBytes(pos, len, op->newBytes.data(), -1, mode), len);
+            }
+        } else {
+            Rint64 pos = Rint64(rng() % uint64_t(size));
+            Rint64 n = std::min(len, size - pos);
+            op->type = 1;
+            op->pos = pos;
+            op->oldBytes.assign(model.bytes.begin() + pos, model.bytes.begin() + pos + n);
+            EXPECT_EQ(doc->DeleteBytes(pos, len, mode), n);
+        }
+        model.Apply(*op, true);
+        return true;
+    }
+
+    void CheckOp(const ModelOp &op)
+    {
+        last += " op" + std::to_string(op.type) + "@" + std::to_string(op.pos) + "+" +
+                std::to_string(op.oldBytes.size()) + "/" + std::to_string(op.newBytes.size());
+        Rint64 n = Rint64(std::max(op.oldBytes.size(), op.newBytes.size()));
+        CheckRange(op.pos, op.pos + n);
+    }
+
+    // A single edit or a compound edit of up to three steps.
+    void EditStep()
+    {
+        last = "edit";
+        ModelStep step;
+        if (rng() % 4 == 0) {
+            int k = 1 + int(rng() % 3);
+            for (int i = 0; i < k; ++i) {
+                ModelOp op;
+                Edit(RFile::UndoCompound, &op);
+                CheckOp(op);
+                step.push_back(std::move(op));
+            }
+            doc->CommitEdit(rng() % 2 ? -1 : 12);
+        } else {
+            ModelOp op;
+            Edit(RFile::UndoSingle, &op);
+            CheckOp(op);
+            step.push_back(std::move(op));
+        }
+        model.undo.push_back(std::move(step));
+        model.redo.clear();
+    }
+
+    void UndoStep()
+    {
+        last = "undo";
+        ASSERT_EQ(doc->UndoLog()->Undo(), 1);
+        ModelStep step = std::move(model.undo.back());
+        model.undo.pop_back();
+        // The document takes back the whole step at once.
+        for (auto it = step.rbegin(); it != step.rend(); ++it)
+            model.Apply(*it, false);
+        for (const ModelOp &op : step)
+            CheckOp(op);
+        model.redo.push_back(std::move(step));
+    }
+
+    void RedoStep()
+    {
+        last = "redo";
+        ASSERT_EQ(doc->UndoLog()->Redo(), 1);
+        ModelStep step = std::move(model.redo.back());
+        model.redo.pop_back();
+        for (const ModelOp &op : step)
+            model.Apply(op, true);
+        for (const ModelOp &op : step)
+            CheckOp(op);
+        model.undo.push_back(std::move(step));
+    }
+};
+
+int EnvInt(const char *name, int fallback)
+{
+    const char *v = std::getenv(name);
+    return v ? std::atoi(v) : fallback;
+}
+
+void RunModel(Rint64 fileSize, int edits, Rint64 memoryLimit, uint32_t seed)
+{
+    SwapGuard swap(memoryLimit);
+    orvotest::TempDir dir;
+    QString path = dir.file(QStringLiteral("model.bin"));
+    std::vector<uint8_t> original = RandomBytes(size_t(fileSize), seed);
+    WriteFile(path, original);
+    auto doc = OpenDoc(path);
+    ModelRun run(doc.get(), original, seed * 7 + 1);
+
+    for (int i = 1; i <= edits; ++i) {
+        int r = int(run.rng() % 100);
+        if (r < 4 && !run.model.undo.empty())
+            run.UndoStep();
+        else if (r < 6 && !run.model.redo.empty())
+            run.RedoStep();
+        else
+            run.EditStep();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (i % 500 == 0)
+            run.CheckAll();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    run.CheckAll();
+    EXPECT_TRUE(doc->IsModified());
+
+    // Undo everything: the original bytes and not modified.
+    while (!run.model.undo.empty()) {
+        run.UndoStep();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(doc->UndoLog()->Undo(), 0);
+    run.CheckAll();
+    EXPECT_TRUE(ReadAll(doc.get()) == original);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Redo everything: the edited bytes again.
+    while (!run.model.redo.empty()) {
+        run.RedoStep();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(doc->UndoLog()->Redo(), 0);
+    run.CheckAll();
+    EXPECT_TRUE(doc->IsModified());
+
+    // Save in place; the file on disk equals the model byte for byte.
+    ASSERT_EQ(doc->DetachReferencingFiles(false), 0);
+    ASSERT_EQ(doc->SaveInPlace(dir.file(QStringLiteral("Orvo1.tmp")), nullptr), 0);
+    EXPECT_TRUE(ReadFile(path) == run.model.bytes);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Orvo1.tmp"))));
+    run.CheckAll();
+}
+
+} // namespace
+
+TEST(RFileModel, RandomEditsUndoRedoAndSaveMatchTheModel)
+{
+    RunModel(Rint64(EnvInt("ORVO_MODEL_MIB", 64)) << 20, EnvInt("ORVO_MODEL_EDITS", 20000), 0,
+             12345);
+}
+
+TEST(RFileModel, RandomEditsWithASmallMemoryLimitSwap)
+{
+    // 1 MiB of memory for 16 MiB of document: pieces go to the swap file and
+    // come back from it throughout.
+    RunModel(Rint64(16) << 20, EnvInt("ORVO_MODEL_SWAP_EDITS", 4000), 1 << 20, 777);
+}
+
+TEST(RFileModel, SavesBetweenEditsKeepDiskAndModelEqual)
+{
+    SwapGuard swap(4 << 20);
+    orvotest::TempDir dir;
+    QString path = dir.file(QStringLiteral("saved.bin"));
+    std::vector<uint8_t> original = RandomBytes(size_t(8) << 20, 99);
+    WriteFile(path, original);
+    auto doc = OpenDoc(path);
+    ModelRun run(doc.get(), original, 4242);
+    for (int i = 1; i <= 3000; ++i) {
+        int r = int(run.rng() % 100);
+        if (r < 5 && !run.model.undo.empty()) {
+            run.UndoStep();
+        } else if (r < 8 && !run.model.redo.empty()) {
+            run.RedoStep();
+        } else if (r < 10) {
+            ASSERT_EQ(doc->DetachReferencingFiles(false), 0);
+            QString temp =
+                doc->GetMovedDiskBytes() > 0 ? dir.file(QStringLiteral("Orvo7.tmp")) : QString();
+            ASSERT_EQ(doc->SaveInPlace(temp, nullptr), 0);
+            doc->ClearEditJournal();
+            doc->SetModified(false);
+            ASSERT_TRUE(ReadFile(path) == run.model.bytes) << "after save " << i;
+            // Undo does not reach behind a save in this model.
+            run.model.undo.clear();
+            run.model.redo.clear();
+        } else {
+            run.EditStep();
+        }
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (i % 250 == 0)
+            run.CheckAll();
+    }
+    run.CheckAll();
+}
