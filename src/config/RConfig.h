@@ -122,6 +122,109 @@ public:
     void SetApplicationFont(const QFont &font);
     QString GetNewsText();
 
+    // ---- Look-ups, list copies and list rules (RConfigLookups.cpp). A
+    // look-up returns the first match in list order, or null / -1; texts
+    // compare exactly unless noted.
+    RBookmarkFile *FindFileBookmarks(const QString &fileName);
+    RBookmarkFile *FindFreeFileBookmarks(const QString &fileName);
+    RBookmarkFile *AddFileBookmarks(const QString &fileName);
+    void RemoveFileBookmarks(RBookmarkFile *set);
+    RFileInterface *FindInterface(int32_t id);
+    static RFileInterface *FindInterfaceInList(const RList &list, int32_t id);
+    RFileInterface *FindScriptInterface();
+    RFileInterface *FindTemplateInterface();
+    // Searches from the end of the list: the later of two matching
+    // interfaces wins. An empty list is refilled with the defaults first.
+    RFileInterface *FindInterfaceForFile(const QString &fileName, bool noDefault);
+    QString MakeUniqueInterfaceName(const QString &name);
+    static void InsertInterfaceAfter(RList &list, RFileInterface *fi, const QString &name);
+    void SetTextInterfaceDefaults(RFileInterface *fi);
+    void SetHexInterfaceDefaults(RFileInterface *fi);
+    RHighlight *FindHighlightByName(const QString &name);
+    RHighlight *FindHighlight(int32_t id);
+    int IndexOfHighlight(int32_t id);
+    RHighlight *GetHighestHighlight();
+    RSyntax *FindSyntaxByName(const QString &name);
+    RSyntax *FindSyntax(int32_t id);
+    int32_t GetSyntaxIdByLanguage(const QString &language);
+    RTemplateEntry *FindTemplateByName(const QString &name);
+    RScriptRecord *FindScriptByName(const QString &name);
+    RTemplateEntry *FindTemplate(const QString &text, bool byExpandedPath, bool onlyRepository);
+    RScriptRecord *FindScript(const QString &text, bool byExpandedPath, bool onlyRepository);
+    RTemplateEntry *FindTemplateByRepositoryId(int32_t id);
+    RScriptRecord *FindScriptByRepositoryId(int32_t id);
+    RTemplateEntry *FindTemplateForFile(const QString &fileName, const uint8_t *bytes,
+                                        int byteCount);
+    RScriptRecord *FindScriptForFile(const QString &fileName);
+    RExternalProgram *FindExternalTool(const QString &name);
+    RCharSet *FindCharSetByMenuText(const QString &text);
+    RCharSet *FindCharSet(int32_t id);
+    static int IndexOfCharSet(const RList &list, int32_t id);
+    RCharSet *FindCharSetByName(const QString &name, int *byteOrder);
+    RNewFileType *FindNewFileType(const QString &name);
+    RShortcutRecord *FindShortcut(const QString &command, int32_t kind);
+    RToolBarInfo *FindToolbarByName(const QString &name);
+    int FindRecentFile(const QString &path) const;
+    int IndexOfRepositoryName(const QString &text) const;
+    int IsMergeConflictFile(const QString &path) const;
+    void AddMergeConflictFile(const QString &path);
+    void RemoveMergeConflictFile(const QString &path);
+    bool RemoveTemplate(RTemplateEntry *entry);
+    bool RemoveScript(RScriptRecord *record);
+    static void ClearPermissions(RList &list);
+    void AddToolbarInfo(RList &list, int index);
+    static int InsertTemplateSorted(RList &list, RTemplateEntry *entry);
+    static int InsertScriptSorted(RList &list, RScriptRecord *record);
+    static int InsertSyntaxSorted(RList &list, RSyntax *syntax);
+    static QString MakeUniqueTemplateName(const RList &list, const QString &name);
+    static QString MakeUniqueScriptName(const RList &list, const QString &name);
+    int32_t MakeSyntaxId();
+    void MarkCharSetUsed(RCharSet *set);
+    void MarkSyntaxUsed(RSyntax *syntax);
+    QStringList GetRecentCharSetNames(bool strip, int count, bool includePinned);
+    QStringList GetCharSetMenuNames(bool strip, bool pinnedFirst, int recentCount,
+                                    const QString &currentName, bool byteOrders);
+    QStringList GetRecentSyntaxNames(bool strip, int count);
+    int32_t GetTemplatePermissions(const QString &fileName);
+    void SetTemplatePermissions(const QString &fileName, int32_t permissions);
+    void PurgeMarkedShortcuts();
+    // Copies: the target's records are freed and replaced by clones.
+    static void CopyInterfaces(RList &target, const RList &source);
+    static void CopyHighlights(RList &target, const RList &source);
+    static void CopySyntaxes(RList &target, const RList &source);
+    static void CopyTemplates(RList &target, const RList &source);
+    static void CopyScripts(RList &target, const RList &source);
+    static void CopyTemplatePermissions(RList &target, const RList &source);
+    static void CopyExternalTools(RList &target, const RList &source);
+    static void CopyCharSets(RList &target, const RList &source);
+    static void CopyNewFileTypes(RList &target, const RList &source);
+    static void CopyShortcuts(RList &target, const RList &source);
+    static void CopyToolbars(RList &target, const RList &source);
+    static void CopyCustomMenus(RList &target, const RList &source);
+    static int StartupActionToIndex(int action);
+    static int IndexToStartupAction(int index);
+    bool IsWarningEnabled(uint32_t bit) const;
+    void SetWarningEnabled(uint32_t bit, bool on);
+    int64_t GetImportByte() const;
+
+    // ---- Default lists (RDefaultLists.cpp). Each fills the given list.
+    void SetDefaultLists();
+    void SetDefaultHighlights(RList &list);
+    static void AddZerosHighlight(RList &list);
+    void SetDefaultSyntaxes(RList &list);
+    void SetDefaultInterfaces(RList &list);
+    void AddUtf8AndBinaryInterfaces(RList &list);
+    void AddTaggedInterface(RList &list);
+    void InstallDefaultTemplates(RList &list, bool emptyFirst, bool recordNames);
+    void InstallDefaultScripts(RList &list, bool emptyFirst, bool recordNames);
+    void SetDefaultConverters(RList &list);
+    void SetDefaultExternalTools(RList &list);
+    void SetDefaultShortcuts(RList &list);
+    void SetDefaultToolbars(RList &list);
+    void SetDefaultMenus(RList &list);
+    void SetDefaultCharSets(RList &list);
+    void SetDefaultNewFileTypes(RList &list);
+
     // RPathVariableSource: the folder variables of path expansion.
     int ExpandFolderVariable(RFolderVariable which, QString &value) override;
 
@@ -503,3 +606,7 @@ QFont GetDefaultOutputFont(bool platform);
 // larger; otherwise the second remembered font.
 QFont GetApplicationFont(int kind);
 QFont GetLargeApplicationFont(int kind);
+
+// The part of a menu or toolbar item id after its command prefix; empty
+// when the id has none.
+QString GetCommandItemName(const QString &itemId);

@@ -1,0 +1,91 @@
+#pragma once
+// Entries of the template and script lists, and the stored answers of the
+// template permission questions. GUI thread only.
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+class RTemplateEntry
+{
+public:
+    RTemplateEntry();
+    ~RTemplateEntry() = default;
+    RTemplateEntry(const RTemplateEntry &) = delete;
+    RTemplateEntry &operator=(const RTemplateEntry &) = delete;
+
+    RTemplateEntry *Clone() const;
+    // Fields the version does not hold keep their values; 0.
+    int Read(FILE *stream, int version);
+    int Write(FILE *stream, int version) const;
+    // File name with its path variables expanded; empty when that fails.
+    QString GetExpandedFileName() const;
+
+    QString name;
+    QString fileMasks;
+    int32_t visible = 1;
+    QString fileName;
+    int32_t runOnLoad = 1;
+    int32_t showEditorOnLoad = 0;
+    int32_t repositoryId = 0;
+    QString category;
+    QString idBytes;
+    int32_t idBytesRequired = 1;
+};
+
+class RScriptRecord
+{
+public:
+    RScriptRecord();
+    ~RScriptRecord() = default;
+    RScriptRecord(const RScriptRecord &) = delete;
+    RScriptRecord &operator=(const RScriptRecord &) = delete;
+
+    RScriptRecord *Clone() const;
+    int Read(FILE *stream, int version);
+    int Write(FILE *stream, int version) const;
+    QString GetFilePath() const;
+
+    QString name;
+    int32_t visible = 1;
+    QString fileName;
+    int32_t runOnLoad = 1;
+    int32_t showEditorOnLoad = 0;
+    QString fileMasks;
+    int32_t runOnStartup = 0;
+    int32_t runOnShutdown = 0;
+    int32_t repositoryId = 0;
+    QString category;
+    QString idBytes;
+    int32_t idBytesRequired = 1;
+};
+
+// Permission word: three 2-bit answers (0 Ask, 1 Allow, 2 Deny) and their
+// deny-all bits.
+enum RPermissionBits : int32_t {
+    R_PERM_READ_MASK = 0x3,
+    R_PERM_READ_DENY_ALL = 0x4,
+    R_PERM_WRITE_MASK = 0x30,
+    R_PERM_WRITE_DENY_ALL = 0x40,
+    R_PERM_EXECUTE_MASK = 0x300,
+    R_PERM_EXECUTE_DENY_ALL = 0x400
+};
+
+class RPermission
+{
+public:
+    RPermission();
+    ~RPermission() = default;
+
+    RPermission *Clone() const;
+    int Read(FILE *stream);
+    int Write(FILE *stream) const;
+
+    // The template's full canonical path (see RConfig::GetTemplatePermissions).
+    QString name;
+    int32_t permissions = 0;
+};
+
+// The key permission records are matched on: the canonical absolute path of
+// the template file, or empty for a name that is not an absolute path (a
+// bare file name must never pick up the rights of another template).
+QString TemplatePermissionKey(const QString &fileName);
