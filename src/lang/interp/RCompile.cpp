@@ -2,8 +2,13 @@
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
+#include "base/text/RTextUtils.h"
+#include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
+#include "lang/interp/RFunctions.h"
+#include "lang/interp/ROutputSink.h"
+#include "lang/interp/RVariable.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -48,6 +53,21 @@ void RCompile::Clear(bool freeVariables)
     delete ReturnValue;
     ReturnValue = nullptr;
     FreeStringPool();
+
+    FreeVariableList(Variables);
+    Variables = nullptr;
+    FreeFunctions();
+    CloseIncludeFiles();
+    if (SourceFiles) {
+        for (int i = 0; i < SourceFiles->Count; ++i)
+            delete SourceFiles->At<RSourceFile>(i);
+        delete SourceFiles;
+        SourceFiles = nullptr;
+    }
+    FreeLinks();
+    Lines.clear();
+    ControlState = 0;
+    ControlNode = nullptr;
 
     HighlightLineFunction = -1;
     HighlightBytesFunction = -1;
@@ -169,11 +189,14 @@ void RCompile::Warning(RNode *node, int kind, const char *format, ...)
 
 void RCompile::ReportError(int line, int column, const char *message, int *debug)
 {
+    RProgress *progress = RProgress::GetForThread();
+    int cancelled = progress && progress->IsCancelled() ? 1 : 0;
     if (IsWatch) {
         // A watch shows its error as the row's text, nowhere else.
         LastError = QString::fromUtf8(message);
         return;
     }
+
     RCompileReport report;
     report.ReportKind = RCompileReport::Error;
     report.Line = line;
@@ -181,6 +204,59 @@ void RCompile::ReportError(int line, int column, const char *message, int *debug
     report.Text = QString::fromUtf8(message);
     report.DebugOffered = debug != nullptr;
     Reports.append(report);
+    WriteErrorLine(line, column, message, cancelled ? nullptr : debug);
+}
+
+void RCompile::WriteErrorLine(int line, int column, const char *message, int *debug)
+{
+    RProgress *progress = RProgress::GetForThread();
+    int cancelled = progress && progress->IsCancelled() ? 1 : 0;
+    QString prefix = QStringLiteral("<span style=\"background-color:%1;\"><font color=\"%2\">")
+                         .arg(GetThemeColor(THEME_OUTPUT_ERROR_BG).name(),
+                              GetThemeColor(THEME_OUTPUT_ERROR_FG).name());
+    QString suffix = QStringLiteral("</font></span> \n");
+
+    int shownLine = line;
+    int fileIndex = 0;
+    if (line > 0 && line <= static_cast<int>(Lines.size())) {
+        shownLine = Lines[static_cast<size_t>(line - 1)].Line + 1;
+        fileIndex = Lines[static_cast<size_t>(line - 1)].File;
+    }
+    const RSourceFile *include = nullptr;
+    if (fileIndex > 0 && SourceFiles && fileIndex < SourceFiles->Count)
+        include = SourceFiles->At<RSourceFile>(fileIndex);
+
+    ROutputSink *sink = ROutputSink::Get();
+    sink->FlushOutput();
+    QString text = QString::fromUtf8(message);
+    QString body;
+    if (!include) {
+        body = column != -1
+                   ? QStringLiteral("*ERROR Line %1(%2): %3").arg(shownLine).arg(column).arg(text)
+                   : QStringLiteral("*ERROR Line %1: %2").arg(shownLine).arg(text);
+    } else {
+        // The path comes from the program text: escape it for the HTML line.
+        QString name = include->Path.toHtmlEscaped();
+        body = column != -1
+                   ? QStringLiteral("*ERROR (%1) Line %2(%3): %4")
+                         .arg(name)
+                         .arg(shownLine)
+                         .arg(column)
+                         .arg(text)
+                   : QStringLiteral("*ERROR (%1) Line %2: %3").arg(name).arg(shownLine).arg(text);
+    }
+    EmitOutput(1, 7, prefix + body + suffix);
+
+    if (IsInspector || CurrentFunction || OnDemandVariable)
+        return;
+    if (!include) {
+        sink->ShowErrorLine(0, RunMode, FileName, cancelled, 1, shownLine, -1, 0, debug, RunOption);
+    } else {
+        sink->ShowErrorLine(0, RunMode, FileName, cancelled, 0, include->MainLine + 1, -1, 0,
+                            nullptr, 0);
+        sink->ShowErrorLine(1, RunMode, include->Path, cancelled, 1, shownLine, -1, 0, debug,
+                            RunOption);
+    }
 }
 
 void RCompile::ReportWarning(int line, const char *text)
@@ -190,6 +266,29 @@ void RCompile::ReportWarning(int line, const char *text)
     report.Line = line;
     report.Text = QString::fromUtf8(text);
     Reports.append(report);
+
+    ROutputSink::Get()->FlushOutput();
+    QString prefix =
+        QStringLiteral("</font><span style=\"background-color:%1;\"><font color=\"%2\">")
+            .arg(GetThemeColor(THEME_OUTPUT_WARNING_BG).name(),
+                 GetThemeColor(THEME_OUTPUT_WARNING_FG).name());
+    QString suffix = QStringLiteral("</font></span><font color=\"%1\"> \n")
+                         .arg(GetThemeColor(THEME_OUTPUT_FG).name());
+    int shownLine = line;
+    int fileIndex = 0;
+    if (line > 0 && line <= static_cast<int>(Lines.size())) {
+        shownLine = Lines[static_cast<size_t>(line - 1)].Line + 1;
+        fileIndex = Lines[static_cast<size_t>(line - 1)].File;
+    }
+    QString body;
+    if (fileIndex > 0 && SourceFiles && fileIndex < SourceFiles->Count)
+        body = QStringLiteral("*WARNING (%1) Line %2: %3")
+                   .arg(SourceFiles->At<RSourceFile>(fileIndex)->Path.toHtmlEscaped())
+                   .arg(shownLine)
+                   .arg(report.Text);
+    else
+        body = QStringLiteral("*WARNING Line %1: %2").arg(shownLine).arg(report.Text);
+    EmitOutput(1, 3, prefix + body + suffix);
 }
 
 int RCompile::OnParserError(int line, int column, const char *text)
@@ -201,8 +300,23 @@ int RCompile::OnParserError(int line, int column, const char *text)
     return 0;
 }
 
+void RCompile::PreprocessError(int line, int column, const char *format, ...)
+{
+    char buffer[MessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    buffer[sizeof buffer - 1] = 0;
+    FlushPendingOutput();
+    const char *text = strcmp(buffer, "parse error") == 0 ? "Syntax error." : buffer;
+    ReportError(line, column, text, nullptr);
+    throw ERuntimeError(LastError);
+}
+
 void RCompile::OnParserWarning(int line, int ignored, int kind, const char *text)
 {
+    (void)ignored;
     if (!IsWarningShown(kind))
         return;
     if (WarningCount < MaxShownWarnings)
@@ -216,10 +330,7 @@ void RCompile::FlushPendingOutput()
 {
     if (PendingOutput.isEmpty())
         return;
-    RCompileReport report;
-    report.ReportKind = RCompileReport::Output;
-    report.Text = PendingOutput;
-    Reports.append(report);
+    WriteOutput(0, 9, PendingOutput);
     PendingOutput.clear();
 }
 
@@ -245,6 +356,23 @@ void RCompile::WriteOutput(int mayShow, int flags, const QString &text)
     if (flags & 2)
         report.Text += (flags & 1) ? QStringLiteral("<br>\n") : QStringLiteral("\n");
     Reports.append(report);
+    EmitOutput(mayShow, flags, text);
+}
+
+void RCompile::EmitOutput(int mayShow, int flags, const QString &text)
+{
+    if (IsInspector || IsBookmark || OnDemandVariable || CurrentFunction) {
+        QString trace = StripHtml(text.section(QLatin1Char('\n'), 0, 0));
+        if (IsInspector && !IsBookmark) {
+            ShowStatusWarning(QStringLiteral("Inspector template: ") + trace, -1);
+            return;
+        }
+    }
+    QString whole = text;
+    if (flags & 2)
+        whole += (flags & 1) ? QStringLiteral("<br>\n") : QStringLiteral("\n");
+    ROutputSink::Get()->LogOutput(whole, mayShow ? 0 : -1, (flags & 1) != 0, RunMode,
+                                  (flags & 8) != 0);
 }
 
 void RCompile::StoreReturnValue(const RValue &value, bool print)

@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <exception>
+#include <vector>
 
 class RList;
 class RQuickList;
@@ -59,6 +61,35 @@ struct RPooledString
 {
     char *Text;
     int32_t Number;
+};
+
+// A file read by the preprocessor: entry 0 the compiled file, then every
+// opened #include.
+struct RSourceFile
+{
+    FILE *Stream = nullptr;
+    QString Path;     // as the include search found it
+    QString CopyPath; // temporary copy of an edited page, else empty
+    int32_t SavedLine = 0;
+    int32_t MainLine = 0; // 0-based line of the compiled file with the #include
+    int32_t ParentIndex = -1;
+};
+
+// A #link block: the library is only recorded here; loading it waits for
+// the first native call.
+struct RLinkRecord
+{
+    QString Path;
+    int32_t Shared = 0;
+    int32_t FirstLine = 0;
+    int32_t LastLine = 0; // 0 while open
+};
+
+// One line of the preprocessed text: the 0-based source line and the file.
+struct RLineMapEntry
+{
+    int32_t Line;
+    int32_t File;
 };
 
 // Run modes.
@@ -165,6 +196,9 @@ public:
     int32_t WarningCount = 0;
     int32_t VariableCount = 0;
 
+    std::vector<RLineMapEntry> Lines; // the line map of the last preprocess
+    int32_t DebugState = 0;
+
     // Errors, warnings and output reported by this compile, in order.
     QList<RCompileReport> Reports;
 
@@ -242,10 +276,85 @@ public:
     Rint64 ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
                              RAttributeSet *attributes);
 
+    // ---- Preprocessor and line map.
+    // Writes the preprocessed text to a new temporary file and returns its
+    // name; empty when the source or the temporary file could not be opened.
+    QString Preprocess(const QString &path, int runMode, int blankLines);
+    int MapLine(int line, QString *fileName) const;
+    int GetPreprocessedLineCount() const { return static_cast<int>(Lines.size()); }
+    QString FindIncludeFile(const QString &name) const;
+    FILE *OpenIncludeFile(const QString &name, int *fileIndex);
+    void CloseIncludeFiles();
+    [[noreturn]] void PreprocessError(int line, int column, const char *format, ...)
+        __attribute__((format(printf, 4, 5)));
+
+    // ---- #link blocks.
+    void AddLink(const QString &name);
+    void EndLink();
+    bool IsLinkOpen() const;
+    RLinkRecord *FindLinkAtLine(int line) const;
+    RLinkRecord *FindLinkByName(const QString &path) const;
+    void FreeLinks();
+
+    // ---- Parse-time registrations.
+    int DefineType(RNode *node, const char *name, int baseType, uint64_t flags, int arraySize,
+                   RNode *body);
+    RNamedConstant *AddEnumConstant(RNode *node, const char *name, const RValue &value,
+                                    int typeIndex);
+    RNamedConstant *FindConstant(const char *name) const;
+    bool GetConstantInt(const char *name, int64_t *value);
+    RNode *FindUserFunction(const char *name) const;
+    int FindUserFunctionIndex(const char *name) const;
+    void AddUserFunction(RNode *node);
+    bool IsBuiltinFunction(const char *name) const;
+    int FindAttributeFunction(const char *name) const;
+    int AddAttributeFunction(const char *name, const RValue *constant, RNode *expression);
+
+    // ---- Entry points. Results: 0 success, -1 nothing done, -2 run-time
+    // error, -3 unexpected failure.
+    int Compile(const QString &fileName, int runMode, const QString &textPath, TFormEdit *page,
+                RCompile *parent, int endian, int permissions, int compileType,
+                const QStringList &arguments, Rint64 startOffset, Rint64 limitSize,
+                bool resetPositions, int blankLines);
+    int Run();
+    void RunNextProgram(bool printResults, RNode **iterator);
+
+    // ---- Statements.
+    int Execute(RNode *statement, bool inForInit);
+    void ExecuteFor(RNode *node);
+    void ExecuteSwitch(RNode *node);
+    void CheckCancel(RNode *node, Rint64 amount);
+    void CheckMisplaced();
+    void SetReturnValue(const RValue &value, bool print);
+
+    // ---- Expressions.
+    RValue Evaluate(RNode *node, bool asReference);
+    bool EvaluateCondition(RNode *node);
+    bool EvaluateComparison(RNode *node);
+    RValue EvaluateAssignment(RNode *node);
+    RValue EvaluateCall(RNode *node);
+    RVariable *FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet);
+    RVariable *AccessLocalArray(RNode *node, RQuickList *list, RCompile *origin, bool quiet,
+                                int *cachedIndex);
+    int EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex);
+    void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary);
+
+    // ---- Declarations.
+    RVariable *CreateVariable(RNode *declarator, const char *name, int typeIndex, int baseType,
+                              uint64_t flags, int arrayCount, bool withValue,
+                              RAttributeSet *attributes, bool allowRedeclare);
+    int ExecuteDeclaration(RNode *declaration, bool inForInit);
+    int InitializeVariable(RNode *declarator, RVariable *variable, RNode *initialiser,
+                           int baseType);
+    void DeleteVariable(RVariable *variable);
+
 private:
+    void WriteErrorLine(int line, int column, const char *message, int *debug);
+    void EmitOutput(int mayShow, int flags, const QString &text);
     void ReportTypeError(RNode *node, bool noThrow, const char *message);
     void FreeTypes();
     void FreeNamedConstants();
     void FreeStringPool();
+    void FreeFunctions();
     bool IsWarningShown(int kind) const;
 };

@@ -1,0 +1,182 @@
+// The compile and run entry points and their result codes.
+#include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "lang/front/RParseActions.h"
+#include "lang/front/RScanner.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RFunctions.h"
+#include "lang/interp/RVariable.h"
+#include <QFile>
+
+// Clears the front end's process-wide state however a parse ends.
+struct RFrontEndSession
+{
+    explicit RFrontEndSession(RCompile *compile)
+    {
+        SetCurrentCompile(compile);
+        ResetScanner();
+    }
+    ~RFrontEndSession() { SetCurrentCompile(nullptr); }
+};
+
+int RCompile::Compile(const QString &fileName, int runMode, const QString &textPath,
+                      TFormEdit *page, RCompile *parent, int endian, int permissions,
+                      int compileType, const QStringList &arguments, Rint64 startOffset,
+                      Rint64 limitSize, bool resetPositions, int blankLines)
+{
+    (void)resetPositions;
+    Clear(compileType != 4);
+    Reports.clear();
+    FileName = fileName;
+    Parent = parent;
+    Page = page;
+    File = nullptr;
+    RunMode = runMode;
+    TemplatePage = runMode == RUN_TEMPLATE ? page : nullptr;
+    Endian = endian;
+    DisplayFormat = 1;
+    CurrentStruct = nullptr;
+    Position = startOffset;
+    UnionMode = 0;
+    SizeofNode = nullptr;
+    ConstantSize = 1;
+    CurrentFunction = nullptr;
+    CustomCall = nullptr;
+    OnDemandVariable = nullptr;
+    IsInspector = compileType == 2;
+    IsBookmark = compileType == 3;
+    PrintResults = compileType == 1;
+    IsWatch = compileType == 4;
+    ProjectRequest = 0;
+    ControlState = 0;
+    ControlNode = nullptr;
+    TerminateRequested = 0;
+    CloseOwnPage = 0;
+    Busy = 1;
+    HasRun = RunOption = ResultsApplied = FoundNodeHighlight = 0;
+    BitfieldType = -1;
+    BitfieldBits = 0;
+    BitfieldRightToLeftBig = 0;
+    BitfieldRightToLeftLittle = 1;
+    BitfieldPadding = 1;
+    BitfieldAutoCheckBox = 1;
+    Arguments = arguments;
+    WarningCount = 0;
+    VariableCount = 0;
+    Permissions = static_cast<uint32_t>(permissions);
+    ColorScale = 0.5f;
+    HighlightSharing = 0;
+    ValuesResized = 0;
+    StartOffset = startOffset < 0 ? 0 : startOffset;
+    LimitSize = limitSize < 0 ? 0 : limitSize;
+    DisasmMode = 0;
+
+    int result = -1;
+    QString tempName;
+    FILE *input = nullptr;
+    try {
+        if (compileType == 4) {
+            // Each watch parses on its own; the rows are built by the watch code.
+            result = 0;
+        } else {
+            try {
+                tempName = Preprocess(textPath, runMode, blankLines);
+            } catch (const ERuntimeError &) {
+                tempName.clear(); // reported; nothing was compiled
+                result = -1;
+                throw;
+            }
+            if (!tempName.isEmpty()) {
+                input = fopen(QFile::encodeName(tempName).constData(), "rb");
+                if (!input) {
+                    ShowError(QStringLiteral("Error opening file '") + tempName +
+                              QStringLiteral("'."));
+                    result = -1;
+                } else {
+                    RFrontEndSession session(this);
+                    ScannerStartFile(input);
+                    result = ParseProgram() == 0 ? 0 : -1;
+                }
+            }
+        }
+    } catch (const ERuntimeError &) {
+        result = (result == -1 && tempName.isEmpty()) ? -1 : -2;
+    } catch (const EExitException &) {
+        result = 0;
+    } catch (...) {
+        ShowError(QStringLiteral("An error occurred executing a Script or Template."));
+        result = -3;
+    }
+    if (input)
+        fclose(input);
+    if (!tempName.isEmpty())
+        QFile::remove(tempName);
+    CloseIncludeFiles();
+
+    HighlightLineFunction = FindUserFunctionIndex("HighlightLineRealtime");
+    HighlightBytesFunction = FindUserFunctionIndex("HighlightBytesRealtime");
+    CurrentStruct = nullptr;
+    Busy = 0;
+    if (AttributeFunctions)
+        for (int i = 1; i < AttributeFunctions->Count; ++i)
+            AttributeFunctions->At<RAttributeFunction>(i)->Failed = 0;
+    return result;
+}
+
+void RCompile::RunNextProgram(bool printResults, RNode **iterator)
+{
+    RNode *node = (iterator && *iterator) ? (*iterator)->PoolNext : NodePoolFirst;
+    while (node && node->Kind != NODE_PROGRAM)
+        node = node->PoolNext;
+    if (!node)
+        return;
+    if (iterator)
+        *iterator = node;
+    if (node->Left) {
+        Execute(node->Left, false);
+    } else if (printResults) {
+        RValue value = Evaluate(node->Right, IsWatch != 0);
+        SetReturnValue(value, !IsWatch);
+    } else {
+        Evaluate(node->Right, false);
+    }
+    if (ControlNode && ControlState == 3)
+        Error(ControlNode, "Misplaced continue.");
+    if (ControlNode && ControlState == 2)
+        Error(ControlNode, "Misplaced break.");
+}
+
+int RCompile::Run()
+{
+    ExitCode = 0;
+    Busy = 1;
+    RandomSeeded = 0;
+    ControlState = 0;
+    ControlNode = nullptr;
+    RProgress *progress = RProgress::Begin(0);
+    int result = 0;
+    try {
+        RunNextProgram(PrintResults != 0, nullptr);
+    } catch (const ERuntimeError &) {
+        result = -2;
+    } catch (const EExitException &) {
+        result = 0;
+    } catch (...) {
+        ShowError(QStringLiteral("An error occurred executing a Script or Template."));
+        result = -3;
+    }
+    if (progress)
+        progress->End();
+    CurrentStruct = nullptr;
+    Busy = 0;
+    HasRun = 1;
+    ExitCode = result;
+    // Linked libraries are loaded on first call only; nothing to unload
+    // here beyond clearing what calls resolved.
+    for (RNode *node = NodePoolFirst; node; node = node->PoolNext)
+        if (node->Kind == NODE_LINKED_FUNCTION)
+            node->NativeAddress = nullptr;
+    return result;
+}

@@ -1,0 +1,927 @@
+// Expressions, statements and local variables of a running program.
+#include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
+#include "base/files/RSystemUtils.h"
+#include "base/text/RFormat.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RFunctions.h"
+#include "lang/interp/RVariable.h"
+#include <atomic>
+#include <cstring>
+
+// Thins out the clock reads of the cancellation poll; shared by every
+// compile without a lock, a lost count is harmless.
+struct RCancelPoll
+{
+    static int Count;
+    static Rint64 LastUpdate;
+};
+int RCancelPoll::Count = 0;
+Rint64 RCancelPoll::LastUpdate = 0;
+
+static std::atomic<RBuiltinCallHandler> gBuiltinCallHandler{nullptr};
+
+void InstallBuiltinCallHandler(RBuiltinCallHandler handler)
+{
+    gBuiltinCallHandler.store(handler);
+}
+
+// ---------------------------------------------------------------- cancellation
+
+void RCompile::CheckCancel(RNode *node, Rint64 amount)
+{
+    if (CurrentFunction || OnDemandVariable)
+        return;
+    RProgress *progress = RProgress::GetForThread();
+    if (!progress)
+        return;
+    if (amount > 0) {
+        progress->Update(amount);
+    } else if (++RCancelPoll::Count > 10) {
+        RCancelPoll::Count = 0;
+        Rint64 now = GetElapsedMs();
+        if (now - RCancelPoll::LastUpdate >= 2000) {
+            progress->Update(-1);
+            RCancelPoll::LastUpdate = now;
+        }
+    }
+    if (progress->IsCancelled()) {
+        ShowStatusWarning(RunMode != RUN_TEMPLATE ? QStringLiteral("Script cancelled by user.")
+                                                  : QStringLiteral("Template cancelled by user."),
+                          -1);
+        Error(node, "Cancelled by user.");
+    }
+}
+
+void RCompile::CheckMisplaced()
+{
+    if (ControlNode && ControlState == 3)
+        Error(ControlNode, "Misplaced continue.");
+    if (ControlNode && ControlState == 2)
+        Error(ControlNode, "Misplaced break.");
+}
+
+void RCompile::SetReturnValue(const RValue &value, bool print)
+{
+    StoreReturnValue(value, print);
+}
+
+// ---------------------------------------------------------------- statements
+
+int RCompile::Execute(RNode *statement, bool inForInit)
+{
+    CheckCancel(statement, 0);
+    if (!statement || ControlState != 0)
+        return 0;
+    switch (statement->Kind) {
+    case NODE_STATEMENTS: {
+        RNode *element = statement;
+        for (;;) {
+            Execute(element->Left, false);
+            RNode *next = element->Right;
+            if (!next)
+                break;
+            if (next->Kind != NODE_STATEMENTS) {
+                Execute(next, false);
+                break;
+            }
+            if (ControlState != 0)
+                break;
+            element = next;
+        }
+        break;
+    }
+    case NODE_IF: {
+        ConstantSize = 0;
+        RNode *branches = statement->Right;
+        if (EvaluateCondition(statement->Left))
+            Execute(branches ? branches->Left : nullptr, false);
+        else
+            Execute(branches ? branches->Right : nullptr, false);
+        break;
+    }
+    case NODE_FOR:
+        ConstantSize = 0;
+        ExecuteFor(statement);
+        break;
+    case NODE_WHILE:
+        ConstantSize = 0;
+        while (EvaluateCondition(statement->Left)) {
+            Execute(statement->Right, false);
+            if (ControlState == 3) {
+                ControlState = 0;
+            } else if (ControlState == 2) {
+                ControlState = 0;
+                break;
+            } else if (ControlState != 0) {
+                break;
+            }
+        }
+        break;
+    case NODE_DO_WHILE:
+        ConstantSize = 0;
+        do {
+            Execute(statement->Right, false);
+            if (ControlState == 3) {
+                ControlState = 0;
+            } else if (ControlState == 2) {
+                ControlState = 0;
+                break;
+            } else if (ControlState != 0) {
+                break;
+            }
+        } while (EvaluateCondition(statement->Left));
+        break;
+    case NODE_RETURN:
+        ConstantSize = 0;
+        if (statement->Left) {
+            RValue value = Evaluate(statement->Left, false);
+            SetReturnValue(value, Locals == nullptr);
+        }
+        ControlState = 1;
+        ControlNode = statement;
+        break;
+    case NODE_BREAK:
+        ConstantSize = 0;
+        ControlState = 2;
+        ControlNode = statement;
+        break;
+    case NODE_CONTINUE:
+        ConstantSize = 0;
+        ControlState = 3;
+        ControlNode = statement;
+        break;
+    case NODE_SWITCH:
+        ConstantSize = 0;
+        ExecuteSwitch(statement);
+        break;
+    case NODE_DECLARATION:
+        ExecuteDeclaration(statement, inForInit);
+        break;
+    case NODE_TYPEDEF:
+    case NODE_FUNCTION:
+    case NODE_LINKED_FUNCTION:
+        break;
+    default:
+        Evaluate(statement, false);
+        break;
+    }
+    return 1;
+}
+
+void RCompile::ExecuteFor(RNode *node)
+{
+    RNode *header = node->Right;
+    RNode *body = node->Left;
+    if (header && header->First) {
+        if (header->First->Kind == NODE_DECLARATION)
+            Execute(header->First, true);
+        else
+            Evaluate(header->First, false);
+    }
+    while (ControlState == 0) {
+        if (header && header->Third && !EvaluateCondition(header->Third))
+            break;
+        Execute(body, false);
+        if (ControlState == 3) {
+            ControlState = 0;
+        } else if (ControlState == 2) {
+            ControlState = 0;
+            break;
+        }
+        if (header && header->Fourth)
+            Evaluate(header->Fourth, false);
+    }
+}
+
+void RCompile::ExecuteSwitch(RNode *node)
+{
+    RValue value = Evaluate(node->Left, false);
+    RNode *defaultElement = nullptr;
+    bool matched = false;
+    for (RNode *element = node->Right; element && ControlState == 0; element = element->Right) {
+        RNode *item = element->Left;
+        if (!matched) {
+            if (item && item->Kind == NODE_DEFAULT) {
+                if (!defaultElement)
+                    defaultElement = element;
+            } else if (item && item->Kind == NODE_CASE) {
+                RValue caseValue = Evaluate(item->Left, false);
+                int compared = value.Compare(caseValue);
+                if (compared == RV_NOT_COMPARABLE)
+                    Error(item, "Could not compare value in the case statement.");
+                matched = compared == 0;
+            }
+            continue;
+        }
+        if (item && (item->Kind == NODE_CASE || item->Kind == NODE_DEFAULT))
+            continue;
+        Execute(item, false);
+    }
+    if (!matched && defaultElement) {
+        for (RNode *element = defaultElement->Right; element && ControlState == 0;
+             element = element->Right) {
+            RNode *item = element->Left;
+            if (item && (item->Kind == NODE_CASE || item->Kind == NODE_DEFAULT))
+                continue;
+            Execute(item, false);
+        }
+    }
+    if (ControlState == 2)
+        ControlState = 0;
+    if (ControlNode && ControlState == 3)
+        Error(ControlNode, "Misplaced continue.");
+}
+
+// ---------------------------------------------------------------- variables
+
+RVariable *RCompile::AccessLocalArray(RNode *node, RQuickList *list, RCompile *origin, bool quiet,
+                                      int *cachedIndex)
+{
+    if (!list)
+        return nullptr;
+    RVariable *variable = static_cast<RVariable *>(list->Find(node->Name));
+    if (!variable)
+        return nullptr;
+    if (!(variable->Flags & VF_LOCAL)) {
+        if (quiet)
+            return nullptr;
+        Error(node, "Internal error - local variable access.");
+    }
+    if (node->Right) {
+        if (quiet)
+            return nullptr;
+        Error(node, "Operator '.' not allowed on variable '%s'.", node->Name);
+    }
+    if (!node->Left)
+        return variable;
+    if (!variable->Value || !variable->Value->IsArray())
+        Error(node, "Variable '%s' is not an array.", node->Name);
+    int index = EvaluateIndex(node->Left, origin, cachedIndex);
+    if (index >= variable->Value->Length) {
+        if (quiet)
+            return nullptr;
+        Error(node, "Array index out of range.");
+    }
+    RVariable *element = new RVariable;
+    element->Name = StrDup("__");
+    element->TypeIndex = variable->TypeIndex;
+    element->Flags = (variable->Flags & VF_ENUM) | VF_LOCAL | VF_TEMPORARY | VF_ARRAY_ELEMENT;
+    element->Value = new RValue;
+    element->Value->InitScalar(variable->Value->Type - RV_ARRAY, 0);
+    element->Start = index;
+    element->Parent = variable;
+    if (element->Value->GetElement(*variable->Value, index) < 0) {
+        FreeVariable(element);
+        Error(node, "Error in array access. Operation not allowed.");
+    }
+    return element;
+}
+
+int RCompile::EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex)
+{
+    if (cachedIndex && *cachedIndex != -1)
+        return *cachedIndex;
+    RCompile *compile = origin ? origin : this;
+    RValue value = compile->Evaluate(index, false);
+    RValue converted;
+    if (RValue::Convert(&converted, &value, RV_INT, false) < 0)
+        Error(index, "Array index was not an integral type.");
+    if (converted.Int < 0)
+        Error(index, "Array index was negative.");
+    if (cachedIndex)
+        *cachedIndex = converted.Int;
+    return converted.Int;
+}
+
+RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet)
+{
+    if (node->Kind == NODE_THIS || node->Kind == NODE_PARENTOF) {
+        if (quiet)
+            return nullptr;
+        if (node->Kind == NODE_THIS)
+            Error(node, "'this' variable is only valid inside a struct or union.");
+        Error(node, "'parentof' could not be calculated for this variable.");
+    }
+    RVariable *found = nullptr;
+    if (RNamedConstant *constant = FindConstant(node->Name)) {
+        found = new RVariable;
+        found->Name = StrDup(node->Name);
+        found->TypeIndex =
+            static_cast<uint16_t>(constant->TypeIndex >= 0 ? constant->TypeIndex : 0);
+        found->Flags = VF_CONST | VF_LOCAL | VF_TEMPORARY;
+        found->Value = new RValue(*constant->Value);
+    }
+    if (!found && Locals)
+        found = AccessLocalArray(node, Locals, origin, quiet, nullptr);
+    if (!found && CurrentStruct && CurrentStruct->Members)
+        found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
+    if (!found && Variables)
+        found = AccessLocalArray(node, Variables, origin, quiet, nullptr);
+    if (!found && Parent && RunMode != RUN_TEMPLATE) {
+        int savedWatch = Parent->IsWatch;
+        if (IsWatch)
+            Parent->IsWatch = 1;
+        found = Parent->FindVariable(node, forRead, origin ? origin : this, true);
+        Parent->IsWatch = savedWatch;
+    }
+    if (found && (found->Flags & VF_CONST) && !forRead) {
+        QByteArray name(found->Name ? found->Name : "");
+        if (found->IsTemporary())
+            FreeVariable(found);
+        Error(node, "Could not assign to constant variable '%s'.", name.constData());
+    }
+    if (!found && !quiet) {
+        if (CurrentFunction && CurrentFunction->Expression)
+            Error(node, "Function or variable '%s' is undefined.", node->Name);
+        Error(node, "Variable '%s' is undefined.", node->Name);
+    }
+    return found;
+}
+
+void RCompile::WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
+{
+    if (variable->Flags & VF_LOCAL) {
+        if (variable->Flags & VF_CONST)
+            Error(node, "Could not assign to constant variable.");
+        if ((variable->Flags & VF_ARRAY_ELEMENT) && variable->Parent && variable->Parent->Value)
+            variable->Parent->Value->SetElement(*variable->Value,
+                                                static_cast<int>(variable->Start));
+    } else {
+        if (RunMode == RUN_TEMPLATE || RunMode == RUN_RESTRICTED)
+            Error(node, "Could not assign to a non-local variable in a template. Use a script or "
+                        "the calculator to edit this file.");
+        if (variable->Flags & VF_CONST)
+            Error(node, "Could not assign to constant variable.");
+        // Template variables on document bytes are written back by the
+        // placement code, which is not part of this library yet.
+    }
+    if (deleteTemporary && variable->IsTemporary())
+        FreeVariable(variable);
+}
+
+// ---------------------------------------------------------------- expressions
+
+// Frees a temporary variable when an error leaves the evaluation.
+struct RTemporaryGuard
+{
+    RVariable *Variable;
+    ~RTemporaryGuard()
+    {
+        if (Variable && Variable->IsTemporary())
+            FreeVariable(Variable);
+    }
+};
+
+bool RCompile::EvaluateCondition(RNode *node)
+{
+    if (!node)
+        return false;
+    RValue value = Evaluate(node, false);
+    RValue zero;
+    zero.InitScalar(RV_UINT, 0);
+    int compared = value.Compare(zero);
+    if (compared == RV_NOT_COMPARABLE)
+        Error(node, "Comparison did not evaluate to an integral type.");
+    return compared != 0;
+}
+
+bool RCompile::EvaluateComparison(RNode *node)
+{
+    // The right operand first.
+    RValue right = Evaluate(node->Right, false);
+    RValue left = Evaluate(node->Left, false);
+    int compared = left.Compare(right);
+    if (compared == RV_NOT_COMPARABLE)
+        Error(node, "Types not compatible in comparison.");
+    switch (node->Kind) {
+    case NODE_LT:
+        return compared == -1;
+    case NODE_GT:
+        return compared == 1;
+    case NODE_LE:
+        return compared <= 0;
+    case NODE_GE:
+        return compared >= 0;
+    case NODE_EQ:
+        return compared == 0;
+    case NODE_NE:
+        return compared != 0;
+    default:
+        Error(node, "Syntax error in logical comparison.");
+    }
+}
+
+RValue RCompile::EvaluateAssignment(RNode *node)
+{
+    RVariable *target = FindVariable(node->Left, false, nullptr, false);
+    RTemporaryGuard guard{target};
+    RValue value = Evaluate(node->Right, false);
+    if (!target->Value)
+        Error(node, "Invalid types for assignment.");
+    int result;
+    switch (node->Op) {
+    case '=':
+        result = target->Value->AssignConverted(value);
+        break;
+    case '+':
+        result = target->Value->AddAssign(value);
+        break;
+    case '-':
+        result = target->Value->SubAssign(value);
+        break;
+    case '*':
+        result = target->Value->MulAssign(value);
+        break;
+    case '/':
+        result = target->Value->DivAssign(value);
+        break;
+    case '%':
+        result = target->Value->ModAssign(value);
+        break;
+    case '&':
+        result = target->Value->AndAssign(value);
+        break;
+    case '|':
+        result = target->Value->OrAssign(value);
+        break;
+    case '^':
+        result = target->Value->XorAssign(value);
+        break;
+    case '<':
+        result = target->Value->ShlAssign(value);
+        break;
+    case '>':
+        result = target->Value->ShrAssign(value);
+        break;
+    default:
+        result = RV_INCOMPATIBLE;
+        break;
+    }
+    if (result == RV_DIV_ZERO)
+        Error(node, "Division by zero.");
+    if (result < 0)
+        Error(node, "Incompatible types for assignment.");
+    if (result == RV_REALLOCATED) {
+        if (!(target->Flags & (VF_STRING | VF_WARN_FALSE)))
+            Warning(node, WARN_STRING_EXPANDED, "String was automatically expanded.");
+        ValuesResized = 1;
+    }
+    RValue copy(*target->Value);
+    guard.Variable = nullptr;
+    WriteVariable(node->Left, target, true);
+    return copy;
+}
+
+RValue RCompile::EvaluateCall(RNode *node)
+{
+    RValue result;
+    result.InitScalar(RV_INT, 0);
+    RList arguments;
+    struct ArgumentsGuard
+    {
+        RList &List;
+        ~ArgumentsGuard()
+        {
+            for (int i = 0; i < List.Count; ++i) {
+                RValue *value = List.At<RValue>(i);
+                if (value->Type == RV_REFERENCE) {
+                    RVariable *variable = static_cast<RVariable *>(value->Ptr);
+                    if (variable && variable->IsTemporary())
+                        FreeVariable(variable);
+                    value->Type = RV_CHAR;
+                    value->Ptr = nullptr;
+                }
+                delete value;
+            }
+        }
+    } guard{arguments};
+    for (RNode *element = node->Right; element; element = element->Right)
+        if (element->Left)
+            arguments.Append(new RValue(Evaluate(element->Left, true)));
+    RBuiltinCallHandler handler = gBuiltinCallHandler.load();
+    if (handler && handler(this, node, &arguments, &result))
+        return result;
+    Error(node, "Function '%s' is undefined.", node->Name);
+}
+
+static RValue ReferenceTo(RVariable *variable)
+{
+    RValue value;
+    value.Type = RV_REFERENCE;
+    value.Length = 0;
+    value.Ptr = variable;
+    return value;
+}
+
+RValue RCompile::Evaluate(RNode *node, bool asReference)
+{
+    CheckCancel(node, 0);
+    RValue result;
+    if (!node)
+        return result;
+    switch (node->Kind) {
+    case NODE_CONSTANT:
+        if (node->Value)
+            result = *node->Value;
+        return result;
+    case NODE_VARIABLE:
+    case NODE_THIS:
+    case NODE_PARENTOF: {
+        RVariable *variable = FindVariable(node, true, nullptr, false);
+        if ((variable->Flags & (VF_CONST | VF_LOCAL)) != (VF_CONST | VF_LOCAL))
+            ConstantSize = 0;
+        if (asReference)
+            return ReferenceTo(variable);
+        RTemporaryGuard guard{variable};
+        if (!variable->Value)
+            Error(node, "Incompatible types for operation.");
+        result = *variable->Value;
+        return result;
+    }
+    case NODE_FUNCTION_CALL:
+        return EvaluateCall(node);
+    case NODE_LIST:
+        Evaluate(node->Left, false);
+        return Evaluate(node->Right, false);
+    case NODE_PRE_INC:
+    case NODE_PRE_DEC:
+    case NODE_POST_INC:
+    case NODE_POST_DEC: {
+        ConstantSize = 0;
+        bool increment = node->Kind == NODE_PRE_INC || node->Kind == NODE_POST_INC;
+        bool post = node->Kind == NODE_POST_INC || node->Kind == NODE_POST_DEC;
+        RVariable *variable = FindVariable(node->Left, false, nullptr, false);
+        RTemporaryGuard guard{variable};
+        if (!variable->Value)
+            Error(node, increment ? "Incompatible types for increment operation."
+                                  : "Incompatible types for decrement operation.");
+        if (post)
+            result = *variable->Value;
+        RValue one;
+        one.InitScalar(RV_UINT, 1);
+        int done = increment ? variable->Value->AddAssign(one) : variable->Value->SubAssign(one);
+        if (done < 0)
+            Error(node, increment ? "Incompatible types for increment operation."
+                                  : "Incompatible types for decrement operation.");
+        if (!post)
+            result = *variable->Value;
+        guard.Variable = nullptr;
+        WriteVariable(node->Left, variable, true);
+        return result;
+    }
+    case NODE_MUL:
+    case NODE_DIV:
+    case NODE_MOD:
+    case NODE_ADD:
+    case NODE_B_AND:
+    case NODE_B_OR:
+    case NODE_B_XOR:
+    case NODE_SUB:
+    case NODE_SHIFT_L:
+    case NODE_SHIFT_R: {
+        RValue left = Evaluate(node->Left, false);
+        if (node->Kind == NODE_SUB && !node->Right) {
+            if (left.Negate() < 0)
+                Error(node, "Incompatible types for operation.");
+            return left;
+        }
+        RValue right = Evaluate(node->Right, false);
+        int done;
+        if (node->Kind == NODE_SHIFT_L || node->Kind == NODE_SHIFT_R) {
+            done = node->Kind == NODE_SHIFT_L ? left.ShlAssign(right) : left.ShrAssign(right);
+            if (done == RV_SHIFT_RANGE)
+                Error(node, "Shift value out of range.");
+        } else {
+            int target;
+            if (node->Kind == NODE_MUL)
+                target = RValue::ProductType(left.Type, right.Type, PrintResults != 0);
+            else if (node->Kind == NODE_DIV || node->Kind == NODE_MOD)
+                target = RValue::ArithmeticType(left.Type, right.Type);
+            else
+                target = RValue::LargerType(left.Type, right.Type);
+            if (target != left.Type) {
+                RValue converted;
+                if (RValue::Convert(&converted, &left, target, false) < 0)
+                    Error(node, "Incompatible types for operation.");
+                left = std::move(converted);
+            }
+            switch (node->Kind) {
+            case NODE_MUL:
+                done = left.MulAssign(right);
+                break;
+            case NODE_DIV:
+                done = left.DivAssign(right);
+                break;
+            case NODE_MOD:
+                done = left.ModAssign(right);
+                break;
+            case NODE_ADD:
+                done = left.AddAssign(right);
+                break;
+            case NODE_SUB:
+                done = left.SubAssign(right);
+                break;
+            case NODE_B_AND:
+                done = left.AndAssign(right);
+                break;
+            case NODE_B_OR:
+                done = left.OrAssign(right);
+                break;
+            default:
+                done = left.XorAssign(right);
+                break;
+            }
+            if (done == RV_DIV_ZERO)
+                Error(node, "Division by zero.");
+        }
+        if (done < 0)
+            Error(node, "Incompatible types for operation.");
+        return left;
+    }
+    case NODE_B_NOT: {
+        RValue value = Evaluate(node->Left, false);
+        if (value.BitNot() < 0)
+            Error(node, "Incompatible types for operation.");
+        return value;
+    }
+    case NODE_NOT:
+        result.InitScalar(RV_INT, EvaluateCondition(node->Left) ? 0 : 1);
+        return result;
+    case NODE_AND:
+        result.InitScalar(RV_INT, EvaluateCondition(node->Left) && EvaluateCondition(node->Right));
+        return result;
+    case NODE_OR:
+        result.InitScalar(RV_INT, EvaluateCondition(node->Left) || EvaluateCondition(node->Right));
+        return result;
+    case NODE_LT:
+    case NODE_GT:
+    case NODE_LE:
+    case NODE_GE:
+    case NODE_EQ:
+    case NODE_NE:
+        result.InitScalar(RV_INT, EvaluateComparison(node) ? 1 : 0);
+        return result;
+    case NODE_TERNARY:
+        return EvaluateCondition(node->First) ? Evaluate(node->Third, false)
+                                              : Evaluate(node->Fourth, false);
+    case NODE_ASSIGN:
+        ConstantSize = 0;
+        return EvaluateAssignment(node);
+    case NODE_SIZEOF:
+        if (node->Right)
+            return SizeofType(node);
+        {
+            RValue value = Evaluate(node->Left, false);
+            return SizeofValue(node, value);
+        }
+    case NODE_CAST: {
+        RValue value = Evaluate(node->Right, false);
+        return CastValue(node, value);
+    }
+    case NODE_EXISTS: {
+        ConstantSize = 0;
+        RVariable *variable = FindVariable(node->Left, true, nullptr, true);
+        if (variable && variable->IsTemporary())
+            FreeVariable(variable);
+        result.InitScalar(RV_INT, variable ? 1 : 0);
+        return result;
+    }
+    case NODE_STARTOF: {
+        ConstantSize = 0;
+        RVariable *variable = FindVariable(node->Left, true, nullptr, false);
+        RTemporaryGuard guard{variable};
+        if (variable->Flags & VF_LOCAL)
+            Error(node, "Could not compute start of local variable '%s'.", variable->Name);
+        result.InitScalar(RV_INT64, static_cast<uint64_t>(variable->Start - StartOffset));
+        return result;
+    }
+    case NODE_FUNCTION_EXISTS: {
+        ConstantSize = 0;
+        bool exists = IsBuiltinFunction(node->Name) || FindUserFunction(node->Name) ||
+                      (Parent && Parent->FindUserFunction(node->Name));
+        result.InitScalar(RV_INT, exists ? 1 : 0);
+        return result;
+    }
+    default:
+        return result;
+    }
+}
+
+// ---------------------------------------------------------------- declarations
+
+RVariable *RCompile::CreateVariable(RNode *declarator, const char *name, int typeIndex,
+                                    int baseType, uint64_t flags, int arrayCount, bool withValue,
+                                    RAttributeSet *attributes, bool allowRedeclare)
+{
+    RVariable *variable = new RVariable;
+    variable->Name = StrDup(name);
+    variable->TypeIndex = static_cast<uint16_t>(typeIndex);
+    variable->Flags = flags;
+    variable->ArrayCount = ((flags & VF_STRING) && arrayCount == -1) ? 0 : arrayCount;
+    variable->Node = declarator;
+    if (attributes) {
+        variable->ReadFunction = attributes->ReadFunction;
+        variable->WriteFunction = attributes->WriteFunction;
+        variable->SizeFunction = attributes->SizeFunction;
+        variable->HiddenFunction = attributes->HiddenFunction;
+        variable->Comment = attributes->Comment;
+        variable->DisplayName = attributes->DisplayName;
+        variable->Disasm = attributes->Disasm;
+    }
+    bool isArray = (flags & VF_STRING) || arrayCount >= 0;
+    int valueType = isArray ? baseType + RV_ARRAY : baseType;
+    if (withValue) {
+        variable->Value = new RValue;
+        if (isArray)
+            variable->Value->AllocArray(valueType, static_cast<int>(variable->ArrayCount), false);
+        else
+            variable->Value->InitScalar(valueType, 0);
+    }
+    if (flags & VF_TEMPORARY)
+        return variable;
+
+    RQuickList **list;
+    if (!CurrentStruct)
+        list = Locals ? &Locals : &Variables;
+    else if ((flags & VF_LOCAL) && Locals && InFunction)
+        list = &Locals;
+    else
+        list = &CurrentStruct->Members;
+    if (!*list)
+        *list = new RQuickList;
+    RVariable *existing = static_cast<RVariable *>((*list)->Find(name));
+    if (existing && declarator) {
+        if (!(allowRedeclare && (existing->Flags & VF_LOCAL))) {
+            FreeVariable(variable);
+            Error(declarator, "Variable '%s' has already been declared.", name);
+        }
+        existing->TypeIndex = variable->TypeIndex;
+        existing->Flags = variable->Flags;
+        existing->ArrayCount = variable->ArrayCount;
+        delete existing->Value;
+        existing->Value = variable->Value;
+        variable->Value = nullptr;
+        FreeVariable(variable);
+        return existing;
+    }
+    (*list)->Add(variable->Name, variable, false);
+    return variable;
+}
+
+static int CountListElements(RNode *list)
+{
+    int count = 1;
+    while (list && list->Kind == NODE_LIST) {
+        ++count;
+        list = list->Left;
+    }
+    return count;
+}
+
+int RCompile::InitializeVariable(RNode *declarator, RVariable *variable, RNode *initialiser,
+                                 int baseType)
+{
+    RValue *target = variable->Value;
+    if (!target)
+        Error(declarator, "Incompatible types in assignment.");
+    bool isArray = target->IsArray() && !(variable->Flags & VF_STRING) && variable->ArrayCount >= 1;
+    auto storeWhole = [&](const RValue &value, bool mayFail) -> int {
+        int done = target->AssignConverted(value);
+        if (done < 0) {
+            if (mayFail)
+                return -1;
+            Error(declarator, "Incompatible types in assignment.");
+        }
+        if (done == RV_REALLOCATED) {
+            if (!(variable->Flags & (VF_STRING | VF_WARN_FALSE)))
+                Warning(declarator, WARN_STRING_EXPANDED, "String was automatically expanded.");
+            ValuesResized = 1;
+            return 2;
+        }
+        return 0;
+    };
+    if (!isArray) {
+        RValue value = Evaluate(initialiser, false);
+        return storeWhole(value, false);
+    }
+    bool charArray = baseType == RV_CHAR || baseType == RV_UCHAR || (variable->Flags & 0x40);
+    if (charArray && initialiser->Kind != NODE_LIST) {
+        RValue value = Evaluate(initialiser, false);
+        if (value.IsArray()) {
+            int done = storeWhole(value, true);
+            if (done >= 0)
+                return done;
+        }
+    }
+    int count = CountListElements(initialiser);
+    if (count > target->Length)
+        Error(declarator, "Too many initializers in array.");
+    RNode *element = initialiser;
+    for (int index = count - 1; index >= 0; --index) {
+        RNode *expression = element->Kind == NODE_LIST && index > 0 ? element->Right : element;
+        RValue value = Evaluate(expression, false);
+        RValue converted;
+        if (RValue::Convert(&converted, &value, baseType, false) < 0 ||
+            target->SetElement(converted, index) < 0)
+            Error(declarator, "Incompatible types in assignment.");
+        if (element->Kind == NODE_LIST && index > 0)
+            element = element->Left;
+    }
+    return 0;
+}
+
+int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
+{
+    int typeIndex = -1;
+    int baseType = -1;
+    uint64_t flags = 0;
+    RAttributeSet attributes;
+    RType *type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &attributes, false);
+    RNode *list = declaration->Right;
+    if (baseType == TYPE_BASE_STRUCT) {
+        if (RunMode != RUN_TEMPLATE && list && typeIndex >= USER_TYPE_BASE && !(flags & VF_LOCAL))
+            Error(declaration,
+                  "Structs must be declared with 'local' keyword in a script or see 'RunTemplate' "
+                  "function to execute a template from a script.");
+        if (!list) {
+            const RNode *typeNode = declaration->Left;
+            if (typeNode->Kind != NODE_STRUCT && typeNode->Kind != NODE_UNION)
+                Error(declaration, "Syntax error in declaration.");
+            if (strncmp(type->Name, "__internal", 10) == 0)
+                Error(declaration, "Untagged structure declared no symbols.");
+            return 0;
+        }
+    } else if (!list) {
+        if (!(flags & VF_ENUM))
+            Error(declaration, "Syntax error in declaration.");
+        return 0;
+    }
+    int result = 0;
+    for (RNode *element = list; element && ControlState == 0; element = element->Right) {
+        RNode *declarator = element->Left;
+        uint64_t variableFlags = flags;
+        if (declarator->Fifth && baseType != TYPE_BASE_STRUCT)
+            Error(declarator,
+                  "Invalid arguments. Arguments are only allowed on structs and unions.");
+        if (declarator->Third) {
+            if (declarator->Left || type->ArraySize >= 0 || (flags & VF_STRING))
+                Error(declarator, "Arrays not allowed with bitfields.");
+            if (baseType == TYPE_BASE_STRUCT)
+                Error(declarator, "Bitfield not allowed on structure.");
+            if (RunMode != RUN_TEMPLATE)
+                Error(declarator, "Bitfield not allowed in script.");
+            if (flags & (VF_CONST | VF_LOCAL))
+                Error(declarator, "Bitfield not allowed on local or const variable.");
+        }
+        if (inForInit)
+            variableFlags |= VF_LOCAL;
+        int arrayCount = -1;
+        if (declarator->Left == EmptyBracketsMarker()) {
+            if (type->ArraySize >= 0 || (flags & VF_STRING))
+                Error(declarator, "Multi-dimensional arrays not supported. Usually structures can "
+                                  "be used instead.");
+            if (baseType != RV_CHAR && baseType != RV_UCHAR && !(flags & 0x40))
+                Error(declarator, "Invalid array size in declaration.");
+            variableFlags |= VF_STRING;
+        } else if (declarator->Left) {
+            if (type->ArraySize >= 0 || (flags & VF_STRING))
+                Error(declarator, "Multi-dimensional arrays not supported. Usually structures can "
+                                  "be used instead.");
+            if (baseType == TYPE_BASE_STRUCT && typeIndex < BUILTIN_TYPE_COUNT)
+                Error(declarator, "Array not allowed on this structure.");
+            RValue size = Evaluate(declarator->Left, false);
+            RValue converted;
+            if (RValue::Convert(&converted, &size, RV_INT64, false) < 0 || converted.Int64 < 0 ||
+                converted.Int64 > 2147483647)
+                Error(declarator, "Invalid array size in declaration.");
+            if (converted.Int64 == 0) {
+                if (!IsInspector && !(variableFlags & VF_WARN_FALSE))
+                    Warning(declarator, WARN_ZERO_SIZE_ARRAY,
+                            "Variable '%s' not generated since array size is zero.",
+                            declarator->Name);
+                continue;
+            }
+            arrayCount = static_cast<int>(converted.Int64);
+        } else if (type->ArraySize > 0) {
+            arrayCount = type->ArraySize;
+        }
+        if (baseType == TYPE_BASE_STRUCT) {
+            // Struct variables are placed by the template code.
+            Error(declarator, "Struct variables are not supported here yet.");
+        }
+        bool local = RunMode != RUN_TEMPLATE || (variableFlags & (VF_LOCAL | VF_CONST));
+        if (!local)
+            Error(declarator, "Template variables need a document to lie on.");
+        if (baseType == RV_OPCODE)
+            Error(declarator, "Local opcodes not currently supported.");
+        RVariable *variable =
+            CreateVariable(declarator, declarator->Name, typeIndex, baseType,
+                           variableFlags | VF_LOCAL, arrayCount, true, &attributes, inForInit);
+        if (declarator->Right)
+            result = InitializeVariable(declarator, variable, declarator->Right, baseType);
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Records of user functions and attribute functions kept by a compile.
+#include <cstdint>
+
+struct RNode;
+class RValue;
+class RCompile;
+
+// A user function: its first declaration, which takes the body of a later
+// definition.
+struct RUserFunction
+{
+    RNode *Node = nullptr;       // NODE_FUNCTION or NODE_LINKED_FUNCTION
+    RNode *Expression = nullptr; // an attribute expression run as a function
+    int32_t Kind = 0;
+    int32_t Failed = 0;
+};
+
+// An entry of the attribute functions: a user function by name,
+// "__expression" for an attribute's own value, "__internal" for a fixed size.
+struct RAttributeFunction
+{
+    char *Name = nullptr;       // owned
+    RValue *Constant = nullptr; // owned, "__internal"
+    RNode *Expression = nullptr;
+    int32_t Failed = 0;
+};
+
+// The table of built-in functions answers by name; until it is installed no
+// name is a built-in.
+using RBuiltinLookup = bool (*)(const char *name);
+void InstallBuiltinLookup(RBuiltinLookup lookup);
+bool IsBuiltinFunctionName(const char *name);
+
+class RList;
+// Calls of functions the interpreter does not know itself (the built-ins,
+// user functions): true when handled, with the result stored.
+using RBuiltinCallHandler = bool (*)(RCompile *compile, RNode *call, RList *arguments,
+                                     RValue *result);
+void InstallBuiltinCallHandler(RBuiltinCallHandler handler);

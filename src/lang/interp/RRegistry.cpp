@@ -1,0 +1,212 @@
+// Types, constants and functions that the parser registers while parsing.
+#include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
+#include "base/text/RFormat.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RFunctions.h"
+#include "lang/interp/RVariable.h"
+#include <atomic>
+#include <cstring>
+
+static std::atomic<RBuiltinLookup> gBuiltinLookup{nullptr};
+
+void InstallBuiltinLookup(RBuiltinLookup lookup)
+{
+    gBuiltinLookup.store(lookup);
+}
+
+bool IsBuiltinFunctionName(const char *name)
+{
+    RBuiltinLookup lookup = gBuiltinLookup.load();
+    return lookup && name && lookup(name);
+}
+
+bool RCompile::IsBuiltinFunction(const char *name) const
+{
+    return IsBuiltinFunctionName(name);
+}
+
+int RCompile::DefineType(RNode *node, const char *name, int baseType, uint64_t flags, int arraySize,
+                         RNode *body)
+{
+    if (FindBuiltinType(name) >= 0) {
+        if (baseType == TYPE_BASE_STRUCT &&
+            BuiltinTypes[FindBuiltinType(name)].BaseType == TYPE_BASE_STRUCT)
+            CompileError(node, "Cannot override built-in structure '%s'.", name);
+        else
+            CompileError(node, "Type name '%s' already exists.", name);
+        return -1;
+    }
+    int existing = FindType(name, false);
+    if (existing >= USER_TYPE_BASE)
+        CompileError(node, "Type name '%s' already exists.", name);
+    if (UserTypeCount() >= 65535 - USER_TYPE_BASE) {
+        CompileError(node, "Too many types defined.");
+        return -1;
+    }
+    RType *type = new RType;
+    type->Name = StrDup(name);
+    type->BaseType = static_cast<uint16_t>(baseType);
+    type->Flags = flags;
+    type->ArraySize = arraySize;
+    type->Body = body;
+    type->Node = node;
+    if (!Types)
+        Types = new RList;
+    Types->Append(type);
+    return USER_TYPE_BASE + Types->Count - 1;
+}
+
+RNamedConstant *RCompile::FindConstant(const char *name) const
+{
+    if (!NamedConstants || !name)
+        return nullptr;
+    for (int i = 0; i < NamedConstants->Count; ++i) {
+        RNamedConstant *constant = NamedConstants->At<RNamedConstant>(i);
+        if (strcmp(constant->Name, name) == 0)
+            return constant;
+    }
+    return nullptr;
+}
+
+RNamedConstant *RCompile::AddEnumConstant(RNode *node, const char *name, const RValue &value,
+                                          int typeIndex)
+{
+    if (FindConstant(name)) {
+        CompileError(node, "Constant '%s' already exists.", name);
+        return nullptr;
+    }
+    RNamedConstant *constant = new RNamedConstant;
+    constant->Name = StrDup(name);
+    constant->Value = new RValue(value);
+    constant->TypeIndex = typeIndex;
+    if (!NamedConstants)
+        NamedConstants = new RList;
+    NamedConstants->Append(constant);
+    return constant;
+}
+
+bool RCompile::GetConstantInt(const char *name, int64_t *value)
+{
+    const RValue *found = nullptr;
+    if (RNamedConstant *constant = FindConstant(name))
+        found = constant->Value;
+    else if (Variables) {
+        RVariable *variable = static_cast<RVariable *>(Variables->Find(name));
+        if (variable && (variable->Flags & VF_LOCAL) && variable->Value)
+            found = variable->Value;
+    }
+    if (!found) {
+        // A few predefined constants the attributes use before the built-in
+        // table is installed.
+        if (strcmp(name, "true") == 0 || strcmp(name, "false") == 0) {
+            *value = name[0] == 't' ? 1 : 0;
+            return true;
+        }
+        return false;
+    }
+    RValue converted;
+    if (RValue::Convert(&converted, found, RV_INT64, false) < 0)
+        return false;
+    *value = converted.Int64;
+    return true;
+}
+
+RNode *RCompile::FindUserFunction(const char *name) const
+{
+    if (!Functions || !name)
+        return nullptr;
+    RUserFunction *function = static_cast<RUserFunction *>(Functions->Find(name));
+    return function ? function->Node : nullptr;
+}
+
+int RCompile::FindUserFunctionIndex(const char *name) const
+{
+    if (!Functions || !name)
+        return -1;
+    RUserFunction *function = static_cast<RUserFunction *>(Functions->Find(name));
+    return function ? Functions->IndexOf(function) : -1;
+}
+
+void RCompile::AddUserFunction(RNode *node)
+{
+    if (!Functions)
+        Functions = new RQuickList;
+    RUserFunction *function = new RUserFunction;
+    function->Node = node;
+    Functions->Add(node->Name, function, false);
+}
+
+int RCompile::FindAttributeFunction(const char *name) const
+{
+    if (!AttributeFunctions)
+        return -1;
+    for (int i = 1; i < AttributeFunctions->Count; ++i)
+        if (strcmp(AttributeFunctions->At<RAttributeFunction>(i)->Name, name) == 0)
+            return i;
+    return -1;
+}
+
+int RCompile::AddAttributeFunction(const char *name, const RValue *constant, RNode *expression)
+{
+    if (!AttributeFunctions) {
+        AttributeFunctions = new RList;
+        AttributeFunctions->Append(nullptr); // index 0 is never used
+    }
+    if (AttributeFunctions->Count >= 65535)
+        return 65535;
+    RAttributeFunction *entry = new RAttributeFunction;
+    entry->Name = StrDup(name);
+    if (constant)
+        entry->Constant = new RValue(*constant);
+    entry->Expression = expression;
+    AttributeFunctions->Append(entry);
+    return AttributeFunctions->Count - 1;
+}
+
+void RCompile::FreeFunctions()
+{
+    if (Functions) {
+        for (int i = 0; i < Functions->Count; ++i)
+            delete Functions->At<RUserFunction>(i);
+        delete Functions;
+        Functions = nullptr;
+    }
+    if (AttributeFunctions) {
+        for (int i = 1; i < AttributeFunctions->Count; ++i) {
+            RAttributeFunction *entry = AttributeFunctions->At<RAttributeFunction>(i);
+            delete[] entry->Name;
+            delete entry->Constant;
+            delete entry;
+        }
+        delete AttributeFunctions;
+        AttributeFunctions = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- variables
+
+void FreeVariable(RVariable *variable)
+{
+    if (!variable)
+        return;
+    if (variable->Members && !(variable->Flags & 0x80000))
+        FreeVariableList(variable->Members);
+    delete variable->Value;
+    delete[] variable->Name;
+    delete variable;
+}
+
+void FreeVariableList(RQuickList *list)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count; ++i)
+        FreeVariable(list->At<RVariable>(i));
+    delete list;
+}
+
+void RCompile::DeleteVariable(RVariable *variable)
+{
+    FreeVariable(variable);
+}

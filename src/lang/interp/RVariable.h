@@ -1,0 +1,54 @@
+#pragma once
+// A variable of a running script or template: a local with its own value,
+// or a template variable on document bytes (placement comes later).
+#include "base/Types.h"
+#include "base/streams/RColor.h"
+#include <cstdint>
+
+class RQuickList;
+class RValue;
+struct RNode;
+
+enum : uint64_t {
+    VF_TEXT_ONLY = 0x8,
+    VF_STRING = 0x400000,
+    VF_ENUM = 0x800000,
+    VF_ARRAY_ELEMENT = 0x1000000,
+    VF_TEMPORARY = 0x2000000,
+    VF_CONST = 0x10000000,
+    VF_LOCAL = 0x20000000,
+    VF_STRUCT = 0x40000000,
+    VF_WARN_FALSE = 1ull << 34,
+};
+
+struct RVariable
+{
+    char *Name = nullptr; // owned
+    Rint64 Start = 0;
+    Rint64 Size = 0;
+    Rint64 ArrayCount = -1;
+    RQuickList *Members = nullptr;
+    RVariable *Parent = nullptr;
+    RValue *Value = nullptr; // owned
+    RNode *Node = nullptr;
+    uint64_t Flags = 0;
+    int32_t DuplicateIndex = -1;
+    int32_t Comment = 0;
+    int32_t DisplayName = 0;
+    RColor Colors;
+    uint32_t Disasm = 0;
+    uint16_t TypeIndex = 0;
+    uint16_t ReadFunction = 0;
+    uint16_t WriteFunction = 0;
+    uint16_t SizeFunction = 0;
+    uint16_t HiddenFunction = 0;
+    uint8_t BitWidth = 0;
+    uint8_t BitShift = 0;
+
+    bool IsTemporary() const { return (Flags & VF_TEMPORARY) != 0; }
+};
+
+// Frees the variable, its value, name and owned members.
+void FreeVariable(RVariable *variable);
+// Frees every variable of a list and the list.
+void FreeVariableList(RQuickList *list);
