@@ -151,16 +151,6 @@ bool TextToDouble(const char *text, double *out)
 
 } // namespace RTypedValueImpl
 
-void ReverseBytes(void *buffer, int length)
-{
-    unsigned char *p = static_cast<unsigned char *>(buffer);
-    for (int i = 0, j = length - 1; i < j; ++i, --j) {
-        unsigned char t = p[i];
-        p[i] = p[j];
-        p[j] = t;
-    }
-}
-
 void AddHexMarker(char *buffer, int style)
 {
     if (style == 1) {
@@ -206,10 +196,12 @@ void FormatIntegerText(int64_t value, char *buffer, int format, bool markerFlag,
         int needed = 1;
         while (needed < 8 && (u >> (8 * needed)) != 0)
             ++needed;
-        int groups = std::max(needed, std::min(groupCount, 8));
+        // Leading zero groups only as far as the buffer holds them with ",b".
+        const int maxGroups = (size - 3) / 9;
+        int groups = std::max(needed, std::min(groupCount, maxGroups));
         char *p = buffer;
         for (int g = groups - 1; g >= 0; --g) {
-            unsigned byte = g < 8 ? unsigned((u >> (8 * g)) & 0xFF) : 0;
+            unsigned byte = g < 8 ? unsigned((u >> (8 * g)) & 0xFF) : 0u;
             for (int b = 7; b >= 0; --b)
                 *p++ = (byte >> b) & 1 ? '1' : '0';
             if (g > 0)
@@ -265,10 +257,14 @@ int FormatTypedValue(int type, const void *data, int dataLength, char *buffer, b
         return r;
     }
     int size = TypeSizes[type];
-    unsigned char bytes[8];
-    std::memcpy(bytes, data, size_t(size));
-    if (swap)
-        ReverseBytes(bytes, size);
+    // A swap reverses the data length (at most 16 bytes) and reads the value
+    // from the start; callers pass the type's size when they swap.
+    unsigned char bytes[16];
+    if (swap) {
+        SwapByteOrder(data, std::min(dataLength, 16), bytes);
+    } else {
+        std::memcpy(bytes, data, size_t(size));
+    }
 
     if (IsIntegerCode(type)) {
         uint64_t u = ReadUnsigned(type, bytes);
@@ -383,6 +379,13 @@ QString FormatTypedValueString(int type, const void *data, int dataLength, bool 
     return QString::fromUtf8(buffer);
 }
 
+QVariant FormatTypedValueVariant(int type, const void *data, int dataLength, bool swap, int format,
+                                 bool markerFlag, int markerStyle)
+{
+    return QVariant(
+        FormatTypedValueString(type, data, dataLength, swap, format, markerFlag, markerStyle));
+}
+
 int64_t ParseIntegerText(const char *text, int base, int *error, bool signAllowed,
                          bool prefixesAllowed, int *negative)
 {
@@ -434,7 +437,7 @@ int64_t ParseIntegerText(const char *text, int base, int *error, bool signAllowe
             len -= 1;
         }
     }
-    if (len >= 1 && (s[len - 1] == 'h' || s[len - 1] == 'H') && s[0] != '\'') {
+    if (len >= 1 && (s[len - 1] == 'h' || s[len - 1] == 'H')) {
         chosen = 2;
         --len;
     }
@@ -487,7 +490,7 @@ int64_t ParseIntegerText(const char *text, int base, int *error, bool signAllowe
     } else if (useBase >= 1 && useBase <= 4) {
         value = int64_t(ParseDigits(s, len, useBase, &err));
     } else {
-        return 0;
+        value = 0; // an unknown base reads as 0
     }
     if (err != 0)
         return 0;
