@@ -117,7 +117,7 @@ struct RNode
         RNode *Fifth;
         void *NativeAddress; // NODE_LINKED_FUNCTION
     };
-    RNode *Sixth;
+    RNode *Sixth;    // NODE_VARIABLE: the interpreter's cached top-level variable
     RNode *PoolNext; // next node of the pool, in order of creation
 
     int LineNumber() const { return static_cast<int>(Line & NODE_LINE_MASK); }

@@ -21,6 +21,7 @@ class RFile;
 class TFormEdit;
 class RCompileConnect;
 class RRangeList;
+class RProgress;
 struct RVariable;
 struct RUserFunction;
 struct RVariableRow;
@@ -198,6 +199,9 @@ public:
 
     std::vector<RLineMapEntry> Lines; // the line map of the last preprocess
     int32_t DebugState = 0;
+    // The reporter of the thread running the program, taken once per run
+    // so the per-statement poll stays cheap.
+    RProgress *RunProgress = nullptr;
 
     // Errors, warnings and output reported by this compile, in order.
     QList<RCompileReport> Reports;

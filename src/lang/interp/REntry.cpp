@@ -156,6 +156,7 @@ int RCompile::Run()
     ControlState = 0;
     ControlNode = nullptr;
     RProgress *progress = RProgress::Begin(0);
+    RunProgress = progress;
     int result = 0;
     try {
         RunNextProgram(PrintResults != 0, nullptr);
@@ -169,6 +170,7 @@ int RCompile::Run()
     }
     if (progress)
         progress->End();
+    RunProgress = nullptr;
     CurrentStruct = nullptr;
     Busy = 0;
     HasRun = 1;

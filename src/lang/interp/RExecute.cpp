@@ -34,7 +34,7 @@ void RCompile::CheckCancel(RNode *node, Rint64 amount)
 {
     if (CurrentFunction || OnDemandVariable)
         return;
-    RProgress *progress = RProgress::GetForThread();
+    RProgress *progress = RunProgress ? RunProgress : RProgress::GetForThread();
     if (!progress)
         return;
     if (amount > 0) {
@@ -305,6 +305,16 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
             Error(node, "'this' variable is only valid inside a struct or union.");
         Error(node, "'parentof' could not be calculated for this variable.");
     }
+    // A plain name that was found among the top-level variables keeps
+    // naming the same record while no function or struct scope is open:
+    // those records live until the compile is cleared, with the nodes.
+    bool cacheable =
+        !Locals && !CurrentStruct && !node->Left && !node->Right && node->Kind == NODE_VARIABLE;
+    if (cacheable && node->Sixth) {
+        RVariable *cached = reinterpret_cast<RVariable *>(node->Sixth);
+        if (!(cached->Flags & VF_CONST) || forRead)
+            return cached;
+    }
     RVariable *found = nullptr;
     if (RNamedConstant *constant = FindConstant(node->Name)) {
         found = new RVariable;
@@ -318,8 +328,11 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
         found = AccessLocalArray(node, Locals, origin, quiet, nullptr);
     if (!found && CurrentStruct && CurrentStruct->Members)
         found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
-    if (!found && Variables)
+    if (!found && Variables) {
         found = AccessLocalArray(node, Variables, origin, quiet, nullptr);
+        if (found && cacheable && !found->IsTemporary())
+            node->Sixth = reinterpret_cast<RNode *>(found);
+    }
     if (!found && Parent && RunMode != RUN_TEMPLATE) {
         int savedWatch = Parent->IsWatch;
         if (IsWatch)

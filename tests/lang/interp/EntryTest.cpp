@@ -1,0 +1,218 @@
+#include "TestUtil.h"
+#include "base/containers/RList.h"
+#include "base/threads/RProgress.h"
+#include "config/RConfig.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RFunctions.h"
+#include "lang/interp/ROutputSink.h"
+#include <QDir>
+#include <QFile>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NoticeSink : ROutputSink
+{
+    struct Notice
+    {
+        int IsInclude, AskToLoad, Line;
+        QString File;
+    };
+    QList<Notice> Notices;
+    QStringList Html;
+    void LogOutput(const QString &text, int, bool, int, bool) override { Html.append(text); }
+    void ShowErrorLine(int isInclude, int, const QString &fileName, int, int askToLoad, int line,
+                       int, int, int *, int) override
+    {
+        Notices.append({isInclude, askToLoad, line, fileName});
+    }
+};
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+int CompileFile(RCompile &compile, const QString &path)
+{
+    return compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0);
+}
+
+QStringList TempFolderEntries()
+{
+    // The preprocessor's temporary files are named Orvo<n>.tmp.
+    RConfig config;
+    return QDir(config.GetTempDirectory(true))
+        .entryList({QStringLiteral("Orvo*.tmp")}, QDir::Files);
+}
+
+} // namespace
+
+TEST(LineMap, IncludeOfTwoLinesWithoutFinalBreak)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/main.1sc";
+    WriteFile(dir.path() + "/two.h", "int a;\nint b;");
+    WriteFile(main, "int x;\n#include \"two.h\"\nint y;");
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, main), 0);
+    ASSERT_EQ(compile.GetPreprocessedLineCount(), 4);
+    const int lines[4] = {0, 0, 1, 2};
+    const int files[4] = {0, 1, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(compile.Lines[size_t(i)].Line, lines[i]) << i;
+        EXPECT_EQ(compile.Lines[size_t(i)].File, files[i]) << i;
+    }
+    QString name;
+    EXPECT_EQ(compile.MapLine(3, &name), 1);
+    EXPECT_EQ(name, dir.path() + "/two.h");
+    EXPECT_EQ(compile.MapLine(4, &name), 2);
+    EXPECT_EQ(name, main);
+    // Out of the map: unchanged, name untouched.
+    name = "kept";
+    EXPECT_EQ(compile.MapLine(9, &name), 9);
+    EXPECT_EQ(name, QString("kept"));
+}
+
+TEST(LineMap, IncludeEndingWithBreakAddsTheRestOfTheLine)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/main.1sc";
+    WriteFile(dir.path() + "/two.h", "int a;\nint b;\n");
+    WriteFile(main, "int x;\n#include \"two.h\"\nint y;");
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, main), 0);
+    ASSERT_EQ(compile.GetPreprocessedLineCount(), 5);
+    EXPECT_EQ(compile.Lines[3].Line, 2);
+    EXPECT_EQ(compile.Lines[3].File, 1);
+    EXPECT_EQ(compile.Lines[4].Line, 2);
+    EXPECT_EQ(compile.Lines[4].File, 0);
+}
+
+TEST(LineMap, TemporaryFileIsRemovedAfterSuccessAndFailure)
+{
+    orvotest::TempDir dir;
+    QStringList before = TempFolderEntries();
+    QString good = dir.path() + "/good.1sc";
+    QString bad = dir.path() + "/bad.1sc";
+    WriteFile(good, "int x = 1;\n");
+    WriteFile(bad, "#ifdef _ORVOEDITOR\nint x;\n");
+    RCompile compile;
+    EXPECT_EQ(CompileFile(compile, good), 0);
+    EXPECT_EQ(CompileFile(compile, bad), -1);
+    WriteFile(bad, "int ) x;\n");
+    EXPECT_EQ(CompileFile(compile, bad), -1);
+    EXPECT_EQ(TempFolderEntries(), before);
+}
+
+TEST(LineMap, ErrorInIncludeSendsBothNotices)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/main.1sc";
+    WriteFile(dir.path() + "/inc.h", "int a;\nint ) b;\n");
+    WriteFile(main, "int x;\nint y;\n#include \"inc.h\"\n");
+    NoticeSink sink;
+    ROutputSink::Install(&sink);
+    RCompile compile;
+    int result = CompileFile(compile, main);
+    ROutputSink::Install(nullptr);
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(sink.Notices.size(), 2);
+    // The main file at the #include line, without a load offer...
+    EXPECT_EQ(sink.Notices[0].IsInclude, 0);
+    EXPECT_EQ(sink.Notices[0].AskToLoad, 0);
+    EXPECT_EQ(sink.Notices[0].Line, 3);
+    EXPECT_EQ(sink.Notices[0].File, main);
+    // ...then the include at its own line.
+    EXPECT_EQ(sink.Notices[1].IsInclude, 1);
+    EXPECT_EQ(sink.Notices[1].AskToLoad, 1);
+    EXPECT_EQ(sink.Notices[1].Line, 2);
+    EXPECT_EQ(sink.Notices[1].File, dir.path() + "/inc.h");
+    ASSERT_FALSE(sink.Html.isEmpty());
+    EXPECT_TRUE(sink.Html[0].startsWith("<span style=\"background-color:"));
+    EXPECT_TRUE(
+        sink.Html[0].contains("*ERROR (" + dir.path() + "/inc.h) Line 2(5): Syntax error."));
+}
+
+TEST(LineMap, LinkBlocksAreRecordedNotLoaded)
+{
+    orvotest::TempDir dir;
+    // Not a library at all: nothing may try to load it while compiling.
+    WriteFile(dir.path() + "/fake.so", "not a library");
+    QString main = dir.path() + "/main.1sc";
+    WriteFile(main, "#link \"fake\"\nint Twice(int v);\n#endlink\nint Plain(int v);\n");
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, main), 0);
+    ASSERT_NE(compile.LinkLibraries, nullptr);
+    ASSERT_EQ(compile.LinkLibraries->Count, 1);
+    RLinkRecord *record = compile.LinkLibraries->At<RLinkRecord>(0);
+    EXPECT_EQ(record->Path, dir.path() + "/fake.so");
+    EXPECT_EQ(record->FirstLine, 1);
+    EXPECT_EQ(record->LastLine, 3);
+    EXPECT_EQ(compile.FindLinkAtLine(2), record);
+    EXPECT_EQ(compile.FindLinkAtLine(4), nullptr);
+    EXPECT_EQ(compile.FindUserFunction("Twice")->Kind, NODE_LINKED_FUNCTION);
+    EXPECT_EQ(compile.FindUserFunction("Plain")->Kind, NODE_FUNCTION);
+
+    WriteFile(main, "#endlink\n");
+    EXPECT_EQ(CompileFile(compile, main), -1);
+    EXPECT_EQ(compile.Reports.last().Text,
+              QString("#endlink encountered without matching #link statement."));
+    WriteFile(main, "#link \"fake.so\"\n#link \"fake.so\"\n");
+    EXPECT_EQ(CompileFile(compile, main), -1);
+    EXPECT_EQ(compile.Reports.last().Text,
+              QString("Nested #link statements not allowed. Use #endlink to close the link file."));
+}
+
+TEST(Parser, DeepNestingOverflowsTheStackWithAMessage)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/deep.1sc";
+    QByteArray text = "int x = " + QByteArray(10000, '(') + "1" + QByteArray(10000, ')') + ";\n";
+    WriteFile(main, text);
+    RCompile compile;
+    EXPECT_EQ(CompileFile(compile, main), -1);
+    ASSERT_EQ(compile.Reports.size(), 1);
+    EXPECT_EQ(compile.Reports[0].Text, QString("parser stack overflow"));
+}
+
+TEST(Parser, ReadsNulAndHighBytes)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/bytes.1sc";
+    WriteFile(main,
+              QByteArray("int x = 1;\0\n// \xff\xfe\nstring s = \"\xe9t\xe9\";\nreturn x;\n", 48));
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, main), 0);
+    EXPECT_EQ(compile.Run(), 0);
+}
+
+// A stand-in built-in that presses Cancel on the running reporter.
+static bool CancelDuringRun(RCompile *, RNode *call, RList *, RValue *)
+{
+    if (strcmp(call->Name, "PressCancel") != 0)
+        return false;
+    RProgress::GetForThread()->Cancel();
+    return true;
+}
+
+TEST(Run, CancelStopsWithMinusTwo)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/cancel.1sc";
+    WriteFile(main, "int i;\nfor (i = 0; i < 1000000; i++)\n    if (i == 5) PressCancel();\n");
+    InstallBuiltinCallHandler(CancelDuringRun);
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, main), 0);
+    int result = compile.Run();
+    InstallBuiltinCallHandler(nullptr);
+    EXPECT_EQ(result, -2);
+    ASSERT_FALSE(compile.Reports.isEmpty());
+    EXPECT_EQ(compile.Reports.last().Text, QString("Cancelled by user."));
+    // Leave the reporter as other tests expect it: idle and not cancelled.
+    RProgress::GetForThread()->Start(0);
+    RProgress::GetForThread()->Finish();
+}
