@@ -1,0 +1,189 @@
+#pragma once
+// Comparison of a range of document A with a range of document B into an
+// ordered list of records (match, difference, only in A, only in B), the
+// record lookup, colours and edit tracking that keep a finished comparison
+// in step with edits, binary difference files and three-way merging.
+#include "analysis/RByteSource.h"
+#include "base/Types.h"
+#include "base/containers/RList.h"
+#include "base/streams/RColor.h"
+
+#include <QString>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class TFormEdit;
+class RProgress;
+
+enum : int32_t {
+    COMPARE_MATCH = 0,
+    COMPARE_DIFFERENCE = 1,
+    COMPARE_ONLY_IN_A = 2,
+    COMPARE_ONLY_IN_B = 3,
+};
+enum : int32_t { COMPARE_SYNCHRONIZE = 1, COMPARE_SIMPLE = 2 };
+
+struct RCompareRecord
+{
+    Rint64 startA = 0;
+    Rint64 sizeA = 0;
+    Rint64 startB = 0;
+    Rint64 sizeB = 0;
+    int32_t type = COMPARE_MATCH;
+
+    Rint64 Start(int side) const { return side ? startB : startA; }
+    Rint64 Size(int side) const { return side ? sizeB : sizeA; }
+    Rint64 End(int side) const { return Start(side) + Size(side); }
+};
+
+class RCompare
+{
+public:
+    enum Result : int {
+        ReadFailed = -1,
+        TooManyRecords = -2,
+        BadLimits = -5,
+        TooDeep = -6,
+        Cancelled = -90,
+    };
+    static const int32_t DefaultMaxRows = 1000000;
+    static const int64_t DefaultQuickMatch = 0x100000;
+    // Upper bounds that keep the tables and windows within memory and 32 bits.
+    static const int64_t MaxLookAhead = 1 << 22;
+    static const int64_t MaxQuickMatch = 1 << 26;
+    static const int MaxDepth = 6300;
+
+    TFormEdit *pageA = nullptr;
+    TFormEdit *pageB = nullptr;
+    QString nameA, nameB;
+    RByteSource *documentA = nullptr;
+    RByteSource *documentB = nullptr;
+    Rint64 sizeA = 0, sizeB = 0;
+    Rint64 startA = 0, startB = 0;
+    RList *records = nullptr; // RCompareRecord, owned
+    Rint64 lookAhead = 0;
+    Rint64 minimumMatch = 0;
+    Rint64 quickMatch = 0;
+    int32_t lookAheadReached = 0;
+    int32_t ignoreCase = 0;
+    Rint64 comparisonCounter = 0;
+    int32_t smallInput = 0;
+    int32_t maxRows = DefaultMaxRows;
+    int32_t status = 0;
+    int32_t gridHorizontalScroll = 0, gridVerticalScroll = 0, gridRow = -1, gridColumn = -1;
+    // Guards the record list against readers and editors on other threads.
+    mutable std::recursive_mutex lock;
+
+    RCompare() = default;
+    ~RCompare();
+    RCompare(const RCompare &) = delete;
+    RCompare &operator=(const RCompare &) = delete;
+
+    void Clear();
+    int CompareFiles(int type, RByteSource *a, RByteSource *b, Rint64 startA, Rint64 sizeA,
+                     Rint64 startB, Rint64 sizeB, Rint64 lookAhead, Rint64 minimumMatch,
+                     Rint64 quickMatch, int ignoreCase, int maxRows);
+    int Setup(RByteSource *a, RByteSource *b, Rint64 startA, Rint64 sizeA, Rint64 startB,
+              Rint64 sizeB, Rint64 lookAhead, Rint64 minimumMatch, Rint64 quickMatch,
+              int ignoreCase, int maxRows);
+
+    // Record builders: 0, or -2 when the record count reached the maximum.
+    int AddMatch(Rint64 startA, Rint64 sizeA, Rint64 startB, Rint64 sizeB);
+    int AddDifference(Rint64 startA, Rint64 sizeA, Rint64 startB, Rint64 sizeB);
+    int AddOnlyInA(Rint64 startA, Rint64 sizeA);
+    int AddOnlyInB(Rint64 startB, Rint64 sizeB);
+
+    // ---- the record list
+    int GetRecordCount() const { return records ? records->Count : 0; }
+    RCompareRecord *GetRecord(int index) const
+    {
+        return static_cast<RCompareRecord *>(records->Items[index]);
+    }
+    // A copy of a record taken under the lock; false when out of range.
+    bool CopyRecord(int index, RCompareRecord *out) const;
+    // -2 when the maximum row count is reached.
+    int AppendRecord(const RCompareRecord &record);
+    int InsertRecord(int index, const RCompareRecord &record);
+    void RemoveRecord(int index);
+    void DeleteNonMatches();
+
+    // ---- lookup, colours and edit tracking (side 0 is A, 1 is B)
+    int FindRecordIndex(Rint64 position, int side, bool backOverEqualStarts) const;
+    void GetColors(Rint64 address, int count, RColor *colors, int side) const;
+    bool OnOverwrite(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
+                     Rint64 *repaintSize);
+    bool OnInsert(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
+                  Rint64 *repaintSize);
+    bool OnDelete(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
+                  Rint64 *repaintSize);
+    bool NormalizeRecord(int index, int side, Rint64 *repaintStart, Rint64 *repaintSize,
+                         bool repeat);
+    // Keys: 1 type, 2 sizeA, 3 sizeB; others keep the record order.
+    int GetSortedIndex(int key, int row, int inverse);
+
+    // The theme's pairs for differences and for only-in stretches.
+    using ColorPairSource = RColor (*)(int slot); // 44 difference, 46 only in
+    static void SetColorPairSource(ColorPairSource source);
+
+    // ---- difference files and merging
+    // 0, or -1 when the file cannot be written or the comparison cannot
+    // reproduce B (ignoring case, partial ranges, an incomplete record list).
+    int WriteBinaryDiff(const QString &path);
+    int Merge(RByteSource *base, RByteSource *x, RByteSource *y, RByteSource *output,
+              int *conflicts, Rint64 lookAhead, Rint64 minimumMatch, Rint64 quickMatch,
+              int ignoreCase);
+    // Whether two ranges hold the same bytes (two empty ranges are equal).
+    bool RangesEqual(RByteSource *d1, RByteSource *d2, Rint64 p1, Rint64 n1, Rint64 p2, Rint64 n2);
+
+private:
+    struct Window
+    {
+        std::vector<uint8_t> bytes;
+        Rint64 start = 0;
+        Rint64 length = 0;
+    };
+    struct DiagonalEntry
+    {
+        int32_t x, startX, startY, length, matched;
+    };
+    enum StepResult { StepContinue, StepStop };
+
+    int CompareSimple();
+    int CompareSynchronized();
+    StepResult SyncStep(Rint64 &posA, Rint64 &remA, Rint64 &posB, Rint64 &remB, int depth);
+    // D, or -1 for no acceptable run, -90 when cancelled.
+    Rint64 FindSnake(Rint64 posA, Rint64 remA, Rint64 posB, Rint64 remB, Rint64 &x0, Rint64 &y0,
+                     Rint64 &x1, Rint64 &y1);
+    bool LoadWindow(Window &w, RByteSource *doc, Rint64 position, Rint64 count);
+    bool BytesEqual(Rint64 i, Rint64 j, bool backwards);
+    bool ByteAtEqual(Rint64 i, Rint64 j);
+    // Equal bytes from (a, b) onwards, at most limit; -90 when cancelled.
+    Rint64 MatchForward(Rint64 a, Rint64 b, Rint64 limit);
+    bool CountComparison(Rint64 n = 1);
+    void TrackProgress(Rint64 units);
+    int Append(RCompareRecord *record);
+    int InsertRaw(int index, const RCompareRecord &record);
+    void Touch() { ++m_changes; }
+    int CopyBytes(RByteSource *from, Rint64 position, Rint64 count, RByteSource *to);
+    int MergeChunk(RByteSource *base, RByteSource *x, RByteSource *y, RByteSource *out, Rint64 &o,
+                   Rint64 nO, Rint64 &px, Rint64 nX, Rint64 &py, Rint64 nY, int *conflicts,
+                   RProgress *progress);
+
+    int32_t m_windowSize = 0;
+    Window m_windowA, m_windowB;
+    std::vector<DiagonalEntry> m_table;
+    int32_t m_tableCentre = 0;
+    RProgress *m_progress = nullptr;
+    uint8_t m_fold[256];
+    // Sort index of the results panel.
+    std::vector<int32_t> m_sortOrder, m_sortInverse;
+    int32_t m_sortKey = -1;
+    uint64_t m_sortChanges = ~uint64_t(0);
+    uint64_t m_changes = 0;
+};
+
+// Applies a difference file to source, writing output. 0 or -1; the output is
+// written to a temporary file first, so a failure leaves an existing output
+// untouched.
+int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const QString &outputPath);
