@@ -183,8 +183,8 @@ TEST(Parser, ReadsNulAndHighBytes)
 {
     orvotest::TempDir dir;
     QString main = dir.path() + "/bytes.1sc";
-    WriteFile(main,
-              QByteArray("int x = 1;\0\n// \xff\xfe\nstring s = \"\xe9t\xe9\";\nreturn x;\n", 48));
+    static const char bytes[] = "int x = 1;\0\n// \xff\xfe\nstring s = \"\xe9t\xe9\";\nreturn x;\n";
+    WriteFile(main, QByteArray(bytes, sizeof bytes - 1));
     RCompile compile;
     ASSERT_EQ(CompileFile(compile, main), 0);
     EXPECT_EQ(compile.Run(), 0);
