@@ -193,6 +193,7 @@ bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
     if (GetRecordCount() == 0 || n <= 0)
         return false;
     const int other = 1 - side;
+    bool changed = false;
     int i = FindRecordIndex(p, side, true);
     while (i < GetRecordCount()) {
         RCompareRecord *r = GetRecord(i);
@@ -218,16 +219,19 @@ bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
             r->sizeA = r->sizeB = cut;
             InsertRaw(i + 1, rest);
         }
+        // Every match inside the range changed, not only the first one.
         r->type = COMPARE_DIFFERENCE;
         Touch();
+        changed = true;
         RCompareExtend(rs, rn, r->Start(other), r->Size(other));
         const bool gone = NormalizeRecord(i, side, rs, rn, false);
         const int next = gone ? i : i + 1;
-        if (next < GetRecordCount())
-            NormalizeRecord(next, side, rs, rn, false);
-        return true;
+        if (next < GetRecordCount() && NormalizeRecord(next, side, rs, rn, false))
+            i = next - 1;
+        else
+            i = next;
     }
-    return false;
+    return changed;
 }
 
 bool RCompare::OnInsert(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
