@@ -263,6 +263,55 @@ void RImport::Reset()
     m_bitValue = 0;
 }
 
+int RImport::ReadLine(FILE *stream, char *buffer, int type, bool *hadLineFeed, int *length)
+{
+    *hadLineFeed = false;
+    if (!stream || !std::fgets(buffer, LineLimit + 1, stream))
+        return -1;
+    int n = int(std::strlen(buffer));
+    if (n > 0 && buffer[n - 1] == '\n') {
+        buffer[--n] = 0;
+        *hadLineFeed = true;
+    } else if (n == LineLimit) {
+        // A line feed right after a full piece still belongs to it.
+        int c = std::fgetc(stream);
+        if (c == '\n')
+            *hadLineFeed = true;
+        else if (c != EOF)
+            std::ungetc(c, stream);
+    }
+    if (n > 0 && buffer[n - 1] == '\r') {
+        buffer[--n] = 0;
+        *hadLineFeed = true;
+    }
+    if (type != IMPORT_BASE64 && type != IMPORT_UUENCODE) {
+        n = RemoveComments(buffer, n);
+        buffer[n] = 0;
+    }
+    if (length)
+        *length = n;
+    return 0;
+}
+
+QString RImport::FilterText(int type)
+{
+    static const char *const texts[] = {
+        "Hex Text (*.txt)",       "Decimal Text (*.txt)",
+        "Binary Text (*.txt)",    "Source Code (*.cpp;*.c;*.java)",
+        "Intel Hex Code (*.hex)", "Motorola S-Records (*.s19;*.s28;*.s37)",
+        "Base64 (*.b64)",         "Uuencoding (*.uue;*.uu)",
+    };
+    if (type < IMPORT_HEXTEXT || type > IMPORT_UUENCODE)
+        return QString();
+    return QString::fromLatin1(texts[type]);
+}
+
+QString RImport::AllTypesFilterText()
+{
+    return QStringLiteral("All Supported Import Types "
+                          "(*.txt;*.c;*.cpp;*.java;*.hex;*.s19;*.s28;*.s37;*.b64;*.uue;*.uu)");
+}
+
 int RImport::RemoveComments(char *line, int length)
 {
     int out = 0, i = 0;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class RFile;
@@ -58,6 +59,17 @@ public:
     // Guesses the import type of a file: 0-7, or -1 when it cannot be opened
     // or no rule decided within the first 100 lines.
     int DetectFormat(const QString &fileName);
+
+    // Reads one line of at most LineLimit characters from a C stream into
+    // buffer (BufferSize bytes, NUL-terminated) without its line end, and for
+    // types other than Base64 and UUencode without its comments; the line's
+    // length goes to *length when given. 0, or -1 at end of file.
+    int ReadLine(FILE *stream, char *buffer, int type, bool *hadLineFeed, int *length = nullptr);
+
+    // The filter text of an import type in the file dialog, empty when
+    // unknown; and the text that offers all of them.
+    static QString FilterText(int type);
+    static QString AllTypesFilterText();
 
     // Result of a decoded line.
     struct Decoded

@@ -256,3 +256,54 @@ TEST(RImportTest, DetectFormatOfEachExport)
     EXPECT_EQ(imp.DetectFormat(path), -1);
     EXPECT_EQ(imp.DetectFormat(dir.file(QStringLiteral("missing"))), -1);
 }
+
+TEST(RImportTest, MalformedInputNeverAborts)
+{
+    // Random text with long lines, stray record marks and binary bytes.
+    std::mt19937 rng(77);
+    const char alphabet[] = ":S0123456789ABCDEFabcdef{}=,/* \t\r\n`'x-+()gG\n\n";
+    for (int type = IMPORT_HEXTEXT; type <= IMPORT_UUENCODE; ++type) {
+        for (int round = 0; round < 4; ++round) {
+            QByteArray text;
+            const int size = 30000 + int(rng() % 1000);
+            for (int i = 0; i < size; ++i) {
+                unsigned r = rng();
+                text.append(r % 50 == 0 ? char(r >> 8) : alphabet[r % (sizeof alphabet - 1)]);
+            }
+            if (round == 1)
+                text.replace('\n', ' '); // one line far above the line limit
+            ImportResult r = ImportText(type, text);
+            EXPECT_TRUE(r.result >= 0 || r.result == -2) << "type " << type << " " << r.result;
+        }
+    }
+}
+
+TEST(RImportTest, ReadLineStripsLineEndsAndComments)
+{
+    orvotest::TempDir dir;
+    const QString path = dir.file(QStringLiteral("lines.txt"));
+    WriteFile(path, "AB /* one\ntwo */ CD // tail\r\n" + QByteArray(RImport::LineLimit + 5, 'E') +
+                        "\nlast");
+    FILE *f = std::fopen(QFile::encodeName(path).constData(), "r");
+    ASSERT_TRUE(f);
+    RImport imp{RImportOptions()};
+    std::vector<char> buf(RImport::BufferSize);
+    bool lf = false;
+    int len = 0;
+    ASSERT_EQ(imp.ReadLine(f, buf.data(), IMPORT_HEXTEXT, &lf, &len), 0);
+    EXPECT_STREQ(buf.data(), "AB ");
+    EXPECT_TRUE(lf);
+    ASSERT_EQ(imp.ReadLine(f, buf.data(), IMPORT_HEXTEXT, &lf, &len), 0);
+    EXPECT_STREQ(buf.data(), " CD ");
+    ASSERT_EQ(imp.ReadLine(f, buf.data(), IMPORT_BASE64, &lf, &len), 0);
+    EXPECT_EQ(len, RImport::LineLimit);
+    EXPECT_FALSE(lf);
+    ASSERT_EQ(imp.ReadLine(f, buf.data(), IMPORT_BASE64, &lf, &len), 0);
+    EXPECT_EQ(len, 5);
+    EXPECT_TRUE(lf);
+    ASSERT_EQ(imp.ReadLine(f, buf.data(), IMPORT_BASE64, &lf, &len), 0);
+    EXPECT_STREQ(buf.data(), "last");
+    EXPECT_FALSE(lf);
+    EXPECT_EQ(imp.ReadLine(f, buf.data(), IMPORT_BASE64, &lf, &len), -1);
+    std::fclose(f);
+}
