@@ -56,9 +56,11 @@ void RDataBlock::FreeMemory(RDataBlock *b)
 
 void RDataBlock::Release(RDataBlock *b)
 {
+    // Out of the manager's ring first: while the block is still listed, the
+    // manager only touches it under the owner's mutex, which the caller holds.
+    FreeMemory(b);
     if (b->list)
         b->list->Unlink(b);
-    FreeMemory(b);
     b->sourceId = -1;
     b->sourceOffset = -1;
     b->fillByte = -1;

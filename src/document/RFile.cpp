@@ -91,6 +91,7 @@ RFile::~RFile()
         RRecoveryService::Get()->DetachFile(this);
     {
         RFileLocker lock(this);
+        FreeAllBlockMemory();
         RDataBlock *b = m_blocks.DetachAll();
         while (b) {
             RDataBlock *n = b->next;
@@ -106,7 +107,7 @@ RFile::~RFile()
         std::lock_guard<std::recursive_mutex> g(s_listMutex);
         RList *list = OpenFiles();
         if (m_fileId >= 0 && m_fileId < list->Count && list->Items[m_fileId] == this)
-            list->Items[m_fileId] = nullptr;
+            list->Items[m_fileId] = m_fileId == 0 ? kOpenFilePlaceholder : nullptr;
     }
     delete m_changed;
     delete m_pages;
@@ -116,9 +117,24 @@ RFile::~RFile()
     delete m_addressMap;
 }
 
+void RFile::FreeAllBlockMemory()
+{
+    // While the blocks are still listed, so the memory manager never meets
+    // one of them without an owner whose mutex it must take.
+    RDataBlock *h = m_blocks.Head();
+    RDataBlock *b = h;
+    if (!b)
+        return;
+    do {
+        RDataBlock::FreeMemory(b);
+        b = b->next;
+    } while (b != h);
+}
+
 void RFile::ClearBlocks()
 {
     RFileLocker lock(this);
+    FreeAllBlockMemory();
     RDataBlock *b = m_blocks.DetachAll();
     while (b) {
         RDataBlock *n = b->next;
@@ -267,6 +283,22 @@ Rint64 RFile::GetDiskSize()
 int RFile::Sync()
 {
     return 0;
+}
+
+int RFile::ReopenForWrite()
+{
+    CloseHandle();
+    if (OpenHandle(true, false) != 0) {
+        OpenHandle(false, false);
+        return R_OPEN_FAILED;
+    }
+    return 0;
+}
+
+int RFile::ReopenReadOnly()
+{
+    CloseHandle();
+    return OpenHandle(false, false);
 }
 
 // ---- access

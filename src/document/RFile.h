@@ -80,6 +80,11 @@ public:
     virtual Rint64 GetDiskSize();
     // Flushes written data to the disk; 0 or -102.
     virtual int Sync();
+    // Switches the handle to read-write, or back to read-only. The current
+    // handle is kept when the new one cannot be opened, so a failed save never
+    // leaves the document unable to read its file. 0 or -99.
+    virtual int ReopenForWrite();
+    virtual int ReopenReadOnly();
 
     // ---- open-file list
     // The list of every document; slot 0 is reserved for the swap file.
@@ -245,9 +250,8 @@ protected:
     void LogPageCalls();
     void AddChangedRange(Rint64 start, Rint64 length);
     bool CheckSourcesReadable();
-    void RestoreHead();
+    void FreeAllBlockMemory();
     void ProcessCoalesceHints();
-    RDataBlock *NewMemoryBlock(const uint8_t *bytes, Rint64 count, int fill);
     void InsertPieces(RDataBlock *at, bool before, const uint8_t *prefix, Rint64 prefixLen,
                       const uint8_t *src, Rint64 count, int fill, const uint8_t *suffix,
                       Rint64 suffixLen);

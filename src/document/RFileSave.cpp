@@ -206,17 +206,13 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
         ReportReadError();
         return R_SHORT_READ;
     }
-    CloseHandle();
-    if (OpenHandle(true, false) != 0) {
-        OpenHandle(false, false);
+    if (ReopenForWrite() != 0)
         return R_OPEN_WRITE_FAILED;
-    }
     int volumeLock = 0;
     if (m_deviceType == DeviceLogicalDrive || m_deviceType == DevicePhysicalDrive) {
         volumeLock = LockVolume();
         if (volumeLock < 0) {
-            CloseHandle();
-            OpenHandle(false, false);
+            ReopenReadOnly();
             return volumeLock;
         }
     }
@@ -228,8 +224,7 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
         static_cast<RFileUnix *>(temp)->SetCreateMode(RFileUnix::CreateExclusive);
         if (temp->New(tempPath, true) != 0 || !temp->IsOpen()) {
             delete temp;
-            CloseHandle();
-            OpenHandle(false, false);
+            ReopenReadOnly();
             return R_TEMP_CREATE_FAILED;
         }
         // Moving phase: park every block whose bytes the writing phase could
@@ -324,8 +319,7 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
     if (volumeLock == 1)
         UnlockVolume();
     if (result != 0) {
-        CloseHandle();
-        OpenHandle(false, false);
+        ReopenReadOnly();
         return RDocumentProgress::IsCancelled(progress) && result == R_CANCELLED ? R_CANCELLED
                                                                                  : result;
     }
@@ -333,8 +327,7 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
     if (result == 0)
         result = Sync();
     UpdateStat(true);
-    CloseHandle();
-    OpenHandle(false, false);
+    ReopenReadOnly();
     UpdateStat(false);
     if (result == 0)
         m_onDiskSize = m_size;

@@ -288,7 +288,36 @@ int RFileUnix::WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *co
         *countWritten = n;
     if (n > 0 && offset + n > m_writeEnd)
         m_writeEnd = offset + n;
+    if (n > 0)
+        m_bytesWritten += n;
     return n < count ? R_SHORT_WRITE : 0;
+}
+
+static int RFileUnixReopen(int &handle, const QString &name, bool write)
+{
+    int fd = ::open(QFile::encodeName(name).constData(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return R_OPEN_FAILED;
+    if (handle >= 0)
+        ::close(handle);
+    handle = fd;
+    return 0;
+}
+
+int RFileUnix::ReopenForWrite()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    m_writeEnd = 0;
+    return RFileUnixReopen(m_handle, m_name, true);
+}
+
+int RFileUnix::ReopenReadOnly()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (RFileUnixReopen(m_handle, m_name, false) == 0)
+        return 0;
+    // The read-write descriptor still reads; keep it rather than none.
+    return m_handle >= 0 ? 0 : R_OPEN_FAILED;
 }
 
 int RFileUnix::Sync()

@@ -32,6 +32,10 @@ public:
     int Truncate(Rint64 length) override;
     Rint64 GetDiskSize() override;
     int Sync() override;
+    int ReopenForWrite() override;
+    int ReopenReadOnly() override;
+    // Bytes written through WriteAt since the object was made (diagnostics).
+    Rint64 BytesWritten() const { return m_bytesWritten; }
 
     Rint64 GetSize();
     int Handle() const { return m_handle; }
@@ -57,6 +61,7 @@ protected:
     mutable std::recursive_mutex m_handleMutex;
     int m_handle = -1;
     Rint64 m_writeEnd = 0; // end of the furthest write since the handle opened
+    Rint64 m_bytesWritten = 0;
     int64_t m_created = 0;
     int64_t m_accessed = 0;
     int64_t m_modifiedTime = 0;

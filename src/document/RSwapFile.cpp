@@ -3,6 +3,7 @@
 #include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
 #include "base/threads/RMessages.h"
+#include "config/RConfig.h"
 #include "document/RDataBlock.h"
 #include "document/RDocumentProgress.h"
 #include "document/RFile.h"
@@ -19,8 +20,11 @@ RSwapFile::RSwapFile() : m_extents(RSwapExtents::Create()) {}
 
 void RSwapFile::UpdateMemoryLimit()
 {
-    // Defaults of the settings: a quarter of physical memory.
-    UpdateMemoryLimit(true, 25, 256);
+    if (gConfig)
+        UpdateMemoryLimit(gConfig->MemoryLimitMode != 0, gConfig->MemoryPercent,
+                          gConfig->MemoryLimit);
+    else
+        UpdateMemoryLimit(true, 25, 0); // the settings' defaults
 }
 
 void RSwapFile::UpdateMemoryLimit(bool byPercent, int percent, int megabytes)
@@ -103,14 +107,13 @@ void RSwapFile::Resized(RDataBlock *b, Rint64 delta)
 bool RSwapFile::EvictCandidate(RDataBlock *b, int *result)
 {
     *result = 0;
-    if (b->pins > 0)
-        return false;
     RFile *owner = b->Owner();
     // Another thread may be reading that document: never wait for it here.
     if (owner && !owner->TryLock())
         return false;
     if (b->pins > 0) {
-        owner->Unlock();
+        if (owner)
+            owner->Unlock();
         return false;
     }
     bool fresh = owner && owner->LockDepth() == 1;
@@ -236,6 +239,11 @@ QString RSwapFile::SwapFolder() const
 {
     if (!m_folderOverride.isEmpty())
         return m_folderOverride;
+    if (gConfig) {
+        QString configured = gConfig->GetSwapDirectory(true);
+        if (!configured.isEmpty())
+            return configured;
+    }
     QString folder = GetTempDir(false, false);
     QString expanded;
     if (ExpandPathVariables(folder, expanded) == 0)

@@ -2,6 +2,7 @@
 
 #include "base/containers/RRangeList.h"
 #include "base/threads/RMessages.h"
+#include "config/RConfig.h"
 #include "document/RChangedRanges.h"
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
@@ -90,7 +91,11 @@ int RUndoCategory(int kind)
 }
 } // namespace
 
-RUndoLog::RUndoLog(int32_t fileId) : m_fileId(fileId) {}
+RUndoLog::RUndoLog(int32_t fileId) : m_fileId(fileId)
+{
+    if (gConfig)
+        m_maxRecords = gConfig->MaxUndoRecords;
+}
 
 RUndoLog::~RUndoLog()
 {

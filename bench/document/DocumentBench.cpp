@@ -1,0 +1,243 @@
+// Document model benchmarks: opening, reading, editing and saving large files,
+// each against a baseline measured in the same run.
+#include "document/RFile.h"
+#include "document/RFileUnix.h"
+#include "document/RSwapFile.h"
+
+#include "Bench.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using orvobench::Report;
+using orvobench::Time;
+
+long ReadProcValue(const char *file, const char *key)
+{
+    FILE *f = std::fopen(file, "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) {
+            value = std::atol(line + n);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+long RssKiB()
+{
+    return ReadProcValue("/proc/self/status", "VmRSS:");
+}
+long ReadBytesSoFar()
+{
+    return ReadProcValue("/proc/self/io", "rchar:");
+}
+
+void MakeSparse(const QString &path, Rint64 size)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.resize(size);
+}
+
+void MakeRandom(const QString &path, Rint64 size)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    std::vector<char> chunk(1 << 20);
+    std::mt19937 rng(1);
+    for (auto &c : chunk)
+        c = char(rng());
+    for (Rint64 done = 0; done < size; done += Rint64(chunk.size())) {
+        chunk[0] = char(done >> 20); // no two chunks alike
+        f.write(chunk.data(), qint64(chunk.size()));
+    }
+}
+
+std::unique_ptr<RFile> Open(const QString &path)
+{
+    std::unique_ptr<RFile> f(NewFileObject(RFile::KindDocument, 0));
+    f->Open(path, false);
+    return f;
+}
+
+double Shell(const std::string &cmd)
+{
+    return Time([&] {
+        if (std::system(cmd.c_str()) != 0)
+            std::fprintf(stderr, "command failed: %s\n", cmd.c_str());
+    });
+}
+
+void BenchOpen(const QString &dir)
+{
+    QString big = dir + "/sparse10g.bin", small = dir + "/small1m.bin";
+    MakeSparse(big, Rint64(10) << 30);
+    MakeRandom(small, 1 << 20);
+    auto openClose = [](const QString &p) {
+        for (int i = 0; i < 200; ++i)
+            Open(p);
+    };
+    double base = Time([&] { openClose(small); }, 5);
+    long rss0 = RssKiB();
+    long read0 = ReadBytesSoFar();
+    double ours = Time([&] { openClose(big); }, 5);
+    long readPerOpen = (ReadBytesSoFar() - read0) / (5 * 200);
+    auto kept = Open(big);
+    long rss1 = RssKiB();
+    Report("open_10GiB_vs_1MiB_time", ours, base, "s");
+    Report("open_10GiB_bytes_read_per_open", double(readPerOpen), 4096, "B");
+    Report("open_10GiB_rss_growth", double(rss1 - rss0), 1024, "KiB");
+    QFile::remove(big);
+    QFile::remove(small);
+}
+
+void BenchSequentialRead(const QString &dir)
+{
+    QString path = dir + "/seq1g.bin";
+    const Rint64 size = Rint64(1) << 30;
+    std::string cat = "cat '" + path.toStdString() + "' >/dev/null";
+    Shell(cat); // warm the page cache
+    double base = Shell(cat);
+    auto doc = Open(path);
+    std::vector<uint8_t> buf(1 << 20);
+    double ours = Time([&] {
+        for (Rint64 p = 0; p < size; p += Rint64(buf.size()))
+            doc->ReadBytes(p, Rint64(buf.size()), buf.data());
+    });
+    double mib = double(size) / (1 << 20);
+    Report("sequential_read_1GiB_throughput", mib / ours, mib / base, "MiB/s");
+}
+
+void BenchInsertMiddle(const QString &dir)
+{
+    QString path = dir + "/seq1g.bin";
+    auto doc = Open(path);
+    uint8_t x = 0x55;
+    Rint64 mid = doc->Size() / 2;
+    double ours = Time(
+        [&] {
+            for (int i = 0; i < 100; ++i)
+                doc->InsertBytes(mid + i * 100003, 1, &x, -1, RFile::UndoSingle);
+        },
+        3);
+    Report("insert_one_byte_in_1GiB_ms", ours / 100 * 1000, 1.0, "ms");
+}
+
+void BenchRandomInserts(const QString &dir)
+{
+    auto run = [&](int count) {
+        auto doc = Open(dir + "/seq1g.bin");
+        std::mt19937_64 rng(7);
+        uint8_t x = 1;
+        return Time(
+            [&] {
+                for (int i = 0; i < count; ++i)
+                    doc->InsertBytes(Rint64(rng() % uint64_t(doc->Size())), 1, &x, -1,
+                                     RFile::UndoSingle);
+            },
+            1);
+    };
+    double t4 = run(10000);
+    double t5 = run(100000);
+    Report("random_inserts_1e5_vs_1e4_time", t5, t4, "s");
+}
+
+void BenchSave(const QString &dir)
+{
+    QString path = dir + "/seq1g.bin";
+    QString copy = dir + "/copy1g.bin";
+    std::string cp = "cp --reflink=never '" + path.toStdString() + "' '" + copy.toStdString() +
+                     "' && sync '" + copy.toStdString() + "'";
+    double base = Shell(cp);
+    QFile::remove(copy);
+    auto doc = Open(path);
+    uint8_t x = 0x77;
+    doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+    double ours = Time(
+        [&] {
+            doc->DetachReferencingFiles(false);
+            doc->SaveInPlace(dir + "/Orvo1.tmp", nullptr);
+        },
+        1);
+    Report("save_after_insert_at_0_of_1GiB_vs_cp", ours, base, "s");
+}
+
+void BenchInsertUnderLimit(const QString &dir)
+{
+    const Rint64 limit = Rint64(256) << 20;
+    RSwapFile::Get()->SetMemoryLimit(limit);
+    RSwapFile::Get()->SetSwapFolderOverride(dir + "/swap");
+    auto doc = std::unique_ptr<RFile>(NewFileObject(RFile::KindDocument, 0));
+    std::vector<uint8_t> chunk(4 << 20);
+    std::mt19937 rng(3);
+    for (auto &c : chunk)
+        c = uint8_t(rng());
+    long peak = 0;
+    const int chunks = 1024; // 4 GiB
+    double t = Time(
+        [&] {
+            for (int i = 0; i < chunks; ++i) {
+                chunk[0] = uint8_t(i);
+                doc->InsertBytes(doc->Size(), Rint64(chunk.size()), chunk.data(), -1,
+                                 RFile::UndoSingle);
+                if (i % 16 == 0)
+                    peak = std::max(peak, RssKiB());
+            }
+        },
+        1);
+    peak = std::max(peak, RssKiB());
+    double budgetMiB = double(limit >> 20) + 64;
+    Report("insert_4GiB_undo_on_rss_peak", double(peak) / 1024, budgetMiB, "MiB");
+    std::printf("# 4 GiB inserted in %.1f s, %lld blocks\n", t, (long long)doc->Blocks().Count());
+    doc.reset();
+    RSwapFile::Get()->Close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QTemporaryDir tmp(base + "/orvo-docbench-XXXXXX");
+    QString dir = tmp.path();
+    std::string only = argc > 2 ? argv[2] : "";
+    auto want = [&](const char *name) { return only.empty() || only == name; };
+    if (want("open"))
+        BenchOpen(dir);
+    if (want("read") || want("insert") || want("random") || want("save")) {
+        if (!QFile::exists(dir + "/seq1g.bin"))
+            MakeRandom(dir + "/seq1g.bin", Rint64(1) << 30);
+    }
+    if (want("read"))
+        BenchSequentialRead(dir);
+    if (want("insert"))
+        BenchInsertMiddle(dir);
+    if (want("random"))
+        BenchRandomInserts(dir);
+    if (want("save"))
+        BenchSave(dir);
+    if (want("limit"))
+        BenchInsertUnderLimit(dir);
+    return 0;
+}

@@ -1,0 +1,322 @@
+// Block shapes, pieces, the memory manager and the swap file.
+#include "DocTestUtil.h"
+#include "base/containers/RRangeList.h"
+#include "base/threads/RUiHooks.h"
+#include "document/RSwapExtents.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <sys/stat.h>
+
+using namespace doctest;
+
+namespace {
+std::unique_ptr<RFile> NewDoc(int kind = RFile::KindDocument)
+{
+    return std::unique_ptr<RFile>(NewFileObject(kind, 0));
+}
+
+QStringList BoxTexts()
+{
+    QStringList t;
+    for (const RRecordedBox &b : RUiHooks::Headless()->Boxes())
+        t << (b.Text.startsWith(QStringLiteral("Error: ")) ? b.Text.mid(7) : b.Text);
+    return t;
+}
+} // namespace
+
+TEST(RDataBlock, NewDocumentHasOneEmptySelfLinkedBlock)
+{
+    auto doc = NewDoc();
+    EXPECT_EQ(doc->Size(), 0);
+    RDataBlock *h = doc->HeadBlock();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->size, 0);
+    EXPECT_EQ(h->next, h);
+    EXPECT_EQ(h->prev, h);
+}
+
+TEST(RDataBlock, InsertShapesFromBufferAndFill)
+{
+    SwapGuard swap;
+    std::vector<uint8_t> bytes = RandomBytes(40000, 1);
+    auto a = NewDoc();
+    ASSERT_EQ(a->InsertBytes(0, 40000, bytes.data(), -1, RFile::UndoSingle), 40000);
+    EXPECT_EQ(Shape(a.get()), "16384m 23616m");
+    EXPECT_TRUE(ReadAll(a.get()) == bytes);
+
+    auto b = NewDoc();
+    ASSERT_EQ(b->InsertBytes(0, 40000, nullptr, 0x5A, RFile::UndoSingle), 40000);
+    EXPECT_EQ(Shape(b.get()), "40000F");
+    EXPECT_EQ(b->HeadBlock()->fillByte, 0x5A);
+    // A small fill insert goes into memory like bytes do.
+    ASSERT_EQ(b->InsertBytes(100, 10, nullptr, 1, RFile::UndoSingle), 10);
+    std::vector<uint8_t> all = ReadAll(b.get());
+    EXPECT_EQ(all.size(), 40010u);
+    EXPECT_EQ(all[99], 0x5A);
+    EXPECT_EQ(all[100], 1);
+    EXPECT_EQ(all[109], 1);
+    EXPECT_EQ(all[110], 0x5A);
+}
+
+TEST(RDataBlock, LoadPieceSplitsAFileRangeIntoAlignedPieces)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    std::vector<uint8_t> bytes = RandomBytes(100000, 2);
+    WriteFile(dir.file("f.bin"), bytes);
+    auto doc = OpenDoc(dir.file("f.bin"));
+    EXPECT_EQ(Shape(doc.get()), "100000f");
+    RDataBlock *piece = doc->LoadPiece(doc->HeadBlock(), 40000);
+    EXPECT_EQ(Shape(doc.get()), "32768f 16384r 50848f");
+    EXPECT_EQ(piece->Start(), 32768);
+    EXPECT_EQ(piece->sourceOffset, 32768);
+    ASSERT_NE(piece->memory, nullptr);
+    EXPECT_EQ(0, memcmp(piece->memory, bytes.data() + 32768, 16384));
+    // The head stays at the piece that starts at 0.
+    EXPECT_EQ(doc->HeadBlock()->Start(), 0);
+    EXPECT_EQ(doc->HeadBlock()->size, 32768);
+    EXPECT_TRUE(ReadAll(doc.get()) == bytes);
+
+    // Deleting in the middle of an unchanged file splits without reading.
+    auto other = OpenDoc(dir.file("f.bin"));
+    ASSERT_EQ(other->DeleteBytes(1000, 500, RFile::UndoNone), 500);
+    EXPECT_EQ(Shape(other.get()), "1000f 98500f");
+}
+
+TEST(RDataBlock, DeleteEmptiesOrKeepsTheFirstByte)
+{
+    SwapGuard swap;
+    std::vector<uint8_t> bytes = RandomBytes(5000, 3);
+    auto doc = NewDoc();
+    doc->InsertBytes(0, 5000, bytes.data(), -1, RFile::UndoSingle);
+    EXPECT_EQ(doc->DeleteBytes(1, 100000, RFile::UndoSingle), 4999);
+    EXPECT_EQ(doc->Size(), 1);
+    EXPECT_EQ(ReadAll(doc.get())[0], bytes[0]);
+    EXPECT_EQ(doc->DeleteBytes(-5, 10, RFile::UndoSingle), 1);
+    EXPECT_EQ(doc->Size(), 0);
+    EXPECT_EQ(BlockCount(doc.get()), 1);
+    EXPECT_EQ(doc->DeleteBytes(0, 1, RFile::UndoSingle), -1);
+}
+
+TEST(RDataBlock, EdgeArgumentsOfTheEditingOperations)
+{
+    SwapGuard swap;
+    std::vector<uint8_t> bytes = RandomBytes(100, 4);
+    auto doc = NewDoc();
+    doc->InsertBytes(0, 100, bytes.data(), -1, RFile::UndoSingle);
+    uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(doc->OverwriteBytes(98, 10, ten, -1, RFile::UndoSingle), 2);
+    EXPECT_EQ(doc->OverwriteBytes(100, 10, ten, -1, RFile::UndoSingle), -1);
+    EXPECT_EQ(doc->OverwriteBytes(5, 0, ten, -1, RFile::UndoSingle), -1);
+    EXPECT_EQ(doc->InsertBytes(500, 2, ten, -1, RFile::UndoSingle), 2); // appends
+    EXPECT_EQ(doc->InsertBytes(-3, 1, ten + 9, -1, RFile::UndoSingle), 1);
+    std::vector<uint8_t> all = ReadAll(doc.get());
+    ASSERT_EQ(all.size(), 103u);
+    EXPECT_EQ(all[0], 10);
+    EXPECT_EQ(all[99], 1);
+    EXPECT_EQ(all[100], 2);
+    EXPECT_EQ(all[101], 1);
+    EXPECT_EQ(all[102], 2);
+    std::vector<uint8_t> out(10);
+    EXPECT_EQ(doc->ReadBytes(103, 5, out.data()), 0);
+    EXPECT_EQ(doc->ReadBytes(100, 50, out.data()), 3);
+}
+
+TEST(RDataBlock, CopyRangeToSharesBlocksFromOnePieceOn)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    std::vector<uint8_t> bytes = RandomBytes(100000, 5);
+    WriteFile(dir.file("f.bin"), bytes);
+    auto doc = OpenDoc(dir.file("f.bin"));
+    auto small = NewDoc(RFile::KindTemporary);
+    EXPECT_EQ(doc->CopyRangeTo(10, 16383, small.get()), 16383);
+    EXPECT_EQ(Shape(small.get()), "16383m");
+    EXPECT_EQ(small->HeadBlock()->sourceId, -1);
+    auto large = NewDoc(RFile::KindTemporary);
+    EXPECT_EQ(doc->CopyRangeTo(10, 16384, large.get()), 16384);
+    EXPECT_EQ(large->HeadBlock()->sourceId, doc->FileId());
+    EXPECT_EQ(large->HeadBlock()->sourceOffset, 10);
+    std::vector<uint8_t> got = ReadAll(large.get());
+    EXPECT_EQ(0, memcmp(got.data(), bytes.data() + 10, 16384));
+    // InsertFile shares the blocks of the source document.
+    auto target = NewDoc();
+    ASSERT_EQ(target->InsertFile(0, 16384, large.get(), RFile::UndoSingle), 16384);
+    EXPECT_EQ(target->HeadBlock()->sourceId, doc->FileId());
+    EXPECT_TRUE(ReadAll(target.get()) == got);
+}
+
+TEST(RSwapFile, ExtentsAreChosenByFirstFit)
+{
+    RRangeList *e = RSwapExtents::Create();
+    EXPECT_EQ(RSwapExtents::FirstFit(e, 100), 0);
+    RSwapExtents::Add(e, 0, 100);
+    RSwapExtents::Add(e, 300, 100);
+    EXPECT_EQ(RSwapExtents::FirstFit(e, 150), 100);
+    EXPECT_EQ(RSwapExtents::FirstFit(e, 250), 400);
+    EXPECT_EQ(RSwapExtents::FirstFit(e, 50), 100);
+    RSwapExtents::Clear(e);
+    RSwapExtents::Add(e, 100, 100);
+    EXPECT_EQ(RSwapExtents::FirstFit(e, 100), 0);
+    // Touching extents merge into one.
+    RSwapExtents::Add(e, 200, 50);
+    EXPECT_EQ(e->GetCount(), 1);
+    RSwapExtents::Destroy(e);
+}
+
+TEST(RSwapFile, MemoryLimitFromSettingsValues)
+{
+    RSwapFile *m = RSwapFile::Get();
+    Rint64 old = m->MemoryLimit();
+    m->UpdateMemoryLimit(false, 0, 0);
+    EXPECT_EQ(m->MemoryLimit(), 1048576);
+    m->UpdateMemoryLimit(false, 0, 300);
+    EXPECT_EQ(m->MemoryLimit(), Rint64(300) * 1048576);
+    m->SetMemoryLimit(old);
+}
+
+TEST(RSwapFile, EvictedUniformMemoryBecomesAFillBlock)
+{
+    SwapGuard swap;
+    std::vector<uint8_t> zeros(20000, 0);
+    auto doc = NewDoc();
+    doc->InsertBytes(0, 20000, zeros.data(), -1, RFile::UndoNone);
+    ASSERT_EQ(BlockCount(doc.get()), 1);
+    RDataBlock *b = doc->HeadBlock();
+    ASSERT_NE(b->memory, nullptr);
+    QString swapName = RSwapFile::Get()->SwapFileName();
+    EXPECT_EQ(RDataBlock::Evict(b), 0);
+    EXPECT_EQ(b->memory, nullptr);
+    EXPECT_EQ(b->fillByte, 0);
+    EXPECT_EQ(b->sourceId, -1);
+    EXPECT_EQ(RSwapFile::Get()->SwapFileName(), swapName); // nothing written
+    EXPECT_TRUE(ReadAll(doc.get()) == zeros);
+}
+
+TEST(RSwapFile, SixtyFourMiBReadBackUnderAOneMiBLimit)
+{
+    SwapGuard swap(1 << 20);
+    RSwapFile *m = RSwapFile::Get();
+    auto doc = NewDoc();
+    std::vector<uint8_t> chunk;
+    const int chunks = 64;
+    for (int i = 0; i < chunks; ++i) {
+        chunk = RandomBytes(1 << 20, 100 + i);
+        ASSERT_EQ(doc->InsertBytes(doc->Size(), 1 << 20, chunk.data(), -1, RFile::UndoSingle),
+                  1 << 20);
+        EXPECT_LE(m->BytesInMemory(), m->MemoryLimit() + (1 << 20));
+    }
+    EXPECT_EQ(doc->Size(), Rint64(chunks) << 20);
+    EXPECT_TRUE(QFile::exists(m->SwapFileName()));
+    std::vector<uint8_t> got(1 << 20);
+    for (int i = 0; i < chunks; ++i) {
+        ASSERT_EQ(doc->ReadBytes(Rint64(i) << 20, 1 << 20, got.data()), 1 << 20);
+        ASSERT_TRUE(got == RandomBytes(1 << 20, 100 + i)) << "chunk " << i;
+    }
+    // Neighbouring swapped pieces merged: far fewer blocks than 16 KiB pieces.
+    EXPECT_LT(BlockCount(doc.get()), chunks * 64 / 4);
+    // Swap files are private.
+    struct stat st;
+    ASSERT_EQ(stat(m->SwapFileName().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(RSwapFile, ExtentsAreReusedAfterARebuild)
+{
+    SwapGuard swap(1 << 20);
+    RSwapFile *m = RSwapFile::Get();
+    std::vector<uint8_t> bytes = RandomBytes(4 << 20, 9);
+    {
+        auto doc = NewDoc();
+        doc->InsertBytes(0, bytes.size(), bytes.data(), -1, RFile::UndoNone);
+    }
+    m->RebuildExtents();
+    // Nothing refers to the swap file any more: the next block goes to offset 0.
+    EXPECT_EQ(m->ChooseOffset(16384), 0);
+    auto doc = NewDoc();
+    doc->InsertBytes(0, bytes.size(), bytes.data(), -1, RFile::UndoNone);
+    EXPECT_TRUE(ReadAll(doc.get()) == bytes);
+    Rint64 lowest = -1;
+    RDataBlock *h = doc->HeadBlock();
+    RDataBlock *b = h;
+    do {
+        if (b->sourceId == 0 && (lowest < 0 || b->sourceOffset < lowest))
+            lowest = b->sourceOffset;
+        b = b->next;
+    } while (b != h);
+    EXPECT_EQ(lowest, 0);
+}
+
+TEST(RSwapFile, WriteFailureIsReportedOnceAndTheDataStaysReadable)
+{
+    SwapGuard swap(1 << 20);
+    RSwapFile *m = RSwapFile::Get();
+    m->ResetErrorBoxes();
+    RUiHooks::Headless()->ClearRecord();
+    m->SetWriteFault([](Rint64, Rint64) { return -102; });
+    auto doc = NewDoc();
+    std::vector<uint8_t> all;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint8_t> chunk = RandomBytes(1 << 20, 500 + i);
+        doc->InsertBytes(doc->Size(), chunk.size(), chunk.data(), -1, RFile::UndoNone);
+        all.insert(all.end(), chunk.begin(), chunk.end());
+    }
+    m->SetWriteFault(nullptr);
+    QString box = QStringLiteral("Could not write to swap file in directory '") + m->SwapFolder() +
+                  QStringLiteral("'. The disk may be full.");
+    EXPECT_EQ(BoxTexts().count(box), 1);
+    EXPECT_GE(RUiHooks::Headless()
+                  ->StatusTexts(RRecordedStatus::Warning)
+                  .count(QStringLiteral("Could not write to swap. Disk may be full.")),
+              1);
+    EXPECT_TRUE(ReadAll(doc.get()) == all);
+}
+
+TEST(RSwapFile, UnwritableFolderIsReportedWhenTheSwapFileOpens)
+{
+    SwapGuard swap(1 << 20);
+    RSwapFile *m = RSwapFile::Get();
+    m->Close();
+    m->ResetErrorBoxes();
+    RUiHooks::Headless()->ClearRecord();
+    QString folder = swap.dir.file("locked");
+    m->SetSwapFolderOverride(folder);
+    // Every swap file name is taken by something that is not a file, and the
+    // folder refuses new entries (root ignores the mode, not the names).
+    for (int n = 0; n <= 99; ++n)
+        QDir().mkpath(m->GetFileName(n));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    auto doc = NewDoc();
+    std::vector<uint8_t> bytes = RandomBytes(3 << 20, 77);
+    doc->InsertBytes(0, bytes.size(), bytes.data(), -1, RFile::UndoNone);
+    EXPECT_EQ(BoxTexts().count(QStringLiteral("Could not open swap file in directory '") + folder +
+                               QStringLiteral("'.")),
+              1);
+    EXPECT_TRUE(ReadAll(doc.get()) == bytes);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m->SetSwapFolderOverride(swap.dir.file("swap"));
+}
+
+TEST(RSwapFile, StaleFilesAreDeletedWithinFiveOfTheLastFound)
+{
+    SwapGuard swap;
+    RSwapFile *m = RSwapFile::Get();
+    m->Close();
+    QString folder = swap.dir.file("stale");
+    QDir().mkpath(folder);
+    m->SetSwapFolderOverride(folder);
+    for (int n : {3, 7, 13}) {
+        QFile f(m->GetFileName(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    m->DeleteStaleFiles();
+    EXPECT_FALSE(QFile::exists(m->GetFileName(3)));
+    EXPECT_FALSE(QFile::exists(m->GetFileName(7)));
+    EXPECT_TRUE(QFile::exists(m->GetFileName(13))); // 7 + 5 stops before 13
+    EXPECT_TRUE(m->GetFileName(7).endsWith(QStringLiteral("/orvoswap.007")));
+    m->SetSwapFolderOverride(swap.dir.file("swap"));
+}

@@ -1,0 +1,301 @@
+// Saving in place and under a new name, reloading, detaching, and failures
+// that must leave files and documents as they were.
+#include "DocTestUtil.h"
+#include "base/threads/RProgress.h"
+#include "base/threads/RUiHooks.h"
+#include "document/RUndoLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace doctest;
+
+namespace {
+
+// Limits the size of files this process may write, for a real short write.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old;
+    void (*m_oldHandler)(int);
+};
+
+class FailingTruncateFile : public RFileUnix
+{
+public:
+    FailingTruncateFile() : RFileUnix(KindDocument) {}
+    int Truncate(Rint64) override { return R_TRUNCATE_FAILED; }
+};
+
+QStringList DirEntries(const QString &path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+TEST(RFileSave, OneByteOverwriteOfALargeFileWritesOnePiece)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("big.bin");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(Rint64(1) << 30)); // sparse, 1 GiB
+    }
+    auto doc = OpenDoc(path);
+    uint8_t x = 0x42;
+    ASSERT_EQ(doc->OverwriteBytes(Rint64(1) << 29, 1, &x, -1, RFile::UndoSingle), 1);
+    EXPECT_EQ(doc->GetMovedDiskBytes(), 0);
+    ASSERT_EQ(doc->SaveInPlace(QString(), nullptr), 0);
+    auto *unix = static_cast<RFileUnix *>(doc.get());
+    EXPECT_GT(unix->BytesWritten(), 0);
+    EXPECT_LE(unix->BytesWritten(), R_PIECE_SIZE);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.size(), Rint64(1) << 30);
+    f.seek(Rint64(1) << 29);
+    EXPECT_EQ(f.read(1).at(0), 0x42);
+}
+
+TEST(RFileSave, InsertAtTheStartMovesTheWholeFile)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(3 << 20, 11);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    uint8_t x = 0xEE;
+    doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+    // Also a delete further on: blocks move both ways within the file.
+    doc->DeleteBytes(2 << 20, 1000, RFile::UndoSingle);
+    EXPECT_GT(doc->GetMovedDiskBytes(), Rint64(2) << 20);
+    ASSERT_EQ(doc->DetachReferencingFiles(false), 0);
+    ASSERT_EQ(doc->SaveInPlace(dir.file("Orvo55.tmp"), nullptr), 0);
+    std::vector<uint8_t> expected = bytes;
+    expected.insert(expected.begin(), 0xEE);
+    expected.erase(expected.begin() + (2 << 20), expected.begin() + (2 << 20) + 1000);
+    EXPECT_TRUE(ReadFile(path) == expected);
+    EXPECT_TRUE(ReadAll(doc.get()) == expected);
+    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
+    EXPECT_EQ(doc->GetMovedDiskBytes(), 0);
+    // Undo still works after the save and leaves the document modified.
+    doc->SetModified(false);
+    doc->UndoLog()->Undo();
+    doc->UndoLog()->Undo();
+    EXPECT_TRUE(ReadAll(doc.get()) == bytes);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST(RFileSave, CancelDuringTheMovingPhaseChangesNothing)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(4 << 20, 12);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    uint8_t x = 1;
+    doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+    std::vector<uint8_t> before = ReadAll(doc.get());
+    std::string shape = Shape(doc.get());
+    RProgress progress(false);
+    progress.Cancel();
+    EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo9.tmp"), &progress), R_CANCELLED);
+    EXPECT_TRUE(ReadFile(path) == bytes);
+    EXPECT_TRUE(ReadAll(doc.get()) == before);
+    EXPECT_EQ(Shape(doc.get()), shape);
+    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
+    // A save that starts cancelled does not begin writing either.
+    EXPECT_EQ(doc->SaveInPlace(QString(), &progress), R_CANCELLED);
+    EXPECT_TRUE(ReadFile(path) == bytes);
+}
+
+TEST(RFileSave, FailuresLeaveFileAndDocumentIntact)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(2 << 20, 13);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    uint8_t x = 7;
+    doc->InsertBytes(10, 1, &x, -1, RFile::UndoSingle);
+    std::vector<uint8_t> edited = ReadAll(doc.get());
+
+    // -105: the temporary file cannot be created.
+    EXPECT_EQ(doc->SaveInPlace(dir.file("missing/Orvo1.tmp"), nullptr), R_TEMP_CREATE_FAILED);
+    EXPECT_TRUE(ReadFile(path) == bytes);
+    EXPECT_TRUE(ReadAll(doc.get()) == edited);
+
+    // -104: the file cannot be opened for writing (here: its name now holds
+    // a folder); the document keeps reading the bytes it had.
+    ASSERT_TRUE(QFile::rename(path, dir.file("moved.bin")));
+    ASSERT_TRUE(QDir().mkdir(path));
+    EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo2.tmp"), nullptr), R_OPEN_WRITE_FAILED);
+    EXPECT_TRUE(ReadAll(doc.get()) == edited);
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(QFile::rename(dir.file("moved.bin"), path));
+
+    // A short write in the moving phase restores every block.
+    {
+        FileSizeLimit limit(1 << 20);
+        EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo3.tmp"), nullptr), R_SHORT_WRITE);
+    }
+    EXPECT_TRUE(ReadFile(path) == bytes);
+    EXPECT_TRUE(ReadAll(doc.get()) == edited);
+    EXPECT_FALSE(QFile::exists(dir.file("Orvo3.tmp")));
+
+    // -106: truncation fails after the bytes were written.
+    QString other = dir.file("g.bin");
+    WriteFile(other, bytes);
+    FailingTruncateFile failing;
+    ASSERT_EQ(failing.Open(other, false), 0);
+    failing.DeleteBytes(0, 100, RFile::UndoSingle);
+    std::vector<uint8_t> shorter = ReadAll(&failing);
+    EXPECT_EQ(failing.SaveInPlace(dir.file("Orvo4.tmp"), nullptr), R_TRUNCATE_FAILED);
+    EXPECT_TRUE(ReadAll(&failing) == shorter);
+
+    // The document still saves once the obstacles are gone.
+    EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo5.tmp"), nullptr), 0);
+    EXPECT_TRUE(ReadFile(path) == edited);
+}
+
+TEST(RFileSave, SaveAsWritesANewFileAndNeverTruncatesTheTarget)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    QString target = dir.file("target.bin");
+    std::vector<uint8_t> bytes = RandomBytes(3 << 20, 14);
+    std::vector<uint8_t> old = RandomBytes(1000, 15);
+    WriteFile(path, bytes);
+    WriteFile(target, old);
+    auto doc = OpenDoc(path);
+    // Another document reads the target while it is replaced.
+    auto reader = OpenDoc(target);
+    uint8_t x = 9;
+    doc->InsertBytes(5, 1, &x, -1, RFile::UndoSingle);
+    std::vector<uint8_t> edited = ReadAll(doc.get());
+
+    // A failing write leaves the old target as it was and no temporary file.
+    {
+        FileSizeLimit limit(1 << 20);
+        EXPECT_EQ(doc->SaveAs(target, nullptr), R_SHORT_WRITE);
+    }
+    EXPECT_TRUE(ReadFile(target) == old);
+    EXPECT_EQ(DirEntries(dir.path()).size(), 2);
+
+    ASSERT_EQ(doc->SaveAs(target, nullptr), 0);
+    EXPECT_TRUE(ReadFile(target) == edited);
+    EXPECT_TRUE(ReadFile(path) == bytes);
+    EXPECT_TRUE(ReadAll(reader.get()) == old); // the reader still has its bytes
+    EXPECT_TRUE(ReadAll(doc.get()) == edited);
+    EXPECT_EQ(doc->Name(), path); // the document keeps its own file
+    EXPECT_EQ(DirEntries(dir.path()).size(), 2);
+
+    // CopyDiskFileTo copies the file as stored, without the edits.
+    ASSERT_EQ(doc->CopyDiskFileTo(dir.file("backup.bak"), nullptr), 0);
+    EXPECT_TRUE(ReadFile(dir.file("backup.bak")) == bytes);
+}
+
+TEST(RFileSave, ATruncatedFileRefusesEditsAndSavesThatNeedItsBytes)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(1 << 20, 16);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    uint8_t x = 3;
+    doc->OverwriteBytes(10, 1, &x, -1, RFile::UndoSingle);
+    ASSERT_EQ(truncate(path.toLocal8Bit().constData(), 1000), 0); // another program
+    RUiHooks::Headless()->ClearRecord();
+    // An edit whose piece lies beyond the new end cannot read its bytes.
+    EXPECT_EQ(doc->OverwriteBytes(500000, 1, &x, -1, RFile::UndoSingle), -1);
+    EXPECT_EQ(doc->InsertBytes(600000, 1, &x, -1, RFile::UndoSingle), -1);
+    EXPECT_FALSE(RUiHooks::Headless()->Boxes().isEmpty());
+    // The save is refused before anything is written: no zero bytes appear.
+    EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), R_SHORT_READ);
+    EXPECT_EQ(QFileInfo(path).size(), 1000);
+    EXPECT_EQ(doc->SaveAs(dir.file("copy.bin"), nullptr), R_SHORT_READ);
+    EXPECT_FALSE(QFile::exists(dir.file("copy.bin")));
+    std::vector<uint8_t> out(100);
+    EXPECT_EQ(doc->ReadBytes(700000, 100, out.data()), 0);
+}
+
+TEST(RFileSave, DetachingKeepsOtherDocumentsBytes)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(1 << 20, 17);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    std::unique_ptr<RFile> clip(NewFileObject(RFile::KindClipboard, 0));
+    ASSERT_EQ(doc->CopyRangeTo(1000, 100000, clip.get()), 100000);
+    EXPECT_TRUE(doc->IsReferencedByOtherFiles());
+    EXPECT_GE(doc->GetReferencedBytes(), 100000);
+    doc->DeleteBytes(0, 5000, RFile::UndoSingle);
+    ASSERT_EQ(doc->DetachReferencingFiles(true), 0);
+    EXPECT_FALSE(doc->IsReferencedByOtherFiles());
+    ASSERT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), 0);
+    std::vector<uint8_t> expect(bytes.begin() + 1000, bytes.begin() + 101000);
+    EXPECT_TRUE(ReadAll(clip.get()) == expect);
+    // Undo reaches behind the save through its detached store.
+    doc->UndoLog()->Undo();
+    EXPECT_TRUE(ReadAll(doc.get()) == bytes);
+}
+
+TEST(RFileSave, ReloadAndNew)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(50000, 18);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    uint8_t x = 1;
+    doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+    ASSERT_EQ(doc->Reload(true), 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->UndoLog()->UndoCount(), 0);
+    EXPECT_TRUE(ReadAll(doc.get()) == bytes);
+
+    // New with a path creates the file (without truncating it in place).
+    QString fresh = dir.file("new.bin");
+    std::unique_ptr<RFile> n(NewFileObject(0, 0));
+    ASSERT_EQ(n->New(fresh, true), 0);
+    EXPECT_TRUE(n->IsOpen());
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_EQ(QFileInfo(fresh).size(), 0);
+    n->InsertBytes(0, bytes.size(), bytes.data(), -1, RFile::UndoSingle);
+    ASSERT_EQ(n->SaveInPlace(QString(), nullptr), 0);
+    EXPECT_TRUE(ReadFile(fresh) == bytes);
+    EXPECT_EQ(n->RenameOnDisk(dir.file("renamed.bin")), 0);
+    EXPECT_TRUE(QFile::exists(dir.file("renamed.bin")));
+    EXPECT_TRUE(ReadAll(n.get()) == bytes);
+}

@@ -1,0 +1,171 @@
+// Plain files through descriptors, and drives read and written in sectors.
+#include "DocTestUtil.h"
+#include "base/containers/RList.h"
+#include "base/threads/RUiHooks.h"
+#include "platform/RDrives.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <utime.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace doctest;
+
+namespace {
+// A fixed-size file standing in for physical drive 0.
+struct DriveStandIn
+{
+    orvotest::TempDir dir;
+    QString path;
+    std::vector<uint8_t> bytes;
+    explicit DriveStandIn(int sectors, int sectorSize = 512)
+    {
+        path = dir.file("disk.img");
+        bytes = RandomBytes(size_t(sectors) * size_t(sectorSize), 31);
+        WriteFile(path, bytes);
+        RDrives::SetStandIn(0, path.toStdString(), sectorSize);
+    }
+    ~DriveStandIn() { RDrives::ClearStandIns(); }
+};
+} // namespace
+
+TEST(RFileUnix, DeviceTypesFromNames)
+{
+    QString part;
+    EXPECT_EQ(GetDeviceTypeFromName(QStringLiteral("Drive /Volumes/USB:"), &part), 1);
+    EXPECT_EQ(part, QStringLiteral("/Volumes/USB"));
+    EXPECT_EQ(GetDeviceTypeFromName(QStringLiteral("Physical Drive 2:"), &part), 2);
+    EXPECT_EQ(part, QStringLiteral("2"));
+    EXPECT_EQ(GetDeviceTypeFromName(QStringLiteral("Process: Finder (123)"), &part), 3);
+    EXPECT_EQ(part, QStringLiteral("123"));
+    EXPECT_EQ(GetDeviceTypeFromName(QStringLiteral("C:/x"), &part), 0);
+    EXPECT_EQ(GetDeviceTypeFromName(QStringLiteral("/tmp/a:b"), &part), 0);
+    EXPECT_EQ(part, QString());
+    EXPECT_EQ(FormatLogicalDriveName(QStringLiteral("X:")), QStringLiteral("Drive X:"));
+    EXPECT_EQ(FormatLogicalDriveName(QStringLiteral("/")), QStringLiteral("Drive /:"));
+    EXPECT_EQ(FormatPhysicalDriveName(QStringLiteral("3")), QStringLiteral("Physical Drive 3:"));
+}
+
+TEST(RFileUnix, ShortReadZeroFillsAndCountsWhatWasRead)
+{
+    orvotest::TempDir dir;
+    WriteFile(dir.file("f.bin"), RandomBytes(100, 1));
+    auto doc = OpenDoc(dir.file("f.bin"));
+    std::vector<uint8_t> buf(50, 0xFF);
+    Rint64 got = -1;
+    EXPECT_EQ(doc->ReadAt(buf.data(), 80, 50, &got), R_SHORT_READ);
+    EXPECT_EQ(got, 20);
+    EXPECT_EQ(std::count(buf.begin(), buf.end(), 0), 50);
+}
+
+TEST(RFileUnix, HandlesSuspendResumeAndModificationTime)
+{
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(1000, 2);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    EXPECT_EQ(doc->ResumeHandle(), 1);
+    EXPECT_EQ(doc->SuspendHandle(), 1);
+    EXPECT_FALSE(doc->IsOpen());
+    EXPECT_TRUE(ReadAll(doc.get()) == bytes); // reading resumes the handle
+    EXPECT_TRUE(doc->IsOpen());
+
+    EXPECT_EQ(doc->CheckModifiedOnDisk(), 0);
+    struct utimbuf t = {1000000, 1000000};
+    ASSERT_EQ(utime(path.toLocal8Bit().constData(), &t), 0);
+    EXPECT_EQ(doc->CheckModifiedOnDisk(), 1);
+    EXPECT_EQ(doc->CheckModifiedOnDisk(), 0);
+    EXPECT_FALSE(doc->GetModifiedTimeText(QStringLiteral("yyyy")).isEmpty());
+
+    doc->SuspendHandle();
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(doc->ResumeHandle(), -1);
+    EXPECT_FALSE(doc->IsOpen());
+}
+
+TEST(RFileUnix, KeepFileTimeRestoresTheModificationTimeAfterSaving)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    WriteFile(path, RandomBytes(1000, 3));
+    struct utimbuf t = {1234567, 1234567};
+    ASSERT_EQ(utime(path.toLocal8Bit().constData(), &t), 0);
+    auto doc = OpenDoc(path);
+    doc->SetKeepFileTime(true);
+    uint8_t x = 1;
+    doc->OverwriteBytes(0, 1, &x, -1, RFile::UndoSingle);
+    ASSERT_EQ(doc->SaveInPlace(QString(), nullptr), 0);
+    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1234567);
+}
+
+TEST(RFileUnixDrive, ReadsAndWritesAcrossSectorBoundaries)
+{
+    SwapGuard swap;
+    DriveStandIn disk(16);
+    std::unique_ptr<RFile> drive(NewFileObject(0, 2));
+    ASSERT_EQ(drive->Open(FormatPhysicalDriveName(QStringLiteral("0")), false), 0);
+    EXPECT_EQ(drive->DeviceType(), 2);
+    EXPECT_EQ(drive->SectorSize(), 512);
+    EXPECT_EQ(drive->Size(), 16 * 512);
+    EXPECT_EQ(drive->GetDisplayName(), QStringLiteral("PhysicalDrive0"));
+    std::vector<uint8_t> got(10);
+    ASSERT_EQ(drive->ReadAt(got.data(), 510, 10, nullptr), 0);
+    EXPECT_EQ(0, memcmp(got.data(), disk.bytes.data() + 510, 10));
+    std::vector<uint8_t> large(3000);
+    ASSERT_EQ(drive->ReadAt(large.data(), 100, 3000, nullptr), 0);
+    EXPECT_EQ(0, memcmp(large.data(), disk.bytes.data() + 100, 3000));
+
+    // A write of 100 bytes at 10 keeps the rest of the sector.
+    std::vector<uint8_t> data(100, 0xAB);
+    ASSERT_EQ(drive->ReopenForWrite(), 0);
+    ASSERT_EQ(drive->WriteAt(data.data(), 10, 100, nullptr), 0);
+    ASSERT_EQ(drive->ReopenReadOnly(), 0);
+    std::vector<uint8_t> now = ReadFile(disk.path);
+    std::vector<uint8_t> expect = disk.bytes;
+    std::fill(expect.begin() + 10, expect.begin() + 110, 0xAB);
+    EXPECT_TRUE(now == expect);
+
+    // Sizes are fixed; overwriting and saving in place work.
+    RUiHooks::Headless()->ClearRecord();
+    uint8_t x = 0x11;
+    EXPECT_EQ(drive->InsertBytes(0, 1, &x, -1, RFile::UndoSingle), -1);
+    EXPECT_EQ(drive->DeleteBytes(0, 1, RFile::UndoSingle), -1);
+    EXPECT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
+              (QStringList{
+                  QStringLiteral("Cannot insert bytes into a drive. The drive size is fixed."),
+                  QStringLiteral("Cannot delete bytes from a drive. The drive size is fixed.")}));
+    EXPECT_EQ(drive->OverwriteBytes(1000, 1, &x, -1, RFile::UndoSingle), 1);
+    ASSERT_EQ(drive->SaveInPlace(QString(), nullptr), 0);
+    EXPECT_EQ(ReadFile(disk.path)[1000], 0x11);
+    EXPECT_EQ(drive->RenameOnDisk(QStringLiteral("x")), R_NEEDS_DISK_FILE);
+}
+
+TEST(RFileUnixDrive, EnumerationAndMissingDrives)
+{
+    DriveStandIn disk(4, 4096);
+    RList *list = EnumeratePhysicalDrives();
+    ASSERT_EQ(list->Count, 1);
+    auto *info = static_cast<PhysicalDriveInfo *>(list->Items[0]);
+    EXPECT_EQ(info->sectorSize, 4096);
+    EXPECT_EQ(info->sectorCount, 4);
+    EXPECT_EQ(info->size, 4 * 4096);
+    FreeDriveList(list, true);
+    EXPECT_EQ(GetPhysicalDriveInfo(QStringLiteral("x")), nullptr);
+    EXPECT_EQ(GetPhysicalDriveInfo(QStringLiteral("5")), nullptr);
+    std::unique_ptr<RFile> missing(NewFileObject(0, 2));
+    EXPECT_EQ(missing->Open(QStringLiteral("Physical Drive 5:"), false), R_OPEN_FAILED);
+    // Mounted file systems come from the mount table.
+    RList *logical = EnumerateLogicalDrives();
+    EXPECT_GE(logical->Count, 1);
+    FreeDriveList(logical, false);
+    LogicalDriveInfo *root = FindLogicalDrive(QStringLiteral("/"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(root->totalBytes, 0);
+    delete root;
+}
