@@ -3,6 +3,7 @@
 #include "IoTestSupport.h"
 #include "TestUtil.h"
 
+#include "base/threads/RProgress.h"
 #include "document/RFile.h"
 
 #include <gtest/gtest.h>
@@ -306,4 +307,34 @@ TEST(RImportTest, ReadLineStripsLineEndsAndComments)
     EXPECT_FALSE(lf);
     EXPECT_EQ(imp.ReadLine(f, buf.data(), IMPORT_BASE64, &lf, &len), -1);
     std::fclose(f);
+}
+
+namespace {
+
+// Cancels the calling thread's operation when the import first writes.
+class CancellingTarget : public RMemoryImportTarget
+{
+public:
+    bool Insert(Rint64 position, Rint64 count, const uint8_t *data, int fill) override
+    {
+        RProgress::GetForThread()->Cancel();
+        return RMemoryImportTarget::Insert(position, count, data, fill);
+    }
+};
+
+} // namespace
+
+TEST(RImportTest, CancelKeepsWhatWasImported)
+{
+    orvotest::TempDir dir;
+    const QByteArray data = RandomBytes(3 << 20, 31);
+    const QString path = dir.file(QStringLiteral("big.txt"));
+    WriteFile(path, ExportText(Request(EXPORT_HEXTEXT, 16), data));
+    RImport imp{RImportOptions()};
+    CancellingTarget target;
+    EXPECT_EQ(imp.ImportFile(IMPORT_HEXTEXT, path, target), -9);
+    EXPECT_GT(target.Size(), 0);
+    EXPECT_LT(target.Size(), data.size());
+    EXPECT_EQ(target.Bytes(), data.left(int(target.Size())));
+    EXPECT_FALSE(RProgress::GetForThread()->IsRunning());
 }
