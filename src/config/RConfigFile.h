@@ -1,0 +1,106 @@
+#pragma once
+// Reading and writing the settings record as the configuration file, with
+// the start-up lock, the takeover of older files, the upgrade steps and the
+// replacement through a temporary file.
+//
+// Lists whose records are defined outside this library (character sets, and
+// any list whose record type has not registered itself) are read and written
+// through the record IO table below; a list with records but no IO cannot be
+// stored, and a file that holds records of such a list cannot be read.
+#include "base/streams/RColor.h"
+
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+class RConfig;
+
+enum RConfigList {
+    R_CFG_FILE_INTERFACES,
+    R_CFG_TEMPLATES,
+    R_CFG_PERMISSIONS,
+    R_CFG_SCRIPTS,
+    R_CFG_EXTERNAL_TOOLS,
+    R_CFG_CONVERTERS,
+    R_CFG_HIGHLIGHTS,
+    R_CFG_SYNTAXES,
+    R_CFG_SHORTCUTS,
+    R_CFG_TOOLBARS,
+    R_CFG_CUSTOM_MENUS,
+    R_CFG_NEW_FILE_TYPES,
+    R_CFG_CHAR_SETS,
+    R_CFG_FILE_STATES, // the one RFileSettingsList record
+    R_CFG_LIST_COUNT
+};
+
+// How the records of one list are made, read, written and freed.
+struct RConfigListIO
+{
+    void *(*Create)() = nullptr;
+    // Returns 0, or -1 when the stream is damaged.
+    int (*Read)(void *record, FILE *stream, int version) = nullptr;
+    void (*Write)(const void *record, FILE *stream, int version) = nullptr;
+    void (*Free)(void *record) = nullptr;
+    // The fewest bytes one stored record takes (bounds the count check).
+    int MinBytes = 4;
+};
+
+namespace RConfigFile {
+constexpr int32_t Version = 17013;
+constexpr int32_t OldestVersion = 12;
+
+void SetListIO(RConfigList list, const RConfigListIO &io);
+const RConfigListIO &GetListIO(RConfigList list);
+
+// ---- The operations of the settings record
+bool ReadStartup(RConfig &config);
+bool IsStartupLocked(const RConfig &config);
+bool Read(RConfig &config, bool &cancel);
+bool Write(RConfig &config);
+FILE *FindOlderConfigFile(RConfig &config, QString *openedName = nullptr);
+void CreateLockFile(const RConfig &config);
+void DeleteLockFile(const RConfig &config);
+FILE *OpenTempFile(const RConfig &config, QString &name);
+void RemoveStaleTempFiles(const RConfig &config);
+// Fills the lists with their defaults (RConfig::SetDefaultLists).
+void SetDefaultLists(RConfig &config);
+// Replacements of the default lists for engine tests, where the character
+// sets of the document library are missing: when set, they are called in
+// place of RConfig::SetDefaultLists, and of the defaults of a list that an
+// older file does not hold (custom menus below 50, new-file types below 9002,
+// character sets below 9008, syntaxes up to 15001).
+inline void (*SetDefaultListsHook)(RConfig &) = nullptr;
+inline void (*DefaultListHook)(RConfig &, RConfigList list) = nullptr;
+
+// ---- Stream level, for export, import and tests
+// Writes the whole file, from "%CFG" to "%CFE".
+void WriteStream(RConfig &config, FILE *stream);
+// Writes the layout that files of an older version v held (every row and
+// list of a later version left out), for downgrade exports and checks.
+void WriteStreamForVersion(RConfig &config, FILE *stream, int version);
+// Results of ReadStream.
+enum { R_CFG_READ_OK = 0, R_CFG_READ_CORRUPT = -1, R_CFG_READ_NO_LISTS = -2 };
+// Reads a whole file whose header (tag and version v) was read, into a
+// scratch record, and applies it to config only when the trailer was found.
+int ReadStream(RConfig &config, FILE *stream, int version);
+
+// ---- Temporary files shared with the bookmarks file
+// The target's ".tmp" name (fixedName) or the first free ".tmp1" .. ".tmp100",
+// created exclusively; null when none can be had.
+FILE *OpenTempFileFor(const QString &target, bool fixedName, QString &tempName);
+// Flushes, syncs and closes the stream, then renames it over the target with
+// retries. 0 on success; 1 when writing failed, -2 when the rename failed
+// (the temporary file is removed and the target left as it was).
+int CommitTempFile(FILE *stream, const QString &tempName, const QString &target);
+// Copies a file to "<file>.v<version>" (a free variant of that name); the
+// copy's name, or empty when the copy failed.
+QString CopyAside(const QString &file, int version);
+
+// ---- Steps that belong to other subsystems, installed by them
+// The reader's theme step for files up to 15024 (rebuild as a built-in
+// theme and set the palette).
+inline void (*OldThemeUpgradeHook)(RConfig &) = nullptr;
+// The inspector template check of files up to 12008 (needs the program's
+// data folder and the repository); false skips it.
+inline bool CheckInspectorTemplate = true;
+} // namespace RConfigFile

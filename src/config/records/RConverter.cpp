@@ -1,0 +1,109 @@
+#include "config/records/RConverter.h"
+
+#include "base/files/RFileUtils.h"
+#include "base/threads/RMessages.h"
+#include "config/records/RRecordIO.h"
+
+int RConverter::Write(FILE *stream) const
+{
+    WriteString(name, stream);
+    WriteInt32(mode, stream);
+    WriteInt32(unicodeMode, stream);
+    WriteInt32(int32_t(entries.size()), stream);
+    for (const ConverterEntry &e : entries) {
+        WriteInt8(e.kind, stream);
+        WriteInt8(e.source, stream);
+        WriteInt8(e.target, stream);
+        WriteUInt16(e.value1, stream);
+        WriteUInt16(e.value2, stream);
+    }
+    return 0;
+}
+
+int RConverter::Read(FILE *stream, int version)
+{
+    entries.clear();
+    ReadString(name, stream);
+    ReadRecordInt(stream, mode);
+    if (version >= 5)
+        ReadRecordInt(stream, unicodeMode);
+    int32_t count = 0;
+    if (!ReadRecordCount(stream, count, 7))
+        return -1;
+    entries.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        ConverterEntry e;
+        ReadInt8(e.kind, stream);
+        ReadInt8(e.source, stream);
+        ReadInt8(e.target, stream);
+        ReadUInt16(e.value1, stream);
+        ReadUInt16(e.value2, stream);
+        entries.push_back(e);
+    }
+    return 0;
+}
+
+int RConverter::LoadFile(const QString &path)
+{
+    FILE *f = OpenFile(path, "rb");
+    if (!f) {
+        ShowWarning(QStringLiteral("Could not open file ") + path);
+        return -1;
+    }
+    int32_t version = 0;
+    if (!ReadTag("%CON", f, &version)) {
+        ShowWarning(QStringLiteral("File does not appear to be a converter."));
+        std::fclose(f);
+        return -1;
+    }
+    if (version != 1) {
+        ShowWarning(QStringLiteral("Macro was a different version than expected."));
+        std::fclose(f);
+        return -1;
+    }
+    Read(f, 5);
+    std::fclose(f);
+    return 0;
+}
+
+int RConverter::SaveFile(const QString &path) const
+{
+    FILE *f = OpenFile(path, "wb");
+    if (!f) {
+        ShowWarning(QStringLiteral("Could not write to file ") + path);
+        return -1;
+    }
+    WriteTag("%CON", f, 1);
+    Write(f);
+    std::fclose(f);
+    return 0;
+}
+
+int RConverter::AddEntry(const ConverterEntry &entry)
+{
+    entries.push_back(entry);
+    return 0;
+}
+
+int RConverter::InsertEntry(int index, const ConverterEntry &entry)
+{
+    Q_ASSERT(index >= 0 && index <= int(entries.size()));
+    entries.insert(entries.begin() + index, entry);
+    return 0;
+}
+
+int RConverter::DeleteEntry(int index)
+{
+    Q_ASSERT(index >= 0 && index < int(entries.size()));
+    entries.erase(entries.begin() + index);
+    return 0;
+}
+
+int RConverter::AddByteMapping(uint8_t source, uint8_t target)
+{
+    ConverterEntry e;
+    e.source = source;
+    e.target = target;
+    entries.push_back(e);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A converter definition (menu name, modes, byte mappings) and its stored
+// form, in the configuration and in a converter file of its own.
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+struct ConverterEntry
+{
+    uint8_t kind = 0;
+    uint8_t source = 0;
+    uint8_t target = 0;
+    uint16_t value1 = 0;
+    uint16_t value2 = 0;
+    bool operator==(const ConverterEntry &o) const
+    {
+        return kind == o.kind && source == o.source && target == o.target && value1 == o.value1 &&
+               value2 == o.value2;
+    }
+};
+
+class RConverter
+{
+public:
+    QString name;
+    int32_t mode = 1;
+    int32_t unicodeMode = 0;
+    std::vector<ConverterEntry> entries;
+
+    RConverter *Clone() const { return new RConverter(*this); }
+    // Stored form; the Unicode mode is read from version 5. Read returns 0,
+    // or -1 for a damaged stream.
+    int Read(FILE *stream, int version);
+    int Write(FILE *stream) const;
+
+    // Converter file "%CON" version 1; 0 or -1 (with a warning).
+    int LoadFile(const QString &path);
+    int SaveFile(const QString &path) const;
+
+    int AddEntry(const ConverterEntry &entry);
+    int InsertEntry(int index, const ConverterEntry &entry);
+    int DeleteEntry(int index);
+    int AddByteMapping(uint8_t source, uint8_t target);
+
+    bool SameStored(const RConverter &o) const
+    {
+        return name == o.name && mode == o.mode && unicodeMode == o.unicodeMode &&
+               entries == o.entries;
+    }
+};

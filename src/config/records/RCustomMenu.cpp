@@ -1,0 +1,258 @@
+#include "config/records/RCustomMenu.h"
+
+#include "base/streams/RStream.h"
+#include "config/records/RRecordIO.h"
+
+#include <QStringList>
+
+RCustomMenuItem::~RCustomMenuItem()
+{
+    if (children) {
+        RCustomMenu::FreeTree(*children);
+        delete children;
+    }
+}
+
+RCustomMenu::~RCustomMenu()
+{
+    FreeTree(items);
+    FreeTree(defaultItems);
+}
+
+void RCustomMenu::FreeTree(RList &list)
+{
+    for (int i = 0; i < list.Count; ++i)
+        delete list.At<RCustomMenuItem>(i);
+    list.Clear();
+}
+
+void RCustomMenu::CopyTree(const RList &source, RList &target, RCustomMenuItem *parent,
+                           RCustomMenu *owner)
+{
+    for (int i = 0; i < source.Count; ++i) {
+        const RCustomMenuItem *s = source.At<RCustomMenuItem>(i);
+        RCustomMenuItem *d = new RCustomMenuItem;
+        d->name = s->name;
+        d->action = s->action;
+        d->parent = parent;
+        d->owner = owner;
+        if (s->children) {
+            d->children = new RList;
+            CopyTree(*s->children, *d->children, d, owner);
+        }
+        target.Append(d);
+    }
+}
+
+RCustomMenu *RCustomMenu::Clone() const
+{
+    RCustomMenu *m = new RCustomMenu;
+    m->name = name;
+    m->menu = menu;
+    m->captured = captured;
+    m->needsRebuild = needsRebuild;
+    m->hasDefault = hasDefault;
+    m->customised = customised;
+    m->deleted = deleted;
+    CopyTree(items, m->items, nullptr, m);
+    CopyTree(defaultItems, m->defaultItems, nullptr, m);
+    return m;
+}
+
+static void WriteMenuTree(const RList *list, FILE *stream)
+{
+    const int32_t n = list ? list->Count : 0;
+    WriteInt32(n, stream);
+    for (int32_t i = 0; i < n; ++i) {
+        const RCustomMenuItem *item = list->At<RCustomMenuItem>(i);
+        WriteString(item->name, stream);
+        WriteMenuTree(item->children, stream);
+    }
+}
+
+// Each item takes at least its name count and its child count.
+static bool ReadMenuTree(RList &list, RCustomMenuItem *parent, RCustomMenu *owner, FILE *stream,
+                         int depth)
+{
+    int32_t n = 0;
+    if (!ReadRecordCount(stream, n, 8))
+        return false;
+    if (n > 0 && depth >= R_RECORD_MAX_DEPTH) {
+        StreamMarkDamaged(stream);
+        return false;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        RCustomMenuItem *item = new RCustomMenuItem;
+        item->parent = parent;
+        item->owner = owner;
+        list.Append(item);
+        if (!ReadString(item->name, stream))
+            return false;
+        RList children;
+        if (!ReadMenuTree(children, item, owner, stream, depth + 1)) {
+            RCustomMenu::FreeTree(children);
+            return false;
+        }
+        if (children.Count > 0) {
+            item->children = new RList;
+            for (int k = 0; k < children.Count; ++k)
+                item->children->Append(children.Items[k]);
+        }
+    }
+    return true;
+}
+
+int RCustomMenu::Write(FILE *stream) const
+{
+    WriteString(name, stream);
+    WriteInt32(hasDefault, stream);
+    WriteInt32(customised, stream);
+    WriteInt32(deleted, stream);
+    if (hasDefault != 0 && customised == 0) {
+        WriteInt32(0, stream);
+        WriteInt32(0, stream);
+    } else {
+        WriteMenuTree(&items, stream);
+        WriteMenuTree(&defaultItems, stream);
+    }
+    return 0;
+}
+
+int RCustomMenu::Read(FILE *stream, int)
+{
+    FreeTree(items);
+    FreeTree(defaultItems);
+    ReadString(name, stream);
+    ReadRecordInt(stream, hasDefault);
+    ReadRecordInt(stream, customised);
+    ReadRecordInt(stream, deleted);
+    menu = nullptr;
+    if (name == QLatin1String("Editor Right-Click Menu") && EditorMenuHook)
+        menu = EditorMenuHook();
+    if (!ReadMenuTree(items, nullptr, this, stream, 0))
+        return -1;
+    if (!ReadMenuTree(defaultItems, nullptr, this, stream, 0))
+        return -1;
+    return 0;
+}
+
+RCustomMenuItem *RCustomMenu::NewItem(int index, const QString &itemName,
+                                      RCustomMenuItem *parentItem, RList *list)
+{
+    RList *target = list ? list : &items;
+    if (parentItem) {
+        if (!parentItem->children)
+            parentItem->children = new RList;
+        target = parentItem->children;
+    }
+    RCustomMenuItem *item = new RCustomMenuItem;
+    item->name = itemName;
+    item->parent = parentItem;
+    item->owner = this;
+    target->Insert(index, item);
+    return item;
+}
+
+void RCustomMenu::DeleteItem(RCustomMenuItem *parentItem, int index)
+{
+    RList *list = parentItem ? parentItem->children : &items;
+    if (!list)
+        return;
+    delete list->At<RCustomMenuItem>(index);
+    list->Delete(index);
+}
+
+void RCustomMenu::ResetToDefault()
+{
+    FreeTree(items);
+    CopyTree(defaultItems, items, nullptr, this);
+}
+
+static bool RenameInMenuTree(RList *list, const QString &oldName, const QString &newName)
+{
+    bool changed = false;
+    for (int i = 0; list && i < list->Count; ++i) {
+        RCustomMenuItem *item = list->At<RCustomMenuItem>(i);
+        if (item->name == oldName) {
+            item->name = newName;
+            changed = true;
+        }
+        changed |= RenameInMenuTree(item->children, oldName, newName);
+    }
+    return changed;
+}
+
+bool RCustomMenu::RenameAction(const QString &oldName, const QString &newName)
+{
+    return RenameInMenuTree(&items, oldName, newName);
+}
+
+static bool RemoveFromMenuTree(RList *list, const QString &itemName)
+{
+    bool changed = false;
+    for (int i = list ? list->Count - 1 : -1; i >= 0; --i) {
+        RCustomMenuItem *item = list->At<RCustomMenuItem>(i);
+        if (item->name == itemName) {
+            delete item;
+            list->Delete(i);
+            changed = true;
+        } else {
+            changed |= RemoveFromMenuTree(item->children, itemName);
+        }
+    }
+    return changed;
+}
+
+bool RCustomMenu::RemoveAction(const QString &itemName)
+{
+    return RemoveFromMenuTree(&items, itemName);
+}
+
+void RCustomMenu::InsertItemNear(const QString &itemName, const QString &anchor, bool after)
+{
+    for (RList *list : {&items, &defaultItems}) {
+        int anchorIndex = -1;
+        bool present = false;
+        for (int i = 0; i < list->Count; ++i) {
+            const QString &n = list->At<RCustomMenuItem>(i)->name;
+            if (n == itemName)
+                present = true;
+            if (n == anchor && anchorIndex < 0)
+                anchorIndex = i;
+        }
+        if (present || anchorIndex < 0)
+            continue;
+        NewItem(after ? anchorIndex + 1 : anchorIndex, itemName, nullptr, list);
+    }
+}
+
+QStringList RCustomMenu::TopLevelNames(const RList &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.Count; ++i)
+        names << list.At<RCustomMenuItem>(i)->name;
+    return names;
+}
+
+static bool SameMenuTree(const RList *a, const RList *b)
+{
+    const int na = a ? a->Count : 0, nb = b ? b->Count : 0;
+    if (na != nb)
+        return false;
+    for (int i = 0; i < na; ++i) {
+        const RCustomMenuItem *x = a->At<RCustomMenuItem>(i), *y = b->At<RCustomMenuItem>(i);
+        if (x->name != y->name || !SameMenuTree(x->children, y->children))
+            return false;
+    }
+    return true;
+}
+
+bool RCustomMenu::SameStored(const RCustomMenu &o) const
+{
+    if (name != o.name || hasDefault != o.hasDefault || customised != o.customised ||
+        deleted != o.deleted)
+        return false;
+    if (hasDefault != 0 && customised == 0)
+        return true;
+    return SameMenuTree(&items, &o.items) && SameMenuTree(&defaultItems, &o.defaultItems);
+}

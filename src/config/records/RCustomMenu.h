@@ -1,0 +1,78 @@
+#pragma once
+// A customisable menu: its name, the user's item tree and the built-in
+// tree, and their stored form. The live menu and actions are held as plain
+// object pointers; the main window fills and binds them.
+#include "base/containers/RList.h"
+
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+class QObject;
+class RCustomMenu;
+
+class RCustomMenuItem
+{
+public:
+    QString name;
+    QObject *action = nullptr; // not owned
+    RList *children = nullptr; // owned RCustomMenuItem list, or null
+    RCustomMenuItem *parent = nullptr;
+    RCustomMenu *owner = nullptr;
+
+    RCustomMenuItem() = default;
+    ~RCustomMenuItem();
+    RCustomMenuItem(const RCustomMenuItem &) = delete;
+    RCustomMenuItem &operator=(const RCustomMenuItem &) = delete;
+};
+
+class RCustomMenu
+{
+public:
+    QString name;
+    QObject *menu = nullptr; // not owned
+    RList items;             // RCustomMenuItem, owned
+    RList defaultItems;      // RCustomMenuItem, owned
+    int32_t captured = 0;
+    int32_t needsRebuild = 0;
+    int32_t hasDefault = 1;
+    int32_t customised = 0;
+    int32_t deleted = 0;
+
+    RCustomMenu() = default;
+    ~RCustomMenu();
+    RCustomMenu(const RCustomMenu &) = delete;
+    RCustomMenu &operator=(const RCustomMenu &) = delete;
+
+    RCustomMenu *Clone() const;
+    // Stored form; Read returns 0, or -1 for a damaged stream.
+    int Read(FILE *stream, int version);
+    int Write(FILE *stream) const;
+
+    RCustomMenuItem *NewItem(int index, const QString &itemName, RCustomMenuItem *parentItem,
+                             RList *list = nullptr);
+    void DeleteItem(RCustomMenuItem *parentItem, int index);
+    void ResetToDefault();
+    bool RenameAction(const QString &oldName, const QString &newName);
+    bool RemoveAction(const QString &itemName);
+    // Inserts itemName next to the top-level anchor of items and, separately,
+    // of defaultItems; a tree that already holds the name or lacks the anchor
+    // is left alone.
+    void InsertItemNear(const QString &itemName, const QString &anchor, bool after);
+    void InsertAction(const QString &itemName, const QString &anchor, bool after)
+    {
+        InsertItemNear(itemName, anchor, after);
+    }
+
+    // Top-level names of a tree, for callers and checks.
+    static QStringList TopLevelNames(const RList &list);
+    bool SameStored(const RCustomMenu &o) const;
+
+    static void FreeTree(RList &list);
+    static void CopyTree(const RList &source, RList &target, RCustomMenuItem *parent,
+                         RCustomMenu *owner);
+
+    // Installed by the main window: binds a record named "Editor Right-Click
+    // Menu" to the editor context menu after reading.
+    static inline QObject *(*EditorMenuHook)() = nullptr;
+};

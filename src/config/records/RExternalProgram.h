@@ -1,0 +1,30 @@
+#pragma once
+// An external program of the Tools menu as the settings record keeps it.
+// Running it belongs to the main window's commands.
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+class RExternalProgram
+{
+public:
+    QString name;
+    int32_t visible = 1;
+    QString command;
+    QString arguments;
+    QString workingDir;
+    int32_t hexAddresses = 0;
+    int32_t extraFlag = 1;
+    QString extraText;
+
+    RExternalProgram *Clone() const { return new RExternalProgram(*this); }
+    int Read(FILE *stream);
+    int Write(FILE *stream) const;
+    bool SameStored(const RExternalProgram &o) const
+    {
+        return name == o.name && visible == o.visible && command == o.command &&
+               arguments == o.arguments && workingDir == o.workingDir &&
+               hexAddresses == o.hexAddresses && extraFlag == o.extraFlag &&
+               extraText == o.extraText;
+    }
+};

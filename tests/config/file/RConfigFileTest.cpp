@@ -1,0 +1,445 @@
+#include "config/RConfigFile.h"
+#include "config/RBookmarksFile.h"
+#include "config/RConfig.h"
+#include "config/RFileInterface.h"
+#include "config/RStateBlocks.h"
+#include "config/records/RConverter.h"
+#include "config/records/RCustomMenu.h"
+#include "config/records/RExternalProgram.h"
+#include "config/records/RHighlight.h"
+#include "config/records/RSyntax.h"
+#include "config/records/RToolBarInfo.h"
+
+#include "base/files/RFileUtils.h"
+#include "base/streams/RStream.h"
+#include "base/threads/RMessages.h"
+
+#include "TestUtil.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stand-in records for the lists whose record types live elsewhere.
+struct FakeConfigRecord
+{
+    QString name;
+    int32_t id = 0;
+};
+
+RConfigListIO FakeConfigIO()
+{
+    RConfigListIO io;
+    io.Create = []() -> void * { return new FakeConfigRecord; };
+    io.Read = [](void *r, FILE *f, int) {
+        auto *x = static_cast<FakeConfigRecord *>(r);
+        ReadString(x->name, f);
+        ReadInt32(x->id, f);
+        return 0;
+    };
+    io.Write = [](const void *r, FILE *f, int) {
+        auto *x = static_cast<const FakeConfigRecord *>(r);
+        WriteString(x->name, f);
+        WriteInt32(x->id, f);
+    };
+    io.Free = [](void *r) { delete static_cast<FakeConfigRecord *>(r); };
+    io.MinBytes = 8;
+    return io;
+}
+
+// Real interfaces stored by name only: a layout every version shares.
+RConfigListIO InterfaceNameIO()
+{
+    RConfigListIO io;
+    io.Create = []() -> void * { return new RFileInterface; };
+    io.Read = [](void *r, FILE *f, int) {
+        ReadString(static_cast<RFileInterface *>(r)->name, f);
+        return 0;
+    };
+    io.Write = [](const void *r, FILE *f, int) {
+        WriteString(static_cast<const RFileInterface *>(r)->name, f);
+    };
+    io.Free = [](void *r) { delete static_cast<RFileInterface *>(r); };
+    return io;
+}
+
+void AddFake(RList &list, const QString &name, int id)
+{
+    list.Append(new FakeConfigRecord{name, id});
+}
+
+void FreeFakes(RList &list)
+{
+    for (int i = 0; i < list.Count; ++i)
+        delete list.At<FakeConfigRecord>(i);
+    list.Clear();
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+class ConfigFileTest : public ::testing::Test
+{
+protected:
+    orvotest::TempDir dir;
+
+    static RConfigListIO SavedInterfaceIO()
+    {
+        static const RConfigListIO saved = RConfigFile::GetListIO(R_CFG_FILE_INTERFACES);
+        return saved;
+    }
+    void SetUp() override
+    {
+        SavedInterfaceIO();
+        // Character sets belong to the document library, absent here.
+        RConfigFile::SetListIO(R_CFG_CHAR_SETS, FakeConfigIO());
+        RConfigFile::SetDefaultListsHook = [](RConfig &c) {
+            c.SetDefaultLists();
+            if (c.CharSets.Count == 0)
+                AddFake(c.CharSets, QStringLiteral("ANSI"), 1);
+        };
+        RConfigFile::DefaultListHook = [](RConfig &c, RConfigList l) {
+            if (l == R_CFG_CHAR_SETS)
+                AddFake(c.CharSets, QStringLiteral("ANSI"), 1);
+            else if (l == R_CFG_SYNTAXES)
+                c.SetDefaultSyntaxes(c.Syntaxes);
+            else if (l == R_CFG_CUSTOM_MENUS)
+                c.SetDefaultMenus(c.CustomMenus);
+            else if (l == R_CFG_NEW_FILE_TYPES)
+                c.SetDefaultNewFileTypes(c.NewFileTypes);
+        };
+        RStateBlocks::ResetAll();
+        Headless()->ClearRecord();
+    }
+    void TearDown() override
+    {
+        RConfigFile::SetListIO(R_CFG_FILE_INTERFACES, SavedInterfaceIO());
+        RConfigFile::SetDefaultListsHook = nullptr;
+        RConfigFile::DefaultListHook = nullptr;
+    }
+
+    static RHeadlessUi *Headless() { return RUiHooks::Headless(); }
+
+    // A record set up for this folder, with the fake lists filled.
+    std::unique_ptr<RConfig> MakeConfig()
+    {
+        auto c = std::make_unique<RConfig>();
+        c->ConfigFileName = dir.file(QStringLiteral("OrvoEditor170.cfg"));
+        c->BookmarkFileName = dir.file(QStringLiteral("Bookmark170.1bk"));
+        c->OldConfigNames = QStringList{dir.file(QStringLiteral("OrvoEditor%1.cfg")),
+                                        dir.file(QStringLiteral("OrvoEditor.cfg"))};
+        c->OldBookmarkNames = QStringList{dir.file(QStringLiteral("Bookmark%1.1bk")),
+                                          dir.file(QStringLiteral("Bookmark.1bk"))};
+        return c;
+    }
+    static void AddInterface(RConfig &c, const QString &name)
+    {
+        auto *fi = new RFileInterface;
+        fi->name = name;
+        c.FileInterfaces.Append(fi);
+    }
+    static void FillLists(RConfig &c)
+    {
+        AddInterface(c, QStringLiteral("MARKERXYZ"));
+        AddFake(c.CharSets, QStringLiteral("ANSI"), 1);
+        auto *h = new RHighlight;
+        h->name = QStringLiteral("&Zeros");
+        h->id = 5;
+        h->AddEntry(QStringLiteral("0"), RColor(1, 2));
+        c.Highlights.Append(h);
+        auto *s = new RSyntax;
+        s->MenuText = QStringLiteral("&C/C++");
+        s->Id = 1;
+        s->EditAs = QStringLiteral("Code");
+        s->Beautifier = 0;
+        c.Syntaxes.Append(s);
+        auto *conv = new RConverter;
+        conv->name = QStringLiteral("A&SCII to UNICODE");
+        conv->unicodeMode = 1;
+        conv->AddByteMapping(1, 2);
+        c.Converters.Append(conv);
+        auto *tool = new RExternalProgram;
+        tool->name = QStringLiteral("Program");
+        tool->arguments = QStringLiteral("%f");
+        c.ExternalTools.Append(tool);
+        auto *tb = new RToolBarInfo;
+        tb->name = QStringLiteral("Find");
+        tb->hasDefault = 0;
+        tb->items.push_back({QStringLiteral("ActionFileNew"), nullptr, nullptr});
+        c.Toolbars.Append(tb);
+        auto *m = new RCustomMenu;
+        m->name = QStringLiteral("Editor Right-Click Menu");
+        m->customised = 1;
+        RCustomMenuItem *sub = m->NewItem(0, QStringLiteral("SubmenuTools"), nullptr);
+        m->NewItem(0, QStringLiteral("ActionEditCopy"), sub);
+        c.CustomMenus.Append(m);
+    }
+    static void FreeFakeLists(RConfig &c) { FreeFakes(c.CharSets); }
+    QByteArray WriteToBytes(RConfig &c)
+    {
+        const QString path = dir.file(QStringLiteral("bytes.cfg"));
+        FILE *f = OpenFile(path, "wb");
+        RConfigFile::WriteStream(c, f);
+        std::fclose(f);
+        return ReadAll(path);
+    }
+    QByteArray WriteVersionBytes(RConfig &c, int v)
+    {
+        const QString path = dir.file(QStringLiteral("old.cfg"));
+        FILE *f = OpenFile(path, "wb");
+        RConfigFile::WriteStreamForVersion(c, f, v);
+        std::fclose(f);
+        return ReadAll(path);
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const RRecordedBox &b : Headless()->Boxes())
+            texts << b.Text;
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigFileTest, DefaultsRoundTripToEqualRecordAndIdenticalBytes)
+{
+    auto a = MakeConfig();
+    FillLists(*a);
+    a->HistorySize = 33;
+    a->StartupAction = 1;
+    a->WhitespaceSymbols[9] = 9999;
+    a->RecentFiles.Add(QStringLiteral("/x/y.bin"));
+    a->LastUpdateCheck = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    ASSERT_TRUE(RConfigFile::Write(*a));
+    const QByteArray first = ReadAll(a->ConfigFileName);
+    ASSERT_TRUE(first.endsWith(QByteArray("%CFE\x01\x00\x00\x00", 8)));
+
+    auto b = MakeConfig();
+    bool cancel = true;
+    ASSERT_TRUE(RConfigFile::Read(*b, cancel)) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(b->HistorySize, 33);
+    EXPECT_EQ(b->StartupAction, 1);
+    EXPECT_EQ(b->WhitespaceSymbols[9], 9999);
+    EXPECT_EQ(b->RecentFiles.Get(0), QStringLiteral("/x/y.bin"));
+    EXPECT_EQ(b->LastUpdateCheck, a->LastUpdateCheck);
+    ASSERT_EQ(b->Highlights.Count, 1);
+    EXPECT_TRUE(b->Highlights.At<RHighlight>(0)->SameStored(*a->Highlights.At<RHighlight>(0)));
+    EXPECT_TRUE(b->Syntaxes.At<RSyntax>(0)->SameStored(*a->Syntaxes.At<RSyntax>(0)));
+    EXPECT_TRUE(b->Converters.At<RConverter>(0)->SameStored(*a->Converters.At<RConverter>(0)));
+    EXPECT_TRUE(b->ExternalTools.At<RExternalProgram>(0)->SameStored(
+        *a->ExternalTools.At<RExternalProgram>(0)));
+    EXPECT_TRUE(b->Toolbars.At<RToolBarInfo>(0)->SameStored(*a->Toolbars.At<RToolBarInfo>(0)));
+    EXPECT_TRUE(b->CustomMenus.At<RCustomMenu>(0)->SameStored(*a->CustomMenus.At<RCustomMenu>(0)));
+    EXPECT_EQ(WriteToBytes(*b), first);
+    EXPECT_FALSE(FileExists(a->ConfigFileName + QStringLiteral(".v17013")));
+    EXPECT_FALSE(FileExists(a->ConfigFileName + QStringLiteral(".lock")));
+    FreeFakeLists(*a);
+    FreeFakeLists(*b);
+}
+
+TEST_F(ConfigFileTest, OlderVersionsReadThroughTheirGates)
+{
+    struct Case
+    {
+        int version;
+        int32_t startupStored, startupRead;
+        int32_t welcomeRead;
+        int32_t hideSplashRead;
+        int32_t separatorRead;
+        int32_t wheelStored, wheelRead;
+        int32_t animatedRead;
+    } cases[] = {
+        // v12: StartupAction and WelcomePending replaced, HideSplash absent.
+        {12, 1, 3, 1, 0, 3, 2, 2, 1},    {86, 1, 3, 1, 5, 3, 2, 2, 1},
+        {15008, 1, 3, 1, 5, 7, 2, 2, 1}, {15009, 1, 3, 1, 5, 7, 2, 2, 0},
+        {15026, 1, 1, 0, 5, 7, 2, 2, 0},
+    };
+    // Interfaces in a layout that every version shares.
+    RConfigFile::SetListIO(R_CFG_FILE_INTERFACES, InterfaceNameIO());
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.version);
+        auto src = MakeConfig();
+        AddInterface(*src, QStringLiteral("&Hex"));
+        AddFake(src->CharSets, QStringLiteral("ANSI"), 1);
+        src->StartupAction = k.startupStored;
+        src->WelcomePending = 0;
+        src->HideSplash = 5;
+        src->SeparatorWidth = 7;
+        src->MouseWheelLines = k.wheelStored;
+        src->AnimatedScrolling = 0;
+        WriteAll(src->ConfigFileName, WriteVersionBytes(*src, k.version));
+        auto dst = MakeConfig();
+        bool cancel = false;
+        ASSERT_TRUE(RConfigFile::Read(*dst, cancel))
+            << BoxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dst->StartupAction, k.startupRead);
+        EXPECT_EQ(dst->WelcomePending, k.welcomeRead);
+        EXPECT_EQ(dst->HideSplash, k.hideSplashRead);
+        EXPECT_EQ(dst->SeparatorWidth, k.separatorRead);
+        EXPECT_EQ(dst->MouseWheelLines, k.wheelRead == 2 && k.version <= 15007 ? 3 : k.wheelRead);
+        EXPECT_EQ(dst->AnimatedScrolling, k.animatedRead);
+        // An older file under the current name is kept as its ".v" copy.
+        EXPECT_TRUE(
+            FileExists(src->ConfigFileName + QStringLiteral(".v") + QString::number(k.version)));
+        QFile::remove(src->ConfigFileName + QStringLiteral(".v") + QString::number(k.version));
+        FreeFakeLists(*src);
+        FreeFakeLists(*dst);
+    }
+}
+
+TEST_F(ConfigFileTest, RefusedFilesShowTheirTextsAndKeepACopy)
+{
+    auto c = MakeConfig();
+    const QString name = c->ConfigFileName;
+    bool cancel = false;
+
+    WriteAll(name, QByteArray("%XYZ\x01\x00\x00\x00", 8));
+    EXPECT_FALSE(RConfigFile::Read(*c, cancel));
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("The configuration file '") + name +
+                                       QStringLiteral("' is corrupt. File will be overwritten.")));
+    EXPECT_TRUE(BoxTexts()[0].contains(name + QStringLiteral(".v0")));
+    EXPECT_EQ(ReadAll(name + QStringLiteral(".v0")), QByteArray("%XYZ\x01\x00\x00\x00", 8));
+    Headless()->ClearRecord();
+
+    WriteAll(name, QByteArray("%CFG\x0b\x00\x00\x00", 8));
+    EXPECT_FALSE(RConfigFile::Read(*c, cancel));
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(
+        BoxTexts()[0].endsWith(QStringLiteral("The configuration file '") + name +
+                               QStringLiteral("' is an old version and could not be loaded.")));
+    Headless()->ClearRecord();
+
+    // Newer file with the fallback beside it: the question; headless answers Cancel.
+    WriteAll(name, QByteArray("%CFG\x00\x00\x01\x00", 8));
+    WriteAll(name + QStringLiteral(".v17013"), QByteArray("%CFG", 4));
+    EXPECT_FALSE(RConfigFile::Read(*c, cancel));
+    EXPECT_TRUE(cancel);
+    const QList<RRecordedBox> boxes = Headless()->Boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].Text.startsWith(
+        QStringLiteral("The current Orvo Editor configuration file is from a newer version")));
+    ASSERT_GE(boxes[0].Buttons.size(), 3);
+    EXPECT_EQ(boxes[0].Buttons[0].Caption, QStringLiteral("&Load Old File"));
+    EXPECT_EQ(boxes[0].Buttons[1].Caption, QStringLiteral("&Reset"));
+    EXPECT_EQ(boxes[0].Buttons[2].Caption, QStringLiteral("&Cancel"));
+    EXPECT_EQ(ReadAll(name + QStringLiteral(".v65536")), QByteArray("%CFG\x00\x00\x01\x00", 8));
+    Headless()->ClearRecord();
+
+    // Without a fallback it is read as the current layout: here corrupt.
+    QFile::remove(name + QStringLiteral(".v17013"));
+    EXPECT_FALSE(RConfigFile::Read(*c, cancel));
+    const QStringList texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("newer version")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("The configuration file '") + name +
+                                  QStringLiteral("' is corrupt.")));
+    EXPECT_FALSE(FileExists(name + QStringLiteral(".lock")));
+    FreeFakeLists(*c);
+}
+
+TEST_F(ConfigFileTest, DamagedFilesChangeNothingAndAllocateNothingLarge)
+{
+    auto src = MakeConfig();
+    FillLists(*src);
+    ASSERT_TRUE(RConfigFile::Write(*src));
+    const QByteArray good = ReadAll(src->ConfigFileName);
+
+    // The interface count claims 2^31 - 1 records.
+    const QByteArray marker = QByteArray("M\0A\0R\0K\0E\0R\0X\0Y\0Z\0", 18);
+    const int at = good.indexOf(marker);
+    ASSERT_GT(at, 8);
+    QByteArray huge = good.left(at - 8);
+    const int32_t claim = 0x7FFFFFFF;
+    huge.append(reinterpret_cast<const char *>(&claim), 4);
+    huge.append(good.mid(at - 4, 52));
+    WriteAll(src->ConfigFileName, huge);
+
+    auto live = MakeConfig();
+    live->HistorySize = 77;
+    bool cancel = false;
+    EXPECT_FALSE(RConfigFile::Read(*live, cancel));
+    EXPECT_EQ(live->HistorySize, 77);
+    EXPECT_FALSE(FileExists(live->ConfigFileName + QStringLiteral(".lock")));
+    FreeFakeLists(*live);
+
+    // Cut anywhere: refused, nothing applied.
+    for (int len = 8; len < good.size() - 4; len += 131) {
+        WriteAll(src->ConfigFileName, good.left(len));
+        EXPECT_FALSE(RConfigFile::Read(*live, cancel)) << len;
+        EXPECT_EQ(live->HistorySize, 77) << len;
+        FreeFakeLists(*live);
+    }
+    FreeFakeLists(*src);
+}
+
+TEST_F(ConfigFileTest, WriteFailureKeepsOldFileAndReportsFailure)
+{
+    auto c = MakeConfig();
+    FillLists(*c);
+    // The target is a folder: the replacement cannot happen.
+    ASSERT_TRUE(MakePath(c->ConfigFileName));
+    EXPECT_FALSE(RConfigFile::Write(*c));
+    EXPECT_TRUE(DirectoryExists(c->ConfigFileName));
+    ASSERT_FALSE(BoxTexts().isEmpty());
+    EXPECT_TRUE(BoxTexts().last().endsWith(QStringLiteral("Error writing to the file '") +
+                                           c->ConfigFileName + QStringLiteral("' (-2).")));
+    EXPECT_FALSE(FileExists(c->ConfigFileName + QStringLiteral(".tmp")));
+    FreeFakeLists(*c);
+}
+
+TEST_F(ConfigFileTest, OlderFileIsTakenOver)
+{
+    RConfigFile::SetListIO(R_CFG_FILE_INTERFACES, InterfaceNameIO());
+    auto src = MakeConfig();
+    AddInterface(*src, QStringLiteral("&Hex"));
+    AddFake(src->CharSets, QStringLiteral("ANSI"), 1);
+    src->HistorySize = 21;
+    WriteAll(dir.file(QStringLiteral("OrvoEditor150.cfg")), WriteVersionBytes(*src, 15000));
+    auto c = MakeConfig();
+    bool cancel = false;
+    ASSERT_TRUE(RConfigFile::Read(*c, cancel)) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c->HistorySize, 21);
+    EXPECT_FALSE(FileExists(c->ConfigFileName));
+    EXPECT_FALSE(FileExists(c->ConfigFileName + QStringLiteral(".v15000")));
+    ASSERT_TRUE(RConfigFile::Write(*c));
+    EXPECT_TRUE(FileExists(c->ConfigFileName));
+    FreeFakeLists(*src);
+    FreeFakeLists(*c);
+}
+
+TEST_F(ConfigFileTest, StartupReadAndLock)
+{
+    auto c = MakeConfig();
+    FillLists(*c);
+    c->OnlyOneInstance = 0;
+    c->HideSplash = 1;
+    ASSERT_TRUE(RConfigFile::Write(*c));
+    auto d = MakeConfig();
+    EXPECT_FALSE(RConfigFile::ReadStartup(*d));
+    EXPECT_EQ(d->HideSplash, 1);
+    WriteAll(c->ConfigFileName, QByteArray("%BAD", 4));
+    EXPECT_TRUE(RConfigFile::ReadStartup(*d));
+
+    d->OnlyOneInstance = 1;
+    EXPECT_FALSE(RConfigFile::IsStartupLocked(*d));
+    RConfigFile::CreateLockFile(*d);
+    EXPECT_TRUE(RConfigFile::IsStartupLocked(*d));
+    d->OnlyOneInstance = 0;
+    EXPECT_FALSE(RConfigFile::IsStartupLocked(*d));
+    RConfigFile::DeleteLockFile(*d);
+    FreeFakeLists(*c);
+}
