@@ -26,6 +26,7 @@ RCompile::~RCompile()
     delete SavedExpansions[1];
     delete Files;
     delete CallStack;
+    delete WatchResults;
 }
 
 void RCompile::Clear(bool freeVariables)
@@ -54,8 +55,10 @@ void RCompile::Clear(bool freeVariables)
     ReturnValue = nullptr;
     FreeStringPool();
 
-    FreeVariableList(Variables);
-    Variables = nullptr;
+    if (freeVariables) {
+        FreeVariableList(Variables);
+        Variables = nullptr;
+    }
     FreeFunctions();
     CloseIncludeFiles();
     if (SourceFiles) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -109,6 +110,10 @@ class RCompile : public QObject
 {
 public:
     enum { MaxShownWarnings = 100, MessageBufferSize = 4096 };
+    // Stack for a thread that runs programs: the deepest tree the parser
+    // builds (10000 stack entries) recursing through the evaluator, with
+    // room for sanitizer builds.
+    static constexpr unsigned InterpreterStackSize = 256u * 1024u * 1024u;
 
     QString FileName;
     RNode *NodePoolFirst = nullptr;
@@ -202,6 +207,7 @@ public:
     // The reporter of the thread running the program, taken once per run
     // so the per-statement poll stays cheap.
     RProgress *RunProgress = nullptr;
+    const std::atomic<int32_t> *RunCancelFlag = nullptr; // its cancel flag
 
     // Errors, warnings and output reported by this compile, in order.
     QList<RCompileReport> Reports;
@@ -321,13 +327,29 @@ public:
                 const QStringList &arguments, Rint64 startOffset, Rint64 limitSize,
                 bool resetPositions, int blankLines);
     int Run();
+    // Parses every top-level variable's name as a watch expression; a watch
+    // that does not parse becomes a text row with the message.
+    int CompileWatches();
+    void MakeTextRow(RVariable *variable, const QString &text);
     void RunNextProgram(bool printResults, RNode **iterator);
 
     // ---- Statements.
     int Execute(RNode *statement, bool inForInit);
     void ExecuteFor(RNode *node);
     void ExecuteSwitch(RNode *node);
-    void CheckCancel(RNode *node, Rint64 amount);
+    // Every statement and expression polls: the cancel flag each time, the
+    // clock every eleventh time.
+    void CheckCancel(RNode *node, Rint64 amount)
+    {
+        if (amount == 0 && RunCancelFlag && PollCount < 10 && !CurrentFunction &&
+            !OnDemandVariable && RunCancelFlag->load(std::memory_order_relaxed) == 0) {
+            ++PollCount;
+            return;
+        }
+        CheckCancelSlow(node, amount);
+    }
+    void CheckCancelSlow(RNode *node, Rint64 amount);
+    static int PollCount; // polls since the last clock read, shared by all compiles
     void CheckMisplaced();
     void SetReturnValue(const RValue &value, bool print);
 

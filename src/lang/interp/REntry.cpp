@@ -78,8 +78,7 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     FILE *input = nullptr;
     try {
         if (compileType == 4) {
-            // Each watch parses on its own; the rows are built by the watch code.
-            result = 0;
+            result = CompileWatches();
         } else {
             try {
                 tempName = Preprocess(textPath, runMode, blankLines);
@@ -125,6 +124,51 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     return result;
 }
 
+int RCompile::CompileWatches()
+{
+    if (!WatchResults)
+        WatchResults = new RList;
+    WatchResults->Clear();
+    int result = 0;
+    int count = Variables ? Variables->Count : 0;
+    for (int i = 0; i < count; ++i) {
+        RVariable *watch = Variables->At<RVariable>(i);
+        LastError.clear();
+        QByteArray text(watch->Name ? watch->Name : "");
+        int parsed;
+        {
+            RFrontEndSession session(this);
+            void *buffer = ScannerStartText(text.constData(), text.size());
+            parsed = ParseProgram();
+            ScannerEndText(buffer);
+        }
+        result = parsed == 0 ? 0 : -1;
+        WatchResults->Append(reinterpret_cast<void *>(static_cast<intptr_t>(result)));
+        if (result != 0)
+            MakeTextRow(watch, QStringLiteral("(") + LastError + QStringLiteral(")"));
+    }
+    return result;
+}
+
+void RCompile::MakeTextRow(RVariable *variable, const QString &text)
+{
+    FreeVariableList(variable->Members);
+    variable->Members = nullptr;
+    variable->Start = 0;
+    variable->Size = 0;
+    variable->ReadFunction = variable->WriteFunction = variable->SizeFunction = 0;
+    variable->HiddenFunction = 0;
+    variable->Comment = variable->DisplayName = 0;
+    variable->Disasm = 0;
+    if (!variable->Value)
+        variable->Value = new RValue;
+    QByteArray bytes = text.toUtf8();
+    variable->Value->SetBytes(bytes.constData(), bytes.size(), true);
+    variable->TypeIndex = 0;
+    variable->Flags = VF_LOCAL | VF_TEXT_ONLY;
+    variable->ArrayCount = variable->Value->Length;
+}
+
 void RCompile::RunNextProgram(bool printResults, RNode **iterator)
 {
     RNode *node = (iterator && *iterator) ? (*iterator)->PoolNext : NodePoolFirst;
@@ -157,6 +201,7 @@ int RCompile::Run()
     ControlNode = nullptr;
     RProgress *progress = RProgress::Begin(0);
     RunProgress = progress;
+    RunCancelFlag = progress ? &progress->CancelReason : nullptr;
     int result = 0;
     try {
         RunNextProgram(PrintResults != 0, nullptr);
@@ -171,6 +216,7 @@ int RCompile::Run()
     if (progress)
         progress->End();
     RunProgress = nullptr;
+    RunCancelFlag = nullptr;
     CurrentStruct = nullptr;
     Busy = 0;
     HasRun = 1;

@@ -10,16 +10,21 @@
 #include "lang/interp/RVariable.h"
 #include <atomic>
 #include <cstring>
+#include <ctime>
 
 // Thins out the clock reads of the cancellation poll; shared by every
 // compile without a lock, a lost count is harmless.
-struct RCancelPoll
+int RCompile::PollCount = 0;
+static Rint64 gLastPollUpdate = 0;
+
+// Milliseconds of a coarse monotonic clock: the poll only needs to tell
+// whether two seconds passed, and reads it often.
+static Rint64 PollClockMs()
 {
-    static int Count;
-    static Rint64 LastUpdate;
-};
-int RCancelPoll::Count = 0;
-Rint64 RCancelPoll::LastUpdate = 0;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return Rint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 static std::atomic<RBuiltinCallHandler> gBuiltinCallHandler{nullptr};
 
@@ -30,7 +35,7 @@ void InstallBuiltinCallHandler(RBuiltinCallHandler handler)
 
 // ---------------------------------------------------------------- cancellation
 
-void RCompile::CheckCancel(RNode *node, Rint64 amount)
+void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
 {
     if (CurrentFunction || OnDemandVariable)
         return;
@@ -39,12 +44,12 @@ void RCompile::CheckCancel(RNode *node, Rint64 amount)
         return;
     if (amount > 0) {
         progress->Update(amount);
-    } else if (++RCancelPoll::Count > 10) {
-        RCancelPoll::Count = 0;
-        Rint64 now = GetElapsedMs();
-        if (now - RCancelPoll::LastUpdate >= 2000) {
+    } else if (++PollCount > 10) {
+        PollCount = 0;
+        Rint64 now = PollClockMs();
+        if (now - gLastPollUpdate >= 2000) {
             progress->Update(-1);
-            RCancelPoll::LastUpdate = now;
+            gLastPollUpdate = now;
         }
     }
     if (progress->IsCancelled()) {
@@ -393,6 +398,9 @@ bool RCompile::EvaluateCondition(RNode *node)
     if (!node)
         return false;
     RValue value = Evaluate(node, false);
+    // Integers compare with 0 as their bits do.
+    if (value.Type >= RV_CHAR && value.Type <= RV_UINT64)
+        return value.ToUInt64() != 0;
     RValue zero;
     zero.InitScalar(RV_UINT, 0);
     int compared = value.Compare(zero);
@@ -520,6 +528,18 @@ RValue RCompile::EvaluateCall(RNode *node)
     Error(node, "Function '%s' is undefined.", node->Name);
 }
 
+// Copies a value; scalars without the call.
+static inline void CopyValueFast(RValue &target, const RValue &source)
+{
+    if (!RValue::IsArrayType(source.Type) && !RValue::IsArrayType(target.Type)) {
+        target.Type = source.Type;
+        target.Length = source.Length;
+        target.UInt64 = source.UInt64;
+    } else {
+        target.Assign(source);
+    }
+}
+
 static RValue ReferenceTo(RVariable *variable)
 {
     RValue value;
@@ -538,7 +558,7 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
     switch (node->Kind) {
     case NODE_CONSTANT:
         if (node->Value)
-            result = *node->Value;
+            CopyValueFast(result, *node->Value);
         return result;
     case NODE_VARIABLE:
     case NODE_THIS:
@@ -551,7 +571,7 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
         RTemporaryGuard guard{variable};
         if (!variable->Value)
             Error(node, "Incompatible types for operation.");
-        result = *variable->Value;
+        CopyValueFast(result, *variable->Value);
         return result;
     }
     case NODE_FUNCTION_CALL:
@@ -572,7 +592,7 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
             Error(node, increment ? "Incompatible types for increment operation."
                                   : "Incompatible types for decrement operation.");
         if (post)
-            result = *variable->Value;
+            CopyValueFast(result, *variable->Value);
         RValue one;
         one.InitScalar(RV_UINT, 1);
         int done = increment ? variable->Value->AddAssign(one) : variable->Value->SubAssign(one);
@@ -580,7 +600,7 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
             Error(node, increment ? "Incompatible types for increment operation."
                                   : "Incompatible types for decrement operation.");
         if (!post)
-            result = *variable->Value;
+            CopyValueFast(result, *variable->Value);
         guard.Variable = nullptr;
         WriteVariable(node->Left, variable, true);
         return result;

@@ -1,12 +1,15 @@
 #include "TestUtil.h"
 #include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/ROutputSink.h"
+#include "lang/interp/RVariable.h"
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -215,4 +218,83 @@ TEST(Run, CancelStopsWithMinusTwo)
     // Leave the reporter as other tests expect it: idle and not cancelled.
     RProgress::GetForThread()->Start(0);
     RProgress::GetForThread()->Finish();
+}
+
+TEST(Run, CalculatorPrintsTheExpressionAndWidensProducts)
+{
+    orvotest::TempDir dir;
+    QString path = dir.path() + "/calc.1sc";
+    WriteFile(path, "(short)300 * (short)300");
+    RCompile compile;
+    ASSERT_EQ(
+        compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 1, {}, 0, 0, false, 0), 0);
+    ASSERT_EQ(compile.Run(), 0);
+    ASSERT_FALSE(compile.Reports.isEmpty());
+    // short times short is an int in the calculator.
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 90000 [15F90h]"));
+}
+
+TEST(Run, WatchesThatDoNotParseBecomeTextRows)
+{
+    RCompile compile;
+    compile.Variables = new RQuickList;
+    for (const char *text : {"a + 1", "a +", "b * 2"}) {
+        RVariable *watch = new RVariable;
+        watch->Name = new char[strlen(text) + 1];
+        strcpy(watch->Name, text);
+        compile.Variables->Add(watch->Name, watch, false);
+    }
+    EXPECT_EQ(compile.Compile("watch", RUN_SCRIPT, QString(), nullptr, nullptr, 0, 0, 4, {}, 0, 0,
+                              false, 0),
+              0);
+    ASSERT_NE(compile.WatchResults, nullptr);
+    ASSERT_EQ(compile.WatchResults->Count, 3);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(compile.WatchResults->Get(0)), 0);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(compile.WatchResults->Get(1)), -1);
+    RVariable *failed = compile.Variables->At<RVariable>(1);
+    EXPECT_EQ(failed->Flags, uint64_t(0x20000008));
+    EXPECT_STREQ(failed->Value->Str, "(Unexpected end of file.)");
+    // Nothing reaches the output in a watch compile.
+    EXPECT_TRUE(compile.Reports.isEmpty());
+    // One program root per watch that parsed.
+    int programs = 0;
+    for (RNode *node = compile.NodePoolFirst; node; node = node->PoolNext)
+        programs += node->Kind == NODE_PROGRAM;
+    EXPECT_EQ(programs, 2);
+}
+
+TEST(Run, DeepExpressionsRunOnTheInterpreterStack)
+{
+    // The deepest tree the parser stack allows, evaluated on a thread with
+    // the interpreter's stack size.
+    orvotest::TempDir dir;
+    QString path = dir.path() + "/deep.1sc";
+    QByteArray minus;
+    for (int i = 0; i < 9980; ++i)
+        minus += "- ";
+    WriteFile(path, "return " + minus + "1;\n");
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, path), 0);
+    int result = 99;
+    QThread *thread = QThread::create([&] { result = compile.Run(); });
+    thread->setStackSize(RCompile::InterpreterStackSize);
+    thread->start();
+    thread->wait();
+    delete thread;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 1 [1h]"));
+}
+
+TEST(Parser, OverlongDirectivesAreCut)
+{
+    orvotest::TempDir dir;
+    QString path = dir.path() + "/long.1sc";
+    WriteFile(path,
+              "#define LONG " + QByteArray(9000, '1') + "\n#error " + QByteArray(9000, 'e') + "\n");
+    RCompile compile;
+    EXPECT_EQ(CompileFile(compile, path), -1);
+    ASSERT_FALSE(compile.Reports.isEmpty());
+    // The rest of the value after the cut is read as program text, which
+    // the preprocessor copies; the #error line then ends the compile.
+    EXPECT_TRUE(compile.Reports.last().Text.startsWith("Error: eeee"));
 }
