@@ -405,6 +405,22 @@ int32_t RFileInterface::GetHighlightId(int index) const
     return highlights->Items[index];
 }
 
+void RFileInterface::SortHighlights(RConfig *config)
+{
+    if (!highlights || highlights->Count < 2 || !config)
+        return;
+    std::vector<std::pair<int, int32_t>> keyed;
+    keyed.reserve(size_t(highlights->Count));
+    for (int i = 0; i < highlights->Count; ++i)
+        keyed.emplace_back(config->IndexOfHighlight(highlights->Items[i]), highlights->Items[i]);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const std::pair<int, int32_t> &a, const std::pair<int, int32_t> &b) {
+                  return a.first > b.first;
+              });
+    for (int i = 0; i < highlights->Count; ++i)
+        highlights->Items[i] = keyed[size_t(i)].second;
+}
+
 void RFileInterface::ResetMiniMap(bool text)
 {
     miniMapShown = 1;
