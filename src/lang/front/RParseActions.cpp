@@ -423,12 +423,21 @@ RNode *MakeTypedef(RNode *type, RNode *list)
             existingType->BaseType == TYPE_BASE_STRUCT && !existingType->Body) {
             if (declarator->Left)
                 return compile->CompileError(declarator, "Syntax error in typedef array.");
+            uint64_t completedFlags = flags;
+            RAttributeSet completed = attributes;
+            compile->ApplyAttributes(declarator->Third, &completedFlags, &completed);
             existingType->Body = resolved->Body;
-            existingType->Flags = flags;
+            existingType->Flags = completedFlags;
             existingType->Node = declarator;
+            existingType->FgColor = completed.FgColor;
+            existingType->BgColor = completed.BgColor;
+            existingType->Comment = completed.Comment;
+            existingType->DisplayName = completed.DisplayName;
             continue;
         }
         uint64_t newFlags = flags;
+        RAttributeSet newAttributes = attributes;
+        compile->ApplyAttributes(declarator->Third, &newFlags, &newAttributes);
         int arraySize = resolved->ArraySize;
         if (declarator->Left) {
             if (resolved->ArraySize >= 0 || (flags & TF_STRING))
@@ -450,12 +459,18 @@ RNode *MakeTypedef(RNode *type, RNode *list)
             int made = compile->DefineType(declarator, declarator->Name, base, newFlags, arraySize,
                                            resolved->Body);
             if (made >= USER_TYPE_BASE) {
-                RType *made_type = compile->GetType(made);
-                made_type->EnumConstants = resolved->EnumConstants;
-                made_type->FgColor = attributes.FgColor;
-                made_type->BgColor = attributes.BgColor;
-                made_type->Comment = attributes.Comment;
-                made_type->DisplayName = attributes.DisplayName;
+                RType *madeType = compile->GetType(made);
+                madeType->EnumConstants = resolved->EnumConstants;
+                madeType->FgColor = newAttributes.FgColor;
+                madeType->BgColor = newAttributes.BgColor;
+                madeType->Comment = newAttributes.Comment;
+                madeType->DisplayName = newAttributes.DisplayName;
+                madeType->ReadFunction = newAttributes.ReadFunction;
+                madeType->WriteFunction = newAttributes.WriteFunction;
+                madeType->SizeFunction = newAttributes.SizeFunction;
+                madeType->PosFunction = newAttributes.PosFunction;
+                madeType->HiddenFunction = newAttributes.HiddenFunction;
+                madeType->Disasm = newAttributes.Disasm;
             }
         } else {
             bool equal = existingType->BaseType == base && existingType->Flags == newFlags &&

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
@@ -551,6 +552,13 @@ void RPreprocessorRun::Run()
 
 // ---------------------------------------------------------------- RCompile side
 
+static std::atomic<RPageCopyWriter> gPageCopyWriter{nullptr};
+
+void InstallPageCopyWriter(RPageCopyWriter writer)
+{
+    gPageCopyWriter.store(writer);
+}
+
 static FILE *OpenForReading(const QString &path)
 {
     return fopen(QFile::encodeName(path).constData(), "rb");
@@ -716,14 +724,23 @@ FILE *RCompile::OpenIncludeFile(const QString &name, int *fileIndex)
     QString path = FindIncludeFile(clean);
     if (path.isEmpty())
         return nullptr;
-    // Edited pages would be read through a temporary copy of their text;
-    // the page interface is not wired here yet, so the file on disk is read.
-    FILE *stream = OpenForReading(path);
+    // A page with unsaved changes of the file is read through a copy.
+    QString copy;
+    if (RPageCopyWriter writer = gPageCopyWriter.load())
+        copy = writer(this, path);
+    FILE *stream = copy.isEmpty() ? nullptr : OpenForReading(copy);
+    if (!stream) {
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        copy.clear();
+        stream = OpenForReading(path);
+    }
     if (!stream)
         return nullptr;
     RSourceFile *record = new RSourceFile;
     record->Stream = stream;
     record->Path = path;
+    record->CopyPath = copy;
     SourceFiles->Append(record);
     *fileIndex = SourceFiles->Count - 1;
     return stream;

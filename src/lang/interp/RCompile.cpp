@@ -365,10 +365,32 @@ void RCompile::WriteOutput(int mayShow, int flags, const QString &text)
 void RCompile::EmitOutput(int mayShow, int flags, const QString &text)
 {
     if (IsInspector || IsBookmark || OnDemandVariable || CurrentFunction) {
+        // Special compile modes show a trace of their output in the status bar.
         QString trace = StripHtml(text.section(QLatin1Char('\n'), 0, 0));
         if (IsInspector && !IsBookmark) {
             ShowStatusWarning(QStringLiteral("Inspector template: ") + trace, -1);
             return;
+        }
+        if (OnDemandVariable) {
+            QString name = QString::fromUtf8(OnDemandVariable->Name ? OnDemandVariable->Name : "");
+            if (IsBookmark) {
+                ShowStatusWarning(QStringLiteral("Defining bookmark '") + name +
+                                      QStringLiteral("': ") + trace,
+                                  -1);
+                return;
+            }
+            if (flags & 4)
+                ShowStatusWarning(QStringLiteral("Defining variable '") + name +
+                                      QStringLiteral("': ") + trace,
+                                  -1);
+        } else if (CurrentFunction && !CustomCall && (flags & 4) && !Paused) {
+            if (CurrentFunction->Node && CurrentFunction->Node->Name)
+                ShowStatusWarning(QStringLiteral("Function '") +
+                                      QString::fromUtf8(CurrentFunction->Node->Name) +
+                                      QStringLiteral("': ") + trace,
+                                  -1);
+            if (CurrentFunction->Expression)
+                ShowStatusWarning(QStringLiteral("Expression: ") + trace, -1);
         }
     }
     QString whole = text;

@@ -22,6 +22,7 @@ class RFile;
 class TFormEdit;
 class RCompileConnect;
 class RRangeList;
+class RCompile;
 class RProgress;
 struct RVariable;
 struct RUserFunction;
@@ -93,6 +94,13 @@ struct RLineMapEntry
     int32_t Line;
     int32_t File;
 };
+
+// Open editor pages stand in for the files they show: when a page shows
+// the file at path with unsaved changes it writes its text to a temporary
+// copy, marks its undo position and returns the copy's path; otherwise
+// empty. Installed by the main window; without it files are read from disk.
+using RPageCopyWriter = QString (*)(RCompile *compile, const QString &path);
+void InstallPageCopyWriter(RPageCopyWriter writer);
 
 // Run modes.
 enum : int { RUN_TEMPLATE = 0, RUN_SCRIPT = 1, RUN_RESTRICTED = 2 };
@@ -373,6 +381,9 @@ public:
     int InitializeVariable(RNode *declarator, RVariable *variable, RNode *initialiser,
                            int baseType);
     void DeleteVariable(RVariable *variable);
+    // Applies a NODE_ATTRIBUTE_LIST chain to variable flags and, when given,
+    // to the attribute set of a declaration.
+    void ApplyAttributes(RNode *attributeList, uint64_t *flags, RAttributeSet *attributes);
 
 private:
     void WriteErrorLine(int line, int column, const char *message, int *debug);

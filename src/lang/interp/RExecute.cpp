@@ -896,6 +896,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     for (RNode *element = list; element && ControlState == 0; element = element->Right) {
         RNode *declarator = element->Left;
         uint64_t variableFlags = flags;
+        RAttributeSet declaratorAttributes = attributes;
         if (declarator->Fifth && baseType != TYPE_BASE_STRUCT)
             Error(declarator,
                   "Invalid arguments. Arguments are only allowed on structs and unions.");
@@ -909,6 +910,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             if (flags & (VF_CONST | VF_LOCAL))
                 Error(declarator, "Bitfield not allowed on local or const variable.");
         }
+        ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
         if (inForInit)
             variableFlags |= VF_LOCAL;
         int arrayCount = -1;
@@ -950,9 +952,9 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             Error(declarator, "Template variables need a document to lie on.");
         if (baseType == RV_OPCODE)
             Error(declarator, "Local opcodes not currently supported.");
-        RVariable *variable =
-            CreateVariable(declarator, declarator->Name, typeIndex, baseType,
-                           variableFlags | VF_LOCAL, arrayCount, true, &attributes, inForInit);
+        RVariable *variable = CreateVariable(declarator, declarator->Name, typeIndex, baseType,
+                                             variableFlags | VF_LOCAL, arrayCount, true,
+                                             &declaratorAttributes, inForInit);
         if (declarator->Right)
             result = InitializeVariable(declarator, variable, declarator->Right, baseType);
     }

@@ -210,3 +210,82 @@ void RCompile::DeleteVariable(RVariable *variable)
 {
     FreeVariable(variable);
 }
+
+// ---------------------------------------------------------------- attributes
+
+void RCompile::ApplyAttributes(RNode *attributeList, uint64_t *flags, RAttributeSet *attributes)
+{
+    for (RNode *element = attributeList; element; element = element->Right) {
+        RNode *node = element->Left;
+        if (!node || node->Kind != NODE_ATTRIBUTE)
+            continue;
+        const RNodeAttribute *a = node->Attribute();
+        uint64_t f = a->AttrFlags;
+        auto replace = [&](uint64_t mask, uint64_t set) { *flags = (*flags & ~mask) | set; };
+        if (f & (0x4000 | 0x8000))
+            replace(0x4000 | 0x8000, f & (0x4000 | 0x8000));
+        if (f & (0x400000000ull | 0x800000000ull))
+            replace(0x400000000ull | 0x800000000ull, f & (0x400000000ull | 0x800000000ull));
+        if (f & 0x2000)
+            replace(0x300000ull | 0x200000000ull, f & (0x2000 | 0x300000ull | 0x200000000ull));
+        if (f & (7ull << 36))
+            replace(7ull << 36, f & (7ull << 36));
+        struct FunctionAttribute
+        {
+            uint64_t Bit;
+            int16_t Index;
+            uint16_t RAttributeSet::*Slot;
+        };
+        const FunctionAttribute functions[] = {
+            {0x20000, a->AttrRead, &RAttributeSet::ReadFunction},
+            {0x10000, a->AttrWrite, &RAttributeSet::WriteFunction},
+            {0x20, a->AttrSize, &RAttributeSet::SizeFunction}};
+        for (const FunctionAttribute &fa : functions) {
+            if (!(f & fa.Bit))
+                continue;
+            if (fa.Index == -1) {
+                *flags &= ~fa.Bit;
+                if (attributes)
+                    attributes->*fa.Slot = 0xffff;
+            } else {
+                *flags |= fa.Bit;
+                if (attributes)
+                    attributes->*fa.Slot = static_cast<uint16_t>(fa.Index);
+            }
+        }
+        if (f & (0x400 | 0x800))
+            replace(0x400 | 0x800, f & (0x400 | 0x800));
+        if (f & 0x200)
+            *flags |= 0x200;
+        if (f & (0x80 | 0x100))
+            replace(0x80 | 0x100 | (1ull << 42), f & (0x80 | 0x100));
+        if (f & (1ull << 42)) {
+            replace(0x80 | 0x100 | (1ull << 42), 1ull << 42);
+            if (attributes)
+                attributes->HiddenFunction = static_cast<uint16_t>(a->AttrHidden);
+        }
+        if (f & ((1ull << 40) | (1ull << 41))) {
+            replace((1ull << 40) | (1ull << 41), f & ((1ull << 40) | (1ull << 41)));
+            if (attributes)
+                attributes->PosFunction = static_cast<uint16_t>(a->AttrPos);
+        }
+        if (a->AttrFgColor != 0xFEFFFFFFu)
+            replace(0x4, f & 0x4);
+        if (a->AttrBgColor != 0xFEFFFFFFu)
+            replace(0x2, f & 0x2);
+        if (a->AttrDisasm)
+            replace(0x1, f & 0x1);
+        if (!attributes)
+            continue;
+        if (a->AttrComment)
+            attributes->Comment = a->AttrComment;
+        if (a->AttrName)
+            attributes->DisplayName = a->AttrName;
+        if (a->AttrFgColor != 0xFEFFFFFFu)
+            attributes->FgColor = a->AttrFgColor;
+        if (a->AttrBgColor != 0xFEFFFFFFu)
+            attributes->BgColor = a->AttrBgColor;
+        if (a->AttrDisasm)
+            attributes->Disasm = static_cast<uint16_t>(a->AttrDisasm);
+    }
+}

@@ -298,3 +298,55 @@ TEST(Parser, OverlongDirectivesAreCut)
     // the preprocessor copies; the #error line then ends the compile.
     EXPECT_TRUE(compile.Reports.last().Text.startsWith("Error: eeee"));
 }
+
+// Stands in for an edited page of inc.h: its unsaved text says y, not x.
+static QString EditedPageCopy(RCompile *, const QString &path)
+{
+    if (!path.endsWith("/inc.h"))
+        return QString();
+    QString copy = path + ".copy";
+    WriteFile(copy, "int y = 5;\n");
+    return copy;
+}
+
+TEST(LineMap, EditedPagesAreReadThroughTheirCopy)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/main.1sc";
+    WriteFile(dir.path() + "/inc.h", "int x = 1;\n");
+    WriteFile(main, "#include \"inc.h\"\nreturn y;\n");
+    InstallPageCopyWriter(EditedPageCopy);
+    RCompile compile;
+    int compiled = CompileFile(compile, main);
+    InstallPageCopyWriter(nullptr);
+    ASSERT_EQ(compiled, 0);
+    // The copy is gone once the compile has ended.
+    EXPECT_FALSE(QFile::exists(dir.path() + "/inc.h.copy"));
+    ASSERT_EQ(compile.Run(), 0);
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 5 [5h]"));
+    // Messages name the file, not the copy.
+    EXPECT_EQ(compile.SourceFiles->At<RSourceFile>(1)->Path, dir.path() + "/inc.h");
+}
+
+TEST(Run, DeclaratorAttributesOverrideTheType)
+{
+    orvotest::TempDir dir;
+    QString path = dir.path() + "/attrs.1sc";
+    WriteFile(path, "typedef int T<format=octal, hidden=true, comment=\"type\">;\n"
+                    "local T a<format=hex, hidden=false, read=NULL>;\n"
+                    "local T b;\n");
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, path), 0);
+    ASSERT_EQ(compile.Run(), 0);
+    RVariable *a = static_cast<RVariable *>(compile.Variables->Find("a"));
+    RVariable *b = static_cast<RVariable *>(compile.Variables->Find("b"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Flags & 0x300000, uint64_t(0x100000)); // hex
+    EXPECT_EQ(a->Flags & 0x180, uint64_t(0x80));        // hidden false
+    EXPECT_EQ(a->Flags & 0x20000, uint64_t(0));         // no read function
+    EXPECT_EQ(a->ReadFunction, 0xffff);
+    EXPECT_EQ(b->Flags & 0x300000, uint64_t(0x200000)); // octal from the type
+    EXPECT_EQ(b->Flags & 0x180, uint64_t(0x100));
+    ASSERT_GT(b->Comment, 0x40000000);
+    EXPECT_STREQ(compile.GetString(b->Comment - 0x40000000), "type");
+}
