@@ -160,10 +160,11 @@ static bool ReadBookmarkConstant(RBookmarkStore::Constant &c, FILE *stream, int 
     return bytes == 0 || std::fread(c.data.data(), size_t(bytes), 1, stream) == 1;
 }
 
-static void WriteBookmarkConstant(const RBookmarkStore::Constant &c, FILE *stream)
+static void WriteBookmarkConstant(const RBookmarkStore::Constant &c, FILE *stream, int version)
 {
     WriteString(c.name, stream);
-    WriteInt32(c.typeIndex, stream);
+    if (version >= 3)
+        WriteInt32(c.typeIndex, stream);
     WriteInt32(c.valueType, stream);
     WriteInt32(c.valueLength, stream);
     QByteArray data = c.data;
@@ -234,7 +235,7 @@ int RBookmarkStore::WriteStore(FILE *stream, int version) const
             WriteInt64(t.elementSize, stream);
             for (const Constant &c : t.constants) {
                 WriteInt16(1, stream);
-                WriteBookmarkConstant(c, stream);
+                WriteBookmarkConstant(c, stream, version);
             }
             WriteInt16(0, stream);
         }
@@ -462,7 +463,7 @@ bool WriteBookmarkFile(RConfig &config)
         entry->Write(f, kBookmarkVersion);
         entry->storedPosition = old;
     }
-    if (!RConfigFile::CommitTempFile(f, tempName, config.BookmarkFileName)) {
+    if (RConfigFile::CommitTempFile(f, tempName, config.BookmarkFileName) != 0) {
         ShowError(QStringLiteral("Error writing to the file '") + config.BookmarkFileName +
                   QStringLiteral("'."));
         return false;

@@ -443,3 +443,51 @@ TEST_F(ConfigFileTest, StartupReadAndLock)
     RConfigFile::DeleteLockFile(*d);
     FreeFakeLists(*c);
 }
+
+TEST_F(ConfigFileTest, OldBookmarksFileIsConvertedAfterReading)
+{
+    auto c = MakeConfig();
+    FillLists(*c);
+    ASSERT_TRUE(RConfigFile::Write(*c));
+    // A version-4 bookmarks file: two entries without colours, sets in the
+    // version-4 form after them.
+    FILE *f = OpenFile(c->BookmarkFileName, "wb");
+    WriteTag("%1BK", f, 4);
+    WriteInt32(2, f);
+    const int64_t firstSet = 12 + 2 * (4 + 2 + 8);
+    RBookmarkStore store;
+    RBookmarkStore::Variable v;
+    v.name = QStringLiteral("b");
+    v.position = 42;
+    v.color = RColor(-1, int32_t(0xFFFFC4));
+    store.variables.push_back(v);
+    const QString path = dir.file(QStringLiteral("set"));
+    FILE *s = OpenFile(path, "wb");
+    store.WriteStore(s, 4);
+    std::fclose(s);
+    const QByteArray set = ReadAll(path);
+    WriteString(QStringLiteral("x"), f);
+    WriteInt64(firstSet, f);
+    WriteString(QStringLiteral("y"), f);
+    WriteInt64(firstSet + set.size(), f);
+    std::fwrite(set.constData(), 1, size_t(set.size()), f);
+    std::fwrite(set.constData(), 1, size_t(set.size()), f);
+    std::fclose(f);
+
+    auto d = MakeConfig();
+    bool cancel = false;
+    ASSERT_TRUE(RConfigFile::Read(*d, cancel));
+    const QByteArray now = ReadAll(d->BookmarkFileName);
+    EXPECT_EQ(now.left(8), QByteArray("%1BK\x06\0\0\0", 8));
+    ASSERT_EQ(d->BookmarkFiles.Count, 2);
+    for (int i = 0; i < 2; ++i) {
+        RBookmarkFile *e = d->BookmarkFiles.At<RBookmarkFile>(i);
+        EXPECT_EQ(e->colors, RColor(-1, int32_t(0xFFFFC4)));
+        auto *loaded = dynamic_cast<RBookmarkStore *>(RBookmarksFile::LoadBookmarkSet(*d, e));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->variables.size(), 1u);
+        EXPECT_EQ(loaded->variables[0].position, 42);
+    }
+    FreeFakeLists(*c);
+    FreeFakeLists(*d);
+}
