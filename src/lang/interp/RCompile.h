@@ -338,6 +338,9 @@ public:
     // Parses every top-level variable's name as a watch expression; a watch
     // that does not parse becomes a text row with the message.
     int CompileWatches();
+    // Evaluates every watch of this watch compile in the context of the
+    // paused program (null: none); -1 when busy or when the last watch failed.
+    int EvaluateDebugExpression(RCompile *paused);
     void MakeTextRow(RVariable *variable, const QString &text);
     void RunNextProgram(bool printResults, RNode **iterator);
 

@@ -228,3 +228,146 @@ int RCompile::Run()
             node->NativeAddress = nullptr;
     return result;
 }
+
+// The run-state fields a watch evaluation changes, restored afterwards.
+struct RWatchRunState
+{
+    int32_t Busy, RunMode, IsInspector, IsBookmark, PrintResults, IsWatch, ControlState;
+    int32_t BitfieldType, BitfieldBits, WarningCount, VariableCount;
+    RCompile *Parent;
+    TFormEdit *TemplatePage;
+    RVariable *CurrentStruct, *OnDemandVariable;
+    RNode *SizeofNode, *ControlNode;
+
+    void Save(const RCompile &c)
+    {
+        Busy = c.Busy;
+        RunMode = c.RunMode;
+        IsInspector = c.IsInspector;
+        IsBookmark = c.IsBookmark;
+        PrintResults = c.PrintResults;
+        IsWatch = c.IsWatch;
+        ControlState = c.ControlState;
+        BitfieldType = c.BitfieldType;
+        BitfieldBits = c.BitfieldBits;
+        WarningCount = c.WarningCount;
+        VariableCount = c.VariableCount;
+        Parent = c.Parent;
+        TemplatePage = c.TemplatePage;
+        CurrentStruct = c.CurrentStruct;
+        OnDemandVariable = c.OnDemandVariable;
+        SizeofNode = c.SizeofNode;
+        ControlNode = c.ControlNode;
+    }
+    void Restore(RCompile &c) const
+    {
+        c.Busy = Busy;
+        c.RunMode = RunMode;
+        c.IsInspector = IsInspector;
+        c.IsBookmark = IsBookmark;
+        c.PrintResults = PrintResults;
+        c.IsWatch = IsWatch;
+        c.ControlState = ControlState;
+        c.BitfieldType = BitfieldType;
+        c.BitfieldBits = BitfieldBits;
+        c.WarningCount = WarningCount;
+        c.VariableCount = VariableCount;
+        c.Parent = Parent;
+        c.TemplatePage = TemplatePage;
+        c.CurrentStruct = CurrentStruct;
+        c.OnDemandVariable = OnDemandVariable;
+        c.SizeofNode = SizeofNode;
+        c.ControlNode = ControlNode;
+    }
+};
+
+int RCompile::EvaluateDebugExpression(RCompile *paused)
+{
+    if (Busy)
+        return -1;
+    RWatchRunState saved;
+    saved.Save(*this);
+    Busy = 1;
+    Parent = paused;
+    RunMode = RUN_SCRIPT;
+    TemplatePage = Page;
+    CurrentStruct = nullptr;
+    SizeofNode = nullptr;
+    OnDemandVariable = nullptr;
+    IsInspector = IsBookmark = PrintResults = 0;
+    IsWatch = 1;
+    ControlState = 0;
+    ControlNode = nullptr;
+    BitfieldType = -1;
+    BitfieldBits = 0;
+    WarningCount = VariableCount = 0;
+    RProgress *progress = RProgress::GetForThread();
+    if (progress)
+        progress->SetEnabled(false);
+
+    bool lastFailed = false;
+    RNode *iterator = nullptr;
+    int count = Variables ? Variables->Count : 0;
+    for (int i = 0; i < count; ++i) {
+        RVariable *watch = Variables->At<RVariable>(i);
+        bool parsed = WatchResults && i < WatchResults->Count &&
+                      reinterpret_cast<intptr_t>(WatchResults->Get(i)) == 0;
+        if (!parsed) {
+            lastFailed = true; // the row keeps the parse message
+            continue;
+        }
+        LastError.clear();
+        delete ReturnValue;
+        ReturnValue = nullptr;
+        bool failed = false;
+        QString text;
+        if (paused) {
+            try {
+                RunNextProgram(true, &iterator);
+            } catch (const ERuntimeError &) {
+                failed = true;
+            } catch (const EExitException &) {
+            }
+            if (ReturnValue && ReturnValue->Type == RV_REFERENCE && !ReturnValue->Ptr)
+                failed = true;
+        } else {
+            // Step over this watch's program root all the same.
+            RNode *node = iterator ? iterator->PoolNext : NodePoolFirst;
+            while (node && node->Kind != NODE_PROGRAM)
+                node = node->PoolNext;
+            iterator = node;
+            text = QStringLiteral("(debug not active)");
+        }
+        if (paused && !failed && ReturnValue) {
+            RValue value;
+            if (ReturnValue->Type == RV_REFERENCE) {
+                RVariable *variable = static_cast<RVariable *>(ReturnValue->Ptr);
+                if (variable->Value)
+                    value = *variable->Value;
+                if (variable->IsTemporary())
+                    FreeVariable(variable);
+                ReturnValue->Type = RV_CHAR;
+                ReturnValue->Ptr = nullptr;
+            } else {
+                value = *ReturnValue;
+            }
+            if (!watch->Value)
+                watch->Value = new RValue;
+            *watch->Value = value;
+            watch->Flags = VF_LOCAL;
+            watch->ArrayCount = value.IsArray() ? value.Length : -1;
+            lastFailed = false;
+            continue;
+        }
+        if (paused && failed)
+            text = LastError.isEmpty() ? QStringLiteral("(error)")
+                                       : QStringLiteral("(") + LastError + QStringLiteral(")");
+        MakeTextRow(watch, text);
+        lastFailed = failed || !paused;
+    }
+
+    if (progress)
+        progress->SetEnabled(true);
+    saved.Restore(*this);
+    return lastFailed ? -1 : 0;
+}

@@ -313,8 +313,9 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     // A plain name that was found among the top-level variables keeps
     // naming the same record while no function or struct scope is open:
     // those records live until the compile is cleared, with the nodes.
-    bool cacheable =
-        !Locals && !CurrentStruct && !node->Left && !node->Right && node->Kind == NODE_VARIABLE;
+    // Not for a search on behalf of a watch: its nodes outlive the program.
+    bool cacheable = !Locals && !CurrentStruct && !node->Left && !node->Right &&
+                     node->Kind == NODE_VARIABLE && !origin && !IsWatch;
     if (cacheable && node->Sixth) {
         RVariable *cached = reinterpret_cast<RVariable *>(node->Sixth);
         if (!(cached->Flags & VF_CONST) || forRead)
@@ -331,9 +332,11 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     }
     if (!found && Locals)
         found = AccessLocalArray(node, Locals, origin, quiet, nullptr);
-    if (!found && CurrentStruct && CurrentStruct->Members)
+    if (!found && !IsWatch && CurrentStruct && CurrentStruct->Members)
         found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
-    if (!found && Variables) {
+    // The watches' own compile keeps the watch rows at the top level; a
+    // parent searched on a watch's behalf has its own variables there.
+    if (!found && !WatchResults && Variables) {
         found = AccessLocalArray(node, Variables, origin, quiet, nullptr);
         if (found && cacheable && !found->IsTemporary())
             node->Sixth = reinterpret_cast<RNode *>(found);

@@ -350,3 +350,61 @@ TEST(Run, DeclaratorAttributesOverrideTheType)
     ASSERT_GT(b->Comment, 0x40000000);
     EXPECT_STREQ(compile.GetString(b->Comment - 0x40000000), "type");
 }
+
+TEST(Run, WatchesEvaluateInThePausedProgram)
+{
+    orvotest::TempDir dir;
+    QString path = dir.path() + "/prog.1sc";
+    WriteFile(path, "int a = 41;\n");
+    RCompile program;
+    ASSERT_EQ(CompileFile(program, path), 0);
+    ASSERT_EQ(program.Run(), 0);
+
+    RCompile watches;
+    watches.Variables = new RQuickList;
+    for (const char *text : {"a + 1", "nothing", "a +"}) {
+        RVariable *watch = new RVariable;
+        watch->Name = new char[strlen(text) + 1];
+        strcpy(watch->Name, text);
+        watches.Variables->Add(watch->Name, watch, false);
+    }
+    watches.Compile("watch", RUN_SCRIPT, QString(), nullptr, nullptr, 0, 0, 4, {}, 0, 0, false, 0);
+
+    EXPECT_EQ(watches.EvaluateDebugExpression(&program), -1); // the last did not parse
+    RVariable *sum = watches.Variables->At<RVariable>(0);
+    RVariable *undefined = watches.Variables->At<RVariable>(1);
+    ASSERT_NE(sum->Value, nullptr);
+    EXPECT_EQ(sum->Value->Type, RV_INT);
+    EXPECT_EQ(sum->Value->Int, 42);
+    EXPECT_STREQ(undefined->Value->Str, "(Variable 'nothing' is undefined.)");
+    EXPECT_TRUE(program.Reports.size() == 0 ||
+                program.Reports.last().ReportKind != RCompileReport::Error);
+
+    // Without a paused program every watch that parsed says so.
+    watches.EvaluateDebugExpression(nullptr);
+    EXPECT_STREQ(watches.Variables->At<RVariable>(0)->Value->Str, "(debug not active)");
+    EXPECT_EQ(watches.Busy, 0);
+}
+
+TEST(Run, WatchesFollowANewProgram)
+{
+    // The same watch nodes evaluated against two programs in turn: nothing
+    // of the first may be remembered.
+    orvotest::TempDir dir;
+    QString path = dir.path() + "/prog.1sc";
+    RCompile watches;
+    watches.Variables = new RQuickList;
+    RVariable *watch = new RVariable;
+    watch->Name = new char[2];
+    strcpy(watch->Name, "a");
+    watches.Variables->Add(watch->Name, watch, false);
+    watches.Compile("watch", RUN_SCRIPT, QString(), nullptr, nullptr, 0, 0, 4, {}, 0, 0, false, 0);
+    for (int value : {1, 2}) {
+        WriteFile(path, QByteArray("int a = ") + QByteArray::number(value) + ";\n");
+        RCompile program;
+        ASSERT_EQ(CompileFile(program, path), 0);
+        ASSERT_EQ(program.Run(), 0);
+        EXPECT_EQ(watches.EvaluateDebugExpression(&program), 0);
+        EXPECT_EQ(watch->Value->Int, value);
+    }
+}
