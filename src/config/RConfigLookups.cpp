@@ -138,19 +138,17 @@ void AppendCharSetNames(const RCharSet *set, QStringList &out, bool strip, bool 
 
 } // namespace RConfigLookupsImpl
 
-using namespace RConfigLookupsImpl;
-
 // ---- bookmark sets
 
 RBookmarkFile *RConfig::FindFileBookmarks(const QString &fileName)
 {
-    return FindFirst<RBookmarkFile>(
+    return RConfigLookupsImpl::FindFirst<RBookmarkFile>(
         BookmarkFiles, [&](const RBookmarkFile *b) { return b->fileName == fileName; });
 }
 
 RBookmarkFile *RConfig::FindFreeFileBookmarks(const QString &fileName)
 {
-    return FindFirst<RBookmarkFile>(BookmarkFiles, [&](const RBookmarkFile *b) {
+    return RConfigLookupsImpl::FindFirst<RBookmarkFile>(BookmarkFiles, [&](const RBookmarkFile *b) {
         return b->fileName == fileName && b->page == nullptr;
     });
 }
@@ -180,7 +178,8 @@ RFileInterface *RConfig::FindInterface(int32_t id)
 
 RFileInterface *RConfig::FindInterfaceInList(const RList &list, int32_t id)
 {
-    return FindFirst<RFileInterface>(list, [id](const RFileInterface *fi) { return fi->id == id; });
+    return RConfigLookupsImpl::FindFirst<RFileInterface>(
+        list, [id](const RFileInterface *fi) { return fi->id == id; });
 }
 
 RFileInterface *RConfig::FindScriptInterface()
@@ -218,9 +217,9 @@ RFileInterface *RConfig::FindInterfaceForFile(const QString &fileName, bool noDe
 QString RConfig::MakeUniqueInterfaceName(const QString &name)
 {
     auto taken = [this](const QString &text) {
-        return FindFirst<RFileInterface>(FileInterfaces, [&text](const RFileInterface *fi) {
-                   return fi->name == text;
-               }) != nullptr;
+        return RConfigLookupsImpl::FindFirst<RFileInterface>(
+                   FileInterfaces,
+                   [&text](const RFileInterface *fi) { return fi->name == text; }) != nullptr;
     };
     if (!taken(name))
         return name;
@@ -275,12 +274,14 @@ void RConfig::SetHexInterfaceDefaults(RFileInterface *fi)
 
 RHighlight *RConfig::FindHighlightByName(const QString &name)
 {
-    return FindFirst<RHighlight>(Highlights, [&](const RHighlight *h) { return h->name == name; });
+    return RConfigLookupsImpl::FindFirst<RHighlight>(
+        Highlights, [&](const RHighlight *h) { return h->name == name; });
 }
 
 RHighlight *RConfig::FindHighlight(int32_t id)
 {
-    return FindFirst<RHighlight>(Highlights, [id](const RHighlight *h) { return h->id == id; });
+    return RConfigLookupsImpl::FindFirst<RHighlight>(
+        Highlights, [id](const RHighlight *h) { return h->id == id; });
 }
 
 int RConfig::IndexOfHighlight(int32_t id)
@@ -305,22 +306,23 @@ RHighlight *RConfig::GetHighestHighlight()
 
 RSyntax *RConfig::FindSyntaxByName(const QString &name)
 {
-    if (RSyntax *s =
-            FindFirst<RSyntax>(Syntaxes, [&](const RSyntax *s) { return s->MenuText == name; }))
+    if (RSyntax *s = RConfigLookupsImpl::FindFirst<RSyntax>(
+            Syntaxes, [&](const RSyntax *s) { return s->MenuText == name; }))
         return s;
-    return FindFirst<RSyntax>(
+    return RConfigLookupsImpl::FindFirst<RSyntax>(
         Syntaxes, [&](const RSyntax *s) { return StripAmpersands(s->MenuText) == name; });
 }
 
 RSyntax *RConfig::FindSyntax(int32_t id)
 {
-    return FindFirst<RSyntax>(Syntaxes, [id](const RSyntax *s) { return s->Id == id; });
+    return RConfigLookupsImpl::FindFirst<RSyntax>(Syntaxes,
+                                                  [id](const RSyntax *s) { return s->Id == id; });
 }
 
 int32_t RConfig::GetSyntaxIdByLanguage(const QString &language)
 {
     // The row's injection name is its language name.
-    const RSyntax *s = FindFirst<RSyntax>(
+    const RSyntax *s = RConfigLookupsImpl::FindFirst<RSyntax>(
         Syntaxes, [&](const RSyntax *s) { return s->InjectionName == language; });
     return s ? s->Id : 0;
 }
@@ -329,39 +331,40 @@ int32_t RConfig::GetSyntaxIdByLanguage(const QString &language)
 
 RTemplateEntry *RConfig::FindTemplateByName(const QString &name)
 {
-    return FindFirst<RTemplateEntry>(Templates,
-                                     [&](const RTemplateEntry *t) { return t->name == name; });
+    return RConfigLookupsImpl::FindFirst<RTemplateEntry>(
+        Templates, [&](const RTemplateEntry *t) { return t->name == name; });
 }
 
 RScriptRecord *RConfig::FindScriptByName(const QString &name)
 {
-    return FindFirst<RScriptRecord>(Scripts,
-                                    [&](const RScriptRecord *s) { return s->name == name; });
+    return RConfigLookupsImpl::FindFirst<RScriptRecord>(
+        Scripts, [&](const RScriptRecord *s) { return s->name == name; });
 }
 
 RTemplateEntry *RConfig::FindTemplate(const QString &text, bool byExpandedPath, bool onlyRepository)
 {
-    return FindEntryByFile<RTemplateEntry>(
+    return RConfigLookupsImpl::FindEntryByFile<RTemplateEntry>(
         Templates, text, byExpandedPath, onlyRepository,
         [](const RTemplateEntry *t) { return t->GetExpandedFileName(); });
 }
 
 RScriptRecord *RConfig::FindScript(const QString &text, bool byExpandedPath, bool onlyRepository)
 {
-    return FindEntryByFile<RScriptRecord>(Scripts, text, byExpandedPath, onlyRepository,
-                                          [](const RScriptRecord *s) { return s->GetFilePath(); });
+    return RConfigLookupsImpl::FindEntryByFile<RScriptRecord>(
+        Scripts, text, byExpandedPath, onlyRepository,
+        [](const RScriptRecord *s) { return s->GetFilePath(); });
 }
 
 RTemplateEntry *RConfig::FindTemplateByRepositoryId(int32_t id)
 {
-    return FindFirst<RTemplateEntry>(
+    return RConfigLookupsImpl::FindFirst<RTemplateEntry>(
         Templates, [id](const RTemplateEntry *t) { return t->repositoryId == id; });
 }
 
 RScriptRecord *RConfig::FindScriptByRepositoryId(int32_t id)
 {
-    return FindFirst<RScriptRecord>(Scripts,
-                                    [id](const RScriptRecord *s) { return s->repositoryId == id; });
+    return RConfigLookupsImpl::FindFirst<RScriptRecord>(
+        Scripts, [id](const RScriptRecord *s) { return s->repositoryId == id; });
 }
 
 RTemplateEntry *RConfig::FindTemplateForFile(const QString &fileName, const uint8_t *bytes,
@@ -387,9 +390,10 @@ RTemplateEntry *RConfig::FindTemplateForFile(const QString &fileName, const uint
 RScriptRecord *RConfig::FindScriptForFile(const QString &fileName)
 {
     auto search = [&](const QString &name) {
-        return FindFirst<RScriptRecord>(Scripts, [&name](const RScriptRecord *s) {
-            return !s->fileMasks.isEmpty() && MatchFileMaskList(s->fileMasks, name, true, true);
-        });
+        return RConfigLookupsImpl::FindFirst<RScriptRecord>(
+            Scripts, [&name](const RScriptRecord *s) {
+                return !s->fileMasks.isEmpty() && MatchFileMaskList(s->fileMasks, name, true, true);
+            });
     };
     if (RScriptRecord *s = search(fileName))
         return s;
@@ -414,22 +418,22 @@ bool RConfig::RemoveScript(RScriptRecord *record)
 
 int RConfig::InsertTemplateSorted(RList &list, RTemplateEntry *entry)
 {
-    return InsertEntrySorted(list, entry);
+    return RConfigLookupsImpl::InsertEntrySorted(list, entry);
 }
 
 int RConfig::InsertScriptSorted(RList &list, RScriptRecord *record)
 {
-    return InsertEntrySorted(list, record);
+    return RConfigLookupsImpl::InsertEntrySorted(list, record);
 }
 
 QString RConfig::MakeUniqueTemplateName(const RList &list, const QString &name)
 {
-    return MakeUniqueEntryName<RTemplateEntry>(list, name);
+    return RConfigLookupsImpl::MakeUniqueEntryName<RTemplateEntry>(list, name);
 }
 
 QString RConfig::MakeUniqueScriptName(const RList &list, const QString &name)
 {
-    return MakeUniqueEntryName<RScriptRecord>(list, name);
+    return RConfigLookupsImpl::MakeUniqueEntryName<RScriptRecord>(list, name);
 }
 
 // ---- permissions
@@ -441,10 +445,9 @@ int32_t RConfig::GetTemplatePermissions(const QString &fileName)
     // that happens to share the name, never picks up a record's answers.
     const QString key = TemplatePermissionKey(fileName);
     if (!key.isEmpty()) {
-        const RPermission *p =
-            FindFirst<RPermission>(TemplatePermissions, [&](const RPermission *p) {
-                return TemplatePermissionKey(p->name) == key;
-            });
+        const RPermission *p = RConfigLookupsImpl::FindFirst<RPermission>(
+            TemplatePermissions,
+            [&](const RPermission *p) { return TemplatePermissionKey(p->name) == key; });
         if (p)
             word |= p->permissions;
     }
@@ -479,9 +482,10 @@ void RConfig::SetTemplatePermissions(const QString &fileName, int32_t permission
     const QString key = TemplatePermissionKey(fileName);
     if (key.isEmpty())
         return; // no path to tie the answers to
-    RPermission *p = FindFirst<RPermission>(TemplatePermissions, [&](const RPermission *p) {
-        return TemplatePermissionKey(p->name) == key;
-    });
+    RPermission *p =
+        RConfigLookupsImpl::FindFirst<RPermission>(TemplatePermissions, [&](const RPermission *p) {
+            return TemplatePermissionKey(p->name) == key;
+        });
     if (!p) {
         p = new RPermission;
         p->name = key;
@@ -492,25 +496,27 @@ void RConfig::SetTemplatePermissions(const QString &fileName, int32_t permission
 
 void RConfig::ClearPermissions(RList &list)
 {
-    FreeRecords<RPermission>(list);
+    RConfigLookupsImpl::FreeRecords<RPermission>(list);
 }
 
 // ---- other lists
 
 RExternalProgram *RConfig::FindExternalTool(const QString &name)
 {
-    return FindFirst<RExternalProgram>(ExternalTools,
-                                       [&](const RExternalProgram *e) { return e->name == name; });
+    return RConfigLookupsImpl::FindFirst<RExternalProgram>(
+        ExternalTools, [&](const RExternalProgram *e) { return e->name == name; });
 }
 
 RCharSet *RConfig::FindCharSetByMenuText(const QString &text)
 {
-    return FindFirst<RCharSet>(CharSets, [&](const RCharSet *s) { return s->name == text; });
+    return RConfigLookupsImpl::FindFirst<RCharSet>(
+        CharSets, [&](const RCharSet *s) { return s->name == text; });
 }
 
 RCharSet *RConfig::FindCharSet(int32_t id)
 {
-    return FindFirst<RCharSet>(CharSets, [id](const RCharSet *s) { return s->id == id; });
+    return RConfigLookupsImpl::FindFirst<RCharSet>(CharSets,
+                                                   [id](const RCharSet *s) { return s->id == id; });
 }
 
 int RConfig::IndexOfCharSet(const RList &list, int32_t id)
@@ -540,19 +546,19 @@ RCharSet *RConfig::FindCharSetByName(const QString &name, int *byteOrder)
     }
     if (byteOrder)
         *byteOrder = order;
-    return FindFirst<RCharSet>(
+    return RConfigLookupsImpl::FindFirst<RCharSet>(
         CharSets, [&](const RCharSet *s) { return StripAmpersands(s->name) == wanted; });
 }
 
 RNewFileType *RConfig::FindNewFileType(const QString &name)
 {
-    return FindFirst<RNewFileType>(NewFileTypes,
-                                   [&](const RNewFileType *t) { return t->name == name; });
+    return RConfigLookupsImpl::FindFirst<RNewFileType>(
+        NewFileTypes, [&](const RNewFileType *t) { return t->name == name; });
 }
 
 RShortcutRecord *RConfig::FindShortcut(const QString &command, int32_t kind)
 {
-    return FindFirst<RShortcutRecord>(Shortcuts, [&](const RShortcutRecord *s) {
+    return RConfigLookupsImpl::FindFirst<RShortcutRecord>(Shortcuts, [&](const RShortcutRecord *s) {
         return s->command == command && s->kind == kind;
     });
 }
@@ -570,8 +576,8 @@ void RConfig::PurgeMarkedShortcuts()
 
 RToolBarInfo *RConfig::FindToolbarByName(const QString &name)
 {
-    return FindFirst<RToolBarInfo>(Toolbars,
-                                   [&](const RToolBarInfo *t) { return t->name == name; });
+    return RConfigLookupsImpl::FindFirst<RToolBarInfo>(
+        Toolbars, [&](const RToolBarInfo *t) { return t->name == name; });
 }
 
 void RConfig::AddToolbarInfo(RList &list, int index)
@@ -696,7 +702,7 @@ QStringList RConfig::GetCharSetMenuNames(bool strip, bool pinnedFirst, int recen
         for (int i = 0; i < CharSets.Count; ++i) {
             const RCharSet *s = CharSets.At<RCharSet>(i);
             if (s->keepOnTop)
-                AppendCharSetNames(s, names, strip, byteOrders);
+                RConfigLookupsImpl::AppendCharSetNames(s, names, strip, byteOrders);
         }
     }
     if (recentCount > 0)
@@ -704,7 +710,7 @@ QStringList RConfig::GetCharSetMenuNames(bool strip, bool pinnedFirst, int recen
     if (!currentName.isEmpty())
         names.append(currentName);
     for (int i = 0; i < CharSets.Count; ++i)
-        AppendCharSetNames(CharSets.At<RCharSet>(i), names, strip, byteOrders);
+        RConfigLookupsImpl::AppendCharSetNames(CharSets.At<RCharSet>(i), names, strip, byteOrders);
     return names;
 }
 
@@ -748,70 +754,70 @@ QStringList RConfig::GetRecentSyntaxNames(bool strip, int count)
 
 void RConfig::CopyInterfaces(RList &target, const RList &source)
 {
-    CopyByClone<RFileInterface>(target, source);
+    RConfigLookupsImpl::CopyByClone<RFileInterface>(target, source);
 }
 
 void RConfig::CopyHighlights(RList &target, const RList &source)
 {
     RConfigOwned<RHighlight>::Free = [](RHighlight *p) { delete p; };
-    CopyByClone<RHighlight>(target, source);
+    RConfigLookupsImpl::CopyByClone<RHighlight>(target, source);
 }
 
 void RConfig::CopySyntaxes(RList &target, const RList &source)
 {
     RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
-    CopyByClone<RSyntax>(target, source);
+    RConfigLookupsImpl::CopyByClone<RSyntax>(target, source);
 }
 
 void RConfig::CopyTemplates(RList &target, const RList &source)
 {
-    CopyByClone<RTemplateEntry>(target, source);
+    RConfigLookupsImpl::CopyByClone<RTemplateEntry>(target, source);
 }
 
 void RConfig::CopyScripts(RList &target, const RList &source)
 {
-    CopyByClone<RScriptRecord>(target, source);
+    RConfigLookupsImpl::CopyByClone<RScriptRecord>(target, source);
 }
 
 void RConfig::CopyTemplatePermissions(RList &target, const RList &source)
 {
-    CopyByClone<RPermission>(target, source);
+    RConfigLookupsImpl::CopyByClone<RPermission>(target, source);
 }
 
 void RConfig::CopyExternalTools(RList &target, const RList &source)
 {
     RConfigOwned<RExternalProgram>::Free = [](RExternalProgram *p) { delete p; };
-    CopyByClone<RExternalProgram>(target, source);
+    RConfigLookupsImpl::CopyByClone<RExternalProgram>(target, source);
 }
 
 void RConfig::CopyCharSets(RList &target, const RList &source)
 {
     // Without the document library there are no character sets to copy.
-    if (!CharSetCloneLinked())
+    if (!RConfigLookupsImpl::CharSetCloneLinked())
         return;
-    CopyByClone<RCharSet>(target, source);
+    RConfigLookupsImpl::CopyByClone<RCharSet>(target, source);
 }
 
 void RConfig::CopyNewFileTypes(RList &target, const RList &source)
 {
-    CopyByClone<RNewFileType>(target, source);
+    RConfigLookupsImpl::CopyByClone<RNewFileType>(target, source);
 }
 
 void RConfig::CopyShortcuts(RList &target, const RList &source)
 {
-    CopyByClone<RShortcutRecord>(target, source);
+    RConfigLookupsImpl::CopyByClone<RShortcutRecord>(target, source);
 }
 
 void RConfig::CopyToolbars(RList &target, const RList &source)
 {
     RConfigOwned<RToolBarInfo>::Free = [](RToolBarInfo *p) { delete p; };
-    CopyByClone<RToolBarInfo>(target, source);
+    RConfigLookupsImpl::CopyByClone<RToolBarInfo>(target, source);
 }
 
 void RConfig::CopyCustomMenus(RList &target, const RList &source)
 {
     RConfigOwned<RCustomMenu>::Free = [](RCustomMenu *p) { delete p; };
-    CopyByClone<RCustomMenu>(target, source);
+    RConfigLookupsImpl::CopyByClone<RCustomMenu>(target, source);
 }
 
 // ---- settings translations

@@ -122,8 +122,6 @@ void InstallDefaultFiles(RConfig &config, RList &list, int kind, bool emptyFirst
 
 } // namespace RDefaultListsImpl
 
-using namespace RDefaultListsImpl;
-
 void RConfig::SetDefaultLists()
 {
     TemplateDirectory.clear();
@@ -149,13 +147,14 @@ void RConfig::SetDefaultLists()
 void RConfig::SetDefaultHighlights(RList &list)
 {
     RConfigOwned<RHighlight>::Free = [](RHighlight *p) { delete p; };
-    EmptyList<RHighlight>(list);
-    const RColor colors = HighlightColors();
+    RDefaultListsImpl::EmptyList<RHighlight>(list);
+    const RColor colors = RDefaultListsImpl::HighlightColors();
     // The first text holds the escapes backslash-r and backslash-n as written.
-    AddHighlightRow(list, "&Linefeed Characters", 1, "'\\r', '\\n'", colors);
-    AddHighlightRow(list, "&Alphanumeric Characters", 2, "'a'..'z', 'A'..'Z', '0'..'9'", colors);
-    AddHighlightRow(list, "&Control Characters", 3, "0..31,127", colors);
-    AddHighlightRow(list, "N&on-ASCII Characters", 4, "128..255", colors);
+    RDefaultListsImpl::AddHighlightRow(list, "&Linefeed Characters", 1, "'\\r', '\\n'", colors);
+    RDefaultListsImpl::AddHighlightRow(list, "&Alphanumeric Characters", 2,
+                                       "'a'..'z', 'A'..'Z', '0'..'9'", colors);
+    RDefaultListsImpl::AddHighlightRow(list, "&Control Characters", 3, "0..31,127", colors);
+    RDefaultListsImpl::AddHighlightRow(list, "N&on-ASCII Characters", 4, "128..255", colors);
     AddZerosHighlight(list);
 }
 
@@ -166,13 +165,14 @@ void RConfig::AddZerosHighlight(RList &list)
         if (name == QLatin1String("Zeros") || name == QLatin1String("Zero"))
             return;
     }
-    AddHighlightRow(list, "&Zeros", 5, "0", HighlightColors());
+    RDefaultListsImpl::AddHighlightRow(list, "&Zeros", 5, "0",
+                                       RDefaultListsImpl::HighlightColors());
 }
 
 void RConfig::SetDefaultSyntaxes(RList &list)
 {
     RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
-    EmptyList<RSyntax>(list);
+    RDefaultListsImpl::EmptyList<RSyntax>(list);
     static const struct
     {
         const char *menu;
@@ -234,22 +234,22 @@ void RConfig::SetDefaultSyntaxes(RList &list)
         {"&Zig", 48, "*.zig", 0, "zig", "zig", "Code", -1},
     };
     for (const auto &r : kRows)
-        AddSyntaxRow(list, r.menu, r.id, r.masks, r.recent, r.language, r.grammar, r.category,
-                     r.beautifier);
+        RDefaultListsImpl::AddSyntaxRow(list, r.menu, r.id, r.masks, r.recent, r.language,
+                                        r.grammar, r.category, r.beautifier);
 }
 
 void RConfig::SetDefaultInterfaces(RList &list)
 {
-    EmptyList<RFileInterface>(list);
+    RDefaultListsImpl::EmptyList<RFileInterface>(list);
 
-    RFileInterface *fi = NewInterface("&Text", "", 0);
+    RFileInterface *fi = RDefaultListsImpl::NewInterface("&Text", "", 0);
     fi->standard = 1;
     fi->charSet = 20;
     fi->wordWrapMode = 0;
     SetTextInterfaceDefaults(fi);
     list.Append(fi);
 
-    fi = NewInterface("&Hex", "*.bin", 1);
+    fi = RDefaultListsImpl::NewInterface("&Hex", "*.bin", 1);
     fi->standard = 1;
     fi->textMode = 0;
     SetHexInterfaceDefaults(fi);
@@ -257,36 +257,37 @@ void RConfig::SetDefaultInterfaces(RList &list)
 
     for (const auto &row : {std::pair<const char *, int32_t>("&Script", -100),
                             std::pair<const char *, int32_t>("&Template", -200)}) {
-        fi = NewInterface(row.first, row.second == -100 ? "*.1sc" : "*.bt", row.second);
+        fi = RDefaultListsImpl::NewInterface(row.first, row.second == -100 ? "*.1sc" : "*.bt",
+                                             row.second);
         fi->charSet = 20;
         fi->legacyKind = 2;
         SetTextInterfaceDefaults(fi);
         list.Append(fi);
     }
 
-    fi = NewInterface("E&BCDIC", "", 2);
+    fi = RDefaultListsImpl::NewInterface("E&BCDIC", "", 2);
     fi->charSet = 3;
     SetTextInterfaceDefaults(fi);
     list.Append(fi);
 
-    fi = NewInterface("&Unicode", "", 3);
+    fi = RDefaultListsImpl::NewInterface("&Unicode", "", 3);
     fi->charSet = 4;
     fi->standard = 1;
     SetTextInterfaceDefaults(fi);
     list.Append(fi);
 
-    fi = NewInterface("D&rive", "Drive *:*,Physical Drive *:*", 4);
+    fi = RDefaultListsImpl::NewInterface("D&rive", "Drive *:*,Physical Drive *:*", 4);
     fi->sectorLinesShown = 1;
     fi->textMode = 0;
     SetHexInterfaceDefaults(fi);
     list.Append(fi);
 
-    fi = NewInterface("&Process", "Process:*", 5);
+    fi = RDefaultListsImpl::NewInterface("&Process", "Process:*", 5);
     fi->textMode = 0;
     SetHexInterfaceDefaults(fi);
     list.Append(fi);
 
-    fi = NewInterface(
+    fi = RDefaultListsImpl::NewInterface(
         "&Code", "*.cpp;*.c;*.h;*.hpp;*.cxx;*.php;*.sql;*.js;*.css;*.sh;*.java;*.py;*.pl;*.cs", 6);
     fi->standard = 1;
     fi->charSet = 20;
@@ -300,13 +301,13 @@ void RConfig::SetDefaultInterfaces(RList &list)
 
 void RConfig::AddUtf8AndBinaryInterfaces(RList &list)
 {
-    RFileInterface *utf8 = NewInterface("UTF-&8", "", 7);
+    RFileInterface *utf8 = RDefaultListsImpl::NewInterface("UTF-&8", "", 7);
     utf8->charSet = 20;
     utf8->standard = 1;
     SetTextInterfaceDefaults(utf8);
     InsertInterfaceAfter(list, utf8, QStringLiteral("&Unicode"));
 
-    RFileInterface *binary = NewInterface("B&inary", "", 8);
+    RFileInterface *binary = RDefaultListsImpl::NewInterface("B&inary", "", 8);
     binary->textMode = 0;
     binary->bytesPerLine = 8;
     binary->leftArea = 3;
@@ -321,8 +322,8 @@ void RConfig::AddTaggedInterface(RList &list)
         if (fi->name == QLatin1String("&C/C++"))
             fi->standard = 1;
     }
-    RFileInterface *fi =
-        NewInterface("Ta&gged", "*.xml;*.xsl;*.xslt;*.html;*.htm;*.xhtml;*.xht", 11);
+    RFileInterface *fi = RDefaultListsImpl::NewInterface(
+        "Ta&gged", "*.xml;*.xsl;*.xslt;*.html;*.htm;*.xhtml;*.xht", 11);
     fi->standard = 1;
     fi->legacyKind = 5;
     fi->charSet = 20;
@@ -335,18 +336,18 @@ void RConfig::AddTaggedInterface(RList &list)
 
 void RConfig::InstallDefaultTemplates(RList &list, bool emptyFirst, bool recordNames)
 {
-    InstallDefaultFiles(*this, list, 0, emptyFirst, recordNames);
+    RDefaultListsImpl::InstallDefaultFiles(*this, list, 0, emptyFirst, recordNames);
 }
 
 void RConfig::InstallDefaultScripts(RList &list, bool emptyFirst, bool recordNames)
 {
-    InstallDefaultFiles(*this, list, 1, emptyFirst, recordNames);
+    RDefaultListsImpl::InstallDefaultFiles(*this, list, 1, emptyFirst, recordNames);
 }
 
 void RConfig::SetDefaultConverters(RList &list)
 {
     RConfigOwned<RConverter>::Free = [](RConverter *p) { delete p; };
-    EmptyList<RConverter>(list);
+    RDefaultListsImpl::EmptyList<RConverter>(list);
     static const struct
     {
         const char *name;
@@ -367,7 +368,7 @@ void RConfig::SetDefaultConverters(RList &list)
 void RConfig::SetDefaultExternalTools(RList &list)
 {
     RConfigOwned<RExternalProgram>::Free = [](RExternalProgram *p) { delete p; };
-    EmptyList<RExternalProgram>(list);
+    RDefaultListsImpl::EmptyList<RExternalProgram>(list);
     // The desktop's own calculator and the file's default application.
     static const char *const kRows[][3] = {
         {"Calculator...", "gnome-calculator", ""},
@@ -419,7 +420,7 @@ void RConfig::SetDefaultShortcuts(RList &list)
 void RConfig::SetDefaultToolbars(RList &list)
 {
     RConfigOwned<RToolBarInfo>::Free = [](RToolBarInfo *p) { delete p; };
-    EmptyList<RToolBarInfo>(list);
+    RDefaultListsImpl::EmptyList<RToolBarInfo>(list);
     for (int i = 0; i < R_DEFAULT_TOOLBAR_COUNT; ++i)
         AddToolbarInfo(list, i);
 }
@@ -427,7 +428,7 @@ void RConfig::SetDefaultToolbars(RList &list)
 void RConfig::SetDefaultMenus(RList &list)
 {
     RConfigOwned<RCustomMenu>::Free = [](RCustomMenu *p) { delete p; };
-    EmptyList<RCustomMenu>(list);
+    RDefaultListsImpl::EmptyList<RCustomMenu>(list);
     RCustomMenu *menu = new RCustomMenu;
     menu->name = QStringLiteral("Editor Right-Click Menu");
     if (RDefaultListHooks::EditorContextMenu)
@@ -441,13 +442,13 @@ void RConfig::SetDefaultCharSets(RList &list)
     // make character sets; the list is left as it is.
     if (!&AppendDefaultCharSets)
         return;
-    EmptyList<RCharSet>(list);
+    RDefaultListsImpl::EmptyList<RCharSet>(list);
     AppendDefaultCharSets(&list);
 }
 
 void RConfig::SetDefaultNewFileTypes(RList &list)
 {
-    EmptyList<RNewFileType>(list);
+    RDefaultListsImpl::EmptyList<RNewFileType>(list);
     static const struct
     {
         const char *name;
