@@ -407,6 +407,8 @@ int32_t RFileInterface::GetHighlightId(int index) const
 
 void RFileInterface::SortHighlights(RConfig *config)
 {
+    if (!config)
+        config = gConfig;
     if (!highlights || highlights->Count < 2 || !config)
         return;
     std::vector<std::pair<int, int32_t>> keyed;

@@ -60,8 +60,8 @@ public:
     int GetHighlightCount() const;
     int32_t GetHighlightId(int index) const;
     // Orders the enabled ids by their rule's position in the settings'
-    // highlight list, latest first; unknown ids last.
-    void SortHighlights(RConfig *config);
+    // highlight list (gConfig when none is given), latest first; unknown ids last.
+    void SortHighlights(RConfig *config = nullptr);
 
     void ResetMiniMap(bool text);
     static int GetDefaultMiniMapWidth(bool text) { return text ? 50 : 32; }
