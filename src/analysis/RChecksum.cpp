@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -400,23 +401,29 @@ int RChecksum::Calculate(uint32_t algorithms, RByteSource *document, Rint64 star
     auto run = std::make_unique<RChecksumRun>();
     run->mask = algorithms & CHECKSUM_ALL;
     run->Start(*this);
-    std::vector<uint8_t> buffer(ChunkSize + 512);
+    // Reads gather many chunks at once; the algorithms still take the bytes
+    // chunk by chunk while they are hot in the cache.
+    const Rint64 readSize = Rint64(ChunkSize) * 64;
+    std::vector<uint8_t> buffer(size_t(std::min(remaining, readSize)));
     RChecksumGather gather{document, ignoreRanges, start, 0, !document->IsLargeFile()};
 
     RProgress *progress = RProgress::Begin(remaining);
     while (remaining > 0) {
-        const Rint64 chunk = remaining < ChunkSize ? remaining : ChunkSize;
-        if (!gather.Fill(buffer.data(), chunk)) {
+        const Rint64 piece = remaining < readSize ? remaining : readSize;
+        if (!gather.Fill(buffer.data(), piece)) {
             progress->End();
             ShowError(QStringLiteral("Part of the selected range of bytes could not be read."));
             return R_SHORT_READ;
         }
-        run->Feed(buffer.data(), size_t(chunk));
-        remaining -= chunk;
-        progress->Update(chunk);
-        if (progress->CancelReason.load(std::memory_order_relaxed)) {
-            progress->End();
-            return Cancelled;
+        for (Rint64 offset = 0; offset < piece; offset += ChunkSize) {
+            const Rint64 chunk = std::min<Rint64>(ChunkSize, piece - offset);
+            run->Feed(buffer.data() + offset, size_t(chunk));
+            remaining -= chunk;
+            progress->Update(chunk);
+            if (progress->CancelReason.load(std::memory_order_relaxed)) {
+                progress->End();
+                return Cancelled;
+            }
         }
     }
     progress->End();
