@@ -187,6 +187,17 @@ static RStateBlock *MakeStoredStateBlock(int row, bool &layout)
 {
     layout = true;
     switch (row) {
+    case 1:
+        return new RStateBlockOf<RMainWindowState>;
+    case 2:
+        return new RStateBlockOf<RWorkspaceTreeState>;
+    case 3:
+        return new RStateBlockOf<RExplorerState>;
+    case 46: {
+        RWorkspaceTreeState project;
+        project.projectPanel = true;
+        return new RStateBlockOf<RWorkspaceTreeState>(project);
+    }
     case 52:
         return new RStateBlockOf<RThemeState>;
     default:
@@ -219,6 +230,10 @@ void RThemeState::Read(FILE *f, int v)
     if (v < 87)
         return;
     ReadString(name, f);
+    // The theme is rebuilt from its name: earlier changes are dropped.
+    modifiedSlots.clear();
+    for (int64_t &w : modifiedBits)
+        w = 0;
     if (BuildHook)
         BuildHook(*this);
     int32_t n = 0;
@@ -266,9 +281,11 @@ void RThemeState::Read(FILE *f, int v)
     if (v >= 12001)
         ReadInt32(customStyleFlags, f);
     if (name.startsWith(QLatin1String("Custom"))) {
-        for (const auto &o : customOverrides)
-            if (o.first >= 0 && o.first < SlotCount)
-                modifiedSlots[o.first] = o.second;
+        // A custom theme is its base theme plus the overrides; the second
+        // build clears what step 3 stored.
+        modifiedSlots.clear();
+        for (int64_t &w : modifiedBits)
+            w = 0;
         if (BuildHook)
             BuildHook(*this);
     }
@@ -383,4 +400,406 @@ void RStateBlocks::WriteOldFindBarBlock(FILE *stream)
     RColor().Write(stream);
     for (int i = 0; i < 6; ++i)
         WriteInt32(0, stream);
+}
+
+// ---- Helpers of the built-in blocks
+
+static int32_t BlockInt(FILE *f, int32_t fallback = 0)
+{
+    int32_t v = fallback;
+    ReadInt32(v, f);
+    return v;
+}
+
+static void ReadBlockHistory(FILE *f, QStringList &list, int32_t &maximum)
+{
+    list.clear();
+    ReadQStringList(list, f);
+    ReadInt32(maximum, f);
+}
+
+static void WriteBlockHistory(FILE *f, const QStringList &list, int32_t maximum)
+{
+    WriteQStringList(list, f);
+    WriteInt32(maximum, f);
+}
+
+// A stored count of int32 values; keeps at most n, reads the rest away.
+static void ReadBlockCountedInts(FILE *f, int32_t *values, int n)
+{
+    int32_t count = 0;
+    if (!ReadRecordCount(f, count, 4))
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t v = BlockInt(f);
+        if (i < n)
+            values[i] = v;
+    }
+}
+
+// ---- Row 1: main window layout and state
+
+bool RStoredLayout::File::operator==(const File &o) const
+{
+    return fileName == o.fileName && window == o.window && tabGroup == o.tabGroup &&
+           readOnly == o.readOnly && scrollX == o.scrollX && scrollY == o.scrollY &&
+           cursorPos == o.cursorPos && selStart == o.selStart && selSize == o.selSize &&
+           selColumnStart == o.selColumnStart && selColumnSize == o.selColumnSize &&
+           startingAddress == o.startingAddress && script == o.script &&
+           templateName == o.templateName && target == o.target && syntax == o.syntax &&
+           highlights == o.highlights && active == o.active;
+}
+
+bool RStoredLayout::Window::operator==(const Window &o) const
+{
+    return layoutHorizontal == o.layoutHorizontal && x == o.x && y == o.y && width == o.width &&
+           height == o.height && visible == o.visible && sizes == o.sizes;
+}
+
+void RStoredLayout::Read(FILE *f, int v)
+{
+    files.clear();
+    windows.clear();
+    currentFile = -1;
+    const int32_t legacy = BlockInt(f);
+    if (v >= 39)
+        currentFile = BlockInt(f, -1);
+    int32_t count = 0;
+    // A file record takes at least its name count and tab group.
+    if (!ReadRecordCount(f, count, 8))
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        File r;
+        if (!ReadString(r.fileName, f))
+            return;
+        if (v >= 13003)
+            r.window = BlockInt(f);
+        r.tabGroup = BlockInt(f);
+        if (v >= 80)
+            r.readOnly = BlockInt(f);
+        if (v >= 9000) {
+            ReadInt64(r.scrollX, f);
+            ReadInt64(r.scrollY, f);
+            ReadInt64(r.cursorPos, f);
+        }
+        if (v >= 13002) {
+            ReadInt64(r.selStart, f);
+            ReadInt64(r.selSize, f);
+            ReadDouble(r.selColumnStart, f);
+            ReadDouble(r.selColumnSize, f);
+        }
+        if (v >= 13024)
+            ReadInt64(r.startingAddress, f);
+        if (v >= 13029) {
+            ReadString(r.script, f);
+            ReadString(r.templateName, f);
+            ReadString(r.target, f);
+        }
+        if (v >= 15000)
+            BlockInt(f);
+        if (v >= 15029)
+            ReadString(r.syntax, f);
+        if (v >= 16021)
+            ReadString(r.highlights, f);
+        if (v >= 15031)
+            r.active = BlockInt(f);
+        files.push_back(r);
+    }
+    int32_t windowCount = 0;
+    if (v < 13003) {
+        // Tab groups of one window; the last group was the second window.
+        if (!ReadRecordCount(f, windowCount, 4) || windowCount < 1)
+            return;
+        std::vector<int32_t> sizes;
+        for (int32_t i = 0; i < windowCount; ++i)
+            sizes.push_back(BlockInt(f));
+        Window first;
+        first.layoutHorizontal = legacy;
+        first.width = first.height = 0;
+        first.sizes.assign(sizes.begin(), sizes.end() - 1);
+        Window second;
+        second.visible = 0;
+        second.sizes.push_back(sizes.back());
+        windows.push_back(first);
+        windows.push_back(second);
+        for (File &r : files)
+            if (r.tabGroup == windowCount - 1) {
+                r.window = 1;
+                r.tabGroup = 0;
+            }
+        return;
+    }
+    if (!ReadRecordCount(f, windowCount, 28))
+        return;
+    for (int32_t i = 0; i < windowCount; ++i) {
+        Window w;
+        w.layoutHorizontal = BlockInt(f);
+        w.x = BlockInt(f);
+        w.y = BlockInt(f);
+        w.width = BlockInt(f);
+        w.height = BlockInt(f);
+        w.visible = BlockInt(f);
+        int32_t sizes = 0;
+        if (!ReadRecordCount(f, sizes, 4))
+            return;
+        for (int32_t k = 0; k < sizes; ++k)
+            w.sizes.push_back(BlockInt(f));
+        windows.push_back(w);
+    }
+}
+
+void RStoredLayout::Write(FILE *f, int v) const
+{
+    // Older layouts are written only for conversions and checks.
+    WriteInt32(0, f);
+    if (v >= 39)
+        WriteInt32(currentFile, f);
+    WriteInt32(int32_t(files.size()), f);
+    for (const File &r : files) {
+        WriteString(r.fileName, f);
+        if (v >= 13003)
+            WriteInt32(r.window, f);
+        WriteInt32(r.tabGroup, f);
+        if (v >= 80)
+            WriteInt32(r.readOnly, f);
+        if (v >= 9000) {
+            WriteInt64(r.scrollX, f);
+            WriteInt64(r.scrollY, f);
+            WriteInt64(r.cursorPos, f);
+        }
+        if (v >= 13002) {
+            WriteInt64(r.selStart, f);
+            WriteInt64(r.selSize, f);
+            WriteDouble(r.selColumnStart, f);
+            WriteDouble(r.selColumnSize, f);
+        }
+        if (v >= 13024)
+            WriteInt64(r.startingAddress, f);
+        if (v >= 13029) {
+            WriteString(r.script, f);
+            WriteString(r.templateName, f);
+            WriteString(r.target, f);
+        }
+        if (v >= 15000)
+            WriteInt32(0, f);
+        if (v >= 15029)
+            WriteString(r.syntax, f);
+        if (v >= 16021)
+            WriteString(r.highlights, f);
+        if (v >= 15031)
+            WriteInt32(r.active, f);
+    }
+    if (v < 13003) {
+        WriteInt32(0, f);
+        return;
+    }
+    WriteInt32(int32_t(windows.size()), f);
+    for (const Window &w : windows) {
+        WriteInt32(w.layoutHorizontal, f);
+        WriteInt32(w.x, f);
+        WriteInt32(w.y, f);
+        WriteInt32(w.width, f);
+        WriteInt32(w.height, f);
+        WriteInt32(w.visible, f);
+        WriteInt32(int32_t(w.sizes.size()), f);
+        for (int32_t size : w.sizes)
+            WriteInt32(size, f);
+    }
+}
+
+void RMainWindowState::Read(FILE *f, int v)
+{
+    dockState.clear();
+    int32_t n = 0;
+    if (!ReadRecordCount(f, n, 1))
+        return;
+    dockState.resize(n);
+    if (n > 0 && std::fread(dockState.data(), size_t(n), 1, f) != 1)
+        return;
+    maximised = BlockInt(f);
+    if (v >= 15013)
+        fullScreen = BlockInt(f);
+    for (int32_t &r : rect)
+        r = BlockInt(f, r);
+    insertMode1 = BlockInt(f);
+    if (v >= 16)
+        insertMode2 = BlockInt(f);
+    BlockInt(f); // the dock flag is written for older readers only
+    if (v >= 10006) {
+        breakpoints.clear();
+        int32_t count = 0;
+        if (!ReadRecordCount(f, count, 8))
+            return;
+        for (int32_t i = 0; i < count; ++i) {
+            RStoredBreakpoints b;
+            if (!ReadString(b.fileName, f))
+                return;
+            int32_t lines = 0;
+            if (!ReadRecordCount(f, lines, 8))
+                return;
+            for (int32_t k = 0; k < lines; ++k) {
+                const int32_t line = BlockInt(f);
+                const int32_t position = BlockInt(f);
+                b.lines.emplace_back(line, position);
+            }
+            breakpoints.push_back(b);
+        }
+    }
+    if (v >= 38) {
+        layoutPresent = BlockInt(f);
+        if (layoutPresent == 1)
+            layout.Read(f, v);
+    }
+    if (v >= 10010)
+        debuggerEnabled = BlockInt(f);
+}
+
+void RMainWindowState::Write(FILE *f, int v) const
+{
+    WriteByteBlock(dockState.constData(), int32_t(dockState.size()), f);
+    WriteInt32(maximised, f);
+    if (v >= 15013)
+        WriteInt32(fullScreen, f);
+    for (int32_t r : rect)
+        WriteInt32(r, f);
+    WriteInt32(insertMode1, f);
+    if (v >= 16)
+        WriteInt32(insertMode2, f);
+    WriteInt32(dockFlag, f);
+    if (v >= 10006) {
+        WriteInt32(int32_t(breakpoints.size()), f);
+        for (const RStoredBreakpoints &b : breakpoints) {
+            WriteString(b.fileName, f);
+            WriteInt32(int32_t(b.lines.size()), f);
+            for (const auto &line : b.lines) {
+                WriteInt32(line.first, f);
+                WriteInt32(line.second, f);
+            }
+        }
+    }
+    if (v >= 38) {
+        WriteInt32(layoutPresent == 1 ? 1 : 0, f);
+        if (layoutPresent == 1)
+            layout.Write(f, v);
+    }
+    if (v >= 10010)
+        WriteInt32(debuggerEnabled, f);
+}
+
+bool RMainWindowState::operator==(const RMainWindowState &o) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (rect[i] != o.rect[i])
+            return false;
+    return dockState == o.dockState && maximised == o.maximised && fullScreen == o.fullScreen &&
+           insertMode1 == o.insertMode1 && insertMode2 == o.insertMode2 &&
+           breakpoints == o.breakpoints && layoutPresent == o.layoutPresent &&
+           (layoutPresent != 1 || layout == o.layout) && debuggerEnabled == o.debuggerEnabled;
+}
+
+// ---- Rows 2 and 46: Workspace and Project trees
+
+void RWorkspaceTreeState::Read(FILE *f, int v)
+{
+    if (projectPanel && v <= 13009)
+        return;
+    QStringList dropped;
+    dockable = BlockInt(f, dockable);
+    BlockInt(f);
+    ReadQStringList(dropped, f);
+    BlockInt(f);
+    ReadQStringList(dropped, f);
+    for (int i = 0; i < 5; ++i)
+        BlockInt(f);
+    for (int i = 0; i < 4; ++i)
+        expanded[i] = BlockInt(f, expanded[i]);
+    if (v >= 13011) {
+        expanded[4] = BlockInt(f, expanded[4]);
+        expanded[5] = BlockInt(f, expanded[5]);
+    }
+    if (v < 8017)
+        return;
+    BlockInt(f);
+    if (v < 11007)
+        return;
+    ReadBlockCountedInts(f, columnWidths, 2);
+    if (v >= 15012)
+        showPathColumn = BlockInt(f);
+    BlockInt(f);
+    BlockInt(f);
+}
+
+void RWorkspaceTreeState::Write(FILE *f, int v) const
+{
+    if (projectPanel && v <= 13009)
+        return;
+    WriteInt32(dockable, f);
+    WriteInt32(0, f);
+    WriteInt32(0, f);
+    WriteInt32(0, f);
+    WriteInt32(0, f);
+    for (int i = 0; i < 5; ++i)
+        WriteInt32(0, f);
+    for (int i = 0; i < (v >= 13011 ? 6 : 4); ++i)
+        WriteInt32(expanded[i], f);
+    if (v < 8017)
+        return;
+    WriteInt32(0, f);
+    if (v < 11007)
+        return;
+    WriteInt32(2, f);
+    WriteInt32(columnWidths[0], f);
+    WriteInt32(columnWidths[1], f);
+    if (v >= 15012)
+        WriteInt32(showPathColumn, f);
+    WriteInt32(0, f);
+    WriteInt32(0, f);
+}
+
+bool RWorkspaceTreeState::operator==(const RWorkspaceTreeState &o) const
+{
+    for (int i = 0; i < 6; ++i)
+        if (expanded[i] != o.expanded[i])
+            return false;
+    return dockable == o.dockable && columnWidths[0] == o.columnWidths[0] &&
+           columnWidths[1] == o.columnWidths[1] && showPathColumn == o.showPathColumn;
+}
+
+// ---- Row 3: Explorer panel
+
+void RExplorerState::Read(FILE *f, int v)
+{
+    if (v < 8011)
+        return;
+    dockable = BlockInt(f, dockable);
+    ReadBlockHistory(f, directoryHistory, directoryMaximum);
+    ReadBlockHistory(f, filterHistory, filterMaximum);
+    if (v >= 8020)
+        ReadBlockHistory(f, rootHistory, rootMaximum);
+    for (int32_t &w : columnWidths)
+        w = BlockInt(f, w);
+}
+
+void RExplorerState::Write(FILE *f, int v) const
+{
+    if (v < 8011)
+        return;
+    WriteInt32(dockable, f);
+    WriteBlockHistory(f, directoryHistory, directoryMaximum);
+    WriteBlockHistory(f, filterHistory, filterMaximum);
+    if (v >= 8020)
+        WriteBlockHistory(f, rootHistory, rootMaximum);
+    for (int32_t w : columnWidths)
+        WriteInt32(w, f);
+}
+
+bool RExplorerState::operator==(const RExplorerState &o) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (columnWidths[i] != o.columnWidths[i])
+            return false;
+    return dockable == o.dockable && directoryHistory == o.directoryHistory &&
+           directoryMaximum == o.directoryMaximum && filterHistory == o.filterHistory &&
+           filterMaximum == o.filterMaximum && rootHistory == o.rootHistory &&
+           rootMaximum == o.rootMaximum;
 }

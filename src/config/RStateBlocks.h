@@ -47,6 +47,108 @@ public:
     }
 };
 
+// ---- Built-in blocks: the stored values of each owner with their defaults.
+// Each Read(stream, version) consumes exactly what the writer of that version
+// wrote; Write(stream, version) writes the layout of that version (the
+// configuration writer always asks for the current one).
+
+// Breakpoints of one source file (line and line-start address pairs).
+struct RStoredBreakpoints
+{
+    QString fileName;
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    bool operator==(const RStoredBreakpoints &o) const
+    {
+        return fileName == o.fileName && lines == o.lines;
+    }
+};
+
+// The workspace layout kept between runs (open files and tab-group windows).
+struct RStoredLayout
+{
+    struct File
+    {
+        QString fileName;
+        int32_t window = 0;
+        int32_t tabGroup = 0;
+        int32_t readOnly = 0;
+        int64_t scrollX = 0, scrollY = 0, cursorPos = 0;
+        int64_t selStart = 0, selSize = 0;
+        double selColumnStart = -1, selColumnSize = -1;
+        int64_t startingAddress = 0;
+        QString script, templateName, target, syntax, highlights;
+        int32_t active = 0;
+        bool operator==(const File &o) const;
+    };
+    struct Window
+    {
+        int32_t layoutHorizontal = 0, x = 0, y = 0, width = 0, height = 0, visible = 1;
+        std::vector<int32_t> sizes;
+        bool operator==(const Window &o) const;
+    };
+    int32_t currentFile = -1;
+    std::vector<File> files;
+    std::vector<Window> windows;
+
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RStoredLayout &o) const
+    {
+        return currentFile == o.currentFile && files == o.files && windows == o.windows;
+    }
+};
+
+// Row 1: the main window's layout and state.
+struct RMainWindowState
+{
+    QByteArray dockState;
+    int32_t maximised = 0;
+    int32_t fullScreen = 0;
+    int32_t rect[4] = {0, 0, 980, 680};
+    int32_t insertMode1 = 0;
+    int32_t insertMode2 = 0;
+    int32_t dockFlag = 1;
+    std::vector<RStoredBreakpoints> breakpoints;
+    int32_t layoutPresent = 0;
+    RStoredLayout layout;
+    int32_t debuggerEnabled = 0;
+
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RMainWindowState &o) const;
+};
+
+// Rows 2 and 46: the Workspace and Project panels' tree state.
+struct RWorkspaceTreeState
+{
+    bool projectPanel = false; // reads only from versions above 13009
+    int32_t dockable = 1;
+    int32_t expanded[6] = {1, 1, 1, 1, 1, 1};
+    int32_t columnWidths[2] = {100, 100};
+    int32_t showPathColumn = 0;
+
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RWorkspaceTreeState &o) const;
+};
+
+// Row 3: the Explorer panel.
+struct RExplorerState
+{
+    int32_t dockable = 1;
+    QStringList directoryHistory;
+    int32_t directoryMaximum = 16;
+    QStringList filterHistory;
+    int32_t filterMaximum = 16;
+    QStringList rootHistory{QStringLiteral("(none)")};
+    int32_t rootMaximum = 16;
+    int32_t columnWidths[4] = {150, -1, -1, -1};
+
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RExplorerState &o) const;
+};
+
 // The current theme as the configuration keeps it: its name and what the
 // user changed on top of the built-in theme of that name.
 struct RThemeState
