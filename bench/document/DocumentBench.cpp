@@ -134,10 +134,15 @@ void BenchInsertMiddle(const QString &dir)
     auto doc = Open(path);
     uint8_t x = 0x55;
     Rint64 mid = doc->Size() / 2;
+    int run = 0;
+    // Every insert lands in a part of the file not touched before, so each
+    // one splits the file's block and reads its piece.
     double ours = Time(
         [&] {
+            ++run;
             for (int i = 0; i < 100; ++i)
-                doc->InsertBytes(mid + i * 100003, 1, &x, -1, RFile::UndoSingle);
+                doc->InsertBytes(mid + (run * 100 + i) * Rint64(1000003), 1, &x, -1,
+                                 RFile::UndoSingle);
         },
         3);
     Report("insert_one_byte_in_1GiB_ms", ours / 100 * 1000, 1.0, "ms");
@@ -145,8 +150,19 @@ void BenchInsertMiddle(const QString &dir)
 
 void BenchRandomInserts(const QString &dir)
 {
-    auto run = [&](int count) {
-        auto doc = Open(dir + "/seq1g.bin");
+    // withRanges: an opened file, which keeps the changed-ranges list (one
+    // range per separate edit); without: an untitled document, which keeps
+    // none, so the figure shows the block structure alone.
+    auto run = [&](int count, bool withRanges) {
+        std::unique_ptr<RFile> doc;
+        if (withRanges) {
+            doc = Open(dir + "/seq1g.bin");
+        } else {
+            doc.reset(NewFileObject(RFile::KindDocument, 0));
+            doc->New(QStringLiteral("Untitled1"), false);
+            auto src = Open(dir + "/seq1g.bin");
+            doc->InsertFile(0, src->Size(), src.get(), RFile::UndoNone);
+        }
         std::mt19937_64 rng(7);
         uint8_t x = 1;
         return Time(
@@ -157,9 +173,9 @@ void BenchRandomInserts(const QString &dir)
             },
             1);
     };
-    double t4 = run(10000);
-    double t5 = run(100000);
-    Report("random_inserts_1e5_vs_1e4_time", t5, t4, "s");
+    Report("random_inserts_1e5_vs_1e4_time", run(100000, true), run(10000, true), "s");
+    Report("random_inserts_1e5_vs_1e4_time_blocks_only", run(100000, false), run(10000, false),
+           "s");
 }
 
 void BenchSave(const QString &dir)
@@ -218,6 +234,7 @@ void BenchInsertUnderLimit(const QString &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    RSwapFile::Get()->UpdateMemoryLimit(); // as the program does at start-up
     QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QTemporaryDir tmp(base + "/orvo-docbench-XXXXXX");
     QString dir = tmp.path();

@@ -13,27 +13,38 @@ uint32_t RBlockList::NextPriority()
     return uint32_t(m_seed >> 16);
 }
 
-RDataBlock *RBlockList::Find(Rint64 p) const
+RDataBlock *RBlockList::Find(Rint64 p, Rint64 *startOut) const
 {
     if (!m_root)
         return nullptr;
-    if (p >= m_root->tTotal)
-        return Last();
+    if (p >= m_root->tTotal || !m_root) {
+        RDataBlock *last = Last();
+        if (startOut)
+            *startOut = m_root->tTotal - last->size;
+        return last;
+    }
     if (p < 0)
         p = 0;
+    Rint64 base = 0;
     RDataBlock *x = m_root;
     while (x) {
         Rint64 lt = TotalOf(x->tLeft);
         if (p < lt) {
             x = x->tLeft;
         } else if (p < lt + x->size) {
+            if (startOut)
+                *startOut = base + lt;
             return x;
         } else {
             p -= lt + x->size;
+            base += lt + x->size;
             x = x->tRight;
         }
     }
-    return Last();
+    RDataBlock *last = Last();
+    if (startOut)
+        *startOut = m_root->tTotal - last->size;
+    return last;
 }
 
 Rint64 RBlockList::StartOf(const RDataBlock *b) const

@@ -133,7 +133,8 @@ void RDataBlock::MakeResident(RDataBlock *b)
     b->flags |= Edited;
 }
 
-int RDataBlock::ReadPart(RDataBlock *b, Rint64 position, Rint64 count, uint8_t *dest)
+int RDataBlock::ReadPart(RDataBlock *b, Rint64 position, Rint64 count, uint8_t *dest,
+                         Rint64 knownStart)
 {
     if (b->fillByte >= 0 && b->sourceId < 0) {
         std::memset(dest, b->fillByte, size_t(count));
@@ -148,7 +149,8 @@ int RDataBlock::ReadPart(RDataBlock *b, Rint64 position, Rint64 count, uint8_t *
             std::memset(dest, 0, size_t(count));
             return R_SHORT_READ;
         }
-        return src->ReadAt(dest, position - b->Start() + b->sourceOffset, count, nullptr);
+        Rint64 start = knownStart >= 0 ? knownStart : b->Start();
+        return src->ReadAt(dest, position - start + b->sourceOffset, count, nullptr);
     }
     ShowError(QStringLiteral("Internal Error: Read block"));
     return R_SHORT_READ;
@@ -212,10 +214,10 @@ int RDataBlock::WriteOut(RDataBlock *b, Rint64 targetOffset, RFile *target, RPro
     return 0;
 }
 
-RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length)
+RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 knownStart)
 {
     RBlockPin pin(b);
-    Rint64 bStart = b->Start();
+    Rint64 bStart = knownStart >= 0 ? knownStart : b->Start();
     if (bStart < at) {
         Rint64 n = at - bStart;
         RDataBlock *f = new RDataBlock;

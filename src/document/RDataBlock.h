@@ -61,9 +61,11 @@ struct RDataBlock
     static void Release(RDataBlock *b);
     static int Load(RDataBlock *b);
     static void MakeResident(RDataBlock *b);
-    static int ReadPart(RDataBlock *b, Rint64 position, Rint64 count, uint8_t *dest);
+    // knownStart: the block's start when the caller has it (-1: look it up).
+    static int ReadPart(RDataBlock *b, Rint64 position, Rint64 count, uint8_t *dest,
+                        Rint64 knownStart = -1);
     static int WriteOut(RDataBlock *b, Rint64 targetOffset, RFile *target, RProgress *progress);
-    static RDataBlock *Split(RDataBlock *b, Rint64 at, Rint64 length);
+    static RDataBlock *Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 knownStart = -1);
     static void InsertAfter(RDataBlock *b, RDataBlock *newBlock);
     static void CopyPiece(RDataBlock *source, RDataBlock *newBlock, Rint64 from, Rint64 length);
     static int Evict(RDataBlock *b);
@@ -106,7 +108,7 @@ public:
     bool IsEmpty() const { return m_head == nullptr; }
 
     // The block holding position p (0 <= p < Total); the last block for p >= Total.
-    RDataBlock *Find(Rint64 p) const;
+    RDataBlock *Find(Rint64 p, Rint64 *startOut = nullptr) const;
     Rint64 StartOf(const RDataBlock *b) const;
 
     // Links n as the only block, or after/before b.

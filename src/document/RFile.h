@@ -212,8 +212,11 @@ public:
     RDataBlock *LoadPiece(RDataBlock *b, Rint64 p);
     // The same, with the result of reading the piece (0, or the read error;
     // the piece then has no memory).
-    RDataBlock *LoadPiece(RDataBlock *b, Rint64 p, int *result);
-    RDataBlock *FindBlock(Rint64 position);
+    // knownStart: b's start when the caller has it; pieceStart receives the
+    // start of the piece returned.
+    RDataBlock *LoadPiece(RDataBlock *b, Rint64 p, int *result, Rint64 knownStart = -1,
+                          Rint64 *pieceStart = nullptr);
+    RDataBlock *FindBlock(Rint64 position, Rint64 *startOut = nullptr);
 
     // ---- saving, reloading, detaching
     int New(const QString &name, bool create);

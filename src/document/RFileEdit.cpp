@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-RDataBlock *RFile::FindBlock(Rint64 position)
+RDataBlock *RFile::FindBlock(Rint64 position, Rint64 *startOut)
 {
-    RDataBlock *b = position >= m_size ? m_blocks.Last() : m_blocks.Find(position);
+    RDataBlock *b = m_blocks.Find(position >= m_size ? m_size : position, startOut);
     m_cached = b;
     return b;
 }
@@ -22,20 +22,27 @@ RDataBlock *RFile::LoadPiece(RDataBlock *b, Rint64 p)
     return LoadPiece(b, p, nullptr);
 }
 
-RDataBlock *RFile::LoadPiece(RDataBlock *b, Rint64 p, int *result)
+RDataBlock *RFile::LoadPiece(RDataBlock *b, Rint64 p, int *result, Rint64 knownStart,
+                             Rint64 *pieceStart)
 {
     if (result)
         *result = 0;
     if (b->memory) {
         RSwapFile::Get()->Touch(b);
+        if (pieceStart)
+            *pieceStart = knownStart >= 0 ? knownStart : b->Start();
         return b;
     }
+    Rint64 bStart =
+        knownStart >= 0 ? knownStart : (b->size > R_PIECE_SIZE || pieceStart ? b->Start() : 0);
     if (b->size > R_PIECE_SIZE) {
-        Rint64 bStart = b->Start();
         Rint64 a = (p - bStart) / R_PIECE_SIZE * R_PIECE_SIZE;
         Rint64 len = a + R_PIECE_SIZE > b->size ? b->size - a : R_PIECE_SIZE;
-        RDataBlock::Split(b, bStart + a, len);
+        RDataBlock::Split(b, bStart + a, len, bStart);
+        bStart += a;
     }
+    if (pieceStart)
+        *pieceStart = bStart;
     int r = RDataBlock::Load(b);
     if (result)
         *result = r;
@@ -67,15 +74,15 @@ Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResi
     Rint64 n = std::min(count, m_size - position);
     auto *out = static_cast<uint8_t *>(dest);
     bool failed = false;
-    RDataBlock *b = FindBlock(position);
-    Rint64 bStart = b->Start();
+    Rint64 bStart = 0;
+    RDataBlock *b = FindBlock(position, &bStart);
     Rint64 p = position;
     Rint64 done = 0;
     while (done < n) {
         if (makeResident) {
             int r = 0;
-            RDataBlock *q = LoadPiece(b, p, &r);
-            Rint64 qStart = q == b ? b->Start() : q->Start();
+            Rint64 qStart = 0;
+            RDataBlock *q = LoadPiece(b, p, &r, bStart, &qStart);
             Rint64 take = std::min(n - done, qStart + q->size - p);
             if (r == 0 && q->memory) {
                 std::memcpy(out + done, q->memory + (p - qStart), size_t(take));
@@ -92,7 +99,7 @@ Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResi
             if (take > 0) {
                 if (b->memory) {
                     std::memcpy(out + done, b->memory + (p - bStart), size_t(take));
-                } else if (RDataBlock::ReadPart(b, p, take, out + done) != 0) {
+                } else if (RDataBlock::ReadPart(b, p, take, out + done, bStart) != 0) {
                     failed = true;
                 }
             }
@@ -359,11 +366,13 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
     const auto *src = static_cast<const uint8_t *>(source);
     uint8_t fill = uint8_t(fillByte < 0 ? 0 : fillByte);
 
-    RDataBlock *b = FindBlock(c);
+    Rint64 bStart = 0;
+    RDataBlock *b = FindBlock(c, &bStart);
     RDataBlock *q = nullptr;
+    Rint64 qStart = 0;
     if (count <= 2 * R_PIECE_SIZE || src) {
         int r = 0;
-        q = LoadPiece(b, c, &r);
+        q = LoadPiece(b, c, &r, bStart, &qStart);
         if (r != 0 || !q->memory) {
             ReportReadError();
             return -1;
@@ -376,7 +385,6 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
         LogPageCalls();
     }
     if (q) {
-        Rint64 qStart = q->Start();
         Rint64 k = c - qStart;
         Rint64 qs = q->size;
         if (qs + count <= 2 * R_PIECE_SIZE) {
@@ -398,7 +406,7 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
         }
     } else {
         if (b->size > 0)
-            RDataBlock::Split(b, c, 0);
+            RDataBlock::Split(b, c, 0, bStart);
         RDataBlock::FreeMemory(b);
         b->sourceId = -1;
         b->sourceOffset = -1;
