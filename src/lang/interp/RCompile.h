@@ -7,6 +7,7 @@
 #include "lang/front/RNode.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RType.h"
+#include "lang/interp/RVariable.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -371,6 +372,17 @@ public:
     RValue EvaluateAssignment(RNode *node);
     RValue EvaluateCall(RNode *node);
     RVariable *FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet);
+    // FindVariable for the evaluator, answering a plain top-level name from
+    // the node's cache without the call.
+    RVariable *LookupVariable(RNode *node, bool forRead)
+    {
+        if (node->Sixth && !Locals && !CurrentStruct && !IsWatch && node->Kind == NODE_VARIABLE) {
+            RVariable *cached = reinterpret_cast<RVariable *>(node->Sixth);
+            if (forRead || !(cached->Flags & VF_CONST))
+                return cached;
+        }
+        return FindVariable(node, forRead, nullptr, false);
+    }
     RVariable *AccessLocalArray(RNode *node, RQuickList *list, RCompile *origin, bool quiet,
                                 int *cachedIndex);
     int EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex);

@@ -417,7 +417,19 @@ bool RCompile::EvaluateComparison(RNode *node)
     // The right operand first.
     RValue right = Evaluate(node->Right, false);
     RValue left = Evaluate(node->Left, false);
-    int compared = left.Compare(right);
+    int compared;
+    if (left.Type == right.Type && left.Type >= RV_CHAR && left.Type <= RV_UINT64) {
+        // Two integers of one type compare as their numbers.
+        if (RValue::IsSignedType(left.Type)) {
+            int64_t a = left.ToInt64(), b = right.ToInt64();
+            compared = a < b ? -1 : a > b ? 1 : 0;
+        } else {
+            uint64_t a = left.ToUInt64(), b = right.ToUInt64();
+            compared = a < b ? -1 : a > b ? 1 : 0;
+        }
+    } else {
+        compared = left.Compare(right);
+    }
     if (compared == RV_NOT_COMPARABLE)
         Error(node, "Types not compatible in comparison.");
     switch (node->Kind) {
@@ -440,7 +452,7 @@ bool RCompile::EvaluateComparison(RNode *node)
 
 RValue RCompile::EvaluateAssignment(RNode *node)
 {
-    RVariable *target = FindVariable(node->Left, false, nullptr, false);
+    RVariable *target = LookupVariable(node->Left, false);
     RTemporaryGuard guard{target};
     RValue value = Evaluate(node->Right, false);
     if (!target->Value)
@@ -566,7 +578,7 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
     case NODE_VARIABLE:
     case NODE_THIS:
     case NODE_PARENTOF: {
-        RVariable *variable = FindVariable(node, true, nullptr, false);
+        RVariable *variable = LookupVariable(node, true);
         if ((variable->Flags & (VF_CONST | VF_LOCAL)) != (VF_CONST | VF_LOCAL))
             ConstantSize = 0;
         if (asReference)
@@ -589,7 +601,7 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
         ConstantSize = 0;
         bool increment = node->Kind == NODE_PRE_INC || node->Kind == NODE_POST_INC;
         bool post = node->Kind == NODE_POST_INC || node->Kind == NODE_POST_DEC;
-        RVariable *variable = FindVariable(node->Left, false, nullptr, false);
+        RVariable *variable = LookupVariable(node->Left, false);
         RTemporaryGuard guard{variable};
         if (!variable->Value)
             Error(node, increment ? "Incompatible types for increment operation."
