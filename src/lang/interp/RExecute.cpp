@@ -958,11 +958,18 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
         } else if (type->ArraySize > 0) {
             arrayCount = type->ArraySize;
         }
-        if (baseType == TYPE_BASE_STRUCT) {
-            // Struct variables are placed by the template code.
-            Error(declarator, "Struct variables are not supported here yet.");
-        }
         bool local = RunMode != RUN_TEMPLATE || (variableFlags & (VF_LOCAL | VF_CONST));
+        // Variables on document bytes may not be initialised in a template
+        // or restricted run.
+        if (declarator->Right && RunMode != RUN_SCRIPT && !(variableFlags & (VF_LOCAL | VF_CONST)))
+            Error(declarator, baseType == TYPE_BASE_STRUCT
+                                  ? "Assignment to structure not allowed ."
+                                  : "Assignment to template variable not allowed. Declare variable "
+                                    "with 'local' keyword, or use a script instead.");
+        // Structs and variables on document bytes are placed by the template
+        // code, which this library does not hold yet.
+        if (baseType == TYPE_BASE_STRUCT)
+            Error(declarator, "Struct variables are not supported here yet.");
         if (!local)
             Error(declarator, "Template variables need a document to lie on.");
         if (baseType == RV_OPCODE)
