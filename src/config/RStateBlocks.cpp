@@ -193,6 +193,22 @@ static RStateBlock *MakeStoredStateBlock(int row, bool &layout)
         return new RStateBlockOf<RWorkspaceTreeState>;
     case 3:
         return new RStateBlockOf<RExplorerState>;
+    case 4:
+        return new RStateBlockOf<ROutputPanelState>;
+    case 5:
+        return new RStateBlockOf<RResultsPanelState>(
+            RResultsPanelState::Make(RResultsPanelState::Inspector));
+    case 6:
+        return new RStateBlockOf<RResultsPanelState>(
+            RResultsPanelState::Make(RResultsPanelState::Variables));
+    case 7:
+        return new RStateBlockOf<RResultsPanelState>(
+            RResultsPanelState::Make(RResultsPanelState::Bookmarks));
+    case 8:
+        return new RStateBlockOf<RResultsPanelState>(
+            RResultsPanelState::Make(RResultsPanelState::Watches));
+    case 16:
+        return new RStateBlockOf<RAddBookmarkState>;
     case 46: {
         RWorkspaceTreeState project;
         project.projectPanel = true;
@@ -802,4 +818,250 @@ bool RExplorerState::operator==(const RExplorerState &o) const
            directoryMaximum == o.directoryMaximum && filterHistory == o.filterHistory &&
            filterMaximum == o.filterMaximum && rootHistory == o.rootHistory &&
            rootMaximum == o.rootMaximum;
+}
+
+// ---- Results grids
+
+// Stored arrays shorter than the grid's keep the fifth column's value: the
+// stored fifth entry and those after it move one column on.
+void RGridColumns::Read(FILE *f)
+{
+    int32_t stored = 0;
+    if (!ReadRecordCount(f, stored, 8) || stored == 0)
+        return;
+    std::vector<int32_t> w(static_cast<size_t>(stored)), fm(static_cast<size_t>(stored));
+    for (int32_t &x : w)
+        x = BlockInt(f);
+    for (int32_t &x : fm)
+        x = BlockInt(f);
+    for (int32_t i = 0; i < stored; ++i) {
+        const int32_t to = (stored < count && i >= 4) ? i + 1 : i;
+        if (to < count && to < Max) {
+            widths[to] = w[size_t(i)];
+            formats[to] = fm[size_t(i)];
+        }
+    }
+}
+
+void RGridColumns::Write(FILE *f) const
+{
+    WriteInt32(count, f);
+    for (int i = 0; i < count; ++i)
+        WriteInt32(widths[i], f);
+    for (int i = 0; i < count; ++i)
+        WriteInt32(formats[i], f);
+}
+
+bool RGridColumns::operator==(const RGridColumns &o) const
+{
+    if (count != o.count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (widths[i] != o.widths[i] || formats[i] != o.formats[i])
+            return false;
+    return true;
+}
+
+void ROutputPanelState::Read(FILE *f, int v)
+{
+    dockable = BlockInt(f, dockable);
+    if (v <= 8009)
+        std::fseek(f, 480, SEEK_CUR);
+}
+
+void ROutputPanelState::Write(FILE *f, int v) const
+{
+    WriteInt32(dockable, f);
+    if (v <= 8009)
+        for (int i = 0; i < 120; ++i)
+            WriteInt32(0, f);
+}
+
+RResultsPanelState RResultsPanelState::Make(Kind kind)
+{
+    RResultsPanelState s;
+    s.kind = kind;
+    if (kind == Inspector) {
+        s.columns.count = 2;
+        s.columns.widths[0] = 120;
+        s.columns.widths[1] = 100;
+        s.columns.formats[0] = -1;
+        s.columns.formats[1] = 1;
+    } else if (kind == Variables) {
+        s.columns.widths[0] = 210;
+    } else if (kind == Bookmarks) {
+        s.columns.formats[1] = 1;
+    }
+    return s;
+}
+
+void RResultsPanelState::Read(FILE *f, int v)
+{
+    switch (kind) {
+    case Inspector:
+        if (v < 8012) {
+            std::fseek(f, v <= 13 ? 224 : 264, SEEK_CUR);
+            return;
+        }
+        dockable = BlockInt(f, dockable);
+        columns.Read(f);
+        if (v >= 14005)
+            selectMode = BlockInt(f);
+        if (v >= 15024)
+            wheelSelects = BlockInt(f);
+        return;
+    case Variables:
+        if (v < 8013)
+            return;
+        dockable = BlockInt(f, dockable);
+        columns.Read(f);
+        if (v <= 14001) {
+            columns.formats[0] = 10001;
+            columns.widths[5] = 62;
+            startMode = BlockInt(f);
+            return;
+        }
+        if (v < 14011)
+            columns.widths[5] = 62;
+        startMode = BlockInt(f);
+        if (v > 14003)
+            selectMode = BlockInt(f);
+        if (v > 15023)
+            wheelSelects = BlockInt(f);
+        return;
+    case Bookmarks:
+        if (v < 8014)
+            return;
+        dockable = BlockInt(f, dockable);
+        columns.Read(f);
+        startMode = BlockInt(f);
+        if (v >= 14004)
+            selectMode = BlockInt(f);
+        if (v >= 15024)
+            wheelSelects = BlockInt(f);
+        if (v <= 14001)
+            columns.formats[0] = 10001;
+        if (v <= 14009)
+            columns.widths[5] = 62;
+        return;
+    case Watches:
+        if (v < 10011)
+            return;
+        dockable = BlockInt(f, dockable);
+        columns.Read(f);
+        if (v <= 14001) {
+            columns.formats[0] = 10001;
+            columns.widths[5] = 62;
+        } else if (v <= 14009) {
+            columns.widths[5] = 62;
+        }
+        startMode = BlockInt(f);
+        if (v >= 10013)
+            showLocals = BlockInt(f);
+        if (v > 14003)
+            selectMode = BlockInt(f);
+        if (v > 15023)
+            wheelSelects = BlockInt(f);
+        return;
+    }
+}
+
+void RResultsPanelState::Write(FILE *f, int v) const
+{
+    // Older layouts are written only for conversions and checks.
+    switch (kind) {
+    case Inspector:
+        if (v < 8012) {
+            for (int i = 0; i < (v <= 13 ? 56 : 66); ++i)
+                WriteInt32(0, f);
+            return;
+        }
+        WriteInt32(dockable, f);
+        columns.Write(f);
+        if (v >= 14005)
+            WriteInt32(selectMode, f);
+        if (v >= 15024)
+            WriteInt32(wheelSelects, f);
+        return;
+    case Variables:
+        if (v < 8013)
+            return;
+        WriteInt32(dockable, f);
+        columns.Write(f);
+        WriteInt32(startMode, f);
+        if (v > 14003)
+            WriteInt32(selectMode, f);
+        if (v > 15023)
+            WriteInt32(wheelSelects, f);
+        return;
+    case Bookmarks:
+        if (v < 8014)
+            return;
+        WriteInt32(dockable, f);
+        columns.Write(f);
+        WriteInt32(startMode, f);
+        if (v >= 14004)
+            WriteInt32(selectMode, f);
+        if (v >= 15024)
+            WriteInt32(wheelSelects, f);
+        return;
+    case Watches:
+        if (v < 10011)
+            return;
+        WriteInt32(dockable, f);
+        columns.Write(f);
+        WriteInt32(startMode, f);
+        if (v >= 10013)
+            WriteInt32(showLocals, f);
+        if (v > 14003)
+            WriteInt32(selectMode, f);
+        if (v > 15023)
+            WriteInt32(wheelSelects, f);
+        return;
+    }
+}
+
+bool RResultsPanelState::operator==(const RResultsPanelState &o) const
+{
+    return kind == o.kind && dockable == o.dockable && columns == o.columns &&
+           startMode == o.startMode && showLocals == o.showLocals && selectMode == o.selectMode &&
+           wheelSelects == o.wheelSelects;
+}
+
+// ---- Row 16: Add Bookmark dialog
+
+void RAddBookmarkState::Read(FILE *f, int v)
+{
+    ReadString(lastType, f);
+    movesWithCaret = BlockInt(f);
+    ReadBlockHistory(f, arraySizes, arraySizesMaximum);
+    customColors.Read(f);
+    if (v >= 8015) {
+        useCustomColors = BlockInt(f);
+        width = BlockInt(f);
+        height = BlockInt(f);
+        optionsExpanded = BlockInt(f);
+    }
+}
+
+void RAddBookmarkState::Write(FILE *f, int v) const
+{
+    WriteString(lastType, f);
+    WriteInt32(movesWithCaret, f);
+    WriteBlockHistory(f, arraySizes, arraySizesMaximum);
+    customColors.Write(f);
+    if (v >= 8015) {
+        WriteInt32(useCustomColors, f);
+        WriteInt32(width, f);
+        WriteInt32(height, f);
+        WriteInt32(optionsExpanded, f);
+    }
+}
+
+bool RAddBookmarkState::operator==(const RAddBookmarkState &o) const
+{
+    return lastType == o.lastType && movesWithCaret == o.movesWithCaret &&
+           arraySizes == o.arraySizes && arraySizesMaximum == o.arraySizesMaximum &&
+           customColors == o.customColors && useCustomColors == o.useCustomColors &&
+           width == o.width && height == o.height && optionsExpanded == o.optionsExpanded;
 }

@@ -15,7 +15,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/streams/RColor.h"
 #include "config/records/RThemeStyle.h"
+
+#include <QStringList>
 
 class RStateBlock
 {
@@ -147,6 +150,63 @@ struct RExplorerState
     void Read(FILE *stream, int version);
     void Write(FILE *stream, int version) const;
     bool operator==(const RExplorerState &o) const;
+};
+
+// Column state of a results grid: per-column widths and display formats.
+struct RGridColumns
+{
+    static constexpr int Max = 7;
+    int32_t count = 7;
+    int32_t widths[Max] = {120, 120, 80, 80, 95, 62, 210};
+    int32_t formats[Max] = {10001, 0, 2, 2, 0, -1, -1};
+    // Reads a stored count and the two arrays into `count` columns.
+    void Read(FILE *stream);
+    void Write(FILE *stream) const;
+    bool operator==(const RGridColumns &o) const;
+};
+
+// Row 4: the Output panel (its dock flag only).
+struct ROutputPanelState
+{
+    int32_t dockable = 1;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const ROutputPanelState &o) const { return dockable == o.dockable; }
+};
+
+// Rows 5 to 8: the Inspector, Variables, Bookmarks and Watches panels.
+struct RResultsPanelState
+{
+    enum Kind { Inspector, Variables, Bookmarks, Watches };
+    Kind kind = Variables;
+    int32_t dockable = 1;
+    RGridColumns columns;
+    int32_t startMode = 0;
+    int32_t showLocals = 0;
+    int32_t selectMode = 0;
+    int32_t wheelSelects = 0;
+
+    static RResultsPanelState Make(Kind kind);
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RResultsPanelState &o) const;
+};
+
+// Row 16: the Add Bookmark dialog's remembered settings.
+struct RAddBookmarkState
+{
+    QString lastType;
+    int32_t movesWithCaret = 0;
+    QStringList arraySizes;
+    int32_t arraySizesMaximum = 64;
+    RColor customColors{0, 0};
+    int32_t useCustomColors = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t optionsExpanded = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RAddBookmarkState &o) const;
 };
 
 // The current theme as the configuration keeps it: its name and what the
