@@ -776,7 +776,7 @@ static RList *RDriveLogicalList(const QString *only)
         RDriveCopyText(info->device, QString::fromStdString(m.device));
         RDriveCopyText(info->fileSystem, fs);
         info->blockSize = int32_t(sv.f_frsize ? sv.f_frsize : sv.f_bsize);
-        info->freeBytes = Rint64(sv.f_bavail) * info->blockSize;
+        info->freeBytes = Rint64(sv.f_bfree) * info->blockSize;
         info->totalBytes = Rint64(sv.f_blocks) * info->blockSize;
         if (info->blockSize > 0) {
             info->freeBlocks = info->freeBytes / info->blockSize;

@@ -10,6 +10,12 @@
 #include "document/RSwapExtents.h"
 #include "platform/Platform.h"
 
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 RSwapFile *RSwapFile::Get()
 {
     static RSwapFile *manager = new RSwapFile;
@@ -288,6 +294,7 @@ int RSwapFile::Open()
         m_swap->New(GetFileName(n), true);
         if (m_swap->IsOpen()) {
             m_swapName = GetFileName(n);
+            RegisterExitCleanup();
             return 0;
         }
     }
@@ -305,6 +312,30 @@ int RSwapFile::Open()
     return -1;
 }
 
+namespace {
+// The path of the swap file in use, for removal at exit even when the
+// program ends without closing the manager.
+std::mutex g_swapExitMutex;
+std::string g_swapExitPath;
+void RemoveSwapFileAtExit()
+{
+    std::lock_guard<std::mutex> g(g_swapExitMutex);
+    if (!g_swapExitPath.empty())
+        std::remove(g_swapExitPath.c_str());
+}
+} // namespace
+
+void RSwapFile::RegisterExitCleanup()
+{
+    static bool registered = false;
+    std::lock_guard<std::mutex> g(g_swapExitMutex);
+    g_swapExitPath = QFile::encodeName(m_swapName).toStdString();
+    if (!registered) {
+        registered = true;
+        std::atexit(RemoveSwapFileAtExit);
+    }
+}
+
 void RSwapFile::Close()
 {
     std::lock_guard<std::recursive_mutex> g(m_mutex);
@@ -314,6 +345,8 @@ void RSwapFile::Close()
         m_swap = nullptr;
         DeleteFile(m_swapName);
         m_swapName.clear();
+        std::lock_guard<std::mutex> eg(g_swapExitMutex);
+        g_swapExitPath.clear();
     }
     RSwapExtents::Clear(m_extents);
     DeleteStaleFiles();

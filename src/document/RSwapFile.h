@@ -67,6 +67,7 @@ private:
     bool EvictCandidate(RDataBlock *b, int *result);
     int WriteBlockLocked(RDataBlock *b, RProgress *progress);
     void FlushMessages();
+    void RegisterExitCleanup();
 
     QString m_swapName;
     RFile *m_swap = nullptr;

@@ -48,6 +48,20 @@ public:
     int Truncate(Rint64) override { return R_TRUNCATE_FAILED; }
 };
 
+// Fails writes to its own file past an offset, while temporary files work.
+class FailingWriteFile : public RFileUnix
+{
+public:
+    FailingWriteFile() : RFileUnix(KindDocument) {}
+    int WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *written) override
+    {
+        if (failFrom >= 0 && offset + count > failFrom)
+            return R_SHORT_WRITE;
+        return RFileUnix::WriteAt(data, offset, count, written);
+    }
+    Rint64 failFrom = -1;
+};
+
 QStringList DirEntries(const QString &path)
 {
     return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -298,4 +312,31 @@ TEST(RFileSave, ReloadAndNew)
     EXPECT_EQ(n->RenameOnDisk(dir.file("renamed.bin")), 0);
     EXPECT_TRUE(QFile::exists(dir.file("renamed.bin")));
     EXPECT_TRUE(ReadAll(n.get()) == bytes);
+}
+
+TEST(RFileSave, AFailedWritingPhaseKeepsTheParkedBytesUntilASaveSucceeds)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(1 << 20, 19);
+    WriteFile(path, bytes);
+    FailingWriteFile doc;
+    ASSERT_EQ(doc.Open(path, false), 0);
+    uint8_t x = 0x31;
+    doc.InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+    std::vector<uint8_t> edited = ReadAll(&doc);
+    doc.failFrom = 100000;
+    QString temp = dir.file("Orvo8.tmp");
+    EXPECT_EQ(doc.SaveInPlace(temp, nullptr), R_SHORT_WRITE);
+    // The file is partly rewritten; the document reads its bytes from the
+    // parked copy, which therefore still exists.
+    EXPECT_TRUE(QFile::exists(temp));
+    EXPECT_TRUE(ReadAll(&doc) == edited);
+    doc.failFrom = -1;
+    ASSERT_EQ(doc.SaveInPlace(dir.file("Orvo9.tmp"), nullptr), 0);
+    EXPECT_TRUE(ReadFile(path) == edited);
+    EXPECT_TRUE(ReadAll(&doc) == edited);
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
 }
