@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-// Weak while some files still bring their own main.
-__attribute__((weak)) int main(int argc, char **argv)
+int main(int argc, char **argv)
 {
     const char *filter = argc > 1 ? argv[1] : nullptr;
     int failed = 0;

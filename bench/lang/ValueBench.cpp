@@ -56,7 +56,7 @@ __attribute__((weak)) void operator delete(void *p, size_t) noexcept
     std::free(p);
 }
 
-int main()
+static int ValueBench()
 {
     const long n = 100000000;
 
@@ -124,3 +124,5 @@ int main()
     std::printf("value scalar operations: %ld heap allocations in 18000 calls\n", allocations);
     return allocations == 0 ? 0 : 1;
 }
+
+ORVO_BENCH(ValueBench);
