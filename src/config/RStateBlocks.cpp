@@ -207,6 +207,20 @@ static RStateBlock *MakeStoredStateBlock(int row, bool &layout)
     case 8:
         return new RStateBlockOf<RResultsPanelState>(
             RResultsPanelState::Make(RResultsPanelState::Watches));
+    case 9:
+        return new RStateBlockOf<RExportDialogState>;
+    case 10:
+        return new RStateBlockOf<RChecksumDialogState>;
+    case 11:
+        return new RStateBlockOf<RBaseConverterState>;
+    case 12:
+        return new RStateBlockOf<ROperationDialogState>;
+    case 13:
+        return new RStateBlockOf<RHistogramDialogState>;
+    case 14:
+        return new RStateBlockOf<RSelectDialogState>;
+    case 15:
+        return new RStateBlockOf<RCompareDialogState>;
     case 16:
         return new RStateBlockOf<RAddBookmarkState>;
     case 46: {
@@ -1064,4 +1078,296 @@ bool RAddBookmarkState::operator==(const RAddBookmarkState &o) const
            arraySizes == o.arraySizes && arraySizesMaximum == o.arraySizesMaximum &&
            customColors == o.customColors && useCustomColors == o.useCustomColors &&
            width == o.width && height == o.height && optionsExpanded == o.optionsExpanded;
+}
+
+// ---- Rows 9 to 15: dialogs of the tools
+
+void RExportDialogState::Read(FILE *f, int)
+{
+    width = BlockInt(f);
+    height = BlockInt(f);
+    ReadBlockHistory(f, fileHistory, fileHistoryMaximum);
+    optionsExpanded = BlockInt(f);
+}
+
+void RExportDialogState::Write(FILE *f, int) const
+{
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteBlockHistory(f, fileHistory, fileHistoryMaximum);
+    WriteInt32(optionsExpanded, f);
+}
+
+bool RExportDialogState::operator==(const RExportDialogState &o) const
+{
+    return width == o.width && height == o.height && fileHistory == o.fileHistory &&
+           fileHistoryMaximum == o.fileHistoryMaximum && optionsExpanded == o.optionsExpanded;
+}
+
+void RChecksumDialogState::Read(FILE *f, int v)
+{
+    rangeMode = BlockInt(f);
+    algorithms = BlockInt(f);
+    ignoreRanges = BlockInt(f);
+    ReadString(ignoreText, f);
+    width = BlockInt(f);
+    height = BlockInt(f);
+    optionsExpanded = BlockInt(f);
+    if (v >= 29) {
+        for (int32_t &c : customCrc)
+            c = BlockInt(f);
+        for (QString &t : crcTexts)
+            ReadString(t, f);
+    }
+    // SHA-384 (0x80000) came later; a set that held SHA-512 (0x20000) gets it.
+    if (v < 54)
+        algorithms = 0xFFFFF;
+    else if (v <= 11999 && (algorithms & 0x20000))
+        algorithms |= 0x80000;
+}
+
+void RChecksumDialogState::Write(FILE *f, int v) const
+{
+    WriteInt32(rangeMode, f);
+    WriteInt32(algorithms, f);
+    WriteInt32(ignoreRanges, f);
+    WriteString(ignoreText, f);
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(optionsExpanded, f);
+    if (v >= 29) {
+        for (int32_t c : customCrc)
+            WriteInt32(c, f);
+        for (const QString &t : crcTexts)
+            WriteString(t, f);
+    }
+}
+
+bool RChecksumDialogState::operator==(const RChecksumDialogState &o) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (customCrc[i] != o.customCrc[i])
+            return false;
+    for (int i = 0; i < 6; ++i)
+        if (crcTexts[i] != o.crcTexts[i])
+            return false;
+    return rangeMode == o.rangeMode && algorithms == o.algorithms &&
+           ignoreRanges == o.ignoreRanges && ignoreText == o.ignoreText && width == o.width &&
+           height == o.height && optionsExpanded == o.optionsExpanded;
+}
+
+void RBaseConverterState::Read(FILE *f, int)
+{
+    for (int32_t &g : geometry)
+        g = BlockInt(f);
+    visible = BlockInt(f);
+    byteOrder = BlockInt(f);
+}
+
+void RBaseConverterState::Write(FILE *f, int) const
+{
+    for (int32_t g : geometry)
+        WriteInt32(g, f);
+    WriteInt32(visible, f);
+    WriteInt32(byteOrder, f);
+}
+
+bool RBaseConverterState::operator==(const RBaseConverterState &o) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (geometry[i] != o.geometry[i])
+            return false;
+    return visible == o.visible && byteOrder == o.byteOrder;
+}
+
+void ROperationDialogState::Read(FILE *f, int)
+{
+    operation = BlockInt(f);
+    type = BlockInt(f);
+    base = BlockInt(f);
+    range = BlockInt(f);
+    ReadString(operand, f);
+    ReadString(operandStep, f);
+    ReadString(skipBytes, f);
+    width = BlockInt(f);
+    height = BlockInt(f);
+    optionsExpanded = BlockInt(f);
+}
+
+void ROperationDialogState::Write(FILE *f, int) const
+{
+    WriteInt32(operation, f);
+    WriteInt32(type, f);
+    WriteInt32(base, f);
+    WriteInt32(range, f);
+    WriteString(operand, f);
+    WriteString(operandStep, f);
+    WriteString(skipBytes, f);
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(optionsExpanded, f);
+}
+
+bool ROperationDialogState::operator==(const ROperationDialogState &o) const
+{
+    return operation == o.operation && type == o.type && base == o.base && range == o.range &&
+           operand == o.operand && operandStep == o.operandStep && skipBytes == o.skipBytes &&
+           width == o.width && height == o.height && optionsExpanded == o.optionsExpanded;
+}
+
+void RHistogramDialogState::Read(FILE *f, int v)
+{
+    range = BlockInt(f);
+    dataType = BlockInt(f);
+    for (QString *list : {buckets, minimums, maximums})
+        for (int i = 0; i < 10; ++i)
+            ReadString(list[i], f);
+    width = BlockInt(f);
+    height = BlockInt(f);
+    optionsExpanded = BlockInt(f);
+    if (v >= 16010) {
+        calculateHistogram = BlockInt(f);
+        calculateEntropy = BlockInt(f);
+        ReadInt64(blockSize, f);
+        ReadInt64(maximumBlocks, f);
+    } else {
+        calculateHistogram = 1;
+        calculateEntropy = 1;
+        blockSize = 512;
+        maximumBlocks = 10000000;
+    }
+}
+
+void RHistogramDialogState::Write(FILE *f, int v) const
+{
+    WriteInt32(range, f);
+    WriteInt32(dataType, f);
+    for (const QString *list : {buckets, minimums, maximums})
+        for (int i = 0; i < 10; ++i)
+            WriteString(list[i], f);
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(optionsExpanded, f);
+    if (v >= 16010) {
+        WriteInt32(calculateHistogram, f);
+        WriteInt32(calculateEntropy, f);
+        WriteInt64(blockSize, f);
+        WriteInt64(maximumBlocks, f);
+    }
+}
+
+bool RHistogramDialogState::operator==(const RHistogramDialogState &o) const
+{
+    for (int i = 0; i < 10; ++i)
+        if (buckets[i] != o.buckets[i] || minimums[i] != o.minimums[i] ||
+            maximums[i] != o.maximums[i])
+            return false;
+    return range == o.range && dataType == o.dataType && width == o.width && height == o.height &&
+           optionsExpanded == o.optionsExpanded && calculateHistogram == o.calculateHistogram &&
+           calculateEntropy == o.calculateEntropy && blockSize == o.blockSize &&
+           maximumBlocks == o.maximumBlocks;
+}
+
+void RSelectDialogState::Read(FILE *f, int v)
+{
+    byteValue = BlockInt(f);
+    int32_t count = 5;
+    if (v >= 13023 && !ReadRecordCount(f, count, 20))
+        return;
+    for (int32_t m = 0; m < count; ++m)
+        for (int k = 0; k < 5; ++k) {
+            const int32_t value = BlockInt(f);
+            if (m < Modes)
+                modes[m][k] = value;
+        }
+}
+
+void RSelectDialogState::Write(FILE *f, int v) const
+{
+    WriteInt32(byteValue, f);
+    const int count = v >= 13023 ? Modes : 5;
+    if (v >= 13023)
+        WriteInt32(Modes, f);
+    for (int m = 0; m < count; ++m)
+        for (int k = 0; k < 5; ++k)
+            WriteInt32(modes[m][k], f);
+}
+
+bool RSelectDialogState::operator==(const RSelectDialogState &o) const
+{
+    for (int m = 0; m < Modes; ++m)
+        for (int k = 0; k < 5; ++k)
+            if (modes[m][k] != o.modes[m][k])
+                return false;
+    return byteValue == o.byteValue;
+}
+
+void RCompareDialogState::Read(FILE *f, int v)
+{
+    ReadString(fileA, f);
+    ReadString(fileB, f);
+    matchCase = BlockInt(f);
+    ignoreWhitespace = BlockInt(f);
+    comparisonType = BlockInt(f);
+    ReadString(minMatchLength, f);
+    ReadString(maxLookAhead, f);
+    ReadString(quickMatch, f);
+    if (v >= 13019)
+        ReadString(maxOutputRows, f);
+    displayFiles = BlockInt(f);
+    syncScrolling = BlockInt(f);
+    if (v >= 86)
+        syncResultsScrolling = BlockInt(f);
+    hintCount = BlockInt(f);
+    limitA = BlockInt(f);
+    limitB = BlockInt(f);
+    ReadString(limitStartA, f);
+    ReadString(limitSizeA, f);
+    ReadString(limitStartB, f);
+    ReadString(limitSizeB, f);
+    width = BlockInt(f);
+    height = BlockInt(f);
+    optionsExpanded = BlockInt(f);
+}
+
+void RCompareDialogState::Write(FILE *f, int v) const
+{
+    WriteString(fileA, f);
+    WriteString(fileB, f);
+    WriteInt32(matchCase, f);
+    WriteInt32(ignoreWhitespace, f);
+    WriteInt32(comparisonType, f);
+    WriteString(minMatchLength, f);
+    WriteString(maxLookAhead, f);
+    WriteString(quickMatch, f);
+    if (v >= 13019)
+        WriteString(maxOutputRows, f);
+    WriteInt32(displayFiles, f);
+    WriteInt32(syncScrolling, f);
+    if (v >= 86)
+        WriteInt32(syncResultsScrolling, f);
+    WriteInt32(hintCount, f);
+    WriteInt32(limitA, f);
+    WriteInt32(limitB, f);
+    WriteString(limitStartA, f);
+    WriteString(limitSizeA, f);
+    WriteString(limitStartB, f);
+    WriteString(limitSizeB, f);
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(optionsExpanded, f);
+}
+
+bool RCompareDialogState::operator==(const RCompareDialogState &o) const
+{
+    return fileA == o.fileA && fileB == o.fileB && matchCase == o.matchCase &&
+           ignoreWhitespace == o.ignoreWhitespace && comparisonType == o.comparisonType &&
+           minMatchLength == o.minMatchLength && maxLookAhead == o.maxLookAhead &&
+           quickMatch == o.quickMatch && maxOutputRows == o.maxOutputRows &&
+           displayFiles == o.displayFiles && syncScrolling == o.syncScrolling &&
+           syncResultsScrolling == o.syncResultsScrolling && hintCount == o.hintCount &&
+           limitA == o.limitA && limitB == o.limitB && limitStartA == o.limitStartA &&
+           limitSizeA == o.limitSizeA && limitStartB == o.limitStartB &&
+           limitSizeB == o.limitSizeB && width == o.width && height == o.height &&
+           optionsExpanded == o.optionsExpanded;
 }

@@ -192,6 +192,120 @@ struct RResultsPanelState
     bool operator==(const RResultsPanelState &o) const;
 };
 
+// Row 9: the Export Hex dialog.
+struct RExportDialogState
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    QStringList fileHistory;
+    int32_t fileHistoryMaximum = 64;
+    int32_t optionsExpanded = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RExportDialogState &o) const;
+};
+
+// Row 10: the Check Sum dialog.
+struct RChecksumDialogState
+{
+    int32_t rangeMode = 1;
+    int32_t algorithms = 0xFFFFF;
+    int32_t ignoreRanges = 0;
+    QString ignoreText;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t optionsExpanded = 0;
+    int32_t customCrc[3] = {0, 0, 0};
+    QString crcTexts[6];
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RChecksumDialogState &o) const;
+};
+
+// Row 11: the Base Converter.
+struct RBaseConverterState
+{
+    int32_t geometry[4] = {0, 0, 0, 0};
+    int32_t visible = 0;
+    int32_t byteOrder = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RBaseConverterState &o) const;
+};
+
+// Row 12: the Hex Operations dialog.
+struct ROperationDialogState
+{
+    int32_t operation = 0;
+    int32_t type = 0;
+    int32_t base = 1;
+    int32_t range = 1;
+    QString operand;
+    QString operandStep;
+    QString skipBytes;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t optionsExpanded = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const ROperationDialogState &o) const;
+};
+
+// Row 13: the Histogram dialog.
+struct RHistogramDialogState
+{
+    int32_t range = 1;
+    int32_t dataType = 1;
+    QString buckets[10], minimums[10], maximums[10];
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t optionsExpanded = 0;
+    int32_t calculateHistogram = 1;
+    int32_t calculateEntropy = 1;
+    int64_t blockSize = 512;
+    int64_t maximumBlocks = 10000000;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RHistogramDialogState &o) const;
+};
+
+// Row 14: the range dialog (per mode: format, width, height, options, method).
+struct RSelectDialogState
+{
+    static constexpr int Modes = 7;
+    int32_t byteValue = 0;
+    int32_t modes[Modes][5] = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0},
+                               {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RSelectDialogState &o) const;
+};
+
+// Row 15: the Compare dialog.
+struct RCompareDialogState
+{
+    QString fileA, fileB;
+    int32_t matchCase = 1;
+    int32_t ignoreWhitespace = 1;
+    int32_t comparisonType = 1;
+    QString minMatchLength = QStringLiteral("8");
+    QString maxLookAhead = QStringLiteral("10000");
+    QString quickMatch = QStringLiteral("512");
+    QString maxOutputRows;
+    int32_t displayFiles = 0;
+    int32_t syncScrolling = 0;
+    int32_t syncResultsScrolling = 0;
+    int32_t hintCount = 0;
+    int32_t limitA = 0, limitB = 0;
+    QString limitStartA, limitSizeA, limitStartB, limitSizeB;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t optionsExpanded = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RCompareDialogState &o) const;
+};
+
 // Row 16: the Add Bookmark dialog's remembered settings.
 struct RAddBookmarkState
 {
