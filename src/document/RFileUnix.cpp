@@ -308,6 +308,16 @@ int RFileUnix::ReopenForWrite()
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
     m_writeEnd = 0;
+    if (m_handle >= 0) {
+        // The blocks describe offsets of the file this descriptor reads. When
+        // the name now leads to another file (replaced on disk), writing there
+        // in place would mix two files: refuse.
+        struct stat open, named;
+        if (fstat(m_handle, &open) == 0 &&
+            (::stat(QFile::encodeName(m_name).constData(), &named) != 0 ||
+             open.st_dev != named.st_dev || open.st_ino != named.st_ino))
+            return R_OPEN_FAILED;
+    }
     return RFileUnixReopen(m_handle, m_name, true);
 }
 

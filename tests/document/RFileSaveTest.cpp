@@ -340,3 +340,24 @@ TEST(RFileSave, AFailedWritingPhaseKeepsTheParkedBytesUntilASaveSucceeds)
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
 }
+
+TEST(RFileSave, AFileReplacedOnDiskIsNotOverwrittenInPlace)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(100000, 20);
+    WriteFile(path, bytes);
+    auto doc = OpenDoc(path);
+    uint8_t x = 1;
+    doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+    std::vector<uint8_t> edited = ReadAll(doc.get());
+    // Another program replaces the file (a new file renamed over it).
+    std::vector<uint8_t> other = RandomBytes(5000, 21);
+    WriteFile(dir.file("new.bin"), other);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(dir.file("new.bin"), path));
+    EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), R_OPEN_WRITE_FAILED);
+    EXPECT_TRUE(ReadFile(path) == other);
+    EXPECT_TRUE(ReadAll(doc.get()) == edited);
+}
