@@ -223,6 +223,16 @@ static RStateBlock *MakeStoredStateBlock(int row, bool &layout)
         return new RStateBlockOf<RCompareDialogState>;
     case 16:
         return new RStateBlockOf<RAddBookmarkState>;
+    case 17:
+        return new RStateBlockOf<RPageSetupState>;
+    case 18:
+        return new RStateBlockOf<RConvertDialogState>;
+    case 19:
+        return new RStateBlockOf<RPageResultsState>;
+    case 20:
+        return new RStateBlockOf<ROpenDriveState>;
+    case 21:
+        return new RStateBlockOf<ROpenProcessState>;
     case 46: {
         RWorkspaceTreeState project;
         project.projectPanel = true;
@@ -1370,4 +1380,208 @@ bool RCompareDialogState::operator==(const RCompareDialogState &o) const
            limitSizeA == o.limitSizeA && limitStartB == o.limitStartB &&
            limitSizeB == o.limitSizeB && width == o.width && height == o.height &&
            optionsExpanded == o.optionsExpanded;
+}
+
+// ---- Rows 17 to 21
+
+void RPageSetupState::Read(FILE *f, int v)
+{
+    QString font;
+    ReadString(font, f);
+    if (v >= 11016)
+        printerFont = font;
+    bytesPerRow = BlockInt(f, bytesPerRow);
+    for (QString &t : texts)
+        ReadString(t, f);
+    for (int32_t &m : margins)
+        m = BlockInt(f, m);
+    units = BlockInt(f, units);
+    orientation = BlockInt(f, orientation);
+    if (v >= 16023) {
+        headerLine = BlockInt(f, headerLine);
+        footerLine = BlockInt(f, footerLine);
+    } else {
+        texts[2].clear();
+    }
+}
+
+void RPageSetupState::Write(FILE *f, int v) const
+{
+    WriteString(printerFont, f);
+    WriteInt32(bytesPerRow, f);
+    for (const QString &t : texts)
+        WriteString(t, f);
+    for (int32_t m : margins)
+        WriteInt32(m, f);
+    WriteInt32(units, f);
+    WriteInt32(orientation, f);
+    if (v >= 16023) {
+        WriteInt32(headerLine, f);
+        WriteInt32(footerLine, f);
+    }
+}
+
+bool RPageSetupState::operator==(const RPageSetupState &o) const
+{
+    for (int i = 0; i < 6; ++i)
+        if (texts[i] != o.texts[i])
+            return false;
+    for (int i = 0; i < 4; ++i)
+        if (margins[i] != o.margins[i])
+            return false;
+    return printerFont == o.printerFont && bytesPerRow == o.bytesPerRow && units == o.units &&
+           orientation == o.orientation && headerLine == o.headerLine && footerLine == o.footerLine;
+}
+
+void RConvertDialogState::Read(FILE *f, int v)
+{
+    range = BlockInt(f, range);
+    width = BlockInt(f);
+    height = BlockInt(f);
+    optionsExpanded = BlockInt(f);
+    replacement = BlockInt(f, replacement);
+    reserved[0] = BlockInt(f);
+    reserved[1] = BlockInt(f);
+    if (v >= 40)
+        includeMark = BlockInt(f);
+}
+
+void RConvertDialogState::Write(FILE *f, int v) const
+{
+    WriteInt32(range, f);
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(optionsExpanded, f);
+    WriteInt32(replacement, f);
+    WriteInt32(reserved[0], f);
+    WriteInt32(reserved[1], f);
+    if (v >= 40)
+        WriteInt32(includeMark, f);
+}
+
+bool RConvertDialogState::operator==(const RConvertDialogState &o) const
+{
+    return range == o.range && width == o.width && height == o.height &&
+           optionsExpanded == o.optionsExpanded && replacement == o.replacement &&
+           reserved[0] == o.reserved[0] && reserved[1] == o.reserved[1] &&
+           includeMark == o.includeMark;
+}
+
+void RPageResultsState::Read(FILE *f, int v)
+{
+    const int n = v > 14001 ? 7 : v > 13 ? 6 : 5;
+    for (int i = 0; i < n; ++i)
+        columns.widths[i] = BlockInt(f, columns.widths[i]);
+    for (int i = 0; i < n; ++i)
+        columns.formats[i] = BlockInt(f, columns.formats[i]);
+    startMode = BlockInt(f);
+    if (v >= 14004)
+        selectMode = BlockInt(f);
+    if (v >= 15024)
+        wheelSelects = BlockInt(f);
+    if (v <= 14001) {
+        columns.formats[0] = 10001;
+        columns.widths[5] = 62;
+    } else if (v <= 14009) {
+        columns.widths[5] = 62;
+    }
+}
+
+void RPageResultsState::Write(FILE *f, int v) const
+{
+    const int n = v > 14001 ? 7 : v > 13 ? 6 : 5;
+    for (int i = 0; i < n; ++i)
+        WriteInt32(columns.widths[i], f);
+    for (int i = 0; i < n; ++i)
+        WriteInt32(columns.formats[i], f);
+    WriteInt32(startMode, f);
+    if (v >= 14004)
+        WriteInt32(selectMode, f);
+    if (v >= 15024)
+        WriteInt32(wheelSelects, f);
+}
+
+bool RPageResultsState::operator==(const RPageResultsState &o) const
+{
+    return columns == o.columns && startMode == o.startMode && selectMode == o.selectMode &&
+           wheelSelects == o.wheelSelects;
+}
+
+void ROpenDriveState::Read(FILE *f, int v)
+{
+    if (v >= 15) {
+        ReadString(lastDriveName, f);
+    } else {
+        BlockInt(f);
+        BlockInt(f);
+    }
+    openReadOnly = BlockInt(f);
+}
+
+void ROpenDriveState::Write(FILE *f, int v) const
+{
+    if (v >= 15) {
+        WriteString(lastDriveName, f);
+    } else {
+        WriteInt32(0, f);
+        WriteInt32(0, f);
+    }
+    WriteInt32(openReadOnly, f);
+}
+
+void ROpenProcessState::Read(FILE *f, int)
+{
+    sort = BlockInt(f);
+    lastProcessId = BlockInt(f, -1);
+    ReadString(lastProcessName, f);
+    readOnly = BlockInt(f);
+    writeableOnly = BlockInt(f, 1);
+    customRange = BlockInt(f);
+    selectedHeaps = BlockInt(f);
+    ReadString(startText, f);
+    ReadString(sizeText, f);
+    tab = BlockInt(f);
+    width = BlockInt(f);
+    height = BlockInt(f);
+    optionsExpanded = BlockInt(f);
+    for (int32_t &w : columnWidths)
+        w = BlockInt(f, w);
+    ReadBlockHistory(f, startHistory, startHistoryMaximum);
+    ReadBlockHistory(f, sizeHistory, sizeHistoryMaximum);
+}
+
+void ROpenProcessState::Write(FILE *f, int) const
+{
+    WriteInt32(sort, f);
+    WriteInt32(lastProcessId, f);
+    WriteString(lastProcessName, f);
+    WriteInt32(readOnly, f);
+    WriteInt32(writeableOnly, f);
+    WriteInt32(customRange, f);
+    WriteInt32(selectedHeaps, f);
+    WriteString(startText, f);
+    WriteString(sizeText, f);
+    WriteInt32(tab, f);
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(optionsExpanded, f);
+    for (int32_t w : columnWidths)
+        WriteInt32(w, f);
+    WriteBlockHistory(f, startHistory, startHistoryMaximum);
+    WriteBlockHistory(f, sizeHistory, sizeHistoryMaximum);
+}
+
+bool ROpenProcessState::operator==(const ROpenProcessState &o) const
+{
+    for (int i = 0; i < 14; ++i)
+        if (columnWidths[i] != o.columnWidths[i])
+            return false;
+    return sort == o.sort && lastProcessId == o.lastProcessId &&
+           lastProcessName == o.lastProcessName && readOnly == o.readOnly &&
+           writeableOnly == o.writeableOnly && customRange == o.customRange &&
+           selectedHeaps == o.selectedHeaps && startText == o.startText && sizeText == o.sizeText &&
+           tab == o.tab && width == o.width && height == o.height &&
+           optionsExpanded == o.optionsExpanded && startHistory == o.startHistory &&
+           startHistoryMaximum == o.startHistoryMaximum && sizeHistory == o.sizeHistory &&
+           sizeHistoryMaximum == o.sizeHistoryMaximum;
 }

@@ -18,6 +18,7 @@
 #include "base/streams/RColor.h"
 #include "config/records/RThemeStyle.h"
 
+#include <QFont>
 #include <QStringList>
 
 class RStateBlock
@@ -321,6 +322,88 @@ struct RAddBookmarkState
     void Read(FILE *stream, int version);
     void Write(FILE *stream, int version) const;
     bool operator==(const RAddBookmarkState &o) const;
+};
+
+// Row 17: the page setup of printing.
+struct RPageSetupState
+{
+    QString printerFont = QFont(QStringLiteral("Droid Sans Mono"), 12).toString();
+    int32_t bytesPerRow = 16;
+    QString texts[6] = {QStringLiteral("%F"),           QString(), QString(), QString(), QString(),
+                        QStringLiteral("Page %p of %P")};
+    int32_t margins[4] = {1440, 1080, 1440, 1080}; // top, right, bottom, left (twips)
+    int32_t units = 0;
+    int32_t orientation = 0;
+    int32_t headerLine = 0;
+    int32_t footerLine = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RPageSetupState &o) const;
+};
+
+// Row 18: the Convert dialog.
+struct RConvertDialogState
+{
+    int32_t range = 1;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t optionsExpanded = 0;
+    int32_t replacement = 32;
+    int32_t reserved[2] = {0, 0};
+    int32_t includeMark = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RConvertDialogState &o) const;
+};
+
+// Row 19: the results-grid layout shared by all pages.
+struct RPageResultsState
+{
+    RGridColumns columns;
+    int32_t startMode = 0;
+    int32_t selectMode = 0;
+    int32_t wheelSelects = 0;
+    RPageResultsState() { columns.widths[0] = 250, columns.widths[4] = 105; }
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RPageResultsState &o) const;
+};
+
+// Row 20: the Open Drive dialog.
+struct ROpenDriveState
+{
+    QString lastDriveName;
+    int32_t openReadOnly = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const ROpenDriveState &o) const
+    {
+        return lastDriveName == o.lastDriveName && openReadOnly == o.openReadOnly;
+    }
+};
+
+// Row 21: the Open Process dialog.
+struct ROpenProcessState
+{
+    int32_t sort = 0;
+    int32_t lastProcessId = -1;
+    QString lastProcessName;
+    int32_t readOnly = 0;
+    int32_t writeableOnly = 1;
+    int32_t customRange = 0;
+    int32_t selectedHeaps = 0;
+    QString startText, sizeText;
+    int32_t tab = 0;
+    int32_t width = 0, height = 0;
+    int32_t optionsExpanded = 0;
+    int32_t columnWidths[14] = {112, 79, 69, 46, 118, 68, 51, 76, 84, 84, 94, 0, 0, 0};
+    QStringList startHistory;
+    int32_t startHistoryMaximum = 16;
+    QStringList sizeHistory;
+    int32_t sizeHistoryMaximum = 16;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const ROpenProcessState &o) const;
 };
 
 // The current theme as the configuration keeps it: its name and what the
