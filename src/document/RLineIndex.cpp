@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace RLineEntry;
 
@@ -19,7 +22,7 @@ namespace RLineIndexImpl {
 
 // Bytes read per step of a scan; the look-ahead lets a CR LF pair (or a
 // UTF-16 CR LF) that straddles two reads count once.
-constexpr int kChunk = 1 << 16;
+constexpr int kChunk = 1 << 17;
 constexpr int kLookAhead = 3;
 constexpr Rint64 kProgressAbove = 0x400000;
 constexpr Rint64 kSparseAbove = 0x1400000;
@@ -194,6 +197,30 @@ void RLineIndex::Clear()
     m_laidOutNodes = 0;
     m_lineCount = -1;
     m_extraRows = -1;
+}
+
+Rint64 RLineIndex::MemoryBytes(bool entriesOnly)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Rint64 total = 0;
+    if (!entriesOnly)
+        total += Rint64(m_nodes.capacity() * sizeof(RLineNode *) + m_buffer.capacity());
+    for (const RLineNode *node : m_nodes) {
+        if (node->entries)
+            total += Rint64(node->entries->Capacity) * 8;
+        if (entriesOnly)
+            continue;
+        total += Rint64(sizeof(RLineNode));
+        if (node->entries)
+            total += Rint64(sizeof(RListUInt64));
+        if (node->wrapLists) {
+            total += Rint64(sizeof(RList)) + Rint64(node->wrapLists->Capacity) * 8;
+            for (int i = 0; i < node->wrapLists->Count; ++i)
+                if (auto *rows = static_cast<RListUInt64 *>(node->wrapLists->Items[i]))
+                    total += Rint64(sizeof(RListUInt64)) + Rint64(rows->Capacity) * 8;
+        }
+    }
+    return total;
 }
 
 Rint64 RLineIndex::NodeEnd(int k) const
@@ -760,41 +787,90 @@ bool RLineIndex::ScanBytes(Rint64 from, Rint64 to, Rint64 lineStart, OnLine &&on
             lineStart = e + 1;
         };
         if (m_lfClass == 0) {
-            const uint8_t *lf = static_cast<const uint8_t *>(std::memchr(buf, '\n', size_t(len)));
-            const uint8_t *cr = static_cast<const uint8_t *>(std::memchr(buf, '\r', size_t(len)));
-            while (i < len) {
-                const uint8_t *q = lf && cr ? std::min(lf, cr) : (lf ? lf : cr);
-                int j = q ? int(q - buf) : len;
-                Rint64 limit = lineStart + kMaxLineLength - pos;
-                if (limit >= i && limit < j) {
-                    cut(int(limit));
-                    i = int(limit) + 1;
+            // Locals, so the hot loop keeps them in registers.
+            Rint64 ls = lineStart;
+            int at = 0;
+            // Per byte: the cut of an over-long line, LF, CR LF and CR.
+            auto scalarUntil = [&](int stop) {
+                while (at < stop) {
+                    if (pos + at - ls >= kMaxLineLength) {
+                        onLine(pos + at, 0);
+                        ls = pos + at + 1;
+                        ++at;
+                        continue;
+                    }
+                    uint8_t c = buf[at];
+                    if (c == '\n') {
+                        onLine(pos + at, LF_LF);
+                        ls = pos + at + 1;
+                        ++at;
+                    } else if (c == '\r') {
+                        if (at + 1 < avail && buf[at + 1] == '\n') {
+                            onLine(pos + at + 1, LF_CRLF);
+                            ls = pos + at + 2;
+                            at += 2;
+                        } else {
+                            onLine(pos + at, LF_CR);
+                            ls = pos + at + 1;
+                            ++at;
+                        }
+                    } else {
+                        ++at;
+                    }
+                }
+            };
+#if defined(__SSE2__)
+            // 64 bytes at a time: masks of LF and CR, walked bit by bit.
+            const __m128i vlf = _mm_set1_epi8('\n');
+            const __m128i vcr = _mm_set1_epi8('\r');
+            while (at + 64 <= len) {
+                const __m128i *p = reinterpret_cast<const __m128i *>(buf + at);
+                const __m128i a0 = _mm_loadu_si128(p), a1 = _mm_loadu_si128(p + 1);
+                const __m128i a2 = _mm_loadu_si128(p + 2), a3 = _mm_loadu_si128(p + 3);
+                const uint64_t mlf =
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, vlf)))) |
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, vlf)))) << 16 |
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a2, vlf)))) << 32 |
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a3, vlf)))) << 48;
+                const uint64_t mcr =
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, vcr)))) |
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, vcr)))) << 16 |
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a2, vcr)))) << 32 |
+                    uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a3, vcr)))) << 48;
+                if (pos + at + 63 - ls >= kMaxLineLength) {
+                    scalarUntil(at + 64);
                     continue;
                 }
-                if (!q)
-                    break;
-                if (*q == '\n') {
-                    onLine(pos + j, LF_LF);
-                    lineStart = pos + j + 1;
-                    i = j + 1;
-                } else if (j + 1 < avail && buf[j + 1] == '\n') {
-                    onLine(pos + j + 1, LF_CRLF);
-                    lineStart = pos + j + 2;
-                    i = j + 2;
-                } else {
-                    onLine(pos + j, LF_CR);
-                    lineStart = pos + j + 1;
-                    i = j + 1;
+                uint64_t m = mlf | mcr;
+                int next = at + 64;
+                while (m) {
+                    const int b = __builtin_ctzll(m);
+                    m &= m - 1;
+                    const Rint64 e = pos + at + b;
+                    if (!((mcr >> b) & 1)) {
+                        onLine(e, LF_LF);
+                        ls = e + 1;
+                        continue;
+                    }
+                    const bool pair = b < 63 ? ((mlf >> (b + 1)) & 1) != 0
+                                             : (at + 64 < avail && buf[at + 64] == '\n');
+                    if (pair) {
+                        onLine(e + 1, LF_CRLF);
+                        ls = e + 2;
+                        if (b < 63)
+                            m &= ~(uint64_t(1) << (b + 1));
+                        else
+                            next = at + 65;
+                    } else {
+                        onLine(e, LF_CR);
+                        ls = e + 1;
+                    }
                 }
-                if (lf && lf < buf + i)
-                    lf = i < len ? static_cast<const uint8_t *>(
-                                       std::memchr(buf + i, '\n', size_t(len - i)))
-                                 : nullptr;
-                if (cr && cr < buf + i)
-                    cr = i < len ? static_cast<const uint8_t *>(
-                                       std::memchr(buf + i, '\r', size_t(len - i)))
-                                 : nullptr;
+                at = next;
             }
+#endif
+            scalarUntil(len);
+            lineStart = ls;
         } else if (m_lfClass == 1) {
             while (i < len) {
                 if (pos + i - lineStart >= kMaxLineLength) {
@@ -906,28 +982,44 @@ int RLineIndex::FullScan()
     m_longestLineNumber = -1;
     const bool sparse = size > kSparseAbove;
 
+    // The per-line work keeps its state in locals; a new node is the rare case.
     RLineNode *node = first;
+    RListUInt64 *entries = first->entries;
+    Rint64 nodeBase = 0;
+    int nodeLines = 0;
+    const int nodeSize = m_nodeSize;
+    int detected = 0;
+    Rint64 longest = -1, longestNumber = -1;
     Rint64 lineStart = 0;
-    auto addLine = [&](Rint64 end, int kind, Rint64 length) {
-        NoteKind(kind);
-        if (node->lineCount >= m_nodeSize) {
-            node = new RLineNode;
-            node->base = lineStart;
-            node->firstLine = lines;
-            if (!sparse) {
-                node->entries = new RListUInt64;
-                node->entries->SetCapacity(m_nodeSize);
-            }
-            m_nodes.push_back(node);
-            if (node->entries)
-                RingTouch(node);
+    auto newNode = [&]() __attribute__((noinline))
+    {
+        node->lineCount = nodeLines;
+        node = new RLineNode;
+        node->base = lineStart;
+        node->firstLine = lines;
+        if (!sparse) {
+            node->entries = new RListUInt64;
+            node->entries->SetCapacity(nodeSize);
         }
+        m_nodes.push_back(node);
         if (node->entries)
-            node->entries->Append(Make(uint64_t(lineStart - node->base), kind));
-        ++node->lineCount;
-        if (length > m_longestLine) {
-            m_longestLine = length;
-            m_longestLineNumber = lines;
+            RingTouch(node);
+        entries = node->entries;
+        nodeBase = lineStart;
+        nodeLines = 0;
+    };
+    auto addLine = [&](Rint64 end, int kind, Rint64 length) __attribute__((always_inline))
+    {
+        if (detected == 0)
+            detected = kind;
+        if (nodeLines >= nodeSize)
+            newNode();
+        if (entries)
+            entries->Append(Make(uint64_t(lineStart - nodeBase), kind));
+        ++nodeLines;
+        if (length > longest) {
+            longest = length;
+            longestNumber = lines;
         }
         ++lines;
         lineStart = end + 1;
@@ -939,7 +1031,10 @@ int RLineIndex::FullScan()
         ShowStatusMessage(QStringLiteral("Scanning linefeeds..."));
     }
     bool done = ScanBytes(
-        0, size, 0, [&](Rint64 end, int kind) { addLine(end, kind, end - lineStart); }, progress);
+        0, size, 0,
+        [&](Rint64 end, int kind)
+            __attribute__((always_inline)) { addLine(end, kind, end - lineStart); },
+        progress);
     if (progress)
         progress->End();
     if (!done) {
@@ -948,6 +1043,10 @@ int RLineIndex::FullScan()
         return -9;
     }
     addLine(size - 1, 0, size - lineStart);
+    node->lineCount = nodeLines;
+    m_detectedKind = detected;
+    m_longestLine = longest;
+    m_longestLineNumber = longestNumber;
     m_lineCount = lines;
     m_current = 0;
     if (progress)

@@ -150,6 +150,9 @@ public:
     int GetNodeSize() const { return m_nodeSize; }
     int GetNodeCount() const { return int(m_nodes.size()); }
     int GetLoadedNodeCount() const { return m_ringCount; }
+    // Bytes the index holds for nodes, line entries and row offsets, or for
+    // the line entries alone.
+    Rint64 MemoryBytes(bool entriesOnly = false);
     RFile *File() const { return m_file; }
     std::recursive_mutex &Mutex() { return m_mutex; }
 

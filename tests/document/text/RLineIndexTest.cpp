@@ -162,7 +162,7 @@ TEST_F(LineIndexTest, LineFeedsOfEachFamily)
 // one that a partial rescan reads at its edge.
 TEST_F(LineIndexTest, PairsAcrossReadBoundaries)
 {
-    for (int boundary : {4096, 65536, 131072}) {
+    for (int boundary : {64, 4096, 65536, 262144, 524288}) {
         QByteArray bytes(boundary + 10, 'x');
         bytes[boundary - 1] = '\r';
         bytes[boundary] = '\n';
