@@ -121,6 +121,21 @@ static RStateBlock *MakeBuiltInStateBlock(int row, bool &layout)
     case 22:
         layout = true;
         return new RStartPageStateBlock;
+    case 23:
+        layout = true;
+        return new RStateBlockOf<RFileBarListState>;
+    case 24:
+        layout = true;
+        return new RStateBlockOf<RGotoBarState>;
+    case 25:
+        layout = true;
+        return new RStateBlockOf<RSelectBarState>;
+    case 26:
+        layout = true;
+        return new RStateBlockOf<RFindBarState>;
+    case 27:
+        layout = true;
+        return new RStateBlockOf<RFindStringsState>;
     default:
         return MakeStoredStateBlock(row, layout);
     }
@@ -1584,4 +1599,283 @@ bool ROpenProcessState::operator==(const ROpenProcessState &o) const
            optionsExpanded == o.optionsExpanded && startHistory == o.startHistory &&
            startHistoryMaximum == o.startHistoryMaximum && sizeHistory == o.sizeHistory &&
            sizeHistoryMaximum == o.sizeHistoryMaximum;
+}
+
+// ---- Rows 23 to 27: file bar popup, bars and find options
+
+static int FileBarListCount(int v)
+{
+    return v <= 15015 ? 4 : 5;
+}
+
+void RFileBarListState::Read(FILE *f, int v)
+{
+    if (v < 21)
+        return;
+    int32_t count = FileBarListCount(v);
+    if (v >= 17006 && !ReadRecordCount(f, count, 8))
+        return;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t w = BlockInt(f), h = BlockInt(f);
+        if (k < Kinds) {
+            widths[k] = w;
+            heights[k] = h;
+        }
+    }
+}
+
+void RFileBarListState::Write(FILE *f, int v) const
+{
+    if (v < 21)
+        return;
+    int count = Kinds;
+    if (v >= 17006)
+        WriteInt32(Kinds, f);
+    else
+        count = FileBarListCount(v);
+    for (int k = 0; k < count; ++k) {
+        WriteInt32(widths[k], f);
+        WriteInt32(heights[k], f);
+    }
+}
+
+bool RFileBarListState::operator==(const RFileBarListState &o) const
+{
+    for (int k = 0; k < Kinds; ++k)
+        if (widths[k] != o.widths[k] || heights[k] != o.heights[k])
+            return false;
+    return true;
+}
+
+void RGotoBarState::Read(FILE *f, int v)
+{
+    if (v < 22)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        format[i] = BlockInt(f, format[i]);
+        type[i] = BlockInt(f, type[i]);
+    }
+    if (v >= 16025) {
+        hideAfterGoto = BlockInt(f, hideAfterGoto);
+        focusAfterGoto = BlockInt(f, focusAfterGoto);
+    }
+}
+
+void RGotoBarState::Write(FILE *f, int v) const
+{
+    if (v < 22)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        WriteInt32(format[i], f);
+        WriteInt32(type[i], f);
+    }
+    if (v >= 16025) {
+        WriteInt32(hideAfterGoto, f);
+        WriteInt32(focusAfterGoto, f);
+    }
+}
+
+bool RGotoBarState::operator==(const RGotoBarState &o) const
+{
+    return format[0] == o.format[0] && format[1] == o.format[1] && type[0] == o.type[0] &&
+           type[1] == o.type[1] && hideAfterGoto == o.hideAfterGoto &&
+           focusAfterGoto == o.focusAfterGoto;
+}
+
+void RSelectBarState::Read(FILE *f, int v)
+{
+    if (v < 23)
+        return;
+    formatText = BlockInt(f, formatText);
+    formatHex = BlockInt(f, formatHex);
+    method = BlockInt(f, method);
+}
+
+void RSelectBarState::Write(FILE *f, int v) const
+{
+    if (v < 23)
+        return;
+    WriteInt32(formatText, f);
+    WriteInt32(formatHex, f);
+    WriteInt32(method, f);
+}
+
+bool RSelectBarState::operator==(const RSelectBarState &o) const
+{
+    return formatText == o.formatText && formatHex == o.formatHex && method == o.method;
+}
+
+void RFindSettingsData::Read(FILE *f, int v)
+{
+    PadWithZeros = BlockInt(f, PadWithZeros);
+    MatchCase = BlockInt(f, MatchCase);
+    WholeWord = BlockInt(f, WholeWord);
+    FindAllOccurrences = BlockInt(f, FindAllOccurrences);
+    ShowAllReplacements = BlockInt(f, ShowAllReplacements);
+    Reserved = BlockInt(f, Reserved);
+    Down = BlockInt(f, Down);
+    ReadString(Tolerance, f);
+    Method = BlockInt(f, Method);
+    ReadString(MaxWildcardLength, f);
+    AllowMultipleFindRanges = BlockInt(f, AllowMultipleFindRanges);
+    UseCustomColor = BlockInt(f, UseCustomColor);
+    CustomColor.Read(f);
+    InAllOpenFiles = BlockInt(f, InAllOpenFiles);
+    if (v >= 13014)
+        InCurrentProject = BlockInt(f, InCurrentProject);
+    IncludeSubdirectories = BlockInt(f, IncludeSubdirectories);
+    if (v >= 11000)
+        FollowSymbolicLinks = BlockInt(f, FollowSymbolicLinks);
+    else if (v < 25)
+        return;
+    AllowTypeSpecifiers = BlockInt(f, AllowTypeSpecifiers);
+    ListAllFiles = BlockInt(f, ListAllFiles);
+    if (v < 37)
+        return;
+    AllowWrapping = BlockInt(f, AllowWrapping);
+    if (v < 56)
+        return;
+    HideFindBarAfterSearch = BlockInt(f, HideFindBarAfterSearch);
+    LimitOccurrences = BlockInt(f, LimitOccurrences);
+    ReadInt64(OccurrenceLimit, f);
+    if (v < 16017)
+        return;
+    IncrementalSearch = BlockInt(f, IncrementalSearch);
+    QuickFindNextPrevious = BlockInt(f, QuickFindNextPrevious);
+}
+
+void RFindSettingsData::Write(FILE *f, int v) const
+{
+    WriteInt32(PadWithZeros, f);
+    WriteInt32(MatchCase, f);
+    WriteInt32(WholeWord, f);
+    WriteInt32(FindAllOccurrences, f);
+    WriteInt32(ShowAllReplacements, f);
+    WriteInt32(Reserved, f);
+    WriteInt32(Down, f);
+    WriteString(Tolerance, f);
+    WriteInt32(Method, f);
+    WriteString(MaxWildcardLength, f);
+    WriteInt32(AllowMultipleFindRanges, f);
+    WriteInt32(UseCustomColor, f);
+    CustomColor.Write(f);
+    WriteInt32(InAllOpenFiles, f);
+    if (v >= 13014)
+        WriteInt32(InCurrentProject, f);
+    WriteInt32(IncludeSubdirectories, f);
+    if (v >= 11000)
+        WriteInt32(FollowSymbolicLinks, f);
+    else if (v < 25)
+        return;
+    WriteInt32(AllowTypeSpecifiers, f);
+    WriteInt32(ListAllFiles, f);
+    if (v < 37)
+        return;
+    WriteInt32(AllowWrapping, f);
+    if (v < 56)
+        return;
+    WriteInt32(HideFindBarAfterSearch, f);
+    WriteInt32(LimitOccurrences, f);
+    WriteInt64(OccurrenceLimit, f);
+    if (v < 16017)
+        return;
+    WriteInt32(IncrementalSearch, f);
+    WriteInt32(QuickFindNextPrevious, f);
+}
+
+bool RFindSettingsData::operator==(const RFindSettingsData &o) const
+{
+    return PadWithZeros == o.PadWithZeros && ShowAllReplacements == o.ShowAllReplacements &&
+           MatchCase == o.MatchCase && WholeWord == o.WholeWord &&
+           FindAllOccurrences == o.FindAllOccurrences && Reserved == o.Reserved && Down == o.Down &&
+           Tolerance == o.Tolerance && Method == o.Method &&
+           MaxWildcardLength == o.MaxWildcardLength &&
+           AllowMultipleFindRanges == o.AllowMultipleFindRanges &&
+           UseCustomColor == o.UseCustomColor && CustomColor == o.CustomColor &&
+           InAllOpenFiles == o.InAllOpenFiles && InCurrentProject == o.InCurrentProject &&
+           IncludeSubdirectories == o.IncludeSubdirectories &&
+           FollowSymbolicLinks == o.FollowSymbolicLinks && AllowWrapping == o.AllowWrapping &&
+           AllowTypeSpecifiers == o.AllowTypeSpecifiers && ListAllFiles == o.ListAllFiles &&
+           HideFindBarAfterSearch == o.HideFindBarAfterSearch &&
+           LimitOccurrences == o.LimitOccurrences && OccurrenceLimit == o.OccurrenceLimit &&
+           IncrementalSearch == o.IncrementalSearch &&
+           QuickFindNextPrevious == o.QuickFindNextPrevious;
+}
+
+void RFindBarState::Read(FILE *f, int v)
+{
+    if (v < 24)
+        return;
+    if (v >= 55) {
+        for (int i = 0; i < 4; ++i) {
+            findType[i] = BlockInt(f, findType[i]);
+            replaceType[i] = BlockInt(f, replaceType[i]);
+        }
+    } else {
+        std::fseek(f, 32, SEEK_CUR);
+    }
+    findWidth = BlockInt(f, findWidth);
+    findInWidth = BlockInt(f, findInWidth);
+    fileTypesWidth = BlockInt(f, fileTypesWidth);
+    if (v <= 86) {
+        findWidth += 16;
+        findInWidth += 16;
+        fileTypesWidth += 16;
+    }
+    advancedOptionsExpanded = BlockInt(f, advancedOptionsExpanded);
+    settings.Read(f, v);
+}
+
+void RFindBarState::Write(FILE *f, int v) const
+{
+    if (v < 24)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        WriteInt32(v >= 55 ? findType[i] : 0, f);
+        WriteInt32(v >= 55 ? replaceType[i] : 0, f);
+    }
+    WriteInt32(findWidth, f);
+    WriteInt32(findInWidth, f);
+    WriteInt32(fileTypesWidth, f);
+    WriteInt32(advancedOptionsExpanded, f);
+    settings.Write(f, v);
+}
+
+bool RFindBarState::operator==(const RFindBarState &o) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (findType[i] != o.findType[i] || replaceType[i] != o.replaceType[i])
+            return false;
+    return findWidth == o.findWidth && findInWidth == o.findInWidth &&
+           fileTypesWidth == o.fileTypesWidth &&
+           advancedOptionsExpanded == o.advancedOptionsExpanded && settings == o.settings;
+}
+
+void RFindStringsState::Read(FILE *f, int v)
+{
+    if (v < 30)
+        return;
+    for (int32_t *x : {&dialogWidth, &dialogHeight, &advancedExpanded, &minimumLength,
+                       &rangeSelection, &stringType, &requireNull, &charClasses})
+        *x = BlockInt(f, *x);
+    ReadString(customChars, f);
+}
+
+void RFindStringsState::Write(FILE *f, int v) const
+{
+    if (v < 30)
+        return;
+    for (int32_t x : {dialogWidth, dialogHeight, advancedExpanded, minimumLength, rangeSelection,
+                      stringType, requireNull, charClasses})
+        WriteInt32(x, f);
+    WriteString(customChars, f);
+}
+
+bool RFindStringsState::operator==(const RFindStringsState &o) const
+{
+    return dialogWidth == o.dialogWidth && dialogHeight == o.dialogHeight &&
+           advancedExpanded == o.advancedExpanded && minimumLength == o.minimumLength &&
+           rangeSelection == o.rangeSelection && stringType == o.stringType &&
+           requireNull == o.requireNull && charClasses == o.charClasses &&
+           customChars == o.customChars;
 }

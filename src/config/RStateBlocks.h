@@ -406,6 +406,105 @@ struct ROpenProcessState
     bool operator==(const ROpenProcessState &o) const;
 };
 
+// Row 23: the file bar popup's sizes per list kind.
+struct RFileBarListState
+{
+    static constexpr int Kinds = 6;
+    int32_t widths[Kinds] = {120, 180, 180, 180, 180, 310};
+    int32_t heights[Kinds] = {240, 300, 300, 300, 300, 300};
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RFileBarListState &o) const;
+};
+
+// Row 24: the goto bar.
+struct RGotoBarState
+{
+    int32_t format[2] = {1, 2};
+    int32_t type[2] = {1, 0};
+    int32_t hideAfterGoto = 1;
+    int32_t focusAfterGoto = 1;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RGotoBarState &o) const;
+};
+
+// Row 25: the select bar.
+struct RSelectBarState
+{
+    int32_t formatText = 1;
+    int32_t formatHex = 2;
+    int32_t method = 0;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RSelectBarState &o) const;
+};
+
+// The find options shared by every search.
+struct RFindSettingsData
+{
+    int32_t PadWithZeros = 0;
+    int32_t ShowAllReplacements = 1;
+    int32_t MatchCase = 0;
+    int32_t WholeWord = 0;
+    int32_t FindAllOccurrences = 1;
+    int32_t Reserved = 0;
+    int32_t Down = 1;
+    QString Tolerance = QStringLiteral(".01");
+    int32_t Method = 0;
+    QString MaxWildcardLength = QStringLiteral("24");
+    int32_t AllowMultipleFindRanges = 0;
+    int32_t UseCustomColor = 0;
+    RColor CustomColor{-1, int32_t(0xFFE0E0)};
+    int32_t InAllOpenFiles = 0;
+    int32_t InCurrentProject = 0;
+    int32_t IncludeSubdirectories = 1;
+    int32_t FollowSymbolicLinks = 1;
+    int32_t AllowWrapping = 1;
+    int32_t AllowTypeSpecifiers = 1;
+    int32_t ListAllFiles = 0;
+    int32_t HideFindBarAfterSearch = 1;
+    int32_t LimitOccurrences = 1;
+    int64_t OccurrenceLimit = 10000000;
+    int32_t IncrementalSearch = 1;
+    int32_t QuickFindNextPrevious = 1;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RFindSettingsData &o) const;
+};
+
+// Row 26: the find bar with the find options.
+struct RFindBarState
+{
+    int32_t findType[4] = {0, 1, 0, 0};
+    int32_t replaceType[4] = {0, 1, 0, 0};
+    int32_t findWidth = 100;
+    int32_t findInWidth = 200;
+    int32_t fileTypesWidth = 70;
+    int32_t advancedOptionsExpanded = 0;
+    RFindSettingsData settings;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RFindBarState &o) const;
+};
+
+// Row 27: the Find Strings dialog.
+struct RFindStringsState
+{
+    int32_t dialogWidth = 0;
+    int32_t dialogHeight = 0;
+    int32_t advancedExpanded = 0;
+    int32_t minimumLength = 5;
+    int32_t rangeSelection = 0;
+    int32_t stringType = 0;
+    int32_t requireNull = 0;
+    int32_t charClasses = 0x75;
+    QString customChars;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RFindStringsState &o) const;
+};
+
 // The current theme as the configuration keeps it: its name and what the
 // user changed on top of the built-in theme of that name.
 struct RThemeState

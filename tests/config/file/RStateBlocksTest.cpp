@@ -135,3 +135,55 @@ TEST(StateBlocksTest, OwnersReplaceRows)
     RStateBlocks::Register(30, nullptr);
     EXPECT_EQ(RStateBlocks::BuiltIn<Probe>(30), nullptr);
 }
+
+TEST(StateBlocksTest, FindBarAndFindOptionsFollowTheirGates)
+{
+    orvotest::TempDir dir;
+    RFindBarState stored;
+    stored.findWidth = 100;
+    stored.findInWidth = 200;
+    stored.fileTypesWidth = 70;
+    stored.settings.InCurrentProject = 1;
+    stored.settings.FollowSymbolicLinks = 0;
+    struct Case
+    {
+        int v;
+        int32_t width, inProject, follow;
+    } cases[] = {{60, 116, 0, 1},
+                 {90, 100, 0, 1},
+                 {10000, 100, 0, 1},
+                 {12000, 100, 0, 0},
+                 {17013, 100, 1, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.v);
+        RStateBlockOf<RFindBarState> writer(stored);
+        const QByteArray bytes = BlockBytes(dir, writer, k.v);
+        RStateBlockOf<RFindBarState> reader;
+        EXPECT_EQ(ReadBlockBytes(dir, reader, bytes, k.v), bytes.size());
+        EXPECT_EQ(reader.Data.findWidth, k.width);
+        EXPECT_EQ(reader.Data.settings.InCurrentProject, k.inProject);
+        EXPECT_EQ(reader.Data.settings.FollowSymbolicLinks, k.follow);
+    }
+}
+
+TEST(StateBlocksTest, ShorterColumnRecordsKeepTheFifthColumn)
+{
+    orvotest::TempDir dir;
+    const QString path = dir.file(QStringLiteral("cols"));
+    FILE *f = OpenFile(path, "wb");
+    WriteInt32(6, f);
+    for (int i = 0; i < 6; ++i)
+        WriteInt32(10 + i, f);
+    for (int i = 0; i < 6; ++i)
+        WriteInt32(20 + i, f);
+    std::fclose(f);
+    f = OpenFile(path, "rb");
+    RGridColumns c;
+    c.Read(f);
+    std::fclose(f);
+    EXPECT_EQ(c.widths[3], 13);
+    EXPECT_EQ(c.widths[4], 95); // kept
+    EXPECT_EQ(c.widths[5], 14);
+    EXPECT_EQ(c.widths[6], 15);
+    EXPECT_EQ(c.formats[6], 25);
+}
