@@ -45,6 +45,10 @@ struct RDataBlock
     uint32_t tPriority = 0;
     // Blocks an operation is working on are never evicted under its feet.
     int32_t pins = 0;
+    // In the manager's ring. Changed only by a thread that holds the owner's
+    // mutex (and the manager's), so the owner may read it without the
+    // manager's mutex; the ring links themselves change with neighbours.
+    bool inRing = false;
 
     RDataBlock() = default;
     RDataBlock(const RDataBlock &) = delete;
@@ -53,7 +57,7 @@ struct RDataBlock
 
     Rint64 Start() const;
     Rint64 End() const { return Start() + size; }
-    bool InRing() const { return ringNext != nullptr; }
+    bool InRing() const { return inRing; }
     bool HasSource() const { return sourceId >= 0; }
     RFile *Owner() const;
 

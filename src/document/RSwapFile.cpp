@@ -86,6 +86,7 @@ void RSwapFile::Touch(RDataBlock *b)
             h->ringPrev = b;
         }
         m_ringHead = b;
+        b->inRing = true;
     }
     FlushMessages();
 }
@@ -100,6 +101,7 @@ void RSwapFile::Forget(RDataBlock *b)
     b->ringPrev->ringNext = b->ringNext;
     b->ringNext->ringPrev = b->ringPrev;
     b->ringNext = b->ringPrev = nullptr;
+    b->inRing = false;
     m_bytesInMemory -= b->size;
 }
 
