@@ -100,6 +100,7 @@ int RCompare::Append(RCompareRecord *record)
 
 int RCompare::AddMatch(Rint64 sA, Rint64 nA, Rint64 sB, Rint64 nB)
 {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (nA <= 0 || nB <= 0)
         return 0;
     if (nA < minimumMatch || nB < minimumMatch)
@@ -119,6 +120,7 @@ int RCompare::AddMatch(Rint64 sA, Rint64 nA, Rint64 sB, Rint64 nB)
 
 int RCompare::AddDifference(Rint64 sA, Rint64 nA, Rint64 sB, Rint64 nB)
 {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (nA <= 0 && nB <= 0)
         return 0;
     nA = std::max<Rint64>(nA, 0);
@@ -154,6 +156,7 @@ int RCompare::AddDifference(Rint64 sA, Rint64 nA, Rint64 sB, Rint64 nB)
 
 int RCompare::AddOnlyInA(Rint64 sA, Rint64 nA)
 {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (nA <= 0)
         return 0;
     const int count = GetRecordCount();
@@ -180,6 +183,7 @@ int RCompare::AddOnlyInA(Rint64 sA, Rint64 nA)
 
 int RCompare::AddOnlyInB(Rint64 sB, Rint64 nB)
 {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (nB <= 0)
         return 0;
     const int count = GetRecordCount();

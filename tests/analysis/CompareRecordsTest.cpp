@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -221,4 +223,34 @@ TEST(CompareRecords, RandomEditsKeepRecordsTrue)
             ASSERT_EQ(c.sizeB, b.size());
         }
     }
+}
+
+TEST(CompareRecords, PaintingWhileAnotherThreadEdits)
+{
+    RCompare c;
+    Load(c, {{COMPARE_MATCH, 0, 1000, 0, 1000}});
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const Rint64 at = (i * 37) % 900;
+            c.OnInsert(at, 3, i & 1, nullptr, nullptr);
+            c.OnOverwrite(at + 50, 2, i & 1, nullptr, nullptr);
+            c.OnDelete(at, 3, i & 1, nullptr, nullptr);
+        }
+        done = true;
+    });
+    std::vector<RColor> colors(64);
+    while (!done) {
+        c.GetColors(100, 64, colors.data(), 0);
+        RCompareRecord r;
+        c.CopyRecord(1, &r);
+        c.GetSortedIndex(2, 0, 0);
+    }
+    editor.join();
+    Rint64 pa = 0;
+    for (int i = 0; i < c.GetRecordCount(); ++i) {
+        ASSERT_EQ(c.GetRecord(i)->startA, pa);
+        pa += c.GetRecord(i)->sizeA;
+    }
+    EXPECT_EQ(pa, 1000);
 }
