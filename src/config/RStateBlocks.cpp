@@ -4,6 +4,7 @@
 #include "base/streams/RStream.h"
 #include "config/records/RRecordIO.h"
 
+#include <algorithm>
 #include <memory>
 
 RStateBlock::~RStateBlock() = default;
@@ -136,6 +137,24 @@ static RStateBlock *MakeBuiltInStateBlock(int row, bool &layout)
     case 27:
         layout = true;
         return new RStateBlockOf<RFindStringsState>;
+    case 28:
+        layout = true;
+        return new RStateBlockOf<RRepositoryDialogState>;
+    case 29:
+        layout = true;
+        return new RStateBlockOf<ROptionsDialogState>;
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35: {
+        static const ROutputGridState::Kind kinds[] = {
+            ROutputGridState::Find,      ROutputGridState::FindInFiles, ROutputGridState::Compare,
+            ROutputGridState::Histogram, ROutputGridState::Checksum,    ROutputGridState::Process};
+        layout = true;
+        return new RStateBlockOf<ROutputGridState>(ROutputGridState::Make(kinds[row - 30]));
+    }
     default:
         return MakeStoredStateBlock(row, layout);
     }
@@ -1878,4 +1897,220 @@ bool RFindStringsState::operator==(const RFindStringsState &o) const
            rangeSelection == o.rangeSelection && stringType == o.stringType &&
            requireNull == o.requireNull && charClasses == o.charClasses &&
            customChars == o.customChars;
+}
+
+// ---- Rows 28 to 35
+
+void RRepositoryDialogState::Read(FILE *f, int v)
+{
+    const int n = v < 62 ? 0 : v <= 73 ? 16 : 40;
+    for (int i = 0; i < n; ++i)
+        values[i] = BlockInt(f, values[i]);
+}
+
+void RRepositoryDialogState::Write(FILE *f, int v) const
+{
+    const int n = v < 62 ? 0 : v <= 73 ? 16 : 40;
+    for (int i = 0; i < n; ++i)
+        WriteInt32(values[i], f);
+}
+
+bool RRepositoryDialogState::operator==(const RRepositoryDialogState &o) const
+{
+    return std::equal(values, values + 40, o.values);
+}
+
+void ROptionsDialogState::Read(FILE *f, int v)
+{
+    const int n = v < 70 ? 0 : v < 87 ? 4 : 10;
+    for (int i = 0; i < n; ++i)
+        values[i] = BlockInt(f, values[i]);
+    if (v < 15011)
+        values[8] = 60;
+}
+
+void ROptionsDialogState::Write(FILE *f, int v) const
+{
+    const int n = v < 70 ? 0 : v < 87 ? 4 : 10;
+    for (int i = 0; i < n; ++i)
+        WriteInt32(values[i], f);
+}
+
+bool ROptionsDialogState::operator==(const ROptionsDialogState &o) const
+{
+    return std::equal(values, values + 10, o.values);
+}
+
+ROutputGridState ROutputGridState::Make(Kind kind)
+{
+    ROutputGridState s;
+    s.kind = kind;
+    auto set = [&s](int n, std::initializer_list<int32_t> w, std::initializer_list<int32_t> fm) {
+        s.count = n;
+        std::copy(w.begin(), w.end(), s.widths);
+        std::copy(fm.begin(), fm.end(), s.formats);
+    };
+    switch (kind) {
+    case Find:
+        break;
+    case FindInFiles:
+        set(4, {140, 100, 100, 600}, {2, 2, 2, -1});
+        break;
+    case Compare:
+        s.splitter = 100;
+        s.sortState = 1;
+        set(5, {100, 100, 100, 100, 100}, {-1, 2, 2, 2, 2});
+        break;
+    case Histogram:
+        set(5, {100, 100, 100, 100, 100}, {});
+        break;
+    case Checksum:
+        set(2, {210, 450}, {-1, 2});
+        break;
+    case Process:
+        set(7, {89, 72, 72, 148, 68, 51, 148}, {2, 2, 2, -1, -1, -1, -1});
+        break;
+    }
+    return s;
+}
+
+// A stored column count, then that many widths and (withFormats) formats.
+static void ReadOutputColumns(FILE *f, ROutputGridState &s, bool withFormats)
+{
+    int32_t n = 0;
+    if (!ReadRecordCount(f, n, withFormats ? 8 : 4))
+        return;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t w = BlockInt(f);
+        if (i < s.count)
+            s.widths[i] = w;
+    }
+    if (!withFormats)
+        return;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t fm = BlockInt(f);
+        if (i < s.count)
+            s.formats[i] = fm;
+    }
+}
+
+static void WriteOutputColumns(FILE *f, const ROutputGridState &s, bool withFormats)
+{
+    WriteInt32(s.count, f);
+    for (int i = 0; i < s.count; ++i)
+        WriteInt32(s.widths[i], f);
+    if (withFormats)
+        for (int i = 0; i < s.count; ++i)
+            WriteInt32(s.formats[i], f);
+}
+
+static int OutputGridFirstVersion(ROutputGridState::Kind kind)
+{
+    switch (kind) {
+    case ROutputGridState::Find:
+        return 8004;
+    case ROutputGridState::FindInFiles:
+        return 8005;
+    case ROutputGridState::Compare:
+        return 8009;
+    case ROutputGridState::Histogram:
+        return 8008;
+    case ROutputGridState::Checksum:
+        return 8006;
+    case ROutputGridState::Process:
+    default:
+        return 8007;
+    }
+}
+
+void ROutputGridState::Read(FILE *f, int v)
+{
+    if (v < OutputGridFirstVersion(kind))
+        return;
+    dockable = BlockInt(f, dockable);
+    switch (kind) {
+    case Find:
+    case FindInFiles:
+        splitter = BlockInt(f, splitter);
+        ReadOutputColumns(f, *this, true);
+        showSizeColumn = BlockInt(f, showSizeColumn);
+        textAddressFormat = BlockInt(f, textAddressFormat);
+        hexAddressFormat = BlockInt(f, hexAddressFormat);
+        break;
+    case Compare:
+        splitter = BlockInt(f, splitter);
+        ReadOutputColumns(f, *this, true);
+        sortState = BlockInt(f, sortState);
+        break;
+    case Histogram:
+        chartWidth = BlockInt(f, chartWidth);
+        if (v >= 16011)
+            tableWidth = BlockInt(f, tableWidth);
+        ReadOutputColumns(f, *this, false);
+        sortState = BlockInt(f, sortState);
+        break;
+    case Checksum:
+        precision = BlockInt(f, precision);
+        ReadOutputColumns(f, *this, true);
+        break;
+    case Process:
+        splitter = BlockInt(f, splitter);
+        ReadOutputColumns(f, *this, true);
+        break;
+    }
+    if (v >= 14006)
+        selectBy = BlockInt(f, selectBy);
+    if (v >= 15024)
+        wheelSelects = BlockInt(f, wheelSelects);
+}
+
+void ROutputGridState::Write(FILE *f, int v) const
+{
+    if (v < OutputGridFirstVersion(kind))
+        return;
+    WriteInt32(dockable, f);
+    switch (kind) {
+    case Find:
+    case FindInFiles:
+        WriteInt32(splitter, f);
+        WriteOutputColumns(f, *this, true);
+        WriteInt32(showSizeColumn, f);
+        WriteInt32(textAddressFormat, f);
+        WriteInt32(hexAddressFormat, f);
+        break;
+    case Compare:
+        WriteInt32(splitter, f);
+        WriteOutputColumns(f, *this, true);
+        WriteInt32(sortState, f);
+        break;
+    case Histogram:
+        WriteInt32(chartWidth, f);
+        if (v >= 16011)
+            WriteInt32(tableWidth, f);
+        WriteOutputColumns(f, *this, false);
+        WriteInt32(sortState, f);
+        break;
+    case Checksum:
+        WriteInt32(precision, f);
+        WriteOutputColumns(f, *this, true);
+        break;
+    case Process:
+        WriteInt32(splitter, f);
+        WriteOutputColumns(f, *this, true);
+        break;
+    }
+    if (v >= 14006)
+        WriteInt32(selectBy, f);
+    if (v >= 15024)
+        WriteInt32(wheelSelects, f);
+}
+
+bool ROutputGridState::operator==(const ROutputGridState &o) const
+{
+    return kind == o.kind && dockable == o.dockable && splitter == o.splitter &&
+           chartWidth == o.chartWidth && tableWidth == o.tableWidth && precision == o.precision &&
+           count == o.count && std::equal(widths, widths + Max, o.widths) &&
+           std::equal(formats, formats + Max, o.formats) && showSizeColumn == o.showSizeColumn &&
+           textAddressFormat == o.textAddressFormat && hexAddressFormat == o.hexAddressFormat &&
+           sortState == o.sortState && selectBy == o.selectBy && wheelSelects == o.wheelSelects;
 }

@@ -505,6 +505,54 @@ struct RFindStringsState
     bool operator==(const RFindStringsState &o) const;
 };
 
+// Row 28: the repository dialog's layout (40 values).
+struct RRepositoryDialogState
+{
+    int32_t values[40] = {0,   0,   0,  0,   0,   0,   140, -1,  -1,  100, 0,   140, -1, -1,
+                          100, 0,   90, 120, 120, 70,  280, 50,  100, 80,  100, 100, 80, 100,
+                          280, 100, 80, 80,  100, 100, 80,  100, 280, 100, 80,  80};
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RRepositoryDialogState &o) const;
+};
+
+// Row 29: the options dialog's layout.
+struct ROptionsDialogState
+{
+    int32_t values[10] = {0, 0, 140, -1, 200, 60, 60, 60, 60, 120};
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const ROptionsDialogState &o) const;
+};
+
+// Rows 30 to 35: result panels with a grid (find, find in files, compare,
+// histogram, checksum and process).
+struct ROutputGridState
+{
+    enum Kind { Find, FindInFiles, Compare, Histogram, Checksum, Process };
+    static constexpr int Max = 7;
+    Kind kind = Find;
+    int32_t dockable = 1;
+    int32_t splitter = 33;    // find, find in files, compare, process
+    int32_t chartWidth = 200; // histogram
+    int32_t tableWidth = 500; // histogram
+    int32_t precision = 0;    // checksum
+    int32_t count = 3;
+    int32_t widths[Max] = {100, 100, 600, 0, 0, 0, 0};
+    int32_t formats[Max] = {2, 2, -1, 0, 0, 0, 0};
+    int32_t showSizeColumn = 0;
+    int32_t textAddressFormat = 4;
+    int32_t hexAddressFormat = 0;
+    int32_t sortState = 0;
+    int32_t selectBy = 0;
+    int32_t wheelSelects = 0;
+
+    static ROutputGridState Make(Kind kind);
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const ROutputGridState &o) const;
+};
+
 // The current theme as the configuration keeps it: its name and what the
 // user changed on top of the built-in theme of that name.
 struct RThemeState
