@@ -6,7 +6,6 @@
 
 #include "Bench.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -229,32 +228,68 @@ void BenchInsertUnderLimit(const QString &dir)
     RSwapFile::Get()->Close();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A folder for the large files, kept for the run: ORVO_BENCH_DIR, else the
+// system's temporary folder.
+QString BenchDir()
 {
-    QCoreApplication app(argc, argv);
+    static QTemporaryDir *dir = [] {
+        const char *env = std::getenv("ORVO_BENCH_DIR");
+        QString base = env && *env ? QString::fromLocal8Bit(env) : QDir::tempPath();
+        return new QTemporaryDir(base + "/orvo-docbench-XXXXXX");
+    }();
     RSwapFile::Get()->UpdateMemoryLimit(); // as the program does at start-up
-    QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    QTemporaryDir tmp(base + "/orvo-docbench-XXXXXX");
-    QString dir = tmp.path();
-    std::string only = argc > 2 ? argv[2] : "";
-    auto want = [&](const char *name) { return only.empty() || only == name; };
-    if (want("open"))
-        BenchOpen(dir);
-    if (want("read") || want("insert") || want("random") || want("save")) {
-        if (!QFile::exists(dir + "/seq1g.bin"))
-            MakeRandom(dir + "/seq1g.bin", Rint64(1) << 30);
-    }
-    if (want("read"))
-        BenchSequentialRead(dir);
-    if (want("insert"))
-        BenchInsertMiddle(dir);
-    if (want("random"))
-        BenchRandomInserts(dir);
-    if (want("save"))
-        BenchSave(dir);
-    if (want("limit"))
-        BenchInsertUnderLimit(dir);
+    return dir->path();
+}
+
+QString BenchGiBFile()
+{
+    QString dir = BenchDir();
+    if (!QFile::exists(dir + "/seq1g.bin"))
+        MakeRandom(dir + "/seq1g.bin", Rint64(1) << 30);
+    return dir;
+}
+
+int DocumentOpenBench()
+{
+    BenchOpen(BenchDir());
     return 0;
 }
+
+int DocumentReadBench()
+{
+    BenchSequentialRead(BenchGiBFile());
+    return 0;
+}
+
+int DocumentInsertBench()
+{
+    BenchInsertMiddle(BenchGiBFile());
+    return 0;
+}
+
+int DocumentRandomInsertBench()
+{
+    BenchRandomInserts(BenchGiBFile());
+    return 0;
+}
+
+int DocumentSaveBench()
+{
+    BenchSave(BenchGiBFile());
+    return 0;
+}
+
+int DocumentMemoryLimitBench()
+{
+    BenchInsertUnderLimit(BenchDir());
+    return 0;
+}
+
+} // namespace
+
+ORVO_BENCH(DocumentOpenBench);
+ORVO_BENCH(DocumentReadBench);
+ORVO_BENCH(DocumentInsertBench);
+ORVO_BENCH(DocumentRandomInsertBench);
+ORVO_BENCH(DocumentSaveBench);
+ORVO_BENCH(DocumentMemoryLimitBench);
