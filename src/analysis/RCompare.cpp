@@ -69,6 +69,15 @@ int RCompare::Setup(RByteSource *a, RByteSource *b, Rint64 sA, Rint64 nA, Rint64
     return 0;
 }
 
+int RCompare::Compare(int type, TFormEdit *a, TFormEdit *b, RByteSource *docA, RByteSource *docB,
+                      Rint64 sA, Rint64 nA, Rint64 sB, Rint64 nB, Rint64 look, Rint64 minMatch,
+                      Rint64 quick, int noCase, int rows)
+{
+    pageA = a;
+    pageB = b;
+    return CompareFiles(type, docA, docB, sA, nA, sB, nB, look, minMatch, quick, noCase, rows);
+}
+
 int RCompare::CompareFiles(int type, RByteSource *a, RByteSource *b, Rint64 sA, Rint64 nA,
                            Rint64 sB, Rint64 nB, Rint64 look, Rint64 minMatch, Rint64 quick,
                            int noCase, int rows)

@@ -81,6 +81,10 @@ public:
     RCompare &operator=(const RCompare &) = delete;
 
     void Clear();
+    // A comparison shown by two pages: stores the pages, then CompareFiles.
+    int Compare(int type, TFormEdit *pageA, TFormEdit *pageB, RByteSource *a, RByteSource *b,
+                Rint64 startA, Rint64 sizeA, Rint64 startB, Rint64 sizeB, Rint64 lookAhead,
+                Rint64 minimumMatch, Rint64 quickMatch, int ignoreCase, int maxRows);
     int CompareFiles(int type, RByteSource *a, RByteSource *b, Rint64 startA, Rint64 sizeA,
                      Rint64 startB, Rint64 sizeB, Rint64 lookAhead, Rint64 minimumMatch,
                      Rint64 quickMatch, int ignoreCase, int maxRows);

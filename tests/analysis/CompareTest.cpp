@@ -164,6 +164,13 @@ TEST(Compare, SynchronizedFindsInsertionDeletionAndChange)
     EXPECT_EQ(Records(c), (std::vector<Rec>{{COMPARE_MATCH, 0, 300, 0, 300},
                                             {COMPARE_ONLY_IN_A, 300, 20, 300, 0},
                                             {COMPARE_MATCH, 320, 680, 300, 680}}));
+    // The simple type pairs bytes at equal offsets: the shifted tail differs.
+    ASSERT_EQ(RunCompare(c, COMPARE_SIMPLE, base, inserted), 0);
+    EXPECT_EQ(Records(c), (std::vector<Rec>{{COMPARE_MATCH, 0, 500, 0, 500},
+                                            {COMPARE_DIFFERENCE, 500, 500, 500, 501}}));
+    ASSERT_EQ(RunCompare(c, COMPARE_SIMPLE, base, deleted), 0);
+    EXPECT_EQ(Records(c), (std::vector<Rec>{{COMPARE_MATCH, 0, 300, 0, 300},
+                                            {COMPARE_DIFFERENCE, 300, 700, 300, 680}}));
     QByteArray changed = base;
     for (int i = 700; i < 710; ++i)
         changed[i] = char(~changed[i]);
