@@ -237,6 +237,8 @@ int RFileUnix::Open(const QString &name, bool readOnly)
     UpdateStat(false);
     {
         RFileLocker lock(this);
+        if (m_blocks.Count() > 1 || m_size > 0)
+            ClearBlocks(); // one block will describe the whole file
         m_size = GetSize();
     }
     return RFile::Open(name, readOnly);
@@ -538,6 +540,8 @@ int RFileUnixDrive::Open(const QString &name, bool readOnly)
 {
     m_name = name;
     m_deviceType = GetDeviceTypeFromName(name, &m_drivePart);
+    if (m_blocks.Count() > 1 || m_size > 0)
+        ClearBlocks();
     if (m_deviceType == DeviceLogicalDrive) {
         LogicalDriveInfo *info = FindLogicalDrive(m_drivePart);
         if (!info)
