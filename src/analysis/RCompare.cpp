@@ -29,7 +29,7 @@ void RCompare::Clear()
 }
 
 int RCompare::Setup(RByteSource *a, RByteSource *b, Rint64 sA, Rint64 nA, Rint64 sB, Rint64 nB,
-                    Rint64 look, Rint64 minMatch, Rint64 quick, int noCase, int rows)
+                    Rint64 look, Rint64 minMatch, Rint64 quick, int noCase, Rint64 rows)
 {
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
@@ -45,7 +45,7 @@ int RCompare::Setup(RByteSource *a, RByteSource *b, Rint64 sA, Rint64 nA, Rint64
     minimumMatch = minMatch;
     quickMatch = quick == 0 ? DefaultQuickMatch : quick;
     ignoreCase = noCase;
-    maxRows = rows == 0 ? DefaultMaxRows : rows;
+    maxRows = rows == 0 ? DefaultMaxRows : std::min<Rint64>(rows, INT32_MAX - 1);
     status = 0;
     lookAheadReached = 0;
     comparisonCounter = 0;
@@ -71,7 +71,7 @@ int RCompare::Setup(RByteSource *a, RByteSource *b, Rint64 sA, Rint64 nA, Rint64
 
 int RCompare::Compare(int type, TFormEdit *a, TFormEdit *b, RByteSource *docA, RByteSource *docB,
                       Rint64 sA, Rint64 nA, Rint64 sB, Rint64 nB, Rint64 look, Rint64 minMatch,
-                      Rint64 quick, int noCase, int rows)
+                      Rint64 quick, int noCase, Rint64 rows)
 {
     pageA = a;
     pageB = b;
@@ -80,7 +80,7 @@ int RCompare::Compare(int type, TFormEdit *a, TFormEdit *b, RByteSource *docA, R
 
 int RCompare::CompareFiles(int type, RByteSource *a, RByteSource *b, Rint64 sA, Rint64 nA,
                            Rint64 sB, Rint64 nB, Rint64 look, Rint64 minMatch, Rint64 quick,
-                           int noCase, int rows)
+                           int noCase, Rint64 rows)
 {
     int result = Setup(a, b, sA, nA, sB, nB, look, minMatch, quick, noCase, rows);
     if (result < 0)

@@ -69,7 +69,8 @@ public:
     int32_t ignoreCase = 0;
     Rint64 comparisonCounter = 0;
     int32_t smallInput = 0;
-    int32_t maxRows = DefaultMaxRows;
+    // Kept in 64 bits: a large request is capped, never truncated.
+    Rint64 maxRows = DefaultMaxRows;
     int32_t status = 0;
     int32_t gridHorizontalScroll = 0, gridVerticalScroll = 0, gridRow = -1, gridColumn = -1;
     // Guards the record list against readers and editors on other threads.
@@ -84,13 +85,13 @@ public:
     // A comparison shown by two pages: stores the pages, then CompareFiles.
     int Compare(int type, TFormEdit *pageA, TFormEdit *pageB, RByteSource *a, RByteSource *b,
                 Rint64 startA, Rint64 sizeA, Rint64 startB, Rint64 sizeB, Rint64 lookAhead,
-                Rint64 minimumMatch, Rint64 quickMatch, int ignoreCase, int maxRows);
+                Rint64 minimumMatch, Rint64 quickMatch, int ignoreCase, Rint64 maxRows);
     int CompareFiles(int type, RByteSource *a, RByteSource *b, Rint64 startA, Rint64 sizeA,
                      Rint64 startB, Rint64 sizeB, Rint64 lookAhead, Rint64 minimumMatch,
-                     Rint64 quickMatch, int ignoreCase, int maxRows);
+                     Rint64 quickMatch, int ignoreCase, Rint64 maxRows);
     int Setup(RByteSource *a, RByteSource *b, Rint64 startA, Rint64 sizeA, Rint64 startB,
               Rint64 sizeB, Rint64 lookAhead, Rint64 minimumMatch, Rint64 quickMatch,
-              int ignoreCase, int maxRows);
+              int ignoreCase, Rint64 maxRows);
 
     // Record builders: 0, or -2 when the record count reached the maximum.
     int AddMatch(Rint64 startA, Rint64 sizeA, Rint64 startB, Rint64 sizeB);

@@ -4,6 +4,7 @@
 #include "TestUtil.h"
 #include "analysis/RChecksum.h"
 #include "base/containers/RRangeList.h"
+#include "base/text/RFormat.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 
@@ -266,6 +267,16 @@ TEST(ChecksumEngine, ResultsInDisplayOrderWithTexts)
               QByteArray("50479014739749459024317001064922631435"));
     EXPECT_EQ(RChecksum::BigEndianBytesToDecimal(reinterpret_cast<const uint8_t *>("\0\0"), 2),
               QByteArray("0"));
+}
+
+TEST(ChecksumEngine, LowerCaseHexadecimalSetting)
+{
+    const int lower = 1;
+    RFormatOptions::SetSource(&lower, nullptr);
+    EXPECT_EQ(Hex(CHECKSUM_CRC32, "123456789"), QByteArray("cbf43926"));
+    EXPECT_EQ(Hex(CHECKSUM_INT64_BE, QByteArray("\xAB", 1)), QByteArray("ab000000 00000000"));
+    RFormatOptions::SetSource(nullptr, nullptr);
+    EXPECT_EQ(Hex(CHECKSUM_CRC32, "123456789"), QByteArray("CBF43926"));
 }
 
 TEST(ChecksumEngine, NothingToProcessAndCancel)

@@ -78,7 +78,7 @@ QByteArray RandomBytes(int n, quint32 seed)
 }
 
 int RunCompare(RCompare &c, int type, const QByteArray &a, const QByteArray &b, Rint64 look = 10000,
-               Rint64 minMatch = 8, Rint64 quick = 512, int noCase = 0, int rows = 0)
+               Rint64 minMatch = 8, Rint64 quick = 512, int noCase = 0, Rint64 rows = 0)
 {
     static RMemoryByteSource sa, sb; // the records refer to them after the call
     sa = RMemoryByteSource(a);
@@ -222,6 +222,9 @@ TEST(Compare, MaximumRowsAndIgnoreCase)
         RCompare c;
         EXPECT_EQ(RunCompare(c, type, a, b, 10000, 8, 512, 0, 7), RCompare::TooManyRecords) << type;
         EXPECT_EQ(c.GetRecordCount(), 7);
+        // 2^32 + 7 rows is a large limit, not 7.
+        EXPECT_EQ(RunCompare(c, type, a, b, 10000, 8, 512, 0, (Rint64(1) << 32) + 7), 0);
+        EXPECT_GT(c.GetRecordCount(), 7);
     }
     const QByteArray upper = "THE QUICK BROWN FOX", lower = "the quick brown fox";
     for (int type : kTypes) {
