@@ -10,6 +10,7 @@
 #include "base/Types.h"
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
+#include "document/RLineIndex.h"
 
 #include <algorithm>
 #include <memory>
@@ -125,6 +126,23 @@ public:
         m_selSize = size;
     }
     void SetCursor(Rint64 position) override { m_cursor = position; }
+    void ExpandSelectionToLines(Rint64 *start, Rint64 *size) override
+    {
+        if (!m_lines)
+            return;
+        const Rint64 end = *start + *size;
+        const Rint64 lineStart = m_lines->GetLineStartOfAddress(*start);
+        if (lineStart >= 0)
+            *start = lineStart;
+        Rint64 newEnd = end;
+        if (!(end > *start && m_lines->IsLineStart(end))) {
+            const Rint64 line = m_lines->GetLineOfAddress(end);
+            newEnd = line >= 0 && line + 1 < m_lines->GetLineCount()
+                         ? m_lines->GetLineStart(line + 1)
+                         : m_file->Size();
+        }
+        *size = newEnd - *start;
+    }
     void SetTabWidth(int w) { m_tabWidth = w; }
     void SetLineIndex(RLineIndex *lines) { m_lines = lines; }
 
