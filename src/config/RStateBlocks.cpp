@@ -155,6 +155,50 @@ static RStateBlock *MakeBuiltInStateBlock(int row, bool &layout)
         layout = true;
         return new RStateBlockOf<ROutputGridState>(ROutputGridState::Make(kinds[row - 30]));
     }
+    case 36:
+    case 37: {
+        RSingleColumnPanelState panel;
+        if (row == 37) {
+            panel.firstVersion = 10005;
+            panel.width = 310;
+        }
+        layout = true;
+        return new RStateBlockOf<RSingleColumnPanelState>(panel);
+    }
+    case 39:
+        layout = true;
+        return new RStateBlockOf<RIntValuesState>(RIntValuesState{8016, {0, 0, 175, -1}});
+    case 40:
+        layout = true;
+        return new RStateBlockOf<RQuickWatchState>;
+    case 41:
+        layout = true;
+        return new RStateBlockOf<RCharChartState>;
+    case 43:
+        layout = true;
+        return new RStateBlockOf<RIntValuesState>(
+            RIntValuesState{12006, {0, 0, 1, 2, 0, 0, 150, -1}});
+    case 44:
+        layout = true;
+        return new RStateBlockOf<ROutputDisasmState>;
+    case 45:
+        layout = true;
+        return new RStateBlockOf<RIntValuesState>(RIntValuesState{13000, {0, 0, 175, 210, -1}});
+    case 47:
+        layout = true;
+        return new RStateBlockOf<RIntValuesState>(RIntValuesState{13015, {0, 0, 1, 1, 1}});
+    case 48:
+        layout = true;
+        return new RStateBlockOf<RProjectFolderState>;
+    case 49:
+        layout = true;
+        return new RStateBlockOf<RBeautifyState>;
+    case 50:
+        layout = true;
+        return new RStateBlockOf<RSortState>;
+    case 51:
+        layout = true;
+        return new RStateBlockOf<RRecoveryDialogState>;
     default:
         return MakeStoredStateBlock(row, layout);
     }
@@ -2113,4 +2157,346 @@ bool ROutputGridState::operator==(const ROutputGridState &o) const
            std::equal(formats, formats + Max, o.formats) && showSizeColumn == o.showSizeColumn &&
            textAddressFormat == o.textAddressFormat && hexAddressFormat == o.hexAddressFormat &&
            sortState == o.sortState && selectBy == o.selectBy && wheelSelects == o.wheelSelects;
+}
+
+// ---- Rows 36 to 51
+
+void RIntValuesState::Read(FILE *f, int v)
+{
+    if (v < firstVersion)
+        return;
+    for (int32_t &x : values)
+        x = BlockInt(f, x);
+}
+
+void RIntValuesState::Write(FILE *f, int v) const
+{
+    if (v < firstVersion)
+        return;
+    for (int32_t x : values)
+        WriteInt32(x, f);
+}
+
+void RSingleColumnPanelState::Read(FILE *f, int v)
+{
+    if (v < firstVersion)
+        return;
+    dockable = BlockInt(f, dockable);
+    ReadBlockCountedInts(f, &width, 1);
+}
+
+void RSingleColumnPanelState::Write(FILE *f, int v) const
+{
+    if (v < firstVersion)
+        return;
+    WriteInt32(dockable, f);
+    WriteInt32(1, f);
+    WriteInt32(width, f);
+}
+
+void RQuickWatchState::Read(FILE *f, int v)
+{
+    if (v < 10012)
+        return;
+    width = BlockInt(f);
+    height = BlockInt(f);
+    columns.Read(f);
+    if (v <= 14001) {
+        columns.formats[0] = 10001;
+        columns.widths[5] = 62;
+        startMode = BlockInt(f);
+        if (v > 10012)
+            showLocals = BlockInt(f, showLocals);
+    } else {
+        if (v <= 14009)
+            columns.widths[5] = 62;
+        startMode = BlockInt(f);
+        showLocals = BlockInt(f, showLocals);
+        if (v > 14003)
+            selectMode = BlockInt(f);
+        if (v > 15023)
+            wheelSelects = BlockInt(f);
+    }
+    ReadBlockHistory(f, history, historyMaximum);
+}
+
+void RQuickWatchState::Write(FILE *f, int v) const
+{
+    if (v < 10012)
+        return;
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    columns.Write(f);
+    WriteInt32(startMode, f);
+    if (v > 10012)
+        WriteInt32(showLocals, f);
+    if (v > 14003)
+        WriteInt32(selectMode, f);
+    if (v > 15023)
+        WriteInt32(wheelSelects, f);
+    WriteBlockHistory(f, history, historyMaximum);
+}
+
+bool RQuickWatchState::operator==(const RQuickWatchState &o) const
+{
+    return width == o.width && height == o.height && columns == o.columns &&
+           startMode == o.startMode && showLocals == o.showLocals && selectMode == o.selectMode &&
+           wheelSelects == o.wheelSelects && history == o.history &&
+           historyMaximum == o.historyMaximum;
+}
+
+void RCharChartState::Read(FILE *f, int v)
+{
+    if (v < 9009)
+        return;
+    useSharedFont = BlockInt(f);
+    if (useSharedFont == 1)
+        ReadString(sharedFont, f);
+}
+
+void RCharChartState::Write(FILE *f, int v) const
+{
+    if (v < 9009)
+        return;
+    WriteInt32(useSharedFont, f);
+    if (useSharedFont == 1)
+        WriteString(sharedFont, f);
+}
+
+ROutputDisasmState::ROutputDisasmState()
+{
+    const int32_t w[7] = {120, 300, 80, 80, 95, -1, 62};
+    const int32_t fm[7] = {10001, 1, 2, 2, 0, -1, -1};
+    std::copy(w, w + 7, columns.widths);
+    std::copy(fm, fm + 7, columns.formats);
+}
+
+void ROutputDisasmState::Read(FILE *f, int v)
+{
+    if (v < 12007)
+        return;
+    dockable = BlockInt(f, dockable);
+    columns.Read(f);
+    if (v <= 14001)
+        columns.formats[0] = 10001;
+    if (v <= 14009) {
+        columns.widths[5] = 62;
+        view[0] = BlockInt(f);
+        if (v >= 14004)
+            view[1] = BlockInt(f);
+    } else {
+        view[0] = BlockInt(f);
+        view[1] = BlockInt(f);
+    }
+    if (v >= 15024) {
+        const int32_t third = BlockInt(f);
+        view[2] = v >= 16014 ? third : 0;
+    }
+}
+
+void ROutputDisasmState::Write(FILE *f, int v) const
+{
+    if (v < 12007)
+        return;
+    WriteInt32(dockable, f);
+    columns.Write(f);
+    WriteInt32(view[0], f);
+    if (v >= 14004)
+        WriteInt32(view[1], f);
+    if (v >= 15024)
+        WriteInt32(view[2], f);
+}
+
+bool ROutputDisasmState::operator==(const ROutputDisasmState &o) const
+{
+    return dockable == o.dockable && columns == o.columns && view[0] == o.view[0] &&
+           view[1] == o.view[1] && view[2] == o.view[2];
+}
+
+void RProjectFolderState::Read(FILE *f, int v)
+{
+    if (v <= 13012)
+        return;
+    width = BlockInt(f);
+    height = BlockInt(f);
+    ReadBlockHistory(f, directoryHistory, directoryMaximum);
+    ReadBlockHistory(f, filterHistory, filterMaximum);
+    includeSubdirectories = BlockInt(f, includeSubdirectories);
+}
+
+void RProjectFolderState::Write(FILE *f, int v) const
+{
+    if (v <= 13012)
+        return;
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteBlockHistory(f, directoryHistory, directoryMaximum);
+    WriteBlockHistory(f, filterHistory, filterMaximum);
+    WriteInt32(includeSubdirectories, f);
+}
+
+bool RProjectFolderState::operator==(const RProjectFolderState &o) const
+{
+    return width == o.width && height == o.height && directoryHistory == o.directoryHistory &&
+           directoryMaximum == o.directoryMaximum && filterHistory == o.filterHistory &&
+           filterMaximum == o.filterMaximum && includeSubdirectories == o.includeSubdirectories;
+}
+
+QString RBeautifyState::DefaultOptionText(int mode)
+{
+    const QString c = QStringLiteral("indent=spaces=4\nindent-switches\npad-oper\npad-comma\n"
+                                     "pad-header\nmax-code-length=100\nbreak-after-logical\n");
+    const QString a = QStringLiteral("style=allman\n");
+    const QString j = QStringLiteral("style=java\n");
+    switch (mode) {
+    case 0:
+        return a + c +
+               QStringLiteral("indent-preproc-block\nindent-preproc-define\n"
+                              "align-pointer=name\nalign-reference=name\n");
+    case 1:
+        return a + c + QStringLiteral("add-braces\n");
+    case 2:
+        return QStringLiteral(
+            "indent=yes\nindent-spaces=2\ndrop-empty-elements\ndrop-empty-paras\n"
+            "merge-divs=auto\nmerge-spans=auto\nncr\nquote-ampersand\nquote-nbsp\n"
+            "anchor-as-name\ncoerce-endtags\ncss-prefix=c\nescape-scripts\nfix-backslash\n"
+            "fix-bad-comments=auto\nfix-style-tags\nfix-uri\nlower-literals\n"
+            "repeated-attributes=keep-last\nskip-nested\njoin-styles\nmerge-emphasis\n"
+            "tab-size=4\nwrap-asp\nwrap-jste\nwrap-sections\nshow-body-only=auto\n"
+            "doctype=auto\n");
+    case 3:
+    case 4:
+        return j + c + QStringLiteral("add-braces\n");
+    case 5:
+    case 7:
+        return QStringLiteral("indent=spaces=2\n");
+    case 6:
+        return a + c +
+               QStringLiteral("add-braces\nattach-namespaces\npad-method-prefix\n"
+                              "unpad-return-type\nunpad-param-type\nalign-method-colon\n"
+                              "pad-method-colon=after\n");
+    default:
+        return QString();
+    }
+}
+
+RBeautifyState::RBeautifyState()
+{
+    for (int i = 0; i < 8; ++i)
+        optionTexts[i] = DefaultOptionText(i);
+}
+
+void RBeautifyState::Read(FILE *f, int v)
+{
+    if (v < 17000)
+        return;
+    width = BlockInt(f);
+    height = BlockInt(f);
+    splitter[0] = BlockInt(f, splitter[0]);
+    splitter[1] = BlockInt(f, splitter[1]);
+    optionsExpanded = BlockInt(f);
+    showPreview = BlockInt(f, showPreview);
+    ReadString(lastOptionFile, f);
+    int32_t n = 0;
+    if (!ReadRecordCount(f, n, 4))
+        return;
+    for (int32_t i = 0; i < n; ++i) {
+        QString text;
+        if (!ReadString(text, f))
+            return;
+        if (i < 8)
+            optionTexts[i] = text;
+    }
+}
+
+void RBeautifyState::Write(FILE *f, int v) const
+{
+    if (v < 17000)
+        return;
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(splitter[0], f);
+    WriteInt32(splitter[1], f);
+    WriteInt32(optionsExpanded, f);
+    WriteInt32(showPreview, f);
+    WriteString(lastOptionFile, f);
+    WriteInt32(8, f);
+    for (const QString &t : optionTexts)
+        WriteString(t, f);
+}
+
+bool RBeautifyState::operator==(const RBeautifyState &o) const
+{
+    for (int i = 0; i < 8; ++i)
+        if (optionTexts[i] != o.optionTexts[i])
+            return false;
+    return width == o.width && height == o.height && splitter[0] == o.splitter[0] &&
+           splitter[1] == o.splitter[1] && optionsExpanded == o.optionsExpanded &&
+           showPreview == o.showPreview && lastOptionFile == o.lastOptionFile;
+}
+
+void RSortState::Read(FILE *f, int v)
+{
+    if (v < 17003)
+        return;
+    for (int32_t &x : ints)
+        x = BlockInt(f, x);
+    ReadString(customDelimiter, f);
+    sortField = BlockInt(f, sortField);
+    handleQuotes = BlockInt(f, handleQuotes);
+    ReadString(recordSize, f);
+    keyType = BlockInt(f, keyType);
+    ReadString(keyLength, f);
+    ReadString(keyOffset, f);
+    if (v <= 17011)
+        ints[4] = 0; // descending
+}
+
+void RSortState::Write(FILE *f, int v) const
+{
+    if (v < 17003)
+        return;
+    for (int32_t x : ints)
+        WriteInt32(x, f);
+    WriteString(customDelimiter, f);
+    WriteInt32(sortField, f);
+    WriteInt32(handleQuotes, f);
+    WriteString(recordSize, f);
+    WriteInt32(keyType, f);
+    WriteString(keyLength, f);
+    WriteString(keyOffset, f);
+}
+
+bool RSortState::operator==(const RSortState &o) const
+{
+    return std::equal(ints, ints + 15, o.ints) && customDelimiter == o.customDelimiter &&
+           sortField == o.sortField && handleQuotes == o.handleQuotes &&
+           recordSize == o.recordSize && keyType == o.keyType && keyLength == o.keyLength &&
+           keyOffset == o.keyOffset;
+}
+
+void RRecoveryDialogState::Read(FILE *f, int v)
+{
+    if (v < 17011)
+        return;
+    width = BlockInt(f);
+    height = BlockInt(f);
+    ReadBlockCountedInts(f, columnWidths, 5);
+}
+
+void RRecoveryDialogState::Write(FILE *f, int v) const
+{
+    if (v < 17011)
+        return;
+    WriteInt32(width, f);
+    WriteInt32(height, f);
+    WriteInt32(5, f);
+    for (int32_t w : columnWidths)
+        WriteInt32(w, f);
+}
+
+bool RRecoveryDialogState::operator==(const RRecoveryDialogState &o) const
+{
+    return width == o.width && height == o.height &&
+           std::equal(columnWidths, columnWidths + 5, o.columnWidths);
 }

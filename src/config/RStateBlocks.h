@@ -553,6 +553,130 @@ struct ROutputGridState
     bool operator==(const ROutputGridState &o) const;
 };
 
+// A block of plain int32 values present from one version on (the file
+// list, reload-modified-files, disassemble and project dialogs).
+struct RIntValuesState
+{
+    int32_t firstVersion = 0;
+    std::vector<int32_t> values;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RIntValuesState &o) const { return values == o.values; }
+};
+
+// Rows 36 and 37: the Breakpoints and Call Stack panels.
+struct RSingleColumnPanelState
+{
+    int32_t firstVersion = 10004;
+    int32_t dockable = 1;
+    int32_t width = 210;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RSingleColumnPanelState &o) const
+    {
+        return dockable == o.dockable && width == o.width;
+    }
+};
+
+// Row 40: the Quick Watch dialog.
+struct RQuickWatchState
+{
+    int32_t width = 0, height = 0;
+    RGridColumns columns;
+    int32_t startMode = 0;
+    int32_t showLocals = 1;
+    int32_t selectMode = 0;
+    int32_t wheelSelects = 0;
+    QStringList history;
+    int32_t historyMaximum = 64;
+    RQuickWatchState() { columns.widths[1] = 180; }
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RQuickWatchState &o) const;
+};
+
+// Row 41: the character chart.
+struct RCharChartState
+{
+    int32_t useSharedFont = 0;
+    QString sharedFont;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RCharChartState &o) const
+    {
+        return useSharedFont == o.useSharedFont &&
+               (useSharedFont != 1 || sharedFont == o.sharedFont);
+    }
+};
+
+// Row 44: the disassembly panel.
+struct ROutputDisasmState
+{
+    int32_t dockable = 1;
+    RGridColumns columns;
+    int32_t view[3] = {0, 0, 0};
+    ROutputDisasmState();
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const ROutputDisasmState &o) const;
+};
+
+// Row 48: the project folder dialog.
+struct RProjectFolderState
+{
+    int32_t width = 0, height = 0;
+    QStringList directoryHistory;
+    int32_t directoryMaximum = 64;
+    QStringList filterHistory;
+    int32_t filterMaximum = 64;
+    int32_t includeSubdirectories = 1;
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RProjectFolderState &o) const;
+};
+
+// Row 49: the beautifier's settings.
+struct RBeautifyState
+{
+    int32_t width = 0, height = 0;
+    int32_t splitter[2] = {150, -1};
+    int32_t optionsExpanded = 0;
+    int32_t showPreview = 1;
+    QString lastOptionFile;
+    QString optionTexts[8];
+    RBeautifyState();
+    static QString DefaultOptionText(int mode);
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RBeautifyState &o) const;
+};
+
+// Row 50: the Sort dialog's saved settings.
+struct RSortState
+{
+    int32_t ints[15] = {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0};
+    QString customDelimiter;
+    int32_t sortField = 0;
+    int32_t handleQuotes = 0;
+    QString recordSize;
+    int32_t keyType = 4;
+    QString keyLength;
+    QString keyOffset = QStringLiteral("0");
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RSortState &o) const;
+};
+
+// Row 51: the Recover Changes dialog.
+struct RRecoveryDialogState
+{
+    int32_t width = 0, height = 0;
+    int32_t columnWidths[5] = {175, 128, 180, 50, 120};
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
+    bool operator==(const RRecoveryDialogState &o) const;
+};
+
 // The current theme as the configuration keeps it: its name and what the
 // user changed on top of the built-in theme of that name.
 struct RThemeState
