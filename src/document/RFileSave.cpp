@@ -9,6 +9,7 @@
 #include "document/RSwapFile.h"
 #include "document/RUndoLog.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -170,9 +171,14 @@ Rint64 RFile::GetMovedDiskBytes()
 
 static void RFileReleaseUnusedTemps()
 {
-    std::lock_guard<std::mutex> g(g_keptTempsMutex);
-    for (size_t i = 0; i < g_keptTemps.size();) {
-        RFile *temp = g_keptTemps[i];
+    // The documents are locked without the list's mutex held: a save pushes
+    // to the list while it holds its document's mutex.
+    std::vector<RFile *> kept;
+    {
+        std::lock_guard<std::mutex> g(g_keptTempsMutex);
+        kept = g_keptTemps;
+    }
+    for (RFile *temp : kept) {
         bool used = false;
         for (RFile *f : RFile::LiveFiles()) {
             if (f == temp)
@@ -188,14 +194,16 @@ static void RFileReleaseUnusedTemps()
             if (used)
                 break;
         }
-        if (used) {
-            ++i;
+        if (used)
             continue;
+        {
+            std::lock_guard<std::mutex> g(g_keptTempsMutex);
+            g_keptTemps.erase(std::remove(g_keptTemps.begin(), g_keptTemps.end(), temp),
+                              g_keptTemps.end());
         }
         QString name = temp->Name();
         delete temp;
         DeleteFile(name);
-        g_keptTemps.erase(g_keptTemps.begin() + long(i));
     }
 }
 
