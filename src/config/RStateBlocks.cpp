@@ -2,6 +2,8 @@
 
 #include "base/streams/RColor.h"
 #include "base/streams/RStream.h"
+#include "config/RConfigFile.h"
+#include "config/RFileInterface.h"
 #include "config/records/RRecordIO.h"
 
 #include <algorithm>
@@ -174,6 +176,9 @@ static RStateBlock *MakeBuiltInStateBlock(int row, bool &layout)
     case 41:
         layout = true;
         return new RStateBlockOf<RCharChartState>;
+    case 42:
+        layout = true;
+        return new RVisualizeStateBlock;
     case 43:
         layout = true;
         return new RStateBlockOf<RIntValuesState>(
@@ -2499,4 +2504,59 @@ bool RRecoveryDialogState::operator==(const RRecoveryDialogState &o) const
 {
     return width == o.width && height == o.height &&
            std::equal(columnWidths, columnWidths + 5, o.columnWidths);
+}
+
+// ---- Row 42: Visualize panel
+
+RVisualizeStateBlock::RVisualizeStateBlock()
+    : textSettings(new RFileInterface), hexSettings(new RFileInterface)
+{
+    textSettings->textMode = 1;
+    textSettings->ResetMiniMap(true);
+    hexSettings->textMode = 0;
+    hexSettings->ResetMiniMap(false);
+}
+
+RVisualizeStateBlock::~RVisualizeStateBlock()
+{
+    delete textSettings;
+    delete hexSettings;
+}
+
+// The records go through the interface list's stored form.
+void RVisualizeStateBlock::Write(FILE *f, int v) const
+{
+    if (v <= 12002)
+        return;
+    const RConfigListIO &io = RConfigFile::GetListIO(R_CFG_FILE_INTERFACES);
+    io.Write(textSettings, f, v);
+    io.Write(hexSettings, f, v);
+}
+
+void RVisualizeStateBlock::Read(FILE *f, int v)
+{
+    if (v <= 12002)
+        return;
+    const RConfigListIO &io = RConfigFile::GetListIO(R_CFG_FILE_INTERFACES);
+    io.Read(textSettings, f, v);
+    io.Read(hexSettings, f, v);
+}
+
+RStateBlock *RVisualizeStateBlock::Clone() const
+{
+    auto *b = new RVisualizeStateBlock;
+    delete b->textSettings;
+    delete b->hexSettings;
+    b->textSettings = textSettings->Clone();
+    b->hexSettings = hexSettings->Clone();
+    return b;
+}
+
+void RVisualizeStateBlock::Assign(const RStateBlock &from)
+{
+    const auto &o = static_cast<const RVisualizeStateBlock &>(from);
+    delete textSettings;
+    delete hexSettings;
+    textSettings = o.textSettings->Clone();
+    hexSettings = o.hexSettings->Clone();
 }

@@ -677,6 +677,25 @@ struct RRecoveryDialogState
     bool operator==(const RRecoveryDialogState &o) const;
 };
 
+class RFileInterface;
+
+// Row 42: the Visualize panel's two mini-map records (text, then hex).
+class RVisualizeStateBlock : public RStateBlock
+{
+public:
+    RVisualizeStateBlock();
+    ~RVisualizeStateBlock() override;
+    RFileInterface *textSettings = nullptr;
+    RFileInterface *hexSettings = nullptr;
+
+    // The records are stored in the current interface layout only; older
+    // layouts are read, never written.
+    void Write(FILE *stream, int version) const override;
+    void Read(FILE *stream, int version) override;
+    RStateBlock *Clone() const override;
+    void Assign(const RStateBlock &from) override;
+};
+
 // The current theme as the configuration keeps it: its name and what the
 // user changed on top of the built-in theme of that name.
 struct RThemeState

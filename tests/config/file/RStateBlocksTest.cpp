@@ -72,6 +72,10 @@ TEST(StateBlocksTest, EveryRowHasAnOwnerAndBuiltInBlocksKeepTheirLayouts)
             continue;
         for (int v : {12, 50, 87, 8011, 9000, 10006, 13003, 13011, 15012, 16021, 17013}) {
             SCOPED_TRACE(v);
+            // The Visualize panel stores interface records, written in the
+            // current layout only.
+            if (row == 42 && v > 12002 && v != 17013)
+                continue;
             const QByteArray bytes = BlockBytes(dir, *block, v);
             std::unique_ptr<RStateBlock> copy(block->Clone());
             EXPECT_EQ(ReadBlockBytes(dir, *copy, bytes, v), bytes.size());
