@@ -486,9 +486,14 @@ void RSort::CopyKey(RSortItem *previous, const RSortItem *item)
     previous->uint = item->uint;
 }
 
-bool RSort::Cancelled() const
+bool RSort::Cancelled()
 {
-    return m_progress && m_progress->IsCancelled();
+    if (!m_progress)
+        return false;
+    // Events (Escape on the GUI thread) are looked at now and then only.
+    if ((++m_pollCounter & 4095) == 0)
+        return m_progress->PollCancel();
+    return m_progress->IsCancelled();
 }
 
 int RSort::Finish(int result)
@@ -844,4 +849,16 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
     }
     ShowStatusMessage(message + QStringLiteral("."));
     return Finish(0);
+}
+
+RThreadWorker *StartSortWorker(RDataPage *page, const RSortSettings &settings, TFormEdit *formPage,
+                               const std::function<void(RSort *)> &connect)
+{
+    auto *worker = new RThreadWorker;
+    auto *sort = new RSort(page, settings);
+    if (connect)
+        connect(sort);
+    worker->StartSort(formPage, sort);
+    worker->start();
+    return worker;
 }

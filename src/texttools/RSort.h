@@ -5,12 +5,14 @@
 // keys fit a memory budget, each chunk is sorted stably, and the chunks are
 // merged into a temporary document that then replaces the range.
 #include "base/Types.h"
+#include "base/threads/RThread.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,7 +89,7 @@ struct RSortItem
     RSortItem() : uint(0) {}
 };
 
-class RSort : public QObject
+class RSort : public QObject, public RWorkerJob
 {
     Q_OBJECT
 
@@ -98,6 +100,8 @@ public:
     // 0 sorted, -1 refused, -90 cancelled; emits onSortFinished first.
     // start and size count only with rangeMode 2.
     int Run(Rint64 start, Rint64 size, int fromScript);
+    // The worker's job: the dialog's sort over the settings' range.
+    void Run() override { Run(0, 0, 0); }
 
     const RSortSettings &Settings() const { return m_settings; }
     // Lines or records dropped by the last run.
@@ -140,7 +144,7 @@ private:
     int CompareKeys(const RSortItem *a, const RSortItem *b) const;
     bool KeysEqual(const RSortItem *a, const RSortItem *b) const;
     QString Decode(const uint8_t *bytes, int length);
-    bool Cancelled() const;
+    bool Cancelled();
 
     RDataPage *m_page;
     RSortSettings m_settings;
@@ -158,9 +162,18 @@ private:
     RProgress *m_progress = nullptr;
     Rint64 m_rangeStart = 0;
     Rint64 m_dropped = 0;
+    uint32_t m_pollCounter = 0;
     // Output of the merge, handed to the scratch document in large pieces.
     RFile *m_scratch = nullptr;
     QByteArray m_out;
     Rint64 m_outPos = 0;
     bool m_outFailed = false;
 };
+
+// Starts a dialog sort on a worker thread of its own: the worker owns the
+// sort and deletes itself when done. Connect onSortFinished (queued) through
+// the returned worker's job before the thread gets far: the sort emits it
+// only at its end. formPage is what the worker reports as its page.
+RThreadWorker *StartSortWorker(RDataPage *page, const RSortSettings &settings,
+                               TFormEdit *formPage = nullptr,
+                               const std::function<void(RSort *)> &connect = nullptr);

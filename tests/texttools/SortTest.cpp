@@ -1,4 +1,6 @@
 #include "TestUtil.h"
+#include "base/threads/RProgress.h"
+#include "base/threads/RThread.h"
 #include "base/threads/RUiHooks.h"
 #include "datatools/RDataPage.h"
 #include "document/RCharSet.h"
@@ -7,8 +9,12 @@
 #include "document/RUndoLog.h"
 #include "texttools/RSort.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -331,4 +337,61 @@ TEST(Sort, AgreesWithSortOnRandomLines)
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(d.Bytes(), p.readAllStandardOutput());
+}
+
+namespace {
+class CancelSortOnPoll : public RProgressUi
+{
+public:
+    void ProcessEvents() override { RProgress::GetGui()->Cancel(); }
+};
+} // namespace
+
+TEST(Sort, CancelLeavesDocumentUnchanged)
+{
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += QByteArray::number(20000 - i) + "\n";
+    SortDoc d(text);
+    RUiHooks::Headless()->ClearRecord();
+    CancelSortOnPoll ui;
+    RUiHooks::Install(nullptr, &ui);
+    RSort sort(d.page.get(), Whole());
+    const int r = sort.Run(0, 0, 0);
+    RUiHooks::Uninstall();
+    EXPECT_EQ(r, -90);
+    EXPECT_EQ(d.Bytes(), text);
+    for (const QString &t : RUiHooks::Headless()->StatusTexts())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("Sorted"))) << t.toStdString();
+    EXPECT_FALSE(d.file->GetRunningOperation());
+}
+
+TEST(Sort, RunsOnAWorkerThread)
+{
+    SortDoc d("c\nb\na\n");
+    QEventLoop loop;
+    int result = -100;
+    QObject receiver;
+    RThreadWorker *worker = StartSortWorker(d.page.get(), Whole(), nullptr, [&](RSort *sort) {
+        QObject::connect(
+            sort, &RSort::onSortFinished, &receiver,
+            [&](int, int r) {
+                result = r;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    QPointer<RThreadWorker> alive(worker);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(d.Bytes(), QByteArray("a\nb\nc\n"));
+    // The worker deletes itself once its thread has finished.
+    if (alive)
+        alive->wait(10000);
+    for (int i = 0; i < 200 && alive; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_TRUE(alive.isNull());
 }
