@@ -1280,12 +1280,30 @@ int RLineIndex::RescanRange(Rint64 a, Rint64 n)
     const Rint64 size = m_file->Size();
     a = std::clamp<Rint64>(a, 0, size);
     n = std::clamp<Rint64>(n, 0, size - a);
-    if (m_lfClass == 0 && a > 0 && a < size) {
-        uint8_t pair[2];
-        if (m_file->ReadBytes(a - 1, 2, pair, false, false) == 2 && pair[0] == 0x0D &&
-            pair[1] == 0x0A) {
-            --a;
-            ++n;
+    // A two-part line feed is never split: when the edit starts right after
+    // its first part, start one part earlier. (EBCDIC and UTF-16 pairs too:
+    // a CR left before a new LF must join it.)
+    if (m_lfClass == 2 && (a & 1)) {
+        --a;
+        ++n;
+    }
+    const int part = m_lfClass == 2 ? 2 : 1;
+    if (a >= part && a + part <= size) {
+        uint8_t pair[4];
+        if (m_file->ReadBytes(a - part, 2 * part, pair, false, false) == 2 * part) {
+            bool joined;
+            if (m_lfClass == 0)
+                joined = pair[0] == 0x0D && pair[1] == 0x0A;
+            else if (m_lfClass == 1)
+                joined = pair[0] == 0x0D && pair[1] == 0x25;
+            else if (m_byteOrder)
+                joined = pair[0] == 0 && pair[1] == 0x0D && pair[2] == 0 && pair[3] == 0x0A;
+            else
+                joined = pair[0] == 0x0D && pair[1] == 0 && pair[2] == 0x0A && pair[3] == 0;
+            if (joined) {
+                a -= part;
+                n += part;
+            }
         }
     }
     int k, i;

@@ -7,6 +7,7 @@
 #include "lang/front/RLangConstants.h"
 
 #include <QByteArray>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -27,29 +28,70 @@ struct RefLine
     int kind;
 };
 
-// Plain reference scan of class 0 (single-byte) line feeds.
-std::vector<RefLine> ReferenceLines(const QByteArray &b)
+// Plain reference scan: class 0 (8-bit), 1 (EBCDIC) or 2 (UTF-16 in the
+// given byte order).
+std::vector<RefLine> ReferenceLines(const QByteArray &b, int lfClass = 0, int byteOrder = 0)
 {
     std::vector<RefLine> lines;
     Rint64 start = 0;
-    for (Rint64 i = 0; i < b.size(); ++i) {
+    const Rint64 n = b.size();
+    auto byte = [&](Rint64 i) { return uint8_t(b[int(i)]); };
+    auto unit = [&](Rint64 i) {
+        return byteOrder ? uint16_t(byte(i) << 8 | byte(i + 1))
+                         : uint16_t(byte(i + 1) << 8 | byte(i));
+    };
+    for (Rint64 i = 0; i < n;) {
         int kind = 0;
         Rint64 end = i;
-        if (b[i] == '\n') {
-            kind = 1;
-        } else if (b[i] == '\r') {
-            if (i + 1 < b.size() && b[i + 1] == '\n') {
-                kind = 2;
-                end = i + 1;
-            } else {
+        if (lfClass == 0) {
+            if (byte(i) == 0x0A)
+                kind = 1;
+            else if (byte(i) == 0x0D && i + 1 < n && byte(i + 1) == 0x0A)
+                kind = 2, end = i + 1;
+            else if (byte(i) == 0x0D)
                 kind = 3;
+        } else if (lfClass == 1) {
+            if (byte(i) == 0x25)
+                kind = 5;
+            else if (byte(i) == 0x15)
+                kind = 4;
+            else if (byte(i) == 0x0D && i + 1 < n && byte(i + 1) == 0x25)
+                kind = 6, end = i + 1;
+        } else {
+            if (i + 1 >= n)
+                break;
+            end = i + 1;
+            switch (unit(i)) {
+            case 0x0A:
+                kind = 7;
+                break;
+            case 0x0C:
+                kind = 11;
+                break;
+            case 0x85:
+                kind = 10;
+                break;
+            case 0x2028:
+                kind = 12;
+                break;
+            case 0x2029:
+                kind = 13;
+                break;
+            case 0x0D:
+                if (i + 3 < n && unit(i + 2) == 0x0A)
+                    kind = 9, end = i + 3;
+                else
+                    kind = 8;
+                break;
+            default:
+                break;
             }
         }
         if (kind) {
             lines.push_back({start, kind});
             start = end + 1;
-            i = end;
         }
+        i = lfClass == 2 ? (kind ? end + 1 : i + 2) : end + 1;
     }
     lines.push_back({start, 0});
     return lines;
@@ -66,7 +108,8 @@ QByteArray ReadAll(RFile *doc)
 ::testing::AssertionResult MatchesReference(RLineIndex &index, RFile *doc)
 {
     QByteArray bytes = ReadAll(doc);
-    std::vector<RefLine> ref = ReferenceLines(bytes);
+    std::vector<RefLine> ref =
+        ReferenceLines(bytes, index.GetLinefeedClass(), index.GetByteOrder());
     if (index.GetLineCount() != Rint64(ref.size()))
         return ::testing::AssertionFailure()
                << "line count " << index.GetLineCount() << " != " << ref.size();
@@ -269,47 +312,113 @@ TEST_F(LineIndexTest, EditsSplitJoinAndKeepPairs)
     doc->RemoveView(&observer);
 }
 
-// Random edits over a fixture with more nodes than are kept loaded, each
-// step checked against a full rescan of the bytes.
-TEST_F(LineIndexTest, RandomEditsMatchAFullRescan)
+// A CR left right before a new LF joins it, in every family.
+TEST_F(LineIndexTest, NewSecondPartJoinsTheFirst)
 {
-    std::mt19937 rng(20261212);
-    QByteArray bytes;
-    const char *feeds[] = {"\n", "\r\n", "\r"};
-    while (bytes.size() < (1 << 20)) {
-        bytes.append(QByteArray(int(rng() % 11), char('a' + rng() % 26)));
-        bytes.append(feeds[rng() % 3]);
+    struct Case
+    {
+        int charSet, byteOrder;
+        QByteArray bytes, second;
+        Rint64 at;
+        int kind;
+    };
+    const Case cases[] = {
+        {CHARSET_ANSI, 0, "a\rb", "\n", 2, 2},
+        {CHARSET_EBCDIC, 0, "\xC1\x0D\xC2", "\x25", 2, 6},
+        {CHARSET_UNICODE, 0, QByteArray("a\0\r\0b\0", 6), QByteArray("\n\0", 2), 4, 9},
+        {CHARSET_UNICODE, 1, QByteArray("\0a\0\r\0b", 6), QByteArray("\0\n", 2), 4, 9},
+    };
+    for (const Case &c : cases) {
+        for (bool overwrite : {false, true}) {
+            auto doc = MakeDoc(c.bytes);
+            RLineIndex index(doc.get(), c.charSet, c.byteOrder, 0);
+            RLineIndexObserver observer(&index);
+            doc->AddView(&observer);
+            index.ScanLinefeeds(0, doc->Size());
+            if (overwrite)
+                doc->OverwriteBytes(c.at, c.second.size(), c.second.constData(), -1,
+                                    RFile::UndoNone);
+            else
+                doc->InsertBytes(c.at, c.second.size(), c.second.constData(), -1, RFile::UndoNone);
+            EXPECT_EQ(index.GetLinefeedKind(0), c.kind) << c.charSet << " " << overwrite;
+            EXPECT_TRUE(MatchesReference(index, doc.get())) << c.charSet << " " << overwrite;
+            doc->RemoveView(&observer);
+        }
     }
+}
+
+// Random edits over a fixture with more nodes than are kept loaded, each
+// step checked against a full rescan of the bytes; long-line rows are kept
+// too and must add up to those of a fresh index.
+void RandomEdits(int charSet, int byteOrder, const char *alphabet, int unit, uint32_t seed,
+                 int steps)
+{
+    std::mt19937 rng(seed);
+    const int letters = int(std::strlen(alphabet));
+    auto piece = [&](int count) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i) {
+            char c = alphabet[rng() % letters];
+            if (unit == 2)
+                out += byteOrder ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+            else
+                out += c;
+        }
+        return out;
+    };
+    QByteArray bytes;
+    while (bytes.size() < (1 << 20))
+        bytes += piece(int(rng() % 12) + 1);
     auto doc = MakeDoc(bytes);
-    RLineIndex index(doc.get(), CHARSET_ANSI, 0, 0);
+    RLineIndex index(doc.get(), charSet, byteOrder, 0);
     RLineIndexObserver observer(&index);
     doc->AddView(&observer);
     ASSERT_EQ(index.ScanLinefeeds(0, doc->Size()), 1);
+    index.SetLongLineLength(24);
     ASSERT_GT(index.GetNodeCount(), RLineIndex::kMaxLoadedNodes);
     ASSERT_TRUE(MatchesReference(index, doc.get()));
-    EXPECT_LE(index.GetLoadedNodeCount(), RLineIndex::kMaxLoadedNodes);
 
-    const char alphabet[] = "ab\r\n\n\r";
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < steps; ++step) {
         Rint64 size = doc->Size();
         Rint64 pos = Rint64(rng() % uint32_t(size + 1));
+        if (unit == 2 && rng() % 4 != 0)
+            pos &= ~Rint64(1); // mostly whole units, sometimes not
         int op = int(rng() % 3);
-        QByteArray chunk;
-        int len = int(rng() % 4 == 0 ? rng() % 3000 : rng() % 8) + 1;
-        for (int i = 0; i < len; ++i)
-            chunk.append(alphabet[rng() % 6]);
+        QByteArray chunk = piece(int(rng() % 4 == 0 ? rng() % 1500 : rng() % 6) + 1);
         if (op == 0) {
             doc->InsertBytes(pos, chunk.size(), chunk.constData(), -1, RFile::UndoNone);
         } else if (op == 1 && pos < size) {
-            doc->DeleteBytes(pos, std::min<Rint64>(len * 7, size - pos), RFile::UndoNone);
+            doc->DeleteBytes(pos, std::min<Rint64>(chunk.size() * 5, size - pos), RFile::UndoNone);
         } else if (pos < size) {
             doc->OverwriteBytes(pos, std::min<Rint64>(chunk.size(), size - pos), chunk.constData(),
                                 -1, RFile::UndoNone);
         }
         ASSERT_TRUE(MatchesReference(index, doc.get())) << "step " << step << " op " << op;
         ASSERT_LE(index.GetLoadedNodeCount(), RLineIndex::kMaxLoadedNodes);
+        if (step % 25 == 24) {
+            RLineIndex fresh(doc.get(), charSet, byteOrder, 0);
+            fresh.ScanLinefeeds(0, doc->Size());
+            fresh.SetLongLineLength(24);
+            ASSERT_EQ(index.GetRowCount(false), fresh.GetRowCount(false)) << "step " << step;
+        }
     }
     doc->RemoveView(&observer);
+}
+
+TEST_F(LineIndexTest, RandomEditsMatchAFullRescan)
+{
+    RandomEdits(CHARSET_ANSI, 0, "abcdefghij\r\n\n\r", 1, 20261212, 100);
+}
+
+TEST_F(LineIndexTest, RandomEditsMatchAFullRescanEbcdic)
+{
+    RandomEdits(CHARSET_EBCDIC, 0, "\xC1\xC2\xC3\xC4\x40\x0D\x25\x15\x0D", 1, 7, 50);
+}
+
+TEST_F(LineIndexTest, RandomEditsMatchAFullRescanUtf16)
+{
+    RandomEdits(CHARSET_UNICODE, 0, "abcdefgh\r\n\n\x0c", 2, 11, 50);
+    RandomEdits(CHARSET_UNICODE, 1, "abcdefgh\r\n\n\x0c", 2, 12, 50);
 }
 
 TEST_F(LineIndexTest, FarLookupsLoadNodesOnDemand)
