@@ -344,7 +344,8 @@ bool ReadBookmarkFile(RConfig &config, int32_t &version)
         std::fclose(f);
         if (v > kBookmarkVersion) {
             // Keep a newer program's bookmarks before ours replace them.
-            const QString copy = RConfigFile::CopyAside(config.BookmarkFileName, v);
+            const QString copy =
+                RConfigFile::CopyAside(config.BookmarkFileName, RConfigFile::VersionSuffix(v));
             if (!copy.isEmpty())
                 ShowWarning(QStringLiteral("The bookmark file '") + config.BookmarkFileName +
                             QStringLiteral("' is from a newer version of Orvo Editor. It was "

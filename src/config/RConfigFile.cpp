@@ -728,7 +728,10 @@ template<class V> static void VisitConfigTable5(RConfig &c, V &v)
         if (ver <= 17008)
             ConfigTempToVariableForm(r.TempDirectory);
     });
-    v.Str(c.RecoveryDirectory, 17009);
+    v.Str(c.RecoveryDirectory, 17009, [](RConfig &r, int ver) {
+        if (ver <= 17012 && RConfigFile::NormaliseRecoveryDirHook)
+            RConfigFile::NormaliseRecoveryDirHook(r.RecoveryDirectory);
+    });
     v.I32(c.Recovery, 17010);
     v.I32(c.RecoverySeconds, 17010);
     v.I32(c.CacheKeepSize, 17010);
@@ -1582,9 +1585,9 @@ int RConfigFile::CommitTempFile(FILE *f, const QString &tempName, const QString 
     return 0;
 }
 
-QString RConfigFile::CopyAside(const QString &file, int version)
+QString RConfigFile::CopyAside(const QString &file, const QString &suffix)
 {
-    const QString base = file + QStringLiteral(".v") + QString::number(version);
+    const QString base = file + suffix;
     QString name = base;
     for (int n = 1; FileExists(name) && n < 1000; ++n)
         name = base + QLatin1Char('.') + QString::number(n);
@@ -1653,7 +1656,7 @@ bool RConfigFile::Read(RConfig &config, bool &cancel)
         std::fclose(f);
         QString text = QStringLiteral("The configuration file '") + name +
                        QStringLiteral("' is corrupt. File will be overwritten.");
-        const QString copy = CopyAside(openedName, 0);
+        const QString copy = CopyAside(openedName, QStringLiteral(".corrupt"));
         if (!copy.isEmpty())
             text += ConfigCopiedText(copy);
         ShowError(text);
@@ -1674,7 +1677,7 @@ bool RConfigFile::Read(RConfig &config, bool &cancel)
             return false;
         }
         // A newer program's file is kept before anything replaces it.
-        const QString copy = CopyAside(openedName, v);
+        const QString copy = CopyAside(openedName, VersionSuffix(v));
         const QString kept = QStringLiteral("The configuration file '") + name +
                              QStringLiteral("' is from a newer version of Orvo Editor.") +
                              (copy.isEmpty() ? QString() : ConfigCopiedText(copy));
@@ -1718,15 +1721,19 @@ bool RConfigFile::Read(RConfig &config, bool &cancel)
     DeleteLockFile(config);
     std::fclose(f);
     if (result == R_CFG_READ_NO_LISTS) {
-        ShowError(QStringLiteral("A problem occurred loading the configuration file '") + name +
-                  QStringLiteral("'. The file must be reset."));
+        QString text = QStringLiteral("A problem occurred loading the configuration file '") +
+                       name + QStringLiteral("'. The file must be reset.");
+        const QString copy = CopyAside(openedName, QStringLiteral(".corrupt"));
+        if (!copy.isEmpty())
+            text += ConfigCopiedText(copy);
+        ShowError(text);
         SetDefaultLists(config);
         return false;
     }
     if (result != R_CFG_READ_OK) {
         QString text =
             QStringLiteral("The configuration file '") + name + QStringLiteral("' is corrupt.");
-        const QString copy = CopyAside(openedName, v);
+        const QString copy = CopyAside(openedName, QStringLiteral(".corrupt"));
         if (!copy.isEmpty())
             text += ConfigCopiedText(copy);
         ShowError(text);

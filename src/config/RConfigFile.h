@@ -92,9 +92,13 @@ FILE *OpenTempFileFor(const QString &target, bool fixedName, QString &tempName);
 // retries. 0 on success; 1 when writing failed, -2 when the rename failed
 // (the temporary file is removed and the target left as it was).
 int CommitTempFile(FILE *stream, const QString &tempName, const QString &target);
-// Copies a file to "<file>.v<version>" (a free variant of that name); the
-// copy's name, or empty when the copy failed.
-QString CopyAside(const QString &file, int version);
+// Copies a file to "<file><suffix>" (a free variant of that name) before it
+// is replaced; the copy's name, or empty when the copy failed.
+QString CopyAside(const QString &file, const QString &suffix);
+inline QString VersionSuffix(int version)
+{
+    return QStringLiteral(".v") + QString::number(version);
+}
 
 // ---- Steps that belong to other subsystems, installed by them
 // The reader's theme step for files up to 15024 (rebuild as a built-in
@@ -103,4 +107,7 @@ inline void (*OldThemeUpgradeHook)(RConfig &) = nullptr;
 // The inspector template check of files up to 12008 (needs the program's
 // data folder and the repository); false skips it.
 inline bool CheckInspectorTemplate = true;
+// The recovery folder check of files from 17009 to 17012 (normalises the
+// stored folder); installed by the recovery code.
+inline void (*NormaliseRecoveryDirHook)(QString &folder) = nullptr;
 } // namespace RConfigFile

@@ -311,8 +311,8 @@ TEST_F(ConfigFileTest, RefusedFilesShowTheirTextsAndKeepACopy)
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("The configuration file '") + name +
                                        QStringLiteral("' is corrupt. File will be overwritten.")));
-    EXPECT_TRUE(BoxTexts()[0].contains(name + QStringLiteral(".v0")));
-    EXPECT_EQ(ReadAll(name + QStringLiteral(".v0")), QByteArray("%XYZ\x01\x00\x00\x00", 8));
+    EXPECT_TRUE(BoxTexts()[0].contains(name + QStringLiteral(".corrupt")));
+    EXPECT_EQ(ReadAll(name + QStringLiteral(".corrupt")), QByteArray("%XYZ\x01\x00\x00\x00", 8));
     Headless()->ClearRecord();
 
     WriteAll(name, QByteArray("%CFG\x0b\x00\x00\x00", 8));
