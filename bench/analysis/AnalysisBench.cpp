@@ -7,7 +7,6 @@
 #include "analysis/RHistogram.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <zlib.h>
@@ -50,9 +49,8 @@ double ChecksumSeconds(uint32_t mask, RByteSource *src, int runs = 3)
 
 } // namespace
 
-int main(int argc, char **argv)
+int AnalysisEngines()
 {
-    QCoreApplication app(argc, argv);
     const double mib = double(kSize) / (1 << 20);
     const QString pathA = QStringLiteral("/tmp/orvo-analysis-bench-a.bin");
     const QString pathB = QStringLiteral("/tmp/orvo-analysis-bench-b.bin");
@@ -160,3 +158,5 @@ int main(int argc, char **argv)
     QFile::remove(pathB);
     return 0;
 }
+
+ORVO_BENCH(AnalysisEngines);
