@@ -1,0 +1,715 @@
+// The search core: windows of document bytes, the matchers, single finds,
+// find all, replacements and replace all.
+#include "search/RFind.h"
+
+#include "base/files/RSystemUtils.h"
+#include "base/threads/RProgress.h"
+#include "document/RFile.h"
+#include "document/RLineIndex.h"
+#include "search/RFindRanges.h"
+
+#include <oniguruma.h>
+
+#include <QThread>
+
+#include <cstring>
+#include <limits>
+
+RFind::RFind(QObject *parent) : QObject(parent) {}
+
+RFind::~RFind()
+{
+    FreeRegex();
+}
+
+int RFind::SetupFind(RFindPage *page, const RFindSettingsData &settings, const QString &value,
+                     const uint8_t *bytes, int byteCount, int findType, int endian, int charSet,
+                     Rint64 rangeStart, Rint64 rangeSize)
+{
+    Mode = 0;
+    HasLastFind = 1;
+    Wrapped = 0;
+    static_cast<RFindSettingsData &>(Settings) = settings;
+    bool ok = false;
+    ToleranceValue = Settings.Tolerance.trimmed().toDouble(&ok);
+    if (!ok || ToleranceValue < 0)
+        ToleranceValue = 0;
+    Page = page;
+    File = page ? page->GetFile() : nullptr;
+    Endian = endian;
+    if (page && rangeSize == 0) {
+        RangeStart = 0;
+        RangeSize = page->GetDataSize();
+    } else {
+        RangeStart = rangeStart;
+        RangeSize = rangeSize;
+    }
+    if (page && RangeStart == 0 && page->IsTextMode() && page->GetBOMLength() > 0) {
+        const int bom = page->GetBOMLength();
+        RangeStart = bom;
+        RangeSize = qMax<Rint64>(0, RangeSize - bom);
+    }
+    ResidentReads = File && File->IsLargeFile() ? 0 : 1;
+    SetFindValue(findType, value, bytes, byteCount, endian, charSet);
+    if (!RegexOn)
+        CharSet = FindTypeToCharSet(charSet, FindType);
+    if (CharSet < 0 && (RegexOn || WildcardsOn))
+        CharSet = 1;
+    return 0;
+}
+
+int RFind::SetupReplace(RFindPage *page, const RFindSettingsData &settings, const QString &value,
+                        const uint8_t *bytes, int byteCount, int findType, int endian, int charSet,
+                        Rint64 rangeStart, Rint64 rangeSize, int replaceType,
+                        const QString &replaceValue, const uint8_t *replaceBytes,
+                        int replaceByteCount)
+{
+    SetupFind(page, settings, value, bytes, byteCount, findType, endian, charSet, rangeStart,
+              rangeSize);
+    HasLastReplace = 1;
+    SetReplaceValue(replaceType, replaceValue, replaceBytes, replaceByteCount, endian, charSet);
+    return 0;
+}
+
+void RFind::SetHitColor()
+{
+    HitColor = Settings.UseCustomColor ? Settings.CustomColor : RFindHost::Get()->FindColor();
+}
+
+int RFind::RecordHit(RFindRanges *set, Rint64 position, Rint64 length, int down)
+{
+    if (set->GetCurrentFileCount() == 0)
+        HitInsertIndex = 0;
+    if (Settings.LimitOccurrences && !set->CountOnly &&
+        set->GetCurrentFileCount() >= Settings.OccurrenceLimit) {
+        set->SetLimitReached(1);
+        return -203;
+    }
+    int index = -1;
+    if (!down || Wrapped) {
+        index = HitInsertIndex++;
+    }
+    set->AddHit(position, length, HitColor, nullptr, index);
+    const Rint64 now = GetElapsedMs();
+    if (now - LastUpdateMs > 1000 || set->GetCurrentFileCount() == 1) {
+        emit FindRangesUpdated(Page, set, position, length);
+        LastUpdateMs = now;
+    }
+    return 0;
+}
+
+bool RFind::PlainMatchAt(const uint8_t *p, bool fold) const
+{
+    const int F = PatternLength;
+    if (!fold)
+        return std::memcmp(p, Pattern.data(), F) == 0;
+    if (CharSet == 4) {
+        for (int i = 0; i + 1 < F; i += 2) {
+            if (!((p[i] == Pattern[i] && p[i + 1] == Pattern[i + 1]) ||
+                  (p[i] == FoldedPattern[i] && p[i + 1] == FoldedPattern[i + 1])))
+                return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < F; ++i)
+        if (p[i] != Pattern[i] && p[i] != FoldedPattern[i])
+            return false;
+    return true;
+}
+
+bool RFind::LineStartsAt(Rint64 position)
+{
+    if (position <= 0)
+        return true;
+    if (Page && Page->IsTextMode() && position == Page->GetBOMLength())
+        return true;
+    if (RegexUnit == 2) {
+        uint8_t b[2];
+        if (position < 2 || File->ReadBytes(position - 2, 2, b) != 2)
+            return true;
+        const int c = Endian ? (b[0] << 8 | b[1]) : (b[1] << 8 | b[0]);
+        return c == '\n' || c == '\r';
+    }
+    uint8_t b = 0;
+    if (File->ReadBytes(position - 1, 1, &b) != 1)
+        return true;
+    return b == '\n' || b == '\r';
+}
+
+int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo, Rint64 cHi,
+                             int down, RFindRanges *set, Rint64 *matchLength, Rint64 *next,
+                             int *code, Rint64 *found)
+{
+    *found = -1;
+    OnigRegion *region = onig_region_new();
+    OnigOptionType options = ONIG_OPTION_NONE;
+    if (HasCaret && !LineStartsAt(bufPos))
+        options |= ONIG_OPTION_NOTBOL;
+    if (bufPos + bufLen < RangeStart + RangeSize)
+        options |= ONIG_OPTION_NOTEOL;
+    const OnigUChar *str = buf, *end = buf + bufLen;
+    const bool wholeWord = Settings.WholeWord && IsTextFindType(FindType);
+    const int U = RegexUnit;
+    Rint64 lo = cLo - bufPos, hi = cHi - bufPos; // candidate offsets [lo, hi)
+    if (U == 2) {
+        if ((cLo - RangeStart) & 1)
+            ++lo;
+    }
+    if (down) {
+        Rint64 s = lo;
+        while (s < hi) {
+            const int r = onig_search(m_regex, str, end, str + s, str + hi, region, options);
+            if (r < 0 || r >= hi)
+                break;
+            const int len = region->end[0] - region->beg[0];
+            if (wholeWord && !IsWholeWordMatch(WordFlags, len, r, buf, bufLen, CharSet, Endian)) {
+                s = r + U;
+                continue;
+            }
+            if (!set) {
+                *found = bufPos + r;
+                *matchLength = len;
+                if (HasGroupReferences)
+                    ExpandReplacement(buf, region);
+                break;
+            }
+            const int rc = RecordHit(set, bufPos + r, len, 1);
+            if (rc) {
+                *code = rc;
+                break;
+            }
+            s = len > 0 ? r + len : r + U;
+            *next = bufPos + s;
+        }
+    } else {
+        Rint64 s = hi - 1;
+        if (U == 2 && ((s - lo) & 1))
+            --s;
+        while (s >= lo) {
+            const int r = onig_search(m_regex, str, end, str + s, str + lo, region, options);
+            if (r < 0 || r < lo)
+                break;
+            const int len = region->end[0] - region->beg[0];
+            if (wholeWord && !IsWholeWordMatch(WordFlags, len, r, buf, bufLen, CharSet, Endian)) {
+                s = r - U;
+                continue;
+            }
+            *found = bufPos + r;
+            *matchLength = len;
+            if (HasGroupReferences)
+                ExpandReplacement(buf, region);
+            break;
+        }
+    }
+    onig_region_free(region, 1);
+    return 0;
+}
+
+Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo, Rint64 cHi,
+                          int down, RFindRanges *set, Rint64 *matchLength, Rint64 *next, int *code)
+{
+    const int F = PatternLength;
+    *next = cHi;
+    if (RegexOn) {
+        Rint64 found = -1;
+        SearchRegexWindow(buf, bufPos, bufLen, cLo, cHi, down, set, matchLength, next, code,
+                          &found);
+        return found;
+    }
+    const bool fold = !Settings.MatchCase && IsTextFindType(FindType) && HasFoldedPattern;
+    const bool words = Settings.WholeWord && IsTextFindType(FindType);
+    const bool tolerance = ToleranceValue > 0 &&
+                           (FindType == FIND_FLOAT || FindType == FIND_DOUBLE) &&
+                           (F == 4 || F == 8);
+    const Rint64 lo = cLo - bufPos, hi = cHi - bufPos;
+    auto accept = [&](Rint64 off, int len) -> int {
+        // 1 stop (single find), 0 go on, -1 limit
+        if (!set) {
+            *matchLength = len;
+            return 1;
+        }
+        const int rc = RecordHit(set, bufPos + off, len, down);
+        if (rc) {
+            *code = rc;
+            return -1;
+        }
+        return 0;
+    };
+    if (WildcardsOn) {
+        if (LiteralCount == 0)
+            return -1;
+        if (down) {
+            for (Rint64 off = lo; off < hi;) {
+                int len = 0;
+                if (MatchWildcardsAt(buf, bufLen, int(off), &len)) {
+                    const int a = accept(off, len);
+                    if (a == 1)
+                        return bufPos + off;
+                    if (a < 0)
+                        return -1;
+                    off += qMax(len, 1);
+                    *next = qMax<Rint64>(cHi, bufPos + off);
+                    continue;
+                }
+                ++off;
+            }
+        } else {
+            for (Rint64 off = hi - 1; off >= lo; --off) {
+                int len = 0;
+                if (MatchWildcardsAt(buf, bufLen, int(off), &len)) {
+                    *matchLength = len;
+                    return bufPos + off;
+                }
+            }
+        }
+        return -1;
+    }
+    auto check = [&](Rint64 off) {
+        if (tolerance)
+            return MatchesFloat(buf + off, Pattern.data(), F, Endian, ToleranceValue);
+        if (!PlainMatchAt(buf + off, fold))
+            return false;
+        return !words || IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian);
+    };
+    if (down) {
+        Rint64 off = lo;
+        const uint8_t *p0 = Pattern.data();
+        while (off < hi) {
+            if (!tolerance && !fold) {
+                // Exact bytes: the library's search, then the word test.
+                const void *hit = memmem(buf + off, size_t(hi - off + F - 1), p0, size_t(F));
+                if (!hit)
+                    break;
+                off = static_cast<const uint8_t *>(hit) - buf;
+                if (words &&
+                    !IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian)) {
+                    ++off;
+                    continue;
+                }
+            } else if (!tolerance && fold && F > 0) {
+                // Skip table over both case forms.
+                if (m_skip.empty()) {
+                    m_skip.assign(256, F + 1);
+                    for (int i = 0; i < F; ++i) {
+                        m_skip[Pattern[i]] = F - i;
+                        m_skip[FoldedPattern[i]] = F - i;
+                    }
+                }
+                while (off < hi && !check(off))
+                    off += off + F < bufLen ? m_skip[buf[off + F]] : 1;
+                if (off >= hi)
+                    break;
+            } else {
+                while (off < hi && !check(off))
+                    ++off;
+                if (off >= hi)
+                    break;
+            }
+            const int a = accept(off, F);
+            if (a == 1)
+                return bufPos + off;
+            if (a < 0)
+                return -1;
+            off += F; // hits do not overlap
+            *next = qMax<Rint64>(cHi, bufPos + off);
+        }
+        return -1;
+    }
+    for (Rint64 off = hi - 1; off >= lo; --off) {
+        if (check(off)) {
+            *matchLength = F;
+            return bufPos + off;
+        }
+    }
+    return -1;
+}
+
+int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64 rsize,
+                  int &wrapped, Rint64 &length, RFindRanges *set, RProgress *progress)
+{
+    if (!File)
+        return -1;
+    const Rint64 F = PatternLength;
+    const Rint64 rEnd = rs + rsize;
+    const int U = RegexOn ? RegexUnit : 1;
+    if (down) {
+        if (position < rs)
+            position = rs;
+        if (endBound < rs)
+            endBound = rs;
+    }
+    if (F <= 0 || rsize < F || (WildcardsOn && LiteralCount == 0))
+        return -1;
+    const Rint64 windowSize = qMax<Rint64>(WindowSize, 3 * F);
+    Rint64 before = 0, after = 0;
+    if (Settings.WholeWord)
+        before = after = 2;
+    if (WildcardsOn) {
+        before += LeadContext;
+        after += TrailContext;
+    }
+    if (RegexOn) {
+        before += LookBehindLength;
+        after += RegexMaxLength - U;
+    }
+    bool ownProgress = false;
+    if (!set && Mode == 0 && !progress) {
+        progress = RProgress::Begin(rsize);
+        ownProgress = true;
+    }
+    auto finish = [&](int r) {
+        if (ownProgress)
+            progress->End();
+        return r;
+    };
+    Rint64 lastFlush = GetElapsedMs();
+    Rint64 pos = position;
+    while (true) {
+        Rint64 cLo, cHi; // candidate starts [cLo, cHi)
+        if (down) {
+            cLo = pos;
+            cHi = rEnd - F + 1;
+            if (wrapped)
+                cHi = qMin(cHi, endBound);
+            if (cLo >= cHi) {
+                if (wrapped)
+                    return finish(-1);
+                pos = rs;
+                wrapped = 1;
+                Wrapped = 1;
+                if (!Settings.AllowWrapping || rs == endBound)
+                    return finish(-1);
+                continue;
+            }
+            cHi = qMin(cHi, cLo + windowSize);
+        } else {
+            cHi = qMin(pos, rEnd - F) + 1;
+            cLo = wrapped ? qMax(rs, endBound + 1) : rs;
+            if (cHi <= cLo) {
+                if (wrapped)
+                    return finish(-1);
+                pos = rEnd - U;
+                wrapped = 1;
+                Wrapped = 1;
+                if (!Settings.AllowWrapping)
+                    return finish(-1);
+                continue;
+            }
+            cLo = qMax(cLo, cHi - (windowSize - F));
+        }
+        const Rint64 bufStart = qMax(rs, cLo - before);
+        const Rint64 bufEnd = qMin(rEnd, cHi - 1 + F + after);
+        const Rint64 want = bufEnd - bufStart;
+        if (Rint64(m_buffer.size()) < want)
+            m_buffer.resize(size_t(want));
+        const Rint64 got = File->ReadBytes(bufStart, want, m_buffer.data(), ResidentReads != 0);
+        if (got < want) {
+            if (bufStart >= File->Size())
+                return finish(-1);
+            ReadErrorPosition = bufStart + qMax<Rint64>(got, 0);
+            return finish(-204);
+        }
+        Rint64 matchLength = 0, next = cHi;
+        int code = 0;
+        const Rint64 found = MatchWindow(m_buffer.data(), bufStart, int(want), cLo, cHi, down, set,
+                                         &matchLength, &next, &code);
+        if (code)
+            return finish(code);
+        if (found >= 0 && !set) {
+            position = found;
+            length = matchLength;
+            return finish(wrapped ? 100 : 0);
+        }
+        if (down)
+            pos = qMax(cHi, next);
+        else
+            pos = cLo - U;
+        if (Mode >= 2)
+            EmitSearchingFile(-1);
+        if (progress) {
+            progress->Update(cHi - cLo);
+            if (progress->IsCancelled() || progress->PollCancel())
+                return finish(-90);
+        }
+        const Rint64 now = GetElapsedMs();
+        if (Page && now - lastFlush > 100) {
+            Page->FlushRepaint();
+            lastFlush = now;
+        }
+    }
+}
+
+int RFind::FindNext(int down, Rint64 &position, Rint64 &length)
+{
+    const Rint64 start = position, L = length;
+    Wrapped = 0;
+    int wrapped = 0;
+    Rint64 pos = position, len = 0;
+    int r = Search(down, pos, start, RangeStart, RangeSize, wrapped, len, nullptr, nullptr);
+    if ((r == 0 || r == 100) && pos == start && len == L) {
+        const int step = RegexOn ? RegexUnit : 1;
+        Rint64 p2 = down ? start + step : start - step;
+        wrapped = 0;
+        Wrapped = 0;
+        r = Search(down, p2, start, RangeStart, RangeSize, wrapped, len, nullptr, nullptr);
+        if ((r == 0 || r == 100) && !(p2 == start && len == L)) {
+            pos = p2;
+        } else if (r == 0 || r == 100 || r == -1) {
+            position = start;
+            length = L;
+            m_buffer.clear();
+            m_buffer.shrink_to_fit();
+            return Settings.AllowWrapping ? 100 : -91;
+        }
+    }
+    if (r == 0 || r == 100) {
+        position = pos;
+        length = len;
+    }
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    return r;
+}
+
+int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Rint64 matchLength,
+                     Rint64 *replacementLength, RFindRanges *set, int *limitFlag)
+{
+    std::vector<uint8_t> data = HasGroupReferences ? ExpandedReplacement : Replacement;
+    if ((WildcardsOn || RegexOn) && Settings.PadWithZeros && Rint64(data.size()) < matchLength)
+        data.resize(size_t(matchLength), 0);
+    if (File->IsReadOnly() || File->GetRunningOperation())
+        return -88;
+    const Rint64 n = Rint64(data.size());
+    if (n != matchLength && !File->IsPlainFile())
+        return -89;
+    if (!ResidentReads && matchLength > 0) {
+        std::vector<uint8_t> tmp(static_cast<size_t>(matchLength));
+        File->ReadBytes(position, matchLength, tmp.data(), true);
+    }
+    if (n == matchLength) {
+        if (n > 0)
+            File->OverwriteBytes(position, n, data.data(), -1, undoMode);
+        if (undoMode == RFile::UndoSingle)
+            File->CommitEdit(13);
+    } else if (n > 0) {
+        if (matchLength > 0)
+            File->DeleteBytes(position, matchLength, RFile::UndoCompound);
+        File->InsertBytes(position, n, data.data(), -1, undoMode);
+        if (undoMode == RFile::UndoSingle)
+            File->CommitEdit(12);
+    } else {
+        if (set)
+            set->KeepEmptyHitsOnDelete = 1;
+        File->DeleteBytes(position, matchLength, undoMode);
+        if (set)
+            set->KeepEmptyHitsOnDelete = 0;
+        if (undoMode == RFile::UndoSingle)
+            File->CommitEdit(14);
+    }
+    const Rint64 change = n - matchLength;
+    if (adjust && position < *adjust)
+        *adjust += change;
+    RangeSize += change;
+    if (replacementLength)
+        *replacementLength = n;
+    if (set) {
+        if (RecordHit(set, position, n, down) == -203 && limitFlag)
+            *limitFlag = 1;
+    }
+    (void)down;
+    return 0;
+}
+
+int RFind::ReplaceNext(int down, Rint64 &position, Rint64 &length)
+{
+    const Rint64 start = position, L = length;
+    Wrapped = 0;
+    int wrapped = 0;
+    Rint64 pos = position, len = 0;
+    int r = Search(down, pos, start, RangeStart, RangeSize, wrapped, len, nullptr, nullptr);
+    if (r != 0 && r != 100)
+        return r;
+    if (!(pos == start && len == L)) {
+        position = pos;
+        length = len;
+        return r;
+    }
+    Rint64 replLen = 0;
+    Rint64 dummy = 0;
+    const int rr = ReplaceAt(RFile::UndoSingle, pos, &dummy, down, len, &replLen, nullptr, nullptr);
+    if (rr != 0)
+        return rr;
+    Rint64 p2 = down ? pos + replLen : pos - 1;
+    wrapped = 0;
+    Wrapped = 0;
+    Rint64 len2 = 0;
+    r = Search(down, p2, down ? pos + replLen : pos, RangeStart, RangeSize, wrapped, len2, nullptr,
+               nullptr);
+    if (r == 0 || r == 100) {
+        position = p2;
+        length = len2;
+        return r == 100 ? 100 : 101;
+    }
+    if (r == -90 || r == -204)
+        return r;
+    position = pos;
+    length = replLen;
+    return 102;
+}
+
+int RFind::FindAll(RFindRanges *set, Rint64 from)
+{
+    Mode = 0;
+    LastUpdateMs = GetElapsedMs();
+    if (set->ReplaceMode) {
+        set->Clear();
+        set->ReplaceMode = 0;
+    }
+    SetHitColor();
+    if (!Settings.AllowMultipleFindRanges)
+        set->Clear();
+    const bool hitTexts =
+        WildcardsOn || RegexOn ||
+        (IsTextFindType(FindType) && (!Settings.MatchCase || (Page && Page->IsTextMode())));
+    set->AddFile(0, File ? File->Name() : QString(), FindText,
+                 Page ? Page->GetDataSize() : (File ? File->Size() : 0), hitTexts ? 1 : 0,
+                 QString(), 0, CharSet, Endian, FindType);
+    if (Settings.AllowMultipleFindRanges)
+        set->UpdateIndex();
+    HitInsertIndex = 0;
+    Wrapped = 0;
+    int wrapped = 0;
+    Rint64 pos = qMax(from, RangeStart), len = 0;
+    RProgress *progress = RProgress::Begin(RangeSize);
+    const int r = Search(1, pos, from, RangeStart, RangeSize, wrapped, len, set, progress);
+    progress->End();
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    if (r == -203 || r == -204) {
+        set->UpdateIndex();
+        return r;
+    }
+    if (set->GetCurrentFileCount() > 0) {
+        set->UpdateIndex();
+        return r == -90 ? -90 : 0;
+    }
+    set->RemoveFile(set->CurrentFile);
+    set->UpdateIndex();
+    return r == -90 ? -90 : -1;
+}
+
+int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bool keepResults,
+                      int *limitFlag)
+{
+    const int savedMode = Mode;
+    LastRefusal = 0;
+    if (Page)
+        Page->SuspendRepaint(true);
+    if (set && !keepResults) {
+        set->Clear();
+        set->ReplaceMode = 1;
+        SetHitColor();
+        set->AddFile(0, File->Name(), FindText, File->Size(), 0, ReplaceText, 0, CharSet, Endian,
+                     FindType);
+        if (Page) {
+            Page->SetColorsStale();
+            Page->Repaint();
+        }
+    } else if (set) {
+        SetHitColor();
+    }
+    HitInsertIndex = 0;
+    Mode = 1;
+    RProgress *progress = RProgress::Begin(RangeSize);
+    const int down = 1;
+    Rint64 pos = qMax(position, RangeStart);
+    Rint64 len = 0;
+    // One pass from the position to the range end: wrapping would search
+    // the replaced text again.
+    int wrapped = 0;
+    Wrapped = 0;
+    const int savedWrapping = Settings.AllowWrapping;
+    Settings.AllowWrapping = 0;
+    int count = 0;
+    int result = Search(down, pos, pos, RangeStart, RangeSize, wrapped, len, nullptr, progress);
+    Rint64 lastEnd = position;
+    while (result == 0 || result == 100) {
+        Rint64 replLen = 0;
+        bool empty = false;
+        const std::vector<uint8_t> &repl = HasGroupReferences ? ExpandedReplacement : Replacement;
+        if (len == 0 && repl.empty()) {
+            empty = true;
+        } else {
+            const int rr =
+                ReplaceAt(RFile::UndoCompound, pos, nullptr, down, len, &replLen, set, limitFlag);
+            if (rr != 0) {
+                LastRefusal = rr;
+                if (set)
+                    set->RefusalCode = rr;
+                break;
+            }
+        }
+        ++count;
+        lastEnd = pos + replLen;
+        if (lastLength)
+            *lastLength = replLen;
+        progress->Update(len);
+        if (progress->IsCancelled())
+            break;
+        pos += empty ? 1 : replLen;
+        if (HasDollar && RegexOn && pos < RangeStart + RangeSize) {
+            uint8_t b[2] = {0, 0};
+            if (RegexUnit == 2) {
+                if (File->ReadBytes(pos, 2, b) == 2 &&
+                    (Endian ? (b[0] == 0 && b[1] == '\n') : (b[0] == '\n' && b[1] == 0)))
+                    pos += 2;
+            } else if (File->ReadBytes(pos, 1, b) == 1 && b[0] == '\n') {
+                pos += 1;
+            }
+        }
+        if (pos > RangeStart + RangeSize)
+            break;
+        wrapped = 0;
+        len = 0;
+        result = Search(down, pos, pos, RangeStart, RangeSize, wrapped, len, nullptr, progress);
+    }
+    progress->End();
+    Settings.AllowWrapping = savedWrapping;
+    Mode = savedMode;
+    if (count > 0 && LastRefusal == 0)
+        position = lastEnd;
+    // Clean up also after a refusal part way, so the edits made are shown.
+    const bool replacedAny = count > 0 && File;
+    if (replacedAny) {
+        File->CommitEdit(Replacement.size() == 0 ? 14 : 12);
+        if (Page)
+            Page->UpdateMainWindow();
+    }
+    if (Page)
+        Page->SuspendRepaint(false);
+    if (set && !keepResults)
+        set->UpdateIndex();
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    if (LastRefusal && count == 0)
+        return -1;
+    if (count > 0)
+        return count;
+    return result == 0 || result == 100 ? -1 : result;
+}
+
+void RFind::ClampRange()
+{
+    const Rint64 size = Page ? Page->GetDataSize() : (File ? File->Size() : 0);
+    if (RangeStart + RangeSize > size)
+        RangeSize = qMax<Rint64>(0, size - RangeStart);
+}
+
+int RFind::MarkPageClosing(RFindPage *page)
+{
+    ClosingPage = page;
+    if (Page != page)
+        return 0;
+    QThread::msleep(1000);
+    return Page == page ? -1 : 0;
+}

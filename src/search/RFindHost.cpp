@@ -1,0 +1,64 @@
+#include "search/RFindHost.h"
+
+#include "document/RFile.h"
+
+#include <atomic>
+
+RFindPage::~RFindPage() = default;
+
+Rint64 RFindPage::GetDataSize() const
+{
+    RFile *f = GetFile();
+    return f ? f->Size() : 0;
+}
+
+RFindHost::~RFindHost() = default;
+
+RFile *RFindHost::FindOpenFile(const QString &path)
+{
+    RFile *found = nullptr;
+    RFile::ForEachFile([&](RFile *f) {
+        if (!found && f->Kind() == RFile::KindDocument && f->Name() == path)
+            found = f;
+    });
+    return found;
+}
+
+RFindPage *RFindHost::PageOfFile(RFile *)
+{
+    return nullptr;
+}
+
+const std::vector<RFindProjectItem> *RFindHost::CurrentProject()
+{
+    return nullptr;
+}
+
+RColor RFindHost::FindColor()
+{
+    return RColor(-1, 0x00FFFF);
+}
+
+RFindPage *RFindHost::CurrentPage()
+{
+    return nullptr;
+}
+
+int RFindHost::InterfaceKindForName(const QString &)
+{
+    return 0;
+}
+
+static std::atomic<RFindHost *> g_findHost{nullptr};
+
+RFindHost *RFindHost::Get()
+{
+    static RFindHost fallback;
+    RFindHost *h = g_findHost.load();
+    return h ? h : &fallback;
+}
+
+void RFindHost::Install(RFindHost *host)
+{
+    g_findHost.store(host);
+}

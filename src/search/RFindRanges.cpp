@@ -1,0 +1,795 @@
+#include "search/RFindRanges.h"
+
+#include "base/files/RFileUtils.h"
+#include "base/text/RTypedValue.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "document/RCharSet.h"
+#include "document/RFile.h"
+#include "document/RLineIndex.h"
+#include "search/RFindHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+using RFindLock = std::lock_guard<std::recursive_mutex>;
+
+RFindFileEntry::RFindFileEntry() : Hits(new RRangeList(RRangeList::OwnedText)) {}
+
+RFindFileEntry::~RFindFileEntry()
+{
+    delete Hits;
+}
+
+// ---- markup
+
+QString MakeMarkup(const QString &text, char16_t tag)
+{
+    QString out;
+    int pos = 0;
+    const int n = text.size();
+    out.reserve(n + 2 * (n / 65513 + 1));
+    while (pos < n) {
+        const int take = qMin(n - pos, 65513);
+        out.append(QChar(tag));
+        out.append(QChar(char16_t(take + 21)));
+        out.append(QStringView(text).mid(pos, take));
+        pos += take;
+    }
+    return out;
+}
+
+int GetMarkupChunkLength(const QString &text, int position)
+{
+    if (position + 1 >= text.size())
+        return 0;
+    return int(text.at(position + 1).unicode()) - 21;
+}
+
+QString StripMarkup(const QString &text)
+{
+    QString out;
+    int pos = 0;
+    while (pos < text.size()) {
+        const char16_t tag = text.at(pos).unicode();
+        const int len = qMax(0, GetMarkupChunkLength(text, pos));
+        if (tag & (MARKUP_MATCH | MARKUP_PLAIN))
+            out.append(QStringView(text).mid(pos + 2, len));
+        else if (!(tag & MARKUP_LINE))
+            return text;
+        pos += len + 2;
+    }
+    return out;
+}
+
+QString GetMarkupLineNumber(const QString &text)
+{
+    if (text.isEmpty() || !(text.at(0).unicode() & MARKUP_LINE))
+        return QString();
+    return text.mid(2, qMax(0, GetMarkupChunkLength(text, 0)));
+}
+
+QString ReadHitText(RFile *document, Rint64 start, Rint64 length, int charSet, int endian)
+{
+    const Rint64 n = qMin<Rint64>(length, 5000);
+    QString text;
+    if (n > 0) {
+        QByteArray bytes(int(n), '\0');
+        if (document->ReadBytes(start, n, bytes.data()) == n) {
+            RCharSet *cs = GetCharSet(charSet);
+            text = cs ? cs->ToUnicode(endian ? 1 : 0, bytes.constData(), int(n))
+                      : QString::fromLatin1(bytes);
+        }
+    }
+    if (length > 5000)
+        text += QStringLiteral("...");
+    return text;
+}
+
+QString TruncateFindText(const QString &text, int limit)
+{
+    if (text.size() < limit)
+        return text;
+    return text.left(limit) + QStringLiteral("...");
+}
+
+// ---- the set
+
+RFindRanges::RFindRanges() = default;
+
+RFindRanges::~RFindRanges()
+{
+    Clear();
+}
+
+int RFindRanges::AddFile(int index, const QString &fileName, const QString &findText,
+                         Rint64 fileSize, int hitTexts, const QString &replaceText, int wasOpen,
+                         int charSet, int endian, int findType)
+{
+    RFindLock lock(Mutex);
+    if (CountOnly) {
+        ++FileCount;
+        CurrentFileCount = 0;
+        return 0;
+    }
+    auto *e = new RFindFileEntry;
+    e->FileName = fileName;
+    e->FindText = TruncateFindText(findText);
+    e->ReplaceText = TruncateFindText(replaceText);
+    e->FileSize = fileSize;
+    e->HitTexts = hitTexts;
+    e->WasOpen = wasOpen;
+    e->CharSet = charSet;
+    e->Endian = endian;
+    e->FindType = findType;
+    Files.Insert(index, e);
+    CurrentFile = index;
+    return 0;
+}
+
+int RFindRanges::AddHit(Rint64 start, Rint64 size, const RColor &colors, const QString *text,
+                        int listIndex)
+{
+    RFindLock lock(Mutex);
+    if (CountOnly) {
+        ++TotalCount;
+        ++CurrentFileCount;
+        return 0;
+    }
+    if (CurrentFile < 0 || CurrentFile >= Files.Count)
+        return -1;
+    GetFile(CurrentFile)->Hits->AddAt(start, size, colors, listIndex, text);
+    return 0;
+}
+
+RFindFileEntry *RFindRanges::GetCurrentEntry() const
+{
+    RFindLock lock(Mutex);
+    return CurrentFile >= 0 && CurrentFile < Files.Count ? GetFile(CurrentFile) : nullptr;
+}
+
+void RFindRanges::SetLimitReached(int flag)
+{
+    RFindLock lock(Mutex);
+    if (RFindFileEntry *e = GetCurrentEntry())
+        e->LimitReached = flag;
+}
+
+int RFindRanges::RemoveFile(int index)
+{
+    RFindLock lock(Mutex);
+    if (CountOnly)
+        return 0;
+    if (index < 0 || index >= Files.Count)
+        return -1;
+    delete GetFile(index);
+    const bool wasLast = index == Files.Count - 1;
+    Files.Delete(index);
+    if (wasLast && CurrentFile == index)
+        CurrentFile = index - 1;
+    else if (CurrentFile > index)
+        --CurrentFile; // keep pointing at the same entry
+    return 0;
+}
+
+int RFindRanges::AppendFileCopy(const RFindFileEntry &src)
+{
+    RFindLock lock(Mutex);
+    auto *e = new RFindFileEntry;
+    e->FileName = src.FileName;
+    e->FindText = src.FindText;
+    e->ReplaceText = src.ReplaceText;
+    e->FileSize = src.FileSize;
+    e->Expanded = src.Expanded;
+    e->HitTexts = src.HitTexts;
+    e->WasOpen = src.WasOpen;
+    e->Endian = src.Endian;
+    e->CharSet = src.CharSet;
+    e->FindType = src.FindType;
+    e->LimitReached = src.LimitReached;
+    std::lock_guard<std::recursive_mutex> hl(src.Hits->mutex);
+    for (int i = 0; i < src.Hits->GetCount(); ++i) {
+        const RRangeItem *it = src.Hits->GetItem(i);
+        e->Hits->AddAt(it->start, it->length, it->colors, -1, it->Text());
+    }
+    Files.Append(e);
+    return 0;
+}
+
+void RFindRanges::Clear()
+{
+    RFindLock lock(Mutex);
+    const bool countOnly = CountOnly;
+    CountOnly = 0;
+    for (int i = Files.Count - 1; i >= 0; --i)
+        RemoveFile(i);
+    CountOnly = countOnly;
+    Files.Clear();
+    RowFile.Clear();
+    RowHit.Clear();
+    FileCount = 0;
+    FilesWithHits = 0;
+    TotalCount = 0;
+    RefusalCode = 0;
+}
+
+Rint64 RFindRanges::GetTotalCount() const
+{
+    RFindLock lock(Mutex);
+    if (CountOnly)
+        return TotalCount;
+    Rint64 total = 0;
+    for (int i = 0; i < Files.Count; ++i)
+        total += GetFile(i)->HitCount();
+    return total;
+}
+
+Rint64 RFindRanges::GetCurrentFileCount() const
+{
+    RFindLock lock(Mutex);
+    if (CountOnly)
+        return CurrentFileCount;
+    RFindFileEntry *e = GetCurrentEntry();
+    return e ? e->HitCount() : 0;
+}
+
+bool RFindRanges::IsAnyLimitReached() const
+{
+    RFindLock lock(Mutex);
+    for (int i = 0; i < Files.Count; ++i)
+        if (GetFile(i)->LimitReached)
+            return true;
+    return false;
+}
+
+// ---- rows
+
+int RFindRanges::UpdateIndex()
+{
+    RFindLock lock(Mutex);
+    RowFile.SetCount(0);
+    RowHit.SetCount(0);
+    RowFile.Count = 0;
+    RowHit.Count = 0;
+    for (int i = 0; i < Files.Count; ++i) {
+        RFindFileEntry *e = GetFile(i);
+        RowFile.Append(i);
+        RowHit.Append(-1);
+        if (e->Expanded == 1 && !FileRowsOnly) {
+            const int n = e->HitCount();
+            for (int j = 0; j < n; ++j) {
+                RowFile.Append(i);
+                RowHit.Append(j);
+            }
+        }
+    }
+    return RowFile.Count;
+}
+
+int RFindRanges::GetRowCount() const
+{
+    RFindLock lock(Mutex);
+    return RowFile.Count;
+}
+
+bool RFindRanges::IsFileRow(int row) const
+{
+    RFindLock lock(Mutex);
+    return row >= 0 && row < RowHit.Count && RowHit.Items[row] == -1;
+}
+
+int RFindRanges::GetRowFileIndex(int row) const
+{
+    RFindLock lock(Mutex);
+    return RowFile.Items[row];
+}
+
+int RFindRanges::GetRowHitIndex(int row) const
+{
+    RFindLock lock(Mutex);
+    return RowHit.Items[row];
+}
+
+RFindFileEntry *RFindRanges::GetRowFile(int row) const
+{
+    RFindLock lock(Mutex);
+    return GetFile(RowFile.Items[row]);
+}
+
+int RFindRanges::GetRowHitCount(int row) const
+{
+    return GetRowFile(row)->HitCount();
+}
+
+bool RFindRanges::IsRowExpanded(int row) const
+{
+    return GetRowFile(row)->Expanded != 0;
+}
+
+void RFindRanges::SetRowExpanded(int row, int flag)
+{
+    GetRowFile(row)->Expanded = flag;
+}
+
+Rint64 RFindRanges::GetRowStart(int row) const
+{
+    RFindLock lock(Mutex);
+    return GetRowFile(row)->Hits->GetItem(RowHit.Items[row])->start;
+}
+
+Rint64 RFindRanges::GetRowSize(int row) const
+{
+    RFindLock lock(Mutex);
+    return GetRowFile(row)->Hits->GetItem(RowHit.Items[row])->length;
+}
+
+bool RFindRanges::HasHitTexts(int row) const
+{
+    return GetRowFile(row)->HitTexts != 0;
+}
+
+int RFindRanges::FindFileRowAbove(int row) const
+{
+    RFindLock lock(Mutex);
+    if (row < 0)
+        return row;
+    for (int r = row; r >= 0; --r)
+        if (r < RowHit.Count && RowHit.Items[r] == -1)
+            return r;
+    return -1;
+}
+
+// ---- edit adjustments
+
+int RFindRanges::AdjustEntry(RFindFileEntry *e, int op, Rint64 position, Rint64 length)
+{
+    switch (op) {
+    case 0:
+        return e->Hits->ShiftForDelete(position, length, true, KeepEmptyHitsOnDelete != 0) ? 1 : 0;
+    case 1:
+        e->Hits->ShiftForInsert(position, length);
+        return 0;
+    default:
+        return e->Hits->Remove(position, length, true, false) ? 1 : 0;
+    }
+}
+
+int RFindRanges::ShiftForDelete(Rint64 position, Rint64 length)
+{
+    RFindLock lock(Mutex);
+    int r = 0;
+    for (int i = 0; i < Files.Count; ++i)
+        r |= AdjustEntry(GetFile(i), 0, position, length);
+    if (r)
+        UpdateIndex();
+    return r;
+}
+
+int RFindRanges::ShiftForInsert(Rint64 position, Rint64 length)
+{
+    RFindLock lock(Mutex);
+    for (int i = 0; i < Files.Count; ++i)
+        AdjustEntry(GetFile(i), 1, position, length);
+    return 0;
+}
+
+int RFindRanges::RemoveRange(Rint64 position, Rint64 length)
+{
+    RFindLock lock(Mutex);
+    int r = 0;
+    for (int i = 0; i < Files.Count; ++i)
+        r |= AdjustEntry(GetFile(i), 2, position, length);
+    if (r)
+        UpdateIndex();
+    return r;
+}
+
+int RFindRanges::ShiftFileForDelete(Rint64 position, Rint64 length, int entry)
+{
+    RFindLock lock(Mutex);
+    if (entry < 0 || entry >= Files.Count)
+        return 0;
+    const int r = AdjustEntry(GetFile(entry), 0, position, length);
+    if (r)
+        UpdateIndex();
+    return r;
+}
+
+int RFindRanges::ShiftFileForInsert(Rint64 position, Rint64 length, int entry)
+{
+    RFindLock lock(Mutex);
+    if (entry >= 0 && entry < Files.Count)
+        AdjustEntry(GetFile(entry), 1, position, length);
+    return 0;
+}
+
+int RFindRanges::RemoveFileRange(Rint64 position, Rint64 length, int entry)
+{
+    RFindLock lock(Mutex);
+    if (entry < 0 || entry >= Files.Count)
+        return 0;
+    const int r = AdjustEntry(GetFile(entry), 2, position, length);
+    if (r)
+        UpdateIndex();
+    return r;
+}
+
+int RFindRanges::GetColors(Rint64 start, Rint64 count, RColor *colors) const
+{
+    RFindLock lock(Mutex);
+    for (int i = Files.Count - 1; i >= 0; --i)
+        GetFile(i)->Hits->GetColors(start, int(count), colors);
+    return 0;
+}
+
+void RFindRanges::ReplaceColor(const RColor &oldPair, const RColor &newPair)
+{
+    RFindLock lock(Mutex);
+    for (int i = 0; i < Files.Count; ++i)
+        GetFile(i)->Hits->ReplaceColors(oldPair, newPair);
+}
+
+// ---- status bar prefix
+
+QString RFindRanges::ApplyPositionPrefix(const QString &message, int n, int m)
+{
+    QString text = message;
+    if (text.startsWith(QLatin1Char('('))) {
+        const int p = text.indexOf(QLatin1Char(')'));
+        if (p > 0 && p < text.size() - 1)
+            text = text.mid(p + 2);
+    }
+    if (n != -1)
+        text = QStringLiteral("(%1/%2) ").arg(n + 1).arg(m) + text;
+    return text;
+}
+
+void RFindRanges::ShowPosition(int n, int m)
+{
+    const QString message = GetStatusMessageText();
+    if (IsStatusWarningShown())
+        return;
+    const QString text = ApplyPositionPrefix(message, n, m);
+    if (text != message)
+        ReplaceStatusMessage(text);
+}
+
+void RFindRanges::ShowRowPosition(int row) const
+{
+    RFindLock lock(Mutex);
+    if (row >= 0 && row < RowFile.Count && RowHit.Items[row] != -1)
+        ShowPosition(RowHit.Items[row], GetRowHitCount(row));
+    else
+        ShowPosition(-1, -1);
+}
+
+// ---- texts
+
+QString RFindRanges::GetResultText(int row, bool withFileName) const
+{
+    RFindLock lock(Mutex);
+    RFindFileEntry *e = GetRowFile(row);
+    QString n = QString::number(e->HitCount());
+    if (e->LimitReached)
+        n += QLatin1Char('+');
+    const QString &F = e->FindText, &R = e->ReplaceText, &P = e->FileName;
+    if (ReplaceMode) {
+        if (withFileName)
+            return QStringLiteral("Replaced %1 occurrences of '%2' with '%3' in file '%4'.")
+                .arg(n, F, R, P);
+        return QStringLiteral("Replaced %1 occurrences of '%2' with '%3'.").arg(n, F, R);
+    }
+    if (!F.isEmpty()) {
+        if (withFileName)
+            return QStringLiteral("Found %1 occurrences of '%2' in file '%3'.").arg(n, F, P);
+        return QStringLiteral("Found %1 occurrences of '%2'.").arg(n, F);
+    }
+    if (e->CharSet == 4)
+        return QStringLiteral("Found %1 Unicode strings.").arg(n);
+    return QStringLiteral("Found %1 ASCII strings.").arg(n);
+}
+
+QString RFindRanges::GetValueText(int row) const
+{
+    RFindLock lock(Mutex);
+    RFindFileEntry *e = GetRowFile(row);
+    const int hit = RowHit.Items[row];
+    if (e->LimitReached && hit == e->HitCount() - 1)
+        return MakeMarkup(QStringLiteral("(Too many to display)"), MARKUP_PLAIN);
+    if (e->HitTexts) {
+        std::lock_guard<std::recursive_mutex> hl(e->Hits->mutex);
+        const QString *t =
+            hit >= 0 && hit < e->HitCount() ? e->Hits->GetItem(hit)->Text() : nullptr;
+        return t ? *t : QString();
+    }
+    return ReplaceMode ? e->ReplaceText : e->FindText;
+}
+
+QString RFindRanges::GetRowLineNumber(int row) const
+{
+    RFindLock lock(Mutex);
+    RFindFileEntry *e = GetRowFile(row);
+    const int hit = RowHit.Items[row];
+    if (!e->HitTexts || hit < 0 || hit >= e->HitCount())
+        return QString();
+    const QString *t = e->Hits->GetItem(hit)->Text();
+    return t && !t->isEmpty() ? GetMarkupLineNumber(*t) : QString();
+}
+
+QString RFindRanges::BuildRowText(int row, RFindPage *page, bool doNotStore)
+{
+    if (!page)
+        return QString();
+    RFindLock lock(Mutex);
+    return BuildHitText(RowFile.Items[row], RowHit.Items[row], page->GetFile(),
+                        page->GetLineIndex(), false, doNotStore);
+}
+
+QString RFindRanges::BuildHitText(int entryIndex, int hitIndex, RFile *doc, RLineIndex *lines,
+                                  bool withLineNumber, bool doNotStore)
+{
+    RFindLock lock(Mutex);
+    if (entryIndex < 0 || entryIndex >= Files.Count || !doc)
+        return QString();
+    RFindFileEntry *e = GetFile(entryIndex);
+    if (!e->HitTexts || hitIndex < 0 || hitIndex >= e->HitCount())
+        return QString();
+    RRangeItem *hit = e->Hits->GetItem(hitIndex);
+    if (hit->text)
+        return QString();
+    const int cs = e->CharSet < 0 ? 1 : e->CharSet;
+    const int endian = e->Endian;
+    const Rint64 S = hit->start, L = hit->length;
+    QString result;
+    bool done = false;
+    if (S + L <= doc->Size()) {
+        if (lines && e->FindType != 1) {
+            const Rint64 lineStart = lines->GetLineStartOfAddress(S);
+            int lf = 0;
+            const Rint64 withLf = lineStart >= 0 ? lines->GetLineLengthOfAddress(S, &lf) : -1;
+            const Rint64 textLen = withLf - lf;
+            if (lineStart >= 0 && textLen > 0) {
+                const Rint64 E = lineStart + textLen;
+                if (S > lineStart)
+                    result += MakeMarkup(ReadHitText(doc, lineStart, S - lineStart, cs, endian),
+                                         MARKUP_PLAIN);
+                if (L > 0)
+                    result += MakeMarkup(ReadHitText(doc, S, L, cs, endian), MARKUP_MATCH);
+                if (S + L < E)
+                    result +=
+                        MakeMarkup(ReadHitText(doc, S + L, E - S - L, cs, endian), MARKUP_PLAIN);
+                if (withLineNumber)
+                    result =
+                        MakeMarkup(QString::number(lines->GetLineOfAddress(S) + 1), MARKUP_LINE) +
+                        result;
+                done = true;
+            }
+        }
+        if (!done && L > 0) {
+            QByteArray bytes(int(qMin<Rint64>(L, 5000)), '\0');
+            if (doc->ReadBytes(S, bytes.size(), bytes.data()) == bytes.size()) {
+                QString text;
+                if (e->FindType == 1) {
+                    QStringList parts;
+                    for (char c : bytes)
+                        parts << QStringLiteral("%1")
+                                     .arg(uint8_t(c), 2, 16, QLatin1Char('0'))
+                                     .toUpper();
+                    text = parts.join(QLatin1Char(' '));
+                } else {
+                    text = ReadHitText(doc, S, L, cs, endian);
+                }
+                result = MakeMarkup(text, MARKUP_PLAIN);
+            }
+        }
+    }
+    if (!doNotStore)
+        hit->text = new QString(result);
+    return result;
+}
+
+// ---- import
+
+// Splits one CSV line: "," separates, a field that begins with a quote runs
+// to the next single quote, a doubled quote standing for one.
+static QStringList SplitFindCsvLine(const QString &line)
+{
+    QStringList fields;
+    int i = 0;
+    const int n = line.size();
+    while (true) {
+        QString field;
+        if (i < n && line.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (line.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && line.at(i + 1) == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line.at(i++);
+            }
+            while (i < n && line.at(i) != QLatin1Char(','))
+                field += line.at(i++);
+        } else {
+            while (i < n && line.at(i) != QLatin1Char(','))
+                field += line.at(i++);
+        }
+        fields << field;
+        if (i >= n)
+            break;
+        ++i; // the comma
+    }
+    return fields;
+}
+
+static Rint64 ParseFindCsvNumber(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    const int blank = t.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        t = t.left(blank);
+    int error = 0;
+    const Rint64 v = ParseInteger(t, 10, &error, true, true, nullptr);
+    *ok = error == 0;
+    return v;
+}
+
+int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles)
+{
+    Clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("Could not read file '%1'.").arg(path));
+        return -1;
+    }
+    const Rint64 fileSize = file.size();
+    auto readLine = [&file](QByteArray &line) -> bool {
+        if (file.atEnd())
+            return false;
+        line = file.readLine(); // whole lines, however long
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        return true;
+    };
+    QByteArray raw;
+    readLine(raw);
+    const bool findHeader = raw == "Address,Size,Value";
+    const bool filesHeader = raw == "File,Address,Size,Value";
+    if (findHeader && findInFiles) {
+        ShowError(QStringLiteral("Could not import data from '%1'. The file does not contain "
+                                 "output from a Find in Files operation.")
+                      .arg(path));
+        return -1;
+    }
+    if (filesHeader && !findInFiles) {
+        ShowError(QStringLiteral("Could not import data from '%1'. The file contains output "
+                                 "from a Find in Files operation.")
+                      .arg(path));
+        return -1;
+    }
+    if (!findHeader && !filesHeader) {
+        ShowError(QStringLiteral("No data found to import in file '%1'.").arg(path));
+        return -1;
+    }
+    ShowStatusMessage(QStringLiteral("Importing... (press Esc to cancel)"));
+    RProgress *progress = RProgress::Begin(fileSize);
+    bool haveEntry = false;
+    int firstInvalid = -1;
+    int lineCounter = 1;
+    RFile *convert = document;
+    const int expected = findInFiles ? 4 : 3;
+    const RColor color = RFindHost::Get()->FindColor();
+    while (!progress->IsCancelled() && readLine(raw)) {
+        const int rawLength = raw.size();
+        if (!raw.isEmpty()) {
+            const QString line = QString::fromUtf8(raw);
+            if (raw.startsWith("Found") || raw.startsWith("Replaced")) {
+                QString findText, replaceText, fileName;
+                const int q1 = line.indexOf(QLatin1Char('\''));
+                const int q2 = line.lastIndexOf(QLatin1Char('\''));
+                if (q1 >= 0 && q1 < q2) {
+                    const int W = line.indexOf(QLatin1String("' with '"));
+                    const int I = line.indexOf(QLatin1String("' in file '"));
+                    auto piece = [&line](int from, int to) {
+                        return to - from < 0 ? line.mid(from) : line.mid(from, to - from);
+                    };
+                    if (W >= 0 && I >= 0) {
+                        findText = piece(q1 + 1, W);
+                        replaceText = piece(W + 8, I);
+                        fileName = piece(I + 11, q2);
+                    } else if (I >= 0) {
+                        findText = piece(q1 + 1, I);
+                        fileName = piece(I + 11, q2);
+                    } else if (W >= 0) {
+                        findText = piece(q1 + 1, W);
+                        replaceText = piece(W + 8, q2);
+                    } else {
+                        findText = piece(q1 + 1, q2);
+                    }
+                }
+                ReplaceMode = raw.startsWith('R') ? 1 : 0;
+                const QString name = document ? document->Name() : fileName;
+                Rint64 size = 0;
+                if (document)
+                    size = document->Size();
+                else if (!fileName.isEmpty())
+                    size = qMax<Rint64>(0, GetFileSize(fileName));
+                AddFile(haveEntry ? CurrentFile + 1 : 0, name, findText, size, 1, replaceText, 0, 0,
+                        0, 0);
+                haveEntry = true;
+                convert = !fileName.isEmpty() ? RFindHost::Get()->FindOpenFile(fileName) : document;
+            } else {
+                QStringList fields = SplitFindCsvLine(line);
+                const int count = fields.size();
+                if (findInFiles && !fields.isEmpty())
+                    fields.removeFirst();
+                bool valid = true;
+                Rint64 address = -1, lineNumber = 0, size = 0;
+                if (fields.size() >= 1) {
+                    const QString a = fields.at(0).trimmed();
+                    if (a.startsWith(QLatin1String("Line"))) {
+                        QString rest = a.mid(4).trimmed();
+                        const int paren = rest.indexOf(QLatin1Char('('));
+                        QString inner;
+                        if (paren >= 0) {
+                            inner = rest.mid(paren + 1);
+                            inner = inner.left(inner.indexOf(QLatin1Char(')')));
+                            rest = rest.left(paren).trimmed();
+                        }
+                        bool ok = false;
+                        lineNumber = ParseFindCsvNumber(rest, &ok);
+                        valid = ok;
+                        if (ok && !inner.isEmpty()) {
+                            address = ParseFindCsvNumber(inner, &ok);
+                            valid = ok;
+                        }
+                    } else {
+                        bool ok = false;
+                        address = ParseFindCsvNumber(a, &ok);
+                        valid = ok;
+                    }
+                    if (valid && convert && address != -1)
+                        address = convert->AddressLocalToFile(address);
+                }
+                if (valid && fields.size() >= 2) {
+                    bool ok = false;
+                    size = ParseFindCsvNumber(fields.at(1), &ok);
+                    valid = ok;
+                }
+                if (count == expected) {
+                    if (!valid && firstInvalid < 0 && haveEntry)
+                        firstInvalid = lineCounter;
+                    if (valid && haveEntry) {
+                        QString value = MakeMarkup(fields.value(2), MARKUP_PLAIN);
+                        if (findInFiles && lineNumber > 0)
+                            value = MakeMarkup(QString::number(lineNumber), MARKUP_LINE) + value;
+                        if (!findInFiles && address == -1 && lineNumber > 0) {
+                            RFindPage *page = RFindHost::Get()->CurrentPage();
+                            RLineIndex *li = page ? page->GetLineIndex() : nullptr;
+                            if (li)
+                                address = li->GetLineStart(lineNumber - 1);
+                        }
+                        AddHit(address, size, color, &value);
+                    }
+                }
+            }
+        }
+        progress->Update(rawLength + 2);
+        ++lineCounter;
+    }
+    progress->End();
+    if (firstInvalid >= 0)
+        ShowStatusWarning(QStringLiteral("Invalid data located on line %1 of import file.")
+                              .arg(firstInvalid + 1));
+    else
+        ShowStatusMessage(QStringLiteral("Imported %1 records.").arg(GetTotalCount()));
+    UpdateIndex();
+    return 1;
+}
