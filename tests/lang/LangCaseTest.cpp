@@ -5,7 +5,15 @@
 //   // output: TEXT   one expected output line, HTML stripped, in order; the
 //                     lines given must be all the output there is; the
 //                     case folder is written CASES
+//   // bytes: HEX ...  bytes of the document the case runs on, in order
+//   // fixture: PATH  a file of the case folder appended to those bytes
+//   // tree: TEXT     one line of the variable tree after the run (see
+//                     RCompile::DumpVariables); when given, all of it
+//   // permissions: N starting permission bits
+#include "TestUtil.h"
 #include "base/text/RTextUtils.h"
+#include "document/RFile.h"
+#include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/ROutputSink.h"
 #include <QDir>
@@ -13,6 +21,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -54,6 +63,10 @@ struct LangCase
     int Compile = 0;
     int Result = 0;
     QStringList Output;
+    QByteArray Bytes;
+    bool HasDocument = false;
+    QStringList Tree;
+    int Permissions = 0;
 };
 
 LangCase ReadCase(const QString &path)
@@ -74,6 +87,20 @@ LangCase ReadCase(const QString &path)
             c.Result = line.mid(7).trimmed().toInt();
         else if (line.startsWith(QLatin1String("output:")))
             c.Output.append(line.mid(7).trimmed());
+        else if (line.startsWith(QLatin1String("bytes:"))) {
+            c.Bytes += QByteArray::fromHex(line.mid(6).toLatin1());
+            c.HasDocument = true;
+        } else if (line.startsWith(QLatin1String("fixture:"))) {
+            QFile fixture(LangCaseFolder() + QLatin1Char('/') + line.mid(8).trimmed());
+            EXPECT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
+            c.Bytes += fixture.readAll();
+            c.HasDocument = true;
+        } else if (line.startsWith(QLatin1String("tree:"))) {
+            // Indentation after "tree: " gives the depth.
+            QString rest = line.mid(5);
+            c.Tree.append(rest.startsWith(QLatin1Char(' ')) ? rest.mid(1) : rest);
+        } else if (line.startsWith(QLatin1String("permissions:")))
+            c.Permissions = line.mid(12).trimmed().toInt(nullptr, 0);
     }
     return c;
 }
@@ -96,15 +123,29 @@ TEST_P(LangCases, Run)
 {
     QString path = LangCaseFolder() + QLatin1Char('/') + QString::fromStdString(GetParam());
     LangCase expected = ReadCase(path);
+    InstallLanguageBuiltins();
+    std::unique_ptr<RFile> document;
+    orvotest::TempDir dir;
+    if (expected.HasDocument) {
+        QString data = dir.path() + QStringLiteral("/document.bin");
+        QFile out(data);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(expected.Bytes);
+        out.close();
+        document.reset(NewFileObject(RFile::KindDocument, 0));
+        ASSERT_EQ(document->Open(data, false), 0);
+    }
     RecordingSink sink;
     ROutputSink::Install(&sink);
     RCompile compile;
     int runMode = path.endsWith(QLatin1String(".bt")) ? RUN_TEMPLATE : RUN_SCRIPT;
-    int compiled =
-        compile.Compile(path, runMode, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0);
+    int compiled = compile.Compile(path, runMode, path, nullptr, nullptr, 0, expected.Permissions,
+                                   0, {}, 0, 0, false, 0);
     int result = 0;
+    compile.File = document.get();
     if (compiled == 0)
         result = compile.Run();
+    QStringList tree = compile.DumpVariables();
     ROutputSink::Install(nullptr);
 
     EXPECT_EQ(compiled, expected.Compile);
@@ -112,6 +153,12 @@ TEST_P(LangCases, Run)
         EXPECT_EQ(result, expected.Result);
     EXPECT_EQ(sink.Lines.join(QLatin1Char('\n')).toStdString(),
               expected.Output.join(QLatin1Char('\n')).toStdString());
+    if (qEnvironmentVariableIsSet("ORVO_PRINT_TREE"))
+        for (const QString &line : tree)
+            printf("// tree: %s\n", qPrintable(line));
+    if (!expected.Tree.isEmpty())
+        EXPECT_EQ(tree.join(QLatin1Char('\n')).toStdString(),
+                  expected.Tree.join(QLatin1Char('\n')).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LangCases, ::testing::ValuesIn(CaseNames()),

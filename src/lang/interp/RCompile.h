@@ -371,6 +371,36 @@ public:
     bool EvaluateComparison(RNode *node);
     RValue EvaluateAssignment(RNode *node);
     RValue EvaluateCall(RNode *node);
+
+    // ---- Calls.
+    RValue CallFunction(RNode *call, RList *args);
+    // Evaluates the arguments (variables by reference) and calls.
+    RValue CallWithArguments(RNode *call, RNode *argumentList);
+    RValue CallUserFunction(RNode *call, RList *args, RUserFunction *function);
+    void BindArguments(RNode *call, RList *args, RNode *parameters, const char *name,
+                       RVariable *structVariable, bool isStruct, bool isUnion, bool isExpression);
+    void EndCall(RList *args);
+    void PushStackFrame(RQuickList *locals, RNode *call, RNode *parameters,
+                        RVariable *structVariable);
+    void PopStackFrame();
+    int GetCallStackSize() const;
+
+    // ---- Checks of built-in calls.
+    void CheckArgs(RNode *call, RList *args, const int *codes, int count, int code0 = -1,
+                   int code1 = -1, int code2 = -1, int code3 = -1, int code4 = -1,
+                   bool allByReference = false);
+    void RequireTemplate(RNode *call);
+    void RequireScript(RNode *call);
+    void RequireFile(RNode *call);
+    // Template permissions (bits of Permissions), asked once through the
+    // bridge when neither the allowed nor the denied bit is set.
+    void CheckReadPermission(RNode *call, bool always);
+    // document: the document written when there is no page (tests, files).
+    void CheckWriteToFile(RNode *call, TFormEdit *page, RFile *document, bool toDisk,
+                          bool noCurrentPage, bool notPageData);
+    void CheckLinkPermission(RNode *call);
+    void AskPermission(RNode *call, const QString &sentence, uint32_t allowed, uint32_t denied,
+                       uint32_t denyAll);
     RVariable *FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet);
     // FindVariable for the evaluator, answering a plain top-level name from
     // the node's cache without the call.
@@ -387,6 +417,9 @@ public:
                                 int *cachedIndex);
     int EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex);
     void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary);
+    // Gives a file variable its current value so an assignment can change it;
+    // WriteVariable writes it back and drops it.
+    void LoadForChange(RNode *node, RVariable *variable);
 
     // ---- Declarations.
     RVariable *CreateVariable(RNode *declarator, const char *name, int typeIndex, int baseType,
@@ -400,6 +433,52 @@ public:
     // to the attribute set of a declaration.
     void ApplyAttributes(RNode *attributeList, uint64_t *flags, RAttributeSet *attributes);
 
+    // ---- Template variables on document bytes.
+    // Calls and struct bodies nest at most this deep.
+    enum { MaxCallDepth = 249 };
+    int32_t CallDepth = 0;
+    // Size of the instruction at an absolute position for a disassembly
+    // mode; installed by the disassembler, else every instruction is 1 byte.
+    using ROpcodeSizeHook = Rint64 (*)(RCompile *compile, Rint64 position, int mode);
+    static ROpcodeSizeHook OpcodeSizeHook;
+
+    Rint64 GetFileEnd() const;
+    Rint64 ScanStringLength(Rint64 position, int mode, int charSize, int bigEndian, int maximum);
+    // Value code of a variable's type after its sign modifiers.
+    int VariableValueCode(const RVariable *variable) const;
+    // Reads a file variable's value from the document into out; quiet gives
+    // false instead of the position errors.
+    bool ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet = false);
+    void WriteFileVariable(RNode *node, const RVariable *variable, const RValue &value);
+    RVariable *DeclareFileVariable(RNode *declarator, const char *name, int typeIndex, int baseType,
+                                   uint64_t flags, int arrayCount, int bitWidth,
+                                   RAttributeSet *attributes, int *moved);
+    RVariable *DeclareStruct(RNode *declarator, const char *name, int typeIndex, RType *type,
+                             int arrayCount, uint64_t flags, RAttributeSet *attributes);
+    void WarnOptimizedArray(RNode *node);
+    void AddOutsideRanges(RVariable *structVariable);
+    void CreateStructMembers(RVariable *variable, int recomputeAsArray);
+    // Resolves a reference to template variable v found in list: elements,
+    // duplicates and members; offset shifts positions (elements of an
+    // optimised array). Temporaries are flagged VF_TEMPORARY.
+    RVariable *ResolveTemplate(RNode *node, RVariable *v, RQuickList *list, RCompile *origin,
+                               bool quiet, Rint64 offset);
+    // The variable tree as text: one line per variable, indented by depth:
+    // name[index or count] type start size [:width@shift] value.
+    QStringList DumpVariables();
+    // The value of an attribute function (pos, size) as a number.
+    Rint64 EvaluateAttributeNumber(RNode *node, int function, RVariable *variable);
+
+private:
+    void RegisterPlaced(RNode *declarator, RVariable *variable);
+    void CountVariable();
+    void RunStructBody(RNode *declarator, RVariable *variable, RType *type);
+    void BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable);
+    RVariable *DeclareOneStruct(RNode *declarator, const char *name, int typeIndex, RType *type,
+                                int arrayCount, uint64_t flags, RAttributeSet *attributes,
+                                Rint64 before);
+
+public:
 private:
     void WriteErrorLine(int line, int column, const char *message, int *debug);
     void EmitOutput(int mayShow, int flags, const QString &text);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 // Thins out the clock reads of the cancellation poll; shared by every
 // compile without a lock, a lost count is harmless.
@@ -27,6 +28,12 @@ static Rint64 PollClockMs()
 }
 
 static std::atomic<RBuiltinCallHandler> gBuiltinCallHandler{nullptr};
+static std::atomic<RBuiltinConstantLookup> gBuiltinConstantLookup{nullptr};
+
+void InstallBuiltinConstantLookup(RBuiltinConstantLookup lookup)
+{
+    gBuiltinConstantLookup.store(lookup);
+}
 
 void InstallBuiltinCallHandler(RBuiltinCallHandler handler)
 {
@@ -250,11 +257,8 @@ RVariable *RCompile::AccessLocalArray(RNode *node, RQuickList *list, RCompile *o
     RVariable *variable = static_cast<RVariable *>(list->Find(node->Name));
     if (!variable)
         return nullptr;
-    if (!(variable->Flags & VF_LOCAL)) {
-        if (quiet)
-            return nullptr;
-        Error(node, "Internal error - local variable access.");
-    }
+    if (!(variable->Flags & VF_LOCAL) || (variable->Flags & VF_STRUCT))
+        return ResolveTemplate(node, variable, list, origin, quiet, 0);
     if (node->Right) {
         if (quiet)
             return nullptr;
@@ -303,12 +307,31 @@ int RCompile::EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex)
 
 RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet)
 {
-    if (node->Kind == NODE_THIS || node->Kind == NODE_PARENTOF) {
-        if (quiet)
-            return nullptr;
-        if (node->Kind == NODE_THIS)
+    if (node->Kind == NODE_THIS) {
+        if (!CurrentStruct) {
+            if (quiet)
+                return nullptr;
             Error(node, "'this' variable is only valid inside a struct or union.");
-        Error(node, "'parentof' could not be calculated for this variable.");
+        }
+        ConstantSize = 0;
+        return ResolveTemplate(node, CurrentStruct, nullptr, origin, quiet, 0);
+    }
+    if (node->Kind == NODE_PARENTOF) {
+        RVariable *inner = node->Left ? FindVariable(node->Left, true, origin, quiet) : nullptr;
+        if (!inner)
+            return nullptr;
+        RVariable *parent = inner->Parent;
+        if (inner->Flags & VF_ARRAY_ELEMENT)
+            parent = nullptr;
+        if (inner->IsTemporary())
+            FreeVariable(inner);
+        if (!parent) {
+            if (quiet)
+                return nullptr;
+            Error(node, "'parentof' could not be calculated for this variable.");
+        }
+        ConstantSize = 0;
+        return ResolveTemplate(node, parent, nullptr, origin, quiet, 0);
     }
     // A plain name that was found among the top-level variables keeps
     // naming the same record while no function or struct scope is open:
@@ -318,7 +341,8 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
                      node->Kind == NODE_VARIABLE && !origin && !IsWatch;
     if (cacheable && node->Sixth) {
         RVariable *cached = reinterpret_cast<RVariable *>(node->Sixth);
-        if (!(cached->Flags & VF_CONST) || forRead)
+        if ((!(cached->Flags & VF_CONST) || forRead) && cached->DuplicateIndex < 0 &&
+            !(cached->Flags & VF_DUPLICATE_HEAD))
             return cached;
     }
     RVariable *found = nullptr;
@@ -338,7 +362,8 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     // parent searched on a watch's behalf has its own variables there.
     if (!found && !WatchResults && Variables) {
         found = AccessLocalArray(node, Variables, origin, quiet, nullptr);
-        if (found && cacheable && !found->IsTemporary())
+        if (found && cacheable && !found->IsTemporary() && found->DuplicateIndex < 0 &&
+            !(found->Flags & VF_DUPLICATE_HEAD))
             node->Sixth = reinterpret_cast<RNode *>(found);
     }
     if (!found && Parent && RunMode != RUN_TEMPLATE) {
@@ -347,6 +372,18 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
             Parent->IsWatch = 1;
         found = Parent->FindVariable(node, forRead, origin ? origin : this, true);
         Parent->IsWatch = savedWatch;
+    }
+    if (!found && node->Kind == NODE_VARIABLE && !node->Left && !node->Right) {
+        RBuiltinConstantLookup constants = gBuiltinConstantLookup.load(std::memory_order_relaxed);
+        RValue value;
+        int typeIndex = 0;
+        if (constants && constants(node->Name, &value, &typeIndex)) {
+            found = new RVariable;
+            found->Name = StrDup(node->Name);
+            found->TypeIndex = static_cast<uint16_t>(typeIndex);
+            found->Flags = VF_CONST | VF_LOCAL | VF_TEMPORARY;
+            found->Value = new RValue(value);
+        }
     }
     if (found && (found->Flags & VF_CONST) && !forRead) {
         QByteArray name(found->Name ? found->Name : "");
@@ -376,8 +413,13 @@ void RCompile::WriteVariable(RNode *node, RVariable *variable, bool deleteTempor
                         "the calculator to edit this file.");
         if (variable->Flags & VF_CONST)
             Error(node, "Could not assign to constant variable.");
-        // Template variables on document bytes are written back by the
-        // placement code, which is not part of this library yet.
+        // A file variable holds a value only while it is being changed.
+        if (variable->Value && !(variable->Flags & VF_STRUCT)) {
+            RValue value = std::move(*variable->Value);
+            delete variable->Value;
+            variable->Value = nullptr;
+            WriteFileVariable(node, variable, value);
+        }
     }
     if (deleteTemporary && variable->IsTemporary())
         FreeVariable(variable);
@@ -455,6 +497,7 @@ RValue RCompile::EvaluateAssignment(RNode *node)
     RVariable *target = LookupVariable(node->Left, false);
     RTemporaryGuard guard{target};
     RValue value = Evaluate(node->Right, false);
+    LoadForChange(node, target);
     if (!target->Value)
         Error(node, "Invalid types for assignment.");
     int result;
@@ -511,36 +554,26 @@ RValue RCompile::EvaluateAssignment(RNode *node)
     return copy;
 }
 
+void RCompile::LoadForChange(RNode *node, RVariable *variable)
+{
+    if (variable->Value || (variable->Flags & (VF_LOCAL | VF_STRUCT)))
+        return;
+    if (RunMode == RUN_TEMPLATE || RunMode == RUN_RESTRICTED)
+        Error(node, "Could not assign to a non-local variable in a template. Use a script or "
+                    "the calculator to edit this file.");
+    std::unique_ptr<RValue> value(new RValue);
+    ReadVariableValue(node, variable, value.get());
+    variable->Value = value.release();
+}
+
 RValue RCompile::EvaluateCall(RNode *node)
 {
-    RValue result;
-    result.InitScalar(RV_INT, 0);
-    RList arguments;
-    struct ArgumentsGuard
-    {
-        RList &List;
-        ~ArgumentsGuard()
-        {
-            for (int i = 0; i < List.Count; ++i) {
-                RValue *value = List.At<RValue>(i);
-                if (value->Type == RV_REFERENCE) {
-                    RVariable *variable = static_cast<RVariable *>(value->Ptr);
-                    if (variable && variable->IsTemporary())
-                        FreeVariable(variable);
-                    value->Type = RV_CHAR;
-                    value->Ptr = nullptr;
-                }
-                delete value;
-            }
-        }
-    } guard{arguments};
-    for (RNode *element = node->Right; element; element = element->Right)
-        if (element->Left)
-            arguments.Append(new RValue(Evaluate(element->Left, true)));
-    RBuiltinCallHandler handler = gBuiltinCallHandler.load();
-    if (handler && handler(this, node, &arguments, &result))
-        return result;
-    Error(node, "Function '%s' is undefined.", node->Name);
+    return CallWithArguments(node, node->Right);
+}
+
+RBuiltinCallHandler BuiltinCallHandler()
+{
+    return gBuiltinCallHandler.load(std::memory_order_relaxed);
 }
 
 // Copies a value; scalars without the call.
@@ -584,8 +617,13 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
         if (asReference)
             return ReferenceTo(variable);
         RTemporaryGuard guard{variable};
-        if (!variable->Value)
+        if (!variable->Value) {
+            if (!(variable->Flags & (VF_LOCAL | VF_STRUCT))) {
+                ReadVariableValue(node, variable, &result);
+                return result;
+            }
             Error(node, "Incompatible types for operation.");
+        }
         CopyValueFast(result, *variable->Value);
         return result;
     }
@@ -603,6 +641,7 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
         bool post = node->Kind == NODE_POST_INC || node->Kind == NODE_POST_DEC;
         RVariable *variable = LookupVariable(node->Left, false);
         RTemporaryGuard guard{variable};
+        LoadForChange(node, variable);
         if (!variable->Value)
             Error(node, increment ? "Incompatible types for increment operation."
                                   : "Incompatible types for decrement operation.");
@@ -721,6 +760,19 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
     case NODE_SIZEOF:
         if (node->Right)
             return SizeofType(node);
+        if (node->Left && (node->Left->Kind == NODE_VARIABLE || node->Left->Kind == NODE_THIS ||
+                           node->Left->Kind == NODE_PARENTOF)) {
+            RVariable *variable = FindVariable(node->Left, true, nullptr, true);
+            if (variable && !(variable->Flags & VF_LOCAL) && !variable->Value) {
+                Rint64 size = variable->Size;
+                if (variable->IsTemporary())
+                    FreeVariable(variable);
+                result.InitScalar(RV_INT64, static_cast<uint64_t>(size));
+                return result;
+            }
+            if (variable && variable->IsTemporary())
+                FreeVariable(variable);
+        }
         {
             RValue value = Evaluate(node->Left, false);
             return SizeofValue(node, value);
@@ -925,6 +977,16 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             if (flags & (VF_CONST | VF_LOCAL))
                 Error(declarator, "Bitfield not allowed on local or const variable.");
         }
+        int bitWidth = -1;
+        if (declarator->Third) {
+            RValue width = Evaluate(declarator->Third, false);
+            RValue converted;
+            if (RValue::Convert(&converted, &width, RV_INT, false) < 0 || converted.Int < 0)
+                Error(declarator, "Invalid bitfield size in declaration.");
+            if (converted.Int == 0)
+                continue;
+            bitWidth = converted.Int;
+        }
         ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
         if (inForInit)
             variableFlags |= VF_LOCAL;
@@ -958,6 +1020,9 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
         } else if (type->ArraySize > 0) {
             arrayCount = type->ArraySize;
         }
+        bool localStruct = CurrentStruct && (CurrentStruct->Flags & VF_LOCAL);
+        if (localStruct)
+            variableFlags |= VF_LOCAL;
         bool local = RunMode != RUN_TEMPLATE || (variableFlags & (VF_LOCAL | VF_CONST));
         // Variables on document bytes may not be initialised in a template
         // or restricted run.
@@ -966,12 +1031,28 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                                   ? "Assignment to structure not allowed ."
                                   : "Assignment to template variable not allowed. Declare variable "
                                     "with 'local' keyword, or use a script instead.");
-        // Structs and variables on document bytes are placed by the template
-        // code, which this library does not hold yet.
-        if (baseType == TYPE_BASE_STRUCT)
-            Error(declarator, "Struct variables are not supported here yet.");
-        if (!local)
-            Error(declarator, "Template variables need a document to lie on.");
+        if (baseType == TYPE_BASE_STRUCT) {
+            if (typeIndex < BUILTIN_TYPE_COUNT) {
+                CreateVariable(declarator, declarator->Name, typeIndex, baseType,
+                               variableFlags | VF_LOCAL | VF_STRUCT, -1, false,
+                               &declaratorAttributes, inForInit);
+                continue;
+            }
+            DeclareStruct(declarator, declarator->Name, typeIndex, type, arrayCount, variableFlags,
+                          &declaratorAttributes);
+            continue;
+        }
+        if (!local) {
+            if ((variableFlags & VF_SIZE_FUNCTION))
+                Error(declarator, "Custom size only allowed on structs and unions.");
+            Rint64 before = Position;
+            int moved = 0;
+            DeclareFileVariable(declarator, declarator->Name, typeIndex, baseType, variableFlags,
+                                arrayCount, bitWidth, &declaratorAttributes, &moved);
+            if (moved)
+                Position = before;
+            continue;
+        }
         if (baseType == RV_OPCODE)
             Error(declarator, "Local opcodes not currently supported.");
         RVariable *variable = CreateVariable(declarator, declarator->Name, typeIndex, baseType,

@@ -38,3 +38,19 @@ class RList;
 using RBuiltinCallHandler = bool (*)(RCompile *compile, RNode *call, RList *arguments,
                                      RValue *result);
 void InstallBuiltinCallHandler(RBuiltinCallHandler handler);
+RBuiltinCallHandler BuiltinCallHandler();
+
+// Predefined constants by name: true with the value and its type index.
+using RBuiltinConstantLookup = bool (*)(const char *name, RValue *value, int *typeIndex);
+void InstallBuiltinConstantLookup(RBuiltinConstantLookup lookup);
+
+class RQuickList;
+struct RVariable;
+// One entry of a compile's call stack.
+struct RStackFrame
+{
+    RQuickList *Locals;
+    RNode *Call;       // NODE_FUNCTION_CALL, NODE_DECLARATOR or NODE_STRUCT
+    RNode *Parameters; // NODE_ARGUMENT_LIST chain or null
+    RVariable *StructVariable;
+};

@@ -193,7 +193,8 @@ void FreeVariable(RVariable *variable)
     if (variable->Members && !(variable->Flags & 0x80000))
         FreeVariableList(variable->Members);
     delete variable->Value;
-    delete[] variable->Name;
+    if (!(variable->Flags & VF_SHARED_NAME))
+        delete[] variable->Name;
     delete variable;
 }
 

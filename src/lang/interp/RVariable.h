@@ -11,6 +11,14 @@ struct RNode;
 
 enum : uint64_t {
     VF_TEXT_ONLY = 0x8,
+    VF_MEMBERS_CREATED = 0x10,
+    VF_SIZE_FUNCTION = 0x20,
+    VF_WIDE = 0x40,
+    VF_FORMAT_GIVEN = 0x2000,
+    VF_OPTIMIZE_FALSE = 0x4000,
+    VF_OPTIMIZE_TRUE = 0x8000,
+    VF_UNION = 0x40000,
+    VF_BORROWED = 0x80000,
     VF_STRING = 0x400000,
     VF_ENUM = 0x800000,
     VF_ARRAY_ELEMENT = 0x1000000,
@@ -18,7 +26,13 @@ enum : uint64_t {
     VF_CONST = 0x10000000,
     VF_LOCAL = 0x20000000,
     VF_STRUCT = 0x40000000,
+    VF_BIG_ENDIAN = 0x80000000ull,
+    VF_DUPLICATE_HEAD = 1ull << 32,
     VF_WARN_FALSE = 1ull << 34,
+    VF_POS = 1ull << 40,
+    VF_LOCALPOS = 1ull << 41,
+    // The name belongs to the declarator node, not to the record.
+    VF_SHARED_NAME = 1ull << 47,
 };
 
 struct RVariable

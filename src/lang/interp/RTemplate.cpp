@@ -1,0 +1,1034 @@
+// Template variables on document bytes: placement at the template cursor,
+// structs and unions, optimised arrays of structs, on-demand structs, reading
+// values from the document and resolving members and elements.
+#include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
+#include "base/text/RFormat.h"
+#include "base/threads/RProgress.h"
+#include "document/RFile.h"
+#include "lang/interp/RBridgeStandIn.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RFunctions.h"
+#include <cstring>
+
+// ---------------------------------------------------------------- positions
+
+Rint64 RCompile::GetFileEnd() const
+{
+    if (!File)
+        return 0;
+    Rint64 end = File->Size();
+    if (LimitSize > 0 && StartOffset + LimitSize < end)
+        end = StartOffset + LimitSize;
+    return end;
+}
+
+Rint64 RCompile::ScanStringLength(Rint64 position, int mode, int charSize, int bigEndian,
+                                  int maximum)
+{
+    unsigned char buffer[256];
+    Rint64 count = 0;
+    bool done = false;
+    bool afterCr = false;
+    if (charSize != 2)
+        charSize = 1;
+    while (File && !done) {
+        Rint64 end = GetFileEnd();
+        if (position >= end)
+            break;
+        Rint64 chunk = end - position < 257 ? end - position : 256;
+        Rint64 got = File->ReadBytes(position, chunk, buffer);
+        if (got <= 0)
+            break;
+        for (Rint64 i = 0; i + charSize <= got; i += charSize) {
+            ++count;
+            unsigned code;
+            if (charSize == 1)
+                code = buffer[i];
+            else
+                code = bigEndian ? (unsigned(buffer[i]) << 8) | buffer[i + 1]
+                                 : (unsigned(buffer[i + 1]) << 8) | buffer[i];
+            if (code == 0) {
+                done = true;
+                break;
+            }
+            if (mode == 1) {
+                if (code == 10) {
+                    done = true;
+                    break;
+                }
+                if (afterCr) {
+                    --count;
+                    done = true;
+                    break;
+                }
+                afterCr = code == 13;
+            }
+            if (maximum > 0 && count >= maximum) {
+                done = true;
+                break;
+            }
+        }
+        position += chunk;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- values
+
+int RCompile::VariableValueCode(const RVariable *variable) const
+{
+    RType *type = GetType(variable->TypeIndex);
+    if (!type)
+        return -1;
+    uint64_t flags = variable->Flags | type->Flags;
+    int base = ApplySignFlags(type->BaseType, flags);
+    if (base < 0)
+        base = type->BaseType;
+    return base;
+}
+
+RCompile::ROpcodeSizeHook RCompile::OpcodeSizeHook = nullptr;
+
+bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet)
+{
+    if (!File)
+        Error(node, "Trying to read variable but no file is active. Use FileSelect.");
+    Rint64 start = variable->Start;
+    Rint64 size = variable->Size;
+    if (start + size > File->Size()) {
+        if (quiet)
+            return false;
+        Error(node, "Template read off end of file.");
+    }
+    if (start < 0) {
+        if (quiet)
+            return false;
+        Error(node, "Could not read variable value. The variable may not be fully created.");
+    }
+    int code = VariableValueCode(variable);
+    if (code < 0 || code >= RV_SCALAR_COUNT)
+        Error(node, "Internal error (variable size).");
+    int element = RValue::ElementSize(code);
+    bool swap = (variable->Flags & VF_BIG_ENDIAN) != 0;
+    bool isArray = variable->ArrayCount >= 0 || (variable->Flags & VF_STRING);
+    if (!isArray) {
+        if (code == RV_OPCODE) {
+            out->InitScalar(RV_OPCODE, 0);
+            return true;
+        }
+        unsigned char bytes[16];
+        if (size > 16 || (size != element && !variable->BitWidth))
+            Error(node, "Internal error (variable size).");
+        if (File->ReadBytes(start, size, bytes) != size)
+            Error(node, "Template read off end of file.");
+        out->InitScalar(code, 0);
+        if (variable->BitWidth)
+            out->LoadBits(bytes, static_cast<int>(size), swap, variable->BitWidth,
+                          variable->BitShift);
+        else
+            out->Load(bytes, swap);
+        return true;
+    }
+    Rint64 count = variable->ArrayCount < 0 ? 0 : variable->ArrayCount;
+    if (element <= 0 || count * element > size)
+        Error(node, "Internal error (array type).");
+    out->AllocArray(code + RV_ARRAY, static_cast<int>(count), code == RV_OPCODE);
+    if (count == 0)
+        return true;
+    Rint64 total = count * element;
+    if (!out->Ptr || File->ReadBytes(start, total, out->Ptr) != total)
+        Error(node, "Template read off end of file.");
+    if (swap && element > 1) {
+        unsigned char *p = static_cast<unsigned char *>(out->Ptr);
+        for (Rint64 i = 0; i < count; ++i, p += element)
+            for (int a = 0, b = element - 1; a < b; ++a, --b)
+                std::swap(p[a], p[b]);
+    }
+    return true;
+}
+
+void RCompile::WriteFileVariable(RNode *node, const RVariable *variable, const RValue &value)
+{
+    if (!File)
+        Error(node, "Trying to read variable but no file is active. Use FileSelect.");
+    if (variable->Flags & VF_STRUCT)
+        Error(node, "Invalid types for assignment.");
+    int code = VariableValueCode(variable);
+    bool swap = (variable->Flags & VF_BIG_ENDIAN) != 0;
+    Rint64 start = variable->Start;
+    Rint64 size = variable->Size;
+    if (start < 0 || start + size > File->Size())
+        Error(node, "Template read off end of file.");
+    bool isArray = variable->ArrayCount >= 0 || (variable->Flags & VF_STRING);
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    if (!isArray) {
+        RValue converted;
+        if (RValue::Convert(&converted, &value, code, false) < 0)
+            Error(node, "Incompatible types for assignment.");
+        if (variable->BitWidth) {
+            File->ReadBytes(start, size, bytes.data());
+            converted.StoreBits(bytes.data(), static_cast<int>(size), swap, variable->BitWidth,
+                                variable->BitShift);
+        } else {
+            converted.Store(bytes.data(), swap);
+        }
+    } else {
+        RValue converted;
+        if (RValue::Convert(&converted, &value, code + RV_ARRAY, false) < 0)
+            Error(node, "Incompatible types for assignment.");
+        int element = RValue::ElementSize(code);
+        Rint64 have = Rint64(converted.Length) * element;
+        if (have > size)
+            have = size;
+        if (have > 0 && converted.Ptr)
+            std::memcpy(bytes.data(), converted.Ptr, static_cast<size_t>(have));
+        if (swap && element > 1)
+            for (Rint64 i = 0; i + element <= size; i += element)
+                for (int a = 0, b = element - 1; a < b; ++a, --b)
+                    std::swap(bytes[i + a], bytes[i + b]);
+    }
+    if (size > 0 && File->OverwriteBytes(start, size, bytes.data(), 0, RFile::UndoCompound) < 0)
+        Error(node, "Could not write variable value.");
+}
+
+// ---------------------------------------------------------------- placement
+
+static inline RQuickList *&TargetListFor(RCompile *c)
+{
+    if (c->CurrentStruct)
+        return c->CurrentStruct->Members;
+    return c->Variables;
+}
+
+void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
+{
+    RQuickList *&list = TargetListFor(this);
+    if (!list)
+        list = new RQuickList;
+    RVariable *earlier = static_cast<RVariable *>(list->Find(variable->Name));
+    if (earlier && (earlier->Flags & VF_DUPLICATE_HEAD) && earlier->Members &&
+        earlier->Members != variable->Members) {
+        // An instance of a collapsible duplicate group goes into its head.
+        RQuickList *group = earlier->Members;
+        RVariable *last = static_cast<RVariable *>(group->Find(variable->Name));
+        if (last) {
+            if (last->DuplicateIndex < 0)
+                last->DuplicateIndex = 0;
+            variable->DuplicateIndex = last->DuplicateIndex + 1;
+        }
+        group->Add(variable->Name, variable, true);
+        return;
+    }
+    if (earlier) {
+        if (variable->ArrayCount >= 0 && !(variable->Flags & VF_STRUCT) &&
+            !(variable->Flags & VF_STRING)) {
+            FreeVariable(variable);
+            Error(declarator, "Duplicate array not allowed (place the array inside of a struct).");
+        }
+        if (earlier->DuplicateIndex < 0)
+            earlier->DuplicateIndex = 0;
+        variable->DuplicateIndex = earlier->DuplicateIndex + 1;
+    }
+    // The table answers the latest instance; the list keeps the order.
+    list->Add(variable->Name, variable, earlier != nullptr);
+}
+
+void RCompile::CountVariable()
+{
+    if (VariableCount < 0 || OnDemandVariable)
+        return;
+    if (VariableCount++ < 1000000)
+        return;
+    VariableCount = -1;
+    if (!IsWarningShown(WARN_MANY_VARIABLES))
+        return;
+    bool dontAsk = false;
+    int answer = RBridgeStandIn::Get()->AskManyVariables(&dontAsk);
+    if (answer == 1) {
+        if (RunProgress)
+            RunProgress->Cancel();
+    } else if (dontAsk) {
+        RBridgeStandIn::Get()->DisableWarning(WARN_MANY_VARIABLES);
+    }
+}
+
+RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, int typeIndex,
+                                         int baseType, uint64_t flags, int arrayCount, int bitWidth,
+                                         RAttributeSet *attributes, int *moved)
+{
+    if (RunMode == RUN_TEMPLATE && Page != TemplatePage)
+        Error(declarator, "Template variables cannot be defined in other files. Use local "
+                          "variables and read functions instead.");
+    if (UnionMode && CurrentStruct) {
+        if (!(CurrentStruct->Flags & VF_DUPLICATE_HEAD))
+            Position = CurrentStruct->Start;
+        BitfieldType = -1;
+        BitfieldBits = 0;
+    }
+    bool bigEndian = Endian != 0;
+    Rint64 size = 0;
+    int firstBit = 0;
+    bool isStruct = baseType == TYPE_BASE_STRUCT;
+    int storageBits = 0;
+    if (bitWidth < 0) {
+        if (!isStruct) {
+            BitfieldType = -1;
+            BitfieldBits = 0;
+        }
+    } else {
+        if (isStruct)
+            Error(declarator, "Bitfields not allowed with structures or unions.");
+        bool rightToLeft = (bigEndian ? BitfieldRightToLeftBig : BitfieldRightToLeftLittle) != 0;
+        int unit = RValue::ElementSize(baseType);
+        int unitBits = unit * 8;
+        if (BitfieldPadding) {
+            if (BitfieldType >= 0 &&
+                RValue::UnsignedType(BitfieldType) == RValue::UnsignedType(baseType) &&
+                BitfieldBits + bitWidth <= unitBits) {
+                firstBit = BitfieldBits;
+                BitfieldBits += bitWidth;
+                if (Position >= unit)
+                    Position -= unit;
+            } else if (bitWidth == unitBits) {
+                BitfieldType = -1;
+                BitfieldBits = 0;
+                bitWidth = -1;
+            } else if (bitWidth > unitBits) {
+                Error(declarator, "Bitfield size is too large.");
+            } else {
+                BitfieldType = baseType;
+                BitfieldBits = bitWidth;
+                firstBit = 0;
+            }
+            if (bitWidth >= 0)
+                size = unit;
+        } else {
+            if (BitfieldBits > 0 && Position > 0)
+                Position -= 1;
+            if (StructStart)
+                ConstantSize = 0;
+            if (bitWidth > unitBits)
+                Error(declarator, "Bitfield size is too large.");
+            int used = BitfieldBits + bitWidth;
+            size = (used + 7) / 8;
+            firstBit = BitfieldBits;
+            BitfieldBits = used % 8;
+            BitfieldType = baseType;
+            bigEndian = !rightToLeft;
+        }
+        if (bitWidth >= 0) {
+            storageBits = static_cast<int>(size * 8);
+            if (!name || !*name) {
+                Position += size;
+                return nullptr;
+            }
+        }
+    }
+
+    RVariable *variable = new RVariable;
+    if (declarator && name && declarator->Name == name) {
+        variable->Name = const_cast<char *>(name);
+        flags |= VF_SHARED_NAME;
+    } else {
+        variable->Name = StrDup(name && *name ? name : "__");
+    }
+    variable->Start = Position;
+    variable->Size = size;
+    variable->TypeIndex = static_cast<uint16_t>(typeIndex);
+    variable->Flags = flags;
+    variable->ArrayCount = arrayCount;
+    variable->Parent = CurrentStruct;
+    variable->Node = declarator;
+    if (bitWidth > 0) {
+        variable->BitWidth = static_cast<uint8_t>(bitWidth);
+        bool rightToLeft = (bigEndian ? BitfieldRightToLeftBig : BitfieldRightToLeftLittle) != 0;
+        if (!BitfieldPadding)
+            rightToLeft = !bigEndian;
+        variable->BitShift =
+            static_cast<uint8_t>(rightToLeft ? firstBit : storageBits - firstBit - bitWidth);
+        if (bitWidth == 1 && BitfieldAutoCheckBox && !(flags & VF_ENUM) && !(flags & (7ull << 36)))
+            variable->Flags |= 2ull << 36;
+    }
+    if (bigEndian)
+        variable->Flags |= VF_BIG_ENDIAN;
+    else
+        variable->Flags &= ~VF_BIG_ENDIAN;
+    variable->Colors = Colors;
+    if (attributes) {
+        variable->ReadFunction = attributes->ReadFunction;
+        variable->WriteFunction = attributes->WriteFunction;
+        variable->SizeFunction = attributes->SizeFunction;
+        variable->HiddenFunction = attributes->HiddenFunction;
+        variable->Comment = attributes->Comment;
+        variable->DisplayName = attributes->DisplayName;
+        variable->Disasm = attributes->Disasm;
+        if (attributes->FgColor != 0xfeffffffu)
+            variable->Colors.fore = static_cast<int32_t>(attributes->FgColor);
+        if (attributes->BgColor != 0xfeffffffu)
+            variable->Colors.back = static_cast<int32_t>(attributes->BgColor);
+    }
+    struct PendingGuard
+    {
+        RVariable *V;
+        ~PendingGuard()
+        {
+            if (V)
+                FreeVariable(V);
+        }
+    } pending{variable};
+
+    if ((flags & (VF_POS | VF_LOCALPOS)) && attributes && attributes->PosFunction) {
+        variable->Start = -1;
+        Rint64 at = EvaluateAttributeNumber(declarator, attributes->PosFunction, variable);
+        if (flags & VF_LOCALPOS)
+            at += CurrentStruct ? CurrentStruct->Start : 0;
+        else
+            at += StartOffset;
+        variable->Start = at;
+        Position = at;
+        variable->Flags &= ~(VF_POS | VF_LOCALPOS);
+        if (moved)
+            *moved = 1;
+    }
+
+    if (!isStruct) {
+        int element = RValue::ElementSize(baseType);
+        if (flags & VF_STRING) {
+            ConstantSize = 0;
+            if (element != 1 && !(element == 2 && (flags & VF_WIDE)))
+                Error(declarator, "Invalid array size in declaration.");
+            variable->ArrayCount = ScanStringLength(Position, 0, element, bigEndian, 0);
+            variable->Size = variable->ArrayCount * element;
+        } else if (baseType == RV_OPCODE && arrayCount < 0) {
+            int mode = attributes && attributes->Disasm ? attributes->Disasm : DisasmMode;
+            if ((mode & 0xf) == 0)
+                Error(declarator,
+                      "Opcode requires disasm mode. Use &lt;disasm=...&gt; or DisasmSetMode.");
+            variable->Size = OpcodeSizeHook ? OpcodeSizeHook(this, variable->Start, mode) : 1;
+        } else if (bitWidth < 0) {
+            variable->Size = Rint64(element) * (arrayCount < 0 ? 1 : arrayCount);
+        }
+        Rint64 end = GetFileEnd();
+        if (variable->Start + variable->Size > end &&
+            (File || variable->Start + variable->Size > 0)) {
+            if (IsInspector) {
+                variable->Size = 0;
+                if (variable->ArrayCount >= 0)
+                    variable->ArrayCount = 0;
+            } else if (!SizeofNode) {
+                Error(declarator, "Template passed end of file at variable '%s'.",
+                      name && *name ? name : "__");
+            }
+        }
+        CheckCancel(declarator, variable->Size);
+    } else {
+        CheckCancel(declarator, 0);
+    }
+    if (!(variable->Flags & VF_FORMAT_GIVEN) && DisplayFormat >= 1 && DisplayFormat <= 6 &&
+        DisplayFormat != 5) {
+        variable->Flags &= ~(0x300000ull | 0x200000000ull);
+        if (DisplayFormat == 6)
+            variable->Flags |= 0x200000000ull;
+        else
+            variable->Flags |= uint64_t(DisplayFormat - 1) << 20;
+    }
+
+    if (!UnionMode) {
+        Position = variable->Start + variable->Size;
+    } else if (CurrentStruct && variable->Size > CurrentStruct->Size) {
+        CurrentStruct->Size = variable->Size;
+    }
+    StructStart = 0;
+    pending.V = nullptr;
+    variable->Parent = CurrentStruct;
+    RegisterPlaced(declarator, variable);
+    CountVariable();
+    return variable;
+}
+
+Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *variable)
+{
+    if (!AttributeFunctions || function < 1 || function >= AttributeFunctions->Count)
+        Error(node, "Invalid attribute function.");
+    RAttributeFunction *entry = AttributeFunctions->At<RAttributeFunction>(function);
+    RValue value;
+    if (entry->Constant) {
+        value = *entry->Constant;
+    } else {
+        bool expression =
+            strcmp(entry->Name, "__expression") == 0 || !Functions || !Functions->Find(entry->Name);
+        if (expression && !entry->Expression)
+            Error(node, "Size function '%s' was not found.", entry->Name);
+        // The function sees a borrowed copy of the variable.
+        RVariable *alias = new RVariable;
+        *alias = *variable;
+        alias->Name = StrDup(variable->Name ? variable->Name : "__");
+        alias->Flags = (variable->Flags & ~VF_SHARED_NAME) | VF_TEMPORARY | VF_BORROWED;
+        alias->Value = nullptr;
+        RList arguments;
+        RUserFunction record;
+        RUserFunction *callee = &record;
+        RVariable *savedStruct = CurrentStruct;
+        if (expression) {
+            record.Expression = entry->Expression;
+            CurrentStruct = alias;
+        } else {
+            callee = static_cast<RUserFunction *>(Functions->Find(entry->Name));
+            RValue *reference = new RValue;
+            reference->Type = RV_REFERENCE;
+            reference->Ptr = alias;
+            arguments.Append(reference);
+        }
+        try {
+            value = CallUserFunction(node, &arguments, callee);
+        } catch (...) {
+            CurrentStruct = savedStruct;
+            for (int i = 0; i < arguments.Count; ++i) {
+                RValue *v = arguments.At<RValue>(i);
+                v->Type = RV_CHAR;
+                delete v;
+            }
+            FreeVariable(alias);
+            throw;
+        }
+        CurrentStruct = savedStruct;
+        for (int i = 0; i < arguments.Count; ++i) {
+            RValue *v = arguments.At<RValue>(i);
+            v->Type = RV_CHAR;
+            delete v;
+        }
+        FreeVariable(alias);
+    }
+    RValue converted;
+    if (RValue::Convert(&converted, &value, RV_INT64, false) < 0)
+        Error(node, "Size function '%s' should return an int64.", entry->Name);
+    return converted.Int64;
+}
+
+// ---------------------------------------------------------------- structs
+
+void RCompile::WarnOptimizedArray(RNode *node)
+{
+    Warning(node, WARN_OPTIMIZE,
+            "Optimizing array of structures may cause incorrect results. Use "
+            "&lt;optimize=true|false&gt; to override.");
+}
+
+void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type)
+{
+    RNode *structNode = type->Body;
+    RNode *body = structNode ? structNode->Left : nullptr;
+    RColor savedColors = Colors;
+    RVariable *savedStruct = CurrentStruct;
+    int savedUnion = UnionMode;
+    int32_t savedInFunction = InFunction;
+    Rint64 savedCount = variable->ArrayCount;
+    int savedBits = BitfieldBits;
+    if (++CallDepth > MaxCallDepth) {
+        --CallDepth;
+        Error(declarator, "Structs nested too deeply. Check for infinite recursion.");
+    }
+    Colors = variable->Colors;
+    if (variable->Flags & 0x4)
+        Colors.fore = -1;
+    if (variable->Flags & 0x2)
+        Colors.back = -1;
+    CurrentStruct = variable;
+    UnionMode = (variable->Flags & VF_UNION) ? 1 : 0;
+    variable->ArrayCount = 1;
+    StructStart = 1;
+    InFunction = 0;
+    BitfieldType = -1;
+    BitfieldBits = 0;
+    bool bitsPlaced = false;
+    try {
+        if (structNode && structNode->Right)
+            BindStructArguments(declarator, structNode->Right, variable);
+        Execute(body, false);
+        bitsPlaced = BitfieldBits != 0 && !BitfieldPadding;
+    } catch (...) {
+        --CallDepth;
+        InFunction = savedInFunction;
+        CurrentStruct = savedStruct;
+        UnionMode = savedUnion;
+        Colors = savedColors;
+        variable->ArrayCount = savedCount;
+        throw;
+    }
+    --CallDepth;
+    InFunction = savedInFunction;
+    if (ControlState == 3) {
+        ControlState = 0;
+        Error(ControlNode, "Misplaced continue.");
+    }
+    if (ControlState == 1 || ControlState == 2)
+        ControlState = 0;
+    if (!(variable->Flags & VF_UNION)) {
+        variable->Size = Position - variable->Start;
+        if (variable->Size < 0) {
+            variable->Size = 0;
+            Error(body ? body : declarator,
+                  "Invalid structure. Ending position was in front of starting position.");
+        }
+    }
+    if (variable->Size == 0) {
+        if (bitsPlaced || savedBits != BitfieldBits) {
+            variable->Size = 1;
+        } else if (!IsInspector && !(variable->Flags & (VF_LOCAL | VF_WARN_FALSE))) {
+            Warning(declarator, WARN_EMPTY_STRUCT,
+                    (variable->Flags & VF_UNION) ? "Empty union." : "Empty structure.");
+        }
+    }
+    CurrentStruct = savedStruct;
+    UnionMode = savedUnion;
+    Colors = savedColors;
+    variable->ArrayCount = savedCount;
+    variable->Flags |= VF_MEMBERS_CREATED;
+    BitfieldType = -1;
+    BitfieldBits = 0;
+}
+
+void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable)
+{
+    // Struct parameters become locals of the body: members the views hide.
+    RNode *argument = declarator ? declarator->Fifth : nullptr;
+    for (RNode *p = parameters; p; p = p->Right) {
+        RNode *parameter = p->Left;
+        if (!parameter)
+            continue;
+        RNode *expression = argument ? argument->Left : nullptr;
+        if (!expression)
+            Error(declarator, "Not enough arguments for struct '%s'.",
+                  variable->Name ? variable->Name : "");
+        int typeIndex = -1, base = -1;
+        uint64_t flags = 0;
+        ResolveType(parameter->Left, &typeIndex, &base, &flags, nullptr, false);
+        RValue value = Evaluate(expression, false);
+        RVariable *local = new RVariable;
+        local->Name = StrDup(parameter->Name ? parameter->Name : "__");
+        local->TypeIndex = static_cast<uint16_t>(typeIndex);
+        local->Flags = flags | VF_LOCAL;
+        local->Value = new RValue;
+        local->Value->InitScalar(base >= 0 && base < RV_SCALAR_COUNT ? base : RV_INT, 0);
+        if (RValue::IsArrayType(value.Type))
+            local->Value->Assign(value);
+        else if (local->Value->AssignConverted(value) < 0) {
+            FreeVariable(local);
+            Error(declarator, "Incompatible types in assignment.");
+        }
+        local->Parent = variable;
+        if (!variable->Members)
+            variable->Members = new RQuickList;
+        variable->Members->Add(local->Name, local, true);
+        argument = argument->Right;
+    }
+    if (argument)
+        Error(declarator, "Too many arguments for struct '%s'.",
+              variable->Name ? variable->Name : "");
+}
+
+RVariable *RCompile::DeclareStruct(RNode *declarator, const char *name, int typeIndex, RType *type,
+                                   int arrayCount, uint64_t flags, RAttributeSet *attributes)
+{
+    if (!type->Body)
+        Error(declarator, "Forward structure or union was never defined.");
+    Rint64 before = Position;
+    RVariable *enclosing = CurrentStruct;
+    int enclosingUnion = UnionMode;
+    uint64_t typeFlags = flags | (type->Flags & VF_UNION) | VF_STRUCT;
+
+    bool duplicates = arrayCount > 0 && ((flags & VF_LOCAL) || (flags & VF_OPTIMIZE_FALSE));
+    RVariable *last = nullptr;
+    if (duplicates) {
+        RVariable *head = nullptr;
+        if (UnoptimizedArraysCollapsible) {
+            int moved = 0;
+            RAttributeSet headAttributes;
+            if (attributes) {
+                headAttributes.FgColor = attributes->FgColor;
+                headAttributes.BgColor = attributes->BgColor;
+                if (attributes->DisplayName & 0x40000000)
+                    headAttributes.DisplayName = attributes->DisplayName;
+            }
+            uint64_t headFlags = (flags & ~(0x6ull | VF_SIZE_FUNCTION | 0x30000ull | (1ull << 42) |
+                                            VF_POS | VF_LOCALPOS)) |
+                                 VF_STRUCT | VF_DUPLICATE_HEAD;
+            int savedUnion = UnionMode;
+            head = DeclareFileVariable(declarator, name, typeIndex, TYPE_BASE_STRUCT, headFlags, -1,
+                                       -1, &headAttributes, &moved);
+            UnionMode = savedUnion;
+            Position = head->Start;
+            head->Members = new RQuickList;
+            head->Flags |= VF_MEMBERS_CREATED;
+        }
+        for (int i = 0; i < arrayCount; ++i) {
+            RVariable *savedStruct = CurrentStruct;
+            if (head)
+                CurrentStruct = head;
+            int savedUnionMode = UnionMode;
+            if (head)
+                UnionMode = 0;
+            try {
+                last = DeclareOneStruct(declarator, name, typeIndex, type, -1, typeFlags,
+                                        attributes, before);
+            } catch (...) {
+                CurrentStruct = savedStruct;
+                UnionMode = savedUnionMode;
+                throw;
+            }
+            CurrentStruct = savedStruct;
+            UnionMode = savedUnionMode;
+            if (head)
+                last->Parent = enclosing;
+        }
+        if (head) {
+            head->Size = Position - head->Start;
+            last = head;
+        }
+    } else {
+        last = DeclareOneStruct(declarator, name, typeIndex, type, arrayCount, typeFlags,
+                                attributes, before);
+    }
+    UnionMode = enclosing ? ((enclosing->Flags & VF_UNION) ? 1 : 0) : 0;
+    (void)enclosingUnion;
+    if (enclosing && (enclosing->Flags & VF_UNION) && Position - enclosing->Start > enclosing->Size)
+        enclosing->Size = Position - enclosing->Start;
+    return last;
+}
+
+RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int typeIndex,
+                                      RType *type, int arrayCount, uint64_t flags,
+                                      RAttributeSet *attributes, Rint64 before)
+{
+    int savedConstant = ConstantSize;
+    Rint64 cacheAtStart = type->ElementSize;
+    if (cacheAtStart == -1)
+        type->ElementSize = -3;
+    ConstantSize = 1;
+    BitfieldType = -1;
+    BitfieldBits = 0;
+    int moved = 0;
+    RVariable *variable = DeclareFileVariable(declarator, name, typeIndex, TYPE_BASE_STRUCT, flags,
+                                              arrayCount, -1, attributes, &moved);
+    variable->Flags |= VF_STRUCT;
+    try {
+        if (flags & VF_SIZE_FUNCTION) {
+            Rint64 size = EvaluateAttributeNumber(declarator, variable->SizeFunction, variable);
+            if (size == 0 && !IsInspector && !(flags & VF_WARN_FALSE))
+                Warning(declarator, WARN_EMPTY_STRUCT,
+                        (flags & VF_UNION) ? "Empty union." : "Empty structure.");
+            if (size < 0) {
+                size = 0;
+                Warning(declarator, 0, "Invalid size of struct or union.");
+            }
+            variable->Size = size;
+            if (arrayCount > 0)
+                variable->Size = size * arrayCount;
+            if (arrayCount == 0)
+                Error(declarator, "Array length was zero.");
+            Position = variable->Start + variable->Size;
+        } else {
+            Position = variable->Start;
+            RunStructBody(declarator, variable, type);
+            if (arrayCount == 0)
+                Error(declarator, "Array length was zero.");
+            if (arrayCount > 0) {
+                bool varies = type->ElementSize == -2 || (type->ElementSize != -2 && !ConstantSize);
+                if (varies && !(flags & VF_OPTIMIZE_TRUE))
+                    WarnOptimizedArray(declarator);
+                Rint64 element = variable->Size;
+                Rint64 end = GetFileEnd();
+                if (!SizeofNode && element > 0 &&
+                    (variable->Start + element * arrayCount > end ||
+                     element > (Rint64(1) << 62) / arrayCount)) {
+                    Rint64 fits = (end - variable->Start) / element;
+                    if (fits < 0)
+                        fits = 0;
+                    variable->ArrayCount = fits;
+                    variable->Size = fits * element;
+                    Position = variable->Start + variable->Size;
+                    Error(declarator, "Template passed end of file.");
+                }
+                variable->Size = element * arrayCount;
+            }
+            if (variable->Flags & VF_UNION)
+                Position = variable->Start + variable->Size;
+            else
+                Position = variable->Start + variable->Size;
+        }
+    } catch (...) {
+        if (type->ElementSize == -3)
+            type->ElementSize = cacheAtStart;
+        ConstantSize = 0;
+        throw;
+    }
+    if (cacheAtStart == -1) {
+        if (ConstantSize && !(flags & VF_SIZE_FUNCTION))
+            type->ElementSize = arrayCount > 0 ? variable->Size / arrayCount : variable->Size;
+        else
+            type->ElementSize = -2;
+    }
+    bool constant = ConstantSize != 0;
+    ConstantSize = savedConstant;
+    if (type->ElementSize < 0 || !constant)
+        ConstantSize = 0;
+    if (moved)
+        Position = before;
+    AddOutsideRanges(variable);
+    return variable;
+}
+
+void RCompile::AddOutsideRanges(RVariable *)
+{
+    // The results view colours member ranges outside their struct; the
+    // range list comes with the views.
+}
+
+void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
+{
+    RType *type = GetType(variable->TypeIndex);
+    FreeVariableList(variable->Members);
+    variable->Members = nullptr;
+    if (!type || type->BaseType != TYPE_BASE_STRUCT)
+        return;
+    if (!type->Body)
+        Error(variable->Node, "Forward structure or union was never defined.");
+    variable->Flags |= VF_STRUCT | VF_MEMBERS_CREATED | (type->Flags & VF_UNION);
+    int32_t savedRunMode = RunMode;
+    Rint64 savedPosition = Position;
+    int savedConstant = ConstantSize;
+    RVariable *savedOnDemand = OnDemandVariable;
+    RunMode = RUN_TEMPLATE;
+    Position = variable->Start;
+    Endian = (variable->Flags & VF_BIG_ENDIAN) ? 1 : 0;
+    ConstantSize = 1;
+    OnDemandVariable = variable;
+    Rint64 keep = variable->Size;
+    try {
+        RunStructBody(variable->Node, variable, type);
+    } catch (...) {
+        RunMode = savedRunMode;
+        Position = savedPosition;
+        ConstantSize = savedConstant;
+        OnDemandVariable = savedOnDemand;
+        throw;
+    }
+    if ((variable->Flags & VF_SIZE_FUNCTION) && !recomputeAsArray)
+        variable->Size = keep;
+    RunMode = savedRunMode;
+    Position = savedPosition;
+    ConstantSize = savedConstant;
+    OnDemandVariable = savedOnDemand;
+}
+
+// ---------------------------------------------------------------- resolving
+
+static RVariable *TemplateTemporary(const RVariable *v)
+{
+    RVariable *t = new RVariable;
+    *t = *v;
+    t->Name = StrDup(v->Name ? v->Name : "__");
+    t->Flags = (v->Flags & ~VF_SHARED_NAME) | VF_TEMPORARY;
+    t->Value = nullptr;
+    if (v->Members)
+        t->Flags |= VF_BORROWED;
+    return t;
+}
+
+RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list, RCompile *origin,
+                                     bool quiet, Rint64 offset)
+{
+    int index = -1;
+    if (node->Left && node->Kind != NODE_PARENTOF)
+        index = EvaluateIndex(node->Left, origin, nullptr);
+    if ((v->Flags & VF_DUPLICATE_HEAD) && v->Members && node->Kind == NODE_VARIABLE) {
+        RVariable *instance = static_cast<RVariable *>(v->Members->Find(v->Name));
+        if (instance) {
+            list = v->Members;
+            v = instance;
+        }
+    }
+    if (index >= 0 && v->DuplicateIndex >= 0 && list && node->Kind == NODE_VARIABLE) {
+        RQuickList *group = list;
+        for (int i = index; i < group->Count; ++i) {
+            RVariable *candidate = group->At<RVariable>(i);
+            if (candidate->DuplicateIndex == index && strcmp(candidate->Name, v->Name) == 0) {
+                v = candidate;
+                index = -1;
+                break;
+            }
+        }
+    }
+    if (node->Right) {
+        if (!(v->Flags & VF_STRUCT)) {
+            if (quiet)
+                return nullptr;
+            if (node->Kind == NODE_PARENTOF)
+                Error(node, "Could not use '.' operator on parentof.");
+            if (node->Kind == NODE_THIS)
+                Error(node, "Could not use '.' operator on variable 'this'.");
+            Error(node, "Could not use '.' operator on variable '%s'.", v->Name);
+        }
+        if (index == 0 && v->ArrayCount < 0)
+            index = -1;
+        if (index >= 0 && index >= v->ArrayCount) {
+            if (quiet)
+                return nullptr;
+            Error(node, "Array index out of bounds.");
+        }
+        if ((v->Flags & VF_SIZE_FUNCTION) && !(v->Flags & VF_MEMBERS_CREATED))
+            CreateStructMembers(v, 0);
+        Rint64 shift = offset;
+        if (index > 0)
+            shift += Rint64(index) * (v->Size / v->ArrayCount);
+        RNode *member = node->Right;
+        RVariable *found = nullptr;
+        if (v->Members) {
+            RVariable *m = static_cast<RVariable *>(v->Members->Find(member->Name));
+            if (m) {
+                if (m->Flags & VF_LOCAL)
+                    found = AccessLocalArray(member, v->Members, origin, quiet, nullptr);
+                else
+                    found = ResolveTemplate(member, m, v->Members, origin, quiet, shift);
+            }
+        }
+        if (!found) {
+            if (quiet)
+                return nullptr;
+            Error(member, "Variable '%s' is not a member of the structure.", member->Name);
+        }
+        return found;
+    }
+    if (index == 0 && v->ArrayCount < 0)
+        index = -1;
+    if (index < 0) {
+        if (offset == 0)
+            return v;
+        RVariable *t = TemplateTemporary(v);
+        t->Start += offset;
+        return t;
+    }
+    if (v->ArrayCount < 0) {
+        if (quiet)
+            return nullptr;
+        Error(node, "Could not perform array access on variable '%s'.", v->Name);
+    }
+    if (index >= v->ArrayCount) {
+        if (quiet)
+            return nullptr;
+        Error(node, "Array index out of bounds.");
+    }
+    RVariable *t = TemplateTemporary(v);
+    Rint64 element = v->ArrayCount > 0 ? v->Size / v->ArrayCount : 0;
+    t->Flags &= ~(VF_STRING | VF_BORROWED);
+    t->Flags |= VF_TEMPORARY;
+    if (v->Members)
+        t->Flags |= VF_BORROWED;
+    t->ArrayCount = -1;
+    t->Start = v->Start + offset + Rint64(index) * element;
+    t->Size = element;
+    return t;
+}
+
+// ---------------------------------------------------------------- tree text
+
+static void DumpVariableList(RCompile *c, RQuickList *list, int depth, QStringList &lines,
+                             Rint64 shift)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count; ++i) {
+        RVariable *v = list->At<RVariable>(i);
+        if (v->Flags & VF_LOCAL) {
+            // Locals show their value only, so cases can check results.
+            if (!v->Value || v->Value->IsArray() || (v->Flags & VF_STRUCT))
+                continue;
+            char buffer[64];
+            if (RValue::IsFloatKind(v->Value->Type))
+                snprintf(buffer, sizeof buffer, "%g", v->Value->ToDouble());
+            else if (RValue::IsUnsignedType(v->Value->Type))
+                snprintf(buffer, sizeof buffer, "%llu",
+                         static_cast<unsigned long long>(v->Value->ToUInt64()));
+            else
+                snprintf(buffer, sizeof buffer, "%lld",
+                         static_cast<long long>(v->Value->ToInt64()));
+            lines.append(QString(depth * 2, QLatin1Char(' ')) + QString::fromUtf8(v->Name) +
+                         QStringLiteral(" local ") + QString::fromLatin1(buffer));
+            continue;
+        }
+        QString name = QString::fromUtf8(v->Name);
+        if (v->DuplicateIndex >= 0 && !(v->Flags & VF_DUPLICATE_HEAD))
+            name += QStringLiteral("[%1]").arg(v->DuplicateIndex);
+        else if (v->ArrayCount >= 0 && !(v->Flags & VF_STRING))
+            name += QStringLiteral("[%1]").arg(v->ArrayCount);
+        RType *type = c->GetType(v->TypeIndex);
+        QString text = QString(depth * 2, QLatin1Char(' ')) + name + QLatin1Char(' ') +
+                       QString::fromUtf8(type ? type->Name : "?") + QLatin1Char(' ') +
+                       QString::number(v->Start + shift) + QLatin1Char(' ') +
+                       QString::number(v->Size);
+        if (v->BitWidth)
+            text += QStringLiteral(" :%1@%2").arg(v->BitWidth).arg(v->BitShift);
+        if (!(v->Flags & VF_STRUCT) && c->File) {
+            RValue value;
+            RVariable copy = *v;
+            copy.Start += shift;
+            copy.Value = nullptr;
+            copy.Members = nullptr;
+            copy.Name = nullptr;
+            if (!c->ReadVariableValue(nullptr, &copy, &value, true)) {
+                text += QStringLiteral(" (error)");
+            } else {
+                char buffer[256];
+                if (value.Type == RV_ARRAY) {
+                    QByteArray bytes(value.Str ? value.Str : "", value.Length);
+                    int zero = bytes.indexOf('\0');
+                    if (zero >= 0)
+                        bytes.truncate(zero);
+                    text += QStringLiteral(" \"") + QString::fromLatin1(bytes) + QLatin1Char('"');
+                } else if (value.IsArray()) {
+                    // Other arrays: their first elements.
+                    QStringList items;
+                    RValue element;
+                    for (int e = 0; e < value.Length && e < 8; ++e) {
+                        element.InitScalar(value.Type - RV_ARRAY, 0);
+                        element.GetElement(value, e);
+                        items.append(QString::number(element.ToInt64()));
+                    }
+                    if (value.Length > 8)
+                        items.append(QStringLiteral("..."));
+                    text += QStringLiteral(" [") + items.join(QLatin1Char(' ')) + QLatin1Char(']');
+                } else if (!value.IsArray()) {
+                    RValue converted;
+                    if (RValue::Convert(&converted, &value,
+                                        RValue::IsFloatKind(value.Type) ? RV_DOUBLE : RV_INT64,
+                                        false) >= 0) {
+                        if (RValue::IsFloatKind(value.Type))
+                            snprintf(buffer, sizeof buffer, "%g", converted.Double);
+                        else if (RValue::IsUnsignedType(value.Type))
+                            snprintf(buffer, sizeof buffer, "%llu",
+                                     static_cast<unsigned long long>(value.ToUInt64()));
+                        else
+                            snprintf(buffer, sizeof buffer, "%lld",
+                                     static_cast<long long>(converted.Int64));
+                        text += QLatin1Char(' ') + QString::fromLatin1(buffer);
+                    }
+                }
+            }
+        }
+        lines.append(text);
+        if (v->Members)
+            DumpVariableList(c, v->Members, depth + 1, lines, shift);
+    }
+}
+
+QStringList RCompile::DumpVariables()
+{
+    QStringList lines;
+    // Reading for the dump must not add reports.
+    int savedCount = Reports.size();
+    DumpVariableList(this, Variables, 0, lines, 0);
+    while (Reports.size() > savedCount)
+        Reports.removeLast();
+    return lines;
+}
