@@ -1,13 +1,6 @@
-#include <QApplication>
-#include <cstdio>
+#include "app/RStartup.h"
 
-// The program entry grows as the start-up steps land; until the main window
-// exists it says so plainly instead of opening an empty window.
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvo Editor"));
-    std::fprintf(stderr,
-                 "Orvo Editor: the engines are being built; the main window is not built yet.\n");
-    return 0;
+    return RunProgram(argc, argv);
 }

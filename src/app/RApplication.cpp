@@ -1,0 +1,149 @@
+#include "app/RApplication.h"
+
+#include "app/RAppShell.h"
+#include "app/RInstanceChannel.h"
+#include "base/RAppServices.h"
+#include "config/RConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLockFile>
+
+RApplication *RApplication::s_app = nullptr;
+
+RApplication::RApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    s_app = this;
+    setApplicationName(QStringLiteral("Orvo Editor"));
+    setOrganizationName(QStringLiteral("Quorvane"));
+    m_fonts[0] = font();
+    m_fonts[1] = font();
+    m_palette = palette();
+
+    // A per-user lock beside the socket, never in a shared folder.
+    const QString lockPath = InstanceLockPath();
+    if (!lockPath.isEmpty()) {
+        m_lock = new QLockFile(lockPath);
+        m_lock->setStaleLockTime(0);
+        if (m_lock->tryLock(0)) {
+            m_lockHeld = true;
+            m_server = new RInstanceServer(this);
+            connect(m_server, &RInstanceServer::argumentsReceived, this,
+                    &RApplication::OnArguments);
+            m_server->Listen(InstanceSocketPath());
+        } else {
+            m_otherInstance = m_lock->error() == QLockFile::LockFailedError;
+        }
+    }
+}
+
+RApplication::~RApplication()
+{
+    delete m_client;
+    m_client = nullptr;
+    delete m_server;
+    m_server = nullptr;
+    if (m_lock) {
+        if (m_lockHeld)
+            m_lock->unlock();
+        delete m_lock;
+    }
+    RAppServices::ClearRememberedFonts();
+    if (s_app == this)
+        s_app = nullptr;
+}
+
+RApplication *RApplication::Get()
+{
+    return s_app;
+}
+
+QString RApplication::BundledMonospaceFamily()
+{
+    return QStringLiteral("DejaVu Sans Mono");
+}
+
+QString RApplication::ProgramMonospaceFamily()
+{
+    return QStringLiteral("Droid Sans Mono");
+}
+
+void RApplication::InstallFonts()
+{
+    m_fonts[0] = font();
+    m_fonts[1] = font();
+    RAppServices::SetRememberedFonts(m_fonts[0], m_fonts[1]);
+    RegisterBundledFonts();
+}
+
+void RApplication::RegisterBundledFonts()
+{
+    const QString bundled = BundledMonospaceFamily();
+    const QStringList styles = QFontDatabase::styles(bundled);
+    if (!QFontDatabase::families().contains(bundled) || !styles.contains(QStringLiteral("Bold"))) {
+        InitFontResources();
+        QFontDatabase::addApplicationFont(QStringLiteral(":/Icons/resources/DejaVuSansMono.ttf"));
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/Icons/resources/DejaVuSansMono-Bold.ttf"));
+    }
+    // The settings name their monospace family; it resolves to the bundled one.
+    const QString program = ProgramMonospaceFamily();
+    if (!QFontDatabase::families().contains(program))
+        QFont::insertSubstitution(program, bundled);
+}
+
+bool RApplication::SendRaise()
+{
+    if (!m_client)
+        m_client = new RInstanceClient;
+    return m_client->Send(InstanceSocketPath(), QStringLiteral("-raise"));
+}
+
+bool RApplication::SendArgumentToRunningInstance(const QString &argument)
+{
+    if (!m_client)
+        m_client = new RInstanceClient;
+    QString text = argument;
+    // The running instance has another working folder.
+    if (!text.isEmpty() && !text.startsWith(QLatin1Char('-')))
+        text = QDir::cleanPath(QFileInfo(text).absoluteFilePath());
+    return m_client->Send(InstanceSocketPath(), text);
+}
+
+void RApplication::FinishHandOver()
+{
+    if (m_client)
+        m_client->Finish();
+}
+
+int RApplication::GetHideSplash() const
+{
+    return gConfig ? gConfig->HideSplash : 0;
+}
+
+void RApplication::SetSplash(TFormSplash *splash)
+{
+    m_splash = splash;
+}
+
+void RApplication::on_CloseSplash()
+{
+    CloseSplashWindow(m_splash.data());
+    m_splash = nullptr;
+}
+
+QStringList RApplication::TakePendingArguments()
+{
+    QStringList out;
+    out.swap(m_pending);
+    return out;
+}
+
+void RApplication::OnArguments(const QStringList &arguments)
+{
+    if (m_direct)
+        emit argumentsReceived(arguments);
+    else
+        m_pending += arguments;
+}

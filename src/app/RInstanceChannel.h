@@ -1,0 +1,69 @@
+#pragma once
+// The channel between a second start and the running instance: a local
+// socket in the user's private runtime folder beside a per-user lock file.
+// The server accepts only peers of the same user; each message is one
+// argument, "-raise" first. The messages of one connection arrive together,
+// in the order they were sent.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+class RInstanceServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RInstanceServer(QObject *parent = nullptr);
+    ~RInstanceServer() override;
+
+    // Listens on the socket path (a stale socket is removed first; the caller
+    // holds the lock). False when listening failed.
+    bool Listen(const QString &socketPath);
+    void Close();
+    bool IsListening() const;
+
+    // The user whose peers are accepted (the effective user by default).
+    void SetAcceptedUserId(long uid) { m_acceptedUid = uid; }
+    // Connections refused because their peer was another user.
+    int RefusedCount() const { return m_refused; }
+
+    enum { MaxMessageBytes = 1 << 20, MaxMessages = 100000 };
+
+signals:
+    // The arguments of one connection, in order.
+    void argumentsReceived(const QStringList &arguments);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket *socket);
+    void OnDisconnected(QLocalSocket *socket);
+
+    QLocalServer *m_server = nullptr;
+    long m_acceptedUid;
+    int m_refused = 0;
+};
+
+class RInstanceClient
+{
+public:
+    RInstanceClient();
+    ~RInstanceClient();
+
+    // Connects on first use, retrying for up to timeoutMs while the running
+    // instance is not listening yet. False when no message could be sent.
+    bool Send(const QString &socketPath, const QString &message, int timeoutMs = 5000);
+    // Ends the connection after everything was written.
+    void Finish();
+
+private:
+    QLocalSocket *m_socket = nullptr;
+};
+
+// The lock and socket of the single-instance channel in the user's runtime
+// folder; empty when there is no private runtime folder.
+QString InstanceLockPath();
+QString InstanceSocketPath();

@@ -1,0 +1,53 @@
+#pragma once
+// What the program entry needs of the main window. The main window installs
+// its factory before start-up; until one exists, a stand-in window says what
+// is not built yet and otherwise behaves as the steps expect.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class RMainWindowHost
+{
+public:
+    virtual ~RMainWindowHost();
+
+    // The top-level frame that is shown (and whose updates are switched off
+    // while the configuration is applied).
+    virtual QWidget *Frame() = 0;
+    // Reads the whole configuration and applies it; -1 when the program must end.
+    virtual int ReadConfiguration() = 0;
+    // The set-up that showing the window runs, for the hidden "-noui" start.
+    virtual void InitFirstShow() = 0;
+    // How the window was left at the last exit.
+    virtual bool WasFullScreen() const { return false; }
+    virtual bool WasMaximized() const { return false; }
+    virtual void RunStartupAction() = 0;
+    virtual void UpdateTitle() = 0;
+    // One command-line argument that is not one of the entry's own options
+    // (a file name, or an option of another subsystem).
+    virtual void HandleArgument(const QString &argument) = 0;
+    // Handles the arguments a second start sent while the window was not ready.
+    virtual void ProcessPendingArguments() = 0;
+    // Scripts or templates queued to run.
+    virtual bool HasQueuedRuns() = 0;
+    // Activates and raises the window ("-raise").
+    virtual void RaiseMainWindow() = 0;
+    // The quit path: sets quit requested, stops helpers, ends the event loop
+    // with the exit code.
+    virtual void QuitApplication() = 0;
+};
+
+// Makes the main window frame (the arguments of the program are those of
+// QCoreApplication::arguments()).
+using RMainWindowFactory = RMainWindowHost *(*)();
+void SetMainWindowFactory(RMainWindowFactory factory);
+RMainWindowFactory GetMainWindowFactory();
+// The main window made at start-up, or null.
+RMainWindowHost *GetMainWindowHost();
+void SetMainWindowHost(RMainWindowHost *host);
+
+// The application palette built from the current theme (installed by the
+// theme subsystem); while none is installed the style's palette stays.
+class QPalette;
+extern QPalette (*StartupPaletteHook)();

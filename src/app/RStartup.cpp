@@ -1,0 +1,364 @@
+#include "app/RStartup.h"
+
+#include "app/RAppShell.h"
+#include "app/RApplication.h"
+#include "app/RMainWindowHost.h"
+#include "app/RStartupWindow.h"
+#include "base/RAppServices.h"
+#include "base/files/RFolders.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "config/RConfig.h"
+#include "config/RConfigFile.h"
+#include "document/RCodecs.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---- state
+
+static int sDebugLevel = 0;
+static bool sSafeMode = false;
+static bool sInstallRequest = false;
+static bool sUninstallRequest = false;
+static bool sNoUiMode = false;
+static bool sQuitRequested = false;
+static bool sRunError = false;
+
+int GetDebugLevel()
+{
+    return sDebugLevel;
+}
+void SetDebugLevel(int level)
+{
+    sDebugLevel = level;
+}
+bool IsSafeMode()
+{
+    return sSafeMode;
+}
+bool IsInstallRequested()
+{
+    return sInstallRequest;
+}
+bool IsUninstallRequested()
+{
+    return sUninstallRequest;
+}
+bool IsNoUIMode()
+{
+    return sNoUiMode;
+}
+void SetNoUIMode(bool on)
+{
+    sNoUiMode = on;
+}
+bool IsQuitRequested()
+{
+    return sQuitRequested;
+}
+void SetQuitRequested(bool on)
+{
+    sQuitRequested = on;
+}
+bool IsRunErrorFlag()
+{
+    return sRunError;
+}
+void SetRunErrorFlag(bool on)
+{
+    sRunError = on;
+}
+
+void ResetStartupState()
+{
+    sDebugLevel = 0;
+    sSafeMode = sInstallRequest = sUninstallRequest = sNoUiMode = false;
+    sQuitRequested = sRunError = false;
+}
+
+// ---- early options
+
+void ScanEarlyArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc && !sQuitRequested; ++i) {
+        const char *a = argv[i];
+        if (std::strncmp(a, "-debug", 6) == 0) {
+            // "-debug", then one separator character and a level or "qt".
+            if (std::strlen(a) >= 8) {
+                sDebugLevel = std::atoi(a + 7);
+                if (sDebugLevel == 0)
+                    sDebugLevel = 1;
+                if (std::strncmp(a + 7, "qt", 2) == 0)
+                    setenv("QT_DEBUG_PLUGINS", "1", 1);
+            } else if (sDebugLevel == 0) {
+                sDebugLevel = 1;
+            }
+        } else if (std::strncmp(a, "-safe", 5) == 0) {
+            sSafeMode = true;
+        } else if (std::strncmp(a, "-install", 8) == 0) {
+            sInstallRequest = true;
+        } else if (std::strncmp(a, "-uninstall", 10) == 0) {
+            sUninstallRequest = true;
+        }
+    }
+}
+
+bool HasResetAllArgument(int argc, char **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "-resetall") == 0)
+            return true;
+    return false;
+}
+
+bool HasNoUiArgument(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i)
+        if (arguments[i].compare(QLatin1String("-noui"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QByteArray FormatScaleFactors(const int *percent, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", double(percent[i]) / 100.0);
+        if (i)
+            out += ';';
+        out += buf;
+    }
+    return out;
+}
+
+int SetQtEnvironment()
+{
+    setenv("QT_D3D_NO_FLIP", "1", 1);
+    if (gConfig && gConfig->CustomScaling) {
+        const int count = qBound(0, int(gConfig->ScaleFactorCount), 4);
+        const QByteArray factors = FormatScaleFactors(gConfig->ScaleFactors, count);
+        setenv("QT_SCREEN_SCALE_FACTORS", factors.constData(), 1);
+    }
+    return 1;
+}
+
+// ---- output
+
+void DebugLine(const char *text)
+{
+    if (!sDebugLevel)
+        return;
+    std::puts(text);
+    std::fflush(stdout);
+}
+
+void DebugLine(const char *format, const QByteArray &argument)
+{
+    if (!sDebugLevel)
+        return;
+    std::printf(format, argument.constData());
+    std::fflush(stdout);
+}
+
+QByteArray FormatQtMessage(QtMsgType type, const QString &message, int debugLevel)
+{
+    const char *head = nullptr;
+    switch (type) {
+    case QtDebugMsg:
+        head = debugLevel ? "Debug: " : nullptr;
+        break;
+    case QtWarningMsg:
+        head = debugLevel ? "Warning: " : nullptr;
+        break;
+    case QtCriticalMsg:
+        head = "Critical: ";
+        break;
+    case QtFatalMsg:
+        head = "Fatal: ";
+        break;
+    case QtInfoMsg:
+        break;
+    }
+    if (!head)
+        return QByteArray();
+    return QByteArray(head) + message.toLatin1() + '\n';
+}
+
+void OrvoMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const QByteArray line = FormatQtMessage(type, message, sDebugLevel);
+    if (!line.isEmpty()) {
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    }
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+// ---- the start-up order
+
+// Hands "-raise" and the arguments to the running instance; the process then ends.
+static void HandOverToRunningInstance(RApplication &app, const QStringList &arguments)
+{
+    app.SendRaise();
+    for (int i = 1; i < arguments.size(); ++i)
+        app.SendArgumentToRunningInstance(arguments[i]);
+    app.FinishHandOver();
+}
+
+static int RunFromApplication(RApplication &app, int argc, char **argv)
+{
+    // 8.
+    std::setlocale(LC_CTYPE, "C");
+
+    // 9.
+    DebugLine("-InstallFonts...");
+    app.InstallFonts();
+    gConfig->SetDefaultFonts();
+    const QStringList arguments = QCoreApplication::arguments();
+
+    // 10.
+    DebugLine("-CheckRunning...");
+    if (gConfig->OnlyOneInstance && app.IsAnotherInstanceRunning()) {
+        HandOverToRunningInstance(app, arguments);
+        DebugLine("AlreadyRunning");
+        return 0;
+    }
+
+    // 11. Only the macOS style would be replaced; it never exists here.
+    DebugLine("-Style:'%s'\n", QByteArray(QApplication::style()->metaObject()->className()));
+
+    // 12.
+    DebugLine("-InitCodecs...");
+    RegisterCodecs();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+
+    // 13.
+    DebugLine("-InitHelp...");
+    const QString programDir = GetProgramDir(true);
+    InitHelpClient(programDir + QStringLiteral("../Help/OrvoEditor.qhc"),
+                   programDir + QStringLiteral("../Help/Assistant.app/Contents/MacOS/Assistant"));
+
+    // 14.
+    if (CheckInstallation() != 0)
+        return 0;
+
+    // 15.
+    DebugLine("-SplashScreen...");
+    SetNoUIMode(HasNoUiArgument(arguments));
+    if (!IsNoUIMode() && !app.GetHideSplash()) {
+        QPixmap pixmap(QStringLiteral(":/Icons/resources/Splash.png"));
+        auto *splash =
+            new TFormSplash(QGuiApplication::primaryScreen(), pixmap, Qt::WindowStaysOnTopHint);
+        app.SetSplash(splash);
+        splash->show();
+        splash->repaint();
+        QCoreApplication::processEvents();
+        QTimer::singleShot(2500, &app, &RApplication::on_CloseSplash);
+    }
+
+    // 16.
+    DebugLine("-CreateWindow...");
+    RMainWindowFactory factory = GetMainWindowFactory();
+    RMainWindowHost *host = factory ? factory() : CreateStartupWindow();
+    SetMainWindowHost(host);
+
+    // 17.
+    DebugLine("-ReadConfig...");
+    QWidget *frame = host->Frame();
+    if (frame)
+        frame->setUpdatesEnabled(false);
+    if (StartupPaletteHook)
+        QApplication::setPalette(StartupPaletteHook());
+    if (host->ReadConfiguration() == -1)
+        return GetExitCode();
+
+    // 18.
+    DebugLine("-InitApplication...");
+    if (IsNoUIMode()) {
+        host->InitFirstShow();
+    } else if (frame) {
+        if (host->WasFullScreen()) {
+            frame->showNormal();
+            frame->showFullScreen();
+        } else if (host->WasMaximized()) {
+            frame->showNormal();
+            frame->showMaximized();
+        } else {
+            frame->show();
+        }
+    }
+    if (frame)
+        frame->setUpdatesEnabled(true);
+
+    // 19.
+    DebugLine("-StartupPage...");
+    host->RunStartupAction();
+    host->UpdateTitle();
+
+    // 20.
+    DebugLine("-CommandLine...");
+    ProcessCommandLine(host, arguments);
+    host->ProcessPendingArguments();
+
+    // 21.
+    if (IsQuitRequested())
+        return GetExitCode();
+    if (!IsNoUIMode() || host->HasQueuedRuns()) {
+        DebugLine("Finished Startup");
+        return QApplication::exec();
+    }
+    return GetExitCode();
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+}
+
+int RunProgram(int argc, char **argv)
+{
+    // 1.-2.
+    ScanEarlyArguments(argc, argv);
+    DebugLine("OrvoEditor Startup");
+    DebugLine("-Initializing...");
+
+    // 3.
+    RProgress::CreateAll();
+
+    // 4.
+    DebugLine("-CreateConfig...");
+    CreateSettings();
+
+    // 5.
+    if (!HasResetAllArgument(argc, argv)) {
+        DebugLine("-ReadStartup...");
+        RConfigFile::ReadStartup(*gConfig);
+    }
+
+    // 6.
+    SetQtEnvironment();
+
+    // 7.
+    DebugLine("-CreateApplication...");
+    qInstallMessageHandler(OrvoMessageHandler);
+    int exitCode = 0;
+    {
+        RApplication app(argc, argv);
+        app.setApplicationName(QStringLiteral("Orvo Editor"));
+        DebugLine("-Platform:'%s'\n", QGuiApplication::platformName().toUtf8());
+        exitCode = RunFromApplication(app, argc, argv);
+        // The splash may still be up when start-up ends early.
+        app.on_CloseSplash();
+        // The main window and the settings stay until the process ends; only
+        // the application object goes.
+    }
+    return exitCode;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the built program as a child with the test's private HOME and runtime
+// folder, under the offscreen platform.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace apptest {
+
+inline QString ProgramPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/orvoeditor");
+}
+
+inline bool HaveProgram()
+{
+    return QFileInfo(ProgramPath()).isExecutable();
+}
+
+inline void PrepareChild(QProcess &p, const QString &workDir = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program keeps its settings to the end by design.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.setProgram(ProgramPath());
+}
+
+struct RunResult
+{
+    int exitCode = -999;
+    QStringList out;
+    QByteArray err;
+};
+
+inline RunResult Run(const QStringList &args, int timeoutMs = 30000,
+                     const QString &workDir = QString())
+{
+    QProcess p;
+    PrepareChild(p, workDir);
+    p.setArguments(args);
+    p.start();
+    RunResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -998;
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    r.out = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace apptest
+
+#define ORVO_REQUIRE_PROGRAM()                                                                     \
+    do {                                                                                           \
+        if (!apptest::HaveProgram())                                                               \
+            GTEST_SKIP() << "the program is not built at " << qPrintable(apptest::ProgramPath());  \
+    } while (0)

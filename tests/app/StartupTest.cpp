@@ -1,0 +1,127 @@
+// The start-up order as the running program prints it, and the hand-over of
+// a second start to the running instance.
+#include "AppTestUtil.h"
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+static const QStringList kAllSteps = {
+    QStringLiteral("OrvoEditor Startup"),    QStringLiteral("-Initializing..."),
+    QStringLiteral("-CreateConfig..."),      QStringLiteral("-ReadStartup..."),
+    QStringLiteral("-CreateApplication..."), QStringLiteral("-Platform:'offscreen'"),
+    QStringLiteral("-InstallFonts..."),      QStringLiteral("-CheckRunning..."),
+    QStringLiteral("-Style:'QFusionStyle'"), QStringLiteral("-InitCodecs..."),
+    QStringLiteral("-InitHelp..."),          QStringLiteral("-SplashScreen..."),
+    QStringLiteral("-CreateWindow..."),      QStringLiteral("-ReadConfig..."),
+    QStringLiteral("-InitApplication..."),   QStringLiteral("-StartupPage..."),
+    QStringLiteral("-CommandLine..."),
+};
+
+TEST(ProgramStartup, DebugNoUiPrintsTheStepsInOrderAndEnds)
+{
+    ORVO_REQUIRE_PROGRAM();
+    auto r = apptest::Run({QStringLiteral("-debug"), QStringLiteral("-noui")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kAllSteps);
+
+    // Any case of "-noui"; "-resetall" (exact) drops the start-up read.
+    r = apptest::Run(
+        {QStringLiteral("-NoUI"), QStringLiteral("-debug"), QStringLiteral("-resetall")});
+    EXPECT_EQ(r.exitCode, 0);
+    QStringList expected = kAllSteps;
+    expected.removeAll(QStringLiteral("-ReadStartup..."));
+    EXPECT_EQ(r.out, expected);
+
+    r = apptest::Run(
+        {QStringLiteral("-debug"), QStringLiteral("-noui"), QStringLiteral("-RESETALL")});
+    EXPECT_EQ(r.out, kAllSteps);
+}
+
+TEST(ProgramStartup, WithoutDebugNothingIsPrinted)
+{
+    ORVO_REQUIRE_PROGRAM();
+    const auto r = apptest::Run({QStringLiteral("-noui")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ProgramStartup, ExitEndsAfterTheCommandLineWithTheExitCode)
+{
+    ORVO_REQUIRE_PROGRAM();
+    // Not in no-user-interface mode: without "-exit" this would run the loop.
+    const auto r = apptest::Run({QStringLiteral("-debug"), QStringLiteral("-exit")});
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_EQ(r.out.last(), QStringLiteral("-CommandLine..."));
+    const auto r2 = apptest::Run({QStringLiteral("-exitnoerrors")});
+    EXPECT_EQ(r2.exitCode, 0);
+}
+
+// Waits until the child printed a line, collecting its output.
+static bool WaitForLine(QProcess &p, QStringList &lines, const QString &line, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray pending;
+    while (!deadline.hasExpired()) {
+        if (lines.contains(line))
+            return true;
+        if (p.state() == QProcess::NotRunning && !p.bytesAvailable())
+            return false;
+        p.waitForReadyRead(100);
+        pending += p.readAllStandardOutput();
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            lines << QString::fromUtf8(pending.left(nl));
+            pending.remove(0, nl + 1);
+        }
+    }
+    return lines.contains(line);
+}
+
+TEST(ProgramStartup, SecondStartHandsItsArgumentsToTheRunningInstance)
+{
+    ORVO_REQUIRE_PROGRAM();
+    orvotest::TempDir work;
+    QProcess first;
+    apptest::PrepareChild(first);
+    first.setArguments({QStringLiteral("-debug")});
+    first.start();
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, firstLines, QStringLiteral("Finished Startup"), 30000))
+        << firstLines.join(QLatin1Char('|')).toStdString();
+
+    const auto second = apptest::Run({QStringLiteral("-debug"), QStringLiteral("one.bin"),
+                                      QStringLiteral("-foo"), QStringLiteral("-exit")},
+                                     30000, work.path());
+    EXPECT_EQ(second.exitCode, 0);
+    ASSERT_FALSE(second.out.isEmpty());
+    EXPECT_EQ(second.out.last(), QStringLiteral("AlreadyRunning"));
+    // It ends before any style, codec or window.
+    EXPECT_FALSE(second.out.contains(QStringLiteral("-Style:'QFusionStyle'")));
+
+    // The running instance got "-raise" first, then every argument in order,
+    // file names made absolute; "-exit" then ended it with code 0.
+    ASSERT_TRUE(WaitForLine(first, firstLines, QStringLiteral("-Argument:'-exit'"), 30000))
+        << firstLines.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0);
+    QStringList received;
+    for (const QString &l : firstLines)
+        if (l.startsWith(QLatin1String("-Argument:")))
+            received << l;
+    const QString abs = QDir(work.path()).absoluteFilePath(QStringLiteral("one.bin"));
+    EXPECT_EQ(
+        received,
+        (QStringList{QStringLiteral("-Argument:'-raise'"), QStringLiteral("-Argument:'-debug'"),
+                     QStringLiteral("-Argument:'%1'").arg(QDir::cleanPath(abs)),
+                     QStringLiteral("-Argument:'-foo'"), QStringLiteral("-Argument:'-exit'")}));
+
+    // The lock went with the first instance: a new start runs on its own.
+    const auto third = apptest::Run({QStringLiteral("-debug"), QStringLiteral("-noui")});
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_TRUE(third.out.contains(QStringLiteral("-CommandLine...")));
+}
