@@ -158,7 +158,9 @@ int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint
     if (down) {
         Rint64 s = lo;
         while (s < hi) {
-            const int r = onig_search(m_regex, str, end, str + s, str + hi, region, options);
+            // The start bound is checked here: the library's own range bound
+            // interacts with its literal search and can miss early starts.
+            const int r = onig_search(m_regex, str, end, str + s, end, region, options);
             if (r < 0 || r >= hi)
                 break;
             const int len = region->end[0] - region->beg[0];

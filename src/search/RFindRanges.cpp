@@ -636,7 +636,7 @@ static Rint64 ParseFindCsvNumber(const QString &text, bool *ok)
     if (blank >= 0)
         t = t.left(blank);
     int error = 0;
-    const Rint64 v = ParseInteger(t, 10, &error, true, true, nullptr);
+    const Rint64 v = ParseInteger(t, 1, &error, true, true, nullptr);
     *ok = error == 0;
     return v;
 }

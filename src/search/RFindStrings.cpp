@@ -78,8 +78,8 @@ int ParseCustomChars(const QString &text, int report, uint8_t *table, QString *e
             if (close < 0)
                 return fail("Invalid number in custom string. Missing end quote.");
             int error = 0;
-            const Rint64 v = ParseInteger(text.mid(i + 2, close - i - 2).trimmed(), 10, &error,
-                                          true, true, nullptr);
+            const Rint64 v = ParseInteger(text.mid(i + 2, close - i - 2).trimmed(), 1, &error, true,
+                                          true, nullptr);
             if (error != 0)
                 return fail("Invalid number in custom string.");
             i = close + 1;

@@ -300,7 +300,7 @@ int RFind::BuildFindPattern(const QString &text, int type, int endian, int charS
     if (IsNumericFindType(type)) {
         uint8_t out[16];
         int size = 0;
-        if (ParseTypedValue(text.trimmed(), type - 5, out, &size, endian != 0, 10) != 0)
+        if (ParseTypedValue(text.trimmed(), type - 5, out, &size, endian != 0, 1) != 0)
             return -1;
         Pattern.assign(out, out + size);
         PatternLength = size;
@@ -765,7 +765,7 @@ int RFind::BuildReplacePattern(const QString &text, int type, int endian, int ch
     } else if (IsNumericFindType(type)) {
         uint8_t out[16];
         int size = 0;
-        if (ParseTypedValue(text.trimmed(), type - 5, out, &size, endian != 0, 10) != 0)
+        if (ParseTypedValue(text.trimmed(), type - 5, out, &size, endian != 0, 1) != 0)
             return -1;
         Replacement.assign(out, out + size);
     }
