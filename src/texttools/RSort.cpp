@@ -270,7 +270,7 @@ Rint64 RSort::ExtractKey(RSortItem *item, Rint64 start)
             item->uint = 0;
             uint8_t raw[8] = {0};
             if (p >= 0 && m_keySize > 0 && m_keySize <= 8 && p + m_keySize <= docSize &&
-                m_file->ReadBytes(p, m_keySize, raw) == m_keySize) {
+                ReadDoc(p, m_keySize, raw)) {
                 if (m_endian)
                     std::reverse(raw, raw + m_keySize);
                 switch (type) {
@@ -339,7 +339,7 @@ Rint64 RSort::ExtractKey(RSortItem *item, Rint64 start)
         if (p >= 0 && count >= 1 && p + count <= docSize) {
             if (Rint64(m_buffer.size()) < count)
                 m_buffer.resize(static_cast<size_t>(count));
-            if (m_file->ReadBytes(p, count, m_buffer.data()) == count) {
+            if (ReadDoc(p, count, m_buffer.data())) {
                 const uint8_t *b = m_buffer.data();
                 if (type == SORTKEY_ZSTRING) {
                     const void *z = std::memchr(b, 0, size_t(count));
@@ -362,21 +362,39 @@ Rint64 RSort::ExtractKey(RSortItem *item, Rint64 start)
         return 2 * Rint64(key.size()) + 4;
     }
 
-    // A text line.
-    const Rint64 line = Rint64(item->index);
-    const Rint64 lineStart = m_lines->GetLineStart(line);
-    int lf = 0;
-    Rint64 length = m_lines->GetLineLength(line, &lf);
-    length = length < 0 ? 0 : length - lf;
+    // A text line; its place was noted when the item was read.
+    if (item->pos < 0) {
+        const Rint64 line = Rint64(item->index);
+        item->pos = m_lines->GetLineStart(line);
+        int lf = 0;
+        const Rint64 total = m_lines->GetLineLength(line, &lf);
+        item->lfLength = lf;
+        item->length = total < 0 ? 0 : total - lf;
+    }
+    Rint64 length = item->length;
     if (length >= 250001) {
         item->flags |= RSortItem::KeyCut;
         length = 250000;
     }
-    if (Rint64(m_buffer.size()) < length)
-        m_buffer.resize(static_cast<size_t>(length));
+    if (m_rawKeys) {
+        const uint8_t *b = RangeBytes(item->pos, length);
+        bool ascii = b != nullptr;
+        for (Rint64 i = 0; ascii && i < length; ++i)
+            ascii = b[i] < 0x80;
+        if (ascii && !(m_settings.handleQuotes && length > 0 && b[0] == '"')) {
+            item->flags |= RSortItem::KeyPresent | RSortItem::RawKey;
+            return 4;
+        }
+    }
     QString key;
-    if (length > 0 && m_file->ReadBytes(lineStart, length, m_buffer.data()) == length)
-        key = Decode(m_buffer.data(), int(length));
+    if (const uint8_t *b = RangeBytes(item->pos, length)) {
+        key = Decode(b, int(length));
+    } else {
+        if (Rint64(m_buffer.size()) < length)
+            m_buffer.resize(static_cast<size_t>(length));
+        if (length > 0 && m_file->ReadBytes(item->pos, length, m_buffer.data()) == length)
+            key = Decode(m_buffer.data(), int(length));
+    }
     if (m_settings.useColumn && m_settings.startColumn >= 2)
         key = CutAtColumn(key, m_settings.startColumn, m_page->GetTabWidth());
     if (!m_settings.matchCase)
@@ -431,11 +449,70 @@ int RSort::CompareKeys(const RSortItem *a, const RSortItem *b) const
         }
         break;
     default:
-        r = QString::compare(a->text, b->text, Qt::CaseSensitive);
+        if ((a->flags & b->flags) & RSortItem::RawKey) {
+            const Rint64 la = std::min<Rint64>(a->length, 250000);
+            const Rint64 lb = std::min<Rint64>(b->length, 250000);
+            const int c = std::memcmp(RangeBytes(a->pos, la), RangeBytes(b->pos, lb),
+                                      size_t(std::min(la, lb)));
+            r = c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
+        } else if ((a->flags | b->flags) & RSortItem::RawKey) {
+            r = QString::compare(KeyText(a), KeyText(b), Qt::CaseSensitive);
+        } else {
+            r = QString::compare(a->text, b->text, Qt::CaseSensitive);
+        }
         r = r < 0 ? -1 : (r > 0 ? 1 : 0);
         break;
     }
     return r;
+}
+
+QString RSort::KeyText(const RSortItem *item) const
+{
+    if (!(item->flags & RSortItem::RawKey))
+        return item->text;
+    const Rint64 n = std::min<Rint64>(item->length, 250000);
+    return QString::fromLatin1(reinterpret_cast<const char *>(RangeBytes(item->pos, n)), int(n));
+}
+
+const uint8_t *RSort::RangeBytes(Rint64 pos, Rint64 count) const
+{
+    if (m_range.empty() || pos < m_rangeBufferStart ||
+        pos + count > m_rangeBufferStart + Rint64(m_range.size()))
+        return nullptr;
+    return m_range.data() + (pos - m_rangeBufferStart);
+}
+
+bool RSort::ReadDoc(Rint64 pos, Rint64 count, uint8_t *dest)
+{
+    if (const uint8_t *b = RangeBytes(pos, count)) {
+        std::memcpy(dest, b, size_t(count));
+        return true;
+    }
+    return m_file->ReadBytes(pos, count, dest) == count;
+}
+
+bool RSort::RawKeysAllowed() const
+{
+    if (m_settings.binaryRecords || m_keyKind != 0 || m_range.empty())
+        return false;
+    if ((m_settings.useColumn && m_settings.startColumn >= 2) || !m_settings.matchCase ||
+        m_settings.ignoreLeadingWhitespace || m_settings.useDelimiter)
+        return false;
+    if (!m_charSet)
+        return true; // Latin-1
+    if (m_charSet->unitSize != 1)
+        return false;
+    // The set must read every byte below 0x80 as the same code.
+    char ascii[128];
+    for (int i = 0; i < 128; ++i)
+        ascii[i] = char(i);
+    const QString text = m_charSet->ToUnicode(m_endian ? 1 : 0, ascii, 128);
+    if (text.size() != 128)
+        return false;
+    for (int i = 0; i < 128; ++i)
+        if (text.at(i).unicode() != i)
+            return false;
+    return true;
 }
 
 int RSort::CompareItems(RSortItem *a, RSortItem *b)
@@ -467,13 +544,15 @@ RSort::~RSort()
 void RSort::ClearChunks()
 {
     m_chunks.clear();
+    std::vector<uint8_t>().swap(m_range);
+    m_rawKeys = false;
     std::vector<uint8_t>().swap(m_buffer);
 }
 
 void RSort::FreeKey(RSortItem *item)
 {
-    if (m_keyKind == 2)
-        return; // a number key needs no release
+    if (m_keyKind == 2 || (item->flags & RSortItem::RawKey))
+        return; // number and raw keys need no release
     item->text = QString();
     item->flags &= uint8_t(~RSortItem::KeyPresent);
 }
@@ -482,6 +561,9 @@ void RSort::CopyKey(RSortItem *previous, const RSortItem *item)
 {
     previous->index = item->index;
     previous->flags = item->flags;
+    previous->pos = item->pos;
+    previous->length = item->length;
+    previous->lfLength = item->lfLength;
     previous->text = item->text;
     previous->uint = item->uint;
 }
@@ -513,8 +595,8 @@ RSort::Chunk *RSort::ReadChunk(Rint64 *next, Rint64 end, Rint64 start)
         sum += ExtractKey(&item, start);
         chunk->items.push_back(std::move(item));
         ++*next;
-        if (m_progress)
-            m_progress->Update(1);
+        if (m_progress && (*next & 1023) == 0)
+            m_progress->Update(1024);
         if (sum > m_budget)
             break;
     }
@@ -522,19 +604,66 @@ RSort::Chunk *RSort::ReadChunk(Rint64 *next, Rint64 end, Rint64 start)
     return m_chunks.back().get();
 }
 
+// The first four UTF-16 units of a text key, packed so that comparing two
+// prefixes orders keys as their ordinal comparison does; equal prefixes need
+// the full comparison.
+uint64_t RSort::KeyPrefix(const RSortItem *item, bool bytes) const
+{
+    uint64_t p = 0;
+    if (bytes) {
+        // Every key of the chunk is plain ASCII bytes: eight of them.
+        const Rint64 n = std::min<Rint64>(std::min<Rint64>(item->length, 250000), 8);
+        const uint8_t *b = RangeBytes(item->pos, n);
+        for (Rint64 i = 0; i < n; ++i)
+            p |= uint64_t(b[i]) << (56 - 8 * i);
+        return p;
+    }
+    if (item->flags & RSortItem::RawKey) {
+        const Rint64 n = std::min<Rint64>(std::min<Rint64>(item->length, 250000), 4);
+        const uint8_t *b = RangeBytes(item->pos, n);
+        for (Rint64 i = 0; i < n; ++i)
+            p |= uint64_t(b[i]) << (48 - 16 * i);
+        return p;
+    }
+    const int n = std::min<int>(int(item->text.size()), 4);
+    const QChar *u = item->text.constData();
+    for (int i = 0; i < n; ++i)
+        p |= uint64_t(u[i].unicode()) << (48 - 16 * i);
+    return p;
+}
+
 bool RSort::SortChunk(Chunk *chunk)
 {
+    struct Entry
+    {
+        uint64_t prefix;
+        uint32_t index;
+    };
     const size_t n = chunk->items.size();
-    std::vector<uint32_t> a(n), b(n);
-    for (size_t i = 0; i < n; ++i)
-        a[i] = uint32_t(i);
     RSortItem *items = chunk->items.data();
+    const bool usePrefix = m_keyKind == 0;
+    const bool descending = m_settings.descending != 0;
+    std::vector<Entry> a(n), b(n);
+    bool allRaw = usePrefix;
+    for (size_t i = 0; i < n; ++i) {
+        if (usePrefix && !(items[i].flags & RSortItem::KeyPresent))
+            ExtractKey(&items[i], m_rangeStart);
+        allRaw = allRaw && (items[i].flags & RSortItem::RawKey);
+    }
+    for (size_t i = 0; i < n; ++i)
+        a[i] = Entry{usePrefix ? KeyPrefix(&items[i], allRaw) : 0, uint32_t(i)};
+    auto lessOrEqual = [&](const Entry &x, const Entry &y) {
+        if (usePrefix && x.prefix != y.prefix)
+            return (x.prefix < y.prefix) != descending;
+        return CompareItems(&items[x.index], &items[y.index]) <= 0;
+    };
+    Rint64 pending = 0;
     for (size_t w = 1; w < n; w *= 2) {
         for (size_t c = 0; c < n; c += 2 * w) {
             const size_t mid = std::min(c + w, n), end = std::min(c + 2 * w, n);
             size_t i = c, j = mid, k = c;
             while (i < mid && j < end) {
-                if (CompareItems(&items[a[i]], &items[a[j]]) <= 0)
+                if (lessOrEqual(a[i], a[j]))
                     b[k++] = a[i++];
                 else
                     b[k++] = a[j++];
@@ -543,14 +672,21 @@ bool RSort::SortChunk(Chunk *chunk)
                 b[k++] = a[i++];
             while (j < end)
                 b[k++] = a[j++];
-            if (m_progress)
-                m_progress->Update(Rint64(end - c));
+            pending += Rint64(end - c);
+            if (pending >= 65536 && m_progress) {
+                m_progress->Update(pending);
+                pending = 0;
+            }
             if (Cancelled())
                 return false;
         }
         a.swap(b);
     }
-    chunk->order.swap(a);
+    if (m_progress && pending)
+        m_progress->Update(pending);
+    chunk->order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        chunk->order[i] = a[i].index;
     return true;
 }
 
@@ -592,7 +728,9 @@ bool RSort::WriteItem(RSortItem *item, Rint64 start, RSortItem *previous, bool *
     if (text && m_keyKind == 0 && m_settings.removeEmptyLines) {
         if (!(item->flags & RSortItem::KeyPresent))
             ExtractKey(item, start);
-        if (item->text.isEmpty()) {
+        const bool empty =
+            (item->flags & RSortItem::RawKey) ? item->length == 0 : item->text.isEmpty();
+        if (empty) {
             ++m_dropped;
             return true;
         }
@@ -600,12 +738,11 @@ bool RSort::WriteItem(RSortItem *item, Rint64 start, RSortItem *previous, bool *
     Rint64 from, count;
     bool noLineFeed = false;
     if (text) {
-        from = m_lines->GetLineStart(Rint64(item->index));
-        int lf = 0;
-        count = m_lines->GetLineLength(Rint64(item->index), &lf);
-        if (count < 0)
-            count = 0;
-        noLineFeed = lf == 0;
+        if (item->pos < 0)
+            ExtractKey(item, start);
+        from = item->pos;
+        count = item->length + item->lfLength;
+        noLineFeed = item->lfLength == 0;
     } else {
         from = start + Rint64(item->index) * m_recordSize;
         count = m_recordSize;
@@ -621,7 +758,7 @@ bool RSort::WriteItem(RSortItem *item, Rint64 start, RSortItem *previous, bool *
         const Rint64 piece = std::min<Rint64>(count, 1 << 20);
         const int at = m_out.size();
         m_out.resize(at + int(piece));
-        if (m_file->ReadBytes(from, piece, m_out.data() + at) != piece) {
+        if (!ReadDoc(from, piece, reinterpret_cast<uint8_t *>(m_out.data()) + at)) {
             m_outFailed = true;
             return false;
         }
@@ -646,6 +783,7 @@ int RSort::MergeAndWrite(Rint64 start, Rint64 oldSize, Rint64 *newSize, int from
     m_outPos = 0;
     m_outFailed = false;
     std::vector<size_t> heads(m_chunks.size(), 0);
+    uint64_t written = 0;
     RSortItem previous;
     bool lineFeedPending = false;
     for (;;) {
@@ -672,8 +810,8 @@ int RSort::MergeAndWrite(Rint64 start, Rint64 oldSize, Rint64 *newSize, int from
             break;
         FreeKey(item);
         ++heads[size_t(best)];
-        if (m_progress)
-            m_progress->Update(10);
+        if (m_progress && (++written & 1023) == 0)
+            m_progress->Update(10 * 1024);
         if (Cancelled()) {
             m_scratch = nullptr;
             return -90;
@@ -774,6 +912,22 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
     }
     m_rangeStart = start;
     const Rint64 n = end - first;
+    // A range that fits in memory is read once; keys and output come from it.
+    std::vector<uint8_t>().swap(m_range);
+    m_rawKeys = false;
+    if (n > 0 && oldSize > 0 && oldSize <= (Rint64(256) << 20)) {
+        m_range.resize(static_cast<size_t>(oldSize));
+        m_rangeBufferStart = start;
+        for (Rint64 done = 0; done < oldSize;) {
+            const Rint64 piece = std::min<Rint64>(oldSize - done, 1 << 22);
+            if (m_file->ReadBytes(start + done, piece, m_range.data() + done) != piece) {
+                std::vector<uint8_t>().swap(m_range);
+                break;
+            }
+            done += piece;
+        }
+        m_rawKeys = RawKeysAllowed();
+    }
     if (n <= 0) {
         // Nothing to sort: the document stays as it is.
         ShowStatusMessage(text ? QStringLiteral("Sorted 0 lines.")

@@ -77,10 +77,15 @@ enum RSortKeyType : int {
 
 struct RSortItem
 {
-    enum : uint8_t { KeyCut = 0x01, KeyPresent = 0x02 };
+    // RawKey: the key is the item's own bytes in the range buffer (plain ASCII
+    // text), compared as bytes, which gives the order of their UTF-16 units.
+    enum : uint8_t { KeyCut = 0x01, KeyPresent = 0x02, RawKey = 0x04 };
     uint8_t flags = 0;
-    uint64_t index = 0; // line number, or record number from the range start
-    QString text;       // key kind 0
+    int32_t lfLength = 0; // text: bytes of the line feed
+    uint64_t index = 0;   // line number, or record number from the range start
+    Rint64 pos = -1;      // text: where the line starts
+    Rint64 length = 0;    // text: the line without its line feed
+    QString text;         // key kind 0
     union {
         double number; // key kind 2, and float keys of kind 1
         int64_t sint;  // signed integer keys of kind 1
@@ -144,6 +149,12 @@ private:
     int CompareKeys(const RSortItem *a, const RSortItem *b) const;
     bool KeysEqual(const RSortItem *a, const RSortItem *b) const;
     QString Decode(const uint8_t *bytes, int length);
+    // The document's bytes, from the range buffer when the range was read whole.
+    bool ReadDoc(Rint64 pos, Rint64 count, uint8_t *dest);
+    const uint8_t *RangeBytes(Rint64 pos, Rint64 count) const;
+    QString KeyText(const RSortItem *item) const;
+    uint64_t KeyPrefix(const RSortItem *item, bool bytes) const;
+    bool RawKeysAllowed() const;
     bool Cancelled();
 
     RDataPage *m_page;
@@ -163,6 +174,10 @@ private:
     Rint64 m_rangeStart = 0;
     Rint64 m_dropped = 0;
     uint32_t m_pollCounter = 0;
+    // The whole text range when it is small enough to hold.
+    std::vector<uint8_t> m_range;
+    Rint64 m_rangeBufferStart = 0;
+    bool m_rawKeys = false;
     // Output of the merge, handed to the scratch document in large pieces.
     RFile *m_scratch = nullptr;
     QByteArray m_out;
