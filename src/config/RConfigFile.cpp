@@ -1448,10 +1448,29 @@ static void ApplyConfigScratch(RConfig &live, RConfig &s, RConfigScratch &x, int
     RStateBlocks::AddOldThemeStyles(x.oldThemeStyles);
 }
 
+namespace {
+// Frees what the scratch record still holds through the lists' own record
+// functions (some record types have no other freeing function).
+struct RConfigScratchLists
+{
+    RConfig &c;
+    ~RConfigScratchLists()
+    {
+        for (int l = 0; l < R_CFG_FILE_STATES; ++l)
+            FreeConfigList(ConfigListOf(c, RConfigList(l)), RConfigList(l));
+        const RConfigListIO &io = RConfigFile::GetListIO(R_CFG_FILE_STATES);
+        if (c.FileStates && io.Free)
+            io.Free(c.FileStates);
+        c.FileStates = nullptr;
+    }
+};
+} // namespace
+
 int RConfigFile::ReadStream(RConfig &config, FILE *f, int v)
 {
     MakeConfigListIO();
     RConfig scratch;
+    RConfigScratchLists release{scratch};
     scratch.ConfigFileName = config.ConfigFileName;
     scratch.BookmarkFileName = config.BookmarkFileName;
     RConfigScratch x;
