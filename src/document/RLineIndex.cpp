@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +25,16 @@ namespace RLineIndexImpl {
 // UTF-16 CR LF) that straddles two reads count once.
 constexpr int kChunk = 1 << 17;
 constexpr int kLookAhead = 3;
+// LF offsets noted before they are reported.
+constexpr int kPending = 4096;
+
+// Whether a scan's line handler also takes runs of plain LFs in one call.
+template<class T, class = void> struct HasBatch : std::false_type
+{
+};
+template<class T> struct HasBatch<T, std::void_t<decltype(&T::Batch)>> : std::true_type
+{
+};
 constexpr Rint64 kProgressAbove = 0x400000;
 constexpr Rint64 kSparseAbove = 0x1400000;
 
@@ -756,8 +767,9 @@ void RLineIndex::NoteKind(int kind)
 // Calls onLine(end, kind) for every line feed that begins in [from, to), end
 // being the address of its last byte. Returns false when cancelled.
 template<class OnLine>
-bool RLineIndex::ScanBytes(Rint64 from, Rint64 to, Rint64 lineStart, OnLine &&onLine,
-                           RProgress *progress)
+__attribute__((always_inline)) inline bool RLineIndex::ScanBytes(Rint64 from, Rint64 to,
+                                                                 Rint64 lineStart, OnLine &&onLine,
+                                                                 RProgress *progress)
 {
     using namespace RLineIndexImpl;
     const Rint64 size = m_file->Size();
@@ -821,6 +833,17 @@ bool RLineIndex::ScanBytes(Rint64 from, Rint64 to, Rint64 lineStart, OnLine &&on
             };
 #if defined(__SSE2__)
             // 64 bytes at a time: masks of LF and CR, walked bit by bit.
+            int32_t pending[kPending];
+            int pendingCount = 0;
+            auto flush = [&]() {
+                if constexpr (HasBatch<std::decay_t<OnLine>>::value) {
+                    onLine.Batch(pos, pending, pendingCount);
+                } else {
+                    for (int q = 0; q < pendingCount; ++q)
+                        onLine(pos + pending[q], LF_LF);
+                }
+                pendingCount = 0;
+            };
             const __m128i vlf = _mm_set1_epi8('\n');
             const __m128i vcr = _mm_set1_epi8('\r');
             while (at + 64 <= len) {
@@ -838,9 +861,35 @@ bool RLineIndex::ScanBytes(Rint64 from, Rint64 to, Rint64 lineStart, OnLine &&on
                     uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a2, vcr)))) << 32 |
                     uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a3, vcr)))) << 48;
                 if (pos + at + 63 - ls >= kMaxLineLength) {
+                    flush();
                     scalarUntil(at + 64);
                     continue;
                 }
+                if (mcr == 0) {
+                    // Only LFs: note their offsets without branching per line
+                    // and report them in a batch.
+                    if (mlf) {
+                        uint64_t m = mlf;
+                        int32_t *out = pending + pendingCount;
+                        int count = 0;
+                        for (int q = 0; q < 4; ++q) {
+                            out[q] = at + __builtin_ctzll(m | (uint64_t(1) << 63));
+                            count += m != 0;
+                            m &= m - 1;
+                        }
+                        while (m) {
+                            out[count++] = at + __builtin_ctzll(m);
+                            m &= m - 1;
+                        }
+                        pendingCount += count;
+                        ls = pos + at + (63 - __builtin_clzll(mlf)) + 1;
+                        if (pendingCount > kPending - 68)
+                            flush();
+                    }
+                    at += 64;
+                    continue;
+                }
+                flush();
                 uint64_t m = mlf | mcr;
                 int next = at + 64;
                 while (m) {
@@ -868,6 +917,7 @@ bool RLineIndex::ScanBytes(Rint64 from, Rint64 to, Rint64 lineStart, OnLine &&on
                 }
                 at = next;
             }
+            flush();
 #endif
             scalarUntil(len);
             lineStart = ls;
@@ -964,6 +1014,91 @@ int RLineIndex::ScanLinefeeds(Rint64 start, Rint64 length)
     return PartialScan(start, std::min(length, size - start)) ? 1 : 0;
 }
 
+// What a full scan does with each line: count it, start a node every node
+// size lines, keep entries when not sparse and track the longest line. A run
+// of plain LFs comes in one batch so the state stays in registers.
+struct RLineIndex::Scan
+{
+    RLineIndex *index;
+    RLineNode *node;
+    RListUInt64 *entries;
+    bool sparse;
+    int nodeSize;
+    Rint64 nodeBase = 0;
+    int nodeLines = 0;
+    int detected = 0;
+    Rint64 longest = -1;
+    Rint64 longestNumber = -1;
+    Rint64 lines = 0;
+    Rint64 lineStart = 0;
+
+    __attribute__((noinline)) void NewNode()
+    {
+        node->lineCount = nodeLines;
+        node = new RLineNode;
+        node->base = lineStart;
+        node->firstLine = lines;
+        if (!sparse) {
+            node->entries = new RListUInt64;
+            node->entries->SetCapacity(nodeSize);
+        }
+        index->m_nodes.push_back(node);
+        if (node->entries)
+            index->RingTouch(node);
+        entries = node->entries;
+        nodeBase = lineStart;
+        nodeLines = 0;
+    }
+    inline void Add(Rint64 end, int kind, Rint64 length)
+    {
+        if (detected == 0)
+            detected = kind;
+        if (nodeLines >= nodeSize)
+            NewNode();
+        if (entries)
+            entries->Append(Make(uint64_t(lineStart - nodeBase), kind));
+        ++nodeLines;
+        if (length > longest) {
+            longest = length;
+            longestNumber = lines;
+        }
+        ++lines;
+        lineStart = end + 1;
+    }
+    inline void operator()(Rint64 end, int kind) { Add(end, kind, end - lineStart); }
+    void Batch(Rint64 pos, const int32_t *offsets, int count)
+    {
+        int q = 0;
+        while (q < count) {
+            if (nodeLines >= nodeSize || entries) {
+                Rint64 e = pos + offsets[q++];
+                Add(e, LF_LF, e - lineStart);
+                continue;
+            }
+            // Sparse and room in the node: the plain counting loop.
+            if (detected == 0)
+                detected = LF_LF;
+            int stop = std::min(count, q + (nodeSize - nodeLines));
+            Rint64 ls = lineStart, lg = longest, lgNumber = longestNumber, n = lines;
+            for (; q < stop; ++q) {
+                Rint64 e = pos + offsets[q];
+                Rint64 length = e - ls;
+                if (length > lg) {
+                    lg = length;
+                    lgNumber = n;
+                }
+                ++n;
+                ls = e + 1;
+            }
+            nodeLines += int(n - lines);
+            lineStart = ls;
+            longest = lg;
+            longestNumber = lgNumber;
+            lines = n;
+        }
+    }
+};
+
 int RLineIndex::FullScan()
 {
     using namespace RLineIndexImpl;
@@ -975,66 +1110,19 @@ int RLineIndex::FullScan()
     m_nodes.push_back(first);
     RingTouch(first);
     m_current = 0;
-    Rint64 lines = 0;
     m_extraRows = 0;
     m_detectedKind = 0;
     m_longestLine = -1;
     m_longestLineNumber = -1;
     const bool sparse = size > kSparseAbove;
 
-    // The per-line work keeps its state in locals; a new node is the rare case.
-    RLineNode *node = first;
-    RListUInt64 *entries = first->entries;
-    Rint64 nodeBase = 0;
-    int nodeLines = 0;
-    const int nodeSize = m_nodeSize;
-    int detected = 0;
-    Rint64 longest = -1, longestNumber = -1;
-    Rint64 lineStart = 0;
-    auto newNode = [&]() __attribute__((noinline))
-    {
-        node->lineCount = nodeLines;
-        node = new RLineNode;
-        node->base = lineStart;
-        node->firstLine = lines;
-        if (!sparse) {
-            node->entries = new RListUInt64;
-            node->entries->SetCapacity(nodeSize);
-        }
-        m_nodes.push_back(node);
-        if (node->entries)
-            RingTouch(node);
-        entries = node->entries;
-        nodeBase = lineStart;
-        nodeLines = 0;
-    };
-    auto addLine = [&](Rint64 end, int kind, Rint64 length) __attribute__((always_inline))
-    {
-        if (detected == 0)
-            detected = kind;
-        if (nodeLines >= nodeSize)
-            newNode();
-        if (entries)
-            entries->Append(Make(uint64_t(lineStart - nodeBase), kind));
-        ++nodeLines;
-        if (length > longest) {
-            longest = length;
-            longestNumber = lines;
-        }
-        ++lines;
-        lineStart = end + 1;
-    };
-
+    Scan sink{this, first, first->entries, sparse, m_nodeSize};
     RProgress *progress = nullptr;
     if (size > kProgressAbove) {
         progress = RProgress::Begin(size);
         ShowStatusMessage(QStringLiteral("Scanning linefeeds..."));
     }
-    bool done = ScanBytes(
-        0, size, 0,
-        [&](Rint64 end, int kind)
-            __attribute__((always_inline)) { addLine(end, kind, end - lineStart); },
-        progress);
+    bool done = ScanBytes(0, size, 0, sink, progress);
     if (progress)
         progress->End();
     if (!done) {
@@ -1042,12 +1130,12 @@ int RLineIndex::FullScan()
         ClearStatusMessage();
         return -9;
     }
-    addLine(size - 1, 0, size - lineStart);
-    node->lineCount = nodeLines;
-    m_detectedKind = detected;
-    m_longestLine = longest;
-    m_longestLineNumber = longestNumber;
-    m_lineCount = lines;
+    sink.Add(size - 1, 0, size - sink.lineStart);
+    sink.node->lineCount = sink.nodeLines;
+    m_detectedKind = sink.detected;
+    m_longestLine = sink.longest;
+    m_longestLineNumber = sink.longestNumber;
+    m_lineCount = sink.lines;
     m_current = 0;
     if (progress)
         ClearStatusMessage();
