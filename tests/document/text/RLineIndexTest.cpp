@@ -7,9 +7,11 @@
 #include "lang/front/RLangConstants.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -456,4 +458,46 @@ TEST_F(LineIndexTest, CharacterSetChangeRescans)
     EXPECT_EQ(index.GetLineCount(), 1);
     EXPECT_EQ(index.SetCharSet(CHARSET_UTF8, 0), 1);
     EXPECT_EQ(index.SetCharSet(CHARSET_ANSI, 0), 0);
+}
+
+// A worker reads the index while the document is edited: both locks, in
+// order, keep every answer whole.
+TEST_F(LineIndexTest, ReadersDuringEdits)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "line of text\n";
+    auto doc = MakeDoc(bytes);
+    RLineIndex index(doc.get(), CHARSET_ANSI, 0, 0);
+    RLineIndexObserver observer(&index);
+    doc->AddView(&observer);
+    index.ScanLinefeeds(0, doc->Size());
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        std::mt19937 rng(3);
+        QString text;
+        while (!stop.load()) {
+            RFileLocker lock(doc.get());
+            Rint64 count = index.GetLineCount();
+            Rint64 line = Rint64(rng() % uint32_t(count));
+            Rint64 start = index.GetLineStart(line);
+            if (start < 0 || index.GetLineOfAddress(start) != line)
+                bad.fetch_add(1);
+            index.GetLineText(line, text, CHARSET_ANSI, 40);
+        }
+    });
+    std::mt19937 rng(4);
+    for (int i = 0; i < 400; ++i) {
+        Rint64 pos = Rint64(rng() % uint32_t(doc->Size()));
+        if (i & 1)
+            doc->InsertBytes(pos, 3, "a\nb", -1, RFile::UndoNone);
+        else
+            doc->DeleteBytes(pos, 5, RFile::UndoNone);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_TRUE(MatchesReference(index, doc.get()));
+    doc->RemoveView(&observer);
 }
