@@ -53,7 +53,7 @@ private:
 
 } // namespace RLineIndexImpl
 
-using RLineIndexImpl::Locks;
+using RLineIndexLocks = RLineIndexImpl::Locks;
 
 int GetLinefeedLength(int kind)
 {
@@ -82,7 +82,7 @@ RLineIndex::~RLineIndex()
 
 int RLineIndex::SetCharSet(int charSet, int byteOrder)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int width = 1, lfClass = 0, hasOrder = 0;
     if (RCharSet *cs = GetCharSet(charSet, true)) {
         width = cs->unitSize;
@@ -379,7 +379,7 @@ bool RLineIndex::Locate(Rint64 address, int *kOut, int *iOut)
     int lo = 0, hi = node->entries->Count - 1;
     while (lo < hi) {
         int mid = lo + (hi - lo + 1) / 2;
-        if (Offset(e[mid]) <= rel)
+        if (EntryOffset(e[mid]) <= rel)
             lo = mid;
         else
             hi = mid - 1;
@@ -402,7 +402,7 @@ bool RLineIndex::LocateLine(Rint64 line, int *kOut, int *iOut)
 
 Rint64 RLineIndex::EntryStart(int k, int i) const
 {
-    return Base(k) + Rint64(Offset(m_nodes[size_t(k)]->entries->Items[i]));
+    return Base(k) + Rint64(EntryOffset(m_nodes[size_t(k)]->entries->Items[i]));
 }
 
 // Start of the line after (k, i), or the document size after the last line.
@@ -416,7 +416,7 @@ Rint64 RLineIndex::NextLineStart(int k, int i) const
 
 Rint64 RLineIndex::GetLineStart(Rint64 line)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!LocateLine(line, &k, &i))
         return -1;
@@ -425,7 +425,7 @@ Rint64 RLineIndex::GetLineStart(Rint64 line)
 
 Rint64 RLineIndex::GetLineLength(Rint64 line, int *lfLength)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!LocateLine(line, &k, &i)) {
         if (lfLength)
@@ -433,13 +433,13 @@ Rint64 RLineIndex::GetLineLength(Rint64 line, int *lfLength)
         return -1;
     }
     if (lfLength)
-        *lfLength = GetLinefeedLength(Kind(m_nodes[size_t(k)]->entries->Items[i]));
+        *lfLength = GetLinefeedLength(EntryKind(m_nodes[size_t(k)]->entries->Items[i]));
     return NextLineStart(k, i) - EntryStart(k, i);
 }
 
 Rint64 RLineIndex::GetLineOfAddress(Rint64 address)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!Locate(address, &k, &i))
         return -1;
@@ -448,7 +448,7 @@ Rint64 RLineIndex::GetLineOfAddress(Rint64 address)
 
 Rint64 RLineIndex::GetLineStartOfAddress(Rint64 address)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!Locate(address, &k, &i))
         return -1;
@@ -462,7 +462,7 @@ bool RLineIndex::IsLineStart(Rint64 address)
 
 Rint64 RLineIndex::GetLineLengthOfAddress(Rint64 address, int *lfLength)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     Rint64 line = GetLineOfAddress(address);
     if (line < 0) {
         if (lfLength)
@@ -474,7 +474,7 @@ Rint64 RLineIndex::GetLineLengthOfAddress(Rint64 address, int *lfLength)
 
 int RLineIndex::GetLineEndOfAddress(Rint64 address, Rint64 *end, int *lfLength)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int lf = 0;
     Rint64 line = GetLineOfAddress(address);
     Rint64 length = line < 0 ? -1 : GetLineLength(line, &lf);
@@ -489,43 +489,43 @@ int RLineIndex::GetLineEndOfAddress(Rint64 address, Rint64 *end, int *lfLength)
 
 int RLineIndex::GetLinefeedKind(Rint64 line)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!LocateLine(line, &k, &i))
         return -1;
-    return Kind(m_nodes[size_t(k)]->entries->Items[i]);
+    return EntryKind(m_nodes[size_t(k)]->entries->Items[i]);
 }
 
 int RLineIndex::GetLineFlags(Rint64 line)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!LocateLine(line, &k, &i))
         return -1;
-    return int((m_nodes[size_t(k)]->entries->Items[i] >> kFlagsShift) & 15);
+    return int((m_nodes[size_t(k)]->entries->Items[i] >> kEntryFlagsShift) & 15);
 }
 
 void RLineIndex::SetLineFlags(Rint64 line, int flags)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!LocateLine(line, &k, &i))
         return;
     // Bit 41 is the layout's own; the page owns 40, 42 and 43.
-    const uint64_t pageBits = uint64_t(0xD) << kFlagsShift;
+    const uint64_t pageBits = uint64_t(0xD) << kEntryFlagsShift;
     uint64_t &e = m_nodes[size_t(k)]->entries->Items[i];
-    e = (e & ~pageBits) | ((uint64_t(flags) << kFlagsShift) & pageBits);
+    e = (e & ~pageBits) | ((uint64_t(flags) << kEntryFlagsShift) & pageBits);
 }
 
 void RLineIndex::GetLineState(Rint64 line, int *flags, int *value)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     int f = 0, v = 0;
     if (LocateLine(line, &k, &i)) {
         uint64_t e = m_nodes[size_t(k)]->entries->Items[i];
-        f = int((e >> kFlagsShift) & 15);
-        v = int((e >> kValueShift) & 0xFFFF);
+        f = int((e >> kEntryFlagsShift) & 15);
+        v = int((e >> kEntryValueShift) & 0xFFFF);
     }
     if (flags)
         *flags = f;
@@ -535,14 +535,15 @@ void RLineIndex::GetLineState(Rint64 line, int *flags, int *value)
 
 void RLineIndex::SetLineState(Rint64 line, int flags, int value)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int k, i;
     if (!LocateLine(line, &k, &i))
         return;
-    const uint64_t pageBits = (uint64_t(0xD) << kFlagsShift) | (uint64_t(0xFFFF) << kValueShift);
+    const uint64_t pageBits =
+        (uint64_t(0xD) << kEntryFlagsShift) | (uint64_t(0xFFFF) << kEntryValueShift);
     uint64_t &e = m_nodes[size_t(k)]->entries->Items[i];
-    uint64_t bits =
-        ((uint64_t(flags) & 15) << kFlagsShift) | (uint64_t(value & 0xFFFF) << kValueShift);
+    uint64_t bits = ((uint64_t(flags) & 15) << kEntryFlagsShift) |
+                    (uint64_t(value & 0xFFFF) << kEntryValueShift);
     e = (e & ~pageBits) | (bits & pageBits);
 }
 
@@ -570,7 +571,7 @@ void RLineIndex::GetNewLineBytes(uint8_t *buffer, int *length)
 int RLineIndex::ReadLineBytes(Rint64 line, Rint64 *start, Rint64 *length, uint8_t **buffer,
                               Rint64 *capacity, int *lfLength)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     int lf = 0;
     Rint64 s = GetLineStart(line);
     Rint64 len = s < 0 ? -1 : GetLineLength(line, &lf);
@@ -595,7 +596,7 @@ int RLineIndex::ReadLineBytes(Rint64 line, Rint64 *start, Rint64 *length, uint8_
 
 int RLineIndex::GetLineText(Rint64 line, QString &text, int charSet, int maxLength)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     text.clear();
     int lf = 0;
     Rint64 s = GetLineStart(line);
@@ -621,14 +622,14 @@ int RLineIndex::GetLineText(Rint64 line, QString &text, int charSet, int maxLeng
 void RLineIndex::SetLaidOutBit(RLineNode *node, int i, bool on)
 {
     uint64_t &e = node->entries->Items[i];
-    bool was = (e & kLaidOut) != 0;
+    bool was = (e & kEntryLaidOut) != 0;
     if (was == on)
         return;
     if (on) {
-        e |= kLaidOut;
+        e |= kEntryLaidOut;
         ++node->laidOutLines;
     } else {
-        e &= ~kLaidOut;
+        e &= ~kEntryLaidOut;
         --node->laidOutLines;
         if (node->laidOut) {
             node->laidOut = 0;
@@ -639,7 +640,7 @@ void RLineIndex::SetLaidOutBit(RLineNode *node, int i, bool on)
 
 void RLineIndex::NodeInsertEntry(RLineNode *node, int i, uint64_t entry)
 {
-    node->entries->Insert(i, entry & ~kLaidOut);
+    node->entries->Insert(i, entry & ~kEntryLaidOut);
     if (node->wrapLists)
         node->wrapLists->Insert(i, nullptr);
     ++node->lineCount;
@@ -654,7 +655,7 @@ void RLineIndex::NodeDeleteEntries(RLineNode *node, int i, int count)
     if (count <= 0)
         return;
     for (int j = i; j < i + count; ++j)
-        if (node->entries->Items[j] & kLaidOut)
+        if (node->entries->Items[j] & kEntryLaidOut)
             --node->laidOutLines;
     node->entries->DeleteRange(i, count);
     if (node->wrapLists) {
@@ -674,7 +675,7 @@ void RLineIndex::NodeDeleteEntries(RLineNode *node, int i, int count)
 void RLineIndex::SetEntryKind(RLineNode *node, int i, int kind)
 {
     uint64_t &e = node->entries->Items[i];
-    e = (e & ~(uint64_t(15) << kKindShift)) | (uint64_t(kind & 15) << kKindShift);
+    e = (e & ~(uint64_t(15) << kEntryKindShift)) | (uint64_t(kind & 15) << kEntryKindShift);
     SetLaidOutBit(node, i, false);
     if (node->laidOut) {
         node->laidOut = 0;
@@ -690,15 +691,15 @@ void RLineIndex::SplitNode(int k, int i)
     if (count <= 0)
         return;
     auto *tail = new RLineNode;
-    uint64_t rebase = Offset(node->entries->Items[i]);
+    uint64_t rebase = EntryOffset(node->entries->Items[i]);
     tail->base = Base(k) + Rint64(rebase);
     tail->firstLine = First(k) + i;
     tail->entries = new RListUInt64;
     tail->entries->SetCapacity(std::max(count, 16));
     for (int j = i; j < i + count; ++j) {
         uint64_t e = node->entries->Items[j];
-        tail->entries->Append((e & ~kOffsetMask) | (Offset(e) - rebase));
-        if (e & kLaidOut)
+        tail->entries->Append((e & ~kEntryOffsetMask) | (EntryOffset(e) - rebase));
+        if (e & kEntryLaidOut)
             ++tail->laidOutLines;
     }
     tail->lineCount = count;
@@ -735,14 +736,14 @@ void RLineIndex::InsertLineAfter(int *kp, int *ip, Rint64 start, int kind)
     if (i + 1 < node->entries->Count)
         SplitNode(k, i + 1);
     if (node->lineCount < m_nodeSize) {
-        NodeInsertEntry(node, i + 1, Make(uint64_t(start - Base(k)), kind));
+        NodeInsertEntry(node, i + 1, MakeEntry(uint64_t(start - Base(k)), kind));
         ++i;
     } else {
         auto *fresh = new RLineNode;
         fresh->base = start;
         fresh->firstLine = First(k) + node->lineCount;
         fresh->entries = new RListUInt64;
-        fresh->entries->Append(Make(0, kind));
+        fresh->entries->Append(MakeEntry(0, kind));
         fresh->lineCount = 1;
         InsertNode(k + 1, fresh);
         RingTouch(fresh);
@@ -1005,7 +1006,7 @@ __attribute__((always_inline)) inline bool RLineIndex::ScanBytes(Rint64 from, Ri
 
 int RLineIndex::ScanLinefeeds(Rint64 start, Rint64 length)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     Rint64 size = m_file->Size();
     if (start <= 0 && start + length >= size)
         return FullScan();
@@ -1056,7 +1057,7 @@ struct RLineIndex::Scan
         if (nodeLines >= nodeSize)
             NewNode();
         if (entries)
-            entries->Append(Make(uint64_t(lineStart - nodeBase), kind));
+            entries->Append(MakeEntry(uint64_t(lineStart - nodeBase), kind));
         ++nodeLines;
         if (length > longest) {
             longest = length;
@@ -1151,17 +1152,17 @@ int RLineIndex::ScanNode(int k)
     const bool last = k + 1 == int(m_nodes.size());
     auto *entries = new RListUInt64;
     entries->SetCapacity(std::max(node->lineCount + 1, 16));
-    entries->Append(Make(0, 0));
+    entries->Append(MakeEntry(0, 0));
     ScanBytes(
         base, end, base,
         [&](Rint64 e, int kind) {
             // A pair reaching past the node's end still ends its last line.
             Rint64 s = std::min(e + 1, end);
             uint64_t &cur = entries->Items[entries->Count - 1];
-            cur = (cur & ~(uint64_t(15) << kKindShift)) | (uint64_t(kind) << kKindShift);
+            cur = (cur & ~(uint64_t(15) << kEntryKindShift)) | (uint64_t(kind) << kEntryKindShift);
             NoteKind(kind);
             if (s < end || last)
-                entries->Append(Make(uint64_t(s - base), 0));
+                entries->Append(MakeEntry(uint64_t(s - base), 0));
         },
         nullptr);
     // The loaded node starts without layout.
@@ -1201,7 +1202,7 @@ bool RLineIndex::PartialScan(Rint64 address, Rint64 length)
                 return; // already covered by the next line
             RLineNode *node = m_nodes[size_t(k)];
             if (hasNext && s == next) {
-                if (Kind(node->entries->Items[i]) != kind) {
+                if (EntryKind(node->entries->Items[i]) != kind) {
                     SetEntryKind(node, i, kind);
                     changed = true;
                 }
@@ -1214,7 +1215,7 @@ bool RLineIndex::PartialScan(Rint64 address, Rint64 length)
                 }
                 return;
             }
-            int old = Kind(node->entries->Items[i]);
+            int old = EntryKind(node->entries->Items[i]);
             SetEntryKind(node, i, kind);
             InsertLineAfter(&k, &i, s, old);
             changed = true;
@@ -1238,7 +1239,7 @@ bool RLineIndex::RemoveStarts(Rint64 a, Rint64 b, bool shift)
     if (!m_nodes[size_t(k0)]->entries)
         LoadNode(k0);
     const Rint64 n = shift ? b - a : 0;
-    int kindB = Kind(m_nodes[size_t(k1)]->entries->Items[i1]);
+    int kindB = EntryKind(m_nodes[size_t(k1)]->entries->Items[i1]);
     Rint64 removed = 0;
     RLineNode *n0 = m_nodes[size_t(k0)];
     int after; // first node index whose base and first line shift as a whole
@@ -1268,7 +1269,7 @@ bool RLineIndex::RemoveStarts(Rint64 a, Rint64 b, bool shift)
             RemoveNode(k1);
             after = k1;
         } else {
-            uint64_t rebase = Offset(n1->entries->Items[0]);
+            uint64_t rebase = EntryOffset(n1->entries->Items[0]);
             for (int j = 0; j < n1->entries->Count; ++j)
                 n1->entries->Items[j] -= rebase;
             SetBase(k1, oldBase + Rint64(rebase) - n);
@@ -1293,13 +1294,13 @@ Rint64 RLineIndex::LinefeedStartAround(Rint64 address)
     if (!Locate(address, &k, &i))
         return address;
     Rint64 end = NextLineStart(k, i);
-    Rint64 lfStart = end - GetLinefeedLength(Kind(m_nodes[size_t(k)]->entries->Items[i]));
+    Rint64 lfStart = end - GetLinefeedLength(EntryKind(m_nodes[size_t(k)]->entries->Items[i]));
     return address > lfStart && address < end ? lfStart : address;
 }
 
 int RLineIndex::OnInsert(Rint64 address, Rint64 length)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     if (m_nodes.empty() || length <= 0)
         return 0;
     int k = NodeOfAddress(address);
@@ -1326,7 +1327,7 @@ int RLineIndex::OnInsert(Rint64 address, Rint64 length)
 
 int RLineIndex::OnDelete(Rint64 address, Rint64 length)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     if (m_nodes.empty() || length <= 0 || address < 0)
         return 0;
     int k0 = NodeOfAddress(address);
@@ -1362,7 +1363,7 @@ int RLineIndex::OnDelete(Rint64 address, Rint64 length)
 
 int RLineIndex::RescanRange(Rint64 a, Rint64 n)
 {
-    Locks locks(m_file, m_mutex);
+    RLineIndexLocks locks(m_file, m_mutex);
     if (m_nodes.empty())
         return 0;
     const Rint64 size = m_file->Size();
@@ -1397,7 +1398,7 @@ int RLineIndex::RescanRange(Rint64 a, Rint64 n)
     int k, i;
     if (Locate(a, &k, &i)) {
         Rint64 end = NextLineStart(k, i);
-        Rint64 lfStart = end - GetLinefeedLength(Kind(m_nodes[size_t(k)]->entries->Items[i]));
+        Rint64 lfStart = end - GetLinefeedLength(EntryKind(m_nodes[size_t(k)]->entries->Items[i]));
         if (a > lfStart && a < end) {
             n += a - lfStart;
             a = lfStart;
@@ -1405,7 +1406,7 @@ int RLineIndex::RescanRange(Rint64 a, Rint64 n)
     }
     if (Locate(a + n, &k, &i)) {
         Rint64 end = NextLineStart(k, i);
-        Rint64 lfStart = end - GetLinefeedLength(Kind(m_nodes[size_t(k)]->entries->Items[i]));
+        Rint64 lfStart = end - GetLinefeedLength(EntryKind(m_nodes[size_t(k)]->entries->Items[i]));
         if (a + n > lfStart && a + n < end)
             n = end - a;
     }

@@ -65,22 +65,22 @@ struct RLineNode
 };
 
 namespace RLineEntry {
-constexpr uint64_t kOffsetMask = (uint64_t(1) << 40) - 1;
-constexpr uint64_t kLaidOut = uint64_t(1) << 41;
-constexpr int kFlagsShift = 40;
-constexpr int kKindShift = 44;
-constexpr int kValueShift = 48;
-inline uint64_t Offset(uint64_t e)
+constexpr uint64_t kEntryOffsetMask = (uint64_t(1) << 40) - 1;
+constexpr uint64_t kEntryLaidOut = uint64_t(1) << 41;
+constexpr int kEntryFlagsShift = 40;
+constexpr int kEntryKindShift = 44;
+constexpr int kEntryValueShift = 48;
+inline uint64_t EntryOffset(uint64_t e)
 {
-    return e & kOffsetMask;
+    return e & kEntryOffsetMask;
 }
-inline int Kind(uint64_t e)
+inline int EntryKind(uint64_t e)
 {
-    return int((e >> kKindShift) & 15);
+    return int((e >> kEntryKindShift) & 15);
 }
-inline uint64_t Make(uint64_t offset, int kind)
+inline uint64_t MakeEntry(uint64_t offset, int kind)
 {
-    return (offset & kOffsetMask) | (uint64_t(kind & 15) << kKindShift);
+    return (offset & kEntryOffsetMask) | (uint64_t(kind & 15) << kEntryKindShift);
 }
 } // namespace RLineEntry
 

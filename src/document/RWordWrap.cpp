@@ -112,7 +112,7 @@ void RLineIndex::ResetNodeLayout(RLineNode *node, int version)
 {
     if (node->entries)
         for (int i = 0; i < node->entries->Count; ++i)
-            node->entries->Items[i] &= ~kLaidOut;
+            node->entries->Items[i] &= ~kEntryLaidOut;
     node->laidOutLines = 0;
     node->layoutVersion = version;
     if (node->laidOut) {
@@ -127,7 +127,7 @@ void RLineIndex::EnsureLaidOut(int k, int i)
     const int version = LayoutVersion();
     if (node->layoutVersion != version)
         ResetNodeLayout(node, version);
-    if (node->entries->Items[i] & kLaidOut)
+    if (node->entries->Items[i] & kEntryLaidOut)
         return;
     LayoutLineNow(k, i);
     SetLaidOutBit(node, i, true);
@@ -148,7 +148,7 @@ void RLineIndex::LayoutLineNow(int k, int i)
 
     const Rint64 start = EntryStart(k, i);
     const Rint64 length = NextLineStart(k, i) - start;
-    const Rint64 t = length - GetLinefeedLength(Kind(node->entries->Items[i]));
+    const Rint64 t = length - GetLinefeedLength(EntryKind(node->entries->Items[i]));
     std::vector<uint64_t> offsets;
     if (m_wordWrap) {
         Rint64 limit = t;
@@ -239,7 +239,7 @@ int RLineIndex::LayoutNode(int k)
     if (node->layoutVersion != version)
         ResetNodeLayout(node, version);
     for (int i = 0; i < node->entries->Count; ++i) {
-        if (!(node->entries->Items[i] & kLaidOut)) {
+        if (!(node->entries->Items[i] & kEntryLaidOut)) {
             LayoutLineNow(k, i);
             SetLaidOutBit(node, i, true);
         }
