@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 RCompile::RCompile() : QObject(nullptr)
 {
@@ -27,6 +28,27 @@ RCompile::~RCompile()
     delete Files;
     delete CallStack;
     delete WatchResults;
+}
+
+RVariable *RCompile::NewArenaVariable()
+{
+    enum { PerChunk = 8192 };
+    if (ArenaChunks.empty() || ArenaUsed == PerChunk) {
+        ArenaChunks.push_back(::operator new(sizeof(RVariable) * PerChunk));
+        ArenaUsed = 0;
+    }
+    void *slot = static_cast<char *>(ArenaChunks.back()) + sizeof(RVariable) * ArenaUsed++;
+    RVariable *variable = new (slot) RVariable;
+    variable->Flags = VF_ARENA;
+    return variable;
+}
+
+void RCompile::FreeArena()
+{
+    for (void *chunk : ArenaChunks)
+        ::operator delete(chunk);
+    ArenaChunks.clear();
+    ArenaUsed = 0;
 }
 
 void RCompile::Clear(bool freeVariables)
@@ -58,6 +80,7 @@ void RCompile::Clear(bool freeVariables)
     if (freeVariables) {
         FreeVariableList(Variables);
         Variables = nullptr;
+        FreeArena();
     }
     FreeFunctions();
     CloseIncludeFiles();

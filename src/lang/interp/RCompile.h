@@ -437,12 +437,29 @@ public:
     // Calls and struct bodies nest at most this deep.
     enum { MaxCallDepth = 249 };
     int32_t CallDepth = 0;
+    RFile *ReadCacheFile = nullptr;
+    Rint64 ReadCacheStart = 0;
+    Rint64 ReadCacheLength = 0;
+    Rint64 ReadCacheDocumentSize = 0;
+    std::vector<unsigned char> ReadCache;
+    // Records of placed variables come from chunks of the compile, so a
+    // template of millions of variables pays no allocator overhead per
+    // record; the chunks go when the variables are freed.
+    RVariable *NewArenaVariable();
+    void FreeArena();
+    std::vector<void *> ArenaChunks;
+    size_t ArenaUsed = 0;
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.
     using ROpcodeSizeHook = Rint64 (*)(RCompile *compile, Rint64 position, int mode);
     static ROpcodeSizeHook OpcodeSizeHook;
 
     Rint64 GetFileEnd() const;
+    // Reads document bytes for variables. A template run cannot change its
+    // document, so its reads go through a window of the document kept for
+    // the run; other runs read the document each time.
+    Rint64 ReadDocument(Rint64 position, Rint64 count, void *dest);
+    void InvalidateReadCache() { ReadCacheFile = nullptr; }
     Rint64 ScanStringLength(Rint64 position, int mode, int charSize, int bigEndian, int maximum);
     // Value code of a variable's type after its sign modifiers.
     int VariableValueCode(const RVariable *variable) const;
@@ -466,6 +483,8 @@ public:
     // The variable tree as text: one line per variable, indented by depth:
     // name[index or count] type start size [:width@shift] value.
     QStringList DumpVariables();
+    // Every variable of the tree, members included.
+    int64_t CountAllVariables() const;
     // The value of an attribute function (pos, size) as a number.
     Rint64 EvaluateAttributeNumber(RNode *node, int function, RVariable *variable);
 

@@ -156,10 +156,8 @@ void RCompile::MakeTextRow(RVariable *variable, const QString &text)
     variable->Members = nullptr;
     variable->Start = 0;
     variable->Size = 0;
-    variable->ReadFunction = variable->WriteFunction = variable->SizeFunction = 0;
-    variable->HiddenFunction = 0;
-    variable->Comment = variable->DisplayName = 0;
-    variable->Disasm = 0;
+    delete variable->Extra;
+    variable->Extra = nullptr;
     if (!variable->Value)
         variable->Value = new RValue;
     QByteArray bytes = text.toUtf8();
@@ -196,6 +194,7 @@ int RCompile::Run()
 {
     ExitCode = 0;
     Busy = 1;
+    InvalidateReadCache();
     RandomSeeded = 0;
     ControlState = 0;
     ControlNode = nullptr;

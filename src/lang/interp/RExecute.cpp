@@ -254,7 +254,7 @@ RVariable *RCompile::AccessLocalArray(RNode *node, RQuickList *list, RCompile *o
 {
     if (!list)
         return nullptr;
-    RVariable *variable = static_cast<RVariable *>(list->Find(node->Name));
+    RVariable *variable = FindInList(list, node->Name);
     if (!variable)
         return nullptr;
     if (!(variable->Flags & VF_LOCAL) || (variable->Flags & VF_STRUCT))
@@ -823,13 +823,15 @@ RVariable *RCompile::CreateVariable(RNode *declarator, const char *name, int typ
     variable->ArrayCount = ((flags & VF_STRING) && arrayCount == -1) ? 0 : arrayCount;
     variable->Node = declarator;
     if (attributes) {
-        variable->ReadFunction = attributes->ReadFunction;
-        variable->WriteFunction = attributes->WriteFunction;
-        variable->SizeFunction = attributes->SizeFunction;
-        variable->HiddenFunction = attributes->HiddenFunction;
-        variable->Comment = attributes->Comment;
-        variable->DisplayName = attributes->DisplayName;
-        variable->Disasm = attributes->Disasm;
+        RVariableExtra &rare = variable->EditRare();
+        rare.ReadFunction = attributes->ReadFunction;
+        rare.WriteFunction = attributes->WriteFunction;
+        rare.SizeFunction = attributes->SizeFunction;
+        rare.HiddenFunction = attributes->HiddenFunction;
+        rare.Comment = attributes->Comment;
+        rare.DisplayName = attributes->DisplayName;
+        rare.Disasm = attributes->Disasm;
+        variable->TrimRare();
     }
     bool isArray = (flags & VF_STRING) || arrayCount >= 0;
     int valueType = isArray ? baseType + RV_ARRAY : baseType;
@@ -852,7 +854,7 @@ RVariable *RCompile::CreateVariable(RNode *declarator, const char *name, int typ
         list = &CurrentStruct->Members;
     if (!*list)
         *list = new RQuickList;
-    RVariable *existing = static_cast<RVariable *>((*list)->Find(name));
+    RVariable *existing = FindInList(*list, name);
     if (existing && declarator) {
         if (!(allowRedeclare && (existing->Flags & VF_LOCAL))) {
             FreeVariable(variable);
@@ -867,7 +869,7 @@ RVariable *RCompile::CreateVariable(RNode *declarator, const char *name, int typ
         FreeVariable(variable);
         return existing;
     }
-    (*list)->Add(variable->Name, variable, false);
+    AddToList(*list, variable, false);
     return variable;
 }
 

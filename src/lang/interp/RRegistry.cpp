@@ -92,7 +92,7 @@ bool RCompile::GetConstantInt(const char *name, int64_t *value)
     if (RNamedConstant *constant = FindConstant(name))
         found = constant->Value;
     else if (Variables) {
-        RVariable *variable = static_cast<RVariable *>(Variables->Find(name));
+        RVariable *variable = FindInList(Variables, name);
         if (variable && (variable->Flags & VF_LOCAL) && variable->Value)
             found = variable->Value;
     }
@@ -193,9 +193,52 @@ void FreeVariable(RVariable *variable)
     if (variable->Members && !(variable->Flags & 0x80000))
         FreeVariableList(variable->Members);
     delete variable->Value;
+    delete variable->Extra;
     if (!(variable->Flags & VF_SHARED_NAME))
         delete[] variable->Name;
-    delete variable;
+    if (variable->Flags & VF_ARENA)
+        variable->~RVariable();
+    else
+        delete variable;
+}
+
+RVariable *FindInList(const RQuickList *list, const char *name)
+{
+    if (!list || !name)
+        return nullptr;
+    if (list->GetTable())
+        return static_cast<RVariable *>(list->Find(name));
+    for (int i = list->Count - 1; i >= 0; --i) {
+        RVariable *v = list->At<RVariable>(i);
+        if (v->Name && strcmp(v->Name, name) == 0)
+            return v;
+    }
+    return nullptr;
+}
+
+void AddToList(RQuickList *&list, RVariable *variable, bool replace)
+{
+    enum { ScanLimit = 16 };
+    if (!list)
+        list = new RQuickList;
+    if (list->GetTable()) {
+        list->Add(variable->Name, variable, replace);
+        return;
+    }
+    if (list->Count < ScanLimit) {
+        list->Append(variable);
+        return;
+    }
+    // Large now: the same entries again, with a table.
+    RQuickList *indexed = new RQuickList;
+    for (int i = 0; i < list->Count; ++i) {
+        RVariable *v = list->At<RVariable>(i);
+        indexed->Add(v->Name, v, true);
+    }
+    indexed->Add(variable->Name, variable, true);
+    list->Count = 0;
+    delete list;
+    list = indexed;
 }
 
 void FreeVariableList(RQuickList *list)

@@ -23,6 +23,32 @@ Rint64 RCompile::GetFileEnd() const
     return end;
 }
 
+Rint64 RCompile::ReadDocument(Rint64 position, Rint64 count, void *dest)
+{
+    enum { Window = 65536, Largest = 4096 };
+    if (RunMode != RUN_TEMPLATE || !Busy || count > Largest || position < 0 || count <= 0)
+        return File->ReadBytes(position, count, dest);
+    Rint64 size = File->Size();
+    if (ReadCacheFile != File || ReadCacheDocumentSize != size || position < ReadCacheStart ||
+        position + count > ReadCacheStart + ReadCacheLength) {
+        if (position + count > size)
+            return File->ReadBytes(position, count, dest);
+        if (ReadCache.size() != Window)
+            ReadCache.resize(Window);
+        Rint64 got = File->ReadBytes(position, Window, ReadCache.data());
+        if (got < count) {
+            ReadCacheFile = nullptr;
+            return File->ReadBytes(position, count, dest);
+        }
+        ReadCacheFile = File;
+        ReadCacheStart = position;
+        ReadCacheLength = got;
+        ReadCacheDocumentSize = size;
+    }
+    std::memcpy(dest, ReadCache.data() + (position - ReadCacheStart), static_cast<size_t>(count));
+    return count;
+}
+
 Rint64 RCompile::ScanStringLength(Rint64 position, int mode, int charSize, int bigEndian,
                                   int maximum)
 {
@@ -37,7 +63,7 @@ Rint64 RCompile::ScanStringLength(Rint64 position, int mode, int charSize, int b
         if (position >= end)
             break;
         Rint64 chunk = end - position < 257 ? end - position : 256;
-        Rint64 got = File->ReadBytes(position, chunk, buffer);
+        Rint64 got = ReadDocument(position, chunk, buffer);
         if (got <= 0)
             break;
         for (Rint64 i = 0; i + charSize <= got; i += charSize) {
@@ -120,7 +146,7 @@ bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue 
         unsigned char bytes[16];
         if (size > 16 || (size != element && !variable->BitWidth))
             Error(node, "Internal error (variable size).");
-        if (File->ReadBytes(start, size, bytes) != size)
+        if (ReadDocument(start, size, bytes) != size)
             Error(node, "Template read off end of file.");
         out->InitScalar(code, 0);
         if (variable->BitWidth)
@@ -137,7 +163,7 @@ bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue 
     if (count == 0)
         return true;
     Rint64 total = count * element;
-    if (!out->Ptr || File->ReadBytes(start, total, out->Ptr) != total)
+    if (!out->Ptr || ReadDocument(start, total, out->Ptr) != total)
         Error(node, "Template read off end of file.");
     if (swap && element > 1) {
         unsigned char *p = static_cast<unsigned char *>(out->Ptr);
@@ -188,6 +214,7 @@ void RCompile::WriteFileVariable(RNode *node, const RVariable *variable, const R
                 for (int a = 0, b = element - 1; a < b; ++a, --b)
                     std::swap(bytes[i + a], bytes[i + b]);
     }
+    InvalidateReadCache();
     if (size > 0 && File->OverwriteBytes(start, size, bytes.data(), 0, RFile::UndoCompound) < 0)
         Error(node, "Could not write variable value.");
 }
@@ -206,18 +233,18 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
     RQuickList *&list = TargetListFor(this);
     if (!list)
         list = new RQuickList;
-    RVariable *earlier = static_cast<RVariable *>(list->Find(variable->Name));
+    RVariable *earlier = FindInList(list, variable->Name);
     if (earlier && (earlier->Flags & VF_DUPLICATE_HEAD) && earlier->Members &&
         earlier->Members != variable->Members) {
         // An instance of a collapsible duplicate group goes into its head.
         RQuickList *group = earlier->Members;
-        RVariable *last = static_cast<RVariable *>(group->Find(variable->Name));
+        RVariable *last = FindInList(group, variable->Name);
         if (last) {
             if (last->DuplicateIndex < 0)
                 last->DuplicateIndex = 0;
             variable->DuplicateIndex = last->DuplicateIndex + 1;
         }
-        group->Add(variable->Name, variable, true);
+        AddToList(earlier->Members, variable, true);
         return;
     }
     if (earlier) {
@@ -230,8 +257,8 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
             earlier->DuplicateIndex = 0;
         variable->DuplicateIndex = earlier->DuplicateIndex + 1;
     }
-    // The table answers the latest instance; the list keeps the order.
-    list->Add(variable->Name, variable, earlier != nullptr);
+    // Lookups answer the latest instance; the list keeps the order.
+    AddToList(list, variable, true);
 }
 
 void RCompile::CountVariable()
@@ -326,7 +353,7 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
         }
     }
 
-    RVariable *variable = new RVariable;
+    RVariable *variable = NewArenaVariable();
     if (declarator && name && declarator->Name == name) {
         variable->Name = const_cast<char *>(name);
         flags |= VF_SHARED_NAME;
@@ -336,7 +363,7 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     variable->Start = Position;
     variable->Size = size;
     variable->TypeIndex = static_cast<uint16_t>(typeIndex);
-    variable->Flags = flags;
+    variable->Flags = flags | (variable->Flags & VF_ARENA);
     variable->ArrayCount = arrayCount;
     variable->Parent = CurrentStruct;
     variable->Node = declarator;
@@ -354,19 +381,23 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
         variable->Flags |= VF_BIG_ENDIAN;
     else
         variable->Flags &= ~VF_BIG_ENDIAN;
-    variable->Colors = Colors;
-    if (attributes) {
-        variable->ReadFunction = attributes->ReadFunction;
-        variable->WriteFunction = attributes->WriteFunction;
-        variable->SizeFunction = attributes->SizeFunction;
-        variable->HiddenFunction = attributes->HiddenFunction;
-        variable->Comment = attributes->Comment;
-        variable->DisplayName = attributes->DisplayName;
-        variable->Disasm = attributes->Disasm;
-        if (attributes->FgColor != 0xfeffffffu)
-            variable->Colors.fore = static_cast<int32_t>(attributes->FgColor);
-        if (attributes->BgColor != 0xfeffffffu)
-            variable->Colors.back = static_cast<int32_t>(attributes->BgColor);
+    {
+        RVariableExtra &rare = variable->EditRare();
+        rare.Colors = Colors;
+        if (attributes) {
+            rare.ReadFunction = attributes->ReadFunction;
+            rare.WriteFunction = attributes->WriteFunction;
+            rare.SizeFunction = attributes->SizeFunction;
+            rare.HiddenFunction = attributes->HiddenFunction;
+            rare.Comment = attributes->Comment;
+            rare.DisplayName = attributes->DisplayName;
+            rare.Disasm = attributes->Disasm;
+            if (attributes->FgColor != 0xfeffffffu)
+                rare.Colors.fore = static_cast<int32_t>(attributes->FgColor);
+            if (attributes->BgColor != 0xfeffffffu)
+                rare.Colors.back = static_cast<int32_t>(attributes->BgColor);
+        }
+        variable->TrimRare();
     }
     struct PendingGuard
     {
@@ -462,9 +493,10 @@ Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *v
             Error(node, "Size function '%s' was not found.", entry->Name);
         // The function sees a borrowed copy of the variable.
         RVariable *alias = new RVariable;
-        *alias = *variable;
+        alias->CopyFrom(*variable);
         alias->Name = StrDup(variable->Name ? variable->Name : "__");
-        alias->Flags = (variable->Flags & ~VF_SHARED_NAME) | VF_TEMPORARY | VF_BORROWED;
+        alias->Flags =
+            (variable->Flags & ~(VF_SHARED_NAME | VF_ARENA)) | VF_TEMPORARY | VF_BORROWED;
         alias->Value = nullptr;
         RList arguments;
         RUserFunction record;
@@ -529,7 +561,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         --CallDepth;
         Error(declarator, "Structs nested too deeply. Check for infinite recursion.");
     }
-    Colors = variable->Colors;
+    Colors = variable->Rare().Colors;
     if (variable->Flags & 0x4)
         Colors.fore = -1;
     if (variable->Flags & 0x2)
@@ -618,9 +650,7 @@ void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariab
             Error(declarator, "Incompatible types in assignment.");
         }
         local->Parent = variable;
-        if (!variable->Members)
-            variable->Members = new RQuickList;
-        variable->Members->Add(local->Name, local, true);
+        AddToList(variable->Members, local, true);
         argument = argument->Right;
     }
     if (argument)
@@ -714,7 +744,8 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
     variable->Flags |= VF_STRUCT;
     try {
         if (flags & VF_SIZE_FUNCTION) {
-            Rint64 size = EvaluateAttributeNumber(declarator, variable->SizeFunction, variable);
+            Rint64 size =
+                EvaluateAttributeNumber(declarator, variable->Rare().SizeFunction, variable);
             if (size == 0 && !IsInspector && !(flags & VF_WARN_FALSE))
                 Warning(declarator, WARN_EMPTY_STRUCT,
                         (flags & VF_UNION) ? "Empty union." : "Empty structure.");
@@ -827,9 +858,9 @@ void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
 static RVariable *TemplateTemporary(const RVariable *v)
 {
     RVariable *t = new RVariable;
-    *t = *v;
+    t->CopyFrom(*v);
     t->Name = StrDup(v->Name ? v->Name : "__");
-    t->Flags = (v->Flags & ~VF_SHARED_NAME) | VF_TEMPORARY;
+    t->Flags = (v->Flags & ~(VF_SHARED_NAME | VF_ARENA)) | VF_TEMPORARY;
     t->Value = nullptr;
     if (v->Members)
         t->Flags |= VF_BORROWED;
@@ -843,7 +874,7 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
     if (node->Left && node->Kind != NODE_PARENTOF)
         index = EvaluateIndex(node->Left, origin, nullptr);
     if ((v->Flags & VF_DUPLICATE_HEAD) && v->Members && node->Kind == NODE_VARIABLE) {
-        RVariable *instance = static_cast<RVariable *>(v->Members->Find(v->Name));
+        RVariable *instance = FindInList(v->Members, v->Name);
         if (instance) {
             list = v->Members;
             v = instance;
@@ -885,7 +916,7 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
         RNode *member = node->Right;
         RVariable *found = nullptr;
         if (v->Members) {
-            RVariable *m = static_cast<RVariable *>(v->Members->Find(member->Name));
+            RVariable *m = FindInList(v->Members, member->Name);
             if (m) {
                 if (m->Flags & VF_LOCAL)
                     found = AccessLocalArray(member, v->Members, origin, quiet, nullptr);
@@ -971,11 +1002,14 @@ static void DumpVariableList(RCompile *c, RQuickList *list, int depth, QStringLi
             text += QStringLiteral(" :%1@%2").arg(v->BitWidth).arg(v->BitShift);
         if (!(v->Flags & VF_STRUCT) && c->File) {
             RValue value;
-            RVariable copy = *v;
+            RVariable copy;
+            copy.CopyFrom(*v);
             copy.Start += shift;
             copy.Value = nullptr;
             copy.Members = nullptr;
             copy.Name = nullptr;
+            delete copy.Extra;
+            copy.Extra = nullptr;
             if (!c->ReadVariableValue(nullptr, &copy, &value, true)) {
                 text += QStringLiteral(" (error)");
             } else {
@@ -1031,4 +1065,22 @@ QStringList RCompile::DumpVariables()
     while (Reports.size() > savedCount)
         Reports.removeLast();
     return lines;
+}
+
+static int64_t CountVariablesIn(const RQuickList *list)
+{
+    if (!list)
+        return 0;
+    int64_t count = list->Count;
+    for (int i = 0; i < list->Count; ++i) {
+        const RVariable *v = list->At<RVariable>(i);
+        if (v->Members && !(v->Flags & VF_BORROWED))
+            count += CountVariablesIn(v->Members);
+    }
+    return count;
+}
+
+int64_t RCompile::CountAllVariables() const
+{
+    return CountVariablesIn(Variables);
 }

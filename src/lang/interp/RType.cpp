@@ -286,8 +286,15 @@ RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_
         }
     } else {
         // A type name, or an enum named by reference.
-        if (typeNode->Kind == NODE_TYPE_NAME || typeNode->Kind == NODE_ENUM)
+        // A type name keeps naming the same type for the life of the
+        // compile: its index is kept in the node (plus one).
+        if (typeNode->Kind == NODE_TYPE_NAME && typeNode->Sixth)
+            found = static_cast<int>(reinterpret_cast<intptr_t>(typeNode->Sixth)) - 1;
+        else if (typeNode->Kind == NODE_TYPE_NAME || typeNode->Kind == NODE_ENUM) {
             found = FindType(typeNode->Name, true);
+            if (found >= 0 && typeNode->Kind == NODE_TYPE_NAME && !IsWatch)
+                typeNode->Sixth = reinterpret_cast<RNode *>(static_cast<intptr_t>(found) + 1);
+        }
         if (found < 0) {
             ReportTypeError(typeNode, noThrow, "The given type does not exist.");
             return nullptr;

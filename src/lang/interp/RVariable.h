@@ -33,11 +33,34 @@ enum : uint64_t {
     VF_LOCALPOS = 1ull << 41,
     // The name belongs to the declarator node, not to the record.
     VF_SHARED_NAME = 1ull << 47,
+    // The record lies in its compile's variable arena, freed with the
+    // compile's variables.
+    VF_ARENA = 1ull << 48,
+};
+
+// Fields most variables leave at their defaults, kept out of line so that
+// the record of a template variable stays small.
+struct RVariableExtra
+{
+    int32_t Comment = 0;
+    int32_t DisplayName = 0;
+    RColor Colors;
+    uint32_t Disasm = 0;
+    uint16_t ReadFunction = 0;
+    uint16_t WriteFunction = 0;
+    uint16_t SizeFunction = 0;
+    uint16_t HiddenFunction = 0;
+
+    bool IsDefault() const
+    {
+        return !Comment && !DisplayName && !Colors.fore && !Colors.back && !Disasm &&
+               !ReadFunction && !WriteFunction && !SizeFunction && !HiddenFunction;
+    }
 };
 
 struct RVariable
 {
-    char *Name = nullptr; // owned
+    char *Name = nullptr; // owned unless VF_SHARED_NAME
     Rint64 Start = 0;
     Rint64 Size = 0;
     Rint64 ArrayCount = -1;
@@ -46,23 +69,61 @@ struct RVariable
     RValue *Value = nullptr; // owned
     RNode *Node = nullptr;
     uint64_t Flags = 0;
+    RVariableExtra *Extra = nullptr; // owned; null: all defaults
     int32_t DuplicateIndex = -1;
-    int32_t Comment = 0;
-    int32_t DisplayName = 0;
-    RColor Colors;
-    uint32_t Disasm = 0;
     uint16_t TypeIndex = 0;
-    uint16_t ReadFunction = 0;
-    uint16_t WriteFunction = 0;
-    uint16_t SizeFunction = 0;
-    uint16_t HiddenFunction = 0;
     uint8_t BitWidth = 0;
     uint8_t BitShift = 0;
 
     bool IsTemporary() const { return (Flags & VF_TEMPORARY) != 0; }
+    // The out-of-line fields; defaults when there are none.
+    const RVariableExtra &Rare() const
+    {
+        static const RVariableExtra defaults;
+        return Extra ? *Extra : defaults;
+    }
+    // The out-of-line fields for a change, made on first use.
+    RVariableExtra &EditRare()
+    {
+        if (!Extra)
+            Extra = new RVariableExtra;
+        return *Extra;
+    }
+    // Drops the out-of-line record when it holds only defaults.
+    void TrimRare()
+    {
+        if (Extra && Extra->IsDefault()) {
+            delete Extra;
+            Extra = nullptr;
+        }
+    }
+    // A copy of another record's fields with its own out-of-line record
+    // (name, value and members are taken as they are).
+    void CopyFrom(const RVariable &other)
+    {
+        RVariableExtra *mine = Extra;
+        *this = other;
+        Extra = mine;
+        if (other.Extra)
+            EditRare() = *other.Extra;
+        else if (Extra) {
+            delete Extra;
+            Extra = nullptr;
+        }
+    }
 };
 
 // Frees the variable, its value, name and owned members.
 void FreeVariable(RVariable *variable);
 // Frees every variable of a list and the list.
 void FreeVariableList(RQuickList *list);
+
+// Variable lists stay without a hash table while they are small (struct
+// members mostly): a lookup then scans from the latest entry, which is also
+// the entry a table would answer for a repeated name.
+RVariable *FindInList(const RQuickList *list, const char *name);
+// Adds a variable under its name; a growing list gets its table. replace:
+// the name answers this variable from now on (repeated names).
+void AddToList(RQuickList *&list, RVariable *variable, bool replace);
+
+static_assert(sizeof(RVariable) <= 88, "a template variable record stays within 88 bytes");

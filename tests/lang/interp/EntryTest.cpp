@@ -338,17 +338,17 @@ TEST(Run, DeclaratorAttributesOverrideTheType)
     RCompile compile;
     ASSERT_EQ(CompileFile(compile, path), 0);
     ASSERT_EQ(compile.Run(), 0);
-    RVariable *a = static_cast<RVariable *>(compile.Variables->Find("a"));
-    RVariable *b = static_cast<RVariable *>(compile.Variables->Find("b"));
+    RVariable *a = FindInList(compile.Variables, "a");
+    RVariable *b = FindInList(compile.Variables, "b");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->Flags & 0x300000, uint64_t(0x100000)); // hex
     EXPECT_EQ(a->Flags & 0x180, uint64_t(0x80));        // hidden false
     EXPECT_EQ(a->Flags & 0x20000, uint64_t(0));         // no read function
-    EXPECT_EQ(a->ReadFunction, 0xffff);
+    EXPECT_EQ(a->Rare().ReadFunction, 0xffff);
     EXPECT_EQ(b->Flags & 0x300000, uint64_t(0x200000)); // octal from the type
     EXPECT_EQ(b->Flags & 0x180, uint64_t(0x100));
-    ASSERT_GT(b->Comment, 0x40000000);
-    EXPECT_STREQ(compile.GetString(b->Comment - 0x40000000), "type");
+    ASSERT_GT(b->Rare().Comment, 0x40000000);
+    EXPECT_STREQ(compile.GetString(b->Rare().Comment - 0x40000000), "type");
 }
 
 TEST(Run, WatchesEvaluateInThePausedProgram)

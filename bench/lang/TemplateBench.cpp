@@ -1,0 +1,167 @@
+// Templates over documents: a huge optimised array against a small one, a
+// file of variable-length records and a file of plain uints, the last two
+// against od reading the same file.
+#include "Bench.h"
+#include "document/RFile.h"
+#include "lang/builtins/RBuiltinTable.h"
+#include "lang/interp/RBridgeStandIn.h"
+#include "lang/interp/RCompile.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+long TemplateBenchResidentBytes()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    long pages = 0, resident = 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool TemplateBenchWrite(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Compiles and runs a template over a file; keeps the compile (and its
+// variables) when kept is given.
+int TemplateBenchRun(const QString &source, const QString &data,
+                     std::unique_ptr<RCompile> *kept = nullptr)
+{
+    std::unique_ptr<RFile> document(NewFileObject(RFile::KindDocument, 0));
+    if (document->Open(data, true) != 0)
+        return 1;
+    std::unique_ptr<RCompile> compile(new RCompile);
+    int result = compile->Compile(source, RUN_TEMPLATE, source, nullptr, nullptr, 0, 0, 0, {}, 0, 0,
+                                  false, 0);
+    compile->File = document.get();
+    if (result == 0)
+        result = compile->Run();
+    compile->File = nullptr;
+    if (kept)
+        *kept = std::move(compile);
+    return result != 0;
+}
+
+using orvobench::Keep;
+
+double TemplateBenchOd(const QString &data)
+{
+    QString command = QStringLiteral("od -An -tu4 -v '%1' > /dev/null").arg(data);
+    return orvobench::Time([&] { Keep(std::system(command.toLocal8Bit().constData())); }, 3);
+}
+
+int HugeOptimisedArrayBench()
+{
+    QTemporaryDir dir;
+    QString data = dir.path() + "/sparse.bin";
+    {
+        int fd = ::open(data.toLocal8Bit().constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        if (fd < 0 || ftruncate(fd, 1ll << 30) != 0)
+            return 1;
+        ::close(fd);
+    }
+    QString huge = dir.path() + "/huge.bt";
+    QString small = dir.path() + "/small.bt";
+    TemplateBenchWrite(huge, "struct R { uint a; uint b; } r[134217728];\n");
+    TemplateBenchWrite(small, "struct R { uint a; uint b; } r[1024];\n");
+    int failed = 0;
+    long before = TemplateBenchResidentBytes();
+    double ours = orvobench::Time([&] { failed |= TemplateBenchRun(huge, data); }, 5);
+    long hugeMemory = TemplateBenchResidentBytes() - before;
+    double base = orvobench::Time([&] { failed |= TemplateBenchRun(small, data); }, 5);
+    orvobench::Report("template_array_134M_vs_1024_time", ours, base, "s");
+    std::printf("BENCH template_array_134M_resident_growth ours=%ldB\n", hugeMemory);
+    return failed;
+}
+
+int RecordsTemplateBench()
+{
+    QTemporaryDir dir;
+    QString data = dir.path() + "/records.bin";
+    QString source = dir.path() + "/records.bt";
+    // Records of type, length and that many random bytes, 100 MiB in all.
+    {
+        // ORVO_BENCH_RECORDS_MIB shrinks the file for profiling.
+        size_t mib = 100;
+        if (const char *env = std::getenv("ORVO_BENCH_RECORDS_MIB"))
+            mib = size_t(std::atoi(env));
+        const size_t total = mib << 20;
+        QByteArray bytes;
+        bytes.reserve(int(total));
+        std::mt19937 rng(20260612);
+        while (size_t(bytes.size()) + 8 + 24 <= total) {
+            uint32_t type = rng() % 10, length = rng() % 25;
+            bytes.append(reinterpret_cast<const char *>(&type), 4);
+            bytes.append(reinterpret_cast<const char *>(&length), 4);
+            for (uint32_t i = 0; i < length; ++i)
+                bytes.append(char(rng()));
+        }
+        while (size_t(bytes.size()) + 8 <= total) {
+            uint32_t zero = 0;
+            bytes.append(reinterpret_cast<const char *>(&zero), 4);
+            bytes.append(reinterpret_cast<const char *>(&zero), 4);
+        }
+        if (!TemplateBenchWrite(data, bytes))
+            return 1;
+    }
+    TemplateBenchWrite(source,
+                       "typedef struct { uint type; uint len; if (len > 0) uchar data[len]; } "
+                       "REC;\nwhile (!FEof()) REC r;\n");
+    int failed = 0;
+    long memory = 0;
+    int64_t variables = 0;
+    // The run with its whole tree kept; freeing the tree is not timed.
+    std::unique_ptr<RCompile> kept;
+    long before = TemplateBenchResidentBytes();
+    double ours = orvobench::Time([&] { failed |= TemplateBenchRun(source, data, &kept); }, 1);
+    memory = TemplateBenchResidentBytes() - before;
+    variables = kept ? kept->CountAllVariables() : 0;
+    kept.reset();
+    double base = TemplateBenchOd(data);
+    orvobench::Report("template_records_100MiB_vs_od", ours, base, "s");
+    orvobench::Report("template_records_bytes_per_variable",
+                      variables ? double(memory) / double(variables) : 0.0, 128.0, "B");
+    std::printf("BENCH template_records_variables ours=%lld\n", static_cast<long long>(variables));
+    return failed;
+}
+
+int PlainUintsTemplateBench()
+{
+    QTemporaryDir dir;
+    QString data = dir.path() + "/uints.bin";
+    QString source = dir.path() + "/uints.bt";
+    QByteArray bytes(4 << 20, '\0');
+    std::mt19937 rng(7);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(rng());
+    TemplateBenchWrite(data, bytes);
+    TemplateBenchWrite(source, "while (!FEof()) uint x;\n");
+    int failed = 0;
+    double ours = orvobench::Time([&] { failed |= TemplateBenchRun(source, data); }, 3);
+    double base = TemplateBenchOd(data);
+    orvobench::Report("template_uints_4MiB_vs_od", ours, base, "s");
+    return failed;
+}
+
+struct TemplateBenchSetup
+{
+    TemplateBenchSetup() { InstallLanguageBuiltins(); }
+} gTemplateBenchSetup;
+
+} // namespace
+
+ORVO_BENCH(HugeOptimisedArrayBench);
+ORVO_BENCH(RecordsTemplateBench);
+ORVO_BENCH(PlainUintsTemplateBench);
