@@ -491,3 +491,58 @@ TEST_F(ConfigFileTest, OldBookmarksFileIsConvertedAfterReading)
     FreeFakeLists(*c);
     FreeFakeLists(*d);
 }
+
+namespace {
+// Answers every question with a chosen button and keeps the texts.
+class AnsweringSink : public RHeadlessUi
+{
+public:
+    int answer = 0;
+    QStringList texts;
+    int ShowMessageBox(int, const QString &text, const RMessageButton *, const QString &) override
+    {
+        texts << text;
+        return answer;
+    }
+};
+} // namespace
+
+TEST_F(ConfigFileTest, NewerFileWithFallbackLoadsTheOldFile)
+{
+    auto good = MakeConfig();
+    FillLists(*good);
+    good->HistorySize = 42;
+    ASSERT_TRUE(RConfigFile::Write(*good));
+    const QString name = good->ConfigFileName;
+    const QString fallback = name + QStringLiteral(".v17013");
+    ASSERT_TRUE(QFile::rename(name, fallback));
+    WriteAll(name, QByteArray("%CFG\x00\x00\x01\x00", 8));
+
+    AnsweringSink sink;
+    RUiHooks::Install(&sink, nullptr);
+    auto c = MakeConfig();
+    bool cancel = true;
+    const bool read = RConfigFile::Read(*c, cancel);
+    RUiHooks::Uninstall();
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(c->HistorySize, 42);
+    // The newer file was kept before the fallback replaced it.
+    EXPECT_EQ(ReadAll(name + QStringLiteral(".v65536")), QByteArray("%CFG\x00\x00\x01\x00", 8));
+    EXPECT_EQ(ReadAll(name), ReadAll(fallback));
+    ASSERT_GE(sink.texts.size(), 1);
+    EXPECT_TRUE(sink.texts[0].startsWith(QStringLiteral("The current Orvo Editor")));
+
+    // A fallback that is itself newer gives the defaults without a second question.
+    WriteAll(name, QByteArray("%CFG\x00\x00\x01\x00", 8));
+    WriteAll(fallback, QByteArray("%CFG\x00\x00\x02\x00", 8));
+    sink.texts.clear();
+    RUiHooks::Install(&sink, nullptr);
+    auto d = MakeConfig();
+    EXPECT_FALSE(RConfigFile::Read(*d, cancel));
+    RUiHooks::Uninstall();
+    EXPECT_EQ(sink.texts.filter(QStringLiteral("The current Orvo Editor")).size(), 1);
+    FreeFakeLists(*good);
+    FreeFakeLists(*c);
+    FreeFakeLists(*d);
+}
