@@ -21,7 +21,9 @@ void InstallFree()
     RConfigOwned<RCharSet>::Free = [](RCharSet *p) { delete p; };
 }
 
-// Cache of GetCharSet for ids 0..32: 0 unknown, 1 filled (null included).
+// Cache of GetCharSet for ids 0..32: the set and its index in the list plus
+// one (0: not cached). An entry is used only while the list still holds that
+// set at that index, so a replaced list never hands out a freed record.
 constexpr int kCacheSize = 33;
 std::atomic<RCharSet *> sCache[kCacheSize];
 std::atomic<int> sCacheFilled[kCacheSize];
@@ -491,14 +493,21 @@ RCharSet *GetCharSet(int id, bool noFallback)
 {
     using namespace RCharSetImpl;
     bool cacheable = id >= 0 && id < kCacheSize;
-    if (cacheable && sCacheFilled[id].load(std::memory_order_acquire))
-        return sCache[id].load(std::memory_order_relaxed);
-    RCharSet *found = nullptr;
     const RList *list = gConfig ? &gConfig->CharSets : nullptr;
+    if (cacheable && list) {
+        int slot = sCacheFilled[id].load(std::memory_order_acquire) - 1;
+        RCharSet *cached = sCache[id].load(std::memory_order_relaxed);
+        if (slot >= 0 && slot < list->Count && list->Items[slot] == cached && cached->id == id)
+            return cached;
+    }
+    RCharSet *found = nullptr;
+    int foundAt = -1;
     if (list) {
         for (int i = 0; i < list->Count && !found; ++i)
-            if (list->At<RCharSet>(i)->id == id)
+            if (list->At<RCharSet>(i)->id == id) {
                 found = list->At<RCharSet>(i);
+                foundAt = i;
+            }
         if (!found && !noFallback) {
             for (int i = 0; i < list->Count && !found; ++i)
                 if (list->At<RCharSet>(i)->id == CHARSET_ANSI)
@@ -509,9 +518,10 @@ RCharSet *GetCharSet(int id, bool noFallback)
     }
     // Only exact matches are remembered: a remembered fallback would answer
     // a later caller that refuses fallback with the wrong set.
-    if (cacheable && found && found->id == id) {
+    if (cacheable && foundAt >= 0) {
+        sCacheFilled[id].store(0, std::memory_order_release);
         sCache[id].store(found, std::memory_order_relaxed);
-        sCacheFilled[id].store(1, std::memory_order_release);
+        sCacheFilled[id].store(foundAt + 1, std::memory_order_release);
     }
     return found;
 }

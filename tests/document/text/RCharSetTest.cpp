@@ -279,3 +279,24 @@ TEST_F(CharSetFixture, DisplayNamesAndConfigurationRecord)
     EXPECT_EQ(b.table, nullptr);
     EXPECT_EQ(b.limit128, 1);
 }
+
+// A replaced settings list never answers from the old one's records.
+TEST_F(CharSetFixture, LookupFollowsAReplacedList)
+{
+    RCharSet *before = GetCharSet(CHARSET_EBCDIC, true);
+    ASSERT_NE(before, nullptr);
+    RList replaced;
+    AppendDefaultCharSets(&replaced);
+    RList old;
+    for (int i = 0; i < gConfig->CharSets.Count; ++i)
+        old.Append(gConfig->CharSets.Items[i]);
+    gConfig->CharSets.Clear();
+    for (int i = replaced.Count - 1; i >= 0; --i) // another order as well
+        gConfig->CharSets.Append(replaced.Items[i]);
+    RCharSet *after = GetCharSet(CHARSET_EBCDIC, true);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->id, CHARSET_EBCDIC);
+    EXPECT_GE(gConfig->CharSets.IndexOf(after), 0);
+    for (int i = 0; i < old.Count; ++i)
+        delete static_cast<RCharSet *>(old.Items[i]);
+}
