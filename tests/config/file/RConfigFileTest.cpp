@@ -2,6 +2,7 @@
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
+#include "config/RNewFileType.h"
 #include "config/RStateBlocks.h"
 #include "config/records/RConverter.h"
 #include "config/records/RCustomMenu.h"
@@ -545,4 +546,28 @@ TEST_F(ConfigFileTest, NewerFileWithFallbackLoadsTheOldFile)
     FreeFakeLists(*good);
     FreeFakeLists(*c);
     FreeFakeLists(*d);
+}
+
+TEST_F(ConfigFileTest, ShortcutsHeldBeforeReadingStayInFrontMarked)
+{
+    auto src = MakeConfig();
+    FillLists(*src);
+    auto *stored = new RShortcutRecord;
+    stored->command = QStringLiteral("Stored");
+    src->Shortcuts.Append(stored);
+    ASSERT_TRUE(RConfigFile::Write(*src));
+
+    auto c = MakeConfig();
+    auto *held = new RShortcutRecord;
+    held->command = QStringLiteral("Held");
+    c->Shortcuts.Append(held);
+    bool cancel = false;
+    ASSERT_TRUE(RConfigFile::Read(*c, cancel));
+    ASSERT_EQ(c->Shortcuts.Count, 2);
+    EXPECT_EQ(c->Shortcuts.At<RShortcutRecord>(0)->command, QStringLiteral("Held"));
+    EXPECT_EQ(c->Shortcuts.At<RShortcutRecord>(0)->resetMark, 1);
+    EXPECT_EQ(c->Shortcuts.At<RShortcutRecord>(1)->command, QStringLiteral("Stored"));
+    EXPECT_EQ(c->Shortcuts.At<RShortcutRecord>(1)->resetMark, 0);
+    FreeFakeLists(*src);
+    FreeFakeLists(*c);
 }
