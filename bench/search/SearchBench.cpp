@@ -1,0 +1,269 @@
+// Search engine benchmarks over warm 1 GiB files, each against a baseline
+// measured in the same run: memmem and grep for literal finds, raw
+// expression searches, find all against replace all, and strings(1).
+#include "base/threads/RProgress.h"
+#include "config/RConfig.h"
+#include "document/RCharSet.h"
+#include "document/RFile.h"
+#include "search/RFind.h"
+#include "search/RFindRanges.h"
+#include "search/RFindStrings.h"
+
+#include "Bench.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <oniguruma.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using orvobench::Report;
+using orvobench::Time;
+
+const Rint64 kGiB = Rint64(1) << 30;
+
+void SearchBenchInit()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static int argc = 1;
+    static char name[] = "bench_search";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    RProgress::CreateAll();
+    if (!gConfig)
+        CreateSettings();
+    if (gConfig->CharSets.Count == 0)
+        AppendDefaultCharSets(&gConfig->CharSets);
+    FreeCharSetCache();
+}
+
+QString SearchBenchDir()
+{
+    static QTemporaryDir *dir = [] {
+        const char *env = std::getenv("ORVO_BENCH_DIR");
+        QString base = env && *env ? QString::fromLocal8Bit(env) : QDir::tempPath();
+        return new QTemporaryDir(base + "/orvo-searchbench-XXXXXX");
+    }();
+    return dir->path();
+}
+
+long SearchBenchRssKiB()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    long v = -1;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            v = std::atol(line + 6);
+    if (f)
+        std::fclose(f);
+    return v;
+}
+
+// Random bytes, or lower-case text with one "fox<digits>zz" per MiB.
+QByteArray MakeContents(int kind)
+{
+    QByteArray data(int(kGiB), '\0');
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    auto *p = reinterpret_cast<uint64_t *>(data.data());
+    for (Rint64 i = 0; i < kGiB / 8; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        p[i] = x;
+    }
+    if (kind == 1) {
+        static const char letters[] = "abcdeghijklmnpqrstuvwy   \n";
+        for (Rint64 i = 0; i < kGiB; ++i)
+            data[int(i)] = letters[uint8_t(data[int(i)]) % 26];
+        for (Rint64 m = 0; m < 1024; ++m)
+            std::memcpy(data.data() + m * (1 << 20) + 4321, "fox1234zz", 9);
+    }
+    return data;
+}
+
+QString WriteContents(const QString &name, const QByteArray &data)
+{
+    const QString path = SearchBenchDir() + "/" + name;
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    }
+    return path;
+}
+
+std::unique_ptr<RFile> OpenWarm(const QString &path)
+{
+    std::unique_ptr<RFile> f(NewFileObject(RFile::KindDocument, 0));
+    f->Open(path, false);
+    std::vector<char> buf(1 << 20);
+    for (Rint64 p = 0; p < f->Size(); p += Rint64(buf.size()))
+        f->ReadBytes(p, Rint64(buf.size()), buf.data());
+    return f;
+}
+
+double RunTool(const QString &program, const QStringList &args)
+{
+    return Time([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        QStringList env = QProcess::systemEnvironment();
+        env << "LC_ALL=C";
+        p.setEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(-1);
+    });
+}
+
+int SearchLiteralBench()
+{
+    SearchBenchInit();
+    const QByteArray data = MakeContents(0);
+    const QString path = WriteContents("random1g.bin", data);
+    auto doc = OpenWarm(path);
+    RFindFilePage page(doc.get());
+    for (int len : {8, 16}) {
+        // A pattern that is not present and holds no line feed (for grep).
+        QByteArray pattern(len, 'Q');
+        for (int i = 0; i < len; ++i)
+            pattern[i] = char("ZQXJKVBW"[i % 8]);
+        const QString hex = pattern.toHex(' ');
+        RFind find;
+        RFindSettings s(1);
+        find.SetupFind(&page, s, hex, nullptr, 0, FIND_HEX, 0, 1, 0, 0);
+        RFindRanges set;
+        const double ours = Time([&] { find.FindAll(&set, 0); });
+        const double base = Time([&] {
+            orvobench::Keep(
+                memmem(data.constData(), size_t(data.size()), pattern.constData(), size_t(len)));
+        });
+        const QString name = QStringLiteral("literal_hex_findall_%1B").arg(len);
+        Report(name.toLatin1().constData(), 1024 / ours, 1024 / base, "MB/s");
+        const QString patFile = SearchBenchDir() + "/pattern.txt";
+        QFile pf(patFile);
+        pf.open(QIODevice::WriteOnly);
+        pf.write(pattern);
+        pf.close();
+        const double grep = RunTool("grep", {"-c", "-a", "-F", "-f", patFile, path});
+        Report((name + "_vs_grep").toLatin1().constData(), 1024 / ours, 1024 / grep, "MB/s");
+    }
+    return 0;
+}
+
+int SearchRegexBench()
+{
+    SearchBenchInit();
+    const QByteArray data = MakeContents(1);
+    const QString path = WriteContents("text1g.txt", data);
+    auto doc = OpenWarm(path);
+    RFindFilePage page(doc.get());
+    RFind find;
+    RFindSettings s(1);
+    s.Method = 2;
+    s.MatchCase = 1;
+    find.SetupFind(&page, s, QStringLiteral("fox[0-9]+zz"), nullptr, 0, FIND_TEXT, 0, 1, 0, 0);
+    RFindRanges set;
+    const double ours = Time([&] { find.FindAll(&set, 0); });
+    if (set.GetTotalCount() != 1024)
+        std::printf("# unexpected hit count %lld\n", (long long)set.GetTotalCount());
+
+    OnigRegex reg = nullptr;
+    OnigErrorInfo einfo;
+    const char *pat = "fox[0-9]+zz";
+    onig_new(&reg, reinterpret_cast<const OnigUChar *>(pat),
+             reinterpret_cast<const OnigUChar *>(pat) + std::strlen(pat), ONIG_OPTION_CAPTURE_GROUP,
+             ONIG_ENCODING_ISO_8859_1, ONIG_SYNTAX_ONIGURUMA, &einfo);
+    OnigRegion *region = onig_region_new();
+    const double base = Time([&] {
+        const auto *str = reinterpret_cast<const OnigUChar *>(data.constData());
+        const auto *end = str + data.size();
+        const OnigUChar *s = str;
+        int hits = 0;
+        while (s < end) {
+            const int r = onig_search(reg, str, end, s, end, region, ONIG_OPTION_NONE);
+            if (r < 0)
+                break;
+            ++hits;
+            s = str + region->end[0];
+        }
+        orvobench::Keep(hits);
+    });
+    onig_region_free(region, 1);
+    onig_free(reg);
+    Report("regex_fox_findall", 1024 / ours, 1024 / base, "MB/s");
+    return 0;
+}
+
+int SearchReplaceAllBench()
+{
+    SearchBenchInit();
+    QByteArray data = MakeContents(0);
+    for (int i = 0; i < data.size(); ++i)
+        if (data[i] == 'Q')
+            data[i] = 'q';
+    for (Rint64 k = 0; k < 1000000; ++k)
+        std::memcpy(data.data() + k * 1073 + 17, "QQQQ", 4);
+    const QString path = WriteContents("hits1g.bin", data);
+    data.clear();
+    data.squeeze();
+    auto doc = OpenWarm(path);
+    doc->EnsureUndoLog();
+    RFindFilePage page(doc.get());
+    RFind find;
+    RFindSettings s(1);
+    s.MatchCase = 1;
+    find.SetupReplace(&page, s, QStringLiteral("QQQQ"), nullptr, 0, FIND_TEXT, 0, 1, 0, 0,
+                      FIND_TEXT, QStringLiteral("RRRR"), nullptr, 0);
+    RFindRanges set;
+    const double findAll = Time([&] { find.FindAll(&set, 0); }, 1);
+    const long before = SearchBenchRssKiB();
+    Rint64 pos = 0, last = 0;
+    int limit = 0;
+    int count = 0;
+    const double replaceAll =
+        Time([&] { count = find.ReplaceAll(&set, pos, &last, false, &limit); }, 1);
+    const long after = SearchBenchRssKiB();
+    if (count != 1000000)
+        std::printf("# unexpected replacement count %d\n", count);
+    Report("replace_all_1e6_vs_find_all", replaceAll, findAll, "s");
+    Report("replace_all_1e6_rss_growth_per_hit", double(after - before) * 1024 / 1e6,
+           double(doc->Size()) / 1e6, "B");
+    return 0;
+}
+
+int SearchStringsBench()
+{
+    SearchBenchInit();
+    const QString path = WriteContents("random1g.bin", MakeContents(0));
+    auto doc = OpenWarm(path);
+    std::unique_ptr<uint8_t[]> table(BuildCharTable(FS_DEFAULT, QString()));
+    RFindStrings fs;
+    RFindRanges set;
+    set.CountOnly = 1; // the strings are counted, as strings(1) writes them to /dev/null
+    const double ours =
+        Time([&] { fs.Find(doc.get(), 0, doc->Size(), 0, &set, table.get(), 4, 0, 0, 1); }, 1);
+    const double base = RunTool("strings", {"-a", "-n", "4", path});
+    Report("find_strings_ascii_min4", 1024 / ours, 1024 / base, "MB/s");
+    return 0;
+}
+
+} // namespace
+
+ORVO_BENCH(SearchLiteralBench);
+ORVO_BENCH(SearchRegexBench);
+ORVO_BENCH(SearchReplaceAllBench);
+ORVO_BENCH(SearchStringsBench);
