@@ -243,17 +243,43 @@ const std::unordered_map<std::string_view, RBuiltinHandler> &HandlerIndex()
 
 } // namespace
 
+// A call node remembers its row and handler after the first call: a
+// built-in is the same for every compile.
+struct RBuiltinCallEntry
+{
+    const RBuiltinFunction *Row;
+    RBuiltinHandler Handler;
+};
+
+static const RBuiltinCallEntry *FindBuiltinCallEntry(const char *name)
+{
+    static const std::unordered_map<std::string_view, RBuiltinCallEntry> entries = [] {
+        std::unordered_map<std::string_view, RBuiltinCallEntry> map;
+        const auto &handlers = HandlerIndex();
+        for (const RBuiltinFunction &row : BuiltinFunctions) {
+            auto it = handlers.find(row.Name);
+            map.emplace(row.Name,
+                        RBuiltinCallEntry{&row, it == handlers.end() ? nullptr : it->second});
+        }
+        return map;
+    }();
+    auto it = entries.find(name);
+    return it == entries.end() ? nullptr : &it->second;
+}
+
 bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result)
 {
-    const RBuiltinFunction *row = FindBuiltinFunction(call->Name);
-    if (!row)
-        return false;
-    if (row->Flag)
+    const RBuiltinCallEntry *entry = reinterpret_cast<const RBuiltinCallEntry *>(call->Sixth);
+    if (!entry) {
+        entry = FindBuiltinCallEntry(call->Name);
+        if (!entry)
+            return false;
+        call->Sixth = reinterpret_cast<RNode *>(const_cast<RBuiltinCallEntry *>(entry));
+    }
+    if (entry->Row->Flag)
         compile->ConstantSize = 0;
-    const auto &index = HandlerIndex();
-    auto it = index.find(call->Name);
-    if (it == index.end())
+    if (!entry->Handler)
         compile->Error(call, "Function '%s' is not available in this build.", call->Name);
-    *result = it->second(compile, call, args);
+    *result = entry->Handler(compile, call, args);
     return true;
 }

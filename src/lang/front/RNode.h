@@ -117,7 +117,9 @@ struct RNode
         RNode *Fifth;
         void *NativeAddress; // NODE_LINKED_FUNCTION
     };
-    RNode *Sixth;    // NODE_VARIABLE: the interpreter's cached top-level variable
+    // NODE_VARIABLE: the cached top-level variable; NODE_FUNCTION_CALL: the
+    // built-in entry; NODE_TYPE_NAME: the type index plus one.
+    RNode *Sixth;
     RNode *PoolNext; // next node of the pool, in order of creation
 
     int LineNumber() const { return static_cast<int>(Line & NODE_LINE_MASK); }

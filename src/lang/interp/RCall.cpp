@@ -334,7 +334,8 @@ RValue RCompile::CallFunction(RNode *call, RList *args)
     RBuiltinCallHandler handler = BuiltinCallHandler();
     RValue result;
     result.InitScalar(RV_INT, 0);
-    if (handler && IsBuiltinFunction(call->Name)) {
+    // A call the built-ins answered before keeps their entry in Sixth.
+    if (handler && (call->Sixth || IsBuiltinFunction(call->Name))) {
         if (handler(this, call, args, &result))
             return result;
     }

@@ -361,7 +361,9 @@ public:
         CheckCancelSlow(node, amount);
     }
     void CheckCancelSlow(RNode *node, Rint64 amount);
-    static int PollCount; // polls since the last clock read, shared by all compiles
+    static int PollCount;       // polls since the last clock read, shared by all compiles
+    Rint64 PendingProgress = 0; // placed bytes not yet reported
+    int32_t PendingProgressCount = 0;
     void CheckMisplaced();
     void SetReturnValue(const RValue &value, bool print);
 

@@ -50,7 +50,13 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
     if (!progress)
         return;
     if (amount > 0) {
-        progress->Update(amount);
+        // Placed bytes are passed on in batches: each report reads the clock.
+        PendingProgress += amount;
+        if (++PendingProgressCount >= 64) {
+            progress->Update(PendingProgress);
+            PendingProgress = 0;
+            PendingProgressCount = 0;
+        }
     } else if (++PollCount > 10) {
         PollCount = 0;
         Rint64 now = PollClockMs();
