@@ -33,6 +33,117 @@ int GetLinefeedLength(const RCharSet *set, uint16_t ch, uint16_t next)
 class RCharConvertRun
 {
 public:
+    // Units 0 and U+FFFD (in the byte order given) become the replacement unit.
+    static void ReplaceUnits(uint8_t *bytes, int count, bool big, uint16_t replacement)
+    {
+        for (int i = 0; i < count; ++i) {
+            uint16_t u;
+            std::memcpy(&u, bytes + 2 * i, 2);
+            if (big)
+                u = uint16_t((u >> 8) | (u << 8));
+            if (u == 0 || u == 0xFFFD) {
+                const uint16_t r =
+                    big ? uint16_t((replacement >> 8) | (replacement << 8)) : replacement;
+                std::memcpy(bytes + 2 * i, &r, 2);
+            }
+        }
+    }
+
+    // Decodes well-formed UTF-8 into out (appending). Stops at the first byte
+    // that does not begin a well-formed character (returns false, *consumed at
+    // it) or at an incomplete character at the end (returns true, *consumed
+    // before it).
+    static bool DecodeUtf8(const uint8_t *in, int length, QString &out, int *consumed)
+    {
+        const int base = int(out.size());
+        out.resize(base + length);
+        char16_t *d = reinterpret_cast<char16_t *>(out.data()) + base;
+        char16_t *const start = d;
+        int i = 0;
+        bool ok = true;
+        while (i < length) {
+            // Runs of ASCII, eight bytes at a time.
+            while (i + 8 <= length) {
+                uint64_t w;
+                std::memcpy(&w, in + i, 8);
+                if (w & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    d[k] = in[i + k];
+                d += 8;
+                i += 8;
+            }
+            if (i >= length)
+                break;
+            const uint8_t c = in[i];
+            if (c < 0x80) {
+                *d++ = c;
+                ++i;
+                continue;
+            }
+            int need;
+            uint32_t cp;
+            uint8_t lo = 0x80, hi = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                need = 1;
+                cp = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need = 2;
+                cp = c & 0x0F;
+                if (c == 0xE0)
+                    lo = 0xA0;
+                else if (c == 0xED)
+                    hi = 0x9F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need = 3;
+                cp = c & 0x07;
+                if (c == 0xF0)
+                    lo = 0x90;
+                else if (c == 0xF4)
+                    hi = 0x8F;
+            } else {
+                ok = false;
+                break;
+            }
+            if (i + need >= length) {
+                // Not all of it is here: an incomplete character waits for
+                // more bytes, anything else is malformed.
+                for (int k = 1; i + k < length; ++k) {
+                    const uint8_t t = in[i + k];
+                    const uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+                    if (t < l || t > h)
+                        ok = false;
+                }
+                break;
+            }
+            bool good = true;
+            for (int k = 1; k <= need; ++k) {
+                const uint8_t t = in[i + k];
+                const uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+                if (t < l || t > h) {
+                    good = false;
+                    break;
+                }
+                cp = (cp << 6) | (t & 0x3F);
+            }
+            if (!good) {
+                ok = false;
+                break;
+            }
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                *d++ = char16_t(0xD800 + (cp >> 10));
+                *d++ = char16_t(0xDC00 + (cp & 0x3FF));
+            } else {
+                *d++ = char16_t(cp);
+            }
+            i += need + 1;
+        }
+        out.resize(base + int(d - start));
+        *consumed = i;
+        return ok;
+    }
+
     RCharSet *source = nullptr;
     RCharSet *target = nullptr;
     int sourceSlot = 0;
@@ -187,10 +298,22 @@ RFile *ConvertCharacters(RFile *document, const uint8_t *memory, Rint64 start, R
     }
 
     RProgress *p = progress ? RProgress::Begin(size) : nullptr;
-    constexpr Rint64 kChunk = 8192;
-    constexpr int kFlushAt = 1 << 20;
+    constexpr Rint64 kChunk = 1 << 20;
+    constexpr int kFlushAt = 4 << 20;
     std::vector<uint8_t> in(static_cast<size_t>(kChunk + 8));
     QTextCodec::ConverterState decoder(QTextCodec::IgnoreHeader);
+    bool fastUtf8 = !source->usesTable &&
+                    source->encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    QByteArray carry;
+    QString text;
+    const bool plainUtf16 = run.targetUtf16 && !run.rewriteLinefeeds && !run.targetLimited &&
+                            run.replacement.size() == 2;
+    uint16_t replacementUnit = 0;
+    if (plainUtf16)
+        replacementUnit =
+            run.targetBig
+                ? uint16_t((uint8_t(run.replacement[0]) << 8) | uint8_t(run.replacement[1]))
+                : uint16_t((uint8_t(run.replacement[1]) << 8) | uint8_t(run.replacement[0]));
     run.out.reserve(kFlushAt + 4 * int(kChunk) + 16);
     Rint64 outPos = 0;
     Rint64 pos = start, remaining = size;
@@ -216,8 +339,33 @@ RFile *ConvertCharacters(RFile *document, const uint8_t *memory, Rint64 start, R
             failed = true;
             break;
         }
-        QString text = source->ToUnicode(run.sourceSlot, reinterpret_cast<const char *>(in.data()),
-                                         int(chunk), &decoder);
+        // One buffer for every chunk: no fresh allocation (and page faults) each time.
+        text.resize(0);
+        if (fastUtf8) {
+            // Well-formed UTF-8 is decoded here; from the first malformed byte on
+            // the codec takes over, so its replacements stay as they were.
+            carry.append(reinterpret_cast<const char *>(in.data()), int(chunk));
+            int used = 0;
+            const bool ok =
+                RCharConvertRun::DecodeUtf8(reinterpret_cast<const uint8_t *>(carry.constData()),
+                                            int(carry.size()), text, &used);
+            if (!ok) {
+                fastUtf8 = false;
+                text += source->ToUnicode(run.sourceSlot, carry.constData() + used,
+                                          int(carry.size()) - used, &decoder);
+                carry.clear();
+            } else {
+                carry.remove(0, used);
+                if (remaining == chunk && !carry.isEmpty()) {
+                    text += source->ToUnicode(run.sourceSlot, carry.constData(), int(carry.size()),
+                                              &decoder);
+                    carry.clear();
+                }
+            }
+        } else {
+            text = source->ToUnicode(run.sourceSlot, reinterpret_cast<const char *>(in.data()),
+                                     int(chunk), &decoder);
+        }
         if (havePending) {
             text.prepend(pendingHigh);
             havePending = false;
@@ -232,6 +380,16 @@ RFile *ConvertCharacters(RFile *document, const uint8_t *memory, Rint64 start, R
         const QChar *u = text.constData();
         Rint64 consumed = chunk;
         int runStart = 0;
+        if (plainUtf16) {
+            // Nothing to rewrite: copy the units, then put the replacement in
+            // place of NUL and unreadable characters.
+            const int at = run.out.size();
+            run.AppendUtf16(u, n);
+            RCharConvertRun::ReplaceUnits(reinterpret_cast<uint8_t *>(run.out.data()) + at, n,
+                                          run.targetBig != 0, replacementUnit);
+            runStart = n;
+            n = 0;
+        }
         for (int i = 0; i < n; ++i) {
             const uint16_t c = u[i].unicode();
             if (!run.IsSpecial(c))
@@ -243,7 +401,7 @@ RFile *ConvertCharacters(RFile *document, const uint8_t *memory, Rint64 start, R
                 bool fromLookahead = false;
                 if (i + 1 < n) {
                     d = u[i + 1].unicode();
-                } else if (look > 0 && c == 0x0D) {
+                } else if (look > 0 && c == 0x0D && carry.isEmpty()) {
                     QTextCodec::ConverterState peek(QTextCodec::IgnoreHeader);
                     QString next = source->ToUnicode(
                         run.sourceSlot, reinterpret_cast<const char *>(in.data() + chunk),

@@ -251,3 +251,45 @@ TEST(CharConvert, CancelLeavesDocumentUnchanged)
     EXPECT_EQ(r, -1);
     EXPECT_EQ(Bytes(doc.get()), data);
 }
+
+TEST(CharConvert, Utf8DecodingMatchesTheCodec)
+{
+    // Well-formed and malformed UTF-8, also split across chunk ends, decodes
+    // as the codec decodes it.
+    Sets s;
+    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
+    ASSERT_NE(codec, nullptr);
+    const char *const samples[] = {"plain ascii",
+                                   "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                   "bad \xC3 here",
+                                   "\xE0\x80\xAF overlong",
+                                   "\xED\xA0\x80 surrogate",
+                                   "\xF4\x90\x80\x80 too big",
+                                   "cut \xE2\x82"};
+    for (const char *sample : samples) {
+        SCOPED_TRACE(QByteArray(sample).toHex().toStdString());
+        QByteArray in(sample);
+        // Malformed bytes cut by a read boundary decode as the stateful codec
+        // decides; only well-formed text is checked there.
+        const bool wellFormed = QString::fromUtf8(in).toUtf8() == in;
+        for (int pad : {0, 8190, 8191, (1 << 20) - 2, (1 << 20) - 1}) {
+            if (!wellFormed && pad >= (1 << 20) - 2)
+                continue;
+            QByteArray text = QByteArray(pad, 'x') + in;
+            QTextCodec::ConverterState st(QTextCodec::IgnoreHeader);
+            QString expect = codec->toUnicode(text.constData(), text.size(), &st);
+            for (QChar &c : expect)
+                if (c.unicode() == 0)
+                    c = QChar(0x3F);
+            QByteArray expectBytes = Utf16(expect, false);
+            // U+FFFD becomes the replacement '?' (3F 00).
+            expectBytes.replace(QByteArray("\xFD\xFF", 2), QByteArray("\x3F\x00", 2));
+            EXPECT_EQ(Convert(text, s.utf8.get(), 0, s.utf16.get(), 0, 0, 0x3F)
+                          .mid(2 * pad)
+                          .toHex()
+                          .toStdString(),
+                      expectBytes.mid(2 * pad).toHex().toStdString())
+                << pad;
+        }
+    }
+}
