@@ -501,3 +501,30 @@ TEST_F(LineIndexTest, ReadersDuringEdits)
     EXPECT_TRUE(MatchesReference(index, doc.get()));
     doc->RemoveView(&observer);
 }
+
+// Above 20 MiB only the first node keeps entries after the scan; edits in
+// nodes never loaded rebuild them from the changed bytes.
+TEST_F(LineIndexTest, SparseScanAndEditsInUnloadedNodes)
+{
+    QByteArray bytes;
+    bytes.reserve(22 << 20);
+    std::mt19937 rng(5);
+    while (bytes.size() < (21 << 20)) {
+        bytes.append(QByteArray(int(rng() % 12), 'q'));
+        bytes.append(rng() % 5 ? "\n" : "\r\n");
+    }
+    auto doc = MakeDoc(bytes);
+    RLineIndex index(doc.get(), CHARSET_ANSI, 0, 0);
+    RLineIndexObserver observer(&index);
+    doc->AddView(&observer);
+    ASSERT_EQ(index.ScanLinefeeds(0, doc->Size()), 1);
+    EXPECT_EQ(index.GetNodeSize(), 1024);
+    EXPECT_EQ(index.GetLoadedNodeCount(), 1);
+    const Rint64 mid = doc->Size() / 2;
+    doc->InsertBytes(mid, 5, "a\r\nb\r", -1, RFile::UndoNone);
+    doc->DeleteBytes(mid + 4000000, 3000, RFile::UndoNone);
+    doc->OverwriteBytes(mid - 3000000, 4, "\n\n\r\r", -1, RFile::UndoNone);
+    EXPECT_TRUE(MatchesReference(index, doc.get()));
+    EXPECT_LE(index.GetLoadedNodeCount(), RLineIndex::kMaxLoadedNodes);
+    doc->RemoveView(&observer);
+}
