@@ -21,3 +21,190 @@ void FitHeightToWidth(QWidget *widget)
     const int width = widget->width();
     widget->resize(width, widget->heightForWidth(width));
 }
+
+#include "base/files/RPathUtils.h"
+#include "base/text/RTypedValue.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFontMetrics>
+#include <QUrl>
+
+QString ElidePath(const QString &path, const QFont &font, int width, int count)
+{
+    const QFontMetrics fm(font);
+    if (width == -1)
+        width = fm.averageCharWidth() * count;
+    if (width <= 24)
+        return path;
+    int current = fm.horizontalAdvance(path);
+    if (current <= width)
+        return path;
+    QString p = path;
+    const int colon = p.indexOf(QLatin1Char(':'));
+    if (colon > 4) {
+        p = p.left(colon + 1) + QStringLiteral("...");
+        current = fm.horizontalAdvance(p);
+        if (current <= width)
+            return p;
+    }
+    int a = IndexOfSeparator(p, p.size() / 3);
+    int b = a >= 0 ? IndexOfSeparator(p, a + 1) : -1;
+    if (a < 0 || b < 0) {
+        a = IndexOfSeparator(p, 0);
+        b = a >= 0 ? IndexOfSeparator(p, a + 1) : -1;
+    }
+    if (a < 0 || b < 0)
+        return p;
+    const QString removed = p.mid(a + 1, b - a - 1);
+    p = p.left(a + 1) + QStringLiteral("...") + p.mid(b);
+    int estimate =
+        current - fm.horizontalAdvance(removed) + fm.horizontalAdvance(QStringLiteral("..."));
+    int dots = a + 1;
+    while (estimate > width) {
+        bool removedAny = false;
+        // The folder in front of the dots: from the "/" before it up to the
+        // "/" just before the dots.
+        const int before = dots - 1;
+        const int previous = before > 0 ? LastIndexOfSeparator(p, before - 1) : -1;
+        if (previous >= 0) {
+            estimate -= fm.horizontalAdvance(p.mid(previous, before - previous));
+            p.remove(previous, before - previous);
+            dots -= before - previous;
+            removedAny = true;
+        }
+        if (estimate > width) {
+            const int after = dots + 3;
+            const int next = after < p.size() ? IndexOfSeparator(p, after + 1) : -1;
+            if (after < p.size() && next > after) {
+                estimate -= fm.horizontalAdvance(p.mid(after, next - after));
+                p.remove(after, next - after);
+                removedAny = true;
+            }
+        }
+        if (!removedAny)
+            break;
+    }
+    return p;
+}
+
+QString ElideText(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    QString ellipsis(QChar(0x2026));
+    if (fm.horizontalAdvance(ellipsis) <= 0)
+        ellipsis = QStringLiteral("...");
+    for (int n = text.size() - 1; n >= 1; --n) {
+        const QString candidate = text.left(n) + ellipsis;
+        if (fm.horizontalAdvance(candidate) <= width)
+            return candidate;
+    }
+    return ellipsis;
+}
+
+QString TruncateText(const QString &text, int maximum)
+{
+    if (text.size() < maximum)
+        return text;
+    return text.left(maximum) + QStringLiteral("...");
+}
+
+int GetCharClass(char16_t ch, bool merge)
+{
+    const QChar c(ch);
+    int kind = 3;
+    if (c.isLetter() || ch == u'_')
+        kind = 0;
+    else if (c.isNumber())
+        kind = 1;
+    else if (c.isSpace())
+        kind = 2;
+    if (merge && kind <= 1)
+        return 4;
+    return kind;
+}
+
+int64_t ParseLineReference(const QString &text, int *error, int64_t *second)
+{
+    int dummy = 0;
+    int *err = error ? error : &dummy;
+    if (second && text.startsWith(QLatin1String("Line"))) {
+        const QString rest = text.mid(4).trimmed();
+        const int open = rest.indexOf(QLatin1Char('('));
+        const int close = rest.indexOf(QLatin1Char(')'), open + 1);
+        if (open >= 0 && close > open) {
+            const int64_t result =
+                ParseInteger(rest.mid(open + 1, close - open - 1), 1, err, true, false, nullptr);
+            if (*err == 0) {
+                int e2 = 0;
+                *second = ParseInteger(rest.left(open).trimmed(), 1, &e2, true, false, nullptr);
+            }
+            return result;
+        }
+        *second = ParseInteger(rest, 1, err, true, false, nullptr);
+        return -1;
+    }
+    if (second)
+        *second = 0;
+    QString head = text;
+    const int space = text.indexOf(QLatin1Char(' '));
+    if (space > 0)
+        head = text.left(space);
+    return ParseInteger(head, 1, err, true, false, nullptr);
+}
+
+QByteArray ReadCsvField(const char *text, int &position)
+{
+    QByteArray field;
+    const char *p = text + position;
+    if (*p == '"') {
+        ++p;
+        while (*p) {
+            if (*p == '"') {
+                if (p[1] == '"') {
+                    field += '"';
+                    p += 2;
+                    continue;
+                }
+                ++p;
+                break;
+            }
+            field += *p++;
+        }
+        // Anything up to the separator after the closing quote is skipped.
+        while (*p && *p != ',')
+            ++p;
+    } else {
+        while (*p && *p != ',')
+            field += *p++;
+    }
+    if (*p == ',')
+        ++p;
+    position = int(p - text);
+    return field;
+}
+
+QString FileSha1Hex(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&f))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool FileHashEquals(const QString &path, const QString &hex)
+{
+    const QString mine = FileSha1Hex(path);
+    return !mine.isEmpty() && mine.compare(hex, Qt::CaseInsensitive) == 0;
+}
+
+bool OpenUrl(const QString &url)
+{
+    return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+}

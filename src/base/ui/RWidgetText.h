@@ -8,3 +8,32 @@ void ClearWindowIcon(QWidget *widget);
 // Lays the widget out again and gives it the height its content needs at the
 // current width.
 void FitHeightToWidth(QWidget *widget);
+
+#include <QString>
+#include <cstdint>
+
+class QFont;
+
+// Shortens a path to width pixels (-1: count average character widths):
+// the part after a late ":" goes first, then folders around a "..." in the
+// middle. Paths at most 24 pixels wide or already fitting are returned as
+// they are.
+QString ElidePath(const QString &path, const QFont &font, int width, int count);
+// The longest prefix with an ellipsis that fits; the ellipsis alone when not
+// even one character does.
+QString ElideText(const QString &text, const QFont &font, int width);
+// The first maximum characters and "..." once the text reaches the maximum.
+QString TruncateText(const QString &text, int maximum);
+// 0 letter or "_", 1 digit, 2 white space, 3 other; merge: letters and
+// digits give 4.
+int GetCharClass(char16_t ch, bool merge);
+// "Line 12 (34)" gives 34 with second 12; "Line 12" -1 with 12; "1234 ..."
+// 1234 with second 0.
+int64_t ParseLineReference(const QString &text, int *error, int64_t *second);
+// One comma-separated field at position, which moves past it and one ",".
+QByteArray ReadCsvField(const char *text, int &position);
+// SHA-1 of the file's contents in lower-case hexadecimal; empty when it
+// cannot be read.
+QString FileSha1Hex(const QString &path);
+bool FileHashEquals(const QString &path, const QString &hex);
+bool OpenUrl(const QString &url);

@@ -1,0 +1,24 @@
+#pragma once
+// Painting with the program's colour values (0x00BBGGRR, palette codes -2 to
+// -5 resolved where said). The painter's state is changed, not restored,
+// unless said.
+#include <cstdint>
+
+class QPainter;
+class QRect;
+
+void SetPenColor(QPainter &painter, int32_t color);
+void SetBrushColor(QPainter &painter, int32_t color);
+// The two shadow colours of DrawBox: the colour scaled by 0.75 and by 0.9.
+void SetBoxShadowColors(int32_t color);
+int32_t GetBoxShadowColor(int which);
+// A rectangle from (left, top) to (right - 2, bottom - 2), fill -1 for none;
+// with edges, a two-pixel shadow on the right and bottom.
+void DrawBox(QPainter &painter, int left, int top, int right, int bottom, int32_t fill, int32_t pen,
+             bool edges);
+// Fills (left, top) to (right - 1, bottom - 1); palette codes not resolved.
+void FillBox(QPainter &painter, int left, int top, int right, int bottom, int32_t color);
+// Arrow kinds 20 right, 21 left, 22 down, 23 up. Restores the painter.
+void DrawArrow(QPainter &painter, int kind, const QRect &rect, int32_t color, bool bar, int size,
+               int length, bool solid);
+void DrawDoubleArrow(QPainter &painter, const QRect &rect, int32_t color, int size);

@@ -1,0 +1,134 @@
+#include "base/ui/RWidgetState.h"
+
+#include "base/streams/RStream.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFont>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableView>
+
+int ReadFont(QFont &font, FILE *file)
+{
+    QString text;
+    if (!ReadString(text, file))
+        return -1;
+    return font.fromString(text) ? 0 : -1;
+}
+
+int WriteFont(const QFont &font, FILE *file)
+{
+    WriteString(font.toString(), file);
+    return 0;
+}
+
+static QDockWidget *DockOfPanel(QWidget *panel)
+{
+    return panel ? qobject_cast<QDockWidget *>(panel->parentWidget()) : nullptr;
+}
+
+void WriteDockState(FILE *file, QWidget *panel)
+{
+    QDockWidget *dock = DockOfPanel(panel);
+    const int32_t dockable = !dock || dock->allowedAreas() == Qt::AllDockWidgetAreas ? 1 : 0;
+    WriteInt32(dockable, file);
+}
+
+void ReadDockState(FILE *file, QWidget *panel, int ignored, bool skip)
+{
+    Q_UNUSED(ignored);
+    int32_t dockable = 1;
+    ReadInt32(dockable, file);
+    if (DockOfPanel(panel) && !skip)
+        SetDockable(panel, dockable != 0);
+}
+
+void SetDockable(QWidget *panel, bool dockable)
+{
+    QDockWidget *dock = DockOfPanel(panel);
+    if (!dock)
+        return;
+    if (dockable) {
+        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    } else {
+        if (!dock->isFloating())
+            dock->setFloating(true);
+        dock->setAllowedAreas(Qt::NoDockWidgetArea);
+    }
+}
+
+void UpdateDockActions(QWidget *panel, QAction *dockable, QAction *stayOnTop)
+{
+    QDockWidget *dock = DockOfPanel(panel);
+    if (dockable)
+        dockable->setChecked(dock && dock->allowedAreas() == Qt::AllDockWidgetAreas);
+    if (stayOnTop)
+        stayOnTop->setChecked(dock &&
+                              dock->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void GetHeaderSectionSizes(QHeaderView *header, int32_t *sizes, int count)
+{
+    const int n = qMin(count, header->count());
+    for (int i = 0; i < n; ++i)
+        sizes[i] = header->sectionSize(i);
+}
+
+void SetHeaderSectionSizes(QHeaderView *header, const int32_t *sizes, int total, int count)
+{
+    const int n = qMin(count, header->count());
+    int used = 0;
+    for (int i = 0; i < n; ++i)
+        if (sizes[i] >= 0)
+            used += sizes[i];
+    for (int i = 0; i < n; ++i) {
+        if (sizes[i] >= 0)
+            header->resizeSection(i, sizes[i]);
+        else if (total - used >= 20)
+            header->resizeSection(i, total - used - 20);
+    }
+}
+
+void GetSplitterSizes(QSplitter *splitter, int32_t *sizes, int count)
+{
+    const QList<int> current = splitter->sizes();
+    const int n = qMin(count, int(current.size()));
+    for (int i = 0; i < n; ++i)
+        sizes[i] = current[i];
+}
+
+void SetSplitterSizes(QSplitter *splitter, const int32_t *sizes, int total, int count)
+{
+    QList<int> current = splitter->sizes();
+    const int n = qMin(count, int(current.size()));
+    int used = 0;
+    for (int i = 0; i < n; ++i)
+        if (sizes[i] >= 1)
+            used += sizes[i] + splitter->handleWidth();
+    for (int i = 0; i < n; ++i) {
+        if (sizes[i] >= 0)
+            current[i] = sizes[i];
+        else if (total - used >= 0)
+            current[i] = total - used;
+    }
+    splitter->setSizes(current);
+}
+
+void GetSortState(QTableView *view, int32_t &state)
+{
+    QHeaderView *h = view->horizontalHeader();
+    if (!h->isSortIndicatorShown())
+        return;
+    state =
+        h->sortIndicatorSection() + (h->sortIndicatorOrder() == Qt::DescendingOrder ? 0x1000 : 0);
+}
+
+void SetSortState(QTableView *view, int32_t state)
+{
+    QHeaderView *h = view->horizontalHeader();
+    if (!h->isSortIndicatorShown())
+        return;
+    view->sortByColumn(state & ~0x1000,
+                       (state & 0x1000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
