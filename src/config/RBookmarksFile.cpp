@@ -482,3 +482,13 @@ void ClearBookmarkFiles(RConfig &config)
 }
 
 } // namespace RBookmarksFile
+
+bool RConfig::ReadBookmarkFile(int32_t &version)
+{
+    return RBookmarksFile::ReadBookmarkFile(*this, version);
+}
+
+bool RConfig::WriteBookmarkFile()
+{
+    return RBookmarksFile::WriteBookmarkFile(*this);
+}

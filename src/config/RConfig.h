@@ -51,6 +51,16 @@ public:
     RConfig(const RConfig &) = delete;
     RConfig &operator=(const RConfig &) = delete;
 
+    // ---- The configuration and bookmarks files (RConfigFile.cpp and
+    // RBookmarksFile.cpp do the work; these are the record's own entry points).
+    bool ReadStartup();
+    bool IsStartupLocked() const;
+    // cancel is set when the user chose to quit rather than load or reset.
+    bool Read(bool &cancel);
+    bool Write();
+    bool ReadBookmarkFile(int32_t &version);
+    bool WriteBookmarkFile();
+
     // Fills the nine fonts from the application's remembered fonts; does
     // nothing while the application object has not handed them over.
     void SetDefaultFonts();

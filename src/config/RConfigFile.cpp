@@ -47,24 +47,6 @@ template<class T> void *CreateConfigRecord()
 }
 } // namespace
 
-// Character sets live in the document library, which is built on this one:
-// their four members used here are referenced weakly, so this library links
-// on its own (engine tests); in the program they are always there.
-#pragma weak _ZN8RCharSetC1Ev
-#pragma weak _ZN8RCharSetD1Ev
-#pragma weak _ZN8RCharSet4ReadEP8_IO_FILEi
-#pragma weak _ZNK8RCharSet5WriteEP8_IO_FILE
-extern "C" char _ZN8RCharSetC1Ev __attribute__((weak));
-extern "C" char _ZN8RCharSetD1Ev __attribute__((weak));
-extern "C" char _ZN8RCharSet4ReadEP8_IO_FILEi __attribute__((weak));
-extern "C" char _ZNK8RCharSet5WriteEP8_IO_FILE __attribute__((weak));
-
-static bool ConfigHasCharSetCode()
-{
-    return &_ZN8RCharSetC1Ev && &_ZN8RCharSetD1Ev && &_ZN8RCharSet4ReadEP8_IO_FILEi &&
-           &_ZNK8RCharSet5WriteEP8_IO_FILE;
-}
-
 // The records defined in this library register themselves.
 static void MakeConfigListIO()
 {
@@ -180,7 +162,7 @@ static void MakeConfigListIO()
     };
     fs.Free = [](void *r) { delete static_cast<RFileSettingsList *>(r); };
 
-    if (ConfigHasCharSetCode()) {
+    {
         RConfigListIO &cs = gConfigListIO[R_CFG_CHAR_SETS];
         cs.Create = CreateConfigRecord<RCharSet>;
         cs.Read = [](void *r, FILE *f, int v) { return static_cast<RCharSet *>(r)->Read(f, v); };
@@ -1770,4 +1752,24 @@ bool RConfigFile::Read(RConfig &config, bool &cancel)
     if (oldVersion != 0 && FileExists(name))
         CopyFile(name, name + QStringLiteral(".v") + QString::number(oldVersion), false);
     return true;
+}
+
+bool RConfig::ReadStartup()
+{
+    return RConfigFile::ReadStartup(*this);
+}
+
+bool RConfig::IsStartupLocked() const
+{
+    return RConfigFile::IsStartupLocked(*this);
+}
+
+bool RConfig::Read(bool &cancel)
+{
+    return RConfigFile::Read(*this, cancel);
+}
+
+bool RConfig::Write()
+{
+    return RConfigFile::Write(*this);
 }

@@ -20,11 +20,6 @@
 
 #include <QObject>
 
-// Character-set code sits in the document library (see RDefaultLists.h):
-// the one member function used here is referenced weakly.
-#pragma weak _ZNK8RCharSet5CloneEv
-extern "C" char _ZNK8RCharSet5CloneEv __attribute__((weak));
-
 namespace RConfigLookupsImpl {
 
 template<class T> void FreeRecords(RList &list)
@@ -118,11 +113,6 @@ T *FindEntryByFile(const RList &list, const QString &text, bool byExpandedPath, 
             return r;
     }
     return nullptr;
-}
-
-bool CharSetCloneLinked()
-{
-    return &_ZNK8RCharSet5CloneEv != nullptr;
 }
 
 void AppendCharSetNames(const RCharSet *set, QStringList &out, bool strip, bool byteOrders)
@@ -792,9 +782,6 @@ void RConfig::CopyExternalTools(RList &target, const RList &source)
 
 void RConfig::CopyCharSets(RList &target, const RList &source)
 {
-    // Without the document library there are no character sets to copy.
-    if (!RConfigLookupsImpl::CharSetCloneLinked())
-        return;
     RConfigLookupsImpl::CopyByClone<RCharSet>(target, source);
 }
 

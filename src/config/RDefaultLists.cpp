@@ -16,9 +16,6 @@
 
 #include <QKeySequence>
 
-// Weak: the document library may not be linked (see RDefaultLists.h).
-void AppendDefaultCharSets(RList *list) __attribute__((weak));
-
 namespace RDefaultListsImpl {
 
 template<class T> void EmptyList(RList &list)
@@ -438,10 +435,6 @@ void RConfig::SetDefaultMenus(RList &list)
 
 void RConfig::SetDefaultCharSets(RList &list)
 {
-    // Without the document library there is neither a way to free nor to
-    // make character sets; the list is left as it is.
-    if (!&AppendDefaultCharSets)
-        return;
     RDefaultListsImpl::EmptyList<RCharSet>(list);
     AppendDefaultCharSets(&list);
 }

@@ -4,10 +4,6 @@
 // and the repository's installer. Each owner installs its hook at start-up;
 // while one is missing (headless runs and engine tests) the default lists
 // leave out what it would have made.
-//
-// Character sets live in the document library, which is built on this one.
-// Its default list and clone function are referenced weakly, so the
-// settings library links on its own; in the program they are always there.
 #include "base/streams/RColor.h"
 
 #include <QString>
