@@ -3,7 +3,9 @@
 #include "app/RAppShell.h"
 #include "app/RInstanceChannel.h"
 #include "base/RAppServices.h"
+#include "base/threads/RProgress.h"
 #include "config/RConfig.h"
+#include "platform/REscapeFilter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +22,8 @@ RApplication::RApplication(int &argc, char **argv) : QApplication(argc, argv)
     m_fonts[0] = font();
     m_fonts[1] = font();
     m_palette = palette();
+    // Escape reaches a long operation on the GUI thread before any widget.
+    REscapeFilter::InstallOnApplication([] { RProgress::CancelGui(); });
 
     // A per-user lock beside the socket, never in a shared folder.
     const QString lockPath = InstanceLockPath();

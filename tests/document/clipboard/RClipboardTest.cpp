@@ -223,3 +223,30 @@ TEST(Clipboards, PrepareBytesRefusesExportsOfBareBytes)
     EXPECT_EQ(PrepareClipboardBytes(nullptr, -1, nullptr, raw, 0, -1, &n, -1, 0, -1, 0, nullptr),
               nullptr);
 }
+
+TEST(Clipboards, ClosingAllFilesKeepsTheClipboardsIntact)
+{
+    orvotest::TempDir dir;
+    const auto bytes = doctest::RandomBytes(300000, 7);
+    doctest::WriteFile(dir.file(QStringLiteral("src.bin")), bytes);
+    auto doc = doctest::OpenDoc(dir.file(QStringLiteral("src.bin")));
+    RClipboardGeneric clip;
+    clip.SetCurrentSlot(1);
+    RFile *slot = clip.GetCurrentFile();
+    ASSERT_EQ(doc->CopyRangeTo(1000, 200000, slot), 200000);
+    clip.SetData(-1, nullptr, CHARSET_ANSI, 0, 0, 0, -1);
+    ASSERT_GT(doc->GetReferencedBytes(), 0);
+
+    RUiHooks::Headless()->ClearRecord();
+    EXPECT_EQ(DetachClipboardData(), 0);
+    EXPECT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message),
+              QStringList{QStringLiteral("Closing files...")});
+    EXPECT_FALSE(doc->IsClosing());
+    EXPECT_EQ(doc->GetReferencedBytes(), 0);
+    doc.reset();
+    // Even the file itself may go now.
+    QFile::remove(dir.file(QStringLiteral("src.bin")));
+    const auto kept = doctest::ReadAll(slot);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), bytes.begin() + 1000));
+    EXPECT_EQ(kept.size(), 200000u);
+}
