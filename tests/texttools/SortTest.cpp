@@ -395,3 +395,19 @@ TEST(Sort, RunsOnAWorkerThread)
     }
     EXPECT_TRUE(alive.isNull());
 }
+
+TEST(Sort, LongLinesAreKeyedByTheirStart)
+{
+    // Two lines equal in their first 250,000 bytes: the cut key never makes
+    // the second a duplicate of the first.
+    const QByteArray head(250000, 'k');
+    const QByteArray text = head + "B" + QByteArray(49999, 'z') + "\n" + head + "A\n";
+    SortDoc d(text);
+    RSortSettings s = Whole();
+    s.removeDuplicates = 1;
+    RSort sort(d.page.get(), s);
+    EXPECT_EQ(sort.Run(0, 0, 0), 0);
+    // Equal keys: document order, nothing dropped.
+    EXPECT_EQ(d.Bytes(), text);
+    EXPECT_EQ(sort.DroppedCount(), 0);
+}
