@@ -113,6 +113,7 @@ void RCompile::FreeTypes()
     }
     delete Types;
     Types = nullptr;
+    TypeNames.clear();
 }
 
 void RCompile::FreeNamedConstants()

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class RList;
@@ -450,6 +452,8 @@ public:
     RVariable *NewArenaVariable();
     void FreeArena();
     std::vector<void *> ArenaChunks;
+    // User types by name (the names the type records own).
+    std::unordered_map<std::string_view, int> TypeNames;
     size_t ArenaUsed = 0;
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.

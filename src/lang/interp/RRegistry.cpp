@@ -40,7 +40,8 @@ int RCompile::DefineType(RNode *node, const char *name, int baseType, uint64_t f
     int existing = FindType(name, false);
     if (existing >= USER_TYPE_BASE)
         CompileError(node, "Type name '%s' already exists.", name);
-    if (UserTypeCount() >= 65535 - USER_TYPE_BASE) {
+    // The 16-bit type index of a user type is 256 plus its place.
+    if (UserTypeCount() >= 65536 - USER_TYPE_BASE) {
         CompileError(node, "Too many types defined.");
         return -1;
     }
@@ -54,6 +55,7 @@ int RCompile::DefineType(RNode *node, const char *name, int baseType, uint64_t f
     if (!Types)
         Types = new RList;
     Types->Append(type);
+    TypeNames.emplace(type->Name, USER_TYPE_BASE + Types->Count - 1);
     return USER_TYPE_BASE + Types->Count - 1;
 }
 

@@ -168,9 +168,9 @@ int RCompile::FindType(const char *name, bool includeBuiltins)
         }
     }
 
-    for (int i = 0; i < UserTypeCount(); ++i)
-        if (strcmp(Types->At<RType>(i)->Name, name) == 0)
-            return USER_TYPE_BASE + i;
+    auto known = TypeNames.find(name);
+    if (known != TypeNames.end())
+        return known->second;
 
     if (includeBuiltins) {
         int row = FindBuiltinType(name);
@@ -205,6 +205,7 @@ int RCompile::CopyParentType(const RCompile *owner, int index)
     if (!Types)
         Types = new RList;
     Types->Append(copy);
+    TypeNames.emplace(copy->Name, USER_TYPE_BASE + Types->Count - 1);
     int copyIndex = USER_TYPE_BASE + Types->Count - 1;
 
     RNamedConstant *previous = nullptr;

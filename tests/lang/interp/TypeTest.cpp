@@ -49,6 +49,7 @@ RType *AddUserType(RCompile &compile, const char *name, int base, uint64_t flags
     if (!compile.Types)
         compile.Types = new RList;
     compile.Types->Append(type);
+    compile.TypeNames.emplace(type->Name, USER_TYPE_BASE + compile.Types->Count - 1);
     return type;
 }
 
