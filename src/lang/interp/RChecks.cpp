@@ -86,6 +86,11 @@ void RCompile::CheckArgs(RNode *call, RList *args, const int *codes, int count, 
     }
 }
 
+bool RCompile::InCustomWrite() const
+{
+    return CurrentFunction && CustomCall && CurrentFunction->Kind == 1;
+}
+
 void RCompile::RequireTemplate(RNode *call)
 {
     if (RunMode != RUN_TEMPLATE)
@@ -94,7 +99,8 @@ void RCompile::RequireTemplate(RNode *call)
 
 void RCompile::RequireScript(RNode *call)
 {
-    if (RunMode == RUN_RESTRICTED)
+    // A template's write function runs in mode 1 but keeps template rights.
+    if (RunMode == RUN_RESTRICTED || InCustomWrite())
         Error(call, "Function '%s' can not be executed here.", call->Name);
     if (RunMode == RUN_TEMPLATE)
         Error(call, "Function '%s' can only be executed in a script.", call->Name);
@@ -163,13 +169,13 @@ void RCompile::CheckWriteToFile(RNode *call, TFormEdit *page, RFile *document, b
         if (!document)
             document = File;
     }
-    if (RunMode != RUN_TEMPLATE && RunMode != RUN_RESTRICTED)
+    if (RunMode != RUN_TEMPLATE && RunMode != RUN_RESTRICTED && !InCustomWrite())
         return;
     // The template's own document: a write function may change it, a
     // template body may not.
     bool ownDocument = !noCurrentPage && (page ? page == TemplatePage : document == File);
     if (!notPageData && ownDocument) {
-        if (RunMode == RUN_RESTRICTED)
+        if (RunMode != RUN_TEMPLATE)
             return;
         Error(call,
               "Function '%s' cannot write to the current file in a template. Use a script "
@@ -194,7 +200,7 @@ void RCompile::CheckWriteToFile(RNode *call, TFormEdit *page, RFile *document, b
 
 void RCompile::CheckLinkPermission(RNode *call)
 {
-    if (RunMode != RUN_TEMPLATE && RunMode != RUN_RESTRICTED)
+    if (RunMode != RUN_TEMPLATE && RunMode != RUN_RESTRICTED && !InCustomWrite())
         return;
     if (Permissions & 0x100)
         return;

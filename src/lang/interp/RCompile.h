@@ -405,6 +405,19 @@ public:
     void CheckLinkPermission(RNode *call);
     void AskPermission(RNode *call, const QString &sentence, uint32_t allowed, uint32_t denied,
                        uint32_t denyAll);
+    // A custom write function of a template is running (run mode 1 with
+    // the template's rights, not a script's).
+    bool InCustomWrite() const;
+
+    // ---- Custom attribute functions of rows.
+    int AttributeFunctionApplies(const RVariableRow *row) const;
+    // 0 success, -1 no function (or one marked failed), -2 run-time error,
+    // -3 other failure, -4 wrong return type, -5 negative write result.
+    int CallAttributeFunction(int index, RVariableRow *row, QString *text, int kind,
+                              TFormEdit *page, int format);
+    RVariable *MakeRowVariable(int code, const RVariable *variable);
+    void AdoptMembers(RVariable *source, RVariable *destination);
+    void ClearAttributeFunctionMarks();
     RVariable *FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet);
     // FindVariable for the evaluator, answering a plain top-level name from
     // the node's cache without the call.

@@ -421,10 +421,15 @@ void RCompile::WriteVariable(RNode *node, RVariable *variable, bool deleteTempor
             Error(node, "Could not assign to constant variable.");
         // A file variable holds a value only while it is being changed.
         if (variable->Value && !(variable->Flags & VF_STRUCT)) {
-            RValue value = std::move(*variable->Value);
-            delete variable->Value;
-            variable->Value = nullptr;
-            WriteFileVariable(node, variable, value);
+            if (variable->Flags & VF_LOADED_FOR_CHANGE) {
+                RValue value = std::move(*variable->Value);
+                delete variable->Value;
+                variable->Value = nullptr;
+                variable->Flags &= ~VF_LOADED_FOR_CHANGE;
+                WriteFileVariable(node, variable, value);
+            } else {
+                WriteFileVariable(node, variable, *variable->Value);
+            }
         }
     }
     if (deleteTemporary && variable->IsTemporary())
@@ -570,6 +575,7 @@ void RCompile::LoadForChange(RNode *node, RVariable *variable)
     std::unique_ptr<RValue> value(new RValue);
     ReadVariableValue(node, variable, value.get());
     variable->Value = value.release();
+    variable->Flags |= VF_LOADED_FOR_CHANGE;
 }
 
 RValue RCompile::EvaluateCall(RNode *node)

@@ -6,6 +6,11 @@ struct RNode;
 class RValue;
 class RCompile;
 
+#include <QString>
+
+// "read", "write", "name", "comment" for kinds 0 to 3, else empty.
+QString CustomFunctionKindName(int kind);
+
 // A user function: its first declaration, which takes the body of a later
 // definition.
 struct RUserFunction

@@ -36,6 +36,8 @@ enum : uint64_t {
     // The record lies in its compile's variable arena, freed with the
     // compile's variables.
     VF_ARENA = 1ull << 48,
+    // The value was read for one change and goes once it is written back.
+    VF_LOADED_FOR_CHANGE = 1ull << 49,
 };
 
 // Fields most variables leave at their defaults, kept out of line so that

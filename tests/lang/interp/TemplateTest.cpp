@@ -9,6 +9,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -304,6 +305,81 @@ TEST(Duplicates, RepeatedNamesIndexTheirInstances)
     ASSERT_EQ(run.Run(), 0) << run.LastReport().toStdString();
     EXPECT_EQ(FindInList(run.Compile.Variables, "third")->Value->Int, 22);
     EXPECT_EQ(FindInList(run.Compile.Variables, "latest")->Value->Int, 14);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CustomFunctions, ReadWriteAndTheirRights)
+{
+    TplRun run("string ReadV(ushort &x) { return \"seven\"; }\n"
+               "void WriteV(ushort &x, string s) { x = 0x0102; }\n"
+               "int BadWrite(ushort &x, string s) { return -2; }\n"
+               "ushort v <read=ReadV, write=WriteV>;\n"
+               "ushort w <write=BadWrite>;\n",
+               QByteArray(4, '\0'));
+    ASSERT_EQ(run.Run(), 0) << run.LastReport().toStdString();
+    RCompile &c = run.Compile;
+    RVariable *v = FindInList(c.Variables, "v");
+    RVariable *w = FindInList(c.Variables, "w");
+    ASSERT_TRUE(v && w);
+    RVariableRow row;
+    row.Variable = v;
+    row.Position = v->Start;
+    row.Size = v->Size;
+    EXPECT_EQ(c.AttributeFunctionApplies(&row), 1);
+    QString text;
+    EXPECT_EQ(c.CallAttributeFunction(v->Rare().ReadFunction, &row, &text, 0, nullptr, 0), 0);
+    EXPECT_EQ(text, QString("seven"));
+
+    // The write function may write the template's own document.
+    text = "1";
+    EXPECT_EQ(c.CallAttributeFunction(v->Rare().WriteFunction, &row, &text, 1, nullptr, 0), 0);
+    unsigned char bytes[2] = {};
+    ASSERT_EQ(run.Document->ReadBytes(0, 2, bytes), 2);
+    EXPECT_EQ(bytes[0], 0x02);
+    EXPECT_EQ(bytes[1], 0x01);
+
+    RVariableRow badRow = row;
+    badRow.Variable = w;
+    badRow.Position = w->Start;
+    EXPECT_EQ(c.CallAttributeFunction(w->Rare().WriteFunction, &badRow, &text, 1, nullptr, 0), -5);
+    EXPECT_EQ(c.RunMode, RUN_TEMPLATE); // the run state comes back
+    EXPECT_EQ(c.CallAttributeFunction(99, &row, &text, 0, nullptr, 0), -1);
+}
+
+TEST(CustomFunctions, WriteFunctionsKeepTemplateRights)
+{
+    TplScriptedBridge bridge;
+    TplBridgeGuard guard(&bridge);
+    TplRun run("local int a;\n", QByteArray(4, '\0'));
+    ASSERT_EQ(run.Run(), 0);
+    RCompile &c = run.Compile;
+    RUserFunction writer;
+    writer.Kind = 1;
+    RVariableRow row;
+    c.RunMode = RUN_SCRIPT;
+    c.CurrentFunction = &writer;
+    c.CustomCall = &row;
+    try {
+        c.RequireScript(TplCallNode("Exec"));
+        ADD_FAILURE() << "script-only built-in allowed";
+    } catch (const ERuntimeError &) {
+        EXPECT_EQ(c.Reports.last().Text, QString("Function 'Exec' can not be executed here."));
+    }
+    // Its own document passes; another one asks.
+    c.CheckWriteToFile(TplCallNode("WriteUInt"), nullptr, nullptr, false, false, false);
+    std::unique_ptr<RFile> other(NewFileObject(RFile::KindDocument, 0));
+    ASSERT_EQ(other->Open(run.Dir.path() + "/case.bt", false), 0);
+    bridge.Answers = {RBridgeStandIn::Deny};
+    EXPECT_THROW(
+        c.CheckWriteToFile(TplCallNode("WriteUInt"), nullptr, other.get(), false, true, false),
+        ERuntimeError);
+    EXPECT_EQ(bridge.PermissionQuestions, 1);
+    c.CurrentFunction = nullptr;
+    c.CustomCall = nullptr;
+    c.RunMode = RUN_TEMPLATE;
 }
 
 } // namespace
