@@ -208,3 +208,22 @@ TEST(ByteOperation, CancelLeavesTemporaryPathUntouched)
     EXPECT_EQ(Bytes(doc.get()), data);
     EXPECT_FALSE(doc->IsModified());
 }
+
+TEST(ByteOperation, SmallRangeIsOverwrittenInPlaceAsOneStep)
+{
+    orvotest::TempDir dir;
+    QByteArray data(20000, 1);
+    auto doc = dttest::MakeDoc(dir, data);
+    // 16384 bytes: below the temporary-document size, three chunks in place.
+    EXPECT_EQ(ApplyByteOperation(doc.get(), 10, 16384, HEXOP_BINARY_XOR, Scalar(RV_UCHAR, 3),
+                                 nullptr, 0, 0),
+              16384);
+    QByteArray expect = data;
+    for (int i = 10; i < 10 + 16384; ++i)
+        expect[i] = 2;
+    EXPECT_EQ(Bytes(doc.get()), expect);
+    EXPECT_EQ(doc->UndoLog()->CurrentUndoKind(), 16);
+    EXPECT_TRUE(doc->IsModified());
+    doc->UndoLog()->Undo();
+    EXPECT_EQ(Bytes(doc.get()), data);
+}
