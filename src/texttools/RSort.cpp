@@ -48,9 +48,17 @@ int RSortSettings::ReadState(FILE *stream, int version)
     return ok ? 0 : -1;
 }
 
+std::function<void()> &RSortSettings::BeforeWriteHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 int RSortSettings::WriteState(FILE *stream, int version) const
 {
     (void)version;
+    if (BeforeWriteHook())
+        BeforeWriteHook()();
     const int32_t ints[] = {
         dialogWidth,   dialogHeight, advancedExpanded, rangeMode,        descending,
         binaryRecords, matchCase,    removeDuplicates, removeEmptyLines, ignoreLeadingWhitespace,

@@ -55,6 +55,9 @@ struct RSortSettings
 
     // The Sort dialog's saved settings.
     static RSortSettings &Saved();
+    // Called by WriteState first: the Sort dialog, once created, stores its
+    // window state into Saved() here.
+    static std::function<void()> &BeforeWriteHook();
 };
 
 // Record key types.
