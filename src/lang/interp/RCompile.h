@@ -27,6 +27,8 @@ class RCompileConnect;
 class RRangeList;
 class RCompile;
 class RProgress;
+class RDebugState;
+class RBreakpointSets;
 struct RVariable;
 struct RUserFunction;
 struct RVariableRow;
@@ -215,6 +217,22 @@ public:
 
     std::vector<RLineMapEntry> Lines; // the line map of the last preprocess
     int32_t DebugState = 0;
+    // Pause state of a debug run (the main window's); not owned.
+    RDebugState *Debugger = nullptr;
+
+    // ---- Debugger. The hook runs before statements of a debug run and
+    // pauses the worker at breakpoints and steps; loops and calls reset the
+    // last stop so a line can stop again.
+    void DebugHook(RNode *node, int force);
+    void DebugNewIteration();
+    void DebugCallDepth(int change);
+    int ApplyBreakpoints(RBreakpointSets *sets);
+    void ClearBreakpointBits();
+
+    // ---- Stored bookmarks: the user types and top-level variables in the
+    // bookmarks file's form of a version (1 to 6).
+    int ReadStore(FILE *stream, int version);
+    int WriteStore(FILE *stream, int version) const;
     // The reporter of the thread running the program, taken once per run
     // so the per-statement poll stays cheap.
     RProgress *RunProgress = nullptr;

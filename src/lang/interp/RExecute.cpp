@@ -93,6 +93,8 @@ int RCompile::Execute(RNode *statement, bool inForInit)
     CheckCancel(statement, 0);
     if (!statement || ControlState != 0)
         return 0;
+    if (Debugger)
+        DebugHook(statement, 0);
     switch (statement->Kind) {
     case NODE_STATEMENTS: {
         RNode *element = statement;
@@ -127,6 +129,8 @@ int RCompile::Execute(RNode *statement, bool inForInit)
     case NODE_WHILE:
         ConstantSize = 0;
         while (EvaluateCondition(statement->Left)) {
+            if (Debugger)
+                DebugNewIteration();
             Execute(statement->Right, false);
             if (ControlState == 3) {
                 ControlState = 0;
@@ -141,6 +145,8 @@ int RCompile::Execute(RNode *statement, bool inForInit)
     case NODE_DO_WHILE:
         ConstantSize = 0;
         do {
+            if (Debugger)
+                DebugNewIteration();
             Execute(statement->Right, false);
             if (ControlState == 3) {
                 ControlState = 0;
@@ -202,6 +208,8 @@ void RCompile::ExecuteFor(RNode *node)
     while (ControlState == 0) {
         if (header && header->Third && !EvaluateCondition(header->Third))
             break;
+        if (Debugger)
+            DebugNewIteration();
         Execute(body, false);
         if (ControlState == 3) {
             ControlState = 0;
