@@ -1,9 +1,21 @@
 #pragma once
 // Calls of built-in functions through their table rows.
+#include <string_view>
+#include <unordered_map>
+
 class RCompile;
 class RList;
 class RValue;
 struct RNode;
+
+// One built-in's code: the evaluated arguments in, the result out. Errors
+// are raised through the compile object.
+using RBuiltinHandler = RValue (*)(RCompile *c, RNode *call, RList *args);
+using RBuiltinHandlerMap = std::unordered_map<std::string_view, RBuiltinHandler>;
+
+// Each group of built-ins adds its handlers by name; RBuiltinDispatch.cpp
+// calls every adder once.
+void AddPositionBuiltins(RBuiltinHandlerMap &map);
 
 // Runs the built-in named by the call; false when the name is no built-in.
 bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result);

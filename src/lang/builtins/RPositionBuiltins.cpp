@@ -10,8 +10,6 @@
 
 namespace {
 
-using RBuiltinHandler = RValue (*)(RCompile *c, RNode *call, RList *args);
-
 RValue IntResult(int value)
 {
     RValue result;
@@ -204,9 +202,11 @@ template<int Code> RValue BuiltinReadTyped(RCompile *c, RNode *call, RList *args
     return result;
 }
 
-const std::unordered_map<std::string_view, RBuiltinHandler> &HandlerIndex()
+} // namespace
+
+void AddPositionBuiltins(RBuiltinHandlerMap &map)
 {
-    static const std::unordered_map<std::string_view, RBuiltinHandler> index = {
+    map.insert({
         {"FSeek", BuiltinFSeek},
         {"FSkip", BuiltinFSkip},
         {"FTell", BuiltinFTell},
@@ -237,49 +237,5 @@ const std::unordered_map<std::string_view, RBuiltinHandler> &HandlerIndex()
         {"ReadUQuad", BuiltinReadTyped<RV_UINT64>},
         {"ReadFloat", BuiltinReadTyped<RV_FLOAT>},
         {"ReadDouble", BuiltinReadTyped<RV_DOUBLE>},
-    };
-    return index;
-}
-
-} // namespace
-
-// A call node remembers its row and handler after the first call: a
-// built-in is the same for every compile.
-struct RBuiltinCallEntry
-{
-    const RBuiltinFunction *Row;
-    RBuiltinHandler Handler;
-};
-
-static const RBuiltinCallEntry *FindBuiltinCallEntry(const char *name)
-{
-    static const std::unordered_map<std::string_view, RBuiltinCallEntry> entries = [] {
-        std::unordered_map<std::string_view, RBuiltinCallEntry> map;
-        const auto &handlers = HandlerIndex();
-        for (const RBuiltinFunction &row : BuiltinFunctions) {
-            auto it = handlers.find(row.Name);
-            map.emplace(row.Name,
-                        RBuiltinCallEntry{&row, it == handlers.end() ? nullptr : it->second});
-        }
-        return map;
-    }();
-    auto it = entries.find(name);
-    return it == entries.end() ? nullptr : &it->second;
-}
-
-bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result)
-{
-    const RBuiltinCallEntry *entry = reinterpret_cast<const RBuiltinCallEntry *>(call->Sixth);
-    if (!entry) {
-        entry = FindBuiltinCallEntry(call->Name);
-        if (!entry)
-            return false;
-        call->Sixth = reinterpret_cast<RNode *>(const_cast<RBuiltinCallEntry *>(entry));
-    }
-    if (entry->Row->Flag)
-        compile->ConstantSize = 0;
-    if (!entry->Handler)
-        compile->Error(call, "Function '%s' is not available in this build.", call->Name);
-    *result = entry->Handler(compile, call, args);
-    return true;
+    });
 }
