@@ -19,6 +19,14 @@ int RBridgeStandIn::AskPermission(const QString &templateName, const QString &fu
     return Deny;
 }
 
+int RBridgeStandIn::AskOptimizedArray(const QString &templateName, bool *dontAsk)
+{
+    Asked.append(QStringLiteral("optimized array %1").arg(templateName));
+    if (dontAsk)
+        *dontAsk = false;
+    return 0;
+}
+
 void RBridgeStandIn::DisableWarning(int kind)
 {
     Asked.append(QStringLiteral("disable warning %1").arg(kind));

@@ -18,6 +18,9 @@ public:
     // Whether a template may use a function of a permission kind (0 read
     // other files, 1 write other files, 2 call library functions).
     virtual int AskPermission(const QString &templateName, const QString &function, int kind);
+    // The optimised-array question: 0 continue, 1 show the code, 4 more
+    // information.
+    virtual int AskOptimizedArray(const QString &templateName, bool *dontAsk);
     // Switches a warning kind off in the settings.
     virtual void DisableWarning(int kind);
 

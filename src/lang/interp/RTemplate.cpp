@@ -9,6 +9,7 @@
 #include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include <QFileInfo>
 #include <cstring>
 
 // ---------------------------------------------------------------- positions
@@ -545,6 +546,18 @@ void RCompile::WarnOptimizedArray(RNode *node)
     Warning(node, WARN_OPTIMIZE,
             "Optimizing array of structures may cause incorrect results. Use "
             "&lt;optimize=true|false&gt; to override.");
+    enum { OptimizeQuestionBit = 32 };
+    if (IsInspector || !IsWarningShown(OptimizeQuestionBit))
+        return;
+    bool dontAsk = false;
+    int answer = RBridgeStandIn::Get()->AskOptimizedArray(QFileInfo(FileName).fileName(), &dontAsk);
+    if (answer == 1 || answer == 4) {
+        if (RunProgress)
+            RunProgress->Cancel();
+        Error(node, "Optimizing array of structures may cause incorrect results.");
+    }
+    if (dontAsk)
+        RBridgeStandIn::Get()->DisableWarning(OptimizeQuestionBit);
 }
 
 void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type)

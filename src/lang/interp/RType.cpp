@@ -377,7 +377,47 @@ RValue RCompile::SizeofValue(RNode *sizeofNode, const RValue &value)
 Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
                                    RAttributeSet *attributes)
 {
+    (void)attributes;
     // The element-size cache: -1 until a declaration of the struct measured
     // it, -2 when its size varies, else the constant size.
-    return type->ElementSize;
+    if (type->ElementSize >= 0)
+        return type->ElementSize;
+    if (!type->Body || type->ElementSize == -3)
+        return -1;
+    // Run the body on a probe at the cursor, as a declaration would, and
+    // take what it covered; nothing of it stays.
+    RVariable probe;
+    probe.Name = const_cast<char *>("__sizeof");
+    probe.Flags = (flags | (type->Flags & VF_UNION) | VF_STRUCT | VF_TEMPORARY | VF_SHARED_NAME) &
+                  ~uint64_t(VF_LOCAL);
+    probe.TypeIndex = static_cast<uint16_t>(index);
+    probe.Start = Position;
+    Rint64 savedPosition = Position;
+    RNode *savedSizeof = SizeofNode;
+    int savedConstant = ConstantSize;
+    int32_t savedCount = VariableCount;
+    int32_t savedBitType = BitfieldType, savedBits = BitfieldBits;
+    SizeofNode = sizeofNode;
+    ConstantSize = 1;
+    VariableCount = -1;
+    Rint64 size = -1;
+    auto restore = [&] {
+        FreeVariableList(probe.Members);
+        probe.Members = nullptr;
+        Position = savedPosition;
+        SizeofNode = savedSizeof;
+        ConstantSize = savedConstant;
+        VariableCount = savedCount;
+        BitfieldType = savedBitType;
+        BitfieldBits = savedBits;
+    };
+    try {
+        RunStructBody(sizeofNode, &probe, type);
+        size = probe.Size;
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return size;
 }
