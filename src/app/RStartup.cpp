@@ -216,7 +216,7 @@ static void HandOverToRunningInstance(RApplication &app, const QStringList &argu
     app.FinishHandOver();
 }
 
-static int RunFromApplication(RApplication &app, int argc, char **argv)
+static int RunFromApplication(RApplication &app)
 {
     // 8.
     std::setlocale(LC_CTYPE, "C");
@@ -319,8 +319,6 @@ static int RunFromApplication(RApplication &app, int argc, char **argv)
         return QApplication::exec();
     }
     return GetExitCode();
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
 }
 
 int RunProgram(int argc, char **argv)
@@ -354,7 +352,7 @@ int RunProgram(int argc, char **argv)
         RApplication app(argc, argv);
         app.setApplicationName(QStringLiteral("Orvo Editor"));
         DebugLine("-Platform:'%s'\n", QGuiApplication::platformName().toUtf8());
-        exitCode = RunFromApplication(app, argc, argv);
+        exitCode = RunFromApplication(app);
         // The splash may still be up when start-up ends early.
         app.on_CloseSplash();
         // The main window and the settings stay until the process ends; only
