@@ -2,6 +2,7 @@
 // a second start to the running instance.
 #include "AppTestUtil.h"
 #include "TestUtil.h"
+#include "base/files/RFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,24 @@ TEST(ProgramStartup, SecondStartHandsItsArgumentsToTheRunningInstance)
     const auto third = apptest::Run({QStringLiteral("-debug"), QStringLiteral("-noui")});
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_TRUE(third.out.contains(QStringLiteral("-CommandLine...")));
+}
+
+TEST(ProgramStartup, ResetAllMovesTheConfigurationAside)
+{
+    ORVO_REQUIRE_PROGRAM();
+    const QString dir = GetConfigDir(true);
+    ASSERT_FALSE(dir.isEmpty());
+    QDir().mkpath(dir);
+    const QString cfg = dir + QStringLiteral("OrvoEditor170.cfg");
+    {
+        QFile f(cfg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a configuration");
+    }
+    const auto r = apptest::Run({QStringLiteral("-noui"), QStringLiteral("-resetall")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(QFile::exists(cfg));
+    QFile aside(cfg + QStringLiteral(".old"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("not a configuration"));
 }
