@@ -10,6 +10,7 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
     static const RBuiltinHandlerMap index = [] {
         RBuiltinHandlerMap map;
         AddPositionBuiltins(map);
+        AddDataBuiltins(map);
         return map;
     }();
     return index;

@@ -16,6 +16,7 @@ using RBuiltinHandlerMap = std::unordered_map<std::string_view, RBuiltinHandler>
 // Each group of built-ins adds its handlers by name; RBuiltinDispatch.cpp
 // calls every adder once.
 void AddPositionBuiltins(RBuiltinHandlerMap &map);
+void AddDataBuiltins(RBuiltinHandlerMap &map);
 
 // Runs the built-in named by the call; false when the name is no built-in.
 bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result);
