@@ -4,6 +4,7 @@
 #include "base/containers/RQuickList.h"
 #include "base/text/RFormat.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RNativeCall.h"
 #include "lang/interp/RFunctions.h"
 #include <cstring>
 
@@ -246,8 +247,7 @@ RValue RCompile::CallUserFunction(RNode *call, RList *args, RUserFunction *funct
     int32_t savedInFunction = InFunction;
     RNode *definition = function->Node;
     if (definition && definition->Kind == NODE_LINKED_FUNCTION)
-        Error(call, "Function '%s' could not be called: native library calls are not available.",
-              definition->Name);
+        return CallLinkedFunction(this, call, args, function);
     if (definition && !IsChildNode(definition->Fifth))
         Error(call, "No body was found for function '%s'.", definition->Name);
     const char *name = definition ? definition->Name : "expression";

@@ -6,6 +6,7 @@
 #include "lang/front/RParseActions.h"
 #include "lang/front/RScanner.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RNativeCall.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RVariable.h"
 #include <QFile>
@@ -220,11 +221,8 @@ int RCompile::Run()
     Busy = 0;
     HasRun = 1;
     ExitCode = result;
-    // Linked libraries are loaded on first call only; nothing to unload
-    // here beyond clearing what calls resolved.
-    for (RNode *node = NodePoolFirst; node; node = node->PoolNext)
-        if (node->Kind == NODE_LINKED_FUNCTION)
-            node->NativeAddress = nullptr;
+    // Linked libraries are loaded again by the next run's first call.
+    UnloadLinkedLibraries(this);
     return result;
 }
 
