@@ -5,6 +5,17 @@ RCompileConnect::RCompileConnect(RCompileConnectBase *base, QThread *thread, QOb
     : QObject(parent), base(base), thread(thread)
 {
     base->connect = this;
+    // Queued requests carry these across threads.
+    qRegisterMetaType<TFormEdit *>();
+    qRegisterMetaType<TFormEdit **>();
+    qRegisterMetaType<REditPage *>();
+    qRegisterMetaType<RProcess *>();
+    qRegisterMetaType<RFile *>();
+    qRegisterMetaType<int *>();
+    qRegisterMetaType<Rint64 *>();
+    qRegisterMetaType<double *>();
+    qRegisterMetaType<QString *>();
+    qRegisterMetaType<QStringList *>();
     using C = RCompileConnect;
     using B = RCompileConnectBase;
     QObject::connect(this, &C::onShowErrorLine, base, &B::On_ShowErrorLine);

@@ -110,6 +110,9 @@ int RCompile::Execute(RNode *statement, bool inForInit)
             if (ControlState != 0)
                 break;
             element = next;
+            // Each statement of a list is its own stop of the debugger.
+            if (Debugger)
+                DebugHook(element, 0);
         }
         break;
     }

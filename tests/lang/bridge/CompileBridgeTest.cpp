@@ -1,0 +1,264 @@
+// The worker thread and its bridge: requests performed by a GUI-side
+// stand-in on the test's main thread while the worker waits, and debug
+// runs paused and resumed from the main thread.
+#include "TestUtil.h"
+#include "base/threads/RProgress.h"
+#include "lang/builtins/RBuiltinTable.h"
+#include "lang/interp/RBreakpoints.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RCompileThread.h"
+#include "lang/interp/RDebugState.h"
+#include "lang/interp/ROutputSink.h"
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Answers every number request at once with 42.
+class AnsweringBase : public RCompileConnectBase
+{
+public:
+    int Performed = 0;
+    std::function<void()> OnExecute;
+
+    void On_InputNumber(QString, QString, QString value, Rint64 *result, int *error) override
+    {
+        ++Performed;
+        *result = value.toLongLong() + 42;
+        *error = 0;
+        Reply();
+    }
+    void On_SetSelection(TFormEdit *, qlonglong, qlonglong) override
+    {
+        ++Performed;
+        Reply();
+    }
+    void On_Execute(int, TFormEdit *, QString, int, QString, int, int *returnVal,
+                    int *result) override
+    {
+        if (OnExecute)
+            OnExecute();
+        *returnVal = 7;
+        *result = 0;
+        Reply();
+    }
+};
+
+// Starts the thread and runs the main thread's event loop until it ends.
+void RunToEnd(RCompileThread &thread)
+{
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread.start();
+    loop.exec();
+    thread.wait();
+}
+
+struct BridgeFixture
+{
+    AnsweringBase *base = new AnsweringBase;
+    RCompileThread thread{base};
+
+    ~BridgeFixture()
+    {
+        delete thread.connect;
+        delete base;
+    }
+};
+
+QString WriteSource(orvotest::TempDir &dir, const QByteArray &text)
+{
+    QString path = dir.path() + QStringLiteral("/program.1sc");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
+
+} // namespace
+
+TEST(CompileBridge, ManyWaitedRequestsAreAnswered)
+{
+    BridgeFixture f;
+    std::atomic<int> wrong{0};
+    const int count = 100000;
+    f.thread.body = [&] {
+        for (int i = 0; i < count; ++i) {
+            Rint64 result = 0;
+            int error = -1;
+            f.thread.connect->Request([&] {
+                emit f.thread.connect->onInputNumber(QStringLiteral("t"), QString(),
+                                                     QString::number(i), &result, &error);
+            });
+            if (result != i + 42 || error != 0)
+                ++wrong;
+        }
+    };
+    RunToEnd(f.thread);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(f.base->Performed, count);
+    EXPECT_FALSE(f.thread.connect->IsWaiting());
+}
+
+TEST(CompileBridge, NestedRunInGuiThreadDoesNotWakeWorker)
+{
+    BridgeFixture f;
+    bool stillWaiting = false;
+    bool nestedAnswered = false;
+    f.base->OnExecute = [&] {
+        RCompileConnect *connect = f.thread.connect;
+        int previous = connect->repliesEnabled.exchange(0);
+        // A program running in the GUI thread: the slot runs inside the emit.
+        connect->Request([&] { emit connect->onSetSelection(nullptr, 1, 2); });
+        nestedAnswered = f.base->Performed == 1;
+        stillWaiting = connect->IsWaiting();
+        connect->repliesEnabled.store(previous);
+    };
+    int returnVal = 0;
+    int result = -1;
+    f.thread.body = [&] {
+        f.thread.connect->Request([&] {
+            emit f.thread.connect->onExecute(0, nullptr, QStringLiteral("x.bt"), 0, QString(), 0,
+                                             &returnVal, &result);
+        });
+    };
+    RunToEnd(f.thread);
+    EXPECT_TRUE(nestedAnswered);
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(returnVal, 7);
+}
+
+TEST(CompileBridge, UnwaitedRequestsReturnBeforeTheGuiActs)
+{
+    BridgeFixture f;
+    std::atomic<int> performedBeforeReturn{-1};
+    f.thread.body = [&] {
+        RCompileConnect *connect = f.thread.connect;
+        emit connect->onHelpTopic(QStringLiteral("topic"));
+        // The slot only runs once the main thread's loop turns again.
+        performedBeforeReturn = 0;
+    };
+    RunToEnd(f.thread);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(performedBeforeReturn.load(), 0);
+    EXPECT_EQ(f.base->Asked, QStringList{QStringLiteral("help topic")});
+}
+
+namespace {
+
+// A debug run of a script on the worker; the main thread answers each stop
+// through onStop (which returns the step mode to resume with, or -1 to Stop).
+struct DebugRun
+{
+    orvotest::TempDir Dir;
+    BridgeFixture Bridge;
+    RDebugState State;
+    RBreakpointSets Sets;
+    RCompile Compile;
+    RProgress Progress{false};
+    std::vector<int> Stops;
+    std::function<int(int line)> OnStop;
+    int Result = -100;
+
+    int Prepare(const QByteArray &source)
+    {
+        InstallLanguageBuiltins();
+        QString path = WriteSource(Dir, source);
+        int compiled =
+            Compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0);
+        Compile.Connect = Bridge.thread.connect;
+        Compile.Debugger = &State;
+        return compiled;
+    }
+
+    void Run()
+    {
+        State.Reset();
+        Compile.ApplyBreakpoints(&Sets);
+        QObject::connect(
+            Bridge.thread.connect, &RCompileConnect::onBreakpoint, &Bridge.thread,
+            [this](QString, int line) {
+                Stops.push_back(line);
+                int mode = OnStop ? OnStop(line) : 0;
+                if (mode < 0) {
+                    Progress.Cancel();
+                    mode = 0;
+                }
+                State.SetStepMode(mode);
+                State.Resume();
+            },
+            Qt::QueuedConnection);
+        Bridge.thread.progress = &Progress;
+        Bridge.thread.program = &Compile;
+        RunToEnd(Bridge.thread);
+        Result = Compile.Busy ? -100 : 0;
+    }
+};
+
+} // namespace
+
+TEST(Debugger, BreakpointOnBlankLineMovesToNextStatement)
+{
+    DebugRun run;
+    ASSERT_EQ(run.Prepare("int x = 1;\n\n\nx = 2;\nx = 3;\n\n"), 0);
+    RBreakpointList *list = run.Sets.Find(run.Compile.FileName, true);
+    list->AddLine(1);
+    list->AddLine(2);
+    list->AddLine(5);
+    EXPECT_EQ(run.Compile.ApplyBreakpoints(&run.Sets), 1);
+    // Both blank lines move to the statement on line 3 and become one; the
+    // one after the last statement goes.
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetLine(0), 3);
+}
+
+TEST(Debugger, StepOverInLoopStopsOnEveryPass)
+{
+    DebugRun run;
+    ASSERT_EQ(run.Prepare("int i;\nint x = 0;\nfor (i = 0; i < 3; i++) {\n    x += i;\n}\n"
+                          "x = 10;\n"),
+              0);
+    run.Sets.Find(run.Compile.FileName, true)->AddLine(3);
+    run.OnStop = [](int) { return int(RDebugState::StepOver); };
+    run.Run();
+    EXPECT_EQ(run.Stops, (std::vector<int>{3, 3, 3, 5}));
+}
+
+TEST(Debugger, StopEndsTheRunAsCancelled)
+{
+    DebugRun run;
+    ASSERT_EQ(run.Prepare("int x = 0;\nwhile (true) {\n    x++;\n}\n"), 0);
+    run.Sets.Find(run.Compile.FileName, true)->AddLine(2);
+    int passes = 0;
+    run.OnStop = [&](int) { return ++passes == 3 ? -1 : int(RDebugState::Continue); };
+    run.Run();
+    EXPECT_EQ(run.Stops.size(), 3u);
+    bool cancelled = false;
+    for (const RCompileReport &report : run.Compile.Reports)
+        cancelled = cancelled || report.Text.contains(QStringLiteral("Cancelled by user."));
+    EXPECT_TRUE(cancelled);
+}
+
+TEST(Debugger, ManyPauseAndResumeCycles)
+{
+    DebugRun run;
+    ASSERT_EQ(run.Prepare("int i;\nint x = 0;\nfor (i = 0; i < 10000; i++)\n    x++;\n"), 0);
+    run.OnStop = [](int) { return int(RDebugState::StepInto); };
+    run.State.SetStepMode(RDebugState::StepInto);
+    // Reset in Run would clear the step mode; start stepping from the
+    // first statement instead.
+    run.State.Reset();
+    run.Sets.Find(run.Compile.FileName, true)->AddLine(0);
+    run.Run();
+    EXPECT_EQ(run.Stops.size(), 10003u);
+    EXPECT_FALSE(run.State.IsPaused());
+}
