@@ -11,6 +11,8 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         RBuiltinHandlerMap map;
         AddPositionBuiltins(map);
         AddDataBuiltins(map);
+        AddDateBuiltins(map);
+        AddTextBuiltins(map);
         return map;
     }();
     return index;

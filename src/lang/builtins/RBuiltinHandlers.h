@@ -17,6 +17,8 @@ using RBuiltinHandlerMap = std::unordered_map<std::string_view, RBuiltinHandler>
 // calls every adder once.
 void AddPositionBuiltins(RBuiltinHandlerMap &map);
 void AddDataBuiltins(RBuiltinHandlerMap &map);
+void AddDateBuiltins(RBuiltinHandlerMap &map);
+void AddTextBuiltins(RBuiltinHandlerMap &map);
 
 // Runs the built-in named by the call; false when the name is no built-in.
 bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result);
