@@ -11,6 +11,7 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         RBuiltinHandlerMap map;
         AddPositionBuiltins(map);
         AddDataBuiltins(map);
+        AddFileBuiltins(map);
         AddDateBuiltins(map);
         AddTextBuiltins(map);
         return map;

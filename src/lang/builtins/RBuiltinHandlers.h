@@ -17,6 +17,7 @@ using RBuiltinHandlerMap = std::unordered_map<std::string_view, RBuiltinHandler>
 // calls every adder once.
 void AddPositionBuiltins(RBuiltinHandlerMap &map);
 void AddDataBuiltins(RBuiltinHandlerMap &map);
+void AddFileBuiltins(RBuiltinHandlerMap &map);
 void AddDateBuiltins(RBuiltinHandlerMap &map);
 void AddTextBuiltins(RBuiltinHandlerMap &map);
 

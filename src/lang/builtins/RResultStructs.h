@@ -1,0 +1,41 @@
+#pragma once
+// Result structures of built-ins: a temporary structure variable of one of
+// the built-in result types, filled member by member, handed to the program
+// as a reference. Every record is temporary, so the interpreter frees the
+// tree once the value has been used.
+#include "base/Types.h"
+#include <QString>
+
+class RCompile;
+class RValue;
+struct RNode;
+struct RVariable;
+
+class RResultStruct
+{
+public:
+    // typeName: a built-in result row such as "TFindResults".
+    RResultStruct(RCompile *compile, RNode *call, const char *typeName);
+
+    RVariable *Root() const { return m_root; }
+    // Scalar members (null parent: the root).
+    void AddInt(RVariable *parent, const char *name, int value);
+    void AddInt64(RVariable *parent, const char *name, Rint64 value);
+    // An array member of count zero-filled elements of an element code
+    // (RV_INT, RV_INT64, RV_UCHAR, RV_CHAR); returns the value to fill.
+    RValue *AddArray(RVariable *parent, const char *name, int elementCode, int count);
+    // A char-string member holding text as UTF-8.
+    void AddString(RVariable *parent, const char *name, const QString &text);
+    // An element structure: the index-th member of that name.
+    RVariable *AddElement(RVariable *parent, const char *name, int index);
+    // The reference to the root for the built-in's result.
+    RValue Result() const;
+
+private:
+    RVariable *AddMember(RVariable *parent, const char *name, const char *typeName, int code,
+                         int arrayCount);
+    RCompile *m_compile;
+    RNode *m_call;
+    int m_typeIndex;
+    RVariable *m_root;
+};
