@@ -14,6 +14,9 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddFileBuiltins(map);
         AddDateBuiltins(map);
         AddTextBuiltins(map);
+        AddMathBuiltins(map);
+        AddStringBuiltins(map);
+        AddStringConvBuiltins(map);
         return map;
     }();
     return index;

@@ -20,6 +20,9 @@ void AddDataBuiltins(RBuiltinHandlerMap &map);
 void AddFileBuiltins(RBuiltinHandlerMap &map);
 void AddDateBuiltins(RBuiltinHandlerMap &map);
 void AddTextBuiltins(RBuiltinHandlerMap &map);
+void AddMathBuiltins(RBuiltinHandlerMap &map);
+void AddStringBuiltins(RBuiltinHandlerMap &map);
+void AddStringConvBuiltins(RBuiltinHandlerMap &map);
 
 // Runs the built-in named by the call; false when the name is no built-in.
 bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result);
