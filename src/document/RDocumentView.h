@@ -18,6 +18,10 @@ public:
     // Move the page's own positions for a change (kind 0 whole, 1 delete,
     // 2 insert, 3 overwrite); 1 when everything from start on needs a repaint.
     virtual int OnDocumentChanged(int kind, Rint64 start, Rint64 length) { return 0; }
+    // The same change, called while the document's mutex is still held, so
+    // state derived from the bytes (the line index) never lags behind them.
+    // Must not wait for another thread.
+    virtual void OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length) {}
     // Repaint a range (-1, -1 = everything).
     virtual void InvalidateRange(Rint64 from, Rint64 to) {}
     // The page wants a full repaint for every change.

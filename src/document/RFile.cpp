@@ -440,6 +440,12 @@ void RFile::NotifyViews(int changeKind, Rint64 start, Rint64 length)
     });
 }
 
+void RFile::NotifyViewsLocked(int changeKind, Rint64 start, Rint64 length)
+{
+    RFileForEachPage(m_pages,
+                     [&](RDocumentView *v) { v->OnDocumentChangedLocked(changeKind, start, length); });
+}
+
 void RFile::ReapplyInterfaces()
 {
     RFileForEachPage(m_pages, [](RDocumentView *v) { v->ApplyInterface(false); });

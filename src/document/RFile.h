@@ -149,6 +149,7 @@ public:
     void SetReadOnly(bool readOnly);
     void SetKeepFileTime(bool keep);
     void NotifyViews(int changeKind, Rint64 start, Rint64 length);
+    void NotifyViewsLocked(int changeKind, Rint64 start, Rint64 length);
     void ReapplyInterfaces();
     void UpdateRepositoryIds();
     void SelectInViews(Rint64 start, Rint64 length);

@@ -284,6 +284,7 @@ Rint64 RFile::OverwriteBytes(Rint64 position, Rint64 count, const void *source, 
     }
     if (undoMode != UndoNone)
         AddChangedRange(position, n);
+    NotifyViewsLocked(ChangeOverwrite, position, n);
     locker.Unlock();
     NotifyViews(ChangeOverwrite, position, n);
     if (undoMode == UndoSingle)
@@ -421,6 +422,7 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
         AddChangedRange(c, count);
     }
     m_size += count;
+    NotifyViewsLocked(ChangeInsert, c, count);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);
     if (undoMode == UndoSingle)
@@ -500,6 +502,7 @@ Rint64 RFile::DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skip
     m_cached = nullptr;
     if (undoMode != UndoNone && m_changed)
         RChangedRanges::ShiftForDelete(m_changed, s, n);
+    NotifyViewsLocked(ChangeDelete, s, n);
     locker.Unlock();
     NotifyViews(ChangeDelete, s, n);
     if (undoMode == UndoSingle)
@@ -596,6 +599,7 @@ Rint64 RFile::InsertFile(Rint64 position, Rint64 count, RFile *source, int undoM
         AddChangedRange(c, count);
     }
     m_size += count;
+    NotifyViewsLocked(ChangeInsert, c, count);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);
     if (undoMode == UndoSingle)

@@ -1429,11 +1429,10 @@ int RLineIndex::OnDocumentChanged(int changeKind, Rint64 start, Rint64 length)
     }
 }
 
-int RLineIndexObserver::OnDocumentChanged(int kind, Rint64 start, Rint64 length)
+void RLineIndexObserver::OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length)
 {
     if (m_index)
         m_index->OnDocumentChanged(kind, start, length);
-    return 0;
 }
 
 // ---- line-feed kinds

@@ -286,7 +286,7 @@ class RLineIndexObserver : public RDocumentView
 {
 public:
     explicit RLineIndexObserver(RLineIndex *index) : m_index(index) {}
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override;
+    void OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length) override;
 
 private:
     RLineIndex *m_index;
