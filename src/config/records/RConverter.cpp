@@ -2,6 +2,7 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/threads/RMessages.h"
+#include "config/RConfigFile.h"
 #include "config/records/RRecordIO.h"
 
 int RConverter::Write(FILE *stream) const
@@ -61,22 +62,41 @@ int RConverter::LoadFile(const QString &path)
         std::fclose(f);
         return -1;
     }
-    Read(f, 5);
+    // Read into a scratch record: a short file must not leave a half-read one.
+    RConverter read;
+    bool ok = ReadString(read.name, f);
+    ok = ok && ReadInt32(read.mode, f) == 1 && ReadInt32(read.unicodeMode, f) == 1;
+    int32_t count = 0;
+    ok = ok && ReadInt32(count, f) == 1 && count >= 0 && StreamCountFits(f, count, 7);
+    for (int32_t i = 0; ok && i < count; ++i) {
+        ConverterEntry e;
+        ok = ReadInt8(e.kind, f) == 1 && ReadInt8(e.source, f) == 1 && ReadInt8(e.target, f) == 1 &&
+             ReadUInt16(e.value1, f) == 1 && ReadUInt16(e.value2, f) == 1;
+        if (ok)
+            read.entries.push_back(e);
+    }
     std::fclose(f);
+    if (!ok) {
+        ShowWarning(QStringLiteral("The converter file is truncated or damaged."));
+        return -1;
+    }
+    *this = read;
     return 0;
 }
 
 int RConverter::SaveFile(const QString &path) const
 {
-    FILE *f = OpenFile(path, "wb");
-    if (!f) {
-        ShowWarning(QStringLiteral("Could not write to file ") + path);
-        return -1;
+    // Through a synced temporary file, so a failure leaves the old file.
+    QString temp;
+    FILE *f = RConfigFile::OpenTempFileFor(path, true, temp);
+    if (f) {
+        WriteTag("%CON", f, 1);
+        Write(f);
+        if (RConfigFile::CommitTempFile(f, temp, path) == 0)
+            return 0;
     }
-    WriteTag("%CON", f, 1);
-    Write(f);
-    std::fclose(f);
-    return 0;
+    ShowWarning(QStringLiteral("Could not write to file ") + path);
+    return -1;
 }
 
 int RConverter::AddEntry(const ConverterEntry &entry)

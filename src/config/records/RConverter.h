@@ -34,7 +34,11 @@ public:
     int Read(FILE *stream, int version);
     int Write(FILE *stream) const;
 
-    // Converter file "%CON" version 1; 0 or -1 (with a warning).
+    // Converter file "%CON" version 1; 0 or -1 after a warning: "Could not
+    // open file " + path, "File does not appear to be a converter.", "Macro
+    // was a different version than expected." or "The converter file is
+    // truncated or damaged.". Loading changes nothing unless the whole record
+    // was read; saving goes through a synced ".tmp" renamed over the target.
     int LoadFile(const QString &path);
     int SaveFile(const QString &path) const;
 

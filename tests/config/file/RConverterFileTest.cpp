@@ -1,7 +1,6 @@
 #include "TestUtil.h"
 #include "base/threads/RUiHooks.h"
 #include "config/records/RConverter.h"
-#include "datatools/RConverterFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -50,10 +49,10 @@ TEST(ConverterFile, SaveLoadAndEntryOperations)
     ASSERT_EQ(c.entries.size(), 2u);
     EXPECT_EQ(c.entries[0].source, 9);
     const QString path = dir.file("conv.con");
-    ASSERT_EQ(SaveConverterFile(c, path), 0);
+    ASSERT_EQ(c.SaveFile(path), 0);
     EXPECT_FALSE(QFile::exists(path + ".tmp"));
     RConverter back;
-    ASSERT_EQ(LoadConverterFile(&back, path), 0);
+    ASSERT_EQ(back.LoadFile(path), 0);
     EXPECT_TRUE(back.SameStored(c));
 
     // The stored layout: tag, version 1, name, modes, count, 7 bytes per entry.
@@ -64,7 +63,7 @@ TEST(ConverterFile, SaveLoadAndEntryOperations)
 
     // An empty converter.
     RConverter empty;
-    ASSERT_EQ(SaveConverterFile(empty, path), 0);
+    ASSERT_EQ(empty.SaveFile(path), 0);
     EXPECT_EQ(ReadAllBytes(path).size(), 8 + 4 + 4 + 4 + 4);
 }
 
@@ -76,15 +75,15 @@ TEST(ConverterFile, RefusesOtherAndDamagedFiles)
     keep.AddByteMapping(1, 2);
     const QString path = dir.file("x.con");
 
-    EXPECT_EQ(LoadConverterFile(&keep, dir.file("missing.con")), -1);
+    EXPECT_EQ(keep.LoadFile(dir.file("missing.con")), -1);
     EXPECT_TRUE(LastWarning().startsWith(QStringLiteral("Could not open file ")));
 
     WriteAllBytes(path, QByteArray("%CFG\x01\0\0\0", 8));
-    EXPECT_EQ(LoadConverterFile(&keep, path), -1);
+    EXPECT_EQ(keep.LoadFile(path), -1);
     EXPECT_EQ(LastWarning(), QStringLiteral("File does not appear to be a converter."));
 
     WriteAllBytes(path, QByteArray("%CON\x02\0\0\0", 8));
-    EXPECT_EQ(LoadConverterFile(&keep, path), -1);
+    EXPECT_EQ(keep.LoadFile(path), -1);
     EXPECT_EQ(LastWarning(), QStringLiteral("Macro was a different version than expected."));
 
     // Truncated inside the entries, and a count larger than the file.
@@ -92,23 +91,23 @@ TEST(ConverterFile, RefusesOtherAndDamagedFiles)
     full.name = QStringLiteral("n");
     for (int i = 0; i < 10; ++i)
         full.AddByteMapping(uint8_t(i), uint8_t(i + 1));
-    ASSERT_EQ(SaveConverterFile(full, path), 0);
+    ASSERT_EQ(full.SaveFile(path), 0);
     const QByteArray good = ReadAllBytes(path);
     WriteAllBytes(path, good.left(good.size() - 3));
-    EXPECT_EQ(LoadConverterFile(&keep, path), -1);
+    EXPECT_EQ(keep.LoadFile(path), -1);
     EXPECT_EQ(LastWarning(), QStringLiteral("The converter file is truncated or damaged."));
     QByteArray huge = good;
     const int countAt = 8 + 4 + 2 + 4 + 4;
     huge[countAt + 3] = 0x7F;
     WriteAllBytes(path, huge);
-    EXPECT_EQ(LoadConverterFile(&keep, path), -1);
+    EXPECT_EQ(keep.LoadFile(path), -1);
     // The converter is left as it was.
     EXPECT_EQ(keep.name, QStringLiteral("keep"));
     ASSERT_EQ(keep.entries.size(), 1u);
 
     // A failed save leaves the old file untouched.
     WriteAllBytes(path, good);
-    EXPECT_EQ(SaveConverterFile(full, dir.file("no/such/folder.con")), -1);
+    EXPECT_EQ(full.SaveFile(dir.file("no/such/folder.con")), -1);
     EXPECT_TRUE(LastWarning().startsWith(QStringLiteral("Could not write to file ")));
     EXPECT_EQ(ReadAllBytes(path), good);
 }
