@@ -273,7 +273,7 @@ RValue BuiltinInsertBytes(RCompile *c, RNode *call, RList *args)
         AppendDefault(args, RV_UCHAR, 0);
     c->CheckArgs(call, args, nullptr, 3, RV_INT64, RV_INT64, RV_UCHAR);
     Rint64 start = c->StartOffset + Arg(args, 0)->Int64;
-    if (c->File->InsertBytes(start, Arg(args, 1)->Int64, nullptr, Arg(args, 2)->UChar,
+    if (c->File->InsertBytes(start, Arg(args, 1)->Int64, nullptr, Arg(args, 2)->Bytes[0],
                              RFile::UndoCompound) <= 0)
         c->Error(call, "Error on insert.");
     c->InvalidateReadCache();
@@ -289,7 +289,7 @@ RValue BuiltinOverwriteBytes(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 3, RV_INT64, RV_INT64, RV_UCHAR);
     Rint64 start = c->StartOffset + Arg(args, 0)->Int64;
     Rint64 n = Arg(args, 1)->Int64;
-    int fill = Arg(args, 2)->UChar;
+    int fill = Arg(args, 2)->Bytes[0];
     if (start >= 0 && n > 0)
         ExtendDocument(c, start + n, fill);
     if (c->File->OverwriteBytes(start, n, nullptr, fill, RFile::UndoCompound) <= 0)
@@ -354,7 +354,7 @@ RValue BuiltinConvertASCIIToEBCDIC(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_CHAR);
     RValue result;
-    result.InitScalar(RV_CHAR, AsciiToEbcdic(Arg(args, 0)->UChar));
+    result.InitScalar(RV_CHAR, AsciiToEbcdic(Arg(args, 0)->Bytes[0]));
     return result;
 }
 
@@ -362,7 +362,7 @@ RValue BuiltinConvertEBCDICToASCII(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_CHAR);
     RValue result;
-    result.InitScalar(RV_CHAR, EbcdicToAscii(Arg(args, 0)->UChar));
+    result.InitScalar(RV_CHAR, EbcdicToAscii(Arg(args, 0)->Bytes[0]));
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "base/containers/RList.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
+#include "datatools/RDataPage.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "lang/builtins/RBuiltinHandlers.h"
@@ -38,6 +39,31 @@ Rint64 RTextPageAccess::ColumnToAddress(RCompile *, Rint64, int)
 int RTextPageAccess::AddressToColumn(RCompile *, Rint64)
 {
     return -1;
+}
+
+RFile *RTextPageAccess::FileOfNumber(RCompile *, int)
+{
+    return nullptr;
+}
+
+namespace rfilebuiltins {
+// A bare page that keeps the line index it was given alive.
+class RIndexedDocumentPage : public RDocumentPage
+{
+public:
+    RIndexedDocumentPage(RFile *file, int endian, std::shared_ptr<RLineIndex> lines)
+        : RDocumentPage(file, endian, nullptr, lines.get()), m_keep(std::move(lines))
+    {}
+
+private:
+    std::shared_ptr<RLineIndex> m_keep;
+};
+} // namespace rfilebuiltins
+
+std::unique_ptr<RDataPage> RTextPageAccess::DataPage(RCompile *compile)
+{
+    return std::make_unique<rfilebuiltins::RIndexedDocumentPage>(compile->File, compile->Endian,
+                                                                 LineIndex(compile));
 }
 
 RTextPageAccess *RTextPageAccess::Get()

@@ -4,6 +4,9 @@
 // as a reference. Every record is temporary, so the interpreter frees the
 // tree once the value has been used.
 #include "base/Types.h"
+#include "base/containers/RQuickList.h"
+#include "lang/front/RValue.h"
+#include "lang/interp/RVariable.h"
 #include <QString>
 
 class RCompile;
@@ -39,3 +42,44 @@ private:
     int m_typeIndex;
     RVariable *m_root;
 };
+
+// A program variable of a result type takes over the structure a built-in
+// returned: its members move over and stop being temporary, the rest of the
+// returned tree is freed. False when value is no result structure (value is
+// then left alone).
+// (inline: the interpreter uses it for declarations and assignments)
+
+inline void KeepResultMembers(RQuickList *members)
+{
+    if (!members)
+        return;
+    for (int i = 0; i < members->Count; ++i) {
+        RVariable *member = members->At<RVariable>(i);
+        member->Flags &= ~VF_TEMPORARY;
+        KeepResultMembers(member->Members);
+    }
+}
+
+inline bool TakeResultStruct(RVariable *target, RValue &value)
+{
+    if (value.Type != RV_REFERENCE || !value.Ptr)
+        return false;
+    RVariable *source = static_cast<RVariable *>(value.Ptr);
+    if (!(source->Flags & VF_STRUCT) || !source->IsTemporary())
+        return false;
+    if (target->Members) {
+        FreeVariableList(target->Members);
+        target->Members = nullptr;
+    }
+    if (source->Members) {
+        target->Members = source->Members;
+        source->Members = nullptr;
+        for (int i = 0; i < target->Members->Count; ++i)
+            target->Members->At<RVariable>(i)->Parent = target;
+        KeepResultMembers(target->Members);
+    }
+    FreeVariable(source);
+    value.Type = RV_INT;
+    value.Ptr = nullptr;
+    return true;
+}

@@ -3,12 +3,15 @@
 // line index while it shows text, and the text view's geometry, which the
 // main window reads on the GUI thread for the worker. The default serves
 // runs without a main window: a line index scanned from the compile's
-// document for each call and no view (the geometry questions fail).
+// document for each call, no view (the geometry questions fail) and no
+// other open files.
 #include "base/Types.h"
 #include <memory>
 
 class RCompile;
 class RLineIndex;
+class RFile;
+class RDataPage;
 
 class RTextPageAccess
 {
@@ -21,6 +24,12 @@ public:
     virtual Rint64 ColumnToAddress(RCompile *compile, Rint64 line, int column);
     // Displayed column of an absolute address; -1 on failure.
     virtual int AddressToColumn(RCompile *compile, Rint64 address);
+    // The document of entry number of the compile's open files; null when
+    // there is none (the default knows no open files).
+    virtual RFile *FileOfNumber(RCompile *compile, int number);
+    // The page the data tools (sorting) work on. The default stands for the
+    // compile's document with the line index of LineIndex().
+    virtual std::unique_ptr<RDataPage> DataPage(RCompile *compile);
 
     static RTextPageAccess *Get();
     // Installs a replacement (null restores the default); not owned.

@@ -5,6 +5,7 @@
 #include "base/text/RFormat.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
+#include "lang/builtins/RResultStructs.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RVariable.h"
@@ -519,6 +520,12 @@ RValue RCompile::EvaluateAssignment(RNode *node)
     RVariable *target = LookupVariable(node->Left, false);
     RTemporaryGuard guard{target};
     RValue value = Evaluate(node->Right, false);
+    if ((target->Flags & VF_STRUCT) && (target->Flags & VF_LOCAL) && node->Op == '=' &&
+        target->TypeIndex < BUILTIN_TYPE_COUNT) {
+        if (!TakeResultStruct(target, value))
+            Error(node, "Invalid types for assignment.");
+        return RValue();
+    }
     LoadForChange(node, target);
     if (!target->Value)
         Error(node, "Invalid types for assignment.");
@@ -1058,9 +1065,15 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                                     "with 'local' keyword, or use a script instead.");
         if (baseType == TYPE_BASE_STRUCT) {
             if (typeIndex < BUILTIN_TYPE_COUNT) {
-                CreateVariable(declarator, declarator->Name, typeIndex, baseType,
-                               variableFlags | VF_LOCAL | VF_STRUCT, -1, false,
-                               &declaratorAttributes, inForInit);
+                RVariable *made = CreateVariable(declarator, declarator->Name, typeIndex, baseType,
+                                                 variableFlags | VF_LOCAL | VF_STRUCT, -1, false,
+                                                 &declaratorAttributes, inForInit);
+                // A result type takes the structure a built-in returned.
+                if (declarator->Right) {
+                    RValue value = Evaluate(declarator->Right, false);
+                    if (!TakeResultStruct(made, value))
+                        Error(declarator, "Incompatible types in assignment.");
+                }
                 continue;
             }
             DeclareStruct(declarator, declarator->Name, typeIndex, type, arrayCount, variableFlags,

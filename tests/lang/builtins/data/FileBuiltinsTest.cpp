@@ -1,0 +1,95 @@
+#include "DataBuiltinTestUtil.h"
+#include <QDir>
+#include <gtest/gtest.h>
+
+using databuiltintest::RunSource;
+
+namespace {
+
+QString Quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+TEST(FileBuiltins, FindFilesListsMatchingFilesAndEveryFolder)
+{
+    orvotest::TempDir dir;
+    for (const char *name : {"a.txt", "b.bin", "c.txt.bak"}) {
+        QFile f(dir.file(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    auto run =
+        RunSource(QStringLiteral("TFileList f = FindFiles(%1, \"*.txt\");\n"
+                                 "if (f.filecount != 1 || f.dircount != 1) return \"counts\";\n"
+                                 "return f.file[0].filename + \"|\" + f.dir[0].dirname;\n")
+                      .arg(Quoted(dir.path())),
+                  nullptr);
+    EXPECT_EQ(run->Result, 0) << run->Text().toStdString() << run->ReturnText.toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "a.txt|sub");
+}
+
+TEST(FileBuiltins, FindFilesOfAMissingFolderCountsNothing)
+{
+    orvotest::TempDir dir;
+    auto run = RunSource(QStringLiteral("TFileList f = FindFiles(%1, \"*\");\n"
+                                        "return f.filecount * 10 + f.dircount;\n")
+                             .arg(Quoted(dir.file(QStringLiteral("none")))),
+                         nullptr);
+    EXPECT_EQ(run->Result, 0) << run->Text().toStdString() << run->ReturnText.toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "0");
+}
+
+TEST(FileBuiltins, ElementsAreFoundByTheirIndex)
+{
+    orvotest::TempDir dir;
+    for (const char *name : {"a.txt", "b.txt"}) {
+        QFile f(dir.file(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto run = RunSource(QStringLiteral("TFileList f = FindFiles(%1, \"*.txt\");\n"
+                                        "return f.file[0].filename + f.file[1].filename;\n")
+                             .arg(Quoted(dir.path())),
+                         nullptr);
+    EXPECT_EQ(run->Result, 0) << run->Text().toStdString() << run->ReturnText.toStdString();
+    QString text = run->ReturnText;
+    EXPECT_TRUE(text == QLatin1String("a.txtb.txt") || text == QLatin1String("b.txta.txt"))
+        << text.toStdString();
+}
+
+TEST(FileBuiltins, MakeDirReportsWhetherTheFolderExists)
+{
+    orvotest::TempDir dir;
+    QFile plain(dir.file(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    auto run = RunSource(QStringLiteral("int made = MakeDir(%1);\n"
+                                        "int blocked = MakeDir(%2);\n"
+                                        "return made * 100 + blocked * 10 + DirectoryExists(%1);\n")
+                             .arg(Quoted(dir.file(QStringLiteral("x/y/z"))),
+                                  Quoted(dir.file(QStringLiteral("plain/q")))),
+                         nullptr);
+    EXPECT_EQ(run->Result, 0) << run->Text().toStdString() << run->ReturnText.toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "101");
+    EXPECT_TRUE(QDir(dir.file(QStringLiteral("x/y/z"))).exists());
+}
+
+TEST(FileBuiltins, TemplatesNeedPermissionToListOrCreateFolders)
+{
+    orvotest::TempDir dir;
+    QByteArray bytes("ab");
+    // Denied read and write permissions (the headless answer refuses).
+    auto list = RunSource(
+        QStringLiteral("local TFileList f = FindFiles(%1, \"*\");\n").arg(Quoted(dir.path())),
+        &bytes, true, 0x2);
+    EXPECT_EQ(list->Result, -2);
+    EXPECT_TRUE(list->Text().contains(QLatin1String("does not have permission")))
+        << list->Text().toStdString();
+    auto make =
+        RunSource(QStringLiteral("MakeDir(%1);\n").arg(Quoted(dir.file(QStringLiteral("n")))),
+                  &bytes, true, 0x20);
+    EXPECT_EQ(make->Result, -2);
+    EXPECT_FALSE(QDir(dir.file(QStringLiteral("n"))).exists());
+}
+
+} // namespace
