@@ -17,6 +17,7 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddMathBuiltins(map);
         AddStringBuiltins(map);
         AddStringConvBuiltins(map);
+        AddHighlightBuiltins(map);
         return map;
     }();
     return index;

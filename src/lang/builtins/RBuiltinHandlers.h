@@ -23,6 +23,7 @@ void AddTextBuiltins(RBuiltinHandlerMap &map);
 void AddMathBuiltins(RBuiltinHandlerMap &map);
 void AddStringBuiltins(RBuiltinHandlerMap &map);
 void AddStringConvBuiltins(RBuiltinHandlerMap &map);
+void AddHighlightBuiltins(RBuiltinHandlerMap &map);
 
 // Runs the built-in named by the call; false when the name is no built-in.
 bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result);
