@@ -12,6 +12,7 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddPositionBuiltins(map);
         AddDataBuiltins(map);
         AddFileBuiltins(map);
+        AddToolBuiltins(map);
         AddDateBuiltins(map);
         AddTextBuiltins(map);
         AddMathBuiltins(map);

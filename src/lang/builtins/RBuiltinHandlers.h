@@ -18,6 +18,7 @@ using RBuiltinHandlerMap = std::unordered_map<std::string_view, RBuiltinHandler>
 void AddPositionBuiltins(RBuiltinHandlerMap &map);
 void AddDataBuiltins(RBuiltinHandlerMap &map);
 void AddFileBuiltins(RBuiltinHandlerMap &map);
+void AddToolBuiltins(RBuiltinHandlerMap &map);
 void AddDateBuiltins(RBuiltinHandlerMap &map);
 void AddTextBuiltins(RBuiltinHandlerMap &map);
 void AddMathBuiltins(RBuiltinHandlerMap &map);
