@@ -1,0 +1,380 @@
+#include "lang/interp/RRowTexts.h"
+#include "base/containers/RList.h"
+#include "base/text/RTypedValue.h"
+#include "document/RFile.h"
+#include "lang/front/RValue.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RType.h"
+#include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
+#include <QRegularExpression>
+#include <QStringList>
+#include <cstring>
+#include <vector>
+
+int RRowTexts::HexStyle = 0;
+
+int RRowTexts::OwnFormat(const RVariable *variable)
+{
+    if (variable->Flags & (1ull << 33))
+        return DISPLAY_FORMAT_DECIMAL_HEX;
+    return int((variable->Flags >> 20) & 3) + 1;
+}
+
+int RRowTexts::EditKindOf(const RVariable *variable)
+{
+    return int((variable->Flags >> 36) & 7);
+}
+
+bool RRowTexts::IsWholeArray(const RVariableRow *row)
+{
+    return row->ElementIndex < 0 && row->Variable->ArrayCount >= 0;
+}
+
+QString RRowTexts::GetTypeName(RCompile *compile, const RVariable *variable)
+{
+    const RType *type = compile->GetType(variable->TypeIndex);
+    if (!type)
+        return QString();
+    const uint64_t flags = variable->Flags;
+    QString prefix;
+    if (flags & VF_ENUM)
+        prefix = QStringLiteral("enum");
+    else if ((flags & TF_UNSIGNED) != (type->Flags & TF_UNSIGNED))
+        prefix = QStringLiteral("unsigned");
+    else if ((flags & TF_SIGNED) != (type->Flags & TF_SIGNED))
+        prefix = QStringLiteral("signed");
+    else if (flags & VF_UNION)
+        prefix = QStringLiteral("union");
+    else if (flags & VF_STRUCT)
+        prefix = QStringLiteral("struct");
+    const char *name = type->Name ? type->Name : "";
+    if (strncmp(name, "__internal", 10) == 0 && (flags & (VF_ENUM | VF_STRUCT | VF_UNION)))
+        return prefix;
+    if (prefix.isEmpty())
+        return QString::fromUtf8(name);
+    return prefix + QLatin1Char(' ') + QString::fromUtf8(name);
+}
+
+QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool withType)
+{
+    if (index < 0 || index >= rows->Count)
+        return QString();
+    const RVariableRow *row = rows->At<RVariableRow>(index);
+    const RVariable *v = row->Variable;
+    QString text = QString::fromUtf8(v->Name ? v->Name : "");
+    if (compile->IsWatch && row->Depth() == 0)
+        return text;
+    if (withType)
+        text = GetTypeName(compile, v) + QLatin1Char(' ') + text;
+    if (row->ElementIndex >= 0)
+        text += QStringLiteral("[%1]").arg(row->ElementIndex);
+    else if (v->ArrayCount >= 0 && !(v->Flags & VF_STRING))
+        text += QStringLiteral("[%1]").arg(v->ArrayCount);
+    else if ((v->Flags & VF_DUPLICATE_HEAD) && v->Members)
+        text += QStringLiteral("[%1]").arg(v->Members->Count);
+    else if (v->DuplicateIndex >= 0)
+        text += QStringLiteral("[%1]").arg(v->DuplicateIndex);
+    if (v->BitWidth)
+        text += QStringLiteral(" : %1").arg(v->BitWidth);
+    return text;
+}
+
+int64_t RRowTexts::RawToInt(const uint8_t *bytes, int size, int code, bool bigEndian)
+{
+    uint64_t raw = 0;
+    for (int i = 0; i < size && i < 8; ++i) {
+        int from = bigEndian ? size - 1 - i : i;
+        raw |= uint64_t(bytes[from]) << (8 * i);
+    }
+    bool isSigned = code == RV_CHAR || code == RV_SHORT || code == RV_INT || code == RV_INT64;
+    if (isSigned && size > 0 && size < 8 && (raw >> (8 * size - 1)) & 1)
+        raw |= ~uint64_t(0) << (8 * size);
+    return int64_t(raw);
+}
+
+QString RRowTexts::EnumValueText(RCompile *compile, const RVariable *variable, int64_t value,
+                                 int format, int flagsMode)
+{
+    const RType *type = compile->GetType(variable->TypeIndex);
+    if (!type)
+        return QString();
+    bool flags = flagsMode == -1 ? EditKindOf(variable) == EditFlags : flagsMode != 0;
+    if (flags) {
+        QStringList names;
+        for (const RNamedConstant *c = type->EnumConstants; c; c = c->Next)
+            if (c->Value && (c->Value->ToInt64() & value) != 0)
+                names.append(QString::fromUtf8(c->Name));
+        return names.join(QStringLiteral(" | "));
+    }
+    for (const RNamedConstant *c = type->EnumConstants; c; c = c->Next) {
+        if (!c->Value || c->Value->ToInt64() != value)
+            continue;
+        QString name = QString::fromUtf8(c->Name);
+        if (format == -1)
+            return name;
+        return QStringLiteral("%1 (%2)").arg(name, FormatInteger(value, format, true, HexStyle));
+    }
+    return QString();
+}
+
+QString RRowTexts::EnumTextToNumber(RCompile *compile, const QString &text,
+                                    const RVariable *variable)
+{
+    QString s = text.trimmed();
+    const RType *type = compile->GetType(variable->TypeIndex);
+    if (!type)
+        return s;
+    if (EditKindOf(variable) == EditFlags) {
+        int64_t value = 0;
+        for (QString part : s.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            part = part.trimmed();
+            for (const RNamedConstant *c = type->EnumConstants; c; c = c->Next)
+                if (c->Value && part == QString::fromUtf8(c->Name))
+                    value |= c->Value->ToInt64();
+        }
+        return QString::number(value);
+    }
+    if (!s.isEmpty() && s[0].isDigit())
+        return s;
+    QString name = s.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    for (const RNamedConstant *c = type->EnumConstants; c; c = c->Next)
+        if (c->Value && name == QString::fromUtf8(c->Name))
+            return QString::number(c->Value->ToInt64());
+    return name;
+}
+
+QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int format,
+                               RFile *document)
+{
+    if (index < 0 || index >= rows->Count)
+        return QString();
+    const RVariableRow *row = rows->At<RVariableRow>(index);
+    RVariable *v = row->Variable;
+    if (!document)
+        document = compile->File;
+    const int code = compile->VariableValueCode(v);
+    const bool bigEndian = (v->Flags & VF_BIG_ENDIAN) != 0;
+    if (format == 0)
+        format = OwnFormat(v);
+
+    if ((v->Flags & VF_LOCAL) && !RVariableRows::IsStructure(v)) {
+        if (!v->Value)
+            return QString();
+        if (v->Value->IsArray())
+            v->ArrayCount = v->Value->Length;
+        if (v->Value->IsArray() && row->ElementIndex < 0) {
+            if (code == RV_CHAR && v->ArrayCount <= 1023 && v->Value->Str)
+                return QString::fromLatin1(v->Value->Str, int(strnlen(v->Value->Str, 1024)));
+            if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1023 && v->Value->WStr) {
+                int n = 0;
+                while (n < v->Value->Length && v->Value->WStr[n])
+                    ++n;
+                return QString::fromUtf16(reinterpret_cast<const char16_t *>(v->Value->WStr), n);
+            }
+            return QString();
+        }
+        RValue scalar;
+        if (v->Value->IsArray()) {
+            if (scalar.GetElement(*v->Value, int(row->ElementIndex)) != 0)
+                return QString();
+        } else {
+            scalar = *v->Value;
+        }
+        if (v->Flags & VF_ENUM) {
+            QString text = EnumValueText(compile, v, scalar.ToInt64(), format, -1);
+            if (!text.isEmpty())
+                return text;
+        }
+        QString text;
+        if (scalar.Type >= 0 && scalar.Type < RV_SCALAR_COUNT)
+            text =
+                FormatTypedValueString(scalar.Type, scalar.Bytes, 8, false, format, true, HexStyle);
+        if (scalar.Type == RV_CHAR && scalar.UChar >= 32 && scalar.UChar <= 127)
+            text += QStringLiteral(" '%1'").arg(QChar(scalar.UChar));
+        return text;
+    }
+
+    if (RVariableRows::IsStructure(v) || row->Size <= 0 || !document)
+        return QString();
+    if (row->Position < 0 || row->Position + row->Size > document->Size())
+        return QString();
+
+    if (!IsWholeArray(row)) {
+        if (row->Size > 16 && !v->BitWidth)
+            return QString();
+        uint8_t bytes[16] = {0};
+        int size = int(row->Size > 16 ? 16 : row->Size);
+        if (document->ReadBytes(row->Position, size, bytes) != size)
+            return QString();
+        int64_t number = RawToInt(bytes, size, code, bigEndian);
+        if (v->BitWidth) {
+            uint64_t mask = v->BitWidth >= 64 ? ~0ull : ((1ull << v->BitWidth) - 1);
+            number = int64_t((uint64_t(number) >> v->BitShift) & mask);
+        }
+        if (v->Flags & VF_ENUM) {
+            QString text = EnumValueText(compile, v, number, format, -1);
+            if (!text.isEmpty())
+                return text;
+        }
+        QString text;
+        if (v->BitWidth)
+            text = FormatInteger(number, format, true, HexStyle);
+        else
+            text = FormatTypedValueString(code, bytes, size, bigEndian, format, true, HexStyle);
+        if ((v->Flags & VF_WIDE) && size == 2) {
+            QChar character{char16_t(uint16_t(number))};
+            if (character.isPrint())
+                text += QStringLiteral(" '%1'").arg(character);
+        } else if (code == RV_CHAR && bytes[0] >= 32 && bytes[0] <= 127) {
+            text += QStringLiteral(" '%1'").arg(QChar(bytes[0]));
+        }
+        return text;
+    }
+
+    if (code == RV_CHAR && v->ArrayCount <= 1022) {
+        std::vector<char> bytes(size_t(v->ArrayCount) + 1, 0);
+        document->ReadBytes(row->Position, v->ArrayCount, bytes.data());
+        return QString::fromLatin1(bytes.data(), int(strnlen(bytes.data(), bytes.size())));
+    }
+    if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1022) {
+        std::vector<uint8_t> bytes(size_t(row->Size) + 2, 0);
+        document->ReadBytes(row->Position, row->Size, bytes.data());
+        QString text;
+        for (Rint64 i = 0; i + 1 < row->Size; i += 2) {
+            char16_t unit = bigEndian ? char16_t(bytes[i] << 8 | bytes[i + 1])
+                                      : char16_t(bytes[i + 1] << 8 | bytes[i]);
+            if (!unit)
+                break;
+            text.append(QChar(unit));
+        }
+        return text;
+    }
+    return QString();
+}
+
+int RRowTexts::GetRowFormatBits(RList *rows, int index)
+{
+    if (!rows)
+        return EditNone;
+    if (index < 0 || index >= rows->Count)
+        return 0;
+    return EditKindOf(rows->At<RVariableRow>(index)->Variable);
+}
+
+int RRowTexts::IsRowEnum(RList *rows, int index)
+{
+    return (rows->At<RVariableRow>(index)->Variable->Flags & VF_ENUM) ? 1 : 0;
+}
+
+int RRowTexts::GetRowValueType(RCompile *compile, RList *rows, int index)
+{
+    const RVariableRow *row = rows->At<RVariableRow>(index);
+    if (RVariableRows::IsStructure(row->Variable))
+        return -1;
+    int code = compile->VariableValueCode(row->Variable);
+    return IsWholeArray(row) ? code + 100 : code;
+}
+
+int RRowTexts::IsRowEditable(RCompile *compile, RList *rows, int index)
+{
+    if (index < 0 || index >= rows->Count)
+        return 0;
+    const RVariableRow *row = rows->At<RVariableRow>(index);
+    const RVariable *v = row->Variable;
+    if (v->Size == 0)
+        return 0;
+    if (v->Flags & 0x10000)
+        return 1;
+    if (RVariableRows::IsStructure(v) || (v->Flags & VF_LOCAL))
+        return 0;
+    int code = compile->VariableValueCode(v);
+    if (!IsWholeArray(row))
+        return code != RV_OPCODE ? 1 : 0;
+    if (code == RV_CHAR && v->ArrayCount < 1023)
+        return 1;
+    if ((v->Flags & VF_WIDE) && v->ArrayCount < 1023)
+        return 1;
+    return 0;
+}
+
+int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QString &text,
+                           RFile *document)
+{
+    if (index < 0 || index >= rows->Count)
+        return -90;
+    const RVariableRow *row = rows->At<RVariableRow>(index);
+    const RVariable *v = row->Variable;
+    if (!document)
+        document = compile->File;
+    if (!document || row->Position < 0 || row->Position + row->Size > document->Size())
+        return -1;
+    if (RVariableRows::IsStructure(v) || (v->Flags & VF_LOCAL) || row->Size <= 0)
+        return -1;
+    const int code = compile->VariableValueCode(v);
+    const bool bigEndian = (v->Flags & VF_BIG_ENDIAN) != 0;
+    document->EnsureUndoLog();
+    if (!IsWholeArray(row)) {
+        QString s = text;
+        if (v->Flags & VF_ENUM)
+            s = EnumTextToNumber(compile, s, v);
+        if (row->Size > 16 || code == RV_OPCODE)
+            return -1;
+        uint8_t bytes[16] = {0};
+        int size = int(row->Size);
+        if (v->BitWidth) {
+            if (document->ReadBytes(row->Position, size, bytes) != size)
+                return -1;
+            int error = 0;
+            int64_t number =
+                ParseInteger(s.trimmed(), DISPLAY_FORMAT_DECIMAL, &error, true, true, nullptr);
+            if (error)
+                return error;
+            uint64_t storage = uint64_t(RawToInt(bytes, size, RV_UINT64, bigEndian));
+            uint64_t mask = (v->BitWidth >= 64 ? ~0ull : ((1ull << v->BitWidth) - 1))
+                            << v->BitShift;
+            storage = (storage & ~mask) | ((uint64_t(number) << v->BitShift) & mask);
+            for (int i = 0; i < size; ++i)
+                bytes[bigEndian ? size - 1 - i : i] = uint8_t(storage >> (8 * i));
+        } else {
+            // The character shown after a char's number is not part of it.
+            if (code == RV_CHAR || code == RV_UCHAR) {
+                int blank = s.indexOf(QLatin1Char(' '));
+                if (blank > 0)
+                    s = s.left(blank);
+            }
+            int written = 0;
+            int status = ParseTypedValue(s.trimmed(), code, bytes, &written, bigEndian,
+                                         DISPLAY_FORMAT_DECIMAL);
+            if (status != 0)
+                return status;
+        }
+        if (document->OverwriteBytes(row->Position, size, bytes, -1, RFile::UndoSingle) != size)
+            return -1;
+        return 0;
+    }
+    if (code == RV_CHAR && v->ArrayCount < 1023) {
+        QByteArray encoded = text.toLatin1();
+        std::vector<char> buffer(size_t(row->Size), 0);
+        memcpy(buffer.data(), encoded.constData(),
+               size_t(qMin<Rint64>(qMin<Rint64>(encoded.size(), 1022), row->Size)));
+        if (document->OverwriteBytes(row->Position, row->Size, buffer.data(), -1,
+                                     RFile::UndoSingle) != row->Size)
+            return -1;
+        return 0;
+    }
+    if ((v->Flags & VF_WIDE) && v->ArrayCount < 1023) {
+        std::vector<uint8_t> buffer(size_t(qMax<Rint64>(row->Size, 2048)), 0);
+        Rint64 units = qMin<Rint64>(text.size(), row->Size / 2);
+        for (Rint64 i = 0; i < units; ++i) {
+            uint16_t unit = text[int(i)].unicode();
+            buffer[size_t(2 * i)] = uint8_t(bigEndian ? unit >> 8 : unit);
+            buffer[size_t(2 * i + 1)] = uint8_t(bigEndian ? unit : unit >> 8);
+        }
+        if (document->OverwriteBytes(row->Position, row->Size, buffer.data(), -1,
+                                     RFile::UndoSingle) != row->Size)
+            return -1;
+        return 0;
+    }
+    return -1;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Texts of the rows of the variables views and the editing of values in
+// place: names, types, values in a display format, enum and flags texts,
+// and writing an edited text back to the document as one undo step.
+#include "base/Types.h"
+#include <QString>
+#include <cstdint>
+
+class RCompile;
+class RFile;
+class RList;
+struct RType;
+struct RVariable;
+struct RVariableRow;
+
+class RRowTexts
+{
+public:
+    enum EditKind { EditText = 0, EditNone = 1, EditCheck = 2, EditFlags = 3, EditColor = 4 };
+
+    // Hexadecimal marker: 0 suffix "h", 1 prefix "0x" (the configuration's
+    // notation; set by the main window).
+    static int HexStyle;
+
+    static QString GetTypeName(RCompile *compile, const RVariable *variable);
+    static QString GetRowName(RCompile *compile, RList *rows, int index, bool withType);
+    // format: 0 the variable's own, 1 decimal, 2 hex, 3 octal, 4 binary, 6
+    // decimal with hex. document: where the row's bytes are (the compile's
+    // when null).
+    static QString GetRowValue(RCompile *compile, RList *rows, int index, int format,
+                               RFile *document = nullptr);
+    // 0 written; -90 bad index; -1 not writable; a parser status otherwise.
+    static int SetRowValue(RCompile *compile, RList *rows, int index, const QString &text,
+                           RFile *document = nullptr);
+    static int IsRowEditable(RCompile *compile, RList *rows, int index);
+    static int GetRowFormatBits(RList *rows, int index);
+    static int GetRowValueType(RCompile *compile, RList *rows, int index);
+    static int IsRowEnum(RList *rows, int index);
+
+    // flagsMode -1: flags exactly when the edit kind is flags.
+    static QString EnumValueText(RCompile *compile, const RVariable *variable, int64_t value,
+                                 int format, int flagsMode);
+    static QString EnumTextToNumber(RCompile *compile, const QString &text,
+                                    const RVariable *variable);
+    static int OwnFormat(const RVariable *variable);
+    static int EditKindOf(const RVariable *variable);
+
+private:
+    static bool IsWholeArray(const RVariableRow *row);
+    static int64_t RawToInt(const uint8_t *bytes, int size, int code, bool bigEndian);
+};
