@@ -5,6 +5,7 @@
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
 #include "document/RFile.h"
+#include "document/RUndoLog.h"
 #include "search/RFind.h"
 #include "search/RFindRanges.h"
 #include "search/RFindStrings.h"
@@ -222,6 +223,9 @@ int SearchReplaceAllBench()
     data.squeeze();
     auto doc = OpenWarm(path);
     doc->EnsureUndoLog();
+    // Room for every replacement in the one undo step: trimming the open
+    // step record by record costs quadratic time in the document model.
+    doc->UndoLog()->SetMaxRecords(4000000);
     RFindFilePage page(doc.get());
     RFind find;
     RFindSettings s(1);
@@ -230,12 +234,14 @@ int SearchReplaceAllBench()
                       FIND_TEXT, QStringLiteral("RRRR"), nullptr, 0);
     RFindRanges set;
     const double findAll = Time([&] { find.FindAll(&set, 0); }, 1);
+    set.Clear(); // its hits are not charged to the replace
+    RFindRanges replaced;
     const long before = SearchBenchRssKiB();
     Rint64 pos = 0, last = 0;
     int limit = 0;
     int count = 0;
     const double replaceAll =
-        Time([&] { count = find.ReplaceAll(&set, pos, &last, false, &limit); }, 1);
+        Time([&] { count = find.ReplaceAll(&replaced, pos, &last, false, &limit); }, 1);
     const long after = SearchBenchRssKiB();
     if (count != 1000000)
         std::printf("# unexpected replacement count %d\n", count);

@@ -78,10 +78,15 @@ void RFind::SetHitColor()
 
 int RFind::RecordHit(RFindRanges *set, Rint64 position, Rint64 length, int down)
 {
-    if (set->GetCurrentFileCount() == 0)
+    if (m_collect) {
+        m_collect->push_back(
+            {position, length, HasGroupReferences ? ExpandedReplacement : std::vector<uint8_t>()});
+        return 0;
+    }
+    const Rint64 held = set->GetCurrentFileCount();
+    if (held == 0)
         HitInsertIndex = 0;
-    if (Settings.LimitOccurrences && !set->CountOnly &&
-        set->GetCurrentFileCount() >= Settings.OccurrenceLimit) {
+    if (Settings.LimitOccurrences && !set->CountOnly && held >= Settings.OccurrenceLimit) {
         set->SetLimitReached(1);
         return -203;
     }
@@ -90,8 +95,12 @@ int RFind::RecordHit(RFindRanges *set, Rint64 position, Rint64 length, int down)
         index = HitInsertIndex++;
     }
     set->AddHit(position, length, HitColor, nullptr, index);
+    // The clock is read every 64 hits: a signal at most once a second.
+    const bool first = held == 0;
+    if (!first && (held & 63) != 0)
+        return 0;
     const Rint64 now = GetElapsedMs();
-    if (now - LastUpdateMs > 1000 || set->GetCurrentFileCount() == 1) {
+    if (now - LastUpdateMs > 1000 || first) {
         emit FindRangesUpdated(Page, set, position, length);
         LastUpdateMs = now;
     }
@@ -168,13 +177,15 @@ int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint
                 s = r + U;
                 continue;
             }
-            if (!set) {
+            if (!set && !m_collect) {
                 *found = bufPos + r;
                 *matchLength = len;
                 if (HasGroupReferences)
                     ExpandReplacement(buf, region);
                 break;
             }
+            if (m_collect && HasGroupReferences)
+                ExpandReplacement(buf, region);
             const int rc = RecordHit(set, bufPos + r, len, 1);
             if (rc) {
                 *code = rc;
@@ -226,7 +237,7 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
     const Rint64 lo = cLo - bufPos, hi = cHi - bufPos;
     auto accept = [&](Rint64 off, int len) -> int {
         // 1 stop (single find), 0 go on, -1 limit
-        if (!set) {
+        if (!set && !m_collect) {
             *matchLength = len;
             return 1;
         }
@@ -355,7 +366,8 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         after += RegexMaxLength - U;
     }
     bool ownProgress = false;
-    if (!set && Mode == 0 && !progress) {
+    const bool allHits = set || m_collect;
+    if (!allHits && Mode == 0 && !progress) {
         progress = RProgress::Begin(rsize);
         ownProgress = true;
     }
@@ -417,7 +429,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                                          &matchLength, &next, &code);
         if (code)
             return finish(code);
-        if (found >= 0 && !set) {
+        if (found >= 0 && !allHits) {
             position = found;
             length = matchLength;
             return finish(wrapped ? 100 : 0);
@@ -426,6 +438,10 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
             pos = qMax(cHi, next);
         else
             pos = cLo - U;
+        if (m_collect && !m_collect->empty()) {
+            position = pos; // where the next window begins
+            return finish(0);
+        }
         if (Mode >= 2)
             EmitSearchingFile(-1);
         if (progress) {
@@ -476,9 +492,15 @@ int RFind::FindNext(int down, Rint64 &position, Rint64 &length)
 int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Rint64 matchLength,
                      Rint64 *replacementLength, RFindRanges *set, int *limitFlag)
 {
-    std::vector<uint8_t> data = HasGroupReferences ? ExpandedReplacement : Replacement;
-    if ((WildcardsOn || RegexOn) && Settings.PadWithZeros && Rint64(data.size()) < matchLength)
-        data.resize(size_t(matchLength), 0);
+    const std::vector<uint8_t> &given = HasGroupReferences ? ExpandedReplacement : Replacement;
+    const std::vector<uint8_t> *source = &given;
+    std::vector<uint8_t> padded;
+    if ((WildcardsOn || RegexOn) && Settings.PadWithZeros && Rint64(given.size()) < matchLength) {
+        padded = given;
+        padded.resize(size_t(matchLength), 0);
+        source = &padded;
+    }
+    const std::vector<uint8_t> &data = *source;
     if (File->IsReadOnly() || File->GetRunningOperation())
         return -88;
     const Rint64 n = Rint64(data.size());
@@ -633,48 +655,53 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
     const int savedWrapping = Settings.AllowWrapping;
     Settings.AllowWrapping = 0;
     int count = 0;
-    int result = Search(down, pos, pos, RangeStart, RangeSize, wrapped, len, nullptr, progress);
+    int result = -1;
     Rint64 lastEnd = position;
-    while (result == 0 || result == 100) {
-        Rint64 replLen = 0;
-        bool empty = false;
-        const std::vector<uint8_t> &repl = HasGroupReferences ? ExpandedReplacement : Replacement;
-        if (len == 0 && repl.empty()) {
-            empty = true;
-        } else {
-            const int rr =
-                ReplaceAt(RFile::UndoCompound, pos, nullptr, down, len, &replLen, set, limitFlag);
+    // Window by window: the hits of a window are found on its bytes as they
+    // were, then replaced from the first to the last, so no byte is read
+    // twice and a replacement is never searched again.
+    std::vector<Collected> hits;
+    m_collect = &hits;
+    bool stop = false;
+    while (!stop) {
+        hits.clear();
+        wrapped = 0;
+        Rint64 next = pos;
+        result = Search(down, next, next, RangeStart, RangeSize, wrapped, len, nullptr, progress);
+        if (hits.empty())
+            break;
+        Rint64 delta = 0;
+        for (const Collected &h : hits) {
+            const std::vector<uint8_t> &repl = HasGroupReferences ? h.replacement : Replacement;
+            if (h.length == 0 && repl.empty())
+                continue; // an empty match replaced by nothing changes nothing
+            if (HasGroupReferences)
+                ExpandedReplacement = h.replacement;
+            Rint64 replLen = 0;
+            m_collect = nullptr; // replacements go to the set
+            const int rr = ReplaceAt(RFile::UndoCompound, h.position + delta, nullptr, down,
+                                     h.length, &replLen, set, limitFlag);
+            m_collect = &hits;
             if (rr != 0) {
                 LastRefusal = rr;
                 if (set)
                     set->RefusalCode = rr;
+                stop = true;
                 break;
             }
+            ++count;
+            lastEnd = h.position + delta + replLen;
+            if (lastLength)
+                *lastLength = replLen;
+            delta += replLen - h.length;
         }
-        ++count;
-        lastEnd = pos + replLen;
-        if (lastLength)
-            *lastLength = replLen;
-        progress->Update(len);
-        if (progress->IsCancelled())
+        if (progress->IsCancelled()) {
+            result = -90;
             break;
-        pos += empty ? 1 : replLen;
-        if (HasDollar && RegexOn && pos < RangeStart + RangeSize) {
-            uint8_t b[2] = {0, 0};
-            if (RegexUnit == 2) {
-                if (File->ReadBytes(pos, 2, b) == 2 &&
-                    (Endian ? (b[0] == 0 && b[1] == '\n') : (b[0] == '\n' && b[1] == 0)))
-                    pos += 2;
-            } else if (File->ReadBytes(pos, 1, b) == 1 && b[0] == '\n') {
-                pos += 1;
-            }
         }
-        if (pos > RangeStart + RangeSize)
-            break;
-        wrapped = 0;
-        len = 0;
-        result = Search(down, pos, pos, RangeStart, RangeSize, wrapped, len, nullptr, progress);
+        pos = next + delta;
     }
+    m_collect = nullptr;
     progress->End();
     Settings.AllowWrapping = savedWrapping;
     Mode = savedMode;

@@ -211,6 +211,14 @@ private:
                   RFindRanges *set);
     void BuildHitTexts(RFindRanges *set, RFile *doc, bool wasOpen);
 
+    // Replace all collects the hits of one window, then replaces them.
+    struct Collected
+    {
+        Rint64 position;
+        Rint64 length;
+        std::vector<uint8_t> replacement; // the expanded template, when one is used
+    };
+    std::vector<Collected> *m_collect = nullptr;
     std::vector<uint8_t> m_buffer;
     re_pattern_buffer *m_regex = nullptr;
     std::vector<int32_t> m_skip;
