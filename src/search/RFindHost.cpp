@@ -29,6 +29,11 @@ RFindPage *RFindHost::PageOfFile(RFile *)
     return nullptr;
 }
 
+RFindPage *RFindHost::PageOfWindow(const void *)
+{
+    return nullptr;
+}
+
 const std::vector<RFindProjectItem> *RFindHost::CurrentProject()
 {
     return nullptr;

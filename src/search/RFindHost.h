@@ -31,6 +31,12 @@ public:
     virtual void SetColorsStale() {}
     virtual void Repaint() {}
     virtual void UpdateMainWindow() {}
+    // The page's find-results set (second: its count-only set), or null.
+    virtual RFindRanges *GetFindResults(int second)
+    {
+        (void)second;
+        return nullptr;
+    }
 };
 
 // One item of a project level: a folder (path, masks, recursion), a group
@@ -53,6 +59,9 @@ public:
     virtual RFile *FindOpenFile(const QString &path);
     // The page that shows a document, or null.
     virtual RFindPage *PageOfFile(RFile *file);
+    // The page behind an editor window (the worker threads name pages by
+    // their window), or null.
+    virtual RFindPage *PageOfWindow(const void *window);
     // The current project's top level, or null when none is open.
     virtual const std::vector<RFindProjectItem> *CurrentProject();
     // The theme's Find Results colour pair.
