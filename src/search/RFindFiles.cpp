@@ -171,15 +171,15 @@ int RFind::VisitFile(const QString &path, bool counting, bool replace, RFindRang
     }
     ++m_files;
     set->FileCount = m_files;
-    if (m_progress)
-        m_progress->SetEnabled(true);
+    File = doc;
+    EmitSearchingFile(m_files);
     const bool wasModified = doc->IsModified();
     const int r = SearchDocument(doc, wasOpen, replace, set);
     if (r < 0)
         return r;
     if (r > 0)
         ++m_filesWithHits;
-    if (replace && r > 0 && doc->IsModified() && !wasOpen) {
+    if (replace && r > 0 && doc->IsModified()) {
         emit ShowSavingFile(doc->Name());
         const int s = SaveReplacedDocument(doc);
         if (s != 0 && s != -90) {
@@ -188,6 +188,7 @@ int RFind::VisitFile(const QString &path, bool counting, bool replace, RFindRang
         }
     }
     (void)wasModified;
+    File = nullptr; // a scratch document goes away now
     return 0;
 }
 

@@ -357,3 +357,23 @@ TEST(RFind, ReplaceAllLargeDocumentAgainstModelAndUndo)
     EXPECT_EQ(doc->UndoLog()->Undo() >= 0, true);
     EXPECT_TRUE(Contents(doc.get()) == original);
 }
+
+TEST(RFind, SizeChangeRefusedOnFixedSizeDocuments)
+{
+    std::unique_ptr<RFile> drive(NewFileObject(RFile::KindDocument, RFile::DeviceLogicalDrive));
+    drive->InsertBytes(0, 6, "ab--ab", -1, RFile::UndoNone, true);
+    if (drive->IsPlainFile() || drive->Size() != 6)
+        GTEST_SKIP() << "no fixed-size document without a drive";
+    drive->EnsureUndoLog();
+    Engine e(drive.get());
+    e.SetupReplace(QStringLiteral("ab"), FIND_TEXT, QStringLiteral("abc"));
+    Rint64 pos = 0, len = 2;
+    EXPECT_EQ(e.find.ReplaceNext(1, pos, len), -89);
+    EXPECT_EQ(Contents(drive.get()), QByteArray("ab--ab"));
+    e.SetupReplace(QStringLiteral("ab"), FIND_TEXT, QStringLiteral("xy"));
+    Rint64 last = 0;
+    int limit = 0;
+    pos = 0;
+    EXPECT_EQ(e.find.ReplaceAll(nullptr, pos, &last, false, &limit), 2);
+    EXPECT_EQ(Contents(drive.get()), QByteArray("xy--xy"));
+}
