@@ -19,6 +19,12 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddStringBuiltins(map);
         AddStringConvBuiltins(map);
         AddHighlightBuiltins(map);
+        AddDialogBuiltins(map);
+        AddDocumentBuiltins(map);
+        AddEditorBuiltins(map);
+        AddOutputBuiltins(map);
+        AddControlBuiltins(map);
+        AddStyleBuiltins(map);
         return map;
     }();
     return index;

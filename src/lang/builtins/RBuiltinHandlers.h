@@ -25,6 +25,12 @@ void AddMathBuiltins(RBuiltinHandlerMap &map);
 void AddStringBuiltins(RBuiltinHandlerMap &map);
 void AddStringConvBuiltins(RBuiltinHandlerMap &map);
 void AddHighlightBuiltins(RBuiltinHandlerMap &map);
+void AddDialogBuiltins(RBuiltinHandlerMap &map);
+void AddDocumentBuiltins(RBuiltinHandlerMap &map);
+void AddEditorBuiltins(RBuiltinHandlerMap &map);
+void AddOutputBuiltins(RBuiltinHandlerMap &map);
+void AddControlBuiltins(RBuiltinHandlerMap &map);
+void AddStyleBuiltins(RBuiltinHandlerMap &map);
 
 // Runs the built-in named by the call; false when the name is no built-in.
 bool CallBuiltinFunction(RCompile *compile, RNode *call, RList *args, RValue *result);

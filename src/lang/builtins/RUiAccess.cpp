@@ -1,0 +1,170 @@
+// The headless answers of the interface built-ins, the GUI-thread runner
+// and the result exports.
+#include "lang/builtins/RUiAccess.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QThread>
+#include <QXmlStreamWriter>
+#include <atomic>
+
+static std::atomic<RUiAccess *> gUiAccess{nullptr};
+
+RFile *RUiAccess::PageDocument(TFormEdit *)
+{
+    return nullptr;
+}
+RCompile *RUiAccess::PageTemplate(TFormEdit *)
+{
+    return nullptr;
+}
+QString RUiAccess::AssociatedTemplate(TFormEdit *)
+{
+    return QString();
+}
+QList<TFormEdit *> RUiAccess::OpenPages()
+{
+    return {};
+}
+Rint64 RUiAccess::SavedPosition(TFormEdit *)
+{
+    return 0;
+}
+void RUiAccess::SetSavedPosition(TFormEdit *, Rint64) {}
+int RUiAccess::BytesPerLine(TFormEdit *)
+{
+    return 16;
+}
+bool RUiAccess::PageModified(TFormEdit *)
+{
+    return false;
+}
+bool RUiAccess::CanWrite(RFile *)
+{
+    return true;
+}
+bool RUiAccess::IsReadOnly(RFile *)
+{
+    return false;
+}
+QString RUiAccess::LastFolder()
+{
+    return QString();
+}
+void RUiAccess::SetLastFolder(const QString &) {}
+bool RUiAccess::ThemeIsDark()
+{
+    return false;
+}
+int RUiAccess::StyleColor(int, bool)
+{
+    return -1;
+}
+bool RUiAccess::IsNoUIMode()
+{
+    return true;
+}
+void RUiAccess::SetRunErrorFlag(bool on)
+{
+    Asked.append(on ? QStringLiteral("error flag on") : QStringLiteral("error flag off"));
+}
+QList<RResultRow> RUiAccess::ResultRows(TFormEdit *)
+{
+    return {};
+}
+void RUiAccess::ExpandAll(TFormEdit *)
+{
+    Asked.append(QStringLiteral("expand all"));
+}
+void RUiAccess::ShowBox(int icon, const QString &text)
+{
+    Asked.append(QString::number(icon) + QLatin1Char(' ') + text);
+}
+
+RUiAccess *RUiAccess::Get()
+{
+    static RUiAccess fallback;
+    RUiAccess *access = gUiAccess.load(std::memory_order_acquire);
+    return access ? access : &fallback;
+}
+
+void RUiAccess::Install(RUiAccess *access)
+{
+    gUiAccess.store(access, std::memory_order_release);
+}
+
+void RunOnGuiThread(const std::function<void()> &work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+// CSV fields are quoted when they hold a separator, a quote or a line break.
+static QString CsvFieldOfResult(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool WriteResultsCSV(const QString &path, const QList<RResultRow> &rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QString text = QStringLiteral("Name,Value,Start,Size,Type,Comment\n");
+    for (const RResultRow &row : rows) {
+        QString name = QString(row.Depth * 2, QLatin1Char(' ')) + row.Name;
+        const QString fields[] = {name, row.Value, row.Start, row.Size, row.Type, row.Comment};
+        for (int i = 0; i < 6; ++i) {
+            if (i)
+                text += QLatin1Char(',');
+            text += CsvFieldOfResult(fields[i]);
+        }
+        text += QLatin1Char('\n');
+    }
+    QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool WriteResultsXML(const QString &path, const QList<RResultRow> &rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("template_results"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    int depth = 0;
+    for (const RResultRow &row : rows) {
+        int wanted = qMax(0, qMin(row.Depth, depth));
+        while (depth > wanted) {
+            xml.writeEndElement();
+            --depth;
+        }
+        xml.writeStartElement(QStringLiteral("variable"));
+        xml.writeAttribute(QStringLiteral("name"), row.Name);
+        xml.writeAttribute(QStringLiteral("value"), row.Value);
+        xml.writeAttribute(QStringLiteral("start"), row.Start);
+        xml.writeAttribute(QStringLiteral("size"), row.Size);
+        xml.writeAttribute(QStringLiteral("type"), row.Type);
+        if (!row.Comment.isEmpty())
+            xml.writeAttribute(QStringLiteral("comment"), row.Comment);
+        ++depth;
+    }
+    while (depth-- > 0)
+        xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return !xml.hasError() && file.flush();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// What the interface built-ins need from the main window beyond the bridge's
+// requests: the document of a page, the page's template compile, the
+// results view, the theme and the program-wide run flags. The main window
+// installs its own; the headless default answers as a run without a window.
+#include "base/Types.h"
+#include "lang/interp/RCompileConnect.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class RCompile;
+class RCompileConnect;
+class RFile;
+struct RNode;
+class TFormEdit;
+
+// One row of the template results as the exports write it.
+struct RResultRow
+{
+    int Depth = 0;
+    QString Name, Value, Start, Size, Type, Comment;
+};
+
+class RUiAccess
+{
+public:
+    virtual ~RUiAccess() = default;
+    // The document shown by a page; null for none.
+    virtual RFile *PageDocument(TFormEdit *page);
+    // The compile of the template last run on a page; null for none.
+    virtual RCompile *PageTemplate(TFormEdit *page);
+    // Path of the template associated with a page; empty for none.
+    virtual QString AssociatedTemplate(TFormEdit *page);
+    // Pages open program-wide, in order of opening.
+    virtual QList<TFormEdit *> OpenPages();
+    virtual Rint64 SavedPosition(TFormEdit *page);
+    virtual void SetSavedPosition(TFormEdit *page, Rint64 position);
+    virtual int BytesPerLine(TFormEdit *page);
+    // Whether the page holds edits not yet saved.
+    virtual bool PageModified(TFormEdit *page);
+    // Whether a read-only document may switch to write mode.
+    virtual bool CanWrite(RFile *document);
+    virtual bool IsReadOnly(RFile *document);
+    // The shared last folder of the file dialogs.
+    virtual QString LastFolder();
+    virtual void SetLastFolder(const QString &folder);
+    virtual bool ThemeIsDark();
+    // The current theme's colour of a style 1 to 20; -1 without a theme.
+    virtual int StyleColor(int style, bool back);
+    virtual bool IsNoUIMode();
+    virtual void SetRunErrorFlag(bool on);
+    // The rows of the page's template results (GUI thread only).
+    virtual QList<RResultRow> ResultRows(TFormEdit *page);
+    // Expands every row of the page's results view (GUI thread only).
+    virtual void ExpandAll(TFormEdit *page);
+    // A box of the GUI: 1 information, 3 error.
+    virtual void ShowBox(int icon, const QString &text);
+
+    QStringList Asked; // what the headless default was asked, in order
+
+    static RUiAccess *Get();
+    // Installs a replacement (null restores the default); not owned.
+    static void Install(RUiAccess *access);
+};
+
+// Runs work on the GUI thread and waits for it; runs it at once when the
+// caller is the GUI thread or there is no application object.
+void RunOnGuiThread(const std::function<void()> &work);
+
+// The results as CSV or as the XML document "template_results" version
+// "1.0"; false when the file cannot be written.
+bool WriteResultsCSV(const QString &path, const QList<RResultRow> &rows);
+bool WriteResultsXML(const QString &path, const QList<RResultRow> &rows);
+
+// Asks the user from a built-in; raises the interactive-call error inside a
+// read, name or comment function (suffix added to the message).
+void CheckInteractiveCall(RCompile *c, RNode *call, const char *suffix);
+
+// A waiting request through the run's bridge. Without a bridge (headless
+// runs and tests of the engine alone) nothing is asked and the answers keep
+// their preset values.
+template<typename Emit> inline void UiRequest(RCompileConnect *connect, Emit emitRequest)
+{
+    if (connect)
+        connect->Request([&] { emitRequest(connect); });
+}
