@@ -92,7 +92,11 @@ public:
     int AppendFileCopy(const RFindFileEntry &entry);
     void Clear();
 
-    int GetFileCount() const { return Files.Count; }
+    int GetFileCount() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(Mutex);
+        return Files.Count;
+    }
     RFindFileEntry *GetFile(int index) const { return Files.At<RFindFileEntry>(index); }
     RFindFileEntry *GetCurrentEntry() const;
 

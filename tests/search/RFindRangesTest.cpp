@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 using namespace searchtest;
 
 namespace {
@@ -231,4 +233,30 @@ TEST(RFindRanges, ImportCSV)
     EXPECT_EQ(RUiHooks::Headless()->StatusTexts().back(), QStringLiteral("Imported 0 records."));
     EXPECT_EQ(set.ImportCSV(dir.file(QStringLiteral("none.csv")), nullptr, 0), -1);
     EXPECT_TRUE(lastBox().contains(QStringLiteral("Could not read file '")));
+}
+
+TEST(RFindRanges, RowsReadWhileAWorkerAdds)
+{
+    RFindRanges set;
+    set.AddFile(0, QStringLiteral("f"), QStringLiteral("x"), 0, 0, QString(), 0, 1, 0, 0);
+    std::thread worker([&] {
+        for (int i = 0; i < 20000; ++i) {
+            set.AddHit(i, 1, RColor(), nullptr);
+            if (i % 5000 == 0) {
+                set.AddFile(set.GetFileCount(), QStringLiteral("g"), QStringLiteral("x"), 0, 0,
+                            QString(), 0, 1, 0, 0);
+            }
+        }
+    });
+    Rint64 seen = 0;
+    for (int k = 0; k < 200; ++k) {
+        const int rows = set.UpdateIndex();
+        for (int r = 0; r < rows; r += 97)
+            if (!set.IsFileRow(r))
+                seen += set.GetRowStart(r) >= 0;
+    }
+    worker.join();
+    EXPECT_EQ(set.GetTotalCount(), 20000);
+    EXPECT_EQ(set.UpdateIndex(), 20000 + set.GetFileCount());
+    (void)seen;
 }
