@@ -13,6 +13,8 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddDataBuiltins(map);
         AddFileBuiltins(map);
         AddToolBuiltins(map);
+        AddFindBuiltins(map);
+        AddExchangeBuiltins(map);
         AddDateBuiltins(map);
         AddTextBuiltins(map);
         AddMathBuiltins(map);

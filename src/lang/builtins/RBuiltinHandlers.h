@@ -19,6 +19,8 @@ void AddPositionBuiltins(RBuiltinHandlerMap &map);
 void AddDataBuiltins(RBuiltinHandlerMap &map);
 void AddFileBuiltins(RBuiltinHandlerMap &map);
 void AddToolBuiltins(RBuiltinHandlerMap &map);
+void AddFindBuiltins(RBuiltinHandlerMap &map);
+void AddExchangeBuiltins(RBuiltinHandlerMap &map);
 void AddDateBuiltins(RBuiltinHandlerMap &map);
 void AddTextBuiltins(RBuiltinHandlerMap &map);
 void AddMathBuiltins(RBuiltinHandlerMap &map);
