@@ -192,16 +192,52 @@ struct Colors
     {
         FillColors(Fore, ForeEnd, Back, BackEnd, start, count, fore, back);
     }
-    void Style(int start, int count, int style) const
-    {
-        FillStyleColors(Fore, ForeEnd, Back, BackEnd, start, count, style);
-    }
+    void Style(int start, int count, int style) const;
     void Done() const
     {
         A->Written(ForeIndex);
         A->Written(BackIndex);
     }
 };
+
+// The keyword lookup: the map gives the last keyword with the character
+// as its first one; the sorted keywords are tried from there downwards, so
+// the longer of two with a common start comes first, and the first keyword
+// with another first character ends the search.
+int KeywordAt(RVariable *list, const uint16_t *text, int length, int pos, int flags)
+{
+    if (!list || !text || pos < 0 || pos >= length)
+        return 0;
+    RQuickList *members = list->Members;
+    if (!members || members->Count < 3)
+        return 0;
+    const RValue *flagValue = members->At<RVariable>(0)->Value;
+    if (flagValue)
+        flags |= static_cast<int>(flagValue->ToInt64());
+    const RValue *map = members->At<RVariable>(1)->Value;
+    if (!map || !map->Ptr || map->Length < 256 || RValue::ElementSize(map->Type) != 2)
+        return 0;
+    int entry = text[pos] > 255 ? 0 : text[pos];
+    int member = static_cast<const uint16_t *>(map->Ptr)[entry];
+    if (member == 0xFFFF)
+        return 0;
+    member = std::min(member, members->Count - 1);
+    for (int m = member; m >= 2; --m) {
+        const RValue *word = members->At<RVariable>(m)->Value;
+        if (!word || !word->WStr || RValue::ElementSize(word->Type) != 2 || word->Length <= 0)
+            continue;
+        // The comparison stops at the keyword's zero: one must lie inside
+        // the array.
+        if (std::find(word->WStr, word->WStr + word->Length, 0) == word->WStr + word->Length)
+            continue;
+        int result = CompareWordAt(text + pos, length - pos, word->WStr, flags);
+        if (result > 0)
+            return result;
+        if (result < 0)
+            return 0;
+    }
+    return 0;
+}
 
 RValue IntResult(int value)
 {
@@ -275,6 +311,12 @@ int StyleColorOf(int style, bool back)
     if (RHighlightStyleTable::Get() == &HighlightDefaultStyleTable())
         return DefaultTableColor(style, back);
     return GetStyleColor(style, back);
+}
+
+void Colors::Style(int start, int count, int style) const
+{
+    FillColors(Fore, ForeEnd, Back, BackEnd, start, count, StyleColorOf(style, false),
+               StyleColorOf(style, true));
 }
 
 RValue GetStyleForeColor(RCompile *c, RNode *call, RList *args)
@@ -357,7 +399,7 @@ RValue MatchKeyword(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 5, RV_INT, RefText, RV_INT, RV_INT, RV_INT);
     Args a{c, call, args};
     Text text(a, 1, 2);
-    return IntResult(MatchKeywordAt(list, text.Chars, text.Length, a.Int(3), a.Int(4)));
+    return IntResult(KeywordAt(list, text.Chars, text.Length, a.Int(3), a.Int(4)));
 }
 
 RValue MatchString(RCompile *c, RNode *call, RList *args)
@@ -405,7 +447,7 @@ RValue CheckKeywordRule(RCompile *c, RNode *call, RList *args)
     Args a{c, call, args};
     Text text(a, 0, 1);
     int pos = a.RefValue(3);
-    int length = MatchKeywordAt(list, text.Chars, text.Length, pos, a.Int(7));
+    int length = KeywordAt(list, text.Chars, text.Length, pos, a.Int(7));
     if (length <= 0)
         return IntResult(0);
     Colors colors(a, 4, 5);
