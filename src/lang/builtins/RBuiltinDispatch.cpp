@@ -21,6 +21,7 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddStringBuiltins(map);
         AddStringConvBuiltins(map);
         AddHighlightBuiltins(map);
+        AddEnvBuiltins(map);
         AddDialogBuiltins(map);
         AddDocumentBuiltins(map);
         AddEditorBuiltins(map);

@@ -27,6 +27,7 @@ void AddMathBuiltins(RBuiltinHandlerMap &map);
 void AddStringBuiltins(RBuiltinHandlerMap &map);
 void AddStringConvBuiltins(RBuiltinHandlerMap &map);
 void AddHighlightBuiltins(RBuiltinHandlerMap &map);
+void AddEnvBuiltins(RBuiltinHandlerMap &map);
 void AddDialogBuiltins(RBuiltinHandlerMap &map);
 void AddDocumentBuiltins(RBuiltinHandlerMap &map);
 void AddEditorBuiltins(RBuiltinHandlerMap &map);

@@ -1,0 +1,464 @@
+// Built-ins for the program's surroundings: its arguments, environment
+// variables, the working and temporary folders, permission bits of the
+// document's file, the clock and the user's date formats, the running
+// program's names, and the heaps of process documents (none here).
+#include "base/containers/RList.h"
+#include "base/files/RFileUtils.h"
+#include "base/files/RFolders.h"
+#include "base/files/RPathUtils.h"
+#include "base/files/RSystemUtils.h"
+#include "config/RConfig.h"
+#include "document/RFile.h"
+#include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RStateAccess.h"
+#include "lang/front/RNode.h"
+#include "lang/front/RValue.h"
+#include "lang/interp/RCompile.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace statebuiltins_env {
+
+RValue Int(int value)
+{
+    RValue result;
+    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
+    return result;
+}
+
+RValue Int64(Rint64 value)
+{
+    RValue result;
+    result.InitScalar(RV_INT64, static_cast<uint64_t>(value));
+    return result;
+}
+
+RValue Utf8(const QString &text)
+{
+    RValue result;
+    result.SetUtf8String(text);
+    return result;
+}
+
+RValue Local8(const QString &text)
+{
+    RValue result;
+    result.SetCString(text.toLocal8Bit().constData());
+    return result;
+}
+
+RValue Wide(const QString &text)
+{
+    RValue result;
+    result.SetWString(text);
+    return result;
+}
+
+QString ArgText(RList *args, int i)
+{
+    const RValue *v = args->At<RValue>(i);
+    if (v->IsWString())
+        return v->WStr
+                   ? QString::fromUtf16(reinterpret_cast<const char16_t *>(v->WStr), v->WStrLen())
+                   : QString();
+    return v->Str ? QString::fromUtf8(v->Str, v->CStrLen()) : QString();
+}
+
+// Permission bits of the language and the file mode bits they stand for.
+struct ModeBit
+{
+    int Attribute;
+    mode_t Mode;
+};
+const ModeBit ModeBits[] = {
+    {0x10, S_IRUSR},  {0x20, S_IWUSR},   {0x40, S_IXUSR},   {0x100, S_IRGRP},  {0x200, S_IWGRP},
+    {0x400, S_IXGRP}, {0x1000, S_IROTH}, {0x2000, S_IWOTH}, {0x4000, S_IXOTH},
+};
+
+// ---- arguments and environment
+
+RValue GetNumArgs(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Int(c->Arguments.size());
+}
+
+QString ArgumentAt(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 1, RV_INT);
+    Rint64 index = args->At<RValue>(0)->ToInt64();
+    return index >= 0 && index < c->Arguments.size() ? c->Arguments.at(int(index)) : QString();
+}
+
+RValue GetArg(RCompile *c, RNode *call, RList *args)
+{
+    return Local8(ArgumentAt(c, call, args));
+}
+
+RValue GetArgW(RCompile *c, RNode *call, RList *args)
+{
+    return Wide(ArgumentAt(c, call, args));
+}
+
+RValue GetEnv(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 1, RV_STRING);
+    QString name = ArgText(args, 0);
+    if (name.isEmpty() || name.size() > 510)
+        return Utf8(QString());
+    const char *value = getenv(name.toLatin1().constData());
+    return Utf8(value ? QString::fromLatin1(value) : QString());
+}
+
+RValue SetEnv(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 2, RV_STRING, RV_STRING);
+    // The environment reaches every program started later: a template
+    // needs the right to write before it may change it.
+    c->CheckWriteToFile(call, nullptr, nullptr, true, true, true);
+    QByteArray name = ArgText(args, 0).toLatin1();
+    QByteArray value = ArgText(args, 1).toLatin1();
+    if (name.isEmpty() || name.contains('='))
+        return Int(-1);
+    return Int(setenv(name.constData(), value.constData(), 1) == 0 ? 0 : -1);
+}
+
+// ---- folders
+
+QString WorkingFolder()
+{
+    return GetStartDir(true);
+}
+
+RValue GetWorkingDirectory(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Utf8(WorkingFolder());
+}
+
+RValue GetWorkingDirectoryW(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Wide(WorkingFolder());
+}
+
+RValue SetWorkingDirectoryAny(RCompile *c, RNode *call, RList *args, int code)
+{
+    c->CheckArgs(call, args, nullptr, 1, code);
+    QString folder = ArgText(args, 0);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return Int(-1);
+    SetStartDir(folder);
+    return Int(0);
+}
+
+RValue SetWorkingDirectory(RCompile *c, RNode *call, RList *args)
+{
+    return SetWorkingDirectoryAny(c, call, args, RV_STRING);
+}
+
+RValue SetWorkingDirectoryW(RCompile *c, RNode *call, RList *args)
+{
+    return SetWorkingDirectoryAny(c, call, args, RV_WSTRING);
+}
+
+QString TempFolder()
+{
+    QString folder = gConfig ? gConfig->GetTempDirectory(true) : QString();
+    if (folder.isEmpty())
+        folder = GetTempDir(false, false);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+RValue GetTempDirectory(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Local8(TempFolder());
+}
+
+RValue GetTempFileName(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    QString folder = TempFolder();
+    QDir().mkpath(folder);
+    static std::once_flag seeded;
+    std::call_once(seeded, [] { SeedRandom(); });
+    QString name;
+    // The folder holds at most 10000 such names; past that the last one
+    // tried is returned rather than looping for ever.
+    for (int tries = 0; tries < 100000; ++tries) {
+        name = folder + QStringLiteral("Orvo") + QString::number(RandomInt(10000)) +
+               QStringLiteral(".tmp");
+        if (!QFileInfo::exists(name))
+            break;
+    }
+    return Utf8(name);
+}
+
+// ---- file attributes
+
+RValue GetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 0);
+    struct stat status;
+    QByteArray path = c->File->Name().toUtf8();
+    if (path.isEmpty() || stat(path.constData(), &status) != 0)
+        return Int(-1);
+    int attributes = 0;
+    for (const ModeBit &bit : ModeBits)
+        if (status.st_mode & bit.Mode)
+            attributes |= bit.Attribute;
+    return Int(attributes);
+}
+
+RValue SetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 1, RV_INT);
+    c->CheckWriteToFile(call, nullptr, nullptr, true, true, true);
+    int attributes = static_cast<int>(args->At<RValue>(0)->ToInt64()) & 0xFFFF;
+    struct stat status;
+    QByteArray path = c->File->Name().toUtf8();
+    if (path.isEmpty() || stat(path.constData(), &status) != 0)
+        return Int(0);
+    mode_t mode = status.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
+    for (const ModeBit &bit : ModeBits)
+        if (attributes & bit.Attribute)
+            mode |= bit.Mode;
+    return Int(chmod(path.constData(), mode) == 0 ? 1 : 0);
+}
+
+RValue GetFileAttributesWin(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 0);
+    return Int(-1);
+}
+
+RValue SetFileAttributesWin(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 1, RV_INT);
+    return Int(0);
+}
+
+// ---- clock and formats
+
+QString DateFormatSetting()
+{
+    return gConfig ? gConfig->GetDateFormat() : QStringLiteral("MM/dd/yyyy");
+}
+
+QString TimeFormatSetting()
+{
+    return gConfig ? gConfig->GetTimeFormat() : QStringLiteral("hh:mm:ss");
+}
+
+RValue CurrentDateText(RCompile *c, RNode *call, RList *args, const char *defaultFormat)
+{
+    if (args->Count == 0) {
+        RValue *format = new RValue;
+        format->SetCString(defaultFormat);
+        args->Append(format);
+    }
+    c->CheckArgs(call, args, nullptr, 1, RV_STRING);
+    QString format = ArgText(args, 0);
+    if (format.isEmpty())
+        return Local8(QString());
+    return Local8(QLocale::c().toString(QDateTime::currentDateTime(), format));
+}
+
+RValue GetCurrentDate(RCompile *c, RNode *call, RList *args)
+{
+    return CurrentDateText(c, call, args, "MM/dd/yyyy");
+}
+
+RValue GetCurrentTime(RCompile *c, RNode *call, RList *args)
+{
+    return CurrentDateText(c, call, args, "hh:mm:ss");
+}
+
+RValue BuiltinCurrentDateTime(RCompile *c, RNode *call, RList *args)
+{
+    return CurrentDateText(c, call, args, "MM/dd/yyyy hh:mm:ss");
+}
+
+RValue GetDefaultDateFormat(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Utf8(DateFormatSetting());
+}
+
+RValue GetDefaultTimeFormat(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Utf8(TimeFormatSetting());
+}
+
+RValue GetDefaultDateTimeFormat(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Utf8(DateFormatSetting() + QLatin1Char(' ') + TimeFormatSetting());
+}
+
+// ---- names of the running program
+
+QString ScriptPath(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireScript(call);
+    c->CheckArgs(call, args, nullptr, 0);
+    return c->FileName;
+}
+
+RValue GetScriptName(RCompile *c, RNode *call, RList *args)
+{
+    return Utf8(ExtractFileName(ScriptPath(c, call, args)));
+}
+
+RValue GetScriptNameW(RCompile *c, RNode *call, RList *args)
+{
+    return Wide(ExtractFileName(ScriptPath(c, call, args)));
+}
+
+RValue GetScriptFileName(RCompile *c, RNode *call, RList *args)
+{
+    return Utf8(ScriptPath(c, call, args));
+}
+
+RValue GetScriptFileNameW(RCompile *c, RNode *call, RList *args)
+{
+    return Wide(ScriptPath(c, call, args));
+}
+
+QString TemplatePath(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 0);
+    if (c->RunMode == RUN_TEMPLATE)
+        return c->FileName;
+    return c->Page ? RStateAccess::Get()->PageTemplateFileName(c->Page) : QString();
+}
+
+RValue GetTemplateName(RCompile *c, RNode *call, RList *args)
+{
+    return Utf8(ExtractFileName(TemplatePath(c, call, args)));
+}
+
+RValue GetTemplateNameW(RCompile *c, RNode *call, RList *args)
+{
+    return Wide(ExtractFileName(TemplatePath(c, call, args)));
+}
+
+RValue GetTemplateFileName(RCompile *c, RNode *call, RList *args)
+{
+    return Utf8(TemplatePath(c, call, args));
+}
+
+RValue GetTemplateFileNameW(RCompile *c, RNode *call, RList *args)
+{
+    return Wide(TemplatePath(c, call, args));
+}
+
+// ---- process heaps: no document shows process memory on this system
+
+void HeapCheck(RCompile *c, RNode *call, RList *args, int code)
+{
+    if (code < 0)
+        c->CheckArgs(call, args, nullptr, 0);
+    else
+        c->CheckArgs(call, args, nullptr, 1, code);
+    c->RequireFile(call);
+}
+
+RValue ProcessGetNumHeaps(RCompile *c, RNode *call, RList *args)
+{
+    HeapCheck(c, call, args, -1);
+    return Int(0);
+}
+
+RValue ProcessGetHeapStartAddress(RCompile *c, RNode *call, RList *args)
+{
+    HeapCheck(c, call, args, RV_INT);
+    return Int64(-1);
+}
+
+RValue ProcessGetHeapSize(RCompile *c, RNode *call, RList *args)
+{
+    HeapCheck(c, call, args, RV_INT);
+    return Int(-1);
+}
+
+RValue ProcessGetHeapLocalAddress(RCompile *c, RNode *call, RList *args)
+{
+    HeapCheck(c, call, args, RV_INT);
+    return Int64(-1);
+}
+
+RValue ProcessGetHeapModule(RCompile *c, RNode *call, RList *args)
+{
+    HeapCheck(c, call, args, RV_INT);
+    return Wide(QString());
+}
+
+RValue ProcessHeapToLocalAddress(RCompile *c, RNode *call, RList *args)
+{
+    HeapCheck(c, call, args, RV_INT64);
+    return Int64(-1);
+}
+
+RValue ProcessLocalToHeapAddress(RCompile *c, RNode *call, RList *args)
+{
+    HeapCheck(c, call, args, RV_INT64);
+    return Int64(-1);
+}
+
+} // namespace statebuiltins_env
+
+void AddEnvBuiltins(RBuiltinHandlerMap &map)
+{
+    using namespace statebuiltins_env;
+    map.emplace("GetNumArgs", &GetNumArgs);
+    map.emplace("GetArg", &GetArg);
+    map.emplace("GetArgW", &GetArgW);
+    map.emplace("GetEnv", &GetEnv);
+    map.emplace("SetEnv", &SetEnv);
+    map.emplace("GetWorkingDirectory", &GetWorkingDirectory);
+    map.emplace("GetWorkingDirectoryW", &GetWorkingDirectoryW);
+    map.emplace("SetWorkingDirectory", &SetWorkingDirectory);
+    map.emplace("SetWorkingDirectoryW", &SetWorkingDirectoryW);
+    map.emplace("GetTempDirectory", &GetTempDirectory);
+    map.emplace("GetTempFileName", &GetTempFileName);
+    map.emplace("GetFileAttributesUnix", &GetFileAttributesUnix);
+    map.emplace("SetFileAttributesUnix", &SetFileAttributesUnix);
+    map.emplace("GetFileAttributesWin", &GetFileAttributesWin);
+    map.emplace("SetFileAttributesWin", &SetFileAttributesWin);
+    map.emplace("GetCurrentDate", &GetCurrentDate);
+    map.emplace("GetCurrentTime", &GetCurrentTime);
+    map.emplace("GetCurrentDateTime", &BuiltinCurrentDateTime);
+    map.emplace("GetDefaultDateFormat", &GetDefaultDateFormat);
+    map.emplace("GetDefaultTimeFormat", &GetDefaultTimeFormat);
+    map.emplace("GetDefaultDateTimeFormat", &GetDefaultDateTimeFormat);
+    map.emplace("GetScriptName", &GetScriptName);
+    map.emplace("GetScriptNameW", &GetScriptNameW);
+    map.emplace("GetScriptFileName", &GetScriptFileName);
+    map.emplace("GetScriptFileNameW", &GetScriptFileNameW);
+    map.emplace("GetTemplateName", &GetTemplateName);
+    map.emplace("GetTemplateNameW", &GetTemplateNameW);
+    map.emplace("GetTemplateFileName", &GetTemplateFileName);
+    map.emplace("GetTemplateFileNameW", &GetTemplateFileNameW);
+    map.emplace("ProcessGetNumHeaps", &ProcessGetNumHeaps);
+    map.emplace("ProcessGetHeapStartAddress", &ProcessGetHeapStartAddress);
+    map.emplace("ProcessGetHeapSize", &ProcessGetHeapSize);
+    map.emplace("ProcessGetHeapLocalAddress", &ProcessGetHeapLocalAddress);
+    map.emplace("ProcessGetHeapModule", &ProcessGetHeapModule);
+    map.emplace("ProcessHeapToLocalAddress", &ProcessHeapToLocalAddress);
+    map.emplace("ProcessLocalToHeapAddress", &ProcessLocalToHeapAddress);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the document-state, environment and clipboard built-ins need from the
+// main window: the program-wide list of open pages, each page's document,
+// template and saved position, the editor state of a page and the mouse
+// wheel setting. Programs run in the worker thread, so an installed access
+// must answer the editor questions from a snapshot the GUI thread made or by
+// asking the GUI thread through the bridge; it must never read widgets from
+// the worker. The default serves runs without a main window: no open pages,
+// and a view state of zeros.
+#include "base/Types.h"
+#include <QString>
+
+class RCompile;
+class RFile;
+class TFormEdit;
+
+struct RPageViewState
+{
+    Rint64 Cursor = 0;
+    Rint64 SelectionStart = 0;
+    Rint64 SelectionSize = 0;
+    Rint64 StartingAddress = 0;
+    int BytesPerRow = 16;
+    int CharSet = 0;
+    bool Focused = false;
+    QString InterfaceName; // with its "&" marks
+};
+
+class RStateAccess
+{
+public:
+    virtual ~RStateAccess();
+    // Pages in the program-wide list of open pages.
+    virtual int OpenPageCount();
+    // The page the editor shows in front; null when there is none.
+    virtual TFormEdit *CurrentPage();
+    virtual RFile *PageFile(TFormEdit *page);
+    virtual QString PageFileName(TFormEdit *page);
+    // The compile whose results the page shows, and its template's path.
+    virtual RCompile *PageTemplateCompile(TFormEdit *page);
+    virtual QString PageTemplateFileName(TFormEdit *page);
+    // Where a run left its read position on the page.
+    virtual Rint64 SavedPosition(TFormEdit *page);
+    virtual void SetSavedPosition(TFormEdit *page, Rint64 position);
+    virtual RPageViewState ViewState(TFormEdit *page);
+    virtual int MouseWheelScrollSpeed();
+    virtual void SetMouseWheelScrollSpeed(int speed);
+
+    static RStateAccess *Get();
+    // Installs a replacement (null restores the default); not owned.
+    static void Install(RStateAccess *access);
+};
