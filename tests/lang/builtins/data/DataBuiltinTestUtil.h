@@ -43,7 +43,8 @@ struct Run
 // Runs source (a script, or a template when asTemplate) over bytes; no
 // document when bytes is null.
 inline std::unique_ptr<Run> RunSource(const QString &source, const QByteArray *bytes,
-                                      bool asTemplate = false, int permissions = 0)
+                                      bool asTemplate = false, int permissions = 0,
+                                      Rint64 startOffset = 0)
 {
     auto run = std::make_unique<Run>();
     InstallLanguageBuiltins();
@@ -64,8 +65,9 @@ inline std::unique_ptr<Run> RunSource(const QString &source, const QByteArray *b
     ROutputSink::Install(&run->Output);
     {
         RCompile compile;
-        int compiled = compile.Compile(program, asTemplate ? RUN_TEMPLATE : RUN_SCRIPT, program,
-                                       nullptr, nullptr, 0, permissions, 0, {}, 0, 0, false, 0);
+        int compiled =
+            compile.Compile(program, asTemplate ? RUN_TEMPLATE : RUN_SCRIPT, program, nullptr,
+                            nullptr, 0, permissions, 0, {}, startOffset, 0, false, 0);
         compile.File = run->Document.get();
         run->Result = compiled == 0 ? compile.Run() : compiled;
         for (const RCompileReport &report : compile.Reports)

@@ -1,0 +1,87 @@
+#include "DataBuiltinTestUtil.h"
+#include <QDir>
+#include <gtest/gtest.h>
+
+using databuiltintest::RunSource;
+
+namespace {
+
+QString Quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(FindBuiltins, FindInFilesListsFilesWithHits)
+{
+    orvotest::TempDir dir;
+    WriteFile(dir.file(QStringLiteral("a.bin")), QByteArray("..needle..needle"));
+    WriteFile(dir.file(QStringLiteral("b.bin")), QByteArray("nothing here"));
+    auto run = RunSource(
+        QStringLiteral("TFindInFilesResults r = FindInFiles(\"needle\", %1, \"*.bin\");\n"
+                       "if (r.count != 1) return \"count\";\n"
+                       "if (r.file[0].count != 2 || r.file[0].start[1] != 10) return \"hits\";\n"
+                       "return r.file[0].filename;\n")
+            .arg(Quoted(dir.path())),
+        nullptr);
+    ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
+    EXPECT_TRUE(run->ReturnText.endsWith(QLatin1String("a.bin"))) << run->ReturnText.toStdString();
+}
+
+TEST(FindBuiltins, FindInFilesWithoutMatchesIsEmpty)
+{
+    orvotest::TempDir dir;
+    WriteFile(dir.file(QStringLiteral("b.bin")), QByteArray("nothing here"));
+    auto run =
+        RunSource(QStringLiteral("TFindInFilesResults r = FindInFiles(\"needle\", %1, \"*\");\n"
+                                 "return r.count;\n")
+                      .arg(Quoted(dir.path())),
+                  nullptr);
+    ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "0");
+}
+
+TEST(FindBuiltins, FindStringsOfBothKindsComeInOrder)
+{
+    QByteArray bytes;
+    bytes.append(QByteArray("W\0X\0Y\0Z\0", 8));
+    bytes.append("\x01\x02\x03");
+    bytes.append("ABCDE");
+    bytes.append('\x01');
+    auto run = RunSource(
+        QStringLiteral("TFindStringsResults r = FindStrings(4, 2, 1);\n"
+                       "return r.count * 1000 + r.type[0] * 100 + r.type[1] * 10 + r.start[0];\n"),
+        &bytes);
+    ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "2021");
+}
+
+TEST(FindBuiltins, TemplatesNeedPermissionToSearchFolders)
+{
+    orvotest::TempDir dir;
+    QByteArray bytes("ab");
+    auto run =
+        RunSource(QStringLiteral("local TFindInFilesResults r = FindInFiles(\"a\", %1, \"*\");\n")
+                      .arg(Quoted(dir.path())),
+                  &bytes, true, 0x2);
+    EXPECT_EQ(run->Result, -2);
+}
+
+TEST(FindBuiltins, PositionsAreRelativeToTheStartOffset)
+{
+    QByteArray bytes(200, '.');
+    bytes.replace(150, 3, "abc");
+    auto run = RunSource(QStringLiteral("TFindResults r = FindAll(\"abc\");\n"
+                                        "return FindFirst(\"abc\") * 1000 + r.start[0];\n"),
+                         &bytes, false, 0, 100);
+    ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "50050");
+}
+
+} // namespace
