@@ -1,0 +1,43 @@
+#pragma once
+// The GUI side of the bridge's questions: the message box and the input
+// dialogs shown modally over the main window. Requests that need pages and
+// panels keep the headless answers of the base until those exist.
+#include "lang/interp/RCompileConnect.h"
+
+class QWidget;
+
+class RDialogConnect : public RCompileConnectBase
+{
+    Q_OBJECT
+
+public:
+    explicit RDialogConnect(QWidget *window = nullptr, QObject *parent = nullptr)
+        : RCompileConnectBase(parent), Window(window)
+    {}
+
+    QWidget *Window; // the parent of the dialogs
+
+public slots:
+    void On_MessageBox(int icon, QString text, QString button1, int role1, QString button2,
+                       int role2, QString button3, int role3, QString button4, int role4,
+                       QString title, int *result) override;
+    void On_MessageBoxWithCheck(int icon, QString text, QString checkText, int *checkStatus,
+                                QString button1, int role1, QString button2, int role2,
+                                QString button3, int role3, QString button4, int role4,
+                                QString title, int *result) override;
+    void On_InputNumber(QString title, QString caption, QString value, Rint64 *result,
+                        int *error) override;
+    void On_InputFloat(QString title, QString caption, QString value, double *result,
+                       int *error) override;
+    void On_InputString(QString title, QString caption, QString value, QString *result,
+                        int *error) override;
+    void On_InputRadio(QString title, QString caption, QStringList choices, int defaultChoice,
+                       int *result) override;
+    void On_InputDirectory(QString title, QString dir, QString *result) override;
+    void On_InputOpenFileName(QString title, QString path, QString filter,
+                              QString *result) override;
+    void On_InputOpenFileNames(QString title, QString path, QString filter,
+                               QStringList *result) override;
+    void On_InputSaveFileName(QString title, QString path, QString filter,
+                              QString *result) override;
+};

@@ -1,0 +1,150 @@
+// The shared input dialogs, and the bridge's questions shown by them while
+// a program waits on the worker thread.
+#include "TestUtil.h"
+#include "lang/builtins/RBuiltinTable.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileThread.h"
+#include "widgets/RDialogConnect.h"
+#include "widgets/TFormInput.h"
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+TEST(FormInput, ValuesParseInEveryNotation)
+{
+    TFormInput dialog;
+    struct Row
+    {
+        const char *Text;
+        Rint64 Value;
+        bool Ok;
+    } rows[] = {
+        {"0x10", 16, true}, {"42", 42, true}, {"-7", -7, true}, {"abc", 0, false}, {"", 0, false}};
+    for (const Row &row : rows) {
+        dialog.Setup("t", "c", QString::fromLatin1(row.Text));
+        int error = 0;
+        Rint64 value = dialog.GetValue(&error);
+        EXPECT_EQ(error >= 0, row.Ok) << row.Text;
+        if (row.Ok)
+            EXPECT_EQ(value, row.Value) << row.Text;
+    }
+    dialog.Setup("t", "c", "");
+    int error = 0;
+    EXPECT_EQ(dialog.GetFloatValue(&error), 0.0);
+    EXPECT_EQ(error, -1);
+    dialog.Value->setText("2.5");
+    EXPECT_EQ(dialog.GetFloatValue(&error), 2.5);
+    EXPECT_EQ(error, 0);
+}
+
+TEST(FormInputRadio, ShowsChoicesWithTheDefaultSelected)
+{
+    TFormInputRadio dialog;
+    dialog.Setup("t", "c", {"A", "B", "C"}, 1);
+    ASSERT_EQ(dialog.Choices.size(), 3);
+    EXPECT_EQ(dialog.GetChoice(), 1);
+    dialog.Choices.at(2)->click();
+    EXPECT_EQ(dialog.GetChoice(), 2);
+}
+
+namespace {
+
+// Runs source on the worker with the dialogs as the bridge's GUI side;
+// answer acts on each modal dialog when it shows.
+QString RunWithDialogs(const QByteArray &source, std::function<void(QWidget *)> answer, int *result)
+{
+    orvotest::TempDir dir;
+    InstallLanguageBuiltins();
+    QString path = dir.file("p.1sc");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(source);
+    file.close();
+    auto *base = new RDialogConnect;
+    RCompileThread thread(base);
+    RCompile compile;
+    *result =
+        compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0);
+    compile.Connect = thread.connect;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            answer(modal);
+    });
+    poll.start(10);
+    if (*result == 0) {
+        thread.body = [&] { *result = compile.Run(); };
+        QEventLoop loop;
+        QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        thread.start();
+        loop.exec();
+        thread.wait();
+    }
+    char text[256] = {};
+    compile.GetReturnText(text, sizeof text);
+    delete thread.connect;
+    delete base;
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(DialogConnect, MessageBoxWithMaskZeroShowsOkAndReturnsIdOk)
+{
+    QStringList shown;
+    int result = -1;
+    QString text = RunWithDialogs(
+        "return MessageBox(0, \"Title\", \"value %d\", 5);",
+        [&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            for (QAbstractButton *button : box->buttons())
+                shown.append(button->text());
+            shown.append(box->text());
+            box->buttons().first()->click();
+        },
+        &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, (QStringList{"&OK", "value 5"}));
+    EXPECT_TRUE(text.startsWith("1")) << text.toStdString();
+}
+
+TEST(DialogConnect, CancelledInputNumberReturnsBadValue)
+{
+    int result = -1;
+    QString text = RunWithDialogs(
+        "int64 n = InputNumber(\"t\", \"c\", \"3\"); return n == -534276583;",
+        [&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<TFormInput *>(modal))
+                dialog->reject();
+        },
+        &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(text.startsWith("1")) << text.toStdString();
+}
+
+TEST(DialogConnect, InputNumberParsesTheEnteredText)
+{
+    int result = -1;
+    QString text = RunWithDialogs(
+        "return InputNumber(\"t\", \"c\", \"3\");",
+        [&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<TFormInput *>(modal)) {
+                dialog->Value->setText("0x20");
+                dialog->accept();
+            }
+        },
+        &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(text.startsWith("32")) << text.toStdString();
+}
