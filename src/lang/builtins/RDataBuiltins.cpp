@@ -5,11 +5,15 @@
 #include "document/RFile.h"
 #include "document/RTextConvert.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RPrintf.h"
+#include "lang/builtins/RTextPageAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace rdatabuiltins {
@@ -310,6 +314,48 @@ RValue BuiltinDeleteBytes(RCompile *c, RNode *call, RList *args)
     return IntValue(0);
 }
 
+// Write positions that other documents keep while they are not current.
+std::unordered_map<RFile *, Rint64> &KeptPositions(RCompile *c)
+{
+    thread_local RCompile *owner = nullptr;
+    thread_local std::unordered_map<RFile *, Rint64> kept;
+    if (owner != c) {
+        kept.clear();
+        owner = c;
+    }
+    return kept;
+}
+
+RValue BuiltinFPrintf(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, -1, RV_INT, RV_STRING);
+    int length = 0;
+    std::unique_ptr<char[]> text(FormatArgs(c, call, args, 1, &length, nullptr));
+    if (!text || length <= 0)
+        return IntValue(0);
+    int number = Arg(args, 0)->Int;
+    RFile *document = RTextPageAccess::Get()->FileOfNumber(c, number);
+    if (!document)
+        c->Error(call, "Invalid file number '%d'.", number);
+    if (c->RunMode == RUN_TEMPLATE)
+        c->CheckWriteToFile(call, nullptr, document, false, false, false);
+    bool current = document == c->File;
+    Rint64 position = current ? c->Position : KeptPositions(c)[document];
+    Rint64 size = document->Size();
+    if (position + length > size &&
+        document->InsertBytes(size, position + length - size, nullptr, 0, RFile::UndoCompound) <= 0)
+        c->Error(call, "Error on write to file.");
+    if (document->OverwriteBytes(position, length, text.get(), 0, RFile::UndoCompound) != length)
+        c->Error(call, "Error on write to file.");
+    if (current)
+        c->Position = position + length;
+    else
+        KeptPositions(c)[document] = position + length;
+    c->InvalidateReadCache();
+    return IntValue(length);
+}
+
 // ---------------------------------------------------------------- conversions
 
 template<int Code, int Size> RValue BuiltinBytesToReal(RCompile *c, RNode *call, RList *args)
@@ -477,6 +523,7 @@ void AddDataBuiltins(RBuiltinHandlerMap &map)
         {"InsertBytes", BuiltinInsertBytes},
         {"OverwriteBytes", BuiltinOverwriteBytes},
         {"DeleteBytes", BuiltinDeleteBytes},
+        {"FPrintf", BuiltinFPrintf},
         {"ConvertBytesToDouble", BuiltinBytesToReal<RV_DOUBLE, 8>},
         {"ConvertBytesToFloat", BuiltinBytesToReal<RV_FLOAT, 4>},
         {"ConvertBytesToHFloat", BuiltinBytesToReal<RV_HFLOAT, 2>},

@@ -41,9 +41,10 @@ int RTextPageAccess::AddressToColumn(RCompile *, Rint64)
     return -1;
 }
 
-RFile *RTextPageAccess::FileOfNumber(RCompile *, int)
+RFile *RTextPageAccess::FileOfNumber(RCompile *compile, int number)
 {
-    return nullptr;
+    // Without a main window the compile's document is the only open file.
+    return number == 0 ? compile->File : nullptr;
 }
 
 namespace rfilebuiltins {

@@ -4,7 +4,7 @@
 // main window reads on the GUI thread for the worker. The default serves
 // runs without a main window: a line index scanned from the compile's
 // document for each call, no view (the geometry questions fail) and no
-// other open files.
+// other open file than the compile's document.
 #include "base/Types.h"
 #include <memory>
 
@@ -25,7 +25,7 @@ public:
     // Displayed column of an absolute address; -1 on failure.
     virtual int AddressToColumn(RCompile *compile, Rint64 address);
     // The document of entry number of the compile's open files; null when
-    // there is none (the default knows no open files).
+    // there is none (the default knows the compile's document as number 0).
     virtual RFile *FileOfNumber(RCompile *compile, int number);
     // The page the data tools (sorting) work on. The default stands for the
     // compile's document with the line index of LineIndex().
