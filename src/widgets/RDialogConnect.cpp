@@ -1,4 +1,5 @@
 #include "widgets/RDialogConnect.h"
+#include "widgets/ROutputPaneText.h"
 #include "widgets/TFormInput.h"
 #include <QFileDialog>
 
@@ -97,5 +98,25 @@ void RDialogConnect::On_InputSaveFileName(QString title, QString path, QString f
                                           QString *result)
 {
     *result = QFileDialog::getSaveFileName(Window, title, path, filter);
+    Reply();
+}
+
+void RDialogConnect::On_OutputPanelClear()
+{
+    if (Output)
+        Output->Clear();
+    Reply();
+}
+
+void RDialogConnect::On_OutputPanelCopy()
+{
+    if (Output)
+        Output->Copy();
+    Reply();
+}
+
+void RDialogConnect::On_OutputPanelSave(QString filename, int *result)
+{
+    *result = Output && Output->Save(filename) ? 0 : -1;
     Reply();
 }

@@ -5,6 +5,7 @@
 #include "lang/interp/RCompileConnect.h"
 
 class QWidget;
+class ROutputPaneText;
 
 class RDialogConnect : public RCompileConnectBase
 {
@@ -15,7 +16,8 @@ public:
         : RCompileConnectBase(parent), Window(window)
     {}
 
-    QWidget *Window; // the parent of the dialogs
+    QWidget *Window;                   // the parent of the dialogs
+    ROutputPaneText *Output = nullptr; // the Output panel's text; not owned
 
 public slots:
     void On_MessageBox(int icon, QString text, QString button1, int role1, QString button2,
@@ -40,4 +42,7 @@ public slots:
                                QStringList *result) override;
     void On_InputSaveFileName(QString title, QString path, QString filter,
                               QString *result) override;
+    void On_OutputPanelClear() override;
+    void On_OutputPanelCopy() override;
+    void On_OutputPanelSave(QString filename, int *result) override;
 };
