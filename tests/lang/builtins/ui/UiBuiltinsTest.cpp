@@ -319,3 +319,31 @@ TEST(StyleBuiltins, ExportXmlWritesTheResultsOnTheGuiThread)
     EXPECT_TRUE(noDocument.Errors.contains(
         "Function 'ExportCSV' can only be executed when the script is being run on a file."));
 }
+
+TEST(DocumentBuiltins, FileSaveUnderItsOwnNameOrAsACopy)
+{
+    UiRun run;
+    QByteArray bytes("0123");
+    ASSERT_EQ(run.Run(QStringLiteral("return FileSave() * 10 + FileSave(\"copy.bin\");"), &bytes),
+              0)
+        << run.Errors.toStdString();
+    EXPECT_EQ(run.Base->Seen, (QStringList{"save 0", "save 1"}));
+
+    UiRun templ;
+    EXPECT_NE(templ.Run(QStringLiteral("FileSave();"), &bytes, true), 0);
+    EXPECT_TRUE(templ.Errors.contains("Function 'FileSave' cannot write to the current file in a "
+                                      "template."))
+        << templ.Errors.toStdString();
+    EXPECT_TRUE(templ.Base->Seen.isEmpty());
+}
+
+TEST(DialogBuiltins, WideInputKeepsCharactersOutsideLatin1)
+{
+    UiRun run;
+    run.Base->TextAnswer = QString::fromUtf8("\xce\xb1\xce\xb2");
+    ASSERT_EQ(run.Run(QStringLiteral("wstring w = InputWString(\"t\", \"c\", L\"d\");\n"
+                                     "return WStrlen(w) * 100000 + w[1];")),
+              0)
+        << run.Errors.toStdString();
+    EXPECT_EQ(run.ReturnText.toStdString().substr(0, 6), std::to_string(2 * 100000 + 0x3b2));
+}
