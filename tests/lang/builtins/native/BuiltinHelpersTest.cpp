@@ -74,6 +74,15 @@ TEST(DateBuiltins, TimeTIsUtcWhateverTheZone)
     EXPECT_EQ(file.toStdString(), "Result = 01/01/1601 00:00:00");
 }
 
+// A format whose text would pass the 512-byte buffer never writes past it.
+TEST(DateBuiltins, LongFormatStaysInItsBuffer)
+{
+    QString format = QStringLiteral("yyyy-MM-dd ").repeated(80);
+    QString out = RunScriptText(QStringLiteral("time_t t = 0; string s = TimeTToString(t, \"") +
+                                format + QStringLiteral("\"); return sizeof(s) < 513;"));
+    EXPECT_EQ(out.toStdString(), "Result = 1 [1h]");
+}
+
 TEST(HighlightHelpers, TokensWordsAndStrings)
 {
     std::u16string text = U(u"abc12 x_y+\"q\\\"r\"");

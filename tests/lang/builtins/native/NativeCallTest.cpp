@@ -1,6 +1,7 @@
 // Calls of #link prototypes through the call thunk, against a small library
 // the tests build.
 #include "TestUtil.h"
+#include "base/containers/RList.h"
 #include "base/text/RTextUtils.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
@@ -253,6 +254,26 @@ TEST(NativeCall, TemplateWithoutPermissionNeverLoads)
     NativeRun allowed = RunNative(QString::fromUtf8(Prototypes) + QStringLiteral("orvo_name();"),
                                   RUN_TEMPLATE, 0x100);
     EXPECT_EQ(allowed.Result, 0) << allowed.Output.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Two blocks of one library share its loaded object; functions outside the
+// blocks stay ordinary functions.
+TEST(NativeCall, BlocksOfOneLibraryShareIt)
+{
+    RCompile compile;
+    NativeRun run = RunNative(QStringLiteral("#link \"LIB\"\nint orvo_load_count();\n#endlink\n"
+                                             "int twice(int v) { return v * 2; }\n"
+                                             "#link \"LIB\"\nstring orvo_name();\n#endlink\n"
+                                             "orvo_name();\nreturn twice(orvo_load_count());\n"),
+                              RUN_SCRIPT, 0, &compile);
+    EXPECT_EQ(run.Result, 0) << run.Output.toStdString();
+    EXPECT_EQ(run.Output.toStdString(), "Result = 2 [2h]");
+    ASSERT_TRUE(compile.LinkLibraries);
+    EXPECT_EQ(compile.LinkLibraries->Count, 2);
 }
 
 } // namespace
