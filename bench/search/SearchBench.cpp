@@ -53,12 +53,13 @@ void SearchBenchInit()
 
 QString SearchBenchDir()
 {
-    static QTemporaryDir *dir = [] {
+    // Removed with its large files when the run ends.
+    static QTemporaryDir dir([] {
         const char *env = std::getenv("ORVO_BENCH_DIR");
-        QString base = env && *env ? QString::fromLocal8Bit(env) : QDir::tempPath();
-        return new QTemporaryDir(base + "/orvo-searchbench-XXXXXX");
-    }();
-    return dir->path();
+        const QString base = env && *env ? QString::fromLocal8Bit(env) : QDir::tempPath();
+        return base + "/orvo-searchbench-XXXXXX";
+    }());
+    return dir.path();
 }
 
 long SearchBenchRssKiB()

@@ -169,8 +169,9 @@ public:
     int32_t HasLastReplace = 0;
     Rint64 ReadErrorPosition = -1;
     int32_t LastRefusal = 0;
-    // Size of the read window (at least 64 KiB).
-    int32_t WindowSize = 65536;
+    // Size of the read window: bounded, and large enough that the context
+    // read around each window costs little.
+    int32_t WindowSize = 262144;
 
 signals:
     void FindRangesUpdated(RFindPage *page, RFindRanges *set, Rint64 start, Rint64 size);
