@@ -90,6 +90,13 @@ void AppendDefault(RList *args, int missingAt, int value)
     }
 }
 
+// The check of a call whose last argument may be left out (its default is
+// read in its place, so the call costs no extra value).
+void CheckOptionalLast(RCompile *c, RNode *call, RList *args, const int *codes, int count)
+{
+    c->CheckArgs(call, args, codes, args->Count == count - 1 ? count - 1 : count);
+}
+
 // A keyword list passed by reference is taken out of the argument list
 // before the common check (which knows no struct references); the slot
 // keeps an int in its place.
@@ -117,6 +124,8 @@ struct Args
     RCompile *C;
     RNode *Call;
     RList *List;
+    // The value of a last argument the call left out.
+    int Missing = 0;
 
     RVariable *Var(int i) const { return static_cast<RVariable *>(List->At<RValue>(i)->Ptr); }
     RValue *Array(int i) const
@@ -125,7 +134,10 @@ struct Args
         C->LoadForChange(Call, v);
         return v->Value;
     }
-    int Int(int i) const { return static_cast<int>(List->At<RValue>(i)->ToInt64()); }
+    int Int(int i) const
+    {
+        return i < List->Count ? static_cast<int>(List->At<RValue>(i)->ToInt64()) : Missing;
+    }
     Rint64 Int64(int i) const { return List->At<RValue>(i)->ToInt64(); }
     int RefValue(int i) const
     {
@@ -255,10 +267,9 @@ RValue AllowInstanceSharing(RCompile *c, RNode *call, RList *args)
 
 RValue ApplyColor(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 5, -1);
     static const int codes[] = {RefInts, RefInts, RV_INT, RV_INT, RV_INT, RV_INT};
-    c->CheckArgs(call, args, codes, 6);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 6);
+    Args a{c, call, args, -1};
     Colors colors(a, 0, 1);
     colors.Color(a.Int(2), a.Int(3), a.Int(4), a.Int(5));
     colors.Done();
@@ -394,19 +405,19 @@ RValue BuildKeywordList(RCompile *c, RNode *call, RList *args)
 
 RValue MatchKeyword(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 4, 0);
     RVariable *list = TakeKeywordList(c, call, args, 0);
-    c->CheckArgs(call, args, nullptr, 5, RV_INT, RefText, RV_INT, RV_INT, RV_INT);
-    Args a{c, call, args};
+    static const int codes[] = {RV_INT, RefText, RV_INT, RV_INT, RV_INT};
+    CheckOptionalLast(c, call, args, codes, 5);
+    Args a{c, call, args, 0};
     Text text(a, 1, 2);
     return IntResult(KeywordAt(list, text.Chars, text.Length, a.Int(3), a.Int(4)));
 }
 
 RValue MatchString(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 4, 0);
-    c->CheckArgs(call, args, nullptr, 5, RefText, RV_INT, RV_WSTRING, RV_INT, RV_INT);
-    Args a{c, call, args};
+    static const int codes[] = {RefText, RV_INT, RV_WSTRING, RV_INT, RV_INT};
+    CheckOptionalLast(c, call, args, codes, 5);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int n = 0;
     const uint16_t *s = a.WStr(2, &n);
@@ -415,10 +426,9 @@ RValue MatchString(RCompile *c, RNode *call, RList *args)
 
 RValue FindString(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 5, 0);
     static const int codes[] = {RefText, RV_INT, RV_WSTRING, RV_INT, RefInt, RV_INT};
-    c->CheckArgs(call, args, codes, 6);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 6);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int n = 0;
     const uint16_t *s = a.WStr(2, &n);
@@ -431,20 +441,19 @@ RValue FindString(RCompile *c, RNode *call, RList *args)
 
 RValue GetNextToken(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 3, 1);
-    c->CheckArgs(call, args, nullptr, 4, RefText, RV_INT, RV_INT, RV_INT);
-    Args a{c, call, args};
+    static const int codes[] = {RefText, RV_INT, RV_INT, RV_INT};
+    CheckOptionalLast(c, call, args, codes, 4);
+    Args a{c, call, args, 1};
     Text text(a, 0, 1);
     return IntResult(GetTokenEnd(text.Chars, text.Length, a.Int(2), a.Int(3) != 0));
 }
 
 RValue CheckKeywordRule(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 7, 0);
     RVariable *list = TakeKeywordList(c, call, args, 2);
     static const int codes[] = {RefText, RV_INT, RV_INT, RefInt, RefInts, RefInts, RV_INT, RV_INT};
-    c->CheckArgs(call, args, codes, 8);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 8);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int pos = a.RefValue(3);
     int length = KeywordAt(list, text.Chars, text.Length, pos, a.Int(7));
@@ -459,11 +468,10 @@ RValue CheckKeywordRule(RCompile *c, RNode *call, RList *args)
 
 RValue CheckCommentRule(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 7, 0);
     static const int codes[] = {RefText, RV_INT,  RV_WSTRING, RefInt,
                                 RefInts, RefInts, RV_INT,     RV_INT};
-    c->CheckArgs(call, args, codes, 8);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 8);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int n = 0;
     const uint16_t *start = a.WStr(2, &n);
@@ -489,11 +497,10 @@ int ConstructEnd(const Text &text, const uint16_t *end, int n, int from, int fla
 
 RValue CheckSingleLineRule(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 8, 0);
     static const int codes[] = {RefText, RV_INT,  RV_WSTRING, RV_WSTRING, RefInt,
                                 RefInts, RefInts, RV_INT,     RV_INT};
-    c->CheckArgs(call, args, codes, 9);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 9);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int ns = 0, ne = 0;
     const uint16_t *start = a.WStr(2, &ns);
@@ -515,11 +522,10 @@ RValue CheckSingleLineRule(RCompile *c, RNode *call, RList *args)
 
 RValue CheckMultiLineRule(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 11, 0);
     static const int codes[] = {RefText, RV_INT, RV_WSTRING, RV_WSTRING, RefInt, RefInt,
                                 RV_INT,  RV_INT, RefInts,    RefInts,    RV_INT, RV_INT};
-    c->CheckArgs(call, args, codes, 12);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 12);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int ns = 0, ne = 0;
     const uint16_t *start = a.WStr(2, &ns);
@@ -556,11 +562,10 @@ RValue CheckMultiLineRule(RCompile *c, RNode *call, RList *args)
 
 RValue CheckTagRule(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 12, 0);
     static const int codes[] = {RefText, RV_INT,  RV_WSTRING, RV_WSTRING, RefInt, RefInt, RV_INT,
                                 RV_INT,  RefInts, RefInts,    RV_INT,     RefInt, RV_INT};
-    c->CheckArgs(call, args, codes, 13);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 13);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int ns = 0, ne = 0;
     const uint16_t *start = a.WStr(2, &ns);
@@ -592,11 +597,10 @@ RValue CheckTagRule(RCompile *c, RNode *call, RList *args)
 
 RValue CheckTagTokenRule(RCompile *c, RNode *call, RList *args)
 {
-    AppendDefault(args, 9, 0);
     static const int codes[] = {RefText, RV_INT, RefInt, RefInts, RefInts,
                                 RV_INT,  RV_INT, RV_INT, RefInt,  RV_INT};
-    c->CheckArgs(call, args, codes, 10);
-    Args a{c, call, args};
+    CheckOptionalLast(c, call, args, codes, 10);
+    Args a{c, call, args, 0};
     Text text(a, 0, 1);
     int pos = a.RefValue(2);
     if (pos < 0 || pos >= text.Length)
