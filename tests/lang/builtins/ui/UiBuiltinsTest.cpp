@@ -1,7 +1,10 @@
 // Interface built-ins through the bridge: each request is answered by the
 // GUI-side stand-in on the test's thread while the worker waits.
 #include "UiBuiltinTestUtil.h"
+#include "base/containers/RQuickList.h"
 #include "base/threads/RMessages.h"
+#include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -346,4 +349,47 @@ TEST(DialogBuiltins, WideInputKeepsCharactersOutsideLatin1)
               0)
         << run.Errors.toStdString();
     EXPECT_EQ(run.ReturnText.toStdString().substr(0, 6), std::to_string(2 * 100000 + 0x3b2));
+}
+
+TEST(DialogBuiltins, NoDialogInsideAReadFunction)
+{
+    orvotest::TempDir dir;
+    InstallLanguageBuiltins();
+    QString path = dir.file("case.bt");
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("string ReadV(ushort &x) { return InputString(\"t\", \"c\", \"\"); }\n"
+                 "ushort v <read=ReadV>;\n");
+    source.close();
+    QFile data(dir.file("data.bin"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write(QByteArray(4, '\0'));
+    data.close();
+    std::unique_ptr<RFile> document(NewFileObject(RFile::KindDocument, 0));
+    ASSERT_EQ(document->Open(dir.file("data.bin"), false), 0);
+    uibuiltintest::StandInBase base;
+    RCompileThread thread(&base);
+    RCompile c;
+    ASSERT_EQ(c.Compile(path, RUN_TEMPLATE, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0),
+              0);
+    c.File = document.get();
+    c.Connect = thread.connect;
+    ASSERT_EQ(c.Run(), 0);
+    RVariable *v = nullptr;
+    for (int i = 0; i < c.Variables->Count && !v; ++i)
+        if (qstrcmp(c.Variables->At<RVariable>(i)->Name, "v") == 0)
+            v = c.Variables->At<RVariable>(i);
+    ASSERT_TRUE(v);
+    RVariableRow row;
+    row.Variable = v;
+    row.Position = v->Start;
+    row.Size = v->Size;
+    QString text;
+    EXPECT_EQ(c.CallAttributeFunction(v->Rare().ReadFunction, &row, &text, 0, nullptr, 0), -2);
+    bool reported = false;
+    for (const RCompileReport &report : c.Reports)
+        reported |= report.Text.contains("Cannot call 'InputString' inside a read function.");
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(base.Seen.isEmpty());
+    delete thread.connect;
 }
