@@ -4,6 +4,7 @@
 #include "document/RFile.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
@@ -377,4 +378,72 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
         return 0;
     }
     return -1;
+}
+
+int RRowTexts::GetRowEnumItems(RCompile *compile, RList *rows, int index, int format,
+                               QStringList *texts, QStringList *states)
+{
+    const RVariable *v = rows->At<RVariableRow>(index)->Variable;
+    if (!(v->Flags & VF_ENUM))
+        return -1;
+    const RType *type = compile->GetType(v->TypeIndex);
+    if (format == 0)
+        format = OwnFormat(v);
+    const bool flags = EditKindOf(v) == EditFlags;
+    QStringList set;
+    if (flags)
+        set = GetRowValue(compile, rows, index, 1)
+                  .split(QRegularExpression(QStringLiteral("\\s*\\|\\s*")), Qt::SkipEmptyParts);
+    int count = 0;
+    for (const RNamedConstant *c = type ? type->EnumConstants : nullptr; c; c = c->Next) {
+        QString name = QString::fromUtf8(c->Name);
+        int64_t value = c->Value ? c->Value->ToInt64() : 0;
+        texts->append(
+            QStringLiteral("%1 (%2)").arg(name, FormatInteger(value, format, true, HexStyle)));
+        if (flags && states)
+            states->append(set.contains(name) ? QStringLiteral("1") : QStringLiteral("0"));
+        ++count;
+    }
+    return count;
+}
+
+QString RRowTexts::GetRowComment(RCompile *compile, RList *rows, int index)
+{
+    const RVariable *v = rows->At<RVariableRow>(index)->Variable;
+    int32_t comment = v->Rare().Comment;
+    if (!(comment & 0x40000000))
+        return QString();
+    RCompile *root = compile;
+    while (root->Parent)
+        root = root->Parent;
+    const char *text = root->GetString(comment & ~0x40000000);
+    return QString::fromUtf8(text ? text : "");
+}
+
+static RNode *RowTextsDeclaration(RCompile *compile, const RVariable *v, bool ofType)
+{
+    if (!ofType)
+        return v->Node;
+    if (v->TypeIndex < USER_TYPE_BASE)
+        return nullptr;
+    const RType *type = compile->GetType(v->TypeIndex);
+    return type ? type->Node : nullptr;
+}
+
+int RRowTexts::HasRowDeclaration(RCompile *compile, RList *rows, int index, bool ofType)
+{
+    return RowTextsDeclaration(compile, rows->At<RVariableRow>(index)->Variable, ofType) ? 1 : 0;
+}
+
+int RRowTexts::GetRowSourceLocation(RCompile *compile, RList *rows, int index, bool ofType)
+{
+    RNode *node = RowTextsDeclaration(compile, rows->At<RVariableRow>(index)->Variable, ofType);
+    if (!node)
+        return 0;
+    QString fileName;
+    int line = compile->MapLine(node->LineNumber(), &fileName);
+    if (compile->Connect)
+        emit compile->Connect->onGotoLine(line, fileName, compile->RunMode == RUN_TEMPLATE ? 2 : 1,
+                                          0, 13);
+    return 1;
 }

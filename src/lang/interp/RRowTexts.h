@@ -4,6 +4,7 @@
 // and writing an edited text back to the document as one undo step.
 #include "base/Types.h"
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class RCompile;
@@ -37,6 +38,16 @@ public:
     static int GetRowValueType(RCompile *compile, RList *rows, int index);
     static int IsRowEnum(RList *rows, int index);
 
+    // Enum constants as "name (number)" texts, with "1"/"0" states of the
+    // set names in flags mode; -1 when the variable is not an enum.
+    static int GetRowEnumItems(RCompile *compile, RList *rows, int index, int format,
+                               QStringList *texts, QStringList *states);
+    // Comment attribute given as text; empty otherwise.
+    static QString GetRowComment(RCompile *compile, RList *rows, int index);
+    static int HasRowDeclaration(RCompile *compile, RList *rows, int index, bool ofType);
+    // Asks the user interface to show the declaration (onGotoLine); 1 when
+    // there is one.
+    static int GetRowSourceLocation(RCompile *compile, RList *rows, int index, bool ofType);
     // flagsMode -1: flags exactly when the edit kind is flags.
     static QString EnumValueText(RCompile *compile, const RVariable *variable, int64_t value,
                                  int format, int flagsMode);

@@ -5,6 +5,7 @@
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
+#include "lang/interp/RWatches.h"
 #include <cstring>
 
 bool RVariableRows::IsStructure(const RVariable *variable)
@@ -125,6 +126,10 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         return DepthLimitError;
     if (!refresh)
         existing = 0;
+    // An on-demand structure gets its members when first opened.
+    if (IsStructure(v) && (v->Flags & VF_SIZE_FUNCTION) && !(v->Flags & VF_MEMBERS_CREATED) &&
+        !v->Members)
+        ExecuteOnFile(compile, v, compile->Page, 0);
 
     const Rint64 count = ChildCount(compile, row, view);
     if (count > existing) {
@@ -459,4 +464,59 @@ void RVariableRows::FreeRowLists(RCompile *compile)
     ClearRows(compile->AuxList);
     delete compile->AuxList;
     compile->AuxList = nullptr;
+}
+
+QString RVariableRows::LastStatusWarning;
+
+int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *page, int mode)
+{
+    if (compile->IsWatch)
+        return compile->Parent ? ExecuteOnFile(compile->Parent, v, page, mode) : 0;
+    if (compile->Busy && !compile->Paused)
+        return 0;
+    if (!RWatches::SaveRunState(compile))
+        return 0;
+    compile->Parent = nullptr;
+    if (page)
+        compile->Page = page;
+    compile->RunMode = RUN_TEMPLATE;
+    compile->IsInspector = mode == 2 || mode == 3;
+    compile->IsBookmark = mode == 3;
+    compile->PrintResults = mode == 1;
+    compile->IsWatch = mode == 4;
+    compile->OnDemandVariable = v;
+    compile->SizeofNode = nullptr;
+    compile->ControlState = 0;
+    compile->ControlNode = nullptr;
+    compile->BitfieldType = -1;
+    compile->BitfieldBits = 0;
+    compile->Busy = 1;
+    compile->Connect = nullptr;
+    int result = 0;
+    try {
+        if (v) {
+            compile->CreateStructMembers(v, 1);
+        } else {
+            FreeVariableList(compile->Variables);
+            compile->Variables = nullptr;
+            compile->CurrentStruct = nullptr;
+            compile->RunNextProgram(compile->PrintResults != 0, nullptr);
+        }
+    } catch (const ERuntimeError &) {
+        result = -2;
+    } catch (const EExitException &) {
+        result = -2;
+    } catch (...) {
+        result = -3;
+        LastStatusWarning =
+            v ? QStringLiteral("An error occurred executing variable '") +
+                    QString::fromUtf8(v->Name ? v->Name : "") + QStringLiteral("'.")
+              : QStringLiteral("An error occurred executing the inspector template.");
+    }
+    if (v && v->Size == 0 && v->Members && v->Members->Count > 0) {
+        const RVariable *last = v->Members->At<RVariable>(v->Members->Count - 1);
+        v->Size = last->Start + last->Size - v->Start;
+    }
+    RWatches::RestoreRunState(compile);
+    return result;
 }

@@ -5,11 +5,13 @@
 // elements of optimised arrays are never records of their own: their rows
 // carry the shifted position and size.
 #include "base/Types.h"
+#include <QString>
 #include <cstdint>
 
 class RCompile;
 class RList;
 class RProgress;
+class TFormEdit;
 struct RVariable;
 
 struct RVariableRow
@@ -75,6 +77,14 @@ public:
     // Frees the row lists, the saved expansions and the path list; rows
     // point into the variables, so this goes before the variables do.
     static void FreeRowLists(RCompile *compile);
+    // Runs the template again for a view (no variable: the whole program
+    // after deleting the top-level variables; a variable: the members of an
+    // on-demand structure). mode: 0 expansion, 1 print results, 2
+    // inspector, 3 bookmark, 4 watch. 0, or -2 run-time error, -3 failure.
+    // Without a page the compile's own document is used.
+    static int ExecuteOnFile(RCompile *compile, RVariable *variable, TFormEdit *page, int mode);
+    // The status text of the last failed ExecuteOnFile.
+    static QString LastStatusWarning;
     // The row's variable is a structure, or an array of them.
     static bool IsStructure(const RVariable *variable);
 

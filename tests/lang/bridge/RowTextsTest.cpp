@@ -1,6 +1,7 @@
 #include "BridgeTestUtil.h"
 #include "base/containers/RList.h"
 #include "document/RUndoLog.h"
+#include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariable.h"
 #include <gtest/gtest.h>
@@ -108,4 +109,31 @@ TEST(RowTexts, CharArraysAsText)
     run.Document->ReadBytes(0, 16, written.data());
     EXPECT_EQ(written, QByteArray("abc") + QByteArray(13, '\0'));
     EXPECT_EQ(RRowTexts::GetRowValue(c, rows, s, 0), QStringLiteral("abc"));
+}
+
+TEST(RowTexts, EnumItemsAndDeclarations)
+{
+    BridgeTemplateRun run;
+    QByteArray bytes("\x05", 1);
+    ASSERT_EQ(run.Run("enum <uchar> FL { A = 1, B = 2, C = 4 };\n\nFL f <edit=flags>;\n", bytes),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    QStringList texts, states;
+    ASSERT_EQ(RRowTexts::GetRowEnumItems(c, rows, 0, 1, &texts, &states), 3);
+    EXPECT_EQ(texts, (QStringList{"A (1)", "B (2)", "C (4)"}));
+    EXPECT_EQ(states, (QStringList{"1", "0", "1"}));
+
+    RCompileConnectBase base;
+    RCompileConnect connect(&base, nullptr);
+    c->Connect = &connect;
+    QList<int> lines;
+    QObject::connect(
+        &connect, &RCompileConnect::onGotoLine,
+        [&](int line, QString, int type, int, int reason) { lines << line << type << reason; });
+    EXPECT_EQ(RRowTexts::HasRowDeclaration(c, rows, 0, false), 1);
+    EXPECT_EQ(RRowTexts::GetRowSourceLocation(c, rows, 0, false), 1);
+    EXPECT_EQ(RRowTexts::GetRowSourceLocation(c, rows, 0, true), 1);
+    EXPECT_EQ(lines, (QList<int>{2, 2, 13, 0, 2, 13}));
+    c->Connect = nullptr;
 }

@@ -2,6 +2,8 @@
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "lang/interp/RVariable.h"
+#include "lang/interp/RWatches.h"
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,4 +153,41 @@ TEST(VariableRows, ExpansionFollowsRowsThatMovedAFewPlaces)
         ASSERT_EQ(rows->Count, before + 1 + (test.expandedAgain ? 1 : 0));
         EXPECT_EQ(Row(rows, before)->IsExpanded(), test.expandedAgain);
     }
+}
+
+TEST(VariableRows, OnDemandStructureGetsMembersWhenOpened)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(
+        run.Run("struct S { int a; int b; };\nS s[3] <size=8, optimize=false>;\nS t <size=8>;\n",
+                QByteArray(40, '\x02')),
+        0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    int t = -1;
+    for (int i = 0; i < rows->Count; ++i)
+        if (strcmp(Row(rows, i)->Variable->Name, "t") == 0)
+            t = i;
+    ASSERT_GE(t, 0);
+    RVariable *variable = Row(rows, t)->Variable;
+    EXPECT_FALSE(variable->Members);
+    ASSERT_EQ(RVariableRows::ExpandRow(c, rows, t, 1, 1, 0), 1);
+    ASSERT_TRUE(variable->Members);
+    EXPECT_EQ(variable->Members->Count, 2);
+    ASSERT_EQ(rows->Count, t + 3);
+    EXPECT_EQ(Row(rows, t + 2)->Position, variable->Start + 4);
+    EXPECT_FALSE(RWatches::IsRunStateSaved());
+}
+
+TEST(VariableRows, InspectorRunRebuildsTheVariables)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("int a;\nint b;\n", QByteArray(8, '\0')), 0);
+    RCompile *c = run.Compile.get();
+    RVariableRows::FreeRowLists(c);
+    EXPECT_EQ(RVariableRows::ExecuteOnFile(c, nullptr, nullptr, 2), 0);
+    ASSERT_TRUE(c->Variables);
+    EXPECT_EQ(c->Variables->Count, 2);
+    EXPECT_EQ(c->IsInspector, 0);
+    EXPECT_EQ(c->Busy, 0);
 }
