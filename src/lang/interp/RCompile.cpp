@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 RCompile::RCompile() : QObject(nullptr)
 {
@@ -30,11 +31,29 @@ RCompile::~RCompile()
     delete WatchResults;
 }
 
+// Small templates take their records from small heap chunks; past a few
+// thousand records the arena maps large chunks.
+enum : size_t {
+    ArenaSmallRecords = 8192,
+    ArenaLargeBytes = size_t(8) << 20,
+    ArenaLargeRecords = ArenaLargeBytes / sizeof(RVariable),
+};
+
 RVariable *RCompile::NewArenaVariable()
 {
-    enum { PerChunk = 8192 };
-    if (ArenaChunks.empty() || ArenaUsed == PerChunk) {
-        ArenaChunks.push_back(::operator new(sizeof(RVariable) * PerChunk));
+    size_t capacity = ArenaChunks.size() < 2 ? ArenaSmallRecords : ArenaLargeRecords;
+    if (ArenaChunks.empty() || ArenaUsed == ArenaCapacity) {
+        void *chunk = nullptr;
+        if (capacity == ArenaLargeRecords) {
+            chunk = mmap(nullptr, ArenaLargeBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (chunk == MAP_FAILED)
+                throw std::bad_alloc();
+        } else {
+            chunk = ::operator new(sizeof(RVariable) * capacity);
+        }
+        ArenaChunks.push_back(chunk);
+        ArenaCapacity = capacity;
         ArenaUsed = 0;
     }
     void *slot = static_cast<char *>(ArenaChunks.back()) + sizeof(RVariable) * ArenaUsed++;
@@ -45,10 +64,15 @@ RVariable *RCompile::NewArenaVariable()
 
 void RCompile::FreeArena()
 {
-    for (void *chunk : ArenaChunks)
-        ::operator delete(chunk);
+    for (size_t i = 0; i < ArenaChunks.size(); ++i) {
+        if (i < 2)
+            ::operator delete(ArenaChunks[i]);
+        else
+            munmap(ArenaChunks[i], ArenaLargeBytes);
+    }
     ArenaChunks.clear();
     ArenaUsed = 0;
+    ArenaCapacity = 0;
 }
 
 void RCompile::Clear(bool freeVariables)

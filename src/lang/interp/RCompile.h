@@ -486,6 +486,7 @@ public:
     // User types by name (the names the type records own).
     std::unordered_map<std::string_view, int> TypeNames;
     size_t ArenaUsed = 0;
+    size_t ArenaCapacity = 0;
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.
     using ROpcodeSizeHook = Rint64 (*)(RCompile *compile, Rint64 position, int mode);
