@@ -22,6 +22,7 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddStringConvBuiltins(map);
         AddHighlightBuiltins(map);
         AddEnvBuiltins(map);
+        AddStateBuiltins(map);
         AddDialogBuiltins(map);
         AddDocumentBuiltins(map);
         AddEditorBuiltins(map);

@@ -28,6 +28,7 @@ void AddStringBuiltins(RBuiltinHandlerMap &map);
 void AddStringConvBuiltins(RBuiltinHandlerMap &map);
 void AddHighlightBuiltins(RBuiltinHandlerMap &map);
 void AddEnvBuiltins(RBuiltinHandlerMap &map);
+void AddStateBuiltins(RBuiltinHandlerMap &map);
 void AddDialogBuiltins(RBuiltinHandlerMap &map);
 void AddDocumentBuiltins(RBuiltinHandlerMap &map);
 void AddEditorBuiltins(RBuiltinHandlerMap &map);
