@@ -393,3 +393,55 @@ TEST(DialogBuiltins, NoDialogInsideAReadFunction)
     EXPECT_TRUE(base.Seen.isEmpty());
     delete thread.connect;
 }
+
+TEST(ControlBuiltins, TerminateAsksTheWindowToQuitWithOrWithoutQuestions)
+{
+    struct Row
+    {
+        const char *Call;
+        int Requested;
+    } rows[] = {
+        {"Terminate();", 2}, {"Terminate(1);", 2}, {"Terminate(0);", 1}, {"Terminate(5);", 1}};
+    for (const Row &row : rows) {
+        orvotest::TempDir dir;
+        InstallLanguageBuiltins();
+        QString path = dir.file("p.1sc");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(row.Call) + "\nPrintf(\"after\\n\");\n");
+        file.close();
+        RCompile c;
+        ASSERT_EQ(c.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0),
+                  0);
+        EXPECT_EQ(c.Run(), 0) << row.Call;
+        EXPECT_EQ(c.TerminateRequested, row.Requested) << row.Call;
+        for (const RCompileReport &report : c.Reports)
+            EXPECT_FALSE(report.Text.contains("after")) << row.Call;
+    }
+}
+
+TEST(ControlBuiltins, ExecWithoutWaitingLeavesTheCodeAlone)
+{
+    UiRun run;
+    ASSERT_EQ(run.Run(QStringLiteral("int code = 7;\n"
+                                     "int r = Exec(%1, \"\", 0, code);\n"
+                                     "return r * 100 + code;")
+                          .arg(Quoted(run.Dir.file("no-such-program")))),
+              0)
+        << run.Errors.toStdString();
+    EXPECT_EQ(run.ReturnText.toStdString().substr(0, 3), "-93");
+}
+
+TEST(StyleBuiltins, ThemeAndExpandAllReachTheWindowSide)
+{
+    UiRun run;
+    run.Access.Dark = true;
+    QByteArray bytes("ab");
+    ASSERT_EQ(run.Run(QStringLiteral("ExpandAll();\nThemeAutoScaleColors(1, -2);\n"
+                                     "return ThemeIsDark();"),
+                      &bytes),
+              0)
+        << run.Errors.toStdString();
+    EXPECT_EQ(run.ReturnText.toStdString().substr(0, 1), "1");
+    EXPECT_TRUE(run.Access.Asked.contains("expand all"));
+}
