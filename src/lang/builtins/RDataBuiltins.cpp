@@ -63,6 +63,26 @@ bool ExtendDocument(RCompile *c, Rint64 end, int fill)
     return c->File->InsertBytes(size, end - size, nullptr, fill, RFile::UndoCompound) > 0;
 }
 
+// Writes count bytes at an absolute start, growing the document with zeros
+// first when it ends before start + count. 0 done, 1 the growth failed, 2
+// the write failed. A write past the end appends its bytes after the zeros:
+// the same document as growing and overwriting, without splitting the block
+// of zeros that a far write leaves.
+int PlaceBytes(RCompile *c, Rint64 start, Rint64 count, const void *bytes)
+{
+    RFile *file = c->File;
+    Rint64 size = file->Size();
+    if (start >= size) {
+        if (start > size &&
+            file->InsertBytes(size, start - size, nullptr, 0, RFile::UndoCompound) <= 0)
+            return 1;
+        return file->InsertBytes(start, count, bytes, 0, RFile::UndoCompound) == count ? 0 : 2;
+    }
+    if (!ExtendDocument(c, start + count, 0))
+        return 1;
+    return file->OverwriteBytes(start, count, bytes, 0, RFile::UndoCompound) == count ? 0 : 2;
+}
+
 // A by-reference array argument ready to be changed in place.
 RValue *LoadedArray(RCompile *c, RNode *call, RVariable *variable)
 {
@@ -81,8 +101,7 @@ template<int Code> RValue BuiltinWriteTyped(RCompile *c, RNode *call, RList *arg
     Rint64 start = Absolute(c, Arg(args, 0)->UInt64);
     unsigned char bytes[8] = {};
     Arg(args, 1)->Store(bytes, c->Endian == 1);
-    if (start < 0 || !ExtendDocument(c, start + size, 0) ||
-        c->File->OverwriteBytes(start, size, bytes, 0, RFile::UndoCompound) != size)
+    if (start < 0 || PlaceBytes(c, start, size, bytes) != 0)
         c->Error(call, "Error on write to file.");
     c->InvalidateReadCache();
     return IntValue(0);
@@ -217,9 +236,10 @@ RValue BuiltinWriteBytes(RCompile *c, RNode *call, RList *args)
         c->Error(call, "Error on write file.");
     if (n == 0)
         return IntValue(0);
-    if (!ExtendDocument(c, start + n, 0))
+    int placed = PlaceBytes(c, start, n, buffer->Str);
+    if (placed == 1)
         c->Error(call, "Error on write to file.");
-    if (c->File->OverwriteBytes(start, n, buffer->Str, 0, RFile::UndoCompound) != n)
+    if (placed == 2)
         c->Error(call, "Error on write file.");
     c->InvalidateReadCache();
     return IntValue(0);
@@ -251,9 +271,10 @@ RValue WriteStringAt(RCompile *c, RNode *call, RList *args, bool wide)
         c->Error(call, "Error on write to file.");
     if (count == 0)
         return IntValue(0);
-    if (!ExtendDocument(c, start + count, 0))
+    int placed = PlaceBytes(c, start, count, bytes.data());
+    if (placed == 1)
         c->Error(call, "Error on write to file.");
-    if (c->File->OverwriteBytes(start, count, bytes.data(), 0, RFile::UndoCompound) != count)
+    if (placed == 2)
         c->Error(call, "Error on write string.");
     c->InvalidateReadCache();
     return IntValue(0);
