@@ -83,3 +83,16 @@ inline bool TakeResultStruct(RVariable *target, RValue &value)
     value.Ptr = nullptr;
     return true;
 }
+
+// A result structure that no variable took (a call used as a statement) is
+// freed with the value.
+inline void FreeDroppedResultStruct(RValue &value)
+{
+    if (value.Type != RV_REFERENCE || !value.Ptr)
+        return;
+    RVariable *source = static_cast<RVariable *>(value.Ptr);
+    if ((source->Flags & VF_STRUCT) && source->IsTemporary())
+        FreeVariable(source);
+    value.Type = RV_INT;
+    value.Ptr = nullptr;
+}

@@ -192,9 +192,11 @@ int RCompile::Execute(RNode *statement, bool inForInit)
     case NODE_FUNCTION:
     case NODE_LINKED_FUNCTION:
         break;
-    default:
-        Evaluate(statement, false);
+    default: {
+        RValue dropped = Evaluate(statement, false);
+        FreeDroppedResultStruct(dropped);
         break;
+    }
     }
     return 1;
 }
