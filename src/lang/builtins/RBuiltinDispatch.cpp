@@ -23,6 +23,7 @@ static const RBuiltinHandlerMap &BuiltinHandlerIndex()
         AddHighlightBuiltins(map);
         AddEnvBuiltins(map);
         AddStateBuiltins(map);
+        AddQueryBuiltins(map);
         AddDialogBuiltins(map);
         AddDocumentBuiltins(map);
         AddEditorBuiltins(map);

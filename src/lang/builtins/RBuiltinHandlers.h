@@ -29,6 +29,7 @@ void AddStringConvBuiltins(RBuiltinHandlerMap &map);
 void AddHighlightBuiltins(RBuiltinHandlerMap &map);
 void AddEnvBuiltins(RBuiltinHandlerMap &map);
 void AddStateBuiltins(RBuiltinHandlerMap &map);
+void AddQueryBuiltins(RBuiltinHandlerMap &map);
 void AddDialogBuiltins(RBuiltinHandlerMap &map);
 void AddDocumentBuiltins(RBuiltinHandlerMap &map);
 void AddEditorBuiltins(RBuiltinHandlerMap &map);

@@ -8,8 +8,10 @@
 // the worker. The default serves runs without a main window: no open pages,
 // and a view state of zeros.
 #include "base/Types.h"
+#include <QByteArray>
 #include <QString>
 
+class RClipboard;
 class RCompile;
 class RFile;
 class TFormEdit;
@@ -45,6 +47,18 @@ public:
     virtual RPageViewState ViewState(TFormEdit *page);
     virtual int MouseWheelScrollSpeed();
     virtual void SetMouseWheelScrollSpeed(int speed);
+    // The compile that holds the page's bookmarks, or null.
+    virtual RCompile *PageBookmarkCompile(TFormEdit *page);
+
+    // The program's clipboard: the main window's access carries these out
+    // on the GUI thread and returns once the slot holds the data. The
+    // default keeps its own slots and never reaches the system clipboard.
+    virtual int ClipboardSlot();
+    // The current slot's bytes; false without data.
+    virtual bool ClipboardData(QByteArray *bytes);
+    // Replaces the current slot's bytes and publishes them as plain data.
+    // 0, or -1 when the slot could not take them.
+    virtual int ClipboardPut(const QByteArray &bytes, int charSet, int byteOrder);
 
     static RStateAccess *Get();
     // Installs a replacement (null restores the default); not owned.

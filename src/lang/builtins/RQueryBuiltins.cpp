@@ -1,0 +1,292 @@
+// Built-ins that read the page's bookmarks, move bytes between a program
+// and the clipboard, and run the code beautifier. The clipboard is reached
+// through RStateAccess, whose main-window form works on the GUI thread.
+#include "base/containers/RList.h"
+#include "base/threads/RMessages.h"
+#include "document/RFile.h"
+#include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RStateAccess.h"
+#include "lang/front/RNode.h"
+#include "lang/front/RValue.h"
+#include "lang/interp/RBookmarkCompile.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RType.h"
+#include "lang/interp/RVariable.h"
+#include <QLibrary>
+#include <algorithm>
+#include <cstring>
+
+namespace statebuiltins_query {
+
+RValue Int(int value)
+{
+    RValue result;
+    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
+    return result;
+}
+
+RValue Int64(Rint64 value)
+{
+    RValue result;
+    result.InitScalar(RV_INT64, static_cast<uint64_t>(value));
+    return result;
+}
+
+void AppendInt(RList *args, int missingAt, Rint64 value, int code)
+{
+    if (args->Count == missingAt) {
+        RValue *v = new RValue;
+        v->InitScalar(code, static_cast<uint64_t>(value));
+        args->Append(v);
+    }
+}
+
+// ---- bookmarks
+
+struct Bookmark
+{
+    RCompile *Owner = nullptr;
+    RVariable *Variable = nullptr;
+};
+
+Bookmark BookmarkAt(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 1, RV_INT);
+    Bookmark bookmark;
+    Rint64 index = args->At<RValue>(0)->ToInt64();
+    RCompile *owner = c->Page ? RStateAccess::Get()->PageBookmarkCompile(c->Page) : nullptr;
+    if (!owner || index < 0 || index >= RBookmarkCompile::GetVariableCount(owner))
+        return bookmark;
+    bookmark.Owner = owner;
+    bookmark.Variable = RBookmarkCompile::GetVariable(owner, int(index));
+    return bookmark;
+}
+
+RValue GetNumBookmarks(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 0);
+    RCompile *owner = c->Page ? RStateAccess::Get()->PageBookmarkCompile(c->Page) : nullptr;
+    return Int(owner ? RBookmarkCompile::GetVariableCount(owner) : 0);
+}
+
+RValue GetBookmarkPos(RCompile *c, RNode *call, RList *args)
+{
+    Bookmark b = BookmarkAt(c, call, args);
+    return Int64(b.Variable ? b.Variable->Start - c->StartOffset : -1);
+}
+
+RValue GetBookmarkName(RCompile *c, RNode *call, RList *args)
+{
+    Bookmark b = BookmarkAt(c, call, args);
+    RValue result;
+    result.SetCString(b.Variable && b.Variable->Name ? b.Variable->Name : "");
+    return result;
+}
+
+RValue GetBookmarkType(RCompile *c, RNode *call, RList *args)
+{
+    Bookmark b = BookmarkAt(c, call, args);
+    // User types are resolved in the compile that owns the bookmark.
+    const RType *type = b.Variable ? b.Owner->GetType(b.Variable->TypeIndex) : nullptr;
+    RValue result;
+    result.SetCString(type && type->Name ? type->Name : "");
+    return result;
+}
+
+RValue GetBookmarkArraySize(RCompile *c, RNode *call, RList *args)
+{
+    Bookmark b = BookmarkAt(c, call, args);
+    return Int(b.Variable ? int(b.Variable->ArrayCount) : -1);
+}
+
+RValue GetBookmarkForeColor(RCompile *c, RNode *call, RList *args)
+{
+    Bookmark b = BookmarkAt(c, call, args);
+    return Int(b.Variable ? b.Variable->Rare().Colors.fore : -1);
+}
+
+RValue GetBookmarkBackColor(RCompile *c, RNode *call, RList *args)
+{
+    Bookmark b = BookmarkAt(c, call, args);
+    return Int(b.Variable ? b.Variable->Rare().Colors.back : -1);
+}
+
+RValue GetBookmarkMoveWithCursor(RCompile *c, RNode *call, RList *args)
+{
+    Bookmark b = BookmarkAt(c, call, args);
+    return Int(b.Variable && (b.Variable->Flags & RBookmarkCompile::FlagMovesWithCursor) ? 1 : 0);
+}
+
+// ---- clipboard
+
+RValue GetClipboardIndex(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    return Int(RStateAccess::Get()->ClipboardSlot());
+}
+
+RValue GetClipboardBytes(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 2, RV_STRING | 0x1000000, RV_INT);
+    RVariable *variable = static_cast<RVariable *>(args->At<RValue>(0)->Ptr);
+    Rint64 maxBytes = args->At<RValue>(1)->ToInt64();
+    c->LoadForChange(call, variable);
+    RValue *buffer = variable->Value;
+    int room = buffer && buffer->Ptr ? buffer->Length : 0;
+    if (room < maxBytes)
+        c->Error(call, "Error on read clipboard.");
+    QByteArray bytes;
+    RStateAccess::Get()->ClipboardData(&bytes);
+    int count = maxBytes > 0 && maxBytes < bytes.size() ? int(maxBytes) : bytes.size();
+    // A whole clipboard larger than the buffer is cut at the buffer's end.
+    count = std::min(count, room);
+    if (count > 0)
+        std::memcpy(buffer->Ptr, bytes.constData(), size_t(count));
+    c->WriteVariable(call, variable, false);
+    return Int(count);
+}
+
+RValue GetClipboardString(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    QByteArray bytes;
+    RStateAccess::Get()->ClipboardData(&bytes);
+    RValue result;
+    result.SetBytes(bytes.constData(), bytes.size(), true);
+    return result;
+}
+
+RValue ClearClipboard(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 0);
+    RStateAccess::Get()->ClipboardPut(QByteArray(), 1, 0);
+    return Int(0);
+}
+
+RValue CopyBytesToClipboard(RCompile *c, RNode *call, RList *args)
+{
+    AppendInt(args, 2, 1, RV_INT);
+    AppendInt(args, 3, 0, RV_INT);
+    c->CheckArgs(call, args, nullptr, 4, RV_ARRAY + RV_UCHAR, RV_INT, RV_INT, RV_INT);
+    const RValue *buffer = args->At<RValue>(0);
+    Rint64 size = args->At<RValue>(1)->ToInt64();
+    // Never more than the buffer holds.
+    int count = int(std::clamp<Rint64>(size, 0, buffer->Ptr ? buffer->Length : 0));
+    QByteArray bytes(static_cast<const char *>(buffer->Ptr), count);
+    RStateAccess::Get()->ClipboardPut(bytes, int(args->At<RValue>(2)->ToInt64()),
+                                      args->At<RValue>(3)->ToInt64() ? 1 : 0);
+    return Int(0);
+}
+
+RValue CopyStringToClipboard(RCompile *c, RNode *call, RList *args)
+{
+    AppendInt(args, 1, 1, RV_INT);
+    c->CheckArgs(call, args, nullptr, 2, RV_STRING, RV_INT);
+    const RValue *text = args->At<RValue>(0);
+    QByteArray bytes = text->Str ? QByteArray(text->Str, text->CStrLen()) : QByteArray();
+    RStateAccess::Get()->ClipboardPut(bytes, int(args->At<RValue>(1)->ToInt64()), 0);
+    return Int(0);
+}
+
+// ---- beautifier
+
+const char *BeautifierLibraryName(int mode)
+{
+    switch (mode) {
+    case 2:
+        return "tidy-html";
+    case 5:
+        return "rapidjson";
+    case 7:
+        return "pugixml";
+    default:
+        return "astyle";
+    }
+}
+
+// Loads the mode's library by name; false, after the status-bar warning,
+// when it is not there. The engine that drives the libraries is not part
+// of this build yet, so a loaded library is released again at once.
+bool LoadBeautifier(int mode, bool warn)
+{
+    QString name = QString::fromLatin1(BeautifierLibraryName(mode));
+    for (const QString &file :
+         {QStringLiteral("lib") + name + QStringLiteral(".so"), name + QStringLiteral(".so")}) {
+        QLibrary library(file);
+        if (library.load()) {
+            library.unload();
+            return true;
+        }
+    }
+    if (warn)
+        ShowStatusWarning(QStringLiteral("Could not load %1 DLL.").arg(name));
+    return false;
+}
+
+RValue Beautify(RCompile *c, RNode *call, RList *args)
+{
+    c->RequireFile(call);
+    c->RequireScript(call);
+    AppendInt(args, 2, 0, RV_INT64);
+    AppendInt(args, 3, 0, RV_INT64);
+    c->CheckArgs(call, args, nullptr, 4, RV_INT, RV_STRING, RV_INT64, RV_INT64);
+    int mode = int(args->At<RValue>(0)->ToInt64());
+    Rint64 start = std::max<Rint64>(0, args->At<RValue>(2)->ToInt64());
+    Rint64 size = args->At<RValue>(3)->ToInt64();
+    Rint64 documentSize = c->File->Size();
+    if (size == 0)
+        size = documentSize - start;
+    Rint64 position = start + c->StartOffset;
+    Rint64 end =
+        c->LimitSize ? std::min(documentSize, c->StartOffset + c->LimitSize) : documentSize;
+    Rint64 length = std::clamp<Rint64>(size, 0, std::max<Rint64>(0, end - position));
+    if (!LoadBeautifier(mode, true))
+        return Int64(-99);
+    if (length < 1)
+        return Int64(0);
+    // The library is there but nothing drives it yet: the beautifier failed.
+    return Int64(-1);
+}
+
+RValue BeautifyString(RCompile *c, RNode *call, RList *args)
+{
+    c->CheckArgs(call, args, nullptr, 4, RV_INT, RV_STRING, RV_STRING, RV_INT | 0x1000000);
+    int mode = int(args->At<RValue>(0)->ToInt64());
+    LoadBeautifier(mode, false);
+    RVariable *error = static_cast<RVariable *>(args->At<RValue>(3)->Ptr);
+    c->LoadForChange(call, error);
+    if (error->Value) {
+        RValue failed;
+        failed.InitScalar(RV_INT, static_cast<uint32_t>(-1));
+        error->Value->AssignConverted(failed);
+        c->WriteVariable(call, error, false);
+    }
+    RValue result;
+    result.SetCString("");
+    return result;
+}
+
+} // namespace statebuiltins_query
+
+void AddQueryBuiltins(RBuiltinHandlerMap &map)
+{
+    using namespace statebuiltins_query;
+    map.emplace("GetNumBookmarks", &GetNumBookmarks);
+    map.emplace("GetBookmarkPos", &GetBookmarkPos);
+    map.emplace("GetBookmarkName", &GetBookmarkName);
+    map.emplace("GetBookmarkType", &GetBookmarkType);
+    map.emplace("GetBookmarkArraySize", &GetBookmarkArraySize);
+    map.emplace("GetBookmarkForeColor", &GetBookmarkForeColor);
+    map.emplace("GetBookmarkBackColor", &GetBookmarkBackColor);
+    map.emplace("GetBookmarkMoveWithCursor", &GetBookmarkMoveWithCursor);
+    map.emplace("GetClipboardIndex", &GetClipboardIndex);
+    map.emplace("GetClipboardBytes", &GetClipboardBytes);
+    map.emplace("GetClipboardString", &GetClipboardString);
+    map.emplace("ClearClipboard", &ClearClipboard);
+    map.emplace("CopyBytesToClipboard", &CopyBytesToClipboard);
+    map.emplace("CopyStringToClipboard", &CopyStringToClipboard);
+    map.emplace("Beautify", &Beautify);
+    map.emplace("BeautifyString", &BeautifyString);
+}
