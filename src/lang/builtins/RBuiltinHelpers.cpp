@@ -506,6 +506,7 @@ int MatchKeywordAt(RVariable *keywordList, const uint16_t *text, int length, int
     int member = 0;
     if (map && map->IsArray() && map->Ptr && entry < map->Length) {
         RValue element;
+        element.InitScalar(map->Type - RV_ARRAY, 0);
         element.GetElement(*map, entry);
         member = static_cast<int>(element.ToInt64());
         if (member == 0xFFFF)

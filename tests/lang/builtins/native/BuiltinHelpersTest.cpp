@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 #include "analysis/RChecksum.h"
 #include "analysis/RHashAlgorithms.h"
+#include "base/containers/RQuickList.h"
 #include "base/text/RTextUtils.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
@@ -10,6 +11,7 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/ROutputSink.h"
+#include "lang/interp/RVariable.h"
 #include <QFile>
 #include <cstdlib>
 #include <ctime>
@@ -133,6 +135,48 @@ TEST(HighlightHelpers, TokensWordsAndStrings)
     EXPECT_EQ(CompareWordAt(P(code), 2, P(word), 0), 0);
     std::u16string other = U(u"x");
     EXPECT_EQ(CompareWordAt(P(other), 1, P(word), 0), -1);
+}
+
+// A keyword list: flags, the first-character map, then sorted keywords.
+// The search starts at the map's member and walks down to the first.
+TEST(HighlightHelpers, KeywordListMatchesFromTheMappedMember)
+{
+    RVariable list;
+    list.Members = new RQuickList;
+    auto add = [&](RValue *value) {
+        RVariable *member = new RVariable;
+        member->Value = value;
+        list.Members->Append(member);
+    };
+    RValue *flags = new RValue;
+    flags->InitScalar(RV_INT, 0);
+    add(flags);
+    RValue *map = new RValue;
+    map->AllocArray(RV_ARRAY + RV_USHORT, 256, false);
+    for (int i = 0; i < 256; ++i)
+        reinterpret_cast<uint16_t *>(map->Ptr)[i] = 0xFFFF;
+    reinterpret_cast<uint16_t *>(map->Ptr)['i'] = 3; // "if", "int" at 2 and 3
+    add(map);
+    for (const QString &word : {QStringLiteral("if"), QStringLiteral("int")}) {
+        RValue *w = new RValue;
+        w->SetWString(word);
+        add(w);
+    }
+    std::u16string text = U(u"int x if");
+    const uint16_t *t = P(text);
+    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 0, 0), 3);
+    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 6, 0), 2);
+    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 4, 0), 0); // 'x' maps to nothing
+    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 8, 0), 0);
+    std::u16string longer = U(u"intx");
+    EXPECT_EQ(MatchKeywordAt(&list, P(longer), 4, 0, HIGHLIGHT_WHOLE_WORD), 0);
+    for (int i = 0; i < list.Members->Count; ++i) {
+        RVariable *member = list.Members->At<RVariable>(i);
+        delete member->Value;
+        delete member;
+    }
+    delete list.Members;
+    list.Members = nullptr;
 }
 
 TEST(HighlightHelpers, FillStopsAtEachArrayEnd)
