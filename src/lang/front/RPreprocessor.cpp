@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RNativeCall.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -826,6 +827,9 @@ RLinkRecord *RCompile::FindLinkByName(const QString &path) const
 
 void RCompile::FreeLinks()
 {
+    // Libraries loaded by calls outside a run (small runs) go with the
+    // records.
+    ReleaseLinkedLibraries(this);
     if (!LinkLibraries)
         return;
     for (int i = 0; i < LinkLibraries->Count; ++i)

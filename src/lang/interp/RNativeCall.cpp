@@ -151,19 +151,22 @@ void *ResolveLinkedFunction(RCompile *compile, int line, const char *name, QStri
     return reinterpret_cast<void *>(library->resolve(name));
 }
 
+void ReleaseLinkedLibraries(const RCompile *compile)
+{
+    RNativeLibraries &all = RNativeLibraries::Get();
+    QMutexLocker locker(&all.Lock);
+    auto it = all.Loaded.find(compile);
+    if (it != all.Loaded.end()) {
+        for (auto &entry : it->second)
+            if (entry.second->isLoaded())
+                entry.second->unload();
+        all.Loaded.erase(it);
+    }
+}
+
 void UnloadLinkedLibraries(RCompile *compile)
 {
-    {
-        RNativeLibraries &all = RNativeLibraries::Get();
-        QMutexLocker locker(&all.Lock);
-        auto it = all.Loaded.find(compile);
-        if (it != all.Loaded.end()) {
-            for (auto &entry : it->second)
-                if (entry.second->isLoaded())
-                    entry.second->unload();
-            all.Loaded.erase(it);
-        }
-    }
+    ReleaseLinkedLibraries(compile);
     for (RNode *node = compile->NodePoolFirst; node; node = node->PoolNext)
         if (node->Kind == NODE_LINKED_FUNCTION)
             node->NativeAddress = nullptr;

@@ -30,5 +30,9 @@ void *ResolveLinkedFunction(RCompile *compile, int line, const char *name, QStri
 // of each linked prototype; the next call loads again.
 void UnloadLinkedLibraries(RCompile *compile);
 
+// Unloads the compile's libraries without touching its nodes (the compile
+// is being cleared).
+void ReleaseLinkedLibraries(const RCompile *compile);
+
 // Whether a library of the compile is loaded now (tests).
 bool IsLinkedLibraryLoaded(const RCompile *compile, const QString &path);

@@ -277,3 +277,25 @@ TEST(NativeCall, BlocksOfOneLibraryShareIt)
 }
 
 } // namespace
+
+namespace {
+
+// A library loaded outside a run (small runs resolve through the same
+// path) is unloaded when the compile is cleared.
+TEST(NativeCall, ClearingTheCompileUnloadsItsLibraries)
+{
+    RCompile compile;
+    NativeRun run = RunNative(QString::fromUtf8(Prototypes) + QStringLiteral("return 0;"),
+                              RUN_SCRIPT, 0, &compile, 0);
+    ASSERT_EQ(run.Compiled, 0);
+    QString error;
+    EXPECT_TRUE(ResolveLinkedFunction(&compile, 2, "orvo_name", &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(IsLinkedLibraryLoaded(&compile, TestLibrary()));
+    EXPECT_FALSE(ResolveLinkedFunction(&compile, 2, "orvo_missing", &error));
+    EXPECT_TRUE(error.isEmpty());
+    compile.Clear(true);
+    EXPECT_FALSE(IsLinkedLibraryLoaded(&compile, TestLibrary()));
+}
+
+} // namespace
