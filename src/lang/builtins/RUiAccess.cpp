@@ -120,7 +120,7 @@ bool WriteResultsCSV(const QString &path, const QList<RResultRow> &rows)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QString text = QStringLiteral("Name,Value,Start,Size,Type,Comment\n");
+    QString text = QStringLiteral("Name,Value,Start,Size,Type,Comment\r\n");
     for (const RResultRow &row : rows) {
         QString name = QString(row.Depth * 2, QLatin1Char(' ')) + row.Name;
         const QString fields[] = {name, row.Value, row.Start, row.Size, row.Type, row.Comment};
@@ -129,7 +129,7 @@ bool WriteResultsCSV(const QString &path, const QList<RResultRow> &rows)
                 text += QLatin1Char(',');
             text += CsvFieldOfResult(fields[i]);
         }
-        text += QLatin1Char('\n');
+        text += QLatin1String("\r\n");
     }
     QByteArray bytes = text.toUtf8();
     return file.write(bytes) == bytes.size() && file.flush();

@@ -445,3 +445,17 @@ TEST(StyleBuiltins, ThemeAndExpandAllReachTheWindowSide)
     EXPECT_EQ(run.ReturnText.toStdString().substr(0, 1), "1");
     EXPECT_TRUE(run.Access.Asked.contains("expand all"));
 }
+
+TEST(StyleBuiltins, CsvExportQuotesFieldsAndIndentsChildren)
+{
+    orvotest::TempDir dir;
+    QString path = dir.file("r.csv");
+    ASSERT_TRUE(WriteResultsCSV(path, {{0, "hdr", "", "0h", "4h", "struct HDR", ""},
+                                       {1, "name", "a,\"b\"", "0h", "4h", "char[4]", ""}}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Name,Value,Start,Size,Type,Comment\r\n"
+                                         "hdr,,0h,4h,struct HDR,\r\n"
+                                         "  name,\"a,\"\"b\"\"\",0h,4h,char[4],\r\n"));
+    EXPECT_FALSE(WriteResultsCSV(dir.file("missing/r.csv"), {}));
+}
