@@ -16,7 +16,12 @@ namespace statetest {
 struct TextSink : ROutputSink
 {
     QString Text;
-    void LogOutput(const QString &text, int, bool, int, bool) override { Text += text; }
+    // Errors arrive as HTML; the run's reports hold them.
+    void LogOutput(const QString &text, int, bool html, int, bool) override
+    {
+        if (!html)
+            Text += text;
+    }
     void ShowErrorLine(int, int, const QString &, int, int, int, int, int, int *, int) override {}
 };
 
@@ -43,8 +48,10 @@ struct Options
     QStringList Arguments;
 };
 
-// setup runs on the compile after it compiled, before the run.
-template<typename Setup> Run RunProgram(const QString &source, const Options &options, Setup setup)
+// setup runs on the compile after it compiled, before the run; after runs
+// on it once the run has ended.
+template<typename Setup, typename After>
+Run RunProgram(const QString &source, const Options &options, Setup setup, After after)
 {
     Run run;
     InstallLanguageBuiltins();
@@ -65,12 +72,18 @@ template<typename Setup> Run RunProgram(const QString &source, const Options &op
         compile.Arguments = options.Arguments;
         setup(compile);
         run.Result = compiled == 0 ? compile.Run() : compiled;
+        after(compile);
         for (const RCompileReport &report : compile.Reports)
             run.Reports.append(report.Text);
     }
     ROutputSink::Install(nullptr);
     run.Printed = sink.Text;
     return run;
+}
+
+template<typename Setup> Run RunProgram(const QString &source, const Options &options, Setup setup)
+{
+    return RunProgram(source, options, setup, [](RCompile &) {});
 }
 
 inline Run RunProgram(const QString &source, const Options &options = Options())
