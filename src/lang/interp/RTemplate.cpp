@@ -569,7 +569,6 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     int savedUnion = UnionMode;
     int32_t savedInFunction = InFunction;
     Rint64 savedCount = variable->ArrayCount;
-    int savedBits = BitfieldBits;
     if (++CallDepth > MaxCallDepth) {
         --CallDepth;
         Error(declarator, "Structs nested too deeply. Check for infinite recursion.");
@@ -591,7 +590,8 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         if (structNode && structNode->Right)
             BindStructArguments(declarator, structNode->Right, variable);
         Execute(body, false);
-        bitsPlaced = BitfieldBits != 0 && !BitfieldPadding;
+        // Unpadded bit fields that stayed within one byte move no cursor.
+        bitsPlaced = BitfieldType >= 0 && !BitfieldPadding;
     } catch (...) {
         --CallDepth;
         InFunction = savedInFunction;
@@ -618,7 +618,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         }
     }
     if (variable->Size == 0) {
-        if (bitsPlaced || savedBits != BitfieldBits) {
+        if (bitsPlaced) {
             variable->Size = 1;
         } else if (!IsInspector && !(variable->Flags & (VF_LOCAL | VF_WARN_FALSE))) {
             Warning(declarator, WARN_EMPTY_STRUCT,
