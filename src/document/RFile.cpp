@@ -2,6 +2,7 @@
 
 #include "base/containers/RList.h"
 #include "base/containers/RListInt.h"
+#include "base/containers/RRangeList.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RFormat.h"
 #include "base/threads/RMessages.h"
@@ -110,6 +111,7 @@ RFile::~RFile()
             list->Items[m_fileId] = m_fileId == 0 ? kOpenFilePlaceholder : nullptr;
     }
     delete m_changed;
+    delete m_changedView;
     delete m_pages;
     delete m_opsLock;
     delete m_runningOps;
@@ -185,10 +187,21 @@ int RFile::Open(const QString &name, bool readOnly)
     m_modified = false;
     m_readOnly = readOnly || !m_writableOnDisk;
     m_untitled = false;
-    if (!m_changed)
+    if (!m_changed) {
         m_changed = RChangedRanges::Create();
+        m_changedView = new RRangeList(RRangeList::OwnedText);
+    }
     GetBlockSource(m_blocks.Head());
     return 0;
+}
+
+RRangeList *RFile::ChangedRanges() const
+{
+    if (!m_changed)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> g(m_changedView->mutex);
+    m_changed->CopyTo(*m_changedView, m_changedViewVersion);
+    return m_changedView;
 }
 
 int RFile::CheckModifiedOnDisk()
@@ -442,8 +455,8 @@ void RFile::NotifyViews(int changeKind, Rint64 start, Rint64 length)
 
 void RFile::NotifyViewsLocked(int changeKind, Rint64 start, Rint64 length)
 {
-    RFileForEachPage(m_pages,
-                     [&](RDocumentView *v) { v->OnDocumentChangedLocked(changeKind, start, length); });
+    RFileForEachPage(
+        m_pages, [&](RDocumentView *v) { v->OnDocumentChangedLocked(changeKind, start, length); });
 }
 
 void RFile::ReapplyInterfaces()

@@ -16,6 +16,7 @@
 #include <vector>
 
 class RAddressMap;
+class RChangedRangeSet;
 class RDocumentView;
 class RList;
 class RListInt;
@@ -120,7 +121,12 @@ public:
     RRecoveryRecord *RecoveryRecord() const { return m_recovery; }
     void SetRecoveryRecord(RRecoveryRecord *r) { m_recovery = r; }
     RUndoLog *UndoLog() const { return m_undoLog; }
-    RRangeList *ChangedRanges() const { return m_changed; }
+    // The changed ranges as a list brought up to date on each call: call it
+    // again after an edit rather than keeping the pointer. Null for a
+    // document that keeps none.
+    RRangeList *ChangedRanges() const;
+    // The ranges themselves, for the edit and undo code.
+    RChangedRangeSet *ChangedRangeSet() const { return m_changed; }
     RList *Pages() const { return m_pages; }
     RDocumentView *FirstPage() const;
     RDataBlock *HeadBlock() const { return m_blocks.Head(); }
@@ -285,7 +291,11 @@ protected:
     mutable std::shared_mutex *m_opsLock = nullptr;
     RBlockList m_blocks;
     RDataBlock *m_cached = nullptr;
-    RRangeList *m_changed = nullptr;
+    RChangedRangeSet *m_changed = nullptr;
+    // ChangedRanges()'s copy and the version of m_changed it shows; guarded
+    // by the copy's mutex.
+    mutable RRangeList *m_changedView = nullptr;
+    mutable uint64_t m_changedViewVersion = 0;
     RUndoLog *m_undoLog = nullptr;
     RList *m_pages = nullptr;
     RRecoveryRecord *m_recovery = nullptr;

@@ -203,7 +203,7 @@ int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length
     int action = GetAction(kind, toUndo);
     if (action == 1 || action == 3) {
         RFile *doc = Document();
-        RRangeList *changed = doc ? doc->ChangedRanges() : nullptr;
+        RChangedRangeSet *changed = doc ? doc->ChangedRangeSet() : nullptr;
         bool ok = doc != nullptr;
         if (ok && length == 1) {
             ok = doc->ReadBytes(position, 1, &rec->singleByte, true, false) == 1;
@@ -232,7 +232,11 @@ int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length
             m_redoCount = 0;
             m_currentRedoKind = 0;
         }
-        if (m_undoCount > m_maxRecords)
+        // A record that extends a list of one step gives trimming nothing
+        // to cut: skipping it keeps a long open step linear.
+        const bool joinsOneStep = m_undoOneStep && rec->older && rec->older->state == 255;
+        m_undoOneStep = joinsOneStep;
+        if (m_undoCount > m_maxRecords && !joinsOneStep)
             TrimUndo();
         if (state != 255)
             m_currentUndoKind = kind;
@@ -254,6 +258,7 @@ void RUndoLog::TrimUndo()
         m_undo = nullptr;
         m_undoCount = 0;
         m_currentUndoKind = 0;
+        m_undoOneStep = false;
         return;
     }
     // Find the oldest record kept, then move the cut to a step boundary so no
@@ -280,6 +285,7 @@ void RUndoLog::TrimUndo()
             // The newest step itself straddles the cut: keep it whole.
             while (last->older && last->older->state == 255)
                 last = last->older;
+            m_undoOneStep = true;
         }
     }
     FreeChain(last->older);
@@ -380,6 +386,7 @@ void RUndoLog::Clear()
     FreeChain(m_redo);
     m_undo = m_redo = nullptr;
     m_undoCount = m_redoCount = 0;
+    m_undoOneStep = false;
     m_currentUndoKind = m_currentRedoKind = 0;
     ClearJournal();
 }
@@ -404,6 +411,7 @@ int RUndoLog::Undo()
         ApplyRecord(rec, doc, true, last);
         m_undo = rec->older;
         --m_undoCount;
+        m_undoOneStep = false;
         FreeRecord(rec);
         if (last || !m_undo)
             break;
@@ -447,7 +455,7 @@ void RUndoLog::ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfSte
 {
     const Rint64 p = r->position;
     const Rint64 n = r->length;
-    RRangeList *changed = doc->ChangedRanges();
+    RChangedRangeSet *changed = doc->ChangedRangeSet();
     auto singleByteRange = [&]() {
         if (r->byteChanged)
             RChangedRanges::Add(changed, p, 1);
@@ -689,6 +697,7 @@ void RUndoLog::DetachFile(int32_t fileId)
             if (r->store)
                 RFile::DetachBlocksFrom(r->store, fileId, nullptr);
     m_undoCount = m_redoCount = 0;
+    m_undoOneStep = false;
     for (RUndoRecord *r = m_undo; r; r = r->older)
         ++m_undoCount;
     for (RUndoRecord *r = m_redo; r; r = r->older)

@@ -131,4 +131,7 @@ private:
     std::shared_mutex m_journalLock;
     std::atomic<int> m_journalBusy{0};
     int m_maxRecords = 50000;
+    // Set when trimming left the undo list as one step: every record but
+    // the newest has state 255.
+    bool m_undoOneStep = false;
 };
