@@ -97,8 +97,10 @@ RValue BuiltinFileOpen(RCompile *c, RNode *call, RList *args)
         emit connect->onOpenFile(false, filename, &page, &result, false, 0, runTemplate, false,
                                  nullptr, -1, openDuplicate, 0, 0);
     });
-    if (result < 0 || !page)
+    if (result < 0 || !page) {
+        RestartRunProgress(c);
         return IntValue(result < 0 ? result : -1);
+    }
     if (c->RunMode != RUN_TEMPLATE)
         SelectPage(c, page);
     if (result != AlreadyOpen)
@@ -110,6 +112,7 @@ RValue BuiltinFileOpen(RCompile *c, RNode *call, RList *args)
             emit connect->onChangeFileInterface(page, interface, 1, 0, &changed);
         });
     }
+    RestartRunProgress(c);
     return IntValue(result);
 }
 
@@ -154,6 +157,7 @@ RValue BuiltinFileSave(RCompile *c, RNode *call, RList *args)
     });
     if (result >= 0 && c->File)
         c->File->EnsureUndoLog();
+    RestartRunProgress(c);
     return IntValue(result);
 }
 
@@ -178,6 +182,7 @@ RValue BuiltinFileSaveRange(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onSaveFile(page, name, 4, false, address, size, &result);
     });
+    RestartRunProgress(c);
     return IntValue(result);
 }
 

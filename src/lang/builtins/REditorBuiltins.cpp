@@ -107,6 +107,7 @@ RValue BuiltinPasteFromClipboard(RCompile *c, RNode *call, RList *args)
     TFormEdit *page = c->Page;
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onEditorPaste(page, -1, 0); });
+    RestartRunProgress(c);
     return IntValue(0);
 }
 

@@ -178,6 +178,7 @@ RValue BuiltinExpandAll(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     TFormEdit *page = c->Page;
     RunOnGuiThread([page] { RUiAccess::Get()->ExpandAll(page); });
+    RestartRunProgress(c);
     return IntValue(0);
 }
 
@@ -202,6 +203,7 @@ RValue ExportResults(RCompile *c, RNode *call, RList *args, bool xml)
             access->ShowBox(3, QStringLiteral("Could not write to file '") + path +
                                    QStringLiteral("'."));
     });
+    RestartRunProgress(c);
     return IntValue(ok);
 }
 

@@ -1,6 +1,9 @@
 // The headless answers of the interface built-ins, the GUI-thread runner
 // and the result exports.
 #include "lang/builtins/RUiAccess.h"
+#include "base/threads/RProgress.h"
+#include "document/RFile.h"
+#include "lang/interp/RCompile.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -167,4 +170,15 @@ bool WriteResultsXML(const QString &path, const QList<RResultRow> &rows)
     xml.writeEndElement();
     xml.writeEndDocument();
     return !xml.hasError() && file.flush();
+}
+
+void RestartRunProgress(RCompile *c)
+{
+    RProgress *progress = c->RunProgress;
+    if (!progress || progress->IsRunning())
+        return;
+    bool inTemplate = c->RunMode == RUN_TEMPLATE && c->File;
+    progress->Start(inTemplate ? c->File->Size() : -1, false, false);
+    if (inTemplate && c->Position > 0)
+        progress->Update(c->Position);
 }

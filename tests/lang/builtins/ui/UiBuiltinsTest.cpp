@@ -3,6 +3,7 @@
 #include "UiBuiltinTestUtil.h"
 #include "base/containers/RQuickList.h"
 #include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include <QDir>
@@ -458,4 +459,74 @@ TEST(StyleBuiltins, CsvExportQuotesFieldsAndIndentsChildren)
                                          "hdr,,0h,4h,struct HDR,\r\n"
                                          "  name,\"a,\"\"b\"\"\",0h,4h,char[4],\r\n"));
     EXPECT_FALSE(WriteResultsCSV(dir.file("missing/r.csv"), {}));
+}
+
+TEST(StyleBuiltins, ViewOperationsGiveTheRunItsProgressBack)
+{
+    // The window's export ends the run's reporter, as the view does; the
+    // next request finds it running again.
+    struct EndingAccess : uibuiltintest::StandInAccess
+    {
+        RProgress *Progress = nullptr;
+        QList<RResultRow> ResultRows(TFormEdit *) override
+        {
+            Progress->Finish();
+            return {{0, "x", "1", "0h", "1h", "char", ""}};
+        }
+    };
+    struct ProbeBase : uibuiltintest::StandInBase
+    {
+        RProgress *Progress = nullptr;
+        int RunningAtRequest = -1;
+        void On_SetClipboardIndex(int) override
+        {
+            RunningAtRequest = Progress->IsRunning() ? 1 : 0;
+            Reply();
+        }
+    };
+    orvotest::TempDir dir;
+    RProgress progress(false);
+    EndingAccess access;
+    access.Progress = &progress;
+    RUiAccess::Install(&access);
+    auto *base = new ProbeBase;
+    base->Progress = &progress;
+    {
+        RCompileThread thread(base);
+        thread.progress = &progress;
+        InstallLanguageBuiltins();
+        QString path = dir.file("p.1sc");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("ExportCSV(%1);\nSetClipboardIndex(0);\n")
+                       .arg(Quoted(dir.file("r.csv")))
+                       .toUtf8());
+        file.close();
+        std::unique_ptr<RFile> document(NewFileObject(RFile::KindDocument, 0));
+        file.setFileName(dir.file("d.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abcd");
+        file.close();
+        ASSERT_EQ(document->Open(dir.file("d.bin"), false), 0);
+        RCompile c;
+        ASSERT_EQ(c.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0),
+                  0);
+        c.File = document.get();
+        c.Page = uibuiltintest::FakePage(1);
+        c.Connect = thread.connect;
+        int result = -100;
+        thread.body = [&] { result = c.Run(); };
+        QEventLoop loop;
+        QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        thread.start();
+        loop.exec();
+        thread.wait();
+        EXPECT_EQ(result, 0);
+        delete thread.connect;
+    }
+    RUiAccess::Install(nullptr);
+    EXPECT_EQ(base->RunningAtRequest, 1);
+    EXPECT_FALSE(progress.IsRunning());
+    delete base;
 }
