@@ -530,3 +530,24 @@ TEST(StyleBuiltins, ViewOperationsGiveTheRunItsProgressBack)
     EXPECT_FALSE(progress.IsRunning());
     delete base;
 }
+
+TEST(DocumentBuiltins, RunTemplateNeedsATemplateToRun)
+{
+    QByteArray bytes("ab");
+    struct Row
+    {
+        const char *Call;
+        const char *Error;
+    } rows[] = {{"RunTemplate();", "No template is associated with the target file."},
+                {"RunTemplate(\"missing-template.bt\");", "Template file could not be found."}};
+    for (const Row &row : rows) {
+        UiRun run;
+        EXPECT_NE(run.Run(QString::fromLatin1(row.Call), &bytes), 0) << row.Call;
+        EXPECT_TRUE(run.Errors.contains(QString::fromLatin1(row.Error)))
+            << run.Errors.toStdString();
+        EXPECT_TRUE(run.Base->Seen.isEmpty());
+    }
+    UiRun templ;
+    EXPECT_NE(templ.Run(QStringLiteral("RunTemplate();"), &bytes, true), 0);
+    EXPECT_TRUE(templ.Errors.contains("Function 'RunTemplate' can only be executed in a script."));
+}
