@@ -9,6 +9,7 @@
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/ROutputSink.h"
 #include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +24,8 @@ RCompile::RCompile() : QObject(nullptr)
 
 RCompile::~RCompile()
 {
+    // Rows point into the variables, so they go first.
+    RVariableRows::FreeRowLists(this);
     Clear(true);
     delete SavedExpansions[0];
     delete SavedExpansions[1];
