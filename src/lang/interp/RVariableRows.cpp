@@ -4,6 +4,7 @@
 #include "base/threads/RProgress.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RFunctions.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RWatches.h"
 #include <cstring>
@@ -519,4 +520,29 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
     }
     RWatches::RestoreRunState(compile);
     return result;
+}
+
+void RVariableRows::SetFrameView(RCompile *compile, bool on)
+{
+    if (on && !compile->FrameSelected) {
+        compile->SavedLocals = compile->Locals;
+        compile->FrameSelected = 1;
+        SetCurrentStackFrame(compile, compile->SelectedFrame);
+    } else if (!on && compile->FrameSelected) {
+        compile->Locals = compile->SavedLocals;
+        compile->SavedLocals = nullptr;
+        compile->FrameSelected = 0;
+    }
+}
+
+void RVariableRows::SetCurrentStackFrame(RCompile *compile, int index)
+{
+    compile->SelectedFrame = index;
+    if (!compile->FrameSelected)
+        return;
+    RList *stack = compile->CallStack;
+    if (stack && index >= 0 && index < stack->Count)
+        compile->Locals = stack->At<RStackFrame>(index)->Locals;
+    else
+        compile->Locals = compile->SavedLocals;
 }

@@ -85,6 +85,10 @@ public:
     static int ExecuteOnFile(RCompile *compile, RVariable *variable, TFormEdit *page, int mode);
     // The status text of the last failed ExecuteOnFile.
     static QString LastStatusWarning;
+    // Debugger: show the locals of a selected call-stack frame in place of
+    // the current ones (on), or the current ones again (off).
+    static void SetFrameView(RCompile *compile, bool on);
+    static void SetCurrentStackFrame(RCompile *compile, int index);
     // The row's variable is a structure, or an array of them.
     static bool IsStructure(const RVariable *variable);
 

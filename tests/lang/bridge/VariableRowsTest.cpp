@@ -191,3 +191,23 @@ TEST(VariableRows, InspectorRunRebuildsTheVariables)
     EXPECT_EQ(c->IsInspector, 0);
     EXPECT_EQ(c->Busy, 0);
 }
+
+TEST(VariableRows, FrameViewShowsTheSelectedFrame)
+{
+    RCompile compile;
+    RQuickList outer, inner;
+    compile.PushStackFrame(&outer, nullptr, nullptr, nullptr);
+    compile.PushStackFrame(&inner, nullptr, nullptr, nullptr);
+    ASSERT_EQ(compile.Locals, &inner);
+    RVariableRows::SetCurrentStackFrame(&compile, 0);
+    EXPECT_EQ(compile.Locals, &inner);
+    RVariableRows::SetFrameView(&compile, true);
+    EXPECT_EQ(compile.Locals, &outer);
+    RVariableRows::SetCurrentStackFrame(&compile, 5);
+    EXPECT_EQ(compile.Locals, &inner);
+    RVariableRows::SetCurrentStackFrame(&compile, 0);
+    RVariableRows::SetFrameView(&compile, false);
+    EXPECT_EQ(compile.Locals, &inner);
+    compile.PopStackFrame();
+    compile.PopStackFrame();
+}
