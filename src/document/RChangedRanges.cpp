@@ -125,8 +125,15 @@ void RChangedRangeSet::EditLocked(Rint64 start, Rint64 end, Rint64 delta, Op &&o
         const RRangeItem *r = window.GetItem(k);
         result.push_back(Span{r->start - ch.offset, r->length, r->colors});
     }
-    ch.spans.erase(ch.spans.begin() + Rint64(begin), ch.spans.begin() + Rint64(stop));
-    ch.spans.insert(ch.spans.begin() + Rint64(begin), result.begin(), result.end());
+    // Overwrite in place and move the rest of the chunk only by the
+    // difference in count.
+    const size_t common = std::min(stop - begin, result.size());
+    std::copy(result.begin(), result.begin() + Rint64(common), ch.spans.begin() + Rint64(begin));
+    if (result.size() < stop - begin)
+        ch.spans.erase(ch.spans.begin() + Rint64(begin + common), ch.spans.begin() + Rint64(stop));
+    else if (result.size() > common)
+        ch.spans.insert(ch.spans.begin() + Rint64(begin + common), result.begin() + Rint64(common),
+                        result.end());
     if (delta != 0) {
         for (size_t i = begin + result.size(); i < ch.spans.size(); ++i)
             ch.spans[i].start += delta;

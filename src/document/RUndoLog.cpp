@@ -264,8 +264,10 @@ void RUndoLog::TrimUndo()
     // Find the oldest record kept, then move the cut to a step boundary so no
     // step is left without its oldest records: the step that straddles the
     // cut goes too, unless it is the newest step, which is kept whole.
+    // n counts the records kept as the cut moves.
     RUndoRecord *last = m_undo;
-    for (int i = 1; i < keep && last->older; ++i)
+    int n = 1;
+    for (; n < keep && last->older; ++n)
         last = last->older;
     if (last->older && last->older->state == 255) {
         // `last` lies inside a step: find that step's newest record.
@@ -277,22 +279,25 @@ void RUndoLog::TrimUndo()
                 break;
         }
         RUndoRecord *beforeStep = nullptr;
-        for (RUndoRecord *r = m_undo; r && r != stepStart; r = r->older)
+        int before = 0;
+        for (RUndoRecord *r = m_undo; r && r != stepStart; r = r->older) {
             beforeStep = r;
+            ++before;
+        }
         if (stepStart && beforeStep) {
             last = beforeStep;
+            n = before;
         } else {
             // The newest step itself straddles the cut: keep it whole.
-            while (last->older && last->older->state == 255)
+            while (last->older && last->older->state == 255) {
                 last = last->older;
+                ++n;
+            }
             m_undoOneStep = true;
         }
     }
     FreeChain(last->older);
     last->older = nullptr;
-    int n = 0;
-    for (RUndoRecord *r = m_undo; r; r = r->older)
-        ++n;
     m_undoCount = n;
 }
 
