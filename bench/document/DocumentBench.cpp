@@ -154,12 +154,14 @@ void BenchRandomInserts(const QString &dir)
     // none, so the figure shows the block structure alone.
     auto run = [&](int count, bool withRanges) {
         std::unique_ptr<RFile> doc;
+        // The source stays open while the untitled document reads its blocks.
+        std::unique_ptr<RFile> src;
         if (withRanges) {
             doc = Open(dir + "/seq1g.bin");
         } else {
             doc.reset(NewFileObject(RFile::KindDocument, 0));
             doc->New(QStringLiteral("Untitled1"), false);
-            auto src = Open(dir + "/seq1g.bin");
+            src = Open(dir + "/seq1g.bin");
             doc->InsertFile(0, src->Size(), src.get(), RFile::UndoNone);
         }
         std::mt19937_64 rng(7);
