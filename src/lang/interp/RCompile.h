@@ -491,6 +491,10 @@ public:
     // mode; installed by the disassembler, else every instruction is 1 byte.
     using ROpcodeSizeHook = Rint64 (*)(RCompile *compile, Rint64 position, int mode);
     static ROpcodeSizeHook OpcodeSizeHook;
+    // The instruction text of a placed Opcode variable; installed with the
+    // size hook, else empty.
+    using ROpcodeTextHook = QString (*)(RCompile *compile, const RVariable *variable);
+    static ROpcodeTextHook OpcodeTextHook;
 
     Rint64 GetFileEnd() const;
     // Reads document bytes for variables. A template run cannot change its
@@ -512,6 +516,11 @@ public:
                              int arrayCount, uint64_t flags, RAttributeSet *attributes);
     void WarnOptimizedArray(RNode *node);
     void AddOutsideRanges(RVariable *structVariable);
+    // Removes the outside ranges of a struct's members before they go.
+    void DropOutsideRanges(const RVariable *structVariable);
+    // Sizes an expanded struct array as an optimised array of its first
+    // element; truncates at the visible end.
+    void RecomputeStructArray(RVariable *variable);
     void CreateStructMembers(RVariable *variable, int recomputeAsArray);
     // Resolves a reference to template variable v found in list: elements,
     // duplicates and members; offset shifts positions (elements of an
@@ -523,8 +532,19 @@ public:
     QStringList DumpVariables();
     // Every variable of the tree, members included.
     int64_t CountAllVariables() const;
-    // The value of an attribute function (pos, size) as a number.
-    Rint64 EvaluateAttributeNumber(RNode *node, int function, RVariable *variable);
+    // The value of an attribute function as a number. mode: 4 size, 5
+    // foreground, 6 background, 7 disasm, 8 hidden, 9 pos, 10 localpos (the
+    // word of the error text; size functions see the variable unsized).
+    Rint64 EvaluateAttributeNumber(RNode *node, int function, RVariable *variable, int mode = 4);
+    // Colour and hidden functions of a placed struct; colours pass on to
+    // members without their own.
+    void EvaluateColorFunctions(RNode *node, RVariable *variable);
+    // Gives the colour to members whose side is -1, and to their members.
+    static void PropagateColor(RVariable *variable, int32_t color, bool background);
+    // Hidden by function (bit 42): sets 0x100 for a non-zero result, else 0x80.
+    void EvaluateHiddenFunction(RNode *node, RVariable *variable);
+    // Disassembly by function (0x1): the result becomes the variable's mode.
+    void EvaluateDisasmFunction(RNode *node, RVariable *variable);
 
 private:
     void RegisterPlaced(RNode *declarator, RVariable *variable);

@@ -3,6 +3,7 @@
 // values from the document and resolving members and elements.
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/containers/RRangeList.h"
 #include "base/text/RFormat.h"
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
@@ -116,6 +117,7 @@ int RCompile::VariableValueCode(const RVariable *variable) const
 }
 
 RCompile::ROpcodeSizeHook RCompile::OpcodeSizeHook = nullptr;
+RCompile::ROpcodeTextHook RCompile::OpcodeTextHook = nullptr;
 
 bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet)
 {
@@ -412,7 +414,8 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
 
     if ((flags & (VF_POS | VF_LOCALPOS)) && attributes && attributes->PosFunction) {
         variable->Start = -1;
-        Rint64 at = EvaluateAttributeNumber(declarator, attributes->PosFunction, variable);
+        Rint64 at = EvaluateAttributeNumber(declarator, attributes->PosFunction, variable,
+                                            (flags & VF_LOCALPOS) ? 10 : 9);
         if (flags & VF_LOCALPOS)
             at += CurrentStruct ? CurrentStruct->Start : 0;
         else
@@ -433,7 +436,9 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
             variable->ArrayCount = ScanStringLength(Position, 0, element, bigEndian, 0);
             variable->Size = variable->ArrayCount * element;
         } else if (baseType == RV_OPCODE && arrayCount < 0) {
-            int mode = attributes && attributes->Disasm ? attributes->Disasm : DisasmMode;
+            if (variable->Flags & 0x1)
+                EvaluateDisasmFunction(declarator, variable);
+            int mode = variable->Rare().Disasm ? int(variable->Rare().Disasm) : DisasmMode;
             if ((mode & 0xf) == 0)
                 Error(declarator,
                       "Opcode requires disasm mode. Use &lt;disasm=...&gt; or DisasmSetMode.");
@@ -454,8 +459,31 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
             }
         }
         CheckCancel(declarator, variable->Size);
+        if (attributes) {
+            if (variable->Flags & 0x4) {
+                Rint64 color = EvaluateAttributeNumber(
+                    declarator, static_cast<int>(variable->Rare().Colors.fore), variable, 5);
+                variable->EditRare().Colors.fore = static_cast<int32_t>(color);
+                variable->Flags &= ~uint64_t(0x4);
+            }
+            if (variable->Flags & 0x2) {
+                Rint64 color = EvaluateAttributeNumber(
+                    declarator, static_cast<int>(variable->Rare().Colors.back), variable, 6);
+                variable->EditRare().Colors.back = static_cast<int32_t>(color);
+                variable->Flags &= ~uint64_t(0x2);
+            }
+            EvaluateHiddenFunction(declarator, variable);
+        }
     } else {
         CheckCancel(declarator, 0);
+    }
+    if (variable->Flags & 0x1)
+        EvaluateDisasmFunction(declarator, variable);
+    if (baseType == RV_OPCODE && !variable->Rare().Disasm) {
+        if ((DisasmMode & 0xf) == 0)
+            Error(declarator,
+                  "Opcode requires disasm mode. Use &lt;disasm=...&gt; or DisasmSetMode.");
+        variable->EditRare().Disasm = static_cast<uint32_t>(DisasmMode);
     }
     if (!(variable->Flags & VF_FORMAT_GIVEN) && DisplayFormat >= 1 && DisplayFormat <= 6 &&
         DisplayFormat != 5) {
@@ -479,8 +507,11 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     return variable;
 }
 
-Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *variable)
+Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *variable, int mode)
 {
+    static const char *const modeWords[] = {"Size",   "Fgcolor", "Bgcolor", "Disasm",
+                                            "Hidden", "pos",     "localpos"};
+    const char *word = mode >= 4 && mode <= 10 ? modeWords[mode - 4] : "Size";
     if (!AttributeFunctions || function < 1 || function >= AttributeFunctions->Count)
         Error(node, "Invalid attribute function.");
     RAttributeFunction *entry = AttributeFunctions->At<RAttributeFunction>(function);
@@ -499,12 +530,20 @@ Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *v
         alias->Flags =
             (variable->Flags & ~(VF_SHARED_NAME | VF_ARENA)) | VF_TEMPORARY | VF_BORROWED;
         alias->Value = nullptr;
+        if (mode == 4) {
+            // The size function sees one element, not the array.
+            alias->Flags &= ~uint64_t(VF_SIZE_FUNCTION);
+            alias->ArrayCount = -1;
+        }
         RList arguments;
         RUserFunction record;
         RUserFunction *callee = &record;
         RVariable *savedStruct = CurrentStruct;
         if (expression) {
             record.Expression = entry->Expression;
+            // As `this` the alias must outlive every use: users free
+            // temporaries they are handed.
+            alias->Flags &= ~uint64_t(VF_TEMPORARY);
             CurrentStruct = alias;
         } else {
             callee = static_cast<RUserFunction *>(Functions->Find(entry->Name));
@@ -534,8 +573,11 @@ Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *v
         FreeVariable(alias);
     }
     RValue converted;
-    if (RValue::Convert(&converted, &value, RV_INT64, false) < 0)
-        Error(node, "Size function '%s' should return an int64.", entry->Name);
+    if (RValue::Convert(&converted, &value, RV_INT64, false) < 0) {
+        if (strcmp(entry->Name, "__expression") == 0)
+            Error(node, "%s function expression should return an int64.", word);
+        Error(node, "%s function '%s' should return an int64.", word, entry->Name);
+    }
     return converted.Int64;
 }
 
@@ -772,9 +814,11 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
             if (arrayCount == 0)
                 Error(declarator, "Array length was zero.");
             Position = variable->Start + variable->Size;
+            EvaluateColorFunctions(declarator, variable);
         } else {
             Position = variable->Start;
             RunStructBody(declarator, variable, type);
+            EvaluateColorFunctions(declarator, variable);
             if (arrayCount == 0)
                 Error(declarator, "Array length was zero.");
             if (arrayCount > 0) {
@@ -823,22 +867,127 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
     return variable;
 }
 
-void RCompile::AddOutsideRanges(RVariable *)
+void RCompile::EvaluateHiddenFunction(RNode *node, RVariable *variable)
 {
-    // The results view colours member ranges outside their struct; the
-    // range list comes with the views.
+    enum : uint64_t { HiddenByFunction = 1ull << 42, Shown = 0x80, Hidden = 0x100 };
+    if (!(variable->Flags & HiddenByFunction) || !variable->Rare().HiddenFunction)
+        return;
+    Rint64 hidden = EvaluateAttributeNumber(node, variable->Rare().HiddenFunction, variable, 8);
+    variable->Flags &= ~(Shown | Hidden | HiddenByFunction);
+    variable->Flags |= hidden ? Hidden : Shown;
+}
+
+void RCompile::EvaluateDisasmFunction(RNode *node, RVariable *variable)
+{
+    Rint64 mode =
+        EvaluateAttributeNumber(node, static_cast<int>(variable->Rare().Disasm), variable, 7);
+    variable->EditRare().Disasm = static_cast<uint32_t>(mode);
+    variable->Flags &= ~uint64_t(0x1);
+}
+
+void RCompile::PropagateColor(RVariable *variable, int32_t color, bool background)
+{
+    if (!variable->Members)
+        return;
+    for (int i = 0; i < variable->Members->Count; ++i) {
+        RVariable *member = variable->Members->At<RVariable>(i);
+        int32_t side = background ? member->Rare().Colors.back : member->Rare().Colors.fore;
+        if (side != -1)
+            continue;
+        RVariableExtra &rare = member->EditRare();
+        (background ? rare.Colors.back : rare.Colors.fore) = color;
+        if (!(member->Flags & VF_BORROWED))
+            PropagateColor(member, color, background);
+    }
+}
+
+void RCompile::EvaluateColorFunctions(RNode *node, RVariable *variable)
+{
+    for (int side = 0; side < 2; ++side) {
+        uint64_t bit = side ? 0x2 : 0x4;
+        if (!(variable->Flags & bit))
+            continue;
+        int function =
+            static_cast<int>(side ? variable->Rare().Colors.back : variable->Rare().Colors.fore);
+        Rint64 result = EvaluateAttributeNumber(node, function, variable, side ? 6 : 5);
+        int32_t color = static_cast<int32_t>(result);
+        RVariableExtra &rare = variable->EditRare();
+        (side ? rare.Colors.back : rare.Colors.fore) = color;
+        variable->Flags &= ~bit;
+        if (color != -1)
+            PropagateColor(variable, color, side != 0);
+    }
+    bool hadFunction = (variable->Flags & (1ull << 42)) != 0;
+    EvaluateHiddenFunction(node, variable);
+    if (!hadFunction || !(variable->Flags & 0x100))
+        return;
+    // A hidden instance hides the collapsible group that holds it.
+    RQuickList *list = variable->Parent ? variable->Parent->Members : Variables;
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count; ++i) {
+        RVariable *head = list->At<RVariable>(i);
+        if (!(head->Flags & VF_DUPLICATE_HEAD) || !head->Members)
+            continue;
+        for (int j = 0; j < head->Members->Count; ++j)
+            if (head->Members->At<RVariable>(j) == variable) {
+                head->Flags |= 0x100;
+                return;
+            }
+    }
+}
+
+void RCompile::AddOutsideRanges(RVariable *structVariable)
+{
+    if (!structVariable || (structVariable->Flags & VF_TEMPORARY) || !structVariable->Members)
+        return;
+    Rint64 start = structVariable->Start;
+    Rint64 end = start + structVariable->Size;
+    RQuickList *members = structVariable->Members;
+    for (int i = 0; i < members->Count; ++i) {
+        RVariable *member = members->At<RVariable>(i);
+        if ((member->Flags & VF_LOCAL) || member->Size <= 0)
+            continue;
+        if (member->Start >= start && member->Start + member->Size <= end)
+            continue;
+        if (!OutsideRanges)
+            OutsideRanges = new RRangeList(RRangeList::BorrowedPointer);
+        // Kept in start order; the member tags the range for the views.
+        int index = 0;
+        int found = OutsideRanges->FindIndex(member->Start);
+        if (found >= 0 && OutsideRanges->GetItem(found)->start <= member->Start)
+            index = found + 1;
+        OutsideRanges->AddAt(member->Start, member->Size, member->Rare().Colors, index, nullptr,
+                             member);
+    }
+}
+
+void RCompile::DropOutsideRanges(const RVariable *structVariable)
+{
+    if (!OutsideRanges || !structVariable->Members)
+        return;
+    for (int i = OutsideRanges->GetCount() - 1; i >= 0; --i) {
+        const RVariable *tag = static_cast<const RVariable *>(OutsideRanges->GetItem(i)->text);
+        for (const RVariable *p = tag; p; p = p->Parent)
+            if (p->Parent == structVariable) {
+                OutsideRanges->DeleteAt(i);
+                break;
+            }
+    }
 }
 
 void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
 {
     RType *type = GetType(variable->TypeIndex);
+    DropOutsideRanges(variable);
     FreeVariableList(variable->Members);
     variable->Members = nullptr;
     if (!type || type->BaseType != TYPE_BASE_STRUCT)
         return;
     if (!type->Body)
         Error(variable->Node, "Forward structure or union was never defined.");
-    variable->Flags |= VF_STRUCT | VF_MEMBERS_CREATED | (type->Flags & VF_UNION);
+    variable->Flags |= VF_STRUCT | VF_MEMBERS_CREATED |
+                       (type->Flags & (VF_UNION | VF_OPTIMIZE_TRUE | VF_OPTIMIZE_FALSE));
     int32_t savedRunMode = RunMode;
     Rint64 savedPosition = Position;
     int savedConstant = ConstantSize;
@@ -860,10 +1009,51 @@ void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
     }
     if ((variable->Flags & VF_SIZE_FUNCTION) && !recomputeAsArray)
         variable->Size = keep;
+    try {
+        if (recomputeAsArray && variable->ArrayCount >= 0)
+            RecomputeStructArray(variable);
+        if (recomputeAsArray && variable->Size == 0 && variable->Members &&
+            variable->Members->Count > 0) {
+            // Nothing moved the cursor: the members still tell the extent.
+            RVariable *last = variable->Members->At<RVariable>(variable->Members->Count - 1);
+            if (last->Start + last->Size > variable->Start)
+                variable->Size = last->Start + last->Size - variable->Start;
+        }
+    } catch (...) {
+        RunMode = savedRunMode;
+        Position = savedPosition;
+        ConstantSize = savedConstant;
+        OnDemandVariable = savedOnDemand;
+        throw;
+    }
+    AddOutsideRanges(variable);
     RunMode = savedRunMode;
     Position = savedPosition;
     ConstantSize = savedConstant;
     OnDemandVariable = savedOnDemand;
+}
+
+void RCompile::RecomputeStructArray(RVariable *variable)
+{
+    RType *type = GetType(variable->TypeIndex);
+    bool varies = !ConstantSize || (type && type->ElementSize == -2);
+    if (varies && !(variable->Flags & VF_OPTIMIZE_TRUE))
+        WarnOptimizedArray(variable->Node);
+    Rint64 element = variable->Size;
+    Rint64 count = variable->ArrayCount;
+    Rint64 end = GetFileEnd();
+    if (element > 0 && count > 0 &&
+        (element > (Rint64(1) << 62) / count || variable->Start + element * count > end)) {
+        Rint64 fits = (end - variable->Start) / element;
+        if (fits < 0)
+            fits = 0;
+        variable->ArrayCount = fits;
+        variable->Size = fits * element;
+        Position = variable->Start + variable->Size;
+        Error(variable->Node, "Template passed end of file.");
+    }
+    variable->Size = element * count;
+    Position = variable->Start + variable->Size;
 }
 
 // ---------------------------------------------------------------- resolving
@@ -1025,6 +1215,13 @@ static void DumpVariableList(RCompile *c, RQuickList *list, int depth, QStringLi
             copy.Extra = nullptr;
             if (!c->ReadVariableValue(nullptr, &copy, &value, true)) {
                 text += QStringLiteral(" (error)");
+            } else if (value.Type == RV_OPCODE) {
+                if (RCompile::OpcodeTextHook) {
+                    copy.Extra = v->Extra; // the variable's own mode, borrowed
+                    text += QStringLiteral(" \"") + RCompile::OpcodeTextHook(c, &copy) +
+                            QLatin1Char('"');
+                    copy.Extra = nullptr;
+                }
             } else {
                 char buffer[256];
                 if (value.Type == RV_ARRAY) {
