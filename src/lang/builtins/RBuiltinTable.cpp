@@ -1,5 +1,6 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/ROpcodeHooks.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RFunctions.h"
 #include <cstring>
@@ -62,4 +63,5 @@ void InstallLanguageBuiltins()
     InstallBuiltinLookup(IsBuiltinNameForInterpreter);
     InstallBuiltinConstantLookup(BuiltinConstantForInterpreter);
     InstallBuiltinCallHandler(CallBuiltinFunction);
+    InstallOpcodeHooks();
 }
