@@ -485,6 +485,12 @@ public:
     std::vector<void *> ArenaChunks;
     // User types by name (the names the type records own).
     std::unordered_map<std::string_view, int> TypeNames;
+    // Argument values of on-demand structs, taken when they were declared and
+    // bound when their members are made; an entry goes with that use.
+    std::unordered_map<const RVariable *, std::vector<RValue>> PendingStructArguments;
+    // The struct whose stored arguments the body being started binds.
+    const RVariable *StoredArgumentsFor = nullptr;
+    std::vector<RValue> *StoredArguments = nullptr;
     size_t ArenaUsed = 0;
     size_t ArenaCapacity = 0;
     // Size of the instruction at an absolute position for a disassembly
@@ -521,6 +527,8 @@ public:
     // Sizes an expanded struct array as an optimised array of its first
     // element; truncates at the visible end.
     void RecomputeStructArray(RVariable *variable);
+    // Keeps the argument values of an on-demand struct for its expansion.
+    void StoreStructArguments(RNode *declarator, const RVariable *variable, RType *type);
     void CreateStructMembers(RVariable *variable, int recomputeAsArray);
     // Resolves a reference to template variable v found in list: elements,
     // duplicates and members; offset shifts positions (elements of an

@@ -676,22 +676,39 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     BitfieldBits = 0;
 }
 
+void RCompile::StoreStructArguments(RNode *declarator, const RVariable *variable, RType *type)
+{
+    PendingStructArguments.erase(variable);
+    if (!type->Body || !type->Body->Right || !declarator || !declarator->Fifth)
+        return;
+    // Evaluated now, in the declaring scope, as a body run here would.
+    std::vector<RValue> values;
+    for (RNode *argument = declarator->Fifth; argument; argument = argument->Right)
+        if (argument->Left)
+            values.push_back(Evaluate(argument->Left, false));
+    PendingStructArguments[variable] = std::move(values);
+}
+
 void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable)
 {
     // Struct parameters become locals of the body: members the views hide.
     RNode *argument = declarator ? declarator->Fifth : nullptr;
+    // An on-demand struct binds the values its declaration computed.
+    bool stored = StoredArguments && StoredArgumentsFor == variable;
+    int index = 0;
     for (RNode *p = parameters; p; p = p->Right) {
         RNode *parameter = p->Left;
         if (!parameter)
             continue;
         RNode *expression = argument ? argument->Left : nullptr;
-        if (!expression)
+        if (!expression || (stored && size_t(index) >= StoredArguments->size()))
             Error(declarator, "Not enough arguments for struct '%s'.",
                   variable->Name ? variable->Name : "");
         int typeIndex = -1, base = -1;
         uint64_t flags = 0;
         ResolveType(parameter->Left, &typeIndex, &base, &flags, nullptr, false);
-        RValue value = Evaluate(expression, false);
+        RValue value = stored ? (*StoredArguments)[size_t(index)] : Evaluate(expression, false);
+        ++index;
         RVariable *local = new RVariable;
         local->Name = StrDup(parameter->Name ? parameter->Name : "__");
         local->TypeIndex = static_cast<uint16_t>(typeIndex);
@@ -814,6 +831,7 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
             if (arrayCount == 0)
                 Error(declarator, "Array length was zero.");
             Position = variable->Start + variable->Size;
+            StoreStructArguments(declarator, variable, type);
             EvaluateColorFunctions(declarator, variable);
         } else {
             Position = variable->Start;
@@ -998,9 +1016,27 @@ void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
     ConstantSize = 1;
     OnDemandVariable = variable;
     Rint64 keep = variable->Size;
+    std::vector<RValue> arguments;
+    bool haveArguments = false;
+    auto pending = PendingStructArguments.find(variable);
+    if (pending != PendingStructArguments.end()) {
+        arguments = std::move(pending->second);
+        PendingStructArguments.erase(pending);
+        haveArguments = true;
+    }
+    const RVariable *savedFor = StoredArgumentsFor;
+    std::vector<RValue> *savedArguments = StoredArguments;
+    if (haveArguments) {
+        StoredArgumentsFor = variable;
+        StoredArguments = &arguments;
+    }
     try {
         RunStructBody(variable->Node, variable, type);
+        StoredArgumentsFor = savedFor;
+        StoredArguments = savedArguments;
     } catch (...) {
+        StoredArgumentsFor = savedFor;
+        StoredArguments = savedArguments;
         RunMode = savedRunMode;
         Position = savedPosition;
         ConstantSize = savedConstant;

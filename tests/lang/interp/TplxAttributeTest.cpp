@@ -170,3 +170,23 @@ TEST(TplxOnDemand, ExpandingPastTheEndTruncatesToWholeElements)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TplxOnDemand, ArgumentsKeepTheirValuesFromTheDeclaration)
+{
+    QByteArray bytes("\x01\x02\x03\x04\x05\x06", 6);
+    TplxRun run("struct L(int k) { uchar a[k]; };\n"
+                "local int n = 2;\n"
+                "L lazy(n) <size=4>;\n"
+                "n = 3;\n"
+                "local int count = sizeof(lazy.a);\n",
+                bytes);
+    ASSERT_EQ(run.Run(), 0) << run.LastReport().toStdString();
+    RVariable *count = run.Top("count");
+    ASSERT_TRUE(count && count->Value);
+    EXPECT_EQ(count->Value->ToInt64(), 2);
+    EXPECT_TRUE(run.Compile.PendingStructArguments.empty());
+}
+
+} // namespace
