@@ -5,24 +5,6 @@
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 
-#if defined(__SANITIZE_THREAD__)
-#define ORVO_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORVO_THREAD_SANITIZER 1
-#endif
-#endif
-
-#ifdef ORVO_THREAD_SANITIZER
-// A QThread marks its end under Qt's own futex mutex, which ThreadSanitizer
-// does not see; deleting a finished thread then looks like a race with the
-// thread's last wake-up inside Qt.
-extern "C" const char *__tsan_default_suppressions()
-{
-    return "race:QWaitCondition::wakeAll\n";
-}
-#endif
-
 // ---------------------------------------------------------------- RThread
 
 RThread::RThread(QObject *parent) : QThread(parent), Progress(new RProgress(false))
