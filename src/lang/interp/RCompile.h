@@ -527,6 +527,9 @@ public:
     // Sizes an expanded struct array as an optimised array of its first
     // element; truncates at the visible end.
     void RecomputeStructArray(RVariable *variable);
+    // Fills an Opcode array's instruction table (end offsets of the whole
+    // instructions in [start, start + size)) unless it holds one; the count.
+    int BuildOpcodeOffsets(RVariable *variable, Rint64 start, Rint64 size);
     // Keeps the argument values of an on-demand struct for its expansion.
     void StoreStructArguments(RNode *declarator, const RVariable *variable, RType *type);
     void CreateStructMembers(RVariable *variable, int recomputeAsArray);

@@ -159,6 +159,16 @@ bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue 
             out->Load(bytes, swap);
         return true;
     }
+    if (code == RV_OPCODE) {
+        // An Opcode array reads as its instruction table.
+        RVariable *table = const_cast<RVariable *>(variable);
+        BuildOpcodeOffsets(table, start, size);
+        if (table->Value && table->Value->Type == RV_ARRAY + RV_OPCODE)
+            out->Assign(*table->Value);
+        else
+            out->AllocArray(RV_ARRAY + RV_OPCODE, 0, true);
+        return true;
+    }
     Rint64 count = variable->ArrayCount < 0 ? 0 : variable->ArrayCount;
     if (element <= 0 || count * element > size)
         Error(node, "Internal error (array type).");
@@ -676,6 +686,36 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     BitfieldBits = 0;
 }
 
+int RCompile::BuildOpcodeOffsets(RVariable *variable, Rint64 start, Rint64 size)
+{
+    if (variable->Value && variable->Value->Type == RV_ARRAY + RV_OPCODE &&
+        variable->Value->Length > 0)
+        return variable->Value->Length;
+    int mode = (variable->Rare().Disasm & 0xf) ? int(variable->Rare().Disasm) : DisasmMode;
+    std::vector<int32_t> ends;
+    Rint64 p = start;
+    Rint64 remaining = size;
+    while (remaining > 0 && ends.size() < 2147483646u) {
+        Rint64 step = OpcodeSizeHook ? OpcodeSizeHook(this, p, mode) : 1;
+        if (step <= 0)
+            step = 1;
+        p += step;
+        remaining -= step;
+        // An instruction running past the range is not one of its own.
+        if (remaining >= 0)
+            ends.push_back(static_cast<int32_t>(p - start));
+    }
+    if (ends.empty())
+        return 0;
+    if (!variable->Value)
+        variable->Value = new RValue;
+    variable->Value->AllocArray(RV_ARRAY + RV_OPCODE, static_cast<int>(ends.size()), true);
+    if (!variable->Value->Ptr)
+        return 0;
+    std::memcpy(variable->Value->Ptr, ends.data(), ends.size() * sizeof(int32_t));
+    return static_cast<int>(ends.size());
+}
+
 void RCompile::StoreStructArguments(RNode *declarator, const RVariable *variable, RType *type)
 {
     PendingStructArguments.erase(variable);
@@ -1184,6 +1224,22 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
             return nullptr;
         Error(node, "Could not perform array access on variable '%s'.", v->Name);
     }
+    if (VariableValueCode(v) == RV_OPCODE) {
+        int count = BuildOpcodeOffsets(v, v->Start, v->Size);
+        if (index >= count) {
+            if (quiet)
+                return nullptr;
+            Error(node, "Array index out of bounds. Call DisasmNumOps for size.");
+        }
+        const int32_t *ends = static_cast<const int32_t *>(v->Value->Ptr);
+        Rint64 from = index ? ends[index - 1] : 0;
+        RVariable *t = TemplateTemporary(v);
+        t->Flags &= ~(VF_STRING | VF_BORROWED);
+        t->ArrayCount = -1;
+        t->Start = v->Start + offset + from;
+        t->Size = ends[index] - from;
+        return t;
+    }
     if (index >= v->ArrayCount) {
         if (quiet)
             return nullptr;
@@ -1271,6 +1327,12 @@ static void DumpVariableList(RCompile *c, RQuickList *list, int depth, QStringLi
                     QStringList items;
                     RValue element;
                     for (int e = 0; e < value.Length && e < 8; ++e) {
+                        if (value.Type == RV_ARRAY + RV_OPCODE) {
+                            // The instruction table: end offsets.
+                            items.append(
+                                QString::number(static_cast<const int32_t *>(value.Ptr)[e]));
+                            continue;
+                        }
                         element.InitScalar(value.Type - RV_ARRAY, 0);
                         element.GetElement(value, e);
                         items.append(QString::number(element.ToInt64()));
