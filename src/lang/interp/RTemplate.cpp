@@ -1357,6 +1357,7 @@ static void DumpVariableList(RCompile *c, RQuickList *list, int depth, QStringLi
                     }
                 }
             }
+            delete copy.Value; // an Opcode array's table built on the copy
         }
         lines.append(text);
         if (v->Members)
