@@ -42,13 +42,6 @@ void AppendEmptyString(RList *args)
     args->Append(v);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
 QString ArgText(RList *args, int i)
 {
     RValue *v = Arg(args, i);
@@ -87,7 +80,7 @@ RValue BuiltinSleep(RCompile *c, RNode *call, RList *args)
         QCoreApplication::processEvents();
     if (ms > 0)
         SleepMs(ms);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinAssert(RCompile *c, RNode *call, RList *args)
@@ -96,7 +89,7 @@ RValue BuiltinAssert(RCompile *c, RNode *call, RList *args)
         AppendEmptyString(args);
     c->CheckArgs(call, args, nullptr, 2, RV_INT, RV_STRING);
     if (Arg(args, 0)->Int != 0)
-        return IntValue(0);
+        return RValue::MakeInt(0);
     QByteArray message = EscapeHtml(ArgText(args, 1)).toUtf8();
     c->Error(call, "Assertion Failed: %s", message.constData());
 }
@@ -115,9 +108,9 @@ RValue BuiltinPrintf(RCompile *c, RNode *call, RList *args)
     int length = 0;
     auto text = FormatText(c, call, args, &length);
     if (!text)
-        return IntValue(0);
+        return RValue::MakeInt(0);
     c->WriteOutput(1, 0, QString::fromUtf8(text.get(), length));
-    return IntValue(length);
+    return RValue::MakeInt(length);
 }
 
 RValue BuiltinWarning(RCompile *c, RNode *call, RList *args)
@@ -126,7 +119,7 @@ RValue BuiltinWarning(RCompile *c, RNode *call, RList *args)
     auto text = FormatText(c, call, args, &length);
     if (text)
         ShowStatusWarning(QString::fromUtf8(text.get(), length), 2000, 0);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinStatusMessage(RCompile *c, RNode *call, RList *args)
@@ -135,7 +128,7 @@ RValue BuiltinStatusMessage(RCompile *c, RNode *call, RList *args)
     auto text = FormatText(c, call, args, &length);
     if (text)
         ShowStatusMessage(QString::fromUtf8(text.get(), length), 2000);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinRequiresFile(RCompile *c, RNode *call, RList *args)
@@ -147,7 +140,7 @@ RValue BuiltinRequiresFile(RCompile *c, RNode *call, RList *args)
         c->Error(call, "Script '%s' can only be executed when the script is being run on a file.",
                  name.constData());
     }
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinRequiresVersion(RCompile *c, RNode *call, RList *args)
@@ -164,13 +157,13 @@ RValue BuiltinRequiresVersion(RCompile *c, RNode *call, RList *args)
                  "This file requires Orvo Editor version '%d.%d.%d' or higher to be executed. "
                  "Please download the latest version to run it.",
                  major, minor, revision);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinIsNoUIMode(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(RUiAccess::Get()->IsNoUIMode() ? 1 : 0);
+    return RValue::MakeInt(RUiAccess::Get()->IsNoUIMode() ? 1 : 0);
 }
 
 // The program starts from an argument vector, never through a shell. A
@@ -212,7 +205,7 @@ RValue BuiltinExec(RCompile *c, RNode *call, RList *args)
             *variable->Value = std::move(converted);
         c->WriteVariable(call, variable, false);
     }
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 } // namespace rcontrolbuiltins

@@ -20,13 +20,6 @@ namespace rdatabuiltins {
 
 enum : int { RefCode = 0x1000000 };
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
 void AppendDefault(RList *args, int code, uint64_t payload)
 {
     RValue *value = new RValue;
@@ -104,7 +97,7 @@ template<int Code> RValue BuiltinWriteTyped(RCompile *c, RNode *call, RList *arg
     if (start < 0 || PlaceBytes(c, start, size, bytes) != 0)
         c->Error(call, "Error on write to file.");
     c->InvalidateReadCache();
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinReadHFloat(RCompile *c, RNode *call, RList *args)
@@ -221,7 +214,7 @@ RValue BuiltinReadBytes(RCompile *c, RNode *call, RList *args)
     if (n > 0 && c->File->ReadBytes(start, n, buffer->Str) != n)
         c->Error(call, "Error on read file.");
     c->WriteVariable(call, variable, false);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinWriteBytes(RCompile *c, RNode *call, RList *args)
@@ -235,14 +228,14 @@ RValue BuiltinWriteBytes(RCompile *c, RNode *call, RList *args)
     if (n < 0 || start < 0 || buffer->Length < n)
         c->Error(call, "Error on write file.");
     if (n == 0)
-        return IntValue(0);
+        return RValue::MakeInt(0);
     int placed = PlaceBytes(c, start, n, buffer->Str);
     if (placed == 1)
         c->Error(call, "Error on write to file.");
     if (placed == 2)
         c->Error(call, "Error on write file.");
     c->InvalidateReadCache();
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue WriteStringAt(RCompile *c, RNode *call, RList *args, bool wide)
@@ -270,14 +263,14 @@ RValue WriteStringAt(RCompile *c, RNode *call, RList *args, bool wide)
     if (start < 0)
         c->Error(call, "Error on write to file.");
     if (count == 0)
-        return IntValue(0);
+        return RValue::MakeInt(0);
     int placed = PlaceBytes(c, start, count, bytes.data());
     if (placed == 1)
         c->Error(call, "Error on write to file.");
     if (placed == 2)
         c->Error(call, "Error on write string.");
     c->InvalidateReadCache();
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinWriteString(RCompile *c, RNode *call, RList *args)
@@ -302,7 +295,7 @@ RValue BuiltinInsertBytes(RCompile *c, RNode *call, RList *args)
                              RFile::UndoCompound) <= 0)
         c->Error(call, "Error on insert.");
     c->InvalidateReadCache();
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinOverwriteBytes(RCompile *c, RNode *call, RList *args)
@@ -320,7 +313,7 @@ RValue BuiltinOverwriteBytes(RCompile *c, RNode *call, RList *args)
     if (c->File->OverwriteBytes(start, n, nullptr, fill, RFile::UndoCompound) <= 0)
         c->Error(call, "Error on overwrite.");
     c->InvalidateReadCache();
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinDeleteBytes(RCompile *c, RNode *call, RList *args)
@@ -332,7 +325,7 @@ RValue BuiltinDeleteBytes(RCompile *c, RNode *call, RList *args)
     if (c->File->DeleteBytes(start, Arg(args, 1)->Int64, RFile::UndoCompound) <= 0)
         c->Error(call, "Error on delete.");
     c->InvalidateReadCache();
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 // Write positions that other documents keep while they are not current.
@@ -354,7 +347,7 @@ RValue BuiltinFPrintf(RCompile *c, RNode *call, RList *args)
     int length = 0;
     std::unique_ptr<char[]> text(FormatArgs(c, call, args, 1, &length, nullptr));
     if (!text || length <= 0)
-        return IntValue(0);
+        return RValue::MakeInt(0);
     int number = Arg(args, 0)->Int;
     RFile *document = RTextPageAccess::Get()->FileOfNumber(c, number);
     if (!document)
@@ -374,7 +367,7 @@ RValue BuiltinFPrintf(RCompile *c, RNode *call, RList *args)
     else
         KeptPositions(c)[document] = position + length;
     c->InvalidateReadCache();
-    return IntValue(length);
+    return RValue::MakeInt(length);
 }
 
 // ---------------------------------------------------------------- conversions
@@ -414,7 +407,7 @@ RValue BuiltinConvertDataToBytes(RCompile *c, RNode *call, RList *args)
         data->Store(target->Str, swap);
     }
     c->WriteVariable(call, variable, false);
-    return IntValue(static_cast<int>(n));
+    return RValue::MakeInt(static_cast<int>(n));
 }
 
 RValue BuiltinConvertASCIIToEBCDIC(RCompile *c, RNode *call, RList *args)
@@ -465,7 +458,7 @@ RValue BuiltinConvertASCIIToUNICODE(RCompile *c, RNode *call, RList *args)
         target->Str[2 * i + 1] = char(big ? u & 0xFF : u >> 8);
     }
     c->WriteVariable(call, RefVariable(args, 2), false);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinConvertASCIIToUNICODEW(RCompile *c, RNode *call, RList *args)
@@ -477,7 +470,7 @@ RValue BuiltinConvertASCIIToUNICODEW(RCompile *c, RNode *call, RList *args)
     for (int i = 0; i < n; ++i)
         target->WStr[i] = uint8_t(ascii->Str[i]);
     c->WriteVariable(call, RefVariable(args, 2), false);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinConvertUNICODEToASCII(RCompile *c, RNode *call, RList *args)
@@ -496,7 +489,7 @@ RValue BuiltinConvertUNICODEToASCII(RCompile *c, RNode *call, RList *args)
         target->Str[i] = char(b & 0xFF);
     }
     c->WriteVariable(call, RefVariable(args, 2), false);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinConvertUNICODEToASCIIW(RCompile *c, RNode *call, RList *args)
@@ -508,7 +501,7 @@ RValue BuiltinConvertUNICODEToASCIIW(RCompile *c, RNode *call, RList *args)
     for (int i = 0; i < n; ++i)
         target->Str[i] = char(wide->WStr[i] & 0xFF);
     c->WriteVariable(call, RefVariable(args, 2), false);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 } // namespace rdatabuiltins

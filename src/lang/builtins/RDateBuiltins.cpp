@@ -13,13 +13,6 @@ namespace {
 // The text built-ins write into this much; the formatters stop short of it.
 enum { DateBuiltinTextSize = 512 };
 
-RValue DateBuiltinInt(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
 // A char string value's text before its first zero.
 QByteArray DateBuiltinText(const RValue &value)
 {
@@ -121,13 +114,13 @@ RValue BuiltinStringToDate(RCompile *c, RNode *call, RList *args, const char *de
     // Only the variable's own value takes the result; a variable on
     // document bytes has none and reports the failure.
     if (!variable->Value)
-        return DateBuiltinInt(-1);
+        return RValue::MakeInt(-1);
     RValue read;
     read.InitScalar(Code, 0);
     if (Reader(text.constData(), format.constData(), &read) != 0)
-        return DateBuiltinInt(-1);
+        return RValue::MakeInt(-1);
     *variable->Value = read;
-    return DateBuiltinInt(0);
+    return RValue::MakeInt(0);
 }
 
 int ReadDosDateValue(const char *text, const char *format, RValue *out)
@@ -199,11 +192,11 @@ RValue BuiltinStringToGUID(RCompile *c, RNode *call, RList *args)
     RVariable *variable = static_cast<RVariable *>(args->At<RValue>(1)->Ptr);
     RValue *guid = variable->Value;
     if (!guid || guid->Length < 16 || !guid->Ptr)
-        return DateBuiltinInt(-1);
+        return RValue::MakeInt(-1);
     uint8_t bytes[16] = {};
     int result = StringToGuid(QString::fromUtf8(DateBuiltinText(*args->At<RValue>(0))), bytes);
     memcpy(guid->Ptr, bytes, 16);
-    return DateBuiltinInt(result);
+    return RValue::MakeInt(result);
 }
 
 } // namespace

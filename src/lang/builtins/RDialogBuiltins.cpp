@@ -22,13 +22,6 @@ RValue *Arg(RList *args, int i)
     return args->At<RValue>(i);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
 QString Text(RList *args, int i)
 {
     RValue *v = Arg(args, i);
@@ -119,15 +112,15 @@ RValue BuiltinMessageBox(RCompile *c, RNode *call, RList *args)
     });
     switch (answer) {
     case 0:
-        return IntValue(1);
+        return RValue::MakeInt(1);
     case 1:
-        return IntValue(2);
+        return RValue::MakeInt(2);
     case 5:
-        return IntValue(4);
+        return RValue::MakeInt(4);
     case 6:
-        return IntValue(8);
+        return RValue::MakeInt(8);
     default:
-        return IntValue(0);
+        return RValue::MakeInt(0);
     }
 }
 
@@ -315,7 +308,7 @@ RValue BuiltinInputRadioButtonBox(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onInputRadio(title, caption, choices, defaultIndex, &answer);
     });
-    return IntValue(answer);
+    return RValue::MakeInt(answer);
 }
 
 } // namespace rdialogbuiltins

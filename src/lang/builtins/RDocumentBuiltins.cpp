@@ -21,13 +21,6 @@ RValue *Arg(RList *args, int i)
     return args->At<RValue>(i);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
 void AppendInt(RList *args, int value)
 {
     RValue *v = new RValue;
@@ -99,7 +92,7 @@ RValue BuiltinFileOpen(RCompile *c, RNode *call, RList *args)
     });
     if (result < 0 || !page) {
         RestartRunProgress(c);
-        return IntValue(result < 0 ? result : -1);
+        return RValue::MakeInt(result < 0 ? result : -1);
     }
     if (c->RunMode != RUN_TEMPLATE)
         SelectPage(c, page);
@@ -113,7 +106,7 @@ RValue BuiltinFileOpen(RCompile *c, RNode *call, RList *args)
         });
     }
     RestartRunProgress(c);
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinFileNew(RCompile *c, RNode *call, RList *args)
@@ -129,13 +122,13 @@ RValue BuiltinFileNew(RCompile *c, RNode *call, RList *args)
         emit connect->onCreateFileWithInterface(interface, 0, &page);
     });
     if (!page)
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     int number = AppendPage(c, page);
     if (RFile *document = RUiAccess::Get()->PageDocument(page))
         document->DeleteUndoLog();
     if (Arg(args, 1)->Int != 0 && c->RunMode != RUN_TEMPLATE)
         SelectPage(c, page);
-    return IntValue(number);
+    return RValue::MakeInt(number);
 }
 
 RValue BuiltinFileSave(RCompile *c, RNode *call, RList *args)
@@ -158,7 +151,7 @@ RValue BuiltinFileSave(RCompile *c, RNode *call, RList *args)
     if (result >= 0 && c->File)
         c->File->EnsureUndoLog();
     RestartRunProgress(c);
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinFileSaveRange(RCompile *c, RNode *call, RList *args)
@@ -176,14 +169,14 @@ RValue BuiltinFileSaveRange(RCompile *c, RNode *call, RList *args)
     Rint64 size = Arg(args, 2)->Int64;
     // A negative size or one that reaches past the end saves nothing.
     if (address < 0 || size < 0 || size > c->File->Size() - address)
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     TFormEdit *page = c->Page;
     int result = -1;
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onSaveFile(page, name, 4, false, address, size, &result);
     });
     RestartRunProgress(c);
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinFileClose(RCompile *c, RNode *call, RList *args)
@@ -211,12 +204,12 @@ RValue BuiltinFileClose(RCompile *c, RNode *call, RList *args)
     c->Page = nullptr;
     if (own) {
         c->CloseOwnPage = 1;
-        return IntValue(0);
+        return RValue::MakeInt(0);
     }
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onCloseFile(reinterpret_cast<REditPage *>(page), true, false, true);
     });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinInsertFile(RCompile *c, RNode *call, RList *args)
@@ -231,7 +224,7 @@ RValue BuiltinInsertFile(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onInsertFile(page, filename, position, 0, &result);
     });
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinRunTemplate(RCompile *c, RNode *call, RList *args)
@@ -272,7 +265,7 @@ RValue BuiltinRunTemplate(RCompile *c, RNode *call, RList *args)
         access->SetSavedPosition(pages.at(i), 0);
         AppendPage(c, pages.at(i));
     }
-    return IntValue(returnValue);
+    return RValue::MakeInt(returnValue);
 }
 
 } // namespace rdocumentbuiltins

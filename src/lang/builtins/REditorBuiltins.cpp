@@ -17,13 +17,6 @@ RValue *Arg(RList *args, int i)
     return args->At<RValue>(i);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
 void AppendScalar(RList *args, int code, Rint64 value)
 {
     RValue *v = new RValue;
@@ -66,7 +59,7 @@ RValue BuiltinAddBookmark(RCompile *c, RNode *call, RList *args)
         emit connect->onAddBookmark(page, start, name, typeIndex, arraySize, endian, fore, back,
                                     floating, &result);
     });
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinRemoveBookmark(RCompile *c, RNode *call, RList *args)
@@ -79,7 +72,7 @@ RValue BuiltinRemoveBookmark(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onRemoveBookmark(page, index, &result);
     });
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinCopyToClipboard(RCompile *c, RNode *call, RList *args)
@@ -88,7 +81,7 @@ RValue BuiltinCopyToClipboard(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     TFormEdit *page = c->Page;
     UiRequest(c->Connect, [&](RCompileConnect *connect) { emit connect->onEditorCopy(page, -1); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinCutToClipboard(RCompile *c, RNode *call, RList *args)
@@ -97,7 +90,7 @@ RValue BuiltinCutToClipboard(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     TFormEdit *page = c->Page;
     UiRequest(c->Connect, [&](RCompileConnect *connect) { emit connect->onEditorCut(page, 0); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinPasteFromClipboard(RCompile *c, RNode *call, RList *args)
@@ -108,7 +101,7 @@ RValue BuiltinPasteFromClipboard(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onEditorPaste(page, -1, 0); });
     RestartRunProgress(c);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetClipboardIndex(RCompile *c, RNode *call, RList *args)
@@ -116,10 +109,10 @@ RValue BuiltinSetClipboardIndex(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     int index = Arg(args, 0)->Int;
     if (index < 0 || index > 9)
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onSetClipboardIndex(index); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 // The caret moves without a wait: the program may go on before it has.
@@ -129,7 +122,7 @@ RValue BuiltinSetCursorPos(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     if (c->Connect)
         emit c->Connect->onSetCursor(c->Page, Arg(args, 0)->Int64, 0);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetSelection(RCompile *c, RNode *call, RList *args)
@@ -140,7 +133,7 @@ RValue BuiltinSetSelection(RCompile *c, RNode *call, RList *args)
     qlonglong start = Arg(args, 0)->Int64, size = Arg(args, 1)->Int64;
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onSetSelection(page, start, size); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetBytesPerLine(RCompile *c, RNode *call, RList *args)
@@ -150,10 +143,10 @@ RValue BuiltinSetBytesPerLine(RCompile *c, RNode *call, RList *args)
     int bytes = Arg(args, 0)->Int;
     TFormEdit *page = c->Page;
     if (bytes < 0 || bytes > 1024 || bytes == RUiAccess::Get()->BytesPerLine(page))
-        return IntValue(0);
+        return RValue::MakeInt(0);
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onSetBytesPerLine(page, bytes); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetFileInterface(RCompile *c, RNode *call, RList *args)
@@ -166,7 +159,7 @@ RValue BuiltinSetFileInterface(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onChangeFileInterface(page, name, 1, 0, &result);
     });
-    return IntValue(result < 0 ? -1 : 0);
+    return RValue::MakeInt(result < 0 ? -1 : 0);
 }
 
 RValue BuiltinSetFileCharSet(RCompile *c, RNode *call, RList *args)
@@ -179,7 +172,7 @@ RValue BuiltinSetFileCharSet(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onChangeCharSet(page, charset, &result);
     });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetReadOnly(RCompile *c, RNode *call, RList *args)
@@ -190,10 +183,10 @@ RValue BuiltinSetReadOnly(RCompile *c, RNode *call, RList *args)
     RFile *document = c->File;
     RUiAccess *access = RUiAccess::Get();
     if (readOnly == 0 && access->IsReadOnly(document) && !access->CanWrite(document))
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onSetReadOnly(document, readOnly); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetKeepFileTime(RCompile *c, RNode *call, RList *args)
@@ -209,7 +202,7 @@ RValue BuiltinSetKeepFileTime(RCompile *c, RNode *call, RList *args)
     int keep = Arg(args, 0)->Int > 0 ? 1 : 0;
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onSetKeepTime(document, keep); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetStartingAddress(RCompile *c, RNode *call, RList *args)
@@ -220,7 +213,7 @@ RValue BuiltinSetStartingAddress(RCompile *c, RNode *call, RList *args)
     qlonglong address = Arg(args, 0)->Int64;
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onSetStartingAddress(page, address); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 } // namespace reditorbuiltins

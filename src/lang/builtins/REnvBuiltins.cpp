@@ -24,20 +24,6 @@
 
 namespace statebuiltins_env {
 
-RValue Int(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
-RValue Int64(Rint64 value)
-{
-    RValue result;
-    result.InitScalar(RV_INT64, static_cast<uint64_t>(value));
-    return result;
-}
-
 RValue Utf8(const QString &text)
 {
     RValue result;
@@ -85,7 +71,7 @@ const ModeBit ModeBits[] = {
 RValue GetNumArgs(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return Int(c->Arguments.size());
+    return RValue::MakeInt(c->Arguments.size());
 }
 
 QString ArgumentAt(RCompile *c, RNode *call, RList *args)
@@ -124,8 +110,8 @@ RValue SetEnv(RCompile *c, RNode *call, RList *args)
     QByteArray name = ArgText(args, 0).toLatin1();
     QByteArray value = ArgText(args, 1).toLatin1();
     if (name.isEmpty() || name.contains('='))
-        return Int(-1);
-    return Int(setenv(name.constData(), value.constData(), 1) == 0 ? 0 : -1);
+        return RValue::MakeInt(-1);
+    return RValue::MakeInt(setenv(name.constData(), value.constData(), 1) == 0 ? 0 : -1);
 }
 
 // ---- folders
@@ -152,9 +138,9 @@ RValue SetWorkingDirectoryAny(RCompile *c, RNode *call, RList *args, int code)
     c->CheckArgs(call, args, nullptr, 1, code);
     QString folder = ArgText(args, 0);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return Int(-1);
+        return RValue::MakeInt(-1);
     SetStartDir(folder);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue SetWorkingDirectory(RCompile *c, RNode *call, RList *args)
@@ -211,12 +197,12 @@ RValue GetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
     struct stat status;
     QByteArray path = c->File->Name().toUtf8();
     if (path.isEmpty() || stat(path.constData(), &status) != 0)
-        return Int(-1);
+        return RValue::MakeInt(-1);
     int attributes = 0;
     for (const ModeBit &bit : ModeBits)
         if (status.st_mode & bit.Mode)
             attributes |= bit.Attribute;
-    return Int(attributes);
+    return RValue::MakeInt(attributes);
 }
 
 RValue SetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
@@ -228,26 +214,26 @@ RValue SetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
     struct stat status;
     QByteArray path = c->File->Name().toUtf8();
     if (path.isEmpty() || stat(path.constData(), &status) != 0)
-        return Int(0);
+        return RValue::MakeInt(0);
     mode_t mode = status.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
     for (const ModeBit &bit : ModeBits)
         if (attributes & bit.Attribute)
             mode |= bit.Mode;
-    return Int(chmod(path.constData(), mode) == 0 ? 1 : 0);
+    return RValue::MakeInt(chmod(path.constData(), mode) == 0 ? 1 : 0);
 }
 
 RValue GetFileAttributesWin(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    return Int(-1);
+    return RValue::MakeInt(-1);
 }
 
 RValue SetFileAttributesWin(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 // ---- clock and formats
@@ -381,25 +367,25 @@ void HeapCheck(RCompile *c, RNode *call, RList *args, int code)
 RValue ProcessGetNumHeaps(RCompile *c, RNode *call, RList *args)
 {
     HeapCheck(c, call, args, -1);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue ProcessGetHeapStartAddress(RCompile *c, RNode *call, RList *args)
 {
     HeapCheck(c, call, args, RV_INT);
-    return Int64(-1);
+    return RValue::MakeInt64(-1);
 }
 
 RValue ProcessGetHeapSize(RCompile *c, RNode *call, RList *args)
 {
     HeapCheck(c, call, args, RV_INT);
-    return Int(-1);
+    return RValue::MakeInt(-1);
 }
 
 RValue ProcessGetHeapLocalAddress(RCompile *c, RNode *call, RList *args)
 {
     HeapCheck(c, call, args, RV_INT);
-    return Int64(-1);
+    return RValue::MakeInt64(-1);
 }
 
 RValue ProcessGetHeapModule(RCompile *c, RNode *call, RList *args)
@@ -411,13 +397,13 @@ RValue ProcessGetHeapModule(RCompile *c, RNode *call, RList *args)
 RValue ProcessHeapToLocalAddress(RCompile *c, RNode *call, RList *args)
 {
     HeapCheck(c, call, args, RV_INT64);
-    return Int64(-1);
+    return RValue::MakeInt64(-1);
 }
 
 RValue ProcessLocalToHeapAddress(RCompile *c, RNode *call, RList *args)
 {
     HeapCheck(c, call, args, RV_INT64);
-    return Int64(-1);
+    return RValue::MakeInt64(-1);
 }
 
 } // namespace statebuiltins_env

@@ -114,13 +114,6 @@ void AppendDefault(RList *args, int code, uint64_t payload)
     args->Append(value);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
 RValue WideText(const QString &text)
 {
     RValue result;
@@ -165,13 +158,13 @@ RValue BuiltinDisasmSetMode(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     c->DisasmMode = Arg(args, 0)->Int;
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinDisasmGetMode(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(c->DisasmMode);
+    return RValue::MakeInt(c->DisasmMode);
 }
 
 RValue BuiltinDisasmNumOps(RCompile *c, RNode *call, RList *args)
@@ -185,7 +178,7 @@ RValue BuiltinDisasmNumOps(RCompile *c, RNode *call, RList *args)
         count = variable->ArrayCount;
     if (count < 0)
         c->Error(call, "Error in function call '%s'.", call->Name);
-    return IntValue(int(count));
+    return RValue::MakeInt(int(count));
 }
 
 RValue BuiltinDisasmOpSizeFromFile(RCompile *c, RNode *call, RList *args)
@@ -197,7 +190,7 @@ RValue BuiltinDisasmOpSizeFromFile(RCompile *c, RNode *call, RList *args)
     int n = ReadInstructionBytes(c, c->StartOffset + Arg(args, 0)->Int64, bytes);
     RDisassembler *disassembler = CompileDisassembler(c);
     disassembler->SetProcessor(c->DisasmMode, c->Endian);
-    return IntValue(n > 0 ? disassembler->GetInstructionSize(bytes, size_t(n)) : 0);
+    return RValue::MakeInt(n > 0 ? disassembler->GetInstructionSize(bytes, size_t(n)) : 0);
 }
 
 RValue BuiltinDisasmOpString(RCompile *c, RNode *call, RList *args)
@@ -260,7 +253,7 @@ RValue BuiltinExportFile(RCompile *c, RNode *call, RList *args)
     a.linefeeds = Arg(args, 8)->Int;
     int result = a.start < 0 ? -1 : RExchangeAccess::Get()->ExportFile(c, a);
     RestoreRunProgress(c);
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinImportFile(RCompile *c, RNode *call, RList *args)
@@ -274,7 +267,7 @@ RValue BuiltinImportFile(RCompile *c, RNode *call, RList *args)
     int result = RExchangeAccess::Get()->ImportFile(
         c, Arg(args, 0)->Int, Arg(args, 1)->Utf8ToQString(), Arg(args, 2)->Int, Arg(args, 3)->Int);
     RestoreRunProgress(c);
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinGetSectorSize(RCompile *c, RNode *call, RList *args)
@@ -282,7 +275,7 @@ RValue BuiltinGetSectorSize(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
     int size = c->File->SectorSize();
-    return IntValue(size > 0 ? size : 512);
+    return RValue::MakeInt(size > 0 ? size : 512);
 }
 
 template<int Kind> RValue BuiltinIsDevice(RCompile *c, RNode *call, RList *args)
@@ -291,8 +284,9 @@ template<int Kind> RValue BuiltinIsDevice(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     int type = c->File->DeviceType();
     if (Kind == -1)
-        return IntValue(type == RFile::DeviceLogicalDrive || type == RFile::DevicePhysicalDrive);
-    return IntValue(type == Kind ? 1 : 0);
+        return RValue::MakeInt(type == RFile::DeviceLogicalDrive ||
+                               type == RFile::DevicePhysicalDrive);
+    return RValue::MakeInt(type == Kind ? 1 : 0);
 }
 
 RValue BuiltinOpenLogicalDrive(RCompile *c, RNode *call, RList *args)
@@ -300,14 +294,14 @@ RValue BuiltinOpenLogicalDrive(RCompile *c, RNode *call, RList *args)
     c->RequireScript(call);
     c->CheckArgs(call, args, nullptr, 1, RV_CHAR);
     QString letter(QChar(ushort(Arg(args, 0)->Bytes[0])));
-    return IntValue(RExchangeAccess::Get()->OpenDrive(c, FormatLogicalDriveName(letter)));
+    return RValue::MakeInt(RExchangeAccess::Get()->OpenDrive(c, FormatLogicalDriveName(letter)));
 }
 
 RValue BuiltinOpenPhysicalDrive(RCompile *c, RNode *call, RList *args)
 {
     c->RequireScript(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    return IntValue(RExchangeAccess::Get()->OpenDrive(
+    return RValue::MakeInt(RExchangeAccess::Get()->OpenDrive(
         c, FormatPhysicalDriveName(QString::number(Arg(args, 0)->Int))));
 }
 
@@ -320,7 +314,7 @@ RValue BuiltinOpenProcess(RCompile *c, RNode *call, RList *args, int nameCode)
         AppendDefault(args, RV_INT, 1);
     c->CheckArgs(call, args, nullptr, 2, nameCode, RV_INT);
     MakeCurrent(c, nullptr);
-    return IntValue(-1);
+    return RValue::MakeInt(-1);
 }
 
 RValue BuiltinOpenProcessById(RCompile *c, RNode *call, RList *args)

@@ -95,20 +95,6 @@ void AppendInt(RList *args, int value)
     args->Append(v);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
-RValue Int64Value(Rint64 value)
-{
-    RValue result;
-    result.InitScalar(RV_INT64, uint64_t(value));
-    return result;
-}
-
 std::shared_ptr<RLineIndex> PageLines(RCompile *c)
 {
     return RTextPageAccess::Get()->LineIndex(c);
@@ -120,15 +106,15 @@ RValue BuiltinTextAddressToLine(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     auto lines = PageLines(c);
     if (!lines)
-        return Int64Value(-1);
-    return Int64Value(lines->GetLineOfAddress(c->StartOffset + Arg(args, 0)->Int64));
+        return RValue::MakeInt64(-1);
+    return RValue::MakeInt64(lines->GetLineOfAddress(c->StartOffset + Arg(args, 0)->Int64));
 }
 
 RValue BuiltinTextAddressToColumn(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     c->RequireFile(call);
-    return IntValue(
+    return RValue::MakeInt(
         RTextPageAccess::Get()->AddressToColumn(c, c->StartOffset + Arg(args, 0)->Int64));
 }
 
@@ -138,7 +124,7 @@ RValue BuiltinTextColumnToAddress(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     Rint64 address =
         RTextPageAccess::Get()->ColumnToAddress(c, Arg(args, 0)->Int64, Arg(args, 1)->Int);
-    return Int64Value(address < 0 ? -1 : address - c->StartOffset);
+    return RValue::MakeInt64(address < 0 ? -1 : address - c->StartOffset);
 }
 
 RValue BuiltinTextGetNumLines(RCompile *c, RNode *call, RList *args)
@@ -146,7 +132,7 @@ RValue BuiltinTextGetNumLines(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     c->RequireFile(call);
     auto lines = PageLines(c);
-    return Int64Value(lines ? lines->GetLineCount() : -1);
+    return RValue::MakeInt64(lines ? lines->GetLineCount() : -1);
 }
 
 RValue BuiltinTextGetLineSize(RCompile *c, RNode *call, RList *args)
@@ -157,12 +143,12 @@ RValue BuiltinTextGetLineSize(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     auto lines = PageLines(c);
     if (!lines)
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     int lf = 0;
     Rint64 length = lines->GetLineLength(Arg(args, 0)->Int64, &lf);
     if (length < 0)
-        return IntValue(-1);
-    return IntValue(int(length - (Arg(args, 1)->Int ? 0 : lf)));
+        return RValue::MakeInt(-1);
+    return RValue::MakeInt(int(length - (Arg(args, 1)->Int ? 0 : lf)));
 }
 
 RValue BuiltinTextLineToAddress(RCompile *c, RNode *call, RList *args)
@@ -171,9 +157,9 @@ RValue BuiltinTextLineToAddress(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     auto lines = PageLines(c);
     if (!lines)
-        return Int64Value(-1);
+        return RValue::MakeInt64(-1);
     Rint64 start = lines->GetLineStart(Arg(args, 0)->Int64);
-    return Int64Value(start < 0 ? -1 : start - c->StartOffset);
+    return RValue::MakeInt64(start < 0 ? -1 : start - c->StartOffset);
 }
 
 // Start and byte size of a line, without its line feed unless kept; false
@@ -214,7 +200,7 @@ RValue BuiltinTextReadLine(RCompile *c, RNode *call, RList *args)
     if (!lines) {
         ClearFirst(buffer);
         c->WriteVariable(call, variable, false);
-        return IntValue(0);
+        return RValue::MakeInt(0);
     }
     Rint64 start = -1, size = -1;
     Rint64 line = Arg(args, 1)->UInt64 > uint64_t(INT64_MAX) ? -1 : Arg(args, 1)->Int64;
@@ -239,7 +225,7 @@ RValue BuiltinTextReadLine(RCompile *c, RNode *call, RList *args)
         c->Warning(call, WARN_STRING_EXPANDED, "String was automatically expanded.");
     variable->ArrayCount = buffer->Length;
     c->WriteVariable(call, variable, false);
-    return IntValue(int(n));
+    return RValue::MakeInt(int(n));
 }
 
 RValue BuiltinTextReadLineW(RCompile *c, RNode *call, RList *args)
@@ -257,7 +243,7 @@ RValue BuiltinTextReadLineW(RCompile *c, RNode *call, RList *args)
     if (!lines) {
         ClearFirst(buffer);
         c->WriteVariable(call, variable, false);
-        return IntValue(0);
+        return RValue::MakeInt(0);
     }
     Rint64 start = -1, size = -1;
     Rint64 line = Arg(args, 1)->UInt64 > uint64_t(INT64_MAX) ? -1 : Arg(args, 1)->Int64;
@@ -280,7 +266,7 @@ RValue BuiltinTextReadLineW(RCompile *c, RNode *call, RList *args)
     if (n < buffer->Length && buffer->Ptr)
         buffer->WStr[n] = 0;
     c->WriteVariable(call, variable, false);
-    return IntValue(int(n));
+    return RValue::MakeInt(int(n));
 }
 
 RValue WriteLine(RCompile *c, RNode *call, RList *args, bool wide)
@@ -303,13 +289,13 @@ RValue WriteLine(RCompile *c, RNode *call, RList *args, bool wide)
     }
     auto lines = PageLines(c);
     if (!lines)
-        return IntValue(0);
+        return RValue::MakeInt(0);
     Rint64 start = -1, old = -1;
     Rint64 line = Arg(args, 1)->UInt64 > uint64_t(INT64_MAX) ? -1 : Arg(args, 1)->Int64;
     // A line that does not exist is refused rather than written at the
     // document's start.
     if (!LineRange(lines.get(), line, Arg(args, 2)->Int != 0, &start, &old))
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     lines.reset();
     Rint64 count = Rint64(bytes.size());
     RFile *file = c->File;
@@ -325,7 +311,7 @@ RValue WriteLine(RCompile *c, RNode *call, RList *args, bool wide)
         file->OverwriteBytes(start, count, bytes.data(), 0, RFile::UndoCompound) != count)
         c->Error(call, "Error on write file.");
     c->InvalidateReadCache();
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinTextWriteLine(RCompile *c, RNode *call, RList *args)
@@ -376,7 +362,7 @@ RValue BuiltinFindFiles(RCompile *c, RNode *call, RList *args)
 RValue BuiltinDirectoryExists(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
-    return IntValue(DirectoryExists(Arg(args, 0)->Utf8ToQString()) ? 1 : 0);
+    return RValue::MakeInt(DirectoryExists(Arg(args, 0)->Utf8ToQString()) ? 1 : 0);
 }
 
 RValue BuiltinMakeDir(RCompile *c, RNode *call, RList *args)
@@ -386,7 +372,8 @@ RValue BuiltinMakeDir(RCompile *c, RNode *call, RList *args)
     c->CheckWriteToFile(call, nullptr, nullptr, true, true, true);
     QString path = Arg(args, 0)->Utf8ToQString();
     // The folder must exist afterwards for a success.
-    return IntValue(!path.isEmpty() && ForceDirectories(path) && DirectoryExists(path) ? 1 : 0);
+    return RValue::MakeInt(!path.isEmpty() && ForceDirectories(path) && DirectoryExists(path) ? 1
+                                                                                              : 0);
 }
 
 } // namespace rfilebuiltins

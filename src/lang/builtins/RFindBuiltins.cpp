@@ -64,20 +64,6 @@ void AppendDouble(RList *args, double d)
     args->Append(value);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
-RValue Int64Value(Rint64 value)
-{
-    RValue result;
-    result.InitScalar(RV_INT64, uint64_t(value));
-    return result;
-}
-
 // The bytes searched for a value, in the compile's byte order, and its find
 // type.
 struct RFindData
@@ -228,13 +214,13 @@ RValue BuiltinFindAll(RCompile *c, RNode *call, RList *args)
 RValue MapFound(RCompile *c, int rc, Rint64 position, Rint64 size)
 {
     if (rc < 0)
-        return Int64Value(rc);
+        return RValue::MakeInt64(rc);
     if (rc == 100)
-        return Int64Value(-1);
+        return RValue::MakeInt64(-1);
     RCompileFind &state = FindState(c);
     state.Position = position;
     state.Size = size;
-    return Int64Value(position - c->StartOffset);
+    return RValue::MakeInt64(position - c->StartOffset);
 }
 
 RValue BuiltinFindFirst(RCompile *c, RNode *call, RList *args)
@@ -243,7 +229,7 @@ RValue BuiltinFindFirst(RCompile *c, RNode *call, RList *args)
     SetupFind(c, call, args, &start, &size);
     RValue result;
     if (size <= 0) {
-        result = Int64Value(-1);
+        result = RValue::MakeInt64(-1);
     } else {
         bool down = Arg(args, 5)->Int == 1;
         Rint64 position = down ? start : start + size - 1;
@@ -306,7 +292,7 @@ RValue BuiltinReplaceAll(RCompile *c, RNode *call, RList *args)
     int rc = size > 0 ? state.Engine->ReplaceAll(nullptr, position, nullptr, false, nullptr) : -1;
     c->InvalidateReadCache();
     RestoreRunProgress(c);
-    return IntValue(rc);
+    return RValue::MakeInt(rc);
 }
 
 RValue BuiltinFindInFiles(RCompile *c, RNode *call, RList *args)

@@ -251,18 +251,11 @@ int KeywordAt(RVariable *list, const uint16_t *text, int length, int pos, int fl
     return 0;
 }
 
-RValue IntResult(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
 RValue AllowInstanceSharing(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     c->HighlightSharing = args->At<RValue>(0)->ToInt64() > 0 ? 1 : 0;
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue ApplyColor(RCompile *c, RNode *call, RList *args)
@@ -273,7 +266,7 @@ RValue ApplyColor(RCompile *c, RNode *call, RList *args)
     Colors colors(a, 0, 1);
     colors.Color(a.Int(2), a.Int(3), a.Int(4), a.Int(5));
     colors.Done();
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue ApplyStyle(RCompile *c, RNode *call, RList *args)
@@ -283,7 +276,7 @@ RValue ApplyStyle(RCompile *c, RNode *call, RList *args)
     Colors colors(a, 0, 1);
     colors.Style(a.Int(2), a.Int(3), a.Int(4));
     colors.Done();
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue FindStyle(RCompile *c, RNode *call, RList *args)
@@ -307,7 +300,7 @@ RValue FindStyle(RCompile *c, RNode *call, RList *args)
         index = table->FindStyleIndex(name);
     if (index < 0)
         index = table->AddStyle(name, a.Int(1), a.Int(2), a.Int(3), a.Int(4));
-    return IntResult(index);
+    return RValue::MakeInt(index);
 }
 
 int DefaultTableColor(int style, bool back)
@@ -333,13 +326,13 @@ void Colors::Style(int start, int count, int style) const
 RValue GetStyleForeColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    return IntResult(StyleColorOf(Args{c, call, args}.Int(0), false));
+    return RValue::MakeInt(StyleColorOf(Args{c, call, args}.Int(0), false));
 }
 
 RValue GetStyleBackColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    return IntResult(StyleColorOf(Args{c, call, args}.Int(0), true));
+    return RValue::MakeInt(StyleColorOf(Args{c, call, args}.Int(0), true));
 }
 
 RValue BuildKeywordList(RCompile *c, RNode *call, RList *args)
@@ -410,7 +403,7 @@ RValue MatchKeyword(RCompile *c, RNode *call, RList *args)
     CheckOptionalLast(c, call, args, codes, 5);
     Args a{c, call, args, 0};
     Text text(a, 1, 2);
-    return IntResult(KeywordAt(list, text.Chars, text.Length, a.Int(3), a.Int(4)));
+    return RValue::MakeInt(KeywordAt(list, text.Chars, text.Length, a.Int(3), a.Int(4)));
 }
 
 RValue MatchString(RCompile *c, RNode *call, RList *args)
@@ -421,7 +414,7 @@ RValue MatchString(RCompile *c, RNode *call, RList *args)
     Text text(a, 0, 1);
     int n = 0;
     const uint16_t *s = a.WStr(2, &n);
-    return IntResult(MatchStringAt(text.Chars, text.Length, a.Int(3), s, n, a.Int(4)));
+    return RValue::MakeInt(MatchStringAt(text.Chars, text.Length, a.Int(3), s, n, a.Int(4)));
 }
 
 RValue FindString(RCompile *c, RNode *call, RList *args)
@@ -436,7 +429,7 @@ RValue FindString(RCompile *c, RNode *call, RList *args)
     int found = FindStringInText(text.Chars, text.Length, s, n, a.Int(3), &matchLength, a.Int(5));
     if (found >= 0)
         a.SetRef(4, matchLength);
-    return IntResult(found);
+    return RValue::MakeInt(found);
 }
 
 RValue GetNextToken(RCompile *c, RNode *call, RList *args)
@@ -445,7 +438,7 @@ RValue GetNextToken(RCompile *c, RNode *call, RList *args)
     CheckOptionalLast(c, call, args, codes, 4);
     Args a{c, call, args, 1};
     Text text(a, 0, 1);
-    return IntResult(GetTokenEnd(text.Chars, text.Length, a.Int(2), a.Int(3) != 0));
+    return RValue::MakeInt(GetTokenEnd(text.Chars, text.Length, a.Int(2), a.Int(3) != 0));
 }
 
 RValue CheckKeywordRule(RCompile *c, RNode *call, RList *args)
@@ -458,12 +451,12 @@ RValue CheckKeywordRule(RCompile *c, RNode *call, RList *args)
     int pos = a.RefValue(3);
     int length = KeywordAt(list, text.Chars, text.Length, pos, a.Int(7));
     if (length <= 0)
-        return IntResult(0);
+        return RValue::MakeInt(0);
     Colors colors(a, 4, 5);
     colors.Style(pos, length, a.Int(6));
     colors.Done();
     a.SetRef(3, pos + length);
-    return IntResult(1);
+    return RValue::MakeInt(1);
 }
 
 RValue CheckCommentRule(RCompile *c, RNode *call, RList *args)
@@ -477,12 +470,12 @@ RValue CheckCommentRule(RCompile *c, RNode *call, RList *args)
     const uint16_t *start = a.WStr(2, &n);
     int pos = a.RefValue(3);
     if (MatchStringAt(text.Chars, text.Length, pos, start, n, a.Int(7)) <= 0)
-        return IntResult(0);
+        return RValue::MakeInt(0);
     Colors colors(a, 4, 5);
     colors.Style(pos, text.Length - pos, a.Int(6));
     colors.Done();
     a.SetRef(3, text.Length);
-    return IntResult(1);
+    return RValue::MakeInt(1);
 }
 
 // The end of a construct from a position: its end after the end string, or
@@ -509,7 +502,7 @@ RValue CheckSingleLineRule(RCompile *c, RNode *call, RList *args)
     int pos = a.RefValue(4);
     int d = MatchStringAt(text.Chars, text.Length, pos, start, ns, flags);
     if (d <= 0)
-        return IntResult(0);
+        return RValue::MakeInt(0);
     bool found = false;
     int stop = ConstructEnd(text, end, ne, pos + d, flags, &found);
     stop = std::max(stop, pos + d);
@@ -517,7 +510,7 @@ RValue CheckSingleLineRule(RCompile *c, RNode *call, RList *args)
     colors.Style(pos, stop - pos, a.Int(7));
     colors.Done();
     a.SetRef(4, stop);
-    return IntResult(1);
+    return RValue::MakeInt(1);
 }
 
 RValue CheckMultiLineRule(RCompile *c, RNode *call, RList *args)
@@ -540,7 +533,7 @@ RValue CheckMultiLineRule(RCompile *c, RNode *call, RList *args)
         colors.Style(pos, d, style);
         pos += d;
     } else if (state != inside) {
-        return IntResult(0);
+        return RValue::MakeInt(0);
     }
     pos = std::max(pos, 0);
     bool found = false;
@@ -557,7 +550,7 @@ RValue CheckMultiLineRule(RCompile *c, RNode *call, RList *args)
     colors.Done();
     a.SetRef(4, stop);
     a.SetRef(5, state);
-    return IntResult(1);
+    return RValue::MakeInt(1);
 }
 
 RValue CheckTagRule(RCompile *c, RNode *call, RList *args)
@@ -584,7 +577,7 @@ RValue CheckTagRule(RCompile *c, RNode *call, RList *args)
         newState = outside;
     }
     if (d <= 0)
-        return IntResult(0);
+        return RValue::MakeInt(0);
     Colors colors(a, 8, 9);
     colors.Style(pos, d, style);
     colors.Done();
@@ -592,7 +585,7 @@ RValue CheckTagRule(RCompile *c, RNode *call, RList *args)
         a.SetRef(11, 0);
     a.SetRef(4, pos + d);
     a.SetRef(5, newState);
-    return IntResult(1);
+    return RValue::MakeInt(1);
 }
 
 RValue CheckTagTokenRule(RCompile *c, RNode *call, RList *args)
@@ -604,7 +597,7 @@ RValue CheckTagTokenRule(RCompile *c, RNode *call, RList *args)
     Text text(a, 0, 1);
     int pos = a.RefValue(2);
     if (pos < 0 || pos >= text.Length)
-        return IntResult(0);
+        return RValue::MakeInt(0);
     int stop = GetTokenEnd(text.Chars, text.Length, pos, false);
     int style = a.Int(5);
     if (HighlightCharClass(text.Chars[pos]) == 0) {
@@ -619,7 +612,7 @@ RValue CheckTagTokenRule(RCompile *c, RNode *call, RList *args)
     colors.Style(pos, stop - pos, style);
     colors.Done();
     a.SetRef(2, stop);
-    return IntResult(1);
+    return RValue::MakeInt(1);
 }
 
 RValue ColorPattern(RCompile *c, RNode *call, RList *args)
@@ -633,7 +626,7 @@ RValue ColorPattern(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, codes.data(), args->Count);
     Args a{c, call, args};
     if (args->Count < 6)
-        return IntResult(0);
+        return RValue::MakeInt(0);
     struct Group
     {
         int Size, Fore, Back;
@@ -650,7 +643,7 @@ RValue ColorPattern(RCompile *c, RNode *call, RList *args)
         total += g.Size;
     }
     if (groups.empty())
-        return IntResult(0);
+        return RValue::MakeInt(0);
     Colors colors(a, 2, 3);
     Rint64 stop = std::min(a.Int64(1), Rint64(a.Int(4)));
     stop = std::min<Rint64>(stop, std::max(colors.ForeEnd, colors.BackEnd));
@@ -668,7 +661,7 @@ RValue ColorPattern(RCompile *c, RNode *call, RList *args)
         p += group.Size;
     }
     colors.Done();
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 } // namespace statebuiltins_highlight

@@ -9,25 +9,18 @@
 
 namespace routputbuiltins {
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
 RValue BuiltinOutputPaneClear(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     UiRequest(c->Connect, [&](RCompileConnect *connect) { emit connect->onOutputPanelClear(); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinOutputPaneCopy(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     UiRequest(c->Connect, [&](RCompileConnect *connect) { emit connect->onOutputPanelCopy(); });
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinOutputPaneSave(RCompile *c, RNode *call, RList *args)
@@ -40,7 +33,7 @@ RValue BuiltinOutputPaneSave(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onOutputPanelSave(filename, &result);
     });
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 } // namespace routputbuiltins

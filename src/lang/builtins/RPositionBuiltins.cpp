@@ -10,20 +10,6 @@
 
 namespace {
 
-RValue IntResult(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
-RValue Int64Result(Rint64 value)
-{
-    RValue result;
-    result.InitScalar(RV_INT64, static_cast<uint64_t>(value));
-    return result;
-}
-
 void CloseBitfieldUnit(RCompile *c)
 {
     c->BitfieldType = -1;
@@ -52,7 +38,7 @@ RValue BuiltinFSeek(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     c->Position = c->StartOffset + args->At<RValue>(0)->Int64;
     CloseBitfieldUnit(c);
-    return IntResult(ClampPosition(c));
+    return RValue::MakeInt(ClampPosition(c));
 }
 
 RValue BuiltinFSkip(RCompile *c, RNode *call, RList *args)
@@ -61,28 +47,28 @@ RValue BuiltinFSkip(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     c->Position += args->At<RValue>(0)->Int64;
     CloseBitfieldUnit(c);
-    return IntResult(ClampPosition(c));
+    return RValue::MakeInt(ClampPosition(c));
 }
 
 RValue BuiltinFTell(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    return Int64Result(c->Position - c->StartOffset);
+    return RValue::MakeInt64(c->Position - c->StartOffset);
 }
 
 RValue BuiltinFEof(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    return IntResult(c->Position >= c->GetFileEnd() ? 1 : 0);
+    return RValue::MakeInt(c->Position >= c->GetFileEnd() ? 1 : 0);
 }
 
 RValue BuiltinFileSize(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    return Int64Result(c->GetFileEnd() - c->StartOffset);
+    return RValue::MakeInt64(c->GetFileEnd() - c->StartOffset);
 }
 
 RValue BuiltinBigEndian(RCompile *c, RNode *call, RList *args)
@@ -90,7 +76,7 @@ RValue BuiltinBigEndian(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     c->Endian = 1;
     CloseBitfieldUnit(c);
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinLittleEndian(RCompile *c, RNode *call, RList *args)
@@ -98,19 +84,19 @@ RValue BuiltinLittleEndian(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     c->Endian = 0;
     CloseBitfieldUnit(c);
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinIsBigEndian(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntResult(c->Endian == 1 ? 1 : 0);
+    return RValue::MakeInt(c->Endian == 1 ? 1 : 0);
 }
 
 RValue BuiltinIsLittleEndian(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntResult(c->Endian == 0 ? 1 : 0);
+    return RValue::MakeInt(c->Endian == 0 ? 1 : 0);
 }
 
 int32_t &CurrentBitOrder(RCompile *c)
@@ -122,61 +108,61 @@ RValue BuiltinBitfieldLeftToRight(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     CurrentBitOrder(c) = 0;
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinBitfieldRightToLeft(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     CurrentBitOrder(c) = 1;
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinIsBitfieldLeftToRight(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntResult(CurrentBitOrder(c) == 0 ? 1 : 0);
+    return RValue::MakeInt(CurrentBitOrder(c) == 0 ? 1 : 0);
 }
 
 RValue BuiltinBitfieldEnablePadding(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     c->BitfieldPadding = 1;
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinBitfieldDisablePadding(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     c->BitfieldPadding = 0;
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinIsBitfieldPaddingEnabled(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntResult(c->BitfieldPadding);
+    return RValue::MakeInt(c->BitfieldPadding);
 }
 
 RValue BuiltinBitfieldSetAutoCheckBox(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     c->BitfieldAutoCheckBox = args->At<RValue>(0)->Int;
-    return IntResult(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinBitfieldGetAutoCheckBox(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    return IntResult(c->BitfieldAutoCheckBox);
+    return RValue::MakeInt(c->BitfieldAutoCheckBox);
 }
 
 RValue BuiltinBitfieldGetCurrentShift(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    return IntResult(c->BitfieldBits);
+    return RValue::MakeInt(c->BitfieldBits);
 }
 
 // Typed reads at a position (the template cursor by default), in the

@@ -18,20 +18,6 @@
 
 namespace statebuiltins_query {
 
-RValue Int(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
-RValue Int64(Rint64 value)
-{
-    RValue result;
-    result.InitScalar(RV_INT64, static_cast<uint64_t>(value));
-    return result;
-}
-
 void AppendInt(RList *args, int missingAt, Rint64 value, int code)
 {
     if (args->Count == missingAt) {
@@ -68,13 +54,13 @@ RValue GetNumBookmarks(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
     RCompile *owner = c->Page ? RStateAccess::Get()->PageBookmarkCompile(c->Page) : nullptr;
-    return Int(owner ? RBookmarkCompile::GetVariableCount(owner) : 0);
+    return RValue::MakeInt(owner ? RBookmarkCompile::GetVariableCount(owner) : 0);
 }
 
 RValue GetBookmarkPos(RCompile *c, RNode *call, RList *args)
 {
     Bookmark b = BookmarkAt(c, call, args);
-    return Int64(b.Variable ? b.Variable->Start - c->StartOffset : -1);
+    return RValue::MakeInt64(b.Variable ? b.Variable->Start - c->StartOffset : -1);
 }
 
 RValue GetBookmarkName(RCompile *c, RNode *call, RList *args)
@@ -98,25 +84,26 @@ RValue GetBookmarkType(RCompile *c, RNode *call, RList *args)
 RValue GetBookmarkArraySize(RCompile *c, RNode *call, RList *args)
 {
     Bookmark b = BookmarkAt(c, call, args);
-    return Int(b.Variable ? int(b.Variable->ArrayCount) : -1);
+    return RValue::MakeInt(b.Variable ? int(b.Variable->ArrayCount) : -1);
 }
 
 RValue GetBookmarkForeColor(RCompile *c, RNode *call, RList *args)
 {
     Bookmark b = BookmarkAt(c, call, args);
-    return Int(b.Variable ? b.Variable->Rare().Colors.fore : -1);
+    return RValue::MakeInt(b.Variable ? b.Variable->Rare().Colors.fore : -1);
 }
 
 RValue GetBookmarkBackColor(RCompile *c, RNode *call, RList *args)
 {
     Bookmark b = BookmarkAt(c, call, args);
-    return Int(b.Variable ? b.Variable->Rare().Colors.back : -1);
+    return RValue::MakeInt(b.Variable ? b.Variable->Rare().Colors.back : -1);
 }
 
 RValue GetBookmarkMoveWithCursor(RCompile *c, RNode *call, RList *args)
 {
     Bookmark b = BookmarkAt(c, call, args);
-    return Int(b.Variable && (b.Variable->Flags & RBookmarkCompile::FlagMovesWithCursor) ? 1 : 0);
+    return RValue::MakeInt(
+        b.Variable && (b.Variable->Flags & RBookmarkCompile::FlagMovesWithCursor) ? 1 : 0);
 }
 
 // ---- clipboard
@@ -124,7 +111,7 @@ RValue GetBookmarkMoveWithCursor(RCompile *c, RNode *call, RList *args)
 RValue GetClipboardIndex(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return Int(RStateAccess::Get()->ClipboardSlot());
+    return RValue::MakeInt(RStateAccess::Get()->ClipboardSlot());
 }
 
 RValue GetClipboardBytes(RCompile *c, RNode *call, RList *args)
@@ -145,7 +132,7 @@ RValue GetClipboardBytes(RCompile *c, RNode *call, RList *args)
     if (count > 0)
         std::memcpy(buffer->Ptr, bytes.constData(), size_t(count));
     c->WriteVariable(call, variable, false);
-    return Int(count);
+    return RValue::MakeInt(count);
 }
 
 RValue GetClipboardString(RCompile *c, RNode *call, RList *args)
@@ -162,7 +149,7 @@ RValue ClearClipboard(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     RStateAccess::Get()->ClipboardPut(QByteArray(), 1, 0);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue CopyBytesToClipboard(RCompile *c, RNode *call, RList *args)
@@ -177,7 +164,7 @@ RValue CopyBytesToClipboard(RCompile *c, RNode *call, RList *args)
     QByteArray bytes(static_cast<const char *>(buffer->Ptr), count);
     RStateAccess::Get()->ClipboardPut(bytes, int(args->At<RValue>(2)->ToInt64()),
                                       args->At<RValue>(3)->ToInt64() ? 1 : 0);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue CopyStringToClipboard(RCompile *c, RNode *call, RList *args)
@@ -187,7 +174,7 @@ RValue CopyStringToClipboard(RCompile *c, RNode *call, RList *args)
     const RValue *text = args->At<RValue>(0);
     QByteArray bytes = text->Str ? QByteArray(text->Str, text->CStrLen()) : QByteArray();
     RStateAccess::Get()->ClipboardPut(bytes, int(args->At<RValue>(1)->ToInt64()), 0);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 // ---- beautifier
@@ -243,11 +230,11 @@ RValue Beautify(RCompile *c, RNode *call, RList *args)
         c->LimitSize ? std::min(documentSize, c->StartOffset + c->LimitSize) : documentSize;
     Rint64 length = std::clamp<Rint64>(size, 0, std::max<Rint64>(0, end - position));
     if (!LoadBeautifier(mode, true))
-        return Int64(-99);
+        return RValue::MakeInt64(-99);
     if (length < 1)
-        return Int64(0);
+        return RValue::MakeInt64(0);
     // The library is there but nothing drives it yet: the beautifier failed.
-    return Int64(-1);
+    return RValue::MakeInt64(-1);
 }
 
 RValue BeautifyString(RCompile *c, RNode *call, RList *args)

@@ -18,20 +18,6 @@
 
 namespace statebuiltins_state {
 
-RValue Int(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
-RValue Int64(Rint64 value)
-{
-    RValue result;
-    result.InitScalar(RV_INT64, static_cast<uint64_t>(value));
-    return result;
-}
-
 QString ArgText(RList *args, int i)
 {
     const RValue *v = args->At<RValue>(i);
@@ -59,7 +45,7 @@ TFormEdit *PageAt(RCompile *c, int index)
 RValue FileCount(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return Int(RStateAccess::Get()->OpenPageCount());
+    return RValue::MakeInt(RStateAccess::Get()->OpenPageCount());
 }
 
 RValue FileSelect(RCompile *c, RNode *call, RList *args)
@@ -83,15 +69,15 @@ RValue FileSelect(RCompile *c, RNode *call, RList *args)
     // files; without a document there is nothing to judge.
     if (c->File && !c->File->IsUntitled())
         c->CheckReadPermission(call, false);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue GetFileNum(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     if (!c->Page || !c->Files)
-        return Int(-1);
-    return Int(c->Files->IndexOf(c->Page));
+        return RValue::MakeInt(-1);
+    return RValue::MakeInt(c->Files->IndexOf(c->Page));
 }
 
 RValue FindOpenFileAny(RCompile *c, RNode *call, RList *args, int code)
@@ -103,9 +89,9 @@ RValue FindOpenFileAny(RCompile *c, RNode *call, RList *args, int code)
     for (int i = 0; i < count; ++i) {
         TFormEdit *page = PageAt(c, i);
         if (page && access->PageFileName(page) == name)
-            return Int(i);
+            return RValue::MakeInt(i);
     }
-    return Int(-1);
+    return RValue::MakeInt(-1);
 }
 
 RValue FindOpenFile(RCompile *c, RNode *call, RList *args)
@@ -122,7 +108,7 @@ RValue BuiltinFileExists(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
     QFile file(ArgText(args, 0));
-    return Int(file.open(QIODevice::ReadOnly) ? 1 : 0);
+    return RValue::MakeInt(file.open(QIODevice::ReadOnly) ? 1 : 0);
 }
 
 RValue BuiltinDeleteFile(RCompile *c, RNode *call, RList *args)
@@ -131,8 +117,8 @@ RValue BuiltinDeleteFile(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
     QString path = ArgText(args, 0);
     if (path.isEmpty() || !QFile::exists(path))
-        return Int(-1);
-    return Int(QFile::remove(path) ? 0 : -1);
+        return RValue::MakeInt(-1);
+    return RValue::MakeInt(QFile::remove(path) ? 0 : -1);
 }
 
 RValue BuiltinRenameFile(RCompile *c, RNode *call, RList *args)
@@ -142,8 +128,8 @@ RValue BuiltinRenameFile(RCompile *c, RNode *call, RList *args)
     QByteArray from = ArgText(args, 0).toUtf8();
     QByteArray to = ArgText(args, 1).toUtf8();
     if (from.isEmpty() || to.isEmpty())
-        return Int(-1);
-    return Int(std::rename(from.constData(), to.constData()) == 0 ? 0 : -1);
+        return RValue::MakeInt(-1);
+    return RValue::MakeInt(std::rename(from.constData(), to.constData()) == 0 ? 0 : -1);
 }
 
 // ---- active document and editor
@@ -175,22 +161,22 @@ RPageViewState ViewOf(RCompile *c, RNode *call, RList *args)
 
 RValue GetCursorPos(RCompile *c, RNode *call, RList *args)
 {
-    return Int64(ViewOf(c, call, args).Cursor);
+    return RValue::MakeInt64(ViewOf(c, call, args).Cursor);
 }
 
 RValue GetSelStart(RCompile *c, RNode *call, RList *args)
 {
-    return Int64(ViewOf(c, call, args).SelectionStart);
+    return RValue::MakeInt64(ViewOf(c, call, args).SelectionStart);
 }
 
 RValue GetSelSize(RCompile *c, RNode *call, RList *args)
 {
-    return Int64(ViewOf(c, call, args).SelectionSize);
+    return RValue::MakeInt64(ViewOf(c, call, args).SelectionSize);
 }
 
 RValue GetBytesPerLine(RCompile *c, RNode *call, RList *args)
 {
-    return Int(ViewOf(c, call, args).BytesPerRow);
+    return RValue::MakeInt(ViewOf(c, call, args).BytesPerRow);
 }
 
 RValue GetFileInterface(RCompile *c, RNode *call, RList *args)
@@ -202,18 +188,18 @@ RValue GetFileInterface(RCompile *c, RNode *call, RList *args)
 
 RValue GetFileCharSet(RCompile *c, RNode *call, RList *args)
 {
-    return Int(ViewOf(c, call, args).CharSet);
+    return RValue::MakeInt(ViewOf(c, call, args).CharSet);
 }
 
 RValue GetStartingAddress(RCompile *c, RNode *call, RList *args)
 {
-    return Int64(ViewOf(c, call, args).StartingAddress);
+    return RValue::MakeInt64(ViewOf(c, call, args).StartingAddress);
 }
 
 RValue IsEditorFocused(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return Int(c->Page && RStateAccess::Get()->ViewState(c->Page).Focused ? 1 : 0);
+    return RValue::MakeInt(c->Page && RStateAccess::Get()->ViewState(c->Page).Focused ? 1 : 0);
 }
 
 RFile *DocumentOf(RCompile *c, RNode *call, RList *args)
@@ -225,31 +211,31 @@ RFile *DocumentOf(RCompile *c, RNode *call, RList *args)
 
 RValue GetReadOnly(RCompile *c, RNode *call, RList *args)
 {
-    return Int(DocumentOf(c, call, args)->IsReadOnly() ? 1 : 0);
+    return RValue::MakeInt(DocumentOf(c, call, args)->IsReadOnly() ? 1 : 0);
 }
 
 RValue GetKeepFileTime(RCompile *c, RNode *call, RList *args)
 {
-    return Int(DocumentOf(c, call, args)->KeepFileTime() ? 1 : 0);
+    return RValue::MakeInt(DocumentOf(c, call, args)->KeepFileTime() ? 1 : 0);
 }
 
 RValue IsModified(RCompile *c, RNode *call, RList *args)
 {
-    return Int(DocumentOf(c, call, args)->IsModified() ? 1 : 0);
+    return RValue::MakeInt(DocumentOf(c, call, args)->IsModified() ? 1 : 0);
 }
 
 RValue AddressFileToLocal(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
-    return Int64(c->File->AddressFileToLocal(ArgInt64(args, 0)) - c->StartOffset);
+    return RValue::MakeInt64(c->File->AddressFileToLocal(ArgInt64(args, 0)) - c->StartOffset);
 }
 
 RValue AddressLocalToFile(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
-    return Int64(c->File->AddressLocalToFile(ArgInt64(args, 0)) + c->StartOffset);
+    return RValue::MakeInt64(c->File->AddressLocalToFile(ArgInt64(args, 0)) + c->StartOffset);
 }
 
 // ---- window of the document
@@ -258,26 +244,26 @@ RValue OffsetSetStart(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     c->StartOffset = std::max<Rint64>(0, ArgInt64(args, 0));
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue OffsetGetStart(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return Int64(c->StartOffset);
+    return RValue::MakeInt64(c->StartOffset);
 }
 
 RValue OffsetSetLimitSize(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     c->LimitSize = std::max<Rint64>(0, ArgInt64(args, 0));
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue OffsetGetLimitSize(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return Int64(c->LimitSize);
+    return RValue::MakeInt64(c->LimitSize);
 }
 
 RValue OffsetClear(RCompile *c, RNode *call, RList *args)
@@ -285,7 +271,7 @@ RValue OffsetClear(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     c->StartOffset = 0;
     c->LimitSize = 0;
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 // ---- undo
@@ -305,7 +291,7 @@ RValue DisableUndo(RCompile *c, RNode *call, RList *args)
     // record into a log being deleted.
     RFileLocker lock(file);
     file->DeleteUndoLog();
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue EnableUndo(RCompile *c, RNode *call, RList *args)
@@ -313,14 +299,14 @@ RValue EnableUndo(RCompile *c, RNode *call, RList *args)
     RFile *file = UndoDocument(c, call, args);
     RFileLocker lock(file);
     file->EnsureUndoLog();
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue IsUndoEnabled(RCompile *c, RNode *call, RList *args)
 {
     RFile *file = UndoDocument(c, call, args);
     RFileLocker lock(file);
-    return Int(file->UndoLog() ? 1 : 0);
+    return RValue::MakeInt(file->UndoLog() ? 1 : 0);
 }
 
 // ---- settings and projects
@@ -328,7 +314,7 @@ RValue IsUndoEnabled(RCompile *c, RNode *call, RList *args)
 RValue GetMouseWheelScrollSpeed(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return Int(RStateAccess::Get()->MouseWheelScrollSpeed());
+    return RValue::MakeInt(RStateAccess::Get()->MouseWheelScrollSpeed());
 }
 
 RValue SetMouseWheelScrollSpeed(RCompile *c, RNode *call, RList *args)
@@ -337,7 +323,7 @@ RValue SetMouseWheelScrollSpeed(RCompile *c, RNode *call, RList *args)
     Rint64 speed = ArgInt64(args, 0);
     if (speed > 0)
         RStateAccess::Get()->SetMouseWheelScrollSpeed(int(std::min<Rint64>(speed, 0x7FFFFFFF)));
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue ProjectOpen(RCompile *c, RNode *call, RList *args)
@@ -346,7 +332,7 @@ RValue ProjectOpen(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
     c->ProjectRequest = 1;
     c->ProjectFileName = ArgText(args, 0);
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 RValue ProjectClose(RCompile *c, RNode *call, RList *args)
@@ -355,7 +341,7 @@ RValue ProjectClose(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     c->ProjectRequest = 1;
     c->ProjectFileName.clear();
-    return Int(0);
+    return RValue::MakeInt(0);
 }
 
 } // namespace statebuiltins_state

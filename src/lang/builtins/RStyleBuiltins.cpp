@@ -16,13 +16,6 @@ RValue *Arg(RList *args, int i)
     return args->At<RValue>(i);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
 bool IsStyleReference(int32_t color)
 {
     return uint32_t(color) + 0x3000000u < 0x1000000u;
@@ -49,33 +42,33 @@ RValue BuiltinSetColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 2, RV_INT, RV_INT);
     c->Colors.Set(Arg(args, 0)->Int, Arg(args, 1)->Int);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetForeColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     c->Colors.fore = Arg(args, 0)->Int;
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetBackColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     c->Colors.back = Arg(args, 0)->Int;
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinGetForeColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(Resolved(c->Colors.fore, false));
+    return RValue::MakeInt(Resolved(c->Colors.fore, false));
 }
 
 RValue BuiltinGetBackColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(Resolved(c->Colors.back, true));
+    return RValue::MakeInt(Resolved(c->Colors.back, true));
 }
 
 RValue BuiltinSetStyle(RCompile *c, RNode *call, RList *args)
@@ -84,35 +77,35 @@ RValue BuiltinSetStyle(RCompile *c, RNode *call, RList *args)
     int style = Arg(args, 0)->Int;
     if (style < 1 || style > 99) {
         c->Colors.Set(-1, -1);
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     }
     c->Colors.Set(StyleReference + style, StyleReference + style);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinGetStyle(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(IsStyleReference(c->Colors.back) ? StyleOf(c->Colors.back) : -1);
+    return RValue::MakeInt(IsStyleReference(c->Colors.back) ? StyleOf(c->Colors.back) : -1);
 }
 
 RValue BuiltinGetStyleForeColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    return IntValue(ThemeColor(Arg(args, 0)->Int, false));
+    return RValue::MakeInt(ThemeColor(Arg(args, 0)->Int, false));
 }
 
 RValue BuiltinGetStyleBackColor(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    return IntValue(ThemeColor(Arg(args, 0)->Int, true));
+    return RValue::MakeInt(ThemeColor(Arg(args, 0)->Int, true));
 }
 
 template<int Format> RValue BuiltinDisplayFormatOf(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
     c->DisplayFormat = Format;
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinSetDisplayFormat(RCompile *c, RNode *call, RList *args)
@@ -122,32 +115,32 @@ RValue BuiltinSetDisplayFormat(RCompile *c, RNode *call, RList *args)
     int format = Arg(args, 0)->Int;
     if ((format >= 1 && format <= 4) || format == 6)
         c->DisplayFormat = format;
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinGetDisplayFormat(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(c->DisplayFormat);
+    return RValue::MakeInt(c->DisplayFormat);
 }
 
 RValue BuiltinSetUnoptimizedArraysCollapsible(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     c->UnoptimizedArraysCollapsible = Arg(args, 0)->Int;
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 RValue BuiltinGetUnoptimizedArraysCollapsible(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(c->UnoptimizedArraysCollapsible);
+    return RValue::MakeInt(c->UnoptimizedArraysCollapsible);
 }
 
 RValue BuiltinThemeIsDark(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return IntValue(RUiAccess::Get()->ThemeIsDark() ? 1 : 0);
+    return RValue::MakeInt(RUiAccess::Get()->ThemeIsDark() ? 1 : 0);
 }
 
 RValue BuiltinThemeAutoScaleColors(RCompile *c, RNode *call, RList *args)
@@ -162,7 +155,7 @@ RValue BuiltinThemeAutoScaleColors(RCompile *c, RNode *call, RList *args)
         c->ColorScale = qMax(0.0f, Arg(args, 1)->Float);
     else
         c->ColorScale = 1.0f;
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 // Scripts on a document only; in this order of messages.
@@ -179,7 +172,7 @@ RValue BuiltinExpandAll(RCompile *c, RNode *call, RList *args)
     TFormEdit *page = c->Page;
     RunOnGuiThread([page] { RUiAccess::Get()->ExpandAll(page); });
     RestartRunProgress(c);
-    return IntValue(0);
+    return RValue::MakeInt(0);
 }
 
 // The exports run in the GUI thread, which owns the results view; the run
@@ -204,7 +197,7 @@ RValue ExportResults(RCompile *c, RNode *call, RList *args, bool xml)
                                    QStringLiteral("'."));
     });
     RestartRunProgress(c);
-    return IntValue(ok);
+    return RValue::MakeInt(ok);
 }
 
 RValue BuiltinExportCSV(RCompile *c, RNode *call, RList *args)

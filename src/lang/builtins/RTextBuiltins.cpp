@@ -13,13 +13,6 @@
 
 namespace {
 
-RValue TextBuiltinInt(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, static_cast<uint32_t>(value));
-    return result;
-}
-
 // ---- Enum text
 
 RValue BuiltinEnumToString(RCompile *c, RNode *call, RList *args)
@@ -141,7 +134,7 @@ RValue BuiltinSPrintf(RCompile *c, RNode *call, RList *args)
     int length = 0;
     std::unique_ptr<char[]> text(FormatArgs(c, call, args, 1, &length, nullptr));
     if (!text)
-        return TextBuiltinInt(0);
+        return RValue::MakeInt(0);
     RValue formatted;
     formatted.SetBytes(text.get(), length, true);
     formatted.Type = RV_STRING;
@@ -150,7 +143,7 @@ RValue BuiltinSPrintf(RCompile *c, RNode *call, RList *args)
     if (!buffer->Value || buffer->Value->CopyCString(formatted, -1) < 0)
         c->Error(call, "Error in function call '%s'.", call->Name);
     c->WriteVariable(call, buffer, false);
-    return TextBuiltinInt(length);
+    return RValue::MakeInt(length);
 }
 
 RValue BuiltinSScanf(RCompile *c, RNode *call, RList *args)
@@ -192,19 +185,19 @@ RValue BuiltinSScanf(RCompile *c, RNode *call, RList *args)
     for (int i = 2; i < 2 + count && i < received; ++i)
         c->WriteVariable(call, static_cast<RVariable *>(args->At<RValue>(i)->Ptr), false);
     drop(2 + count);
-    return TextBuiltinInt(count);
+    return RValue::MakeInt(count);
 }
 
 // ---- Regular expressions
 
 template<bool Wide> RValue BuiltinRegExMatch(RCompile *c, RNode *call, RList *args)
 {
-    return TextBuiltinInt(RegExMatch(c, call, args, Wide));
+    return RValue::MakeInt(RegExMatch(c, call, args, Wide));
 }
 
 template<bool Wide> RValue BuiltinRegExSearch(RCompile *c, RNode *call, RList *args)
 {
-    return TextBuiltinInt(RegExSearch(c, call, args, Wide));
+    return RValue::MakeInt(RegExSearch(c, call, args, Wide));
 }
 
 } // namespace

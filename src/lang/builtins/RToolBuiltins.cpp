@@ -58,20 +58,6 @@ void AppendEmptyString(RList *args)
     args->Append(value);
 }
 
-RValue IntValue(int value)
-{
-    RValue result;
-    result.InitScalar(RV_INT, uint32_t(value));
-    return result;
-}
-
-RValue Int64Value(Rint64 value)
-{
-    RValue result;
-    result.InitScalar(RV_INT64, uint64_t(value));
-    return result;
-}
-
 // A document range from a relative start and a size (0: to the end), cut at
 // the visible end. False when the start lies outside the document.
 bool ResolveRange(RCompile *c, Rint64 start, Rint64 size, Rint64 *absolute, Rint64 *length)
@@ -110,14 +96,14 @@ RValue BuiltinChecksum(RCompile *c, RNode *call, RList *args)
                              Arg(args, 3)->Int64, Arg(args, 4)->Int64, &text);
     RestoreRunProgress(c);
     if (rc < 0)
-        return Int64Value(rc);
+        return RValue::MakeInt64(rc);
     QByteArray bytes = RChecksum::ParseHexBytes(text.constData());
     if (bytes.size() > 8)
         c->Error(call, "Overflow in converting checksum result. Use alternate checksum functions.");
     uint64_t value = 0;
     for (char b : bytes)
         value = (value << 8) | uint8_t(b);
-    return Int64Value(Rint64(value));
+    return RValue::MakeInt64(Rint64(value));
 }
 
 // The checksum functions that fill a variable: text or bytes, of a document
@@ -192,7 +178,7 @@ RValue ChecksumIntoVariable(RCompile *c, RNode *call, RList *args, bool bytesWan
     }
     c->WriteVariable(call, variable, false);
     RestoreRunProgress(c);
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinChecksumAlgStr(RCompile *c, RNode *call, RList *args)
@@ -289,7 +275,7 @@ RValue BuiltinHistogram(RCompile *c, RNode *call, RList *args)
     }
     c->WriteVariable(call, variable, false);
     RestoreRunProgress(c);
-    return Int64Value(result);
+    return RValue::MakeInt64(result);
 }
 
 RValue BuiltinHexOperation(RCompile *c, RNode *call, RList *args)
@@ -309,7 +295,7 @@ RValue BuiltinHexOperation(RCompile *c, RNode *call, RList *args)
     Rint64 result = ApplyByteOperation(c->File, start, size, Arg(args, 0)->Int, *Arg(args, 3),
                                        noStep ? nullptr : step, Arg(args, 5)->Int64, c->Endian);
     c->InvalidateReadCache();
-    return Int64Value(result);
+    return RValue::MakeInt64(result);
 }
 
 RValue BuiltinSortLines(RCompile *c, RNode *call, RList *args)
@@ -348,7 +334,7 @@ RValue BuiltinSortLines(RCompile *c, RNode *call, RList *args)
     RSort sort(page.get(), settings);
     int result = sort.Run(start, size, 1);
     c->InvalidateReadCache();
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 RValue BuiltinSortRecords(RCompile *c, RNode *call, RList *args)
@@ -364,10 +350,10 @@ RValue BuiltinSortRecords(RCompile *c, RNode *call, RList *args)
     int keyLength = Arg(args, 2)->Int;
     // Record sizes of 0 or less sort nothing.
     if (recordSize <= 0)
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     int row = FindBuiltinType(Arg(args, 1)->Str ? Arg(args, 1)->Str : "");
     if (row < 0)
-        return IntValue(-1);
+        return RValue::MakeInt(-1);
     int keyType;
     const char *name = Arg(args, 1)->Str;
     if (std::strcmp(name, "string") == 0)
@@ -377,7 +363,7 @@ RValue BuiltinSortRecords(RCompile *c, RNode *call, RList *args)
     else {
         int base = BuiltinTypes[row].BaseType;
         if (base < 0 || base > 9)
-            return IntValue(-1);
+            return RValue::MakeInt(-1);
         keyType = base;
     }
     Rint64 start = 0, size = 0;
@@ -394,7 +380,7 @@ RValue BuiltinSortRecords(RCompile *c, RNode *call, RList *args)
     RSort sort(page.get(), settings);
     int result = sort.Run(start, size, 1);
     c->InvalidateReadCache();
-    return IntValue(result);
+    return RValue::MakeInt(result);
 }
 
 } // namespace rtoolbuiltins

@@ -194,13 +194,6 @@ std::string RPreprocessorRun::ReadRestOfLine()
     return rest;
 }
 
-static std::string TrimRight(std::string text)
-{
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.pop_back();
-    return text;
-}
-
 void RPreprocessorRun::RecomputeSkipping(int popped)
 {
     bool skip = popped == 2 || popped == 4;

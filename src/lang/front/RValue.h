@@ -128,6 +128,19 @@ public:
     // Each Init releases what the value owned before.
     void InitType(int code);
     void InitScalar(int code, uint64_t payload);
+    // The int and int64 results that built-ins hand back.
+    static RValue MakeInt(int32_t value)
+    {
+        RValue v;
+        v.InitScalar(RV_INT, static_cast<uint32_t>(value));
+        return v;
+    }
+    static RValue MakeInt64(int64_t value)
+    {
+        RValue v;
+        v.InitScalar(RV_INT64, static_cast<uint64_t>(value));
+        return v;
+    }
     void InitFloat(float f);
     void InitDouble(double d);
     void InitCString(const char *text);
