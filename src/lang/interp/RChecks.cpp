@@ -1,9 +1,11 @@
 // The checks every built-in makes before it works: arguments, the kind of
 // program, the document, and the template permissions asked of the user.
 #include "base/containers/RList.h"
+#include "config/RConfig.h"
 #include "document/RFile.h"
 #include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
 #include <QFileInfo>
 
@@ -121,11 +123,34 @@ void RCompile::AskPermission(RNode *call, const QString &sentence, uint32_t allo
                              uint32_t denied, uint32_t denyAll)
 {
     QString name = QFileInfo(FileName).fileName();
-    int answer = RBridgeStandIn::Get()->AskPermission(
-        QStringLiteral("Template '") + name + sentence, QString::fromUtf8(call->Name),
-        allowed == 0x1    ? 0
-        : allowed == 0x10 ? 1
-                          : 2);
+    QString text = QStringLiteral("Template '") + name + sentence;
+    int answer = RBridgeStandIn::Cancel;
+    if (Connect) {
+        if (gConfig && gConfig->FindTemplate(FileName, true, true))
+            text += QStringLiteral(
+                "\n\nWARNING: This template has been installed from the public repository and do "
+                "not grant permissions to this template unless you understand what it is trying "
+                "to do. The reason for asking special permissions should be listed in the "
+                "comments at the beginning of the template file.");
+        // The answer is the role of the chosen button, which the permission
+        // answers share.
+        int role = 1;
+        RCompileConnect *connect = Connect;
+        connect->Request([&] {
+            emit connect->onMessageBox(4, text, QStringLiteral("&Allow"), 0,
+                                       QStringLiteral("&Deny"), 2, QStringLiteral("&Deny All"), 3,
+                                       QStringLiteral("&Cancel"), 1, QString(), &role);
+        });
+        answer = role == 0   ? RBridgeStandIn::Allow
+                 : role == 2 ? RBridgeStandIn::Deny
+                 : role == 3 ? RBridgeStandIn::DenyAll
+                             : RBridgeStandIn::Cancel;
+    } else {
+        answer = RBridgeStandIn::Get()->AskPermission(text, QString::fromUtf8(call->Name),
+                                                      allowed == 0x1    ? 0
+                                                      : allowed == 0x10 ? 1
+                                                                        : 2);
+    }
     switch (answer) {
     case RBridgeStandIn::DenyAll:
         Permissions |= denied | denyAll;

@@ -6,9 +6,11 @@
 #include "base/containers/RRangeList.h"
 #include "base/text/RFormat.h"
 #include "base/threads/RProgress.h"
+#include "config/RConfig.h"
 #include "document/RFile.h"
 #include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
 #include <QFileInfo>
 #include <cstring>
@@ -274,6 +276,18 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
     AddToList(list, variable, true);
 }
 
+static void RTemplateDisableWarningKind(RCompileConnect *connect, int kind)
+{
+    // With a bridge the settings are the main window's; without one the
+    // stand-in records the request.
+    if (connect) {
+        if (gConfig)
+            gConfig->SetWarningEnabled(static_cast<uint32_t>(kind), false);
+    } else {
+        RBridgeStandIn::Get()->DisableWarning(kind);
+    }
+}
+
 void RCompile::CountVariable()
 {
     if (VariableCount < 0 || OnDemandVariable)
@@ -284,12 +298,30 @@ void RCompile::CountVariable()
     if (!IsWarningShown(WARN_MANY_VARIABLES))
         return;
     bool dontAsk = false;
-    int answer = RBridgeStandIn::Get()->AskManyVariables(&dontAsk);
+    int answer = 0;
+    if (Connect) {
+        int checked = 0;
+        RCompileConnect *connect = Connect;
+        connect->Request([&] {
+            emit connect->onMessageBoxWithCheck(
+                2,
+                QStringLiteral("Warning: This template is defining a large number of variables. "
+                               "Consider modifying the template to use On-Demand Structures or "
+                               "Optimized Arrays. Would you like to continue execution of this "
+                               "template?"),
+                QStringLiteral("Do not show this message again"), &checked,
+                QStringLiteral("C&ontinue"), 0, QStringLiteral("&Cancel"), 1, QString(), -1,
+                QString(), -1, QString(), &answer);
+        });
+        dontAsk = checked != 0;
+    } else {
+        answer = RBridgeStandIn::Get()->AskManyVariables(&dontAsk);
+    }
     if (answer == 1) {
         if (RunProgress)
             RunProgress->Cancel();
     } else if (dontAsk) {
-        RBridgeStandIn::Get()->DisableWarning(WARN_MANY_VARIABLES);
+        RTemplateDisableWarningKind(Connect, WARN_MANY_VARIABLES);
     }
 }
 
@@ -602,14 +634,38 @@ void RCompile::WarnOptimizedArray(RNode *node)
     if (IsInspector || !IsWarningShown(OptimizeQuestionBit))
         return;
     bool dontAsk = false;
-    int answer = RBridgeStandIn::Get()->AskOptimizedArray(QFileInfo(FileName).fileName(), &dontAsk);
+    int answer = 0;
+    QString name = QFileInfo(FileName).fileName();
+    if (Connect) {
+        int checked = 0;
+        RCompileConnect *connect = Connect;
+        connect->Request([&] {
+            emit connect->onMessageBoxWithCheck(
+                2,
+                QStringLiteral("Warning: Template '%1' has detected that optimizing an array of "
+                               "structures may cause incorrect results. Use "
+                               "&lt;optimize=false&gt; after the variable to turn off "
+                               "optimizations or use &lt;optimize=true&gt; to disable this "
+                               "message.")
+                    .arg(name),
+                QStringLiteral("Do not show this message again"), &checked,
+                QStringLiteral("&Continue"), 0, QStringLiteral("&Show Code"), 1,
+                QStringLiteral("&More Information..."), 4, QString(), -1, QString(), &answer);
+        });
+        dontAsk = checked != 0;
+        if (answer == 4)
+            emit connect->onHelpTopic(QStringLiteral("ArraysDuplicates"),
+                                      QStringLiteral("optimizing"));
+    } else {
+        answer = RBridgeStandIn::Get()->AskOptimizedArray(name, &dontAsk);
+    }
     if (answer == 1 || answer == 4) {
         if (RunProgress)
             RunProgress->Cancel();
         Error(node, "Optimizing array of structures may cause incorrect results.");
     }
     if (dontAsk)
-        RBridgeStandIn::Get()->DisableWarning(OptimizeQuestionBit);
+        RTemplateDisableWarningKind(Connect, OptimizeQuestionBit);
 }
 
 void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type)
