@@ -4,14 +4,43 @@
 #include "base/containers/RQuickList.h"
 #include "base/text/RFormat.h"
 #include "lang/interp/RCompile.h"
-#include "lang/interp/RNativeCall.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RNativeCall.h"
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
-namespace {
-// Frees the argument values of a call, with temporaries they refer to.
-void FreeCallArguments(RList &list)
+// Argument lists are reused across calls: each nesting level of calls on a
+// thread keeps its slot array and a few values built in place, so a call
+// with few arguments allocates nothing. Handlers may still append values of
+// their own (defaults); those come from the heap and are deleted.
+struct RCallArgumentFrame
 {
+    static constexpr int InlineCount = 12;
+    RList List;
+    alignas(RValue) unsigned char Storage[InlineCount * sizeof(RValue)];
+
+    RValue *InlineSlot(int index) { return reinterpret_cast<RValue *>(Storage) + index; }
+    bool IsInline(const RValue *value) const
+    {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(value);
+        return p >= Storage && p < Storage + sizeof Storage;
+    }
+};
+
+struct RCallArgumentPool
+{
+    std::vector<std::unique_ptr<RCallArgumentFrame>> Frames;
+    int Depth = 0;
+};
+
+static thread_local RCallArgumentPool CallArgumentPool;
+
+// Frees the argument values of a call, with temporaries they refer to.
+static void FreeCallArgumentFrame(RCallArgumentFrame &frame)
+{
+    RList &list = frame.List;
     for (int i = 0; i < list.Count; ++i) {
         RValue *value = list.At<RValue>(i);
         if (value->Type == RV_REFERENCE) {
@@ -21,11 +50,13 @@ void FreeCallArguments(RList &list)
             value->Type = RV_CHAR;
             value->Ptr = nullptr;
         }
-        delete value;
+        if (frame.IsInline(value))
+            value->~RValue();
+        else
+            delete value;
     }
     list.Count = 0;
 }
-} // namespace
 
 void RCompile::PushStackFrame(RQuickList *locals, RNode *call, RNode *parameters,
                               RVariable *structVariable)
@@ -359,14 +390,31 @@ RValue RCompile::CallFunction(RNode *call, RList *args)
 
 RValue RCompile::CallWithArguments(RNode *call, RNode *argumentList)
 {
-    RList arguments;
+    RCallArgumentPool &pool = CallArgumentPool;
+    if (pool.Depth == static_cast<int>(pool.Frames.size()))
+        pool.Frames.push_back(std::make_unique<RCallArgumentFrame>());
+    RCallArgumentFrame &frame = *pool.Frames[pool.Depth++];
     struct Guard
     {
-        RList &L;
-        ~Guard() { FreeCallArguments(L); }
-    } guard{arguments};
-    for (RNode *element = argumentList; element; element = element->Right)
-        if (element->Left)
-            arguments.Append(new RValue(Evaluate(element->Left, true)));
-    return CallFunction(call, &arguments);
+        RCallArgumentPool &Pool;
+        RCallArgumentFrame &Frame;
+        ~Guard()
+        {
+            FreeCallArgumentFrame(Frame);
+            --Pool.Depth;
+        }
+    } guard{pool, frame};
+    int inlineUsed = 0;
+    for (RNode *element = argumentList; element; element = element->Right) {
+        if (!element->Left)
+            continue;
+        RValue *value = inlineUsed < RCallArgumentFrame::InlineCount
+                            ? new (frame.InlineSlot(inlineUsed))
+                                  RValue(Evaluate(element->Left, true))
+                            : new RValue(Evaluate(element->Left, true));
+        if (frame.IsInline(value))
+            ++inlineUsed;
+        frame.List.Append(value);
+    }
+    return CallFunction(call, &frame.List);
 }
