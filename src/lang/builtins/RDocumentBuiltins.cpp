@@ -260,6 +260,8 @@ RValue BuiltinRunTemplate(RCompile *c, RNode *call, RList *args)
     if (result < 0)
         throw ERuntimeError(QString());
     c->Parent = page ? access->PageTemplate(page) : nullptr;
+    if (c->Parent)
+        c->TakeTemplateTypes(c->Parent);
     QList<TFormEdit *> pages = access->OpenPages();
     for (int i = opened; i < pages.size(); ++i) {
         access->SetSavedPosition(pages.at(i), 0);

@@ -100,6 +100,7 @@ void RCompile::Clear(bool freeVariables)
 
     FreeNamedConstants();
     FreeTypes();
+    OwnTypeCount = OwnConstantCount = -1;
     delete ReturnValue;
     ReturnValue = nullptr;
     FreeStringPool();

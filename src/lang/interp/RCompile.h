@@ -132,6 +132,10 @@ public:
     RNode *NodePoolFirst = nullptr;
     RNode *NodePoolLast = nullptr;
     RList *Types = nullptr; // RType*; position i has type index 256 + i
+    // User types and named constants a script made itself, ahead of the
+    // copies of a template's (-1 until the script first runs a template).
+    int OwnTypeCount = -1;
+    int OwnConstantCount = -1;
     RQuickList *Variables = nullptr;
     RList *RowLists[2] = {nullptr, nullptr};
     RList *SavedExpansions[2] = {nullptr, nullptr};
@@ -304,6 +308,14 @@ public:
     // Copies a user type of another compile (a parent) into this one and
     // returns the copy's index.
     int CopyParentType(const RCompile *owner, int index);
+    // Copies every user type of another compile in order. With replace, this
+    // compile's user types and named constants go first, so that the copies
+    // take the other's type indexes.
+    void CopyTypesFrom(const RCompile *other, int replace);
+    // Gives a script the types of the template it just ran, replacing the
+    // copies of an earlier template. The script's own types (noted at its
+    // first call) stay where its variables expect them.
+    void TakeTemplateTypes(const RCompile *source);
     int UserTypeCount() const;
 
     // Cast of an evaluated value to the type of a NODE_CAST.

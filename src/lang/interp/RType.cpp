@@ -228,6 +228,60 @@ int RCompile::CopyParentType(const RCompile *owner, int index)
     return copyIndex;
 }
 
+void RCompile::CopyTypesFrom(const RCompile *other, int replace)
+{
+    if (other == this)
+        return;
+    if (replace) {
+        FreeTypes();
+        FreeNamedConstants();
+    }
+    if (!other)
+        return;
+    for (int i = 0; i < other->UserTypeCount(); ++i)
+        CopyParentType(other, USER_TYPE_BASE + i);
+}
+
+void RCompile::TakeTemplateTypes(const RCompile *source)
+{
+    if (OwnTypeCount < 0) {
+        OwnTypeCount = UserTypeCount();
+        OwnConstantCount = NamedConstants ? NamedConstants->Count : 0;
+    }
+    if (OwnTypeCount == 0) {
+        // Nothing of the script's own: the copies take the template's
+        // indexes, which its variables carry.
+        CopyTypesFrom(source, 1);
+        return;
+    }
+    // Script variables can only be of types known when it was parsed, so
+    // the copies behind the script's own types are free to go.
+    if (Types && Types->Count > OwnTypeCount) {
+        for (int i = OwnTypeCount; i < Types->Count; ++i) {
+            RType *type = Types->At<RType>(i);
+            delete[] type->Name;
+            delete type;
+        }
+        Types->SetCount(OwnTypeCount);
+        for (auto it = TypeNames.begin(); it != TypeNames.end();) {
+            if (it->second >= USER_TYPE_BASE + OwnTypeCount)
+                it = TypeNames.erase(it);
+            else
+                ++it;
+        }
+    }
+    if (NamedConstants && NamedConstants->Count > OwnConstantCount) {
+        for (int i = OwnConstantCount; i < NamedConstants->Count; ++i) {
+            RNamedConstant *constant = NamedConstants->At<RNamedConstant>(i);
+            delete[] constant->Name;
+            delete constant->Value;
+            delete constant;
+        }
+        NamedConstants->SetCount(OwnConstantCount);
+    }
+    CopyTypesFrom(source, 0);
+}
+
 int RCompile::FindTypeForValueType(int valueTypeCode) const
 {
     int element = valueTypeCode >= RV_ARRAY ? valueTypeCode - RV_ARRAY : valueTypeCode;
