@@ -36,6 +36,11 @@ void InstallBuiltinConstantLookup(RBuiltinConstantLookup lookup)
     gBuiltinConstantLookup.store(lookup);
 }
 
+RBuiltinConstantLookup BuiltinConstantLookup()
+{
+    return gBuiltinConstantLookup.load(std::memory_order_relaxed);
+}
+
 void InstallBuiltinCallHandler(RBuiltinCallHandler handler)
 {
     gBuiltinCallHandler.store(handler);

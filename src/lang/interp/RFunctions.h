@@ -48,6 +48,8 @@ RBuiltinCallHandler BuiltinCallHandler();
 // Predefined constants by name: true with the value and its type index.
 using RBuiltinConstantLookup = bool (*)(const char *name, RValue *value, int *typeIndex);
 void InstallBuiltinConstantLookup(RBuiltinConstantLookup lookup);
+// The installed lookup; null before the built-in table is installed.
+RBuiltinConstantLookup BuiltinConstantLookup();
 
 class RQuickList;
 struct RVariable;

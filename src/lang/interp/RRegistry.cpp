@@ -91,7 +91,12 @@ RNamedConstant *RCompile::AddEnumConstant(RNode *node, const char *name, const R
 bool RCompile::GetConstantInt(const char *name, int64_t *value)
 {
     const RValue *found = nullptr;
-    if (RNamedConstant *constant = FindConstant(name))
+    RValue builtin;
+    int builtinType = 0;
+    RBuiltinConstantLookup builtins = BuiltinConstantLookup();
+    if (builtins && builtins(name, &builtin, &builtinType))
+        found = &builtin;
+    else if (RNamedConstant *constant = FindConstant(name))
         found = constant->Value;
     else if (Variables) {
         RVariable *variable = FindInList(Variables, name);
