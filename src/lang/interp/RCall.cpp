@@ -414,7 +414,11 @@ RValue RCompile::CallWithArguments(RNode *call, RNode *argumentList)
                             : new RValue(Evaluate(element->Left, true));
         if (frame.IsInline(value))
             ++inlineUsed;
-        frame.List.Append(value);
+        RList &list = frame.List;
+        if (list.Count < list.Capacity)
+            list.Items[list.Count++] = value;
+        else
+            list.Append(value);
     }
     return CallFunction(call, &frame.List);
 }
