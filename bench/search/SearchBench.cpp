@@ -224,9 +224,6 @@ int SearchReplaceAllBench()
     data.squeeze();
     auto doc = OpenWarm(path);
     doc->EnsureUndoLog();
-    // Room for every replacement in the one undo step: trimming the open
-    // step record by record costs quadratic time in the document model.
-    doc->UndoLog()->SetMaxRecords(4000000);
     RFindFilePage page(doc.get());
     RFind find;
     RFindSettings s(1);

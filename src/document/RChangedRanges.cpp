@@ -162,6 +162,25 @@ void RChangedRangeSet::Clear()
 void RChangedRangeSet::Add(Rint64 start, Rint64 length, const RColor &colors)
 {
     std::lock_guard<std::mutex> g(m_mutex);
+    if (length > 0 && !m_chunks.empty()) {
+        // Edits going forward through the document (replace all) add past
+        // the last range without touching it: append, with no search.
+        Chunk &ch = m_chunks.back();
+        const Span &s = ch.spans.back();
+        if (start > ch.offset + s.start + s.length) {
+            ++m_version;
+            ch.spans.push_back(Span{start - ch.offset, length, colors});
+            if (ch.spans.size() > kChangedChunkMax) {
+                Chunk upper;
+                upper.offset = ch.offset;
+                const size_t half = ch.spans.size() / 2;
+                upper.spans.assign(ch.spans.begin() + Rint64(half), ch.spans.end());
+                ch.spans.resize(half);
+                m_chunks.push_back(std::move(upper));
+            }
+            return;
+        }
+    }
     EditLocked(start, start + length, 0, [&](RRangeList &w) { w.Add(start, length, colors); });
 }
 
@@ -208,6 +227,9 @@ void RChangedRangeSet::CopyRange(Rint64 start, Rint64 length, RRangeList &target
     std::lock_guard<std::mutex> g(m_mutex);
     if (m_chunks.empty())
         return;
+    const Chunk &tail = m_chunks.back();
+    if (start > tail.offset + tail.spans.back().start + tail.spans.back().length)
+        return; // past every range
     Place first, last;
     WindowLocked(start, start + length, first, last);
     RRangeList window(RRangeList::NoText);

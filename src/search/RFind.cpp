@@ -506,10 +506,8 @@ int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Ri
     const Rint64 n = Rint64(data.size());
     if (n != matchLength && !File->IsPlainFile())
         return -89;
-    if (!ResidentReads && matchLength > 0) {
-        std::vector<uint8_t> tmp(static_cast<size_t>(matchLength));
-        File->ReadBytes(position, matchLength, tmp.data(), true);
-    }
+    // The document edits load the pieces they change themselves: no read
+    // ahead here.
     if (n == matchLength) {
         if (n > 0)
             File->OverwriteBytes(position, n, data.data(), -1, undoMode);

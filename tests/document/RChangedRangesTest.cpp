@@ -104,6 +104,45 @@ TEST(RChangedRangeSet, RandomOperationsMatchThePlainList)
     }
 }
 
+TEST(RChangedRangeSet, ForwardSweepMatchesThePlainList)
+{
+    // What replace all does: copy a hit's colouring, then mark it, going
+    // forward; hits past the last range, touching it or overlapping it.
+    RChangedRangeSet set;
+    RRangeList ref;
+    std::mt19937 rng(7);
+    const RColor colors[2] = {RColor(0x0000C0, -1), RColor(0x00C000, 0x101010)};
+    Rint64 p = 5;
+    for (int hit = 0; hit < 5000; ++hit) {
+        const Rint64 n = 1 + Rint64(rng() % 6);
+        RRangeList saved, savedRef;
+        set.CopyRange(p, n, saved);
+        ref.CopyRange(p, n, savedRef);
+        ASSERT_EQ(RangesDiffer(saved, savedRef), "") << "hit " << hit;
+        const RColor &c = colors[rng() % 8 == 0 ? 1 : 0];
+        set.Add(p, n, c);
+        ref.Add(p, n, c);
+        const Rint64 gaps[4] = {-1, 0, 1, 9};
+        p = std::max<Rint64>(0, p + n + gaps[rng() % 4]);
+    }
+    ASSERT_EQ(SetDiffers(set, ref), "");
+    EXPECT_GT(ref.GetCount(), 2000); // several chunks
+    // The appended chunks take later edits anywhere.
+    for (int op = 0; op < 2000; ++op) {
+        const Rint64 q = Rint64(rng() % uint32_t(p + 10));
+        const Rint64 n = 1 + Rint64(rng() % 20);
+        if (op % 2) {
+            set.ShiftForInsert(q, n);
+            ref.ShiftForInsert(q, n);
+        } else {
+            set.Remove(q, n);
+            ref.Remove(q, n);
+        }
+        ASSERT_EQ(set.Contains(q), ref.Contains(q)) << "op " << op;
+    }
+    EXPECT_EQ(SetDiffers(set, ref), "");
+}
+
 TEST(RChangedRangeSet, DocumentEditsGiveTheRangesOfPlainShifts)
 {
     SwapGuard swap;
