@@ -1,5 +1,6 @@
 #include "lang/interp/RRowTexts.h"
 #include "base/containers/RList.h"
+#include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
 #include "document/RFile.h"
 #include "lang/front/RValue.h"
@@ -145,6 +146,12 @@ QString RRowTexts::EnumTextToNumber(RCompile *compile, const QString &text,
     return name;
 }
 
+static bool RowTextsIsGuid(RCompile *compile, const RVariable *v)
+{
+    const RType *type = compile->GetType(v->TypeIndex);
+    return type && type->Name && strcmp(type->Name, "GUID") == 0;
+}
+
 QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int format,
                                RFile *document)
 {
@@ -196,12 +203,38 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         return text;
     }
 
+    if (v->Rare().ReadFunction && compile->AttributeFunctionApplies(row)) {
+        QString text;
+        int status = compile->CallAttributeFunction(
+            v->Rare().ReadFunction, const_cast<RVariableRow *>(row), &text, 0, nullptr, format);
+        return status < 0 ? QStringLiteral("(error)") : text;
+    }
+
     if (RVariableRows::IsStructure(v) || row->Size <= 0 || !document)
         return QString();
     if (row->Position < 0 || row->Position + row->Size > document->Size())
         return QString();
 
     if (!IsWholeArray(row)) {
+        if (code == RV_OPCODE) {
+            // The instruction text in place of the number; the hook reads the
+            // row's bytes at its own position (an element of an array is one
+            // instruction).
+            if (!RCompile::OpcodeTextHook || document != compile->File)
+                return QString();
+            RVariable copy;
+            copy.CopyFrom(*v);
+            copy.Start = row->Position;
+            copy.Size = row->Size;
+            copy.Value = nullptr;
+            copy.Members = nullptr;
+            copy.Name = nullptr;
+            delete copy.Extra;
+            copy.Extra = v->Extra; // borrowed for the processor mode
+            QString text = RCompile::OpcodeTextHook(compile, &copy);
+            copy.Extra = nullptr;
+            return text;
+        }
         if (row->Size > 16 && !v->BitWidth)
             return QString();
         uint8_t bytes[16] = {0};
@@ -233,6 +266,12 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         return text;
     }
 
+    if (RowTextsIsGuid(compile, v) && v->ArrayCount >= 16) {
+        uint8_t bytes[16];
+        if (document->ReadBytes(row->Position, 16, bytes) != 16)
+            return QString();
+        return GuidToString(bytes);
+    }
     if (code == RV_CHAR && v->ArrayCount <= 1022) {
         std::vector<char> bytes(size_t(v->ArrayCount) + 1, 0);
         document->ReadBytes(row->Position, v->ArrayCount, bytes.data());
@@ -292,6 +331,8 @@ int RRowTexts::IsRowEditable(RCompile *compile, RList *rows, int index)
     int code = compile->VariableValueCode(v);
     if (!IsWholeArray(row))
         return code != RV_OPCODE ? 1 : 0;
+    if (RowTextsIsGuid(compile, v) && v->ArrayCount > 15)
+        return 1;
     if (code == RV_CHAR && v->ArrayCount < 1023)
         return 1;
     if ((v->Flags & VF_WIDE) && v->ArrayCount < 1023)
@@ -354,6 +395,15 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
             return -1;
         return 0;
     }
+    if (RowTextsIsGuid(compile, v) && v->ArrayCount > 15) {
+        uint8_t bytes[16];
+        int status = StringToGuid(text.trimmed(), bytes);
+        if (status != 0)
+            return status;
+        if (document->OverwriteBytes(row->Position, 16, bytes, -1, RFile::UndoSingle) != 16)
+            return -1;
+        return 0;
+    }
     if (code == RV_CHAR && v->ArrayCount < 1023) {
         QByteArray encoded = text.toLatin1();
         std::vector<char> buffer(size_t(row->Size), 0);
@@ -409,10 +459,18 @@ int RRowTexts::GetRowEnumItems(RCompile *compile, RList *rows, int index, int fo
 
 QString RRowTexts::GetRowComment(RCompile *compile, RList *rows, int index)
 {
-    const RVariable *v = rows->At<RVariableRow>(index)->Variable;
+    RVariableRow *row = rows->At<RVariableRow>(index);
+    const RVariable *v = row->Variable;
     int32_t comment = v->Rare().Comment;
-    if (!(comment & 0x40000000))
+    if (!comment)
         return QString();
+    if (!(comment & 0x40000000)) {
+        if (!compile->AttributeFunctionApplies(row))
+            return QString();
+        QString text;
+        int status = compile->CallAttributeFunction(comment, row, &text, 3, nullptr, 1);
+        return status < 0 ? QStringLiteral("(error)") : text;
+    }
     RCompile *root = compile;
     while (root->Parent)
         root = root->Parent;

@@ -1,0 +1,88 @@
+// Row texts that come from elsewhere than the number in the bytes: custom
+// read and comment functions, GUIDs and instruction texts.
+#include "BridgeTestUtil.h"
+#include "base/containers/RList.h"
+#include "lang/interp/RRowTexts.h"
+#include "lang/interp/RVariable.h"
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+int CustomRow(RList *rows, const char *name)
+{
+    for (int i = 0; i < rows->Count; ++i)
+        if (strcmp(rows->At<RVariableRow>(i)->Variable->Name, name) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TEST(RowTextsCustom, ReadAndCommentFunctionsGiveTheText)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("string ReadV(ushort &x) { return \"seven\"; }\n"
+                      "string NoteV(ushort &x) { return \"note\"; }\n"
+                      "string FailV(ushort &x) { int a[2]; return a[5] ? \"\" : \"\"; }\n"
+                      "ushort v <read=ReadV, comment=NoteV>;\n"
+                      "ushort bad <read=FailV, comment=FailV>;\n"
+                      "ushort plain <comment=\"fixed\">;\n",
+                      QByteArray(6, '\0')),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    int v = CustomRow(rows, "v");
+    int bad = CustomRow(rows, "bad");
+    int plain = CustomRow(rows, "plain");
+    ASSERT_GE(v, 0);
+    ASSERT_GE(bad, 0);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, v, 0), QStringLiteral("seven"));
+    EXPECT_EQ(RRowTexts::GetRowComment(c, rows, v), QStringLiteral("note"));
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, bad, 0), QStringLiteral("(error)"));
+    EXPECT_EQ(RRowTexts::GetRowComment(c, rows, bad), QStringLiteral("(error)"));
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, plain, 1), QStringLiteral("0"));
+    EXPECT_EQ(RRowTexts::GetRowComment(c, rows, plain), QStringLiteral("fixed"));
+}
+
+TEST(RowTextsCustom, GuidRowShowsAndEditsItsText)
+{
+    BridgeTemplateRun run;
+    QByteArray bytes;
+    for (int i = 0; i < 16; ++i)
+        bytes.append(char(i + 1));
+    ASSERT_EQ(run.Run("GUID g;\n", bytes), 0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    int g = CustomRow(rows, "g");
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, g, 0),
+              QStringLiteral("{04030201-0605-0807-090A-0B0C0D0E0F10}"));
+    EXPECT_EQ(RRowTexts::IsRowEditable(c, rows, g), 1);
+    QString edited = QStringLiteral("{10203040-5060-7080-90A0-B0C0D0E0F000}");
+    ASSERT_EQ(RRowTexts::SetRowValue(c, rows, g, edited), 0);
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, g, 0), edited);
+    uint8_t first = 0;
+    run.Document->ReadBytes(0, 1, &first);
+    EXPECT_EQ(first, 0x40);
+    EXPECT_NE(RRowTexts::SetRowValue(c, rows, g, QStringLiteral("{zz}")), 0);
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, g, 0), edited);
+}
+
+TEST(RowTextsCustom, OpcodeRowShowsTheInstruction)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("DisasmSetMode(DISASM_X86_64);\nOpcode mov;\nOpcode ret;\n",
+                      QByteArray("\x48\x89\xe5\xc3", 4)),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    int mov = CustomRow(rows, "mov");
+    int ret = CustomRow(rows, "ret");
+    ASSERT_GE(mov, 0);
+    ASSERT_GE(ret, 0);
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, mov, 0), QStringLiteral("mov rbp, rsp"));
+    EXPECT_TRUE(RRowTexts::GetRowValue(c, rows, ret, 0).startsWith(QStringLiteral("ret")));
+    EXPECT_EQ(RRowTexts::IsRowEditable(c, rows, mov), 0);
+}
