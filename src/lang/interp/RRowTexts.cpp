@@ -58,17 +58,30 @@ QString RRowTexts::GetTypeName(RCompile *compile, const RVariable *variable)
     return prefix + QLatin1Char(' ') + QString::fromUtf8(name);
 }
 
-QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool withType)
+QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool withType,
+                              TFormEdit *page, bool useNameFunction)
 {
     if (index < 0 || index >= rows->Count)
         return QString();
-    const RVariableRow *row = rows->At<RVariableRow>(index);
+    RVariableRow *row = rows->At<RVariableRow>(index);
     const RVariable *v = row->Variable;
     QString text = QString::fromUtf8(v->Name ? v->Name : "");
     if (compile->IsWatch && row->Depth() == 0)
         return text;
-    if (withType)
+    const int32_t displayName = v->Rare().DisplayName;
+    if (useNameFunction && displayName) {
+        if (displayName & 0x40000000) {
+            RCompile *root = compile;
+            while (root->Parent)
+                root = root->Parent;
+            const char *custom = root->GetString(displayName & ~0x40000000);
+            text = QString::fromUtf8(custom ? custom : "");
+        } else if (compile->CallAttributeFunction(displayName, row, &text, 2, page, 1) < 0) {
+            return QStringLiteral("(error)");
+        }
+    } else if (withType) {
         text = GetTypeName(compile, v) + QLatin1Char(' ') + text;
+    }
     if (row->ElementIndex >= 0)
         text += QStringLiteral("[%1]").arg(row->ElementIndex);
     else if (v->ArrayCount >= 0 && !(v->Flags & VF_STRING))

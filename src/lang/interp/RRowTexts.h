@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class RCompile;
+class TFormEdit;
 class RFile;
 class RList;
 struct RType;
@@ -24,7 +25,10 @@ public:
     static int HexStyle;
 
     static QString GetTypeName(RCompile *compile, const RVariable *variable);
-    static QString GetRowName(RCompile *compile, RList *rows, int index, bool withType);
+    // useNameFunction: a custom name (text or name function) in place of
+    // type and name; a failing name function gives "(error)" as the name.
+    static QString GetRowName(RCompile *compile, RList *rows, int index, bool withType,
+                              TFormEdit *page = nullptr, bool useNameFunction = false);
     // format: 0 the variable's own, 1 decimal, 2 hex, 3 octal, 4 binary, 6
     // decimal with hex. document: where the row's bytes are (the compile's
     // when null).

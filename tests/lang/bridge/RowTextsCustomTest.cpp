@@ -86,3 +86,27 @@ TEST(RowTextsCustom, OpcodeRowShowsTheInstruction)
     EXPECT_TRUE(RRowTexts::GetRowValue(c, rows, ret, 0).startsWith(QStringLiteral("ret")));
     EXPECT_EQ(RRowTexts::IsRowEditable(c, rows, mov), 0);
 }
+
+TEST(RowTextsCustom, NameFunctionReplacesTypeAndName)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("string NameV(ushort &x) { return \"Version\"; }\n"
+                      "string FailN(ushort &x) { int a[2]; return a[5] ? \"\" : \"\"; }\n"
+                      "ushort v <name=NameV>;\n"
+                      "ushort bad <name=FailN>;\n"
+                      "ushort fixed <name=\"Fixed\">;\n",
+                      QByteArray(8, '\0')),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    int v = CustomRow(rows, "v");
+    int bad = CustomRow(rows, "bad");
+    int fixed = CustomRow(rows, "fixed");
+    ASSERT_GE(v, 0);
+    ASSERT_GE(bad, 0);
+    ASSERT_GE(fixed, 0);
+    EXPECT_EQ(RRowTexts::GetRowName(c, rows, v, true), QStringLiteral("ushort v"));
+    EXPECT_EQ(RRowTexts::GetRowName(c, rows, v, true, nullptr, true), QStringLiteral("Version"));
+    EXPECT_EQ(RRowTexts::GetRowName(c, rows, bad, true, nullptr, true), QStringLiteral("(error)"));
+    EXPECT_EQ(RRowTexts::GetRowName(c, rows, fixed, false, nullptr, true), QStringLiteral("Fixed"));
+}
