@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
+#include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/ROutputSink.h"
 #include "lang/interp/RVariable.h"
@@ -196,6 +197,12 @@ void RCompile::Error(RNode *node, const char *format, ...)
     int debug = 0;
     bool cancelled = progress && progress->IsCancelled();
     ReportError(line, -1, text, cancelled ? nullptr : &debug);
+    if (debug && node) {
+        // The user chose to debug the error: stop at its line before the
+        // run ends.
+        ShowStatusMessage(QStringLiteral("Stopped."));
+        DebugHook(node, 1);
+    }
     throw ERuntimeError(LastError);
 }
 
@@ -304,13 +311,30 @@ void RCompile::WriteErrorLine(int line, int column, const char *message, int *de
 
     if (IsInspector || CurrentFunction || OnDemandVariable)
         return;
+    // With a bridge the window is told and answers (waited for unless the
+    // run is cancelled); without one the installed sink hears of it.
+    RCompileConnect *connect = Connect;
+    auto showErrorLine = [&](int isInclude, const QString &name, int askToLoad, int shown,
+                             int *debugFlag, int fromWorkspace) {
+        if (!connect) {
+            sink->ShowErrorLine(isInclude, RunMode, name, cancelled, askToLoad, shown, -1, 0,
+                                debugFlag, fromWorkspace);
+            return;
+        }
+        auto emitLine = [&] {
+            emit connect->onShowErrorLine(isInclude, RunMode, name, cancelled, askToLoad, shown, -1,
+                                          0, debugFlag, fromWorkspace);
+        };
+        if (cancelled)
+            emitLine();
+        else
+            connect->Request(emitLine);
+    };
     if (!include) {
-        sink->ShowErrorLine(0, RunMode, FileName, cancelled, 1, shownLine, -1, 0, debug, RunOption);
+        showErrorLine(0, FileName, 1, shownLine, debug, RunOption);
     } else {
-        sink->ShowErrorLine(0, RunMode, FileName, cancelled, 0, include->MainLine + 1, -1, 0,
-                            nullptr, 0);
-        sink->ShowErrorLine(1, RunMode, include->Path, cancelled, 1, shownLine, -1, 0, debug,
-                            RunOption);
+        showErrorLine(0, FileName, 0, include->MainLine + 1, nullptr, 0);
+        showErrorLine(1, include->Path, 1, shownLine, debug, RunOption);
     }
 }
 
