@@ -224,6 +224,12 @@ public:
     RDataBlock *LoadPiece(RDataBlock *b, Rint64 p, int *result, Rint64 knownStart = -1,
                           Rint64 *pieceStart = nullptr);
     RDataBlock *FindBlock(Rint64 position, Rint64 *startOut = nullptr);
+    // Bytes the caller has just read at [start, start + length) of this
+    // document: pieces still backed by the file itself and wholly inside are
+    // copied from them instead of read again. The caller keeps them valid
+    // and current until it clears them (nullptr); only edits of equal length
+    // may happen meanwhile.
+    void SetKnownBytes(Rint64 start, const uint8_t *bytes, Rint64 length);
 
     // ---- saving, reloading, detaching
     int New(const QString &name, bool create);
@@ -270,6 +276,9 @@ protected:
     int32_t m_kind;
     int32_t m_deviceType = 0;
     int32_t m_fileId = -1;
+    const uint8_t *m_knownBytes = nullptr;
+    Rint64 m_knownStart = 0;
+    Rint64 m_knownLength = 0;
     int32_t m_sectorSize = 0;
     Rint64 m_size = 0;
     Rint64 m_onDiskSize = 0;

@@ -43,10 +43,29 @@ RDataBlock *RFile::LoadPiece(RDataBlock *b, Rint64 p, int *result, Rint64 knownS
     }
     if (pieceStart)
         *pieceStart = bStart;
+    if (m_knownBytes && b->sourceId == m_fileId && b->size > 0) {
+        // Unedited since the caller read it: copy, no second read.
+        const Rint64 s =
+            b->size > R_PIECE_SIZE || pieceStart || knownStart >= 0 ? bStart : b->Start();
+        if (s >= m_knownStart && s + b->size <= m_knownStart + m_knownLength) {
+            b->memory = RDataBlock::AllocMemory(b->size);
+            std::memcpy(b->memory, m_knownBytes + (s - m_knownStart), size_t(b->size));
+            RSwapFile::Get()->Touch(b);
+            return b;
+        }
+    }
     int r = RDataBlock::Load(b);
     if (result)
         *result = r;
     return b;
+}
+
+void RFile::SetKnownBytes(Rint64 start, const uint8_t *bytes, Rint64 length)
+{
+    RFileLocker locker(this);
+    m_knownBytes = bytes && length > 0 ? bytes : nullptr;
+    m_knownStart = start;
+    m_knownLength = m_knownBytes ? length : 0;
 }
 
 // The piece of b (at most 16 KiB, aligned as LoadPiece cuts it) that holds

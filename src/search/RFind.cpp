@@ -417,6 +417,8 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         if (Rint64(m_buffer.size()) < want)
             m_buffer.resize(size_t(want));
         const Rint64 got = File->ReadBytes(bufStart, want, m_buffer.data(), ResidentReads != 0);
+        m_bufferStart = bufStart;
+        m_bufferLength = qMax<Rint64>(got, 0);
         if (got < want) {
             if (bufStart >= File->Size())
                 return finish(-1);
@@ -669,6 +671,14 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
         if (hits.empty())
             break;
         Rint64 delta = 0;
+        // Equal-length replacements leave the window's bytes where they
+        // were: the pieces the edits load are copied from it.
+        bool sameLength = !HasGroupReferences && !Replacement.empty();
+        for (const Collected &h : hits)
+            sameLength = sameLength && h.length == Rint64(Replacement.size());
+        if (sameLength && File)
+            File->SetKnownBytes(m_bufferStart, m_buffer.data(),
+                                qMin<Rint64>(m_bufferLength, Rint64(m_buffer.size())));
         for (const Collected &h : hits) {
             const std::vector<uint8_t> &repl = HasGroupReferences ? h.replacement : Replacement;
             if (h.length == 0 && repl.empty())
@@ -693,6 +703,8 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
                 *lastLength = replLen;
             delta += replLen - h.length;
         }
+        if (sameLength && File)
+            File->SetKnownBytes(0, nullptr, 0);
         if (progress->IsCancelled()) {
             result = -90;
             break;

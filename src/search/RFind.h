@@ -221,6 +221,9 @@ private:
     };
     std::vector<Collected> *m_collect = nullptr;
     std::vector<uint8_t> m_buffer;
+    // Where the bytes of m_buffer were last read from.
+    Rint64 m_bufferStart = 0;
+    Rint64 m_bufferLength = 0;
     re_pattern_buffer *m_regex = nullptr;
     std::vector<int32_t> m_skip;
     // find in files

@@ -2,6 +2,10 @@
 #include "SearchTestUtil.h"
 
 #include "base/threads/RProgress.h"
+#include "document/RSwapFile.h"
+
+#include <QFile>
+#include <cstring>
 
 #include <random>
 
@@ -356,6 +360,55 @@ TEST(RFind, ReplaceAllLargeDocumentAgainstModelAndUndo)
     EXPECT_EQ(set.GetTotalCount(), 20000);
     EXPECT_EQ(doc->UndoLog()->Undo() >= 0, true);
     EXPECT_TRUE(Contents(doc.get()) == original);
+}
+
+TEST(RFind, EqualLengthReplaceAllInAnOpenedFileAgainstModelAndUndo)
+{
+    // Pieces still backed by the file are filled from the window the hits
+    // were found in: hits across piece and window edges, pieces edited
+    // before, and a memory limit low enough that edited pieces are evicted.
+    RSwapFile *swap = RSwapFile::Get();
+    const Rint64 savedLimit = swap->MemoryLimit();
+    swap->SetMemoryLimit(8 << 20);
+    const int size = 24 << 20;
+    QByteArray bytes(size, '\0');
+    std::mt19937 rng(11);
+    for (int i = 0; i < size; ++i) {
+        bytes[i] = char(rng() & 0xff);
+        if (bytes[i] == 'Q')
+            bytes[i] = 'q';
+    }
+    for (Rint64 p = 7; p + 4 < size; p += 1000 + Rint64(rng() % 40000))
+        std::memcpy(bytes.data() + p, "QQxQ", 4);
+    for (Rint64 edge = 16384; edge + 4 < size; edge += 16384 * 97)
+        std::memcpy(bytes.data() + edge - 2, "QQxQ", 4);
+    orvotest::TempDir dir;
+    const QString path = dir.file(QStringLiteral("hits.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), size);
+    }
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    ASSERT_EQ(doc->Open(path, false), 0);
+    doc->EnsureUndoLog();
+    // An edit before: its piece no longer matches the file.
+    doc->OverwriteBytes(5000000, 4, "QQxQ", -1, RFile::UndoSingle);
+    std::memcpy(bytes.data() + 5000000, "QQxQ", 4);
+    const QByteArray original = bytes;
+    Engine e(doc.get());
+    e.settings.MatchCase = 1;
+    e.SetupReplace(QStringLiteral("QQxQ"), FIND_TEXT, QStringLiteral("RSTU"));
+    Rint64 pos = 0, last = 0;
+    int limit = 0;
+    const int want = original.count("QQxQ");
+    EXPECT_EQ(e.find.ReplaceAll(nullptr, pos, &last, false, &limit), want);
+    QByteArray model = original;
+    model.replace("QQxQ", "RSTU");
+    EXPECT_TRUE(Contents(doc.get()) == model);
+    EXPECT_GE(doc->UndoLog()->Undo(), 0);
+    EXPECT_TRUE(Contents(doc.get()) == original);
+    swap->SetMemoryLimit(savedLimit);
 }
 
 TEST(RFind, SizeChangeRefusedOnFixedSizeDocuments)
