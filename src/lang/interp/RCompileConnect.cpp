@@ -123,23 +123,39 @@ void RCompileConnectBase::On_ShowErrorLine(int, int, QString filename, int cance
         Reply();
 }
 
-void RCompileConnectBase::On_MessageBox(int, QString text, QString, int role1, QString, int,
-                                        QString, int, QString, int, QString, int *result)
+// Without anyone to ask, a box answers as "-nowarnings" does: with its escape
+// button, the last one it offers (Cancel or Deny where a box has them), so a
+// permission question is never granted by default.
+static int RCompileEscapeRole(const QString &b1, int r1, const QString &b2, int r2,
+                              const QString &b3, int r3, const QString &b4, int r4)
 {
-    // Without anyone to ask, the first button is the answer.
+    if (!b4.isEmpty())
+        return r4;
+    if (!b3.isEmpty())
+        return r3;
+    if (!b2.isEmpty())
+        return r2;
+    return r1;
+}
+
+void RCompileConnectBase::On_MessageBox(int, QString text, QString button1, int role1,
+                                        QString button2, int role2, QString button3, int role3,
+                                        QString button4, int role4, QString, int *result)
+{
     Asked.append(QStringLiteral("message ") + text);
     if (result)
-        *result = role1;
+        *result = RCompileEscapeRole(button1, role1, button2, role2, button3, role3, button4, role4);
     Reply();
 }
 
-void RCompileConnectBase::On_MessageBoxWithCheck(int, QString text, QString, int *, QString,
-                                                 int role1, QString, int, QString, int, QString,
-                                                 int, QString, int *result)
+void RCompileConnectBase::On_MessageBoxWithCheck(int, QString text, QString, int *,
+                                                 QString button1, int role1, QString button2,
+                                                 int role2, QString button3, int role3,
+                                                 QString button4, int role4, QString, int *result)
 {
     Asked.append(QStringLiteral("message ") + text);
     if (result)
-        *result = role1;
+        *result = RCompileEscapeRole(button1, role1, button2, role2, button3, role3, button4, role4);
     Reply();
 }
 

@@ -115,3 +115,36 @@ TEST(BridgeQuestions, PermissionIsAskedThroughTheBridge)
     delete thread.connect;
     delete base;
 }
+
+// With nobody to ask, the default GUI side answers with the escape button:
+// a permission question is cancelled, never granted.
+TEST(BridgeQuestions, DefaultAnswerNeverGrantsPermission)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("local int a;\n", QByteArray(4, '\0')), 0);
+    RCompile *c = run.Compile.get();
+
+    auto *base = new RCompileConnectBase;
+    RCompileThread thread(base);
+    c->Connect = thread.connect;
+    c->Permissions = 0;
+    QString refusal;
+    thread.body = [&] {
+        try {
+            c->CheckReadPermission(BridgeQuestionCallNode(), true);
+        } catch (const ERuntimeError &) {
+            refusal = c->Reports.last().Text;
+        }
+    };
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread.start();
+    loop.exec();
+    thread.wait();
+    EXPECT_EQ(refusal, QStringLiteral("Function 'FileOpen' was cancelled by the user."));
+    EXPECT_EQ(c->Permissions & 0x1, 0u);
+
+    c->Connect = nullptr;
+    delete thread.connect;
+    delete base;
+}
