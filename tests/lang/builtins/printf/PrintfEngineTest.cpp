@@ -191,7 +191,7 @@ TEST(PrintfEngine, Errors)
         {"abc%", 1, "ERROR Unsupported format specifier for argument 1 of function 'Printf'."},
         {"%d %d", 1, "ERROR Function 'Printf' requires 3 arguments, but 2 were received."},
         {"%d", 2, "ERROR Function 'Printf' requires 2 arguments, but 3 were received."},
-        // A specification past its 64-byte buffer is refused.
+        // A conversion whose text passes its 64-byte buffer is refused.
         {"%0000000000000000000000000000000000000000000000000000000000000000000001d", 1,
          "ERROR Invalid specifier for argument 1 of function 'Printf'."},
     };
