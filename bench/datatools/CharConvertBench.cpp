@@ -2,6 +2,7 @@
 // both reading a warm file and writing the result to a file in the same
 // folder: ORVO_BENCH_DIR, else /dev/shm when present, else the temporary folder.
 #include "Bench.h"
+#include "BenchFiles.h"
 
 #include "base/threads/RProgress.h"
 #include "datatools/RCharConvert.h"
@@ -20,12 +21,6 @@
 #include <string>
 
 namespace {
-
-bool DataToolsHaveTool(const char *tool)
-{
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 // Mostly ASCII words with some Latin, Greek, CJK and emoji, in lines.
 bool WriteUtf8Text(const QString &path, qint64 size)
@@ -74,7 +69,7 @@ void WarmFile(const QString &path)
 
 int CharConvertBench()
 {
-    if (!DataToolsHaveTool("iconv")) {
+    if (!orvobench::HaveTool("iconv")) {
         std::printf("SKIP datatools_charconvert: iconv is not installed\n");
         return 0;
     }
@@ -85,11 +80,7 @@ int CharConvertBench()
     if (!QCoreApplication::instance())
         app.reset(new QCoreApplication(argc, argv));
     RProgress::CreateAll();
-    QString root = QString::fromLocal8Bit(qgetenv("ORVO_BENCH_DIR"));
-    if (root.isEmpty())
-        root = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                         : QDir::tempPath();
-    QTemporaryDir dir(root + QStringLiteral("/orvo-bench-XXXXXX"));
+    QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-bench-XXXXXX"));
     const QString in = dir.path() + QStringLiteral("/in.txt");
     const QString ours = dir.path() + QStringLiteral("/ours.u16");
     const QString base = dir.path() + QStringLiteral("/base.u16");

@@ -4,6 +4,9 @@
 // Both sides read and write in the same folder: ORVO_BENCH_DIR, else
 // /dev/shm when present, else the system's temporary folder.
 #include "Bench.h"
+#include "BenchFiles.h"
+
+#include <memory>
 
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
@@ -22,12 +25,6 @@
 #include <vector>
 
 namespace {
-
-bool HaveTool(const char *tool)
-{
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 bool WriteRandomFile(const QString &path, qint64 size)
 {
@@ -78,7 +75,7 @@ RFile *OpenDocument(const QString &path)
 
 void IntelHex(const QString &dir)
 {
-    if (!HaveTool("srec_cat")) {
+    if (!orvobench::HaveTool("srec_cat")) {
         std::printf("SKIP io_intelhex: srec_cat is not installed\n");
         return;
     }
@@ -144,7 +141,7 @@ void IntelHex(const QString &dir)
 
 void Base64(const QString &dir)
 {
-    if (!HaveTool("base64")) {
+    if (!orvobench::HaveTool("base64")) {
         std::printf("SKIP io_base64: base64 is not installed\n");
         return;
     }
@@ -177,15 +174,16 @@ void Base64(const QString &dir)
 
 } // namespace
 
-int main(int argc, char **argv)
+static int IoBench()
 {
-    QCoreApplication app(argc, argv);
+    int argc = 1;
+    char name[] = "bench_io";
+    char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.reset(new QCoreApplication(argc, argv));
     RProgress::CreateAll();
-    QString root = QString::fromLocal8Bit(qgetenv("ORVO_BENCH_DIR"));
-    if (root.isEmpty())
-        root = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                         : QDir::tempPath();
-    QTemporaryDir dir(root + QStringLiteral("/orvo-io-bench-XXXXXX"));
+    QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-io-bench-XXXXXX"));
     if (!dir.isValid())
         return 1;
     std::printf("# folder %s\n", dir.path().toLocal8Bit().constData());
@@ -193,3 +191,5 @@ int main(int argc, char **argv)
     Base64(dir.path());
     return 0;
 }
+
+ORVO_BENCH(IoBench);

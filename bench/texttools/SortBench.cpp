@@ -4,6 +4,7 @@
 // else the temporary folder); and the peak resident memory of the run
 // against 1 GiB.
 #include "Bench.h"
+#include "BenchFiles.h"
 
 #include "base/threads/RProgress.h"
 #include "datatools/RDataPage.h"
@@ -24,12 +25,6 @@
 #include <string>
 
 namespace {
-
-bool SortBenchHaveTool(const char *tool)
-{
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 bool WriteLines(const QString &path, qint64 size)
 {
@@ -83,7 +78,7 @@ double PeakResidentMiB()
 
 int SortLinesBench()
 {
-    if (!SortBenchHaveTool("sort")) {
+    if (!orvobench::HaveTool("sort")) {
         std::printf("SKIP texttools_sort: sort is not installed\n");
         return 0;
     }
@@ -94,11 +89,7 @@ int SortLinesBench()
     if (!QCoreApplication::instance())
         app.reset(new QCoreApplication(argc, argv));
     RProgress::CreateAll();
-    QString root = QString::fromLocal8Bit(qgetenv("ORVO_BENCH_DIR"));
-    if (root.isEmpty())
-        root = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                         : QDir::tempPath();
-    QTemporaryDir dir(root + QStringLiteral("/orvo-bench-XXXXXX"));
+    QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-bench-XXXXXX"));
     const QString in = dir.path() + QStringLiteral("/lines.txt");
     const QString ours = dir.path() + QStringLiteral("/ours.txt");
     const QString base = dir.path() + QStringLiteral("/base.txt");
