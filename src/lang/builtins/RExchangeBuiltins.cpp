@@ -172,10 +172,12 @@ RValue BuiltinDisasmNumOps(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RefCode | (RV_ARRAY + RV_OPCODE));
     RVariable *variable = static_cast<RVariable *>(Arg(args, 0)->Ptr);
     Rint64 count = 0;
-    if (variable->Value)
+    // The table is built on first use, so the count never depends on
+    // whether an element was read before.
+    if (!(variable->Flags & VF_LOCAL) && variable->ArrayCount >= 0)
+        count = c->BuildOpcodeOffsets(variable, variable->Start, variable->Size);
+    else if (variable->Value)
         count = variable->Value->Length;
-    else if (variable->ArrayCount >= 0)
-        count = variable->ArrayCount;
     if (count < 0)
         c->Error(call, "Error in function call '%s'.", call->Name);
     return RValue::MakeInt(int(count));

@@ -44,6 +44,17 @@ Rint64 OpcodeSizeAt(RCompile *c, Rint64 position, int mode)
     return size > 0 ? size : 1;
 }
 
+int OpcodeLength(RCompile *c, const RVariable *variable, int mode, const uint8_t *bytes,
+                 size_t count)
+{
+    RDisassembler *disassembler = OpcodeDisassembler();
+    const int bigEndian = (variable && (variable->Rare().Disasm & 0xF))
+                              ? ((variable->Flags & VF_BIG_ENDIAN) ? 1 : 0)
+                              : c->Endian;
+    disassembler->SetProcessor(mode, bigEndian);
+    return disassembler->GetInstructionSize(bytes, std::min<size_t>(count, OpcodeMaxBytes));
+}
+
 QString OpcodeText(RCompile *c, const RVariable *variable)
 {
     if (!c->File || variable->Size <= 0 || variable->Size > OpcodeMaxBytes)
@@ -67,4 +78,5 @@ void InstallOpcodeHooks()
 {
     RCompile::OpcodeSizeHook = ropcodehooks::OpcodeSizeAt;
     RCompile::OpcodeTextHook = ropcodehooks::OpcodeText;
+    RCompile::OpcodeLengthHook = ropcodehooks::OpcodeLength;
 }

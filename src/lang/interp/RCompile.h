@@ -513,6 +513,11 @@ public:
     // size hook, else empty.
     using ROpcodeTextHook = QString (*)(RCompile *compile, const RVariable *variable);
     static ROpcodeTextHook OpcodeTextHook;
+    // Size of the instruction at the start of a buffer for a variable's
+    // processor (or the compile's mode); 0 when the bytes do not decode.
+    using ROpcodeLengthHook = int (*)(RCompile *compile, const RVariable *variable, int mode,
+                                      const uint8_t *bytes, size_t count);
+    static ROpcodeLengthHook OpcodeLengthHook;
 
     Rint64 GetFileEnd() const;
     // Reads document bytes for variables. A template run cannot change its
@@ -541,7 +546,10 @@ public:
     void RecomputeStructArray(RVariable *variable);
     // Fills an Opcode array's instruction table (end offsets of the whole
     // instructions in [start, start + size)) unless it holds one; the count.
-    int BuildOpcodeOffsets(RVariable *variable, Rint64 start, Rint64 size);
+    // With showProgress on the GUI thread the scan reports and can be
+    // cancelled, leaving the instructions found so far.
+    int BuildOpcodeOffsets(RVariable *variable, Rint64 start, Rint64 size,
+                           bool showProgress = false);
     // Keeps the argument values of an on-demand struct for its expansion.
     void StoreStructArguments(RNode *declarator, const RVariable *variable, RType *type);
     void CreateStructMembers(RVariable *variable, int recomputeAsArray);

@@ -5,6 +5,7 @@
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
 #include "base/text/RFormat.h"
+#include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
@@ -13,7 +14,9 @@
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 // ---------------------------------------------------------------- positions
 
@@ -120,6 +123,7 @@ int RCompile::VariableValueCode(const RVariable *variable) const
 
 RCompile::ROpcodeSizeHook RCompile::OpcodeSizeHook = nullptr;
 RCompile::ROpcodeTextHook RCompile::OpcodeTextHook = nullptr;
+RCompile::ROpcodeLengthHook RCompile::OpcodeLengthHook = nullptr;
 
 bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet)
 {
@@ -742,25 +746,52 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     BitfieldBits = 0;
 }
 
-int RCompile::BuildOpcodeOffsets(RVariable *variable, Rint64 start, Rint64 size)
+int RCompile::BuildOpcodeOffsets(RVariable *variable, Rint64 start, Rint64 size, bool showProgress)
 {
     if (variable->Value && variable->Value->Type == RV_ARRAY + RV_OPCODE &&
         variable->Value->Length > 0)
         return variable->Value->Length;
-    int mode = (variable->Rare().Disasm & 0xf) ? int(variable->Rare().Disasm) : DisasmMode;
+    enum : Rint64 { Chunk = 4096, Longest = 24 };
+    const int mode = (variable->Rare().Disasm & 0xf) ? int(variable->Rare().Disasm) : DisasmMode;
     std::vector<int32_t> ends;
+    ends.reserve(size_t(std::min<Rint64>(size / 2, Rint64(1) << 20)));
+    RProgress *progress = nullptr;
+    if (showProgress && IsGuiThread())
+        progress = RProgress::Begin(size);
+    std::vector<uint8_t> buffer(Chunk);
     Rint64 p = start;
     Rint64 remaining = size;
-    while (remaining > 0 && ends.size() < 2147483646u) {
-        Rint64 step = OpcodeSizeHook ? OpcodeSizeHook(this, p, mode) : 1;
-        if (step <= 0)
-            step = 1;
-        p += step;
-        remaining -= step;
-        // An instruction running past the range is not one of its own.
-        if (remaining >= 0)
-            ends.push_back(static_cast<int32_t>(p - start));
+    while (remaining > 0 && File && ends.size() < 2147483646u) {
+        const Rint64 chunk = std::min<Rint64>(Chunk, start + size - p);
+        const bool last = chunk < Chunk || p + chunk >= start + size;
+        // A failed read consumes nothing, so the scan ends there.
+        if (File->ReadBytes(p, chunk, buffer.data()) != chunk)
+            break;
+        const Rint64 limit = last ? chunk : chunk - Longest;
+        Rint64 offset = 0;
+        while (offset < limit && remaining > 0 && ends.size() < 2147483646u) {
+            Rint64 step = 1;
+            if (OpcodeLengthHook) {
+                int n = OpcodeLengthHook(this, variable, mode, buffer.data() + offset,
+                                         size_t(chunk - offset));
+                if (n > 0)
+                    step = n;
+            }
+            p += step;
+            remaining -= step;
+            // An instruction running past the range is not one of its own.
+            if (remaining >= 0)
+                ends.push_back(static_cast<int32_t>(p - start));
+            offset += step;
+        }
+        if (progress) {
+            progress->Update(offset);
+            if (progress->PollCancel())
+                break;
+        }
     }
+    if (progress)
+        progress->End();
     if (ends.empty())
         return 0;
     if (!variable->Value)

@@ -1,17 +1,25 @@
 #include "lang/interp/RVariableRows.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RWatches.h"
+#include <algorithm>
 #include <cstring>
 
 bool RVariableRows::IsStructure(const RVariable *variable)
 {
     return (variable->Flags & (VF_STRUCT | VF_UNION)) != 0;
+}
+
+bool RVariableRows::IsOpcodeArray(const RCompile *compile, const RVariable *variable)
+{
+    return variable->ArrayCount >= 0 && !(variable->Flags & VF_LOCAL) &&
+           compile->VariableValueCode(variable) == RV_OPCODE;
 }
 
 bool RVariableRows::IsListed(const RCompile *compile, const RVariable *variable, int view)
@@ -89,8 +97,12 @@ int RVariableRows::GetRowDepth(RList *rows, int index)
 Rint64 RVariableRows::ChildCount(RCompile *compile, const RVariableRow *row, int view)
 {
     const RVariable *v = row->Variable;
-    if (row->ElementIndex < 0 && v->ArrayCount >= 0)
+    if (row->ElementIndex < 0 && v->ArrayCount >= 0) {
+        // An Opcode array has a row per instruction.
+        if (IsOpcodeArray(compile, v))
+            return compile->BuildOpcodeOffsets(const_cast<RVariable *>(v), v->Start, v->Size, true);
         return v->ArrayCount;
+    }
     if (IsStructure(v) && v->Members) {
         Rint64 count = 0;
         for (int i = 0; i < v->Members->Count; ++i)
@@ -144,13 +156,23 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         const uint32_t childDepth = uint32_t(depth + 1);
         if (row->ElementIndex < 0 && v->ArrayCount >= 0) {
             Rint64 elementSize = count > 0 ? row->Size / count : 0;
+            const int32_t *ends = nullptr;
+            if (IsOpcodeArray(compile, v) && v->Value && v->Value->Ptr)
+                ends = static_cast<const int32_t *>(v->Value->Ptr);
             for (Rint64 j = 0; j < add; ++j) {
                 RVariableRow *child = new RVariableRow;
                 child->Variable = v;
                 child->DepthWord = childDepth;
-                child->ElementIndex = existing + j;
-                child->Size = elementSize;
-                child->Position = row->Position + (existing + j) * elementSize;
+                const Rint64 k = existing + j;
+                child->ElementIndex = k;
+                if (ends) {
+                    const Rint64 from = k ? ends[k - 1] : 0;
+                    child->Position = row->Position + from;
+                    child->Size = ends[k] - from;
+                } else {
+                    child->Size = elementSize;
+                    child->Position = row->Position + k * elementSize;
+                }
                 rows->Items[at + j] = child;
             }
         } else {
@@ -415,6 +437,26 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
         row->Size = found->Size;
         path->Append(row);
         ++depth;
+        if (found->ArrayCount >= 0 && IsOpcodeArray(compile, found)) {
+            // The instruction that holds the position; none in an empty table.
+            int count = compile->BuildOpcodeOffsets(found, found->Start, found->Size, true);
+            const int32_t *ends =
+                count > 0 ? static_cast<const int32_t *>(found->Value->Ptr) : nullptr;
+            const Rint64 relative = p - offset - found->Start;
+            const int32_t *hit = ends ? std::upper_bound(ends, ends + count, relative) : nullptr;
+            if (hit && hit != ends + count) {
+                const Rint64 k = hit - ends;
+                const Rint64 from = k ? ends[k - 1] : 0;
+                RVariableRow *item = new RVariableRow;
+                item->Variable = found;
+                item->DepthWord = depth;
+                item->ElementIndex = k;
+                item->Position = row->Position + from;
+                item->Size = ends[k] - from;
+                path->Append(item);
+            }
+            break;
+        }
         if (found->ArrayCount > 0) {
             Rint64 elementSize = found->Size / found->ArrayCount;
             Rint64 element = 0;
@@ -451,6 +493,24 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
             break;
         }
         list = found->Members;
+    }
+    if (path->Count > 0 || !compile->OutsideRanges)
+        return;
+    // Members placed outside their structure are found through the ranges
+    // kept for them, with their ancestors up to the top level.
+    RRangeList *outside = compile->OutsideRanges;
+    for (int i = outside->FindIndex(p); i >= 0; --i) {
+        const RRangeItem *range = outside->GetItem(i);
+        if (p < range->start || p - range->start >= range->length)
+            continue;
+        RVariable *member = static_cast<RVariable *>(const_cast<void *>(range->text));
+        if (!member || p < member->Start || p - member->Start >= member->Size)
+            continue;
+        for (RVariable *v = member; v; v = v->Parent)
+            path->Insert(0, NewRow(v));
+        for (int d = 0; d < path->Count; ++d)
+            path->At<RVariableRow>(d)->DepthWord = uint32_t(d);
+        return;
     }
 }
 

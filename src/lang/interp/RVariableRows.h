@@ -91,6 +91,8 @@ public:
     static void SetCurrentStackFrame(RCompile *compile, int index);
     // The row's variable is a structure, or an array of them.
     static bool IsStructure(const RVariable *variable);
+    // A template array of Opcode: one element per decoded instruction.
+    static bool IsOpcodeArray(const RCompile *compile, const RVariable *variable);
 
 private:
     static bool IsListed(const RCompile *compile, const RVariable *variable, int view);

@@ -211,3 +211,60 @@ TEST(VariableRows, FrameViewShowsTheSelectedFrame)
     compile.PopStackFrame();
     compile.PopStackFrame();
 }
+
+TEST(VariableRows, OpcodeArrayRowsAreInstructionsAcrossReadChunks)
+{
+    // 3-byte instructions over 10000 bytes: the scan reads 4 KiB at a time,
+    // so instructions straddle its chunk ends; the odd last byte decodes to
+    // nothing and still counts as one.
+    QByteArray bytes;
+    for (int i = 0; i < 3333; ++i)
+        bytes.append("\x48\x89\xe5", 3);
+    bytes.append('\x90');
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("DisasmSetMode(DISASM_X86_64);\nOpcode ops[2500];\n", bytes), 0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    ASSERT_EQ(rows->Count, 1);
+    ASSERT_EQ(RVariableRows::ExpandRow(c, rows, 0, 1, 1, 0), 1);
+    ASSERT_EQ(rows->Count, 1 + 3334);
+    for (int k : {0, 1357, 1365, 3332}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Row(rows, 1 + k)->ElementIndex, k);
+        EXPECT_EQ(Row(rows, 1 + k)->Position, 3 * k);
+        EXPECT_EQ(Row(rows, 1 + k)->Size, 3);
+    }
+    EXPECT_EQ(Row(rows, 3334)->Position, 9999);
+    EXPECT_EQ(Row(rows, 3334)->Size, 1);
+
+    RList *path = RVariableRows::GetAuxList(c);
+    RVariableRows::FindRowAtPosition(c, 4073, path);
+    ASSERT_EQ(path->Count, 2);
+    EXPECT_EQ(Row(path, 1)->ElementIndex, 1357);
+    EXPECT_EQ(Row(path, 1)->Position, 4071);
+    EXPECT_EQ(Row(path, 1)->Size, 3);
+    EXPECT_EQ(Row(path, 1)->Depth(), 1);
+}
+
+TEST(VariableRows, FindRowAtPositionReachesMembersOutsideTheirStruct)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("struct Q { int v; };\n"
+                      "struct P { int a; Q far <pos=(40)>; int b; } p;\n"
+                      "struct R { int a; int b; } r;\n",
+                      QByteArray(64, '\0')),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *path = RVariableRows::GetAuxList(c);
+    RVariableRows::FindRowAtPosition(c, 42, path);
+    ASSERT_EQ(path->Count, 2);
+    EXPECT_STREQ(Row(path, 0)->Variable->Name, "p");
+    EXPECT_EQ(Row(path, 0)->Depth(), 0);
+    EXPECT_STREQ(Row(path, 1)->Variable->Name, "far");
+    EXPECT_EQ(Row(path, 1)->Position, 40);
+    EXPECT_EQ(Row(path, 1)->Depth(), 1);
+    // Inside the struct's own range the ordinary walk wins.
+    RVariableRows::FindRowAtPosition(c, 5, path);
+    ASSERT_EQ(path->Count, 2);
+    EXPECT_STREQ(Row(path, 1)->Variable->Name, "b");
+}
