@@ -6,6 +6,7 @@
 #include "lang/front/RNode.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RPageServices.h"
 
 namespace rstylebuiltins {
 
@@ -30,12 +31,14 @@ int ThemeColor(int style, bool back)
 {
     if (style < 1 || style > 20)
         return -1;
-    return RUiAccess::Get()->StyleColor(style, back);
+    return RPageServices::Get()->StyleColor(style, back);
 }
 
+// The colours given to new variables, with a style reference resolved as
+// the rows resolve it; -1 none, 0 black.
 int Resolved(int32_t color, bool back)
 {
-    return IsStyleReference(color) ? ThemeColor(StyleOf(color), back) : color;
+    return RPageServices::Get()->ResolveStyleColor(color, back);
 }
 
 RValue BuiltinSetColor(RCompile *c, RNode *call, RList *args)
@@ -140,7 +143,7 @@ RValue BuiltinGetUnoptimizedArraysCollapsible(RCompile *c, RNode *call, RList *a
 RValue BuiltinThemeIsDark(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return RValue::MakeInt(RUiAccess::Get()->ThemeIsDark() ? 1 : 0);
+    return RValue::MakeInt(RPageServices::Get()->ThemeIsDark() ? 1 : 0);
 }
 
 RValue BuiltinThemeAutoScaleColors(RCompile *c, RNode *call, RList *args)

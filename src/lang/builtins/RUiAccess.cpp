@@ -13,10 +13,6 @@
 
 static std::atomic<RUiAccess *> gUiAccess{nullptr};
 
-RFile *RUiAccess::PageDocument(TFormEdit *)
-{
-    return nullptr;
-}
 RCompile *RUiAccess::PageTemplate(TFormEdit *)
 {
     return nullptr;
@@ -24,10 +20,6 @@ RCompile *RUiAccess::PageTemplate(TFormEdit *)
 QString RUiAccess::AssociatedTemplate(TFormEdit *)
 {
     return QString();
-}
-QList<TFormEdit *> RUiAccess::OpenPages()
-{
-    return {};
 }
 Rint64 RUiAccess::SavedPosition(TFormEdit *)
 {
@@ -55,14 +47,6 @@ QString RUiAccess::LastFolder()
     return QString();
 }
 void RUiAccess::SetLastFolder(const QString &) {}
-bool RUiAccess::ThemeIsDark()
-{
-    return false;
-}
-int RUiAccess::StyleColor(int, bool)
-{
-    return -1;
-}
 bool RUiAccess::IsNoUIMode()
 {
     return true;
@@ -84,16 +68,47 @@ void RUiAccess::ShowBox(int icon, const QString &text)
     Asked.append(QString::number(icon) + QLatin1Char(' ') + text);
 }
 
+// The default access takes the page and theme facts from the installed
+// page services, so that one installed object answers both the built-ins
+// and the interpreter.
+class RUiAccessDefault : public RUiAccess
+{
+public:
+    RFile *PageDocument(TFormEdit *page) override
+    {
+        return RPageServices::Get()->PageDocument(page);
+    }
+    int PageEndian(TFormEdit *page) override { return RPageServices::Get()->PageEndian(page); }
+    RRangeList *TemplateColorRanges(TFormEdit *page, bool create) override
+    {
+        return RPageServices::Get()->TemplateColorRanges(page, create);
+    }
+    QList<TFormEdit *> OpenPages() override { return RPageServices::Get()->OpenPages(); }
+    void RememberUndoState(TFormEdit *page) override
+    {
+        RPageServices::Get()->RememberUndoState(page);
+    }
+    bool ThemeIsDark() override { return RPageServices::Get()->ThemeIsDark(); }
+    int StyleColor(int style, bool back) override
+    {
+        return RPageServices::Get()->StyleColor(style, back);
+    }
+};
+
 RUiAccess *RUiAccess::Get()
 {
-    static RUiAccess fallback;
+    static RUiAccessDefault fallback;
     RUiAccess *access = gUiAccess.load(std::memory_order_acquire);
     return access ? access : &fallback;
 }
 
 void RUiAccess::Install(RUiAccess *access)
 {
-    gUiAccess.store(access, std::memory_order_release);
+    RUiAccess *previous = gUiAccess.exchange(access, std::memory_order_acq_rel);
+    if (access)
+        RPageServices::Install(access);
+    else if (previous && RPageServices::Installed() == previous)
+        RPageServices::Install(nullptr);
 }
 
 void RunOnGuiThread(const std::function<void()> &work)

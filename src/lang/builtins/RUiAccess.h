@@ -1,10 +1,12 @@
 #pragma once
 // What the interface built-ins need from the main window beyond the bridge's
-// requests: the document of a page, the page's template compile, the
-// results view, the theme and the program-wide run flags. The main window
-// installs its own; the headless default answers as a run without a window.
+// requests: the page's template compile, the results view and the
+// program-wide run flags, on top of the page and theme facts the
+// interpreter asks for too (RPageServices). The main window installs its
+// own; the headless default answers as a run without a window.
 #include "base/Types.h"
 #include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RPageServices.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,18 +24,18 @@ struct RResultRow
     QString Name, Value, Start, Size, Type, Comment;
 };
 
-class RUiAccess
+// The page and theme facts (PageDocument, OpenPages, ThemeIsDark,
+// StyleColor and the rest of RPageServices) are answered once, by the page
+// services: installing an access installs it as the page services too, and
+// the default access asks whatever page services are installed.
+class RUiAccess : public RPageServices
 {
 public:
-    virtual ~RUiAccess() = default;
-    // The document shown by a page; null for none.
-    virtual RFile *PageDocument(TFormEdit *page);
+    ~RUiAccess() override = default;
     // The compile of the template last run on a page; null for none.
     virtual RCompile *PageTemplate(TFormEdit *page);
     // Path of the template associated with a page; empty for none.
     virtual QString AssociatedTemplate(TFormEdit *page);
-    // Pages open program-wide, in order of opening.
-    virtual QList<TFormEdit *> OpenPages();
     virtual Rint64 SavedPosition(TFormEdit *page);
     virtual void SetSavedPosition(TFormEdit *page, Rint64 position);
     virtual int BytesPerLine(TFormEdit *page);
@@ -45,9 +47,6 @@ public:
     // The shared last folder of the file dialogs.
     virtual QString LastFolder();
     virtual void SetLastFolder(const QString &folder);
-    virtual bool ThemeIsDark();
-    // The current theme's colour of a style 1 to 20; -1 without a theme.
-    virtual int StyleColor(int style, bool back);
     virtual bool IsNoUIMode();
     virtual void SetRunErrorFlag(bool on);
     // The rows of the page's template results (GUI thread only).
@@ -57,10 +56,10 @@ public:
     // A box of the GUI: 1 information, 3 error.
     virtual void ShowBox(int icon, const QString &text);
 
-    QStringList Asked; // what the headless default was asked, in order
-
     static RUiAccess *Get();
-    // Installs a replacement (null restores the default); not owned.
+    // Installs a replacement (null restores the default); not owned. The
+    // access becomes the page services as well; removing it removes it
+    // there too.
     static void Install(RUiAccess *access);
 };
 

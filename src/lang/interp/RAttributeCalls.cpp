@@ -7,6 +7,7 @@
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariableRows.h"
 #include <cstring>
 
@@ -146,6 +147,13 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
     Busy = 1;
     Parent = nullptr;
     Page = page;
+    // A page the services do not know leaves the compile's document.
+    if (page)
+        if (RFile *document = RPageServices::Get()->PageDocument(page))
+            File = document;
+    CollectOpenPages();
+    if (kind == 1)
+        RememberUndoStates();
     RunMode = kind == 1 ? RUN_SCRIPT : RUN_RESTRICTED;
     CurrentStruct = nullptr;
     SizeofNode = nullptr;

@@ -175,7 +175,7 @@ public:
     int32_t RunOption = 0;
     int32_t ResultsApplied = 0;
     int32_t FoundNodeHighlight = 0;
-    RColor Colors;
+    RColor Colors{-1, -1}; // given to new template variables; -1 none
     int32_t Endian = 0;
     int32_t DisplayFormat = 1;
     RVariable *CurrentStruct = nullptr;
@@ -467,6 +467,27 @@ public:
     // Gives a file variable its current value so an assignment can change it;
     // WriteVariable writes it back and drops it.
     void LoadForChange(RNode *node, RVariable *variable);
+
+    // ---- Colours of the variables for the editor and the views. Range
+    // lists are cleared first by the Collect operations; ranges of equal
+    // colours that touch merge.
+    // The top-level variables as they are (a page's bookmarks).
+    void CollectColorRanges(RRangeList *ranges) const;
+    // Every coloured variable, members included, with the background scaled
+    // by ColorScale in a dark theme.
+    void CollectAllColorRanges(RRangeList *ranges) const;
+    // Adds the ranges of the listed variables and of their members, shifted
+    // by offset.
+    void CollectMemberColorRanges(const RQuickList *members, RRangeList *ranges,
+                                  Rint64 offset) const;
+    // The colours a row of the variable is painted with: theme style
+    // references resolved, -1 none, the background scaled in a dark theme.
+    int32_t GetRowForeColor(const RVariable *variable) const;
+    int32_t GetRowBackColor(const RVariable *variable) const;
+    // Files becomes the pages open program-wide.
+    void CollectOpenPages();
+    // Every page of Files remembers its document's undo state.
+    void RememberUndoStates();
 
     // ---- Declarations.
     RVariable *CreateVariable(RNode *declarator, const char *name, int typeIndex, int baseType,

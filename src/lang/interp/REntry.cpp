@@ -38,6 +38,7 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     TemplatePage = runMode == RUN_TEMPLATE ? page : nullptr;
     Endian = endian;
     DisplayFormat = 1;
+    Colors.Set(-1, -1);
     CurrentStruct = nullptr;
     Position = startOffset;
     UnionMode = 0;
@@ -298,6 +299,10 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
     BitfieldType = -1;
     BitfieldBits = 0;
     WarningCount = VariableCount = 0;
+    // A watch may call functions that edit open documents: their edits
+    // count from here.
+    CollectOpenPages();
+    RememberUndoStates();
     RProgress *progress = RProgress::GetForThread();
     if (progress)
         progress->SetEnabled(false);

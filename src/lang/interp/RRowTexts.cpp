@@ -1,11 +1,13 @@
 #include "lang/interp/RRowTexts.h"
 #include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
 #include "document/RFile.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RPageServices.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
@@ -517,4 +519,25 @@ int RRowTexts::GetRowSourceLocation(RCompile *compile, RList *rows, int index, b
         emit compile->Connect->onGotoLine(line, fileName, compile->RunMode == RUN_TEMPLATE ? 2 : 1,
                                           0, 13);
     return 1;
+}
+
+// ---------------------------------------------------------------- colours
+
+int32_t RCompile::GetRowForeColor(const RVariable *variable) const
+{
+    return RPageServices::Get()->ResolveStyleColor(variable->Rare().Colors.fore, false);
+}
+
+int32_t RCompile::GetRowBackColor(const RVariable *variable) const
+{
+    const int32_t back = variable->Rare().Colors.back;
+    if (back == -1)
+        return -1;
+    RPageServices *services = RPageServices::Get();
+    if (IsThemeColorRef(back))
+        return services->ResolveStyleColor(back, true);
+    // Template colours are chosen for light backgrounds.
+    if (ColorScale != 1.0f && services->ThemeIsDark())
+        return ScaleColor(back, ColorScale);
+    return back;
 }

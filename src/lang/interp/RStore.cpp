@@ -78,8 +78,9 @@ static RVariable *StoreMakeVariable(const RBookmarkStore::Variable &stored, RVar
     variable->Flags = uint64_t(stored.flags) & ~(VF_SHARED_NAME | VF_ARENA | VF_BORROWED);
     variable->TypeIndex = uint16_t(stored.typeIndex);
     variable->Parent = parent;
-    if (stored.color.fore || stored.color.back)
-        variable->EditRare().Colors = stored.color;
+    // Stored colours are taken as they are: -1 none, 0 black.
+    variable->EditRare().Colors = stored.color;
+    variable->TrimRare();
     for (const RBookmarkStore::Variable &member : stored.members)
         AddToList(variable->Members, StoreMakeVariable(member, variable), true);
     return variable;

@@ -13,6 +13,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RPageServices.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -1190,6 +1191,13 @@ void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
         throw;
     }
     AddOutsideRanges(variable);
+    // Members made after the results were shown are coloured on the page
+    // at once, and the results view is told to highlight them.
+    if (ResultsApplied && Page && variable->Members && variable->Members->Count > 0) {
+        CollectMemberColorRanges(variable->Members,
+                                 RPageServices::Get()->TemplateColorRanges(Page, true), 0);
+        FoundNodeHighlight = 1;
+    }
     RunMode = savedRunMode;
     Position = savedPosition;
     ConstantSize = savedConstant;

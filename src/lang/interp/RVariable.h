@@ -46,7 +46,7 @@ struct RVariableExtra
 {
     int32_t Comment = 0;
     int32_t DisplayName = 0;
-    RColor Colors;
+    RColor Colors{-1, -1}; // -1 none; 0 is black
     uint32_t Disasm = 0;
     uint16_t ReadFunction = 0;
     uint16_t WriteFunction = 0;
@@ -55,7 +55,7 @@ struct RVariableExtra
 
     bool IsDefault() const
     {
-        return !Comment && !DisplayName && !Colors.fore && !Colors.back && !Disasm &&
+        return !Comment && !DisplayName && Colors.fore == -1 && Colors.back == -1 && !Disasm &&
                !ReadFunction && !WriteFunction && !SizeFunction && !HiddenFunction;
     }
 };

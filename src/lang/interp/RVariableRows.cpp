@@ -6,6 +6,7 @@
 #include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RWatches.h"
 #include <algorithm>
@@ -537,9 +538,16 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
         return 0;
     if (!RWatches::SaveRunState(compile))
         return 0;
+    RPageServices *services = RPageServices::Get();
     compile->Parent = nullptr;
-    if (page)
+    if (page) {
+        // The run is started on the page: its variables may lie there.
         compile->Page = page;
+        compile->TemplatePage = page;
+        // A page the services do not know leaves the compile's document.
+        if (RFile *document = services->PageDocument(page))
+            compile->File = document;
+    }
     compile->RunMode = RUN_TEMPLATE;
     compile->IsInspector = mode == 2 || mode == 3;
     compile->IsBookmark = mode == 3;
@@ -552,6 +560,22 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
     compile->BitfieldType = -1;
     compile->BitfieldBits = 0;
     compile->Busy = 1;
+    compile->CollectOpenPages();
+    // Inspector refreshes and bookmark updates run quietly; an inspector
+    // refresh follows the byte order of its page.
+    RProgress *progress = RProgress::GetForThread();
+    const bool quiet = mode == 2 || mode == 3;
+    bool reenable = false;
+    if (quiet) {
+        if (mode == 2 && page)
+            compile->Endian = services->PageEndian(page) ? 1 : 0;
+        if (progress && progress->Enabled) {
+            progress->SetEnabled(false);
+            reenable = true;
+        }
+    } else if (progress) {
+        progress->BeginLocal(0);
+    }
     compile->Connect = nullptr;
     int result = 0;
     try {
@@ -574,6 +598,10 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
                     QString::fromUtf8(v->Name ? v->Name : "") + QStringLiteral("'.")
               : QStringLiteral("An error occurred executing the inspector template.");
     }
+    if (reenable)
+        progress->SetEnabled(true);
+    else if (!quiet && progress)
+        progress->End();
     if (v && v->Size == 0 && v->Members && v->Members->Count > 0) {
         const RVariable *last = v->Members->At<RVariable>(v->Members->Count - 1);
         v->Size = last->Start + last->Size - v->Start;
@@ -605,4 +633,74 @@ void RVariableRows::SetCurrentStackFrame(RCompile *compile, int index)
         compile->Locals = stack->At<RStackFrame>(index)->Locals;
     else
         compile->Locals = compile->SavedLocals;
+}
+
+// ---------------------------------------------------------------- colours
+
+// Adds the ranges of a variable list and its members; scale is the
+// background factor (1 outside a dark theme), end the visible end.
+static void CollectVariableColorRanges(const RQuickList *list, RRangeList *ranges, Rint64 offset,
+                                       float scale, Rint64 end)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count; ++i) {
+        const RVariable *v = list->At<RVariable>(i);
+        const RColor &colors = v->Rare().Colors;
+        // A struct shows through its members unless its size is its own.
+        const bool plainStructure = RVariableRows::IsStructure(v) && !(v->Flags & VF_SIZE_FUNCTION);
+        if (v->Size > 0 && !plainStructure && (colors.fore != -1 || colors.back != -1)) {
+            RColor pair = colors;
+            if (scale != 1.0f && pair.back != -1 && !IsThemeColorRef(pair.back))
+                pair.back = ScaleColor(pair.back, scale);
+            ranges->Add(v->Start + offset, v->Size, pair, true);
+        }
+        if (!v->Members || v->Members->Count == 0)
+            continue;
+        const bool optimisedArray =
+            (v->Flags & VF_STRUCT) && v->ArrayCount != -1 && !(v->Flags & VF_DUPLICATE_HEAD);
+        if (!optimisedArray) {
+            CollectVariableColorRanges(v->Members, ranges, offset, scale, end);
+            continue;
+        }
+        // Every element shares element 0's members, shifted by its place;
+        // elements past the end of the document are not coloured.
+        const Rint64 element = v->ArrayCount > 0 ? v->Size / v->ArrayCount : 0;
+        for (Rint64 j = 0; j < v->ArrayCount; ++j) {
+            const Rint64 shift = offset + j * element;
+            if (j > 0 && (element <= 0 || v->Start + shift >= end))
+                break;
+            CollectVariableColorRanges(v->Members, ranges, shift, scale, end);
+        }
+    }
+}
+
+void RCompile::CollectMemberColorRanges(const RQuickList *members, RRangeList *ranges,
+                                        Rint64 offset) const
+{
+    if (!ranges)
+        return;
+    const float scale =
+        ColorScale != 1.0f && RPageServices::Get()->ThemeIsDark() ? ColorScale : 1.0f;
+    CollectVariableColorRanges(members, ranges, offset, scale, GetFileEnd());
+}
+
+void RCompile::CollectAllColorRanges(RRangeList *ranges) const
+{
+    if (!ranges)
+        return;
+    ranges->Clear();
+    CollectMemberColorRanges(Variables, ranges, 0);
+}
+
+void RCompile::CollectColorRanges(RRangeList *ranges) const
+{
+    if (!ranges)
+        return;
+    ranges->Clear();
+    for (int i = 0; Variables && i < Variables->Count; ++i) {
+        const RVariable *v = Variables->At<RVariable>(i);
+        if (v->Size > 0)
+            ranges->Add(v->Start, v->Size, v->Rare().Colors, true);
+    }
 }

@@ -5,6 +5,7 @@
 #include "lang/front/RValue.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include <cstring>
@@ -232,4 +233,21 @@ RVariable *RWatches::LookupVariableByName(RCompile *compile, const char *name)
     }
     delete[] node.Name;
     return found;
+}
+
+void RCompile::CollectOpenPages()
+{
+    if (!Files)
+        Files = new RList;
+    Files->Clear();
+    for (TFormEdit *page : RPageServices::Get()->OpenPages())
+        Files->Append(page);
+}
+
+void RCompile::RememberUndoStates()
+{
+    RPageServices *services = RPageServices::Get();
+    for (int i = 0; Files && i < Files->Count; ++i)
+        if (TFormEdit *page = Files->At<TFormEdit>(i))
+            services->RememberUndoState(page);
 }

@@ -1,0 +1,67 @@
+#include "lang/interp/RPageServices.h"
+#include "base/streams/RColor.h"
+#include <atomic>
+
+static std::atomic<RPageServices *> gPageServices{nullptr};
+
+RFile *RPageServices::PageDocument(TFormEdit *)
+{
+    return nullptr;
+}
+
+int RPageServices::PageEndian(TFormEdit *)
+{
+    return 0;
+}
+
+RRangeList *RPageServices::TemplateColorRanges(TFormEdit *, bool)
+{
+    return nullptr;
+}
+
+QList<TFormEdit *> RPageServices::OpenPages()
+{
+    return {};
+}
+
+void RPageServices::RememberUndoState(TFormEdit *)
+{
+    Asked.append(QStringLiteral("remember undo state"));
+}
+
+bool RPageServices::ThemeIsDark()
+{
+    return false;
+}
+
+int RPageServices::StyleColor(int, bool)
+{
+    return -1;
+}
+
+int32_t RPageServices::ResolveStyleColor(int32_t color, bool back)
+{
+    if (!IsThemeColorRef(color))
+        return color;
+    const uint32_t style = ThemeColorRefIndex(color);
+    if (style < 1 || style > 20)
+        return -1;
+    return StyleColor(int(style), back);
+}
+
+RPageServices *RPageServices::Get()
+{
+    static RPageServices fallback;
+    RPageServices *services = gPageServices.load(std::memory_order_acquire);
+    return services ? services : &fallback;
+}
+
+void RPageServices::Install(RPageServices *services)
+{
+    gPageServices.store(services, std::memory_order_release);
+}
+
+RPageServices *RPageServices::Installed()
+{
+    return gPageServices.load(std::memory_order_acquire);
+}
