@@ -88,6 +88,10 @@ public:
     {
         RPageServices::Get()->RememberUndoState(page);
     }
+    void ReportScriptModifications(TFormEdit *page) override
+    {
+        RPageServices::Get()->ReportScriptModifications(page);
+    }
     bool ThemeIsDark() override { return RPageServices::Get()->ThemeIsDark(); }
     int StyleColor(int style, bool back) override
     {

@@ -4,6 +4,7 @@
 #include "base/containers/RQuickList.h"
 #include "base/text/RFormat.h"
 #include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
@@ -152,8 +153,17 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
         if (RFile *document = RPageServices::Get()->PageDocument(page))
             File = document;
     CollectOpenPages();
-    if (kind == 1)
+    // A write function edits like a script and may take a while; the views'
+    // other questions must not disturb a running operation's display.
+    RProgress *progress = RProgress::GetForThread();
+    const bool progressWasEnabled = progress && progress->Enabled;
+    if (kind == 1) {
         RememberUndoStates();
+        if (progress)
+            progress->BeginLocal(-1);
+    } else if (progress) {
+        progress->SetEnabled(false);
+    }
     RunMode = kind == 1 ? RUN_SCRIPT : RUN_RESTRICTED;
     CurrentStruct = nullptr;
     SizeofNode = nullptr;
@@ -278,6 +288,13 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
     Position = saved.Position;
     Locals = saved.Locals;
     InvalidateReadCache();
+    if (kind == 1) {
+        if (progress)
+            progress->End();
+        ReportModifications();
+    } else if (progress) {
+        progress->SetEnabled(progressWasEnabled);
+    }
     return result;
 }
 

@@ -488,6 +488,10 @@ public:
     void CollectOpenPages();
     // Every page of Files remembers its document's undo state.
     void RememberUndoStates();
+    // After a small run that may have edited open documents: each page with
+    // an undo log reports the run's edits; a document without one gets one
+    // and, when not empty, is marked modified.
+    void ReportModifications();
 
     // ---- Declarations.
     RVariable *CreateVariable(RNode *declarator, const char *name, int typeIndex, int baseType,

@@ -6,8 +6,8 @@
 #include "lang/front/RParseActions.h"
 #include "lang/front/RScanner.h"
 #include "lang/interp/RCompile.h"
-#include "lang/interp/RNativeCall.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RNativeCall.h"
 #include "lang/interp/RVariable.h"
 #include <QFile>
 
@@ -304,6 +304,7 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
     CollectOpenPages();
     RememberUndoStates();
     RProgress *progress = RProgress::GetForThread();
+    const bool progressWasEnabled = progress && progress->Enabled;
     if (progress)
         progress->SetEnabled(false);
 
@@ -369,7 +370,8 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
     }
 
     if (progress)
-        progress->SetEnabled(true);
+        progress->SetEnabled(progressWasEnabled);
+    ReportModifications();
     saved.Restore(*this);
     return lastFailed ? -1 : 0;
 }

@@ -29,6 +29,11 @@ void RPageServices::RememberUndoState(TFormEdit *)
     Asked.append(QStringLiteral("remember undo state"));
 }
 
+void RPageServices::ReportScriptModifications(TFormEdit *)
+{
+    Asked.append(QStringLiteral("report script modifications"));
+}
+
 bool RPageServices::ThemeIsDark()
 {
     return false;

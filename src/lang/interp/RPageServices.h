@@ -30,6 +30,9 @@ public:
     // Remembers the head of the undo list of the page's document before a
     // program runs, so that its edits can be told apart afterwards.
     virtual void RememberUndoState(TFormEdit *page);
+    // After a program changed the page's document: names the new undo steps
+    // and tells the user the file was modified by the program.
+    virtual void ReportScriptModifications(TFormEdit *page);
     virtual bool ThemeIsDark();
     // The current theme's colour of a style 1 to 20; -1 without a theme.
     virtual int StyleColor(int style, bool back);

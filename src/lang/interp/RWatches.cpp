@@ -1,6 +1,7 @@
 #include "lang/interp/RWatches.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "document/RFile.h"
 #include "lang/front/RNode.h"
 #include "lang/front/RValue.h"
 #include "lang/interp/RBookmarkCompile.h"
@@ -250,4 +251,24 @@ void RCompile::RememberUndoStates()
     for (int i = 0; Files && i < Files->Count; ++i)
         if (TFormEdit *page = Files->At<TFormEdit>(i))
             services->RememberUndoState(page);
+}
+
+void RCompile::ReportModifications()
+{
+    RPageServices *services = RPageServices::Get();
+    for (int i = 0; Files && i < Files->Count; ++i) {
+        TFormEdit *page = Files->At<TFormEdit>(i);
+        if (!page)
+            continue;
+        RFile *document = services->PageDocument(page);
+        if (!document)
+            continue;
+        if (document->UndoLog()) {
+            services->ReportScriptModifications(page);
+        } else {
+            document->EnsureUndoLog();
+            if (document->Size() > 0)
+                document->SetModified(true);
+        }
+    }
 }

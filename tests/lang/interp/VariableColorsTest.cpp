@@ -34,6 +34,7 @@ public:
     bool Dark = false;
     QList<TFormEdit *> Pages;
     QList<TFormEdit *> Remembered;
+    QList<TFormEdit *> Reported;
     RRangeList Ranges{RRangeList::OwnedText};
     bool RangesMade = false;
 
@@ -49,6 +50,7 @@ public:
     }
     QList<TFormEdit *> OpenPages() override { return Pages; }
     void RememberUndoState(TFormEdit *page) override { Remembered.append(page); }
+    void ReportScriptModifications(TFormEdit *page) override { Reported.append(page); }
     bool ThemeIsDark() override { return Dark; }
     int StyleColor(int style, bool back) override { return (back ? 0x100 : 0x200) + style; }
 };
@@ -349,10 +351,18 @@ TEST(PageServices, SmallRunsSeeTheOpenPagesAndWritesRememberUndo)
     EXPECT_EQ(text, QStringLiteral("page"));
     EXPECT_TRUE(services.Remembered.isEmpty()); // reading changes nothing
     EXPECT_EQ(c.File, run.Document.get());
+    EXPECT_TRUE(services.Reported.isEmpty());
+    // After a write, a document without an undo log gets one and counts as
+    // modified (its edits cannot be told apart); pages whose document keeps
+    // one report the edits.
+    pageDocument->DeleteUndoLog();
     text = QStringLiteral("1");
     EXPECT_EQ(c.CallAttributeFunction(v->Rare().WriteFunction, &row, &text, 1, ColorTestPage(1), 0),
               0);
     EXPECT_EQ(services.Remembered, services.Pages);
+    EXPECT_TRUE(pageDocument->UndoLog());
+    EXPECT_TRUE(pageDocument->IsModified());
+    EXPECT_EQ(services.Reported, QList<TFormEdit *>{ColorTestPage(2)});
 
     // A watch evaluation counts edits from its start too.
     services.Remembered.clear();
