@@ -194,7 +194,11 @@ void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const 
             compatible = ((isArray || (flags & VF_STRING)) ==
                           (source->ArrayCount >= 0 || (source->Flags & VF_STRING))) &&
                          ((code == TYPE_BASE_STRUCT) == ((source->Flags & VF_STRUCT) != 0));
-            if (compatible && code == TYPE_BASE_STRUCT && typeIndex != source->TypeIndex)
+            // A variable of the template a script ran has the template's
+            // type numbers.
+            RCompile *sourceOwner = TypeOwnerOf(source);
+            int sourceType = ImportTypeIndex(sourceOwner, source->TypeIndex);
+            if (compatible && code == TYPE_BASE_STRUCT && typeIndex != sourceType)
                 compatible = false;
             if (compatible && code != TYPE_BASE_STRUCT) {
                 int sourceCode = source->Value
@@ -212,6 +216,8 @@ void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const 
                       number);
             }
             local->TypeIndex = source->TypeIndex;
+            if (TypeOwnerOf(local) != sourceOwner)
+                local->TypeIndex = static_cast<uint16_t>(sourceType);
         } else {
             if (code == TYPE_BASE_STRUCT) {
                 FreeVariable(local);
