@@ -382,10 +382,21 @@ RValue RCompile::CallFunction(RNode *call, RList *args)
     }
     RUserFunction *function =
         Functions ? static_cast<RUserFunction *>(Functions->Find(call->Name)) : nullptr;
-    if (!function && Parent && Parent->Functions)
+    RCompile *scope = nullptr;
+    if (!function && Parent && Parent->Functions) {
         function = static_cast<RUserFunction *>(Parent->Functions->Find(call->Name));
+        scope = Parent;
+    }
     if (function) {
         ConstantSize = 0;
+        // The type names of a function of the template name its types.
+        struct RTypeScopeGuard
+        {
+            RCompile *C;
+            RCompile *Saved;
+            ~RTypeScopeGuard() { C->TypeScope = Saved; }
+        } guard{this, TypeScope};
+        TypeScope = scope;
         return CallUserFunction(call, args, function);
     }
     // Handlers installed without a table row (tests, tools) come last.

@@ -319,10 +319,12 @@ public:
     int UserTypeCount() const;
     // The compile whose type table numbers a variable's type. A script reads
     // the variables of the template it ran (Parent), whose type numbers may
-    // name the script's own types here.
+    // name the script's own types here. Watch, inspector and bookmark
+    // compiles take their parent's types at its numbers.
     RCompile *TypeOwnerOf(const RVariable *variable) const
     {
-        if (!Parent || RunMode == RUN_TEMPLATE || IsWatch || variable->TypeIndex < USER_TYPE_BASE)
+        if (!Parent || RunMode == RUN_TEMPLATE || IsWatch || IsInspector || IsBookmark ||
+            variable->TypeIndex < USER_TYPE_BASE)
             return const_cast<RCompile *>(this);
         return FindTypeOwner(variable);
     }
@@ -344,6 +346,10 @@ public:
         int Copy;
     };
     std::vector<RImportedType> ImportedTypes;
+    // While a script runs a function of its template: the template, in whose
+    // types the function's type names resolve. Null: this compile's own.
+    RCompile *TypeScope = nullptr;
+    int FindScopedType(RNode *typeNode);
 
     // Cast of an evaluated value to the type of a NODE_CAST.
     RValue CastValue(RNode *castNode, const RValue &value);

@@ -353,6 +353,16 @@ void RCompile::ReportTypeError(RNode *node, bool noThrow, const char *message)
         Error(node, "%s", message);
 }
 
+int RCompile::FindScopedType(RNode *typeNode)
+{
+    // The node is the other compile's: its cached index counts in that
+    // compile's types, and is left for it.
+    int index = typeNode->Kind == NODE_TYPE_NAME && typeNode->Sixth
+                    ? static_cast<int>(reinterpret_cast<intptr_t>(typeNode->Sixth)) - 1
+                    : TypeScope->FindType(typeNode->Name, true);
+    return index < 0 ? -1 : ImportTypeIndex(TypeScope, index);
+}
+
 RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_t *flags,
                              RAttributeSet *attributes, bool noThrow)
 {
@@ -367,7 +377,7 @@ RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_
 
     if (typeNode->Kind == NODE_STRUCT || typeNode->Kind == NODE_UNION) {
         bool isUnion = typeNode->Kind == NODE_UNION;
-        found = FindType(typeNode->Name, true);
+        found = TypeScope ? FindScopedType(typeNode) : FindType(typeNode->Name, true);
         if (found < 0) {
             ReportTypeError(typeNode, noThrow, "The structure or union does not exist.");
             return nullptr;
@@ -386,7 +396,9 @@ RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_
         // A type name, or an enum named by reference.
         // A type name keeps naming the same type for the life of the
         // compile: its index is kept in the node (plus one).
-        if (typeNode->Kind == NODE_TYPE_NAME && typeNode->Sixth)
+        if (TypeScope)
+            found = FindScopedType(typeNode);
+        else if (typeNode->Kind == NODE_TYPE_NAME && typeNode->Sixth)
             found = static_cast<int>(reinterpret_cast<intptr_t>(typeNode->Sixth)) - 1;
         else if (typeNode->Kind == NODE_TYPE_NAME || typeNode->Kind == NODE_ENUM) {
             found = FindType(typeNode->Name, true);

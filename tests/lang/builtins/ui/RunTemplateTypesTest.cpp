@@ -100,7 +100,10 @@ const char *const kOwnTypesTemplate = "typedef enum <uchar> { RED = 1, GREEN = 2
                                       "WORD16 w;\n"
                                       "struct PAIR p;\n"
                                       "local COLOR lc = GREEN;\n"
-                                      "COLOR cs[2];\n";
+                                      "COLOR cs[2];\n"
+                                      "string ColorName(COLOR &x) { local COLOR y = x; "
+                                      "return EnumToString(y); }\n"
+                                      "int ColorSize() { return sizeof(COLOR); }\n";
 
 const char *const kOwnTypesScript = "typedef enum <int> { ONE = 1, TWO } MINE;\n"
                                     "typedef uint64 COLOR;\n"
@@ -133,6 +136,8 @@ TEST(DocumentBuiltins, RunTemplateVariablesKeepTheirTypesBesideTheScriptsOwn)
         {"string h(uchar &x) { return EnumToString(x); }\n"
          "return h(lc) + \"|\" + h(c);",
          "GREEN|GREEN"},
+        // Functions of the template name the template's types.
+        {"return Str(\"%s|%d\", ColorName(c), ColorSize());", "GREEN|1"},
         // The script's own types are untouched by the copies.
         {"return Str(\"%s|%d|%d\", EnumToString(m), sizeof(big), sizeof(COLOR));", "TWO|8|8"},
     };
