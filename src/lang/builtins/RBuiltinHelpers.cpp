@@ -185,8 +185,10 @@ RValue EnumToText(RCompile *compile, RNode *call, RList *args, bool flags)
     RVariable *variable =
         argument->Type == RV_REFERENCE ? static_cast<RVariable *>(argument->Ptr) : nullptr;
     uint64_t typeFlags = 0;
+    // The variable may be of the template a script ran, typed by its table.
+    RCompile *owner = variable ? compile->TypeOwnerOf(variable) : compile;
     if (variable && !(variable->Flags & VF_STRUCT))
-        compile->GetTypeFlags(variable->TypeIndex, variable->Flags, nullptr, &typeFlags);
+        owner->GetTypeFlags(variable->TypeIndex, variable->Flags, nullptr, &typeFlags);
     if (!variable || !(typeFlags & VF_ENUM) || variable->ArrayCount >= 0)
         compile->Error(call,
                        "Function '%s' did not receive a valid enum that could be converted to a "
@@ -198,7 +200,7 @@ RValue EnumToText(RCompile *compile, RNode *call, RList *args, bool flags)
     else
         compile->ReadVariableValue(call, variable, &value);
     RValue result;
-    result.SetUtf8String(EnumValueText(compile, variable->TypeIndex, value.ToInt64(), flags));
+    result.SetUtf8String(EnumValueText(owner, variable->TypeIndex, value.ToInt64(), flags));
     return result;
 }
 

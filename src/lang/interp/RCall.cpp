@@ -194,7 +194,11 @@ void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const 
             compatible = ((isArray || (flags & VF_STRING)) ==
                           (source->ArrayCount >= 0 || (source->Flags & VF_STRING))) &&
                          ((code == TYPE_BASE_STRUCT) == ((source->Flags & VF_STRUCT) != 0));
-            if (compatible && code == TYPE_BASE_STRUCT && typeIndex != source->TypeIndex)
+            // A variable of the template a script ran has the template's
+            // type numbers.
+            RCompile *sourceOwner = TypeOwnerOf(source);
+            int sourceType = ImportTypeIndex(sourceOwner, source->TypeIndex);
+            if (compatible && code == TYPE_BASE_STRUCT && typeIndex != sourceType)
                 compatible = false;
             if (compatible && code != TYPE_BASE_STRUCT) {
                 int sourceCode = source->Value
@@ -212,6 +216,8 @@ void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const 
                       number);
             }
             local->TypeIndex = source->TypeIndex;
+            if (TypeOwnerOf(local) != sourceOwner)
+                local->TypeIndex = static_cast<uint16_t>(sourceType);
         } else {
             if (code == TYPE_BASE_STRUCT) {
                 FreeVariable(local);
@@ -376,10 +382,21 @@ RValue RCompile::CallFunction(RNode *call, RList *args)
     }
     RUserFunction *function =
         Functions ? static_cast<RUserFunction *>(Functions->Find(call->Name)) : nullptr;
-    if (!function && Parent && Parent->Functions)
+    RCompile *scope = nullptr;
+    if (!function && Parent && Parent->Functions) {
         function = static_cast<RUserFunction *>(Parent->Functions->Find(call->Name));
+        scope = Parent;
+    }
     if (function) {
         ConstantSize = 0;
+        // The type names of a function of the template name its types.
+        struct RTypeScopeGuard
+        {
+            RCompile *C;
+            RCompile *Saved;
+            ~RTypeScopeGuard() { C->TypeScope = Saved; }
+        } guard{this, TypeScope};
+        TypeScope = scope;
         return CallUserFunction(call, args, function);
     }
     // Handlers installed without a table row (tests, tools) come last.

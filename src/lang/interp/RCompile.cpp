@@ -143,6 +143,9 @@ void RCompile::FreeTypes()
     delete Types;
     Types = nullptr;
     TypeNames.clear();
+    TemplateTypesFrom = nullptr;
+    TemplateTypesCount = 0;
+    ImportedTypes.clear();
 }
 
 void RCompile::FreeNamedConstants()

@@ -317,6 +317,39 @@ public:
     // first call) stay where its variables expect them.
     void TakeTemplateTypes(const RCompile *source);
     int UserTypeCount() const;
+    // The compile whose type table numbers a variable's type. A script reads
+    // the variables of the template it ran (Parent), whose type numbers may
+    // name the script's own types here. Watch, inspector and bookmark
+    // compiles take their parent's types at its numbers.
+    RCompile *TypeOwnerOf(const RVariable *variable) const
+    {
+        if (!Parent || RunMode == RUN_TEMPLATE || IsWatch || IsInspector || IsBookmark ||
+            variable->TypeIndex < USER_TYPE_BASE)
+            return const_cast<RCompile *>(this);
+        return FindTypeOwner(variable);
+    }
+    RCompile *FindTypeOwner(const RVariable *variable) const;
+    // Index here of a type of another compile: a copy of it, made when
+    // there is none yet.
+    int ImportTypeIndex(const RCompile *owner, int index);
+    // Where TakeTemplateTypes put the copies: the template, the index of the
+    // copy of its first type and how many there are.
+    const RCompile *TemplateTypesFrom = nullptr;
+    int TemplateTypesAt = USER_TYPE_BASE;
+    int TemplateTypesCount = 0;
+    // Copies ImportTypeIndex made of types of other templates: owner, the
+    // owner's index, the copy's index here.
+    struct RImportedType
+    {
+        const RCompile *Owner;
+        int Index;
+        int Copy;
+    };
+    std::vector<RImportedType> ImportedTypes;
+    // While a script runs a function of its template: the template, in whose
+    // types the function's type names resolve. Null: this compile's own.
+    RCompile *TypeScope = nullptr;
+    int FindScopedType(RNode *typeNode);
 
     // Cast of an evaluated value to the type of a NODE_CAST.
     RValue CastValue(RNode *castNode, const RValue &value);

@@ -112,7 +112,7 @@ Rint64 RCompile::ScanStringLength(Rint64 position, int mode, int charSize, int b
 
 int RCompile::VariableValueCode(const RVariable *variable) const
 {
-    RType *type = GetType(variable->TypeIndex);
+    RType *type = TypeOwnerOf(variable)->GetType(variable->TypeIndex);
     if (!type)
         return -1;
     uint64_t flags = variable->Flags | type->Flags;
@@ -1124,6 +1124,10 @@ void RCompile::DropOutsideRanges(const RVariable *structVariable)
 
 void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
 {
+    // A struct of the template a script ran is made by the template.
+    RCompile *owner = TypeOwnerOf(variable);
+    if (owner != this)
+        return owner->CreateStructMembers(variable, recomputeAsArray);
     RType *type = GetType(variable->TypeIndex);
     DropOutsideRanges(variable);
     FreeVariableList(variable->Members);

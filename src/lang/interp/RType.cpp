@@ -248,10 +248,14 @@ void RCompile::TakeTemplateTypes(const RCompile *source)
         OwnTypeCount = UserTypeCount();
         OwnConstantCount = NamedConstants ? NamedConstants->Count : 0;
     }
+    ImportedTypes.clear();
     if (OwnTypeCount == 0) {
         // Nothing of the script's own: the copies take the template's
         // indexes, which its variables carry.
         CopyTypesFrom(source, 1);
+        TemplateTypesFrom = source;
+        TemplateTypesAt = USER_TYPE_BASE;
+        TemplateTypesCount = source ? source->UserTypeCount() : 0;
         return;
     }
     // Script variables can only be of types known when it was parsed, so
@@ -279,7 +283,46 @@ void RCompile::TakeTemplateTypes(const RCompile *source)
         }
         NamedConstants->SetCount(OwnConstantCount);
     }
+    TemplateTypesAt = USER_TYPE_BASE + UserTypeCount();
     CopyTypesFrom(source, 0);
+    TemplateTypesFrom = source;
+    TemplateTypesCount = source ? source->UserTypeCount() : 0;
+}
+
+RCompile *RCompile::FindTypeOwner(const RVariable *variable) const
+{
+    // Elements and members lead to the variable they belong to.
+    const RVariable *root = variable;
+    while (root->Parent)
+        root = root->Parent;
+    bool inParent;
+    if (!(root->Flags & VF_LOCAL)) {
+        // A script declares only locals: a variable on document bytes is
+        // the template's, unless it is the probe of our own sizeof.
+        inParent =
+            (root->Flags & (VF_TEMPORARY | VF_SHARED_NAME)) != (VF_TEMPORARY | VF_SHARED_NAME);
+    } else {
+        inParent = root->Name && FindInList(Parent->Variables, root->Name) == root;
+    }
+    if (!inParent)
+        return const_cast<RCompile *>(this);
+    return Parent->TypeOwnerOf(variable);
+}
+
+int RCompile::ImportTypeIndex(const RCompile *owner, int index)
+{
+    if (owner == this || index < USER_TYPE_BASE)
+        return index;
+    if (owner == TemplateTypesFrom && index - USER_TYPE_BASE < TemplateTypesCount)
+        return TemplateTypesAt + index - USER_TYPE_BASE;
+    // The template of another page, selected after the run: one copy per
+    // type, however often it is asked for.
+    for (const RImportedType &imported : ImportedTypes)
+        if (imported.Owner == owner && imported.Index == index)
+            return imported.Copy;
+    int copy = CopyParentType(owner, index);
+    ImportedTypes.push_back({owner, index, copy});
+    return copy;
 }
 
 int RCompile::FindTypeForValueType(int valueTypeCode) const
@@ -310,6 +353,16 @@ void RCompile::ReportTypeError(RNode *node, bool noThrow, const char *message)
         Error(node, "%s", message);
 }
 
+int RCompile::FindScopedType(RNode *typeNode)
+{
+    // The node is the other compile's: its cached index counts in that
+    // compile's types, and is left for it.
+    int index = typeNode->Kind == NODE_TYPE_NAME && typeNode->Sixth
+                    ? static_cast<int>(reinterpret_cast<intptr_t>(typeNode->Sixth)) - 1
+                    : TypeScope->FindType(typeNode->Name, true);
+    return index < 0 ? -1 : ImportTypeIndex(TypeScope, index);
+}
+
 RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_t *flags,
                              RAttributeSet *attributes, bool noThrow)
 {
@@ -324,7 +377,7 @@ RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_
 
     if (typeNode->Kind == NODE_STRUCT || typeNode->Kind == NODE_UNION) {
         bool isUnion = typeNode->Kind == NODE_UNION;
-        found = FindType(typeNode->Name, true);
+        found = TypeScope ? FindScopedType(typeNode) : FindType(typeNode->Name, true);
         if (found < 0) {
             ReportTypeError(typeNode, noThrow, "The structure or union does not exist.");
             return nullptr;
@@ -343,7 +396,9 @@ RType *RCompile::ResolveType(RNode *typeNode, int *index, int *baseType, uint64_
         // A type name, or an enum named by reference.
         // A type name keeps naming the same type for the life of the
         // compile: its index is kept in the node (plus one).
-        if (typeNode->Kind == NODE_TYPE_NAME && typeNode->Sixth)
+        if (TypeScope)
+            found = FindScopedType(typeNode);
+        else if (typeNode->Kind == NODE_TYPE_NAME && typeNode->Sixth)
             found = static_cast<int>(reinterpret_cast<intptr_t>(typeNode->Sixth)) - 1;
         else if (typeNode->Kind == NODE_TYPE_NAME || typeNode->Kind == NODE_ENUM) {
             found = FindType(typeNode->Name, true);

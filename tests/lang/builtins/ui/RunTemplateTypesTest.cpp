@@ -23,11 +23,14 @@ const char *const kRunTemplateTypesTemplate = "typedef enum <uchar> { RED = 1, G
                                               "WORD16 w;\n"
                                               "struct PAIR p;\n";
 
-// Runs script with the template above answering RunTemplate.
-int RunScriptWithTemplate(UiRun &run, TemplateRunner &runner, const QString &script)
+// Runs script with a template (the one above by default) answering
+// RunTemplate.
+int RunScriptWithTemplate(UiRun &run, TemplateRunner &runner, const QString &script,
+                          const char *templateText = kRunTemplateTypesTemplate,
+                          QByteArray bytes = QByteArray("\x02\x34\x12\x07\x09", 5))
 {
     RUiAccess::Install(&runner);
-    QString templatePath = run.WriteFile(QStringLiteral("t.bt"), kRunTemplateTypesTemplate);
+    QString templatePath = run.WriteFile(QStringLiteral("t.bt"), templateText);
     RCompileConnect *connect = run.Thread->connect;
     QObject::disconnect(connect, &RCompileConnect::onExecute, run.Base,
                         &RCompileConnectBase::On_Execute);
@@ -47,7 +50,6 @@ int RunScriptWithTemplate(UiRun &run, TemplateRunner &runner, const QString &scr
                          runner.HasRun = true;
                          connect->Reply();
                      });
-    QByteArray bytes("\x02\x34\x12\x07\x09", 5);
     int result = run.Run(script, &bytes);
     return result;
 }
@@ -86,4 +88,67 @@ TEST(DocumentBuiltins, RunTemplateKeepsTheScriptsOwnTypes)
               0)
         << run.Errors.toStdString();
     EXPECT_EQ(run.ReturnText, QStringLiteral("TWO|ONE|2"));
+}
+
+// A script with types of its own reads the template's variables through the
+// template's types, also where one of its own types has the same name as a
+// template type with another definition.
+const char *const kOwnTypesTemplate = "typedef enum <uchar> { RED = 1, GREEN = 2 } COLOR;\n"
+                                      "typedef ushort WORD16;\n"
+                                      "struct PAIR { uchar a; COLOR e; };\n"
+                                      "COLOR c;\n"
+                                      "WORD16 w;\n"
+                                      "struct PAIR p;\n"
+                                      "local COLOR lc = GREEN;\n"
+                                      "COLOR cs[2];\n"
+                                      "string ColorName(COLOR &x) { local COLOR y = x; "
+                                      "return EnumToString(y); }\n"
+                                      "int ColorSize() { return sizeof(COLOR); }\n";
+
+const char *const kOwnTypesScript = "typedef enum <int> { ONE = 1, TWO } MINE;\n"
+                                    "typedef uint64 COLOR;\n"
+                                    "local MINE m = TWO;\n"
+                                    "local COLOR big = 5;\n"
+                                    "RunTemplate(\"t.bt\");\n";
+
+TEST(DocumentBuiltins, RunTemplateVariablesKeepTheirTypesBesideTheScriptsOwn)
+{
+    struct Case
+    {
+        const char *body;
+        const char *expected;
+    } cases[] = {
+        {"return Str(\"%s|%d|%d\", EnumToString(c), c, sizeof(c));", "GREEN|2|1"},
+        {"return Str(\"%d|%d\", w, sizeof(w));", "4660|2"},
+        {"return Str(\"%d|%s|%d|%d\", p.a, EnumToString(p.e), p.e, sizeof(p));", "7|RED|1|2"},
+        {"return Str(\"%s|%d\", EnumToString(lc), lc);", "GREEN|2"},
+        {"return Str(\"%s|%s\", EnumToString(cs[0]), EnumToString(cs[1]));", "GREEN|RED"},
+        // Writes go through the template's types too.
+        {"c = RED; w = 7; p.e = GREEN;\n"
+         "return Str(\"%d|%d|%d\", ReadUByte(0), ReadUShort(1), ReadUByte(4));",
+         "1|7|2"},
+        // A struct of the template passed to a function of the script.
+        {"int f(struct PAIR &q) { return q.e + 10 * q.a; }\n"
+         "string g(struct PAIR &q) { return EnumToString(q.e); }\n"
+         "return Str(\"%d|%s\", f(p), g(p));",
+         "71|RED"},
+        // A template local bound to a parameter of the script keeps its type.
+        {"string h(uchar &x) { return EnumToString(x); }\n"
+         "return h(lc) + \"|\" + h(c);",
+         "GREEN|GREEN"},
+        // Functions of the template name the template's types.
+        {"return Str(\"%s|%d\", ColorName(c), ColorSize());", "GREEN|1"},
+        // The script's own types are untouched by the copies.
+        {"return Str(\"%s|%d|%d\", EnumToString(m), sizeof(big), sizeof(COLOR));", "TWO|8|8"},
+    };
+    for (const Case &test : cases) {
+        UiRun run;
+        TemplateRunner runner;
+        QString script = QString::fromLatin1(kOwnTypesScript) + QString::fromLatin1(test.body);
+        EXPECT_EQ(RunScriptWithTemplate(run, runner, script, kOwnTypesTemplate,
+                                        QByteArray("\x02\x34\x12\x07\x01\x02\x01", 7)),
+                  0)
+            << test.body << ": " << run.Errors.toStdString();
+        EXPECT_EQ(run.ReturnText.toStdString(), test.expected) << test.body;
+    }
 }
