@@ -208,7 +208,12 @@ void RWatches::SetWatchResult(RCompile *compile, int index, const RValue &value)
         (v->Flags & ~(VF_SHARED_NAME | VF_ARENA | VF_TEMPORARY | RVariableRows::FlagHidden)) |
         (sharedName ? VF_SHARED_NAME : 0);
     watch->DuplicateIndex = v->DuplicateIndex;
-    watch->TypeIndex = v->TypeIndex;
+    // A paused script may watch a variable of the template it ran, whose
+    // type numbers are the template's; the watch reads types at the script's.
+    RCompile *program = compile->Parent ? compile->Parent : compile;
+    RCompile *owner = program->TypeOwnerOf(v);
+    watch->TypeIndex =
+        owner == program ? v->TypeIndex : program->ImportTypeIndex(owner, v->TypeIndex);
     watch->BitWidth = v->BitWidth;
     watch->BitShift = v->BitShift;
     delete watch->Extra;
