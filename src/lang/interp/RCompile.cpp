@@ -43,16 +43,27 @@ enum : size_t {
     ArenaLargeRecords = ArenaLargeBytes / sizeof(RVariable),
 };
 
+// A large chunk of records, mapped and filled at once: one call instead of
+// a fault per page (a kernel without the advice faults as before).
+static void *RArenaMapLargeChunk()
+{
+    void *chunk =
+        mmap(nullptr, ArenaLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (chunk == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_POPULATE_WRITE
+    madvise(chunk, ArenaLargeBytes, MADV_POPULATE_WRITE);
+#endif
+    return chunk;
+}
+
 RVariable *RCompile::NewArenaVariable()
 {
     size_t capacity = ArenaChunks.size() < 2 ? ArenaSmallRecords : ArenaLargeRecords;
     if (ArenaChunks.empty() || ArenaUsed == ArenaCapacity) {
         void *chunk = nullptr;
         if (capacity == ArenaLargeRecords) {
-            chunk = mmap(nullptr, ArenaLargeBytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (chunk == MAP_FAILED)
-                throw std::bad_alloc();
+            chunk = RArenaMapLargeChunk();
         } else {
             chunk = ::operator new(sizeof(RVariable) * capacity);
         }

@@ -383,12 +383,21 @@ public:
     void ExecuteSwitch(RNode *node);
     // Every statement and expression polls: the cancel flag each time, the
     // clock every eleventh time.
+    // Placed bytes are only added up here; every 64th placement reports.
     void CheckCancel(RNode *node, Rint64 amount)
     {
-        if (amount == 0 && RunCancelFlag && PollCount < 10 && !CurrentFunction &&
-            !OnDemandVariable && RunCancelFlag->load(std::memory_order_relaxed) == 0) {
-            ++PollCount;
-            return;
+        if (RunCancelFlag && !CurrentFunction && !OnDemandVariable &&
+            RunCancelFlag->load(std::memory_order_relaxed) == 0) {
+            if (amount == 0) {
+                if (PollCount < 10) {
+                    ++PollCount;
+                    return;
+                }
+            } else if (amount > 0 && PendingProgressCount < 63) {
+                PendingProgress += amount;
+                ++PendingProgressCount;
+                return;
+            }
         }
         CheckCancelSlow(node, amount);
     }
@@ -458,8 +467,16 @@ public:
             if (forRead || !(cached->Flags & VF_CONST))
                 return cached;
         }
+        if (node->Fourth && CurrentStruct && !Locals && !IsWatch)
+            if (RVariable *member = CachedStructMember(node, forRead))
+                return member;
         return FindVariable(node, forRead, nullptr, false);
     }
+    // A plain name inside a struct body keeps the slot of the member it
+    // named last (in Fourth, with the count of named constants then); the
+    // slot answers again while it still holds the last member of that name.
+    RVariable *CachedStructMember(RNode *node, bool forRead);
+    void NoteStructMemberSlot(RNode *node, const RVariable *found);
     RVariable *AccessLocalArray(RNode *node, RQuickList *list, RCompile *origin, bool quiet,
                                 int *cachedIndex);
     int EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex);
@@ -484,6 +501,8 @@ public:
     // Calls and struct bodies nest at most this deep.
     enum { MaxCallDepth = 249 };
     int32_t CallDepth = 0;
+    // Room a member list of the struct whose body runs starts with.
+    int32_t MemberListHint = 0;
     RFile *ReadCacheFile = nullptr;
     Rint64 ReadCacheStart = 0;
     Rint64 ReadCacheLength = 0;

@@ -381,8 +381,12 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     }
     if (!found && Locals)
         found = AccessLocalArray(node, Locals, origin, quiet, nullptr);
-    if (!found && !IsWatch && CurrentStruct && CurrentStruct->Members)
+    if (!found && !IsWatch && CurrentStruct && CurrentStruct->Members) {
         found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
+        if (found && !Locals && !origin && node->Kind == NODE_VARIABLE && !node->Left &&
+            !node->Right)
+            NoteStructMemberSlot(node, found);
+    }
     // The watches' own compile keeps the watch rows at the top level; a
     // parent searched on a watch's behalf has its own variables there.
     if (!found && !WatchResults && Variables) {
@@ -422,6 +426,50 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
         Error(node, "Variable '%s' is undefined.", node->Name);
     }
     return found;
+}
+
+static inline bool RSameVariableName(const char *a, const char *b)
+{
+    return a == b || (a && a[0] == b[0] && strcmp(a, b) == 0);
+}
+
+RVariable *RCompile::CachedStructMember(RNode *node, bool forRead)
+{
+    if (node->Kind != NODE_VARIABLE || node->Left || node->Right)
+        return nullptr;
+    uintptr_t cache = reinterpret_cast<uintptr_t>(node->Fourth);
+    uint32_t constants = NamedConstants ? uint32_t(NamedConstants->Count) : 0;
+    if (uint32_t(cache >> 32) != constants)
+        return nullptr;
+    const RQuickList *members = CurrentStruct->Members;
+    int slot = int(uint32_t(cache)) - 1;
+    if (!members || members->GetTable() || slot < 0 || slot >= members->Count)
+        return nullptr;
+    const char *name = node->Name;
+    RVariable *v = members->At<RVariable>(slot);
+    if (!RSameVariableName(v->Name, name))
+        return nullptr;
+    // A later member of the same name is the one the name means now.
+    for (int i = slot + 1; i < members->Count; ++i)
+        if (RSameVariableName(members->At<RVariable>(i)->Name, name))
+            return nullptr;
+    if ((v->Flags & VF_DUPLICATE_HEAD) || (!forRead && (v->Flags & VF_CONST)))
+        return nullptr;
+    return v;
+}
+
+void RCompile::NoteStructMemberSlot(RNode *node, const RVariable *found)
+{
+    const RQuickList *members = CurrentStruct->Members;
+    if (!members || members->GetTable() || !node->Name || FindConstant(node->Name))
+        return;
+    uint64_t constants = NamedConstants ? uint32_t(NamedConstants->Count) : 0;
+    for (int i = members->Count - 1; i >= 0; --i)
+        if (members->At<RVariable>(i) == found) {
+            node->Fourth =
+                reinterpret_cast<RNode *>(uintptr_t((constants << 32) | uint32_t(i + 1)));
+            return;
+        }
 }
 
 void RCompile::WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)

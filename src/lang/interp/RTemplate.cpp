@@ -123,6 +123,23 @@ RCompile::ROpcodeTextHook RCompile::OpcodeTextHook = nullptr;
 
 bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet)
 {
+    // A plain number inside the read window of a template run.
+    if (variable->ArrayCount < 0 && !(variable->Flags & VF_STRING) && !variable->BitWidth &&
+        ReadCacheFile && ReadCacheFile == File && variable->Start >= ReadCacheStart &&
+        variable->Size > 0 && variable->Size <= 8 &&
+        variable->Start + variable->Size <= ReadCacheStart + ReadCacheLength &&
+        ReadCacheDocumentSize == File->Size() && RunMode == RUN_TEMPLATE && Busy) {
+        int code = VariableValueCode(variable);
+        if (code >= 0 && code < RV_OPCODE && RValue::ElementSize(code) == variable->Size) {
+            uint64_t payload = 0;
+            std::memcpy(&payload, ReadCache.data() + (variable->Start - ReadCacheStart),
+                        static_cast<size_t>(variable->Size));
+            if (variable->Flags & VF_BIG_ENDIAN)
+                payload = __builtin_bswap64(payload) >> (64 - 8 * variable->Size);
+            out->InitScalar(code, payload);
+            return true;
+        }
+    }
     if (!File)
         Error(node, "Trying to read variable but no file is active. Use FileSelect.");
     Rint64 start = variable->Start;
@@ -246,8 +263,11 @@ static inline RQuickList *&TargetListFor(RCompile *c)
 void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
 {
     RQuickList *&list = TargetListFor(this);
-    if (!list)
+    if (!list) {
         list = new RQuickList;
+        if (CurrentStruct && MemberListHint > 1)
+            list->SetCapacity(MemberListHint);
+    }
     RVariable *earlier = FindInList(list, variable->Name);
     if (earlier && (earlier->Flags & VF_DUPLICATE_HEAD) && earlier->Members &&
         earlier->Members != variable->Members) {
@@ -427,7 +447,8 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     else
         variable->Flags &= ~VF_BIG_ENDIAN;
     {
-        RVariableExtra &rare = variable->EditRare();
+        // Built aside: most variables keep every default and need no record.
+        RVariableExtra rare;
         rare.Colors = Colors;
         if (attributes) {
             rare.ReadFunction = attributes->ReadFunction;
@@ -442,7 +463,8 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
             if (attributes->BgColor != 0xfeffffffu)
                 rare.Colors.back = static_cast<int32_t>(attributes->BgColor);
         }
-        variable->TrimRare();
+        if (!rare.IsDefault())
+            variable->Extra = new RVariableExtra(rare);
     }
     struct PendingGuard
     {
@@ -677,6 +699,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     int savedUnion = UnionMode;
     int32_t savedInFunction = InFunction;
     Rint64 savedCount = variable->ArrayCount;
+    int32_t savedHint = MemberListHint;
     if (++CallDepth > MaxCallDepth) {
         --CallDepth;
         Error(declarator, "Structs nested too deeply. Check for infinite recursion.");
@@ -693,6 +716,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     InFunction = 0;
     BitfieldType = -1;
     BitfieldBits = 0;
+    MemberListHint = type->MemberCount;
     bool bitsPlaced = false;
     try {
         if (structNode && structNode->Right)
@@ -702,6 +726,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         bitsPlaced = BitfieldType >= 0 && !BitfieldPadding;
     } catch (...) {
         --CallDepth;
+        MemberListHint = savedHint;
         InFunction = savedInFunction;
         CurrentStruct = savedStruct;
         UnionMode = savedUnion;
@@ -710,6 +735,12 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         throw;
     }
     --CallDepth;
+    MemberListHint = savedHint;
+    {
+        enum { ListedWithoutTable = 16 };
+        int made = variable->Members ? variable->Members->Count : 0;
+        type->MemberCount = made < ListedWithoutTable ? made : ListedWithoutTable;
+    }
     InFunction = savedInFunction;
     if (ControlState == 3) {
         ControlState = 0;
