@@ -508,10 +508,12 @@ public:
     Rint64 ReadCacheLength = 0;
     Rint64 ReadCacheDocumentSize = 0;
     std::vector<unsigned char> ReadCache;
-    // Records of placed variables come from chunks of the compile, so a
-    // template of millions of variables pays no allocator overhead per
-    // record; the chunks go when the variables are freed.
+    // Records of placed variables (and the member lists of placed structs)
+    // come from chunks of the compile, so a template of millions of
+    // variables pays no allocator overhead per record; the chunks go when
+    // the variables are freed.
     RVariable *NewArenaVariable();
+    void *ArenaAllocate(size_t bytes);
     void FreeArena();
     std::vector<void *> ArenaChunks;
     // User types by name (the names the type records own).
@@ -522,7 +524,7 @@ public:
     // The struct whose stored arguments the body being started binds.
     const RVariable *StoredArgumentsFor = nullptr;
     std::vector<RValue> *StoredArguments = nullptr;
-    size_t ArenaUsed = 0;
+    size_t ArenaUsed = 0; // bytes of the last chunk
     size_t ArenaCapacity = 0;
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.

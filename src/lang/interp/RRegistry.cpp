@@ -4,6 +4,7 @@
 #include "base/text/RFormat.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberList.h"
 #include "lang/interp/RVariable.h"
 #include <atomic>
 #include <cstring>
@@ -236,6 +237,8 @@ void AddToList(RQuickList *&list, RVariable *variable, bool replace)
         return;
     }
     if (list->Count < ScanLimit) {
+        if (list->Count == list->Capacity)
+            RArenaMemberList::PrepareToGrow(list);
         list->Append(variable);
         return;
     }

@@ -12,6 +12,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberList.h"
 #include <QFileInfo>
 #include <cstring>
 
@@ -264,9 +265,10 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
 {
     RQuickList *&list = TargetListFor(this);
     if (!list) {
-        list = new RQuickList;
-        if (CurrentStruct && MemberListHint > 1)
-            list->SetCapacity(MemberListHint);
+        if (CurrentStruct)
+            list = RArenaMemberList::Make(this, MemberListHint > 0 ? MemberListHint : 4);
+        else
+            list = new RQuickList;
     }
     RVariable *earlier = FindInList(list, variable->Name);
     if (earlier && (earlier->Flags & VF_DUPLICATE_HEAD) && earlier->Members &&
