@@ -154,6 +154,7 @@ void RCompile::Clear(bool freeVariables)
     }
     NodePoolFirst = nullptr;
     NodePoolLast = nullptr;
+    DeclarationTypes.clear();
 
     FrameSelected = 0;
     SelectedFrame = -1;

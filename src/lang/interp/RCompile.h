@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +110,15 @@ void InstallPageCopyWriter(RPageCopyWriter writer);
 
 // Run modes.
 enum : int { RUN_TEMPLATE = 0, RUN_SCRIPT = 1, RUN_RESTRICTED = 2 };
+
+// The type of a declaration statement as resolved the first time it ran.
+struct RDeclarationType
+{
+    int TypeIndex;
+    int BaseType;
+    uint64_t Flags;
+    RAttributeSet Attributes;
+};
 
 // Warning kinds, by bit.
 enum : int {
@@ -501,6 +511,10 @@ public:
     // Calls and struct bodies nest at most this deep.
     enum { MaxCallDepth = 249 };
     int32_t CallDepth = 0;
+    // Declarations of a template run keep their resolved type (the node's
+    // Sixth points here): a template's types are fixed once it is parsed.
+    // Cleared with the nodes.
+    std::deque<RDeclarationType> DeclarationTypes;
     // Room a member list of the struct whose body runs starts with.
     int32_t MemberListHint = 0;
     RFile *ReadCacheFile = nullptr;

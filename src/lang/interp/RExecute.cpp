@@ -520,6 +520,23 @@ bool RCompile::EvaluateCondition(RNode *node)
 {
     if (!node)
         return false;
+    // Comparisons and negations give their truth without an int value in
+    // between; they poll as Evaluate would.
+    switch (node->Kind) {
+    case NODE_LT:
+    case NODE_GT:
+    case NODE_LE:
+    case NODE_GE:
+    case NODE_EQ:
+    case NODE_NE:
+        CheckCancel(node, 0);
+        return EvaluateComparison(node);
+    case NODE_NOT:
+        CheckCancel(node, 0);
+        return !EvaluateCondition(node->Left);
+    default:
+        break;
+    }
     RValue value = Evaluate(node, false);
     // Integers compare with 0 as their bits do.
     if (value.Type >= RV_CHAR && value.Type <= RV_UINT64)
@@ -1026,7 +1043,24 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     int baseType = -1;
     uint64_t flags = 0;
     RAttributeSet attributes;
-    RType *type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &attributes, false);
+    RType *type;
+    if (declaration->Sixth) {
+        const RDeclarationType *known =
+            reinterpret_cast<const RDeclarationType *>(declaration->Sixth);
+        typeIndex = known->TypeIndex;
+        baseType = known->BaseType;
+        flags = known->Flags;
+        attributes = known->Attributes;
+        type = GetType(typeIndex);
+    } else {
+        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &attributes, false);
+        // Script types can change when a script runs a template; watches'
+        // nodes outlive the program.
+        if (type && RunMode == RUN_TEMPLATE && OwnTypeCount < 0 && !IsWatch) {
+            DeclarationTypes.push_back({typeIndex, baseType, flags, attributes});
+            declaration->Sixth = reinterpret_cast<RNode *>(&DeclarationTypes.back());
+        }
+    }
     RNode *list = declaration->Right;
     if (baseType == TYPE_BASE_STRUCT) {
         if (RunMode != RUN_TEMPLATE && list && typeIndex >= USER_TYPE_BASE && !(flags & VF_LOCAL))
