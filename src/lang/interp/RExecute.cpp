@@ -428,9 +428,10 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     return found;
 }
 
-static inline bool RSameVariableName(const char *a, const char *b)
+// b is the node's name; alias a name text known to equal it (or null).
+static inline bool RSameVariableName(const char *a, const char *b, const char *alias)
 {
-    return a == b || (a && a[0] == b[0] && strcmp(a, b) == 0);
+    return a == b || (a && a == alias) || (a && a[0] == b[0] && strcmp(a, b) == 0);
 }
 
 RVariable *RCompile::CachedStructMember(RNode *node, bool forRead)
@@ -446,12 +447,15 @@ RVariable *RCompile::CachedStructMember(RNode *node, bool forRead)
     if (!members || members->GetTable() || slot < 0 || slot >= members->Count)
         return nullptr;
     const char *name = node->Name;
+    // The name text of the declarator that made the member, which members
+    // made by it share.
+    const char *alias = reinterpret_cast<const char *>(node->Fifth);
     RVariable *v = members->At<RVariable>(slot);
-    if (!RSameVariableName(v->Name, name))
+    if (!RSameVariableName(v->Name, name, alias))
         return nullptr;
     // A later member of the same name is the one the name means now.
     for (int i = slot + 1; i < members->Count; ++i)
-        if (RSameVariableName(members->At<RVariable>(i)->Name, name))
+        if (RSameVariableName(members->At<RVariable>(i)->Name, name, alias))
             return nullptr;
     if ((v->Flags & VF_DUPLICATE_HEAD) || (!forRead && (v->Flags & VF_CONST)))
         return nullptr;
@@ -468,6 +472,10 @@ void RCompile::NoteStructMemberSlot(RNode *node, const RVariable *found)
         if (members->At<RVariable>(i) == found) {
             node->Fourth =
                 reinterpret_cast<RNode *>(uintptr_t((constants << 32) | uint32_t(i + 1)));
+            // A shared name lives with the compile's nodes, as this node does.
+            node->Fifth = (found->Flags & VF_SHARED_NAME)
+                              ? reinterpret_cast<RNode *>(const_cast<char *>(found->Name))
+                              : nullptr;
             return;
         }
 }
@@ -1108,7 +1116,8 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 continue;
             bitWidth = converted.Int;
         }
-        ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
+        if (declarator->Fourth)
+            ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
         if (inForInit)
             variableFlags |= VF_LOCAL;
         int arrayCount = -1;

@@ -237,8 +237,11 @@ void AddToList(RQuickList *&list, RVariable *variable, bool replace)
         return;
     }
     if (list->Count < ScanLimit) {
-        if (list->Count == list->Capacity)
-            RArenaMemberList::PrepareToGrow(list);
+        if (list->Count < list->Capacity) {
+            list->Items[list->Count++] = variable;
+            return;
+        }
+        RArenaMemberList::PrepareToGrow(list);
         list->Append(variable);
         return;
     }

@@ -538,7 +538,8 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
                 variable->EditRare().Colors.back = static_cast<int32_t>(color);
                 variable->Flags &= ~uint64_t(0x2);
             }
-            EvaluateHiddenFunction(declarator, variable);
+            if (variable->Flags & (1ull << 42))
+                EvaluateHiddenFunction(declarator, variable);
         }
     } else {
         CheckCancel(declarator, 0);
@@ -569,7 +570,10 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     pending.V = nullptr;
     variable->Parent = CurrentStruct;
     RegisterPlaced(declarator, variable);
-    CountVariable();
+    if (VariableCount >= 0 && VariableCount < 1000000 && !OnDemandVariable)
+        ++VariableCount;
+    else
+        CountVariable();
     return variable;
 }
 
