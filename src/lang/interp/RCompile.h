@@ -561,6 +561,8 @@ public:
     // Reads a file variable's value from the document into out; quiet gives
     // false instead of the position errors.
     bool ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet = false);
+    bool ReadVariableValueFromDocument(RNode *node, const RVariable *variable, RValue *out,
+                                       bool quiet);
     void WriteFileVariable(RNode *node, const RVariable *variable, const RValue &value);
     RVariable *DeclareFileVariable(RNode *declarator, const char *name, int typeIndex, int baseType,
                                    uint64_t flags, int arrayCount, int bitWidth,

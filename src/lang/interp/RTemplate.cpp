@@ -122,6 +122,19 @@ int RCompile::VariableValueCode(const RVariable *variable) const
 RCompile::ROpcodeSizeHook RCompile::OpcodeSizeHook = nullptr;
 RCompile::ROpcodeTextHook RCompile::OpcodeTextHook = nullptr;
 
+// VariableValueCode without the calls for the built-in types.
+static inline int RFastVariableValueCode(const RCompile *c, const RVariable *variable)
+{
+    if (variable->TypeIndex >= BUILTIN_TYPE_COUNT)
+        return c->VariableValueCode(variable);
+    const RType &type = BuiltinTypes[variable->TypeIndex];
+    uint64_t flags = variable->Flags | type.Flags;
+    int base = type.BaseType;
+    if ((flags & (TF_UNSIGNED | TF_SIGNED)) && base >= 0 && base <= 7)
+        base = (flags & TF_UNSIGNED) ? (base | 1) : (base & ~1);
+    return base;
+}
+
 bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet)
 {
     // A plain number inside the read window of a template run.
@@ -130,17 +143,42 @@ bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue 
         variable->Size > 0 && variable->Size <= 8 &&
         variable->Start + variable->Size <= ReadCacheStart + ReadCacheLength &&
         ReadCacheDocumentSize == File->Size() && RunMode == RUN_TEMPLATE && Busy) {
-        int code = VariableValueCode(variable);
+        int code = RFastVariableValueCode(this, variable);
         if (code >= 0 && code < RV_OPCODE && RValue::ElementSize(code) == variable->Size) {
+            const unsigned char *at = ReadCache.data() + (variable->Start - ReadCacheStart);
             uint64_t payload = 0;
-            std::memcpy(&payload, ReadCache.data() + (variable->Start - ReadCacheStart),
-                        static_cast<size_t>(variable->Size));
+            switch (variable->Size) {
+            case 1:
+                payload = at[0];
+                break;
+            case 2: {
+                uint16_t v;
+                std::memcpy(&v, at, 2);
+                payload = v;
+                break;
+            }
+            case 4: {
+                uint32_t v;
+                std::memcpy(&v, at, 4);
+                payload = v;
+                break;
+            }
+            default:
+                std::memcpy(&payload, at, static_cast<size_t>(variable->Size));
+                break;
+            }
             if (variable->Flags & VF_BIG_ENDIAN)
                 payload = __builtin_bswap64(payload) >> (64 - 8 * variable->Size);
             out->InitScalar(code, payload);
             return true;
         }
     }
+    return ReadVariableValueFromDocument(node, variable, out, quiet);
+}
+
+bool RCompile::ReadVariableValueFromDocument(RNode *node, const RVariable *variable, RValue *out,
+                                             bool quiet)
+{
     if (!File)
         Error(node, "Trying to read variable but no file is active. Use FileSelect.");
     Rint64 start = variable->Start;
