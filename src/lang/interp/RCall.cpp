@@ -390,11 +390,6 @@ RValue RCompile::CallFunction(RNode *call, RList *args)
 
 RValue RCompile::CallWithArguments(RNode *call, RNode *argumentList)
 {
-    if (!argumentList) {
-        // No arguments: no frame to fill or free.
-        RList none;
-        return CallFunction(call, &none);
-    }
     RCallArgumentPool &pool = CallArgumentPool;
     if (pool.Depth == static_cast<int>(pool.Frames.size()))
         pool.Frames.push_back(std::make_unique<RCallArgumentFrame>());
