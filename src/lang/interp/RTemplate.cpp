@@ -576,8 +576,7 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
                 variable->EditRare().Colors.back = static_cast<int32_t>(color);
                 variable->Flags &= ~uint64_t(0x2);
             }
-            if (variable->Flags & (1ull << 42))
-                EvaluateHiddenFunction(declarator, variable);
+            EvaluateHiddenFunction(declarator, variable);
         }
     } else {
         CheckCancel(declarator, 0);
