@@ -392,8 +392,8 @@ public:
     void ExecuteFor(RNode *node);
     void ExecuteSwitch(RNode *node);
     // Every statement and expression polls: the cancel flag each time, the
-    // clock every eleventh time.
-    // Placed bytes are only added up here; every 64th placement reports.
+    // clock every eleventh time. Placed bytes are only added up here; every
+    // 64th placement reports them.
     void CheckCancel(RNode *node, Rint64 amount)
     {
         if (RunCancelFlag && !CurrentFunction && !OnDemandVariable &&
