@@ -78,14 +78,6 @@ void RValue::InitType(int code)
     UInt64 = 0;
 }
 
-void RValue::InitScalar(int code, uint64_t payload)
-{
-    Release();
-    Type = code;
-    Length = 0;
-    UInt64 = payload;
-}
-
 void RValue::InitFloat(float f)
 {
     InitScalar(RV_FLOAT, 0);

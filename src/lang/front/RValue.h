@@ -127,7 +127,14 @@ public:
 
     // Each Init releases what the value owned before.
     void InitType(int code);
-    void InitScalar(int code, uint64_t payload);
+    void InitScalar(int code, uint64_t payload)
+    {
+        if (IsArrayType(Type))
+            FreeArray();
+        Type = code;
+        Length = 0;
+        UInt64 = payload;
+    }
     // The int and int64 results that built-ins hand back.
     static RValue MakeInt(int32_t value)
     {

@@ -8,6 +8,7 @@
 #include "config/RConfig.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberList.h"
 #include "lang/interp/ROutputSink.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <typeinfo>
 
 RCompile::RCompile() : QObject(nullptr)
 {
@@ -38,30 +40,46 @@ RCompile::~RCompile()
 // Small templates take their records from small heap chunks; past a few
 // thousand records the arena maps large chunks.
 enum : size_t {
-    ArenaSmallRecords = 8192,
+    ArenaSmallBytes = size_t(8192) * sizeof(RVariable),
     ArenaLargeBytes = size_t(8) << 20,
-    ArenaLargeRecords = ArenaLargeBytes / sizeof(RVariable),
 };
 
-RVariable *RCompile::NewArenaVariable()
+// A large chunk, mapped and filled at once: one call instead of a fault per
+// page (a kernel without the advice faults as before).
+static void *RArenaMapLargeChunk()
 {
-    size_t capacity = ArenaChunks.size() < 2 ? ArenaSmallRecords : ArenaLargeRecords;
-    if (ArenaChunks.empty() || ArenaUsed == ArenaCapacity) {
-        void *chunk = nullptr;
-        if (capacity == ArenaLargeRecords) {
-            chunk = mmap(nullptr, ArenaLargeBytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (chunk == MAP_FAILED)
-                throw std::bad_alloc();
-        } else {
-            chunk = ::operator new(sizeof(RVariable) * capacity);
-        }
+    void *chunk =
+        mmap(nullptr, ArenaLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (chunk == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_POPULATE_WRITE
+    madvise(chunk, ArenaLargeBytes, MADV_POPULATE_WRITE);
+#endif
+    return chunk;
+}
+
+void *RCompile::ArenaAllocate(size_t bytes)
+{
+    bytes = (bytes + 7) & ~size_t(7);
+    if (ArenaChunks.empty() || ArenaCapacity - ArenaUsed < bytes) {
+        bool large = ArenaChunks.size() >= 2;
+        size_t capacity = large ? ArenaLargeBytes : ArenaSmallBytes;
+        if (bytes > capacity)
+            throw std::bad_alloc();
+        ArenaChunks.reserve(ArenaChunks.size() + 1);
+        void *chunk = large ? RArenaMapLargeChunk() : ::operator new(capacity);
         ArenaChunks.push_back(chunk);
         ArenaCapacity = capacity;
         ArenaUsed = 0;
     }
-    void *slot = static_cast<char *>(ArenaChunks.back()) + sizeof(RVariable) * ArenaUsed++;
-    RVariable *variable = new (slot) RVariable;
+    void *slot = static_cast<char *>(ArenaChunks.back()) + ArenaUsed;
+    ArenaUsed += bytes;
+    return slot;
+}
+
+RVariable *RCompile::NewArenaVariable()
+{
+    RVariable *variable = new (ArenaAllocate(sizeof(RVariable))) RVariable;
     variable->Flags = VF_ARENA;
     return variable;
 }
@@ -79,6 +97,51 @@ void RCompile::FreeArena()
     ArenaCapacity = 0;
 }
 
+// ---------------------------------------------------------------- member lists
+
+RArenaMemberList *RArenaMemberList::Make(RCompile *compile, int room)
+{
+    if (room < 1)
+        room = 1;
+    void *memory = compile->ArenaAllocate(sizeof(RArenaMemberList) + sizeof(void *) * size_t(room));
+    RArenaMemberList *list = new (memory) RArenaMemberList;
+    list->Items = list->InlineSlots();
+    list->Capacity = room;
+    return list;
+}
+
+RArenaMemberList::~RArenaMemberList()
+{
+    if (SlotsInline())
+        Items = nullptr;
+}
+
+void RArenaMemberList::Clear()
+{
+    if (SlotsInline()) {
+        Items = nullptr;
+        Count = 0;
+        Capacity = 0;
+        return;
+    }
+    RQuickList::Clear();
+}
+
+void RArenaMemberList::PrepareToGrow(RQuickList *list)
+{
+    if (!list || typeid(*list) != typeid(RArenaMemberList))
+        return;
+    RArenaMemberList *arena = static_cast<RArenaMemberList *>(list);
+    if (!arena->SlotsInline())
+        return;
+    int capacity = arena->Capacity * 2;
+    void **heap = new void *[size_t(capacity)];
+    if (arena->Count > 0)
+        std::memcpy(heap, arena->Items, sizeof(void *) * size_t(arena->Count));
+    arena->Items = heap;
+    arena->Capacity = capacity;
+}
+
 void RCompile::Clear(bool freeVariables)
 {
     FileName.clear();
@@ -91,6 +154,7 @@ void RCompile::Clear(bool freeVariables)
     }
     NodePoolFirst = nullptr;
     NodePoolLast = nullptr;
+    DeclarationTypes.clear();
 
     FrameSelected = 0;
     SelectedFrame = -1;

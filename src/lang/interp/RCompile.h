@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +110,15 @@ void InstallPageCopyWriter(RPageCopyWriter writer);
 
 // Run modes.
 enum : int { RUN_TEMPLATE = 0, RUN_SCRIPT = 1, RUN_RESTRICTED = 2 };
+
+// The type of a declaration statement as resolved the first time it ran.
+struct RDeclarationType
+{
+    int TypeIndex;
+    int BaseType;
+    uint64_t Flags;
+    RAttributeSet Attributes;
+};
 
 // Warning kinds, by bit.
 enum : int {
@@ -415,13 +425,22 @@ public:
     void ExecuteFor(RNode *node);
     void ExecuteSwitch(RNode *node);
     // Every statement and expression polls: the cancel flag each time, the
-    // clock every eleventh time.
+    // clock every eleventh time. Placed bytes are only added up here; every
+    // 64th placement reports them.
     void CheckCancel(RNode *node, Rint64 amount)
     {
-        if (amount == 0 && RunCancelFlag && PollCount < 10 && !CurrentFunction &&
-            !OnDemandVariable && RunCancelFlag->load(std::memory_order_relaxed) == 0) {
-            ++PollCount;
-            return;
+        if (RunCancelFlag && !CurrentFunction && !OnDemandVariable &&
+            RunCancelFlag->load(std::memory_order_relaxed) == 0) {
+            if (amount == 0) {
+                if (PollCount < 10) {
+                    ++PollCount;
+                    return;
+                }
+            } else if (amount > 0 && PendingProgressCount < 63) {
+                PendingProgress += amount;
+                ++PendingProgressCount;
+                return;
+            }
         }
         CheckCancelSlow(node, amount);
     }
@@ -491,8 +510,16 @@ public:
             if (forRead || !(cached->Flags & VF_CONST))
                 return cached;
         }
+        if (node->Fourth && CurrentStruct && !Locals && !IsWatch)
+            if (RVariable *member = CachedStructMember(node, forRead))
+                return member;
         return FindVariable(node, forRead, nullptr, false);
     }
+    // A plain name inside a struct body keeps the slot of the member it
+    // named last (in Fourth, with the count of named constants then); the
+    // slot answers again while it still holds the last member of that name.
+    RVariable *CachedStructMember(RNode *node, bool forRead);
+    void NoteStructMemberSlot(RNode *node, const RVariable *found);
     RVariable *AccessLocalArray(RNode *node, RQuickList *list, RCompile *origin, bool quiet,
                                 int *cachedIndex);
     int EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex);
@@ -542,15 +569,23 @@ public:
     // Calls and struct bodies nest at most this deep.
     enum { MaxCallDepth = 249 };
     int32_t CallDepth = 0;
+    // Declarations of a template run keep their resolved type (the node's
+    // Sixth points here): a template's types are fixed once it is parsed.
+    // Cleared with the nodes.
+    std::deque<RDeclarationType> DeclarationTypes;
+    // Room a member list of the struct whose body runs starts with.
+    int32_t MemberListHint = 0;
     RFile *ReadCacheFile = nullptr;
     Rint64 ReadCacheStart = 0;
     Rint64 ReadCacheLength = 0;
     Rint64 ReadCacheDocumentSize = 0;
     std::vector<unsigned char> ReadCache;
-    // Records of placed variables come from chunks of the compile, so a
-    // template of millions of variables pays no allocator overhead per
-    // record; the chunks go when the variables are freed.
+    // Records of placed variables (and the member lists of placed structs)
+    // come from chunks of the compile, so a template of millions of
+    // variables pays no allocator overhead per record; the chunks go when
+    // the variables are freed.
     RVariable *NewArenaVariable();
+    void *ArenaAllocate(size_t bytes);
     void FreeArena();
     std::vector<void *> ArenaChunks;
     // User types by name (the names the type records own).
@@ -561,7 +596,7 @@ public:
     // The struct whose stored arguments the body being started binds.
     const RVariable *StoredArgumentsFor = nullptr;
     std::vector<RValue> *StoredArguments = nullptr;
-    size_t ArenaUsed = 0;
+    size_t ArenaUsed = 0; // bytes of the last chunk
     size_t ArenaCapacity = 0;
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.
@@ -589,6 +624,8 @@ public:
     // Reads a file variable's value from the document into out; quiet gives
     // false instead of the position errors.
     bool ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet = false);
+    bool ReadVariableValueFromDocument(RNode *node, const RVariable *variable, RValue *out,
+                                       bool quiet);
     void WriteFileVariable(RNode *node, const RVariable *variable, const RValue &value);
     RVariable *DeclareFileVariable(RNode *declarator, const char *name, int typeIndex, int baseType,
                                    uint64_t flags, int arrayCount, int bitWidth,

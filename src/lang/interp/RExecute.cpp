@@ -381,8 +381,12 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     }
     if (!found && Locals)
         found = AccessLocalArray(node, Locals, origin, quiet, nullptr);
-    if (!found && !IsWatch && CurrentStruct && CurrentStruct->Members)
+    if (!found && !IsWatch && CurrentStruct && CurrentStruct->Members) {
         found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
+        if (found && !Locals && !origin && node->Kind == NODE_VARIABLE && !node->Left &&
+            !node->Right)
+            NoteStructMemberSlot(node, found);
+    }
     // The watches' own compile keeps the watch rows at the top level; a
     // parent searched on a watch's behalf has its own variables there.
     if (!found && !WatchResults && Variables) {
@@ -422,6 +426,58 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
         Error(node, "Variable '%s' is undefined.", node->Name);
     }
     return found;
+}
+
+// b is the node's name; alias a name text known to equal it (or null).
+static inline bool RSameVariableName(const char *a, const char *b, const char *alias)
+{
+    return a == b || (a && a == alias) || (a && a[0] == b[0] && strcmp(a, b) == 0);
+}
+
+RVariable *RCompile::CachedStructMember(RNode *node, bool forRead)
+{
+    if (node->Kind != NODE_VARIABLE || node->Left || node->Right)
+        return nullptr;
+    uintptr_t cache = reinterpret_cast<uintptr_t>(node->Fourth);
+    uint32_t constants = NamedConstants ? uint32_t(NamedConstants->Count) : 0;
+    if (uint32_t(cache >> 32) != constants)
+        return nullptr;
+    const RQuickList *members = CurrentStruct->Members;
+    int slot = int(uint32_t(cache)) - 1;
+    if (!members || members->GetTable() || slot < 0 || slot >= members->Count)
+        return nullptr;
+    const char *name = node->Name;
+    // The name text of the declarator that made the member, which members
+    // made by it share.
+    const char *alias = reinterpret_cast<const char *>(node->Fifth);
+    RVariable *v = members->At<RVariable>(slot);
+    if (!RSameVariableName(v->Name, name, alias))
+        return nullptr;
+    // A later member of the same name is the one the name means now.
+    for (int i = slot + 1; i < members->Count; ++i)
+        if (RSameVariableName(members->At<RVariable>(i)->Name, name, alias))
+            return nullptr;
+    if ((v->Flags & VF_DUPLICATE_HEAD) || (!forRead && (v->Flags & VF_CONST)))
+        return nullptr;
+    return v;
+}
+
+void RCompile::NoteStructMemberSlot(RNode *node, const RVariable *found)
+{
+    const RQuickList *members = CurrentStruct->Members;
+    if (!members || members->GetTable() || !node->Name || FindConstant(node->Name))
+        return;
+    uint64_t constants = NamedConstants ? uint32_t(NamedConstants->Count) : 0;
+    for (int i = members->Count - 1; i >= 0; --i)
+        if (members->At<RVariable>(i) == found) {
+            node->Fourth =
+                reinterpret_cast<RNode *>(uintptr_t((constants << 32) | uint32_t(i + 1)));
+            // A shared name lives with the compile's nodes, as this node does.
+            node->Fifth = (found->Flags & VF_SHARED_NAME)
+                              ? reinterpret_cast<RNode *>(const_cast<char *>(found->Name))
+                              : nullptr;
+            return;
+        }
 }
 
 void RCompile::WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
@@ -472,6 +528,23 @@ bool RCompile::EvaluateCondition(RNode *node)
 {
     if (!node)
         return false;
+    // Comparisons and negations give their truth without an int value in
+    // between; they poll as Evaluate would.
+    switch (node->Kind) {
+    case NODE_LT:
+    case NODE_GT:
+    case NODE_LE:
+    case NODE_GE:
+    case NODE_EQ:
+    case NODE_NE:
+        CheckCancel(node, 0);
+        return EvaluateComparison(node);
+    case NODE_NOT:
+        CheckCancel(node, 0);
+        return !EvaluateCondition(node->Left);
+    default:
+        break;
+    }
     RValue value = Evaluate(node, false);
     // Integers compare with 0 as their bits do.
     if (value.Type >= RV_CHAR && value.Type <= RV_UINT64)
@@ -978,7 +1051,24 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     int baseType = -1;
     uint64_t flags = 0;
     RAttributeSet attributes;
-    RType *type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &attributes, false);
+    RType *type;
+    if (declaration->Sixth) {
+        const RDeclarationType *known =
+            reinterpret_cast<const RDeclarationType *>(declaration->Sixth);
+        typeIndex = known->TypeIndex;
+        baseType = known->BaseType;
+        flags = known->Flags;
+        attributes = known->Attributes;
+        type = GetType(typeIndex);
+    } else {
+        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &attributes, false);
+        // Script types can change when a script runs a template; watches'
+        // nodes outlive the program.
+        if (type && RunMode == RUN_TEMPLATE && OwnTypeCount < 0 && !IsWatch) {
+            DeclarationTypes.push_back({typeIndex, baseType, flags, attributes});
+            declaration->Sixth = reinterpret_cast<RNode *>(&DeclarationTypes.back());
+        }
+    }
     RNode *list = declaration->Right;
     if (baseType == TYPE_BASE_STRUCT) {
         if (RunMode != RUN_TEMPLATE && list && typeIndex >= USER_TYPE_BASE && !(flags & VF_LOCAL))
@@ -1026,7 +1116,8 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 continue;
             bitWidth = converted.Int;
         }
-        ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
+        if (declarator->Fourth)
+            ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
         if (inForInit)
             variableFlags |= VF_LOCAL;
         int arrayCount = -1;

@@ -4,6 +4,7 @@
 #include "base/text/RFormat.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberList.h"
 #include "lang/interp/RVariable.h"
 #include <atomic>
 #include <cstring>
@@ -215,9 +216,12 @@ RVariable *FindInList(const RQuickList *list, const char *name)
         return nullptr;
     if (list->GetTable())
         return static_cast<RVariable *>(list->Find(name));
+    // Members declared by one declarator share its name text, so the
+    // pointers often settle it; the first letter settles most others.
     for (int i = list->Count - 1; i >= 0; --i) {
         RVariable *v = list->At<RVariable>(i);
-        if (v->Name && strcmp(v->Name, name) == 0)
+        const char *other = v->Name;
+        if (other == name || (other && other[0] == name[0] && strcmp(other, name) == 0))
             return v;
     }
     return nullptr;
@@ -233,6 +237,11 @@ void AddToList(RQuickList *&list, RVariable *variable, bool replace)
         return;
     }
     if (list->Count < ScanLimit) {
+        if (list->Count < list->Capacity) {
+            list->Items[list->Count++] = variable;
+            return;
+        }
+        RArenaMemberList::PrepareToGrow(list);
         list->Append(variable);
         return;
     }

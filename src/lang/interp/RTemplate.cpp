@@ -13,6 +13,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberList.h"
 #include "lang/interp/RPageServices.h"
 #include <QFileInfo>
 #include <algorithm>
@@ -126,7 +127,62 @@ RCompile::ROpcodeSizeHook RCompile::OpcodeSizeHook = nullptr;
 RCompile::ROpcodeTextHook RCompile::OpcodeTextHook = nullptr;
 RCompile::ROpcodeLengthHook RCompile::OpcodeLengthHook = nullptr;
 
+// VariableValueCode without the calls for the built-in types.
+static inline int RFastVariableValueCode(const RCompile *c, const RVariable *variable)
+{
+    if (variable->TypeIndex >= BUILTIN_TYPE_COUNT)
+        return c->VariableValueCode(variable);
+    const RType &type = BuiltinTypes[variable->TypeIndex];
+    uint64_t flags = variable->Flags | type.Flags;
+    int base = type.BaseType;
+    if ((flags & (TF_UNSIGNED | TF_SIGNED)) && base >= 0 && base <= 7)
+        base = (flags & TF_UNSIGNED) ? (base | 1) : (base & ~1);
+    return base;
+}
+
 bool RCompile::ReadVariableValue(RNode *node, const RVariable *variable, RValue *out, bool quiet)
+{
+    // A plain number inside the read window of a template run.
+    if (variable->ArrayCount < 0 && !(variable->Flags & VF_STRING) && !variable->BitWidth &&
+        ReadCacheFile && ReadCacheFile == File && variable->Start >= ReadCacheStart &&
+        variable->Size > 0 && variable->Size <= 8 &&
+        variable->Start + variable->Size <= ReadCacheStart + ReadCacheLength &&
+        ReadCacheDocumentSize == File->Size() && RunMode == RUN_TEMPLATE && Busy) {
+        int code = RFastVariableValueCode(this, variable);
+        if (code >= 0 && code < RV_OPCODE && RValue::ElementSize(code) == variable->Size) {
+            const unsigned char *at = ReadCache.data() + (variable->Start - ReadCacheStart);
+            uint64_t payload = 0;
+            switch (variable->Size) {
+            case 1:
+                payload = at[0];
+                break;
+            case 2: {
+                uint16_t v;
+                std::memcpy(&v, at, 2);
+                payload = v;
+                break;
+            }
+            case 4: {
+                uint32_t v;
+                std::memcpy(&v, at, 4);
+                payload = v;
+                break;
+            }
+            default:
+                std::memcpy(&payload, at, static_cast<size_t>(variable->Size));
+                break;
+            }
+            if (variable->Flags & VF_BIG_ENDIAN)
+                payload = __builtin_bswap64(payload) >> (64 - 8 * variable->Size);
+            out->InitScalar(code, payload);
+            return true;
+        }
+    }
+    return ReadVariableValueFromDocument(node, variable, out, quiet);
+}
+
+bool RCompile::ReadVariableValueFromDocument(RNode *node, const RVariable *variable, RValue *out,
+                                             bool quiet)
 {
     if (!File)
         Error(node, "Trying to read variable but no file is active. Use FileSelect.");
@@ -251,8 +307,12 @@ static inline RQuickList *&TargetListFor(RCompile *c)
 void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
 {
     RQuickList *&list = TargetListFor(this);
-    if (!list)
-        list = new RQuickList;
+    if (!list) {
+        if (CurrentStruct)
+            list = RArenaMemberList::Make(this, MemberListHint > 0 ? MemberListHint : 4);
+        else
+            list = new RQuickList;
+    }
     RVariable *earlier = FindInList(list, variable->Name);
     if (earlier && (earlier->Flags & VF_DUPLICATE_HEAD) && earlier->Members &&
         earlier->Members != variable->Members) {
@@ -432,7 +492,8 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     else
         variable->Flags &= ~VF_BIG_ENDIAN;
     {
-        RVariableExtra &rare = variable->EditRare();
+        // Built aside: most variables keep every default and need no record.
+        RVariableExtra rare;
         rare.Colors = Colors;
         if (attributes) {
             rare.ReadFunction = attributes->ReadFunction;
@@ -447,7 +508,8 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
             if (attributes->BgColor != 0xfeffffffu)
                 rare.Colors.back = static_cast<int32_t>(attributes->BgColor);
         }
-        variable->TrimRare();
+        if (!rare.IsDefault())
+            variable->Extra = new RVariableExtra(rare);
     }
     struct PendingGuard
     {
@@ -550,7 +612,10 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     pending.V = nullptr;
     variable->Parent = CurrentStruct;
     RegisterPlaced(declarator, variable);
-    CountVariable();
+    if (VariableCount >= 0 && VariableCount < 1000000 && !OnDemandVariable)
+        ++VariableCount;
+    else
+        CountVariable();
     return variable;
 }
 
@@ -682,6 +747,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     int savedUnion = UnionMode;
     int32_t savedInFunction = InFunction;
     Rint64 savedCount = variable->ArrayCount;
+    int32_t savedHint = MemberListHint;
     if (++CallDepth > MaxCallDepth) {
         --CallDepth;
         Error(declarator, "Structs nested too deeply. Check for infinite recursion.");
@@ -698,6 +764,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     InFunction = 0;
     BitfieldType = -1;
     BitfieldBits = 0;
+    MemberListHint = type->MemberCount;
     bool bitsPlaced = false;
     try {
         if (structNode && structNode->Right)
@@ -707,6 +774,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         bitsPlaced = BitfieldType >= 0 && !BitfieldPadding;
     } catch (...) {
         --CallDepth;
+        MemberListHint = savedHint;
         InFunction = savedInFunction;
         CurrentStruct = savedStruct;
         UnionMode = savedUnion;
@@ -715,6 +783,12 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         throw;
     }
     --CallDepth;
+    MemberListHint = savedHint;
+    {
+        enum { ListedWithoutTable = 16 };
+        int made = variable->Members ? variable->Members->Count : 0;
+        type->MemberCount = made < ListedWithoutTable ? made : ListedWithoutTable;
+    }
     InFunction = savedInFunction;
     if (ControlState == 3) {
         ControlState = 0;

@@ -82,6 +82,9 @@ struct RType
     uint32_t BgColor = 0xfeffffffu;
     int32_t Disasm = 0;
     RNode *Node = nullptr; // declaring node of a user type
+    // Members the last run of the body made: the room the next member list
+    // starts with.
+    int32_t MemberCount = 0;
 
     // Copies the type's attributes into a declaration's set.
     void CopyAttributesTo(RAttributeSet *attributes) const;

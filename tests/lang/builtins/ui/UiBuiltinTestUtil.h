@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -280,13 +281,17 @@ struct UiRun
             }
             compile.Connect = Thread->connect;
             if (compiled == 0) {
-                Thread->body = [&] { Result = compile.Run(); };
+                // Handed over through an atomic: the sanitizer cannot see the
+                // thread join inside Qt.
+                std::atomic<int> result{-100};
+                Thread->body = [&] { result.store(compile.Run()); };
                 QEventLoop loop;
                 QObject::connect(Thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
                                  Qt::QueuedConnection);
                 Thread->start();
                 loop.exec();
                 Thread->wait();
+                Result = result.load();
             } else {
                 Result = compiled;
             }
