@@ -215,6 +215,20 @@ public:
     Rint64 InsertFile(Rint64 position, Rint64 count, RFile *source, int undoMode,
                       bool skipCheck = false);
     Rint64 CopyRangeTo(Rint64 position, Rint64 count, RFile *target, bool lock = true);
+    // Overwrites runs of `length` bytes at ascending, non-overlapping
+    // positions; run i takes the bytes at bytes + i * stride (stride 0: the
+    // same bytes for every run). One undo record and one journal record
+    // cover all runs. A short run in a part still backed by its source
+    // becomes a small block of its own instead of loading its 16 KiB piece,
+    // so many scattered runs cost memory by the runs, not by the pieces.
+    // Returns the number of runs; -1 changes nothing (read only, runs out
+    // of order or past the end, old bytes unreadable).
+    Rint64 OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length, const uint8_t *bytes,
+                         Rint64 stride, int undoMode);
+    // Reads `length` bytes at each of `count` ascending positions into dest,
+    // run after run, without making pieces resident. False on a read error
+    // or a run past the end.
+    bool ReadRuns(const Rint64 *positions, size_t count, Rint64 length, uint8_t *dest);
     // The resident piece (at most 16 KiB) of block b holding position p.
     RDataBlock *LoadPiece(RDataBlock *b, Rint64 p);
     // The same, with the result of reading the piece (0, or the read error;
@@ -226,7 +240,8 @@ public:
     RDataBlock *FindBlock(Rint64 position, Rint64 *startOut = nullptr);
     // Bytes the caller has just read at [start, start + length) of this
     // document: pieces still backed by the file itself and wholly inside are
-    // copied from them instead of read again. The caller keeps them valid
+    // copied from them instead of read again (LoadPiece, and the old bytes
+    // of OverwriteRuns). The caller keeps them valid
     // and current until it clears them (nullptr); only edits of equal length
     // may happen meanwhile.
     void SetKnownBytes(Rint64 start, const uint8_t *bytes, Rint64 length);
@@ -268,6 +283,15 @@ protected:
     bool CheckSourcesReadable();
     void FreeAllBlockMemory();
     void ProcessCoalesceHints();
+    // Runs of at most kSmallRun bytes at least kRunGap bytes from their
+    // neighbours get blocks of their own in OverwriteRuns.
+    static constexpr Rint64 kSmallRun = 256;
+    static constexpr Rint64 kRunGap = 512;
+    // The block loop of an overwrite, after logging.
+    void WriteRange(Rint64 position, Rint64 n, const uint8_t *src, uint8_t fill);
+    // Copies [p, p + k) of block b (no memory) from the known bytes when
+    // they hold it; false when they do not.
+    bool CopyKnownBytes(const RDataBlock *b, Rint64 p, Rint64 k, uint8_t *dest) const;
     void InsertPieces(RDataBlock *at, bool before, const uint8_t *prefix, Rint64 prefixLen,
                       const uint8_t *src, Rint64 count, int fill, const uint8_t *suffix,
                       Rint64 suffixLen);

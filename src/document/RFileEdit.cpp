@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 RDataBlock *RFile::FindBlock(Rint64 position, Rint64 *startOut)
@@ -246,6 +247,19 @@ Rint64 RFile::OverwriteBytes(Rint64 position, Rint64 count, const void *source, 
         LogPageCalls();
     }
 
+    WriteRange(position, n, src, fill);
+    if (undoMode != UndoNone)
+        AddChangedRange(position, n);
+    NotifyViewsLocked(ChangeOverwrite, position, n);
+    locker.Unlock();
+    NotifyViews(ChangeOverwrite, position, n);
+    if (undoMode == UndoSingle)
+        MarkModifiedAfterEdit();
+    return n;
+}
+
+void RFile::WriteRange(Rint64 position, Rint64 n, const uint8_t *src, uint8_t fill)
+{
     RDataBlock *b = FindBlock(position);
     Rint64 p = position;
     Rint64 r = n;
@@ -281,7 +295,7 @@ Rint64 RFile::OverwriteBytes(Rint64 position, Rint64 count, const void *source, 
                 if (res != 0 || !q->memory) {
                     // Checked above; only a file that shrank meanwhile gets here.
                     ReportReadError();
-                    break;
+                    return;
                 }
             }
         } else {
@@ -301,14 +315,129 @@ Rint64 RFile::OverwriteBytes(Rint64 position, Rint64 count, const void *source, 
         p += k;
         b = q->next;
     }
-    if (undoMode != UndoNone)
-        AddChangedRange(position, n);
-    NotifyViewsLocked(ChangeOverwrite, position, n);
+}
+
+bool RFile::CopyKnownBytes(const RDataBlock *b, Rint64 p, Rint64 k, uint8_t *dest) const
+{
+    // Only parts that still read from this document's own file are unedited,
+    // so only they can be taken from what the caller read.
+    if (!m_knownBytes || b->sourceId != m_fileId || b->memory)
+        return false;
+    if (p < m_knownStart || p + k > m_knownStart + m_knownLength)
+        return false;
+    std::memcpy(dest, m_knownBytes + (p - m_knownStart), size_t(k));
+    return true;
+}
+
+bool RFile::ReadRuns(const Rint64 *positions, size_t count, Rint64 length, uint8_t *dest)
+{
+    RFileLocker locker(this);
+    if (length <= 0)
+        return true;
+    RDataBlock *b = nullptr;
+    Rint64 bStart = 0;
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        Rint64 p = positions[i];
+        if (p < 0 || p + length > m_size)
+            return false;
+        // Runs lie close together: walk on from the last block unless the
+        // next run is far off.
+        if (!b || p < bStart || p - (bStart + b->size) > 4 * R_PIECE_SIZE)
+            b = m_blocks.Find(p, &bStart);
+        Rint64 done = 0;
+        while (done < length) {
+            while (p >= bStart + b->size) {
+                bStart += b->size;
+                b = b->next;
+            }
+            const Rint64 take = std::min(length - done, bStart + b->size - p);
+            uint8_t *out = dest + i * size_t(length) + done;
+            if (b->memory)
+                std::memcpy(out, b->memory + (p - bStart), size_t(take));
+            else if (!CopyKnownBytes(b, p, take, out) &&
+                     RDataBlock::ReadPart(b, p, take, out, bStart) != 0)
+                ok = false;
+            done += take;
+            p += take;
+        }
+    }
+    return ok;
+}
+
+Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
+                            const uint8_t *bytes, Rint64 stride, int undoMode)
+{
+    RFileLocker locker(this);
+    ProcessCoalesceHints();
+    if (m_readOnly) {
+        ShowStatusWarning(QStringLiteral("File is read only."));
+        return -1;
+    }
+    const size_t count = positions.size();
+    if (length <= 0 || count == 0 || !bytes)
+        return -1;
+    for (size_t i = 0; i < count; ++i) {
+        const Rint64 p = positions[i];
+        if (p < 0 || p + length > m_size || (i > 0 && p < positions[i - 1] + length))
+            return -1;
+    }
+    if (undoMode != UndoNone && m_undoLog) {
+        const int state = undoMode == UndoSingle ? (m_modified ? 1 : 0) : 255;
+        auto shared = std::make_shared<const std::vector<Rint64>>(positions);
+        if (m_undoLog->LogOverwriteRuns(shared, length, state, bytes, stride) < 0) {
+            ReportReadError();
+            return -1;
+        }
+        LogPageCalls();
+    }
+
+    RDataBlock *b = nullptr; // the block holding the next run, when known
+    Rint64 bStart = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Rint64 p = positions[i];
+        const uint8_t *src = bytes + i * size_t(stride);
+        if (!b || p < bStart || p >= bStart + b->size)
+            b = FindBlock(p, &bStart);
+        // A few bytes far from other runs in a part read from a source:
+        // only those bytes go to memory, in a block of their own.
+        const bool apart = (i == 0 || p - (positions[i - 1] + length) >= kRunGap) &&
+                           (i + 1 == count || positions[i + 1] - (p + length) >= kRunGap);
+        if (!b->memory && length <= kSmallRun && apart && p + length <= bStart + b->size) {
+            RDataBlock *mid = RDataBlock::Split(b, p, length, bStart);
+            mid->memory = RDataBlock::AllocMemory(length);
+            std::memcpy(mid->memory, src, size_t(length));
+            mid->sourceId = -1;
+            mid->sourceOffset = -1;
+            mid->fillByte = -1;
+            mid->flags |= RDataBlock::Edited;
+            // The rest after the run holds the next run most of the time;
+            // the pin keeps eviction from merging it away meanwhile.
+            RDataBlock *rest = mid->next != m_blocks.Head() ? mid->next : nullptr;
+            RBlockPin pin(rest);
+            RSwapFile::Get()->Touch(mid);
+            b = rest;
+            bStart = p + length;
+        } else if (b->memory && p + length <= bStart + b->size) {
+            RSwapFile::Get()->Touch(b);
+            std::memcpy(b->memory + (p - bStart), src, size_t(length));
+            // A resident copy of a source now holds its own bytes.
+            RDataBlock::MakeResident(b);
+        } else {
+            WriteRange(p, length, src, 0);
+            b = nullptr;
+        }
+        m_cached = nullptr;
+        if (undoMode != UndoNone)
+            AddChangedRange(p, length);
+        NotifyViewsLocked(ChangeOverwrite, p, length);
+    }
     locker.Unlock();
-    NotifyViews(ChangeOverwrite, position, n);
+    for (Rint64 p : positions)
+        NotifyViews(ChangeOverwrite, p, length);
     if (undoMode == UndoSingle)
         MarkModifiedAfterEdit();
-    return n;
+    return Rint64(count);
 }
 
 // Replaces the resident piece q by the bytes prefix + inserted + suffix, cut

@@ -222,6 +222,14 @@ int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length
             return -1;
         }
     }
+    PushRecord(rec, toUndo, clearRedo);
+    return 1;
+}
+
+void RUndoLog::PushRecord(RUndoRecord *rec, bool toUndo, bool clearRedo)
+{
+    const int kind = rec->kind;
+    const int state = rec->state;
     if (toUndo) {
         rec->older = m_undo;
         m_undo = rec;
@@ -247,7 +255,51 @@ int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length
         if (state != 255)
             m_currentRedoKind = kind;
     }
+}
+
+int RUndoLog::LogOverwriteRuns(const RRunPositions &positions, Rint64 length, int state,
+                               const uint8_t *bytes, Rint64 stride)
+{
+    int r = AddRunsRecord(3, m_nextEditId, positions, length, state, true, true);
+    if (r < 0)
+        return r;
+    JournalRuns(3, m_nextEditId, positions, length, state, bytes, stride);
+    ++m_nextEditId;
+    return r;
+}
+
+int RUndoLog::AddRunsRecord(int kind, int32_t editId, const RRunPositions &positions, Rint64 length,
+                            int state, bool toUndo, bool clearRedo)
+{
+    if (length <= 0 || !positions || positions->empty())
+        return 0;
+    RFile *doc = Document();
+    if (!doc)
+        return -1;
+    const std::vector<Rint64> &pos = *positions;
+    auto *rec = new RUndoRecord;
+    rec->editId = editId;
+    rec->kind = uint8_t(kind);
+    rec->state = uint8_t(state);
+    rec->position = pos.front();
+    rec->length = length;
+    rec->runs = positions;
+    // Both directions overwrite: the bytes now in place are what applying
+    // the record puts back.
+    rec->saved = new uint8_t[pos.size() * size_t(length)];
+    if (!doc->ReadRuns(pos.data(), pos.size(), length, rec->saved)) {
+        FreeRecord(rec);
+        return -1;
+    }
+    rec->ranges = RChangedRanges::CopyRange(doc->ChangedRangeSet(), pos.front(),
+                                            pos.back() + length - pos.front());
+    PushRecord(rec, toUndo, clearRedo);
     return 1;
+}
+
+Rint64 RUndoLog::ChangedLength(const RUndoRecord *r)
+{
+    return r->runs ? r->length * Rint64(r->runs->size()) : r->length;
 }
 
 void RUndoLog::TrimUndo()
@@ -335,6 +387,12 @@ int RUndoLog::JournalChange(int kind, int32_t editId, Rint64 position, Rint64 le
         j->store = NewFileObject(RFile::KindJournalStore, 0);
         source->CopyRangeTo(0, length, j->store, true);
     }
+    PushJournal(j);
+    return 1;
+}
+
+void RUndoLog::PushJournal(RJournalRecord *j)
+{
     RJournalRecord *head = m_journal.load(std::memory_order_acquire);
     j->older = head;
     if (head)
@@ -344,6 +402,29 @@ int RUndoLog::JournalChange(int kind, int32_t editId, Rint64 position, Rint64 le
     // Published last, fully built: the recovery writer may walk at any time.
     m_journal.store(j, std::memory_order_release);
     ++m_journalCount;
+}
+
+int RUndoLog::JournalRuns(int kind, int32_t editId, const RRunPositions &positions, Rint64 length,
+                          int state, const uint8_t *bytes, Rint64 stride)
+{
+    if (length <= 0 || !positions || positions->empty() || !bytes)
+        return 0;
+    const size_t count = positions->size();
+    auto *j = new RJournalRecord;
+    j->editId = editId;
+    j->kind = uint8_t(kind);
+    j->state = uint8_t(state);
+    j->position = positions->front();
+    j->length = length;
+    j->runs = positions;
+    j->bytes = new uint8_t[count * size_t(length)];
+    if (stride == length) {
+        std::memcpy(j->bytes, bytes, count * size_t(length));
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(j->bytes + i * size_t(length), bytes + i * size_t(stride), size_t(length));
+    }
+    PushJournal(j);
     return 1;
 }
 
@@ -411,7 +492,10 @@ int RUndoLog::Undo()
         int state = rec->state == 255 ? 255 : (doc->IsModified() ? 1 : 0);
         {
             RFileLocker lock(doc);
-            AddRecord(rec->kind, rec->editId, rec->position, rec->length, state, false, false);
+            if (rec->runs)
+                AddRunsRecord(rec->kind, rec->editId, rec->runs, rec->length, state, false, false);
+            else
+                AddRecord(rec->kind, rec->editId, rec->position, rec->length, state, false, false);
         }
         ApplyRecord(rec, doc, true, last);
         m_undo = rec->older;
@@ -438,7 +522,10 @@ int RUndoLog::Redo()
         int state = rec->state == 255 ? 255 : (doc->IsModified() ? 1 : 0);
         {
             RFileLocker lock(doc);
-            AddRecord(rec->kind, rec->editId, rec->position, rec->length, state, true, false);
+            if (rec->runs)
+                AddRunsRecord(rec->kind, rec->editId, rec->runs, rec->length, state, true, false);
+            else
+                AddRecord(rec->kind, rec->editId, rec->position, rec->length, state, true, false);
         }
         ApplyRecord(rec, doc, false, last);
         m_redo = rec->older;
@@ -456,8 +543,40 @@ int RUndoLog::Redo()
     return 1;
 }
 
+void RUndoLog::ApplyRunsRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep)
+{
+    const std::vector<Rint64> &pos = *r->runs;
+    const Rint64 n = r->length;
+    if (GetAction(r->kind, undo) == 3) {
+        doc->OverwriteRuns(pos, n, r->saved, n, RFile::UndoNone);
+        RChangedRanges::PasteRanges(doc->ChangedRangeSet(), pos.front(),
+                                    pos.back() + n - pos.front(), r->ranges);
+        if (lastOfStep) {
+            // Where the step began: the first run on undo, the last on redo.
+            const Rint64 p = undo ? pos.front() : pos.back();
+            doc->MoveCursorInViews(n == 1 ? p : p + n, true);
+            if (n > 1)
+                doc->SelectInViews(p, n);
+        }
+    }
+    if (r->state == 0 || r->state == 1)
+        doc->SetModified(r->state == 1);
+    RJournalRecord *newest = m_journal.load();
+    if (newest && newest->editId == r->editId) {
+        RemoveNewestJournal();
+    } else {
+        int kind = undo ? GetAction(r->kind, false) : r->kind;
+        int state = undo ? (lastOfStep ? 1 : 255) : r->state;
+        JournalRuns(kind, r->editId, r->runs, n, state, r->saved, n);
+    }
+}
+
 void RUndoLog::ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep)
 {
+    if (r->runs) {
+        ApplyRunsRecord(r, doc, undo, lastOfStep);
+        return;
+    }
     const Rint64 p = r->position;
     const Rint64 n = r->length;
     RChangedRangeSet *changed = doc->ChangedRangeSet();
@@ -603,7 +722,7 @@ bool RUndoLog::IsLargeUndo() const
     for (const RUndoRecord *r = m_undo; r && n < 1024; r = r->older, ++n) {
         if (n > 0 && r->state != 255)
             break;
-        total += r->length;
+        total += ChangedLength(r);
     }
     return total >= 1024;
 }
@@ -613,7 +732,7 @@ bool RUndoLog::IsLargeRedo() const
     Rint64 total = 0;
     int n = 0;
     for (const RUndoRecord *r = m_redo; r && n < 1024; r = r->older, ++n) {
-        total += r->length;
+        total += ChangedLength(r);
         if (r->state != 255)
             break;
     }

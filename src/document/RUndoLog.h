@@ -8,10 +8,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <shared_mutex>
+#include <vector>
 
 class RFile;
 class RRangeList;
+
+// The positions of an overwrite of many runs of equal length (ascending, not
+// overlapping), shared by its undo and journal records.
+using RRunPositions = std::shared_ptr<const std::vector<Rint64>>;
 
 struct RUndoRecord
 {
@@ -25,6 +31,11 @@ struct RUndoRecord
     uint8_t *saved = nullptr; // lengths 2 to 16383
     RFile *store = nullptr;   // kind 2, lengths of 16384 and more
     RRangeList *ranges = nullptr;
+    // Set for an overwrite of many runs (kind of the overwrite category):
+    // length is the length of each run, position the first run's, saved
+    // holds every run's bytes one after the other (whatever the length) and
+    // ranges the changed ranges from the first run to the end of the last.
+    RRunPositions runs;
     RUndoRecord *older = nullptr;
 };
 
@@ -40,6 +51,11 @@ struct RJournalRecord
     Rint64 recoveryOffset = 0;
     uint8_t *bytes = nullptr; // new bytes up to one piece
     RFile *store = nullptr;   // kind 5: larger new bytes, or an inserted document
+    // Set for an overwrite of many runs: the record stands for one
+    // overwrite of `length` bytes at each position, whose new bytes follow
+    // one another in bytes (or all equal the fill byte); position is the
+    // first run's.
+    RRunPositions runs;
     RJournalRecord *older = nullptr;
     std::atomic<RJournalRecord *> newer{nullptr};
 };
@@ -72,10 +88,19 @@ public:
     int LogInsert(Rint64 position, Rint64 length, int state, const uint8_t *bytes, RFile *source,
                   int fill);
     int LogDelete(Rint64 position, Rint64 length, int state);
+    // One record for an overwrite of `length` bytes at each position; run i's
+    // new bytes are at bytes + i * stride.
+    int LogOverwriteRuns(const RRunPositions &positions, Rint64 length, int state,
+                         const uint8_t *bytes, Rint64 stride);
     int AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length, int state, bool toUndo,
                   bool clearRedo);
     int JournalChange(int kind, int32_t editId, Rint64 position, Rint64 length, int state,
                       const uint8_t *bytes, RFile *source, int fill);
+    // AddRecord and JournalChange for an overwrite of runs.
+    int AddRunsRecord(int kind, int32_t editId, const RRunPositions &positions, Rint64 length,
+                      int state, bool toUndo, bool clearRedo);
+    int JournalRuns(int kind, int32_t editId, const RRunPositions &positions, Rint64 length,
+                    int state, const uint8_t *bytes, Rint64 stride);
 
     int Undo();
     int Redo();
@@ -106,6 +131,11 @@ public:
 private:
     RFile *Document() const;
     void ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep);
+    void ApplyRunsRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep);
+    void PushRecord(RUndoRecord *rec, bool toUndo, bool clearRedo);
+    void PushJournal(RJournalRecord *j);
+    // Bytes a record changes: every run's for an overwrite of runs.
+    static Rint64 ChangedLength(const RUndoRecord *r);
     void FreeRecord(RUndoRecord *r);
     void FreeChain(RUndoRecord *r);
     void TrimUndo();

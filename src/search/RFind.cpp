@@ -544,6 +544,36 @@ int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Ri
     return 0;
 }
 
+int RFind::ReplaceRuns(const std::vector<Collected> &hits, RFindRanges *set, int *limitFlag,
+                       int *count, Rint64 *lastEnd, Rint64 *lastLength)
+{
+    if (File->IsReadOnly() || File->GetRunningOperation())
+        return -88;
+    const Rint64 n = Rint64(Replacement.size());
+    std::vector<Rint64> positions;
+    positions.reserve(hits.size());
+    for (const Collected &h : hits)
+        positions.push_back(h.position);
+    if (File->OverwriteRuns(positions, n, Replacement.data(), 0, RFile::UndoCompound) < 0) {
+        // The old bytes could not be read (reported): nothing of this
+        // window was replaced.
+        ReadErrorPosition = positions.front();
+        return -204;
+    }
+    std::vector<Collected> *collect = m_collect;
+    m_collect = nullptr; // replacements go to the set
+    for (Rint64 p : positions) {
+        ++*count;
+        if (set && RecordHit(set, p, n, 1) == -203 && limitFlag)
+            *limitFlag = 1;
+    }
+    m_collect = collect;
+    *lastEnd = positions.back() + n;
+    if (lastLength)
+        *lastLength = n;
+    return 0;
+}
+
 int RFind::ReplaceNext(int down, Rint64 &position, Rint64 &length)
 {
     const Rint64 start = position, L = length;
@@ -657,6 +687,7 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
     int count = 0;
     int result = -1;
     Rint64 lastEnd = position;
+    int lastKind = 12; // the undo label of the last replacement
     // Window by window: the hits of a window are found on its bytes as they
     // were, then replaced from the first to the last, so no byte is read
     // twice and a replacement is never searched again.
@@ -676,9 +707,27 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
         bool sameLength = !HasGroupReferences && !Replacement.empty();
         for (const Collected &h : hits)
             sameLength = sameLength && h.length == Rint64(Replacement.size());
-        if (sameLength && File)
+        if (sameLength && File) {
+            // The window's hits in one edit: one undo and journal record, and
+            // the document keeps only the replaced bytes of each.
             File->SetKnownBytes(m_bufferStart, m_buffer.data(),
                                 qMin<Rint64>(m_bufferLength, Rint64(m_buffer.size())));
+            const int rr = ReplaceRuns(hits, set, limitFlag, &count, &lastEnd, lastLength);
+            File->SetKnownBytes(0, nullptr, 0);
+            if (rr != 0) {
+                LastRefusal = rr;
+                if (set)
+                    set->RefusalCode = rr;
+                break;
+            }
+            lastKind = 13;
+            if (progress->IsCancelled()) {
+                result = -90;
+                break;
+            }
+            pos = next;
+            continue;
+        }
         for (const Collected &h : hits) {
             const std::vector<uint8_t> &repl = HasGroupReferences ? h.replacement : Replacement;
             if (h.length == 0 && repl.empty())
@@ -698,13 +747,12 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
                 break;
             }
             ++count;
+            lastKind = replLen == h.length ? 13 : (replLen == 0 ? 14 : 12);
             lastEnd = h.position + delta + replLen;
             if (lastLength)
                 *lastLength = replLen;
             delta += replLen - h.length;
         }
-        if (sameLength && File)
-            File->SetKnownBytes(0, nullptr, 0);
         if (progress->IsCancelled()) {
             result = -90;
             break;
@@ -720,7 +768,7 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
     // Clean up also after a refusal part way, so the edits made are shown.
     const bool replacedAny = count > 0 && File;
     if (replacedAny) {
-        File->CommitEdit(Replacement.size() == 0 ? 14 : 12);
+        File->CommitEdit(lastKind);
         if (Page)
             Page->UpdateMainWindow();
     }
@@ -731,7 +779,7 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     if (LastRefusal && count == 0)
-        return -1;
+        return LastRefusal == -204 ? -204 : -1;
     if (count > 0)
         return count;
     return result == 0 || result == 100 ? -1 : result;

@@ -220,6 +220,10 @@ private:
         std::vector<uint8_t> replacement; // the expanded template, when one is used
     };
     std::vector<Collected> *m_collect = nullptr;
+    // Replaces a window's hits that all keep their length in one edit of
+    // the document; 0, or -88 / -204 with nothing replaced.
+    int ReplaceRuns(const std::vector<Collected> &hits, RFindRanges *set, int *limitFlag,
+                    int *count, Rint64 *lastEnd, Rint64 *lastLength);
     std::vector<uint8_t> m_buffer;
     // Where the bytes of m_buffer were last read from.
     Rint64 m_bufferStart = 0;

@@ -52,7 +52,9 @@ TEST(RChangedRangeSet, RandomOperationsMatchThePlainList)
         Rint64 space = 200000;
         for (int op = 0; op < 30000; ++op) {
             const Rint64 p = Rint64(rng() % uint32_t(space));
-            const Rint64 n = 1 + Rint64(rng() % (rng() % 16 == 0 ? 3000 : 12));
+            // Drawn in a fixed order: operands of one expression are not.
+            const uint32_t draw = rng();
+            const Rint64 n = 1 + Rint64(draw % (rng() % 16 == 0 ? 3000 : 12));
             switch (rng() % 10) {
             case 0:
             case 1:

@@ -138,6 +138,43 @@ struct ModelRun
         return true;
     }
 
+    // Runs of one length overwritten in one edit: short ones far apart get
+    // blocks of their own, close or long ones go through the pieces.
+    void RunsEdit(int mode, ModelStep &step)
+    {
+        const Rint64 size = Rint64(model.bytes.size());
+        const int r = int(rng() % 100);
+        const Rint64 len = r < 60 ? 1 + rng() % 8 : r < 85 ? 9 + rng() % 300 : 301 + rng() % 20000;
+        if (size < len)
+            return;
+        std::vector<Rint64> positions;
+        Rint64 p = Rint64(rng() % uint64_t(size - len + 1));
+        const int want = 1 + int(rng() % 40);
+        while (int(positions.size()) < want && p + len <= size) {
+            positions.push_back(p);
+            p += len + (rng() % 4 == 0 ? Rint64(rng() % 600) : Rint64(rng() % 5000));
+        }
+        const bool same = rng() % 2 == 0;
+        const std::vector<uint8_t> bytes =
+            RandomBytes(size_t(len) * (same ? 1 : positions.size()), rng());
+        ASSERT_EQ(doc->OverwriteRuns(positions, len, bytes.data(), same ? 0 : len, mode),
+                  Rint64(positions.size()))
+            << last;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            ModelOp op;
+            op.type = 3;
+            op.pos = positions[i];
+            auto at = model.bytes.begin() + positions[i];
+            op.oldBytes.assign(at, at + len);
+            const uint8_t *src = bytes.data() + (same ? 0 : i * size_t(len));
+            op.newBytes.assign(src, src + len);
+            model.Apply(op, true);
+            step.push_back(std::move(op));
+        }
+        for (const ModelOp &op : step)
+            CheckOp(op);
+    }
+
     void CheckOp(const ModelOp &op)
     {
         last += " op" + std::to_string(op.type) + "@" + std::to_string(op.pos) + "+" +
@@ -151,7 +188,14 @@ struct ModelRun
     {
         last = "edit";
         ModelStep step;
-        if (rng() % 4 == 0) {
+        if (rng() % 10 == 0) {
+            const bool single = rng() % 2 == 0;
+            RunsEdit(single ? RFile::UndoSingle : RFile::UndoCompound, step);
+            if (!single && !step.empty())
+                doc->CommitEdit(13);
+            if (step.empty())
+                return;
+        } else if (rng() % 4 == 0) {
             int k = 1 + int(rng() % 3);
             for (int i = 0; i < k; ++i) {
                 ModelOp op;

@@ -1,5 +1,6 @@
 // Single finds, find all, replacements and replace all over documents.
 #include "SearchTestUtil.h"
+#include "base/threads/RUiHooks.h"
 
 #include "base/threads/RProgress.h"
 #include "document/RSwapFile.h"
@@ -402,12 +403,29 @@ TEST(RFind, EqualLengthReplaceAllInAnOpenedFileAgainstModelAndUndo)
     Rint64 pos = 0, last = 0;
     int limit = 0;
     const int want = original.count("QQxQ");
-    EXPECT_EQ(e.find.ReplaceAll(nullptr, pos, &last, false, &limit), want);
+    RUiHooks::Headless()->ClearRecord();
+    RFindRanges set;
+    EXPECT_EQ(e.find.ReplaceAll(&set, pos, &last, false, &limit), want);
     QByteArray model = original;
     model.replace("QQxQ", "RSTU");
     EXPECT_TRUE(Contents(doc.get()) == model);
-    EXPECT_GE(doc->UndoLog()->Undo(), 0);
+    EXPECT_EQ(set.GetTotalCount(), want);
+    EXPECT_EQ(pos, model.lastIndexOf("RSTU") + 4);
+    // One step, labelled as a replacement.
+    RUndoLog *log = doc->UndoLog();
+    EXPECT_EQ(log->CurrentUndoKind(), 13);
+    EXPECT_TRUE(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning).isEmpty());
+    // An insert after it, then both undone and redone.
+    doc->InsertBytes(3, 2, "ab", -1, RFile::UndoSingle);
+    EXPECT_EQ(log->Undo(), 1);
+    EXPECT_TRUE(Contents(doc.get()) == model);
+    EXPECT_EQ(log->Undo(), 1);
     EXPECT_TRUE(Contents(doc.get()) == original);
+    EXPECT_EQ(log->Redo(), 1);
+    EXPECT_TRUE(Contents(doc.get()) == model);
+    EXPECT_EQ(log->Undo(), 1);
+    EXPECT_TRUE(Contents(doc.get()) == original);
+    EXPECT_EQ(log->UndoCount(), 1); // the single edit made before
     swap->SetMemoryLimit(savedLimit);
 }
 
