@@ -63,7 +63,10 @@ test)
     export QT_QPA_PLATFORM=offscreen
     [ "$san" = thread ] && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tests/tsan.supp"
     [ "$san" = address ] && export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    cd "$dir" && ctest --output-on-failure -j "$(njobs)" --timeout 600 "$@"
+    # Sanitized builds run the long model tests several times slower.
+    timeout=600
+    [ -n "$san" ] && timeout=2400
+    cd "$dir" && ctest --output-on-failure -j "$(njobs)" --timeout "$timeout" "$@"
     ;;
 bench)
     setup
