@@ -61,7 +61,7 @@ test)
     configure "$dir" -DORVO_BUILD_TESTS=ON -DORVO_SANITIZE="$san"
     cmake --build "$dir" -j "$(njobs)"
     export QT_QPA_PLATFORM=offscreen
-    [ "$san" = thread ] && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tests/tsan.supp"
+    [ "$san" = thread ] && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$ROOT/tests/tsan.supp"
     [ "$san" = address ] && export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # Sanitized builds run the long model tests several times slower.
     timeout=600

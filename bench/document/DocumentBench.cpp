@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -201,6 +202,9 @@ void BenchSave(const QString &dir)
 
 void BenchInsertUnderLimit(const QString &dir)
 {
+    // Earlier benchmarks of this run leave freed heap resident; give it back
+    // so the figure is this document's.
+    malloc_trim(0);
     const Rint64 limit = Rint64(256) << 20;
     RSwapFile::Get()->SetMemoryLimit(limit);
     RSwapFile::Get()->SetSwapFolderOverride(dir + "/swap");
