@@ -543,6 +543,25 @@ int RUndoLog::Redo()
     return 1;
 }
 
+void RUndoLog::FinishApplied(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep)
+{
+    if (r->state == 0 || r->state == 1)
+        doc->SetModified(r->state == 1);
+    RJournalRecord *newest = m_journal.load();
+    if (newest && newest->editId == r->editId) {
+        // The change taken back was never saved nor recorded elsewhere.
+        RemoveNewestJournal();
+        return;
+    }
+    const int kind = undo ? GetAction(r->kind, false) : r->kind;
+    const int state = undo ? (lastOfStep ? 1 : 255) : r->state;
+    if (r->runs)
+        JournalRuns(kind, r->editId, r->runs, r->length, state, r->saved, r->length);
+    else
+        JournalChange(kind, r->editId, r->position, r->length, state,
+                      r->length == 1 ? &r->singleByte : r->saved, r->store, -1);
+}
+
 void RUndoLog::ApplyRunsRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep)
 {
     const std::vector<Rint64> &pos = *r->runs;
@@ -559,16 +578,7 @@ void RUndoLog::ApplyRunsRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastO
                 doc->SelectInViews(p, n);
         }
     }
-    if (r->state == 0 || r->state == 1)
-        doc->SetModified(r->state == 1);
-    RJournalRecord *newest = m_journal.load();
-    if (newest && newest->editId == r->editId) {
-        RemoveNewestJournal();
-    } else {
-        int kind = undo ? GetAction(r->kind, false) : r->kind;
-        int state = undo ? (lastOfStep ? 1 : 255) : r->state;
-        JournalRuns(kind, r->editId, r->runs, n, state, r->saved, n);
-    }
+    FinishApplied(r, doc, undo, lastOfStep);
 }
 
 void RUndoLog::ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep)
@@ -633,19 +643,7 @@ void RUndoLog::ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfSte
     default:
         break;
     }
-    if (r->state == 0 || r->state == 1)
-        doc->SetModified(r->state == 1);
-
-    RJournalRecord *newest = m_journal.load();
-    if (newest && newest->editId == r->editId) {
-        // The change taken back was never saved nor recorded elsewhere.
-        RemoveNewestJournal();
-    } else {
-        int kind = undo ? GetAction(r->kind, false) : r->kind;
-        int state = undo ? (lastOfStep ? 1 : 255) : r->state;
-        const uint8_t *bytes = n == 1 ? &r->singleByte : r->saved;
-        JournalChange(kind, r->editId, p, n, state, bytes, r->store, -1);
-    }
+    FinishApplied(r, doc, undo, lastOfStep);
 
     if (r->kind == 37 || r->kind == 38) {
         bool little = (undo && r->kind == 38) || (!undo && r->kind == 37);

@@ -132,6 +132,8 @@ private:
     RFile *Document() const;
     void ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep);
     void ApplyRunsRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep);
+    // Modified state and journal after a record was undone or redone.
+    void FinishApplied(RUndoRecord *r, RFile *doc, bool undo, bool lastOfStep);
     void PushRecord(RUndoRecord *rec, bool toUndo, bool clearRedo);
     void PushJournal(RJournalRecord *j);
     // Bytes a record changes: every run's for an overwrite of runs.
