@@ -270,7 +270,10 @@ struct UiRun
                                     source.toUtf8());
         ROutputSink::Install(&Output);
         {
-            RCompile compile;
+            // On the heap: a freed block starts afresh for the sanitizer, a
+            // reused stack slot would carry the last test's worker accesses.
+            std::unique_ptr<RCompile> owned(new RCompile);
+            RCompile &compile = *owned;
             int compiled = compile.Compile(program, asTemplate ? RUN_TEMPLATE : RUN_SCRIPT, program,
                                            nullptr, nullptr, 0, permissions, 0, {}, 0, 0, false, 0);
             compile.File = Document.get();
