@@ -1,4 +1,5 @@
 #include "search/RFindHost.h"
+#include "base/RServiceSlot.h"
 
 #include "document/RFile.h"
 
@@ -54,16 +55,14 @@ int RFindHost::InterfaceKindForName(const QString &)
     return 0;
 }
 
-static std::atomic<RFindHost *> g_findHost{nullptr};
+static RServiceSlot<RFindHost> g_findHost;
 
 RFindHost *RFindHost::Get()
 {
-    static RFindHost fallback;
-    RFindHost *h = g_findHost.load();
-    return h ? h : &fallback;
+    return g_findHost.Get();
 }
 
 void RFindHost::Install(RFindHost *host)
 {
-    g_findHost.store(host);
+    g_findHost.Install(host);
 }

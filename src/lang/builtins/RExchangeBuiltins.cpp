@@ -1,5 +1,6 @@
 // Disassembly of document bytes and Opcode variables, export and import,
 // drives and processes from programs.
+#include "base/RServiceSlot.h"
 #include "base/containers/RList.h"
 #include "datatools/RDisassembler.h"
 #include "document/RFile.h"
@@ -22,8 +23,6 @@
 void RestoreRunProgress(RCompile *c);
 
 // ---------------------------------------------------------------- access
-
-static std::atomic<RExchangeAccess *> gExchangeAccess{nullptr};
 
 namespace rexchangebuiltins {
 
@@ -86,16 +85,16 @@ int RExchangeAccess::OpenDrive(RCompile *compile, const QString &name)
     return result;
 }
 
+static RServiceSlot<RExchangeAccess> gExchangeAccess;
+
 RExchangeAccess *RExchangeAccess::Get()
 {
-    static RExchangeAccess fallback;
-    RExchangeAccess *access = gExchangeAccess.load(std::memory_order_acquire);
-    return access ? access : &fallback;
+    return gExchangeAccess.Get();
 }
 
 void RExchangeAccess::Install(RExchangeAccess *access)
 {
-    gExchangeAccess.store(access, std::memory_order_release);
+    gExchangeAccess.Install(access);
 }
 
 namespace rexchangebuiltins {

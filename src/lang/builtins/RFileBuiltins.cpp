@@ -1,5 +1,6 @@
 // Text lines of the active document, and folders: listing, testing and
 // creating them.
+#include "base/RServiceSlot.h"
 #include "base/containers/RList.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
@@ -17,8 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <vector>
-
-static std::atomic<RTextPageAccess *> gTextPageAccess{nullptr};
 
 RTextPageAccess::~RTextPageAccess() = default;
 
@@ -67,16 +66,16 @@ std::unique_ptr<RDataPage> RTextPageAccess::DataPage(RCompile *compile)
                                                                  LineIndex(compile));
 }
 
+static RServiceSlot<RTextPageAccess> gTextPageAccess;
+
 RTextPageAccess *RTextPageAccess::Get()
 {
-    static RTextPageAccess fallback;
-    RTextPageAccess *access = gTextPageAccess.load(std::memory_order_acquire);
-    return access ? access : &fallback;
+    return gTextPageAccess.Get();
 }
 
 void RTextPageAccess::Install(RTextPageAccess *access)
 {
-    gTextPageAccess.store(access, std::memory_order_release);
+    gTextPageAccess.Install(access);
 }
 
 namespace rfilebuiltins {

@@ -1,4 +1,5 @@
 #include "lang/builtins/RStateAccess.h"
+#include "base/RServiceSlot.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include <QStringList>
@@ -134,16 +135,14 @@ int RStateAccess::ClipboardPut(const QByteArray &bytes, int charSet, int byteOrd
     return clipboard.SetData(-1, nullptr, charSet, byteOrder, 0, 0, -1);
 }
 
-static std::atomic<RStateAccess *> gStateAccess{nullptr};
+static RServiceSlot<RStateAccess> gStateAccess;
 
 RStateAccess *RStateAccess::Get()
 {
-    static RStateAccess fallback;
-    RStateAccess *access = gStateAccess.load();
-    return access ? access : &fallback;
+    return gStateAccess.Get();
 }
 
 void RStateAccess::Install(RStateAccess *access)
 {
-    gStateAccess.store(access);
+    gStateAccess.Install(access);
 }

@@ -1,6 +1,7 @@
 // The headless answers of the interface built-ins, the GUI-thread runner
 // and the result exports.
 #include "lang/builtins/RUiAccess.h"
+#include "base/RServiceSlot.h"
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
@@ -10,8 +11,6 @@
 #include <QThread>
 #include <QXmlStreamWriter>
 #include <atomic>
-
-static std::atomic<RUiAccess *> gUiAccess{nullptr};
 
 RCompile *RUiAccess::PageTemplate(TFormEdit *)
 {
@@ -99,16 +98,17 @@ public:
     }
 };
 
+static RServiceSlot<RUiAccess, RUiAccessDefault> gUiAccess;
+
 RUiAccess *RUiAccess::Get()
 {
-    static RUiAccessDefault fallback;
-    RUiAccess *access = gUiAccess.load(std::memory_order_acquire);
-    return access ? access : &fallback;
+    return gUiAccess.Get();
 }
 
 void RUiAccess::Install(RUiAccess *access)
 {
-    RUiAccess *previous = gUiAccess.exchange(access, std::memory_order_acq_rel);
+    RUiAccess *previous = gUiAccess.Installed();
+    gUiAccess.Install(access);
     if (access)
         RPageServices::Install(access);
     else if (previous && RPageServices::Installed() == previous)

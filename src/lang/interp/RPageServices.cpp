@@ -1,8 +1,7 @@
 #include "lang/interp/RPageServices.h"
+#include "base/RServiceSlot.h"
 #include "base/streams/RColor.h"
 #include <atomic>
-
-static std::atomic<RPageServices *> gPageServices{nullptr};
 
 RFile *RPageServices::PageDocument(TFormEdit *)
 {
@@ -54,19 +53,19 @@ int32_t RPageServices::ResolveStyleColor(int32_t color, bool back)
     return StyleColor(int(style), back);
 }
 
+static RServiceSlot<RPageServices> gPageServices;
+
 RPageServices *RPageServices::Get()
 {
-    static RPageServices fallback;
-    RPageServices *services = gPageServices.load(std::memory_order_acquire);
-    return services ? services : &fallback;
+    return gPageServices.Get();
 }
 
 void RPageServices::Install(RPageServices *services)
 {
-    gPageServices.store(services, std::memory_order_release);
+    gPageServices.Install(services);
 }
 
 RPageServices *RPageServices::Installed()
 {
-    return gPageServices.load(std::memory_order_acquire);
+    return gPageServices.Installed();
 }
