@@ -148,3 +148,26 @@ inline void RProgress::Update(Rint64 units)
         return;
     Refresh(now);
 }
+
+// Switches a reporter off for a scope (small runs inside another
+// operation); on again at the end only when it was on before.
+class RProgressOff
+{
+public:
+    explicit RProgressOff(RProgress *progress)
+        : m_progress(progress && progress->Enabled ? progress : nullptr)
+    {
+        if (m_progress)
+            m_progress->SetEnabled(false);
+    }
+    ~RProgressOff()
+    {
+        if (m_progress)
+            m_progress->SetEnabled(true);
+    }
+    RProgressOff(const RProgressOff &) = delete;
+    RProgressOff &operator=(const RProgressOff &) = delete;
+
+private:
+    RProgress *m_progress;
+};

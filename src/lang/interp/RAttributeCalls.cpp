@@ -156,13 +156,11 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
     // A write function edits like a script and may take a while; the views'
     // other questions must not disturb a running operation's display.
     RProgress *progress = RProgress::GetForThread();
-    const bool progressWasEnabled = progress && progress->Enabled;
+    RProgressOff quiet(kind == 1 ? nullptr : progress);
     if (kind == 1) {
         RememberUndoStates();
         if (progress)
             progress->BeginLocal(-1);
-    } else if (progress) {
-        progress->SetEnabled(false);
     }
     RunMode = kind == 1 ? RUN_SCRIPT : RUN_RESTRICTED;
     CurrentStruct = nullptr;
@@ -292,8 +290,6 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
         if (progress)
             progress->End();
         ReportModifications();
-    } else if (progress) {
-        progress->SetEnabled(progressWasEnabled);
     }
     return result;
 }

@@ -303,10 +303,7 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
     // count from here.
     CollectOpenPages();
     RememberUndoStates();
-    RProgress *progress = RProgress::GetForThread();
-    const bool progressWasEnabled = progress && progress->Enabled;
-    if (progress)
-        progress->SetEnabled(false);
+    RProgressOff quiet(RProgress::GetForThread());
 
     bool lastFailed = false;
     RNode *iterator = nullptr;
@@ -369,8 +366,6 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
         lastFailed = failed || !paused;
     }
 
-    if (progress)
-        progress->SetEnabled(progressWasEnabled);
     ReportModifications();
     saved.Restore(*this);
     return lastFailed ? -1 : 0;

@@ -565,17 +565,11 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
     // refresh follows the byte order of its page.
     RProgress *progress = RProgress::GetForThread();
     const bool quiet = mode == 2 || mode == 3;
-    bool reenable = false;
-    if (quiet) {
-        if (mode == 2 && page)
-            compile->Endian = services->PageEndian(page) ? 1 : 0;
-        if (progress && progress->Enabled) {
-            progress->SetEnabled(false);
-            reenable = true;
-        }
-    } else if (progress) {
+    RProgressOff quietProgress(quiet ? progress : nullptr);
+    if (mode == 2 && page)
+        compile->Endian = services->PageEndian(page) ? 1 : 0;
+    if (!quiet && progress)
         progress->BeginLocal(0);
-    }
     compile->Connect = nullptr;
     int result = 0;
     try {
@@ -598,9 +592,7 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
                     QString::fromUtf8(v->Name ? v->Name : "") + QStringLiteral("'.")
               : QStringLiteral("An error occurred executing the inspector template.");
     }
-    if (reenable)
-        progress->SetEnabled(true);
-    else if (!quiet && progress)
+    if (!quiet && progress)
         progress->End();
     if (v && v->Size == 0 && v->Members && v->Members->Count > 0) {
         const RVariable *last = v->Members->At<RVariable>(v->Members->Count - 1);
