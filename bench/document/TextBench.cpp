@@ -1,12 +1,12 @@
 // Text from bytes: the line index of a large file against wc -l, an edit in
 // a long document against the same edit in a short one, and detection of a
 // huge file against a tiny one.
+#include "base/text/RCharSetIds.h"
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "document/RTextDetect.h"
-#include "lang/front/RLangConstants.h"
 
 #include "Bench.h"
 

@@ -2,7 +2,7 @@
 // not inline; and a check that scalar operations never touch the heap.
 #include "Bench.h"
 
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "BenchFiles.h"
 
 #include "base/threads/RProgress.h"
-#include "datatools/RDataPage.h"
 #include "document/RCharSet.h"
+#include "document/RDataPage.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "texttools/RSort.h"

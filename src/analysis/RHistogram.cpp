@@ -6,7 +6,7 @@
 #include "base/threads/RProgress.h"
 #include "document/RCharSet.h"
 #include "document/RTextConvert.h"
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include <QLocale>
 #include <algorithm>

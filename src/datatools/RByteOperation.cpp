@@ -4,7 +4,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include <QStringList>
 #include <algorithm>

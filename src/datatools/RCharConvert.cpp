@@ -2,8 +2,8 @@
 
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
-#include "datatools/RDataPage.h"
 #include "document/RCharSet.h"
+#include "document/RDataPage.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 

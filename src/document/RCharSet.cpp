@@ -3,11 +3,11 @@
 #include "base/containers/RList.h"
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
+#include "base/text/RCharSetIds.h"
 #include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "config/RConfig.h"
 #include "document/RCodecs.h"
-#include "lang/front/RLangConstants.h"
 
 #include <QSaveFile>
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "document/RClipboard.h"
 
+#include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
 #include "document/RDocumentServices.h"
 #include "document/RFile.h"
-#include "lang/front/RLangConstants.h"
 
 #include <QFile>
 

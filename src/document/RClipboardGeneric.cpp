@@ -1,9 +1,9 @@
 #include "document/RClipboardGeneric.h"
 
+#include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
-#include "lang/front/RLangConstants.h"
 
 #include <QGuiApplication>
 

@@ -2,13 +2,13 @@
 
 #include "base/containers/RList.h"
 #include "base/containers/RListUInt64.h"
+#include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "document/RTextConvert.h"
-#include "lang/front/RLangConstants.h"
 
 #include <algorithm>
 #include <cstring>

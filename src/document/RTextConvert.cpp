@@ -1,7 +1,7 @@
 #include "document/RTextConvert.h"
 
+#include "base/text/RCharSetIds.h"
 #include "document/RCharSet.h"
-#include "lang/front/RLangConstants.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "document/RTextDetect.h"
 
+#include "base/text/RCharSetIds.h"
 #include "document/RFile.h"
-#include "lang/front/RLangConstants.h"
 
 #include <algorithm>
 

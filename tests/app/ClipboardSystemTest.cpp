@@ -1,6 +1,7 @@
 // The system clipboard and the selection through QClipboard: text produced
 // only when asked, the limit for other programs, data of other programs, the
 // import decoders, and the X11 selection under Xvfb.
+#include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
@@ -8,7 +9,6 @@
 #include "document/RFile.h"
 #include "io/RImport.h"
 #include "io/RIoServices.h"
-#include "lang/front/RLangConstants.h"
 
 #include "TestUtil.h"
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "base/threads/RUiHooks.h"
 #include "datatools/RByteOperation.h"
 #include "document/RUndoLog.h"
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include <cstring>
 

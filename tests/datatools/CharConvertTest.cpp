@@ -2,8 +2,8 @@
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 #include "datatools/RCharConvert.h"
-#include "datatools/RDataPage.h"
 #include "document/RCharSet.h"
+#include "document/RDataPage.h"
 #include "document/RUndoLog.h"
 
 #include <QProcess>

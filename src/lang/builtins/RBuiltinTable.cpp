@@ -1,8 +1,8 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/ROpcodeHooks.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RFunctions.h"
+#include "value/RValue.h"
 #include <cstring>
 #include <string_view>
 #include <unordered_map>

@@ -9,10 +9,10 @@
 #include "lang/builtins/RPrintf.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
 #include "platform/RProcess.h"
+#include "value/RValue.h"
 #include <QCoreApplication>
 #include <memory>
 

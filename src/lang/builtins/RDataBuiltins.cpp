@@ -8,9 +8,9 @@
 #include "lang/builtins/RPrintf.h"
 #include "lang/builtins/RTextPageAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -453,7 +453,7 @@ RValue BuiltinConvertASCIIToUNICODE(RCompile *c, RNode *call, RList *args)
     bool big = Arg(args, 3)->Int > 0;
     const RValue *ascii = Arg(args, 1);
     for (int i = 0; i < n; ++i) {
-        uint16_t u = CharsetByteToUnicode(RV_CHARSET_ANSI, uint8_t(ascii->Str[i]));
+        uint16_t u = CharsetByteToUnicode(CHARSET_ANSI, uint8_t(ascii->Str[i]));
         target->Str[2 * i] = char(big ? u >> 8 : u & 0xFF);
         target->Str[2 * i + 1] = char(big ? u & 0xFF : u >> 8);
     }
@@ -485,7 +485,7 @@ RValue BuiltinConvertUNICODEToASCII(RCompile *c, RNode *call, RList *args)
     for (int i = 0; i < n; ++i) {
         uint16_t u = big ? uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1])
                          : uint16_t((bytes[2 * i + 1] << 8) | bytes[2 * i]);
-        int b = u < 0x80 ? u : CharsetUnicodeToByte(RV_CHARSET_ANSI, u);
+        int b = u < 0x80 ? u : CharsetUnicodeToByte(CHARSET_ANSI, u);
         target->Str[i] = char(b & 0xFF);
     }
     c->WriteVariable(call, RefVariable(args, 2), false);

@@ -3,12 +3,12 @@
 #include "base/containers/RList.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RPrintf.h"
-#include "lang/builtins/RResultStructs.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RResultStructs.h"
+#include "value/RValue.h"
 #include <QDir>
 #include <QFileInfo>
 #include <memory>

@@ -7,8 +7,8 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "value/RValue.h"
 #include <QFileInfo>
 
 namespace rdocumentbuiltins {

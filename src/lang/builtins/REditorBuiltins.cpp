@@ -6,9 +6,9 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RType.h"
+#include "value/RValue.h"
 
 namespace reditorbuiltins {
 

@@ -12,8 +12,8 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "value/RValue.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>

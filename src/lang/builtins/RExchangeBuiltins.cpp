@@ -10,9 +10,9 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RExchangeAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>

@@ -4,15 +4,15 @@
 #include "base/containers/RRangeList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
-#include "lang/builtins/RResultStructs.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RResultStructs.h"
 #include "lang/interp/RVariable.h"
 #include "search/RFind.h"
 #include "search/RFindRanges.h"
 #include "search/RFindSettings.h"
 #include "search/RFindStrings.h"
+#include "value/RValue.h"
 #include <algorithm>
 #include <memory>
 #include <vector>

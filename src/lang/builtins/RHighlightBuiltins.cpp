@@ -6,12 +6,12 @@
 #include "base/containers/RQuickList.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinHelpers.h"
-#include "lang/builtins/RResultStructs.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RResultStructs.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <algorithm>
 #include <atomic>
 #include <vector>

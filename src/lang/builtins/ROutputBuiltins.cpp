@@ -4,8 +4,8 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "value/RValue.h"
 
 namespace routputbuiltins {
 

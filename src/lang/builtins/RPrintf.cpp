@@ -233,7 +233,7 @@ char *PrintFormat(RCompile *c, RNode *call, RList *args, int formatIndex, const 
         RValue scratch, converted;
         const RValue *value = ArgumentValue(c, call, args, argument, &scratch);
         if (type == RV_STRING && value->IsWString()) {
-            converted.SetUtf8String(value->ToQString(RV_CHARSET_UNICODE, false, 0));
+            converted.SetUtf8String(value->ToQString(CHARSET_UNICODE, false, 0));
             value = &converted;
         } else if (value->Type != type) {
             if (RValue::Convert(&converted, value, type, false) < 0)

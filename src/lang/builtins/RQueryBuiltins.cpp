@@ -7,11 +7,11 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <QLibrary>
 #include <algorithm>
 #include <cstring>

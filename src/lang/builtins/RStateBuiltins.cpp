@@ -10,8 +10,8 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "value/RValue.h"
 #include <QFile>
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // String conversion and character built-ins: numbers and text, character
 // sets, UTF-8 and UTF-16, case and classes of single characters.
 #include "base/containers/RList.h"
+#include "base/text/RCharSetIds.h"
 #include "document/RTextConvert.h"
 #include "lang/builtins/RBuiltinHandlers.h"
-#include "lang/front/RLangConstants.h"
 #include "lang/interp/RCompile.h"
 #include <QChar>
 #include <QString>

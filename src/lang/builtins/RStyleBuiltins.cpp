@@ -4,9 +4,9 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RPageServices.h"
+#include "value/RValue.h"
 
 namespace rstylebuiltins {
 

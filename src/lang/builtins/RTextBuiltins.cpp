@@ -30,7 +30,7 @@ RValue BuiltinEnumStringToFlags(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
     RValue result;
     result.InitScalar(RV_INT64, 0);
-    QString text = args->At<RValue>(0)->ToQString(RV_CHARSET_ANSI, false, 10);
+    QString text = args->At<RValue>(0)->ToQString(CHARSET_ANSI, false, 10);
     bool first = true;
     for (QString part : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         part = part.trimmed();
@@ -57,7 +57,7 @@ RValue BuiltinEnumStringToFlags(RCompile *c, RNode *call, RList *args)
 
 QString TextBuiltinPath(const RValue &value, bool wide)
 {
-    return wide ? value.ToQString(RV_CHARSET_UNICODE, false, 10) : value.Utf8ToQString();
+    return wide ? value.ToQString(CHARSET_UNICODE, false, 10) : value.Utf8ToQString();
 }
 
 RValue TextBuiltinString(const QString &text, bool wide)

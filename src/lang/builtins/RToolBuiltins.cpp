@@ -7,17 +7,17 @@
 #include "base/containers/RList.h"
 #include "base/threads/RProgress.h"
 #include "datatools/RByteOperation.h"
-#include "datatools/RDataPage.h"
+#include "document/RDataPage.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
-#include "lang/builtins/RResultStructs.h"
 #include "lang/builtins/RTextPageAccess.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RResultStructs.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
 #include "texttools/RSort.h"
+#include "value/RValue.h"
 #include <algorithm>
 #include <cstring>
 

@@ -1,7 +1,6 @@
 #include "lang/front/RNode.h"
+#include "lang/front/RParseHost.h"
 #include "lang/front/RScanner.h"
-#include "lang/front/RValue.h"
-#include "lang/interp/RCompile.h"
 
 bool RNode::KindOwnsName(int kind)
 {
@@ -23,26 +22,6 @@ bool RNode::KindOwnsName(int kind)
     default:
         return false;
     }
-}
-
-RNode *RCompile::NewNode()
-{
-    RNode *node = new RNode();
-    if (NodePoolLast)
-        NodePoolLast->PoolNext = node;
-    else
-        NodePoolFirst = node;
-    NodePoolLast = node;
-    return node;
-}
-
-void RCompile::FreeNode(RNode *node)
-{
-    if (node->Kind == NODE_CONSTANT)
-        delete node->Value;
-    else if (RNode::KindOwnsName(node->Kind))
-        delete[] node->Name;
-    delete node;
 }
 
 void TakeChildLine(RNode *node, const RNode *child)
@@ -106,8 +85,7 @@ RNode *MakeNode(RNode *left, int kind, RNode *right)
 RNode *AppendNode(RNode *list, RNode *node)
 {
     if (!list) {
-        GetCurrentCompile()->CompileError(node, "Syntax error. Misplaced comma?");
-        return nullptr;
+        return GetCurrentCompile()->ReportNodeError(node, "Syntax error. Misplaced comma?");
     }
     RNode *last = list;
     while (last->Right)

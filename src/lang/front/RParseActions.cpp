@@ -3,10 +3,9 @@
 #include "base/containers/RQuickList.h"
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
+#include "lang/front/RParseHost.h"
 #include "lang/front/RScanner.h"
-#include "lang/front/RValue.h"
-#include "lang/interp/RCompile.h"
-#include "lang/interp/RFunctions.h"
+#include "value/RValue.h"
 #include <QString>
 #include <cerrno>
 #include <cstdlib>
@@ -15,11 +14,6 @@
 // Counters of generated names; process-wide and never reset.
 static int gAnonymousStructCount = 0;
 static int gAnonymousEnumCount = 0;
-
-static RCompile *ActionCompile()
-{
-    return GetCurrentCompile();
-}
 
 // A pool node at the scanner's line with an adopted name.
 static RNode *NamedNode(int kind, char *name)
@@ -97,7 +91,7 @@ RNode *MakeIntegerConstant(char *text)
     RNode *node = NewPoolNode(NODE_CONSTANT);
     delete[] text;
     if (!valid)
-        return ActionCompile()->CompileError(node, "Invalid number or overflow.");
+        return GetCurrentCompile()->ReportNodeError(node, "Invalid number or overflow.");
 
     int type;
     if (!is64 && number <= 0xFFFFFFFFull)
@@ -195,8 +189,8 @@ RNode *MakeCharConstant(char *text)
     delete[] text;
     RNode *node = NewPoolNode(NODE_CONSTANT);
     if (!ok) {
-        ActionCompile()->CompileError(node,
-                                      "Invalid character constant. May be multi-byte character.");
+        GetCurrentCompile()->ReportNodeError(
+            node, "Invalid character constant. May be multi-byte character.");
         node->Value = new RValue; // the node stays in the pool; the tree gets none
         return nullptr;
     }
@@ -381,110 +375,16 @@ RNode *EmptyBody()
     return MakeNode(nullptr, NODE_STATEMENTS, nullptr);
 }
 
-// ---------------------------------------------------------------- types
+// ---------------------------------------------------------------- declarations
 
 static bool IsStructKind(const RNode *node)
 {
     return node && (node->Kind == NODE_STRUCT || node->Kind == NODE_UNION);
 }
 
-// Integer value of a constant size expression, or -1.
-static int64_t ConstantArraySize(RNode *size)
-{
-    if (!IsChildNode(size) || size->Kind != NODE_CONSTANT || !size->Value ||
-        !RValue::IsIntegerType(size->Value->Type))
-        return -1;
-    return size->Value->ToInt64();
-}
-
 RNode *MakeTypedef(RNode *type, RNode *list)
 {
-    RCompile *compile = ActionCompile();
-    RNode *node = MakeNode(type, NODE_TYPEDEF, list);
-    int index = -1;
-    int base = -1;
-    uint64_t flags = 0;
-    RAttributeSet attributes;
-    RType *resolved = compile->ResolveType(type, &index, &base, &flags, &attributes, true);
-    if (!resolved)
-        return nullptr;
-    if (!list) {
-        if (base == TYPE_BASE_STRUCT)
-            return node;
-        return compile->CompileError(node, "Syntax error in typedef.");
-    }
-    for (RNode *element = list; element; element = element->Right) {
-        RNode *declarator = element->Left;
-        if (!declarator)
-            continue;
-        int existing = compile->FindType(declarator->Name, false);
-        RType *existingType = existing >= USER_TYPE_BASE ? compile->GetType(existing) : nullptr;
-        if (base == TYPE_BASE_STRUCT && existingType &&
-            existingType->BaseType == TYPE_BASE_STRUCT && !existingType->Body) {
-            if (declarator->Left)
-                return compile->CompileError(declarator, "Syntax error in typedef array.");
-            uint64_t completedFlags = flags;
-            RAttributeSet completed = attributes;
-            compile->ApplyAttributes(declarator->Third, &completedFlags, &completed);
-            existingType->Body = resolved->Body;
-            existingType->Flags = completedFlags;
-            existingType->Node = declarator;
-            existingType->FgColor = completed.FgColor;
-            existingType->BgColor = completed.BgColor;
-            existingType->Comment = completed.Comment;
-            existingType->DisplayName = completed.DisplayName;
-            continue;
-        }
-        uint64_t newFlags = flags;
-        RAttributeSet newAttributes = attributes;
-        compile->ApplyAttributes(declarator->Third, &newFlags, &newAttributes);
-        int arraySize = resolved->ArraySize;
-        if (declarator->Left) {
-            if (resolved->ArraySize >= 0 || (flags & TF_STRING))
-                return compile->CompileError(declarator, "Multi-dimensional arrays not supported. "
-                                                         "Usually structures can be used instead.");
-            if (declarator->Left == EmptyBracketsMarker()) {
-                if (base != RV_CHAR && base != RV_UCHAR)
-                    return compile->CompileError(declarator, "Invalid array size in typedef.");
-                newFlags |= TF_STRING;
-                arraySize = 0;
-            } else {
-                int64_t size = ConstantArraySize(declarator->Left);
-                if (size < 1 || size > 0x7FFFFFFF)
-                    return compile->CompileError(declarator, "Invalid array size in typedef.");
-                arraySize = static_cast<int>(size);
-            }
-        }
-        if (!existingType) {
-            int made = compile->DefineType(declarator, declarator->Name, base, newFlags, arraySize,
-                                           resolved->Body);
-            if (made >= USER_TYPE_BASE) {
-                RType *madeType = compile->GetType(made);
-                madeType->EnumConstants = resolved->EnumConstants;
-                madeType->FgColor = newAttributes.FgColor;
-                madeType->BgColor = newAttributes.BgColor;
-                madeType->Comment = newAttributes.Comment;
-                madeType->DisplayName = newAttributes.DisplayName;
-                madeType->ReadFunction = newAttributes.ReadFunction;
-                madeType->WriteFunction = newAttributes.WriteFunction;
-                madeType->SizeFunction = newAttributes.SizeFunction;
-                madeType->PosFunction = newAttributes.PosFunction;
-                madeType->HiddenFunction = newAttributes.HiddenFunction;
-                madeType->Disasm = newAttributes.Disasm;
-            }
-        } else {
-            bool equal = existingType->BaseType == base && existingType->Flags == newFlags &&
-                         existingType->ArraySize == arraySize &&
-                         existingType->Body == resolved->Body;
-            if (!equal) {
-                if (existingType->Body && resolved->Body)
-                    return compile->CompileError(declarator, "Struct or union is already defined.");
-                return compile->CompileError(
-                    declarator, "Redefinition of typedef did not match earlier typedef.");
-            }
-        }
-    }
-    return node;
+    return GetCurrentCompile()->DeclareTypedef(MakeNode(type, NODE_TYPEDEF, list));
 }
 
 RNode *MakeDeclaration(RNode *type, RNode *declarators)
@@ -492,30 +392,16 @@ RNode *MakeDeclaration(RNode *type, RNode *declarators)
     RNode *node = MakeNode(type, NODE_DECLARATION, declarators);
     if (IsChildNode(declarators))
         node->Line = (node->Line & ~NODE_LINE_MASK) | (declarators->Line & NODE_LINE_MASK);
-    if (!declarators && IsStructKind(type) && !type->Left) {
-        RCompile *compile = ActionCompile();
-        if (strncmp(type->Name, "__internal", 10) == 0)
-            return node;
-        bool isUnion = type->Kind == NODE_UNION;
-        int found = compile->FindType(type->Name, true);
-        if (found < 0) {
-            compile->DefineType(node, type->Name, TYPE_BASE_STRUCT, isUnion ? TF_UNION : 0, -1,
-                                nullptr);
-        } else if (found < USER_TYPE_BASE) {
-            return compile->CompileError(node, "Invalid struct or union definition.");
-        } else {
-            RType *existing = compile->GetType(found);
-            if (existing->BaseType == TYPE_BASE_STRUCT &&
-                ((existing->Flags & TF_UNION) != 0) != isUnion)
-                return compile->CompileError(node, "Mixing struct and union types.");
-        }
-    }
+    // A bare `struct name;` declares the name; generated names are never
+    // declared this way.
+    if (!declarators && IsStructKind(type) && !type->Left &&
+        strncmp(type->Name, "__internal", 10) != 0)
+        return GetCurrentCompile()->DeclareStructName(node);
     return node;
 }
 
 RNode *MakeStructType(char *name, RNode *body, bool isUnion, RNode *parameters, RNode *specifiers)
 {
-    RCompile *compile = ActionCompile();
     if (!name) {
         char generated[64];
         snprintf(generated, sizeof generated, "__internal%d__", ++gAnonymousStructCount);
@@ -526,27 +412,12 @@ RNode *MakeStructType(char *name, RNode *body, bool isUnion, RNode *parameters, 
     node->Third = specifiers;
     if (!body)
         return node;
-    int found = compile->FindType(name, true);
-    if (found >= 0 && found < USER_TYPE_BASE)
-        return compile->CompileError(node, "Syntax error in struct or union definition.");
-    if (found >= USER_TYPE_BASE) {
-        RType *existing = compile->GetType(found);
-        if (existing->BaseType == TYPE_BASE_STRUCT && !existing->Body) {
-            if (((existing->Flags & TF_UNION) != 0) != isUnion)
-                return compile->CompileError(node, "Mixing struct and union types.");
-            existing->Body = node;
-            existing->Node = node;
-            return node;
-        }
-    }
-    compile->DefineType(node, name, TYPE_BASE_STRUCT, isUnion ? TF_UNION : 0, -1, node);
-    return node;
+    return GetCurrentCompile()->DeclareStruct(node);
 }
 
 RNode *MakeEnumType(char *name, RNode *baseType, RNode *enumerators, bool hasBody,
                     RNode *specifiers)
 {
-    RCompile *compile = ActionCompile();
     if (!name) {
         char generated[64];
         snprintf(generated, sizeof generated, "__internal%de", ++gAnonymousEnumCount);
@@ -559,174 +430,24 @@ RNode *MakeEnumType(char *name, RNode *baseType, RNode *enumerators, bool hasBod
     TakeChildLine(node, specifiers);
     if (!hasBody)
         return node;
-
-    int base = RV_INT;
-    if (baseType) {
-        int index = -1;
-        uint64_t flags = 0;
-        if (!compile->ResolveType(baseType, &index, &base, &flags, nullptr, true))
-            return nullptr;
-        if (base < 0 || base > RV_UINT64 || (flags & TF_STRING))
-            return compile->CompileError(node, "Illegal type for enum.");
-    }
-    int typeIndex = compile->DefineType(node, name, base, TF_ENUM, -1, nullptr);
-    RType *type = typeIndex >= USER_TYPE_BASE ? compile->GetType(typeIndex) : nullptr;
-
-    RValue running;
-    running.InitScalar(base, 0);
-    RNamedConstant *previous = nullptr;
-    for (RNode *e = enumerators; e; e = e->Right) {
-        RValue value;
-        if (e->Left) {
-            RValue evaluated = compile->Evaluate(e->Left, false);
-            if (RValue::Convert(&value, &evaluated, base, false) < 0)
-                return compile->CompileError(e, "Incompatible type for constant '%s' in enum.",
-                                             e->Name);
-        } else {
-            value = running;
-        }
-        RNamedConstant *constant = compile->AddEnumConstant(e, e->Name, value, typeIndex);
-        if (!constant)
-            return nullptr;
-        if (previous)
-            previous->Next = constant;
-        else if (type)
-            type->EnumConstants = constant;
-        previous = constant;
-        RValue one;
-        one.InitScalar(RV_UINT, 1);
-        running = value;
-        running.AddAssign(one);
-    }
-    return node;
-}
-
-// ---------------------------------------------------------------- functions
-
-static int CountArguments(RNode *list)
-{
-    int count = 0;
-    for (; list; list = list->Right)
-        ++count;
-    return count;
-}
-
-static bool SameTypeNode(RNode *a, RNode *b)
-{
-    if (!a || !b)
-        return a == b;
-    if (a->Kind != b->Kind)
-        return false;
-    if (RNode::KindOwnsName(a->Kind) && a->Name && b->Name && strcmp(a->Name, b->Name) != 0)
-        return false;
-    RNode *sa = a->Kind == NODE_TYPE_NAME || a->Kind == NODE_ENUM ? a->Right : a->Third;
-    RNode *sb = b->Kind == NODE_TYPE_NAME || b->Kind == NODE_ENUM ? b->Right : b->Third;
-    for (; sa && sb; sa = sa->Right, sb = sb->Right)
-        if (sa->Op != sb->Op)
-            return false;
-    return !sa && !sb;
+    return GetCurrentCompile()->DeclareEnum(node, baseType);
 }
 
 RNode *MakeFunction(char *name, RNode *returnType, RNode *parameters, RNode *body, bool isArray,
                     RNode *arraySize)
 {
-    RCompile *compile = ActionCompile();
-    RLinkRecord *link = compile->FindLinkAtLine(ScannerLine());
-    RNode *node = MakeNode(nullptr, link ? NODE_LINKED_FUNCTION : NODE_FUNCTION, parameters);
+    RNode *node = MakeNode(nullptr, NODE_FUNCTION, parameters);
     node->Name = name;
     node->Third = returnType;
     node->Fourth = parameters;
     node->Fifth = body;
     node->Sixth = isArray ? (arraySize ? arraySize : EmptyBracketsMarker()) : nullptr;
     TakeChildLine(node, returnType);
-
-    if (compile->IsBuiltinFunction(name))
-        return compile->CompileError(node,
-                                     body ? "Built-in function '%s' already exists."
-                                          : "No prototype necessary for built-in function '%s'.",
-                                     name);
-    if (link) {
-        if (body)
-            return compile->CompileError(node,
-                                         "Functions inside a #link statement cannot have a body.");
-        // The library is loaded and the symbol resolved at the first call.
-        node->NativeAddress = nullptr;
-    }
-    RNode *first = compile->FindUserFunction(name);
-    if (first) {
-        if (IsChildNode(first->Fifth) && body)
-            return compile->CompileError(node, "Function '%s' already has a body.", name);
-        if (!SameTypeNode(first->Third, returnType))
-            return compile->CompileError(
-                node, "Return types did not match previous declaration of function '%s'.", name);
-        if (CountArguments(first->Fourth) != CountArguments(parameters))
-            return compile->CompileError(
-                node, "Number of arguments did not match previous declaration of function '%s'.",
-                name);
-        int number = 1;
-        for (RNode *a = first->Fourth, *b = parameters; a && b;
-             a = a->Right, b = b->Right, ++number) {
-            RNode *pa = a->Left;
-            RNode *pb = b->Left;
-            if (pa->ArgFlags.ByReference != pb->ArgFlags.ByReference ||
-                !SameTypeNode(pa->Left, pb->Left))
-                return compile->CompileError(
-                    node, "Argument %d did not match previous declaration of function '%s'.",
-                    number, name);
-        }
-        number = 1;
-        for (RNode *a = first->Fourth, *b = parameters; a && b;
-             a = a->Right, b = b->Right, ++number)
-            if (a->Left->Fourth && b->Left->Fourth)
-                return compile->CompileError(node,
-                                             "Argument %d already has a default value from a "
-                                             "previous declaration of function '%s'.",
-                                             number, name);
-        if (!first->Fifth && body)
-            first->Fifth = body;
-    } else {
-        compile->AddUserFunction(node);
-    }
-    bool seenDefault = false;
-    int number = 1;
-    for (RNode *a = parameters; a; a = a->Right, ++number) {
-        if (a->Left->Fourth)
-            seenDefault = true;
-        else if (seenDefault)
-            return compile->CompileError(
-                node, "Argument %d was missing a default value for function '%s'.", number, name);
-    }
-    return node;
-}
-
-// ---------------------------------------------------------------- attributes
-
-enum class RAttrValueKind { Number, String, Name, Expression };
-
-static RAttrValueKind ClassifyAttributeValue(RNode *value, bool constantNames, int64_t *number)
-{
-    RCompile *compile = ActionCompile();
-    if (value && value->Kind == NODE_CONSTANT && value->Value) {
-        if (value->Value->IsCString())
-            return RAttrValueKind::String;
-        RValue converted;
-        if (RValue::Convert(&converted, value->Value, RV_INT64, false) >= 0) {
-            *number = converted.Int64;
-            return RAttrValueKind::Number;
-        }
-        return RAttrValueKind::Expression;
-    }
-    if (value && value->Kind == NODE_VARIABLE && !value->Left && !value->Right) {
-        if (constantNames && compile->GetConstantInt(value->Name, number))
-            return RAttrValueKind::Number;
-        return RAttrValueKind::Name;
-    }
-    return RAttrValueKind::Expression;
+    return GetCurrentCompile()->DeclareFunction(node);
 }
 
 RNode *MakeAttribute(char *name, RNode *value)
 {
-    RCompile *compile = ActionCompile();
     RNode *node = NewPoolNode(NODE_ATTRIBUTE);
     node->Left = value;
     TakeChildLine(node, value);
@@ -736,173 +457,5 @@ RNode *MakeAttribute(char *name, RNode *value)
     a->AttrBgColor = 0xFEFFFFFFu;
     QByteArray keep(name);
     delete[] name;
-    const char *n = keep.constData();
-    if (!value)
-        return compile->CompileError(node, "Custom attribute '%s' specified incorrectly.", n);
-
-    auto isName = [&](const char *s) { return strcmp(n, s) == 0; };
-    bool constantNames = isName("size") || isName("fgcolor") || isName("bgcolor") ||
-                         isName("style") || isName("optimize") || isName("warn") ||
-                         isName("open") || isName("hidden") || isName("disasm");
-    int64_t number = 0;
-    RAttrValueKind kind = ClassifyAttributeValue(value, constantNames, &number);
-    bool isNull = kind == RAttrValueKind::Name && strcmp(value->Name, "NULL") == 0;
-    const char *valueName = kind == RAttrValueKind::Name ? value->Name : "";
-    auto expressionEntry = [&]() {
-        return compile->AddAttributeFunction("__expression", nullptr, value);
-    };
-    auto namedEntry = [&]() {
-        int index = compile->FindAttributeFunction(valueName);
-        return index >= 0 ? index : compile->AddAttributeFunction(valueName, nullptr, nullptr);
-    };
-    auto unsupported = [&]() {
-        return compile->CompileError(node, "Unsupported value for custom attribute '%s'.", n);
-    };
-    auto checked = [&](int index) -> bool {
-        if (index < 0 || index >= 65535) {
-            compile->CompileError(node, "Too many functions defined.");
-            return false;
-        }
-        return true;
-    };
-
-    if (isName("read") || isName("write") || isName("size")) {
-        int index;
-        if (isName("size") && kind == RAttrValueKind::Number) {
-            if (number < 1)
-                return compile->CompileError(node, "Invalid size.");
-            RValue constant;
-            constant.InitScalar(RV_INT64, static_cast<uint64_t>(number));
-            index = compile->AddAttributeFunction("__internal", &constant, nullptr);
-        } else if (isNull) {
-            index = -1;
-        } else if (kind == RAttrValueKind::Name) {
-            index = namedEntry();
-        } else {
-            index = expressionEntry();
-        }
-        if (index != -1 && !checked(index))
-            return nullptr;
-        if (isName("read")) {
-            a->AttrFlags |= 0x20000;
-            a->AttrRead = static_cast<int16_t>(index);
-        } else if (isName("write")) {
-            a->AttrFlags |= 0x10000;
-            a->AttrWrite = static_cast<int16_t>(index);
-        } else {
-            a->AttrFlags |= 0x20;
-            a->AttrSize = static_cast<int16_t>(index);
-        }
-    } else if (isName("comment") || isName("name")) {
-        int32_t stored;
-        if (kind == RAttrValueKind::String) {
-            const char *text = value->Value->Str ? value->Value->Str : "";
-            int id = compile->FindString(text);
-            if (id < 0)
-                id = compile->AddString(text);
-            stored = id + 0x40000000;
-        } else if (isNull) {
-            stored = -1;
-        } else {
-            int index = kind == RAttrValueKind::Name ? namedEntry() : expressionEntry();
-            if (!checked(index))
-                return nullptr;
-            stored = index;
-        }
-        (isName("comment") ? a->AttrComment : a->AttrName) = stored;
-    } else if (isName("fgcolor") || isName("bgcolor")) {
-        bool fg = isName("fgcolor");
-        uint32_t stored;
-        uint64_t bit = 0;
-        if (kind == RAttrValueKind::Number) {
-            stored = static_cast<uint32_t>(number);
-        } else if (isNull) {
-            stored = 0xFEFFFFFFu;
-        } else {
-            int index = kind == RAttrValueKind::Name ? namedEntry() : expressionEntry();
-            if (!checked(index))
-                return nullptr;
-            stored = static_cast<uint32_t>(index);
-            bit = fg ? 0x4 : 0x2;
-        }
-        a->AttrFlags |= bit;
-        (fg ? a->AttrFgColor : a->AttrBgColor) = stored;
-    } else if (isName("style")) {
-        if (kind == RAttrValueKind::Number) {
-            if (number < 0 || number > 20)
-                return unsupported();
-            a->AttrFgColor = a->AttrBgColor = 0xFD000000u + static_cast<uint32_t>(number);
-        } else if (!isNull) {
-            return compile->CompileError(node, "Invalid style.");
-        }
-    } else if (isName("optimize") || isName("warn")) {
-        if (kind != RAttrValueKind::Number || (number != 0 && number != 1))
-            return unsupported();
-        if (isName("optimize"))
-            a->AttrFlags |= number ? 0x8000 : 0x4000;
-        else
-            a->AttrFlags |= number ? 0x800000000ull : 0x400000000ull;
-    } else if (isName("open")) {
-        if (kind == RAttrValueKind::Number && (number == 0 || number == 1))
-            a->AttrFlags |= number ? 0x800 : 0x400;
-        else if (kind == RAttrValueKind::Name && strcmp(valueName, "suppress") == 0)
-            a->AttrFlags |= 0x200;
-        else
-            return unsupported();
-    } else if (isName("hidden")) {
-        if (kind == RAttrValueKind::Number) {
-            if (number != 0 && number != 1)
-                return unsupported();
-            a->AttrFlags |= number ? 0x100 : 0x80;
-        } else {
-            int index = kind == RAttrValueKind::Name ? namedEntry() : expressionEntry();
-            if (!checked(index))
-                return nullptr;
-            a->AttrHidden = static_cast<int16_t>(index);
-            a->AttrFlags |= 0x40000000000ull;
-        }
-    } else if (isName("format")) {
-        if (kind != RAttrValueKind::Name)
-            return unsupported();
-        if (strcmp(valueName, "hex") == 0)
-            a->AttrFlags |= 0x2000 | 0x100000;
-        else if (strcmp(valueName, "octal") == 0)
-            a->AttrFlags |= 0x2000 | 0x200000;
-        else if (strcmp(valueName, "binary") == 0)
-            a->AttrFlags |= 0x2000 | 0x300000;
-        else if (strcmp(valueName, "decimalhex") == 0)
-            a->AttrFlags |= 0x2000 | 0x200000000ull;
-        else if (strcmp(valueName, "decimal") == 0)
-            a->AttrFlags |= 0x2000;
-        else
-            return unsupported();
-    } else if (isName("edit")) {
-        static const char *const kinds[] = {"none", "check", "flags", "color"};
-        uint64_t editKind = 0;
-        for (int i = 0; i < 4; ++i)
-            if (kind == RAttrValueKind::Name && strcmp(valueName, kinds[i]) == 0)
-                editKind = static_cast<uint64_t>(i + 1);
-        if (!editKind)
-            return unsupported();
-        a->AttrFlags |= editKind * 0x1000000000ull;
-    } else if (isName("disasm")) {
-        if (kind == RAttrValueKind::Number) {
-            a->AttrDisasm = static_cast<int32_t>(number);
-        } else {
-            int index = kind == RAttrValueKind::Name ? namedEntry() : expressionEntry();
-            if (!checked(index))
-                return nullptr;
-            a->AttrDisasm = index;
-            a->AttrFlags |= 0x1;
-        }
-    } else if (isName("pos") || isName("localpos")) {
-        int index = kind == RAttrValueKind::Name ? namedEntry() : expressionEntry();
-        if (!checked(index))
-            return nullptr;
-        a->AttrPos = static_cast<int16_t>(index);
-        a->AttrFlags |= isName("pos") ? 0x10000000000ull : 0x20000000000ull;
-    } else {
-        return compile->CompileError(node, "Unsupported custom attribute '%s'.", n);
-    }
-    return node;
+    return GetCurrentCompile()->DeclareAttribute(node, keep.constData());
 }

@@ -1,13 +1,13 @@
 #include "lang/front/RScanner.h"
+#include "lang/front/RParseHost.h"
 #include "lang/front/RScannerState.h"
-#include "lang/interp/RCompile.h"
 #include <cstring>
 
 int RScannerState::Lines = 0;
 int RScannerState::Column = 0;
 bool RScannerState::AtEnd = false;
 const char *RScannerState::Token = "";
-RCompile *RScannerState::Compile = nullptr;
+RParseHost *RScannerState::Compile = nullptr;
 
 void RScannerState::Advance(const char *text, int length)
 {
@@ -33,12 +33,12 @@ char *RScannerState::CopyText(const char *text, int length)
     return copy;
 }
 
-RCompile *GetCurrentCompile()
+RParseHost *GetCurrentCompile()
 {
     return RScannerState::Compile;
 }
 
-void SetCurrentCompile(RCompile *compile)
+void SetCurrentCompile(RParseHost *compile)
 {
     RScannerState::Compile = compile;
 }
@@ -71,7 +71,7 @@ const char *ScannerTokenText()
 
 void ReportParseError(const char *message)
 {
-    RCompile *compile = RScannerState::Compile;
+    RParseHost *compile = RScannerState::Compile;
     if (!compile)
         return;
     const char *text = message;
@@ -91,6 +91,6 @@ void ReportScanWarning(int line, int column, const char *message)
 
 bool IsTypeName(const char *name)
 {
-    RCompile *compile = RScannerState::Compile;
-    return compile && compile->FindType(name, true) >= 0;
+    RParseHost *compile = RScannerState::Compile;
+    return compile && compile->IsTypeName(name);
 }

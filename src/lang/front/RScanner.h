@@ -4,12 +4,12 @@
 // time, on the GUI thread.
 #include <cstdio>
 
-class RCompile;
+class RParseHost;
 
 // The compile that the scanner and the parser actions work on; the compile
 // entry sets it before a parse and clears it afterwards.
-RCompile *GetCurrentCompile();
-void SetCurrentCompile(RCompile *compile);
+RParseHost *GetCurrentCompile();
+void SetCurrentCompile(RParseHost *compile);
 
 // 1-based line of the preprocessed text the scanner is on.
 int ScannerLine();

@@ -2,15 +2,15 @@
 // Process-wide state of the scanner, shared by the generated scanner and
 // RScanner.cpp. Not locked: one parse at a time.
 
-class RCompile;
+class RParseHost;
 
 struct RScannerState
 {
-    static int Lines;         // line breaks since the last reset
-    static int Column;        // characters since the last line break
-    static bool AtEnd;        // the end of the input was returned
-    static const char *Token; // text of the last token, "" at the end
-    static RCompile *Compile; // the compile being parsed
+    static int Lines;           // line breaks since the last reset
+    static int Column;          // characters since the last line break
+    static bool AtEnd;          // the end of the input was returned
+    static const char *Token;   // text of the last token, "" at the end
+    static RParseHost *Compile; // the compile being parsed
 
     static void NewLine()
     {

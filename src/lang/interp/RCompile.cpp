@@ -142,6 +142,26 @@ void RArenaMemberList::PrepareToGrow(RQuickList *list)
     arena->Capacity = capacity;
 }
 
+RNode *RCompile::NewNode()
+{
+    RNode *node = new RNode();
+    if (NodePoolLast)
+        NodePoolLast->PoolNext = node;
+    else
+        NodePoolFirst = node;
+    NodePoolLast = node;
+    return node;
+}
+
+void RCompile::FreeNode(RNode *node)
+{
+    if (node->Kind == NODE_CONSTANT)
+        delete node->Value;
+    else if (RNode::KindOwnsName(node->Kind))
+        delete[] node->Name;
+    delete node;
+}
+
 void RCompile::Clear(bool freeVariables)
 {
     FileName.clear();
@@ -284,6 +304,11 @@ RNode *RCompile::CompileError(RNode *node, const char *format, ...)
     buffer[sizeof buffer - 1] = 0;
     ReportError(node ? node->LineNumber() : 0, -1, buffer, nullptr);
     return nullptr;
+}
+
+RNode *RCompile::ReportNodeError(RNode *node, const char *text)
+{
+    return CompileError(node, "%s", text);
 }
 
 bool RCompile::IsWarningShown(int kind) const

@@ -5,9 +5,10 @@
 #include "base/Types.h"
 #include "base/streams/RColor.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
+#include "lang/front/RParseHost.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -129,7 +130,7 @@ enum : int {
     WARN_MANY_VARIABLES = 16,
 };
 
-class RCompile : public QObject
+class RCompile : public QObject, public RParseHost
 {
 public:
     enum { MaxShownWarnings = 100, MessageBufferSize = 4096 };
@@ -265,7 +266,7 @@ public:
     void Clear(bool freeVariables);
 
     // Node pool.
-    RNode *NewNode();
+    RNode *NewNode() override;
     void FreeNode(RNode *node);
 
     // Reports a run-time error at the node and throws ERuntimeError.
@@ -273,6 +274,7 @@ public:
         __attribute__((format(printf, 3, 4)));
     // Reports an error of the parse stage and returns null.
     RNode *CompileError(RNode *node, const char *format, ...) __attribute__((format(printf, 3, 4)));
+    RNode *ReportNodeError(RNode *node, const char *text) override;
     // Reports a warning of a kind (bits of WARN_*; 0 always enabled), at most
     // MaxShownWarnings per run.
     void Warning(RNode *node, int kind, const char *format, ...)
@@ -281,8 +283,8 @@ public:
     // Output entries: errors and warnings at lines of the preprocessed text.
     void ReportError(int line, int column, const char *message, int *debug);
     void ReportWarning(int line, const char *text);
-    int OnParserError(int line, int column, const char *text);
-    void OnParserWarning(int line, int ignored, int kind, const char *text);
+    int OnParserError(int line, int column, const char *text) override;
+    void OnParserWarning(int line, int ignored, int kind, const char *text) override;
     void FlushPendingOutput();
 
     // Program output: printf-style text handed to WriteOutput.
@@ -311,6 +313,7 @@ public:
     // Types.
     RType *GetType(int index) const;
     int FindType(const char *name, bool includeBuiltins);
+    bool IsTypeName(const char *name) override { return FindType(name, true) >= 0; }
     int FindTypeForValueType(int valueTypeCode) const;
     RType *ResolveType(RNode *typeNode, int *index, int *baseType, uint64_t *flags,
                        RAttributeSet *attributes, bool noThrow);
@@ -390,7 +393,14 @@ public:
     RLinkRecord *FindLinkByName(const QString &path) const;
     void FreeLinks();
 
-    // ---- Parse-time registrations.
+    // ---- Parse-time registrations: what the parser's declarations run
+    // (RDeclarations.cpp) and what those use.
+    RNode *DeclareTypedef(RNode *node) override;
+    RNode *DeclareStructName(RNode *node) override;
+    RNode *DeclareStruct(RNode *node) override;
+    RNode *DeclareEnum(RNode *node, RNode *baseType) override;
+    RNode *DeclareFunction(RNode *node) override;
+    RNode *DeclareAttribute(RNode *node, const char *name) override;
     int DefineType(RNode *node, const char *name, int baseType, uint64_t flags, int arraySize,
                    RNode *body);
     RNamedConstant *AddEnumConstant(RNode *node, const char *name, const RValue &value,

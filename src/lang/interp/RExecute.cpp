@@ -5,9 +5,9 @@
 #include "base/text/RFormat.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
-#include "lang/builtins/RResultStructs.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RResultStructs.h"
 #include "lang/interp/RVariable.h"
 #include <atomic>
 #include <cstring>

@@ -4,11 +4,11 @@
 #include "lang/interp/RNativeCall.h"
 #include "base/containers/RList.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>

@@ -4,13 +4,13 @@
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
 #include "document/RFile.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RPageServices.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
+#include "value/RValue.h"
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstring>

@@ -3,12 +3,12 @@
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RWatches.h"
+#include "value/RValue.h"
 #include <algorithm>
 #include <cstring>
 

@@ -3,12 +3,12 @@
 #include "base/containers/RQuickList.h"
 #include "document/RFile.h"
 #include "lang/front/RNode.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
+#include "value/RValue.h"
 #include <cstring>
 #include <mutex>
 

@@ -2,11 +2,11 @@
 // blocks, not bytes, and pastes back equal; the import path of pasted text.
 #include "../DocTestUtil.h"
 
+#include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "document/RClipboardGeneric.h"
 #include "document/RDocumentServices.h"
-#include "lang/front/RLangConstants.h"
 
 #include <QDir>
 #include <QFileInfo>

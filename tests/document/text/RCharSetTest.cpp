@@ -2,8 +2,8 @@
 #include "TextTestSupport.h"
 
 #include "base/containers/RList.h"
+#include "base/text/RCharSetIds.h"
 #include "document/RCodecs.h"
-#include "lang/front/RLangConstants.h"
 
 #include <QFile>
 #include <initializer_list>

@@ -4,7 +4,7 @@
 #include "document/RFile.h"
 
 #include "TextTestSupport.h"
-#include "lang/front/RLangConstants.h"
+#include "base/text/RCharSetIds.h"
 
 #include <QByteArray>
 #include <atomic>

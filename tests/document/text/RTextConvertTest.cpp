@@ -1,7 +1,7 @@
 #include "TextTestSupport.h"
 
+#include "base/text/RCharSetIds.h"
 #include "document/RTextConvert.h"
-#include "lang/front/RLangConstants.h"
 
 #include <memory>
 

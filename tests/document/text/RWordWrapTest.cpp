@@ -5,8 +5,8 @@
 #include "document/RLineIndex.h"
 
 #include "TextTestSupport.h"
+#include "base/text/RCharSetIds.h"
 #include "base/threads/RUiHooks.h"
-#include "lang/front/RLangConstants.h"
 
 #include <QByteArray>
 #include <memory>

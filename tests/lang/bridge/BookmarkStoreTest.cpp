@@ -1,10 +1,10 @@
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/streams/RStream.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <QByteArray>
 #include <cstdio>
 #include <gtest/gtest.h>

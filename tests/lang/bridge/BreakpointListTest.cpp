@@ -1,6 +1,6 @@
+#include "base/text/RCharSetIds.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
-#include "lang/front/RLangConstants.h"
 #include "lang/interp/RBreakpoints.h"
 #include <QByteArray>
 #include <cstdio>

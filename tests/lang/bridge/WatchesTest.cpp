@@ -1,9 +1,9 @@
 #include "BridgeTestUtil.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RWatches.h"
+#include "value/RValue.h"
 #include <gtest/gtest.h>
 
 TEST(Watches, StructureWatchBorrowsMembers)

@@ -1,8 +1,8 @@
 #include "lang/front/RNode.h"
 #include "lang/front/RScanner.h"
 #include "lang/front/RTokens.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
+#include "value/RValue.h"
 #include <cstring>
 #include <gtest/gtest.h>
 

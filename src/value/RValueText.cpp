@@ -1,5 +1,5 @@
 // String values and the text of values.
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include "base/text/RTypedValue.h"
 

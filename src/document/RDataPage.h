@@ -4,9 +4,6 @@
 // caret, and the replacement of a range by converted bytes. The editor page
 // implements it; RDocumentPage stands in for it over a bare document (tools
 // run without a page, and tests).
-//
-// Header-only so that every engine library can use it without linking
-// another one.
 #include "base/Types.h"
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"

@@ -2,7 +2,7 @@
 // stream record and native arguments.
 #include <gtest/gtest.h>
 
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include <cstdio>
 #include <cstring>

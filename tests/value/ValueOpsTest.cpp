@@ -2,7 +2,7 @@
 // operations of language values.
 #include <gtest/gtest.h>
 
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include <cmath>
 #include <cstring>
@@ -133,7 +133,7 @@ TEST(ValueOps, ConvertStringsAndCharacters)
 
     RValue u = Str("h\xc3\xa9");
     ASSERT_EQ(RValue::Convert(&r, &u, RV_WSTRING, true), 0);
-    EXPECT_EQ(r.ToQString(RV_CHARSET_UNICODE, false, 1), QStringLiteral("h\u00e9"));
+    EXPECT_EQ(r.ToQString(CHARSET_UNICODE, false, 1), QStringLiteral("h\u00e9"));
 
     // Wide to char keeps the length in units.
     RValue w = Wide(QStringLiteral("abc"));

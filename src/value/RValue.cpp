@@ -1,6 +1,6 @@
 // The value record: ownership, raw memory, elements, the stream record and
 // the hand-over to native functions.
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include "base/streams/RStream.h"
 #include "base/text/RFormat.h"
@@ -27,13 +27,13 @@ QString RValueServices::DecodeCharset(const char *bytes, int length, int charset
 {
     if (bytes == nullptr || length <= 0)
         return QString();
-    if (charset == RV_CHARSET_UTF8)
+    if (charset == CHARSET_UTF8)
         return QString::fromUtf8(bytes, length);
     // The configured character sets; without settings (tools, tests) the
     // plain decodings below stand in.
     if (GetCharSet(charset) != nullptr)
         return CharsetBytesToString(bytes, charset, length, 0);
-    if (charset == RV_CHARSET_UNICODE)
+    if (charset == CHARSET_UNICODE)
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes), length / 2);
     return QString::fromLatin1(bytes, length);
 }

@@ -1,7 +1,7 @@
 // String values, and values to text and back.
 #include <gtest/gtest.h>
 
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include <cstring>
 
@@ -153,19 +153,19 @@ TEST(ValueText, TextOut)
     delete[] c;
 
     RValue latin = Str("caf\xe9");
-    EXPECT_EQ(latin.ToQString(RV_CHARSET_ANSI, false, 1), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(latin.ToQString(CHARSET_ANSI, false, 1), QStringLiteral("caf\u00e9"));
     RValue utf8 = Str("caf\xc3\xa9");
-    EXPECT_EQ(utf8.ToQString(RV_CHARSET_UTF8, false, 1), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(utf8.ToQString(CHARSET_UTF8, false, 1), QStringLiteral("caf\u00e9"));
 
     RValue n = Num(RV_INT, 255);
-    EXPECT_EQ(n.ToQString(RV_CHARSET_ANSI, false, 2), QString());
+    EXPECT_EQ(n.ToQString(CHARSET_ANSI, false, 2), QString());
     {
         FixedServices style0(0);
-        EXPECT_EQ(n.ToQString(RV_CHARSET_ANSI, true, 2), QStringLiteral("FFh"));
+        EXPECT_EQ(n.ToQString(CHARSET_ANSI, true, 2), QStringLiteral("FFh"));
     }
     {
         FixedServices style1(1);
-        EXPECT_EQ(n.ToQString(RV_CHARSET_ANSI, true, 2), QStringLiteral("0xFF"));
+        EXPECT_EQ(n.ToQString(CHARSET_ANSI, true, 2), QStringLiteral("0xFF"));
     }
 }
 
@@ -295,7 +295,7 @@ TEST(ValueText, DatesAndTimesRoundTrip)
         EXPECT_STREQ(buffer, c.text);
     }
     RValue d = Num(RV_DOSDATE, (40u << 9) | (6u << 5) | 15u);
-    EXPECT_EQ(d.ToQString(RV_CHARSET_ANSI, true, 1), QStringLiteral("06/15/2020"));
+    EXPECT_EQ(d.ToQString(CHARSET_ANSI, true, 1), QStringLiteral("06/15/2020"));
     RValue bad = Num(RV_DOSDATE, 7);
     EXPECT_EQ(bad.Parse(QStringLiteral("not a date"), 1), -1);
     EXPECT_EQ(bad.UShort, 7);

@@ -5,8 +5,8 @@
 // tree once the value has been used.
 #include "base/Types.h"
 #include "base/containers/RQuickList.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 #include <QString>
 
 class RCompile;

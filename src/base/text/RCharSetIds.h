@@ -1,7 +1,7 @@
 #pragma once
-// Predefined constants of the template and script language that other
-// subsystems share by value. The character-set ids double as the ids of the
-// built-in character sets of the settings.
+// Character-set ids: the numbers of the built-in character sets of the
+// settings, which the template and script language also names as
+// predefined constants.
 
 // Character sets. Ids 16 (CHARSET_KOREAN_W) and 30 have no built-in set.
 enum : int {

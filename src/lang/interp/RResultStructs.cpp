@@ -1,9 +1,9 @@
-#include "lang/builtins/RResultStructs.h"
+#include "lang/interp/RResultStructs.h"
 #include "base/containers/RQuickList.h"
-#include "lang/front/RValue.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
+#include "value/RValue.h"
 
 RResultStruct::RResultStruct(RCompile *compile, RNode *call, const char *typeName)
     : m_compile(compile), m_call(call), m_typeIndex(FindBuiltinType(typeName))

@@ -1,6 +1,6 @@
 // Conversion between type codes, the type rules of the operators,
 // comparison, assignment and the compound operations.
-#include "lang/front/RValue.h"
+#include "value/RValue.h"
 
 #include "base/text/RTypedValue.h"
 
@@ -294,7 +294,7 @@ int RValue::Convert(RValue *result, const RValue *source, int target, bool utf8)
             QString text;
             if (n > 0 && source->Str)
                 text = utf8 ? QString::fromUtf8(source->Str, n)
-                            : RValueServices::Get()->DecodeCharset(source->Str, n, RV_CHARSET_ANSI);
+                            : RValueServices::Get()->DecodeCharset(source->Str, n, CHARSET_ANSI);
             made.AllocArray(103, n + 1, false);
             int units = int(std::min<qsizetype>(text.size(), n));
             if (units > 0)

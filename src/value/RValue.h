@@ -2,6 +2,7 @@
 // The value record of the template and script language: a type code, an
 // element count and an 8-byte payload. Scalars keep the number in the low
 // payload bytes; arrays and strings keep a pointer to their own buffer.
+#include "base/text/RCharSetIds.h"
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -49,9 +50,6 @@ enum RValueResult : int {
     RV_DIV_ZERO = -8,
     RV_SHIFT_RANGE = -99,
 };
-
-// Character sets by their language numbers.
-enum : int { RV_CHARSET_ANSI = 1, RV_CHARSET_UNICODE = 4, RV_CHARSET_UTF8 = 20 };
 
 // What the values need from the settings and the character sets. The
 // default decodes through the configured character sets (Latin-1 when none
