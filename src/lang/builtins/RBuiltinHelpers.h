@@ -1,9 +1,10 @@
 #pragma once
-// Workers shared by families of built-ins that differ only in a type or an
-// option: string checks and comparisons, enum text, regular expressions,
-// the text helpers of the highlighting built-ins, the clipboard transfer,
-// file-dialog filters and CRC parameters.
+// Workers shared by the built-ins: their arguments, and for families that
+// differ only in a type or an option, string checks and comparisons, enum
+// text, regular expressions, the text helpers of the highlighting
+// built-ins, the clipboard transfer, file-dialog filters and CRC parameters.
 #include "base/Types.h"
+#include "base/containers/RList.h"
 #include <QString>
 #include <cstdint>
 
@@ -24,6 +25,12 @@ enum : int {
     HIGHLIGHT_XML_STRING = 0x8,
     HIGHLIGHT_REGEX = 0x10,
 };
+
+// The i-th evaluated argument of a built-in call.
+inline RValue *Arg(RList *args, int i)
+{
+    return args->At<RValue>(i);
+}
 
 // A negative result of a value operation raises "Error in function call";
 // 2 (the string buffer was reallocated) warns when warnExpanded is set.

@@ -6,6 +6,7 @@
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RPrintf.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
@@ -22,11 +23,6 @@ namespace rcontrolbuiltins {
 enum : int { VersionMajor = 17, VersionMinor = 0, VersionRevision = 2 };
 // How long Exec waits for a program it waits for.
 constexpr int ExecWaitMs = 30000;
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 void AppendInt(RList *args, int value)
 {

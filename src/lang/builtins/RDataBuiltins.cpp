@@ -5,6 +5,7 @@
 #include "document/RFile.h"
 #include "document/RTextConvert.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RPrintf.h"
 #include "lang/builtins/RTextPageAccess.h"
 #include "lang/front/RNode.h"
@@ -25,11 +26,6 @@ void AppendDefault(RList *args, int code, uint64_t payload)
     RValue *value = new RValue;
     value->InitScalar(code, payload);
     args->Append(value);
-}
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
 }
 
 RVariable *RefVariable(RList *args, int i)

@@ -2,6 +2,7 @@
 // request through the bridge answered in the GUI thread while the run waits.
 #include "base/containers/RList.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RPrintf.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
@@ -16,11 +17,6 @@
 namespace rdialogbuiltins {
 
 constexpr int BadValue = -534276583;
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 QString Text(RList *args, int i)
 {

@@ -5,6 +5,7 @@
 #include "base/containers/RList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -15,11 +16,6 @@ namespace rdocumentbuiltins {
 
 // The answer of an open of a file that is already open.
 constexpr int AlreadyOpen = 200;
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 void AppendInt(RList *args, int value)
 {

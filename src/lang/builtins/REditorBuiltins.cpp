@@ -4,6 +4,7 @@
 #include "base/containers/RList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -11,11 +12,6 @@
 #include "value/RValue.h"
 
 namespace reditorbuiltins {
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 void AppendScalar(RList *args, int code, Rint64 value)
 {

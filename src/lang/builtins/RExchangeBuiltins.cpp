@@ -8,6 +8,7 @@
 #include "io/RExport.h"
 #include "io/RImport.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RExchangeAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -100,11 +101,6 @@ void RExchangeAccess::Install(RExchangeAccess *access)
 namespace rexchangebuiltins {
 
 enum : int { RefCode = 0x1000000, MaxInstructionBytes = 24 };
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 void AppendDefault(RList *args, int code, uint64_t payload)
 {

@@ -8,6 +8,7 @@
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RTextPageAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -81,11 +82,6 @@ void RTextPageAccess::Install(RTextPageAccess *access)
 namespace rfilebuiltins {
 
 enum : int { RefCode = 0x1000000 };
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 void AppendInt(RList *args, int value)
 {

@@ -4,6 +4,7 @@
 #include "base/containers/RRangeList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RResultStructs.h"
@@ -43,11 +44,6 @@ RCompileFind &FindState(RCompile *c)
         state.Size = 0;
     }
     return state;
-}
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
 }
 
 void AppendDefault(RList *args, int code, uint64_t payload)

@@ -4,6 +4,7 @@
 #include "base/text/RCharSetIds.h"
 #include "document/RTextConvert.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/interp/RCompile.h"
 #include <QChar>
 #include <QString>
@@ -22,11 +23,6 @@ inline RValue ScalarValue(int code, uint64_t payload)
     RValue result;
     result.InitScalar(code, payload);
     return result;
-}
-
-inline const RValue &Arg(RList *args, int index)
-{
-    return *args->At<RValue>(index);
 }
 
 inline void AppendIntDefault(RList *args, int position, int value)
@@ -76,21 +72,21 @@ inline RValue Encoded(const QString &text, int charset)
 RValue BuiltinAtoi(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
-    return ScalarValue(RV_INT, static_cast<uint32_t>(std::atoi(CharText(Arg(args, 0)).c_str())));
+    return ScalarValue(RV_INT, static_cast<uint32_t>(std::atoi(CharText(*Arg(args, 0)).c_str())));
 }
 
 RValue BuiltinAtof(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
     RValue result;
-    result.InitDouble(std::atof(CharText(Arg(args, 0)).c_str()));
+    result.InitDouble(std::atof(CharText(*Arg(args, 0)).c_str()));
     return result;
 }
 
 RValue BuiltinBinaryStrToInt(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
-    QString text = Decode(CharText(Arg(args, 0)), CHARSET_ANSI);
+    QString text = Decode(CharText(*Arg(args, 0)), CHARSET_ANSI);
     uint64_t value = 0;
     int digits = 0;
     for (QChar ch : text) {
@@ -108,9 +104,9 @@ RValue BuiltinIntToBinaryStr(RCompile *c, RNode *call, RList *args)
     AppendIntDefault(args, 1, 0);
     AppendIntDefault(args, 2, 1);
     c->CheckArgs(call, args, nullptr, 3, RV_INT64, RV_INT, RV_INT);
-    uint64_t value = Arg(args, 0).UInt64;
-    int remaining = std::min(Arg(args, 1).Int, MaxBinaryGroups);
-    bool spaces = Arg(args, 2).Int != 0;
+    uint64_t value = Arg(args, 0)->UInt64;
+    int remaining = std::min(Arg(args, 1)->Int, MaxBinaryGroups);
+    bool spaces = Arg(args, 2)->Int != 0;
     std::string text;
     for (int byte = 0; byte < MaxBinaryGroups; ++byte) {
         unsigned bits = byte < 8 ? unsigned(value >> (8 * byte)) & 0xFF : 0;
@@ -134,7 +130,7 @@ RValue BuiltinStringToWString(RCompile *c, RNode *call, RList *args)
     AppendIntDefault(args, 1, CHARSET_ANSI);
     c->CheckArgs(call, args, nullptr, 2, RV_STRING, RV_INT);
     RValue result;
-    result.SetWString(Decode(CharText(Arg(args, 0)), Arg(args, 1).Int));
+    result.SetWString(Decode(CharText(*Arg(args, 0)), Arg(args, 1)->Int));
     return result;
 }
 
@@ -142,32 +138,32 @@ RValue BuiltinWStringToString(RCompile *c, RNode *call, RList *args)
 {
     AppendIntDefault(args, 1, CHARSET_ANSI);
     c->CheckArgs(call, args, nullptr, 2, RV_WSTRING, RV_INT);
-    return Encoded(WideText(Arg(args, 0)), Arg(args, 1).Int);
+    return Encoded(WideText(*Arg(args, 0)), Arg(args, 1)->Int);
 }
 
 RValue BuiltinStringToUTF8(RCompile *c, RNode *call, RList *args)
 {
     AppendIntDefault(args, 1, CHARSET_ANSI);
     c->CheckArgs(call, args, nullptr, 2, RV_STRING, RV_INT);
-    return Encoded(Decode(CharText(Arg(args, 0)), Arg(args, 1).Int), CHARSET_UTF8);
+    return Encoded(Decode(CharText(*Arg(args, 0)), Arg(args, 1)->Int), CHARSET_UTF8);
 }
 
 RValue BuiltinWStringToUTF8(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_WSTRING);
-    return Encoded(WideText(Arg(args, 0)), CHARSET_UTF8);
+    return Encoded(WideText(*Arg(args, 0)), CHARSET_UTF8);
 }
 
 RValue BuiltinConvertString(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 3, RV_STRING, RV_INT, RV_INT);
-    int from = Arg(args, 1).Int, to = Arg(args, 2).Int;
+    int from = Arg(args, 1)->Int, to = Arg(args, 2)->Int;
     RValue result;
     if (from == CHARSET_UNICODE || to == CHARSET_UNICODE) {
         result.SetCString("");
         return result;
     }
-    return Encoded(Decode(CharText(Arg(args, 0)), from), to);
+    return Encoded(Decode(CharText(*Arg(args, 0)), from), to);
 }
 
 // The C library's case mapping of a char taken as a signed number; the
@@ -175,7 +171,7 @@ RValue BuiltinConvertString(RCompile *c, RNode *call, RList *args)
 RValue CharCase(RCompile *c, RNode *call, RList *args, bool upper)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_CHAR);
-    int ch = Arg(args, 0).Char;
+    int ch = Arg(args, 0)->Char;
     if (ch >= 0)
         ch = upper ? std::toupper(ch) : std::tolower(ch);
     return ScalarValue(RV_CHAR, static_cast<uint8_t>(ch));
@@ -193,7 +189,7 @@ RValue BuiltinToUpper(RCompile *c, RNode *call, RList *args)
 RValue WideCase(RCompile *c, RNode *call, RList *args, bool upper)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_USHORT);
-    QChar ch(Arg(args, 0).UShort);
+    QChar ch(Arg(args, 0)->UShort);
     return ScalarValue(RV_USHORT, upper ? ch.toUpper().unicode() : ch.toLower().unicode());
 }
 
@@ -249,7 +245,7 @@ bool ClassWhitespace(unsigned ch)
 template<bool (*Test)(unsigned), bool Wide> RValue CharClass(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, Wide ? RV_USHORT : RV_CHAR);
-    unsigned ch = Wide ? Arg(args, 0).UShort : Arg(args, 0).UChar;
+    unsigned ch = Wide ? Arg(args, 0)->UShort : Arg(args, 0)->UChar;
     return ScalarValue(RV_INT, Test(ch) ? 1 : 0);
 }
 

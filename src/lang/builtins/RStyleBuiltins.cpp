@@ -2,6 +2,7 @@
 // theme questions, and the results-view operations of scripts.
 #include "base/containers/RList.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -11,11 +12,6 @@
 namespace rstylebuiltins {
 
 constexpr int32_t StyleReference = int32_t(0xFD000000u);
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 bool IsStyleReference(int32_t color)
 {

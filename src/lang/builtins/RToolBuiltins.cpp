@@ -10,6 +10,7 @@
 #include "document/RDataPage.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RTextPageAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -38,11 +39,6 @@ void RestoreRunProgress(RCompile *c)
 namespace rtoolbuiltins {
 
 enum : int { RefCode = 0x1000000 };
-
-RValue *Arg(RList *args, int i)
-{
-    return args->At<RValue>(i);
-}
 
 void AppendDefault(RList *args, int code, uint64_t payload)
 {
