@@ -1,0 +1,44 @@
+#pragma once
+// Result codes of the engines: 0 success, negative a refusal or a failure.
+// A code means what its area says; the same number may carry another name
+// in another area (-2 is a bad character to the number parser, a document
+// that needs a disk file to the document model).
+
+enum RResult : int {
+    R_OK = 0,
+    R_FAIL = -1,
+    R_CANCELLED = -90,
+
+    // Number parser.
+    R_PARSE_EMPTY = -1,
+    R_PARSE_BAD_CHARACTER = -2,
+    R_PARSE_TOO_MANY_DIGITS = -3,
+    // Typed values read from text: the number does not fit the type.
+    R_VALUE_OUT_OF_RANGE = -2,
+
+    // Document model.
+    R_NEEDS_DISK_FILE = -2,
+    R_LF_SCAN_CANCELLED = -9,
+    R_NOT_DISK_FILE = -98,
+    R_OPEN_FAILED = -99,
+    R_DRIVE_FIRST_SECTOR = -100,
+    R_SHORT_READ = -101,
+    R_SHORT_WRITE = -102,
+    R_OPEN_WRITE_FAILED = -104,
+    R_TEMP_CREATE_FAILED = -105,
+    R_TRUNCATE_FAILED = -106,
+    R_LOCK_VOLUME_FAILED = -107,
+
+    // Edits the document refuses.
+    R_READ_ONLY = -88, // read-only or busy
+    R_SIZE_FIXED = -89, // the size of a drive or process cannot change
+
+    // Find and replace.
+    R_NOT_FOUND = -1,
+    R_NO_OTHER_OCCURRENCE = -91, // the selection is the only hit, no wrapping
+    R_FIND_EMPTY_VALUE = -200,
+    R_FIND_ONLY_WILDCARDS = -201,
+    R_NO_FILE_MATCHED = -202,
+    R_OCCURRENCE_LIMIT = -203,
+    R_READ_ERROR = -204,
+};
