@@ -41,4 +41,16 @@ enum RResult : int {
     R_NO_FILE_MATCHED = -202,
     R_OCCURRENCE_LIMIT = -203,
     R_READ_ERROR = -204,
+
+    // Data tools, checksums, import and export stop on Escape with their own code.
+    R_TOOL_CANCELLED = -9,
+
+    // Import and export.
+    R_NO_DATA = -2, // the text held nothing to import
+    R_UNKNOWN_FORMAT = -3,
+    R_OUTPUT_TOO_LARGE = -2, // output or addresses too large for the format
+    R_WRITE_FAILED = -3,
+    R_ODD_ROW_FOR_SHORTS = -4,
+    R_ROW_NOT_MULTIPLE_OF_3 = -5,
+    R_ROW_TOO_LONG_FOR_UUENCODE = -6,
 };
