@@ -28,6 +28,7 @@ enum RResult : int {
     R_TEMP_CREATE_FAILED = -105,
     R_TRUNCATE_FAILED = -106,
     R_LOCK_VOLUME_FAILED = -107,
+    R_NO_TEMP_NAME = -2, // a save in place found no temporary name near the file
 
     // Edits the document refuses.
     R_READ_ONLY = -88, // read-only or busy
@@ -35,6 +36,7 @@ enum RResult : int {
 
     // Find and replace.
     R_NOT_FOUND = -1,
+    R_COUNT_TOO_SLOW = -87, // counting files took too long; search without a total
     R_NO_OTHER_OCCURRENCE = -91, // the selection is the only hit, no wrapping
     R_FIND_EMPTY_VALUE = -200,
     R_FIND_ONLY_WILDCARDS = -201,
