@@ -46,6 +46,7 @@ enum RResult : int {
 
     // Data tools, checksums, import and export stop on Escape with their own code.
     R_TOOL_CANCELLED = -9,
+    R_SKIP_TOO_LARGE = -2, // byte operations skip at most 0xFFFFFF elements
 
     // Import and export.
     R_NO_DATA = -2, // the text held nothing to import
