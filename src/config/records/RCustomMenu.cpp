@@ -130,9 +130,9 @@ int RCustomMenu::Read(FILE *stream, int)
     if (name == QLatin1String("Editor Right-Click Menu") && EditorMenuHook)
         menu = EditorMenuHook();
     if (!ReadMenuTree(items, nullptr, this, stream, 0))
-        return -1;
+        return R_FAIL;
     if (!ReadMenuTree(defaultItems, nullptr, this, stream, 0))
-        return -1;
+        return R_FAIL;
     return 0;
 }
 

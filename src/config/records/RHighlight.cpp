@@ -86,12 +86,12 @@ int RHighlight::ReadConfig(FILE *stream, int version)
     changed = 1;
     int32_t count = 0;
     if (!ReadRecordCount(stream, count, 12))
-        return -1;
+        return R_FAIL;
     entries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         RHighlightEntry e;
         if (!ReadString(e.text, stream))
-            return -1;
+            return R_FAIL;
         e.color.Read(stream);
         entries.push_back(e);
     }
