@@ -48,6 +48,13 @@ enum RResult : int {
     R_TOOL_CANCELLED = -9,
     R_SKIP_TOO_LARGE = -2, // byte operations skip at most 0xFFFFFF elements
 
+    // Running templates and scripts, and their attribute functions.
+    R_RUN_ERROR = -2, // a run-time error was reported
+    R_RUN_FAILED = -3, // any other failure
+    R_WRONG_RETURN_TYPE = -4,
+    R_WRITE_FUNCTION_FAILED = -5, // a write function returned a negative code
+    R_ROW_OUT_OF_RANGE = -90, // setting a row value: no row at that index
+
     // Import and export.
     R_NO_DATA = -2, // the text held nothing to import
     R_UNKNOWN_FORMAT = -3,
