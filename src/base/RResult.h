@@ -54,6 +54,7 @@ enum RResult : int {
     R_WRONG_RETURN_TYPE = -4,
     R_WRITE_FUNCTION_FAILED = -5, // a write function returned a negative code
     R_ROW_OUT_OF_RANGE = -90, // setting a row value: no row at that index
+    R_BAD_PATTERN = -2, // RegExSearch: the pattern does not compile
 
     // Import and export.
     R_NO_DATA = -2, // the text held nothing to import
