@@ -1,5 +1,7 @@
 #include "document/RDocumentServices.h"
 
+#include "base/Types.h"
+
 #include <atomic>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "base/text/RTypedValue.h"
 
+#include "base/Types.h"
 #include "base/text/RDateTime.h"
 #include "base/text/RFormat.h"
 

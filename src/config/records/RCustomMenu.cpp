@@ -1,5 +1,6 @@
 #include "config/records/RCustomMenu.h"
 
+#include "base/Types.h"
 #include "base/streams/RStream.h"
 #include "config/records/RRecordIO.h"
 

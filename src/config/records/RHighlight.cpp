@@ -1,5 +1,6 @@
 #include "config/records/RHighlight.h"
 
+#include "base/Types.h"
 #include "config/records/RRecordIO.h"
 
 RHighlight *RHighlight::Clone() const

@@ -1,5 +1,6 @@
 #include "config/records/RSyntax.h"
 
+#include "base/Types.h"
 #include "base/containers/RStringList.h"
 #include "base/streams/RColor.h"
 #include "config/records/RRecordIO.h"
