@@ -542,7 +542,7 @@ int ChecksumAlgText(uint32_t algorithm, RByteSource *document, Rint64 start, Rin
     if (result < 0)
         return result;
     if (checksum.GetResultCount() == 0)
-        return -1;
+        return R_FAIL;
     RChecksumResult *r = checksum.GetResult(0);
     if (textIndex >= r->textCount)
         textIndex = 0;

@@ -44,16 +44,16 @@ int RCompare::WriteBinaryDiff(const QString &path)
     }
     if (!documentA || !documentB || ignoreCase || status != 0 || startA != 0 || startB != 0 ||
         sizeA != documentA->GetSize() || sizeB != documentB->GetSize())
-        return -1;
+        return R_FAIL;
     Rint64 endA = 0, endB = 0;
     for (const RCompareRecord &r : list) {
         if (r.startA != endA || r.startB != endB || r.sizeA < 0 || r.sizeB < 0)
-            return -1;
+            return R_FAIL;
         endA += r.sizeA;
         endB += r.sizeB;
     }
     if (endA != sizeA || endB != sizeB)
-        return -1;
+        return R_FAIL;
 
     Rint64 count = 0;
     for (const RCompareRecord &r : list)
@@ -61,11 +61,11 @@ int RCompare::WriteBinaryDiff(const QString &path)
                  : r.type == COMPARE_ONLY_IN_B ? Pieces(r.sizeB)
                                                : Pieces(r.sizeA);
     if (count > INT32_MAX)
-        return -1;
+        return R_FAIL;
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return -1;
+        return R_FAIL;
     std::vector<char> buffer(static_cast<size_t>(CopyPiece));
     auto copyB = [&](Rint64 position, Rint64 length) {
         while (length > 0) {
@@ -115,9 +115,9 @@ int RCompare::WriteBinaryDiff(const QString &path)
     }
     if (!ok) {
         file.cancelWriting();
-        return -1;
+        return R_FAIL;
     }
-    return file.commit() ? 0 : -1;
+    return file.commit() ? 0 : R_FAIL;
 }
 
 int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const QString &outputPath)
@@ -125,13 +125,13 @@ int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const Q
     using namespace RBinaryDiffFormat;
     QFile patch(patchPath), source(sourcePath);
     if (!patch.open(QIODevice::ReadOnly) || !source.open(QIODevice::ReadOnly))
-        return -1;
+        return R_FAIL;
     QSaveFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly))
-        return -1;
+        return R_FAIL;
     auto fail = [&]() {
         output.cancelWriting();
-        return -1;
+        return R_FAIL;
     };
     char tag[4];
     int32_t version = 0, count = 0;
@@ -175,7 +175,7 @@ int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const Q
             return fail();
         }
     }
-    return output.commit() ? 0 : -1;
+    return output.commit() ? 0 : R_FAIL;
 }
 
 // ---- three-way merge
@@ -214,7 +214,7 @@ int RCompare::CopyBytes(RByteSource *from, Rint64 position, Rint64 count, RByteS
         if (from->ReadBytes(position, n, m_windowA.bytes.data(), false) != n)
             return R_SHORT_READ;
         if (to->AppendBytes(m_windowA.bytes.data(), n) != n)
-            return -1;
+            return R_FAIL;
         position += n;
         count -= n;
     }

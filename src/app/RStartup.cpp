@@ -280,7 +280,7 @@ static int RunFromApplication(RApplication &app)
         frame->setUpdatesEnabled(false);
     if (StartupPaletteHook)
         QApplication::setPalette(StartupPaletteHook());
-    if (host->ReadConfiguration() == -1)
+    if (host->ReadConfiguration() == R_FAIL)
         return GetExitCode();
 
     // 18.

@@ -59,7 +59,7 @@ int RStartupWindow::ReadConfiguration()
     }
     bool cancel = false;
     LoadSettingsAtStartup(cancel);
-    return cancel ? -1 : 0;
+    return cancel ? R_FAIL : 0;
 }
 
 void RStartupWindow::InitFirstShow() {}

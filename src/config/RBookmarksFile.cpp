@@ -217,7 +217,7 @@ int RBookmarkStore::ReadStore(FILE *stream, int version)
     if (!ok) {
         types.clear();
         variables.clear();
-        return -1;
+        return R_FAIL;
     }
     return 0;
 }

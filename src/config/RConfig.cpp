@@ -97,7 +97,7 @@ int RConfig::ExpandFolderVariable(RFolderVariable which, QString &value)
         return ExpandFolderSetting(SyntaxDirectory, GetSyntaxDir(), true, value);
     default:
         value.clear();
-        return -1;
+        return R_FAIL;
     }
 }
 

@@ -52,7 +52,7 @@ int RConfig::ExpandFolderSetting(const QString &setting, const QString &fallback
     QString dir = setting.isEmpty() ? fallback : setting;
     if (expand && ExpandPathVariables(dir, dir) != 0) {
         out.clear();
-        return -1;
+        return R_FAIL;
     }
     dir = RConfigFoldersImpl::Trailing(dir);
     if (expand && !dir.isEmpty() && !RConfigFoldersImpl::IsDir(dir))

@@ -277,7 +277,7 @@ int RFileInterface::Read(FILE *stream, int version)
     if (count > 0) {
         if (!StreamCountFits(stream, count, 4)) {
             StreamMarkDamaged(stream);
-            return -1;
+            return R_FAIL;
         }
         for (int32_t i = 0; i < count; ++i) {
             int32_t value = 0;
@@ -548,7 +548,7 @@ int RFileSettingsList::Read(FILE *stream, int version)
     // Smallest entry: key, interface and flags.
     if (count > 0 && !StreamCountFits(stream, count, 16 + 4 + 1)) {
         StreamMarkDamaged(stream);
-        return -1;
+        return R_FAIL;
     }
     for (int32_t i = 0; i < count; ++i) {
         RFileSettingsEntry *e = new RFileSettingsEntry;

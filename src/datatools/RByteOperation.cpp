@@ -144,7 +144,7 @@ int RByteOpImpl::Integer(int op, int type, uint8_t *el, const RValue &v, const u
             x = (x >> c) | (x << (w - c));
         break;
     default:
-        return -1;
+        return R_FAIL;
     }
     StoreBits(el, size, x & mask);
     return 0;
@@ -182,7 +182,7 @@ int RByteOpImpl::Floating(int op, int type, uint8_t *el, const RValue &v)
             x = std::fmod(x, y);
             break;
         default:
-            return -1;
+            return R_FAIL;
         }
         std::memcpy(el, &x, 4);
         return 0;
@@ -218,7 +218,7 @@ int RByteOpImpl::Floating(int op, int type, uint8_t *el, const RValue &v)
         x = std::fmod(x, y);
         break;
     default:
-        return -1;
+        return R_FAIL;
     }
     if (type == RV_DOUBLE) {
         std::memcpy(el, &x, 8);
@@ -233,7 +233,7 @@ int ApplyHexOperationToElement(int operation, int type, uint8_t *element, const 
                                const uint8_t *next, const uint8_t *previous)
 {
     if (type < 0 || type >= RV_SCALAR_COUNT)
-        return -1;
+        return R_FAIL;
     const int size = RValue::ElementSize(type);
     if (operation == HEXOP_SWAP_BYTES) {
         RByteOpImpl::Reverse(element, size);
@@ -242,7 +242,7 @@ int ApplyHexOperationToElement(int operation, int type, uint8_t *element, const 
     RValue v;
     const bool needsOperand = HexOperationTakesOperand(operation);
     if (needsOperand && !RByteOpImpl::ConvertOperand(operand, type, v))
-        return -1;
+        return R_FAIL;
     switch (operation) {
     case HEXOP_ASSIGN:
         std::memcpy(element, v.Bytes, size_t(size));
@@ -250,13 +250,13 @@ int ApplyHexOperationToElement(int operation, int type, uint8_t *element, const 
     case HEXOP_SET_MINIMUM:
     case HEXOP_SET_MAXIMUM: {
         if (type == RV_OPCODE)
-            return -1;
+            return R_FAIL;
         RValue x;
         x.InitType(type);
         std::memcpy(x.Bytes, element, size_t(size));
         const int c = x.Compare(v);
         if (c == RV_NOT_COMPARABLE)
-            return -1;
+            return R_FAIL;
         if ((operation == HEXOP_SET_MINIMUM && c < 0) || (operation == HEXOP_SET_MAXIMUM && c > 0))
             std::memcpy(element, v.Bytes, size_t(size));
         return 0;
@@ -276,10 +276,10 @@ int ApplyHexOperationToElement(int operation, int type, uint8_t *element, const 
         case HEXOP_MODULUS:
             return RByteOpImpl::Floating(operation, type, element, v);
         default:
-            return -1;
+            return R_FAIL;
         }
     }
-    return -1;
+    return R_FAIL;
 }
 
 Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int operation,
@@ -288,7 +288,7 @@ Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int oper
     const int type = operand.Type;
     if (!document || type < 0 || type >= RV_SCALAR_COUNT || operation < 0 ||
         operation >= HEXOP_COUNT || skip < 0)
-        return -1;
+        return R_FAIL;
     const Rint64 d = RValue::ElementSize(type);
     const Rint64 e = d + skip;
     // The range is clipped to the document and cut to end with a whole element.
@@ -304,10 +304,10 @@ Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int oper
     if (length < d)
         return 0;
     if (skip > HEXOP_MAX_SKIP)
-        return -2;
+        return R_SKIP_TOO_LARGE;
     if (document->IsReadOnly()) {
         ShowStatusWarning(QStringLiteral("File is read only."));
-        return -1;
+        return R_FAIL;
     }
 
     // Large ranges of documents with undo are built aside and replace the range
@@ -316,7 +316,7 @@ Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int oper
     if (length >= 16385 && document->UndoLog() && document->IsPlainFile()) {
         temp.reset(NewFileObject(RFile::KindTemporary, 0));
         if (!temp || temp->InsertBytes(0, length, nullptr, 0, RFile::UndoNone) != length)
-            return -1;
+            return R_FAIL;
     }
 
     const Rint64 lastElement = start + length - d;
@@ -336,7 +336,7 @@ Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int oper
     while (remaining > 0) {
         const Rint64 chunk = std::min(bufSize, remaining);
         if (document->ReadBytes(pos, chunk, buf.data()) != chunk) {
-            result = -1;
+            result = R_FAIL;
             break;
         }
         int lastOp = 0;
@@ -366,24 +366,24 @@ Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int oper
                 RByteOpImpl::Reverse(el, int(d));
             std::memcpy(buf.data() + o, el, size_t(d));
             if (step && current.AddAssign(*step) < 0)
-                lastOp = -1;
+                lastOp = R_FAIL;
         }
         if (progress)
             progress->Update(chunk);
         const bool cancelled = progress && progress->PollCancel();
         if (cancelled || lastOp < 0) {
-            result = cancelled ? -9 : -1;
+            result = cancelled ? R_TOOL_CANCELLED : R_FAIL;
             break;
         }
         if (temp) {
             if (temp->OverwriteBytes(out, chunk, buf.data(), -1, RFile::UndoNone) != chunk) {
-                result = -1;
+                result = R_FAIL;
                 break;
             }
         } else {
             if (document->OverwriteBytes(pos, chunk, buf.data(), -1, RFile::UndoCompound) !=
                 chunk) {
-                result = -1;
+                result = R_FAIL;
                 break;
             }
             wroteInPlace = true;
@@ -398,13 +398,13 @@ Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int oper
         // so a refused insert after the delete puts them back.
         std::unique_ptr<RFile> backup(NewFileObject(RFile::KindTemporary, 0));
         if (!backup || document->CopyRangeTo(start, length, backup.get()) != length) {
-            result = -1;
+            result = R_FAIL;
         } else if (document->DeleteBytes(start, length, RFile::UndoCompound) != length) {
-            result = -1;
+            result = R_FAIL;
         } else if (document->InsertFile(start, length, temp.get(), RFile::UndoCompound) != length) {
             document->InsertFile(start, length, backup.get(), RFile::UndoCompound);
             document->CommitEdit(15);
-            result = -1;
+            result = R_FAIL;
         } else {
             document->CommitEdit(15);
         }

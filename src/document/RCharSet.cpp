@@ -94,7 +94,7 @@ int RCharSet::Read(FILE *stream, int version)
     m_codecs[0] = nullptr;
     m_codecs[1] = nullptr;
     Classify();
-    return ok ? 0 : -1;
+    return ok ? 0 : R_FAIL;
 }
 
 void RCharSet::Write(FILE *stream) const
@@ -255,11 +255,11 @@ int32_t RCharSet::GetCharCode(int byte)
 int RCharSet::SaveTable(const QString &path)
 {
     if (fixedWidth != 1 || unitSize != 1)
-        return -1;
+        return R_FAIL;
     // Written beside the target and renamed over it, so a failure keeps the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return -99;
+        return R_OPEN_FAILED;
     QByteArray text;
     for (int r = 0; r < 16; ++r) {
         for (int c = 0; c < 16; ++c)
@@ -267,17 +267,17 @@ int RCharSet::SaveTable(const QString &path)
         text += "\r\n";
     }
     if (file.write(text) != text.size() || !file.commit())
-        return -99;
+        return R_OPEN_FAILED;
     return 0;
 }
 
 int RCharSet::LoadTable(const QString &path)
 {
     if (fixedWidth != 1 || unitSize != 1)
-        return -1;
+        return R_FAIL;
     FILE *f = OpenFile(path, "rb");
     if (!f)
-        return -99;
+        return R_OPEN_FAILED;
     ResetTable();
     int n = 0;
     char line[8097];

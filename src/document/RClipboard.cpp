@@ -97,14 +97,14 @@ int RClipboard::GetData(uint8_t **data, RFile **document, Rint64 *size, int *cha
         *byteOrder = s.byteOrder;
     if (column)
         *column = s.column;
-    return f ? 0 : -1;
+    return f ? 0 : R_FAIL;
 }
 
 int RClipboard::FlushOnExit()
 {
     RFile *f = SlotFile(SystemSlot);
     if (!f)
-        return -1;
+        return R_FAIL;
     // The option "Leave Large Blocks on Clipboard on Exit".
     const bool leaveLarge = gConfig && gConfig->UseSystemClipboard;
     if ((leaveLarge || f->Size() <= 0x3FFFFF) && OwnsClipboard(SystemSlot) == 1)
@@ -131,8 +131,8 @@ int DetachClipboardData()
         ShowStatusMessage(QStringLiteral("Closing files..."));
         RProgress *progress = RProgress::Begin(total);
         for (RFile *f : marked) {
-            if (f->DetachReferencingFiles(true) == -1) {
-                result = -1;
+            if (f->DetachReferencingFiles(true) == R_FAIL) {
+                result = R_FAIL;
                 break;
             }
         }
@@ -308,11 +308,11 @@ RFile *ImportClipboardText(RFile *sourceDocument, const uint8_t *bytes, Rint64 l
     QFile::remove(name);
     if (r < 0) {
         delete doc;
-        if (r == -3)
+        if (r == R_UNKNOWN_FORMAT)
             RClipboardImpl::WarnClipboard("Unknown data format for clipboard data.");
-        else if (r == -2)
+        else if (r == R_NO_DATA)
             RClipboardImpl::WarnClipboard("Clipboard did not contain any valid data to import.");
-        else if (r == -1)
+        else if (r == R_FAIL)
             RClipboardImpl::WarnClipboard(
                 "Clipboard temporary file could not be opened. Error on clipboard operation.");
         return nullptr;

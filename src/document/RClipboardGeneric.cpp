@@ -99,7 +99,7 @@ int RClipboardGeneric::SetData(int copyFormat, RClipboardPage *source, int charS
     if (m_current != SystemSlot && m_current != SelectionSlot)
         return 0;
     if (!ModeAvailable(m_current))
-        return -1;
+        return R_FAIL;
     auto *mime = new RLazyMimeData(this, m_current);
     m_offered[m_current == SelectionSlot ? 1 : 0] = mime;
     System()->setMimeData(mime, ModeOf(m_current));
@@ -128,18 +128,18 @@ int RClipboardGeneric::GetData(uint8_t **data, RFile **document, Rint64 *size, i
     if (column)
         *column = 0;
     if (!ModeAvailable(m_current))
-        return -1;
+        return R_FAIL;
     const QMimeData *d = System()->mimeData(ModeOf(m_current));
     QString want = type && !type->isEmpty() ? *type : QStringLiteral("text/plain");
     if (type)
         *type = want;
     if (!d || !d->hasFormat(want))
-        return -1;
+        return R_FAIL;
     if (want.startsWith(QLatin1String("application/x-qt-windows-mime")))
-        return -1;
+        return R_FAIL;
     const QByteArray bytes = d->data(want);
     if (bytes.isEmpty())
-        return -1;
+        return R_FAIL;
     auto *out = new uint8_t[size_t(bytes.size())];
     std::memcpy(out, bytes.constData(), size_t(bytes.size()));
     if (data)

@@ -49,7 +49,7 @@ public:
         std::unique_ptr<RFile> src(source);
         RFile *doc = GetFile();
         if (!doc || !src)
-            return -1;
+            return R_FAIL;
         const Rint64 newLength = src->Size();
         if (newLength != oldLength && !doc->IsPlainFile()) {
             ShowWarning(newLength > oldLength
@@ -57,7 +57,7 @@ public:
                                              "inserted into the file.")
                             : QStringLiteral("Could not perform conversion since bytes cannot be "
                                              "deleted from the file."));
-            return -89;
+            return R_SIZE_FIXED;
         }
         if (newLength == oldLength && !doc->IsPlainFile()) {
             // A drive keeps its size: overwrite in place.
@@ -71,7 +71,7 @@ public:
                         n) {
                     if (done > 0)
                         doc->CommitEdit(-1);
-                    return -1;
+                    return R_FAIL;
                 }
                 done += n;
             }
@@ -83,16 +83,16 @@ public:
         if (oldLength > 0) {
             backup.reset(NewFileObject(RFile::KindTemporary, 0));
             if (!backup || doc->CopyRangeTo(start, oldLength, backup.get()) != oldLength)
-                return -1;
+                return R_FAIL;
             if (doc->DeleteBytes(start, oldLength, RFile::UndoCompound) != oldLength)
-                return -1;
+                return R_FAIL;
         }
         if (newLength > 0 &&
             doc->InsertFile(start, newLength, src.get(), RFile::UndoCompound) != newLength) {
             if (backup)
                 doc->InsertFile(start, oldLength, backup.get(), RFile::UndoCompound);
             doc->CommitEdit(-1);
-            return -1;
+            return R_FAIL;
         }
         if (oldLength > 0 || newLength > 0)
             // Labels fit only a step that ends with an insertion.

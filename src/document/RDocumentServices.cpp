@@ -1,5 +1,7 @@
 #include "document/RDocumentServices.h"
 
+#include "base/Types.h"
+
 #include <atomic>
 
 namespace {
@@ -39,7 +41,7 @@ void RRecordingRecoveryService::DetachFile(RFile *file)
 int RRecordingImportExportService::ImportFile(int formatId, const QString &fileName, RFile *target)
 {
     calls.append(QStringLiteral("ImportFile %1 %2").arg(formatId).arg(fileName));
-    return -3;
+    return R_UNKNOWN_FORMAT;
 }
 
 int RRecordingImportExportService::ExportRangeForClipboard(RDocumentView *, RFile *, int64_t start,
@@ -47,5 +49,5 @@ int RRecordingImportExportService::ExportRangeForClipboard(RDocumentView *, RFil
 {
     calls.append(
         QStringLiteral("ExportRangeForClipboard %1 %2 %3").arg(start).arg(length).arg(formatId));
-    return -1;
+    return R_FAIL;
 }

@@ -62,7 +62,7 @@ int RFile::RenameOnDisk(const QString &newName)
     if (ok)
         m_name = newName;
     OpenHandle(false, false);
-    return ok ? 0 : -1;
+    return ok ? 0 : R_FAIL;
 }
 
 static int RFileCommitTarget(RFile *target)
@@ -414,13 +414,13 @@ int RFile::DetachBlocksFrom(RFile *doc, int32_t fileId, RProgress *progress)
             int r = 0;
             RDataBlock *piece = doc->LoadPiece(b, start, &r);
             if (r != 0 || !piece->memory)
-                return -1;
+                return R_FAIL;
             piece->sourceId = -1;
             piece->sourceOffset = -1;
             piece->fillByte = -1;
             if (progress) {
                 if (RDocumentProgress::PollCancel(progress))
-                    return -1;
+                    return R_FAIL;
                 RDocumentProgress::Update(progress, piece->size);
             }
             // The rest of a cut block comes next in the list.
@@ -428,9 +428,9 @@ int RFile::DetachBlocksFrom(RFile *doc, int32_t fileId, RProgress *progress)
             b = piece->next;
         } else {
             if (manager->WriteBlock(b, progress) < 0)
-                return -1;
+                return R_FAIL;
             if (RDocumentProgress::IsCancelled(progress))
-                return -1;
+                return R_FAIL;
             start += b->size;
             b = b->next;
         }
@@ -453,8 +453,8 @@ int RFile::DetachReferencingFiles(bool withProgress)
     for (RFile *f : LiveFiles()) {
         if (f->Kind() == KindUndoStore)
             continue;
-        if (DetachBlocksFrom(f, m_fileId, progress) == -1) {
-            result = -1;
+        if (DetachBlocksFrom(f, m_fileId, progress) == R_FAIL) {
+            result = R_FAIL;
             break;
         }
     }

@@ -217,7 +217,7 @@ int RFileUnix::ResumeHandle()
         return 1;
     if (OpenHandle(false, false) != 0) {
         m_handle = -2;
-        return -1;
+        return R_FAIL;
     }
     m_absenceReported = false;
     return 0;
@@ -233,7 +233,7 @@ int RFileUnix::Open(const QString &name, bool readOnly)
         m_writableOnDisk = false;
     }
     if (OpenHandle(false, false) != 0)
-        return -1;
+        return R_FAIL;
     UpdateStat(false);
     {
         RFileLocker lock(this);
@@ -530,7 +530,7 @@ int RFileUnixDrive::ResumeHandle()
         return 1;
     if (OpenHandle(false, false) != 0) {
         m_handle = -2;
-        return -1;
+        return R_FAIL;
     }
     m_absenceReported = false;
     return 0;

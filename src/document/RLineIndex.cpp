@@ -578,7 +578,7 @@ int RLineIndex::ReadLineBytes(Rint64 line, Rint64 *start, Rint64 *length, uint8_
     if (lfLength)
         *lfLength = lf;
     if (len < 0)
-        return -1;
+        return R_FAIL;
     len -= lf;
     if (start)
         *start = s;
@@ -590,7 +590,7 @@ int RLineIndex::ReadLineBytes(Rint64 line, Rint64 *start, Rint64 *length, uint8_
         *capacity = std::max<Rint64>(len, 1);
     }
     if (len > 0 && m_file->ReadBytes(s, len, *buffer, false, false) != len)
-        return -1;
+        return R_FAIL;
     return 0;
 }
 
@@ -602,7 +602,7 @@ int RLineIndex::GetLineText(Rint64 line, QString &text, int charSet, int maxLeng
     Rint64 s = GetLineStart(line);
     Rint64 len = s < 0 ? -1 : GetLineLength(line, &lf);
     if (len < 0)
-        return -1;
+        return R_FAIL;
     len -= lf;
     if (maxLength > 0 && len > maxLength)
         len = maxLength;
@@ -612,7 +612,7 @@ int RLineIndex::GetLineText(Rint64 line, QString &text, int charSet, int maxLeng
         len = INT32_MAX;
     QByteArray bytes(int(len), Qt::Uninitialized);
     if (m_file->ReadBytes(s, len, bytes.data(), false, false) != len)
-        return -1;
+        return R_FAIL;
     text = CharsetBytesToString(bytes.constData(), charSet, int(len), m_byteOrder ? 1 : 0);
     return 0;
 }
@@ -1011,7 +1011,7 @@ int RLineIndex::ScanLinefeeds(Rint64 start, Rint64 length)
     if (start <= 0 && start + length >= size)
         return FullScan();
     if (start < 0 || start > size || m_nodes.empty())
-        return -1;
+        return R_FAIL;
     return PartialScan(start, std::min(length, size - start)) ? 1 : 0;
 }
 
@@ -1129,7 +1129,7 @@ int RLineIndex::FullScan()
     if (!done) {
         Clear();
         ClearStatusMessage();
-        return -9;
+        return R_LF_SCAN_CANCELLED;
     }
     sink.Add(size - 1, 0, size - sink.lineStart);
     sink.node->lineCount = sink.nodeLines;

@@ -196,7 +196,7 @@ int RSwapFile::WriteBlock(RDataBlock *b, RProgress *progress)
 int RSwapFile::WriteBlockLocked(RDataBlock *b, RProgress *progress)
 {
     if (Open() != 0)
-        return -1;
+        return R_FAIL;
     Rint64 offset = RSwapExtents::FirstFit(m_extents, b->size);
     RSwapExtents::Add(m_extents, offset, b->size);
     if (m_rebuilding)
@@ -206,7 +206,7 @@ int RSwapFile::WriteBlockLocked(RDataBlock *b, RProgress *progress)
         r = RDataBlock::WriteOut(b, offset, m_swap, progress);
     if (progress && RDocumentProgress::IsCancelled(progress)) {
         RSwapExtents::Remove(m_extents, offset, b->size);
-        return -1;
+        return R_FAIL;
     }
     if (r >= 0) {
         b->sourceId = 0;
@@ -288,7 +288,7 @@ int RSwapFile::Open()
         m_pendingErrors.append(QStringLiteral("Could not open directory for swap file '") + folder +
                                QStringLiteral("'."));
         FlushMessages();
-        return -1;
+        return R_FAIL;
     }
     if (!m_swap)
         m_swap = NewFileObject(RFile::KindSwap, 0);
@@ -311,7 +311,7 @@ int RSwapFile::Open()
     delete m_swap;
     m_swap = nullptr;
     FlushMessages();
-    return -1;
+    return R_FAIL;
 }
 
 namespace {

@@ -219,7 +219,7 @@ int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length
             rec->ranges = RChangedRanges::CopyRange(changed, position, length);
         if (!ok) {
             FreeRecord(rec);
-            return -1;
+            return R_FAIL;
         }
     }
     PushRecord(rec, toUndo, clearRedo);
@@ -275,7 +275,7 @@ int RUndoLog::AddRunsRecord(int kind, int32_t editId, const RRunPositions &posit
         return 0;
     RFile *doc = Document();
     if (!doc)
-        return -1;
+        return R_FAIL;
     const std::vector<Rint64> &pos = *positions;
     auto *rec = new RUndoRecord;
     rec->editId = editId;
@@ -289,7 +289,7 @@ int RUndoLog::AddRunsRecord(int kind, int32_t editId, const RRunPositions &posit
     rec->saved = new uint8_t[pos.size() * size_t(length)];
     if (!doc->ReadRuns(pos.data(), pos.size(), length, rec->saved)) {
         FreeRecord(rec);
-        return -1;
+        return R_FAIL;
     }
     rec->ranges = RChangedRanges::CopyRange(doc->ChangedRangeSet(), pos.front(),
                                             pos.back() + length - pos.front());

@@ -272,7 +272,7 @@ int RLineIndex::LayoutAll(bool showProgress)
             if (progress->CancelReason.load(std::memory_order_relaxed)) {
                 progress->End();
                 ClearStatusMessage();
-                return -90;
+                return R_CANCELLED;
             }
         }
     }
@@ -344,7 +344,7 @@ int RLineIndex::GetRowOfAddress(Rint64 address, Rint64 *lineOut, Rint64 *rowOut)
     RWordWrapImpl::Locks locks(m_file, m_mutex);
     int k, i;
     if (!Locate(address, &k, &i))
-        return -1;
+        return R_FAIL;
     EnsureLaidOut(k, i);
     Rint64 rel = address - EntryStart(k, i);
     Rint64 row = 0;
@@ -400,7 +400,7 @@ int RLineIndex::GetLineOfRow(Rint64 absoluteRow, Rint64 *lineOut, Rint64 *rowOut
     if (m_nodes.empty())
         return 0;
     if (absoluteRow < 0)
-        return -1;
+        return R_FAIL;
     const int n = int(m_nodes.size());
     Rint64 r = absoluteRow;
     int k = 0;
@@ -413,7 +413,7 @@ int RLineIndex::GetLineOfRow(Rint64 absoluteRow, Rint64 *lineOut, Rint64 *rowOut
         r -= span;
     }
     if (k >= n)
-        return -1;
+        return R_FAIL;
     RLineNode *node = m_nodes[size_t(k)];
     Rint64 line = First(k);
     Rint64 row = 0;

@@ -586,31 +586,31 @@ QString RExport::FilterText(int type)
 int RExport::Validate(const RExportRequest &r)
 {
     if (r.type < EXPORT_HEXTEXT || r.type > EXPORT_UUENCODE)
-        return -3;
+        return R_UNKNOWN_FORMAT;
     // The editor-row renderings need the editor view, which engines lack.
     if (r.type >= EXPORT_HEX_EDITOR_AREAS && r.type <= EXPORT_RTF)
-        return -1;
+        return R_FAIL;
     // A script can pass anything; without a positive row length the rows
     // would never advance.
     if (r.bytesPerRow < 1 || r.start < 0 || r.size < 0)
-        return -1;
+        return R_FAIL;
     Rint64 address = r.address, size = r.size;
     if (IsRecordType(r.type) && r.wordAddresses) {
         if (r.bytesPerRow % 2 != 0)
-            return -4;
+            return R_ODD_ROW_FOR_SHORTS;
         // Halving would drop or shift a byte.
         if (r.start % 2 != 0 || r.size % 2 != 0)
-            return -1;
+            return R_FAIL;
         address /= 2;
         size /= 2;
     }
     if (IsRecordType(r.type) && address + size > AddressLimit(r.type))
-        return -2;
+        return R_OUTPUT_TOO_LARGE;
     if (r.type == EXPORT_BASE64 || r.type == EXPORT_UUENCODE) {
         if (r.bytesPerRow % 3 != 0)
-            return -5;
+            return R_ROW_NOT_MULTIPLE_OF_3;
         if (r.type == EXPORT_UUENCODE && r.bytesPerRow >= 64)
-            return -6;
+            return R_ROW_TOO_LONG_FOR_UUENCODE;
     }
     return 0;
 }
@@ -645,7 +645,7 @@ int RExport::Export(const RExportRequest &request, RIoByteReader &reader, RTextO
             take -= take % bpr;
         Rint64 got = reader.Read(pos, take, buffer.data());
         if (got != take) {
-            result = -3;
+            result = R_WRITE_FAILED;
             break;
         }
         for (Rint64 off = 0; off < take; off += bpr) {
@@ -656,7 +656,7 @@ int RExport::Export(const RExportRequest &request, RIoByteReader &reader, RTextO
         if (progress) {
             progress->Update(take);
             if (progress->IsCancelled()) {
-                result = -9;
+                result = R_TOOL_CANCELLED;
                 break;
             }
         }
@@ -666,7 +666,7 @@ int RExport::Export(const RExportRequest &request, RIoByteReader &reader, RTextO
     if (progress)
         progress->End();
     if (!out.Flush() && result == 0)
-        result = -3;
+        result = R_WRITE_FAILED;
     return result;
 }
 
@@ -696,7 +696,7 @@ int RExport::ExportFile(int type, const QString &fileName, RFile *file, RDocumen
     r.hexLowercase = hexLowercase;
     r.showProgress = showProgress;
     if (!file)
-        return -1;
+        return R_FAIL;
     r.documentName = file->Name();
     // Never promise more bytes than the document holds.
     if (r.start >= 0 && r.size > 0 && r.start + r.size > file->Size())
@@ -706,12 +706,12 @@ int RExport::ExportFile(int type, const QString &fileName, RFile *file, RDocumen
         return v;
     RSafeFileOutput out;
     if (!out.Open(fileName))
-        return -1;
+        return R_FAIL;
     RIoDocumentReader reader(file);
     int result = Export(r, reader, out);
     if (result != 0) {
         out.Abandon();
         return result;
     }
-    return out.Commit() == 0 ? 0 : -3;
+    return out.Commit() == 0 ? 0 : R_WRITE_FAILED;
 }

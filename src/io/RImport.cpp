@@ -267,7 +267,7 @@ int RImport::ReadLine(FILE *stream, char *buffer, int type, bool *hadLineFeed, i
 {
     *hadLineFeed = false;
     if (!stream || !std::fgets(buffer, LineLimit + 1, stream))
-        return -1;
+        return R_FAIL;
     int n = int(std::strlen(buffer));
     if (n > 0 && buffer[n - 1] == '\n') {
         buffer[--n] = 0;
@@ -745,7 +745,7 @@ RImport::Decoded RImport::DecodeLine(int type, char *line, int length, uint8_t *
 int RImport::ImportFile(int type, const QString &fileName, RFile *target)
 {
     if (!target)
-        return -1;
+        return R_FAIL;
     RDocumentImportTarget t(target);
     return ImportFile(type, fileName, t);
 }
@@ -754,10 +754,10 @@ int RImport::ImportFile(int type, const QString &fileName, RImportTarget &target
 {
     Reset();
     if (type < IMPORT_HEXTEXT || type > IMPORT_UUENCODE)
-        return -3;
+        return R_UNKNOWN_FORMAT;
     int fd = OpenForReading(fileName);
     if (fd < 0)
-        return -1;
+        return R_FAIL;
     struct stat st;
     Rint64 fileLength = fstat(fd, &st) == 0 ? Rint64(st.st_size) : 0;
 
@@ -837,11 +837,11 @@ int RImport::ImportFile(int type, const QString &fileName, RImportTarget &target
     ::close(fd);
 
     if (failed)
-        return -1;
+        return R_FAIL;
     if (cancelled)
-        return -9;
+        return R_TOOL_CANCELLED;
     if (total <= 0)
-        return -2;
+        return R_NO_DATA;
     if (firstInvalidTextLine)
         return firstInvalidTextLine;
     if (firstBadLengthLine)

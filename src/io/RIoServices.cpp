@@ -31,7 +31,7 @@ int RIoImportExportService::ExportRangeForClipboard(RDocumentView *page, RFile *
 {
     Q_UNUSED(page);
     if (!source || !target)
-        return -1;
+        return R_FAIL;
     RExportRequest r;
     r.type = formatId;
     r.address = start;

@@ -128,10 +128,10 @@ bool RSafeFileOutput::Deliver(const char *data, size_t n)
 int RSafeFileOutput::Commit()
 {
     if (m_fd < 0)
-        return -1;
+        return R_FAIL;
     if (!Flush()) {
         Abandon();
-        return -1;
+        return R_FAIL;
     }
     QByteArray targetPath = QFile::encodeName(m_target);
     struct stat st;
@@ -145,7 +145,7 @@ int RSafeFileOutput::Commit()
     }
     if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0) {
         Abandon();
-        return -1;
+        return R_FAIL;
     }
     int closed = ::close(m_fd);
     m_fd = -1;
@@ -153,7 +153,7 @@ int RSafeFileOutput::Commit()
     if (closed != 0 || ::rename(tempPath.constData(), targetPath.constData()) != 0) {
         ::unlink(tempPath.constData());
         m_tempPath.clear();
-        return -1;
+        return R_FAIL;
     }
     m_tempPath.clear();
     int slash = m_target.lastIndexOf(QLatin1Char('/'));

@@ -88,7 +88,7 @@ int RFind::RecordHit(RFindRanges *set, Rint64 position, Rint64 length, int down)
         HitInsertIndex = 0;
     if (Settings.LimitOccurrences && !set->CountOnly && held >= Settings.OccurrenceLimit) {
         set->SetLimitReached(1);
-        return -203;
+        return R_OCCURRENCE_LIMIT;
     }
     int index = -1;
     if (!down || Wrapped) {
@@ -341,7 +341,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                   int &wrapped, Rint64 &length, RFindRanges *set, RProgress *progress)
 {
     if (!File)
-        return -1;
+        return R_NOT_FOUND;
     const Rint64 F = PatternLength;
     const Rint64 rEnd = rs + rsize;
     const int U = RegexOn ? RegexUnit : 1;
@@ -352,7 +352,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
             endBound = rs;
     }
     if (F <= 0 || rsize < F || (WildcardsOn && LiteralCount == 0))
-        return -1;
+        return R_NOT_FOUND;
     const Rint64 windowSize = qMax<Rint64>(WindowSize, 3 * F);
     Rint64 before = 0, after = 0;
     if (Settings.WholeWord)
@@ -387,12 +387,12 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                 cHi = qMin(cHi, endBound);
             if (cLo >= cHi) {
                 if (wrapped)
-                    return finish(-1);
+                    return finish(R_NOT_FOUND);
                 pos = rs;
                 wrapped = 1;
                 Wrapped = 1;
                 if (!Settings.AllowWrapping || rs == endBound)
-                    return finish(-1);
+                    return finish(R_NOT_FOUND);
                 continue;
             }
             cHi = qMin(cHi, cLo + windowSize);
@@ -401,12 +401,12 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
             cLo = wrapped ? qMax(rs, endBound + 1) : rs;
             if (cHi <= cLo) {
                 if (wrapped)
-                    return finish(-1);
+                    return finish(R_NOT_FOUND);
                 pos = rEnd - U;
                 wrapped = 1;
                 Wrapped = 1;
                 if (!Settings.AllowWrapping)
-                    return finish(-1);
+                    return finish(R_NOT_FOUND);
                 continue;
             }
             cLo = qMax(cLo, cHi - (windowSize - F));
@@ -421,9 +421,9 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         m_bufferLength = qMax<Rint64>(got, 0);
         if (got < want) {
             if (bufStart >= File->Size())
-                return finish(-1);
+                return finish(R_NOT_FOUND);
             ReadErrorPosition = bufStart + qMax<Rint64>(got, 0);
-            return finish(-204);
+            return finish(R_READ_ERROR);
         }
         Rint64 matchLength = 0, next = cHi;
         int code = 0;
@@ -449,7 +449,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         if (progress) {
             progress->Update(cHi - cLo);
             if (progress->IsCancelled() || progress->PollCancel())
-                return finish(-90);
+                return finish(R_CANCELLED);
         }
         const Rint64 now = GetElapsedMs();
         if (Page && now - lastFlush > 100) {
@@ -474,12 +474,12 @@ int RFind::FindNext(int down, Rint64 &position, Rint64 &length)
         r = Search(down, p2, start, RangeStart, RangeSize, wrapped, len, nullptr, nullptr);
         if ((r == 0 || r == 100) && !(p2 == start && len == L)) {
             pos = p2;
-        } else if (r == 0 || r == 100 || r == -1) {
+        } else if (r == 0 || r == 100 || r == R_NOT_FOUND) {
             position = start;
             length = L;
             m_buffer.clear();
             m_buffer.shrink_to_fit();
-            return Settings.AllowWrapping ? 100 : -91;
+            return Settings.AllowWrapping ? 100 : R_NO_OTHER_OCCURRENCE;
         }
     }
     if (r == 0 || r == 100) {
@@ -504,10 +504,10 @@ int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Ri
     }
     const std::vector<uint8_t> &data = *source;
     if (File->IsReadOnly() || File->GetRunningOperation())
-        return -88;
+        return R_READ_ONLY;
     const Rint64 n = Rint64(data.size());
     if (n != matchLength && !File->IsPlainFile())
-        return -89;
+        return R_SIZE_FIXED;
     // The document edits load the pieces they change themselves: no read
     // ahead here.
     if (n == matchLength) {
@@ -537,7 +537,7 @@ int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Ri
     if (replacementLength)
         *replacementLength = n;
     if (set) {
-        if (RecordHit(set, position, n, down) == -203 && limitFlag)
+        if (RecordHit(set, position, n, down) == R_OCCURRENCE_LIMIT && limitFlag)
             *limitFlag = 1;
     }
     (void)down;
@@ -548,7 +548,7 @@ int RFind::ReplaceRuns(const std::vector<Collected> &hits, RFindRanges *set, int
                        int *count, Rint64 *lastEnd, Rint64 *lastLength)
 {
     if (File->IsReadOnly() || File->GetRunningOperation())
-        return -88;
+        return R_READ_ONLY;
     const Rint64 n = Rint64(Replacement.size());
     std::vector<Rint64> positions;
     positions.reserve(hits.size());
@@ -558,13 +558,13 @@ int RFind::ReplaceRuns(const std::vector<Collected> &hits, RFindRanges *set, int
         // The old bytes could not be read (reported): nothing of this
         // window was replaced.
         ReadErrorPosition = positions.front();
-        return -204;
+        return R_READ_ERROR;
     }
     std::vector<Collected> *collect = m_collect;
     m_collect = nullptr; // replacements go to the set
     for (Rint64 p : positions) {
         ++*count;
-        if (set && RecordHit(set, p, n, 1) == -203 && limitFlag)
+        if (set && RecordHit(set, p, n, 1) == R_OCCURRENCE_LIMIT && limitFlag)
             *limitFlag = 1;
     }
     m_collect = collect;
@@ -604,7 +604,7 @@ int RFind::ReplaceNext(int down, Rint64 &position, Rint64 &length)
         length = len2;
         return r == 100 ? 100 : 101;
     }
-    if (r == -90 || r == -204)
+    if (r == R_CANCELLED || r == R_READ_ERROR)
         return r;
     position = pos;
     length = replLen;
@@ -639,17 +639,17 @@ int RFind::FindAll(RFindRanges *set, Rint64 from)
     progress->End();
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    if (r == -203 || r == -204) {
+    if (r == R_OCCURRENCE_LIMIT || r == R_READ_ERROR) {
         set->UpdateIndex();
         return r;
     }
     if (set->GetCurrentFileCount() > 0) {
         set->UpdateIndex();
-        return r == -90 ? -90 : 0;
+        return r == R_CANCELLED ? R_CANCELLED : 0;
     }
     set->RemoveFile(set->CurrentFile);
     set->UpdateIndex();
-    return r == -90 ? -90 : -1;
+    return r == R_CANCELLED ? R_CANCELLED : R_NOT_FOUND;
 }
 
 int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bool keepResults,
@@ -722,7 +722,7 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
             }
             lastKind = 13;
             if (progress->IsCancelled()) {
-                result = -90;
+                result = R_CANCELLED;
                 break;
             }
             pos = next;
@@ -754,7 +754,7 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
             delta += replLen - h.length;
         }
         if (progress->IsCancelled()) {
-            result = -90;
+            result = R_CANCELLED;
             break;
         }
         pos = next + delta;
@@ -779,10 +779,10 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     if (LastRefusal && count == 0)
-        return LastRefusal == -204 ? -204 : -1;
+        return LastRefusal == R_READ_ERROR ? R_READ_ERROR : R_FAIL;
     if (count > 0)
         return count;
-    return result == 0 || result == 100 ? -1 : result;
+    return result == 0 || result == 100 ? R_NOT_FOUND : result;
 }
 
 void RFind::ClampRange()
@@ -798,5 +798,5 @@ int RFind::MarkPageClosing(RFindPage *page)
     if (Page != page)
         return 0;
     QThread::msleep(1000);
-    return Page == page ? -1 : 0;
+    return Page == page ? R_FAIL : 0;
 }

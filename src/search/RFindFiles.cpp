@@ -106,7 +106,7 @@ int RFind::SearchDocument(RFile *doc, bool wasOpen, bool replace, RFindRanges *s
             Rint64 pos = 0, last = 0;
             int limit = 0;
             r = ReplaceAll(set, pos, &last, true, &limit);
-            if (r != -90)
+            if (r != R_CANCELLED)
                 r = 0;
         }
     } else {
@@ -118,7 +118,7 @@ int RFind::SearchDocument(RFile *doc, bool wasOpen, bool replace, RFindRanges *s
         HitInsertIndex = 0;
         r = Search(1, pos, 0, 0, RangeSize, wrapped, len, set, m_progress);
         Settings.AllowWrapping = saved;
-        if (r != -90 && r != -203)
+        if (r != R_CANCELLED && r != R_OCCURRENCE_LIMIT)
             r = 0;
     }
     const Rint64 hits = set->GetCurrentFileCount();
@@ -139,7 +139,7 @@ static int SaveReplacedDocument(RFile *doc)
         if (gConfig)
             temp = gConfig->MakeTempFileNameNear(doc->Name(), doc->Size());
         if (temp.isEmpty())
-            return -2;
+            return R_NO_TEMP_NAME;
         QFile::remove(temp); // reserved name; the save creates it again exclusively
     }
     if (doc->IsReferencedByOtherFiles())
@@ -182,7 +182,7 @@ int RFind::VisitFile(const QString &path, bool counting, bool replace, RFindRang
     if (replace && r > 0 && doc->IsModified()) {
         emit ShowSavingFile(doc->Name());
         const int s = SaveReplacedDocument(doc);
-        if (s != 0 && s != -90) {
+        if (s != 0 && s != R_CANCELLED) {
             emit ShowSavingFileError(doc->Name(), s);
             return s;
         }
@@ -210,16 +210,16 @@ int RFind::WalkFolder(const QString &folder, const QString &masks, bool recursiv
             ++m_ticks;
             if (m_ticks % 100 == 0) {
                 if (m_progress && m_progress->PollCancel())
-                    return -90;
+                    return R_CANCELLED;
             } else if (GetElapsedMs() - m_countStartMs > 3000) {
-                return -87;
+                return R_COUNT_TOO_SLOW;
             }
         }
         const int r = VisitFile(fi.filePath(), counting, replace, set);
         if (r < 0)
             return r;
         if (!counting && m_progress && m_progress->IsCancelled())
-            return -90;
+            return R_CANCELLED;
     }
     if (!recursive)
         return 0;
@@ -318,14 +318,14 @@ int RFind::FindInFiles(RFindRanges *set, const QString &folderIn, const QString 
     int r = WalkScope(folder, masks, true, replace, set);
     m_progress->End();
     m_progress = nullptr;
-    if (r == -87) {
+    if (r == R_COUNT_TOO_SLOW) {
         m_totalBytes = -1;
     } else if (r < 0) {
         Mode = 0;
         return r;
     } else if (m_files == 0) {
         Mode = 0;
-        return -202;
+        return R_NO_FILE_MATCHED;
     }
 
     // Search pass.
@@ -343,9 +343,9 @@ int RFind::FindInFiles(RFindRanges *set, const QString &folderIn, const QString 
     m_buffer.shrink_to_fit();
     File = savedFile;
     Page = savedPage;
-    if (r == -90 || r == -203)
+    if (r == R_CANCELLED || r == R_OCCURRENCE_LIMIT)
         return r;
-    if (r < 0 && r != -1)
+    if (r < 0 && r != R_NOT_FOUND)
         return r;
-    return set->GetTotalCount() > 0 ? 0 : -1;
+    return set->GetTotalCount() > 0 ? 0 : R_NOT_FOUND;
 }

@@ -139,7 +139,7 @@ int RFindRanges::AddHit(Rint64 start, Rint64 size, const RColor &colors, const Q
         return 0;
     }
     if (CurrentFile < 0 || CurrentFile >= Files.Count)
-        return -1;
+        return R_FAIL;
     GetFile(CurrentFile)->Hits->AddAt(start, size, colors, listIndex, text);
     return 0;
 }
@@ -163,7 +163,7 @@ int RFindRanges::RemoveFile(int index)
     if (CountOnly)
         return 0;
     if (index < 0 || index >= Files.Count)
-        return -1;
+        return R_FAIL;
     delete GetFile(index);
     const bool wasLast = index == Files.Count - 1;
     Files.Delete(index);
@@ -647,7 +647,7 @@ int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowError(QStringLiteral("Could not read file '%1'.").arg(path));
-        return -1;
+        return R_FAIL;
     }
     const Rint64 fileSize = file.size();
     auto readLine = [&file](QByteArray &line) -> bool {
@@ -666,17 +666,17 @@ int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles
         ShowError(QStringLiteral("Could not import data from '%1'. The file does not contain "
                                  "output from a Find in Files operation.")
                       .arg(path));
-        return -1;
+        return R_FAIL;
     }
     if (filesHeader && !findInFiles) {
         ShowError(QStringLiteral("Could not import data from '%1'. The file contains output "
                                  "from a Find in Files operation.")
                       .arg(path));
-        return -1;
+        return R_FAIL;
     }
     if (!findHeader && !filesHeader) {
         ShowError(QStringLiteral("No data found to import in file '%1'.").arg(path));
-        return -1;
+        return R_FAIL;
     }
     ShowStatusMessage(QStringLiteral("Importing... (press Esc to cancel)"));
     RProgress *progress = RProgress::Begin(fileSize);

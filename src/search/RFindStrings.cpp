@@ -60,7 +60,7 @@ int ParseCustomChars(const QString &text, int report, uint8_t *table, QString *e
             *errorOut = m;
         if (report)
             ShowError(m);
-        return -1;
+        return R_FAIL;
     };
     int i = 0;
     while (i < n) {
@@ -145,7 +145,7 @@ int RFindStrings::Find(RFile *doc, Rint64 start, Rint64 size, int stringType, RF
                        int charSet)
 {
     if (!doc || start < 0 || size <= 0 || start + size > doc->Size())
-        return -1;
+        return R_FAIL;
     set->Clear();
     set->ReplaceMode = 0;
     const bool ascii = stringType == 0 || stringType == 2;
@@ -268,5 +268,5 @@ int RFindStrings::Find(RFile *doc, Rint64 start, Rint64 size, int stringType, RF
         }
     }
     set->UpdateIndex();
-    return cancelled ? -90 : 0;
+    return cancelled ? R_CANCELLED : 0;
 }

@@ -292,7 +292,7 @@ int RFind::BuildFindPattern(const QString &text, int type, int endian, int charS
         int bad = 0;
         const int n = ParseHexBytes(latin.constData(), out.data(), latin.size(), &bad);
         if (bad)
-            return -1;
+            return R_FAIL;
         Pattern.assign(out.begin(), out.begin() + n);
         PatternLength = n;
         return 0;
@@ -301,7 +301,7 @@ int RFind::BuildFindPattern(const QString &text, int type, int endian, int charS
         uint8_t out[16];
         int size = 0;
         if (ParseTypedValue(text.trimmed(), type - 5, out, &size, endian != 0, 1) != 0)
-            return -1;
+            return R_FAIL;
         Pattern.assign(out, out + size);
         PatternLength = size;
         return 0;
@@ -575,7 +575,7 @@ int RFind::CompileRegex(const QString &text, int type, int endian, int charSet)
         RegexError = 1;
         RegexErrorText = QString::fromLatin1(reinterpret_cast<const char *>(message)).left(89);
         PatternLength = 0;
-        return -1;
+        return R_FAIL;
     }
     RegexError = 0;
     RegexErrorText.clear();
@@ -760,13 +760,13 @@ int RFind::BuildReplacePattern(const QString &text, int type, int endian, int ch
         int bad = 0;
         const int n = ParseHexBytes(latin.constData(), out.data(), latin.size(), &bad);
         if (bad)
-            return -1;
+            return R_FAIL;
         Replacement.assign(out.begin(), out.begin() + n);
     } else if (IsNumericFindType(type)) {
         uint8_t out[16];
         int size = 0;
         if (ParseTypedValue(text.trimmed(), type - 5, out, &size, endian != 0, 1) != 0)
-            return -1;
+            return R_FAIL;
         Replacement.assign(out, out + size);
     }
     if (Settings.PadWithZeros && int(Replacement.size()) < PatternLength && !RegexOn &&
@@ -904,12 +904,12 @@ QString RFind::GetFindValueText(RFind *engine, const QString &value, int findTyp
     *error = 0;
     if (r != 0) {
         engine->PatternLength = 0;
-        *error = -1;
+        *error = R_FAIL;
         return QString();
     }
     if (engine->WildcardsOn) {
         if (engine->LiteralCount == 0) {
-            *error = -201;
+            *error = R_FIND_ONLY_WILDCARDS;
             return QString();
         }
         return engine->WildcardsToText();
@@ -923,7 +923,7 @@ QString RFind::GetFindValueText(RFind *engine, const QString &value, int findTyp
         return FindHexPairs(reinterpret_cast<const uint8_t *>(enc.constData()), enc.size());
     }
     if (engine->Pattern.empty() && !IsVariableFindType(type)) {
-        *error = -200;
+        *error = R_FIND_EMPTY_VALUE;
         return QString();
     }
     return FindHexPairs(engine->Pattern.data(), int(engine->Pattern.size()));
@@ -936,12 +936,12 @@ QString RFind::GetReplaceValueText(RFind *engine, const QString &value, int repl
     const int r = engine->SetReplaceValue(replaceType, value, nullptr, 0, endian, charSet);
     *error = 0;
     if (r != 0) {
-        *error = -1;
+        *error = R_FAIL;
         return QString();
     }
     if (!engine->HasGroupReferences) {
         if (engine->Replacement.empty() && !engine->ReplaceText.isEmpty())
-            *error = -200;
+            *error = R_FIND_EMPTY_VALUE;
         return FindHexPairs(engine->Replacement.data(), int(engine->Replacement.size()));
     }
     QStringList parts;

@@ -37,7 +37,7 @@ int RFindWorkerEngine::FindAll(TFormEdit *window, int secondRanges, Rint64 start
     RFindRanges *set = page ? page->GetFindResults(secondRanges) : nullptr;
     m_hits = 0;
     if (!set)
-        return -1;
+        return R_FAIL;
     const int r = m_find.FindAll(set, start);
     m_hits = set->GetTotalCount();
     return r;

@@ -45,7 +45,7 @@ int RSortSettings::ReadState(FILE *stream, int version)
     ok = ok && ReadString(keyLength, stream) && ReadString(keyOffset, stream);
     if (version <= 17011)
         descending = 0;
-    return ok ? 0 : -1;
+    return ok ? 0 : R_FAIL;
 }
 
 std::function<void()> &RSortSettings::BeforeWriteHook()
@@ -784,7 +784,7 @@ int RSort::MergeAndWrite(Rint64 start, Rint64 oldSize, Rint64 *newSize, int from
 {
     std::unique_ptr<RFile> scratch(NewFileObject(RFile::KindTemporary, 0));
     if (!scratch)
-        return -1;
+        return R_FAIL;
     m_scratch = scratch.get();
     m_out.clear();
     m_out.reserve((1 << 20) + 4096);
@@ -822,12 +822,12 @@ int RSort::MergeAndWrite(Rint64 start, Rint64 oldSize, Rint64 *newSize, int from
             m_progress->Update(10 * 1024);
         if (Cancelled()) {
             m_scratch = nullptr;
-            return -90;
+            return R_CANCELLED;
         }
     }
     if (!FlushOutput() || m_outFailed) {
         m_scratch = nullptr;
-        return -1;
+        return R_FAIL;
     }
     m_scratch = nullptr;
     *newSize = scratch->Size();
@@ -842,13 +842,13 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
     m_dropped = 0;
     m_file = m_page ? m_page->GetFile() : nullptr;
     if (!m_file)
-        return Finish(-1);
+        return Finish(R_FAIL);
     const bool text = !m_settings.binaryRecords;
     m_lines = m_page->GetLineIndex();
     m_charSet = m_page->GetCharSet();
     m_endian = m_page->GetEndian();
     if (text && !m_lines)
-        return Finish(-1);
+        return Finish(R_FAIL);
 
     // The range.
     bool useSelection = false, caretAtStart = false;
@@ -890,7 +890,7 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
             }
         }
         if (m_recordSize <= 0)
-            return Finish(-1);
+            return Finish(R_FAIL);
         end = size / m_recordSize;
         oldSize = end * m_recordSize;
     } else {
@@ -977,7 +977,7 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
         if (m_progress)
             m_progress->Update(E - m_progress->GetPosition());
         result = MergeAndWrite(start, oldSize, &newSize, fromScript);
-        if (result == -90)
+        if (result == R_CANCELLED)
             cancelled = true;
     }
     if (m_progress)
@@ -986,9 +986,9 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
     m_file->PopOperation(0);
     ClearChunks();
     if (cancelled)
-        return Finish(-90);
+        return Finish(R_CANCELLED);
     if (result < 0)
-        return Finish(-1);
+        return Finish(R_FAIL);
 
     if (m_settings.rangeMode != 2) {
         if (useSelection) {

@@ -2,6 +2,7 @@
 // the hand-over to native functions.
 #include "value/RValue.h"
 
+#include "base/Types.h"
 #include "base/streams/RStream.h"
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
@@ -109,7 +110,7 @@ int RValue::FreeArray()
     if (Length <= 0)
         return 0;
     if (!CanOwnBuffer(Type))
-        return -1;
+        return RV_INCOMPATIBLE;
     delete[] static_cast<char *>(Ptr);
     Ptr = nullptr;
     return 0;
@@ -155,11 +156,11 @@ int RValue::AllocArray(int code, int count, bool allowOpcode)
         break;
     case 117:
         if (!allowOpcode)
-            return -1;
+            return RV_INCOMPATIBLE;
         size = 4;
         break;
     default:
-        return -1;
+        return RV_INCOMPATIBLE;
     }
     Ptr = new char[size_t(size) * size_t(count)]();
     Type = code;
@@ -182,7 +183,7 @@ int RValue::Assign(const RValue &other)
         if (AllocArray(other.Type, other.Length, true) != 0) {
             Type = other.Type;
             Length = 0;
-            return -1;
+            return RV_INCOMPATIBLE;
         }
         if (Length > 0 && other.Ptr)
             std::memcpy(Ptr, other.Ptr, size_t(ByteSize()));
@@ -347,10 +348,10 @@ int RValueElementWidth(int code)
 int RValue::GetElement(const RValue &array, int index)
 {
     if (Type < 0 || Type >= RV_SCALAR_COUNT || Type + RV_ARRAY != array.Type)
-        return -1;
+        return RV_INCOMPATIBLE;
     int width = RValueElementWidth(Type);
     if (width < 0 || index < 0 || index >= array.Length || array.Ptr == nullptr)
-        return -1;
+        return R_FAIL;
     std::memcpy(Bytes, static_cast<const char *>(array.Ptr) + size_t(index) * size_t(width),
                 size_t(width));
     return 0;
@@ -359,10 +360,10 @@ int RValue::GetElement(const RValue &array, int index)
 int RValue::SetElement(const RValue &scalar, int index)
 {
     if (scalar.Type < 0 || scalar.Type >= RV_SCALAR_COUNT || scalar.Type + RV_ARRAY != Type)
-        return -1;
+        return RV_INCOMPATIBLE;
     int width = RValueElementWidth(scalar.Type);
     if (width < 0 || index < 0 || index >= Length || Ptr == nullptr)
-        return -1;
+        return R_FAIL;
     std::memcpy(static_cast<char *>(Ptr) + size_t(index) * size_t(width), scalar.Bytes,
                 size_t(width));
     return 0;
@@ -399,32 +400,32 @@ int RValue::Read(FILE *stream)
     Length = 0;
     int32_t code = 0, length = 0;
     if (ReadInt32(code, stream) != 1 || ReadInt32(length, stream) != 1)
-        return -1;
+        return R_FAIL;
     if (IsArrayType(code)) {
         // Only codes that own a buffer can carry data (Opcode arrays are not
         // stored); a length must fit what is left of the stream before
         // anything is allocated.
         if (length < 0 || (length > 0 && (!CanOwnBuffer(code) || code == 117)) ||
             !StreamCountFits(stream, length, ElementSize(code)))
-            return -1;
+            return R_FAIL;
         if (AllocArray(code, length, false) != 0) {
             InitType(RV_CHAR);
-            return -1;
+            return R_FAIL;
         }
         size_t bytes = size_t(ByteSize());
         if (bytes > 0 && std::fread(Ptr, 1, bytes, stream) != bytes) {
             InitType(RV_CHAR);
-            return -1;
+            return R_FAIL;
         }
         return 0;
     }
     // A reference or struct payload is an address of this run; one from a
     // file would point anywhere.
     if (code < 0 || code >= RV_SCALAR_COUNT)
-        return -1;
+        return R_FAIL;
     uint64_t payload = 0;
     if (ReadUInt64(payload, stream) != 1)
-        return -1;
+        return R_FAIL;
     Type = code;
     Length = length;
     UInt64 = payload;

@@ -241,7 +241,7 @@ namespace rvops = RValueOpsImpl;
 int RValue::Convert(RValue *result, const RValue *source, int target, bool utf8)
 {
     if (source == nullptr || result == nullptr)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (target == source->Type) {
         result->Assign(*source);
         return 0;
@@ -278,11 +278,11 @@ int RValue::Convert(RValue *result, const RValue *source, int target, bool utf8)
                 std::memcpy(made.Str, local.constData(),
                             size_t(std::min<qsizetype>(local.size(), units)));
         } else {
-            return -1;
+            return RV_INCOMPATIBLE;
         }
     } else if (target == 101) {
         if (from != 100)
-            return -1;
+            return RV_INCOMPATIBLE;
         made.Assign(*source);
         made.Type = 101;
     } else if (target == 103) {
@@ -300,10 +300,10 @@ int RValue::Convert(RValue *result, const RValue *source, int target, bool utf8)
             if (units > 0)
                 std::memcpy(made.WStr, text.utf16(), size_t(units) * 2);
         } else {
-            return -1;
+            return RV_INCOMPATIBLE;
         }
     } else {
-        return -1;
+        return RV_INCOMPATIBLE;
     }
     *result = std::move(made);
     return 0;
@@ -352,7 +352,7 @@ __attribute__((noinline)) int rvops::CompareConverted(const RValue &self, const 
     const RValue *a = Converted(self, common, ta);
     const RValue *b = a ? rvops::Converted(other, common, tb) : nullptr;
     if (!a || !b)
-        return -2;
+        return RV_NOT_COMPARABLE;
     switch (common) {
     case 0:
     case 2:
@@ -377,7 +377,7 @@ __attribute__((noinline)) int rvops::CompareConverted(const RValue &self, const 
     case 103:
         return RValue::CompareWString(*a, *b, false, 0);
     default:
-        return -2;
+        return RV_NOT_COMPARABLE;
     }
 }
 
@@ -388,7 +388,7 @@ int RValue::AssignConverted(const RValue &other)
     RValue tmp;
     const RValue *c = rvops::Converted(other, Type, tmp);
     if (!c)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (Type >= 0 && Type <= 16) {
         std::memcpy(Bytes, c->Bytes, size_t(ElementSizes[Type]));
         return 0;
@@ -397,14 +397,14 @@ int RValue::AssignConverted(const RValue &other)
         return AssignCString(*c);
     if (Type == 103)
         return AssignWString(*c);
-    return -1;
+    return RV_INCOMPATIBLE;
 }
 
 int RValue::AssignCString(const RValue &converted)
 {
     int n = converted.Length;
     if (n < 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (n == 0) {
         FreeArray();
         Ptr = nullptr;
@@ -431,7 +431,7 @@ int RValue::AssignWString(const RValue &converted)
 {
     int n = converted.Length;
     if (n < 1)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (Length < n || Ptr == nullptr || Type != 103) {
         RValue grown;
         grown.AllocArray(103, n, false);
@@ -487,7 +487,7 @@ inline int Arith(RValue &v, const RValue &c, ArithOp op)
         return 0;
     }
     default:
-        return -1;
+        return RV_INCOMPATIBLE;
     }
 }
 
@@ -503,13 +503,13 @@ int RValue::AddAssign(const RValue &other)
     RValue tmp;
     const RValue *c = rvops::Converted(other, Type, tmp);
     if (!c)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (Type == 100 || Type == 101) {
         if (!(c->Type == 100 || c->Type == 101))
-            return -1;
+            return RV_INCOMPATIBLE;
         int n = rvops::TextBytes(*this), m = rvops::TextBytes(*c);
         if (int64_t(n) + m > 2147483646)
-            return -1;
+            return RV_INCOMPATIBLE;
         if (n + m < Length && Ptr) {
             std::memmove(Str + n, c->Str, size_t(m));
             Str[n + m] = 0;
@@ -526,10 +526,10 @@ int RValue::AddAssign(const RValue &other)
     }
     if (Type == 103) {
         if (c->Type != 103)
-            return -1;
+            return RV_INCOMPATIBLE;
         int n = rvops::TextUnits(*this), m = rvops::TextUnits(*c);
         if (int64_t(n) + m > 2147483646)
-            return -1;
+            return RV_INCOMPATIBLE;
         if (n + m < Length && Ptr) {
             std::memmove(WStr + n, c->WStr, size_t(m) * 2);
             WStr[n + m] = 0;
@@ -551,14 +551,14 @@ int RValue::SubAssign(const RValue &other)
 {
     RValue tmp;
     const RValue *c = rvops::Converted(other, Type, tmp);
-    return c ? rvops::Arith(*this, *c, rvops::OpSub) : -1;
+    return c ? rvops::Arith(*this, *c, rvops::OpSub) : RV_INCOMPATIBLE;
 }
 
 int RValue::MulAssign(const RValue &other)
 {
     RValue tmp;
     const RValue *c = rvops::Converted(other, Type, tmp);
-    return c ? rvops::Arith(*this, *c, rvops::OpMul) : -1;
+    return c ? rvops::Arith(*this, *c, rvops::OpMul) : RV_INCOMPATIBLE;
 }
 
 namespace RValueOpsImpl {
@@ -567,13 +567,13 @@ int DivMod(RValue &v, const RValue &other, bool mod)
 {
     RValue asDouble;
     if (RValue::Convert(&asDouble, &other, RV_DOUBLE, false) != 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (asDouble.Double == 0)
-        return -8;
+        return RV_DIV_ZERO;
     RValue tmp;
     const RValue *c = Converted(other, v.Type, tmp);
     if (!c)
-        return -1;
+        return RV_INCOMPATIBLE;
     switch (v.Type) {
     case 0:
     case 2:
@@ -581,7 +581,7 @@ int DivMod(RValue &v, const RValue &other, bool mod)
     case 6: {
         int64_t a = SignedBits(v), b = SignedBits(*c);
         if (b == 0)
-            return -8;
+            return RV_DIV_ZERO;
         // The most negative number divided by -1 wraps to itself.
         if (b == -1)
             PutBits(v, mod ? 0 : uint64_t(0) - uint64_t(a));
@@ -595,7 +595,7 @@ int DivMod(RValue &v, const RValue &other, bool mod)
     case 7: {
         uint64_t a = uint64_t(SignedBits(v)), b = uint64_t(SignedBits(*c));
         if (b == 0)
-            return -8;
+            return RV_DIV_ZERO;
         PutBits(v, mod ? a % b : a / b);
         return 0;
     }
@@ -611,7 +611,7 @@ int DivMod(RValue &v, const RValue &other, bool mod)
         return 0;
     }
     default:
-        return -1;
+        return RV_INCOMPATIBLE;
     }
 }
 
@@ -622,7 +622,7 @@ int Bitwise(RValue &v, const RValue &other, BitOp op)
     RValue tmp;
     const RValue *c = Converted(other, v.Type, tmp);
     if (!c || v.Type < 0 || v.Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     uint64_t a = uint64_t(SignedBits(v)), b = uint64_t(SignedBits(*c));
     PutBits(v, op == OpAnd ? (a & b) : op == OpOr ? (a | b) : (a ^ b));
     return 0;
@@ -673,14 +673,14 @@ int RValue::ShlAssign(const RValue &count)
 {
     int n;
     if (!rvops::CountOf(count, n))
-        return -1;
+        return RV_INCOMPATIBLE;
     int size = ElementSize(Type);
     if (size < 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (n < 0 || n > 8 * size)
-        return -99;
+        return RV_SHIFT_RANGE;
     if (Type < 0 || Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     switch (Type) {
     case 0:
     case 1:
@@ -705,9 +705,9 @@ int RValue::ShrAssign(const RValue &count)
 {
     int n;
     if (!rvops::CountOf(count, n))
-        return -1;
+        return RV_INCOMPATIBLE;
     if (Type < 0 || Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     switch (Type) {
     case 0:
     case 2:
@@ -732,7 +732,7 @@ int RValue::ShrAssign(const RValue &count)
 int RValue::RotateLeftFrom(const RValue &source, int count)
 {
     if (source.Type < 0 || source.Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     int w = rvops::Width(source.Type);
     uint64_t mask = LowBitMask(w);
     uint64_t x = uint64_t(rvops::SignedBits(source)) & mask;
@@ -746,7 +746,7 @@ int RValue::RotateLeftFrom(const RValue &source, int count)
 int RValue::RotateRightFrom(const RValue &source, int count)
 {
     if (source.Type < 0 || source.Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     int w = rvops::Width(source.Type);
     uint64_t mask = LowBitMask(w);
     uint64_t x = uint64_t(rvops::SignedBits(source)) & mask;
@@ -761,14 +761,14 @@ int RValue::RotateLeft(const RValue &count)
 {
     int n;
     if (!rvops::CountOf(count, n))
-        return -1;
+        return RV_INCOMPATIBLE;
     int size = ElementSize(Type);
     if (size < 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (n <= 0 || n > 8 * size)
-        return -99;
+        return RV_SHIFT_RANGE;
     if (Type < 0 || Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     RValue copy;
     copy.Type = Type;
     copy.UInt64 = UInt64;
@@ -779,14 +779,14 @@ int RValue::RotateRight(const RValue &count)
 {
     int n;
     if (!rvops::CountOf(count, n))
-        return -1;
+        return RV_INCOMPATIBLE;
     int size = ElementSize(Type);
     if (size < 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (n <= 0 || n > 8 * size)
-        return -99;
+        return RV_SHIFT_RANGE;
     if (Type < 0 || Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     RValue copy;
     copy.Type = Type;
     copy.UInt64 = UInt64;
@@ -814,14 +814,14 @@ int RValue::Negate()
         UShort = DoubleToHalf(-HalfToDouble(UShort));
         return 0;
     default:
-        return -1;
+        return RV_INCOMPATIBLE;
     }
 }
 
 int RValue::BitNot()
 {
     if (Type < 0 || Type > 7)
-        return -1;
+        return RV_INCOMPATIBLE;
     rvops::PutBits(*this, ~uint64_t(rvops::SignedBits(*this)));
     return 0;
 }
@@ -829,10 +829,10 @@ int RValue::BitNot()
 int RValue::SwapBytes()
 {
     if (IsArrayType(Type))
-        return -1;
+        return RV_INCOMPATIBLE;
     int size = ElementSize(Type);
     if (size < 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     ReverseBytes(Bytes, size);
     return 0;
 }
@@ -841,7 +841,7 @@ int RValue::MaxAssign(const RValue &other)
 {
     RValue tmp;
     if (Convert(&tmp, &other, Type, false) != 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (Compare(tmp) < 0)
         *this = std::move(tmp);
     return 0;
@@ -851,7 +851,7 @@ int RValue::MinAssign(const RValue &other)
 {
     RValue tmp;
     if (Convert(&tmp, &other, Type, false) != 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (Compare(tmp) > 0)
         *this = std::move(tmp);
     return 0;
@@ -862,7 +862,7 @@ int RValue::TestBits(const RValue &other) const
     RValue tmp;
     const RValue *c = rvops::Converted(other, Type, tmp);
     if (!c)
-        return -1;
+        return RV_INCOMPATIBLE;
     if (Type < 0 || Type > 7)
         return 0;
     uint64_t mask = LowBitMask(rvops::Width(Type));
@@ -874,7 +874,7 @@ int RValue::IsZero() const
 {
     RValue tmp;
     if (Convert(&tmp, this, RV_DOUBLE, false) != 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     return tmp.Double == 0 ? 1 : 0;
 }
 
@@ -890,7 +890,7 @@ int RValue::ToUpper()
         UChar = uint8_t(std::toupper(UChar));
         return 0;
     }
-    return -1;
+    return RV_INCOMPATIBLE;
 }
 
 int RValue::ToLower()
@@ -904,13 +904,13 @@ int RValue::ToLower()
         UChar = uint8_t(std::tolower(UChar));
         return 0;
     }
-    return -1;
+    return RV_INCOMPATIBLE;
 }
 
 int RValue::SetFromInt64(int64_t n)
 {
     if (Type < 0 || Type > 16)
-        return -1;
+        return RV_INCOMPATIBLE;
     rvops::StoreNumber(*this, Type, rvops::KindSigned, uint64_t(n), 0);
     return 0;
 }
@@ -918,7 +918,7 @@ int RValue::SetFromInt64(int64_t n)
 int RValue::SetFromUInt64(uint64_t n)
 {
     if (Type < 0 || Type > 16)
-        return -1;
+        return RV_INCOMPATIBLE;
     rvops::StoreNumber(*this, Type, rvops::KindUnsigned, n, 0);
     return 0;
 }
@@ -926,7 +926,7 @@ int RValue::SetFromUInt64(uint64_t n)
 int RValue::SetFromDouble(double d)
 {
     if (Type < 0 || Type > 16)
-        return -1;
+        return RV_INCOMPATIBLE;
     rvops::StoreNumber(*this, Type, rvops::KindDouble, 0, d);
     return 0;
 }
@@ -934,7 +934,7 @@ int RValue::SetFromDouble(double d)
 int RValue::ExtractBits(int width, int position)
 {
     if (width < 1 || width > 64 || position < 0 || position > 63)
-        return -1;
+        return RV_INCOMPATIBLE;
     UInt64 = (UInt64 >> position) & LowBitMask(width);
     return 0;
 }
@@ -942,7 +942,7 @@ int RValue::ExtractBits(int width, int position)
 int RValue::InsertBits(const RValue &target, int width, int position)
 {
     if (width < 1 || width > 64 || position < 0 || position > 63)
-        return -1;
+        return RV_INCOMPATIBLE;
     uint64_t mask = LowBitMask(width) << position;
     UInt64 = (target.UInt64 & ~mask) | ((UInt64 << position) & mask);
     return 0;

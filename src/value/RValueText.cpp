@@ -28,7 +28,7 @@ int CopyString(RValue &dst, const RValue &src, int limit, int code, int m, int u
 {
     int n = (limit >= 0 && limit < m) ? limit : m;
     if (n < 0)
-        return -1;
+        return RV_INCOMPATIBLE;
     bool sameCode = code == 103 ? dst.Type == 103 : (dst.Type == 100 || dst.Type == 101);
     const char *from = static_cast<const char *>(src.Ptr);
     if (sameCode && dst.Ptr && limit >= 0 && n == dst.Length) {
@@ -135,7 +135,7 @@ void RValue::CopyWChars(uint16_t *destination, const uint16_t *source, int count
 int RValue::CompareCString(const RValue &a, const RValue &b, bool ignoreCase, int limit)
 {
     if (!a.IsCString() || !b.IsCString())
-        return -2;
+        return RV_NOT_COMPARABLE;
     QByteArray x = rvtext::CText(a), y = rvtext::CText(b);
     int c;
     if (limit <= 0)
@@ -150,7 +150,7 @@ int RValue::CompareCString(const RValue &a, const RValue &b, bool ignoreCase, in
 int RValue::CompareWString(const RValue &a, const RValue &b, bool ignoreCase, int limit)
 {
     if (!a.IsWString() || !b.IsWString())
-        return -2;
+        return RV_NOT_COMPARABLE;
     int n = a.WStrLen(), m = b.WStrLen();
     if (n < 0)
         n = 0;
@@ -206,7 +206,7 @@ int RValue::Format(char *buffer, int base, bool markerFlag, int markerStyle) con
 {
     buffer[0] = 0;
     if (Type < 0 || Type > 16)
-        return -1;
+        return RV_INCOMPATIBLE;
     return FormatTypedValue(Type, Bytes, ElementSizes[Type], buffer, false, base, markerFlag,
                             markerStyle);
 }
@@ -214,7 +214,7 @@ int RValue::Format(char *buffer, int base, bool markerFlag, int markerStyle) con
 int RValue::Parse(const QString &text, int base)
 {
     if (Type < 0 || Type > 16 || text.size() > 255)
-        return -1;
+        return RV_INCOMPATIBLE;
     unsigned char out[8];
     int size = 0;
     int r = ParseTypedValue(text, Type, out, &size, false, base);
@@ -226,7 +226,7 @@ int RValue::Parse(const QString &text, int base)
 int RValue::ParseText(const char *text, int base)
 {
     if (Type < 0 || Type > 16 || text == nullptr)
-        return -1;
+        return RV_INCOMPATIBLE;
     unsigned char out[8];
     int size = 0;
     int r = ParseTypedValueText(text, Type, out, &size, false, base);

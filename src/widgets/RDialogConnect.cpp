@@ -3,9 +3,6 @@
 #include "widgets/TFormInput.h"
 #include <QFileDialog>
 
-// Error of a cancelled input dialog.
-static constexpr int InputCancelled = -90;
-
 void RDialogConnect::On_MessageBox(int icon, QString text, QString button1, int role1,
                                    QString button2, int role2, QString button3, int role3,
                                    QString button4, int role4, QString title, int *result)
@@ -35,7 +32,7 @@ void RDialogConnect::On_InputNumber(QString title, QString caption, QString valu
     if (dialog.exec() == QDialog::Accepted)
         *result = dialog.GetValue(error);
     else
-        *error = InputCancelled;
+        *error = R_CANCELLED;
     Reply();
 }
 
@@ -47,7 +44,7 @@ void RDialogConnect::On_InputFloat(QString title, QString caption, QString value
     if (dialog.exec() == QDialog::Accepted)
         *result = dialog.GetFloatValue(error);
     else
-        *error = InputCancelled;
+        *error = R_CANCELLED;
     Reply();
 }
 
@@ -60,7 +57,7 @@ void RDialogConnect::On_InputString(QString title, QString caption, QString valu
         *result = dialog.GetText();
         *error = 0;
     } else {
-        *error = InputCancelled;
+        *error = R_CANCELLED;
     }
     Reply();
 }
@@ -117,6 +114,6 @@ void RDialogConnect::On_OutputPanelCopy()
 
 void RDialogConnect::On_OutputPanelSave(QString filename, int *result)
 {
-    *result = Output && Output->Save(filename) ? 0 : -1;
+    *result = Output && Output->Save(filename) ? 0 : R_FAIL;
     Reply();
 }

@@ -204,7 +204,7 @@ TEST(ByteOperation, CancelLeavesTemporaryPathUntouched)
     const Rint64 r =
         ApplyByteOperation(doc.get(), 0, 50000, HEXOP_ADD, Scalar(RV_UCHAR, 1), nullptr, 0, 0);
     RUiHooks::Uninstall();
-    EXPECT_EQ(r, -9);
+    EXPECT_EQ(r, R_TOOL_CANCELLED);
     EXPECT_EQ(Bytes(doc.get()), data);
     EXPECT_FALSE(doc->IsModified());
 }

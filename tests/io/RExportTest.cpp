@@ -268,19 +268,20 @@ TEST(RExportTest, AFailedExportLeavesTheOldFileUntouched)
     ASSERT_TRUE(WriteFile(out, "old contents\n"));
     RFile *doc = MakeDocument(QByteArray(100, 'x'));
     RExport e;
-    EXPECT_EQ(e.ExportFile(EXPORT_BASE64, out, doc, nullptr, 0, 0, 100, 16, 0, 0, 0, 0, 0), -5);
+    EXPECT_EQ(e.ExportFile(EXPORT_BASE64, out, doc, nullptr, 0, 0, 100, 16, 0, 0, 0, 0, 0),
+              R_ROW_NOT_MULTIPLE_OF_3);
     EXPECT_EQ(e.ExportFile(EXPORT_INTEL8, out, doc, nullptr, 0xFFFF, 0, 100, 16, 0, 0, 0, 0, 0),
-              -2);
-    EXPECT_EQ(e.ExportFile(EXPORT_HEXTEXT, out, doc, nullptr, 0, 0, 100, 0, 0, 0, 0, 0, 0), -1);
+              R_OUTPUT_TOO_LARGE);
+    EXPECT_EQ(e.ExportFile(EXPORT_HEXTEXT, out, doc, nullptr, 0, 0, 100, 0, 0, 0, 0, 0, 0), R_FAIL);
     EXPECT_EQ(ReadFile(out), QByteArray("old contents\n"));
     // A folder that does not exist cannot take the output.
     EXPECT_EQ(e.ExportFile(EXPORT_HEXTEXT, dir.file(QStringLiteral("no/such.txt")), doc, nullptr, 0,
                            0, 100, 16, 0, 0, 0, 0, 0),
-              -1);
+              R_FAIL);
     // A new file created only by a successful export.
     const QString fresh = dir.file(QStringLiteral("fresh.hex"));
     EXPECT_EQ(e.ExportFile(EXPORT_INTEL8, fresh, doc, nullptr, 0x10000, 0, 1, 16, 0, 0, 0, 0, 0),
-              -2);
+              R_OUTPUT_TOO_LARGE);
     EXPECT_FALSE(QFile::exists(fresh));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     delete doc;
@@ -298,7 +299,7 @@ TEST(RExportTest, CancelStopsWithMinusNineAndKeepsTheOldFile)
     RExportRequest r = Request(EXPORT_HEXTEXT);
     r.size = data.size();
     RExport e;
-    EXPECT_EQ(e.Export(r, reader, file), -9);
+    EXPECT_EQ(e.Export(r, reader, file), R_TOOL_CANCELLED);
     file.Abandon();
     EXPECT_EQ(ReadFile(out), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);

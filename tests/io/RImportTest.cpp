@@ -208,11 +208,11 @@ TEST(RImportTest, JavaArraysImportBack)
 TEST(RImportTest, FailuresAndEmptyInput)
 {
     orvotest::TempDir dir;
-    EXPECT_EQ(ImportText(IMPORT_HEXTEXT, QByteArray()).result, -2);
-    EXPECT_EQ(ImportText(IMPORT_INTEL, ":00000001FF\n").result, -2);
+    EXPECT_EQ(ImportText(IMPORT_HEXTEXT, QByteArray()).result, R_NO_DATA);
+    EXPECT_EQ(ImportText(IMPORT_INTEL, ":00000001FF\n").result, R_NO_DATA);
     EXPECT_EQ(ImportFileTo(IMPORT_HEXTEXT, dir.file(QStringLiteral("missing.txt"))).result, -1);
-    EXPECT_EQ(ImportFileTo(8, dir.file(QStringLiteral("missing.txt"))).result, -3);
-    EXPECT_EQ(ImportFileTo(-1, dir.file(QStringLiteral("missing.txt"))).result, -3);
+    EXPECT_EQ(ImportFileTo(8, dir.file(QStringLiteral("missing.txt"))).result, R_UNKNOWN_FORMAT);
+    EXPECT_EQ(ImportFileTo(-1, dir.file(QStringLiteral("missing.txt"))).result, R_UNKNOWN_FORMAT);
 }
 
 TEST(RImportTest, ImportIntoADocument)
@@ -332,7 +332,7 @@ TEST(RImportTest, CancelKeepsWhatWasImported)
     WriteFile(path, ExportText(Request(EXPORT_HEXTEXT, 16), data));
     RImport imp{RImportOptions()};
     CancellingTarget target;
-    EXPECT_EQ(imp.ImportFile(IMPORT_HEXTEXT, path, target), -9);
+    EXPECT_EQ(imp.ImportFile(IMPORT_HEXTEXT, path, target), R_TOOL_CANCELLED);
     EXPECT_GT(target.Size(), 0);
     EXPECT_LT(target.Size(), data.size());
     EXPECT_EQ(target.Bytes(), data.left(int(target.Size())));

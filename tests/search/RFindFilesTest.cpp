@@ -84,7 +84,7 @@ TEST(RFindFiles, FolderWithMasksSubfoldersAndLinks)
     EXPECT_EQ(Names(set), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.bin"),
                                        QStringLiteral("c.txt")}));
 
-    EXPECT_EQ(find.FindInFiles(&set, fx.root, QStringLiteral("*.none"), false), -202);
+    EXPECT_EQ(find.FindInFiles(&set, fx.root, QStringLiteral("*.none"), false), R_NO_FILE_MATCHED);
     s.ListAllFiles = 0;
     find.SetupFind(nullptr, s, QStringLiteral("absent"), nullptr, 0, FIND_TEXT, 0, 1, 0, 0);
     EXPECT_EQ(find.FindInFiles(&set, fx.root, QString(), false), -1);

@@ -40,7 +40,7 @@ TEST(RFind, FindNextForwardBackWrapAndSelection)
     o.Setup(QStringLiteral("abc"), FIND_TEXT);
     pos = 2;
     len = 3;
-    EXPECT_EQ(o.find.FindNext(1, pos, len), -91);
+    EXPECT_EQ(o.find.FindNext(1, pos, len), R_NO_OTHER_OCCURRENCE);
     EXPECT_EQ(pos, 2);
     EXPECT_EQ(len, 3);
     o.settings.AllowWrapping = 1;
@@ -249,7 +249,7 @@ TEST(RFind, FindAllLimitStraddleAndMark)
     e.settings.OccurrenceLimit = 3;
     e.Setup(QStringLiteral("xx"), FIND_TEXT);
     RFindRanges set;
-    EXPECT_EQ(e.find.FindAll(&set, 0), -203);
+    EXPECT_EQ(e.find.FindAll(&set, 0), R_OCCURRENCE_LIMIT);
     ASSERT_EQ(set.GetFileCount(), 1);
     EXPECT_EQ(set.GetFile(0)->HitCount(), 3);
     EXPECT_EQ(set.GetFile(0)->LimitReached, 1);
@@ -309,7 +309,7 @@ TEST(RFind, CancelKeepsHitsFoundSoFar)
     QObject::connect(&e.find, &RFind::FindRangesUpdated,
                      [] { RProgress::GetForThread()->Cancel(); });
     RFindRanges set;
-    EXPECT_EQ(e.find.FindAll(&set, 0), -90);
+    EXPECT_EQ(e.find.FindAll(&set, 0), R_CANCELLED);
     ASSERT_EQ(set.GetFileCount(), 1);
     EXPECT_GT(set.GetFile(0)->HitCount(), 0);
     EXPECT_LT(set.GetFile(0)->HitCount(), 4000);
@@ -326,7 +326,7 @@ TEST(RFind, RefusedEditsReportCountAndCode)
     int limit = 0;
     RFindRanges set;
     EXPECT_EQ(e.find.ReplaceAll(&set, pos, &last, false, &limit), -1);
-    EXPECT_EQ(set.RefusalCode, -88);
+    EXPECT_EQ(set.RefusalCode, R_READ_ONLY);
     EXPECT_EQ(Contents(doc.get()), QByteArray("aXa"));
 }
 
@@ -439,7 +439,7 @@ TEST(RFind, SizeChangeRefusedOnFixedSizeDocuments)
     Engine e(drive.get());
     e.SetupReplace(QStringLiteral("ab"), FIND_TEXT, QStringLiteral("abc"));
     Rint64 pos = 0, len = 2;
-    EXPECT_EQ(e.find.ReplaceNext(1, pos, len), -89);
+    EXPECT_EQ(e.find.ReplaceNext(1, pos, len), R_SIZE_FIXED);
     EXPECT_EQ(Contents(drive.get()), QByteArray("ab--ab"));
     e.SetupReplace(QStringLiteral("ab"), FIND_TEXT, QStringLiteral("xy"));
     Rint64 last = 0;

@@ -61,9 +61,9 @@ TEST(RFindValues, BadValuesGiveCodes)
     Preview(QStringLiteral("zz"), FIND_HEX, &error);
     EXPECT_EQ(error, -1);
     Preview(QString(), FIND_TEXT, &error);
-    EXPECT_EQ(error, -200);
+    EXPECT_EQ(error, R_FIND_EMPTY_VALUE);
     Preview(QStringLiteral("*?*"), FIND_TEXT, &error, 0, 1, 1);
-    EXPECT_EQ(error, -201);
+    EXPECT_EQ(error, R_FIND_ONLY_WILDCARDS);
     Preview(QStringLiteral("a(b"), FIND_TEXT, &error, 0, 1, 2);
     EXPECT_EQ(error, -1);
     // A lone hex digit is dropped.

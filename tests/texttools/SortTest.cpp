@@ -359,7 +359,7 @@ TEST(Sort, CancelLeavesDocumentUnchanged)
     RSort sort(d.page.get(), Whole());
     const int r = sort.Run(0, 0, 0);
     RUiHooks::Uninstall();
-    EXPECT_EQ(r, -90);
+    EXPECT_EQ(r, R_CANCELLED);
     EXPECT_EQ(d.Bytes(), text);
     for (const QString &t : RUiHooks::Headless()->StatusTexts())
         EXPECT_FALSE(t.startsWith(QStringLiteral("Sorted"))) << t.toStdString();

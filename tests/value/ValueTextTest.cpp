@@ -133,7 +133,7 @@ TEST(ValueText, CompareStrings)
     EXPECT_EQ(RValue::CompareCString(Str("ab"), Str("abc"), false, 0), -1);
     RValue w;
     w.SetWString(QStringLiteral("abc"));
-    EXPECT_EQ(RValue::CompareCString(Str("abc"), w, false, 0), -2);
+    EXPECT_EQ(RValue::CompareCString(Str("abc"), w, false, 0), RV_NOT_COMPARABLE);
 
     RValue a, b;
     a.SetWString(QStringLiteral("\u00c9tude"));
@@ -142,7 +142,7 @@ TEST(ValueText, CompareStrings)
     EXPECT_EQ(RValue::CompareWString(a, b, true, 0), 0);
     b.SetWString(QStringLiteral("\u00c9tx"));
     EXPECT_EQ(RValue::CompareWString(a, b, false, 2), 0);
-    EXPECT_EQ(RValue::CompareWString(a, Str("x"), false, 0), -2);
+    EXPECT_EQ(RValue::CompareWString(a, Str("x"), false, 0), RV_NOT_COMPARABLE);
 }
 
 TEST(ValueText, TextOut)

@@ -295,7 +295,7 @@ int AppendTextToFile(const QString &path, const char *text)
 {
     FILE *f = OpenFile(path, "ab");
     if (!f)
-        return -1;
+        return R_FAIL;
     if (text)
         std::fputs(text, f);
     std::fclose(f);
@@ -309,7 +309,7 @@ int ReplaceLineInFile(const QString &target, const QString &source, const char *
     if (!in) {
         FILE *out = OpenFile(target, "ab");
         if (!out)
-            return -1;
+            return R_FAIL;
         if (replacement)
             std::fputs(replacement, out);
         std::fclose(out);
@@ -318,7 +318,7 @@ int ReplaceLineInFile(const QString &target, const QString &source, const char *
     FILE *out = OpenFile(target, "wb");
     if (!out) {
         std::fclose(in);
-        return -1;
+        return R_FAIL;
     }
     const size_t prefixLen = prefix ? std::strlen(prefix) : 0;
     const size_t suffixLen = suffix ? std::strlen(suffix) : 0;
@@ -483,7 +483,7 @@ int ReadShellLinkTarget(QString &path, QString &resolved)
 {
     FILE *f = OpenFile(path, "rb");
     if (!f)
-        return -1;
+        return R_FAIL;
     RShellLinkReader r(f, GetStreamSize(f));
     QString target;
     bool found = false;
@@ -524,7 +524,7 @@ int ReadShellLinkTarget(QString &path, QString &resolved)
     if (!r.ok) {
         // The header or the link info points outside the file.
         std::fclose(f);
-        return -1;
+        return R_FAIL;
     }
 
     // The string data; a fault here only loses the relative target.
@@ -548,7 +548,7 @@ int ReadShellLinkTarget(QString &path, QString &resolved)
     }
     std::fclose(f);
     if (!found)
-        return -1;
+        return R_FAIL;
     path = target;
     return 0;
 }

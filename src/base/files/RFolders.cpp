@@ -301,7 +301,7 @@ static int ExpandFolderVariableOnce(RFolderVariable which, QString &value)
     const unsigned bit = 1u << unsigned(which);
     if (RFoldersImpl::gExpandingFolders & bit) {
         value.clear();
-        return -1;
+        return R_FAIL;
     }
     RFoldersImpl::gExpandingFolders |= bit;
     int rc;
@@ -347,7 +347,7 @@ int ExpandPathVariables(const QString &path, QString &result)
     int i = 0;
     auto fail = [&result]() {
         result.clear();
-        return -1;
+        return R_FAIL;
     };
     while (i < n) {
         const QChar c = in[i];
@@ -409,7 +409,7 @@ QString GetEnvironmentVariable(const QString &name)
 int SetEnvironmentVariable(const QString &name, const QString &value)
 {
     if (name.isEmpty())
-        return -1;
+        return R_FAIL;
     return setenv(name.toLatin1().constData(), value.toLatin1().constData(), 1);
 }
 

@@ -37,7 +37,7 @@ int RunAsAdministrator(const QString &program, const QString &argText, const QSt
         return RPlatform::RunProcessWait(program, args, workingDir, 30000, exitCode);
     if (asAdministrator)
         return RPlatform::StartSelfElevated(program, args, workingDir);
-    return RPlatform::StartProcessDetached(program, args, workingDir) ? 0 : -1;
+    return RPlatform::StartProcessDetached(program, args, workingDir) ? 0 : R_FAIL;
 }
 
 QStringList SplitArguments(const QString &text)

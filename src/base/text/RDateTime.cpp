@@ -1,5 +1,7 @@
 #include "base/text/RDateTime.h"
 
+#include "base/Types.h"
+
 #include <QDate>
 #include <cmath>
 #include <cstring>
@@ -190,11 +192,11 @@ int ParseDateTime(const char *text, QDateTime &out, const char *format)
 {
     using namespace RDateTimeImpl;
     if (!text)
-        return -1;
+        return R_FAIL;
     QDateTime dt = QDateTime::fromString(QString::fromUtf8(text),
                                          FormatOr(format, RDateTimeFormats::DateTimeFormat()));
     if (!dt.isValid())
-        return -1;
+        return R_FAIL;
     out = QDateTime(dt.date(), dt.time(), Qt::UTC);
     return 0;
 }
@@ -203,11 +205,11 @@ int ParseTime(const char *text, QTime &out, const char *format)
 {
     using namespace RDateTimeImpl;
     if (!text)
-        return -1;
+        return R_FAIL;
     QTime t = QTime::fromString(QString::fromUtf8(text),
                                 FormatOr(format, RDateTimeFormats::TimeFormat()));
     if (!t.isValid())
-        return -1;
+        return R_FAIL;
     out = t;
     return 0;
 }
@@ -217,7 +219,7 @@ int ParseDosDate(const char *text, uint16_t *out, const char *format)
     QByteArray f = format ? QByteArray(format) : RDateTimeFormats::DateFormat().toUtf8();
     QDateTime dt;
     if (ParseDateTime(text, dt, f.constData()) != 0)
-        return -1;
+        return R_FAIL;
     return DateTimeToDosDate(dt, out);
 }
 
@@ -225,7 +227,7 @@ int ParseDosTime(const char *text, uint16_t *out, const char *format)
 {
     QTime t;
     if (ParseTime(text, t, format) != 0)
-        return -1;
+        return R_FAIL;
     return TimeToDosTime(t, out);
 }
 
@@ -233,7 +235,7 @@ int ParseFileTime(const char *text, uint64_t *out, const char *format)
 {
     QDateTime dt;
     if (ParseDateTime(text, dt, format) != 0)
-        return -1;
+        return R_FAIL;
     return DateTimeToFileTime(dt, out);
 }
 
@@ -241,7 +243,7 @@ int ParseFileTimeText(const char *text, uint32_t *low, uint32_t *high, const cha
 {
     uint64_t ticks = 0;
     if (ParseFileTime(text, &ticks, format) != 0)
-        return -1;
+        return R_FAIL;
     if (low)
         *low = uint32_t(ticks);
     if (high)
@@ -253,7 +255,7 @@ int ParseOleTime(const char *text, double *out, const char *format)
 {
     QDateTime dt;
     if (ParseDateTime(text, dt, format) != 0)
-        return -1;
+        return R_FAIL;
     return DateTimeToOleTime(dt, out);
 }
 
@@ -261,7 +263,7 @@ int ParseTimeT(const char *text, uint32_t *out, const char *format)
 {
     QDateTime dt;
     if (ParseDateTime(text, dt, format) != 0)
-        return -1;
+        return R_FAIL;
     return DateTimeToTimeT(dt, out);
 }
 
@@ -269,7 +271,7 @@ int ParseTime64(const char *text, int64_t *out, const char *format)
 {
     QDateTime dt;
     if (ParseDateTime(text, dt, format) != 0)
-        return -1;
+        return R_FAIL;
     return DateTimeToTime64(dt, out);
 }
 
@@ -278,10 +280,10 @@ int ParseTime64(const char *text, int64_t *out, const char *format)
 int DateTimeToDosDate(const QDateTime &value, uint16_t *out)
 {
     if (!value.isValid())
-        return -1;
+        return R_FAIL;
     QDate d = value.date();
     if (d.year() < 1980 || d.year() > 2107)
-        return -1;
+        return R_FAIL;
     if (out)
         *out = uint16_t(d.day() | (d.month() << 5) | ((d.year() - 1980) << 9));
     return 0;
@@ -290,7 +292,7 @@ int DateTimeToDosDate(const QDateTime &value, uint16_t *out)
 int TimeToDosTime(const QTime &value, uint16_t *out)
 {
     if (!value.isValid())
-        return -1;
+        return R_FAIL;
     if (out)
         *out = uint16_t(value.second() / 2 | (value.minute() << 5) | ((value.hour() & 31) << 11));
     return 0;
@@ -300,12 +302,12 @@ int DateTimeToFileTime(const QDateTime &value, uint64_t *out)
 {
     using namespace RDateTimeImpl;
     if (!value.isValid())
-        return -1;
+        return R_FAIL;
     int64_t days = value.date().toJulianDay() - kJulianFileTimeEpoch;
     // Before 1601, or past what 64 bits of ticks can count.
     constexpr int64_t kMaxDays = int64_t(std::numeric_limits<uint64_t>::max() / kTicksPerDay) - 1;
     if (days < 0 || days > kMaxDays)
-        return -1;
+        return R_FAIL;
     uint64_t ms = uint64_t(days) * uint64_t(kMsPerDay) + uint64_t(MsOfDay(value.time()));
     if (out)
         *out = ms * 10000;
@@ -316,10 +318,10 @@ int DateTimeToOleTime(const QDateTime &value, double *out)
 {
     using namespace RDateTimeImpl;
     if (!value.isValid())
-        return -1;
+        return R_FAIL;
     int64_t days = value.date().toJulianDay() - kJulianOleEpoch;
     if (days < 0)
-        return -1;
+        return R_FAIL;
     if (out)
         *out = double(days) + double(MsOfDay(value.time())) / double(kMsPerDay);
     return 0;
@@ -328,20 +330,20 @@ int DateTimeToOleTime(const QDateTime &value, double *out)
 int DateTimeToTimeT(const QDateTime &value, uint32_t *out)
 {
     if (!value.isValid())
-        return -1;
+        return R_FAIL;
     int64_t secs = value.toSecsSinceEpoch();
     // An unsigned 32-bit count holds 1970 to 2106; anything else would wrap.
     if (secs < 0 || secs > int64_t(0xFFFFFFFFLL))
-        return -1;
+        return R_FAIL;
     if (out)
         *out = uint32_t(secs);
-    return secs == int64_t(0xFFFFFFFFLL) ? -1 : 0;
+    return secs == int64_t(0xFFFFFFFFLL) ? R_FAIL : 0;
 }
 
 int DateTimeToTime64(const QDateTime &value, int64_t *out)
 {
     if (!value.isValid())
-        return -1;
+        return R_FAIL;
     if (out)
         *out = value.toMSecsSinceEpoch() / 1000;
     return 0;

@@ -1,5 +1,6 @@
 #include "base/text/RGuid.h"
 
+#include "base/Types.h"
 #include "base/text/RTypedValue.h"
 
 #include <cctype>
@@ -35,16 +36,16 @@ int StringToGuid(const QString &text, uint8_t out[16])
             continue;
         }
         if (!std::isalnum(static_cast<unsigned char>(c)))
-            return -1;
+            return R_FAIL;
         char pair[3] = {c, 0, 0};
         if (i + 1 < n)
             pair[1] = s[i + 1];
         int error = 0;
         int64_t v = ParseIntegerText(pair, DISPLAY_FORMAT_HEX, &error, false, false, nullptr);
         if (error != 0 || v < 0 || v > 255)
-            return -1;
+            return R_FAIL;
         out[RGuidImpl::kOrder[pairs++]] = uint8_t(v);
         i += pair[1] ? 2 : 1;
     }
-    return pairs >= 1 ? 0 : -1;
+    return pairs >= 1 ? 0 : R_FAIL;
 }

@@ -1,5 +1,6 @@
 #include "base/text/RTypedValue.h"
 
+#include "base/Types.h"
 #include "base/text/RDateTime.h"
 #include "base/text/RFormat.h"
 
@@ -94,7 +95,7 @@ int64_t CharacterValue(const char *s, size_t len, int *err)
             break;
         }
     }
-    *err = -2;
+    *err = R_PARSE_BAD_CHARACTER;
     return 0;
 }
 
@@ -125,15 +126,15 @@ uint64_t ParseDigits(const char *s, size_t len, int base, int *err)
             continue;
         int d = DigitValue(c);
         if (d >= r) {
-            *err = -2;
+            *err = R_PARSE_BAD_CHARACTER;
             return 0;
         }
         if (++digits > maxDigits[base]) {
-            *err = -3;
+            *err = R_PARSE_TOO_MANY_DIGITS;
             return 0;
         }
         if (value > (UINT64_MAX - uint64_t(d)) / uint64_t(r)) {
-            *err = -3;
+            *err = R_PARSE_TOO_MANY_DIGITS;
             return 0;
         }
         value = value * uint64_t(r) + uint64_t(d);
@@ -244,7 +245,7 @@ int FormatTypedValue(int type, const void *data, int dataLength, char *buffer, b
     using namespace RTypedValueImpl;
     buffer[0] = 0;
     if (type < 0 || type > 16 || data == nullptr || dataLength < TypeSizes[type])
-        return -1;
+        return R_FAIL;
     if (IsIntegerCode(type) && format == DISPLAY_FORMAT_DECIMAL_HEX) {
         FormatTypedValue(type, data, dataLength, buffer, swap, DISPLAY_FORMAT_DECIMAL, false,
                          markerStyle);
@@ -396,7 +397,7 @@ int64_t ParseIntegerText(const char *text, int base, int *error, bool signAllowe
     err = 0;
     neg = 0;
     if (text == nullptr || text[0] == 0) {
-        err = -1;
+        err = R_PARSE_EMPTY;
         return 0;
     }
     char buf[256];
@@ -415,7 +416,7 @@ int64_t ParseIntegerText(const char *text, int base, int *error, bool signAllowe
             --len;
         }
         if (len == 0) {
-            err = -1;
+            err = R_PARSE_EMPTY;
             return 0;
         }
     }
@@ -458,7 +459,7 @@ int64_t ParseIntegerText(const char *text, int base, int *error, bool signAllowe
         }
     } else if (len >= 2 && s[len - 2] == ',') {
         if (len == 2) {
-            err = -2;
+            err = R_PARSE_BAD_CHARACTER;
             return 0;
         }
         switch (s[len - 1]) {
@@ -509,7 +510,7 @@ int ParseTypedValueText(const char *text, int type, void *output, int *sizeOut, 
 {
     using namespace RTypedValueImpl;
     if (type < 0 || type > 16 || text == nullptr || std::strlen(text) > 255)
-        return -1;
+        return R_FAIL;
     int size = TypeSizes[type];
     if (sizeOut)
         *sizeOut = size;
@@ -518,17 +519,17 @@ int ParseTypedValueText(const char *text, int type, void *output, int *sizeOut, 
         bool isSigned = (type & 1) == 0;
         int err = 0, neg = 0;
         int64_t v = ParseIntegerText(text, base, &err, isSigned, false, &neg);
-        if (err == -3)
-            return -2;
+        if (err == R_PARSE_TOO_MANY_DIGITS)
+            return R_VALUE_OUT_OF_RANGE;
         if (err != 0)
-            return -1;
+            return R_FAIL;
         static const int64_t lo[6] = {-128, 0, -32768, 0, -2147483648LL, 0};
         static const int64_t hi[6] = {127, 255, 32767, 65535, 2147483647LL, 4294967295LL};
         // A signed text beyond 63 bits would wrap into the other sign.
         if (isSigned && ((neg && v > 0) || (!neg && v < 0)))
-            return -2;
+            return R_VALUE_OUT_OF_RANGE;
         if (type <= 5 && (v < lo[type] || v > hi[type]))
-            return -2;
+            return R_VALUE_OUT_OF_RANGE;
         std::memcpy(bytes, &v, size_t(size)); // low bytes on a little-endian host
     } else if (type == 8 || type == 9 || type == 15) {
         double d = 0;
@@ -544,7 +545,7 @@ int ParseTypedValueText(const char *text, int type, void *output, int *sizeOut, 
         }
         if (!ok) {
             std::memset(output, 0, size_t(size));
-            return -1;
+            return R_FAIL;
         }
     } else {
         int r;
@@ -587,7 +588,7 @@ int ParseTypedValueText(const char *text, int type, void *output, int *sizeOut, 
         }
         }
         if (r != 0)
-            return -1;
+            return R_FAIL;
     }
     if (swap)
         ReverseBytes(bytes, size);
@@ -598,7 +599,7 @@ int ParseTypedValueText(const char *text, int type, void *output, int *sizeOut, 
 int ParseTypedValue(const QString &text, int type, void *output, int *sizeOut, bool swap, int base)
 {
     if (text.size() > 255)
-        return -1;
+        return R_FAIL;
     QByteArray local = text.toLocal8Bit();
     return ParseTypedValueText(local.constData(), type, output, sizeOut, swap, base);
 }

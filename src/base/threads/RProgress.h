@@ -2,7 +2,7 @@
 // Per-thread progress and cancel reporting for long operations.
 //
 //   RProgress *p = RProgress::Begin(total);
-//   for (...) { ...; p->Update(n); if (p->CancelReason) { p->End(); return -90; } }
+//   for (...) { ...; p->Update(n); if (p->CancelReason) { p->End(); return R_CANCELLED; } }
 //   p->End();
 //
 // An inner Begin/End on the same thread only adds to the outer operation. The

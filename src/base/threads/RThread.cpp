@@ -248,7 +248,7 @@ int RThreadFind::RunKind()
         }
         int rc = search ? search(this, m_page, 13 + m_kind) : 0;
         // Not found after wrapping round counts as a wrapped search.
-        if (rc == -91 && !m_secondRanges)
+        if (rc == R_NO_OTHER_OCCURRENCE && !m_secondRanges)
             rc = 100;
         return rc;
     }
@@ -388,7 +388,7 @@ void RThreadRecovery::run()
             SleepMs(100);
             continue;
         }
-        if (rc != -90) {
+        if (rc != R_CANCELLED) {
             std::unique_lock<std::shared_mutex> lock(m_queueLock);
             m_queue->Remove(file);
         }

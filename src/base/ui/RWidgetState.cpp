@@ -1,5 +1,6 @@
 #include "base/ui/RWidgetState.h"
 
+#include "base/Types.h"
 #include "base/streams/RStream.h"
 
 #include <QAction>
@@ -13,8 +14,8 @@ int ReadFont(QFont &font, FILE *file)
 {
     QString text;
     if (!ReadString(text, file))
-        return -1;
-    return font.fromString(text) ? 0 : -1;
+        return R_FAIL;
+    return font.fromString(text) ? 0 : R_FAIL;
 }
 
 int WriteFont(const QFont &font, FILE *file)

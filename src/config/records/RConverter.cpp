@@ -30,7 +30,7 @@ int RConverter::Read(FILE *stream, int version)
         ReadRecordInt(stream, unicodeMode);
     int32_t count = 0;
     if (!ReadRecordCount(stream, count, 7))
-        return -1;
+        return R_FAIL;
     entries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         ConverterEntry e;
@@ -49,18 +49,18 @@ int RConverter::LoadFile(const QString &path)
     FILE *f = OpenFile(path, "rb");
     if (!f) {
         ShowWarning(QStringLiteral("Could not open file ") + path);
-        return -1;
+        return R_FAIL;
     }
     int32_t version = 0;
     if (!ReadTag("%CON", f, &version)) {
         ShowWarning(QStringLiteral("File does not appear to be a converter."));
         std::fclose(f);
-        return -1;
+        return R_FAIL;
     }
     if (version != 1) {
         ShowWarning(QStringLiteral("Macro was a different version than expected."));
         std::fclose(f);
-        return -1;
+        return R_FAIL;
     }
     // Read into a scratch record: a short file must not leave a half-read one.
     RConverter read;
@@ -78,7 +78,7 @@ int RConverter::LoadFile(const QString &path)
     std::fclose(f);
     if (!ok) {
         ShowWarning(QStringLiteral("The converter file is truncated or damaged."));
-        return -1;
+        return R_FAIL;
     }
     *this = read;
     return 0;
@@ -96,7 +96,7 @@ int RConverter::SaveFile(const QString &path) const
             return 0;
     }
     ShowWarning(QStringLiteral("Could not write to file ") + path);
-    return -1;
+    return R_FAIL;
 }
 
 int RConverter::AddEntry(const ConverterEntry &entry)

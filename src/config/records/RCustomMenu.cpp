@@ -1,5 +1,6 @@
 #include "config/records/RCustomMenu.h"
 
+#include "base/Types.h"
 #include "base/streams/RStream.h"
 #include "config/records/RRecordIO.h"
 
@@ -130,9 +131,9 @@ int RCustomMenu::Read(FILE *stream, int)
     if (name == QLatin1String("Editor Right-Click Menu") && EditorMenuHook)
         menu = EditorMenuHook();
     if (!ReadMenuTree(items, nullptr, this, stream, 0))
-        return -1;
+        return R_FAIL;
     if (!ReadMenuTree(defaultItems, nullptr, this, stream, 0))
-        return -1;
+        return R_FAIL;
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "config/records/RHighlight.h"
 
+#include "base/Types.h"
 #include "config/records/RRecordIO.h"
 
 RHighlight *RHighlight::Clone() const
@@ -86,12 +87,12 @@ int RHighlight::ReadConfig(FILE *stream, int version)
     changed = 1;
     int32_t count = 0;
     if (!ReadRecordCount(stream, count, 12))
-        return -1;
+        return R_FAIL;
     entries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         RHighlightEntry e;
         if (!ReadString(e.text, stream))
-            return -1;
+            return R_FAIL;
         e.color.Read(stream);
         entries.push_back(e);
     }

@@ -1,5 +1,6 @@
 #include "config/records/RSyntax.h"
 
+#include "base/Types.h"
 #include "base/containers/RStringList.h"
 #include "base/streams/RColor.h"
 #include "config/records/RRecordIO.h"
@@ -42,19 +43,19 @@ int RSyntax::Read(FILE *stream, int v)
         // The previous highlighter's entries: read and dropped.
         int32_t count = 0;
         if (!ReadRecordCount(stream, count, 2 + 8 + 4))
-            return -1;
+            return R_FAIL;
         for (int32_t i = 0; i < count; ++i) {
             uint8_t b = 0;
             ReadInt8(b, stream);
             ReadInt8(b, stream);
             QString text;
             if (v >= 53 && !ReadString(text, stream))
-                return -1;
+                return R_FAIL;
             RColor color;
             color.Read(stream);
             RStringList list;
             if (!ReadStringList(list, stream))
-                return -1;
+                return R_FAIL;
         }
         if (v < 15001)
             return 0;

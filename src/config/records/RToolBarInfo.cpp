@@ -64,17 +64,17 @@ int RToolBarInfo::Read(FILE *stream, int version)
     items.clear();
     int32_t count = 0;
     if (!ReadRecordCount(stream, count, 4))
-        return -1;
+        return R_FAIL;
     items.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         RToolBarItem item;
         if (!ReadString(item.name, stream))
-            return -1;
+            return R_FAIL;
         items.push_back(item);
     }
     defaultNames.Clear();
     if (version >= 49 && !ReadStringList(defaultNames, stream))
-        return -1;
+        return R_FAIL;
     return 0;
 }
 
@@ -103,21 +103,21 @@ int RToolBarInfo::ReadToolbarFile(RToolBarInfo &record, const QString &path)
 {
     FILE *f = OpenFile(path, "rb");
     if (!f)
-        return -1;
+        return R_FAIL;
     int32_t version = 0;
     const bool ok = ReadTag("%TOOL", f, &version) && version == 1 &&
                     record.Read(f, kToolBarFileLayoutVersion) == 0 && !std::ferror(f);
     std::fclose(f);
-    return ok ? 0 : -1;
+    return ok ? 0 : R_FAIL;
 }
 
 int RToolBarInfo::WriteToolbarFile(const RToolBarInfo &record, const QString &path)
 {
     FILE *f = OpenFile(path, "wb");
     if (!f)
-        return -1;
+        return R_FAIL;
     WriteTag("%TOOL", f, 1);
     record.Write(f);
     const bool ok = std::ferror(f) == 0;
-    return (std::fclose(f) == 0 && ok) ? 0 : -1;
+    return (std::fclose(f) == 0 && ok) ? 0 : R_FAIL;
 }

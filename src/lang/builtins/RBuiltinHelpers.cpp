@@ -62,7 +62,7 @@ static int CompareStringArgs(RCompile *compile, RNode *call, RList *args, bool i
         compile->CheckArgs(call, args, nullptr, 3, code, code, RV_INT);
         count = args->At<RValue>(2)->Int;
         if (count <= 0)
-            return -2;
+            return RV_NOT_COMPARABLE;
     } else {
         compile->CheckArgs(call, args, nullptr, 2, code, code);
     }
@@ -70,7 +70,7 @@ static int CompareStringArgs(RCompile *compile, RNode *call, RList *args, bool i
     const RValue &b = *args->At<RValue>(1);
     int result = code == RV_WSTRING ? RValue::CompareWString(a, b, ignoreCase, count)
                                     : RValue::CompareCString(a, b, ignoreCase, count);
-    if (result == -2)
+    if (result == RV_NOT_COMPARABLE)
         compile->Error(call, "Error in string comparison.");
     return result;
 }
@@ -270,7 +270,7 @@ int RegExMatch(RCompile *compile, RNode *call, RList *args, bool wide)
     const OnigUChar *pattern = RegexText(*args->At<RValue>(1), wide, &patternBytes);
     RBuiltinRegex regex(pattern, patternBytes, wide, ONIG_OPTION_NONE);
     if (!regex.Regex)
-        return -1;
+        return R_FAIL;
     static const OnigUChar empty[2] = {0, 0};
     if (!text)
         text = empty;
@@ -294,7 +294,7 @@ int RegExSearch(RCompile *compile, RNode *call, RList *args, bool wide)
     int64_t startPosition = args->At<RValue>(3)->Int;
     RBuiltinRegex regex(pattern, patternBytes, wide, ONIG_OPTION_NONE);
     if (!regex.Regex)
-        return -2;
+        return R_BAD_PATTERN;
     // A start outside the text finds nothing (the library would refuse it).
     if (startPosition < 0 || startPosition * unit > textBytes)
         return ONIG_MISMATCH;
@@ -564,13 +564,13 @@ char *GetClipboardData(RClipboard *clipboard, char *buffer, int *length, int max
 int PutClipboardData(RClipboard *clipboard, const char *bytes, int length, int option1, int option2)
 {
     if (!clipboard)
-        return -1;
+        return R_FAIL;
     RFile *document = clipboard->GetCurrentFile();
     if (!document)
-        return -1;
+        return R_FAIL;
     document->ClearBlocks();
     if (length > 0 && document->InsertBytes(0, length, bytes, 0, 0) != length)
-        return -1;
+        return R_FAIL;
     return clipboard->SetData(option1, nullptr, option2, 0, 0, 0, -1);
 }
 

@@ -127,11 +127,11 @@ int RStateAccess::ClipboardPut(const QByteArray &bytes, int charSet, int byteOrd
     RClipboard &clipboard = StateHeadlessClipboard();
     RFile *document = clipboard.GetCurrentFile();
     if (!document)
-        return -1;
+        return R_FAIL;
     document->ClearBlocks();
     if (!bytes.isEmpty() &&
         document->InsertBytes(0, bytes.size(), bytes.constData(), 0, 0) != bytes.size())
-        return -1;
+        return R_FAIL;
     return clipboard.SetData(-1, nullptr, charSet, byteOrder, 0, 0, -1);
 }
 

@@ -135,13 +135,13 @@ RValue Compare(RCompile *c, RNode *call, RList *args, bool wide, bool ignoreCase
     if (limited) {
         limit = IntArg(args, 2);
         if (limit <= 0)
-            return IntValue(-2);
+            return IntValue(RV_NOT_COMPARABLE);
     }
     const RValue &a = *args->At<RValue>(0);
     const RValue &b = *args->At<RValue>(1);
     int r = wide ? RValue::CompareWString(a, b, ignoreCase, limit)
                  : RValue::CompareCString(a, b, ignoreCase, limit);
-    if (r == -2)
+    if (r == RV_NOT_COMPARABLE)
         c->Error(call, "Error in string comparison.");
     return IntValue(r);
 }

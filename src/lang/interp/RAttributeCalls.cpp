@@ -119,14 +119,14 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
                               QStringLiteral(" function did not exist for variable '") + plain +
                               QStringLiteral("'."),
                           -1);
-        return -1;
+        return R_FAIL;
     }
     QString displayName =
         function->Node
             ? QStringLiteral("'") + QString::fromUtf8(function->Node->Name) + QStringLiteral("'")
             : QStringLiteral("expression");
     if (kind != 1 && (function->Failed || (entry && entry->Failed)))
-        return -1;
+        return R_FAIL;
     function->Kind = kind;
 
     // The run state this small run changes.
@@ -215,12 +215,12 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
                                       QStringLiteral(" returned an error code (") +
                                       QString::number(value.Int) + QStringLiteral(")."),
                                   -1);
-                result = -5;
+                result = R_WRITE_FUNCTION_FAILED;
             } else if (function->Node && function->Node->Third && value.Type != RV_INT) {
                 ShowStatusWarning(QStringLiteral("Write function ") + displayName +
                                       QStringLiteral(" should be void or return an int."),
                                   -1);
-                result = -4;
+                result = R_WRONG_RETURN_TYPE;
             }
         } else if (value.Type == RV_ARRAY + 3) {
             int n = 0;
@@ -244,20 +244,20 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
                   displayName.toUtf8().constData());
         }
     } catch (const ERuntimeError &) {
-        result = -2;
+        result = R_RUN_ERROR;
         function->Failed = 1;
     } catch (const EExitException &) {
-        result = -2;
+        result = R_RUN_ERROR;
     } catch (...) {
         ShowStatusWarning(QStringLiteral("An error occurred executing ") +
                               QString::fromLatin1(AttributeKindWord(kind)) +
                               QStringLiteral(" function ") + displayName +
                               QStringLiteral(" for variable '") + plain + QStringLiteral("'."),
                           -1);
-        result = -3;
+        result = R_RUN_FAILED;
         function->Failed = 1;
     }
-    if (entry && function == &expressionRecord && result == -2)
+    if (entry && function == &expressionRecord && result == R_RUN_ERROR)
         entry->Failed = 1;
     for (int i = 0; i < arguments.Count; ++i) {
         RValue *argument = arguments.At<RValue>(i);

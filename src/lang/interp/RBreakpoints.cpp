@@ -168,16 +168,16 @@ int RBreakpointList::Read(FILE *stream, int version)
         return 0;
     Clear();
     if (!ReadString(fileName, stream))
-        return -1;
+        return R_FAIL;
     int32_t n = 0;
     if (ReadInt32(n, stream) != 1 || n < 0 || Rint64(n) * 8 > StreamBytesLeft(stream))
-        return -1;
+        return R_FAIL;
     for (int32_t i = 0; i < n; ++i) {
         int32_t line = 0;
         int32_t position = 0;
         if (ReadInt32(line, stream) != 1 || ReadInt32(position, stream) != 1) {
             Clear();
-            return -1;
+            return R_FAIL;
         }
         if (!lines) {
             lines = new RListUInt64;
@@ -265,12 +265,12 @@ int RBreakpointSets::Read(FILE *stream, int version)
     int32_t count = 0;
     // Every entry holds at least a name count and a breakpoint count.
     if (ReadInt32(count, stream) != 1 || count < 0 || Rint64(count) * 8 > StreamBytesLeft(stream))
-        return -1;
+        return R_FAIL;
     for (int32_t i = 0; i < count; ++i) {
         RBreakpointList *list = new RBreakpointList;
         if (list->Read(stream, version) != 0) {
             delete list;
-            return -1;
+            return R_FAIL;
         }
         lists.Append(list);
     }

@@ -610,10 +610,10 @@ int RCompile::GetReturnInt(int *out) const
 {
     *out = 0;
     if (!ReturnValue)
-        return -1;
+        return R_FAIL;
     RValue converted;
     if (RValue::Convert(&converted, ReturnValue, RV_INT, false) < 0)
-        return -1;
+        return R_FAIL;
     *out = converted.Int;
     return 0;
 }

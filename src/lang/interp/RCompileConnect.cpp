@@ -163,7 +163,7 @@ void RCompileConnectBase::On_InputNumber(QString title, QString, QString, Rint64
 {
     Asked.append(QStringLiteral("input ") + title);
     if (error)
-        *error = -90;
+        *error = R_CANCELLED;
     Reply();
 }
 
@@ -171,7 +171,7 @@ void RCompileConnectBase::On_InputFloat(QString title, QString, QString, double 
 {
     Asked.append(QStringLiteral("input ") + title);
     if (error)
-        *error = -90;
+        *error = R_CANCELLED;
     Reply();
 }
 
@@ -179,7 +179,7 @@ void RCompileConnectBase::On_InputString(QString title, QString, QString, QStrin
 {
     Asked.append(QStringLiteral("input ") + title);
     if (error)
-        *error = -90;
+        *error = R_CANCELLED;
     Reply();
 }
 
@@ -237,7 +237,7 @@ void RCompileConnectBase::On_OutputPanelCopy()
 void RCompileConnectBase::On_OutputPanelSave(QString, int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -248,7 +248,7 @@ void RCompileConnectBase::On_OpenFile(bool, QString filename, TFormEdit **result
     if (resultEdit)
         *resultEdit = nullptr;
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -256,7 +256,7 @@ void RCompileConnectBase::On_SaveFile(TFormEdit *, QString, int, bool, qlonglong
                                       int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -293,7 +293,7 @@ void RCompileConnectBase::On_OpenProcess(int, QString, TFormEdit **resultEdit, i
     if (resultEdit)
         *resultEdit = nullptr;
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -302,7 +302,7 @@ void RCompileConnectBase::On_ImportFile(QString, int, int, int *result, TFormEdi
     if (resultEdit)
         *resultEdit = nullptr;
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -317,14 +317,14 @@ void RCompileConnectBase::On_AddBookmark(TFormEdit *, qlonglong, QString, int, q
                                          int, int, int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
 void RCompileConnectBase::On_RemoveBookmark(TFormEdit *, int, int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -332,14 +332,14 @@ void RCompileConnectBase::On_Execute(int, TFormEdit *, QString, int, QString, in
                                      int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
 void RCompileConnectBase::On_ChangeFileInterface(TFormEdit *, QString, int, int, int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -358,7 +358,7 @@ void RCompileConnectBase::On_SetClipboardIndex(int)
 void RCompileConnectBase::On_InsertFile(TFormEdit *, QString, qlonglong, int, int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
@@ -380,14 +380,14 @@ void RCompileConnectBase::On_SetBytesPerLine(TFormEdit *, int)
 void RCompileConnectBase::On_ProjectOpen(QString, int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 
 void RCompileConnectBase::On_ProjectClose(int *result)
 {
     if (result)
-        *result = -1;
+        *result = R_FAIL;
     Reply();
 }
 

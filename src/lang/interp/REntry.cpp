@@ -75,7 +75,7 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     LimitSize = limitSize < 0 ? 0 : limitSize;
     DisasmMode = 0;
 
-    int result = -1;
+    int result = R_FAIL;
     QString tempName;
     FILE *input = nullptr;
     try {
@@ -86,7 +86,7 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
                 tempName = Preprocess(textPath, runMode, blankLines);
             } catch (const ERuntimeError &) {
                 tempName.clear(); // reported; nothing was compiled
-                result = -1;
+                result = R_FAIL;
                 throw;
             }
             if (!tempName.isEmpty()) {
@@ -94,21 +94,21 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
                 if (!input) {
                     ShowError(QStringLiteral("Error opening file '") + tempName +
                               QStringLiteral("'."));
-                    result = -1;
+                    result = R_FAIL;
                 } else {
                     RFrontEndSession session(this);
                     ScannerStartFile(input);
-                    result = ParseProgram() == 0 ? 0 : -1;
+                    result = ParseProgram() == 0 ? 0 : R_FAIL;
                 }
             }
         }
     } catch (const ERuntimeError &) {
-        result = (result == -1 && tempName.isEmpty()) ? -1 : -2;
+        result = (result == R_FAIL && tempName.isEmpty()) ? R_FAIL : R_RUN_ERROR;
     } catch (const EExitException &) {
         result = 0;
     } catch (...) {
         ShowError(QStringLiteral("An error occurred executing a Script or Template."));
-        result = -3;
+        result = R_RUN_FAILED;
     }
     if (input)
         fclose(input);
@@ -144,7 +144,7 @@ int RCompile::CompileWatches()
             parsed = ParseProgram();
             ScannerEndText(buffer);
         }
-        result = parsed == 0 ? 0 : -1;
+        result = parsed == 0 ? 0 : R_FAIL;
         WatchResults->Append(reinterpret_cast<void *>(static_cast<intptr_t>(result)));
         if (result != 0)
             MakeTextRow(watch, QStringLiteral("(") + LastError + QStringLiteral(")"));
@@ -207,12 +207,12 @@ int RCompile::Run()
     try {
         RunNextProgram(PrintResults != 0, nullptr);
     } catch (const ERuntimeError &) {
-        result = -2;
+        result = R_RUN_ERROR;
     } catch (const EExitException &) {
         result = 0;
     } catch (...) {
         ShowError(QStringLiteral("An error occurred executing a Script or Template."));
-        result = -3;
+        result = R_RUN_FAILED;
     }
     if (progress)
         progress->End();
@@ -282,7 +282,7 @@ struct RWatchRunState
 int RCompile::EvaluateDebugExpression(RCompile *paused)
 {
     if (Busy)
-        return -1;
+        return R_FAIL;
     RWatchRunState saved;
     saved.Save(*this);
     Busy = 1;
@@ -368,5 +368,5 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
 
     ReportModifications();
     saved.Restore(*this);
-    return lastFailed ? -1 : 0;
+    return lastFailed ? R_FAIL : 0;
 }

@@ -1004,7 +1004,7 @@ int RCompile::InitializeVariable(RNode *declarator, RVariable *variable, RNode *
         int done = target->AssignConverted(value);
         if (done < 0) {
             if (mayFail)
-                return -1;
+                return R_FAIL;
             Error(declarator, "Incompatible types in assignment.");
         }
         if (done == RV_REALLOCATED) {

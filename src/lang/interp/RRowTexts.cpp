@@ -359,15 +359,15 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
                            RFile *document)
 {
     if (index < 0 || index >= rows->Count)
-        return -90;
+        return R_ROW_OUT_OF_RANGE;
     const RVariableRow *row = rows->At<RVariableRow>(index);
     const RVariable *v = row->Variable;
     if (!document)
         document = compile->File;
     if (!document || row->Position < 0 || row->Position + row->Size > document->Size())
-        return -1;
+        return R_FAIL;
     if (RVariableRows::IsStructure(v) || (v->Flags & VF_LOCAL) || row->Size <= 0)
-        return -1;
+        return R_FAIL;
     const int code = compile->VariableValueCode(v);
     const bool bigEndian = (v->Flags & VF_BIG_ENDIAN) != 0;
     document->EnsureUndoLog();
@@ -376,12 +376,12 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
         if (v->Flags & VF_ENUM)
             s = EnumTextToNumber(compile, s, v);
         if (row->Size > 16 || code == RV_OPCODE)
-            return -1;
+            return R_FAIL;
         uint8_t bytes[16] = {0};
         int size = int(row->Size);
         if (v->BitWidth) {
             if (document->ReadBytes(row->Position, size, bytes) != size)
-                return -1;
+                return R_FAIL;
             int error = 0;
             int64_t number =
                 ParseInteger(s.trimmed(), DISPLAY_FORMAT_DECIMAL, &error, true, true, nullptr);
@@ -407,7 +407,7 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
                 return status;
         }
         if (document->OverwriteBytes(row->Position, size, bytes, -1, RFile::UndoSingle) != size)
-            return -1;
+            return R_FAIL;
         return 0;
     }
     if (RowTextsIsGuid(compile, v) && v->ArrayCount > 15) {
@@ -416,7 +416,7 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
         if (status != 0)
             return status;
         if (document->OverwriteBytes(row->Position, 16, bytes, -1, RFile::UndoSingle) != 16)
-            return -1;
+            return R_FAIL;
         return 0;
     }
     if (code == RV_CHAR && v->ArrayCount < 1023) {
@@ -426,7 +426,7 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
                size_t(qMin<Rint64>(qMin<Rint64>(encoded.size(), 1022), row->Size)));
         if (document->OverwriteBytes(row->Position, row->Size, buffer.data(), -1,
                                      RFile::UndoSingle) != row->Size)
-            return -1;
+            return R_FAIL;
         return 0;
     }
     if ((v->Flags & VF_WIDE) && v->ArrayCount < 1023) {
@@ -439,10 +439,10 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
         }
         if (document->OverwriteBytes(row->Position, row->Size, buffer.data(), -1,
                                      RFile::UndoSingle) != row->Size)
-            return -1;
+            return R_FAIL;
         return 0;
     }
-    return -1;
+    return R_FAIL;
 }
 
 int RRowTexts::GetRowEnumItems(RCompile *compile, RList *rows, int index, int format,

@@ -109,16 +109,16 @@ int RCompile::ReadStore(FILE *stream, int version)
     int result = store.ReadStore(stream, version);
     Clear(true);
     if (result != 0)
-        return -1;
+        return R_FAIL;
     const int userTypes = int(store.types.size());
     if (userTypes > 0xffff - USER_TYPE_BASE || !StoreCheckVariables(store.variables, userTypes))
-        return -1;
+        return R_FAIL;
     std::vector<RValue> values;
     for (const RBookmarkStore::Type &type : store.types)
         for (const RBookmarkStore::Constant &constant : type.constants) {
             values.emplace_back();
             if (!StoreValueFromConstant(constant, values.back()))
-                return -1;
+                return R_FAIL;
         }
     size_t next = 0;
     for (const RBookmarkStore::Type &stored : store.types) {

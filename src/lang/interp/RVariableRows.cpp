@@ -582,11 +582,11 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
             compile->RunNextProgram(compile->PrintResults != 0, nullptr);
         }
     } catch (const ERuntimeError &) {
-        result = -2;
+        result = R_RUN_ERROR;
     } catch (const EExitException &) {
-        result = -2;
+        result = R_RUN_ERROR;
     } catch (...) {
-        result = -3;
+        result = R_RUN_FAILED;
         LastStatusWarning =
             v ? QStringLiteral("An error occurred executing variable '") +
                     QString::fromUtf8(v->Name ? v->Name : "") + QStringLiteral("'.")

@@ -398,7 +398,7 @@ TEST_F(ProgressTest, WorkerStopsWhenCancelledFromAnotherThread)
     EXPECT_TRUE(RProgress::CombineBarState(list, 1).CancelButton);
     worker->Cancel();
     t.join();
-    EXPECT_EQ(result, -90);
+    EXPECT_EQ(result, R_CANCELLED);
     // The worker's "Cancelled." reaches the GUI thread as a queued message.
     EXPECT_TRUE(
         SpinUntil([&] { return w.window.Status().contains(QStringLiteral("M:Cancelled.")); }));

@@ -238,8 +238,8 @@ TEST_F(CharSetFixture, TableFiles)
         EXPECT_EQ(back.GetTableEntry(b), cs.GetCharCode(b)) << b;
 
     EXPECT_EQ(GetCharSet(CHARSET_UNICODE)->SaveTable(out), -1);
-    EXPECT_EQ(cs.LoadTable(dir.file("missing.csv")), -99);
-    EXPECT_EQ(cs.SaveTable(dir.file("no/such/folder/t.csv")), -99);
+    EXPECT_EQ(cs.LoadTable(dir.file("missing.csv")), R_OPEN_FAILED);
+    EXPECT_EQ(cs.SaveTable(dir.file("no/such/folder/t.csv")), R_OPEN_FAILED);
 }
 
 TEST_F(CharSetFixture, DisplayNamesAndConfigurationRecord)

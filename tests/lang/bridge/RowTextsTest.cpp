@@ -48,7 +48,8 @@ TEST(RowTexts, CharValuesShowTheirCharacter)
     EXPECT_EQ(ByteAt(run.Document.get(), 0), 66);
     EXPECT_EQ(RRowTexts::GetRowValue(c, rows, row, 1), QStringLiteral("66 'B'"));
     EXPECT_NE(RRowTexts::SetRowValue(c, rows, row, QStringLiteral("x1")), 0);
-    EXPECT_EQ(RRowTexts::SetRowValue(c, rows, rows->Count, QStringLiteral("1")), -90);
+    EXPECT_EQ(RRowTexts::SetRowValue(c, rows, rows->Count, QStringLiteral("1")),
+              R_ROW_OUT_OF_RANGE);
 }
 
 TEST(RowTexts, FlagsEnumShowsAndEditsNames)

@@ -212,7 +212,7 @@ TEST(Run, CancelStopsWithMinusTwo)
     ASSERT_EQ(CompileFile(compile, main), 0);
     int result = compile.Run();
     InstallBuiltinCallHandler(nullptr);
-    EXPECT_EQ(result, -2);
+    EXPECT_EQ(result, R_RUN_ERROR);
     ASSERT_FALSE(compile.Reports.isEmpty());
     EXPECT_EQ(compile.Reports.last().Text, QString("Cancelled by user."));
     // Leave the reporter as other tests expect it: idle and not cancelled.

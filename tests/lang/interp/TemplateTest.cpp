@@ -121,7 +121,7 @@ TEST(BuiltinTable, CategoriesFlagsAndConstants)
 TEST(BuiltinTable, ConstantsReadAndRefuseAssignment)
 {
     TplRun run("local int c = cRed;\nlocal double p = PI;\ncRed = 1;\n", QByteArray(4, '\0'));
-    EXPECT_EQ(run.Run(), -2);
+    EXPECT_EQ(run.Run(), R_RUN_ERROR);
     EXPECT_EQ(run.LastReport(), QString("Could not assign to constant variable 'cRed'."));
     EXPECT_EQ(FindInList(run.Compile.Variables, "c")->Value->Int, 0xFF);
     EXPECT_DOUBLE_EQ(FindInList(run.Compile.Variables, "p")->Value->Double, 3.141592653589793);
@@ -264,7 +264,7 @@ TEST(ManyVariables, AskedOnceAtTheMillionthAndCancelStops)
         bridge.ManyVariablesAnswer = 1;
         TplBridgeGuard guard(&bridge);
         TplRun run("while (!FEof()) uchar x;\n", bytes);
-        EXPECT_EQ(run.Run(), -2);
+        EXPECT_EQ(run.Run(), R_RUN_ERROR);
         EXPECT_EQ(run.LastReport(), QString("Cancelled by user."));
         EXPECT_LT(run.Compile.CountAllVariables(), 1000100);
         RProgress::GetForThread()->Start(0);
@@ -344,7 +344,8 @@ TEST(CustomFunctions, ReadWriteAndTheirRights)
     RVariableRow badRow = row;
     badRow.Variable = w;
     badRow.Position = w->Start;
-    EXPECT_EQ(c.CallAttributeFunction(w->Rare().WriteFunction, &badRow, &text, 1, nullptr, 0), -5);
+    EXPECT_EQ(c.CallAttributeFunction(w->Rare().WriteFunction, &badRow, &text, 1, nullptr, 0),
+              R_WRITE_FUNCTION_FAILED);
     EXPECT_EQ(c.RunMode, RUN_TEMPLATE); // the run state comes back
     EXPECT_EQ(c.CallAttributeFunction(99, &row, &text, 0, nullptr, 0), -1);
 }

@@ -36,7 +36,7 @@ TEST(DataBuiltins, ShortBuffersAndNegativeCountsAreRefused)
          {"uchar b[2]; ReadBytes(b, 0, 4);", "uchar b[2]; ReadBytes(b, 0, -1);",
           "uchar b[2]; WriteBytes(b, 0, 3);", "uchar b[2]; WriteBytes(b, 0, -2);"}) {
         auto run = RunSource(QString::fromLatin1(source), &bytes);
-        EXPECT_EQ(run->Result, -2) << source;
+        EXPECT_EQ(run->Result, R_RUN_ERROR) << source;
         EXPECT_EQ(run->Bytes(), bytes) << source;
     }
 }

@@ -82,13 +82,13 @@ TEST(FileBuiltins, TemplatesNeedPermissionToListOrCreateFolders)
     auto list = RunSource(
         QStringLiteral("local TFileList f = FindFiles(%1, \"*\");\n").arg(Quoted(dir.path())),
         &bytes, true, 0x2);
-    EXPECT_EQ(list->Result, -2);
+    EXPECT_EQ(list->Result, R_RUN_ERROR);
     EXPECT_TRUE(list->Text().contains(QLatin1String("does not have permission")))
         << list->Text().toStdString();
     auto make =
         RunSource(QStringLiteral("MakeDir(%1);\n").arg(Quoted(dir.file(QStringLiteral("n")))),
                   &bytes, true, 0x20);
-    EXPECT_EQ(make->Result, -2);
+    EXPECT_EQ(make->Result, R_RUN_ERROR);
     EXPECT_FALSE(QDir(dir.file(QStringLiteral("n"))).exists());
 }
 

@@ -70,7 +70,7 @@ TEST(FindBuiltins, TemplatesNeedPermissionToSearchFolders)
         RunSource(QStringLiteral("local TFindInFilesResults r = FindInFiles(\"a\", %1, \"*\");\n")
                       .arg(Quoted(dir.path())),
                   &bytes, true, 0x2);
-    EXPECT_EQ(run->Result, -2);
+    EXPECT_EQ(run->Result, R_RUN_ERROR);
 }
 
 TEST(FindBuiltins, PositionsAreRelativeToTheStartOffset)

@@ -197,7 +197,7 @@ TEST(NativeCall, RefusedArguments)
     for (const Case &c : cases) {
         NativeRun run = RunCall(QString::fromUtf8(c.Body));
         EXPECT_EQ(run.Compiled, 0) << c.Body;
-        EXPECT_EQ(run.Result, -2) << c.Body;
+        EXPECT_EQ(run.Result, R_RUN_ERROR) << c.Body;
         EXPECT_EQ(run.Output.toStdString(), c.Output) << c.Body;
     }
 }
@@ -213,7 +213,7 @@ TEST(NativeCall, LibraryThatDoesNotLoad)
     NativeRun run = RunNative(QStringLiteral("#link \"") + bad +
                               QStringLiteral("\"\nint f(int a);\n#endlink\nreturn f(1);\n"));
     EXPECT_EQ(run.Compiled, 0);
-    EXPECT_EQ(run.Result, -2);
+    EXPECT_EQ(run.Result, R_RUN_ERROR);
     EXPECT_EQ(run.Output.toStdString(),
               "*ERROR Line 4: Could not load link file. Check the file is a valid 64-bit "
               "library.");
@@ -241,7 +241,7 @@ TEST(NativeCall, TemplateWithoutPermissionNeverLoads)
     RCompile compile;
     NativeRun run = RunNative(QString::fromUtf8(Prototypes) + QStringLiteral("orvo_name();"),
                               RUN_TEMPLATE, 0x200, &compile);
-    EXPECT_EQ(run.Result, -2);
+    EXPECT_EQ(run.Result, R_RUN_ERROR);
     EXPECT_TRUE(run.Output.contains(QStringLiteral("does not have permission")))
         << run.Output.toStdString();
     EXPECT_FALSE(IsLinkedLibraryLoaded(&compile, TestLibrary()));

@@ -386,7 +386,8 @@ TEST(DialogBuiltins, NoDialogInsideAReadFunction)
     row.Position = v->Start;
     row.Size = v->Size;
     QString text;
-    EXPECT_EQ(c.CallAttributeFunction(v->Rare().ReadFunction, &row, &text, 0, nullptr, 0), -2);
+    EXPECT_EQ(c.CallAttributeFunction(v->Rare().ReadFunction, &row, &text, 0, nullptr, 0),
+              R_RUN_ERROR);
     bool reported = false;
     for (const RCompileReport &report : c.Reports)
         reported |= report.Text.contains("Cannot call 'InputString' inside a read function.");
