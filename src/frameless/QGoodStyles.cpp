@@ -127,13 +127,6 @@ void DarkStyle::polish(QPalette &palette)
     ApplyPalette(palette, kDarkPalette);
 }
 
-QPalette DarkStyle::standardPalette() const
-{
-    QPalette palette = QProxyStyle::standardPalette();
-    ApplyPalette(palette, kDarkPalette);
-    return palette;
-}
-
 LightStyle::LightStyle() : QProxyStyle(NewFusion()) {}
 
 LightStyle::LightStyle(QStyle *style) : QProxyStyle(style) {}
@@ -161,9 +154,3 @@ void LightStyle::polish(QPalette &palette)
     ApplyPalette(palette, kLightPalette);
 }
 
-QPalette LightStyle::standardPalette() const
-{
-    QPalette palette = QProxyStyle::standardPalette();
-    ApplyPalette(palette, kLightPalette);
-    return palette;
-}

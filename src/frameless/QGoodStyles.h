@@ -38,7 +38,6 @@ public:
     void polish(QApplication *app) override;
     void unpolish(QApplication *app) override;
     void polish(QPalette &palette) override;
-    QPalette standardPalette() const override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
 };
@@ -56,7 +55,6 @@ public:
     void polish(QApplication *app) override;
     void unpolish(QApplication *app) override;
     void polish(QPalette &palette) override;
-    QPalette standardPalette() const override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
 };

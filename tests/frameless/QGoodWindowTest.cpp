@@ -141,3 +141,17 @@ TEST(QGoodWindow, UnderATilingManagerTheManagersFrameStays)
                                     frame.window->mapToGlobal(QPoint(799, 200)).y()),
               QGoodWindow::HitClient);
 }
+
+TEST(QGoodWindow, WithoutOtherHintsThePaletteDecides)
+{
+    EnvGuard theme("ORVO_SYSTEM_THEME", QByteArray());
+    EnvGuard gtk("GTK_THEME", QByteArray());
+    EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    EXPECT_TRUE(QGoodWindow::isSystemThemeDark());
+    QApplication::setPalette(saved);
+    EXPECT_FALSE(QGoodWindow::isSystemThemeDark());
+}
