@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWindow>
 
 using namespace framelesstest;
@@ -154,4 +155,21 @@ TEST(QGoodWindow, WithoutOtherHintsThePaletteDecides)
     EXPECT_TRUE(QGoodWindow::isSystemThemeDark());
     QApplication::setPalette(saved);
     EXPECT_FALSE(QGoodWindow::isSystemThemeDark());
+}
+
+TEST(QGoodWindow, MessageBoxesOfTheWindowAreApplicationModal)
+{
+    QGoodWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Box"),
+                                QStringLiteral("Text"), QMessageBox::Ok, &window);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(window.styleMode(), QGoodWindow::ModalStyle);
+    box->hide();
+    delete box;
+    window.restoreMacOSStyle();
+    EXPECT_EQ(window.styleMode(), QGoodWindow::NormalStyle);
 }

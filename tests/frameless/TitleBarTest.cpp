@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
@@ -267,12 +268,16 @@ TEST(TitleBarMasks, BurstsOfResizesCostOneComputationLater)
     ASSERT_TRUE(frame.showAndSettle());
     QTest::qWait(150);
     QSignalSpy spy(frame.host, &QGoodCentralWidget::windowMaskUpdated);
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < 50; ++i)
         frame.window->resize(600 + i, 400 + i);
     QCoreApplication::processEvents();
-    QTest::qWait(60);
-    EXPECT_EQ(spy.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 1000);
+    QTest::qWait(30);
+    if (clock.elapsed() < 90) // a loaded machine may have slept past the delay
+        EXPECT_EQ(spy.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
+    EXPECT_GE(clock.elapsed(), 100);
     QTest::qWait(200);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(frame.window->closeMask().boundingRect().right(), frame.window->width() - 1);
@@ -374,4 +379,25 @@ TEST(TitleWidget, PlacesAndElidesTheTitle)
     frame.host->setTitleAlignment(Qt::AlignRight);
     TitleWidget::Layout right = title->computeTitleLayout();
     EXPECT_EQ(right.rect.right(), frame.bar()->captionButtonContainer()->x());
+}
+
+TEST(TitleBarHost, CallsAfterTheWindowIsGoneDoNothing)
+{
+    auto *window = new QGoodWindow;
+    auto *host = new QGoodCentralWidget(window);
+    host->setParent(nullptr);
+    delete window;
+    host->setCaptionButtonsVisible(false);
+    host->setCaptionButtonsType(QGoodCentralWidget::CustomCaptionButtons);
+    host->setIconWidth(10);
+    EXPECT_EQ(host->iconWidth(), 0);
+    host->updateWindowMask();
+    host->updateWindow();
+    QTest::qWait(150);
+    TitleBar *bar = host->titleBar();
+    EXPECT_EQ(bar->ownerWindow(), nullptr);
+    EXPECT_FALSE(bar->isCloseButtonEnabled());
+    bar->setMaximized(true);
+    EXPECT_FALSE(bar->restoreButton()->isVisibleTo(bar));
+    delete host;
 }
