@@ -94,34 +94,34 @@ void QGoodCentralWidget::setCentralWidget(QWidget *widget)
     }
 }
 
-QWidget *QGoodCentralWidget::setLeftTitleBarWidget(QWidget *widget, bool transparentForMouse)
+QWidget *QGoodCentralWidget::replaceTitleBarWidget(QPointer<QWidget> &slot, bool &transparent,
+                                                   QWidget *widget, bool transparentForMouse,
+                                                   void (TitleBar::*place)(QWidget *))
 {
-    QWidget *previous = m_leftWidget;
-    m_leftWidget = widget;
-    m_leftTransparent = transparentForMouse;
-    m_titleBar->setLeftTitleBarWidget(widget);
+    QWidget *previous = slot;
+    slot = widget;
+    transparent = transparentForMouse;
+    (m_titleBar->*place)(widget);
     startUpdate();
     return previous;
+}
+
+QWidget *QGoodCentralWidget::setLeftTitleBarWidget(QWidget *widget, bool transparentForMouse)
+{
+    return replaceTitleBarWidget(m_leftWidget, m_leftTransparent, widget, transparentForMouse,
+                                 &TitleBar::setLeftTitleBarWidget);
 }
 
 QWidget *QGoodCentralWidget::setRightTitleBarWidget(QWidget *widget, bool transparentForMouse)
 {
-    QWidget *previous = m_rightWidget;
-    m_rightWidget = widget;
-    m_rightTransparent = transparentForMouse;
-    m_titleBar->setRightTitleBarWidget(widget);
-    startUpdate();
-    return previous;
+    return replaceTitleBarWidget(m_rightWidget, m_rightTransparent, widget, transparentForMouse,
+                                 &TitleBar::setRightTitleBarWidget);
 }
 
 QWidget *QGoodCentralWidget::setCenterTitleBarWidget(QWidget *widget, bool transparentForMouse)
 {
-    QWidget *previous = m_centerWidget;
-    m_centerWidget = widget;
-    m_centerTransparent = transparentForMouse;
-    m_titleBar->setCenterTitleBarWidget(widget);
-    startUpdate();
-    return previous;
+    return replaceTitleBarWidget(m_centerWidget, m_centerTransparent, widget, transparentForMouse,
+                                 &TitleBar::setCenterTitleBarWidget);
 }
 
 void QGoodCentralWidget::setCaptionButtonsType(CaptionButtonsType type)

@@ -99,6 +99,8 @@ private slots:
 private:
     void startUpdate();
     void updateButtonMasks();
+    QWidget *replaceTitleBarWidget(QPointer<QWidget> &slot, bool &transparent, QWidget *widget,
+                                   bool transparentForMouse, void (TitleBar::*place)(QWidget *));
     QRegion leftRegion() const;
     QRegion sideRegion(QWidget *titleBarWidget, bool transparent, QWidget *container) const;
 

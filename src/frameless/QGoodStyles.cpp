@@ -4,14 +4,11 @@
 #include <QFile>
 #include <QStyleFactory>
 
+#include <iterator>
+
 namespace {
 
-struct PaletteEntry
-{
-    QPalette::ColorRole role;
-    QRgb color;
-    QRgb disabled; // 0: the same in every group
-};
+using PaletteEntry = QGoodLookStyle::PaletteEntry;
 
 // Roles in the order they are set: all groups first, then the disabled one.
 const PaletteEntry kDarkPalette[] = {
@@ -50,15 +47,6 @@ const PaletteEntry kLightPalette[] = {
     {QPalette::HighlightedText, qRgb(255, 255, 255), qRgb(255, 255, 255)},
 };
 
-template <size_t N> void ApplyPalette(QPalette &palette, const PaletteEntry (&entries)[N])
-{
-    for (const PaletteEntry &e : entries) {
-        palette.setColor(e.role, QColor(e.color));
-        if (e.disabled)
-            palette.setColor(QPalette::Disabled, e.role, QColor(e.disabled));
-    }
-}
-
 // Font sizes in pixels stay in pixels.
 void GrowApplicationFont(int points)
 {
@@ -68,17 +56,6 @@ void GrowApplicationFont(int points)
     else if (font.pixelSize() > 0)
         font.setPixelSize(qMax(1, font.pixelSize() + points));
     QApplication::setFont(font);
-}
-
-void PolishApplication(QApplication *app, const QString &sheet)
-{
-    if (!app)
-        return;
-    GrowApplicationFont(2);
-    QFile file(sheet);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    app->setStyleSheet(QString::fromLatin1(file.readAll()));
 }
 
 QStyle *NewFusion()
@@ -100,57 +77,59 @@ void QGoodStateHolder::setCurrentThemeDark(bool dark)
     emit currentThemeChanged();
 }
 
-DarkStyle::DarkStyle() : QProxyStyle(NewFusion()) {}
+QGoodLookStyle::QGoodLookStyle(QStyle *style, const QString &sheet, const PaletteEntry *palette,
+                               int count)
+    : QProxyStyle(style ? style : NewFusion()), m_sheet(sheet), m_palette(palette),
+      m_paletteCount(count)
+{
+}
 
-DarkStyle::DarkStyle(QStyle *style) : QProxyStyle(style) {}
-
-QStyle *DarkStyle::fusionStyle()
+QStyle *QGoodLookStyle::fusionStyle()
 {
     return NewFusion();
 }
 
-void DarkStyle::polish(QApplication *app)
+void QGoodLookStyle::polish(QApplication *app)
 {
     QProxyStyle::polish(app);
-    PolishApplication(app, QStringLiteral(":/darkstyle.qss"));
+    if (!app)
+        return;
+    GrowApplicationFont(2);
+    QFile file(m_sheet);
+    // Without its sheet the look keeps the font change only.
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        app->setStyleSheet(QString::fromLatin1(file.readAll()));
 }
 
-void DarkStyle::unpolish(QApplication *app)
+void QGoodLookStyle::unpolish(QApplication *app)
 {
     QProxyStyle::unpolish(app);
     if (app)
         GrowApplicationFont(-2);
 }
 
-void DarkStyle::polish(QPalette &palette)
+void QGoodLookStyle::polish(QPalette &palette)
 {
-    ApplyPalette(palette, kDarkPalette);
+    for (int i = 0; i < m_paletteCount; ++i) {
+        const PaletteEntry &e = m_palette[i];
+        palette.setColor(e.role, QColor(e.color));
+        if (e.disabled)
+            palette.setColor(QPalette::Disabled, e.role, QColor(e.disabled));
+    }
 }
 
-LightStyle::LightStyle() : QProxyStyle(NewFusion()) {}
+DarkStyle::DarkStyle() : DarkStyle(nullptr) {}
 
-LightStyle::LightStyle(QStyle *style) : QProxyStyle(style) {}
-
-QStyle *LightStyle::fusionStyle()
+DarkStyle::DarkStyle(QStyle *style)
+    : QGoodLookStyle(style, QStringLiteral(":/darkstyle.qss"), kDarkPalette,
+                     int(std::size(kDarkPalette)))
 {
-    return NewFusion();
 }
 
-void LightStyle::polish(QApplication *app)
-{
-    QProxyStyle::polish(app);
-    PolishApplication(app, QStringLiteral(":/lightstyle.qss"));
-}
+LightStyle::LightStyle() : LightStyle(nullptr) {}
 
-void LightStyle::unpolish(QApplication *app)
+LightStyle::LightStyle(QStyle *style)
+    : QGoodLookStyle(style, QStringLiteral(":/lightstyle.qss"), kLightPalette,
+                     int(std::size(kLightPalette)))
 {
-    QProxyStyle::unpolish(app);
-    if (app)
-        GrowApplicationFont(-2);
 }
-
-void LightStyle::polish(QPalette &palette)
-{
-    ApplyPalette(palette, kLightPalette);
-}
-

@@ -25,36 +25,52 @@ private:
     bool m_dark = false;
 };
 
-class DarkStyle : public QProxyStyle
+// What the two looks share: polishing an application raises its font by two
+// points and sets the look's sheet; unpolishing lowers the font again.
+class QGoodLookStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    struct PaletteEntry
+    {
+        QPalette::ColorRole role;
+        QRgb color;
+        QRgb disabled; // 0: the same in every group
+    };
+
+    static QStyle *fusionStyle();
+
+    void polish(QApplication *app) override;
+    void unpolish(QApplication *app) override;
+    void polish(QPalette &palette) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+protected:
+    // style null: a new Fusion style.
+    QGoodLookStyle(QStyle *style, const QString &sheet, const PaletteEntry *palette, int count);
+
+private:
+    QString m_sheet;
+    const PaletteEntry *m_palette;
+    int m_paletteCount;
+};
+
+class DarkStyle : public QGoodLookStyle
 {
     Q_OBJECT
 
 public:
     DarkStyle();
     explicit DarkStyle(QStyle *style);
-
-    static QStyle *fusionStyle();
-
-    void polish(QApplication *app) override;
-    void unpolish(QApplication *app) override;
-    void polish(QPalette &palette) override;
-    using QProxyStyle::polish;
-    using QProxyStyle::unpolish;
 };
 
-class LightStyle : public QProxyStyle
+class LightStyle : public QGoodLookStyle
 {
     Q_OBJECT
 
 public:
     LightStyle();
     explicit LightStyle(QStyle *style);
-
-    static QStyle *fusionStyle();
-
-    void polish(QApplication *app) override;
-    void unpolish(QApplication *app) override;
-    void polish(QPalette &palette) override;
-    using QProxyStyle::polish;
-    using QProxyStyle::unpolish;
 };

@@ -4,6 +4,7 @@
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodWindow.h"
 #include "frameless/TitleBar.h"
+#include "TestUtil.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -102,30 +103,6 @@ inline QList<int> States(const QSignalSpy &spy)
     return states;
 }
 
-// Sets an environment variable for the scope of a test.
-class EnvGuard
-{
-public:
-    EnvGuard(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using orvotest::EnvGuard;
 
 } // namespace framelesstest
