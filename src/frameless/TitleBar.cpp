@@ -231,7 +231,9 @@ void TitleBar::placeWidget(QWidget *container, QPointer<QWidget> &slot, QWidget 
     auto *layout = new QGridLayout(container);
     layout->setContentsMargins(0, 0, m_layoutSpacing, 0);
     layout->setSpacing(0);
-    layout->addWidget(widget);
+    // A widget that cannot grow keeps to the left of the free room.
+    const bool grows = widget->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag;
+    layout->addWidget(widget, 0, 0, grows ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignVCenter);
     widget->show();
     container->show();
     container->setEnabled(true);
