@@ -106,8 +106,12 @@ function(orvo_test folder)
     endif()
     # The app flavour is chosen in the shared main; compile it per executable.
     target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
+    # Only the entry knows the checkout's path, so the other test sources
+    # stay cached across checkouts.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp PROPERTIES
+        COMPILE_DEFINITIONS "ORVO_SOURCE_DIR_DEFAULT=\"${CMAKE_SOURCE_DIR}\"")
     gtest_discover_tests(${tname}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
 endfunction()

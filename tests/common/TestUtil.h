@@ -20,8 +20,8 @@ struct TempDir
     QString file(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
 };
 
-// The source tree, for fixtures kept beside the tests. Passed through the
-// environment (not the compiler) so the build cache is shared between checkouts.
+// The source tree, for fixtures kept beside the tests. The test entry sets
+// it, so the build cache of the other test sources is shared between checkouts.
 inline QString SourceDir()
 {
     const char *env = std::getenv("ORVO_SOURCE_DIR");
