@@ -58,6 +58,17 @@ double REditOrvo::ClusterWidth(const char16_t *units, int count, double x)
 template<class F>
 bool REditOrvo::WalkRow(Rint64 start, Rint64 length, F &&visit)
 {
+    return WalkBytes(
+        [this, start](Rint64 pos, int n, uint8_t *to) {
+            emit OnGetHexData(Ruint64(start + pos), n, to, nullptr, nullptr);
+        },
+        length, std::forward<F>(visit));
+}
+
+// The same walk over bytes that fetch(pos, count, to) supplies.
+template<class Fetch, class F>
+bool REditOrvo::WalkBytes(Fetch &&fetch, Rint64 length, F &&visit)
+{
     uint8_t bytes[kPieceBytes];
     char16_t units[2 * kPieceBytes];
     int32_t starts[2 * kPieceBytes];
@@ -73,7 +84,7 @@ bool REditOrvo::WalkRow(Rint64 start, Rint64 length, F &&visit)
         if (!last)
             chunk -= chunk % unit;
         std::memset(bytes, 0, size_t(chunk));
-        emit OnGetHexData(Ruint64(start + pos), chunk, bytes, nullptr, nullptr);
+        fetch(pos, chunk, bytes);
 
         QTextCodec::ConverterState state;
         REditDecoder::ResetState(&state);
@@ -336,6 +347,123 @@ Rint64 REditOrvo::ColumnToAddress(Rint64 line, int wrapRow, double column)
     if (!TextXToAddress(int(x), line, wrapRow, &address))
         return -1;
     return address;
+}
+
+void REditOrvo::GetTextColumnRange(const uint8_t *bytes, int length, int lineFeedLength,
+                                   int *start, double left, double width, int *count,
+                                   REditColumnTabs *tabs)
+{
+    const int text = std::max(length - std::max(lineFeedLength, 0), 0);
+    const double from = left - 1;
+    const double to = left + width + 1;
+    const double columnWidth = std::max(charWidth, 1.0);
+    auto columns = [&](double pixels) { return int(std::lround(pixels / columnWidth)); };
+    if (tabs)
+        *tabs = REditColumnTabs();
+    int first = -1, end = text;
+    double rowEnd = textLeftMargin;
+    WalkBytes([&](Rint64 pos, int n, uint8_t *out) { std::memcpy(out, bytes + pos, size_t(n)); },
+              text, [&](const Cluster &c) {
+                  if (!c.count) {
+                      rowEnd = c.x;
+                      return false;
+                  }
+                  const double right = c.x + c.width;
+                  if (first < 0) {
+                      if (c.x >= from) {
+                          first = int(c.offset);
+                      } else if (c.tab && right > left && tabs) {
+                          tabs->leftBefore = columns(left - c.x);
+                          tabs->leftAfter = columns(right - left);
+                      }
+                  }
+                  if (first >= 0 && right > to) {
+                      end = int(c.offset);
+                      if (c.tab && c.x < left + width && tabs) {
+                          tabs->rightBefore = columns(left + width - c.x);
+                          tabs->rightAfter = columns(right - left - width);
+                      }
+                      return false;
+                  }
+                  return true;
+              });
+    if (first < 0) {
+        // The row ends before the range.
+        first = text;
+        end = text;
+        if (tabs)
+            tabs->shortColumns = std::max(columns(left - rowEnd), 0);
+    }
+    *start = first;
+    *count = std::max(end - first, 0);
+}
+
+bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rint64 *position,
+                                       Rint64 *length, double left, double width)
+{
+    if (left == -1 && width == -1) {
+        left = columnSelectionStart;
+        width = columnSelectionWidth;
+    }
+    const Rint64 endAddress = selectionStart + selectionLength;
+    Rint64 firstLine = 0, lastLine = 0;
+    int firstWrap = 0, lastWrap = 0;
+    const bool text = textMode && lineIndex;
+    if (text) {
+        Rint64 column = 0;
+        if (!GetLineColumnOfAddress(selectionStart, false, &firstLine, &firstWrap, &column) ||
+            !GetLineColumnOfAddress(endAddress, true, &lastLine, &lastWrap, &column))
+            return false;
+    } else {
+        const int bpl = std::max(bytesPerLine, 1);
+        firstLine = selectionStart / bpl;
+        lastLine = endAddress / bpl;
+        // A first row the column does not reach, and a last row whose column
+        // starts at or after the selection's end, hold nothing.
+        if (selectionStart % bpl >= left + width)
+            ++firstLine;
+        if (lastLine * bpl + Rint64(left) >= endAddress)
+            --lastLine;
+        if (lastLine < firstLine)
+            return false;
+    }
+    Rint64 line = state->line;
+    int wrap = state->wrapRow;
+    if (step == 10) {
+        line = firstLine;
+        wrap = firstWrap;
+    } else if (step == 11) {
+        line = lastLine;
+        wrap = lastWrap;
+    } else {
+        if (MoveRows(step == 12 ? 1 : -1, line, wrap, &line, &wrap) != 0)
+            return false;
+        const bool beforeFirst = line < firstLine || (line == firstLine && wrap < firstWrap);
+        const bool afterLast = line > lastLine || (line == lastLine && wrap > lastWrap);
+        if (beforeFirst || afterLast)
+            return false;
+    }
+    state->line = line;
+    state->wrapRow = wrap;
+    if (!text) {
+        *position = line * bytesPerLine + Rint64(left);
+        *length = Rint64(width);
+        return true;
+    }
+    const Rint64 rowStart = lineIndex->GetRowStart(line, wrap);
+    int lf = 0;
+    const Rint64 rowLength = lineIndex->GetRowLength(line, wrap, &lf);
+    if (rowStart < 0 || rowLength < 0)
+        return false;
+    const int n = int(std::min<Rint64>(rowLength, INT_MAX / 2));
+    EnsureRowBuffers(n);
+    std::memset(rowBytes, 0, size_t(n));
+    emit OnGetHexData(Ruint64(rowStart), n, rowBytes, nullptr, nullptr);
+    int start = 0, count = 0;
+    GetTextColumnRange(rowBytes, n, lf, &start, left, width, &count);
+    *position = rowStart + start;
+    *length = count;
+    return true;
 }
 
 bool REditOrvo::HitTestCells(double x, Rint64 *address, int *digit, Rint64 row,

@@ -31,6 +31,24 @@ class RRangeList;
 class REditMeasure;
 class REditViewPage;
 
+// How a column range meets tabs and short rows, in columns of charWidth: a
+// tab cut by the left or right edge (its columns left and right of the
+// edge), and the columns between a row's end and a range that starts after
+// it. The page pads its column edits with spaces from these.
+struct REditColumnTabs
+{
+    int leftBefore = 0, leftAfter = 0;
+    int rightBefore = 0, rightAfter = 0;
+    int shortColumns = 0;
+};
+
+// Where a walk over the rows of a column selection stands.
+struct REditColumnIterator
+{
+    Rint64 line = 0;
+    int wrapRow = 0;
+};
+
 class REditOrvo : public REditBase, public RRowMeasurer, public RHighlightJob
 {
     Q_OBJECT
@@ -93,6 +111,17 @@ public:
     // address's content x.
     Rint64 GetColumnOfAddress(Rint64 address, int digit, bool rightArea, double *column);
     Rint64 ColumnToAddress(Rint64 line, int wrapRow, double column);
+    // Bytes of a text row (in memory) under the content pixels [left,
+    // left + width): their start offset and count. Tabs cut by an edge and a
+    // row that ends before the range are described in tabs for padding.
+    void GetTextColumnRange(const uint8_t *bytes, int length, int lineFeedLength, int *start,
+                            double left, double width, int *count,
+                            REditColumnTabs *tabs = nullptr);
+    // Rows of a column selection: step 10 the first row, 11 the last, 12 the
+    // next, any other the previous; false past either end. Left and width
+    // -1 take the view's column selection.
+    bool NextColumnSelectionRow(int step, REditColumnIterator *state, Rint64 *position,
+                                Rint64 *length, double left = -1, double width = -1);
     bool HitTestCells(double x, Rint64 *address, int *digit, Rint64 row, double cellWidth,
                       const double *cellX, int cellChars);
     bool HitTest(int x, int y, Rint64 *address, int *digit, int *area, int *affinity = nullptr);
@@ -127,6 +156,8 @@ public:
     Rint64 GetNextLineStart(Rint64 address);
     Rint64 GetLineLength(Rint64 line, int *lineFeedLength);
     int GetWrapWidthBytes();
+    Rint64 GetColumnStartAddress(Rint64 line, int wrapRow, REditColumnTabs *tabs, double left,
+                                 double width);
     bool FindWrapBreak(int maxWidth, const uint8_t *bytes, int length, bool breakAnywhere,
                        int *breakOffset);
     bool ComputeIndent(Rint64 address, uint8_t *output, int kind, int *outLength, int maxLength,
@@ -453,6 +484,8 @@ private:
     struct Cluster;
     template<class F>
     bool WalkRow(Rint64 start, Rint64 length, F &&visit);
+    template<class Fetch, class F>
+    bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit);
     double ClusterWidth(const char16_t *units, int count, double x);
     double TabWidth(double x) const;
     int EffectiveTabSize(int size) const { return size < 1 ? 1 : size; }

@@ -13,6 +13,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -351,6 +352,25 @@ int REditOrvo::GetWrapWidthBytes()
     if (!lineIndex || charWidth <= 0)
         return 80;
     return int(bytesPerChar * (lineIndex->GetWrapWidth() / charWidth));
+}
+
+Rint64 REditOrvo::GetColumnStartAddress(Rint64 line, int wrapRow, REditColumnTabs *tabs,
+                                        double left, double width)
+{
+    if (!lineIndex)
+        return -1;
+    const Rint64 rowStart = lineIndex->GetRowStart(line, wrapRow);
+    int lf = 0;
+    const Rint64 rowLength = lineIndex->GetRowLength(line, wrapRow, &lf);
+    if (rowStart < 0 || rowLength < 0)
+        return -1;
+    const int n = int(std::min<Rint64>(rowLength, INT_MAX / 2));
+    EnsureRowBuffers(n);
+    std::fill(rowBytes, rowBytes + n, 0);
+    emit OnGetHexData(Ruint64(rowStart), n, rowBytes, nullptr, nullptr);
+    int start = 0, count = 0;
+    GetTextColumnRange(rowBytes, n, lf, &start, left, width, &count, tabs);
+    return rowStart + start;
 }
 
 bool REditOrvo::FindWrapBreak(int maxWidth, const uint8_t *bytes, int length, bool breakAnywhere,

@@ -1,6 +1,7 @@
 // Addresses to pixels and back: the hit test, text rows, caret rectangles.
 #include "EditorTestSupport.h"
 
+#include <QSignalSpy>
 #include <cmath>
 
 using namespace edittest;
@@ -299,4 +300,96 @@ TEST_F(EditGeometryTest, LongLinesAreMeasuredInBoundedPieces)
             read += r.width;
         EXPECT_LE(read, 512);
     }
+}
+
+TEST_F(EditGeometryTest, TextColumnRanges)
+{
+    TextView t("abcdefgh\nab\ta\nx\n", false);
+    REditOrvo &v = *t.view;
+    // Characters from x 8, 8 pixels each: columns 2..4 are x 24..48.
+    int start = -1, count = -1;
+    REditColumnTabs tabs;
+    v.GetTextColumnRange(reinterpret_cast<const uint8_t *>("abcdefgh\n"), 9, 1, &start, 24, 24,
+                         &count, &tabs);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(count, 3);
+    // "ab\ta": the tab runs from 24 to 40; a range from 32 cuts it.
+    v.GetTextColumnRange(reinterpret_cast<const uint8_t *>("ab\ta\n"), 5, 1, &start, 32, 16,
+                         &count, &tabs);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(tabs.leftBefore, 1);
+    EXPECT_EQ(tabs.leftAfter, 1);
+    // A row that ends before the range: nothing, and the columns to pad.
+    v.GetTextColumnRange(reinterpret_cast<const uint8_t *>("x\n"), 2, 1, &start, 48, 8, &count,
+                         &tabs);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(tabs.shortColumns, 4);
+    EXPECT_EQ(v.GetColumnStartAddress(0, 0, &tabs, 24, 24), 2);
+
+    // The rows of a column selection, forwards and backwards.
+    v.selectionStart = 2;
+    v.selectionLength = 13;
+    REditColumnIterator it;
+    Rint64 pos = 0, length = 0;
+    std::vector<std::pair<Rint64, Rint64>> rows;
+    for (bool ok = v.NextColumnSelectionRow(10, &it, &pos, &length, 24, 24); ok;
+         ok = v.NextColumnSelectionRow(12, &it, &pos, &length, 24, 24))
+        rows.emplace_back(pos, length);
+    EXPECT_EQ(rows, (std::vector<std::pair<Rint64, Rint64>>{{2, 3}, {11, 2}, {15, 0}}));
+    ASSERT_TRUE(v.NextColumnSelectionRow(11, &it, &pos, &length, 24, 24));
+    EXPECT_EQ(pos, 15);
+    ASSERT_TRUE(v.NextColumnSelectionRow(13, &it, &pos, &length, 24, 24));
+    EXPECT_EQ(pos, 11);
+
+    // Hex mode: the column's bytes on each row.
+    auto hex = MakeView();
+    TestPage page(hex.get());
+    page.SetBytes(QByteArray(64, 'x'));
+    hex->selectionStart = 18;
+    hex->selectionLength = 30;
+    hex->columnSelectionStart = 2;
+    hex->columnSelectionWidth = 4;
+    rows.clear();
+    for (bool ok = hex->NextColumnSelectionRow(10, &it, &pos, &length); ok;
+         ok = hex->NextColumnSelectionRow(12, &it, &pos, &length))
+        rows.emplace_back(pos, length);
+    EXPECT_EQ(rows, (std::vector<std::pair<Rint64, Rint64>>{{18, 4}, {34, 4}}));
+}
+
+TEST_F(EditGeometryTest, RoundTripWithTheBuiltInFont)
+{
+    auto view = std::make_unique<REditOrvo>();
+    view->resize(1600, 200);
+    TestPage page(view.get());
+    page.SetBytes(QByteArray(256, 'x'));
+    view->SetGroupSize(4);
+    view->UpdateGeometry();
+    for (int format : {0, 3}) {
+        view->SetLeftAreaFormat(format);
+        for (Rint64 address = 0; address < 16; ++address) {
+            for (int digit = 0; digit < view->leftCellChars; ++digit) {
+                double x = 0;
+                int y = 0;
+                ASSERT_TRUE(view->GetAddressPoint(address, digit, false, &x, &y));
+                Hit h = HitAt(*view, int(std::lround(x + view->digitWidth / 2)), y + 2);
+                EXPECT_EQ(h.address, address) << format << " " << digit;
+                EXPECT_EQ(h.digit, digit) << format << " " << address;
+            }
+        }
+    }
+}
+
+TEST_F(EditGeometryTest, InvalidateRangeReachesItsShorterForms)
+{
+    // A connection to the three-argument form receives the full emission.
+    auto view = MakeView();
+    QSignalSpy three(view.get(), SIGNAL(OnInvalidateRange(qlonglong, qlonglong, int)));
+    QSignalSpy two(view.get(), SIGNAL(OnInvalidateRange(qlonglong, qlonglong)));
+    ASSERT_TRUE(three.isValid());
+    ASSERT_TRUE(two.isValid());
+    emit view->OnInvalidateRange(10, 15, 1, 1);
+    ASSERT_EQ(three.count(), 1);
+    EXPECT_EQ(three.at(0).at(2).toInt(), 1);
+    EXPECT_EQ(two.count(), 1);
 }
