@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,19 @@ QApplication *App()
         static QApplication app(argc, argv);
     }
     return qobject_cast<QApplication *>(QApplication::instance());
+}
+
+// Best times of two measurements taken in turn, so a busy machine slows
+// both alike.
+template<class A, class B>
+std::pair<double, double> BestOfPairs(A &&a, B &&b, int rounds = 7)
+{
+    double bestA = 1e300, bestB = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        bestA = std::min(bestA, orvobench::Time(a, 1));
+        bestB = std::min(bestB, orvobench::Time(b, 1));
+    }
+    return {bestA, bestB};
 }
 
 // Answers the view's byte requests from a document.
@@ -72,21 +87,21 @@ int HitTestFarVsNear()
     auto run = [&](Rint64 top) {
         view.SetTopRow(top, 0);
         Rint64 sum = 0;
-        return orvobench::Time([&] {
+        [&] {
             Rint64 address = 0;
             int digit = 0, area = 0;
             const int w = view.width(), h = view.height();
             for (int i = 0; i < kCalls; ++i) {
-                const int x = (i * 7919) % w;
-                const int y = (i * 104729) % h;
+                const int x = int((Rint64(i) * 7919) % w);
+                const int y = int((Rint64(i) * 104729) % h);
                 if (view.HitTest(x, y, &address, &digit, &area))
                     sum += address + digit + area;
             }
             orvobench::Keep(sum);
-        });
+        }();
     };
-    const double base = run(0);
-    const double ours = run(view.hexRowCount - view.visibleRows);
+    const Rint64 far = view.hexRowCount - view.visibleRows;
+    const auto [base, ours] = BestOfPairs([&] { run(0); }, [&] { run(far); });
     orvobench::Report("view_hittest_far_vs_near", ours * 1e3, base * 1e3, "ms");
     return 0;
 }
@@ -112,33 +127,43 @@ int TextXLongLineVsShort()
         return 1;
 
     constexpr int kCalls = 10000;
-    auto run = [&](const QString &path) {
-        auto doc = OpenFile(path);
-        if (!doc)
-            return -1.0;
-        RLineIndex index(doc.get(), 1, 0, 0);
-        index.ScanLinefeeds(0, doc->Size());
-        REditOrvo view;
-        view.resize(1200, 800);
-        ConnectDocument(&view, doc.get());
-        view.SetLineIndex(&index);
-        view.SetTextMode(1);
-        view.UpdateGeometry();
-        Rint64 sum = 0;
-        const double t = orvobench::Time([&] {
-            Rint64 address = 0;
-            for (int i = 0; i < kCalls; ++i)
-                if (view.TextXToAddress(600, 0, 0, &address))
-                    sum += address;
-            orvobench::Keep(sum);
-        });
-        view.SetLineIndex(nullptr);
-        return t;
+    struct Setup
+    {
+        std::unique_ptr<RFile> doc;
+        std::unique_ptr<RLineIndex> index;
+        std::unique_ptr<REditOrvo> view;
+        ~Setup()
+        {
+            if (view)
+                view->SetLineIndex(nullptr);
+        }
     };
-    const double base = run(shortPath);
-    const double ours = run(longPath);
-    if (base < 0 || ours < 0)
+    auto setUp = [&](const QString &path, Setup &s) {
+        s.doc = OpenFile(path);
+        if (!s.doc)
+            return false;
+        s.index = std::make_unique<RLineIndex>(s.doc.get(), 1, 0, 0);
+        s.index->ScanLinefeeds(0, s.doc->Size());
+        s.view = std::make_unique<REditOrvo>();
+        s.view->resize(1200, 800);
+        ConnectDocument(s.view.get(), s.doc.get());
+        s.view->SetLineIndex(s.index.get());
+        s.view->SetTextMode(1);
+        s.view->UpdateGeometry();
+        return true;
+    };
+    Setup shortLine, longLine;
+    if (!setUp(shortPath, shortLine) || !setUp(longPath, longLine))
         return 1;
+    auto run = [&](REditOrvo *view) {
+        Rint64 sum = 0, address = 0;
+        for (int i = 0; i < kCalls; ++i)
+            if (view->TextXToAddress(600, 0, 0, &address))
+                sum += address;
+        orvobench::Keep(sum);
+    };
+    const auto [base, ours] =
+        BestOfPairs([&] { run(shortLine.view.get()); }, [&] { run(longLine.view.get()); });
     orvobench::Report("view_textx_longline_vs_short", ours * 1e3, base * 1e3, "ms");
     return 0;
 }

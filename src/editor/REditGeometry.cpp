@@ -27,7 +27,9 @@ struct REditOrvo::Cluster
 };
 
 namespace {
-// Bytes read and decoded at a time while a row is measured.
+// Bytes read and decoded at a time while a row is measured: small at first,
+// since most walks stop within the first screen width, then larger.
+constexpr int kFirstPieceBytes = 128;
 constexpr int kPieceBytes = 512;
 } // namespace
 
@@ -78,8 +80,10 @@ bool REditOrvo::WalkBytes(Fetch &&fetch, Rint64 length, F &&visit)
     double x = textLeftMargin;
     Rint64 pos = 0;
     Cluster c;
+    int piece = kFirstPieceBytes;
     while (pos < length) {
-        int chunk = int(std::min<Rint64>(kPieceBytes, length - pos));
+        int chunk = int(std::min<Rint64>(piece, length - pos));
+        piece = std::min(piece * 2, kPieceBytes);
         const bool last = pos + chunk >= length;
         if (!last)
             chunk -= chunk % unit;
