@@ -42,6 +42,20 @@ public:
     // Undecodable units are skipped; a surrogate pair is one character.
     bool NextChar(const uint8_t *bytes, int length, int *pos, QTextCodec::ConverterState *state,
                   REditChar *out);
+    // Calls visit(const REditChar &) for each character of the buffer until
+    // it returns false; true when it stopped the walk.
+    template<class F>
+    bool ForEachChar(const uint8_t *bytes, int length, F &&visit)
+    {
+        QTextCodec::ConverterState state;
+        ResetState(&state);
+        REditChar c;
+        int p = 0;
+        while (NextChar(bytes, length, &p, &state, &c))
+            if (!visit(c))
+                return true;
+        return false;
+    }
 
 private:
     enum Mode { ModeTable, ModeUtf16, ModeCodec };

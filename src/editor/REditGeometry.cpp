@@ -159,22 +159,36 @@ double REditOrvo::GetCellWidth(bool rightArea) const
     return n == 1 ? charWidth : digitWidth;
 }
 
+bool REditOrvo::GetRowText(Rint64 line, int wrapRow, Rint64 *start, Rint64 *text, int *lineFeed)
+{
+    if (!lineIndex)
+        return false;
+    Rint64 s = lineIndex->GetRowStart(line, wrapRow);
+    int lf = 0;
+    const Rint64 length = lineIndex->GetRowLength(line, wrapRow, &lf);
+    if (s < 0 || length < 0)
+        return false;
+    Rint64 t = std::max<Rint64>(length - lf, 0);
+    if (s == 0 && bomLength > 0) {
+        const Rint64 skip = std::min<Rint64>(bomLength, t);
+        s += skip;
+        t -= skip;
+    }
+    *start = s;
+    *text = t;
+    *lineFeed = lf;
+    return true;
+}
+
 bool REditOrvo::GetTextPositionX(Rint64 address, Rint64 line, int wrapRow, double *x,
                                  int *visualColumn)
 {
     if (!lineIndex)
         return false;
-    Rint64 start = lineIndex->GetRowStart(line, wrapRow);
+    Rint64 start = 0, text = 0;
     int lf = 0;
-    const Rint64 length = lineIndex->GetRowLength(line, wrapRow, &lf);
-    if (start < 0 || length < 0)
+    if (!GetRowText(line, wrapRow, &start, &text, &lf))
         return false;
-    Rint64 text = std::max<Rint64>(length - lf, 0);
-    if (start == 0 && bomLength > 0) {
-        const Rint64 skip = std::min<Rint64>(bomLength, text);
-        start += skip;
-        text -= skip;
-    }
     const Rint64 limit = std::clamp<Rint64>(address - start, 0, text);
     double column = 0;
     double end = textLeftMargin;
@@ -217,17 +231,10 @@ bool REditOrvo::TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address,
         wrapRow = std::max(LineRowCount(line) - 1, 0);
         farRight = true;
     }
-    Rint64 start = lineIndex->GetRowStart(line, wrapRow);
+    Rint64 start = 0, text = 0;
     int lf = 0;
-    const Rint64 length = lineIndex->GetRowLength(line, wrapRow, &lf);
-    if (start < 0 || length < 0)
+    if (!GetRowText(line, wrapRow, &start, &text, &lf))
         return false;
-    Rint64 text = std::max<Rint64>(length - lf, 0);
-    if (start == 0 && bomLength > 0) {
-        const Rint64 skip = std::min<Rint64>(bomLength, text);
-        start += skip;
-        text -= skip;
-    }
     Rint64 found = start + text;
     double foundX = textLeftMargin;
     bool end = true;
@@ -454,9 +461,17 @@ bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rin
         *length = Rint64(width);
         return true;
     }
-    const Rint64 rowStart = lineIndex->GetRowStart(line, wrap);
+    return ColumnRangeOfRow(line, wrap, left, width, position, length, nullptr);
+}
+
+bool REditOrvo::ColumnRangeOfRow(Rint64 line, int wrapRow, double left, double width,
+                                 Rint64 *position, Rint64 *length, REditColumnTabs *tabs)
+{
+    if (!lineIndex)
+        return false;
+    const Rint64 rowStart = lineIndex->GetRowStart(line, wrapRow);
     int lf = 0;
-    const Rint64 rowLength = lineIndex->GetRowLength(line, wrap, &lf);
+    const Rint64 rowLength = lineIndex->GetRowLength(line, wrapRow, &lf);
     if (rowStart < 0 || rowLength < 0)
         return false;
     const int n = int(std::min<Rint64>(rowLength, INT_MAX / 2));
@@ -464,7 +479,7 @@ bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rin
     std::memset(rowBytes, 0, size_t(n));
     emit OnGetHexData(Ruint64(rowStart), n, rowBytes, nullptr, nullptr);
     int start = 0, count = 0;
-    GetTextColumnRange(rowBytes, n, lf, &start, left, width, &count);
+    GetTextColumnRange(rowBytes, n, lf, &start, left, width, &count, tabs);
     *position = rowStart + start;
     *length = count;
     return true;

@@ -182,12 +182,10 @@ void REditOrvo::UpdateGeometry()
 // than a short one. Painting corrects the estimate as rows are drawn.
 Rint64 REditOrvo::MeasureRowEnd(Rint64 line, int wrapRow)
 {
-    const Rint64 start = lineIndex->GetRowStart(line, wrapRow);
+    Rint64 start = 0, text = 0;
     int lf = 0;
-    const Rint64 length = lineIndex->GetRowLength(line, wrapRow, &lf);
-    if (start < 0 || length < 0)
+    if (!GetRowText(line, wrapRow, &start, &text, &lf))
         return 0;
-    const Rint64 text = std::max<Rint64>(length - lf, 0);
     const Rint64 measured = std::min(text, kMeasureRowBytes);
     double x = textLeftMargin;
     GetTextPositionX(start + measured, line, wrapRow, &x);
@@ -290,14 +288,19 @@ void REditOrvo::SetFileSize(Rint64 size, bool noRepaint)
         EmitLayoutScroll();
 }
 
-void REditOrvo::SetLeftAreaFormat(int format)
+void REditOrvo::SetAreaFormat(bool right, int format)
 {
-    if (format == leftAreaFormat)
+    int &stored = right ? rightAreaFormat : leftAreaFormat;
+    if (format == stored)
         return;
-    leftAreaFormat = format;
-    leftCellChars = GetDigitsPerByte(format);
+    stored = format;
+    int &cellChars = right ? rightCellChars : leftCellChars;
+    cellChars = GetDigitsPerByte(format);
     UpdateFontMetrics();
-    if (!caretInTextArea && caretDigit >= leftCellChars) {
+    if (caretInTextArea == (right ? 1 : 0) && caretDigit >= cellChars) {
+        // Hiding the right area takes the caret to the left one.
+        if (right && format == -1)
+            caretInTextArea = 0;
         caretDigit = 0;
         UpdateCaretX(true);
     }
@@ -305,21 +308,14 @@ void REditOrvo::SetLeftAreaFormat(int format)
     UpdateRuler();
 }
 
+void REditOrvo::SetLeftAreaFormat(int format)
+{
+    SetAreaFormat(false, format);
+}
+
 void REditOrvo::SetRightAreaFormat(int format)
 {
-    if (format == rightAreaFormat)
-        return;
-    rightAreaFormat = format;
-    rightCellChars = GetDigitsPerByte(format);
-    UpdateFontMetrics();
-    if (caretInTextArea && (format == -1 || caretDigit >= rightCellChars)) {
-        if (format == -1)
-            caretInTextArea = 0;
-        caretDigit = 0;
-        UpdateCaretX(true);
-    }
-    update();
-    UpdateRuler();
+    SetAreaFormat(true, format);
 }
 
 void REditOrvo::SetCharSet(RCharSet *set)

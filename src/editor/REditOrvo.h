@@ -486,6 +486,15 @@ private:
     bool WalkRow(Rint64 start, Rint64 length, F &&visit);
     template<class Fetch, class F>
     bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit);
+    template<class F>
+    int WalkColumns(const uint8_t *bytes, int length, int tabSize, F &&done);
+    // Start and text length (without line feed) of a row, the byte-order
+    // mark skipped at the document's start; false when there is no row.
+    bool GetRowText(Rint64 line, int wrapRow, Rint64 *start, Rint64 *text, int *lineFeed);
+    void SetAreaFormat(bool right, int format);
+    // The bytes of a text row under a pixel range, read through the page.
+    bool ColumnRangeOfRow(Rint64 line, int wrapRow, double left, double width, Rint64 *position,
+                          Rint64 *length, REditColumnTabs *tabs);
     double ClusterWidth(const char16_t *units, int count, double x);
     double TabWidth(double x) const;
     int EffectiveTabSize(int size) const { return size < 1 ? 1 : size; }
@@ -506,7 +515,12 @@ private:
         field = value;
         return true;
     }
-    void StoreR(int &field, int value);
+    template<class T>
+    void StoreR(T &field, T value)
+    {
+        if (Store(field, value))
+            update();
+    }
     void StoreA(int &field, int value, bool ruler = true);
     void StoreG(int &field, int value);
 

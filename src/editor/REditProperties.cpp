@@ -16,12 +16,6 @@ int ClampAlpha(int v)
 }
 } // namespace
 
-void REditOrvo::StoreR(int &field, int value)
-{
-    if (Store(field, value))
-        update();
-}
-
 void REditOrvo::StoreA(int &field, int value, bool withRuler)
 {
     if (!Store(field, value))
@@ -98,29 +92,13 @@ void REditOrvo::SetSectorLineInterval(int v) { StoreR(sectorLineInterval, v); }
 void REditOrvo::SetSectorSize(int v) { StoreR(sectorSize, v); }
 void REditOrvo::SetSectorOffset(int v) { StoreR(sectorOffset, v); }
 
-void REditOrvo::SetHighlightLine(uint8_t v)
-{
-    if (Store(highlightLine, v))
-        update();
-}
+void REditOrvo::SetHighlightLine(uint8_t v) { StoreR(highlightLine, v); }
 
-void REditOrvo::SetHighlightLineOverlay(uint8_t v)
-{
-    if (Store(highlightLineOverlay, v))
-        update();
-}
+void REditOrvo::SetHighlightLineOverlay(uint8_t v) { StoreR(highlightLineOverlay, v); }
 
-void REditOrvo::SetHighlightCurrentByte(uint8_t v)
-{
-    if (Store(highlightCurrentByte, v))
-        update();
-}
+void REditOrvo::SetHighlightCurrentByte(uint8_t v) { StoreR(highlightCurrentByte, v); }
 
-void REditOrvo::SetShowShadowCaret(uint8_t v)
-{
-    if (Store(showShadowCaret, v))
-        update();
-}
+void REditOrvo::SetShowShadowCaret(uint8_t v) { StoreR(showShadowCaret, v); }
 
 void REditOrvo::SetHighlightLineColor(int v) { StoreR(highlightLineColor, v); }
 void REditOrvo::SetHighlightLineAlpha(int v) { StoreR(highlightLineAlpha, v); }

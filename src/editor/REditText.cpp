@@ -148,92 +148,78 @@ bool REditOrvo::EncodeCharacter(QChar c, uint8_t *bytes, int *count)
 
 int REditOrvo::FindFirstNonBlank(const uint8_t *bytes, int length)
 {
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0;
-    while (m_decoder.NextChar(bytes, length, &p, &state, &c))
-        if (!IsBlankForSearch(c.Code()))
-            return c.start;
-    return -1;
+    int found = -1;
+    m_decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
+        if (IsBlankForSearch(c.Code()))
+            return true;
+        found = c.start;
+        return false;
+    });
+    return found;
 }
 
 void REditOrvo::MeasureIndent(const uint8_t *bytes, int length, int *columns, int *byteCount,
                               int tabSize, int *foundText)
 {
     const int tab = EffectiveTabSize(tabSize);
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0, col = 0, after = 0;
-    if (foundText)
-        *foundText = 0;
-    while (m_decoder.NextChar(bytes, length, &p, &state, &c)) {
+    int col = 0, after = 0;
+    const bool text = m_decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
         const char32_t code = c.Code();
-        if (code == u' ') {
-            ++col;
-        } else if (code == u'\t') {
-            col = NextStop(col, tab);
-        } else {
-            if (foundText)
-                *foundText = 1;
-            break;
-        }
+        if (code != u' ' && code != u'\t')
+            return false;
+        col = code == u' ' ? col + 1 : NextStop(col, tab);
         after = c.end;
-    }
+        return true;
+    });
+    if (foundText)
+        *foundText = text ? 1 : 0;
     *columns = col;
     *byteCount = after;
 }
 
 int REditOrvo::FindTrailingBlanks(const uint8_t *bytes, int length)
 {
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0, runStart = -1;
-    bool any = false;
-    while (m_decoder.NextChar(bytes, length, &p, &state, &c)) {
-        any = true;
-        if (IsBlank(c.Code())) {
-            if (runStart < 0)
-                runStart = c.start;
-        } else {
+    int runStart = -1;
+    m_decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
+        if (!IsBlank(c.Code()))
             runStart = -1;
-        }
-    }
-    return any ? runStart : -1;
+        else if (runStart < 0)
+            runStart = c.start;
+        return true;
+    });
+    return runStart;
+}
+
+// Walks the visual columns of a buffer: done(column after c, c) ends the walk
+// with its answer; -1 when the buffer ends first.
+template<class F>
+int REditOrvo::WalkColumns(const uint8_t *bytes, int length, int tabSize, F &&done)
+{
+    const int tab = EffectiveTabSize(tabSize);
+    int col = 0, answer = -1;
+    const bool stopped = m_decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
+        col = c.Code() == u'\t' ? NextStop(col, tab) : col + 1;
+        return !done(col, c, &answer);
+    });
+    return stopped ? answer : -1;
 }
 
 int REditOrvo::ColumnToOffset(const uint8_t *bytes, int length, int column, int tabSize)
 {
     if (column <= 0)
         return 0;
-    const int tab = EffectiveTabSize(tabSize);
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0, col = 0;
-    while (m_decoder.NextChar(bytes, length, &p, &state, &c)) {
-        col = c.Code() == u'\t' ? NextStop(col, tab) : col + 1;
-        if (col >= column)
-            return c.end;
-    }
-    return -1;
+    return WalkColumns(bytes, length, tabSize, [&](int col, const REditChar &c, int *answer) {
+        *answer = c.end;
+        return col >= column;
+    });
 }
 
 int REditOrvo::OffsetToColumn(const uint8_t *bytes, int length, int offset, int tabSize)
 {
-    const int tab = EffectiveTabSize(tabSize);
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0, col = 0;
-    while (m_decoder.NextChar(bytes, length, &p, &state, &c)) {
-        col = c.Code() == u'\t' ? NextStop(col, tab) : col + 1;
-        if (c.end > offset)
-            return col;
-    }
-    return -1;
+    return WalkColumns(bytes, length, tabSize, [&](int col, const REditChar &c, int *answer) {
+        *answer = col;
+        return c.end > offset;
+    });
 }
 
 int REditOrvo::GetIndentWidth(Rint64 address)
@@ -251,19 +237,17 @@ int REditOrvo::GetIndentWidth(Rint64 address)
     uint8_t bytes[kIndentReadBytes];
     const int got = int(doc->ReadBytes(start, length, bytes));
     const int tab = EffectiveTabSize(tabSize);
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0, count = 0;
-    while (m_decoder.NextChar(bytes, std::max(got, 0), &p, &state, &c)) {
+    int count = 0;
+    m_decoder.ForEachChar(bytes, std::max(got, 0), [&](const REditChar &c) {
         const char32_t code = c.Code();
         if (code == u'\t')
             count += tab - count % tab;
         else if (IsSpaceChar(code))
             ++count;
         else
-            break;
-    }
+            return false;
+        return true;
+    });
     return count;
 }
 
@@ -277,10 +261,7 @@ int REditOrvo::ConvertTabsAndSpaces(int toTabs, const uint8_t *bytes, int length
     *outLength = 0;
     if (encodedLength <= 0)
         return -1;
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0, column = 0, spaces = 0, count = 0, out = 0;
+    int column = 0, spaces = 0, count = 0, out = 0;
     auto put = [&](const uint8_t *from, int n) {
         if (out + n > capacity)
             return false;
@@ -289,7 +270,7 @@ int REditOrvo::ConvertTabsAndSpaces(int toTabs, const uint8_t *bytes, int length
         return true;
     };
     bool fits = true;
-    while (fits && m_decoder.NextChar(bytes, length, &p, &state, &c)) {
+    m_decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
         const char32_t code = c.Code();
         const int before = column;
         column = code == u'\t' ? NextStop(column, tab) : column + 1;
@@ -309,7 +290,8 @@ int REditOrvo::ConvertTabsAndSpaces(int toTabs, const uint8_t *bytes, int length
         } else {
             fits = put(bytes + c.start, c.end - c.start);
         }
-    }
+        return fits;
+    });
     *outLength = out;
     return fits ? count : -1;
 }
@@ -357,34 +339,21 @@ int REditOrvo::GetWrapWidthBytes()
 Rint64 REditOrvo::GetColumnStartAddress(Rint64 line, int wrapRow, REditColumnTabs *tabs,
                                         double left, double width)
 {
-    if (!lineIndex)
+    Rint64 position = -1, length = 0;
+    if (!ColumnRangeOfRow(line, wrapRow, left, width, &position, &length, tabs))
         return -1;
-    const Rint64 rowStart = lineIndex->GetRowStart(line, wrapRow);
-    int lf = 0;
-    const Rint64 rowLength = lineIndex->GetRowLength(line, wrapRow, &lf);
-    if (rowStart < 0 || rowLength < 0)
-        return -1;
-    const int n = int(std::min<Rint64>(rowLength, INT_MAX / 2));
-    EnsureRowBuffers(n);
-    std::fill(rowBytes, rowBytes + n, 0);
-    emit OnGetHexData(Ruint64(rowStart), n, rowBytes, nullptr, nullptr);
-    int start = 0, count = 0;
-    GetTextColumnRange(rowBytes, n, lf, &start, left, width, &count, tabs);
-    return rowStart + start;
+    return position;
 }
 
 bool REditOrvo::FindWrapBreak(int maxWidth, const uint8_t *bytes, int length, bool breakAnywhere,
                               int *breakOffset)
 {
     const double stop = std::max(tabWidthPixels, 1);
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0, candidate = 0;
+    int candidate = 0;
     double x = 0;
     bool previousWord = false, firstWord = true;
     bool first = true;
-    while (m_decoder.NextChar(bytes, length, &p, &state, &c)) {
+    const bool passed = m_decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
         const char32_t code = c.Code();
         const bool word = IsWordChar(code);
         const bool blank = IsSpaceChar(code);
@@ -399,13 +368,10 @@ bool REditOrvo::FindWrapBreak(int maxWidth, const uint8_t *bytes, int length, bo
             x += stop - std::fmod(x, stop);
         else
             x += m_measure->Advance(c.units, c.count) - glyphOffset;
-        if (x > maxWidth) {
-            *breakOffset = candidate;
-            return candidate > 0;
-        }
-    }
+        return x <= maxWidth;
+    });
     *breakOffset = candidate;
-    return false;
+    return passed && candidate > 0;
 }
 
 bool REditOrvo::MeasureRowLength(int width, const uint8_t *bytes, int length, int option,
@@ -437,16 +403,11 @@ bool REditOrvo::ComputeIndent(Rint64 address, uint8_t *output, int kind, int *ou
     while (!textSeen && pos < total) {
         const int n = int(std::min<Rint64>(sizeof piece, total - pos));
         emit OnGetHexData(Ruint64(start + pos), n, piece, nullptr, nullptr);
-        QTextCodec::ConverterState state;
-        REditDecoder::ResetState(&state);
-        REditChar c;
-        int p = 0;
-        while (m_decoder.NextChar(piece, n, &p, &state, &c)) {
+        int done = 0;
+        textSeen = m_decoder.ForEachChar(piece, n, [&](const REditChar &c) {
             const char32_t code = c.Code();
-            if (code != u' ' && code != u'\t') {
-                textSeen = true;
-                break;
-            }
+            if (code != u' ' && code != u'\t')
+                return false;
             const int advance = code == u'\t' ? NextStop(columns, tab) - columns : 1;
             columns += advance;
             sinceStop += advance;
@@ -455,8 +416,10 @@ bool REditOrvo::ComputeIndent(Rint64 address, uint8_t *output, int kind, int *ou
                 lastStop = pos + c.end;
                 sinceStop = 0;
             }
-        }
-        pos += std::max(p, 1);
+            done = c.end;
+            return true;
+        });
+        pos += std::max(done, 1);
     }
 
     if (unindent) {
@@ -474,13 +437,11 @@ bool REditOrvo::ComputeIndent(Rint64 address, uint8_t *output, int kind, int *ou
         const int n = int(total - from);
         uint8_t tail[kTailReadBytes + 4];
         emit OnGetHexData(Ruint64(start + from), n, tail, nullptr, nullptr);
-        QTextCodec::ConverterState state;
-        REditDecoder::ResetState(&state);
-        REditChar c;
-        int p = 0;
-        while (m_decoder.NextChar(tail, n, &p, &state, &c))
+        m_decoder.ForEachChar(tail, n, [&](const REditChar &c) {
             if (!IsBlank(c.Code()))
                 last = c.Code();
+            return true;
+        });
     }
 
     int want = columns;

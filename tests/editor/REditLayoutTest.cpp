@@ -192,6 +192,14 @@ TEST_F(EditLayoutTest, ChecksAndClampsOfSetters)
     EXPECT_EQ(view->selectionBackAlpha, 255);
     EXPECT_EQ(view->selectionForeAlpha, 0);
     EXPECT_EQ(view->scrollIndicatorAlpha, 255);
+
+    for (int format : {-1, 5})
+        EXPECT_EQ(REditOrvo::GetDigitsPerByte(format), 0);
+    const double end = view->leftCellX[16];
+    view->EnsureRowBuffers(300);
+    EXPECT_EQ(view->textBufferCapacity, 300);
+    EXPECT_EQ(view->rowBufferCapacity, 300);
+    EXPECT_EQ(view->leftCellX[16], end); // the layout survives the growth
 }
 
 TEST_F(EditLayoutTest, SameColourTwiceRepaintsOnce)
