@@ -72,33 +72,33 @@ TEST_F(EditGeometryTest, HexGapsAddressColumnAndClamps)
     page.SetBytes(QByteArray(100, 'x'));
     view->SetGroupSize(4);
     const int a = view->addressAreaWidth;
-    // Byte 3 ends at 68, byte 4 starts at 76: within 8 / 1.5 of it lands on
-    // byte 4, farther on the last digit of byte 3.
-    Hit near = HitAt(*view, a + 71, 5);
-    EXPECT_EQ(near.address, 4);
-    EXPECT_EQ(near.digit, 0);
-    Hit far = HitAt(*view, a + 70, 5);
-    EXPECT_EQ(far.address, 3);
-    EXPECT_EQ(far.digit, 1);
-    // The trailing gap of the last byte keeps to the row.
-    Hit last = HitAt(*view, a + 290, 5);
-    EXPECT_EQ(last.address, 15);
-    EXPECT_EQ(last.digit, 1);
-    // The separator belongs to the right area's first byte.
-    Hit sep = HitAt(*view, a + 292, 5);
-    EXPECT_EQ(sep.area, 1);
-    EXPECT_EQ(sep.address, 0);
-    // The address column gives the row's first byte.
-    Hit column = HitAt(*view, 3, 16 + 5);
-    EXPECT_EQ(column.address, 16);
-    EXPECT_EQ(column.area, 0);
-    // Past both areas, and outside the widget: no hit.
-    EXPECT_FALSE(HitAt(*view, a + 500, 5).ok);
-    EXPECT_FALSE(HitAt(*view, -1, 5).ok);
-    // Rows past the end clamp to the document size.
-    Hit end = HitAt(*view, a + 20, 16 * 8 + 5);
-    EXPECT_EQ(end.address, 100);
-    EXPECT_EQ(end.digit, 0);
+    struct Case
+    {
+        const char *what;
+        int x, y;
+        bool ok;
+        Rint64 address;
+        int digit, area;
+    } cases[] = {
+        // Byte 3 ends at 68, byte 4 starts at 76.
+        {"gap within 8 / 1.5 of the next cell", a + 71, 5, true, 4, 0, 0},
+        {"gap farther from it", a + 70, 5, true, 3, 1, 0},
+        {"trailing gap of the last byte", a + 290, 5, true, 15, 1, 0},
+        {"separator: the right area's first byte", a + 292, 5, true, 0, 0, 1},
+        {"address column: the row's first byte", 3, 16 + 5, true, 16, 0, 0},
+        {"past both areas", a + 500, 5, false, -1, -1, -1},
+        {"outside the widget", -1, 5, false, -1, -1, -1},
+        {"row past the end: the document size", a + 20, 16 * 8 + 5, true, 100, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Hit h = HitAt(*view, c.x, c.y);
+        EXPECT_EQ(h.ok, c.ok) << c.what;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(h.address, c.address) << c.what;
+        EXPECT_EQ(h.digit, c.digit) << c.what;
+        EXPECT_EQ(h.area, c.area) << c.what;
+    }
 }
 
 TEST_F(EditGeometryTest, TextRowEndsTabsAndAffinity)
