@@ -8,7 +8,7 @@
 #include "editor/REditViewPage.h"
 
 #include "../document/text/TextTestSupport.h"
-#include "lang/front/RLangConstants.h"
+#include "base/text/RCharSetIds.h"
 
 #include <QByteArray>
 #include <QObject>
