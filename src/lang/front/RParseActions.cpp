@@ -473,10 +473,13 @@ RNode *MakeTypedef(RNode *type, RNode *list)
                 madeType->Disasm = newAttributes.Disasm;
             }
         } else {
-            bool equal = existingType->BaseType == base && existingType->Flags == newFlags &&
-                         existingType->ArraySize == arraySize &&
-                         existingType->Body == resolved->Body;
-            if (!equal) {
+            RType described;
+            described.BaseType = static_cast<uint16_t>(base);
+            described.Flags = newFlags;
+            described.ArraySize = arraySize;
+            described.Body = resolved->Body;
+            described.EnumConstants = resolved->EnumConstants;
+            if (!RCompile::TypeRecordsEqual(existingType, &described)) {
                 if (existingType->Body && resolved->Body)
                     return compile->CompileError(declarator, "Struct or union is already defined.");
                 return compile->CompileError(
