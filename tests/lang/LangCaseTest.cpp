@@ -13,9 +13,9 @@
 //                     RCompile::DumpVariables); when given, all of it
 //   // permissions: N starting permission bits
 #include "TestUtil.h"
-#include "formats/FormatFixtures.h"
 #include "base/text/RTextUtils.h"
 #include "document/RFile.h"
+#include "formats/FormatFixtures.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/ROutputSink.h"

@@ -224,26 +224,25 @@ void RCompile::AliasArgument(RNode *call, RVariable *local, RVariable *source, i
     local->BitShift = source->BitShift;
     // Members the variable already made are shared; making them again
     // through the alias would free them under the variable.
-    local->Flags |= VF_BORROWED | (source->Flags & (VF_LOCAL | VF_BIG_ENDIAN | 0x20 |
-                                                    VF_MEMBERS_CREATED | VF_STRUCT | VF_STRING |
-                                                    VF_UNION));
+    local->Flags |=
+        VF_BORROWED | (source->Flags & (VF_LOCAL | VF_BIG_ENDIAN | 0x20 | VF_MEMBERS_CREATED |
+                                        VF_STRUCT | VF_STRING | VF_UNION));
     if (!(source->Flags & VF_LOCAL))
         local->Flags &= ~VF_LOCAL;
     local->Node = source->Node;
     bool compatible = ((isArray || (flags & VF_STRING)) ==
-                  (source->ArrayCount >= 0 || (source->Flags & VF_STRING))) &&
-                 ((code == TYPE_BASE_STRUCT) == ((source->Flags & VF_STRUCT) != 0));
+                       (source->ArrayCount >= 0 || (source->Flags & VF_STRING))) &&
+                      ((code == TYPE_BASE_STRUCT) == ((source->Flags & VF_STRUCT) != 0));
     // A variable of the template a script ran has the template's
     // type numbers.
     RCompile *sourceOwner = TypeOwnerOf(source);
     int sourceType = ImportTypeIndex(sourceOwner, source->TypeIndex);
-    if (compatible && code == TYPE_BASE_STRUCT && typeIndex != sourceType)
+    if (compatible && code == TYPE_BASE_STRUCT && !TypesEquivalent(typeIndex, sourceType))
         compatible = false;
     if (compatible && code != TYPE_BASE_STRUCT) {
-        int sourceCode = source->Value
-                             ? (source->Value->IsArray() ? source->Value->Type - RV_ARRAY
-                                                         : source->Value->Type)
-                             : VariableValueCode(source);
+        int sourceCode = source->Value ? (source->Value->IsArray() ? source->Value->Type - RV_ARRAY
+                                                                   : source->Value->Type)
+                                       : VariableValueCode(source);
         compatible = RValue::ElementSize(sourceCode) == RValue::ElementSize(code) &&
                      RValue::IsFloatKind(sourceCode) == RValue::IsFloatKind(code);
     }
@@ -251,8 +250,7 @@ void RCompile::AliasArgument(RNode *call, RVariable *local, RVariable *source, i
         local->Value = nullptr;
         local->Members = nullptr;
         FreeVariable(local);
-        Error(call, "For %s '%s', argument %d was an incompatible type.", kind, name,
-              number);
+        Error(call, "For %s '%s', argument %d was an incompatible type.", kind, name, number);
     }
     local->TypeIndex = source->TypeIndex;
     if (TypeOwnerOf(local) != sourceOwner)

@@ -707,8 +707,7 @@ private:
     void RunStructBody(RNode *declarator, RVariable *variable, RType *type);
     // Argument values of a struct declaration in the current scope; a
     // parameter taken by reference gets a reference (type 256).
-    void EvaluateStructArguments(RNode *declarator, RNode *parameters,
-                                 std::vector<RValue> &values);
+    void EvaluateStructArguments(RNode *declarator, RNode *parameters, std::vector<RValue> &values);
     // Aliases of by-reference struct parameters, each with its variable.
     using RStructAliases = std::vector<std::pair<RVariable *, RVariable *>>;
     void BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable,

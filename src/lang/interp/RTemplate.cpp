@@ -996,9 +996,8 @@ void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariab
                     parameter->ArgFlags.IsArray || type->ArraySize >= 0 || (flags & VF_STRING);
                 local->Flags = flags & ~VF_CONST;
                 local->ArrayCount = -1;
-                RVariable *source = value.Type == RV_REFERENCE
-                                        ? static_cast<RVariable *>(value.Ptr)
-                                        : nullptr;
+                RVariable *source =
+                    value.Type == RV_REFERENCE ? static_cast<RVariable *>(value.Ptr) : nullptr;
                 AliasArgument(declarator, local, source, typeIndex, base, flags, isArray, kind,
                               name, static_cast<int>(index));
                 aliases.emplace_back(local, source);

@@ -301,8 +301,8 @@ int RCompile::TypesEqual(const RCompile *other) const
     for (int i = 0; i < UserTypeCount(); ++i) {
         const RType *a = Types->At<RType>(i);
         const RType *b = other->Types->At<RType>(i);
-        bool sameName = strcmp(a->Name, b->Name) == 0 ||
-                        (IsInternalName(a->Name) && IsInternalName(b->Name));
+        bool sameName =
+            strcmp(a->Name, b->Name) == 0 || (IsInternalName(a->Name) && IsInternalName(b->Name));
         if (!sameName || (a->Flags & ~FunctionBits) != (b->Flags & ~FunctionBits) ||
             a->BaseType != b->BaseType || a->ArraySize != b->ArraySize ||
             !ConstantListsEqual(a->EnumConstants, b->EnumConstants))

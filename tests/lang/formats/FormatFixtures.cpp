@@ -122,8 +122,8 @@ QByteArray MakeZip()
         QByteArray stored = e.Deflate ? RawDeflate(e.Data) : e.Data;
         if (e.Deflate && stored.isEmpty())
             return {};
-        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(e.Data.constData()),
-                                      uInt(e.Data.size())));
+        uint32_t crc = uint32_t(
+            crc32(0, reinterpret_cast<const Bytef *>(e.Data.constData()), uInt(e.Data.size())));
         const uint16_t flags = e.Deflate ? 0x0802 : 0x0800; // UTF-8 names; best deflate
         QByteArray extra;
         PutLE(extra, 0x5455, 2); // extended timestamp: flags and modification time
@@ -184,8 +184,8 @@ QByteArray MakeTiff()
     const QByteArray text("orvo sample", 12);
     const uint32_t stripAt = textAt + uint32_t(text.size());
     const Entry entries[count] = {
-        {256, 3, 1, 40}, {257, 3, 1, 30},     {258, 3, 1, 8},
-        {259, 3, 1, 1},  {262, 3, 1, 1},      {270, 2, 12, textAt},
+        {256, 3, 1, 40},      {257, 3, 1, 30}, {258, 3, 1, 8},
+        {259, 3, 1, 1},       {262, 3, 1, 1},  {270, 2, 12, textAt},
         {273, 4, 1, stripAt}, {278, 3, 1, 30}, {279, 4, 1, 40 * 30},
     };
     QByteArray out("MM");
