@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // ---------------------------------------------------------------- positions
@@ -758,16 +759,25 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     }
     // The arguments belong to the scope that declares the struct, so they
     // are evaluated before it becomes current, unless the declaration did.
-    std::vector<RValue> evaluated;
-    const std::vector<RValue> *arguments = &evaluated;
-    if (parameters && StoredArguments && StoredArgumentsFor == variable) {
-        arguments = StoredArguments;
-    } else if (parameters) {
-        try {
-            EvaluateStructArguments(declarator, parameters, evaluated);
-        } catch (...) {
-            --CallDepth;
-            throw;
+    struct ArgumentState
+    {
+        std::vector<RValue> Evaluated;
+        RStructAliases Aliases;
+    };
+    std::optional<ArgumentState> state;
+    const std::vector<RValue> *arguments = nullptr;
+    if (parameters) {
+        state.emplace();
+        arguments = &state->Evaluated;
+        if (StoredArguments && StoredArgumentsFor == variable) {
+            arguments = StoredArguments;
+        } else {
+            try {
+                EvaluateStructArguments(declarator, parameters, state->Evaluated);
+            } catch (...) {
+                --CallDepth;
+                throw;
+            }
         }
     }
     Colors = variable->Rare().Colors;
@@ -786,17 +796,21 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     // The body is a scope of its own: a function that declares the struct
     // does not lend it its locals.
     Locals = nullptr;
-    RStructAliases aliases;
+    auto endArguments = [&] {
+        if (state) {
+            CloseStructFrame(state->Aliases);
+            FreeArgumentTemporaries(state->Evaluated);
+        }
+    };
     bool bitsPlaced = false;
     try {
-        if (parameters)
-            BindStructArguments(declarator, parameters, variable, *arguments, aliases);
+        if (state)
+            BindStructArguments(declarator, parameters, variable, *arguments, state->Aliases);
         Execute(body, false);
         // Unpadded bit fields that stayed within one byte move no cursor.
         bitsPlaced = BitfieldType >= 0 && !BitfieldPadding;
     } catch (...) {
-        CloseStructFrame(aliases);
-        FreeArgumentTemporaries(evaluated);
+        endArguments();
         Locals = savedLocals;
         --CallDepth;
         MemberListHint = savedHint;
@@ -807,8 +821,7 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         variable->ArrayCount = savedCount;
         throw;
     }
-    CloseStructFrame(aliases);
-    FreeArgumentTemporaries(evaluated);
+    endArguments();
     Locals = savedLocals;
     --CallDepth;
     MemberListHint = savedHint;
@@ -1057,22 +1070,25 @@ RVariable *RCompile::DeclareStruct(RNode *declarator, const char *name, int type
     // The arguments come first, in the declaring scope and before the
     // variable exists; every element of an array binds the same list. An
     // on-demand struct takes its own when it is placed.
-    std::vector<RValue> arguments;
-    const bool argumentsNow = type->Body->Right && !(flags & VF_SIZE_FUNCTION);
-    if (argumentsNow)
-        EvaluateStructArguments(declarator, type->Body->Right, arguments);
+    // Only a struct with parameters reads DeclaredArguments.
     struct ArgumentsScope
     {
         RCompile *C;
         std::vector<RValue> *Saved;
-        std::vector<RValue> &Values;
+        std::optional<std::vector<RValue>> Values;
         ~ArgumentsScope()
         {
+            if (!Values)
+                return;
             C->DeclaredArguments = Saved;
-            FreeArgumentTemporaries(Values);
+            FreeArgumentTemporaries(*Values);
         }
-    } argumentsScope{this, DeclaredArguments, arguments};
-    DeclaredArguments = argumentsNow ? &arguments : nullptr;
+    } arguments{this, DeclaredArguments, std::nullopt};
+    if (type->Body->Right && !(flags & VF_SIZE_FUNCTION)) {
+        arguments.Values.emplace();
+        EvaluateStructArguments(declarator, type->Body->Right, *arguments.Values);
+        DeclaredArguments = &*arguments.Values;
+    }
     Rint64 before = Position;
     RVariable *enclosing = CurrentStruct;
     int enclosingUnion = UnionMode;
@@ -1173,22 +1189,24 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
             EvaluateColorFunctions(declarator, variable);
         } else {
             Position = variable->Start;
-            struct StoredScope
-            {
-                RCompile *C;
-                const RVariable *For;
-                std::vector<RValue> *Values;
-                ~StoredScope()
+            if (DeclaredArguments && type->Body->Right) {
+                struct StoredScope
                 {
-                    C->StoredArgumentsFor = For;
-                    C->StoredArguments = Values;
-                }
-            } storedScope{this, StoredArgumentsFor, StoredArguments};
-            if (DeclaredArguments) {
+                    RCompile *C;
+                    const RVariable *For;
+                    std::vector<RValue> *Values;
+                    ~StoredScope()
+                    {
+                        C->StoredArgumentsFor = For;
+                        C->StoredArguments = Values;
+                    }
+                } storedScope{this, StoredArgumentsFor, StoredArguments};
                 StoredArgumentsFor = variable;
                 StoredArguments = DeclaredArguments;
+                RunStructBody(declarator, variable, type);
+            } else {
+                RunStructBody(declarator, variable, type);
             }
-            RunStructBody(declarator, variable, type);
             EvaluateColorFunctions(declarator, variable);
             if (arrayCount == 0)
                 Error(declarator, "Array length was zero.");
