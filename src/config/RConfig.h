@@ -141,6 +141,9 @@ public:
     void RemoveFileBookmarks(RBookmarkFile *set);
     RFileInterface *FindInterface(int32_t id);
     static RFileInterface *FindInterfaceInList(const RList &list, int32_t id);
+    // The exact name first (case matters), else the first whose name
+    // without its "&" marks is the text; null for an empty text.
+    RFileInterface *FindInterfaceByName(const QString &name);
     RFileInterface *FindScriptInterface();
     RFileInterface *FindTemplateInterface();
     // Searches from the end of the list: the later of two matching

@@ -1141,12 +1141,7 @@ static void UpgradeConfigMenuActions(RConfig &c, int v)
 
 static RFileInterface *ConfigInterfaceNamed(RConfig &c, const char *name)
 {
-    for (int i = 0; i < c.FileInterfaces.Count; ++i) {
-        RFileInterface *fi = c.FileInterfaces.At<RFileInterface>(i);
-        if (fi->name == QLatin1String(name))
-            return fi;
-    }
-    return nullptr;
+    return c.FindInterfaceByName(QLatin1String(name));
 }
 
 static void UpgradeConfigInspectorTemplate(RConfig &c)

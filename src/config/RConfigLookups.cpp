@@ -172,6 +172,19 @@ RFileInterface *RConfig::FindInterfaceInList(const RList &list, int32_t id)
         list, [id](const RFileInterface *fi) { return fi->id == id; });
 }
 
+RFileInterface *RConfig::FindInterfaceByName(const QString &name)
+{
+    using RConfigLookupsImpl::FindFirst;
+    if (name.isEmpty())
+        return nullptr;
+    if (RFileInterface *fi = FindFirst<RFileInterface>(
+            FileInterfaces, [&name](const RFileInterface *r) { return r->name == name; }))
+        return fi;
+    return FindFirst<RFileInterface>(FileInterfaces, [&name](const RFileInterface *r) {
+        return StripAmpersands(r->name) == name;
+    });
+}
+
 RFileInterface *RConfig::FindScriptInterface()
 {
     return FindInterface(R_INTERFACE_SCRIPT_ID);
