@@ -404,11 +404,8 @@ void RThemeState::Read(FILE *f, int v)
     if (v >= 12001)
         ReadInt32(customStyleFlags, f);
     if (name.startsWith(QLatin1String("Custom"))) {
-        // A custom theme is its base theme plus the overrides; the second
-        // build clears what step 3 stored.
-        modifiedSlots.clear();
-        for (int64_t &w : modifiedBits)
-            w = 0;
+        // A custom theme is its base theme plus the overrides; the slots the
+        // user changed on top of it stay and are put back after the build.
         if (BuildHook)
             BuildHook(*this);
     }
