@@ -424,6 +424,8 @@ void RThemeState::Read(FILE *f, int v)
                 break;
             }
     }
+    if (v <= 15017 && StyleUpgradeHook)
+        StyleUpgradeHook(*this);
     customStyles.clear();
     int32_t customCount = 0;
     if (ReadInt32(customCount, f) == 1 && customCount > 0) {

@@ -725,6 +725,9 @@ struct RThemeState
     // The theme's owner rebuilds the named built-in theme (reset 1, user
     // styles dropped) while a record is read.
     static inline void (*BuildHook)(RThemeState &state) = nullptr;
+    // Files up to 15017: the owner drops the styles named by older colour
+    // keys and adds its default styles (called after the styles are read).
+    static inline void (*StyleUpgradeHook)(RThemeState &state) = nullptr;
 };
 
 class RStateBlocks
