@@ -1419,10 +1419,12 @@ static void ApplyConfigScratch(RConfig &live, RConfig &s, RConfigScratch &x, int
     if (v <= 53)
         FreeConfigList(kept, R_CFG_SHORTCUTS);
 
+    // Old styles join the theme record read before the theme takes it.
+    if (auto *theme = dynamic_cast<RStateBlockOf<RThemeState> *>(x.blocks[52 - 1].get()))
+        RStateBlocks::AddOldThemeStyles(x.oldThemeStyles, &theme->Data);
     for (int row = 1; row <= RStateBlocks::RowCount; ++row)
         if (x.blocks[row - 1])
             RStateBlocks::Get(row)->Assign(*x.blocks[row - 1]);
-    RStateBlocks::AddOldThemeStyles(x.oldThemeStyles);
 }
 
 namespace {

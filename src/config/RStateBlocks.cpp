@@ -494,9 +494,9 @@ bool RThemeState::operator==(const RThemeState &o) const
            styles == o.styles && customStyles == o.customStyles;
 }
 
-void RStateBlocks::AddOldThemeStyles(std::vector<RThemeStyle *> &old)
+void RStateBlocks::AddOldThemeStyles(std::vector<RThemeStyle *> &old, RThemeState *into)
 {
-    RThemeState *theme = BuiltIn<RThemeState>(52);
+    RThemeState *theme = into ? into : BuiltIn<RThemeState>(52);
     if (!theme)
         return;
     for (RThemeStyle *style : old) {

@@ -756,8 +756,10 @@ public:
     // Writes an old find bar block of empty values (for old-layout files).
     static void WriteOldFindBarBlock(FILE *stream);
 
-    // Styles of old files that the theme lacks are added to it (not "none").
-    static void AddOldThemeStyles(std::vector<RThemeStyle *> &styles);
+    // Styles of old files that the theme lacks are added to it (not "none");
+    // to the record of row 52 unless another record is given.
+    static void AddOldThemeStyles(std::vector<RThemeStyle *> &styles,
+                                  RThemeState *into = nullptr);
 
     template<class T> static T *BuiltIn(int row)
     {
