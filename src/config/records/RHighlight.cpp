@@ -37,6 +37,16 @@ void RHighlight::SetFirstText(const QString &text)
         entries.push_back({text, RColor(0, 0)});
     else
         entries.front().text = text;
+    changed = 1;
+}
+
+void RHighlight::SetCustomColor(int use, const RColor &color)
+{
+    if (useCustomColor != use || customColor != color) {
+        useCustomColor = use;
+        customColor = color;
+        changed = 1;
+    }
 }
 
 void RHighlight::SetMethod(int m)
