@@ -112,18 +112,20 @@ static void CopyStyles(const RTheme &theme, std::vector<RThemeStyle> &into)
 }
 
 // The built-in theme of the record's name (custom: its base and overrides),
-// with reset on: its styles and flag words go into the record, as a build of
-// the theme would leave them.
+// with reset on: its styles go into the record, and the flag words of a
+// built-in theme, which the record's stored words replace when the file has
+// them. A custom theme keeps the words of the record: the user may have
+// changed them after the import.
 static void ThemeRecordBuild(RThemeState &state)
 {
     RTheme built;
     built.TakeCustomData(state);
-    built.extraFlags = uint32_t(state.extraFlags);
     built.Build(state.name, 1, 0);
     CopyStyles(built, state.styles);
-    state.flags = int32_t(built.flags);
-    state.styleFlags = int32_t(built.styleFlags);
-    state.extraFlags = int32_t(built.extraFlags);
+    if (!built.IsCustom()) {
+        state.flags = int32_t(built.flags);
+        state.styleFlags = int32_t(built.styleFlags);
+    }
 }
 
 // Files up to 15017 name styles by older colour keys.

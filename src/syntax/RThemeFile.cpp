@@ -109,7 +109,8 @@ RThemeFileResult ReadThemeFileData(FILE *f, RThemeFileData &out)
         }
     }
     // A file cut anywhere, its end marker included, is not taken.
-    if (!r.ok || !ReadTag("%EOF", f))
+    int32_t endVersion = 0;
+    if (!r.ok || !ReadTag("%EOF", f, &endVersion) || std::feof(f))
         return ThemeFileInvalid;
     return ThemeFileOk;
 }

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <array>
+#include <ostream>
 
 namespace themetest {
 
@@ -28,11 +29,12 @@ inline QStringList StyleNames(const RTheme &theme)
     return names;
 }
 
+// Texts of the error boxes shown, without the "Error: " they begin with.
 inline QStringList ErrorBoxes()
 {
     QStringList texts;
     for (const RRecordedBox &box : RUiHooks::Headless()->Boxes())
-        texts << box.Text;
+        texts << (box.Text.startsWith(QLatin1String("Error: ")) ? box.Text.mid(7) : box.Text);
     return texts;
 }
 
@@ -42,3 +44,8 @@ inline QStringList StatusWarnings()
 }
 
 } // namespace themetest
+
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '"' << list.join(QStringLiteral("|")).toStdString() << '"';
+}
