@@ -4,6 +4,7 @@
 #include "app/RApplication.h"
 #include "app/RMainWindowHost.h"
 #include "app/RStartupWindow.h"
+#include "app/RThemeServices.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
 #include "base/threads/RMessages.h"
@@ -267,8 +268,10 @@ static int RunFromApplication(RApplication &app)
         QTimer::singleShot(2500, &app, &RApplication::on_CloseSplash);
     }
 
-    // 16.
+    // 16. The current theme answers the engines' colour questions from here
+    // on, the configuration read included.
     DebugLine("-CreateWindow...");
+    InstallThemeServices();
     RMainWindowFactory factory = GetMainWindowFactory();
     RMainWindowHost *host = factory ? factory() : CreateStartupWindow();
     SetMainWindowHost(host);

@@ -267,8 +267,7 @@ TEST_F(ThemeStorage, UnmodifiedBuiltInThemeExportsAsTheFixture)
     theme.Build(QStringLiteral("Bright Sky"), 1, 0);
     const QString path = dir.file(QStringLiteral("bright.1tm"));
     ASSERT_EQ(WriteThemeFile(theme, path), 0);
-    const QByteArray fixture =
-        ReadAll(orvotest::SourceDir() + QStringLiteral("/tests/syntax/fixtures/BrightSky.1tm"));
+    const QByteArray fixture = ReadAll(QStringLiteral(":/syntax/fixtures/BrightSky.1tm"));
     ASSERT_FALSE(fixture.isEmpty());
     EXPECT_EQ(ReadAll(path), fixture);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp1")));
