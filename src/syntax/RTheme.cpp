@@ -10,8 +10,10 @@ static_assert(RTheme::SlotCount == RThemeTables::SlotCount, "one slot table");
 
 RTheme::RTheme()
 {
-    for (std::atomic<int32_t> &s : m_slots)
-        s.store(-1, std::memory_order_relaxed);
+    for (int i = 0; i < SlotCount; ++i) {
+        m_slots[i].store(-1, std::memory_order_relaxed);
+        m_resolved[i].store(-1, std::memory_order_relaxed);
+    }
     Build(QString(), 1, 0);
 }
 
@@ -62,25 +64,37 @@ void RTheme::Assign(const RTheme &other)
 
 // ---- Slots
 
+// Follows the parent chain (no step limit: the parent table has no cycles).
+static int32_t ResolveSlot(const int32_t *values, int slot)
+{
+    const int16_t *next = RThemeTables::NextSlot.data();
+    int32_t v = values[slot];
+    while (v == -1 && next[slot] != slot) {
+        slot = next[slot];
+        v = values[slot];
+    }
+    return v;
+}
+
 void RTheme::StoreSlots(const int32_t *values)
 {
-    for (int i = 0; i < SlotCount; ++i)
+    for (int i = 0; i < SlotCount; ++i) {
         m_slots[i].store(values[i], std::memory_order_relaxed);
+        m_resolved[i].store(ResolveSlot(values, i), std::memory_order_relaxed);
+    }
     m_darkCache.store(-1);
 }
 
-int32_t RTheme::GetColorValue(int slot) const
+void RTheme::StoreSlot(int slot, int32_t value)
 {
-    if (slot < 0 || slot >= SlotCount)
-        return -1;
-    int32_t v = m_slots[slot].load(std::memory_order_relaxed);
-    while (v == -1) {
-        slot = RThemeTables::Slots[slot].parent;
-        if (slot < 0)
-            return -1;
-        v = m_slots[slot].load(std::memory_order_relaxed);
-    }
-    return v;
+    int32_t values[SlotCount];
+    for (int i = 0; i < SlotCount; ++i)
+        values[i] = m_slots[i].load(std::memory_order_relaxed);
+    values[slot] = value;
+    m_slots[slot].store(value, std::memory_order_relaxed);
+    // Every slot whose chain passes through it may change.
+    for (int i = 0; i < SlotCount; ++i)
+        m_resolved[i].store(ResolveSlot(values, i), std::memory_order_relaxed);
 }
 
 QColor RTheme::GetColor(int slot) const
@@ -98,7 +112,7 @@ int32_t RTheme::GetSlot(int slot) const
 void RTheme::SetSlot(int slot, int32_t value)
 {
     if (slot >= 0 && slot < SlotCount)
-        m_slots[slot].store(value, std::memory_order_relaxed);
+        StoreSlot(slot, value);
 }
 
 RColor RTheme::GetColorPair2(int fgSlot, int bgSlot) const

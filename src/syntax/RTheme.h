@@ -73,7 +73,12 @@ public:
     // ---- Slots
     // The slot's value after the parent chain; -1 when the chain ends
     // without a value (also for a slot outside 0..324).
-    int32_t GetColorValue(int slot) const;
+    int32_t GetColorValue(int slot) const
+    {
+        if (unsigned(slot) >= unsigned(SlotCount))
+            return -1;
+        return m_resolved[slot].load(std::memory_order_relaxed);
+    }
     // GetColorValue as a colour of alpha 255; palette roles resolved, -1
     // converts to white.
     QColor GetColor(int slot) const;
@@ -192,6 +197,7 @@ private:
     using StyleList = std::vector<std::unique_ptr<RThemeStyle>>;
 
     void StoreSlots(const int32_t *values);
+    void StoreSlot(int slot, int32_t value);
     int FindStyleIndexLocked(const QString &name) const;
     int AddStyleLocked(const QString &name, const RColor &colour, int fontFlags, int modified,
                        int userDefined, const RColor *light, const RColor *dark);
@@ -203,7 +209,11 @@ private:
     void BuildStyles(const QString &builtName, bool darkFamily, bool classic, int reset,
                      int keepUserStyles, bool custom);
 
+    // The stored values, and each slot's value after its parent chain,
+    // worked out again at every store so that lookups on the paint paths
+    // are single reads.
     std::atomic<int32_t> m_slots[SlotCount];
+    std::atomic<int32_t> m_resolved[SlotCount];
     uint64_t m_modified[ModifiedWords] = {0, 0, 0, 0, 0, 0};
     mutable std::atomic<int32_t> m_darkCache{-1};
     mutable std::shared_mutex m_styleLock;

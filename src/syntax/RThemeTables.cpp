@@ -9,7 +9,7 @@
 namespace RThemeTables {
 
 // {parent, dark family, light family}, by slot.
-const SlotRow Slots[SlotCount] = {
+constexpr SlotRow Slots[SlotCount] = {
     { -1, 0x373B3C, 0xEAEAEA}, // 0 Application bg
     { -1, 0xD5D5D5, 0x000000}, // 1 Application fg
     { -1, 0xD5D5D5, 0x000000}, // 2 Application / Menu Bar fg
@@ -336,6 +336,15 @@ const SlotRow Slots[SlotCount] = {
     { -1,       -1,       -1}, // 323 Editor / Highlighting (Text) fg
     { -1, 0x361E66, 0xFFDAD3}, // 324 Editor / Highlighting (Text) bg
 };
+
+static constexpr std::array<int16_t, SlotCount> MakeNextSlots()
+{
+    std::array<int16_t, SlotCount> next{};
+    for (int i = 0; i < SlotCount; ++i)
+        next[size_t(i)] = Slots[i].parent < 0 ? int16_t(i) : Slots[i].parent;
+    return next;
+}
+constexpr std::array<int16_t, SlotCount> NextSlot = MakeNextSlots();
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The data of the built-in themes: the parent of every slot, the base values
 // of the dark and the light family, the per-theme changes, the built-in
 // theme rows and the default syntax styles.
+#include <array>
 #include <cstdint>
 
 namespace RThemeTables {
@@ -15,6 +16,9 @@ struct SlotRow
     int32_t light;  // value in the light family
 };
 extern const SlotRow Slots[SlotCount];
+// The parent of each slot, or the slot itself for a root (also declared
+// for the inline lookup of RTheme).
+extern const std::array<int16_t, SlotCount> NextSlot;
 
 struct SlotChange
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -45,7 +46,11 @@ TEST(ThemeThreads, ReadersSeeOldOrNewValuesWhileTheThemeIsRebuilt)
         });
     }
     const RColor pair(0x123456, -1);
-    for (int i = 0; i < 300; ++i) {
+    // Rebuilds until the readers have read a good while (a busy machine
+    // may start them late), within a few seconds at most.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; (i < 300 || reads.load() < 20000) && std::chrono::steady_clock::now() < until;
+         ++i) {
         theme.Build(i % 2 ? QStringLiteral("Vurevi Vir") : QStringLiteral("Bright Sky"), 1, 1);
         if (theme.FindStyleIndex(QStringLiteral("user.style")) < 0)
             theme.AddStyle(QStringLiteral("user.style"), pair, 0, 0, 1, &pair, &pair);
