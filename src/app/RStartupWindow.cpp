@@ -57,8 +57,8 @@ QString RStartupWindow::NotBuiltText()
 {
     return QStringLiteral(
         "The main window of Orvo Editor is not built yet, so no document can be opened. "
-        "The program entry, the settings, the codecs and the hand-over of a second start "
-        "run; the style, the theme palette, help, installation and the splash image are "
+        "The program entry, the settings, the codecs, the colour theme and the hand-over "
+        "of a second start run; the style, help, installation and the splash image are "
         "not there yet.");
 }
 
