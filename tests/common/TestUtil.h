@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the test folders.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -19,6 +20,19 @@ struct TempDir
     QString path() const { return dir.path(); }
     QString file(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
 };
+
+// The whole content of a file (empty when it cannot be read), and a file
+// made of the given bytes.
+inline QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+inline bool WriteBytes(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
 
 // The source tree, for fixtures kept beside the tests. The test entry sets
 // it, so the build cache of the other test sources is shared between checkouts.

@@ -16,17 +16,11 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using orvotest::ReadBytes;
 
 void WriteAll(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
+    ASSERT_TRUE(orvotest::WriteBytes(path, data));
 }
 
 // Little-endian pieces of hand-made files.
@@ -121,7 +115,7 @@ TEST_F(ThemeStorage, ModifiedThemesSurviveTheConfigurationRecord)
         RTheme back;
         long consumed = 0;
         ReadRecord(back, path, RConfigFile::Version, &consumed);
-        EXPECT_EQ(consumed, ReadAll(path).size());
+        EXPECT_EQ(consumed, ReadBytes(path).size());
         EXPECT_EQ(back.ToState(), theme.ToState());
         EXPECT_EQ(themetest::Slots(back), themetest::Slots(theme));
         // The user's slots stay on a custom theme too.
@@ -267,9 +261,9 @@ TEST_F(ThemeStorage, UnmodifiedBuiltInThemeExportsAsTheFixture)
     theme.Build(QStringLiteral("Bright Sky"), 1, 0);
     const QString path = dir.file(QStringLiteral("bright.1tm"));
     ASSERT_EQ(WriteThemeFile(theme, path), 0);
-    const QByteArray fixture = ReadAll(QStringLiteral(":/syntax/fixtures/BrightSky.1tm"));
+    const QByteArray fixture = ReadBytes(QStringLiteral(":/syntax/fixtures/BrightSky.1tm"));
     ASSERT_FALSE(fixture.isEmpty());
-    EXPECT_EQ(ReadAll(path), fixture);
+    EXPECT_EQ(ReadBytes(path), fixture);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp1")));
 }
 
@@ -297,7 +291,7 @@ TEST_F(ThemeStorage, CustomThemeExportsOverridesThenModifiedSlots)
                                 .Int(20)
                                 .Int(0x000120)
                                 .data;
-    EXPECT_TRUE(ReadAll(path).startsWith(head));
+    EXPECT_TRUE(ReadBytes(path).startsWith(head));
 
     RTheme other;
     other.Build(QStringLiteral("Blue Sky"), 1, 0);
@@ -363,7 +357,7 @@ TEST_F(ThemeStorage, BadThemeFilesChangeNothing)
     source.Build(QStringLiteral("Custom (x)"), 1, 0);
     const QString good = dir.file(QStringLiteral("good.1tm"));
     ASSERT_EQ(WriteThemeFile(source, good), 0);
-    const QByteArray whole = ReadAll(good);
+    const QByteArray whole = ReadBytes(good);
 
     RTheme theme;
     theme.customBaseName = QStringLiteral("Rain Cloud");
