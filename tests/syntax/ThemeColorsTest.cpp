@@ -221,11 +221,11 @@ TEST(ThemeColors, LookupsAllocateNothing)
     std::vector<int> slotList(4096);
     for (int &s : slotList)
         s = int(rng() % RTheme::SlotCount);
-    int32_t sum = 0;
+    int64_t sum = 0;
     const long before = gAllocations.load();
     for (int round = 0; round < 25; ++round)
         for (int s : slotList)
-            sum += theme.GetColorValue(s) + theme.GetSlot(s);
+            sum += int64_t(theme.GetColorValue(s)) + theme.GetSlot(s);
     EXPECT_EQ(gAllocations.load(), before);
     EXPECT_NE(sum, 1); // keeps the loop
 }
