@@ -2,6 +2,7 @@
 // texts, and the pass that colours the bytes a page is about to paint.
 #include "config/records/RHighlight.h"
 
+#include "base/RResult.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "syntax/RTheme.h"
@@ -67,9 +68,9 @@ int ParseRangeValue(const QByteArray &t, int from, int end, int64_t &value)
     switch (error) {
     case 0:
         return 0;
-    case -1:
+    case R_PARSE_EMPTY:
         return RangeEmptyValue;
-    case -3:
+    case R_PARSE_TOO_MANY_DIGITS:
         return RangeTooLong;
     default:
         return RangeBadCharacter;

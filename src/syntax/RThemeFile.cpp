@@ -1,6 +1,6 @@
 #include "syntax/RThemeFile.h"
 
-#include "base/Types.h"
+#include "base/RResult.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
 #include "base/streams/RStream.h"
