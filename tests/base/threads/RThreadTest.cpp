@@ -546,7 +546,13 @@ TEST_F(WorkerThreadsTest, WorkerRunsItsSortReportsTheEndAndDeletesItself)
     worker->StartSort(nullptr, sort);
     EXPECT_EQ(worker->GetMode(), RThreadWorker::SortMode);
     QPointer<RThreadWorker> alive(worker);
+    // Opened on the worker once its finished signal has queued the deletion:
+    // the GUI thread takes that event only after this hand-over, which the
+    // sanitizer sees (Qt's own event-queue lock is hidden from it).
+    Gate finished;
+    QObject::connect(worker, &QThread::finished, [&finished] { finished.Open(); });
     worker->start();
+    finished.Wait();
     ASSERT_TRUE(SpinUntil([&] { return alive.isNull(); }));
     EXPECT_EQ(sortReporter.load(), workerReporter);
     EXPECT_EQ(ended.load(), worker);
