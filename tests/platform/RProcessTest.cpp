@@ -25,8 +25,8 @@ TEST(Process, ChildRunsInTheGivenFolderWithNoInput)
     ORVO_REQUIRE_TOOL("sh");
     orvotest::TempDir dir;
     int code = -5;
-    EXPECT_EQ(RPlatform::RunProcessWait("sh", {"-c", "pwd -P > here.txt"}, dir.path(), 10000, &code),
-              0);
+    EXPECT_EQ(
+        RPlatform::RunProcessWait("sh", {"-c", "pwd -P > here.txt"}, dir.path(), 10000, &code), 0);
     EXPECT_EQ(code, 0);
     QFile here(dir.file(QStringLiteral("here.txt")));
     ASSERT_TRUE(here.open(QIODevice::ReadOnly));

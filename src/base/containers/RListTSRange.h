@@ -4,20 +4,13 @@
 
 #include <tree_sitter/api.h>
 
-struct RListTSRangeNames
-{
-    static constexpr int32_t FirstCapacity = 8;
-    static constexpr const char *Unit = "RListTSRange";
-    static constexpr const char *Insert = "RListTSRange::Insert";
-    static constexpr const char *Delete = "RListTSRange::Delete";
-    static constexpr const char *InsertRange = "RListTSRange::InsertRange";
-    static constexpr const char *DeleteRange = "RListTSRange::DeleteRange";
-};
-
 // IndexOf does not apply: ranges have no equality.
-class RListTSRange : public RValueList<TSRange, RListTSRangeNames>
+class RListTSRange : public RValueList<TSRange, RListTSRange>
 {
 public:
+    static constexpr const char *Unit = "RListTSRange";
+    static constexpr int32_t FirstCapacity = 8;
+
     // After the bytes From..To were parsed again: this list's ranges replace
     // the old ranges that touch [From, To); old ranges wholly before or after
     // are kept around them. Old must not be this list's own array.

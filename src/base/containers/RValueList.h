@@ -1,14 +1,14 @@
 #pragma once
 // Growable array of plain values with the growth rules of RList, shared by
-// the value list classes. Names supplies the first capacity and the texts a
-// bad index reports, so that an assertion names the class that was misused:
+// the value list classes. The class Named derives from it and gives its name
+// and first capacity, so that a bad index names the class that was misused:
+//   static constexpr const char *Unit;
 //   static constexpr int32_t FirstCapacity;
-//   static constexpr const char *Unit, *Insert, *Delete, *InsertRange, *DeleteRange;
 #include "base/containers/RListCore.h"
 
 #include <cstdint>
 
-template<class T, class Names> class RValueList
+template<class T, class Named> class RValueList
 {
 public:
     T *Items = nullptr;
@@ -27,20 +27,16 @@ public:
     // Index -1 appends.
     void Insert(int Index, T Value)
     {
-        RListCore::Insert(Items, Count, Capacity, Names::FirstCapacity, Index, Value,
-                          Names::Insert, Names::Unit);
+        RListCore::Insert(Items, Count, Capacity, Named::FirstCapacity, Index, Value, Named::Unit);
     }
-    void Delete(int Index)
-    {
-        RListCore::Delete(Items, Count, Index, Names::Delete, Names::Unit);
-    }
+    void Delete(int Index) { RListCore::Delete(Items, Count, Index, Named::Unit); }
     void InsertRange(int Index, int N)
     {
-        RListCore::InsertRange(Items, Count, Capacity, Index, N, Names::InsertRange, Names::Unit);
+        RListCore::InsertRange(Items, Count, Capacity, Index, N, Named::Unit);
     }
     void DeleteRange(int Index, int N)
     {
-        RListCore::DeleteRange(Items, Count, Index, N, Names::DeleteRange, Names::Unit);
+        RListCore::DeleteRange(Items, Count, Index, N, Named::Unit);
     }
     void SetCount(int N) { RListCore::SetCount(Items, Count, Capacity, N); }
     void SetCapacity(int N) { RListCore::SetCapacity(Items, Count, Capacity, N); }
