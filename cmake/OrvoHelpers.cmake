@@ -109,14 +109,14 @@ function(orvo_test folder)
     endif()
     # The app flavour is chosen in the shared main; compile it per executable.
     target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
-    gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${tname}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        DISCOVERY_TIMEOUT 60)
 
-    # Applied by ctest after the discovery above has listed the tests. The
-    # environment is set here because the discovery's PROPERTIES keeps only the
-    # first item of a list value.
+    # Labels and costs, applied by ctest after the discovery above has listed
+    # the tests.
     string(CONCAT script "if(${tname}_TESTS)\n"
-        "  set_tests_properties(\${${tname}_TESTS} PROPERTIES ENVIRONMENT\n"
-        "    \"QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
         "  set(_quick \${${tname}_TESTS})\n")
     foreach(entry ${A_SLOW})
         if(NOT entry MATCHES "^([^=]+)=([0-9]+)$")

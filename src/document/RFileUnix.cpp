@@ -99,7 +99,7 @@ template<class Base> int RUnixHandleFile<Base>::ResumeHandle()
         return 1;
     if (this->OpenHandle(false, false) != 0) {
         m_handle = -2;
-        return -1;
+        return R_FAIL;
     }
     this->m_absenceReported = false;
     return 0;
