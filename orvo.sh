@@ -7,10 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
-PACKAGES=(cmake ninja-build g++ pkg-config ccache git
+# Build tools and libraries, then the programs tests and benchmarks compare
+# against or run under (openssl, rhash, srec_cat, uuencode, objdump, xvfb-run).
+PACKAGES=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev qt6-5compat-dev libquazip1-qt6-dev libonig-dev libcapstone-dev
-          libtree-sitter-dev libssl-dev zlib1g-dev libffi-dev flex bison
-          libgtest-dev libgmock-dev libbenchmark-dev libgl-dev
+          libtree-sitter-dev libssl-dev zlib1g-dev flex bison libgtest-dev
           openssl rhash srecord sharutils binutils xvfb xauth)
 
 setup() {
@@ -63,19 +64,30 @@ test)
     export QT_QPA_PLATFORM=offscreen
     [ "$san" = thread ] && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$ROOT/tests/tsan.supp"
     [ "$san" = address ] && export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    # Sanitized builds run the long model tests several times slower.
+    # Sanitized builds run the long model tests ten to thirty times slower:
+    # there the largest one takes a shorter walk of random edits over the
+    # same paths (ORVO_MODEL_EDITS overrides), under a longer limit.
     timeout=600
-    [ -n "$san" ] && timeout=2400
+    if [ -n "$san" ]; then
+        timeout=2400
+        export ORVO_MODEL_EDITS=${ORVO_MODEL_EDITS:-5000}
+    fi
     cd "$dir" && ctest --output-on-failure -j "$(njobs)" --timeout "$timeout" "$@"
     ;;
 bench)
     setup
     configure build-bench -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     cmake --build build-bench -j "$(njobs)"
+    # Only the executables: the folder also holds the bench_*_autogen folders.
+    # A failing benchmark is reported and the others still run.
+    status=0
     for b in build-bench/bench/bench_*; do
-        [ -x "$b" ] || continue
-        if [ -z "${1:-}" ] || [[ "$b" == *"$1"* ]]; then "$b"; fi
+        [ -f "$b" ] && [ -x "$b" ] || continue
+        if [ -z "${1:-}" ] || [[ "$b" == *"$1"* ]]; then
+            "$b" || { echo "$b failed" >&2; status=1; }
+        fi
     done
+    exit $status
     ;;
 *)
     echo "usage: $0 run [ARGS...] | test [--tsan|--asan] [CTEST ARGS...] | bench [FILTER]" >&2

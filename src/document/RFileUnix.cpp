@@ -56,9 +56,61 @@ static Rint64 PWriteAll(int fd, const void *data, Rint64 offset, Rint64 count)
 
 } // namespace RUnixIo
 
+// ---- RUnixHandleFile
+
+template<class Base> RUnixHandleFile<Base>::~RUnixHandleFile()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+}
+
+template<class Base> bool RUnixHandleFile<Base>::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    return m_handle >= 0;
+}
+
+template<class Base> int RUnixHandleFile<Base>::CloseHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+    return 0;
+}
+
+template<class Base> int RUnixHandleFile<Base>::SuspendHandle()
+{
+    RFileLocker lock(this);
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle == -1)
+        return 0;
+    this->CloseHandle();
+    m_handle = -2;
+    return 1;
+}
+
+template<class Base> int RUnixHandleFile<Base>::ResumeHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle != -2)
+        return 1;
+    if (this->OpenHandle(false, false) != 0) {
+        m_handle = -2;
+        return R_FAIL;
+    }
+    this->m_absenceReported = false;
+    return 0;
+}
+
+template class RUnixHandleFile<RFile>;
+template class RUnixHandleFile<RFileDrive>;
+
 // ---- RFileUnix
 
-RFileUnix::RFileUnix(int kind) : RFile(kind)
+RFileUnix::RFileUnix(int kind) : RUnixHandleFile<RFile>(kind)
 {
     if (kind == KindSwap) {
         m_createMode = CreateExclusive;
@@ -69,17 +121,8 @@ RFileUnix::RFileUnix(int kind) : RFile(kind)
 
 RFileUnix::~RFileUnix()
 {
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
+    // The handle base closes the descriptor afterwards.
     AbandonCreate();
-}
-
-bool RFileUnix::IsOpen() const
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    return m_handle >= 0;
 }
 
 QString RFileUnix::CreateTempNameIn(const QString &folder)
@@ -192,34 +235,8 @@ void RFileUnix::AbandonCreate()
 int RFileUnix::CloseHandle()
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
+    RUnixHandleFile<RFile>::CloseHandle();
     AbandonCreate();
-    return 0;
-}
-
-int RFileUnix::SuspendHandle()
-{
-    RFileLocker lock(this);
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle == -1)
-        return 0;
-    CloseHandle();
-    m_handle = -2;
-    return 1;
-}
-
-int RFileUnix::ResumeHandle()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle != -2)
-        return 1;
-    if (OpenHandle(false, false) != 0) {
-        m_handle = -2;
-        return R_FAIL;
-    }
-    m_absenceReported = false;
     return 0;
 }
 
@@ -476,21 +493,7 @@ QString RFileDrive::GetDisplayName() const
 
 // ---- RFileUnixDrive
 
-RFileUnixDrive::RFileUnixDrive(int kind) : RFileDrive(kind) {}
-
-RFileUnixDrive::~RFileUnixDrive()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
-}
-
-bool RFileUnixDrive::IsOpen() const
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    return m_handle >= 0;
-}
+RFileUnixDrive::RFileUnixDrive(int kind) : RUnixHandleFile<RFileDrive>(kind) {}
 
 int RFileUnixDrive::OpenHandle(bool write, bool create)
 {
@@ -501,39 +504,6 @@ int RFileUnixDrive::OpenHandle(bool write, bool create)
         ::close(m_handle);
     m_handle = RDrives::OpenDevice(m_devicePath.toStdString(), write);
     return m_handle >= 0 ? 0 : R_OPEN_FAILED;
-}
-
-int RFileUnixDrive::CloseHandle()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
-    return 0;
-}
-
-int RFileUnixDrive::SuspendHandle()
-{
-    RFileLocker lock(this);
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle == -1)
-        return 0;
-    CloseHandle();
-    m_handle = -2;
-    return 1;
-}
-
-int RFileUnixDrive::ResumeHandle()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle != -2)
-        return 1;
-    if (OpenHandle(false, false) != 0) {
-        m_handle = -2;
-        return R_FAIL;
-    }
-    m_absenceReported = false;
-    return 0;
 }
 
 int RFileUnixDrive::Open(const QString &name, bool readOnly)
