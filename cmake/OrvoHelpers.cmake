@@ -108,6 +108,7 @@ function(orvo_test folder)
     target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
     gtest_discover_tests(${tname}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            ENVIRONMENT_MODIFICATION "ORVO_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,10 +1,12 @@
 #pragma once
 // Entries of File > New and the user's keyboard shortcuts. GUI thread only.
+#include "config/records/RRecordIO.h"
+
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 
-class RNewFileType
+class RNewFileType : public RConfigRecord<RNewFileType>
 {
 public:
     RNewFileType();
@@ -17,9 +19,8 @@ public:
     RNewFileType *Clone() const;
     // The configuration file's inline layout: name, interface, template,
     // syntax, word wrap. Files up to 15025 hold only the first three; their
-    // syntax is taken from the template text. 0.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream) const;
+    // syntax is taken from the template text.
+    void Serialize(RStreamIO &io);
 
     QString name;
     int32_t interfaceId = 0;
@@ -42,7 +43,7 @@ enum RShortcutKind {
     R_SHORTCUT_NEWFILE = 9
 };
 
-class RShortcutRecord
+class RShortcutRecord : public RConfigRecord<RShortcutRecord>
 {
 public:
     RShortcutRecord();
@@ -51,9 +52,8 @@ public:
     RShortcutRecord &operator=(const RShortcutRecord &) = delete;
 
     RShortcutRecord *Clone() const;
-    // command, kind, default keys, keys; 0. A record read has reset mark 0.
-    int Read(FILE *stream);
-    int Write(FILE *stream) const;
+    // command, kind, default keys, keys. A record read has reset mark 0.
+    void Serialize(RStreamIO &io);
 
     QString command;
     int32_t kind = 0;

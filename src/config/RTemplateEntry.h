@@ -1,11 +1,13 @@
 #pragma once
 // Entries of the template and script lists, and the stored answers of the
 // template permission questions. GUI thread only.
+#include "config/records/RRecordIO.h"
+
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 
-class RTemplateEntry
+class RTemplateEntry : public RConfigRecord<RTemplateEntry>
 {
 public:
     RTemplateEntry();
@@ -14,9 +16,9 @@ public:
     RTemplateEntry &operator=(const RTemplateEntry &) = delete;
 
     RTemplateEntry *Clone() const;
-    // Fields the version does not hold keep their values; 0.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream, int version) const;
+    // Reading keeps the fields the version does not hold; the writer puts
+    // every field in whatever version it is asked for.
+    void Serialize(RStreamIO &io);
     // File name with its path variables expanded; empty when that fails.
     QString GetExpandedFileName() const;
 
@@ -32,7 +34,7 @@ public:
     int32_t idBytesRequired = 1;
 };
 
-class RScriptRecord
+class RScriptRecord : public RConfigRecord<RScriptRecord>
 {
 public:
     RScriptRecord();
@@ -41,8 +43,9 @@ public:
     RScriptRecord &operator=(const RScriptRecord &) = delete;
 
     RScriptRecord *Clone() const;
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream, int version) const;
+    // As a template entry, except that below version 5 the file masks and
+    // the two run flags are neither read nor written.
+    void Serialize(RStreamIO &io);
     QString GetFilePath() const;
 
     QString name;
@@ -70,15 +73,14 @@ enum RPermissionBits : int32_t {
     R_PERM_EXECUTE_DENY_ALL = 0x400
 };
 
-class RPermission
+class RPermission : public RConfigRecord<RPermission>
 {
 public:
     RPermission();
     ~RPermission() = default;
 
     RPermission *Clone() const;
-    int Read(FILE *stream);
-    int Write(FILE *stream) const;
+    void Serialize(RStreamIO &io);
 
     // The template's full canonical path (see RConfig::GetTemplatePermissions).
     QString name;

@@ -3,6 +3,7 @@
 // entries (ranges text or expression with a colour pair). The colouring
 // itself belongs to the editor; this is the record and its stored form.
 #include "base/streams/RColor.h"
+#include "config/records/RRecordIO.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,7 +17,7 @@ struct RHighlightEntry
     bool operator==(const RHighlightEntry &o) const { return text == o.text && color == o.color; }
 };
 
-class RHighlight
+class RHighlight : public RConfigRecord<RHighlight>
 {
 public:
     QString name;
@@ -37,9 +38,10 @@ public:
     void SetFirstText(const QString &text);
     void SetMethod(int m);
 
-    // Configuration record. ReadConfig returns 0, or -1 for a damaged stream.
-    int WriteConfig(FILE *stream) const;
-    int ReadConfig(FILE *stream, int version);
+    // Configuration record.
+    void Serialize(RStreamIO &io);
+    int WriteConfig(FILE *stream) const { return Write(stream); }
+    int ReadConfig(FILE *stream, int version) { return Read(stream, version); }
 
     // Stored fields equal (the lookup tables are not compared).
     bool SameStored(const RHighlight &o) const;
