@@ -337,7 +337,8 @@ bool ReadBookmarkFile(RConfig &config, int32_t &version)
     int32_t count = 0;
     // An entry takes at least 12 bytes (16 from version 5 on).
     if (ReadInt32(count, f) == 1 && count > 0) {
-        if (count > MaxEntries || !StreamCountFits(f, count, v >= 5 ? 20 : 12)) {
+        if (count > MaxEntries ||
+            !StreamCountFits(f, count, v >= kBookmarkColorsVersion ? 20 : 12)) {
             ShowError(CorruptBookmarkText(config.BookmarkFileName));
             std::fclose(f);
             return false;

@@ -87,6 +87,8 @@ TEST(ConfigFileFixtures, ConfigurationFilesAreWrittenAsBeforeAndReadBack)
 TEST(ConfigFileFixtures, BookmarksFilesAreWrittenAsBeforeAndReadBack)
 {
     orvotest::TempDir dir;
+    // Registers how the records of every list (and the entries) are freed.
+    RConfigFile::GetListIO(R_CFG_FILE_INTERFACES);
     for (bool everyField : {false, true}) {
         const char *name = everyField ? "bookmarks-every-field.1bk" : "bookmarks-defaults.1bk";
         SCOPED_TRACE(name);
