@@ -259,7 +259,7 @@ public:
     RList Shortcuts;           // RShortcutRecord
     RList Toolbars;            // RToolBarInfo
     RList CustomMenus;         // RCustomMenu
-    RList CharSets;            // RCharSetRecord
+    RList CharSets;            // RCharSetRecord (RCharSet where the document library is in)
     RList NewFileTypes;        // RNewFileType
     // ---- Members that are not stored
     int32_t UpgradeNotice = 0;
@@ -291,6 +291,9 @@ public:
 
     // ---- Messages that can be switched off
     int32_t ShowMsgReplaceInFilesUndo = 1;
+    // Whether the options dialog asks before it closes for the inspector's
+    // Edit, for Edit..., Check Status... and Show...; the third flag is kept
+    // for the file layout only.
     int32_t AskCloseForInspectorEdit = 1;
     int32_t AskCloseForEdit = 1;
     int32_t ShowMsgOptionsClose3 = 1;
@@ -315,10 +318,10 @@ public:
     int32_t RepositoryAskToInstall = 1;
     int32_t RepositoryTermsUseAccepted = 0;
     int32_t RepositoryTermsUploadAccepted = 0;
-    QStringList RepositoryIgnoredFiles;
-    QStringList RepositoryMergeConflictFiles;
-    QString RepositoryAuthor;
-    QString RepositoryEmail;
+    QStringList RepositoryIgnoredFiles;       // repository files not to offer again
+    QStringList RepositoryMergeConflictFiles; // installed files left with conflict markers
+    QString RepositoryAuthor;                 // author of history lines
+    QString RepositoryEmail;                  // e-mail address of submissions
     QDateTime RepositoryLastCheck;
     QDateTime RepositoryLastUpdate;
     int32_t RepositoryStateE = 0;
@@ -381,8 +384,8 @@ public:
     QString LastImportDirectory;
     QString LastExportDirectory;
     QString LastProjectDirectory;
-    QString LastSyntaxDirectory;
-    QString LastProjectFilesDirectory;
+    QString LastSyntaxDirectory;       // the options' Select Syntax dialog
+    QString LastProjectFilesDirectory; // adding files and folders to projects
     QString LastWorkspaceDirectory;
     QString LastSettingsDirectory;
     int32_t DirectoryModes[10] = {0, 2, 0, 2, 1, 3, 1, 3, 1, 3};
@@ -410,6 +413,7 @@ public:
     RHistoryList SelectSizeHistory{64};
     RHistoryList FindInFilesFolderHistory{64};
     RHistoryList FindInFilesMaskHistory{64};
+    // The Sort dialog's record sizes, key offsets and start columns.
     RHistoryList SortRecordSizeHistory{64};
     RHistoryList SortKeyOffsetHistory{64};
     RHistoryList SortColumnHistory{64};
@@ -491,8 +495,8 @@ public:
     int32_t AllowDeleteOverwrite = 1;
     int32_t MaxUndoRecords = 50000;
     int32_t AllowIMEs = 1;
-    int32_t TextLineSpacing = 2;
-    int32_t HexLineSpacing = 2;
+    int32_t TextLineSpacing = 2; // extra pixels between the rows of text editors
+    int32_t HexLineSpacing = 2;  // the same for hex editors
     int32_t AutoHideDelay = 30;
     int32_t AutoHide = 1;
     int32_t BarsAbove = 0;
@@ -504,9 +508,9 @@ public:
     // ---- Import and export
     QString ImportByte = QStringLiteral("0");
     int32_t IntelHexAddressMode = 0;
-    int32_t ExportIntelHexAddressMode = 0;
+    int32_t ExportIntelHexAddressMode = 0; // 0 byte addresses, 1 word addresses
     int32_t MotorolaHexAddressMode = 0;
-    int32_t ExportMotorolaHexAddressMode = 0;
+    int32_t ExportMotorolaHexAddressMode = 0; // likewise
     int32_t ImportIntelHexDragDrop = 1;
     int32_t ImportMotorolaDragDrop = 1;
     int32_t IntelStartingAddress = 1;
@@ -515,15 +519,17 @@ public:
     int32_t HexTextLinefeeds = 1;
     int32_t ExportLastType = 0;
     int32_t ExportUseSelection = 0;
-    int32_t ExportAddressMode = 0;
+    int32_t ExportAddressMode = 0; // 0 always zero, 1 start of range, 2 custom
     QString ExportCustomAddress;
+    // Per export type: hex, decimal and binary text and Python; C and Java;
+    // Intel Hex; S-records; editor areas; HTML; RTF; Base64; UUencode.
     int32_t ExportBytesPerRow[9] = {16, 8, 16, 16, 16, 16, 16, 48, 45};
 
     // ---- Scripts, templates and debugger
     int32_t ShowOutputScript = 1;
     int32_t ShowOutputTemplate = 0;
     int32_t ShowLocalVariables = 0;
-    int32_t ShowLocalVariablesInPages = 0;
+    int32_t ShowLocalVariablesInPages = 0; // the pages' results grids; the one above: panels
     int32_t PermissionDeny = 0;
     int32_t BreakpointsPersistent = 1;
     int32_t DebugShowHint = 1;

@@ -315,39 +315,18 @@ static void UpgradeConfigSyntaxes(RConfig &c, int v)
 {
     if (v > kV16999)
         return;
+    // The beautifier of each built-in syntax that has one.
+    static const struct
+    {
+        int32_t id;
+        int32_t beautifier;
+    } kBeautifiers[] = {{1, 0},  {2, 0},  {11, 1}, {3, 2},  {20, 3}, {21, 4},
+                        {46, 4}, {22, 5}, {23, 5}, {32, 6}, {5, 7}};
     for (int i = 0; i < c.Syntaxes.Count; ++i) {
         RSyntax *s = c.Syntaxes.At<RSyntax>(i);
-        switch (s->Id) {
-        case 1:
-        case 2:
-            s->Beautifier = 0;
-            break;
-        case 11:
-            s->Beautifier = 1;
-            break;
-        case 3:
-            s->Beautifier = 2;
-            break;
-        case 20:
-            s->Beautifier = 3;
-            break;
-        case 21:
-        case 46:
-            s->Beautifier = 4;
-            break;
-        case 22:
-        case 23:
-            s->Beautifier = 5;
-            break;
-        case 32:
-            s->Beautifier = 6;
-            break;
-        case 5:
-            s->Beautifier = 7;
-            break;
-        default:
-            break;
-        }
+        for (const auto &row : kBeautifiers)
+            if (s->Id == row.id)
+                s->Beautifier = row.beautifier;
     }
 }
 

@@ -115,17 +115,6 @@ T *FindEntryByFile(const RList &list, const QString &text, bool byExpandedPath, 
     return nullptr;
 }
 
-void AppendCharSetNames(const RCharSetRecord *set, QStringList &out, bool strip, bool byteOrders)
-{
-    const QString n = strip ? StripAmpersands(set->name) : set->name;
-    if (byteOrders && set->hasByteOrder) {
-        out.append(n + QStringLiteral(" (Little Endian)"));
-        out.append(n + QStringLiteral(" (Big Endian)"));
-    } else {
-        out.append(n);
-    }
-}
-
 } // namespace RConfigLookupsImpl
 
 // ---- bookmark sets
@@ -692,7 +681,7 @@ QStringList RConfig::GetCharSetMenuNames(bool strip, bool pinnedFirst, int recen
         for (int i = 0; i < CharSets.Count; ++i) {
             const RCharSetRecord *s = CharSets.At<RCharSetRecord>(i);
             if (s->keepOnTop)
-                RConfigLookupsImpl::AppendCharSetNames(s, names, strip, byteOrders);
+                s->AddDisplayNames(names, strip, byteOrders);
         }
     }
     if (recentCount > 0)
@@ -700,8 +689,7 @@ QStringList RConfig::GetCharSetMenuNames(bool strip, bool pinnedFirst, int recen
     if (!currentName.isEmpty())
         names.append(currentName);
     for (int i = 0; i < CharSets.Count; ++i)
-        RConfigLookupsImpl::AppendCharSetNames(CharSets.At<RCharSetRecord>(i), names, strip,
-                                               byteOrders);
+        CharSets.At<RCharSetRecord>(i)->AddDisplayNames(names, strip, byteOrders);
     return names;
 }
 

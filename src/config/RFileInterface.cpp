@@ -67,65 +67,11 @@ RFileInterface::~RFileInterface()
 
 RFileInterface *RFileInterface::Clone() const
 {
-    RFileInterface *c = new RFileInterface;
-    c->name = name;
-    c->fileMasks = fileMasks;
-    c->visible = visible;
-    c->id = id;
-    c->standard = standard;
-    c->font = font;
-    c->useDefaultFont = useDefaultFont;
-    c->addressFormat = addressFormat;
-    c->addressesHidden = addressesHidden;
-    c->textMode = textMode;
-    c->bytesPerLine = bytesPerLine;
-    c->groupSize = groupSize;
-    c->swapHexBytes = swapHexBytes;
-    c->leftArea = leftArea;
-    c->rightArea = rightArea;
-    c->charSet = charSet;
-    c->endian = endian;
-    c->rulerShown = rulerShown;
-    c->rulerDecimal = rulerDecimal;
-    c->rulerLabels = rulerLabels;
-    c->rulerArrows = rulerArrows;
-    c->division = division;
-    c->divisionOffset = divisionOffset;
-    c->sectorLinesShown = sectorLinesShown;
-    c->sectorSize = sectorSize;
-    c->sectorOffset = sectorOffset;
-    for (int i = 0; i < 3; ++i)
-        c->splitterFractions[i] = splitterFractions[i];
-    c->tabSize = tabSize;
-    c->indentSize = indentSize;
-    c->insertSpaces = insertSpaces;
-    c->showWhitespace = showWhitespace;
-    if (highlights) {
-        c->highlights = new RListInt;
-        for (int i = 0; i < highlights->Count; ++i)
-            c->AddHighlight(highlights->Items[i]);
-    }
-    c->legacyKind = legacyKind;
-    c->statusPositionFormat = statusPositionFormat;
-    c->statusSizeFormat = statusSizeFormat;
-    c->statusSizeCommas = statusSizeCommas;
-    c->statusSelectionFormat = statusSelectionFormat;
-    c->statusValueFormat = statusValueFormat;
-    c->wordWrapMode = wordWrapMode;
-    c->wrapColumn = wrapColumn;
-    c->wrapAtLetters = wrapAtLetters;
-    c->showWrapLine = showWrapLine;
-    c->byteOrderMark = byteOrderMark;
-    c->defaultLinefeeds = defaultLinefeeds;
-    c->autoIndent = autoIndent;
-    c->lineSpacing = lineSpacing;
-    c->matchBraces = matchBraces;
-    c->highlightAuto = highlightAuto;
-    c->highlightMatchCase = highlightMatchCase;
-    c->highlightWholeWord = highlightWholeWord;
-    c->syntaxLines = syntaxLines;
-    c->beautifierIndex = beautifierIndex;
-    CopyMiniMap(this, c);
+    // Every field is copied; the highlight list is the copy's own.
+    auto *c = new RFileInterface(*this);
+    c->highlights = nullptr;
+    for (int i = 0; i < GetHighlightCount(); ++i)
+        c->AddHighlight(highlights->Items[i]);
     return c;
 }
 

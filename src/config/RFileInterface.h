@@ -38,7 +38,6 @@ class RFileInterface : public RConfigRecord<RFileInterface>
 public:
     RFileInterface();
     ~RFileInterface();
-    RFileInterface(const RFileInterface &) = delete;
     RFileInterface &operator=(const RFileInterface &) = delete;
 
     RFileInterface *Clone() const;
@@ -133,6 +132,11 @@ public:
     int32_t miniMapAutoBytesPerRow = 1;
     int32_t miniMapSnap = 16;
     int32_t miniMapHighlightStructs = 1;
+
+private:
+    // Copies are made by Clone only, which gives the copy its own highlight
+    // list.
+    RFileInterface(const RFileInterface &) = default;
 };
 
 // One remembered file: its view settings when it was last closed.

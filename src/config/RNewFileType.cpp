@@ -21,10 +21,7 @@ RNewFileType::RNewFileType(const QString &name, int32_t interfaceId, int32_t syn
 
 RNewFileType *RNewFileType::Clone() const
 {
-    RNewFileType *c = new RNewFileType(name, interfaceId, syntax, templateName);
-    c->wordWrap = wordWrap;
-    c->dialogRow = dialogRow;
-    return c;
+    return new RNewFileType(*this);
 }
 
 void RNewFileType::Serialize(RStreamIO &io)
@@ -62,13 +59,7 @@ RShortcutRecord::RShortcutRecord()
 
 RShortcutRecord *RShortcutRecord::Clone() const
 {
-    RShortcutRecord *c = new RShortcutRecord;
-    c->command = command;
-    c->kind = kind;
-    c->defaultKeys = defaultKeys;
-    c->keys = keys;
-    c->resetMark = resetMark;
-    return c;
+    return new RShortcutRecord(*this);
 }
 
 void RShortcutRecord::Serialize(RStreamIO &io)

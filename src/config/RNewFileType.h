@@ -13,7 +13,6 @@ public:
     RNewFileType(const QString &name, int32_t interfaceId, int32_t syntax,
                  const QString &templateName = QString());
     ~RNewFileType() = default;
-    RNewFileType(const RNewFileType &) = delete;
     RNewFileType &operator=(const RNewFileType &) = delete;
 
     RNewFileType *Clone() const;
@@ -28,6 +27,10 @@ public:
     QString templateName;
     int32_t wordWrap = 0;
     int32_t dialogRow = -1; // working value of the options dialog, not stored
+
+private:
+    // Copies are made by Clone only.
+    RNewFileType(const RNewFileType &) = default;
 };
 
 // Command kinds of shortcut records.
@@ -48,7 +51,6 @@ class RShortcutRecord : public RConfigRecord<RShortcutRecord>
 public:
     RShortcutRecord();
     ~RShortcutRecord() = default;
-    RShortcutRecord(const RShortcutRecord &) = delete;
     RShortcutRecord &operator=(const RShortcutRecord &) = delete;
 
     RShortcutRecord *Clone() const;
@@ -60,4 +62,8 @@ public:
     QString defaultKeys;
     QString keys;
     int32_t resetMark = 0; // stands for the default keys and is to be dropped; not stored
+
+private:
+    // Copies are made by Clone only.
+    RShortcutRecord(const RShortcutRecord &) = default;
 };

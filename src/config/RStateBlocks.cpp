@@ -107,179 +107,10 @@ static const char *const kStateBlockOwners[RStateBlocks::RowCount] = {"TFormOrvo
                                                                       "TFormRecovery",
                                                                       "RTheme"};
 
-// Built-in blocks with a stored layout, by row; the rest are placeholders.
-static RStateBlock *MakeBuiltInStateBlock(int row, bool &layout);
-static RStateBlock *MakeStoredStateBlock(int row, bool &layout);
-
-static RStateBlockRow *StateBlockRows()
+// The built-in block of a row with a stored layout; null for the rows whose
+// layout is not built in (they get a placeholder).
+static RStateBlock *MakeBuiltInStateBlock(int row)
 {
-    static RStateBlockRow rows[RStateBlocks::RowCount];
-    static bool made = false;
-    if (!made) {
-        made = true;
-        for (int i = 0; i < RStateBlocks::RowCount; ++i) {
-            rows[i].owner = kStateBlockOwners[i];
-            bool layout = false;
-            RStateBlock *b = MakeBuiltInStateBlock(i + 1, layout);
-            rows[i].block.reset(b ? b : new RStateBlockPlaceholder);
-            rows[i].layout = b != nullptr && layout;
-        }
-    }
-    return rows;
-}
-
-static RStateBlock *MakeBuiltInStateBlock(int row, bool &layout)
-{
-    layout = false;
-    switch (row) {
-    case 22:
-        layout = true;
-        return new RStartPageStateBlock;
-    case 23:
-        layout = true;
-        return new RStateBlockOf<RFileBarListState>;
-    case 24:
-        layout = true;
-        return new RStateBlockOf<RGotoBarState>;
-    case 25:
-        layout = true;
-        return new RStateBlockOf<RSelectBarState>;
-    case 26:
-        layout = true;
-        return new RStateBlockOf<RFindBarState>;
-    case 27:
-        layout = true;
-        return new RStateBlockOf<RFindStringsState>;
-    case 28:
-        layout = true;
-        return new RStateBlockOf<RRepositoryDialogState>;
-    case 29:
-        layout = true;
-        return new RStateBlockOf<ROptionsDialogState>;
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35: {
-        static const ROutputGridState::Kind kinds[] = {
-            ROutputGridState::Find,      ROutputGridState::FindInFiles, ROutputGridState::Compare,
-            ROutputGridState::Histogram, ROutputGridState::Checksum,    ROutputGridState::Process};
-        layout = true;
-        return new RStateBlockOf<ROutputGridState>(ROutputGridState::Make(kinds[row - 30]));
-    }
-    case 36:
-    case 37: {
-        RSingleColumnPanelState panel;
-        if (row == 37) {
-            panel.firstVersion = kV10005;
-            panel.width = 310;
-        }
-        layout = true;
-        return new RStateBlockOf<RSingleColumnPanelState>(panel);
-    }
-    case 39:
-        layout = true;
-        return new RStateBlockOf<RIntValuesState>(RIntValuesState{{}, kV8016, {0, 0, 175, -1}});
-    case 40:
-        layout = true;
-        return new RStateBlockOf<RQuickWatchState>;
-    case 41:
-        layout = true;
-        return new RStateBlockOf<RCharChartState>;
-    case 42:
-        layout = true;
-        return new RVisualizeStateBlock;
-    case 43:
-        layout = true;
-        return new RStateBlockOf<RIntValuesState>(
-            RIntValuesState{{}, kV12006, {0, 0, 1, 2, 0, 0, 150, -1}});
-    case 44:
-        layout = true;
-        return new RStateBlockOf<ROutputDisasmState>;
-    case 45:
-        layout = true;
-        return new RStateBlockOf<RIntValuesState>(
-            RIntValuesState{{}, kV13000, {0, 0, 175, 210, -1}});
-    case 47:
-        layout = true;
-        return new RStateBlockOf<RIntValuesState>(RIntValuesState{{}, kV13015, {0, 0, 1, 1, 1}});
-    case 48:
-        layout = true;
-        return new RStateBlockOf<RProjectFolderState>;
-    case 49:
-        layout = true;
-        return new RStateBlockOf<RBeautifyState>;
-    case 50:
-        layout = true;
-        return new RStateBlockOf<RSortState>;
-    case 51:
-        layout = true;
-        return new RStateBlockOf<RRecoveryDialogState>;
-    default:
-        return MakeStoredStateBlock(row, layout);
-    }
-}
-
-RStateBlock *RStateBlocks::Get(int row)
-{
-    if (row < 1 || row > RowCount)
-        return nullptr;
-    return StateBlockRows()[row - 1].block.get();
-}
-
-void RStateBlocks::Register(int row, RStateBlock *block)
-{
-    Q_ASSERT(row >= 1 && row <= RowCount);
-    RStateBlockRow &r = StateBlockRows()[row - 1];
-    if (block) {
-        r.block.reset(block);
-        r.layout = true;
-        return;
-    }
-    bool layout = false;
-    RStateBlock *b = MakeBuiltInStateBlock(row, layout);
-    r.block.reset(b ? b : new RStateBlockPlaceholder);
-    r.layout = b != nullptr && layout;
-}
-
-const char *RStateBlocks::OwnerName(int row)
-{
-    return (row >= 1 && row <= RowCount) ? kStateBlockOwners[row - 1] : "";
-}
-
-bool RStateBlocks::HasLayout(int row)
-{
-    return row >= 1 && row <= RowCount && StateBlockRows()[row - 1].layout;
-}
-
-void RStateBlocks::ResetAll()
-{
-    for (int row = 1; row <= RowCount; ++row)
-        Register(row, nullptr);
-}
-
-void RStateBlocks::SerializeOldFindBarBlock(RStreamIO &io)
-{
-    if (io.Version() > OldFindBarVersion)
-        return;
-    QString text;
-    RColor pair;
-    io.Constant(0);
-    io.Constant(0);
-    io.Value(text);
-    io.Constant(0);
-    io.Value(text);
-    io.Constant(0);
-    io.Constant(0);
-    io.Value(pair);
-    for (int i = 0; i < 6; ++i)
-        io.Constant(0);
-}
-
-static RStateBlock *MakeStoredStateBlock(int row, bool &layout)
-{
-    layout = true;
     switch (row) {
     case 1:
         return new RStateBlockOf<RMainWindowState>;
@@ -327,15 +158,147 @@ static RStateBlock *MakeStoredStateBlock(int row, bool &layout)
         return new RStateBlockOf<ROpenDriveState>;
     case 21:
         return new RStateBlockOf<ROpenProcessState>;
+    case 22:
+        return new RStartPageStateBlock;
+    case 23:
+        return new RStateBlockOf<RFileBarListState>;
+    case 24:
+        return new RStateBlockOf<RGotoBarState>;
+    case 25:
+        return new RStateBlockOf<RSelectBarState>;
+    case 26:
+        return new RStateBlockOf<RFindBarState>;
+    case 27:
+        return new RStateBlockOf<RFindStringsState>;
+    case 28:
+        return new RStateBlockOf<RRepositoryDialogState>;
+    case 29:
+        return new RStateBlockOf<ROptionsDialogState>;
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35: {
+        static const ROutputGridState::Kind kinds[] = {
+            ROutputGridState::Find,      ROutputGridState::FindInFiles, ROutputGridState::Compare,
+            ROutputGridState::Histogram, ROutputGridState::Checksum,    ROutputGridState::Process};
+        return new RStateBlockOf<ROutputGridState>(ROutputGridState::Make(kinds[row - 30]));
+    }
+    case 36:
+    case 37: {
+        RSingleColumnPanelState panel;
+        if (row == 37) {
+            panel.firstVersion = kV10005;
+            panel.width = 310;
+        }
+        return new RStateBlockOf<RSingleColumnPanelState>(panel);
+    }
+    case 39:
+        return new RStateBlockOf<RIntValuesState>(RIntValuesState{{}, kV8016, {0, 0, 175, -1}});
+    case 40:
+        return new RStateBlockOf<RQuickWatchState>;
+    case 41:
+        return new RStateBlockOf<RCharChartState>;
+    case 42:
+        return new RVisualizeStateBlock;
+    case 43:
+        return new RStateBlockOf<RIntValuesState>(
+            RIntValuesState{{}, kV12006, {0, 0, 1, 2, 0, 0, 150, -1}});
+    case 44:
+        return new RStateBlockOf<ROutputDisasmState>;
+    case 45:
+        return new RStateBlockOf<RIntValuesState>(
+            RIntValuesState{{}, kV13000, {0, 0, 175, 210, -1}});
     case 46: {
         RWorkspaceTreeState project;
         project.projectPanel = true;
         return new RStateBlockOf<RWorkspaceTreeState>(project);
     }
+    case 47:
+        return new RStateBlockOf<RIntValuesState>(RIntValuesState{{}, kV13015, {0, 0, 1, 1, 1}});
+    case 48:
+        return new RStateBlockOf<RProjectFolderState>;
+    case 49:
+        return new RStateBlockOf<RBeautifyState>;
+    case 50:
+        return new RStateBlockOf<RSortState>;
+    case 51:
+        return new RStateBlockOf<RRecoveryDialogState>;
     case 52:
         return new RStateBlockOf<RThemeState>;
     default:
-        layout = false;
         return nullptr;
     }
+}
+
+static RStateBlockRow *StateBlockRows()
+{
+    static RStateBlockRow rows[RStateBlocks::RowCount];
+    static bool made = false;
+    if (!made) {
+        made = true;
+        for (int i = 0; i < RStateBlocks::RowCount; ++i) {
+            rows[i].owner = kStateBlockOwners[i];
+            RStateBlock *b = MakeBuiltInStateBlock(i + 1);
+            rows[i].block.reset(b ? b : new RStateBlockPlaceholder);
+            rows[i].layout = b != nullptr;
+        }
+    }
+    return rows;
+}
+
+RStateBlock *RStateBlocks::Get(int row)
+{
+    if (row < 1 || row > RowCount)
+        return nullptr;
+    return StateBlockRows()[row - 1].block.get();
+}
+
+void RStateBlocks::Register(int row, RStateBlock *block)
+{
+    Q_ASSERT(row >= 1 && row <= RowCount);
+    RStateBlockRow &r = StateBlockRows()[row - 1];
+    if (block) {
+        r.block.reset(block);
+        r.layout = true;
+        return;
+    }
+    RStateBlock *b = MakeBuiltInStateBlock(row);
+    r.block.reset(b ? b : new RStateBlockPlaceholder);
+    r.layout = b != nullptr;
+}
+
+const char *RStateBlocks::OwnerName(int row)
+{
+    return (row >= 1 && row <= RowCount) ? kStateBlockOwners[row - 1] : "";
+}
+
+bool RStateBlocks::HasLayout(int row)
+{
+    return row >= 1 && row <= RowCount && StateBlockRows()[row - 1].layout;
+}
+
+void RStateBlocks::ResetAll()
+{
+    for (int row = 1; row <= RowCount; ++row)
+        Register(row, nullptr);
+}
+
+void RStateBlocks::SerializeOldFindBarBlock(RStreamIO &io)
+{
+    if (io.Version() > OldFindBarVersion)
+        return;
+    QString text;
+    RColor pair;
+    io.Constant(0);
+    io.Constant(0);
+    io.Value(text);
+    io.Constant(0);
+    io.Value(text);
+    io.Constant(0);
+    io.Constant(0);
+    io.Value(pair);
+    for (int i = 0; i < 6; ++i)
+        io.Constant(0);
 }

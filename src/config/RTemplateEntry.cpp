@@ -31,18 +31,7 @@ RTemplateEntry::RTemplateEntry()
 
 RTemplateEntry *RTemplateEntry::Clone() const
 {
-    RTemplateEntry *c = new RTemplateEntry;
-    c->name = name;
-    c->fileMasks = fileMasks;
-    c->visible = visible;
-    c->fileName = fileName;
-    c->runOnLoad = runOnLoad;
-    c->showEditorOnLoad = showEditorOnLoad;
-    c->repositoryId = repositoryId;
-    c->category = category;
-    c->idBytes = idBytes;
-    c->idBytesRequired = idBytesRequired;
-    return c;
+    return new RTemplateEntry(*this);
 }
 
 void RTemplateEntry::Serialize(RStreamIO &io)
@@ -76,20 +65,7 @@ RScriptRecord::RScriptRecord()
 
 RScriptRecord *RScriptRecord::Clone() const
 {
-    RScriptRecord *c = new RScriptRecord;
-    c->name = name;
-    c->visible = visible;
-    c->fileName = fileName;
-    c->runOnLoad = runOnLoad;
-    c->showEditorOnLoad = showEditorOnLoad;
-    c->fileMasks = fileMasks;
-    c->runOnStartup = runOnStartup;
-    c->runOnShutdown = runOnShutdown;
-    c->repositoryId = repositoryId;
-    c->category = category;
-    c->idBytes = idBytes;
-    c->idBytesRequired = idBytesRequired;
-    return c;
+    return new RScriptRecord(*this);
 }
 
 void RScriptRecord::Serialize(RStreamIO &io)
@@ -127,10 +103,7 @@ RPermission::RPermission()
 
 RPermission *RPermission::Clone() const
 {
-    RPermission *c = new RPermission;
-    c->name = name;
-    c->permissions = permissions;
-    return c;
+    return new RPermission(*this);
 }
 
 void RPermission::Serialize(RStreamIO &io)

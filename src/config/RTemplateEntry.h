@@ -12,7 +12,6 @@ class RTemplateEntry : public RConfigRecord<RTemplateEntry>
 public:
     RTemplateEntry();
     ~RTemplateEntry() = default;
-    RTemplateEntry(const RTemplateEntry &) = delete;
     RTemplateEntry &operator=(const RTemplateEntry &) = delete;
 
     RTemplateEntry *Clone() const;
@@ -32,6 +31,10 @@ public:
     QString category;
     QString idBytes;
     int32_t idBytesRequired = 1;
+
+private:
+    // Copies are made by Clone only.
+    RTemplateEntry(const RTemplateEntry &) = default;
 };
 
 class RScriptRecord : public RConfigRecord<RScriptRecord>
@@ -39,7 +42,6 @@ class RScriptRecord : public RConfigRecord<RScriptRecord>
 public:
     RScriptRecord();
     ~RScriptRecord() = default;
-    RScriptRecord(const RScriptRecord &) = delete;
     RScriptRecord &operator=(const RScriptRecord &) = delete;
 
     RScriptRecord *Clone() const;
@@ -60,6 +62,10 @@ public:
     QString category;
     QString idBytes;
     int32_t idBytesRequired = 1;
+
+private:
+    // Copies are made by Clone only.
+    RScriptRecord(const RScriptRecord &) = default;
 };
 
 // Permission word: three 2-bit answers (0 Ask, 1 Allow, 2 Deny) and their
@@ -85,6 +91,10 @@ public:
     // The template's full canonical path (see RConfig::GetTemplatePermissions).
     QString name;
     int32_t permissions = 0;
+
+private:
+    // Copies are made by Clone only.
+    RPermission(const RPermission &) = default;
 };
 
 // The key permission records are matched on: the canonical absolute path of

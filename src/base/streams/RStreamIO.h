@@ -58,18 +58,20 @@ public:
     // writer never stores one).
     void SetStrictCounts(bool strict) { m_strictCounts = strict; }
 
-    void Value(int8_t &x);
-    void Value(uint8_t &x);
-    void Value(int16_t &x);
-    void Value(uint16_t &x);
-    void Value(int32_t &x);
-    void Value(uint32_t &x);
-    void Value(long &x);
-    void Value(long long &x);
-    void Value(unsigned long &x);
-    void Value(unsigned long long &x);
-    void Value(float &x);
-    void Value(double &x);
+    // Plain numbers in host byte order, in the size of their type.
+    template<class T> std::enable_if_t<std::is_arithmetic_v<T>> Value(T &x)
+    {
+        if (!m_reading) {
+            if (std::fwrite(&x, sizeof x, 1, m_stream) != 1)
+                m_ok = false;
+            return;
+        }
+        T y;
+        if (std::fread(&y, sizeof y, 1, m_stream) == 1)
+            x = y;
+        else
+            m_ok = false;
+    }
     // Reading a text, list or byte block that does not fit the stream marks
     // the stream damaged (RStream.h) and leaves the value empty.
     void Value(QString &x);
@@ -136,8 +138,6 @@ public:
     }
 
 private:
-    template<class T> void Fixed(T &x);
-
     FILE *m_stream;
     bool m_reading;
     int m_version;
