@@ -5,32 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-bool ReadRecordCount(FILE *stream, int32_t &count, int64_t itemBytes)
-{
-    count = 0;
-    if (ReadInt32(count, stream) != 1) {
-        count = 0;
-        return false;
-    }
-    if (count < 0)
-        count = 0;
-    if (!StreamCountFits(stream, count, itemBytes < 1 ? 1 : itemBytes)) {
-        count = 0;
-        StreamMarkDamaged(stream);
-        return false;
-    }
-    return true;
-}
-
-bool ReadRecordInt(FILE *stream, int32_t &value)
-{
-    int32_t v = 0;
-    if (ReadInt32(v, stream) != 1)
-        return false;
-    value = v;
-    return true;
-}
-
 void RStreamIO::Value(QString &x)
 {
     if (!m_reading)
@@ -132,15 +106,15 @@ bool RStreamIO::Count(int32_t &count, int64_t itemBytes)
         Value(count);
         return m_ok;
     }
-    bool fits = false;
-    if (m_strictCounts) {
-        int32_t n = 0;
-        fits = ReadInt32(n, m_stream) == 1 && n >= 0 &&
-               StreamCountFits(m_stream, n, itemBytes < 1 ? 1 : itemBytes);
-        count = fits ? n : 0;
-    } else {
-        fits = ReadRecordCount(m_stream, count, itemBytes);
+    int32_t n = 0;
+    bool fits = ReadInt32(n, m_stream) == 1 && (n >= 0 || !m_strictCounts);
+    if (n < 0)
+        n = 0;
+    if (fits && !StreamCountFits(m_stream, n, itemBytes < 1 ? 1 : itemBytes)) {
+        StreamMarkDamaged(m_stream);
+        fits = false;
     }
+    count = fits ? n : 0;
     if (!fits)
         m_ok = false;
     return fits;

@@ -25,13 +25,6 @@
 class RStringList;
 class RHistoryList;
 
-// Reads a signed 32-bit count of items that take at least itemBytes each.
-// A negative count reads as 0; a count the rest of the stream cannot hold
-// marks the stream damaged and fails.
-bool ReadRecordCount(FILE *stream, int32_t &count, int64_t itemBytes);
-// An int32 that keeps its value when the stream has ended.
-bool ReadRecordInt(FILE *stream, int32_t &value);
-
 class RStreamIO
 {
 public:
@@ -100,8 +93,9 @@ public:
     void Zeros(int bytes);
 
     // A count of items that take at least itemBytes each: written from
-    // `count`, read into it. False (and Ok() cleared) when the stored count
-    // cannot be read or cannot fit the rest of the stream.
+    // `count`, read into it. A negative count reads as none. False (and
+    // Ok() cleared) when the stored count cannot be read, or cannot fit the
+    // rest of the stream (which is then marked damaged).
     bool Count(int32_t &count, int64_t itemBytes);
 
     // A vector as a count and its items; `each` takes one item. Reading
