@@ -160,7 +160,7 @@ QString RConfig::GetScriptDialogDirectory()
 
 QString RConfig::GetSyntaxDialogDirectory()
 {
-    return LastDirectoryB.isEmpty() ? GetSyntaxDirectory(true) : LastDirectoryB;
+    return LastSyntaxDirectory.isEmpty() ? GetSyntaxDirectory(true) : LastSyntaxDirectory;
 }
 
 QString RConfig::GetProjectDirectory()
@@ -176,7 +176,8 @@ QString RConfig::GetProjectDirectory()
 
 QString RConfig::GetProjectFilesDirectory()
 {
-    return LastDirectoryA.isEmpty() ? GetDocumentsDir(true, true) : LastDirectoryA;
+    return LastProjectFilesDirectory.isEmpty() ? GetDocumentsDir(true, true)
+                                               : LastProjectFilesDirectory;
 }
 
 // ---- File-dialog start folders

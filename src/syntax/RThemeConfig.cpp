@@ -166,9 +166,14 @@ void ApplyApplicationPalette(const RTheme &theme)
 }
 } // namespace
 
-void RThemeStateBlock::Write(FILE *stream, int version) const
+void RThemeStateBlock::Serialize(RStreamIO &io)
 {
-    RTheme::Current().ToState().Write(stream, version);
+    if (io.IsReading()) {
+        RStateBlockOf<RThemeState>::Serialize(io);
+        return;
+    }
+    RThemeState state = RTheme::Current().ToState();
+    state.Serialize(io);
 }
 
 RStateBlock *RThemeStateBlock::Clone() const

@@ -17,8 +17,8 @@ void RemoveThemeConfig();
 class RThemeStateBlock : public RStateBlockOf<RThemeState>
 {
 public:
-    // Writes the current theme.
-    void Write(FILE *stream, int version) const override;
+    // Writes the current theme; reads into the block's own record.
+    void Serialize(RStreamIO &io) override;
     // A record holding the current theme, to read into.
     RStateBlock *Clone() const override;
     // Hands a record read from a file to the current theme.

@@ -6,6 +6,7 @@
 #include "base/Types.h"
 #include "base/containers/RRangeList.h"
 #include "base/streams/RColor.h"
+#include "config/records/RRecordIO.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,7 +22,7 @@ struct RHighlightEntry
     bool operator==(const RHighlightEntry &o) const { return text == o.text && color == o.color; }
 };
 
-class RHighlight
+class RHighlight : public RConfigRecord<RHighlight>
 {
 public:
     QString name;
@@ -75,9 +76,10 @@ public:
     // How often the tables were built.
     int32_t tableBuilds = 0;
 
-    // Configuration record. ReadConfig returns 0, or -1 for a damaged stream.
-    int WriteConfig(FILE *stream) const;
-    int ReadConfig(FILE *stream, int version);
+    // Configuration record.
+    void Serialize(RStreamIO &io);
+    int WriteConfig(FILE *stream) const { return Write(stream); }
+    int ReadConfig(FILE *stream, int version) { return Read(stream, version); }
 
     // Stored fields equal (the lookup tables are not compared).
     bool SameStored(const RHighlight &o) const;

@@ -271,7 +271,7 @@ TEST(RConfigLookupsTest, SettingsTranslations)
 
     c.AddMergeConflictFile(QStringLiteral("/r/a"));
     c.AddMergeConflictFile(QStringLiteral("/r/a"));
-    EXPECT_EQ(c.RepositoryList2.size(), 1);
+    EXPECT_EQ(c.RepositoryMergeConflictFiles.size(), 1);
     EXPECT_EQ(c.IsMergeConflictFile(QStringLiteral("/r/a")), 0);
     c.RemoveMergeConflictFile(QStringLiteral("/r/a"));
     EXPECT_EQ(c.IsMergeConflictFile(QStringLiteral("/r/a")), -1);
