@@ -14,6 +14,7 @@
 #include <QObject>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct HexRequest
 {
     Ruint64 pos;
     int width;
+    bool colors;
 };
 
 class TestPage : public QObject, public REditViewPage
@@ -68,7 +70,7 @@ public:
 
     void GetHexData(Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back)
     {
-        requests.push_back({pos, width});
+        requests.push_back({pos, width, fore != nullptr});
         std::memset(data, 0, size_t(width));
         if (m_doc) {
             m_doc->ReadBytes(Rint64(pos), width, data);
@@ -81,10 +83,20 @@ public:
                 fore[i] = -1;
             if (back)
                 back[i] = -1;
+            if (colorAt && fore && back)
+                colorAt(Rint64(pos) + i, &fore[i], &back[i]);
         }
+    }
+    // Requests that asked for colours: the rows painted.
+    int ColorRequests() const
+    {
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [](const HexRequest &r) { return r.colors; }));
     }
 
     std::vector<HexRequest> requests;
+    // The page's colours of a byte (default: none).
+    std::function<void(Rint64 pos, int32_t *fore, int32_t *back)> colorAt;
 
 private:
     REditOrvo *m_view;
