@@ -461,6 +461,8 @@ bool SearchSegments(RFind *find, RFile *doc, const std::atomic<bool> &cancel,
 
 void REditOrvo::RunHighlightJobs(RThreadHighlight *thread)
 {
+    if (highlightJobProbe)
+        highlightJobProbe();
     HighlightSnapshot job;
     {
         std::lock_guard<std::mutex> lock(m_jobMutex);

@@ -589,6 +589,9 @@ public:
     std::function<int(Rint64 line, int *columns, int max)> indentColumns;
 
     // ---- background highlighting
+    // Called on the highlight thread as a job of this view begins (tests
+    // hold a job with it).
+    std::function<void()> highlightJobProbe;
     int autoHighlightPending = 0;
     int highlightRulesPending = 0;
     int autoHighlightMatchCase = 0;
