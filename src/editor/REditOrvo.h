@@ -12,6 +12,7 @@
 #include "document/RWordWrap.h"
 #include "editor/REditBase.h"
 #include "editor/REditDecoder.h"
+#include "editor/REditGlyphs.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -736,8 +737,8 @@ private:
     void PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 position, Rint64 textLength,
                       int lineFeedLength, int lineFeedKind, const QRect &band, double x0,
                       bool caretRow, int rowBack, bool printing);
-    void DrawRunText(QPainter &p, const QString &text, double x, int baseline, int32_t fore,
-                     bool textRow);
+    void DrawRunText(QPainter &p, const char16_t *units, int count, const double *xs, double x,
+                     int baseline, int32_t fore, bool textRow);
     void RestoreRowState(Rint64 row, Rint64 position, QTextCodec::ConverterState *state);
     // Moves the cached row states with a scroll of rows (any far jump
     // forgets them).
@@ -745,6 +746,7 @@ private:
     // Screen x range the running paint asked for.
     int m_paintLeft = INT_MIN;
     int m_paintRight = INT_MAX;
+    REditGlyphs m_glyphs[2]; // the painter's font, normal and bold
     int32_t m_penColor = 0;
     bool m_penValid = false;
     bool m_boldActive = false;

@@ -468,6 +468,8 @@ void REditOrvo::PaintDigitCells(QPainter &p, int count, int format, const double
     }
     const char *hex = lowercaseHex ? "0123456789abcdef" : "0123456789ABCDEF";
     char text[kMaxRunUnits * 12];
+    char16_t units[kMaxRunUnits * 12];
+    double xs[kMaxRunUnits * 12];
     int used = 0, runStart = -1;
     for (int i = 0; i < count; ++i) {
         const bool groupEnd = groupSize > 0 && (i + 1) % groupSize == 0;
@@ -501,9 +503,13 @@ void REditOrvo::PaintDigitCells(QPainter &p, int count, int format, const double
             out[2] = char('0' + b % 10);
             break;
         }
+        for (int k = 0; k < digits; ++k)
+            xs[used + k] = cellX[i] - cellX[runStart] + k * digitWidth;
         used += digits;
-        if (groupEnd)
+        if (groupEnd) {
+            xs[used] = cellX[i] - cellX[runStart] + cellWidth;
             text[used++] = ' ';
+        }
         const bool goOn = i + 1 < count && fixedPitchDigits && fore[i + 1] == fore[i] &&
                           back[i + 1] == back[i] && cellX[i + 1] <= visRight &&
                           used + 10 < int(sizeof text);
@@ -516,7 +522,9 @@ void REditOrvo::PaintDigitCells(QPainter &p, int count, int format, const double
         if (groupEnd)
             FillGap(p, back[i], i + 1 < count ? back[i + 1] : -1, true,
                     QRectF(endX, top, spaceWidth, height));
-        DrawRunText(p, QString::fromLatin1(text, used), runX, baseline, fore[i], false);
+        for (int k = 0; k < used; ++k)
+            units[k] = char16_t(uint8_t(text[k]));
+        DrawRunText(p, units, used, xs, runX, baseline, fore[i], false);
         if (FlagPart(fore[i]) & kMarkFlags) {
             const double half = spaceWidth / 2;
             DrawMarkFlags(p, int(FlagPart(fore[i])),
@@ -532,11 +540,12 @@ void REditOrvo::PaintDigitCells(QPainter &p, int count, int format, const double
                           sectorLineColor, count, band, cellX, x0, digits, false);
 }
 
-void REditOrvo::DrawRunText(QPainter &p, const QString &text, double x, int baseline,
-                            int32_t fore, bool textRow)
+void REditOrvo::DrawRunText(QPainter &p, const char16_t *units, int count, const double *xs,
+                            double x, int baseline, int32_t fore, bool textRow)
 {
+    bool bold = false;
     if (textRow) {
-        const bool bold = (FlagPart(fore) & kBoldFlag) != 0;
+        bold = (FlagPart(fore) & kBoldFlag) != 0;
         if (bold != m_boldActive) {
             QFont f = p.font();
             f.setWeight(bold ? QFont::Bold : font().weight());
@@ -550,7 +559,13 @@ void REditOrvo::DrawRunText(QPainter &p, const QString &text, double x, int base
         m_penColor = color;
         m_penValid = true;
     }
-    p.drawText(QPointF(x, baseline), text);
+    // Glyphs at the measured positions when the font has them all; the
+    // text call shapes anything else.
+    REditGlyphs &glyphs = m_glyphs[bold ? 1 : 0];
+    glyphs.SetFont(p.font());
+    if (glyphs.Draw(p, QPointF(x, baseline), units, count, xs))
+        return;
+    p.drawText(QPointF(x, baseline), QString(reinterpret_cast<const QChar *>(units), count));
 }
 
 // Restores the decoder's state at the start of hex row `row`: the bytes
@@ -592,7 +607,9 @@ void REditOrvo::PaintCharCells(QPainter &p, int count, const double *cellX, cons
         RestoreRowState(row, position, &state);
     else
         REditDecoder::ResetState(&state);
-    QString run;
+    char16_t run[kMaxRunUnits + 2];
+    double xs[kMaxRunUnits + 2];
+    int used = 0;
     int runStart = -1;
     int sinceComplete = 0; // bytes fed since the last completed character
     bool drawing = true;
@@ -614,16 +631,18 @@ void REditOrvo::PaintCharCells(QPainter &p, int count, const double *cellX, cons
                 continue;
             }
             runStart = i;
-            run.clear();
+            used = 0;
         }
         bool uniform = fixedPitchDigits != 0;
         bool modifier = false;
+        xs[used] = xs[used + 1] = cx - cellX[runStart];
         if (n == 0) {
-            run.append(QLatin1Char(' '));
+            run[used++] = u' ';
         } else if (!IsPrintableCluster(units, n, false)) {
-            run.append(QLatin1Char('.'));
+            run[used++] = u'.';
         } else {
-            run.append(reinterpret_cast<const QChar *>(units), n);
+            for (int k = 0; k < n; ++k)
+                run[used++] = units[k];
             const double advance = m_measure->Advance(units, n) - glyphOffset;
             widestGlyph = std::max(widestGlyph, advance);
             uniform = advance == charWidth;
@@ -631,12 +650,12 @@ void REditOrvo::PaintCharCells(QPainter &p, int count, const double *cellX, cons
         }
         const int j = i + step;
         const bool goOn = j + step <= count && uniform && !modifier && fore[j] == fore[i] &&
-                          back[j] == back[i] && cellX[j] <= visRight && run.size() < kMaxRunUnits;
+                          back[j] == back[i] && cellX[j] <= visRight && used < kMaxRunUnits;
         if (goOn)
             continue;
         const double runX = x0 + cellX[runStart];
         FillColor(p, QRectF(runX, top, x0 + next - runX, height), back[i]);
-        DrawRunText(p, run, runX, baseline, fore[i], false);
+        DrawRunText(p, run, used, xs, runX, baseline, fore[i], false);
         if (FlagPart(fore[i]) & kMarkFlags)
             DrawMarkFlags(p, int(FlagPart(fore[i])), QRectF(runX, top, x0 + next - runX, height));
         runStart = -1;
@@ -671,7 +690,8 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
 
     struct Run
     {
-        QString text;
+        std::vector<char16_t> text;
+        std::vector<double> xs; // of each unit, from the run's x
         double x = 0, width = 0;
         int32_t fore = 0, back = -1;
         bool open = false;
@@ -680,12 +700,14 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
         if (!run.open)
             return;
         FillColor(p, QRectF(x0 + run.x, top, run.width, height), run.back);
-        DrawRunText(p, run.text, x0 + run.x, baseline, run.fore, true);
+        DrawRunText(p, run.text.data(), int(run.text.size()), run.xs.data(), x0 + run.x, baseline,
+                    run.fore, true);
         if (FlagPart(run.fore) & kMarkFlags)
             DrawMarkFlags(p, int(FlagPart(run.fore)),
                           QRectF(x0 + run.x, top, run.width, height));
         run.open = false;
         run.text.clear();
+        run.xs.clear();
     };
 
     const bool leadingRow = wrapRow == 0;
@@ -719,7 +741,7 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
         const bool whitespace = showWhitespace && c.count == 1 && IsWhitespaceLike(u0);
         const bool rtl = IsRightToLeft(u0);
         if (c.tab || whitespace || rtl || !run.open || fore != run.fore || back != run.back ||
-            run.text.size() + c.count > kMaxRunUnits)
+            int(run.text.size()) + c.count > kMaxRunUnits)
             close();
         if (c.tab) {
             FillColor(p, QRectF(x0 + c.x, top, c.width, height), back);
@@ -736,11 +758,12 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             run.back = back;
         }
         if (c.count == 1 && u0 == 0x00AD)
-            run.text.append(QLatin1Char('-'));
+            run.text.push_back(u'-');
         else if (!IsPrintableCluster(c.units, c.count, false))
-            run.text.append(QChar(0x00AC));
+            run.text.push_back(char16_t(0x00AC));
         else
-            run.text.append(reinterpret_cast<const QChar *>(c.units), c.count);
+            run.text.insert(run.text.end(), c.units, c.units + c.count);
+        run.xs.resize(run.text.size(), c.x - run.x);
         run.width += c.width;
         if (whitespace) {
             close();

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "base/streams/RColor.h"
+#include "lang/interp/RBreakpoints.h"
 
 #include <QApplication>
 #include <QImage>
@@ -366,4 +367,76 @@ TEST_F(EditPaintTest, ScrollerArrowsPointTheirWay)
         EXPECT_GT(inside, 5) << "direction " << c.bit;
         EXPECT_EQ(outside, 0) << "direction " << c.bit;
     }
+}
+
+TEST_F(EditPaintTest, ColumnSelectionsColourTheirColumns)
+{
+    auto view = MakeView();
+    TestPage page(view.get());
+    page.SetBytes(Counting(64));
+    REditOrvo &v = *view;
+    v.selectionStart = 2;
+    v.selectionLength = 16 * 2 + 3; // rows 0 to 2
+    v.columnSelectionStart = 2;
+    v.columnSelectionWidth = 3;
+    uint8_t bytes[16];
+    int32_t fore[16], back[16];
+    for (Rint64 row = 0; row < 4; ++row) {
+        v.GetRowData(row * 16, 16, bytes, fore, back);
+        for (int i = 0; i < 16; ++i) {
+            const bool selected = row <= 2 && i >= 2 && i < 5;
+            EXPECT_EQ(back[i], selected ? v.selectionBackColor : -1) << row << " " << i;
+        }
+    }
+
+    TextView t("abcdef\nabcdef\nabcdef\n", false);
+    REditOrvo &w = *t.view;
+    ASSERT_EQ(w.textLeftMargin, 8);
+    w.selectionStart = 1;
+    w.selectionLength = 16; // into the third line
+    w.columnSelectionStart = 16; // the 'b' column
+    w.columnSelectionWidth = 16;
+    int32_t tf[7], tb[7];
+    for (Rint64 line = 0; line < 3; ++line) {
+        w.GetRowData(line * 7, 7, bytes, tf, tb, 1);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(tb[i], i == 1 || i == 2 ? w.selectionBackColor : -1) << line << " " << i;
+    }
+}
+
+TEST_F(EditPaintTest, DebuggerMarkersInTheAddressColumn)
+{
+    QByteArray text;
+    for (int i = 0; i < 8; ++i)
+        text += "x = 1;\n";
+    TextView t(text, false);
+    REditOrvo &v = *t.view;
+    v.SetAddressFormat(4);
+    RBreakpointList breakpoints;
+    breakpoints.AddLine(1);
+    breakpoints.AddLine(3);
+    v.isSourceFile = 1;
+    v.breakpoints = &breakpoints;
+    v.debugLine = 3;
+    v.breakpointBackColor = 0x0000FF;
+    v.debugLineBackColor = 0x00FF00;
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    const QImage img = v.grab().toImage();
+    auto count = [&](int row, QColor c) {
+        int n = 0;
+        for (int y = v.RowToY(row); y < v.RowToY(row + 1); ++y)
+            for (int x = 0; x < v.addressAreaWidth; ++x)
+                n += img.pixelColor(x, y) == c;
+        return n;
+    };
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    EXPECT_GT(count(1, red), 10);
+    EXPECT_EQ(count(1, green), 0);
+    EXPECT_EQ(count(2, red) + count(2, green), 0);
+    // Stopped on a breakpoint: the smaller debugger marker over it.
+    EXPECT_GT(count(3, red), 0);
+    EXPECT_GT(count(3, green), 0);
+    EXPECT_LT(count(3, green), count(1, red));
+    v.breakpoints = nullptr;
 }
