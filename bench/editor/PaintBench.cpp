@@ -3,6 +3,7 @@
 // text lines against drawText, huge lines against short ones, and how many
 // rows a one-row scroll paints.
 #include "Bench.h"
+#include "EditorBenchSupport.h"
 #include "BenchFiles.h"
 
 #include "document/RFile.h"
@@ -28,39 +29,11 @@
 
 namespace {
 
+using editbench::App;
+using editbench::BestOfPairs;
+using editbench::OpenFile;
+
 constexpr int kWidth = 1920, kHeight = 1080;
-
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench_editor";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QApplication app(argc, argv);
-    }
-    return qobject_cast<QApplication *>(QApplication::instance());
-}
-
-template<class A, class B>
-std::pair<double, double> BestOfPairs(A &&a, B &&b, int rounds = 7)
-{
-    double bestA = 1e300, bestB = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        bestA = std::min(bestA, orvobench::Time(a, 1));
-        bestB = std::min(bestB, orvobench::Time(b, 1));
-    }
-    return {bestA, bestB};
-}
-
-std::unique_ptr<RFile> OpenFile(const QString &path)
-{
-    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
-    if (doc->Open(path, true) != 0)
-        return nullptr;
-    return doc;
-}
 
 // The colour pairs a page gives, changing every `step` bytes.
 const int32_t kFore[4] = {0x000000, 0x800000, 0x008000, 0x000080};
@@ -352,11 +325,11 @@ int PaintTextAndLongLines()
     // The long lines fill the width, the short ones half of it: the same
     // figures per character on screen.
     const REditOrvo &lv = *longScreen.view;
-    const double rows = double(lv.visibleRows + 1);
-    const double longChars =
-        rows * std::floor((lv.width() - lv.addressAreaWidth - lv.textLeftMargin) / lv.charWidth);
+    const double screenRows = double(lv.visibleRows + 1);
+    const double longChars = screenRows * std::floor((lv.width() - lv.addressAreaWidth -
+                                                      lv.textLeftMargin) / lv.charWidth);
     orvobench::Report("view_paint_longlines_per_char", longTime * 1e8 / longChars,
-                      shortTime * 1e8 / (rows * 120), "ns");
+                      shortTime * 1e8 / (screenRows * 120), "ns");
 
     // Its peak memory growth: a fresh screen of the long lines, painted.
     longScreen.view.reset();

@@ -194,27 +194,23 @@ void REditOrvo::UpdateHoverHighlight(int invalidate, int clear)
                 structStart = structEnd = -1;
         }
     }
-    if (variableStart != highlightVariableStart || variableEnd != highlightVariableEnd) {
+    // A changed mark repaints its old and its new bytes.
+    auto store = [&](Rint64 &start, Rint64 &end, Rint64 newStart, Rint64 newEnd) {
+        if (newStart == start && newEnd == end)
+            return false;
         if (invalidate) {
-            if (highlightVariableStart != -1)
-                emit OnInvalidateRange(highlightVariableStart, highlightVariableEnd, 0, 0);
-            if (variableStart != -1)
-                emit OnInvalidateRange(variableStart, variableEnd, 0, 0);
+            if (start != -1)
+                emit OnInvalidateRange(start, end, 0, 0);
+            if (newStart != -1)
+                emit OnInvalidateRange(newStart, newEnd, 0, 0);
         }
-        highlightVariableStart = variableStart;
-        highlightVariableEnd = variableEnd;
-    }
-    if (structStart != highlightStructStart || structEnd != highlightStructEnd) {
-        if (invalidate) {
-            if (highlightStructStart != -1)
-                emit OnInvalidateRange(highlightStructStart, highlightStructEnd, 0, 0);
-            if (structStart != -1)
-                emit OnInvalidateRange(structStart, structEnd, 0, 0);
-        }
-        highlightStructStart = structStart;
-        highlightStructEnd = structEnd;
+        start = newStart;
+        end = newEnd;
+        return true;
+    };
+    store(highlightVariableStart, highlightVariableEnd, variableStart, variableEnd);
+    if (store(highlightStructStart, highlightStructEnd, structStart, structEnd))
         emit OnHighlightStructChanged(structStart, structEnd);
-    }
 }
 
 bool REditOrvo::IsOutsideShortStructElement(Rint64 address)

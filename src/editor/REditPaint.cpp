@@ -75,24 +75,24 @@ bool IsRightToLeft(char16_t u)
 
 } // namespace
 
+// Invalid for none and for an alpha outside 0..255.
+static QColor PaintColor(int color, int alpha)
+{
+    return color == R_COLOR_NONE ? QColor() : ColorToQColor(ColorPart(color), alpha);
+}
+
 bool REditOrvo::SetBrushColor(QPainter &p, int color, int alpha)
 {
-    if (color == R_COLOR_NONE || alpha < 0 || alpha > 255) {
-        p.setBrush(Qt::NoBrush);
-        return false;
-    }
-    p.setBrush(ColorToQColor(ColorPart(color), alpha));
-    return true;
+    const QColor c = PaintColor(color, alpha);
+    p.setBrush(c.isValid() ? QBrush(c) : QBrush(Qt::NoBrush));
+    return c.isValid();
 }
 
 bool REditOrvo::SetPenColor(QPainter &p, int color, int alpha)
 {
-    if (color == R_COLOR_NONE || alpha < 0 || alpha > 255) {
-        p.setPen(Qt::NoPen);
-        return false;
-    }
-    p.setPen(ColorToQColor(ColorPart(color), alpha));
-    return true;
+    const QColor c = PaintColor(color, alpha);
+    p.setPen(c.isValid() ? QPen(c) : QPen(Qt::NoPen));
+    return c.isValid();
 }
 
 int REditOrvo::LineFeedSymbolIndex(int kind)

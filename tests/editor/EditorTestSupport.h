@@ -11,7 +11,10 @@
 #include "base/text/RCharSetIds.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
+#include <QPixmap>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -146,6 +149,31 @@ struct TextView
         }
         view->SetTextMode(1);
         view->UpdateGeometry();
+    }
+};
+
+// A shown hex view of fixed advances (8 px, rows of 16 px) over bytes.
+struct ShownHex
+{
+    std::unique_ptr<REditOrvo> view;
+    std::unique_ptr<TestPage> page;
+
+    explicit ShownHex(const QByteArray &bytes, int w = 640, int h = 160)
+    {
+        view = MakeView(w, h);
+        page = std::make_unique<TestPage>(view.get());
+        page->SetBytes(bytes);
+        view->show();
+        (void)QTest::qWaitForWindowExposed(view.get());
+    }
+    QImage Grab() { return view->grab().toImage(); }
+    // A point in the gap after byte `column` of visible row `row` (no
+    // glyph, no division line).
+    QPoint Gap(int row, int column) const
+    {
+        const double x = view->addressAreaWidth + view->leftCellX[column] + 2 * view->digitWidth +
+                         2;
+        return QPoint(int(x), view->RowToY(row) + view->rowHeight / 2);
     }
 };
 

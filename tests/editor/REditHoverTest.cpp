@@ -123,12 +123,8 @@ TEST_F(EditHoverTest, CollapsedGutterShowsTheLineAndABarOverItsRows)
 
 TEST_F(EditHoverTest, HintsOverTheData)
 {
-    auto view = MakeView(640, 160);
-    TestPage page(view.get());
-    page.SetBytes(QByteArray(256, 'a'));
-    REditOrvo &v = *view;
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    ShownHex t(QByteArray(256, 'a'));
+    REditOrvo &v = *t.view;
     int templateAsks = 0, debugAsks = 0;
     QObject::connect(&v, &REditOrvo::OnTemplateHint, [&](Rint64 pos, int, QString &hint) {
         ++templateAsks;
@@ -151,12 +147,8 @@ TEST_F(EditHoverTest, HintsOverTheData)
 
 TEST_F(EditHoverTest, VariableAndStructMarks)
 {
-    auto view = MakeView(640, 160);
-    TestPage page(view.get());
-    page.SetBytes(QByteArray(100, 'a'));
-    REditOrvo &v = *view;
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    ShownHex shown(QByteArray(100, 'a'));
+    REditOrvo &v = *shown.view;
     Rint64 varEnd = 104;
     QObject::connect(&v, &REditOrvo::OnHighlightVar,
                      [&](Rint64, int, Rint64 &start, Rint64 &end, int, Rint64 &ss, Rint64 &se,

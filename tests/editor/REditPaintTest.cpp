@@ -27,31 +27,6 @@ QByteArray Counting(int n)
     return b;
 }
 
-// A shown hex view of fixed advances (8 px, rows of 16 px) over bytes.
-struct ShownHex
-{
-    std::unique_ptr<REditOrvo> view;
-    std::unique_ptr<TestPage> page;
-
-    explicit ShownHex(const QByteArray &bytes, int w = 640, int h = 160)
-    {
-        view = MakeView(w, h);
-        page = std::make_unique<TestPage>(view.get());
-        page->SetBytes(bytes);
-        view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    }
-    QImage Grab() { return view->grab().toImage(); }
-    // A point in the gap after byte `column` of visible row `row` (no
-    // glyph, no division line).
-    QPoint Gap(int row, int column) const
-    {
-        const double x = view->addressAreaWidth + view->leftCellX[column] + 2 * view->digitWidth +
-                         2;
-        return QPoint(int(x), view->RowToY(row) + view->rowHeight / 2);
-    }
-};
-
 QColor Rgb(int r, int g, int b)
 {
     return QColor(r, g, b);
