@@ -415,3 +415,32 @@ TEST_F(EditPaintTest, DebuggerMarkersInTheAddressColumn)
     EXPECT_LT(count(3, green), count(1, red));
     v.breakpoints = nullptr;
 }
+
+TEST_F(EditPaintTest, IndentGuidesAreDottedAndLinedUp)
+{
+    TextView t("        deep();\nshallow();\n", false);
+    REditOrvo &v = *t.view;
+    v.sectionLineColor = 0x0000FF;
+    v.indentColumns = [](Rint64 line, int *columns, int) {
+        columns[0] = 2;
+        columns[1] = 2; // the same column once
+        columns[2] = 12; // beyond the leading blanks: no guide
+        return line == 0 ? 3 : 0;
+    };
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    const QImage img = v.grab().toImage();
+    const int x = int(v.addressAreaWidth + v.textLeftMargin + 2 * v.spaceWidth);
+    std::vector<int> dots;
+    for (int y = v.RowToY(0); y < v.RowToY(2); ++y)
+        if (img.pixelColor(x, y) == QColor(255, 0, 0))
+            dots.push_back(y);
+    ASSERT_FALSE(dots.empty());
+    for (int y : dots) {
+        EXPECT_EQ(y % 4, 0);       // at document y positions that are multiples of 4
+        EXPECT_LT(y, v.RowToY(1)); // only on the indented line
+    }
+    const int far = int(v.addressAreaWidth + v.textLeftMargin + 12 * v.spaceWidth);
+    for (int y = v.RowToY(0); y < v.RowToY(1); ++y)
+        EXPECT_NE(img.pixelColor(far, y), QColor(255, 0, 0));
+}
