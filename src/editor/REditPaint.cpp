@@ -240,7 +240,6 @@ void REditOrvo::ApplySelectionColors(Rint64 position, int count, const uint8_t *
             select(int(a - position));
         return;
     }
-    const Rint64 end = selectionStart + selectionLength;
     const int bpl = std::max(bytesPerLine, 1);
     Rint64 first = 0, last = 0;
     int w1 = 0, w2 = 0;
@@ -252,7 +251,7 @@ void REditOrvo::ApplySelectionColors(Rint64 position, int count, const uint8_t *
         const Rint64 a = position + i;
         const Rint64 row = a / bpl;
         const double column = double(a % bpl);
-        if (row >= first && row <= last && column >= left && column < right && a < end + bpl)
+        if (row >= first && row <= last && column >= left && column < right)
             select(i);
     }
 }
