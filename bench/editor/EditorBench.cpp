@@ -2,6 +2,7 @@
 // 100 GiB document cost what they cost at its start, and x measurements in a
 // huge line cost what they cost in a short one.
 #include "Bench.h"
+#include "EditorBenchSupport.h"
 #include "BenchFiles.h"
 
 #include "document/RFile.h"
@@ -19,31 +20,9 @@
 
 namespace {
 
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench_editor";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QApplication app(argc, argv);
-    }
-    return qobject_cast<QApplication *>(QApplication::instance());
-}
-
-// Best times of two measurements taken in turn, so a busy machine slows
-// both alike.
-template<class A, class B>
-std::pair<double, double> BestOfPairs(A &&a, B &&b, int rounds = 7)
-{
-    double bestA = 1e300, bestB = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        bestA = std::min(bestA, orvobench::Time(a, 1));
-        bestB = std::min(bestB, orvobench::Time(b, 1));
-    }
-    return {bestA, bestB};
-}
+using editbench::App;
+using editbench::BestOfPairs;
+using editbench::OpenFile;
 
 // Answers the view's byte requests from a document.
 void ConnectDocument(REditOrvo *view, RFile *doc)
@@ -53,14 +32,6 @@ void ConnectDocument(REditOrvo *view, RFile *doc)
                          doc->ReadBytes(Rint64(pos), width, data);
                      });
     view->SetFileSize(doc->Size());
-}
-
-std::unique_ptr<RFile> OpenFile(const QString &path)
-{
-    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
-    if (doc->Open(path, true) != 0)
-        return nullptr;
-    return doc;
 }
 
 int HitTestFarVsNear()

@@ -409,6 +409,28 @@ void REditOrvo::GetTextColumnRange(const uint8_t *bytes, int length, int lineFee
     *count = std::max(end - first, 0);
 }
 
+bool REditOrvo::GetColumnSelectionRows(double left, double width, Rint64 *firstLine,
+                                       int *firstWrap, Rint64 *lastLine, int *lastWrap)
+{
+    const Rint64 endAddress = selectionStart + selectionLength;
+    *firstWrap = *lastWrap = 0;
+    if (textMode && lineIndex) {
+        Rint64 column = 0;
+        return GetLineColumnOfAddress(selectionStart, false, firstLine, firstWrap, &column) &&
+               GetLineColumnOfAddress(endAddress, true, lastLine, lastWrap, &column);
+    }
+    const int bpl = std::max(bytesPerLine, 1);
+    *firstLine = selectionStart / bpl;
+    *lastLine = endAddress / bpl;
+    // A first row the column does not reach, and a last row whose column
+    // starts at or after the selection's end, hold nothing.
+    if (selectionStart % bpl >= left + width)
+        ++*firstLine;
+    if (*lastLine * bpl + Rint64(left) >= endAddress)
+        --*lastLine;
+    return *lastLine >= *firstLine;
+}
+
 bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rint64 *position,
                                        Rint64 *length, double left, double width)
 {
@@ -416,28 +438,11 @@ bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rin
         left = columnSelectionStart;
         width = columnSelectionWidth;
     }
-    const Rint64 endAddress = selectionStart + selectionLength;
     Rint64 firstLine = 0, lastLine = 0;
     int firstWrap = 0, lastWrap = 0;
     const bool text = textMode && lineIndex;
-    if (text) {
-        Rint64 column = 0;
-        if (!GetLineColumnOfAddress(selectionStart, false, &firstLine, &firstWrap, &column) ||
-            !GetLineColumnOfAddress(endAddress, true, &lastLine, &lastWrap, &column))
-            return false;
-    } else {
-        const int bpl = std::max(bytesPerLine, 1);
-        firstLine = selectionStart / bpl;
-        lastLine = endAddress / bpl;
-        // A first row the column does not reach, and a last row whose column
-        // starts at or after the selection's end, hold nothing.
-        if (selectionStart % bpl >= left + width)
-            ++firstLine;
-        if (lastLine * bpl + Rint64(left) >= endAddress)
-            --lastLine;
-        if (lastLine < firstLine)
-            return false;
-    }
+    if (!GetColumnSelectionRows(left, width, &firstLine, &firstWrap, &lastLine, &lastWrap))
+        return false;
     Rint64 line = state->line;
     int wrap = state->wrapRow;
     if (step == 10) {
@@ -641,11 +646,10 @@ void REditOrvo::SetViewActive(int active)
     if (active == viewActive)
         return;
     viewActive = active;
-    if (!(active && hasFocus()) && !caretBlinkStopped) {
-        caretTimer.stop();
-        caretBlinkStopped = 1;
-    }
-    UpdateCaretRect();
+    if (active && hasFocus())
+        RestartCaretBlink();
+    else
+        HideCaret();
 }
 
 void REditOrvo::UpdateRuler()

@@ -366,8 +366,6 @@ void REditOrvo::RaiseMinCharWidth(int width)
 
 void REditOrvo::FreeShapingCache()
 {
-    for (int i = 0; i < shapingCacheCapacity; ++i)
-        delete shapingCache[i];
     delete[] shapingCache;
     shapingCache = nullptr;
     shapingCacheCount = shapingCacheCapacity = 0;
@@ -381,7 +379,8 @@ void REditOrvo::ResizeShapingCache(int rows)
     }
     rows = std::max(rows, 0);
     if (shapingCacheCapacity < rows) {
-        auto **grown = new QTextCodec::ConverterState *[size_t(rows)]();
+        auto *grown = new int[size_t(rows)];
+        std::fill(grown, grown + rows, -1);
         for (int i = 0; i < shapingCacheCapacity; ++i)
             grown[i] = shapingCache[i];
         delete[] shapingCache;

@@ -58,8 +58,7 @@ REditOrvo::REditOrvo(QWidget *parent) : REditBase(parent)
 
 REditOrvo::~REditOrvo()
 {
-    if (RThreadHighlight *thread = RThreadHighlight::Get())
-        thread->RemoveJob(this);
+    RemoveHighlightJob();
     if (lineIndex) {
         std::lock_guard<std::recursive_mutex> lock(lineIndex->Mutex());
         // Only take ourselves off; another view may measure for it now.
@@ -81,14 +80,7 @@ REditOrvo::~REditOrvo()
     delete[] rowRepaintFlags;
     rowRepaintFlags = nullptr;
     delete[] m_privateGlyphs;
-    {
-        QMutexLocker lock(&highlightMutex);
-        if (highlightRules) {
-            // Match sets arrive with the highlight rules; the list is ours.
-            delete highlightRules;
-            highlightRules = nullptr;
-        }
-    }
+    SetHighlightRules(nullptr);
     caretTimer.stop();
     dragScrollTimer.stop();
     panTimer.stop();
@@ -218,31 +210,11 @@ void REditOrvo::GetScrollTarget(Rint64 *line, int *wrapRow, int *pixelOffset) co
     }
 }
 
-void REditOrvo::ClearAutoHighlight(bool repaint)
-{
-    if (RThreadHighlight *thread = RThreadHighlight::Get())
-        thread->RemoveJob(this);
-    Rint64 start = 0, length = 0;
-    if (repaint && autoHighlightRanges->GetBounds(start, length))
-        InvalidateRange(start, start + length);
-    autoHighlightRanges->Clear();
-}
-
 void REditOrvo::EmitLayoutScroll()
 {
     layoutScrollNotify = 1;
     emit OnScroll();
     layoutScrollNotify = 0;
-}
-
-void REditOrvo::RunHighlightJobs(RThreadHighlight *thread)
-{
-    (void)thread;
-}
-
-void REditOrvo::On_InvalidateRangeLocal(qlonglong b1, qlonglong b2)
-{
-    InvalidateRange(b1, b2);
 }
 
 void REditOrvo::resizeEvent(QResizeEvent *event)
@@ -270,32 +242,4 @@ void REditOrvo::LineIndexChanged(RLineIndex *previous)
     }
     InstallMeasurer();
     widestLineWidth = 0;
-}
-
-void REditOrvo::SetTopRow(Rint64 line, int wrapRow, int forceRepaint, int pixelOffset, int noSync)
-{
-    (void)forceRepaint;
-    (void)noSync;
-    const Rint64 count = GetLineCount();
-    if (count <= 0) {
-        line = 0;
-        wrapRow = 0;
-    } else if (line >= count) {
-        line = count - 1;
-        wrapRow = textMode && lineIndex ? std::max(LineRowCount(line) - 1, 0) : 0;
-    }
-    if (line < 0) {
-        line = 0;
-        wrapRow = 0;
-    }
-    if (line >= count - 1)
-        pixelOffset = 0;
-    if ((line == topLine && wrapRow == topWrapRow && pixelOffset == topPixelOffset) ||
-        layoutScrollNotify)
-        return;
-    topLine = line;
-    topWrapRow = wrapRow;
-    topPixelOffset = pixelOffset;
-    rowMapDirty = 1;
-    update();
 }

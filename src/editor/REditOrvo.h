@@ -12,17 +12,27 @@
 #include "document/RWordWrap.h"
 #include "editor/REditBase.h"
 #include "editor/REditDecoder.h"
+#include "editor/REditGlyphs.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QMutex>
+#include <QRect>
 #include <QTextCodec>
 
+#include <atomic>
+#include <climits>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+class QPainter;
 class QPixmap;
+class QRegion;
 class RBreakpointList;
+class RFile;
 class RCharSet;
 class RAddressMap;
 class RList;
@@ -30,6 +40,7 @@ class RListUInt64;
 class RRangeList;
 class REditMeasure;
 class REditViewPage;
+class RFind;
 
 // How a column range meets tabs and short rows, in columns of charWidth: a
 // tab cut by the left or right edge (its columns left and right of the
@@ -120,6 +131,10 @@ public:
     // Rows of a column selection: step 10 the first row, 11 the last, 12 the
     // next, any other the previous; false past either end. Left and width
     // -1 take the view's column selection.
+    // The first and last rows of the column selection over [left,
+    // left + width); false when it covers none.
+    bool GetColumnSelectionRows(double left, double width, Rint64 *firstLine, int *firstWrap,
+                                Rint64 *lastLine, int *lastWrap);
     bool NextColumnSelectionRow(int step, REditColumnIterator *state, Rint64 *position,
                                 Rint64 *length, double left = -1, double width = -1);
     bool HitTestCells(double x, Rint64 *address, int *digit, Rint64 row, double cellWidth,
@@ -166,7 +181,8 @@ public:
     // RRowMeasurer: word wrap measures with the view's font.
     bool MeasureRowLength(int width, const uint8_t *bytes, int length, int option,
                           int *rowLength) override;
-    // RHighlightJob: the background highlighting arrives with its Part.
+    // RHighlightJob: runs on the highlight thread from the snapshot taken
+    // when the view queued itself (REditHighlight.cpp).
     void RunHighlightJobs(RThreadHighlight *thread) override;
 
     // ---- view properties
@@ -230,9 +246,141 @@ public:
     void SetGroupSize(int g);
     void SetEditorFont(const QFont &font);
 
-    // ---- scrolling (the rest of it arrives with its Part)
+    // ---- scrolling (REditScroll.cpp)
     void SetTopRow(Rint64 line, int wrapRow, int forceRepaint = 0, int pixelOffset = 0,
                    int noSync = 0);
+    void ScrollRows(int rows, int forceRepaint = 0, int pixels = 0, int animated = 0,
+                    int noSync = 0);
+    void SmoothScrollTo(Rint64 line, int wrapRow, int pixelOffset, int noSync = 0);
+    // One animation step; 1 when the animation has finished.
+    int StepSmoothScroll();
+    void GetTopRow(Rint64 *line, int *wrapRow);
+    void SetHorizontalOffset(int offset);
+    void ScrollHorizontally(int delta);
+    // Scrolls by whole rows so that the caret is not under a rectangle of
+    // screen coordinates.
+    void KeepCaretClear(int x, int y, int width, int height);
+
+    // ---- row painting (REditPaint.cpp)
+    // The band is the row's content band on screen (address column
+    // excluded); content x maps to band.left() + x - hOffset.
+    void PaintRow(QPainter &p, Rint64 line, int wrapRow, const QRect &band, bool printing,
+                  double hOffset);
+    // The page's bytes and colours of [position, position + count) with the
+    // view's colour layers: highlight rules, selection, composition and the
+    // group order.
+    void GetRowData(Rint64 position, int count, uint8_t *bytes, int32_t *fore, int32_t *back,
+                    int lineFeedLength = 0);
+    void ApplySelectionColors(Rint64 position, int count, const uint8_t *bytes,
+                              int lineFeedLength, int32_t *fore, int32_t *back);
+    void PaintCells(QPainter &p, int count, int format, const double *cellX, const QRect &band,
+                    double x0, int rowBottom, Rint64 position, Rint64 line, int lineFeedLength,
+                    int lineFeedKind, bool printing);
+    // Decodes a text row held in memory: UTF-16 units, the byte offset of
+    // each unit and the cluster starts (grapheme, or word starts).
+    void DecodeRow(const uint8_t *bytes, int length, QString *text, std::vector<int> *offsets,
+                   std::vector<int> *clusters, bool wordBoundaries);
+    void DrawMarkFlags(QPainter &p, int flags, const QRectF &cell);
+    void FillGap(QPainter &p, int leftColor, int rightColor, bool floorHalf, const QRectF &gap);
+    void DrawWhitespaceSymbol(QPainter &p, const QRectF &cell, double maxX, int background,
+                              bool tab, double x, double baseline, double width,
+                              int lineFeedKind);
+    void DrawIndentGuides(QPainter &p, Rint64 line, const QRect &band, double x0,
+                          double indentEnd);
+    void DrawDivisionLines(QPainter &p, Rint64 rowPosition, Rint64 offset, int interval,
+                           int skipColor, int color, int count, const QRect &band,
+                           const double *cellX, double x0, int cellChars, bool avoidStruct);
+    void DrawVariableBrackets(QPainter &p, int cellChars, const double *cellX, Rint64 rowPosition,
+                              const QRect &band, double x0);
+    void DrawStructOutline(QPainter &p, int cellChars, const double *cellX, Rint64 rowPosition,
+                           const QRect &band);
+    void DrawAreaSeparator(QPainter &p, const QRect &band);
+    void DrawWrapLine(QPainter &p, const QRect &band);
+    void DrawCaret(QPainter &p);
+    // Solid brush or pen of a colour value (palette codes resolved, mark
+    // flags ignored); none for -1 or an alpha outside 0..255, and then false.
+    static bool SetBrushColor(QPainter &p, int color, int alpha = 255);
+    static bool SetPenColor(QPainter &p, int color, int alpha = 255);
+    // The symbol entry shown for a line-feed kind of the line index.
+    static int LineFeedSymbolIndex(int kind);
+
+    // ---- paint event and gutters (REditPaintEvent.cpp)
+    void PaintRows(QPainter &p, Rint64 firstRow, Rint64 endRow, bool *drawCaret,
+                   const QRect &bounds, const QRegion &region);
+    bool IsCaretRect(const QRect &rect);
+    QPainter *BeginCaretBackground(const QRect &rect);
+    void DrawCaretBackground(QPainter &p, const QRect &rect);
+    void DiscardCaretBackground();
+    void GetRowsOfRect(const QRect &rect, Rint64 *firstRow, Rint64 *endRow) const;
+    void DrawHoverLineMarker(QPainter &p);
+    void DrawEndOfFileMarker(QPainter &p);
+    void DrawLineMarker(QPainter &p, const QRect &rect, int fullWidth, int color, int inset,
+                        int arrow);
+    bool MarkersInAddressColumn() const { return addressesHidden || lineNumberLeadingSpace; }
+    void DrawOutlineSegment(QPainter &p, int color, int alpha, const double *cellX,
+                            int cellChars, const QRect &band, int fromCell, int toCell, int y,
+                            int yEnd, int lastCell);
+    void DrawPanIndicator(QPainter &p);
+    void InvalidateMarkerStrip();
+    Rint64 GetLineAddress(Rint64 line);
+    // The address column (the drawing half of its Part).
+    void DrawAddressBackground(QPainter &p, const QRect &band);
+    void DrawAddress(QPainter &p, Rint64 line, int wrapRow, const QRect &band, bool caretRow);
+    void DrawBreakpointMarker(QPainter &p, const QRect &rect, bool hover, bool fullWidth = false);
+    bool HasBreakpoint(Rint64 line) const;
+
+    // ---- timers, caret blink and focus (REditTimers.cpp)
+    void RestartCaretBlink();
+    void HideCaret();
+    void StepCaretBlink();
+    int GetDragScrollRows(int distance);
+    double GetPanSpeed(int distance, int horizontal = 0);
+    void SetPanDirection(int bits);
+    void StepDragScroll();
+    void StepPanScroll();
+    void StepHoverLeave();
+    // Milliseconds of the clock that blinking and animation read; tests put
+    // their own clock in (null restores the program clock).
+    Rint64 NowMs() const;
+    void SetClock(std::function<Rint64()> clock) { m_clock = std::move(clock); }
+
+    // ---- hover hints and marks (REditHover.cpp)
+    void UpdateHoverRow(const QPoint &point);
+    void ClearHoverRow();
+    void ShowGutterToolTip(const QPoint &point);
+    // The gutter tool tip of a point; empty when there is none.
+    QString GetGutterToolTip(const QPoint &point, QPoint *at = nullptr);
+    void UpdateHoverHighlight(int invalidate, int clear);
+    bool IsOutsideShortStructElement(Rint64 address);
+
+    // ---- invalidation and background highlighting (REditHighlight.cpp)
+    void ScheduleHighlightJobs();
+    void GetVisibleRange(Rint64 *start, Rint64 *length);
+    // The bytes the screen can show, as (start, length) stretches: whole
+    // rows, but of a long row only what can reach the right edge.
+    void GetVisibleSegments(std::vector<std::pair<Rint64, Rint64>> *segments);
+    RRangeList *GetAutoHighlightRanges() { return autoHighlightRanges; }
+    void InvalidateAutoHighlight();
+    // Copies of the rules (the caller keeps its list); null drops them.
+    void SetHighlightRules(RList *rules);
+    void ApplyHighlightRuleColours(Rint64 start, Rint64 length, int32_t *fore, int32_t *back,
+                                   const uint8_t *bytes = nullptr);
+    // A change of the document: kind 1 deletion, 2 insertion (3 overwrite).
+    void ShiftHighlightRanges(int kind, Rint64 address, Rint64 length);
+    void UpdateBraceMatch();
+    // The selection changed: 1 to 1023 bytes queue the selection highlight,
+    // anything else drops it at once.
+    void UpdateSelectionHighlight();
+    // Takes this view's job off the highlight thread; returns once the thread
+    // no longer works on it, also while this thread holds the document.
+    void RemoveHighlightJob();
+    void SetAutoHighlight(int on);
+    void SetAutoHighlightForeColor(int color);
+    void SetAutoHighlightBackColor(int color);
+    void SetMatchBraces(int on);
+    void SetMatchBraceForeColor(int color);
+    void SetMatchBraceBackColor(int color);
+    void SetBracesSuspended(int on);
 
     // ---- layout and fonts
     int horizontalOffset = 0;
@@ -411,6 +559,55 @@ public:
     // Mouse state read by the hit test: a drag that moved may leave the widget.
     int dragMoved = 0;
 
+    // ---- mouse state the timers read (set by the mouse handling)
+    int dragMode = 0; // 0 none, 1 left button held, 2 middle button held
+    int pressX = 0, pressY = 0; // last pointer position of the drag
+    int pressModifiers = 0;
+    int lastMouseX = 0, lastMouseY = 0;
+    // Middle-click scroller: allowed directions (1 up, 2 down, 4 left,
+    // 8 right; 0 off), the press point, the pixels not yet scrolled and the
+    // directions of the last motion.
+    int panMode = 0;
+    int panSymbolHidden = 0;
+    int panAnchorX = 0, panAnchorY = 0;
+    double panRemainderX = 0, panRemainderY = 0;
+    int panDirection = 0;
+
+    // ---- caret blink
+    double caretBlinkPhase = 0;
+    Rint64 caretBlinkTime = 0;
+
+    // ---- painting, hover and debugger gutter
+    int printingActive = 0;
+    Rint64 hoverLine = -1;
+    int hoverWrapRow = 0;
+    int arrowCursor = 0;
+    int showWrapMargin = 0;
+    int wrapAtWrapWidth = 0;
+    int debugHints = 0;
+    // The syntax tree's indentation levels of a line (at most max columns);
+    // none while no syntax engine answers.
+    std::function<int(Rint64 line, int *columns, int max)> indentColumns;
+
+    // ---- background highlighting
+    // Called on the highlight thread as a job of this view begins (tests
+    // hold a job with it).
+    std::function<void()> highlightJobProbe;
+    int autoHighlightPending = 0;
+    int highlightRulesPending = 0;
+    int autoHighlightMatchCase = 0;
+    int autoHighlightWholeWord = 0;
+    int matchBracesDirty = 1;
+    int bracesSuspended = 0;
+
+    // ---- animated scrolling
+    Rint64 smoothScrollStartMs = 0;
+    double smoothScrollElapsed = 0;
+    Rint64 smoothScrollDistance = 0;
+    double smoothScrollDuration = 0;
+    int smoothScrollFarJump = 0;
+    int smoothScrollNoSync = 0;
+
     // ---- owned objects
     uint8_t *rowBytes = nullptr;
     int32_t *rowForeColors = nullptr;
@@ -425,9 +622,12 @@ public:
     RRangeList *autoHighlightRanges = nullptr;
     RRangeList *matchBraceRanges = nullptr;
     RList *highlightRules = nullptr;
-    QMutex highlightMutex;
+    // A standard mutex, so the thread sanitizer sees it.
+    std::mutex highlightMutex;
     QFont *printFont = nullptr;
-    QTextCodec::ConverterState **shapingCache = nullptr;
+    // Per visible row: how many bytes before the row's start belong to a
+    // character the row completes (the decoder's carried state); -1 unknown.
+    int *shapingCache = nullptr;
     int shapingCacheCount = 0;
     int shapingCacheCapacity = 0;
     QElapsedTimer elapsedTimer;
@@ -477,10 +677,85 @@ public slots:
     void On_InvalidateRangeLocal(qlonglong b1, qlonglong b2);
 
 protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void LineIndexChanged(RLineIndex *previous) override;
 
 private:
+    // What a highlight job needs, taken on the GUI thread when the view
+    // queues itself; the job reads nothing else of the view.
+    struct HighlightSnapshot
+    {
+        RFile *document = nullptr;
+        std::vector<std::pair<Rint64, Rint64>> segments; // the bytes on screen
+        Rint64 selectionStart = 0;
+        Rint64 selectionLength = 0;
+        int autoHighlight = 0;
+        int matchCase = 0;
+        int wholeWord = 0;
+        int textMode = 0;
+        RCharSet *charSet = nullptr;
+        int bigEndian = 0;
+        int bomLength = 0;
+        int backColor = -1;
+        bool rules = false;
+        uint64_t epoch = 0;
+    };
+    bool HasHighlightRules();
+    void TakeHighlightSnapshot();
+    void InvalidateBraceRanges();
+    bool RunSelectionSearch(const HighlightSnapshot &job, RFind *find, RRangeList *found);
+    static int FindFirstNonBlankIn(REditDecoder &decoder, const uint8_t *bytes, int length);
+    HighlightSnapshot m_job; // guarded by m_jobMutex
+    std::mutex m_jobMutex;
+    std::atomic<bool> m_jobCancel{false};
+    // Raised by every document change; a job's results from before it are
+    // dropped.
+    std::atomic<uint64_t> m_highlightEpoch{0};
+    // Raised when the rule copies are replaced; guarded by highlightMutex.
+    uint64_t m_rulesGeneration = 0;
+    std::function<Rint64()> m_clock;
+
+    // ---- painting
+    void PrepareRowColors(Rint64 position, int count, int lineFeedLength, bool caretRow,
+                          int rowBack, bool printing, uint8_t *bytes, int32_t *fore,
+                          int32_t *back);
+    // The bytes of the text row holding position that the column selection
+    // covers; false when it covers none of that row.
+    bool TextColumnBytes(Rint64 position, Rint64 *from, Rint64 *to);
+    bool ColumnSelectionCovers(Rint64 line, int wrapRow);
+    void VisibleContent(const QRect &band, double x0, double *left, double *right) const;
+    void PaintDigitCells(QPainter &p, int count, int format, const double *cellX,
+                         const QRect &band, double x0, int baseline, Rint64 position);
+    void PaintCharCells(QPainter &p, int count, const double *cellX, const QRect &band,
+                        double x0, int baseline, Rint64 position, Rint64 line);
+    void PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 position, Rint64 textLength,
+                      int lineFeedLength, int lineFeedKind, const QRect &band, double x0,
+                      bool caretRow, int rowBack, bool printing);
+    void DrawRunText(QPainter &p, const char16_t *units, int count, const double *xs, double x,
+                     int baseline, int32_t fore, bool textRow);
+    void RestoreRowState(Rint64 row, Rint64 position, QTextCodec::ConverterState *state);
+    // Moves the cached row states with a scroll of rows (any far jump
+    // forgets them).
+    void ShiftShapingCache(Rint64 rows);
+    // Screen x range the running paint asked for.
+    int m_paintLeft = INT_MIN;
+    int m_paintRight = INT_MAX;
+    REditGlyphs m_glyphs[2]; // the painter's font, normal and bold
+    int32_t m_penColor = 0;
+    bool m_penValid = false;
+    bool m_boldActive = false;
+    bool m_columnRowValid = false;
+    Rint64 m_columnRowLine = 0;
+    int m_columnRowWrap = 0;
+    Rint64 m_columnRowFrom = 0;
+    Rint64 m_columnRowTo = 0;
+
     struct Cluster;
     template<class F>
     bool WalkRow(Rint64 start, Rint64 length, F &&visit);

@@ -39,7 +39,13 @@ void REditOrvo::StoreG(int &field, int value)
 void REditOrvo::SetGroupInByteOrder(int v) { StoreR(groupInByteOrder, v); }
 void REditOrvo::SetAddressFormat(int v) { StoreA(addressFormat, v); }
 void REditOrvo::SetNarrowAddresses(int v) { StoreA(narrowAddresses, v); }
-void REditOrvo::SetAddressesHidden(int v) { StoreG(addressesHidden, v); }
+void REditOrvo::SetAddressesHidden(int v)
+{
+    const bool shown = addressesHidden && !v;
+    StoreG(addressesHidden, v);
+    if (shown)
+        ClearHoverRow();
+}
 void REditOrvo::SetAddressAreaMerged(int v) { StoreG(addressAreaMerged, v); }
 
 void REditOrvo::SetMinAddressDigits(int v)

@@ -148,8 +148,13 @@ bool REditOrvo::EncodeCharacter(QChar c, uint8_t *bytes, int *count)
 
 int REditOrvo::FindFirstNonBlank(const uint8_t *bytes, int length)
 {
+    return FindFirstNonBlankIn(m_decoder, bytes, length);
+}
+
+int REditOrvo::FindFirstNonBlankIn(REditDecoder &decoder, const uint8_t *bytes, int length)
+{
     int found = -1;
-    m_decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
+    decoder.ForEachChar(bytes, length, [&](const REditChar &c) {
         if (IsBlankForSearch(c.Code()))
             return true;
         found = c.start;

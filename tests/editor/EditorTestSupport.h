@@ -11,9 +11,13 @@
 #include "base/text/RCharSetIds.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
+#include <QPixmap>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +46,7 @@ struct HexRequest
 {
     Ruint64 pos;
     int width;
+    bool colors;
 };
 
 class TestPage : public QObject, public REditViewPage
@@ -68,7 +73,7 @@ public:
 
     void GetHexData(Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back)
     {
-        requests.push_back({pos, width});
+        requests.push_back({pos, width, fore != nullptr});
         std::memset(data, 0, size_t(width));
         if (m_doc) {
             m_doc->ReadBytes(Rint64(pos), width, data);
@@ -81,10 +86,20 @@ public:
                 fore[i] = -1;
             if (back)
                 back[i] = -1;
+            if (colorAt && fore && back)
+                colorAt(Rint64(pos) + i, &fore[i], &back[i]);
         }
+    }
+    // Requests that asked for colours: the rows painted.
+    int ColorRequests() const
+    {
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [](const HexRequest &r) { return r.colors; }));
     }
 
     std::vector<HexRequest> requests;
+    // The page's colours of a byte (default: none).
+    std::function<void(Rint64 pos, int32_t *fore, int32_t *back)> colorAt;
 
 private:
     REditOrvo *m_view;
@@ -134,6 +149,31 @@ struct TextView
         }
         view->SetTextMode(1);
         view->UpdateGeometry();
+    }
+};
+
+// A shown hex view of fixed advances (8 px, rows of 16 px) over bytes.
+struct ShownHex
+{
+    std::unique_ptr<REditOrvo> view;
+    std::unique_ptr<TestPage> page;
+
+    explicit ShownHex(const QByteArray &bytes, int w = 640, int h = 160)
+    {
+        view = MakeView(w, h);
+        page = std::make_unique<TestPage>(view.get());
+        page->SetBytes(bytes);
+        view->show();
+        (void)QTest::qWaitForWindowExposed(view.get());
+    }
+    QImage Grab() { return view->grab().toImage(); }
+    // A point in the gap after byte `column` of visible row `row` (no
+    // glyph, no division line).
+    QPoint Gap(int row, int column) const
+    {
+        const double x = view->addressAreaWidth + view->leftCellX[column] + 2 * view->digitWidth +
+                         2;
+        return QPoint(int(x), view->RowToY(row) + view->rowHeight / 2);
     }
 };
 
