@@ -53,6 +53,17 @@ RStartupWindow::~RStartupWindow()
         SetMainWindowHost(nullptr);
 }
 
+void RStartupWindow::changeEvent(QEvent *event)
+{
+    // The theme's palette arrives after construction: the caption glyphs follow it.
+    if (event->type() == QEvent::PaletteChange) {
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        if (stateHolder()->isCurrentThemeDark() != dark)
+            stateHolder()->setCurrentThemeDark(dark);
+    }
+    QGoodWindow::changeEvent(event);
+}
+
 QString RStartupWindow::NotBuiltText()
 {
     return QStringLiteral(
