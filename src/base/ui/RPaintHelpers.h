@@ -4,6 +4,7 @@
 // unless said.
 #include <cstdint>
 
+class QColor;
 class QPainter;
 class QRect;
 
@@ -22,3 +23,7 @@ void FillBox(QPainter &painter, int left, int top, int right, int bottom, int32_
 void DrawArrow(QPainter &painter, int kind, const QRect &rect, int32_t color, bool bar, int size,
                int length, bool solid);
 void DrawDoubleArrow(QPainter &painter, const QRect &rect, int32_t color, int size);
+// A filled X of two mirrored diagonal bands, centred at ((left + right) / 2
+// + 1, (top + bottom) / 2), each arm reaching size + 1 pixels from the
+// centre. No pen; the painter's transform is reset afterwards.
+void DrawCloseCross(QPainter &painter, const QRect &rect, const QColor &color, int size);

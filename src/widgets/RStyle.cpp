@@ -1,0 +1,48 @@
+#include "widgets/RStyle.h"
+
+RStyle::RStyle() : QProxyStyle(nullptr)
+{
+}
+
+void RStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                           QPainter *painter, const QWidget *widget) const
+{
+    switch (element) {
+    case PE_FrameTabBarBase:
+        if (DrawTabBarBase(option, painter, widget))
+            return;
+        break;
+    case PE_IndicatorArrowDown:
+    case PE_IndicatorArrowLeft:
+    case PE_IndicatorArrowRight:
+    case PE_IndicatorArrowUp:
+        if (DrawToolArrow(element, option, painter, widget))
+            return;
+        break;
+    case PE_IndicatorTabTearLeft:
+        if (DrawTabTear(option, painter, widget))
+            return;
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void RStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                         const QWidget *widget) const
+{
+    switch (element) {
+    case CE_TabBarTabShape:
+        if (DrawTabShape(option, painter, widget))
+            return;
+        break;
+    case CE_TabBarTabLabel:
+        if (DrawTabLabel(option, painter, widget))
+            return;
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
