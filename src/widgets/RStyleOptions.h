@@ -1,11 +1,8 @@
 #pragma once
 // The program's own style options: a tab option and a tool-button option of
-// version 15 with a few fields after the standard ones.
-//
-// Styles copy options by value (a QStyleOption copied from one of these
-// keeps type and version 15 but loses the extra fields), so the version
-// alone cannot tell a real one. Every live extended option is registered by
-// address; FromOption answers only for a registered one.
+// version 15 with a few fields after the standard ones. Style routines read
+// the extra fields only through FromOption, which checks type and version
+// (a plain copy made by a style is of the standard version and is refused).
 #include <QStyleOptionTab>
 #include <QStyleOptionToolButton>
 #include <cstdint>
@@ -15,12 +12,11 @@ class RStyleOptionTab : public QStyleOptionTab
 public:
     enum { ExtendedVersion = 15 };
 
-    RStyleOptionTab();
+    RStyleOptionTab() : QStyleOptionTab(ExtendedVersion) {}
     RStyleOptionTab(const RStyleOptionTab &other);
     RStyleOptionTab &operator=(const RStyleOptionTab &other) = default;
-    ~RStyleOptionTab();
 
-    // The option itself when it is a live RStyleOptionTab, else null.
+    // The option as an RStyleOptionTab when it is one, else null.
     static const RStyleOptionTab *FromOption(const QStyleOption *option);
 
     int activeSelected = 0; // current tab of an active bar
@@ -34,10 +30,9 @@ class RStyleOptionToolButton : public QStyleOptionToolButton
 public:
     enum { ExtendedVersion = 15 };
 
-    RStyleOptionToolButton();
+    RStyleOptionToolButton() : QStyleOptionToolButton(ExtendedVersion) {}
     RStyleOptionToolButton(const RStyleOptionToolButton &other);
     RStyleOptionToolButton &operator=(const RStyleOptionToolButton &other) = default;
-    ~RStyleOptionToolButton();
 
     static const RStyleOptionToolButton *FromOption(const QStyleOption *option);
 

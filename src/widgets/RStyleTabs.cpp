@@ -192,17 +192,11 @@ bool RStyle::DrawTabBarBase(const QStyleOption *option, QPainter *painter, const
         return true;
     const RTheme &theme = RTheme::Current();
     const bool north = IsNorth(base->shape);
-    if (base->documentMode) {
-        if (theme.flags & RTheme::FlagNativeDocTabs)
-            return false;
-        if (InTitleBar(widget))
-            return true;
-        painter->fillRect(LineBand(base->rect, north), theme.GetColor(64));
-        return true;
-    }
-    if (theme.flags & RTheme::FlagNativeAppTabs)
+    if (theme.flags & (base->documentMode ? RTheme::FlagNativeDocTabs : RTheme::FlagNativeAppTabs))
         return false;
-    painter->fillRect(LineBand(base->rect, north), theme.GetColor(57));
+    if (InTitleBar(widget))
+        return true;
+    painter->fillRect(LineBand(base->rect, north), theme.GetColor(base->documentMode ? 64 : 57));
     return true;
 }
 
