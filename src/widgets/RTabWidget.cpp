@@ -5,6 +5,7 @@
 #include "widgets/RTabHost.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -107,7 +108,7 @@ int RTabWidget::insertTab(int index, QWidget *page, const QIcon &icon, const QSt
     // The page is in place before the bar reports it current.
     d->stack->insertWidget(at, page);
     index = d->tabs->insertTab(at, icon, label);
-    setUpLayout();
+    RequestLayout();
     tabInserted(index);
     return index;
 }
@@ -168,7 +169,7 @@ QString RTabWidget::tabText(int index) const
 void RTabWidget::setTabText(int index, const QString &text)
 {
     d->tabs->setTabText(index, text);
-    setUpLayout();
+    RequestLayout();
 }
 
 QIcon RTabWidget::tabIcon(int index) const
@@ -393,6 +394,16 @@ void RTabWidget::initStyleOption(QStyleOptionTabWidgetFrame *option) const
     const int current = d->tabs->currentIndex();
     if (current >= 0)
         option->selectedTabRect = d->tabs->tabRect(current).translated(d->tabs->pos());
+}
+
+void RTabWidget::RequestLayout()
+{
+    // A shown group lays out once the event loop runs: a run of inserts
+    // costs one layout of the bar, not one per tab.
+    if (!isVisible())
+        d->layoutDirty = true;
+    else
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 void RTabWidget::setUpLayout(bool onlyCheck)

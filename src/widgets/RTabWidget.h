@@ -90,6 +90,8 @@ public:
     QRubberBand *DropIndicator() const { return dropIndicator; }
 
     void setUpLayout(bool onlyCheck = false);
+    // Lays out now when hidden (marks dirty), else once the event loop runs.
+    void RequestLayout();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
