@@ -1,5 +1,7 @@
 #include "widgets/RStyle.h"
 
+#include "widgets/RStyleOptions.h"
+
 RStyle::RStyle() : QProxyStyle(nullptr)
 {
 }
@@ -45,4 +47,26 @@ void RStyle::drawControl(ControlElement element, const QStyleOption *option, QPa
         break;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void RStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                QPainter *painter, const QWidget *widget) const
+{
+    const auto *button = qstyleoption_cast<const QStyleOptionToolButton *>(option);
+    if (control == CC_ToolButton && button &&
+        (button->features & QStyleOptionToolButton::HasMenu) &&
+        !(button->features & QStyleOptionToolButton::MenuButtonPopup)) {
+        // A button whose whole face opens its menu carries no menu mark.
+        if (const RStyleOptionToolButton *ext = RStyleOptionToolButton::FromOption(option)) {
+            RStyleOptionToolButton plain(*ext);
+            plain.features &= ~QStyleOptionToolButton::HasMenu;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        } else {
+            QStyleOptionToolButton plain(*button);
+            plain.features &= ~QStyleOptionToolButton::HasMenu;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        }
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
 }

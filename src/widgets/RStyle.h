@@ -16,6 +16,8 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget = nullptr) const override;
 
     // Tab drawing (tab bars inside a standard QTabWidget are left alone).
     bool DrawTabShape(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
