@@ -477,7 +477,13 @@ RTabBar::RTabBar(QWidget *parent) : QWidget(parent), d(std::make_unique<RTabBarP
     setAutoFillBackground(true);
 }
 
-RTabBar::~RTabBar() = default;
+RTabBar::~RTabBar()
+{
+    // The menu and buttons go after this part of the object.
+    for (QObject *child : {static_cast<QObject *>(d->listMenu), static_cast<QObject *>(d->leftB),
+                           static_cast<QObject *>(d->rightB), static_cast<QObject *>(d->listB)})
+        disconnect(child, nullptr, this, nullptr);
+}
 
 int RTabBar::ButtonAreaWidth() const
 {

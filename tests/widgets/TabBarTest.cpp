@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -399,6 +400,23 @@ TEST(TabBarKeys, LeftAndRightStopAtTheEnds)
     EXPECT_EQ(bar.currentIndex(), 2);
     QTest::keyClick(&bar, Qt::Key_Right);
     EXPECT_EQ(bar.currentIndex(), 2);
+}
+
+TEST(TabBarMouse, PathToolTipsAreEscaped)
+{
+    RTabBar bar;
+    bar.addTab(QStringLiteral("x.bin"));
+    const QString path = QStringLiteral("/tmp/<b>odd</b> & x.bin");
+    bar.setTabToolTip(0, path);
+    ShowBar(bar, 300);
+    const QString tip = GetFileToolTip(path);
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;odd&lt;/b&gt; &amp; x.bin")));
+    EXPECT_FALSE(tip.contains(QStringLiteral("<b>")));
+    const QPoint at = bar.tabRect(0).center();
+    QHelpEvent help(QEvent::ToolTip, at, bar.mapToGlobal(at));
+    QApplication::sendEvent(&bar, &help);
+    EXPECT_EQ(QToolTip::text(), tip);
+    QToolTip::hideText();
 }
 
 // ---------------------------------------------------------------- painting

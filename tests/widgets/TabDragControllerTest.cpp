@@ -168,3 +168,28 @@ TEST(TabDragController, DroppingOnAGroupPostsTheDrop)
     EXPECT_EQ(desk.groupB.count(), 2);
     EXPECT_EQ(desk.groupA.count(), 0);
 }
+
+TEST(TabDragController, TitleBarsTakeTheWholeWidthDuringADrag)
+{
+    Harness harness;
+    TearOffSetting setting(1);
+    RTitleBarTabs titleBar;
+    harness.titleBars.push_back(&titleBar);
+    auto *twin = new RTabBar;
+    twin->inTitleBar = 1;
+    twin->addTab(QStringLiteral("title"));
+    titleBar.InsertTabBar(0, twin);
+    titleBar.resize(600, 30);
+    titleBar.show();
+    QApplication::processEvents();
+    twin->UpdateTitleMask();
+    ASSERT_FALSE(twin->mask().isEmpty());
+    RTabBar source;
+    source.addTab(QStringLiteral("moving.bin"));
+    {
+        RTabDragController drag(&source, source.MakeTabPicture(0), 0, 0);
+        EXPECT_TRUE(twin->mask().isEmpty());
+    }
+    QTest::qWaitFor([&] { return !twin->mask().isEmpty(); }, 500);
+    EXPECT_FALSE(twin->mask().isEmpty());
+}

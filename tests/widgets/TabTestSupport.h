@@ -10,6 +10,7 @@
 #include "widgets/RTabBar.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
+#include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabWidgetStack.h"
 
 #include <QApplication>
@@ -121,6 +122,18 @@ public:
                              OnTabDragged(group, kind, at, data);
                          });
         stack->InsertTabWidget(index, group);
+        if (stack->titleBarTabs) {
+            // The group's twin in the title bar, hidden until shown there.
+            auto *twin = new RTabBar;
+            twin->setAcceptDrops(true);
+            twin->SetActive(group->tabBar()->active);
+            twin->inTitleBar = twin->closeButtons = twin->listButton = twin->allowDragOut = 1;
+            twin->setDocumentMode(true);
+            twin->linkedBar = group->tabBar();
+            group->tabBar()->linkedBar = twin;
+            stack->titleBarTabs->InsertTabBar(index, twin);
+            twin->hide();
+        }
         ++groupsCreated;
         return group;
     }
@@ -153,13 +166,19 @@ public:
         target->setCurrentIndex(placed);
     }
 
+    // What the main window does for every title bar when a tab drag starts
+    // (0) and ends (1).
     static void OnTabDrag(int ended)
     {
-        if (s_current)
-            s_current->tabDragNotices.push_back(ended);
+        if (!s_current)
+            return;
+        s_current->tabDragNotices.push_back(ended);
+        for (QSplitter *titleBar : s_current->titleBars)
+            RTitleBarTabs::UpdateTitleMasks(titleBar, ended == 1);
     }
 
     QWidget *mainWindow = nullptr;
+    std::vector<QSplitter *> titleBars;
     QPointer<QWidget> current;
     int groupsCreated = 0;
     int windowDragEnters = 0;
