@@ -2,6 +2,7 @@
 // 100 GiB document cost what they cost at its start, and x measurements in a
 // huge line cost what they cost in a short one.
 #include "Bench.h"
+#include "BenchWidgets.h"
 #include "BenchFiles.h"
 
 #include "document/RFile.h"
@@ -19,30 +20,11 @@
 
 namespace {
 
+using orvobench::BestOfPairs;
+
 QApplication *App()
 {
-    static int argc = 1;
-    static char name[] = "bench_editor";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QApplication app(argc, argv);
-    }
-    return qobject_cast<QApplication *>(QApplication::instance());
-}
-
-// Best times of two measurements taken in turn, so a busy machine slows
-// both alike.
-template<class A, class B>
-std::pair<double, double> BestOfPairs(A &&a, B &&b, int rounds = 7)
-{
-    double bestA = 1e300, bestB = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        bestA = std::min(bestA, orvobench::Time(a, 1));
-        bestB = std::min(bestB, orvobench::Time(b, 1));
-    }
-    return {bestA, bestB};
+    return orvobench::WidgetApp();
 }
 
 // Answers the view's byte requests from a document.

@@ -3,40 +3,18 @@
 // bar after a resize. The layout waits for whoever needs it, so a run of
 // inserts lays the bar out once.
 #include "Bench.h"
+#include "BenchWidgets.h"
 
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
 
 #include <QApplication>
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace {
 
-QApplication *App()
-{
-    static int argc = 1;
-    static char name[] = "bench_widgets";
-    static char *argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QApplication app(argc, argv);
-    }
-    return qobject_cast<QApplication *>(QApplication::instance());
-}
-
-template<class A, class B>
-std::pair<double, double> BestOfPairs(A &&a, B &&b, int rounds = 7)
-{
-    double bestA = 1e300, bestB = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        bestA = std::min(bestA, orvobench::Time(a, 1));
-        bestB = std::min(bestB, orvobench::Time(b, 1));
-    }
-    return {bestA, bestB};
-}
+using orvobench::BestOfPairs;
 
 QString TabName(int i)
 {
@@ -65,7 +43,7 @@ double InsertAndPaint(int n)
 
 int TabsInsert500Vs50()
 {
-    App();
+    orvobench::WidgetApp();
     InsertAndPaint(50); // warm-up: fonts, style, first window
     double ours = 1e300, base = 1e300;
     for (int i = 0; i < 7; ++i) {
@@ -78,7 +56,7 @@ int TabsInsert500Vs50()
 
 int TabsRelayout500Vs50()
 {
-    App();
+    orvobench::WidgetApp();
     // Child bars: a resize reaches them at once, as inside a group.
     QWidget window;
     window.resize(1000, 80);

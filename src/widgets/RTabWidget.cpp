@@ -268,13 +268,18 @@ QTabWidget::TabPosition RTabWidget::tabPosition() const
     return QTabWidget::TabPosition(d->tabPosition);
 }
 
-void RTabWidget::setTabPosition(QTabWidget::TabPosition position)
+void RTabWidget::SetShapePart(int &part, int value)
 {
-    if (d->tabPosition == int(position))
+    if (part == value)
         return;
-    d->tabPosition = int(position);
+    part = value;
     d->tabs->setShape(BarShape());
     setUpLayout();
+}
+
+void RTabWidget::setTabPosition(QTabWidget::TabPosition position)
+{
+    SetShapePart(d->tabPosition, int(position));
 }
 
 QTabWidget::TabShape RTabWidget::tabShape() const
@@ -284,11 +289,7 @@ QTabWidget::TabShape RTabWidget::tabShape() const
 
 void RTabWidget::setTabShape(QTabWidget::TabShape shape)
 {
-    if (d->tabShape == int(shape))
-        return;
-    d->tabShape = int(shape);
-    d->tabs->setShape(BarShape());
-    setUpLayout();
+    SetShapePart(d->tabShape, int(shape));
 }
 
 QSize RTabWidget::iconSize() const
@@ -447,6 +448,17 @@ void RTabWidget::setUpLayout(bool onlyCheck)
     updateGeometry();
 }
 
+// The page beside or below the bar and the corner widgets.
+QSize RTabWidget::CombineSizes(const QSize &page, const QSize &bar, const QSize &lc,
+                               const QSize &rc) const
+{
+    if (d->tabPosition == QTabWidget::North || d->tabPosition == QTabWidget::South)
+        return QSize(std::max(page.width(), bar.width() + rc.width() + lc.width()),
+                     page.height() + std::max({bar.height(), rc.height(), lc.height()}));
+    return QSize(page.width() + std::max({bar.width(), rc.width(), lc.width()}),
+                 std::max(page.height(), bar.height() + rc.height() + lc.height()));
+}
+
 QSize RTabWidget::sizeHint() const
 {
     const QSize lc = d->leftCorner ? d->leftCorner->sizeHint() : QSize(0, 0);
@@ -462,14 +474,7 @@ QSize RTabWidget::sizeHint() const
                 bar = bar.boundedTo(screen->size());
         }
     }
-    const QSize page = d->stack->sizeHint();
-    QSize size;
-    if (d->tabPosition == QTabWidget::North || d->tabPosition == QTabWidget::South)
-        size = QSize(std::max(page.width(), bar.width() + rc.width() + lc.width()),
-                     page.height() + std::max({bar.height(), rc.height(), lc.height()}));
-    else
-        size = QSize(page.width() + std::max({bar.width(), rc.width(), lc.width()}),
-                     std::max(page.height(), bar.height() + rc.height() + lc.height()));
+    const QSize size = CombineSizes(d->stack->sizeHint(), bar, lc, rc);
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.state = QStyle::State_None;
@@ -481,14 +486,7 @@ QSize RTabWidget::minimumSizeHint() const
     const QSize lc = d->leftCorner ? d->leftCorner->minimumSizeHint() : QSize(0, 0);
     const QSize rc = d->rightCorner ? d->rightCorner->minimumSizeHint() : QSize(0, 0);
     const QSize bar = d->tabs->isVisibleTo(this) ? d->tabs->minimumSizeHint() : QSize(0, 0);
-    const QSize page = d->stack->minimumSizeHint();
-    QSize size;
-    if (d->tabPosition == QTabWidget::North || d->tabPosition == QTabWidget::South)
-        size = QSize(std::max(page.width(), bar.width() + rc.width() + lc.width()),
-                     page.height() + std::max({bar.height(), rc.height(), lc.height()}));
-    else
-        size = QSize(page.width() + std::max({bar.width(), rc.width(), lc.width()}),
-                     std::max(page.height(), bar.height() + rc.height() + lc.height()));
+    const QSize size = CombineSizes(d->stack->minimumSizeHint(), bar, lc, rc);
     QStyleOption option;
     option.initFrom(this);
     option.rect = rect();

@@ -144,6 +144,8 @@ private:
     void PostDrop(int kind, int index, const QByteArray &data);
     bool InTabBar(const QPoint &point) const;
     QTabBar::Shape BarShape() const;
+    void SetShapePart(int &part, int value);
+    QSize CombineSizes(const QSize &page, const QSize &bar, const QSize &lc, const QSize &rc) const;
 
     std::unique_ptr<RTabWidgetPrivate> d;
 };

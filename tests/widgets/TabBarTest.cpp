@@ -31,6 +31,14 @@ void ShowBar(RTabBar &bar, int width)
     bar.EnsureLayout();
 }
 
+// Where a click lands on a tab's cross (the bar tests the current tab's form).
+QPoint CrossClickPoint(const RTabBar &bar, int index)
+{
+    RStyleOptionTab option;
+    option.rect = bar.tabRect(index);
+    return bar.CloseButtonRect(option, true).center();
+}
+
 QPoint CrossCentre(const RTabBar &bar, int index, bool current)
 {
     RStyleOptionTab option;
@@ -289,9 +297,7 @@ TEST(TabBarMouse, CrossOfAnotherTabFirstSelectsThenCloses)
     AddTabs(bar, 3);
     ShowBar(bar, 600);
     QSignalSpy closed(&bar, &RTabBar::closeTab);
-    RStyleOptionTab option;
-    option.rect = bar.tabRect(1);
-    const QPoint cross = bar.CloseButtonRect(option, true).center();
+    const QPoint cross = CrossClickPoint(bar, 1);
     QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, cross);
     EXPECT_EQ(bar.currentIndex(), 1);
     EXPECT_EQ(closed.count(), 0);
@@ -307,9 +313,7 @@ TEST(TabBarMouse, DragThatEndsOnTheCrossClosesNothing)
     AddTabs(bar, 3);
     ShowBar(bar, 600);
     QSignalSpy closed(&bar, &RTabBar::closeTab);
-    RStyleOptionTab option;
-    option.rect = bar.tabRect(0);
-    const QPoint cross = bar.CloseButtonRect(option, true).center();
+    const QPoint cross = CrossClickPoint(bar, 0);
     const QPoint start(bar.tabRect(0).left() + 5, 15);
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(&bar, start + QPoint(12, 0));
