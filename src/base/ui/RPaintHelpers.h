@@ -19,7 +19,9 @@ void DrawBox(QPainter &painter, int left, int top, int right, int bottom, int32_
              bool edges);
 // Fills (left, top) to (right - 1, bottom - 1); palette codes not resolved.
 void FillBox(QPainter &painter, int left, int top, int right, int bottom, int32_t color);
-// Arrow kinds 20 right, 21 left, 22 down, 23 up. Restores the painter.
+// Arrow kinds are the style's arrow primitives: 19 down, 20 left, 21 right,
+// 22 up; bar selects the alternate form (an arrow with a bar). Restores the
+// painter.
 void DrawArrow(QPainter &painter, int kind, const QRect &rect, int32_t color, bool bar, int size,
                int length, bool solid);
 void DrawDoubleArrow(QPainter &painter, const QRect &rect, int32_t color, int size);
