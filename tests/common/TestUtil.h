@@ -1,9 +1,11 @@
 #pragma once
 // Small helpers shared by the test folders.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifndef ORVO_SOURCE_DIR_FALLBACK
@@ -33,6 +35,30 @@ inline bool HaveTool(const char *tool)
 {
     std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
+}
+
+// How far the resident set grew above where it stood while fn ran, in
+// bytes: the peak is reset first (clear_refs 5). -1 when the kernel does not
+// offer that, so a caller skips its check.
+template <typename Fn> long long PeakMemoryGrowth(Fn &&fn)
+{
+    auto statusField = [](const char *name) -> long long {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(int(strlen(name))).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return -1;
+    };
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    const long long before = statusField("VmRSS:");
+    fn();
+    const long long peak = statusField("VmHWM:");
+    return before < 0 || peak < 0 ? -1 : peak - before;
 }
 
 } // namespace orvotest

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -37,10 +38,13 @@ FILE *OpenFileRetry(const QString &path, const char *mode, int tries)
 
 bool FileExists(const QString &path)
 {
-    FILE *f = OpenFile(path, "r");
-    if (!f)
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    if (path.isEmpty())
         return false;
-    std::fclose(f);
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
     return true;
 }
 
