@@ -2,6 +2,7 @@
 // Small helpers shared by the test folders.
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -22,12 +23,23 @@ struct TempDir
     QString file(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
 };
 
-// The source tree, for fixtures kept beside the tests. Passed through the
-// environment (not the compiler) so the build cache is shared between checkouts.
+// The source tree, for fixtures kept beside the tests: from the environment
+// when set, else two folders above this header. Neither way puts a checkout's
+// path into the compiler's input, so the build cache stays shared.
 inline QString SourceDir()
 {
-    const char *env = std::getenv("ORVO_SOURCE_DIR");
-    return env ? QString::fromLocal8Bit(env) : QStringLiteral(ORVO_SOURCE_DIR_FALLBACK);
+    if (const char *env = std::getenv("ORVO_SOURCE_DIR"))
+        return QString::fromLocal8Bit(env);
+    QString header = QStringLiteral(__FILE__);
+    // A cached build names sources relative to the build folder, the parent
+    // of the test executable's folder.
+    if (QFileInfo(header).isRelative())
+        header = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget())
+                     .absolutePath() +
+                 QStringLiteral("/../") + header;
+    const QString root = QFileInfo(header).absolutePath() + QStringLiteral("/../..");
+    return QFileInfo::exists(root) ? QFileInfo(root).canonicalFilePath()
+                                   : QStringLiteral(ORVO_SOURCE_DIR_FALLBACK);
 }
 
 // Skips the current test when an external tool is missing, with the reason.
