@@ -1,4 +1,5 @@
 #include "io/RIoStreams.h"
+#include "base/RRangeMath.h"
 
 #include "document/RFile.h"
 
@@ -196,7 +197,7 @@ bool RMemoryImportTarget::Insert(Rint64 position, Rint64 count, const uint8_t *d
 
 bool RMemoryImportTarget::Overwrite(Rint64 position, Rint64 count, const uint8_t *data)
 {
-    if (count <= 0 || position < 0 || position + count > Size())
+    if (count <= 0 || !RangeWithin(position, count, Size()))
         return false;
     std::memcpy(bytes.data() + position, data, size_t(count));
     return true;

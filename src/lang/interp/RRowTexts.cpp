@@ -1,4 +1,5 @@
 #include "lang/interp/RRowTexts.h"
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/text/RGuid.h"
@@ -227,7 +228,7 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
 
     if (RVariableRows::IsStructure(v) || row->Size <= 0 || !document)
         return QString();
-    if (row->Position < 0 || row->Position + row->Size > document->Size())
+    if (!RangeWithin(row->Position, row->Size, document->Size()))
         return QString();
 
     if (!IsWholeArray(row)) {
@@ -293,10 +294,12 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         return QString::fromLatin1(bytes.data(), int(strnlen(bytes.data(), bytes.size())));
     }
     if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1022) {
-        std::vector<uint8_t> bytes(size_t(row->Size) + 2, 0);
-        document->ReadBytes(row->Position, row->Size, bytes.data());
+        // No more than the characters shown, whatever size a stored row claims.
+        const Rint64 size = std::min<Rint64>(row->Size, 2 * 1022);
+        std::vector<uint8_t> bytes(size_t(size) + 2, 0);
+        document->ReadBytes(row->Position, size, bytes.data());
         QString text;
-        for (Rint64 i = 0; i + 1 < row->Size; i += 2) {
+        for (Rint64 i = 0; i + 1 < size; i += 2) {
             char16_t unit = bigEndian ? char16_t(bytes[i] << 8 | bytes[i + 1])
                                       : char16_t(bytes[i + 1] << 8 | bytes[i]);
             if (!unit)
@@ -364,7 +367,7 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
     const RVariable *v = row->Variable;
     if (!document)
         document = compile->File;
-    if (!document || row->Position < 0 || row->Position + row->Size > document->Size())
+    if (!document || !RangeWithin(row->Position, row->Size, document->Size()))
         return -1;
     if (RVariableRows::IsStructure(v) || (v->Flags & VF_LOCAL) || row->Size <= 0)
         return -1;

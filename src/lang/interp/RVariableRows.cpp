@@ -1,4 +1,5 @@
 #include "lang/interp/RVariableRows.h"
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
@@ -172,7 +173,7 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
                     child->Size = ends[k] - from;
                 } else {
                     child->Size = elementSize;
-                    child->Position = row->Position + k * elementSize;
+                    child->Position = RangeEnd(row->Position, k * elementSize);
                 }
                 rows->Items[at + j] = child;
             }
@@ -189,7 +190,7 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
                 RVariableRow *child = new RVariableRow;
                 child->Variable = member;
                 child->DepthWord = childDepth;
-                child->Position = member->Start + row->Position - v->Start;
+                child->Position = RangeEnd(member->Start, row->Position - v->Start);
                 child->Size = member->Size;
                 rows->Items[slot++] = child;
             }
@@ -423,7 +424,8 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
             RVariable *v = list->At<RVariable>(i);
             if (v->Flags & (FlagHidden | VF_LOCAL | VF_TEXT_ONLY))
                 continue;
-            if (p >= v->Start + offset && p - (v->Start + offset) < v->Size) {
+            const Rint64 at = RangeEnd(v->Start, offset);
+            if (p >= at && p - at < v->Size) {
                 found = v;
                 foundIndex = i;
                 break;
@@ -484,7 +486,7 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
                 RVariable *v = list->At<RVariable>(i);
                 if (v->Start != found->Start || v->ArrayCount >= 0 || (v->Flags & FlagHidden))
                     continue;
-                if (p - (v->Start + offset) >= v->Size)
+                if (p - RangeEnd(v->Start, offset) >= v->Size)
                     continue;
                 RVariableRow *shared = NewRow(v);
                 shared->Position += offset;
@@ -645,7 +647,7 @@ static void CollectVariableColorRanges(const RQuickList *list, RRangeList *range
             RColor pair = colors;
             if (scale != 1.0f && pair.back != -1 && !IsThemeColorRef(pair.back))
                 pair.back = ScaleColor(pair.back, scale);
-            ranges->Add(v->Start + offset, v->Size, pair, true);
+            ranges->Add(RangeEnd(v->Start, offset), v->Size, pair, true);
         }
         if (!v->Members || v->Members->Count == 0)
             continue;
@@ -659,8 +661,8 @@ static void CollectVariableColorRanges(const RQuickList *list, RRangeList *range
         // elements past the end of the document are not coloured.
         const Rint64 element = v->ArrayCount > 0 ? v->Size / v->ArrayCount : 0;
         for (Rint64 j = 0; j < v->ArrayCount; ++j) {
-            const Rint64 shift = offset + j * element;
-            if (j > 0 && (element <= 0 || v->Start + shift >= end))
+            const Rint64 shift = RangeEnd(offset, j * element);
+            if (j > 0 && (element <= 0 || RangeEnd(v->Start, shift) >= end))
                 break;
             CollectVariableColorRanges(v->Members, ranges, shift, scale, end);
         }
