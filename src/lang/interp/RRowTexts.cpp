@@ -71,6 +71,10 @@ QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool wi
     QString text = QString::fromUtf8(v->Name ? v->Name : "");
     if (compile->IsWatch && row->Depth() == 0)
         return text;
+    if (row->IsGroup())
+        return text + QStringLiteral("[%1..%2]")
+                          .arg(row->ElementIndex)
+                          .arg(row->ElementIndex + row->GroupCount - 1);
     const int32_t displayName = v->Rare().DisplayName;
     if (useNameFunction && displayName) {
         if (displayName & 0x40000000) {
@@ -175,6 +179,8 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         return QString();
     const RVariableRow *row = rows->At<RVariableRow>(index);
     RVariable *v = row->Variable;
+    if (row->IsGroup())
+        return QString();
     if (!document)
         document = compile->File;
     const int code = compile->VariableValueCode(v);
@@ -328,7 +334,7 @@ int RRowTexts::IsRowEnum(RList *rows, int index)
 int RRowTexts::GetRowValueType(RCompile *compile, RList *rows, int index)
 {
     const RVariableRow *row = rows->At<RVariableRow>(index);
-    if (RVariableRows::IsStructure(row->Variable))
+    if (RVariableRows::IsStructure(row->Variable) || row->IsGroup())
         return -1;
     int code = compile->VariableValueCode(row->Variable);
     return IsWholeArray(row) ? code + 100 : code;
@@ -340,7 +346,7 @@ int RRowTexts::IsRowEditable(RCompile *compile, RList *rows, int index)
         return 0;
     const RVariableRow *row = rows->At<RVariableRow>(index);
     const RVariable *v = row->Variable;
-    if (v->Size == 0)
+    if (v->Size == 0 || row->IsGroup())
         return 0;
     if (v->Flags & 0x10000)
         return 1;
@@ -367,7 +373,7 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
     const RVariable *v = row->Variable;
     if (!document)
         document = compile->File;
-    if (!document || !RangeWithin(row->Position, row->Size, document->Size()))
+    if (!document || row->IsGroup() || !RangeWithin(row->Position, row->Size, document->Size()))
         return -1;
     if (RVariableRows::IsStructure(v) || (v->Flags & VF_LOCAL) || row->Size <= 0)
         return -1;
