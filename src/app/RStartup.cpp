@@ -6,6 +6,7 @@
 #include "app/RStartupWindow.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
+#include "base/files/RParkingFiles.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
@@ -242,6 +243,8 @@ static int RunFromApplication(RApplication &app)
     DebugLine("-InitCodecs...");
     RegisterCodecs();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // What in-place saves of a killed run left behind.
+    RParkingFiles::RemoveStale();
 
     // 13.
     DebugLine("-InitHelp...");

@@ -1,5 +1,6 @@
 #include "io/RIoStreams.h"
 #include "base/RRangeMath.h"
+#include "base/files/RUnnamedFile.h"
 
 #include "document/RFile.h"
 
@@ -100,13 +101,10 @@ bool RSafeFileOutput::Open(const QString &target)
     QFileInfo info(target);
     if (info.isSymLink() && info.exists())
         m_target = info.canonicalFilePath();
-    QByteArray pattern = QFile::encodeName(m_target) + ".XXXXXX.tmp";
-    int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    m_fd = fd;
-    m_tempPath = QFile::decodeName(pattern);
-    return true;
+    const int slash = m_target.lastIndexOf(QLatin1Char('/'));
+    m_fd =
+        RUnnamedFile::Create(slash < 0 ? QStringLiteral(".") : m_target.left(slash), &m_tempPath);
+    return m_fd >= 0;
 }
 
 bool RSafeFileOutput::Deliver(const char *data, size_t n)
@@ -134,38 +132,15 @@ int RSafeFileOutput::Commit()
         Abandon();
         return -1;
     }
-    QByteArray targetPath = QFile::encodeName(m_target);
-    struct stat st;
-    mode_t mode;
-    if (::stat(targetPath.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0) {
+    if (RUnnamedFile::Commit(m_fd, m_tempPath, m_target) != RUnnamedFile::Committed) {
         Abandon();
         return -1;
     }
-    int closed = ::close(m_fd);
-    m_fd = -1;
-    QByteArray tempPath = QFile::encodeName(m_tempPath);
-    if (closed != 0 || ::rename(tempPath.constData(), targetPath.constData()) != 0) {
-        ::unlink(tempPath.constData());
-        m_tempPath.clear();
-        return -1;
-    }
     m_tempPath.clear();
-    int slash = m_target.lastIndexOf(QLatin1Char('/'));
-    QString folder = slash > 0    ? m_target.left(slash)
-                     : slash == 0 ? QStringLiteral("/")
-                                  : QStringLiteral(".");
-    int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        return -1;
     return 0;
 }
 
@@ -175,10 +150,8 @@ void RSafeFileOutput::Abandon()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_tempPath.isEmpty()) {
-        ::unlink(QFile::encodeName(m_tempPath).constData());
-        m_tempPath.clear();
-    }
+    RUnnamedFile::Abandon(m_tempPath);
+    m_tempPath.clear();
 }
 
 // ---- import targets

@@ -1,8 +1,10 @@
 // Saving in place and under a new name, reloading, detaching, and failures
 // that must leave files and documents as they were.
 #include "DocTestUtil.h"
+#include "base/files/RParkingFiles.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
+#include "config/RConfig.h"
 #include "document/RUndoLog.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace doctest;
@@ -360,4 +363,90 @@ TEST(RFileSave, AFileReplacedOnDiskIsNotOverwrittenInPlace)
     EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), R_OPEN_WRITE_FAILED);
     EXPECT_TRUE(ReadFile(path) == other);
     EXPECT_TRUE(ReadAll(doc.get()) == edited);
+}
+
+namespace {
+
+// Whether process pid holds a file of folder open other than the one named
+// keep: the file a save writes (an unnamed one shows as "<folder>/#<inode>").
+bool WritesInto(pid_t pid, const QString &folder, const QString &keep)
+{
+    char buffer[4096];
+    for (int fd = 3; fd < 256; ++fd) {
+        const QByteArray link = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd).toLocal8Bit();
+        const ssize_t n = readlink(link.constData(), buffer, sizeof buffer - 1);
+        const QByteArray target(buffer, n > 0 ? int(n) : 0);
+        if (target.startsWith(QFile::encodeName(folder) + "/") && target != QFile::encodeName(keep))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(RFileSave, SaveAsKilledWhileWritingLeavesNothingBeside)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    const QString source = dir.file("big.bin");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(Rint64(256) << 20)); // sparse
+    }
+    const QString target = dir.file("copy.bin");
+    const pid_t child = fork();
+    if (child == 0) {
+        auto doc = OpenDoc(source);
+        uint8_t x = 1;
+        doc->OverwriteBytes(0, 1, &x, -1, RFile::UndoNone);
+        doc->SaveAs(target, nullptr);
+        _exit(0);
+    }
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+        seen = WritesInto(child, dir.path(), source);
+        if (!seen)
+            usleep(100);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!seen)
+        GTEST_SKIP() << "the save ended before it could be killed";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("big.bin")});
+}
+
+TEST(RFileSave, ParkingFileIsRegisteredWhileItHoldsBytesAndGoneAfter)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    std::vector<uint8_t> bytes = RandomBytes(1 << 20, 23);
+    WriteFile(path, bytes);
+    FailingWriteFile doc;
+    ASSERT_EQ(doc.Open(path, false), 0);
+    uint8_t x = 0x42;
+    doc.InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+    RConfig config;
+    const QString parking = config.MakeParkingFileNameNear(path, doc.Size());
+    ASSERT_TRUE(RParkingFiles::IsParkingName(parking));
+    EXPECT_FALSE(QFile::exists(parking)); // a name only: the save makes the file
+    const QString entry = RParkingFiles::RegistryFolder() + QFileInfo(parking).fileName();
+
+    // A failed writing phase keeps the parked bytes: registered and in use.
+    doc.failFrom = 100000;
+    EXPECT_EQ(doc.SaveInPlace(parking, nullptr), R_SHORT_WRITE);
+    ASSERT_TRUE(QFile::exists(parking));
+    EXPECT_EQ(QFile::symLinkTarget(entry), parking);
+    EXPECT_EQ(RParkingFiles::RemoveStale(), 0);
+    EXPECT_TRUE(QFile::exists(parking));
+
+    doc.failFrom = -1;
+    ASSERT_EQ(doc.SaveInPlace(config.MakeParkingFileNameNear(path, doc.Size()), nullptr), 0);
+    EXPECT_FALSE(QFile::exists(parking));
+    EXPECT_FALSE(QFileInfo(entry).isSymLink());
+    EXPECT_TRUE(QDir(RParkingFiles::RegistryFolder()).entryList(QDir::System).isEmpty());
+    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
 }
