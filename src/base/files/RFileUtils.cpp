@@ -67,14 +67,15 @@ bool FileOrDeviceExists(const QString &path)
 
 Rint64 GetFileSize(const QString &path)
 {
-    FILE *f = OpenFile(path, "rb");
-    if (!f)
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    if (path.isEmpty())
         return -1;
-    Rint64 size = -1;
-    if (::fseeko(f, 0, SEEK_END) == 0)
-        size = ::ftello(f);
-    std::fclose(f);
-    return size;
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    ::close(fd);
+    return end < 0 ? -1 : Rint64(end);
 }
 
 int SeekFile(FILE *stream, Rint64 offset, int origin)
