@@ -330,17 +330,27 @@ TEST(RFileSave, AFailedWritingPhaseKeepsTheParkedBytesUntilASaveSucceeds)
     doc.InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
     std::vector<uint8_t> edited = ReadAll(&doc);
     doc.failFrom = 100000;
-    QString temp = dir.file("Orvo8.tmp");
+    // The parking file's name tells it apart; the save makes the file.
+    RConfig config;
+    QString temp = config.MakeParkingFileNameNear(path, doc.Size());
+    ASSERT_TRUE(RParkingFiles::IsParkingName(temp));
+    EXPECT_FALSE(QFile::exists(temp));
+    const QString entry = RParkingFiles::RegistryFolder() + QFileInfo(temp).fileName();
     EXPECT_EQ(doc.SaveInPlace(temp, nullptr), R_SHORT_WRITE);
     // The file is partly rewritten; the document reads its bytes from the
-    // parked copy, which therefore still exists.
+    // parked copy, which therefore still exists, registered and in use.
     EXPECT_TRUE(QFile::exists(temp));
     EXPECT_TRUE(ReadAll(&doc) == edited);
+    EXPECT_EQ(QFile::symLinkTarget(entry), temp);
+    EXPECT_EQ(RParkingFiles::RemoveStale(), 0);
+    EXPECT_TRUE(QFile::exists(temp));
     doc.failFrom = -1;
-    ASSERT_EQ(doc.SaveInPlace(dir.file("Orvo9.tmp"), nullptr), 0);
+    ASSERT_EQ(doc.SaveInPlace(config.MakeParkingFileNameNear(path, doc.Size()), nullptr), 0);
     EXPECT_TRUE(ReadFile(path) == edited);
     EXPECT_TRUE(ReadAll(&doc) == edited);
     EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFileInfo(entry).isSymLink());
+    EXPECT_TRUE(QDir(RParkingFiles::RegistryFolder()).entryList(QDir::System).isEmpty());
     EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
 }
 
@@ -416,37 +426,4 @@ TEST(RFileSave, SaveAsKilledWhileWritingLeavesNothingBeside)
         GTEST_SKIP() << "the save ended before it could be killed";
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("big.bin")});
-}
-
-TEST(RFileSave, ParkingFileIsRegisteredWhileItHoldsBytesAndGoneAfter)
-{
-    SwapGuard swap;
-    orvotest::TempDir dir;
-    QString path = dir.file("f.bin");
-    std::vector<uint8_t> bytes = RandomBytes(1 << 20, 23);
-    WriteFile(path, bytes);
-    FailingWriteFile doc;
-    ASSERT_EQ(doc.Open(path, false), 0);
-    uint8_t x = 0x42;
-    doc.InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
-    RConfig config;
-    const QString parking = config.MakeParkingFileNameNear(path, doc.Size());
-    ASSERT_TRUE(RParkingFiles::IsParkingName(parking));
-    EXPECT_FALSE(QFile::exists(parking)); // a name only: the save makes the file
-    const QString entry = RParkingFiles::RegistryFolder() + QFileInfo(parking).fileName();
-
-    // A failed writing phase keeps the parked bytes: registered and in use.
-    doc.failFrom = 100000;
-    EXPECT_EQ(doc.SaveInPlace(parking, nullptr), R_SHORT_WRITE);
-    ASSERT_TRUE(QFile::exists(parking));
-    EXPECT_EQ(QFile::symLinkTarget(entry), parking);
-    EXPECT_EQ(RParkingFiles::RemoveStale(), 0);
-    EXPECT_TRUE(QFile::exists(parking));
-
-    doc.failFrom = -1;
-    ASSERT_EQ(doc.SaveInPlace(config.MakeParkingFileNameNear(path, doc.Size()), nullptr), 0);
-    EXPECT_FALSE(QFile::exists(parking));
-    EXPECT_FALSE(QFileInfo(entry).isSymLink());
-    EXPECT_TRUE(QDir(RParkingFiles::RegistryFolder()).entryList(QDir::System).isEmpty());
-    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
 }
