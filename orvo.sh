@@ -99,7 +99,9 @@ fuzz)
     "$bin/orvo_fuzz_seeds" build-fuzz/corpus "$ROOT/tests"
     harnesses=("$@")
     if [ ${#harnesses[@]} -eq 0 ]; then
-        for h in "$bin"/fuzz_*; do harnesses+=("$(basename "$h")"); done
+        for h in "$bin"/fuzz_*; do
+            [ -f "$h" ] && [ -x "$h" ] && harnesses+=("$(basename "$h")")
+        done
     fi
     export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
