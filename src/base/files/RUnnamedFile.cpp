@@ -31,12 +31,14 @@ int Create(const QString &folder, QString *fallbackPath)
     if (fallbackPath)
         fallbackPath->clear();
     const QByteArray dir = QFile::encodeName(WithSlash(folder));
-    int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // Naming the file later goes through /proc (see LinkDescriptor).
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = canName ? ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
     if (fd >= 0)
         return fd;
     // Only a file system without unnamed files falls back; a missing folder
     // or a refusal is the answer for named files too.
-    if (!fallbackPath || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    if (!fallbackPath || (canName && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return -1;
     for (int tries = 0; tries < 100; ++tries) {
         const QString name = RandomTempName(folder);
