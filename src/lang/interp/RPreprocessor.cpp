@@ -24,8 +24,8 @@ namespace {
 // The preprocessed text may grow to this floor plus a multiple of the bytes
 // read from the program and its includes: far above what real programs
 // reach, yet small enough that a define expanding into itself stops soon.
-constexpr Rint64 kOutputFloor = Rint64(32) << 20;
-constexpr Rint64 kOutputPerInputByte = 256;
+constexpr Rint64 kOutputFloor = Rint64(8) << 20;
+constexpr Rint64 kOutputPerInputByte = 64;
 // Characters read or written between two looks at the progress.
 constexpr Rint64 kPollInterval = Rint64(1) << 16;
 } // namespace
