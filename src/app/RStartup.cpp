@@ -7,6 +7,7 @@
 #include "app/RThemeServices.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
+#include "base/files/RParkingFiles.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
@@ -243,6 +244,8 @@ static int RunFromApplication(RApplication &app)
     DebugLine("-InitCodecs...");
     RegisterCodecs();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // What in-place saves of a killed run left behind.
+    RParkingFiles::RemoveStale();
 
     // 13.
     DebugLine("-InitHelp...");

@@ -102,6 +102,10 @@ public:
     // to fill (or delete). Empty when no room or no name can be had.
     QString MakeTempFileName(Rint64 minimumFree);
     QString MakeTempFileNameNear(const QString &target, Rint64 minimumFree);
+    // The parking file of an in-place save of target, in the same folder
+    // (or the temporary one): a name only, which the save creates itself
+    // (see RParkingFiles). Empty when no room or folder can be had.
+    QString MakeParkingFileNameNear(const QString &target, Rint64 minimumFree);
     // The backup name for a document file of the given size on disk; empty
     // when no backup is to be made (untitled documents pass an empty path),
     // and never the document's own path.
@@ -111,6 +115,9 @@ public:
     // EnsurePrivateFolder), a folder the user chose is created when missing.
     // Empty when it cannot be used.
     QString PrepareTempFolder(const QString &folder) const;
+    // The folder for a temporary file near target (with its trailing "/"):
+    // target's own, else the temporary folder when target's lacks room.
+    QString TempFolderNear(const QString &target, Rint64 minimumFree) const;
 
     // ---- Formats.
     QString GetDateFormat() const;

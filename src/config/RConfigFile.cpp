@@ -3,6 +3,7 @@
 #include "base/containers/RStringList.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
+#include "base/files/RUnnamedFile.h"
 #include "base/streams/RStream.h"
 #include "base/threads/RMessages.h"
 #include "config/RBookmarksFile.h"
@@ -720,6 +721,16 @@ bool RConfigFile::ReadStartup(RConfig &c)
 
 FILE *RConfigFile::OpenTempFileFor(const QString &target, bool fixedName, QString &tempName)
 {
+    // An unnamed file where the file system has them: a kill leaves nothing.
+    tempName.clear();
+    const int slash = target.lastIndexOf(QLatin1Char('/'));
+    const int fd =
+        RUnnamedFile::Create(slash < 0 ? QStringLiteral(".") : target.left(slash), nullptr);
+    if (fd >= 0) {
+        if (FILE *f = fdopen(fd, "wb"))
+            return f;
+        ::close(fd);
+    }
     if (fixedName) {
         tempName = target + QStringLiteral(".tmp");
         return OpenFileRetry(tempName, "wb", R_FILE_TRIES);
@@ -740,6 +751,13 @@ FILE *RConfigFile::OpenTempFile(const RConfig &config, QString &name)
 
 int RConfigFile::CommitTempFile(FILE *f, const QString &tempName, const QString &target)
 {
+    if (tempName.isEmpty()) {
+        bool ok = std::fflush(f) == 0 && !std::ferror(f);
+        const auto placed =
+            ok ? RUnnamedFile::Commit(fileno(f), QString(), target) : RUnnamedFile::SyncFailed;
+        ok = std::fclose(f) == 0 && placed == RUnnamedFile::Committed;
+        return ok ? 0 : placed == RUnnamedFile::NameFailed ? -2 : 1;
+    }
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = ok && ::fsync(fileno(f)) == 0;
     ok = (std::fclose(f) == 0) && ok;

@@ -78,12 +78,13 @@ enum { R_CFG_READ_OK = 0, R_CFG_READ_CORRUPT = -1, R_CFG_READ_NO_LISTS = -2 };
 int ReadStream(RConfig &config, FILE *stream, int version);
 
 // ---- Temporary files shared with the bookmarks file
-// The target's ".tmp" name (fixedName) or the first free ".tmp1" .. ".tmp100",
-// created exclusively; null when none can be had.
+// An unnamed file in the target's folder (tempName empty); where the file
+// system has none, the target's ".tmp" name (fixedName) or the first free
+// ".tmp1" .. ".tmp100", created exclusively; null when none can be had.
 FILE *OpenTempFileFor(const QString &target, bool fixedName, QString &tempName);
-// Flushes, syncs and closes the stream, then renames it over the target with
-// retries. 0 on success; 1 when writing failed, -2 when the rename failed
-// (the temporary file is removed and the target left as it was).
+// Flushes, syncs and closes the stream, then puts it in place of the target
+// (a named one is renamed with retries). 0 on success; 1 when writing
+// failed, -2 when naming failed (the target is left as it was).
 int CommitTempFile(FILE *stream, const QString &tempName, const QString &target);
 // Copies a file to "<file><suffix>" (a free variant of that name) before it
 // is replaced; the copy's name, or empty when the copy failed.

@@ -85,7 +85,8 @@ protected:
     int64_t m_lastSeenModified = 0;
     CreateMode m_createMode = CreateReplace;
     bool m_commitOnCreate = true;
-    QString m_pendingTemp;
+    bool m_pendingCreate = false; // a created file not yet put in place of its target
+    QString m_pendingTemp;        // its name where the file system has no unnamed files
 };
 
 // One mounted file system.

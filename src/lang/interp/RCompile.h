@@ -55,6 +55,14 @@ public:
     const char *what() const noexcept override { return "EExitException"; }
 };
 
+// The user cancelled a compile (Escape, or Cancel of its progress); nothing
+// is reported and the entry point returns R_CANCELLED.
+class ECompileCancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "ECompileCancelled"; }
+};
+
 // One error, warning or output text reported by a compile, in the order of
 // reporting. Lines are lines of the preprocessed text.
 struct RCompileReport
@@ -392,9 +400,10 @@ public:
                              RAttributeSet *attributes);
 
     // ---- Preprocessor and line map.
-    // Writes the preprocessed text to a new temporary file and returns its
-    // name; empty when the source or the temporary file could not be opened.
-    QString Preprocess(const QString &path, int runMode, int blankLines);
+    // Writes the preprocessed text to an unnamed temporary file and returns
+    // it open at its start; null when the source or the temporary file could
+    // not be opened. Errors throw ERuntimeError, a cancel ECompileCancelled.
+    FILE *Preprocess(const QString &path, int runMode, int blankLines);
     int MapLine(int line, QString *fileName) const;
     int GetPreprocessedLineCount() const { return static_cast<int>(Lines.size()); }
     QString FindIncludeFile(const QString &name) const;
