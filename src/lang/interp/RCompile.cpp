@@ -8,6 +8,7 @@
 #include "config/RConfig.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RMemberList.h"
 #include "lang/interp/ROutputSink.h"
 #include "lang/interp/RVariable.h"
@@ -74,6 +75,7 @@ void *RCompile::ArenaAllocate(size_t bytes)
     }
     void *slot = static_cast<char *>(ArenaChunks.back()) + ArenaUsed;
     ArenaUsed += bytes;
+    ++ArenaAllocations;
     return slot;
 }
 
@@ -95,6 +97,8 @@ void RCompile::FreeArena()
     ArenaChunks.clear();
     ArenaUsed = 0;
     ArenaCapacity = 0;
+    LayoutFamilies.clear();
+    MemberLayouts.clear();
 }
 
 // ---------------------------------------------------------------- member lists
@@ -184,6 +188,8 @@ void RCompile::Clear(bool freeVariables)
     InFunction = 0;
 
     FreeNamedConstants();
+    // Families are found by type record, and those go now.
+    LayoutFamilies.clear();
     FreeTypes();
     OwnTypeCount = OwnConstantCount = -1;
     delete ReturnValue;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,7 @@ class RBreakpointSets;
 struct RVariable;
 struct RUserFunction;
 struct RVariableRow;
+struct RMemberLayout;
 
 // A run-time error that has already been reported; caught only by the entry
 // points, which turn it into -2.
@@ -598,6 +600,27 @@ public:
     void *ArenaAllocate(size_t bytes);
     void FreeArena();
     std::vector<void *> ArenaChunks;
+    uint64_t ArenaAllocations = 0; // allocations so far, for marks
+    // Where the arena stood: a struct body's records since then can be
+    // given back when its struct keeps a shared layout instead.
+    struct RArenaMark
+    {
+        size_t Chunk;
+        size_t Used;
+        uint64_t Allocations;
+    };
+    RArenaMark MarkArena() const { return {ArenaChunks.size(), ArenaUsed, ArenaAllocations}; }
+    // After a struct body: a struct whose members are plain placed fields
+    // keeps a layout shared with the other structs of its type that ran
+    // the same way, and only its own numbers (RMemberLayout.h).
+    void CompactStructMembers(RVariable *variable, const RType *type, const RArenaMark &mark);
+    bool CompactStructs = true;   // off: every struct keeps its member records
+    int64_t CompactedStructs = 0; // structs that kept a layout
+    // Layouts live as long as the variables (freed with the arena); the
+    // families, by struct type, are the layouts new structs are matched to.
+    std::vector<std::unique_ptr<RMemberLayout>> MemberLayouts;
+    std::unordered_map<const RType *, std::vector<RMemberLayout *>> LayoutFamilies;
+    std::vector<uint8_t> LayoutWiden;
     // User types by name (the names the type records own).
     std::unordered_map<std::string_view, int> TypeNames;
     // Argument values of on-demand structs, taken when they were declared and

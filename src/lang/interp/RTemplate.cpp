@@ -13,6 +13,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RMemberList.h"
 #include "lang/interp/RPageServices.h"
 #include <QFileInfo>
@@ -1016,6 +1017,8 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
     RVariable *variable = DeclareFileVariable(declarator, name, typeIndex, TYPE_BASE_STRUCT, flags,
                                               arrayCount, -1, attributes, &moved);
     variable->Flags |= VF_STRUCT;
+    RArenaMark mark{};
+    bool bodyRan = false;
     try {
         if (flags & VF_SIZE_FUNCTION) {
             Rint64 size =
@@ -1037,7 +1040,9 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
             EvaluateColorFunctions(declarator, variable);
         } else {
             Position = variable->Start;
+            mark = MarkArena();
             RunStructBody(declarator, variable, type);
+            bodyRan = true;
             EvaluateColorFunctions(declarator, variable);
             if (arrayCount == 0)
                 Error(declarator, "Array length was zero.");
@@ -1084,6 +1089,8 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
     if (moved)
         Position = before;
     AddOutsideRanges(variable);
+    if (bodyRan)
+        CompactStructMembers(variable, type, mark);
     return variable;
 }
 
@@ -1107,10 +1114,11 @@ void RCompile::EvaluateDisasmFunction(RNode *node, RVariable *variable)
 
 void RCompile::PropagateColor(RVariable *variable, int32_t color, bool background)
 {
-    if (!variable->Members)
+    RQuickList *members = MembersOf(variable);
+    if (!members)
         return;
-    for (int i = 0; i < variable->Members->Count; ++i) {
-        RVariable *member = variable->Members->At<RVariable>(i);
+    for (int i = 0; i < members->Count; ++i) {
+        RVariable *member = members->At<RVariable>(i);
         int32_t side = background ? member->Rare().Colors.back : member->Rare().Colors.fore;
         if (side != -1)
             continue;
@@ -1367,13 +1375,13 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
             shift += Rint64(index) * (v->Size / v->ArrayCount);
         RNode *member = node->Right;
         RVariable *found = nullptr;
-        if (v->Members) {
-            RVariable *m = FindInList(v->Members, member->Name);
+        if (RQuickList *members = MembersOf(v)) {
+            RVariable *m = FindInList(members, member->Name);
             if (m) {
                 if (m->Flags & VF_LOCAL)
-                    found = AccessLocalArray(member, v->Members, origin, quiet, nullptr);
+                    found = AccessLocalArray(member, members, origin, quiet, nullptr);
                 else
-                    found = ResolveTemplate(member, m, v->Members, origin, quiet, shift);
+                    found = ResolveTemplate(member, m, members, origin, quiet, shift);
             }
         }
         if (!found) {
@@ -1534,7 +1542,7 @@ static void DumpVariableList(RCompile *c, RQuickList *list, int depth, QStringLi
         }
         lines.append(text);
         if (v->Members)
-            DumpVariableList(c, v->Members, depth + 1, lines, shift);
+            DumpVariableList(c, MembersOf(v), depth + 1, lines, shift);
     }
 }
 
@@ -1553,7 +1561,8 @@ static int64_t CountVariablesIn(const RQuickList *list)
 {
     if (!list)
         return 0;
-    int64_t count = list->Count;
+    // Members kept as a layout are counted without being made.
+    int64_t count = CompactMemberCount(list);
     for (int i = 0; i < list->Count; ++i) {
         const RVariable *v = list->At<RVariable>(i);
         if (v->Members && !(v->Flags & VF_BORROWED))
