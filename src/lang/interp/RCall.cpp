@@ -407,6 +407,10 @@ RValue RCompile::CallFunction(RNode *call, RList *args)
 
 RValue RCompile::CallWithArguments(RNode *call, RNode *argumentList)
 {
+    if (!argumentList) {
+        RList none;
+        return CallFunction(call, &none);
+    }
     RCallArgumentPool &pool = CallArgumentPool;
     if (pool.Depth == static_cast<int>(pool.Frames.size()))
         pool.Frames.push_back(std::make_unique<RCallArgumentFrame>());

@@ -13,6 +13,8 @@ void RCompile::CheckArgs(RNode *call, RList *args, const int *codes, int count, 
                          int code1, int code2, int code3, int code4, bool allByReference)
 {
     int received = args ? args->Count : 0;
+    if (received == 0 && (count == 0 || count == -1))
+        return;
     const char *name = call->Name;
     if (count != -1 && received != count)
         Error(call, "Function '%s' requires %d arguments, but %d were received.", name, count,

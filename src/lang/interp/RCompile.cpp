@@ -45,45 +45,45 @@ enum : size_t {
     ArenaLargeBytes = size_t(8) << 20,
 };
 
-// A large chunk, mapped and filled at once: one call instead of a fault per
-// page (a kernel without the advice faults as before).
+// A large chunk, mapped on a huge-page boundary, asked to use huge pages
+// and filled at once: a few calls instead of a fault per page (a kernel
+// without the advice faults as before).
 static void *RArenaMapLargeChunk()
 {
-    void *chunk =
-        mmap(nullptr, ArenaLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (chunk == MAP_FAILED)
+    const size_t huge = size_t(2) << 20;
+    char *mapped = static_cast<char *>(mmap(nullptr, ArenaLargeBytes + huge, PROT_READ | PROT_WRITE,
+                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    char *chunk = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(mapped) + huge - 1) &
+                                           ~uintptr_t(huge - 1));
+    if (chunk > mapped)
+        munmap(mapped, size_t(chunk - mapped));
+    if (chunk + ArenaLargeBytes < mapped + ArenaLargeBytes + huge)
+        munmap(chunk + ArenaLargeBytes, size_t(mapped + huge - chunk));
+#ifdef MADV_HUGEPAGE
+    madvise(chunk, ArenaLargeBytes, MADV_HUGEPAGE);
+#endif
 #ifdef MADV_POPULATE_WRITE
     madvise(chunk, ArenaLargeBytes, MADV_POPULATE_WRITE);
 #endif
     return chunk;
 }
 
-void *RCompile::ArenaAllocate(size_t bytes)
+void *RCompile::ArenaAllocateInNewChunk(size_t bytes)
 {
-    bytes = (bytes + 7) & ~size_t(7);
-    if (ArenaChunks.empty() || ArenaCapacity - ArenaUsed < bytes) {
-        bool large = ArenaChunks.size() >= 2;
-        size_t capacity = large ? ArenaLargeBytes : ArenaSmallBytes;
-        if (bytes > capacity)
-            throw std::bad_alloc();
-        ArenaChunks.reserve(ArenaChunks.size() + 1);
-        void *chunk = large ? RArenaMapLargeChunk() : ::operator new(capacity);
-        ArenaChunks.push_back(chunk);
-        ArenaCapacity = capacity;
-        ArenaUsed = 0;
-    }
-    void *slot = static_cast<char *>(ArenaChunks.back()) + ArenaUsed;
-    ArenaUsed += bytes;
+    bool large = ArenaChunks.size() >= 2;
+    size_t capacity = large ? ArenaLargeBytes : ArenaSmallBytes;
+    if (bytes > capacity)
+        throw std::bad_alloc();
+    ArenaChunks.reserve(ArenaChunks.size() + 1);
+    void *chunk = large ? RArenaMapLargeChunk() : ::operator new(capacity);
+    ArenaChunks.push_back(chunk);
+    ArenaBase = static_cast<char *>(chunk);
+    ArenaCapacity = capacity;
+    ArenaUsed = bytes;
     ++ArenaAllocations;
-    return slot;
-}
-
-RVariable *RCompile::NewArenaVariable()
-{
-    RVariable *variable = new (ArenaAllocate(sizeof(RVariable))) RVariable;
-    variable->Flags = VF_ARENA;
-    return variable;
+    return chunk;
 }
 
 void RCompile::FreeArena()
@@ -95,9 +95,10 @@ void RCompile::FreeArena()
             munmap(ArenaChunks[i], ArenaLargeBytes);
     }
     ArenaChunks.clear();
+    ArenaBase = nullptr;
     ArenaUsed = 0;
     ArenaCapacity = 0;
-    LayoutFamilies.clear();
+    ForgetLayoutFamilies();
     MemberLayouts.clear();
 }
 
@@ -189,7 +190,7 @@ void RCompile::Clear(bool freeVariables)
 
     FreeNamedConstants();
     // Families are found by type record, and those go now.
-    LayoutFamilies.clear();
+    ForgetLayoutFamilies();
     FreeTypes();
     OwnTypeCount = OwnConstantCount = -1;
     delete ReturnValue;

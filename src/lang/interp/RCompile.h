@@ -18,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -596,8 +597,24 @@ public:
     // come from chunks of the compile, so a template of millions of
     // variables pays no allocator overhead per record; the chunks go when
     // the variables are freed.
-    RVariable *NewArenaVariable();
-    void *ArenaAllocate(size_t bytes);
+    RVariable *NewArenaVariable()
+    {
+        RVariable *variable = new (ArenaAllocate(sizeof(RVariable))) RVariable;
+        variable->Flags = VF_ARENA;
+        return variable;
+    }
+    void *ArenaAllocate(size_t bytes)
+    {
+        bytes = (bytes + 7) & ~size_t(7);
+        // No chunk yet: capacity and use are both 0.
+        if (ArenaCapacity - ArenaUsed < bytes)
+            return ArenaAllocateInNewChunk(bytes);
+        void *slot = ArenaBase + ArenaUsed;
+        ArenaUsed += bytes;
+        ++ArenaAllocations;
+        return slot;
+    }
+    void *ArenaAllocateInNewChunk(size_t bytes);
     void FreeArena();
     std::vector<void *> ArenaChunks;
     uint64_t ArenaAllocations = 0; // allocations so far, for marks
@@ -620,7 +637,14 @@ public:
     // families, by struct type, are the layouts new structs are matched to.
     std::vector<std::unique_ptr<RMemberLayout>> MemberLayouts;
     std::unordered_map<const RType *, std::vector<RMemberLayout *>> LayoutFamilies;
-    std::vector<uint8_t> LayoutWiden;
+    const RType *LastLayoutType = nullptr; // the family found last
+    std::vector<RMemberLayout *> *LastLayoutFamily = nullptr;
+    void ForgetLayoutFamilies()
+    {
+        LayoutFamilies.clear();
+        LastLayoutType = nullptr;
+        LastLayoutFamily = nullptr;
+    }
     // User types by name (the names the type records own).
     std::unordered_map<std::string_view, int> TypeNames;
     // Argument values of on-demand structs, taken when they were declared and
@@ -631,6 +655,7 @@ public:
     std::vector<RValue> *StoredArguments = nullptr;
     size_t ArenaUsed = 0; // bytes of the last chunk
     size_t ArenaCapacity = 0;
+    char *ArenaBase = nullptr; // the last chunk
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.
     using ROpcodeSizeHook = Rint64 (*)(RCompile *compile, Rint64 position, int mode);

@@ -1050,7 +1050,10 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     int typeIndex = -1;
     int baseType = -1;
     uint64_t flags = 0;
-    RAttributeSet attributes;
+    // The type's attributes, read in place; a declarator with attributes
+    // of its own works on a copy.
+    RAttributeSet resolved;
+    const RAttributeSet *attributes = &resolved;
     RType *type;
     if (declaration->Sixth) {
         const RDeclarationType *known =
@@ -1058,17 +1061,18 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
         typeIndex = known->TypeIndex;
         baseType = known->BaseType;
         flags = known->Flags;
-        attributes = known->Attributes;
+        attributes = &known->Attributes;
         type = GetType(typeIndex);
     } else {
-        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &attributes, false);
+        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &resolved, false);
         // Script types can change when a script runs a template; watches'
         // nodes outlive the program.
         if (type && RunMode == RUN_TEMPLATE && OwnTypeCount < 0 && !IsWatch) {
-            DeclarationTypes.push_back({typeIndex, baseType, flags, attributes});
+            DeclarationTypes.push_back({typeIndex, baseType, flags, resolved});
             declaration->Sixth = reinterpret_cast<RNode *>(&DeclarationTypes.back());
         }
     }
+    RAttributeSet own;
     RNode *list = declaration->Right;
     if (baseType == TYPE_BASE_STRUCT) {
         if (RunMode != RUN_TEMPLATE && list && typeIndex >= USER_TYPE_BASE && !(flags & VF_LOCAL))
@@ -1092,7 +1096,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     for (RNode *element = list; element && ControlState == 0; element = element->Right) {
         RNode *declarator = element->Left;
         uint64_t variableFlags = flags;
-        RAttributeSet declaratorAttributes = attributes;
+        RAttributeSet *declaratorAttributes = const_cast<RAttributeSet *>(attributes);
         if (declarator->Fifth && baseType != TYPE_BASE_STRUCT)
             Error(declarator,
                   "Invalid arguments. Arguments are only allowed on structs and unions.");
@@ -1116,8 +1120,11 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 continue;
             bitWidth = converted.Int;
         }
-        if (declarator->Fourth)
-            ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
+        if (declarator->Fourth) {
+            own = *attributes;
+            declaratorAttributes = &own;
+            ApplyAttributes(declarator->Fourth, &variableFlags, declaratorAttributes);
+        }
         if (inForInit)
             variableFlags |= VF_LOCAL;
         int arrayCount = -1;
@@ -1165,7 +1172,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             if (typeIndex < BUILTIN_TYPE_COUNT) {
                 RVariable *made = CreateVariable(declarator, declarator->Name, typeIndex, baseType,
                                                  variableFlags | VF_LOCAL | VF_STRUCT, -1, false,
-                                                 &declaratorAttributes, inForInit);
+                                                 declaratorAttributes, inForInit);
                 // A result type takes the structure a built-in returned.
                 if (declarator->Right) {
                     RValue value = Evaluate(declarator->Right, false);
@@ -1175,7 +1182,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 continue;
             }
             DeclareStruct(declarator, declarator->Name, typeIndex, type, arrayCount, variableFlags,
-                          &declaratorAttributes);
+                          declaratorAttributes);
             continue;
         }
         if (!local) {
@@ -1184,7 +1191,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             Rint64 before = Position;
             int moved = 0;
             DeclareFileVariable(declarator, declarator->Name, typeIndex, baseType, variableFlags,
-                                arrayCount, bitWidth, &declaratorAttributes, &moved);
+                                arrayCount, bitWidth, declaratorAttributes, &moved);
             if (moved)
                 Position = before;
             continue;
@@ -1193,7 +1200,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             Error(declarator, "Local opcodes not currently supported.");
         RVariable *variable = CreateVariable(declarator, declarator->Name, typeIndex, baseType,
                                              variableFlags | VF_LOCAL, arrayCount, true,
-                                             &declaratorAttributes, inForInit);
+                                             declaratorAttributes, inForInit);
         if (declarator->Right)
             result = InitializeVariable(declarator, variable, declarator->Right, baseType);
     }

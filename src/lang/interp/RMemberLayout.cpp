@@ -67,12 +67,10 @@ RMemberLayout *RMemberLayout::Learn(const RQuickList *members, const RVariable *
     return layout;
 }
 
-int RMemberLayout::Fits(const RQuickList *members, const RVariable *owner,
-                        std::vector<uint8_t> *widen) const
+int RMemberLayout::Fits(const RQuickList *members, const RVariable *owner, uint8_t *widen) const
 {
     if (members->Count != int(Members.size()))
         return 0;
-    widen->assign(Members.size(), 0);
     bool wider = false;
     for (int i = 0; i < members->Count; ++i) {
         const RVariable &p = Members[size_t(i)];
@@ -94,7 +92,7 @@ int RMemberLayout::Fits(const RQuickList *members, const RVariable *owner,
             need |= VariesSize;
         if (!(varies & VariesCount) && m->ArrayCount != p.ArrayCount)
             need |= VariesCount;
-        (*widen)[size_t(i)] = need;
+        widen[i] = need;
         wider |= need != 0;
     }
     return wider ? 2 : 1;
@@ -240,10 +238,15 @@ void RCompile::CompactStructMembers(RVariable *variable, const RType *type,
         if (m->Size > 0 && (m->Start < variable->Start || m->Start + m->Size > end))
             return;
     }
-    std::vector<RMemberLayout *> &family = LayoutFamilies[type];
+    if (type != LastLayoutType) {
+        LastLayoutFamily = &LayoutFamilies[type];
+        LastLayoutType = type;
+    }
+    std::vector<RMemberLayout *> &family = *LastLayoutFamily;
     RMemberLayout *layout = nullptr;
+    uint8_t widen[MemberLimit];
     for (size_t i = 0; i < family.size() && !layout; ++i) {
-        int fit = family[i]->Fits(members, variable, &LayoutWiden);
+        int fit = family[i]->Fits(members, variable, widen);
         if (!fit)
             continue;
         layout = family[i];
@@ -255,14 +258,16 @@ void RCompile::CompactStructMembers(RVariable *variable, const RType *type,
             MemberLayouts.emplace_back(wider);
             wider->SlotCount = 0;
             for (size_t k = 0; k < wider->Varies.size(); ++k) {
-                wider->Varies[k] |= LayoutWiden[k];
+                wider->Varies[k] |= widen[k];
                 wider->SlotCount += __builtin_popcount(wider->Varies[k]);
             }
             layout = wider;
         }
         // The layout found last is tried first.
-        family.erase(family.begin() + std::ptrdiff_t(i));
-        family.insert(family.begin(), layout);
+        if (i > 0 || fit == 2) {
+            family.erase(family.begin() + std::ptrdiff_t(i));
+            family.insert(family.begin(), layout);
+        }
     }
     if (!layout) {
         if (family.size() >= FamilyLimit)
@@ -273,7 +278,14 @@ void RCompile::CompactStructMembers(RVariable *variable, const RType *type,
     }
     Rint64 values[3 * MemberLimit];
     layout->TakeValues(members, variable, values);
-    FreeVariableList(members);
+    // The records lie in the arena; only what they own goes.
+    for (int i = 0; i < members->Count; ++i) {
+        RVariable *m = members->At<RVariable>(i);
+        delete m->Extra;
+        if (!(m->Flags & VF_SHARED_NAME))
+            delete[] m->Name;
+    }
+    delete members;
     variable->Members = nullptr;
     ArenaUsed = mark.Used;
     RCompactMemberList *compact = RCompactMemberList::Make(this, layout, variable);

@@ -1,6 +1,7 @@
 // Template variables on document bytes: placement at the template cursor,
 // structs and unions, optimised arrays of structs, on-demand structs, reading
 // values from the document and resolving members and elements.
+#include "base/containers/RHashTable.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
@@ -314,7 +315,11 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
         else
             list = new RQuickList;
     }
-    RVariable *earlier = FindInList(list, variable->Name);
+    // A list with a table: one lookup finds the earlier instance and is
+    // where the new one takes its name over.
+    RHashEntry *entry = list->GetTable() ? list->GetTable()->FindEntry(variable->Name) : nullptr;
+    RVariable *earlier =
+        entry ? static_cast<RVariable *>(entry->Value) : FindInList(list, variable->Name);
     if (earlier && (earlier->Flags & VF_DUPLICATE_HEAD) && earlier->Members &&
         earlier->Members != variable->Members) {
         // An instance of a collapsible duplicate group goes into its head.
@@ -339,6 +344,15 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
         variable->DuplicateIndex = earlier->DuplicateIndex + 1;
     }
     // Lookups answer the latest instance; the list keeps the order.
+    if (entry) {
+        entry->Key = variable->Name;
+        entry->Value = variable;
+        if (list->Count < list->Capacity)
+            list->Items[list->Count++] = variable;
+        else
+            list->Append(variable);
+        return;
+    }
     AddToList(list, variable, true);
 }
 
@@ -492,7 +506,13 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
         variable->Flags |= VF_BIG_ENDIAN;
     else
         variable->Flags &= ~VF_BIG_ENDIAN;
-    {
+    const bool plainAttributes =
+        !attributes ||
+        (!attributes->ReadFunction && !attributes->WriteFunction && !attributes->SizeFunction &&
+         !attributes->HiddenFunction && !attributes->Comment && !attributes->DisplayName &&
+         !attributes->Disasm && attributes->FgColor == 0xfeffffffu &&
+         attributes->BgColor == 0xfeffffffu);
+    if (!plainAttributes || Colors.fore != -1 || Colors.back != -1) {
         // Built aside: most variables keep every default and need no record.
         RVariableExtra rare;
         rare.Colors = Colors;

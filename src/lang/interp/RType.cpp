@@ -233,7 +233,7 @@ void RCompile::CopyTypesFrom(const RCompile *other, int replace)
     if (other == this)
         return;
     if (replace) {
-        LayoutFamilies.clear();
+        ForgetLayoutFamilies();
         FreeTypes();
         FreeNamedConstants();
     }
