@@ -437,26 +437,27 @@ public:
     int Execute(RNode *statement, bool inForInit);
     void ExecuteFor(RNode *node);
     void ExecuteSwitch(RNode *node);
-    // Every statement and expression polls: the cancel flag each time, the
-    // clock every eleventh time. Placed bytes are only added up here; every
-    // 64th placement reports them.
+    // Every statement and expression polls. Most polls only count down;
+    // every sixteenth looks at the cancel flag, and every eleventh of those
+    // at the clock. Placed bytes are only added up here; every 64th
+    // placement reports them.
     void CheckCancel(RNode *node, Rint64 amount)
     {
-        if (RunCancelFlag && !CurrentFunction && !OnDemandVariable &&
-            RunCancelFlag->load(std::memory_order_relaxed) == 0) {
-            if (amount == 0) {
-                if (PollCount < 10) {
-                    ++PollCount;
-                    return;
-                }
-            } else if (amount > 0 && PendingProgressCount < 63) {
-                PendingProgress += amount;
-                ++PendingProgressCount;
+        if (amount == 0) {
+            if (--PollCountdown > 0)
                 return;
-            }
+            PollCountdown = PollInterval;
+        } else if (amount > 0 && PendingProgressCount < 63 && RunCancelFlag && !CurrentFunction &&
+                   !OnDemandVariable && RunCancelFlag->load(std::memory_order_relaxed) == 0) {
+            PendingProgress += amount;
+            ++PendingProgressCount;
+            return;
         }
-        CheckCancelSlow(node, amount);
+        CheckCancelPoll(node, amount);
     }
+    enum { PollInterval = 16 };
+    int32_t PollCountdown = 1;
+    void CheckCancelPoll(RNode *node, Rint64 amount);
     void CheckCancelSlow(RNode *node, Rint64 amount);
     static int PollCount;       // polls since the last clock read, shared by all compiles
     Rint64 PendingProgress = 0; // placed bytes not yet reported
@@ -466,6 +467,7 @@ public:
 
     // ---- Expressions.
     RValue Evaluate(RNode *node, bool asReference);
+    RValue EvaluateNode(RNode *node, bool asReference);
     bool EvaluateCondition(RNode *node);
     bool EvaluateComparison(RNode *node);
     RValue EvaluateAssignment(RNode *node);
@@ -536,7 +538,15 @@ public:
     RVariable *AccessLocalArray(RNode *node, RQuickList *list, RCompile *origin, bool quiet,
                                 int *cachedIndex);
     int EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex);
-    void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary);
+    void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
+    {
+        // A plain local holds its value where it was changed.
+        if ((variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT | VF_TEMPORARY)) ==
+            VF_LOCAL)
+            return;
+        WriteVariableOut(node, variable, deleteTemporary);
+    }
+    void WriteVariableOut(RNode *node, RVariable *variable, bool deleteTemporary);
     // Gives a file variable its current value so an assignment can change it;
     // WriteVariable writes it back and drops it.
     void LoadForChange(RNode *node, RVariable *variable);

@@ -48,6 +48,24 @@ void InstallBuiltinCallHandler(RBuiltinCallHandler handler)
 
 // ---------------------------------------------------------------- cancellation
 
+void RCompile::CheckCancelPoll(RNode *node, Rint64 amount)
+{
+    if (RunCancelFlag && !CurrentFunction && !OnDemandVariable &&
+        RunCancelFlag->load(std::memory_order_relaxed) == 0) {
+        if (amount == 0) {
+            if (PollCount < 10) {
+                ++PollCount;
+                return;
+            }
+        } else if (amount > 0 && PendingProgressCount < 63) {
+            PendingProgress += amount;
+            ++PendingProgressCount;
+            return;
+        }
+    }
+    CheckCancelSlow(node, amount);
+}
+
 void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
 {
     if (CurrentFunction || OnDemandVariable)
@@ -480,7 +498,7 @@ void RCompile::NoteStructMemberSlot(RNode *node, const RVariable *found)
         }
 }
 
-void RCompile::WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
+void RCompile::WriteVariableOut(RNode *node, RVariable *variable, bool deleteTemporary)
 {
     if (variable->Flags & VF_LOCAL) {
         if (variable->Flags & VF_CONST)
@@ -523,6 +541,18 @@ struct RTemporaryGuard
             FreeVariable(Variable);
     }
 };
+
+// Copies a value; scalars without the call.
+static inline void CopyValueFast(RValue &target, const RValue &source)
+{
+    if (!RValue::IsArrayType(source.Type) && !RValue::IsArrayType(target.Type)) {
+        target.Type = source.Type;
+        target.Length = source.Length;
+        target.UInt64 = source.UInt64;
+    } else {
+        target.Assign(source);
+    }
+}
 
 bool RCompile::EvaluateCondition(RNode *node)
 {
@@ -657,7 +687,8 @@ RValue RCompile::EvaluateAssignment(RNode *node)
             Warning(node, WARN_STRING_EXPANDED, "String was automatically expanded.");
         ValuesResized = 1;
     }
-    RValue copy(*target->Value);
+    RValue copy;
+    CopyValueFast(copy, *target->Value);
     guard.Variable = nullptr;
     WriteVariable(node->Left, target, true);
     return copy;
@@ -686,18 +717,6 @@ RBuiltinCallHandler BuiltinCallHandler()
     return gBuiltinCallHandler.load(std::memory_order_relaxed);
 }
 
-// Copies a value; scalars without the call.
-static inline void CopyValueFast(RValue &target, const RValue &source)
-{
-    if (!RValue::IsArrayType(source.Type) && !RValue::IsArrayType(target.Type)) {
-        target.Type = source.Type;
-        target.Length = source.Length;
-        target.UInt64 = source.UInt64;
-    } else {
-        target.Assign(source);
-    }
-}
-
 static RValue ReferenceTo(RVariable *variable)
 {
     RValue value;
@@ -708,6 +727,32 @@ static RValue ReferenceTo(RVariable *variable)
 }
 
 RValue RCompile::Evaluate(RNode *node, bool asReference)
+{
+    // Constants and the values of plain top-level names answer without the
+    // frame of the whole evaluator.
+    if (node && node->Kind == NODE_CONSTANT) {
+        CheckCancel(node, 0);
+        RValue result;
+        if (node->Value)
+            CopyValueFast(result, *node->Value);
+        return result;
+    }
+    if (node && node->Kind == NODE_VARIABLE && !asReference && node->Sixth && !Locals &&
+        !CurrentStruct && !IsWatch) {
+        const RVariable *cached = reinterpret_cast<const RVariable *>(node->Sixth);
+        if (cached->Value) {
+            CheckCancel(node, 0);
+            if ((cached->Flags & (VF_CONST | VF_LOCAL)) != (VF_CONST | VF_LOCAL))
+                ConstantSize = 0;
+            RValue result;
+            CopyValueFast(result, *cached->Value);
+            return result;
+        }
+    }
+    return EvaluateNode(node, asReference);
+}
+
+RValue RCompile::EvaluateNode(RNode *node, bool asReference)
 {
     CheckCancel(node, 0);
     RValue result;
