@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 // Thins out the clock reads of the cancellation poll; shared by every
 // compile without a lock, a lost count is harmless.
@@ -737,17 +738,32 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
             CopyValueFast(result, *node->Value);
         return result;
     }
-    if (node && node->Kind == NODE_VARIABLE && !asReference && node->Sixth && !Locals &&
-        !CurrentStruct && !IsWatch) {
-        const RVariable *cached = reinterpret_cast<const RVariable *>(node->Sixth);
-        if (cached->Value) {
-            CheckCancel(node, 0);
-            if ((cached->Flags & (VF_CONST | VF_LOCAL)) != (VF_CONST | VF_LOCAL))
+    if (node && node->Kind == NODE_VARIABLE && !asReference && !Locals && !IsWatch) {
+        if (node->Sixth && !CurrentStruct) {
+            const RVariable *cached = reinterpret_cast<const RVariable *>(node->Sixth);
+            if (cached->Value) {
+                CheckCancel(node, 0);
+                if ((cached->Flags & (VF_CONST | VF_LOCAL)) != (VF_CONST | VF_LOCAL))
+                    ConstantSize = 0;
+                RValue result;
+                CopyValueFast(result, *cached->Value);
+                return result;
+            }
+        } else if (node->Fourth && CurrentStruct) {
+            // A member of the struct whose body runs, read from the document.
+            const RVariable *member = CachedStructMember(node, true);
+            if (member && !member->Value && !(member->Flags & (VF_LOCAL | VF_STRUCT))) {
+                CheckCancel(node, 0);
                 ConstantSize = 0;
-            RValue result;
-            CopyValueFast(result, *cached->Value);
-            return result;
+                RValue result;
+                ReadVariableValue(node, member, &result);
+                return result;
+            }
         }
+    }
+    if (node && node->Kind == NODE_FUNCTION_CALL) {
+        CheckCancel(node, 0);
+        return CallWithArguments(node, node->Right);
     }
     return EvaluateNode(node, asReference);
 }
@@ -1097,8 +1113,8 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     uint64_t flags = 0;
     // The type's attributes, read in place; a declarator with attributes
     // of its own works on a copy.
-    RAttributeSet resolved;
-    const RAttributeSet *attributes = &resolved;
+    std::optional<RAttributeSet> resolved;
+    const RAttributeSet *attributes;
     RType *type;
     if (declaration->Sixth) {
         const RDeclarationType *known =
@@ -1109,15 +1125,16 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
         attributes = &known->Attributes;
         type = GetType(typeIndex);
     } else {
-        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &resolved, false);
+        attributes = &resolved.emplace();
+        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &*resolved, false);
         // Script types can change when a script runs a template; watches'
         // nodes outlive the program.
         if (type && RunMode == RUN_TEMPLATE && OwnTypeCount < 0 && !IsWatch) {
-            DeclarationTypes.push_back({typeIndex, baseType, flags, resolved});
+            DeclarationTypes.push_back({typeIndex, baseType, flags, *resolved});
             declaration->Sixth = reinterpret_cast<RNode *>(&DeclarationTypes.back());
         }
     }
-    RAttributeSet own;
+    std::optional<RAttributeSet> own;
     RNode *list = declaration->Right;
     if (baseType == TYPE_BASE_STRUCT) {
         if (RunMode != RUN_TEMPLATE && list && typeIndex >= USER_TYPE_BASE && !(flags & VF_LOCAL))
@@ -1166,8 +1183,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             bitWidth = converted.Int;
         }
         if (declarator->Fourth) {
-            own = *attributes;
-            declaratorAttributes = &own;
+            declaratorAttributes = &own.emplace(*attributes);
             ApplyAttributes(declarator->Fourth, &variableFlags, declaratorAttributes);
         }
         if (inForInit)
