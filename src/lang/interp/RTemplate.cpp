@@ -1577,21 +1577,30 @@ QStringList RCompile::DumpVariables()
     return lines;
 }
 
-static int64_t CountVariablesIn(const RQuickList *list)
+static int64_t CountVariablesIn(const RQuickList *list, int64_t *leaves)
 {
     if (!list)
         return 0;
-    // Members kept as a layout are counted without being made.
-    int64_t count = CompactMemberCount(list);
+    // Members kept as a layout are counted without being made; they are
+    // plain fields, every one a leaf.
+    if (PendingCompactMembers(list)) {
+        const int count = CompactMemberCount(list);
+        *leaves += count;
+        return count;
+    }
+    int64_t count = list->Count;
     for (int i = 0; i < list->Count; ++i) {
         const RVariable *v = list->At<RVariable>(i);
         if (v->Members && !(v->Flags & VF_BORROWED))
-            count += CountVariablesIn(v->Members);
+            count += CountVariablesIn(v->Members, leaves);
+        else if (!(v->Flags & VF_STRUCT))
+            ++*leaves;
     }
     return count;
 }
 
-int64_t RCompile::CountAllVariables() const
+int64_t RCompile::CountAllVariables(int64_t *leaves) const
 {
-    return CountVariablesIn(Variables);
+    int64_t ignored = 0;
+    return CountVariablesIn(Variables, leaves ? leaves : &ignored);
 }

@@ -90,8 +90,10 @@ TEST(MemberLayout, ReusedThenWidenedByARecordWhoseSizeDiffers)
     ASSERT_EQ(c.Variables->Count, 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(PendingCompactMembers(run.Top(i)->Members)) << i;
-    // Counted without being made.
-    EXPECT_EQ(c.CountAllVariables(), 12);
+    // Counted without being made: four structs and their eight fields.
+    int64_t leaves = 0;
+    EXPECT_EQ(c.CountAllVariables(&leaves), 12);
+    EXPECT_EQ(leaves, 8);
     EXPECT_TRUE(PendingCompactMembers(run.Top(0)->Members));
 
     // Made on reading: the same tree as records kept from the start.
@@ -107,7 +109,9 @@ TEST(MemberLayout, ReusedThenWidenedByARecordWhoseSizeDiffers)
     EXPECT_EQ(d->Start, 7);
     EXPECT_EQ(d->Size, 3);
     EXPECT_EQ(d->ArrayCount, 3);
-    EXPECT_EQ(c.CountAllVariables(), 12);
+    leaves = 0;
+    EXPECT_EQ(c.CountAllVariables(&leaves), 12);
+    EXPECT_EQ(leaves, 8);
 }
 
 TEST(MemberLayout, RecordWithOtherMembersGetsALayoutOfItsOwn)
