@@ -67,11 +67,13 @@ RMemberLayout *RMemberLayout::Learn(const RQuickList *members, const RVariable *
     return layout;
 }
 
-int RMemberLayout::Fits(const RQuickList *members, const RVariable *owner, uint8_t *widen) const
+int RMemberLayout::Fits(const RQuickList *members, const RVariable *owner, uint8_t *widen,
+                        Rint64 *values) const
 {
     if (members->Count != int(Members.size()))
         return 0;
     bool wider = false;
+    int slot = 0;
     for (int i = 0; i < members->Count; ++i) {
         const RVariable &p = Members[size_t(i)];
         const RVariable *m = members->At<RVariable>(i);
@@ -85,12 +87,19 @@ int RMemberLayout::Fits(const RQuickList *members, const RVariable *owner, uint8
         if (!RSameExtra(m->Extra, p.Extra))
             return 0;
         const uint8_t varies = Varies[size_t(i)];
+        const Rint64 offset = m->Start - owner->Start;
         uint8_t need = 0;
-        if (!(varies & VariesStart) && m->Start - owner->Start != p.Start)
+        if (varies & VariesStart)
+            values[slot++] = offset;
+        else if (offset != p.Start)
             need |= VariesStart;
-        if (!(varies & VariesSize) && m->Size != p.Size)
+        if (varies & VariesSize)
+            values[slot++] = m->Size;
+        else if (m->Size != p.Size)
             need |= VariesSize;
-        if (!(varies & VariesCount) && m->ArrayCount != p.ArrayCount)
+        if (varies & VariesCount)
+            values[slot++] = m->ArrayCount;
+        else if (m->ArrayCount != p.ArrayCount)
             need |= VariesCount;
         widen[i] = need;
         wider |= need != 0;
@@ -245,8 +254,9 @@ void RCompile::CompactStructMembers(RVariable *variable, const RType *type,
     std::vector<RMemberLayout *> &family = *LastLayoutFamily;
     RMemberLayout *layout = nullptr;
     uint8_t widen[MemberLimit];
+    Rint64 values[3 * MemberLimit];
     for (size_t i = 0; i < family.size() && !layout; ++i) {
-        int fit = family[i]->Fits(members, variable, widen);
+        int fit = family[i]->Fits(members, variable, widen, values);
         if (!fit)
             continue;
         layout = family[i];
@@ -261,6 +271,7 @@ void RCompile::CompactStructMembers(RVariable *variable, const RType *type,
                 wider->Varies[k] |= widen[k];
                 wider->SlotCount += __builtin_popcount(wider->Varies[k]);
             }
+            wider->TakeValues(members, variable, values);
             layout = wider;
         }
         // The layout found last is tried first.
@@ -272,12 +283,11 @@ void RCompile::CompactStructMembers(RVariable *variable, const RType *type,
     if (!layout) {
         if (family.size() >= FamilyLimit)
             return;
+        // Every number fixed: the instance keeps none.
         layout = RMemberLayout::Learn(members, variable);
         MemberLayouts.emplace_back(layout);
         family.insert(family.begin(), layout);
     }
-    Rint64 values[3 * MemberLimit];
-    layout->TakeValues(members, variable, values);
     // The records lie in the arena; only what they own goes.
     for (int i = 0; i < members->Count; ++i) {
         RVariable *m = members->At<RVariable>(i);

@@ -33,10 +33,11 @@ struct RMemberLayout
 
     // A layout of the members of a struct, every number fixed.
     static RMemberLayout *Learn(const RQuickList *members, const RVariable *owner);
-    // Whether the members fit: 0 they do not (other members), 1 they do,
-    // 2 they do once the members flagged in widen (one entry per member)
-    // vary as well.
-    int Fits(const RQuickList *members, const RVariable *owner, uint8_t *widen) const;
+    // Whether the members fit: 0 they do not (other members), 1 they do
+    // (values then holds the instance's numbers, in slot order), 2 they do
+    // once the members flagged in widen (one entry per member) vary as well.
+    int Fits(const RQuickList *members, const RVariable *owner, uint8_t *widen,
+             Rint64 *values) const;
     // The numbers of an instance, in slot order.
     void TakeValues(const RQuickList *members, const RVariable *owner, Rint64 *values) const;
     // Start, size and element count of member i of an instance.
