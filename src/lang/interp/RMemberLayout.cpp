@@ -33,7 +33,7 @@ static void ROwnCopiedParts(RVariable *copy)
 }
 
 RMemberLayout::RMemberLayout(const RMemberLayout &other)
-    : Members(other.Members), Varies(other.Varies), SlotCount(other.SlotCount)
+    : Members(other.Members), Varies(other.Varies), SlotCount(other.SlotCount), Owner(other.Owner)
 {
     for (RVariable &member : Members)
         ROwnCopiedParts(&member);
@@ -156,7 +156,7 @@ const RCompactMemberList *PendingCompactMembers(const RQuickList *list)
     return static_cast<const RCompactMemberList *>(list);
 }
 
-RQuickList *MakeMembers(RQuickList *list)
+RQuickList *MakeMembers(RQuickList *list, RCompile *running)
 {
     if (!PendingCompactMembers(list))
         return list;
@@ -168,12 +168,15 @@ RQuickList *MakeMembers(RQuickList *list)
         return list;
     const RMemberLayout *layout = compact->Layout;
     const int count = int(layout->Members.size());
+    const bool arena = running && running == layout->Owner && running->Busy;
     void **records = new void *[size_t(count)];
     int made = 0;
     try {
         for (; made < count; ++made) {
-            RVariable *member = new RVariable;
+            RVariable *member = arena ? running->NewArenaVariable() : new RVariable;
+            const uint64_t own = member->Flags;
             *member = layout->Members[size_t(made)];
+            member->Flags |= own;
             member->Extra = nullptr;
             member->Name = nullptr;
             records[made] = member;
@@ -196,13 +199,14 @@ RQuickList *MakeMembers(RQuickList *list)
     compact->Capacity = count;
     compact->Count = count;
     compact->Items = records;
+    const_cast<RMemberLayout *>(layout)->Made.fetch_add(1, std::memory_order_relaxed);
     return list;
 }
 
-RQuickList *MembersOf(const RVariable *variable)
+RQuickList *MembersOf(const RVariable *variable, RCompile *running)
 {
     RQuickList *members = variable->Members;
-    return members && !members->Items ? MakeMembers(members) : members;
+    return members && !members->Items ? MakeMembers(members, running) : members;
 }
 
 int CompactMemberCount(const RQuickList *list)
@@ -285,9 +289,17 @@ void RCompile::CompactStructMembers(RVariable *variable, const RType *type,
             return;
         // Every number fixed: the instance keeps none.
         layout = RMemberLayout::Learn(members, variable);
+        layout->Owner = this;
         MemberLayouts.emplace_back(layout);
         family.insert(family.begin(), layout);
     }
+    // Structs of this layout are mostly read back member by member: they
+    // keep their records rather than have them made twice.
+    enum { Trial = 64 };
+    if (layout->Compacted >= Trial &&
+        layout->Made.load(std::memory_order_relaxed) * 2 > layout->Compacted)
+        return;
+    ++layout->Compacted;
     // The records lie in the arena; only what they own goes.
     for (int i = 0; i < members->Count; ++i) {
         RVariable *m = members->At<RVariable>(i);

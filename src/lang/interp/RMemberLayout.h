@@ -9,6 +9,7 @@
 #include "base/containers/RQuickList.h"
 #include "base/Types.h"
 #include "lang/interp/RVariable.h"
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct RMemberLayout
     std::vector<RVariable> Members;
     std::vector<uint8_t> Varies;
     int32_t SlotCount = 0; // numbers per instance
+    // The compile whose arena made records may come from while it runs.
+    RCompile *Owner = nullptr;
+    // Structs that kept this layout, and how many of them had their
+    // records made again: a type whose records are mostly read back keeps
+    // them from the start.
+    int64_t Compacted = 0;
+    std::atomic<int64_t> Made{0};
 
     RMemberLayout() = default;
     RMemberLayout(const RMemberLayout &other);
@@ -73,7 +81,8 @@ private:
 // null.
 const RCompactMemberList *PendingCompactMembers(const RQuickList *list);
 // Makes the member records of a compact list (once; later calls return at
-// once) and returns the list.
-RQuickList *MakeMembers(RQuickList *list);
+// once) and returns the list. A running compile that owns the layout gives
+// the records from its arena.
+RQuickList *MakeMembers(RQuickList *list, RCompile *running = nullptr);
 // Members a list stands for, made or not.
 int CompactMemberCount(const RQuickList *list);

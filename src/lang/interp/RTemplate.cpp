@@ -1395,7 +1395,7 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
             shift += Rint64(index) * (v->Size / v->ArrayCount);
         RNode *member = node->Right;
         RVariable *found = nullptr;
-        if (RQuickList *members = MembersOf(v)) {
+        if (RQuickList *members = MembersOf(v, this)) {
             RVariable *m = FindInList(members, member->Name);
             if (m) {
                 if (m->Flags & VF_LOCAL)

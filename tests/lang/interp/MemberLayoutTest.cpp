@@ -201,3 +201,28 @@ TEST(MemberLayout, StructsWithLocalsOrNestedStructsKeepTheirRecords)
     EXPECT_TRUE(PendingCompactMembers(run.Top(0)->Members->At<RVariable>(0)->Members));
     EXPECT_FALSE(PendingCompactMembers(run.Top(1)->Members));
 }
+
+TEST(MemberLayout, StructsReadBackByTheTemplateStopKeepingALayout)
+{
+    // Every record is read right after it is made: the first ones keep a
+    // layout and have their records made again (from the arena, as the
+    // run goes on), the rest keep their records from the start.
+    const QByteArray source = "struct R { uchar n; uchar d[n]; };\n"
+                              "local int total = 0;\n"
+                              "while (!FEof()) { R r; total += r.n; }\n"
+                              "Printf(\"%d\\n\", total);\n";
+    QByteArray bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes += Records({1 + i % 3});
+    LayoutRun run;
+    ASSERT_EQ(run.Run(source, bytes), 0);
+    LayoutRun plain;
+    ASSERT_EQ(plain.Run(source, bytes, false), 0);
+    EXPECT_EQ(run.Output(), QStringList({"399"}));
+    EXPECT_GT(run.Compile->CompactedStructs, 0);
+    EXPECT_LT(run.Compile->CompactedStructs, 100);
+    RVariable *n = FindInList(run.Top(1)->Members, "n");
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->Flags & VF_ARENA);
+    EXPECT_EQ(run.Compile->DumpVariables(), plain.Compile->DumpVariables());
+}
