@@ -363,6 +363,32 @@ template<class T> static inline void RRangeListFill(T *out, int a, int b, T valu
 #define R_RANGE_WIDE_STORES
 #endif
 
+// The ranges of a list that overlap [start, start + count) in order, with
+// the part of the stretch each covers. Reads the slot array and the count
+// once: the fills write 32-bit values that the compiler would otherwise
+// have to assume alias them.
+template<class Fill>
+static inline void RRangeListWalk(const RRangeList &list, Rint64 start, int count, Fill &&fill)
+{
+    const int first = list.FindIndex(start);
+    if (first < 0 || count <= 0)
+        return;
+    const Rint64 end = start + count;
+    void *const *items = list.ranges.Items;
+    const int n = list.ranges.Count;
+    for (int i = first; i < n; ++i) {
+        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
+        const Rint64 rs = r->start;
+        if (rs >= end)
+            break;
+        const Rint64 re = rs + r->length;
+        const int a = rs > start ? int(rs - start) : 0;
+        const int b = re < end ? int(re - start) : count;
+        if (b > a)
+            fill(r->colors, a, b);
+    }
+}
+
 // A colour that is neither none (-1) nor a theme reference (0xFD......):
 // one test for both sides of a pair.
 static inline bool RRangePlainColor(int32_t value)
@@ -397,61 +423,20 @@ static __attribute__((noinline)) void RRangeGetOtherColors(RColor c, int a, int 
 R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *colors) const
 {
     RRangeLock lock(mutex);
-    const int first = FindIndexLocked(start);
-    if (first < 0 || count <= 0)
-        return;
     // Whole pairs as single 64-bit words (may_alias keeps this legal for
     // RColor storage); the fore colour is the first half.
     typedef uint64_t RRangePairWord __attribute__((may_alias));
     static_assert(sizeof(RColor) == sizeof(RRangePairWord), "a colour pair is one word");
     RRangePairWord *words = reinterpret_cast<RRangePairWord *>(colors);
-    const Rint64 end = start + count;
-    void *const *items = ranges.Items;
-    const int n = ranges.Count;
-    for (int i = first; i < n; ++i) {
-        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
-        const Rint64 rs = r->start;
-        if (rs >= end)
-            break;
-        const Rint64 re = rs + r->length;
-        const int a = rs > start ? int(rs - start) : 0;
-        const int b = re < end ? int(re - start) : count;
-        if (b <= a)
-            continue;
-        if (RRangePlainColor(r->colors.fore) && RRangePlainColor(r->colors.back)) {
+    RRangeListWalk(*this, start, count, [words, colors](const RColor &c, int a, int b) {
+        if (RRangePlainColor(c.fore) && RRangePlainColor(c.back)) {
             RRangePairWord both;
-            std::memcpy(&both, &r->colors, sizeof both);
+            std::memcpy(&both, &c, sizeof both);
             RRangeListFill(words, a, b, both);
         } else {
-            RRangeGetOtherColors(r->colors, a, b, colors);
+            RRangeGetOtherColors(c, a, b, colors);
         }
-    }
-}
-
-// The ranges of a list that overlap [start, start + count) in order, with
-// the part of the stretch each covers. Reads the slot array and the count
-// once: the fills write 32-bit values that the compiler would otherwise
-// have to assume alias them.
-template<class Fill>
-static inline void RRangeListWalk(const RRangeList &list, Rint64 start, int count, Fill &&fill)
-{
-    const int first = list.FindIndex(start);
-    if (first < 0 || count <= 0)
-        return;
-    const Rint64 end = start + count;
-    void *const *items = list.ranges.Items;
-    const int n = list.ranges.Count;
-    for (int i = first; i < n; ++i) {
-        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
-        const Rint64 rs = r->start;
-        if (rs >= end)
-            break;
-        const Rint64 re = rs + r->length;
-        const int a = rs > start ? int(rs - start) : 0;
-        const int b = re < end ? int(re - start) : count;
-        if (b > a)
-            fill(r->colors, a, b);
-    }
+    });
 }
 
 // Shared by GetColorArrays and FillColorArrays: pair null takes each
