@@ -73,8 +73,7 @@ bench)
     configure build-bench -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     cmake --build build-bench -j "$(njobs)"
     for b in build-bench/bench/bench_*; do
-        # Only the executables: the folder also holds each one's *_autogen directory.
-        [ -f "$b" ] && [ -x "$b" ] || continue
+        [ -x "$b" ] || continue
         if [ -z "${1:-}" ] || [[ "$b" == *"$1"* ]]; then "$b"; fi
     done
     ;;
