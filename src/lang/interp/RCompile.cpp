@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <sys/mman.h>
 #include <typeinfo>
@@ -45,29 +46,39 @@ enum : size_t {
     ArenaLargeBytes = size_t(8) << 20,
 };
 
-// A large chunk, mapped on a huge-page boundary, asked to use huge pages
-// and filled at once: a few calls instead of a fault per page (a kernel
-// without the advice faults as before).
-static void *RArenaMapLargeChunk()
+// A large chunk, mapped on a huge-page boundary and filled at once: a few
+// calls instead of a fault per page (a kernel without the advice faults as
+// before). With huge, huge pages are asked for.
+static void *RArenaMapLargeChunk(bool huge)
 {
-    const size_t huge = size_t(2) << 20;
-    char *mapped = static_cast<char *>(mmap(nullptr, ArenaLargeBytes + huge, PROT_READ | PROT_WRITE,
-                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    const size_t hugeSize = size_t(2) << 20;
+    char *mapped = static_cast<char *>(mmap(nullptr, ArenaLargeBytes + hugeSize,
+                                            PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                                            -1, 0));
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    char *chunk = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(mapped) + huge - 1) &
-                                           ~uintptr_t(huge - 1));
+    char *chunk = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(mapped) + hugeSize - 1) &
+                                           ~uintptr_t(hugeSize - 1));
     if (chunk > mapped)
         munmap(mapped, size_t(chunk - mapped));
-    if (chunk + ArenaLargeBytes < mapped + ArenaLargeBytes + huge)
-        munmap(chunk + ArenaLargeBytes, size_t(mapped + huge - chunk));
+    munmap(chunk + ArenaLargeBytes, size_t(mapped + hugeSize - chunk));
 #ifdef MADV_HUGEPAGE
-    madvise(chunk, ArenaLargeBytes, MADV_HUGEPAGE);
+    if (huge)
+        madvise(chunk, ArenaLargeBytes, MADV_HUGEPAGE);
+#else
+    (void)huge;
 #endif
 #ifdef MADV_POPULATE_WRITE
     madvise(chunk, ArenaLargeBytes, MADV_POPULATE_WRITE);
 #endif
     return chunk;
+}
+
+static Rint64 RArenaClockNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Rint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 void *RCompile::ArenaAllocateInNewChunk(size_t bytes)
@@ -77,7 +88,22 @@ void *RCompile::ArenaAllocateInNewChunk(size_t bytes)
     if (bytes > capacity)
         throw std::bad_alloc();
     ArenaChunks.reserve(ArenaChunks.size() + 1);
-    void *chunk = large ? RArenaMapLargeChunk() : ::operator new(capacity);
+    void *chunk;
+    if (large) {
+        // Huge pages spare the kernel a fault per page, but where memory is
+        // fragmented it compacts it first, which costs more: the first two
+        // chunks try both ways, the rest take the faster, and every 32nd
+        // tries the other again.
+        const size_t index = ArenaChunks.size() - 2;
+        bool huge = index == 0 || (index != 1 && ArenaHugeNs <= ArenaSmallNs);
+        if (index >= 2 && index % 32 == 0)
+            huge = !huge;
+        const Rint64 began = RArenaClockNs();
+        chunk = RArenaMapLargeChunk(huge);
+        (huge ? ArenaHugeNs : ArenaSmallNs) = RArenaClockNs() - began;
+    } else {
+        chunk = ::operator new(capacity);
+    }
     ArenaChunks.push_back(chunk);
     ArenaBase = static_cast<char *>(chunk);
     ArenaCapacity = capacity;

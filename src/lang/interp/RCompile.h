@@ -666,6 +666,10 @@ public:
     size_t ArenaUsed = 0; // bytes of the last chunk
     size_t ArenaCapacity = 0;
     char *ArenaBase = nullptr; // the last chunk
+    // Nanoseconds the last large chunk took to fill with and without huge
+    // pages.
+    Rint64 ArenaHugeNs = 0;
+    Rint64 ArenaSmallNs = 0;
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.
     using ROpcodeSizeHook = Rint64 (*)(RCompile *compile, Rint64 position, int mode);
