@@ -9,12 +9,10 @@
 #include "lang/interp/RFunctions.h"
 #include <QFileInfo>
 
-void RCompile::CheckArgs(RNode *call, RList *args, const int *codes, int count, int code0,
-                         int code1, int code2, int code3, int code4, bool allByReference)
+void RCompile::CheckArgsOf(RNode *call, RList *args, const int *codes, int count, int code0,
+                           int code1, int code2, int code3, int code4, bool allByReference)
 {
     int received = args ? args->Count : 0;
-    if (received == 0 && (count == 0 || count == -1))
-        return;
     const char *name = call->Name;
     if (count != -1 && received != count)
         Error(call, "Function '%s' requires %d arguments, but %d were received.", name, count,

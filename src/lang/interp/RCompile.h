@@ -3,6 +3,7 @@
 // operations are spread over the interpreter's files; this header declares
 // the object, its exceptions and the operations built so far.
 #include "base/Types.h"
+#include "base/containers/RList.h"
 #include "base/streams/RColor.h"
 #include "lang/front/RNode.h"
 #include "lang/front/RParseHost.h"
@@ -489,7 +490,15 @@ public:
     // ---- Checks of built-in calls.
     void CheckArgs(RNode *call, RList *args, const int *codes, int count, int code0 = -1,
                    int code1 = -1, int code2 = -1, int code3 = -1, int code4 = -1,
-                   bool allByReference = false);
+                   bool allByReference = false)
+    {
+        // A call without arguments that takes none (or any) has nothing to check.
+        if ((!args || args->GetCount() == 0) && (count == 0 || count == -1))
+            return;
+        CheckArgsOf(call, args, codes, count, code0, code1, code2, code3, code4, allByReference);
+    }
+    void CheckArgsOf(RNode *call, RList *args, const int *codes, int count, int code0, int code1,
+                     int code2, int code3, int code4, bool allByReference);
     void RequireTemplate(RNode *call);
     void RequireScript(RNode *call);
     void RequireFile(RNode *call);
