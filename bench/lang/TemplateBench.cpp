@@ -121,7 +121,7 @@ int RecordsTemplateBench()
                        "REC;\nwhile (!FEof()) REC r;\n");
     int failed = 0;
     long memory = 0;
-    int64_t variables = 0;
+    int64_t variables = 0, leaves = 0;
     // Runs with the whole tree kept, best of two; freeing the tree is not
     // timed. Memory is taken from the first run.
     double ours = 1e300;
@@ -132,15 +132,20 @@ int RecordsTemplateBench()
             orvobench::Time([&] { failed |= TemplateBenchRun(source, data, &kept); }, 1);
         if (run == 0) {
             memory = TemplateBenchResidentBytes() - before;
-            variables = kept ? kept->CountAllVariables() : 0;
+            variables = kept ? kept->CountAllVariables(&leaves) : 0;
         }
         ours = seconds < ours ? seconds : ours;
     }
     double base = TemplateBenchOd(data);
     orvobench::Report("template_records_100MiB_vs_od", ours, base, "s");
+    // Memory has no same-run baseline: the bases are the bars, a compiled
+    // parser's total on the same file (77 B per field) and under.
     orvobench::Report("template_records_bytes_per_variable",
-                      variables ? double(memory) / double(variables) : 0.0, 128.0, "B");
+                      variables ? double(memory) / double(variables) : 0.0, 56.0, "B");
+    orvobench::Report("template_records_bytes_per_leaf_field",
+                      leaves ? double(memory) / double(leaves) : 0.0, 75.0, "B");
     std::printf("BENCH template_records_variables ours=%lld\n", static_cast<long long>(variables));
+    std::printf("BENCH template_records_leaf_fields ours=%lld\n", static_cast<long long>(leaves));
     return failed;
 }
 

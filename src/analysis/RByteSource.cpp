@@ -13,6 +13,15 @@ Rint64 RByteSource::AppendBytes(const void *, Rint64)
     return -1;
 }
 
+const uint8_t *RMemoryByteSource::View(Rint64 position, Rint64 count) const
+{
+    // A range a read would refuse or cut is read the usual way.
+    if (position < 0 || count <= 0 || position > m_bytes.size() - count ||
+        (m_failFrom >= 0 && position + count > m_failFrom))
+        return nullptr;
+    return reinterpret_cast<const uint8_t *>(m_bytes.constData()) + position;
+}
+
 Rint64 RMemoryByteSource::ReadBytes(Rint64 position, Rint64 count, void *dest, bool)
 {
     if (position < 0)

@@ -17,6 +17,14 @@ public:
     // Copies up to count bytes from position into dest, clamped to the size.
     // Returns the number copied (0 past the end or on a read failure).
     virtual Rint64 ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResident) = 0;
+    // The bytes [position, position + count) in place when they lie in
+    // memory in one piece, so a reader need not copy them; else null.
+    virtual const uint8_t *View(Rint64 position, Rint64 count) const
+    {
+        (void)position;
+        (void)count;
+        return nullptr;
+    }
     // Large documents are read without keeping their blocks in memory.
     virtual bool IsLargeFile() const { return false; }
     // A displayed address as a position in the document.
@@ -37,6 +45,7 @@ public:
 
     Rint64 GetSize() const override { return m_bytes.size(); }
     Rint64 ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResident) override;
+    const uint8_t *View(Rint64 position, Rint64 count) const override;
     QString GetName() const override { return m_name; }
     Rint64 AppendBytes(const void *source, Rint64 count) override;
 

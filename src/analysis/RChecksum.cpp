@@ -350,6 +350,20 @@ public:
     int next = 0;
     bool resident;
 
+    // The next `needed` bytes: in place when the source holds them in one
+    // piece and nothing is ignored, else copied into buffer. Null when they
+    // could not be read.
+    const uint8_t *Next(uint8_t *buffer, Rint64 needed)
+    {
+        if (!ranges || ranges->GetCount() == 0) {
+            if (const uint8_t *view = document->View(position, needed)) {
+                position += needed;
+                return view;
+            }
+        }
+        return Fill(buffer, needed) ? buffer : nullptr;
+    }
+
     bool Fill(uint8_t *buffer, Rint64 needed)
     {
         const int count = ranges ? ranges->GetCount() : 0;
@@ -402,23 +416,26 @@ int RChecksum::Calculate(uint32_t algorithms, RByteSource *document, Rint64 star
     auto run = std::make_unique<RChecksumRun>();
     run->mask = algorithms & CHECKSUM_ALL;
     run->Start(*this);
-    // Reads gather many chunks at once; the algorithms still take the bytes
-    // chunk by chunk while they are hot in the cache.
+    // Reads gather many chunks at once; several algorithms still take the
+    // bytes chunk by chunk while they are hot in the cache, a single one
+    // takes the whole piece (a library routine runs best on long spans).
     const Rint64 readSize = Rint64(ChunkSize) * 64;
+    const Rint64 feedSize = __builtin_popcount(run->mask) == 1 ? readSize : Rint64(ChunkSize);
     std::vector<uint8_t> buffer(size_t(std::min(remaining, readSize)));
     RChecksumGather gather{document, ignoreRanges, start, 0, !document->IsLargeFile()};
 
     RProgress *progress = RProgress::Begin(remaining);
     while (remaining > 0) {
         const Rint64 piece = remaining < readSize ? remaining : readSize;
-        if (!gather.Fill(buffer.data(), piece)) {
+        const uint8_t *bytes = gather.Next(buffer.data(), piece);
+        if (!bytes) {
             progress->End();
             ShowError(QStringLiteral("Part of the selected range of bytes could not be read."));
             return R_SHORT_READ;
         }
-        for (Rint64 offset = 0; offset < piece; offset += ChunkSize) {
-            const Rint64 chunk = std::min<Rint64>(ChunkSize, piece - offset);
-            run->Feed(buffer.data() + offset, size_t(chunk));
+        for (Rint64 offset = 0; offset < piece; offset += feedSize) {
+            const Rint64 chunk = std::min<Rint64>(feedSize, piece - offset);
+            run->Feed(bytes + offset, size_t(chunk));
             remaining -= chunk;
             progress->Update(chunk);
             if (progress->CancelReason.load(std::memory_order_relaxed)) {

@@ -57,20 +57,6 @@ void RValueServices::Install(RValueServices *services)
 
 // ---------------------------------------------------------------- ownership
 
-RValue &RValue::operator=(RValue &&other) noexcept
-{
-    if (this != &other) {
-        if (IsArrayType(Type))
-            FreeArray();
-        Type = other.Type;
-        Length = other.Length;
-        UInt64 = other.UInt64;
-        other.Length = 0;
-        other.UInt64 = 0;
-    }
-    return *this;
-}
-
 void RValue::InitType(int code)
 {
     Release();

@@ -121,7 +121,19 @@ public:
         Assign(other);
         return *this;
     }
-    RValue &operator=(RValue &&other) noexcept;
+    RValue &operator=(RValue &&other) noexcept
+    {
+        if (this != &other) {
+            if (IsArrayType(Type))
+                FreeArray();
+            Type = other.Type;
+            Length = other.Length;
+            UInt64 = other.UInt64;
+            other.Length = 0;
+            other.UInt64 = 0;
+        }
+        return *this;
+    }
 
     // Each Init releases what the value owned before.
     void InitType(int code);

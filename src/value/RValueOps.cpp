@@ -493,6 +493,17 @@ inline int Arith(RValue &v, const RValue &c, ArithOp op)
 
 } // namespace RValueOpsImpl
 
+// Two integers of any widths: converting the operand to the target's width
+// and wrapping there gives the low bits that wrapping at 64 bits gives.
+static inline bool RBothIntegers(const RValue &a, const RValue &b)
+{
+    return uint32_t(a.Type) <= RV_UINT64 && uint32_t(b.Type) <= RV_UINT64;
+}
+
+// Addition of anything but two integers; kept apart so that the integer
+// case of AddAssign needs no frame.
+static __attribute__((noinline)) int RAddMixed(RValue &self, const RValue &other);
+
 int RValue::AddAssign(const RValue &other)
 {
     // The common case of two ints stays free of conversions and calls.
@@ -500,55 +511,70 @@ int RValue::AddAssign(const RValue &other)
         UInt = UInt + other.UInt;
         return 0;
     }
+    if (RBothIntegers(*this, other)) {
+        rvops::PutBits(*this, uint64_t(rvops::SignedBits(*this)) +
+                                  uint64_t(rvops::SignedBits(other)));
+        return 0;
+    }
+    return RAddMixed(*this, other);
+}
+
+static int RAddMixed(RValue &self, const RValue &other)
+{
     RValue tmp;
-    const RValue *c = rvops::Converted(other, Type, tmp);
+    const RValue *c = rvops::Converted(other, self.Type, tmp);
     if (!c)
         return RV_INCOMPATIBLE;
-    if (Type == 100 || Type == 101) {
+    if (self.Type == 100 || self.Type == 101) {
         if (!(c->Type == 100 || c->Type == 101))
             return RV_INCOMPATIBLE;
-        int n = rvops::TextBytes(*this), m = rvops::TextBytes(*c);
+        int n = rvops::TextBytes(self), m = rvops::TextBytes(*c);
         if (int64_t(n) + m > 2147483646)
             return RV_INCOMPATIBLE;
-        if (n + m < Length && Ptr) {
-            std::memmove(Str + n, c->Str, size_t(m));
-            Str[n + m] = 0;
+        if (n + m < self.Length && self.Ptr) {
+            std::memmove(self.Str + n, c->Str, size_t(m));
+            self.Str[n + m] = 0;
             return 0;
         }
         RValue grown;
         grown.AllocArray(100, n + m + 1, false);
         if (n > 0)
-            std::memcpy(grown.Str, Str, size_t(n));
+            std::memcpy(grown.Str, self.Str, size_t(n));
         if (m > 0)
             std::memcpy(grown.Str + n, c->Str, size_t(m));
-        *this = std::move(grown);
+        self = std::move(grown);
         return 2;
     }
-    if (Type == 103) {
+    if (self.Type == 103) {
         if (c->Type != 103)
             return RV_INCOMPATIBLE;
-        int n = rvops::TextUnits(*this), m = rvops::TextUnits(*c);
+        int n = rvops::TextUnits(self), m = rvops::TextUnits(*c);
         if (int64_t(n) + m > 2147483646)
             return RV_INCOMPATIBLE;
-        if (n + m < Length && Ptr) {
-            std::memmove(WStr + n, c->WStr, size_t(m) * 2);
-            WStr[n + m] = 0;
+        if (n + m < self.Length && self.Ptr) {
+            std::memmove(self.WStr + n, c->WStr, size_t(m) * 2);
+            self.WStr[n + m] = 0;
             return 0;
         }
         RValue grown;
         grown.AllocArray(103, n + m + 1, false);
         if (n > 0)
-            std::memcpy(grown.WStr, WStr, size_t(n) * 2);
+            std::memcpy(grown.WStr, self.WStr, size_t(n) * 2);
         if (m > 0)
             std::memcpy(grown.WStr + n, c->WStr, size_t(m) * 2);
-        *this = std::move(grown);
+        self = std::move(grown);
         return 2;
     }
-    return rvops::Arith(*this, *c, rvops::OpAdd);
+    return rvops::Arith(self, *c, rvops::OpAdd);
 }
 
 int RValue::SubAssign(const RValue &other)
 {
+    if (RBothIntegers(*this, other)) {
+        rvops::PutBits(*this, uint64_t(rvops::SignedBits(*this)) -
+                                  uint64_t(rvops::SignedBits(other)));
+        return 0;
+    }
     RValue tmp;
     const RValue *c = rvops::Converted(other, Type, tmp);
     return c ? rvops::Arith(*this, *c, rvops::OpSub) : RV_INCOMPATIBLE;
@@ -556,6 +582,11 @@ int RValue::SubAssign(const RValue &other)
 
 int RValue::MulAssign(const RValue &other)
 {
+    if (RBothIntegers(*this, other)) {
+        rvops::PutBits(*this, uint64_t(rvops::SignedBits(*this)) *
+                                  uint64_t(rvops::SignedBits(other)));
+        return 0;
+    }
     RValue tmp;
     const RValue *c = rvops::Converted(other, Type, tmp);
     return c ? rvops::Arith(*this, *c, rvops::OpMul) : RV_INCOMPATIBLE;

@@ -133,8 +133,9 @@ void RHashTable::Add(const char *Key, void *Value, bool Replace)
 
 RHashEntry *RHashTable::FindEntry(const char *Key) const
 {
+    // Keys are often the very text looked up (names shared by declarators).
     for (RHashEntry *E = *BucketFor(Key); E; E = E->Next)
-        if (std::strcmp(E->Key, Key) == 0)
+        if (E->Key == Key || std::strcmp(E->Key, Key) == 0)
             return E;
     return nullptr;
 }

@@ -326,14 +326,53 @@ void RRangeList::Write(FILE *stream, bool withColors) const
     }
 }
 
-// Walks the ranges that overlap [start, start + count) and calls
-// fill(range, first offset, end offset) for each covered part. The slot
-// array and count are read once: the fills write 32-bit values that the
-// compiler would otherwise have to assume alias them.
-template<class Fill>
-static inline void RRangeListWalk(const RRangeList &list, int first, Rint64 start, int count,
-                                  Fill &&fill)
+// Fills out[a, b). The ranges on screen are mostly short, so a run is a
+// few wide stores, the last one overlapping, instead of a loop that a
+// compiler widens only for long runs. The callers are built for the wider
+// stores of the processor as well (target_clones), where these become one
+// instruction each.
+template<class T> static inline void RRangeListFill(T *out, int a, int b, T value)
 {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "words of 4 or 8 bytes");
+    typedef T RRangeWide __attribute__((vector_size(32), may_alias));
+    typedef T RRangeNarrow __attribute__((vector_size(16), may_alias));
+    const size_t length = size_t(b - a) * sizeof(T);
+    char *bytes = reinterpret_cast<char *>(out + a);
+    if (length >= 32) {
+        const RRangeWide v = RRangeWide{} + value;
+        std::memcpy(bytes, &v, 32);
+        if (length > 32) {
+            for (size_t i = 32; i + 32 < length; i += 32)
+                std::memcpy(bytes + i, &v, 32);
+            std::memcpy(bytes + length - 32, &v, 32);
+        }
+    } else if (length >= 16) {
+        const RRangeNarrow v = RRangeNarrow{} + value;
+        std::memcpy(bytes, &v, 16);
+        if (length > 16)
+            std::memcpy(bytes + length - 16, &v, 16);
+    } else {
+        for (int k = a; k < b; ++k)
+            out[k] = value;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define R_RANGE_WIDE_STORES __attribute__((target_clones("avx2", "default")))
+#else
+#define R_RANGE_WIDE_STORES
+#endif
+
+// The ranges of a list that overlap [start, start + count) in order, with
+// the part of the stretch each covers. Reads the slot array and the count
+// once: the fills write 32-bit values that the compiler would otherwise
+// have to assume alias them.
+template<class Fill>
+static inline void RRangeListWalk(const RRangeList &list, Rint64 start, int count, Fill &&fill)
+{
+    const int first = list.FindIndex(start);
+    if (first < 0 || count <= 0)
+        return;
     const Rint64 end = RangeEnd(start, count);
     void *const *items = list.ranges.Items;
     const int n = list.ranges.Count;
@@ -350,52 +389,73 @@ static inline void RRangeListWalk(const RRangeList &list, int first, Rint64 star
     }
 }
 
-template<class T> static inline void RRangeListFill(T *out, int a, int b, T value)
+// A colour that is neither none (-1) nor a theme reference (0xFD......):
+// one test for both sides of a pair.
+static inline bool RRangePlainColor(int32_t value)
 {
-    for (int k = a; k < b; ++k)
-        out[k] = value;
+    return (uint32_t(value) >> 24) < 0xFDu;
 }
 
-void RRangeList::GetColors(Rint64 start, int count, RColor *colors) const
+// The colours of a range that are not a plain pair: theme references
+// resolved, a side of none left as it was.
+static __attribute__((noinline)) void RRangeGetOtherColors(RColor c, int a, int b,
+                                                          RColor *colors)
+{
+    // Resolving once per range is the same as once per byte: the result
+    // of a side does not depend on the byte's old value unless it is -1.
+    if (IsThemeColorRef(c.fore) || IsThemeColorRef(c.back)) {
+        RColor resolved(-1, -1);
+        RColor::ResolveTheme(resolved, c);
+        c = resolved;
+    }
+    if (c.fore != R_COLOR_NONE && c.back != R_COLOR_NONE) {
+        for (int k = a; k < b; ++k)
+            colors[k] = c;
+    } else if (c.fore != R_COLOR_NONE) {
+        for (int k = a; k < b; ++k)
+            colors[k].fore = c.fore;
+    } else if (c.back != R_COLOR_NONE) {
+        for (int k = a; k < b; ++k)
+            colors[k].back = c.back;
+    }
+}
+
+R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *colors) const
 {
     RRangeLock lock(mutex);
-    const int first = FindIndexLocked(start);
-    if (first < 0 || count <= 0)
-        return;
-    RRangeListWalk(*this, first, start, count, [colors](RColor c, int a, int b) {
-        // Resolving once per range is the same as once per byte: the result
-        // of a side does not depend on the byte's old value unless it is -1.
-        if (IsThemeColorRef(c.fore) || IsThemeColorRef(c.back)) {
-            RColor resolved(-1, -1);
-            RColor::ResolveTheme(resolved, c);
-            c = resolved;
-        }
-        if (c.fore != R_COLOR_NONE && c.back != R_COLOR_NONE) {
-            // Whole pairs as single 64-bit stores (may_alias keeps this
-            // legal for RColor storage).
-            typedef uint64_t RRangePairWord __attribute__((may_alias));
+    // Whole pairs as single 64-bit words (may_alias keeps this legal for
+    // RColor storage); the fore colour is the first half.
+    typedef uint64_t RRangePairWord __attribute__((may_alias));
+    static_assert(sizeof(RColor) == sizeof(RRangePairWord), "a colour pair is one word");
+    RRangePairWord *words = reinterpret_cast<RRangePairWord *>(colors);
+    RRangeListWalk(*this, start, count, [words, colors](const RColor &c, int a, int b) {
+        if (RRangePlainColor(c.fore) && RRangePlainColor(c.back)) {
             RRangePairWord both;
             std::memcpy(&both, &c, sizeof both);
-            RRangeListFill(reinterpret_cast<RRangePairWord *>(colors), a, b, both);
-        } else if (c.fore != R_COLOR_NONE) {
-            for (int k = a; k < b; ++k)
-                colors[k].fore = c.fore;
-        } else if (c.back != R_COLOR_NONE) {
-            for (int k = a; k < b; ++k)
-                colors[k].back = c.back;
+            RRangeListFill(words, a, b, both);
+        } else {
+            RRangeGetOtherColors(c, a, b, colors);
         }
     });
 }
 
 // Shared by GetColorArrays and FillColorArrays: pair null takes each
-// range's own colours.
-static inline void RRangeListFillArrays(const RRangeList &list, Rint64 start, int count,
-                                        int32_t *fore, int32_t *back, const RColor *pair)
+// range's own colours. The usual call (both arrays, own colours) has a
+// loop of its own.
+R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rint64 start,
+                                                      int count, int32_t *fore, int32_t *back,
+                                                      const RColor *pair)
 {
-    const int first = list.FindIndex(start);
-    if (first < 0 || count <= 0)
+    if (fore && back && !pair) {
+        RRangeListWalk(list, start, count, [fore, back](const RColor &c, int a, int b) {
+            if (c.fore != R_COLOR_NONE)
+                RRangeListFill(fore, a, b, c.fore);
+            if (c.back != R_COLOR_NONE)
+                RRangeListFill(back, a, b, c.back);
+        });
         return;
-    RRangeListWalk(list, first, start, count, [=](RColor c, int a, int b) {
+    }
+    RRangeListWalk(list, start, count, [=](RColor c, int a, int b) {
         if (pair)
             c = *pair;
         if (fore && c.fore != R_COLOR_NONE)

@@ -8,6 +8,7 @@
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariableRows.h"
 #include <cstring>
@@ -74,6 +75,8 @@ void RCompile::AdoptMembers(RVariable *source, RVariable *destination)
 {
     if (!source->Members || destination->Members)
         return;
+    // Members kept as a layout know their struct: made now, they are moved.
+    MakeMembers(source->Members);
     destination->Members = source->Members;
     destination->Flags &= ~VF_BORROWED;
     for (int i = 0; i < destination->Members->Count; ++i) {

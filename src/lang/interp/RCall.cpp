@@ -37,10 +37,11 @@ struct RCallArgumentPool
 
 static thread_local RCallArgumentPool CallArgumentPool;
 
-// Frees the argument values of a call, with temporaries they refer to.
-static void FreeCallArgumentFrame(RCallArgumentFrame &frame)
+// Frees the argument values of a call, with temporaries they refer to;
+// values in the frame's own slots (when there is a frame) are only
+// destroyed.
+static void FreeArgumentValues(RList &list, RCallArgumentFrame *frame)
 {
-    RList &list = frame.List;
     for (int i = 0; i < list.Count; ++i) {
         RValue *value = list.At<RValue>(i);
         if (value->Type == RV_REFERENCE) {
@@ -50,12 +51,17 @@ static void FreeCallArgumentFrame(RCallArgumentFrame &frame)
             value->Type = RV_CHAR;
             value->Ptr = nullptr;
         }
-        if (frame.IsInline(value))
+        if (frame && frame->IsInline(value))
             value->~RValue();
         else
             delete value;
     }
     list.Count = 0;
+}
+
+static void FreeCallArgumentFrame(RCallArgumentFrame &frame)
+{
+    FreeArgumentValues(frame.List, &frame);
 }
 
 void RCompile::PushStackFrame(RQuickList *locals, RNode *call, RNode *parameters,
@@ -413,6 +419,17 @@ RValue RCompile::CallFunction(RNode *call, RList *args)
 
 RValue RCompile::CallWithArguments(RNode *call, RNode *argumentList)
 {
+    if (!argumentList) {
+        // Built-ins may append their optional arguments: those go with the
+        // call.
+        RList none;
+        struct Appended
+        {
+            RList &List;
+            ~Appended() { FreeArgumentValues(List, nullptr); }
+        } appended{none};
+        return CallFunction(call, &none);
+    }
     RCallArgumentPool &pool = CallArgumentPool;
     if (pool.Depth == static_cast<int>(pool.Frames.size()))
         pool.Frames.push_back(std::make_unique<RCallArgumentFrame>());

@@ -9,8 +9,8 @@
 #include "lang/interp/RFunctions.h"
 #include <QFileInfo>
 
-void RCompile::CheckArgs(RNode *call, RList *args, const int *codes, int count, int code0,
-                         int code1, int code2, int code3, int code4, bool allByReference)
+void RCompile::CheckArgsOf(RNode *call, RList *args, const int *codes, int count, int code0,
+                           int code1, int code2, int code3, int code4, bool allByReference)
 {
     int received = args ? args->Count : 0;
     const char *name = call->Name;

@@ -8,6 +8,7 @@
 #include "config/RConfig.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RMemberList.h"
 #include "lang/interp/ROutputSink.h"
 #include "lang/interp/RVariable.h"
@@ -16,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <sys/mman.h>
 #include <typeinfo>
@@ -44,44 +46,70 @@ enum : size_t {
     ArenaLargeBytes = size_t(8) << 20,
 };
 
-// A large chunk, mapped and filled at once: one call instead of a fault per
-// page (a kernel without the advice faults as before).
-static void *RArenaMapLargeChunk()
+// A large chunk, mapped on a huge-page boundary and filled at once: a few
+// calls instead of a fault per page (a kernel without the advice faults as
+// before). With huge, huge pages are asked for.
+static void *RArenaMapLargeChunk(bool huge)
 {
-    void *chunk =
-        mmap(nullptr, ArenaLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (chunk == MAP_FAILED)
+    const size_t hugeSize = size_t(2) << 20;
+    char *mapped = static_cast<char *>(mmap(nullptr, ArenaLargeBytes + hugeSize,
+                                            PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                                            -1, 0));
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    char *chunk = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(mapped) + hugeSize - 1) &
+                                           ~uintptr_t(hugeSize - 1));
+    if (chunk > mapped)
+        munmap(mapped, size_t(chunk - mapped));
+    munmap(chunk + ArenaLargeBytes, size_t(mapped + hugeSize - chunk));
+#ifdef MADV_HUGEPAGE
+    if (huge)
+        madvise(chunk, ArenaLargeBytes, MADV_HUGEPAGE);
+#else
+    (void)huge;
+#endif
 #ifdef MADV_POPULATE_WRITE
     madvise(chunk, ArenaLargeBytes, MADV_POPULATE_WRITE);
 #endif
     return chunk;
 }
 
-void *RCompile::ArenaAllocate(size_t bytes)
+static Rint64 RArenaClockNs()
 {
-    bytes = (bytes + 7) & ~size_t(7);
-    if (ArenaChunks.empty() || ArenaCapacity - ArenaUsed < bytes) {
-        bool large = ArenaChunks.size() >= 2;
-        size_t capacity = large ? ArenaLargeBytes : ArenaSmallBytes;
-        if (bytes > capacity)
-            throw std::bad_alloc();
-        ArenaChunks.reserve(ArenaChunks.size() + 1);
-        void *chunk = large ? RArenaMapLargeChunk() : ::operator new(capacity);
-        ArenaChunks.push_back(chunk);
-        ArenaCapacity = capacity;
-        ArenaUsed = 0;
-    }
-    void *slot = static_cast<char *>(ArenaChunks.back()) + ArenaUsed;
-    ArenaUsed += bytes;
-    return slot;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Rint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-RVariable *RCompile::NewArenaVariable()
+void *RCompile::ArenaAllocateInNewChunk(size_t bytes)
 {
-    RVariable *variable = new (ArenaAllocate(sizeof(RVariable))) RVariable;
-    variable->Flags = VF_ARENA;
-    return variable;
+    bool large = ArenaChunks.size() >= 2;
+    size_t capacity = large ? ArenaLargeBytes : ArenaSmallBytes;
+    if (bytes > capacity)
+        throw std::bad_alloc();
+    ArenaChunks.reserve(ArenaChunks.size() + 1);
+    void *chunk;
+    if (large) {
+        // Huge pages spare the kernel a fault per page, but where memory is
+        // fragmented it compacts it first, which costs more: the first two
+        // chunks try both ways, the rest take the faster, and every 32nd
+        // tries the other again.
+        const size_t index = ArenaChunks.size() - 2;
+        bool huge = index == 0 || (index != 1 && ArenaHugeNs <= ArenaSmallNs);
+        if (index >= 2 && index % 32 == 0)
+            huge = !huge;
+        const Rint64 began = RArenaClockNs();
+        chunk = RArenaMapLargeChunk(huge);
+        (huge ? ArenaHugeNs : ArenaSmallNs) = RArenaClockNs() - began;
+    } else {
+        chunk = ::operator new(capacity);
+    }
+    ArenaChunks.push_back(chunk);
+    ArenaBase = static_cast<char *>(chunk);
+    ArenaCapacity = capacity;
+    ArenaUsed = bytes;
+    ++ArenaAllocations;
+    return chunk;
 }
 
 void RCompile::FreeArena()
@@ -93,8 +121,11 @@ void RCompile::FreeArena()
             munmap(ArenaChunks[i], ArenaLargeBytes);
     }
     ArenaChunks.clear();
+    ArenaBase = nullptr;
     ArenaUsed = 0;
     ArenaCapacity = 0;
+    ForgetLayoutFamilies();
+    MemberLayouts.clear();
 }
 
 // ---------------------------------------------------------------- member lists
@@ -184,6 +215,8 @@ void RCompile::Clear(bool freeVariables)
     InFunction = 0;
 
     FreeNamedConstants();
+    // Families are found by type record, and those go now.
+    ForgetLayoutFamilies();
     FreeTypes();
     OwnTypeCount = OwnConstantCount = -1;
     delete ReturnValue;

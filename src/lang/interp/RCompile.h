@@ -3,6 +3,7 @@
 // operations are spread over the interpreter's files; this header declares
 // the object, its exceptions and the operations built so far.
 #include "base/Types.h"
+#include "base/containers/RList.h"
 #include "base/streams/RColor.h"
 #include "lang/front/RNode.h"
 #include "lang/front/RParseHost.h"
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -35,6 +38,7 @@ class RBreakpointSets;
 struct RVariable;
 struct RUserFunction;
 struct RVariableRow;
+struct RMemberLayout;
 
 // A run-time error that has already been reported; caught only by the entry
 // points, which turn it into -2.
@@ -461,26 +465,27 @@ public:
     int Execute(RNode *statement, bool inForInit);
     void ExecuteFor(RNode *node);
     void ExecuteSwitch(RNode *node);
-    // Every statement and expression polls: the cancel flag each time, the
-    // clock every eleventh time. Placed bytes are only added up here; every
-    // 64th placement reports them.
+    // Every statement and expression polls. Most polls only count down;
+    // every sixteenth looks at the cancel flag, and every eleventh of those
+    // at the clock. Placed bytes are only added up here; every 64th
+    // placement reports them.
     void CheckCancel(RNode *node, Rint64 amount)
     {
-        if (RunCancelFlag && !CurrentFunction && !OnDemandVariable &&
-            RunCancelFlag->load(std::memory_order_relaxed) == 0) {
-            if (amount == 0) {
-                if (PollCount < 10) {
-                    ++PollCount;
-                    return;
-                }
-            } else if (amount > 0 && PendingProgressCount < 63) {
-                PendingProgress += amount;
-                ++PendingProgressCount;
+        if (amount == 0) {
+            if (--PollCountdown > 0)
                 return;
-            }
+            PollCountdown = PollInterval;
+        } else if (amount > 0 && PendingProgressCount < 63 && RunCancelFlag && !CurrentFunction &&
+                   !OnDemandVariable && RunCancelFlag->load(std::memory_order_relaxed) == 0) {
+            PendingProgress += amount;
+            ++PendingProgressCount;
+            return;
         }
-        CheckCancelSlow(node, amount);
+        CheckCancelPoll(node, amount);
     }
+    enum { PollInterval = 16 };
+    int32_t PollCountdown = 1;
+    void CheckCancelPoll(RNode *node, Rint64 amount);
     void CheckCancelSlow(RNode *node, Rint64 amount);
     static int PollCount;       // polls since the last clock read, shared by all compiles
     Rint64 PendingProgress = 0; // placed bytes not yet reported
@@ -490,6 +495,7 @@ public:
 
     // ---- Expressions.
     RValue Evaluate(RNode *node, bool asReference);
+    RValue EvaluateNode(RNode *node, bool asReference);
     bool EvaluateCondition(RNode *node);
     bool EvaluateComparison(RNode *node);
     RValue EvaluateAssignment(RNode *node);
@@ -517,7 +523,15 @@ public:
     // ---- Checks of built-in calls.
     void CheckArgs(RNode *call, RList *args, const int *codes, int count, int code0 = -1,
                    int code1 = -1, int code2 = -1, int code3 = -1, int code4 = -1,
-                   bool allByReference = false);
+                   bool allByReference = false)
+    {
+        // A call without arguments that takes none (or any) has nothing to check.
+        if ((!args || args->GetCount() == 0) && (count == 0 || count == -1))
+            return;
+        CheckArgsOf(call, args, codes, count, code0, code1, code2, code3, code4, allByReference);
+    }
+    void CheckArgsOf(RNode *call, RList *args, const int *codes, int count, int code0, int code1,
+                     int code2, int code3, int code4, bool allByReference);
     void RequireTemplate(RNode *call);
     void RequireScript(RNode *call);
     void RequireFile(RNode *call);
@@ -566,7 +580,15 @@ public:
     RVariable *AccessLocalArray(RNode *node, RQuickList *list, RCompile *origin, bool quiet,
                                 int *cachedIndex);
     int EvaluateIndex(RNode *index, RCompile *origin, int *cachedIndex);
-    void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary);
+    void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
+    {
+        // A plain local holds its value where it was changed.
+        if ((variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT | VF_TEMPORARY)) ==
+            VF_LOCAL)
+            return;
+        WriteVariableOut(node, variable, deleteTemporary);
+    }
+    void WriteVariableOut(RNode *node, RVariable *variable, bool deleteTemporary);
     // Gives a file variable its current value so an assignment can change it;
     // WriteVariable writes it back and drops it.
     void LoadForChange(RNode *node, RVariable *variable);
@@ -627,10 +649,54 @@ public:
     // come from chunks of the compile, so a template of millions of
     // variables pays no allocator overhead per record; the chunks go when
     // the variables are freed.
-    RVariable *NewArenaVariable();
-    void *ArenaAllocate(size_t bytes);
+    RVariable *NewArenaVariable()
+    {
+        RVariable *variable = new (ArenaAllocate(sizeof(RVariable))) RVariable;
+        variable->Flags = VF_ARENA;
+        return variable;
+    }
+    void *ArenaAllocate(size_t bytes)
+    {
+        bytes = (bytes + 7) & ~size_t(7);
+        // No chunk yet: capacity and use are both 0.
+        if (ArenaCapacity - ArenaUsed < bytes)
+            return ArenaAllocateInNewChunk(bytes);
+        void *slot = ArenaBase + ArenaUsed;
+        ArenaUsed += bytes;
+        ++ArenaAllocations;
+        return slot;
+    }
+    void *ArenaAllocateInNewChunk(size_t bytes);
     void FreeArena();
     std::vector<void *> ArenaChunks;
+    uint64_t ArenaAllocations = 0; // allocations so far, for marks
+    // Where the arena stood: a struct body's records since then can be
+    // given back when its struct keeps a shared layout instead.
+    struct RArenaMark
+    {
+        size_t Chunk;
+        size_t Used;
+        uint64_t Allocations;
+    };
+    RArenaMark MarkArena() const { return {ArenaChunks.size(), ArenaUsed, ArenaAllocations}; }
+    // After a struct body: a struct whose members are plain placed fields
+    // keeps a layout shared with the other structs of its type that ran
+    // the same way, and only its own numbers (RMemberLayout.h).
+    void CompactStructMembers(RVariable *variable, const RType *type, const RArenaMark &mark);
+    bool CompactStructs = true;   // off: every struct keeps its member records
+    int64_t CompactedStructs = 0; // structs that kept a layout
+    // Layouts live as long as the variables (freed with the arena); the
+    // families, by struct type, are the layouts new structs are matched to.
+    std::vector<std::unique_ptr<RMemberLayout>> MemberLayouts;
+    std::unordered_map<const RType *, std::vector<RMemberLayout *>> LayoutFamilies;
+    const RType *LastLayoutType = nullptr; // the family found last
+    std::vector<RMemberLayout *> *LastLayoutFamily = nullptr;
+    void ForgetLayoutFamilies()
+    {
+        LayoutFamilies.clear();
+        LastLayoutType = nullptr;
+        LastLayoutFamily = nullptr;
+    }
     // User types by name (the names the type records own).
     std::unordered_map<std::string_view, int> TypeNames;
     // Argument values of on-demand structs, taken when they were declared and
@@ -646,6 +712,11 @@ public:
     void DropPendingStructArguments();
     size_t ArenaUsed = 0; // bytes of the last chunk
     size_t ArenaCapacity = 0;
+    char *ArenaBase = nullptr; // the last chunk
+    // Nanoseconds the last large chunk took to fill with and without huge
+    // pages.
+    Rint64 ArenaHugeNs = 0;
+    Rint64 ArenaSmallNs = 0;
     // Size of the instruction at an absolute position for a disassembly
     // mode; installed by the disassembler, else every instruction is 1 byte.
     using ROpcodeSizeHook = Rint64 (*)(RCompile *compile, Rint64 position, int mode);
@@ -704,8 +775,9 @@ public:
     // The variable tree as text: one line per variable, indented by depth:
     // name[index or count] type start size [:width@shift] value.
     QStringList DumpVariables();
-    // Every variable of the tree, members included.
-    int64_t CountAllVariables() const;
+    // Every variable of the tree, members included; leaves (when given)
+    // counts those that are no struct.
+    int64_t CountAllVariables(int64_t *leaves = nullptr) const;
     // The value of an attribute function as a number. mode: 4 size, 5
     // foreground, 6 background, 7 disasm, 8 hidden, 9 pos, 10 localpos (the
     // word of the error text; size functions see the variable unsized).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 // Thins out the clock reads of the cancellation poll; shared by every
 // compile without a lock, a lost count is harmless.
@@ -47,6 +48,24 @@ void InstallBuiltinCallHandler(RBuiltinCallHandler handler)
 }
 
 // ---------------------------------------------------------------- cancellation
+
+void RCompile::CheckCancelPoll(RNode *node, Rint64 amount)
+{
+    if (RunCancelFlag && !CurrentFunction && !OnDemandVariable &&
+        RunCancelFlag->load(std::memory_order_relaxed) == 0) {
+        if (amount == 0) {
+            if (PollCount < 10) {
+                ++PollCount;
+                return;
+            }
+        } else if (amount > 0 && PendingProgressCount < 63) {
+            PendingProgress += amount;
+            ++PendingProgressCount;
+            return;
+        }
+    }
+    CheckCancelSlow(node, amount);
+}
 
 void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
 {
@@ -488,7 +507,7 @@ void RCompile::NoteStructMemberSlot(RNode *node, const RVariable *found)
         }
 }
 
-void RCompile::WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
+void RCompile::WriteVariableOut(RNode *node, RVariable *variable, bool deleteTemporary)
 {
     if (variable->Flags & VF_LOCAL) {
         if (variable->Flags & VF_CONST)
@@ -531,6 +550,18 @@ struct RTemporaryGuard
             FreeVariable(Variable);
     }
 };
+
+// Copies a value; scalars without the call.
+static inline void CopyValueFast(RValue &target, const RValue &source)
+{
+    if (!RValue::IsArrayType(source.Type) && !RValue::IsArrayType(target.Type)) {
+        target.Type = source.Type;
+        target.Length = source.Length;
+        target.UInt64 = source.UInt64;
+    } else {
+        target.Assign(source);
+    }
+}
 
 bool RCompile::EvaluateCondition(RNode *node)
 {
@@ -665,7 +696,8 @@ RValue RCompile::EvaluateAssignment(RNode *node)
             Warning(node, WARN_STRING_EXPANDED, "String was automatically expanded.");
         ValuesResized = 1;
     }
-    RValue copy(*target->Value);
+    RValue copy;
+    CopyValueFast(copy, *target->Value);
     guard.Variable = nullptr;
     WriteVariable(node->Left, target, true);
     return copy;
@@ -694,18 +726,6 @@ RBuiltinCallHandler BuiltinCallHandler()
     return gBuiltinCallHandler.load(std::memory_order_relaxed);
 }
 
-// Copies a value; scalars without the call.
-static inline void CopyValueFast(RValue &target, const RValue &source)
-{
-    if (!RValue::IsArrayType(source.Type) && !RValue::IsArrayType(target.Type)) {
-        target.Type = source.Type;
-        target.Length = source.Length;
-        target.UInt64 = source.UInt64;
-    } else {
-        target.Assign(source);
-    }
-}
-
 static RValue ReferenceTo(RVariable *variable)
 {
     RValue value;
@@ -716,6 +736,47 @@ static RValue ReferenceTo(RVariable *variable)
 }
 
 RValue RCompile::Evaluate(RNode *node, bool asReference)
+{
+    // Constants and the values of plain top-level names answer without the
+    // frame of the whole evaluator.
+    if (node && node->Kind == NODE_CONSTANT) {
+        CheckCancel(node, 0);
+        RValue result;
+        if (node->Value)
+            CopyValueFast(result, *node->Value);
+        return result;
+    }
+    if (node && node->Kind == NODE_VARIABLE && !asReference && !Locals && !IsWatch) {
+        if (node->Sixth && !CurrentStruct) {
+            const RVariable *cached = reinterpret_cast<const RVariable *>(node->Sixth);
+            if (cached->Value) {
+                CheckCancel(node, 0);
+                if ((cached->Flags & (VF_CONST | VF_LOCAL)) != (VF_CONST | VF_LOCAL))
+                    ConstantSize = 0;
+                RValue result;
+                CopyValueFast(result, *cached->Value);
+                return result;
+            }
+        } else if (node->Fourth && CurrentStruct) {
+            // A member of the struct whose body runs, read from the document.
+            const RVariable *member = CachedStructMember(node, true);
+            if (member && !member->Value && !(member->Flags & (VF_LOCAL | VF_STRUCT))) {
+                CheckCancel(node, 0);
+                ConstantSize = 0;
+                RValue result;
+                ReadVariableValue(node, member, &result);
+                return result;
+            }
+        }
+    }
+    if (node && node->Kind == NODE_FUNCTION_CALL) {
+        CheckCancel(node, 0);
+        return CallWithArguments(node, node->Right);
+    }
+    return EvaluateNode(node, asReference);
+}
+
+RValue RCompile::EvaluateNode(RNode *node, bool asReference)
 {
     CheckCancel(node, 0);
     RValue result;
@@ -1058,7 +1119,10 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     int typeIndex = -1;
     int baseType = -1;
     uint64_t flags = 0;
-    RAttributeSet attributes;
+    // The type's attributes, read in place; a declarator with attributes
+    // of its own works on a copy.
+    std::optional<RAttributeSet> resolved;
+    const RAttributeSet *attributes;
     RType *type;
     if (declaration->Sixth) {
         const RDeclarationType *known =
@@ -1066,17 +1130,19 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
         typeIndex = known->TypeIndex;
         baseType = known->BaseType;
         flags = known->Flags;
-        attributes = known->Attributes;
+        attributes = &known->Attributes;
         type = GetType(typeIndex);
     } else {
-        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &attributes, false);
+        attributes = &resolved.emplace();
+        type = ResolveType(declaration->Left, &typeIndex, &baseType, &flags, &*resolved, false);
         // Script types can change when a script runs a template; watches'
         // nodes outlive the program.
         if (type && RunMode == RUN_TEMPLATE && OwnTypeCount < 0 && !IsWatch) {
-            DeclarationTypes.push_back({typeIndex, baseType, flags, attributes});
+            DeclarationTypes.push_back({typeIndex, baseType, flags, *resolved});
             declaration->Sixth = reinterpret_cast<RNode *>(&DeclarationTypes.back());
         }
     }
+    std::optional<RAttributeSet> own;
     RNode *list = declaration->Right;
     if (baseType == TYPE_BASE_STRUCT) {
         if (RunMode != RUN_TEMPLATE && list && typeIndex >= USER_TYPE_BASE && !(flags & VF_LOCAL))
@@ -1100,7 +1166,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
     for (RNode *element = list; element && ControlState == 0; element = element->Right) {
         RNode *declarator = element->Left;
         uint64_t variableFlags = flags;
-        RAttributeSet declaratorAttributes = attributes;
+        RAttributeSet *declaratorAttributes = const_cast<RAttributeSet *>(attributes);
         if (declarator->Fifth && baseType != TYPE_BASE_STRUCT)
             Error(declarator,
                   "Invalid arguments. Arguments are only allowed on structs and unions.");
@@ -1124,8 +1190,10 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 continue;
             bitWidth = converted.Int;
         }
-        if (declarator->Fourth)
-            ApplyAttributes(declarator->Fourth, &variableFlags, &declaratorAttributes);
+        if (declarator->Fourth) {
+            declaratorAttributes = &own.emplace(*attributes);
+            ApplyAttributes(declarator->Fourth, &variableFlags, declaratorAttributes);
+        }
         if (inForInit)
             variableFlags |= VF_LOCAL;
         int arrayCount = -1;
@@ -1173,7 +1241,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             if (typeIndex < BUILTIN_TYPE_COUNT) {
                 RVariable *made = CreateVariable(declarator, declarator->Name, typeIndex, baseType,
                                                  variableFlags | VF_LOCAL | VF_STRUCT, -1, false,
-                                                 &declaratorAttributes, inForInit);
+                                                 declaratorAttributes, inForInit);
                 // A result type takes the structure a built-in returned.
                 if (declarator->Right) {
                     RValue value = Evaluate(declarator->Right, false);
@@ -1183,7 +1251,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 continue;
             }
             DeclareStruct(declarator, declarator->Name, typeIndex, type, arrayCount, variableFlags,
-                          &declaratorAttributes);
+                          declaratorAttributes);
             continue;
         }
         if (!local) {
@@ -1192,7 +1260,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             Rint64 before = Position;
             int moved = 0;
             DeclareFileVariable(declarator, declarator->Name, typeIndex, baseType, variableFlags,
-                                arrayCount, bitWidth, &declaratorAttributes, &moved);
+                                arrayCount, bitWidth, declaratorAttributes, &moved);
             if (moved)
                 Position = before;
             continue;
@@ -1201,7 +1269,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             Error(declarator, "Local opcodes not currently supported.");
         RVariable *variable = CreateVariable(declarator, declarator->Name, typeIndex, baseType,
                                              variableFlags | VF_LOCAL, arrayCount, true,
-                                             &declaratorAttributes, inForInit);
+                                             declaratorAttributes, inForInit);
         if (declarator->Right)
             result = InitializeVariable(declarator, variable, declarator->Right, baseType);
     }

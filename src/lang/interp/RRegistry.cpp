@@ -4,6 +4,7 @@
 #include "base/text/RFormat.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RMemberList.h"
 #include "lang/interp/RVariable.h"
 #include <atomic>
@@ -216,6 +217,8 @@ RVariable *FindInList(const RQuickList *list, const char *name)
         return nullptr;
     if (list->GetTable())
         return static_cast<RVariable *>(list->Find(name));
+    if (!list->Items)
+        list = MakeMembers(const_cast<RQuickList *>(list));
     // Members declared by one declarator share its name text, so the
     // pointers often settle it; the first letter settles most others.
     for (int i = list->Count - 1; i >= 0; --i) {
@@ -241,6 +244,8 @@ void AddToList(RQuickList *&list, RVariable *variable, bool replace)
             list->Items[list->Count++] = variable;
             return;
         }
+        // Members kept as a layout are made before another joins them.
+        MakeMembers(list);
         RArenaMemberList::PrepareToGrow(list);
         list->Append(variable);
         return;

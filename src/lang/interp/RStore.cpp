@@ -152,9 +152,10 @@ static void StoreFromVariable(const RVariable *variable, RBookmarkStore::Variabl
     stored.typeIndex = int16_t(variable->TypeIndex);
     stored.color = variable->Rare().Colors;
     if (variable->Members && !(variable->Flags & VF_BORROWED)) {
-        stored.members.resize(size_t(variable->Members->Count));
-        for (int i = 0; i < variable->Members->Count; ++i)
-            StoreFromVariable(variable->Members->At<RVariable>(i), stored.members[size_t(i)]);
+        const RQuickList *members = MembersOf(variable);
+        stored.members.resize(size_t(members->Count));
+        for (int i = 0; i < members->Count; ++i)
+            StoreFromVariable(members->At<RVariable>(i), stored.members[size_t(i)]);
     }
 }
 
@@ -344,22 +345,25 @@ void RBookmarkCompile::DeleteVariableAt(RCompile *compile, int index)
 void RBookmarkCompile::SetFlagsRecursive(RVariable *variable, uint64_t mask)
 {
     variable->Flags |= mask;
-    for (int i = 0; variable->Members && i < variable->Members->Count; ++i)
-        SetFlagsRecursive(variable->Members->At<RVariable>(i), mask);
+    const RQuickList *members = MembersOf(variable);
+    for (int i = 0; members && i < members->Count; ++i)
+        SetFlagsRecursive(members->At<RVariable>(i), mask);
 }
 
 void RBookmarkCompile::ClearFlagsRecursive(RVariable *variable, uint64_t mask)
 {
     variable->Flags &= ~mask;
-    for (int i = 0; variable->Members && i < variable->Members->Count; ++i)
-        ClearFlagsRecursive(variable->Members->At<RVariable>(i), mask);
+    const RQuickList *members = MembersOf(variable);
+    for (int i = 0; members && i < members->Count; ++i)
+        ClearFlagsRecursive(members->At<RVariable>(i), mask);
 }
 
 static void StoreShiftVariable(RVariable *variable, Rint64 by)
 {
     variable->Start += by;
-    for (int i = 0; variable->Members && i < variable->Members->Count; ++i)
-        StoreShiftVariable(variable->Members->At<RVariable>(i), by);
+    const RQuickList *members = MembersOf(variable);
+    for (int i = 0; members && i < members->Count; ++i)
+        StoreShiftVariable(members->At<RVariable>(i), by);
 }
 
 int RBookmarkCompile::OnBytesDeleted(RCompile *compile, Rint64 position, Rint64 length)

@@ -1,6 +1,7 @@
 // Template variables on document bytes: placement at the template cursor,
 // structs and unions, optimised arrays of structs, on-demand structs, reading
 // values from the document and resolving members and elements.
+#include "base/containers/RHashTable.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
@@ -13,6 +14,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RMemberList.h"
 #include "lang/interp/RPageServices.h"
 #include <QFileInfo>
@@ -314,7 +316,11 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
         else
             list = new RQuickList;
     }
-    RVariable *earlier = FindInList(list, variable->Name);
+    // A list with a table: one lookup finds the earlier instance and is
+    // where the new one takes its name over.
+    RHashEntry *entry = list->GetTable() ? list->GetTable()->FindEntry(variable->Name) : nullptr;
+    RVariable *earlier =
+        entry ? static_cast<RVariable *>(entry->Value) : FindInList(list, variable->Name);
     if (earlier && (earlier->Flags & VF_DUPLICATE_HEAD) && earlier->Members &&
         earlier->Members != variable->Members) {
         // An instance of a collapsible duplicate group goes into its head.
@@ -339,6 +345,15 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
         variable->DuplicateIndex = earlier->DuplicateIndex + 1;
     }
     // Lookups answer the latest instance; the list keeps the order.
+    if (entry) {
+        entry->Key = variable->Name;
+        entry->Value = variable;
+        if (list->Count < list->Capacity)
+            list->Items[list->Count++] = variable;
+        else
+            list->Append(variable);
+        return;
+    }
     AddToList(list, variable, true);
 }
 
@@ -492,7 +507,13 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
         variable->Flags |= VF_BIG_ENDIAN;
     else
         variable->Flags &= ~VF_BIG_ENDIAN;
-    {
+    const bool plainAttributes =
+        !attributes ||
+        (!attributes->ReadFunction && !attributes->WriteFunction && !attributes->SizeFunction &&
+         !attributes->HiddenFunction && !attributes->Comment && !attributes->DisplayName &&
+         !attributes->Disasm && attributes->FgColor == 0xfeffffffu &&
+         attributes->BgColor == 0xfeffffffu);
+    if (!plainAttributes || Colors.fore != -1 || Colors.back != -1) {
         // Built aside: most variables keep every default and need no record.
         RVariableExtra rare;
         rare.Colors = Colors;
@@ -1168,6 +1189,8 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
     RVariable *variable = DeclareFileVariable(declarator, name, typeIndex, TYPE_BASE_STRUCT, flags,
                                               arrayCount, -1, attributes, &moved);
     variable->Flags |= VF_STRUCT;
+    RArenaMark mark{};
+    bool bodyRan = false;
     try {
         if (flags & VF_SIZE_FUNCTION) {
             Rint64 size =
@@ -1189,6 +1212,7 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
             EvaluateColorFunctions(declarator, variable);
         } else {
             Position = variable->Start;
+            mark = MarkArena();
             if (DeclaredArguments && type->Body->Right) {
                 struct StoredScope
                 {
@@ -1207,6 +1231,7 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
             } else {
                 RunStructBody(declarator, variable, type);
             }
+            bodyRan = true;
             EvaluateColorFunctions(declarator, variable);
             if (arrayCount == 0)
                 Error(declarator, "Array length was zero.");
@@ -1253,6 +1278,8 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
     if (moved)
         Position = before;
     AddOutsideRanges(variable);
+    if (bodyRan)
+        CompactStructMembers(variable, type, mark);
     return variable;
 }
 
@@ -1276,10 +1303,11 @@ void RCompile::EvaluateDisasmFunction(RNode *node, RVariable *variable)
 
 void RCompile::PropagateColor(RVariable *variable, int32_t color, bool background)
 {
-    if (!variable->Members)
+    RQuickList *members = MembersOf(variable);
+    if (!members)
         return;
-    for (int i = 0; i < variable->Members->Count; ++i) {
-        RVariable *member = variable->Members->At<RVariable>(i);
+    for (int i = 0; i < members->Count; ++i) {
+        RVariable *member = members->At<RVariable>(i);
         int32_t side = background ? member->Rare().Colors.back : member->Rare().Colors.fore;
         if (side != -1)
             continue;
@@ -1558,8 +1586,8 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
             shift += Rint64(index) * (v->Size / v->ArrayCount);
         RNode *member = node->Right;
         RVariable *found = nullptr;
-        if (v->Members) {
-            RVariable *m = FindInList(v->Members, member->Name);
+        if (RQuickList *members = MembersOf(v, this)) {
+            RVariable *m = FindInList(members, member->Name);
             if (m) {
                 // A borrowed view of an element of an optimised array (or
                 // an alias of one) lies elsewhere than the variable whose
@@ -1569,9 +1597,9 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
                     m->Parent->Members == v->Members)
                     memberShift += v->Start - m->Parent->Start;
                 if (m->Flags & VF_LOCAL)
-                    found = AccessLocalArray(member, v->Members, origin, quiet, nullptr);
+                    found = AccessLocalArray(member, members, origin, quiet, nullptr);
                 else
-                    found = ResolveTemplate(member, m, v->Members, origin, quiet, memberShift);
+                    found = ResolveTemplate(member, m, members, origin, quiet, memberShift);
             }
         }
         if (!found) {
@@ -1732,7 +1760,7 @@ static void DumpVariableList(RCompile *c, RQuickList *list, int depth, QStringLi
         }
         lines.append(text);
         if (v->Members)
-            DumpVariableList(c, v->Members, depth + 1, lines, shift);
+            DumpVariableList(c, MembersOf(v), depth + 1, lines, shift);
     }
 }
 
@@ -1747,20 +1775,30 @@ QStringList RCompile::DumpVariables()
     return lines;
 }
 
-static int64_t CountVariablesIn(const RQuickList *list)
+static int64_t CountVariablesIn(const RQuickList *list, int64_t *leaves)
 {
     if (!list)
         return 0;
+    // Members kept as a layout are counted without being made; they are
+    // plain fields, every one a leaf.
+    if (PendingCompactMembers(list)) {
+        const int count = CompactMemberCount(list);
+        *leaves += count;
+        return count;
+    }
     int64_t count = list->Count;
     for (int i = 0; i < list->Count; ++i) {
         const RVariable *v = list->At<RVariable>(i);
         if (v->Members && !(v->Flags & VF_BORROWED))
-            count += CountVariablesIn(v->Members);
+            count += CountVariablesIn(v->Members, leaves);
+        else if (!(v->Flags & VF_STRUCT))
+            ++*leaves;
     }
     return count;
 }
 
-int64_t RCompile::CountAllVariables() const
+int64_t RCompile::CountAllVariables(int64_t *leaves) const
 {
-    return CountVariablesIn(Variables);
+    int64_t ignored = 0;
+    return CountVariablesIn(Variables, leaves ? leaves : &ignored);
 }

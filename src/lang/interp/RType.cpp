@@ -233,6 +233,7 @@ void RCompile::CopyTypesFrom(const RCompile *other, int replace)
     if (other == this)
         return;
     if (replace) {
+        ForgetLayoutFamilies();
         FreeTypes();
         FreeNamedConstants();
     }

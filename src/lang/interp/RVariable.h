@@ -5,6 +5,7 @@
 #include "base/streams/RColor.h"
 #include <cstdint>
 
+class RCompile;
 class RQuickList;
 class RValue;
 struct RNode;
@@ -114,6 +115,12 @@ struct RVariable
         }
     }
 };
+
+// The member list of a variable with its records made: a struct that keeps
+// a shared layout makes them on the first call (RMemberLayout.h). Readers of
+// a struct's members go through here; v->Members may stand for records not
+// made yet.
+RQuickList *MembersOf(const RVariable *variable, RCompile *running = nullptr);
 
 // Frees the variable, its value, name and owned members.
 void FreeVariable(RVariable *variable);

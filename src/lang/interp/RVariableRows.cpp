@@ -6,6 +6,7 @@
 #include "base/threads/RProgress.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RWatches.h"
@@ -203,9 +204,10 @@ Rint64 RVariableRows::ChildCount(RCompile *compile, const RVariableRow *row, int
     if (ShowsElements(row))
         return ElementsOf(compile, row).Children();
     if (IsStructure(v) && v->Members) {
+        const RQuickList *members = MembersOf(v);
         Rint64 count = 0;
-        for (int i = 0; i < v->Members->Count; ++i)
-            if (IsListed(compile, v->Members->At<RVariable>(i), view))
+        for (int i = 0; i < members->Count; ++i)
+            if (IsListed(compile, members->At<RVariable>(i), view))
                 ++count;
         return count;
     }
@@ -261,8 +263,9 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         } else {
             Rint64 listed = 0;
             int slot = at;
-            for (int m = 0; m < v->Members->Count && slot < at + add; ++m) {
-                RVariable *member = v->Members->At<RVariable>(m);
+            const RQuickList *members = MembersOf(v);
+            for (int m = 0; m < members->Count && slot < at + add; ++m) {
+                RVariable *member = members->At<RVariable>(m);
                 if (!IsListed(compile, member, view))
                     continue;
                 if (listed++ < existing)
@@ -498,7 +501,7 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
         list = compile->Variables;
     } else {
         const RVariableRow *last = path->At<RVariableRow>(path->Count - 1);
-        list = last->Variable->Members;
+        list = MembersOf(last->Variable);
         offset = last->Position - last->Variable->Start;
         depth = uint32_t(last->Depth() + 1);
     }
@@ -574,7 +577,7 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
             }
             break;
         }
-        list = found->Members;
+        list = MembersOf(found);
     }
     if (path->Count > 0 || !compile->OutsideRanges)
         return;
@@ -712,23 +715,40 @@ void RVariableRows::SetCurrentStackFrame(RCompile *compile, int index)
 
 // Adds the ranges of a variable list and its members; scale is the
 // background factor (1 outside a dark theme), end the visible end.
+static void AddVariableColorRange(const RVariable *v, Rint64 start, Rint64 size,
+                                  RRangeList *ranges, float scale)
+{
+    const RColor &colors = v->Rare().Colors;
+    // A struct shows through its members unless its size is its own.
+    const bool plainStructure = RVariableRows::IsStructure(v) && !(v->Flags & VF_SIZE_FUNCTION);
+    if (size > 0 && !plainStructure && (colors.fore != -1 || colors.back != -1)) {
+        RColor pair = colors;
+        if (scale != 1.0f && pair.back != -1 && !IsThemeColorRef(pair.back))
+            pair.back = ScaleColor(pair.back, scale);
+        ranges->Add(start, size, pair, true);
+    }
+}
+
 static void CollectVariableColorRanges(const RQuickList *list, RRangeList *ranges, Rint64 offset,
                                        float scale, Rint64 end)
 {
     if (!list)
         return;
+    if (const RCompactMemberList *compact = PendingCompactMembers(list)) {
+        // Read from the layout: colouring makes no member records.
+        const RMemberLayout *layout = compact->Layout;
+        for (size_t i = 0; i < layout->Members.size(); ++i) {
+            Rint64 start = 0, size = 0, count = 0;
+            layout->MemberNumbers(int(i), compact->Values(), &start, &size, &count);
+            AddVariableColorRange(&layout->Members[i], RangeEnd(compact->Owner->Start + start, offset),
+                                  size, ranges, scale);
+        }
+        return;
+    }
     for (int i = 0; i < list->Count; ++i) {
         const RVariable *v = list->At<RVariable>(i);
-        const RColor &colors = v->Rare().Colors;
-        // A struct shows through its members unless its size is its own.
-        const bool plainStructure = RVariableRows::IsStructure(v) && !(v->Flags & VF_SIZE_FUNCTION);
-        if (v->Size > 0 && !plainStructure && (colors.fore != -1 || colors.back != -1)) {
-            RColor pair = colors;
-            if (scale != 1.0f && pair.back != -1 && !IsThemeColorRef(pair.back))
-                pair.back = ScaleColor(pair.back, scale);
-            ranges->Add(RangeEnd(v->Start, offset), v->Size, pair, true);
-        }
-        if (!v->Members || v->Members->Count == 0)
+        AddVariableColorRange(v, RangeEnd(v->Start, offset), v->Size, ranges, scale);
+        if (!v->Members || CompactMemberCount(v->Members) == 0)
             continue;
         const bool optimisedArray =
             (v->Flags & VF_STRUCT) && v->ArrayCount != -1 && !(v->Flags & VF_DUPLICATE_HEAD);
