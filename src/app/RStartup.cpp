@@ -13,6 +13,7 @@
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "document/RCodecs.h"
+#include "search/RFindWorkerEngine.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -275,6 +276,8 @@ static int RunFromApplication(RApplication &app)
     // on, the configuration read included.
     DebugLine("-CreateWindow...");
     InstallThemeServices();
+    // The views' highlight jobs search through the find engine.
+    InstallFindWorkerEngine();
     RMainWindowFactory factory = GetMainWindowFactory();
     RMainWindowHost *host = factory ? factory() : CreateStartupWindow();
     SetMainWindowHost(host);
