@@ -253,6 +253,11 @@ void REditOrvo::mousePressEvent(QMouseEvent *event)
     dragScrollTimer.start(kDragTimerMs, this);
 }
 
+void REditOrvo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
 void REditOrvo::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pt = Rounded(event->position());
@@ -390,7 +395,13 @@ void REditOrvo::contextMenuEvent(QContextMenuEvent *event)
 {
     Rint64 address = 0;
     int digit = 0, area = 0, affinity = 0;
-    if (HitTest(event->x(), event->y(), &address, &digit, &area, &affinity)) {
+    // Below the data (hex rows past the end position's row) moves nothing.
+    Rint64 line = -1;
+    int wrap = 0;
+    GetRowLine(YToRow(event->y()), &line, &wrap);
+    const bool belowData =
+        !(textMode && lineIndex) && line > fileSize / std::max(bytesPerLine, 1);
+    if (!belowData && HitTest(event->x(), event->y(), &address, &digit, &area, &affinity)) {
         const bool inside = selectionLength != 0 && selectionStart <= address &&
                             address <= selectionStart + selectionLength;
         if (!inside) {
