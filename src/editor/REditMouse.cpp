@@ -143,12 +143,13 @@ void REditOrvo::MoveComposition(Rint64 address, int area)
     SetCursorPosition(address > imeStart ? address - length : address, 0, 0, area, 1, 1);
     if (!imeBytes || imeBytes->isEmpty())
         return;
+    const Rint64 at = caretPos;
     cancel = false;
-    emit OnInputMethodEditInsert(caretPos, reinterpret_cast<uchar *>(imeBytes->data()),
+    emit OnInputMethodEditInsert(at, reinterpret_cast<uchar *>(imeBytes->data()),
                                  int(imeBytes->size()), 0, cancel);
     if (cancel)
         return;
-    imeStart = caretPos;
+    imeStart = at;
     imeLength = imeBytes->size();
 }
 

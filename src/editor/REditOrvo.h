@@ -470,6 +470,7 @@ public:
                                Rint64 *replaceStart, Rint64 *replaceLength);
     void SaveOverwrittenBytes(Rint64 address, const QString &text);
     bool RestoreOverwrittenBytes();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Set at start-up from the program's debug option: input-method events
     // print a trace line.
     static int debugTrace;
@@ -810,7 +811,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     // What a highlight job needs, taken on the GUI thread when the view
