@@ -2,11 +2,13 @@
 // into view, setting and repainting the selection, and following the
 // page's edits. Every change leaves as a signal; the page repaints ranges.
 #include "editor/REditOrvo.h"
+#include "editor/REditWalk.h"
 
 #include "base/containers/RRangeList.h"
 #include "document/RLineIndex.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 int REditOrvo::GetAreaFormat(int area) const
@@ -128,12 +130,10 @@ void REditOrvo::EnsureCaretVisible(int scrollMode)
     }
 
     // Horizontal: keep the caret (and a selection that starts at it) in view.
+    // caretX is the caret's text position, measured by the move.
     double x = caretX;
     double keep = charWidth;
     if (text) {
-        double tx = 0;
-        if (GetTextPositionX(caretPos, caretLine, caretWrapRow, &tx))
-            x = tx;
         if (x > widestLineWidth)
             UpdateWidestLine(Rint64(std::ceil(x)));
     } else {
@@ -293,6 +293,92 @@ void REditOrvo::AdjustForEdit(int kind, Rint64 position, Rint64 count)
     }
     selectionStart = s;
     selectionLength = len;
+    m_caretX.valid = false;
     UpdateCaretX(true);
     ResetSelectionAnchor();
+}
+
+bool REditOrvo::GetCaretTextX(Rint64 address, Rint64 line, int wrapRow, double *x,
+                              int *visualColumn)
+{
+    Rint64 start = 0, text = 0;
+    int lf = 0;
+    if (!lineIndex || !GetRowText(line, wrapRow, &start, &text, &lf))
+        return false;
+    const Rint64 target = start + std::clamp<Rint64>(address - start, 0, text);
+    CaretXCache key;
+    key.valid = true;
+    key.line = line;
+    key.wrapRow = wrapRow;
+    key.rowStart = start;
+    key.epoch = m_highlightEpoch.load();
+    key.tabPixels = tabWidthPixels;
+    key.charWidth = charWidth;
+    key.margin = textLeftMargin;
+    key.measure = m_measure.get();
+    key.charSet = charSet;
+    key.lineIndex = lineIndex;
+    key.bomLength = bomLength;
+    const CaretXCache &c = m_caretX;
+    const bool same = c.valid && c.line == key.line && c.wrapRow == key.wrapRow &&
+                      c.rowStart == key.rowStart && c.epoch == key.epoch &&
+                      c.tabPixels == key.tabPixels && c.charWidth == key.charWidth &&
+                      c.margin == key.margin && c.measure == key.measure &&
+                      c.charSet == key.charSet && c.lineIndex == key.lineIndex &&
+                      c.bomLength == key.bomLength && c.address <= start + text;
+    const double cw = std::max(charWidth, 1.0);
+    auto columns = [cw](const Cluster &cl) { return cl.tab ? cl.width / cw : 1.0; };
+    double endX = textLeftMargin, column = 0;
+    bool done = false;
+    if (same && c.address > target) {
+        // Back: without a tab between, widths do not depend on where they
+        // start.
+        double width = 0, count = 0;
+        bool tab = false;
+        WalkRow(target, c.address - target, [&](const Cluster &cl) {
+            if (!cl.count)
+                return false;
+            if (cl.tab) {
+                tab = true;
+                return false;
+            }
+            width += cl.width;
+            count += 1;
+            return true;
+        });
+        if (!tab) {
+            endX = c.x - width;
+            column = c.column - count;
+            done = true;
+        }
+    }
+    if (!done) {
+        Rint64 from = start;
+        double x0 = textLeftMargin;
+        if (same && c.address <= target) {
+            from = c.address;
+            x0 = c.x;
+            column = c.column;
+        }
+        endX = x0;
+        WalkRow(
+            from, target - from,
+            [&](const Cluster &cl) {
+                if (!cl.count) {
+                    endX = cl.x;
+                    return false;
+                }
+                column += columns(cl);
+                return true;
+            },
+            x0);
+    }
+    key.address = target;
+    key.x = endX;
+    key.column = column;
+    m_caretX = key;
+    *x = endX;
+    if (visualColumn)
+        *visualColumn = fixedPitchDigits ? int(std::min<double>(column, INT_MAX)) : -1;
+    return true;
 }

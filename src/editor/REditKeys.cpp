@@ -7,6 +7,7 @@
 // costs in a short one.
 #include "editor/REditActions.h"
 #include "editor/REditOrvo.h"
+#include "editor/REditWalk.h"
 
 #include "base/Types.h"
 #include "document/RLineIndex.h"
@@ -286,21 +287,26 @@ Rint64 REditOrvo::FindWordBoundary(Rint64 address, int direction)
             const Rint64 next = lineIndex->GetLineStart(line + 1);
             return next < 0 ? address : next;
         }
-        const Rint64 to = std::min(textEnd, address + kKeyWordWindow);
-        Rint64 found = to;
-        int previous = -1;
-        WalkRow(address, to - address, [&](const Cluster &c) {
-            if (!c.count)
-                return false;
-            const int kind = ClassifyForWords(c.units, c.count);
-            if (previous >= 0 && kind != KindBlank && kind != previous) {
-                found = address + c.offset;
-                return false;
-            }
-            previous = kind;
-            return true;
-        });
-        return found;
+        // A small window first, larger ones while no boundary shows.
+        for (Rint64 window = 64;; window *= 4) {
+            window = std::min<Rint64>(window, kKeyWordWindow);
+            const Rint64 to = std::min(textEnd, address + window);
+            Rint64 found = to;
+            int previous = -1;
+            WalkRow(address, to - address, [&](const Cluster &c) {
+                if (!c.count)
+                    return false;
+                const int kind = ClassifyForWords(c.units, c.count);
+                if (previous >= 0 && kind != KindBlank && kind != previous) {
+                    found = address + c.offset;
+                    return false;
+                }
+                previous = kind;
+                return true;
+            });
+            if (found < to || to >= textEnd || window >= kKeyWordWindow)
+                return found;
+        }
     }
 
     Rint64 limit = lineStart;
@@ -312,24 +318,34 @@ Rint64 REditOrvo::FindWordBoundary(Rint64 address, int direction)
         address = lineStart + text;
         limit = lineStart;
     }
+    // Back over a small window first, a larger one while the run reaches
+    // the window's start.
     const int unit = std::max(bytesPerChar, 1);
-    Rint64 from = std::max(limit, address - kKeyWordWindow);
-    from -= (from - limit) % unit;
     std::vector<std::pair<Rint64, int>> chars;
-    WalkRow(from, address - from, [&](const Cluster &c) {
-        if (c.count)
-            chars.emplace_back(from + c.offset, ClassifyForWords(c.units, c.count));
-        return true;
-    });
-    int i = int(chars.size()) - 1;
-    while (i >= 0 && chars[size_t(i)].second == KindBlank)
-        --i;
-    if (i < 0)
-        return from;
-    const int kind = chars[size_t(i)].second;
-    while (i > 0 && chars[size_t(i - 1)].second == kind)
-        --i;
-    return chars[size_t(i)].first;
+    for (Rint64 window = 64;; window *= 4) {
+        window = std::min<Rint64>(window, kKeyWordWindow);
+        Rint64 from = std::max(limit, address - window);
+        from -= (from - limit) % unit;
+        chars.clear();
+        WalkRow(from, address - from, [&](const Cluster &c) {
+            if (c.count)
+                chars.emplace_back(from + c.offset, ClassifyForWords(c.units, c.count));
+            return true;
+        });
+        int i = int(chars.size()) - 1;
+        while (i >= 0 && chars[size_t(i)].second == KindBlank)
+            --i;
+        if (i >= 0) {
+            const int kind = chars[size_t(i)].second;
+            while (i > 0 && chars[size_t(i - 1)].second == kind)
+                --i;
+        }
+        // The first character of a window cut from a longer run may be
+        // part of a character that starts before it: look farther.
+        const bool reachedStart = i <= 1;
+        if (!reachedStart || from <= limit || window >= kKeyWordWindow)
+            return i >= 0 ? chars[size_t(std::max(i, 0))].first : from;
+    }
 }
 
 Rint64 REditOrvo::GetFirstNonBlank(Rint64 line, int wrapRow)

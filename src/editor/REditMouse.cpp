@@ -2,6 +2,7 @@
 // drag selection, address-column clicks, the middle-click scroller, the
 // wheel and the context-menu request.
 #include "editor/REditOrvo.h"
+#include "editor/REditWalk.h"
 
 #include "base/ui/RWidgetText.h"
 #include "document/RLineIndex.h"

@@ -883,10 +883,29 @@ private:
     Rint64 m_columnRowTo = 0;
 
     struct Cluster;
+    // Walks start at x0, or at the text's left margin.
+    static constexpr double kFromMargin = -1e300;
     template<class F>
-    bool WalkRow(Rint64 start, Rint64 length, F &&visit);
+    bool WalkRow(Rint64 start, Rint64 length, F &&visit, double x0 = kFromMargin);
     template<class Fetch, class F>
-    bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit);
+    bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit, double x0 = kFromMargin);
+    // The caret's x in its text row, walked on from the last caret x when
+    // the caret stays in the same row (a long row is not walked again from
+    // its start at every move).
+    bool GetCaretTextX(Rint64 address, Rint64 line, int wrapRow, double *x, int *visualColumn);
+    struct CaretXCache
+    {
+        bool valid = false;
+        Rint64 line = 0, rowStart = 0, address = 0;
+        int wrapRow = 0;
+        double x = 0, column = 0;
+        uint64_t epoch = 0;
+        int tabPixels = 0;
+        double charWidth = 0, margin = 0;
+        const void *measure = nullptr, *charSet = nullptr, *lineIndex = nullptr;
+        int bomLength = 0;
+    };
+    CaretXCache m_caretX;
     template<class F>
     int WalkColumns(const uint8_t *bytes, int length, int tabSize, F &&done);
     // Start and text length (without line feed) of a row, the byte-order

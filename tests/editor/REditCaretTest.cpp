@@ -283,3 +283,24 @@ TEST_F(EditSettings, TextModeSwitchLaysOutAgainAndDropsBraces)
     EXPECT_EQ(v->matchBracesDirty, 1);
     EXPECT_EQ(v->textMode, 0);
 }
+
+TEST_F(EditCaret, CaretXWalkedOnMatchesAFreshMeasure)
+{
+    EditView v(QByteArray("ab\tc  d\t\te\xC3\xA9x yz\nsecond\tline\n"), true);
+    v->SetCharSetById(CHARSET_UTF8);
+    auto fresh = [&] {
+        double x = 0;
+        EXPECT_TRUE(v->GetTextPositionX(v->caretPos, v->caretLine, v->caretWrapRow, &x));
+        return x;
+    };
+    const Rint64 moves[] = {3, 5, 9, 1, 12, 0, 15, 8, 14, 2, 20, 11, 17, 4};
+    for (Rint64 to : moves) {
+        v->SetCursorPosition(to, 0, 0, -1, 1, 1);
+        EXPECT_DOUBLE_EQ(v->caretX, fresh()) << "at " << to;
+    }
+    // An edit before the caret moves it on the same row.
+    v->SetCursorPosition(10, 0, 0, -1, 1, 1);
+    v.page->InsertBytes(1, QByteArray("\t"));
+    EXPECT_EQ(v->caretPos, 11);
+    EXPECT_DOUBLE_EQ(v->caretX, fresh());
+}
