@@ -74,22 +74,6 @@ struct KeyView
     }
 };
 
-QString WriteFile(QTemporaryDir &dir, const QString &name, const QByteArray &unit, Rint64 size,
-                  const QByteArray &tail = QByteArray())
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    QByteArray block;
-    while (block.size() < (1 << 20))
-        block += unit;
-    for (Rint64 left = size; left > 0; left -= block.size())
-        f.write(block.constData(), qint64(std::min<Rint64>(left, block.size())));
-    f.write(tail);
-    return path;
-}
-
 int KeysFarVsNear()
 {
     App();
@@ -101,7 +85,8 @@ int KeysFarVsNear()
         if (!f.open(QIODevice::WriteOnly) || !f.resize(Rint64(100) << 30))
             return 1;
     }
-    const QString small = WriteFile(dir, QStringLiteral("small.bin"), QByteArray(1, 'x'), 1 << 20);
+    const QString small =
+        editbench::WriteLines(dir, QStringLiteral("small.bin"), QByteArray(1, 'x'), 1, 1 << 20);
     KeyView far, near;
     if (small.isEmpty() || !far.Open(sparse, false) || !near.Open(small, false))
         return 1;
@@ -139,8 +124,9 @@ int WordLongLineVsShort()
     QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-bench-XXXXXX"));
     const QByteArray words("lorem ipsum, dolor sit_amet ");
     const QString longPath =
-        WriteFile(dir, QStringLiteral("long.txt"), words, Rint64(64) << 20, "\n");
-    const QString shortPath = WriteFile(dir, QStringLiteral("short.txt"), words, 120, "\n");
+        editbench::WriteLines(dir, QStringLiteral("long.txt"), words, 1, Rint64(64) << 20);
+    const QString shortPath =
+        editbench::WriteLines(dir, QStringLiteral("short.txt"), words, 1, 120);
     KeyView longLine, shortLine;
     if (longPath.isEmpty() || shortPath.isEmpty() || !longLine.Open(longPath, true) ||
         !shortLine.Open(shortPath, true))
@@ -153,8 +139,8 @@ int WordLongLineVsShort()
             v.Press(i % 4 < 2 ? Qt::Key_Right : Qt::Key_Left, Qt::ControlModifier);
         orvobench::Keep(v.view->caretPos);
     };
-    const auto [base, ours] = BestOfPairs([&] { run(shortLine, 60); },
-                                          [&] { run(longLine, Rint64(32) << 20); });
+    const auto [base, ours] =
+        BestOfPairs([&] { run(shortLine, 60); }, [&] { run(longLine, Rint64(32) << 20); });
     orvobench::Report("view_word_longline_vs_short", ours * 1e3, base * 1e3, "ms");
     DropDefaultKeyboard();
     return 0;

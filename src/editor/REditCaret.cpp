@@ -40,8 +40,8 @@ Rint64 REditOrvo::GetLineStartOfAddress(Rint64 address)
     return address - address % bpl;
 }
 
-void REditOrvo::SetCursorPosition(Rint64 address, int digit, int affinity, int area,
-                                  int scrollMode, int storePreferred)
+void REditOrvo::SetCursorPosition(Rint64 address, int digit, int affinity, int area, int scrollMode,
+                                  int storePreferred)
 {
     autoIndentActive = 0;
     matchBracesDirty = 1;
@@ -145,8 +145,7 @@ void REditOrvo::EnsureCaretVisible(int scrollMode)
     const double room = width() - addressAreaWidth + 1;
     if (selectionLength > 0 && caretPos == selectionStart) {
         double endX = 0;
-        GetAddressPoint(selectionStart + selectionLength, 0, caretInTextArea != 0, &endX,
-                        nullptr);
+        GetAddressPoint(selectionStart + selectionLength, 0, caretInTextArea != 0, &endX, nullptr);
         endX = endX - addressAreaWidth + horizontalOffset;
         // Never so wide that the caret itself leaves the view.
         if (endX > x)
@@ -320,12 +319,11 @@ bool REditOrvo::GetCaretTextX(Rint64 address, Rint64 line, int wrapRow, double *
     key.lineIndex = lineIndex;
     key.bomLength = bomLength;
     const CaretXCache &c = m_caretX;
-    const bool same = c.valid && c.line == key.line && c.wrapRow == key.wrapRow &&
-                      c.rowStart == key.rowStart && c.epoch == key.epoch &&
-                      c.tabPixels == key.tabPixels && c.charWidth == key.charWidth &&
-                      c.margin == key.margin && c.measure == key.measure &&
-                      c.charSet == key.charSet && c.lineIndex == key.lineIndex &&
-                      c.bomLength == key.bomLength && c.address <= start + text;
+    const bool same =
+        c.valid && c.line == key.line && c.wrapRow == key.wrapRow && c.rowStart == key.rowStart &&
+        c.epoch == key.epoch && c.tabPixels == key.tabPixels && c.charWidth == key.charWidth &&
+        c.margin == key.margin && c.measure == key.measure && c.charSet == key.charSet &&
+        c.lineIndex == key.lineIndex && c.bomLength == key.bomLength && c.address <= start + text;
     const double cw = std::max(charWidth, 1.0);
     auto columns = [cw](const Cluster &cl) { return cl.tab ? cl.width / cw : 1.0; };
     double endX = textLeftMargin, column = 0;

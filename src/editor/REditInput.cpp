@@ -59,9 +59,7 @@ QString REditOrvo::GetSurroundingText(int *cursorChars, int *selStartChars, int 
     // it, the caret inside.
     constexpr Rint64 kWindow = 4096;
     if (length > 2 * kWindow) {
-        const int unit = std::max(bytesPerChar, 1);
-        Rint64 from = std::max(start, caretPos - kWindow);
-        from -= (from - start) % unit;
+        const Rint64 from = WindowStart(start, caretPos, kWindow);
         length = std::min(start + length, from + 2 * kWindow) - from;
         start = from;
     }
@@ -130,8 +128,8 @@ void REditOrvo::SaveOverwrittenBytes(Rint64 address, const QString &text)
     if (used <= 0)
         return;
     QByteArray taken(int(used), '\0');
-    emit OnGetHexData(Ruint64(address), int(used), reinterpret_cast<uchar *>(taken.data()),
-                      nullptr, nullptr);
+    emit OnGetHexData(Ruint64(address), int(used), reinterpret_cast<uchar *>(taken.data()), nullptr,
+                      nullptr);
     bool cancel = false;
     emit OnInputMethodEditRemove(address, used, 0, cancel);
     // Only bytes the page really removed are owed back.
@@ -296,8 +294,8 @@ QVariant REditOrvo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImSurroundingText:
     case Qt::ImCurrentSelection: {
         int cursor = 0, selStart = 0, selLength = 0;
-        const QString text = self->GetSurroundingText(&cursor, &selStart, &selLength, nullptr,
-                                                      nullptr);
+        const QString text =
+            self->GetSurroundingText(&cursor, &selStart, &selLength, nullptr, nullptr);
         if (query == Qt::ImCursorPosition)
             return cursor;
         if (query == Qt::ImSurroundingText)

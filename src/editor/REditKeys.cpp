@@ -85,8 +85,9 @@ int REditOrvo::ComposeByte(int value, int digit, int format, uint8_t oldByte, ui
         return n;
     }
     case 2:
-        out = digit == 0 ? (v << 6) | (b & 0x3F)
-                         : digit == 1 ? (v << 3) | (b & 0xC7) : v | (b & 0xF8);
+        out = digit == 0   ? (v << 6) | (b & 0x3F)
+              : digit == 1 ? (v << 3) | (b & 0xC7)
+                           : v | (b & 0xF8);
         break;
     case 3: {
         const int bit = 1 << (7 - std::clamp(digit, 0, 7));
@@ -177,8 +178,7 @@ bool REditOrvo::MatchesAction(const QKeySequence &keys, QAction *move, QAction *
     return false;
 }
 
-void REditOrvo::ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, int isSelect,
-                                         int column)
+void REditOrvo::ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, int isSelect, int column)
 {
     const int mode = column ? 1 : 0;
     if (!isSelect) {
@@ -205,6 +205,25 @@ void REditOrvo::ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, int i
         between(hi, e);
 }
 
+bool REditOrvo::GetRowTextOfAddress(Rint64 address, Rint64 *rowStart, Rint64 *textEnd,
+                                    int *lineFeed)
+{
+    Rint64 line = 0, column = 0, text = 0;
+    int wrap = 0;
+    if (!GetLineColumnOfAddress(address, false, &line, &wrap, &column) ||
+        !GetRowText(line, wrap, rowStart, &text, lineFeed))
+        return false;
+    *textEnd = *rowStart + text;
+    return true;
+}
+
+Rint64 REditOrvo::WindowStart(Rint64 rowStart, Rint64 address, Rint64 window) const
+{
+    const int unit = std::max(bytesPerChar, 1);
+    const Rint64 from = std::max(rowStart, address - window);
+    return from - (from - rowStart) % unit;
+}
+
 bool REditOrvo::GetCharacterAt(Rint64 address, Rint64 *start, Rint64 *length)
 {
     if (!(textMode && lineIndex)) {
@@ -212,15 +231,10 @@ bool REditOrvo::GetCharacterAt(Rint64 address, Rint64 *start, Rint64 *length)
         *length = bytesPerChar;
         return address >= 0 && address <= fileSize;
     }
-    Rint64 line = 0, column = 0;
-    int wrap = 0;
-    if (!GetLineColumnOfAddress(address, false, &line, &wrap, &column))
-        return false;
-    Rint64 rowStart = 0, text = 0;
+    Rint64 rowStart = 0, textEnd = 0;
     int lf = 0;
-    if (!GetRowText(line, wrap, &rowStart, &text, &lf))
+    if (!GetRowTextOfAddress(address, &rowStart, &textEnd, &lf))
         return false;
-    const Rint64 textEnd = rowStart + text;
     if (address >= textEnd) {
         *start = textEnd;
         *length = lf;
@@ -228,8 +242,7 @@ bool REditOrvo::GetCharacterAt(Rint64 address, Rint64 *start, Rint64 *length)
     }
     address = std::max(address, rowStart);
     const int unit = std::max(bytesPerChar, 1);
-    Rint64 from = std::max(rowStart, address - kKeyCharWindow);
-    from -= (from - rowStart) % unit;
+    const Rint64 from = WindowStart(rowStart, address, kKeyCharWindow);
     const Rint64 to = std::min(textEnd, address + kKeyCharWindow);
     Rint64 s = address, n = -1;
     WalkRow(from, to - from, [&](const Cluster &c) {
@@ -320,12 +333,10 @@ Rint64 REditOrvo::FindWordBoundary(Rint64 address, int direction)
     }
     // Back over a small window first, a larger one while the run reaches
     // the window's start.
-    const int unit = std::max(bytesPerChar, 1);
     std::vector<std::pair<Rint64, int>> chars;
     for (Rint64 window = 64;; window *= 4) {
         window = std::min<Rint64>(window, kKeyWordWindow);
-        Rint64 from = std::max(limit, address - window);
-        from -= (from - limit) % unit;
+        const Rint64 from = WindowStart(limit, address, window);
         chars.clear();
         WalkRow(from, address - from, [&](const Cluster &c) {
             if (c.count)
@@ -394,7 +405,9 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
     int sel = 0;
 
     auto move = [&](Rint64 address, int digit = 0, int affinity = 0, int scroll = 1,
-                    int store = 1) { SetCursorPosition(address, digit, affinity, -1, scroll, store); };
+                    int store = 1) {
+        SetCursorPosition(address, digit, affinity, -1, scroll, store);
+    };
     auto extend = [&](Rint64 from) { ExtendSelectionAfterMove(from, caretPos, sel, column); };
     auto clearSelection = [&]() { SetSelection(0, 0, 1, -1); };
     // The row a number of rows away at the preferred x (text mode).
@@ -448,8 +461,8 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
             move((caretPos / step + 1) * step);
         }
         extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousWord,
-                             ActionEditorSelectToPreviousWord, &sel)) {
+    } else if (MatchesAction(keys, ActionEditorMoveToPreviousWord, ActionEditorSelectToPreviousWord,
+                             &sel)) {
         if (text) {
             move(FindWordBoundary(caretPos, -1));
         } else {
@@ -471,8 +484,8 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
         emit OnPushNavigationHistory(7);
         if (visibleRows != rows)
             EnsureCaretVisible(1);
-    } else if (MatchesAction(keys, ActionEditorMoveToStartOfLine,
-                             ActionEditorSelectToStartOfLine, &sel)) {
+    } else if (MatchesAction(keys, ActionEditorMoveToStartOfLine, ActionEditorSelectToStartOfLine,
+                             &sel)) {
         if (text) {
             const Rint64 rowStart = std::max<Rint64>(GetRowAddress(caretLine, caretWrapRow), 0);
             const Rint64 first = GetFirstNonBlank(caretLine, caretWrapRow);
@@ -541,8 +554,8 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
             }
             extend(old);
         }
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousChar,
-                             ActionEditorSelectToPreviousChar, &sel)) {
+    } else if (MatchesAction(keys, ActionEditorMoveToPreviousChar, ActionEditorSelectToPreviousChar,
+                             &sel)) {
         if (selectionLength > 0 && !sel) {
             move(selectionStart);
             clearSelection();
@@ -591,15 +604,15 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
             move(caretPos + bpl, sel ? 0 : caretDigit, 0, 3, 0);
         }
         extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousLine,
-                             ActionEditorSelectToPreviousLine, &sel)) {
+    } else if (MatchesAction(keys, ActionEditorMoveToPreviousLine, ActionEditorSelectToPreviousLine,
+                             &sel)) {
         if (text)
             moveRows(-1, 3);
         else if (caretPos >= bpl)
             move(caretPos - bpl, sel ? 0 : caretDigit, 0, 3, 0);
         extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousPage,
-                             ActionEditorSelectToPreviousPage, &sel)) {
+    } else if (MatchesAction(keys, ActionEditorMoveToPreviousPage, ActionEditorSelectToPreviousPage,
+                             &sel)) {
         pageStep(-1);
     } else if (MatchesAction(keys, ActionEditorMoveToNextPage, ActionEditorSelectToNextPage,
                              &sel)) {

@@ -54,19 +54,15 @@ bool REditOrvo::GetWordAt(Rint64 address, Rint64 *start, Rint64 *length, int wor
     *length = 0;
     if (!(textMode && lineIndex))
         return address >= 0 && address <= fileSize;
-    Rint64 line = 0, column = 0, rowStart = 0, text = 0;
-    int wrap = 0, lf = 0;
-    if (!GetLineColumnOfAddress(address, false, &line, &wrap, &column) ||
-        !GetRowText(line, wrap, &rowStart, &text, &lf))
+    Rint64 rowStart = 0, textEnd = 0;
+    int lf = 0;
+    if (!GetRowTextOfAddress(address, &rowStart, &textEnd, &lf))
         return false;
-    const Rint64 textEnd = rowStart + text;
     if (address >= textEnd)
         return true;
     address = std::max(address, rowStart);
     // A window around the address: a word longer than it ends at its edge.
-    const int unit = std::max(bytesPerChar, 1);
-    Rint64 from = std::max(rowStart, address - kMouseWordWindow);
-    from -= (from - rowStart) % unit;
+    const Rint64 from = WindowStart(rowStart, address, kMouseWordWindow);
     const Rint64 to = std::min(textEnd, address + kMouseWordWindow);
     struct Item
     {
@@ -82,8 +78,9 @@ bool REditOrvo::GetWordAt(Rint64 address, Rint64 *start, Rint64 *length, int wor
     };
     if (rowBytes) {
         const uint8_t *base = rowBytes + (from - rowStart);
-        WalkBytes([base](Rint64 pos, int n, uint8_t *out) { std::copy(base + pos, base + pos + n, out); },
-                  to - from, collect);
+        WalkBytes(
+            [base](Rint64 pos, int n, uint8_t *out) { std::copy(base + pos, base + pos + n, out); },
+            to - from, collect);
     } else {
         WalkRow(from, to - from, collect);
     }
@@ -304,8 +301,8 @@ void REditOrvo::mouseMoveEvent(QMouseEvent *event)
                 if (address == dragAnchor && GetCharacterAt(dragAnchor, &s, &n))
                     SetSelection(s, n, 1, columnMode, left, right);
                 else
-                    SetSelection(std::min(address, dragAnchor),
-                                 std::llabs(address - dragAnchor), 1, columnMode, left, right);
+                    SetSelection(std::min(address, dragAnchor), std::llabs(address - dragAnchor), 1,
+                                 columnMode, left, right);
                 caretTo(address, 0);
             } else if (hit) {
                 Rint64 ps = address, pn = 0, as = wordAnchor, an = 0;
@@ -401,8 +398,7 @@ void REditOrvo::contextMenuEvent(QContextMenuEvent *event)
     Rint64 line = -1;
     int wrap = 0;
     GetRowLine(YToRow(event->y()), &line, &wrap);
-    const bool belowData =
-        !(textMode && lineIndex) && line > fileSize / std::max(bytesPerLine, 1);
+    const bool belowData = !(textMode && lineIndex) && line > fileSize / std::max(bytesPerLine, 1);
     if (!belowData && HitTest(event->x(), event->y(), &address, &digit, &area, &affinity)) {
         const bool inside = selectionLength != 0 && selectionStart <= address &&
                             address <= selectionStart + selectionLength;

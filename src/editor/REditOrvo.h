@@ -892,6 +892,12 @@ private:
     // The caret's x in its text row, walked on from the last caret x when
     // the caret stays in the same row (a long row is not walked again from
     // its start at every move).
+    // The text row of an address: its start, text end and line feed; false
+    // when no row holds it.
+    bool GetRowTextOfAddress(Rint64 address, Rint64 *rowStart, Rint64 *textEnd, int *lineFeed);
+    // Where a window of up to `window` bytes before address starts in a row:
+    // on a character unit of the row.
+    Rint64 WindowStart(Rint64 rowStart, Rint64 address, Rint64 window) const;
     bool GetCaretTextX(Rint64 address, Rint64 line, int wrapRow, double *x, int *visualColumn);
     struct CaretXCache
     {

@@ -23,11 +23,11 @@ void REditOrvo::SetLinkedView(REditOrvo *view)
 
 // Hover highlight settings: a change marks the variable under the pointer
 // again.
-#define R_HOVER_SETTER(Name, field)                                                             \
-    void REditOrvo::Name(int v)                                                                  \
-    {                                                                                            \
-        if (Store(field, v))                                                                     \
-            UpdateHoverHighlight(1, 0);                                                          \
+#define R_HOVER_SETTER(Name, field)                                                                \
+    void REditOrvo::Name(int v)                                                                    \
+    {                                                                                              \
+        if (Store(field, v))                                                                       \
+            UpdateHoverHighlight(1, 0);                                                            \
     }
 R_HOVER_SETTER(SetHighlightVariables, highlightVariables)
 R_HOVER_SETTER(SetHighlightStruct, highlightStruct)
@@ -94,11 +94,26 @@ void REditOrvo::SetCaretVisible(int visible)
     caretHidden = hidden;
 }
 
-void REditOrvo::SetShowWhitespace(int v) { StoreR(showWhitespace, v); }
-void REditOrvo::SetShowLineFeeds(int v) { StoreR(showLineFeeds, v); }
-void REditOrvo::SetShowDifferentLineFeedsOnly(int v) { StoreR(showDifferentLineFeedsOnly, v); }
-void REditOrvo::SetLowercaseHex(int v) { StoreR(lowercaseHex, v); }
-void REditOrvo::SetWordWrapIndicatorColor(int v) { StoreR(wordWrapIndicatorColor, v); }
+void REditOrvo::SetShowWhitespace(int v)
+{
+    StoreR(showWhitespace, v);
+}
+void REditOrvo::SetShowLineFeeds(int v)
+{
+    StoreR(showLineFeeds, v);
+}
+void REditOrvo::SetShowDifferentLineFeedsOnly(int v)
+{
+    StoreR(showDifferentLineFeedsOnly, v);
+}
+void REditOrvo::SetLowercaseHex(int v)
+{
+    StoreR(lowercaseHex, v);
+}
+void REditOrvo::SetWordWrapIndicatorColor(int v)
+{
+    StoreR(wordWrapIndicatorColor, v);
+}
 
 void REditOrvo::SetDisplaySymbols(const char32_t symbols[10])
 {

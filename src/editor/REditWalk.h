@@ -31,8 +31,7 @@ constexpr int kPieceBytes = 512;
 // x = textLeftMargin; the visitor returns false to stop. A walk that reaches
 // the end visits one more cluster of count 0 at the x reached. Returns true
 // when the visitor stopped it.
-template<class F>
-bool REditOrvo::WalkRow(Rint64 start, Rint64 length, F &&visit, double x0)
+template<class F> bool REditOrvo::WalkRow(Rint64 start, Rint64 length, F &&visit, double x0)
 {
     return WalkBytes(
         [this, start](Rint64 pos, int n, uint8_t *to) {

@@ -14,6 +14,15 @@
 
 namespace edittest {
 
+// Bytes 0, 1, 2, ... (mod 256).
+inline QByteArray Counting(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(i);
+    return b;
+}
+
 class EditPage : public TestPage
 {
 public:
@@ -153,8 +162,8 @@ struct EditView
     std::unique_ptr<EditPage> page;
     std::unique_ptr<RLineIndex> index;
 
-    explicit EditView(const QByteArray &bytes, bool text = false, int width = 640,
-                      int height = 160, bool wrap = false, int wrapWidth = 80)
+    explicit EditView(const QByteArray &bytes, bool text = false, int width = 640, int height = 160,
+                      bool wrap = false, int wrapWidth = 80)
     {
         view = MakeView(width, height);
         page = std::make_unique<EditPage>(view.get(), bytes);

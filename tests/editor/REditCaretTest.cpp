@@ -17,18 +17,6 @@ class EditSettings : public CharSetFixture
 {
 };
 
-namespace {
-
-QByteArray Counting(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(i);
-    return b;
-}
-
-} // namespace
-
 TEST_F(EditCaret, MovesAreClampedToTheDocumentAndItsCharacters)
 {
     EditView v(Counting(100));
@@ -169,14 +157,14 @@ TEST_F(EditCaret, AdjustForEditFollowsDeletionsAndInsertions)
         Rint64 wantStart, wantLength, wantCaret;
     };
     const Case cases[] = {
-        {1, 10, 4, 12, 8, 20, 10, 6, 16},  // starts inside the deletion
-        {1, 10, 4, 5, 20, 50, 5, 16, 46},  // reaches past it
-        {1, 10, 4, 5, 7, 12, 5, 5, 10},    // ends inside it; caret inside
-        {1, 10, 4, 11, 2, 3, 10, 0, 3},    // wholly inside
-        {1, 10, 4, 30, 5, 9, 26, 5, 9},    // after it
+        {1, 10, 4, 12, 8, 20, 10, 6, 16},   // starts inside the deletion
+        {1, 10, 4, 5, 20, 50, 5, 16, 46},   // reaches past it
+        {1, 10, 4, 5, 7, 12, 5, 5, 10},     // ends inside it; caret inside
+        {1, 10, 4, 11, 2, 3, 10, 0, 3},     // wholly inside
+        {1, 10, 4, 30, 5, 9, 26, 5, 9},     // after it
         {2, 20, 3, 10, 10, 20, 10, 13, 23}, // inserted at the selection end
-        {2, 20, 3, 25, 5, 19, 28, 5, 19},  // selection after the position
-        {2, 20, 3, 20, 0, 20, 20, 0, 23},  // no selection is not grown
+        {2, 20, 3, 25, 5, 19, 28, 5, 19},   // selection after the position
+        {2, 20, 3, 20, 0, 20, 20, 0, 23},   // no selection is not grown
     };
     for (const Case &c : cases) {
         v->SetSelection(c.selStart, c.selLength, 1, -1);

@@ -14,8 +14,7 @@ class EditInput : public CharSetFixture
 {
 };
 
-void Compose(QWidget *w, const QString &preedit, const QString &commit = QString(),
-             int cursor = -1)
+void Compose(QWidget *w, const QString &preedit, const QString &commit = QString(), int cursor = -1)
 {
     QList<QInputMethodEvent::Attribute> attributes;
     if (cursor >= 0)

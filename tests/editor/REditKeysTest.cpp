@@ -23,14 +23,6 @@ protected:
     }
 };
 
-QByteArray Counting(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(i);
-    return b;
-}
-
 QList<QKeySequence> Keys(std::initializer_list<int> keys)
 {
     QList<QKeySequence> list;
@@ -60,8 +52,7 @@ TEST_F(EditKeys, ActionsAreCreatedOnceWithThePlatformsKeys)
               Keys({Qt::Key_Backspace, int(Qt::ShiftModifier) | Qt::Key_Backspace}));
     EXPECT_EQ(ActionEditorNewLine->shortcuts(), Keys({Qt::Key_Return, Qt::Key_Enter}));
     EXPECT_EQ(ActionEditorDeleteCurrent->shortcuts(), Keys({Qt::Key_Delete}));
-    EXPECT_EQ(ActionEditorScrollLineUp->shortcuts(),
-              Keys({int(Qt::ControlModifier) | Qt::Key_Up}));
+    EXPECT_EQ(ActionEditorScrollLineUp->shortcuts(), Keys({int(Qt::ControlModifier) | Qt::Key_Up}));
     EXPECT_EQ(ActionEditorSelectToEndOfDoc->shortcuts(),
               QKeySequence::keyBindings(QKeySequence::SelectEndOfDocument));
     EXPECT_EQ(ActionEditorMoveToPreviousWord->text(), QStringLiteral("Move to Previous Word"));

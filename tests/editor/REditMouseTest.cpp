@@ -16,14 +16,6 @@ class EditMouse : public CharSetFixture
 {
 };
 
-QByteArray Counting(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(i);
-    return b;
-}
-
 // The middle of the first digit of a hex byte on screen.
 QPoint HexPoint(REditOrvo *v, Rint64 address)
 {
@@ -222,5 +214,6 @@ TEST_F(EditMouse, ContextMenuKeepsOrMovesTheCaret)
     ASSERT_EQ(menu.count(), 4);
     EXPECT_EQ(menu.at(0).at(1).toInt(), 0);
     EXPECT_EQ(menu.at(3).at(1).toInt(), 1);
-    EXPECT_EQ(menu.at(3).at(0).toPoint(), h->mapToGlobal(QPoint(5, HexPoint(h.view.get(), 16).y())));
+    EXPECT_EQ(menu.at(3).at(0).toPoint(),
+              h->mapToGlobal(QPoint(5, HexPoint(h.view.get(), 16).y())));
 }
