@@ -211,8 +211,13 @@ int REditOrvo::AreaToString(Rint64 pos, int count, int type, int outputFormat, c
     for (int done = 0; done < count && !cut;) {
         const int take = std::min(count - done, kAreaPieceBytes);
         const int fetch = std::min(count - done, take + step);
-        // Room for the run so far and everything this piece can add to it.
+        // Room for the run so far and everything this piece can add to it;
+        // a run already longer than the output can never go in.
         const size_t used = size_t(end - run);
+        if (used >= size_t(remaining)) {
+            cut = true;
+            break;
+        }
         const size_t need = used + size_t(take) * kAreaCharBytes + 16;
         if (m_areaRun.size() < need) {
             m_areaRun.resize(need);

@@ -41,6 +41,9 @@ void REditOrvo::PrintBegin(const QFont &printerFont, int width, int wrapWidth)
     }
     // The screen's scrolling neither follows nor moves the other view.
     SetTopRow(GetLineCount(), 0, 0, 0, 1);
+    // Row states carried over from the screen's rows would decode the
+    // printed rows wrongly.
+    ShiftShapingCache(LLONG_MAX);
     highlightLine = 0;
     backColor = 0xFFFFFF;
     foreColor = 0x000000;
@@ -108,6 +111,7 @@ void REditOrvo::PrintEnd()
         rowMapDirty = 1;
     }
     printingActive = 0;
+    ShiftShapingCache(LLONG_MAX);
     SetTopRow(s.topLine, s.topWrapRow, 1, 0, 1);
     HideCaret();
     update();

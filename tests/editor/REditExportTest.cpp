@@ -162,6 +162,11 @@ TEST_F(EditExportTest, CutOutputIsReportedAndClosesItsTags)
         EXPECT_EQ(whole.compare(0, cut.size(), cut), 0);
         EXPECT_EQ(Occurrences(cut, "<font"), Occurrences(cut, "</font>"));
     }
+    // One run longer than the room: only the leading space goes in.
+    page->SetBytes(QByteArray(100000, 'y'));
+    page->colorAt = nullptr;
+    EXPECT_EQ(view->AreaToString(0, 100000, 0, 1, out.data(), 40, nullptr), -1);
+    EXPECT_STREQ(out.data(), " ");
     EXPECT_EQ(view->AreaToString(0, 40, 0, 1, out.data(), 0, nullptr), -1);
     EXPECT_EQ(view->AreaToString(0, 40, 9, 1, out.data(), length + 1, nullptr), -1);
 }

@@ -16,14 +16,6 @@ class EditPrintTest : public CharSetFixture
 {
 };
 
-QByteArray Counting(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(i);
-    return b;
-}
-
 // Rows printed one below the other into a white-free image (so every
 // pixel printed shows).
 QImage PrintRows(REditOrvo &view, int width, Rint64 firstLine, int rows, Rint64 end,
