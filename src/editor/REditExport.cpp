@@ -25,8 +25,8 @@ constexpr int kAreaPieceBytes = 16384;
 // The longest opening and closing markup of one run.
 constexpr int kAreaMaxMarkup = 64;
 
-// The most one byte adds to a run: a character of two UTF-16 units as
-// "\\uN?" each (binary digits and a separator take 9).
+// The most one byte adds to a run: up to two UTF-16 units, each at most
+// "\\u-NNNNN?" in RTF (binary digits and a separator take 9).
 constexpr int kAreaCharBytes = 18;
 
 char *AppendAreaUtf8(char *out, char32_t c)
@@ -69,13 +69,9 @@ int REditOrvo::AreaToStringSize(int count, int type, int outputFormat)
 {
     if (count <= 0)
         return 1;
-    // Per byte: its digits and a separator, or one character (up to two
-    // UTF-16 units: four UTF-8 bytes, an HTML entity, or two "\uN?").
-    Rint64 perByte = 0;
-    if (type == 1)
-        perByte = outputFormat == kAreaRtf ? 18 : outputFormat == kAreaHtml ? 5 : 4;
-    else
-        perByte = GetDigitsPerByte(type) + 1;
+    // Per byte: its digits and a separator, or what one decoded byte can
+    // give in any format.
+    Rint64 perByte = type == 1 ? kAreaCharBytes : GetDigitsPerByte(type) + 1;
     if (outputFormat == kAreaHtml || outputFormat == kAreaRtf)
         perByte += kAreaMaxMarkup; // every byte a run of its own
     const Rint64 size = Rint64(count) * perByte + 3; // leading and final space, NUL

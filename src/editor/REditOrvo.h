@@ -830,7 +830,6 @@ private:
     uint8_t *m_privateGlyphs = nullptr;
 
     // ---- area text and printing
-    // Appends one character of the character area in the output format.
     // Writes one character of the character area in the output format (at
     // most kAreaCharBytes bytes); returns the new end.
     char *AppendAreaChar(char *out, const char16_t *units, int count, int outputFormat);
