@@ -48,6 +48,9 @@ TEST_F(EditPrintTest, PrintRestoresTheView)
     view->SetHighlightLine(1);
     view->caretBlinkStopped = 0;
 
+    int synchronized = 0;
+    QObject::connect(view.get(), &REditOrvo::OnSynchronize, view.get(),
+                     [&](Rint64, Rint64, int) { ++synchronized; });
     QFont printer = screen;
     printer.setPointSize(screen.pointSize() + 4);
     QImage image(900, 40, QImage::Format_RGB32);
@@ -73,6 +76,8 @@ TEST_F(EditPrintTest, PrintRestoresTheView)
     EXPECT_EQ(view->foreColor, fore);
     EXPECT_EQ(view->highlightLine, 1);
     EXPECT_EQ(view->caretBlinkStopped, 1);
+    // The other view of the page was not scrolled along.
+    EXPECT_EQ(synchronized, 0);
 }
 
 TEST_F(EditPrintTest, UncolouredBytesPrintBlackOnWhite)
