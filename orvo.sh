@@ -11,11 +11,11 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 # Build tools and libraries, then the programs tests and benchmarks compare
-# against or run under (openssl, rhash, srec_cat, uuencode, objdump, xvfb-run).
+# against or run under (openssl, rhash, srec_cat, uuencode, objdump, xvfb-run, xxd).
 PACKAGES=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev qt6-5compat-dev libquazip1-qt6-dev libonig-dev libcapstone-dev
           libtree-sitter-dev libssl-dev zlib1g-dev flex bison libgtest-dev
-          openssl rhash srecord sharutils binutils xvfb xauth)
+          openssl rhash srecord sharutils binutils xvfb xauth xxd)
 
 setup() {
     local missing=()

@@ -26,6 +26,10 @@ bool REditGlyphs::Draw(QPainter &p, const QPointF &origin, const char16_t *units
 {
     if (!m_raw.isValid() || count <= 0)
         return false;
+    // The run shares the arrays it was given: let go of them, so that they
+    // are filled in place instead of copied.
+    m_run.setGlyphIndexes(QVector<quint32>());
+    m_run.setPositions(QVector<QPointF>());
     m_glyphs.resize(count);
     m_positions.resize(count);
     for (int i = 0; i < count; ++i) {

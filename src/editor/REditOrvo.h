@@ -39,6 +39,7 @@ class RFile;
 class RCharSet;
 class RAddressMap;
 class RList;
+class RListInt;
 class RListUInt64;
 class RRangeList;
 class REditMeasure;
@@ -497,6 +498,30 @@ public:
     Rint64 lastMoveTime = 0;
     int released = 1;
 
+    // ---- area text and printing (REditExport.cpp, REditPrint.cpp)
+    // The text of `count` bytes at `pos` shown in display format `type`,
+    // as plain text (0), HTML (1) or RTF (2), NUL-terminated into `text` of
+    // `maxLength` bytes. Runs go in whole or not at all: returns the length
+    // written, or -1 when the output was cut (or the arguments are unusable).
+    // RTF colours are looked up in `colorTable` (the document's table after
+    // its automatic entry).
+    int AreaToString(Rint64 pos, int count, int type, int outputFormat, char *text,
+                     int maxLength, const RListInt *colorTable);
+    // Bytes that always hold the text of `count` bytes, NUL included.
+    static int AreaToStringSize(int count, int type, int outputFormat);
+    // One run with its colour markup; null (and nothing written) when the
+    // run with its markup does not fit below `*remaining`.
+    char *AppendColoredRun(char *out, const char *text, int length, int outputFormat,
+                           int *remaining, int32_t fore, int32_t back,
+                           const RListInt *colorTable);
+    // Printing switches the view to the printer's font, bytes per line and
+    // wrap width, black on white; PrintEnd restores it.
+    void PrintBegin(const QFont &font, int width, int wrapWidth);
+    void PrintLine(QPainter &p, const QRect &rect, Rint64 line, int wrapRow, Rint64 end);
+    void PrintEnd();
+    // Reverses each whole group of groupSize bytes, the colours with them.
+    void SwapGroupBytes(int count, uint8_t *bytes, int32_t *fore, int32_t *back);
+
     // ---- layout and fonts
     int horizontalOffset = 0;
     int horizontalMaximum = 0;
@@ -954,4 +979,26 @@ private:
     REditDecoder m_decoder;
     QTextCodec::ConverterState m_decodeState;
     uint8_t *m_privateGlyphs = nullptr;
+
+    // ---- area text and printing
+    // Writes one character of the character area in the output format (at
+    // most kAreaCharBytes bytes); returns the new end.
+    char *AppendAreaChar(char *out, const char16_t *units, int count, int outputFormat);
+    std::vector<char> m_areaRun; // the run being collected
+    struct PrintSaved
+    {
+        bool wrapSaved = false;
+        int wrapWidth = 0;
+        int bytesPerLine = 0;
+        int groupSize = 0;
+        uint8_t autoBytesPerLine = 0;
+        Rint64 topLine = 0;
+        int topWrapRow = 0;
+        int addressBackColor = 0;
+        uint8_t highlightLine = 0;
+        int backColor = 0;
+        int foreColor = 0;
+    } m_printSaved;
+    // First address a printed row leaves out.
+    Rint64 m_printEnd = LLONG_MAX;
 };

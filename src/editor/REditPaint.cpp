@@ -134,9 +134,11 @@ void REditOrvo::GetRowData(Rint64 position, int count, uint8_t *bytes, int32_t *
     emit OnGetHexData(Ruint64(position), count, bytes, fore, back);
     if (highlightRules)
         ApplyHighlightRuleColours(position, count, fore, back, bytes);
-    if (selectionLength > 0 || IsColumnSelection())
+    // A print shows the document's colours, not the selection or a composition.
+    if (!printingActive && (selectionLength > 0 || IsColumnSelection()))
         ApplySelectionColors(position, count, bytes, lineFeedLength, fore, back);
-    if (imeLength > 0 && imeStart < position + count && imeStart + imeLength > position) {
+    if (!printingActive && imeLength > 0 && imeStart < position + count &&
+        imeStart + imeLength > position) {
         const Rint64 from = std::max(imeStart, position) - position;
         const Rint64 to = std::min(imeStart + imeLength, position + count) - position;
         for (Rint64 i = from; i < to; ++i) {
@@ -147,15 +149,8 @@ void REditOrvo::GetRowData(Rint64 position, int count, uint8_t *bytes, int32_t *
         }
     }
     if (groupInByteOrder && !(textMode && lineIndex) && groupSize > 1 && count >= groupSize &&
-        !bigEndian) {
-        for (int g = 0; g + groupSize <= count; g += groupSize) {
-            std::reverse(bytes + g, bytes + g + groupSize);
-            if (fore)
-                std::reverse(fore + g, fore + g + groupSize);
-            if (back)
-                std::reverse(back + g, back + g + groupSize);
-        }
-    }
+        !bigEndian)
+        SwapGroupBytes(count, bytes, fore, back);
 }
 
 bool REditOrvo::TextColumnBytes(Rint64 position, Rint64 *from, Rint64 *to)
@@ -271,9 +266,16 @@ void REditOrvo::PrepareRowColors(Rint64 position, int count, int lineFeedLength,
     for (int i = 0; i < count; ++i)
         if (fore[i] < 0)
             fore[i] = defaultFore;
+    if (printing) {
+        // The document's colours on the paper's: no marks of the screen.
+        for (int i = 0; i < count; ++i)
+            if (back[i] < 0)
+                back[i] = backColor;
+        return;
+    }
     const bool selected = selectionLength > 0 || IsColumnSelection();
     auto *words = reinterpret_cast<uint32_t *>(fore);
-    if (matchBraces && !printing && matchBraceRanges && !selected && !bracesSuspended) {
+    if (matchBraces && matchBraceRanges && !selected && !bracesSuspended) {
         if (matchBraceForeColor != -1)
             matchBraceRanges->ApplyFlags(position, count, words, kBraceFlag, 0, 0, 1);
         if (matchBraceBackColor != -1)
@@ -325,15 +327,24 @@ void REditOrvo::PaintRow(QPainter &p, Rint64 line, int wrapRow, const QRect &ban
         length = bytesPerLine;
         exists = line >= 0;
     }
-    const bool caretRow = caretLine == line && caretWrapRow == wrapRow;
+    if (printing && exists) {
+        // A printed range ends where the print says, also inside a row.
+        const Rint64 room = std::max<Rint64>(m_printEnd - position, 0);
+        if (text) {
+            textLength = std::min(textLength, room);
+            lf = int(std::clamp<Rint64>(room - textLength, 0, lf));
+        }
+        length = std::min(length, room);
+    }
+    const bool caretRow = !printing && caretLine == line && caretWrapRow == wrapRow;
     const Rint64 count = exists ? std::clamp<Rint64>(fileSize - position, 0, length) : 0;
-    const bool selected = selectionLength > 0 || IsColumnSelection();
+    const bool selected = !printing && (selectionLength > 0 || IsColumnSelection());
     m_columnRowValid = false;
     m_penValid = false;
     m_boldActive = false;
 
     // Row background.
-    const int32_t base = text || (line & 1) ? backColor : alternateBackColor;
+    const int32_t base = text || printing || (line & 1) ? backColor : alternateBackColor;
     int32_t rowBack = base;
     if (caretRow && highlightLine && !printing) {
         if (text)
@@ -344,7 +355,7 @@ void REditOrvo::PaintRow(QPainter &p, Rint64 line, int wrapRow, const QRect &ban
     FillColor(p, band, rowBack);
 
     const double x0 = band.left() - hOffset;
-    const bool columnRow = IsColumnSelection() && ColumnSelectionCovers(line, wrapRow);
+    const bool columnRow = selected && IsColumnSelection() && ColumnSelectionCovers(line, wrapRow);
     if (text && columnRow)
         FillColor(p,
                   QRectF(band.left() + columnSelectionStart - hOffset, band.top(),
@@ -387,13 +398,13 @@ void REditOrvo::PaintRow(QPainter &p, Rint64 line, int wrapRow, const QRect &ban
                 PaintCells(p, n, rightAreaFormat, rightCellX, band, x0, band.bottom(), position,
                            line, 0, 0, printing);
         }
-        if (highlightVariableStart != -1) {
+        if (highlightVariableStart != -1 && !printing) {
             DrawVariableBrackets(p, leftCellChars, leftCellX, position, band, x0);
             if (!text && rightCellChars > 0)
                 DrawVariableBrackets(p, rightCellChars, rightCellX, position, band, x0);
         }
     }
-    if (!text && highlightStructStart != -1 && position < fileSize + bytesPerLine) {
+    if (!text && !printing && highlightStructStart != -1 && position < fileSize + bytesPerLine) {
         DrawStructOutline(p, leftCellChars, leftCellX, position, band);
         if (rightCellChars > 0)
             DrawStructOutline(p, rightCellChars, rightCellX, position, band);

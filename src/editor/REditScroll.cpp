@@ -96,7 +96,8 @@ void REditOrvo::SetTopRow(Rint64 line, int wrapRow, int forceRepaint, int pixelO
         linkedView->UpdateAddressWidth();
     EmitLayoutScroll();
     RestartCaretBlink();
-    if (!noSync && delta != 0)
+    // The switches of a print move the other view of the page neither way.
+    if (!noSync && delta != 0 && !printingActive)
         emit OnSynchronize(0, delta, textMode ? 1 : 0);
 }
 

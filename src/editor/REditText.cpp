@@ -81,6 +81,8 @@ bool REditOrvo::IsPrintableCluster(const char16_t *units, int count, bool allowT
 {
     if (allowTab && count == 1 && units[0] == u'\t')
         return true;
+    if (count == 1 && units[0] >= 0x20 && units[0] < 0x7F)
+        return true; // plain ASCII, the common case
     const bool only7Bit = m_decoder.Only7Bit();
     for (int i = 0; i < count; ++i) {
         const char16_t u = units[i];

@@ -107,6 +107,15 @@ private:
     QByteArray m_bytes;
 };
 
+// Bytes 0, 1, 2, ... (wrapping at 256).
+inline QByteArray Counting(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(i);
+    return b;
+}
+
 inline std::unique_ptr<RFile> MakeDoc(const QByteArray &bytes)
 {
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));

@@ -19,14 +19,6 @@ class EditPaintTest : public CharSetFixture
 {
 };
 
-QByteArray Counting(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(i);
-    return b;
-}
-
 QColor Rgb(int r, int g, int b)
 {
     return QColor(r, g, b);
