@@ -14,6 +14,7 @@
 #include "config/RConfigFile.h"
 #include "document/RCodecs.h"
 #include "search/RFindWorkerEngine.h"
+#include "widgets/RColorPicker.h"
 #include "widgets/RStyle.h"
 #include "widgets/RStyleMac.h"
 
@@ -291,6 +292,11 @@ static int RunFromApplication(RApplication &app)
     RMainWindowFactory factory = GetMainWindowFactory();
     RMainWindowHost *host = factory ? factory() : CreateStartupWindow();
     SetMainWindowHost(host);
+    // Colour dialogs without a parent belong to the main window frame.
+    SetColorDialogFrameHook([]() -> QWidget * {
+        RMainWindowHost *main = GetMainWindowHost();
+        return main ? main->Frame() : nullptr;
+    });
 
     // 17.
     DebugLine("-ReadConfig...");
