@@ -117,8 +117,8 @@ void DrawElided(QPainter *painter, const QStyleOptionViewItem &option, const QRe
 
 } // namespace
 
-void RTreeViewFilesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const
+void RFilesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
 {
     QStyleOptionViewItem copy(option);
     copy.index = index;
@@ -162,14 +162,6 @@ void RTreeViewFilesDelegate::drawDecoration(QPainter *painter, const QStyleOptio
         painter->fillRect(QRect(QPoint(s + 2, r.top()), QPoint(r.right() - 1, r.bottom())), light);
     }
     QItemDelegate::drawDecoration(painter, option, rect, pixmap);
-}
-
-void RTreeWidgetFilesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                     const QModelIndex &index) const
-{
-    QStyleOptionViewItem copy(option);
-    copy.index = index;
-    QItemDelegate::paint(painter, copy, index);
 }
 
 void RTreeWidgetFilesDelegate::drawDisplay(QPainter *painter, const QStyleOptionViewItem &option,

@@ -55,16 +55,26 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// Draws a full path as name and folder around the split of its RTreeView
-// parent; outside one it draws as the plain delegate.
-class RTreeViewFilesDelegate : public QItemDelegate
+// The plain item painting with the painted index in the option, which the
+// file delegates' drawing steps read.
+class RFilesDelegate : public QItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit RTreeViewFilesDelegate(QObject *parent = nullptr) : QItemDelegate(parent) {}
+    explicit RFilesDelegate(QObject *parent = nullptr) : QItemDelegate(parent) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+};
+
+// Draws a full path as name and folder around the split of its RTreeView
+// parent; outside one it draws as the plain delegate.
+class RTreeViewFilesDelegate : public RFilesDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit RTreeViewFilesDelegate(QObject *parent = nullptr) : RFilesDelegate(parent) {}
 
 protected:
     void drawDisplay(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,
@@ -74,14 +84,12 @@ protected:
 };
 
 // Column 0 shows the file name, the others the folder.
-class RTreeWidgetFilesDelegate : public QItemDelegate
+class RTreeWidgetFilesDelegate : public RFilesDelegate
 {
     Q_OBJECT
 
 public:
-    explicit RTreeWidgetFilesDelegate(QObject *parent = nullptr) : QItemDelegate(parent) {}
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
+    explicit RTreeWidgetFilesDelegate(QObject *parent = nullptr) : RFilesDelegate(parent) {}
 
 protected:
     void drawDisplay(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,

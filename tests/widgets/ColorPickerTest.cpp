@@ -54,6 +54,7 @@ struct PickerFixture : ::testing::Test
     TFormColorPicker *Open()
     {
         QTest::mousePress(&picker, Qt::LeftButton);
+        QTest::mouseRelease(&picker, Qt::LeftButton);
         return picker.popup;
     }
     // Presses the centre of a cell of the open popup.
@@ -62,6 +63,7 @@ struct PickerFixture : ::testing::Test
         TFormColorPicker *popup = picker.popup;
         const QPoint at = popup->PaintBox->mapTo(popup, popup->GetCellRect(cell).center());
         QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, at);
     }
     // Answers the colour dialog once it runs.
     void WhenDialogRuns(std::function<void(QColorDialog *)> answer)

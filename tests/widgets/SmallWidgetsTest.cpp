@@ -62,6 +62,7 @@ TEST(SmallWidgets, PopupEditButtonFillsTheRightEdgeAndActsOnThePress)
     QSignalSpy pressed(edit.button, &QAbstractButton::pressed);
     QTest::mousePress(edit.button, Qt::LeftButton);
     EXPECT_EQ(pressed.count(), 1);
+    QTest::mouseRelease(edit.button, Qt::LeftButton);
     EXPECT_EQ(edit.button->width(), edit.buttonWidth);
     EXPECT_GT(edit.button->x(), 150);
 }
@@ -106,9 +107,9 @@ TEST(SmallWidgets, PaintBoxReportsLeftPressesAndHoverLeaveAsOrigin)
     box.show();
     QSignalSpy presses(&box, &RPaintBox::mousePress);
     QSignalSpy hovers(&box, &RPaintBox::hover);
-    QTest::mousePress(&box, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(&box, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(presses.count(), 0);
-    QTest::mousePress(&box, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
+    QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
     ASSERT_EQ(presses.count(), 1);
     EXPECT_EQ(presses.at(0).at(0).toPoint(), QPoint(10, 12));
     QHoverEvent move(QEvent::HoverMove, QPointF(7.6, 3.4), QPointF(7.6, 3.4), QPointF());
