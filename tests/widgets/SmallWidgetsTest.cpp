@@ -168,3 +168,26 @@ TEST(SmallWidgets, SliderTipShowsPercentOf255AndEveryReleaseIsReported)
     QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
     EXPECT_EQ(released.count(), 1); // a groove click
 }
+
+TEST(SmallWidgets, ColourComboWithNoColoursDrawsTwoEmptyOutlinedSwatches)
+{
+    RComboBoxColor combo;
+    QPalette palette = combo.palette();
+    palette.setColor(QPalette::Mid, QColor(0, 255, 0));
+    combo.setPalette(palette);
+    combo.resize(120, 25);
+    auto swatchPixels = [&](const QColor &colour) {
+        const QImage image = Grab(combo);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 40; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == colour;
+        return n;
+    };
+    combo.colours = RColor(-1, -1);
+    const int outline = swatchPixels(QColor(0, 255, 0));
+    EXPECT_GT(outline, 20);
+    EXPECT_EQ(swatchPixels(QColor(255, 0, 0)), 0);
+    combo.colours = RColor(-1, 0x0000FF); // a red background swatch
+    EXPECT_GT(swatchPixels(QColor(255, 0, 0)), 10);
+}

@@ -254,3 +254,9 @@ TEST_F(StyleTest, TableGridTakesSlot141AndStatusItemsHaveNoFrame)
     });
     EXPECT_EQ(CountColour(image, Qt::white), 400);
 }
+
+TEST_F(StyleTest, ToolBarExtensionIconComesInThreeSizes)
+{
+    const QIcon icon = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(8, 8), QSize(16, 16), QSize(32, 32)}));
+}

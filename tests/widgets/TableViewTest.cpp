@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -310,4 +312,23 @@ TEST_F(TableFixture, CopyActionsFollowTheHeadersAndTheSelectionMode)
     view.noGrid = 1;
     view.SetShowGrid(true);
     EXPECT_FALSE(view.showGrid());
+}
+
+TEST_F(TableFixture, EnsureRowsVisibleScrollsDownToABlockBelowTheView)
+{
+    QList<QStringList> data;
+    for (int i = 0; i < 100; ++i)
+        data << QStringList{QString::number(i)};
+    view.setModel(MakeModel(&view, data));
+    view.resize(200, 10 * view.verticalHeader()->defaultSectionSize() + 4);
+    view.show();
+    QApplication::processEvents();
+    const int visible = view.viewport()->height() / view.verticalHeader()->defaultSectionSize();
+    EnsureTableRowsVisible(&view, 2, 3); // already in view
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    EnsureTableRowsVisible(&view, 50, 3);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 50 + 3 - visible + 1);
+    view.verticalScrollBar()->setValue(0);
+    EnsureTableRowsVisible(&view, 20, visible + 5); // a block taller than the view
+    EXPECT_EQ(view.verticalScrollBar()->value(), 20);
 }
