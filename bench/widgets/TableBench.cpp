@@ -108,7 +108,7 @@ int TableCsv2mVs1m()
     const QString bigPath = f.dir.filePath(QStringLiteral("big.csv"));
     const QString smallPath = f.dir.filePath(QStringLiteral("small.csv"));
     const auto [ours, base] = BestOfPairs([&] { ExportTableCSV(&bigView, bigPath); },
-                                          [&] { ExportTableCSV(&smallView, smallPath); }, 3);
+                                          [&] { ExportTableCSV(&smallView, smallPath); }, 5);
     orvobench::Report("table_csv_2m_vs_1m", ours * 1e3, base * 1e3, "ms");
     return 0;
 }

@@ -66,7 +66,7 @@ void AppendRangeRow(QString &out, const QAbstractItemModel *model, const QModelI
 bool WriteChunk(FILE *file, QString &chunk)
 {
     const QByteArray bytes = chunk.toUtf8();
-    chunk.clear();
+    chunk.resize(0); // keeps the buffer for the next chunk
     return bytes.isEmpty() || fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
 }
 
@@ -166,6 +166,7 @@ bool ExportTableCSV(const QAbstractItemView *view, const QString &fileName)
     }
     const int columns = model->columnCount(root);
     QString chunk;
+    chunk.reserve(40000);
     for (int c = 0; c < columns; ++c) {
         if (c)
             chunk += QLatin1Char(',');
