@@ -161,12 +161,9 @@ bool RStyle::DrawTableFocus(const QStyleOption *option, QPainter *painter,
     // of the colour behind it.
     const QPalette::ColorGroup group =
         (option->state & State_Enabled) ? QPalette::Active : QPalette::Disabled;
-    const QStyleOptionFocusRect *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
     QColor back = (option->state & State_Selected)
                       ? option->palette.color(group, QPalette::Highlight)
                       : option->palette.color(group, QPalette::Window);
-    if (focus && focus->backgroundColor.isValid() && !(option->state & State_Selected))
-        back = focus->backgroundColor;
     if (!back.isValid())
         back = painter->background().color();
     const QColor inverse(255 - back.red(), 255 - back.green(), 255 - back.blue());
