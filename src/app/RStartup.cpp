@@ -14,6 +14,9 @@
 #include "config/RConfigFile.h"
 #include "document/RCodecs.h"
 #include "search/RFindWorkerEngine.h"
+#include "widgets/RColorPicker.h"
+#include "widgets/RStyle.h"
+#include "widgets/RStyleMac.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -238,8 +241,16 @@ static int RunFromApplication(RApplication &app)
         return 0;
     }
 
-    // 11. Only the macOS style would be replaced; it never exists here.
-    DebugLine("-Style:'%s'\n", QByteArray(QApplication::style()->metaObject()->className()));
+    // 11. The program's style wraps the platform's: without it the theme's
+    // tabs, headers, tool buttons, focus frames and group boxes go undrawn.
+    {
+        const QByteArray styleName = QApplication::style()->metaObject()->className();
+        DebugLine("-Style:'%s'\n", styleName);
+        if (styleName == "QMacStyle")
+            QApplication::setStyle(new RStyleMac);
+        else
+            QApplication::setStyle(new RStyle);
+    }
 
     // 12.
     DebugLine("-InitCodecs...");
@@ -281,6 +292,11 @@ static int RunFromApplication(RApplication &app)
     RMainWindowFactory factory = GetMainWindowFactory();
     RMainWindowHost *host = factory ? factory() : CreateStartupWindow();
     SetMainWindowHost(host);
+    // Colour dialogs without a parent belong to the main window frame.
+    SetColorDialogFrameHook([]() -> QWidget * {
+        RMainWindowHost *main = GetMainWindowHost();
+        return main ? main->Frame() : nullptr;
+    });
 
     // 17.
     DebugLine("-ReadConfig...");

@@ -1,9 +1,12 @@
 #pragma once
-// The program's widget style over the platform's own: file tabs, dock tabs,
-// the tab-bar base line, tab tear indicators and tool-button arrows drawn in
-// the colours of the current theme. Every routine answers whether it drew;
-// when it declines, the base style draws.
+// The program's widget style over the platform's own: tabs, the tab-bar
+// base line, tear indicators, tool-button arrows and panels, table focus
+// frames, header sections and labels, and group boxes drawn in the colours
+// of the current theme. Every routine answers whether it drew; when it
+// declines, or when there is no current theme, the base style draws.
 #include <QProxyStyle>
+
+class RTheme;
 
 class RStyle : public QProxyStyle
 {
@@ -12,12 +15,31 @@ class RStyle : public QProxyStyle
 public:
     RStyle();
 
+    // The theme the style paints with; null while the program has none.
+    // Start-up keeps the default (the program's current theme); tests may
+    // install another source.
+    using ThemeSource = const RTheme *(*)();
+    static void SetThemeSource(ThemeSource source);
+    static const RTheme *Theme();
+
+    // Whether header parts of the widget take the theme's look.
+    static bool IsThemedWidget(const QWidget *widget);
+
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                             QPainter *painter, const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
 
     // Tab drawing (tab bars inside a standard QTabWidget are left alone).
     bool DrawTabShape(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
@@ -27,4 +49,23 @@ public:
     bool DrawToolArrow(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const;
     static bool IsInQTabWidget(const QWidget *widget);
+
+    // The themed tool-button panel; false when the base style must draw it.
+    bool DrawToolPanel(const QStyleOption *option, QPainter *painter) const;
+
+private:
+    bool DrawTableFocus(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
+    bool DrawDropDownIndicator(const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const;
+    bool DrawSortArrow(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
+    bool DrawHeaderSection(const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const;
+    bool DrawHeaderLabel(const QStyleOption *option, QPainter *painter,
+                         const QWidget *widget) const;
+    bool DrawHeaderEmpty(const QStyleOption *option, QPainter *painter,
+                         const QWidget *widget) const;
+    bool DrawGroupBox(const QStyleOptionComplex *option, QPainter *painter,
+                      const QWidget *widget) const;
+    bool DrawToolButton(const QStyleOptionComplex *option, QPainter *painter,
+                        const QWidget *widget) const;
 };

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QWidget>
 #include <memory>
 
