@@ -14,15 +14,6 @@
 
 namespace edittest {
 
-// Bytes 0, 1, 2, ... (mod 256).
-inline QByteArray Counting(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(i);
-    return b;
-}
-
 class EditPage : public TestPage
 {
 public:
