@@ -14,7 +14,7 @@ class RDockHeader : public QLabel, public RHoverHighlightOwner
     Q_OBJECT
 
 public:
-    RDockHeader(QWidget *parent, int dockKind);
+    explicit RDockHeader(QWidget *parent = nullptr, int dockKind = 0);
 
     void UpdateColors(const QColor &color);
     virtual void UpdateLayout();
