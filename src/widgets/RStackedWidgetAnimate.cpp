@@ -103,34 +103,29 @@ void RStackedWidgetAnimate::GotoPage(QWidget *page, RDirection direction)
     page->raise();
 
     const QEasingCurve::Type easing = QEasingCurve::Type(animation);
-    auto *currentPos = new QPropertyAnimation(current, "pos");
-    currentPos->setDuration(speed);
-    currentPos->setEasingCurve(easing);
-    currentPos->setStartValue(currentStartPos);
-    currentPos->setEndValue(currentStartPos + offset);
-
-    auto *fadeOutEffect = new QGraphicsOpacityEffect(current);
-    current->setGraphicsEffect(fadeOutEffect);
-    auto *fadeOut = new QPropertyAnimation(fadeOutEffect, "opacity");
-    fadeOut->setDuration(speed / 2);
-    fadeOut->setStartValue(1.0);
-    fadeOut->setEndValue(0.0);
-    connect(fadeOut, &QAbstractAnimation::finished, fadeOutEffect, &QObject::deleteLater);
-
-    auto *fadeInEffect = new QGraphicsOpacityEffect(page);
-    fadeInEffect->setOpacity(0);
-    page->setGraphicsEffect(fadeInEffect);
-    auto *fadeIn = new QPropertyAnimation(fadeInEffect, "opacity");
-    fadeIn->setDuration(speed / 2);
-    fadeIn->setStartValue(0.0);
-    fadeIn->setEndValue(1.0);
-    connect(fadeIn, &QAbstractAnimation::finished, fadeInEffect, &QObject::deleteLater);
-
-    auto *nextPos = new QPropertyAnimation(page, "pos");
-    nextPos->setDuration(speed);
-    nextPos->setEasingCurve(easing);
-    nextPos->setStartValue(target - offset);
-    nextPos->setEndValue(target);
+    auto animate = [](QObject *target, const char *property, const QVariant &from,
+                      const QVariant &to, int duration, QEasingCurve::Type curve) {
+        auto *a = new QPropertyAnimation(target, property);
+        a->setDuration(duration);
+        a->setEasingCurve(curve);
+        a->setStartValue(from);
+        a->setEndValue(to);
+        return a;
+    };
+    // A fade on its own opacity effect, deleted once the fade is over.
+    auto fade = [&](QWidget *w, double from, double to) {
+        auto *effect = new QGraphicsOpacityEffect(w);
+        effect->setOpacity(from);
+        w->setGraphicsEffect(effect);
+        auto *a = animate(effect, "opacity", from, to, speed / 2, QEasingCurve::Linear);
+        connect(a, &QAbstractAnimation::finished, effect, &QObject::deleteLater);
+        return a;
+    };
+    QPropertyAnimation *currentPos =
+        animate(current, "pos", currentStartPos, currentStartPos + offset, speed, easing);
+    QPropertyAnimation *fadeOut = fade(current, 1.0, 0.0);
+    QPropertyAnimation *fadeIn = fade(page, 0.0, 1.0);
+    QPropertyAnimation *nextPos = animate(page, "pos", target - offset, target, speed, easing);
 
     animationGroup = new QParallelAnimationGroup;
     animationGroup->addAnimation(currentPos);
