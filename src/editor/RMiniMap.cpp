@@ -394,14 +394,42 @@ void RMiniMap::On_Timer_timeout()
 
 // ---- colours of bytes
 
+RMiniMap::Tints RMiniMap::MakeTints() const
+{
+    Tints t;
+    t.byte = int32_t(QtColor(byteColor));
+    t.selection = int32_t(QtColor(selectionColor));
+    t.line = int32_t(QtColor(lineColor));
+    t.structure = int32_t(QtColor(structColor));
+    t.start = 0xFF0000; // "Heat", also for unknown modes
+    t.end = 0xFFFF00;
+    if (colorMode == 4) {
+        t.start = 0x0A539D;
+        t.end = 0x94DBFF;
+    } else if (colorMode == 5) {
+        t.start = 0x000000;
+        t.end = 0xFFFFFF;
+    } else if (colorMode == -1) {
+        t.start = int32_t(QtColor(customStartColor));
+        t.end = int32_t(QtColor(customEndColor));
+    }
+    return t;
+}
+
 uint32_t RMiniMap::HexByteColor(uint8_t v, Rint64 p, int32_t fore, int32_t back) const
+{
+    return HexByteColor(MakeTints(), v, p, fore, back);
+}
+
+uint32_t RMiniMap::HexByteColor(const Tints &t, uint8_t v, Rint64 p, int32_t fore,
+                                int32_t back) const
 {
     int32_t c = 0;
     const REditOrvo *view = editor;
     bool shaded = false;
     switch (colorMode) {
     case 0: {
-        const int32_t byte = int32_t(QtColor(byteColor));
+        const int32_t byte = t.byte;
         const int32_t b = PlainColor(back);
         const int32_t f = PlainColor(fore);
         if (b == -1)
@@ -427,35 +455,23 @@ uint32_t RMiniMap::HexByteColor(uint8_t v, Rint64 p, int32_t fore, int32_t back)
     case 2:
         c = int32_t(QColor::fromHsv(int(v * 1.2), 255, 255, 255).rgba() & 0xFFFFFFu);
         break;
-    default: {
-        int32_t start = 0xFF0000, end = 0xFFFF00; // "Heat", also for unknown modes
-        if (colorMode == 4) {
-            start = 0x0A539D;
-            end = 0x94DBFF;
-        } else if (colorMode == 5) {
-            start = 0x000000;
-            end = 0xFFFFFF;
-        } else if (colorMode == -1) {
-            start = int32_t(QtColor(customStartColor));
-            end = int32_t(QtColor(customEndColor));
-        }
-        c = BlendColors(start, end, float(v) / 255.0f);
+    default:
+        c = BlendColors(t.start, t.end, float(v) / 255.0f);
         break;
-    }
     }
     if (!shaded) {
         if (darkTheme)
             c = BlendColors(c, 0x000000, 0.25f);
         if (view && p >= view->selectionStart && p < view->selectionStart + view->selectionLength)
-            c = BlendColors(c, int32_t(QtColor(selectionColor)), Fraction(selectionAlpha));
+            c = BlendColors(c, t.selection, Fraction(selectionAlpha));
     }
     if (view && view->selectionLength <= 0) {
         const Rint64 rowStart = view->caretLine * view->bytesPerLine;
         if (p >= rowStart && p < rowStart + view->bytesPerLine)
-            c = BlendColors(c, int32_t(QtColor(lineColor)), Fraction(lineAlpha));
+            c = BlendColors(c, t.line, Fraction(lineAlpha));
     }
     if (highlightStructs && structStart != -1 && p >= structStart && p < structEnd)
-        c = BlendColors(c, int32_t(QtColor(structColor)), Fraction(structAlpha));
+        c = BlendColors(c, t.structure, Fraction(structAlpha));
     if (brightness > 0)
         c = BlendColors(c, 0xFFFFFF, Fraction(brightness));
     else if (brightness < 0)
@@ -502,6 +518,7 @@ void RMiniMap::PaintHexRows(QPainter &p, int first, int end)
     const Rint64 start = NowMs();
     EnsureImage();
     const uint32_t backPixel = 0xFF000000u | QtColor(backColor);
+    const Tints tints = MakeTints();
     const Rint64 size = editor->fileSize;
     for (int i = first; i < end && i < rowRepaintCount; ++i) {
         if (!rowRepaintFlags[i])
@@ -519,8 +536,8 @@ void RMiniMap::PaintHexRows(QPainter &p, int first, int end)
             const int k = int(count);
             editor->GetRowData(s, k, bytes.data(), fore.data(), back.data(), 0);
             for (int j = 0; j < k; ++j)
-                line[j] = 0xFF000000u | HexByteColor(bytes[size_t(j)], s + j, fore[size_t(j)],
-                                                     back[size_t(j)]);
+                line[j] = 0xFF000000u | HexByteColor(tints, bytes[size_t(j)], s + j,
+                                                     fore[size_t(j)], back[size_t(j)]);
             std::fill(line + k, line + n, backPixel);
         }
         rowRepaintFlags[i] = 0;

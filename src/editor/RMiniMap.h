@@ -119,6 +119,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The colours of the settings and the theme in Qt's order, taken once
+    // per paint.
+    struct Tints
+    {
+        int32_t byte, selection, line, structure, start, end;
+    };
+    Tints MakeTints() const;
+    uint32_t HexByteColor(const Tints &t, uint8_t value, Rint64 address, int32_t fore,
+                          int32_t back) const;
     void ApplyGeometry();
     void MarkAllRows();
     void DropImage();
