@@ -7,7 +7,11 @@
 #include "document/RFile.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -26,6 +30,26 @@ inline std::unique_ptr<RFile> OpenFile(const QString &path)
     if (doc->Open(path, true) != 0)
         return nullptr;
     return doc;
+}
+
+// A file of `lines` lines, each lineLength bytes of `line` repeated and a
+// line feed.
+inline QString WriteLines(QTemporaryDir &dir, const QString &name, const QByteArray &line,
+                          int lines, Rint64 lineLength)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += line;
+    for (int l = 0; l < lines; ++l) {
+        for (Rint64 left = lineLength; left > 0; left -= block.size())
+            f.write(block.constData(), qint64(std::min<Rint64>(left, block.size())));
+        f.write("\n", 1);
+    }
+    return path;
 }
 
 } // namespace editbench

@@ -246,24 +246,6 @@ QByteArray WordLine()
     return line.left(120);
 }
 
-QString WriteFile(QTemporaryDir &dir, const QString &name, const QByteArray &line, int lines,
-                  Rint64 lineLength)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    QByteArray block;
-    while (block.size() < (1 << 20))
-        block += line;
-    for (int l = 0; l < lines; ++l) {
-        for (Rint64 left = lineLength; left > 0; left -= block.size())
-            f.write(block.constData(), qint64(std::min<Rint64>(left, block.size())));
-        f.write("\n", 1);
-    }
-    return path;
-}
-
 long StatusKiB(const char *field)
 {
     std::ifstream in("/proc/self/status");
@@ -286,8 +268,10 @@ int PaintTextAndLongLines()
     App();
     QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-bench-XXXXXX"));
     const QByteArray line = WordLine();
-    const QString shortPath = WriteFile(dir, QStringLiteral("short.txt"), line, 200, 120);
-    const QString longPath = WriteFile(dir, QStringLiteral("long.txt"), line, 60, Rint64(1) << 20);
+    const QString shortPath =
+        editbench::WriteLines(dir, QStringLiteral("short.txt"), line, 200, 120);
+    const QString longPath =
+        editbench::WriteLines(dir, QStringLiteral("long.txt"), line, 60, Rint64(1) << 20);
     if (shortPath.isEmpty() || longPath.isEmpty())
         return 1;
     TextScreen shortScreen, longScreen;

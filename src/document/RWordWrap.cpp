@@ -348,9 +348,12 @@ int RLineIndex::GetRowOfAddress(Rint64 address, Rint64 *lineOut, Rint64 *rowOut)
     EnsureLaidOut(k, i);
     Rint64 rel = address - EntryStart(k, i);
     Rint64 row = 0;
+    // The offsets ascend: a long line split into thousands of rows is
+    // searched, not walked.
     if (RListUInt64 *rows = RowOffsets(m_nodes[size_t(k)], i))
-        while (row < rows->Count && Rint64(rows->Items[row]) <= rel)
-            ++row;
+        row = std::upper_bound(rows->Items, rows->Items + rows->Count, rel,
+                               [](Rint64 v, auto item) { return v < Rint64(item); }) -
+              rows->Items;
     if (lineOut)
         *lineOut = First(k) + i;
     if (rowOut)

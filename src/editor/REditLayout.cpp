@@ -400,7 +400,7 @@ void REditOrvo::UpdateCaretX(bool storePreferred)
         if (textMode && lineIndex) {
             double x = 0;
             int visual = -1;
-            if (GetTextPositionX(caretPos, line, wrap, &x, &visual)) {
+            if (GetCaretTextX(caretPos, line, wrap, &x, &visual)) {
                 caretX = x;
                 caretVisualColumn = visual;
             }

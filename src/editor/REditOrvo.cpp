@@ -75,6 +75,8 @@ REditOrvo::~REditOrvo()
     delete caretBackground;
     FreeShapingCache();
     delete matchBraceRanges;
+    delete imeBytes;
+    delete imeOverwritten;
     delete structMemberBounds;
     delete autoHighlightRanges;
     delete[] rowRepaintFlags;

@@ -28,7 +28,10 @@
 #include <utility>
 #include <vector>
 
+class QAction;
+class QKeySequence;
 class QPainter;
+class QWheelEvent;
 class QPixmap;
 class QRegion;
 class RBreakpointList;
@@ -382,6 +385,118 @@ public:
     void SetMatchBraceBackColor(int color);
     void SetBracesSuspended(int on);
 
+    // ---- caret and selection (REditCaret.cpp)
+    static constexpr double kNoColumnEdge = -1000000;
+    void SetCursorPosition(Rint64 address, int digit, int affinity, int area, int scrollMode,
+                           int storePreferred);
+    void SetSelection(Rint64 start, Rint64 length, int showStatusMessage = 1,
+                      int columnMode = -1, double left = kNoColumnEdge,
+                      double right = kNoColumnEdge);
+    void EnsureCaretVisible(int scrollMode);
+    void SelectCaretByte();
+    void SwitchCaretArea();
+    // Kind 1: count bytes deleted at position; 2: inserted.
+    void AdjustForEdit(int kind, Rint64 position, Rint64 count);
+    Rint64 GetLineStartOfAddress(Rint64 address);
+    void InvalidateByte(Rint64 address);
+    void InvalidateCaretRow();
+    // The display format of an area (-1: the caret's); text mode shows
+    // characters only.
+    int GetAreaFormat(int area) const;
+
+    // ---- editor actions and keys (REditActions.cpp, REditKeys.cpp)
+    bool MatchesAction(const QKeySequence &keys, QAction *move, QAction *select, int *isSelect);
+    void ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, int isSelect, int column);
+    Rint64 FindWordBoundary(Rint64 address, int direction);
+    Rint64 GetFirstNonBlank(Rint64 line, int wrapRow);
+    bool GetCharacterAt(Rint64 address, Rint64 *start, Rint64 *length);
+    bool IsTwoByteUnit(int area = -1) const;
+    bool TypeValue(QChar *c, int key, int *count);
+    Rint64 GetEditAddress(Rint64 address) const;
+    int ComposeByte(int value, int digit, int format, uint8_t oldByte, uint8_t *bytes, int *count);
+
+    // ---- mouse, wheel and drag selection (REditMouse.cpp)
+    bool GetWordAt(Rint64 address, Rint64 *start, Rint64 *length, int wordOnly,
+                   const uint8_t *rowBytes = nullptr);
+    void SelectLines(Rint64 lineA, Rint64 lineB, Rint64 *farEnd = nullptr);
+    void MoveComposition(Rint64 address, int area);
+    void SetPanMode(int mode);
+    QRect GetPanAnchorRect() const;
+    void ForwardWheelEvent(QWheelEvent *event) { wheelEvent(event); }
+    bool IsMouseIdle();
+
+    // ---- settings of painting, caret and gutter (REditSettings.cpp)
+    void SetLinkedView(REditOrvo *view);
+    void SetRuler(QWidget *widget) { ruler = widget; }
+    void SetHighlightVariables(int v);
+    void SetHighlightStruct(int v);
+    void SetHighlightVariableColor(int v);
+    void SetHighlightVariableAlpha(int v);
+    void SetVariableBracketColor(int v);
+    void SetHighlightStructColor(int v);
+    void SetHighlightStructAlpha(int v);
+    void SetShowVariableHints(int v);
+    // Sizes below 1 are refused (a tab stop of 0 divides by zero).
+    void SetTabSize(int v);
+    void SetIndentSize(int v) { indentSize = v; }
+    void SetCaretShape(int v);
+    void SetCaretExtraHeight(int v);
+    void SetCaretStyle(int v);
+    void SetCaretVisible(int visible);
+    void SetBomLength(int v) { bomLength = v; }
+    void SetColumnSticky(int v) { columnSticky = v; }
+    void SetShowWhitespace(int v);
+    void SetShowLineFeeds(int v);
+    void SetShowDifferentLineFeedsOnly(int v);
+    void SetDisplaySymbols(const char32_t symbols[10]);
+    void SetShowScrollShadow(int v);
+    void SetLowercaseHex(int v);
+    void SetWordWrapIndicatorColor(int v);
+    void SetAddressMap(RAddressMap *map, int force);
+    void SetMinimizeAddressDigits(int v);
+    void SetLineNumberLeadingSpace(int v);
+    void SetLineSpacingExtra(int v);
+    void SetResizeCharArea(int on);
+    void SetDebugLine(Rint64 line);
+    void SetDebugEnabled(int v);
+    void SetBreakpointsDisabled(int v);
+    void SetSourceFile(int v) { isSourceFile = v; }
+    void SetTextMode(int on) override;
+
+    // ---- input methods (REditInput.cpp)
+    void SetAllowInputMethods(int v) { allowInputMethods = v; }
+    void SetInsertMode(int v) { insertMode = v; }
+    QString GetSurroundingText(int *cursorChars, int *selStartChars, int *selLengthChars,
+                               Rint64 *replaceStart, Rint64 *replaceLength);
+    void SaveOverwrittenBytes(Rint64 address, const QString &text);
+    bool RestoreOverwrittenBytes();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // Set at start-up from the program's debug option: input-method events
+    // print a trace line.
+    static int debugTrace;
+
+    // ---- editing state
+    int columnSticky = 0;
+    int insertMode = 1;
+    QByteArray *imeBytes = nullptr;
+    QByteArray *imeOverwritten = nullptr;
+    // Mouse: anchor of a drag, word and line modes of double and triple
+    // clicks, the click count and time, and whether a press started a
+    // selection.
+    Rint64 dragAnchor = 0;
+    int dragAnchorDigit = 0;
+    int pressContentX = 0;
+    int wordMode = 0;
+    Rint64 wordAnchor = 0;
+    int lineMode = 0;
+    Rint64 lineAnchor = 0;
+    int clickCount = 0;
+    Rint64 lastPressTime = 0;
+    int lastPressX = 0, lastPressY = 0;
+    int selecting = 0;
+    Rint64 lastMoveTime = 0;
+    int released = 1;
+
     // ---- layout and fonts
     int horizontalOffset = 0;
     int horizontalMaximum = 0;
@@ -685,6 +800,17 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void LineIndexChanged(RLineIndex *previous) override;
+    // Editing input (REditKeys.cpp, REditMouse.cpp, REditInput.cpp).
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // Double and triple clicks are told apart by the press handler itself.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     // What a highlight job needs, taken on the GUI thread when the view
@@ -757,10 +883,35 @@ private:
     Rint64 m_columnRowTo = 0;
 
     struct Cluster;
+    // Walks start at x0, or at the text's left margin.
+    static constexpr double kFromMargin = -1e300;
     template<class F>
-    bool WalkRow(Rint64 start, Rint64 length, F &&visit);
+    bool WalkRow(Rint64 start, Rint64 length, F &&visit, double x0 = kFromMargin);
     template<class Fetch, class F>
-    bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit);
+    bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit, double x0 = kFromMargin);
+    // The caret's x in its text row, walked on from the last caret x when
+    // the caret stays in the same row (a long row is not walked again from
+    // its start at every move).
+    // The text row of an address: its start, text end and line feed; false
+    // when no row holds it.
+    bool GetRowTextOfAddress(Rint64 address, Rint64 *rowStart, Rint64 *textEnd, int *lineFeed);
+    // Where a window of up to `window` bytes before address starts in a row:
+    // on a character unit of the row.
+    Rint64 WindowStart(Rint64 rowStart, Rint64 address, Rint64 window) const;
+    bool GetCaretTextX(Rint64 address, Rint64 line, int wrapRow, double *x, int *visualColumn);
+    struct CaretXCache
+    {
+        bool valid = false;
+        Rint64 line = 0, rowStart = 0, address = 0;
+        int wrapRow = 0;
+        double x = 0, column = 0;
+        uint64_t epoch = 0;
+        int tabPixels = 0;
+        double charWidth = 0, margin = 0;
+        const void *measure = nullptr, *charSet = nullptr, *lineIndex = nullptr;
+        int bomLength = 0;
+    };
+    CaretXCache m_caretX;
     template<class F>
     int WalkColumns(const uint8_t *bytes, int length, int tabSize, F &&done);
     // Start and text length (without line feed) of a row, the byte-order

@@ -9,6 +9,7 @@
 // are fetched, decoded and measured in bounded pieces and only up to the
 // right edge of what is visible, so a long line costs what a screen costs.
 #include "editor/REditOrvo.h"
+#include "editor/REditWalk.h"
 
 #include "base/containers/RListUInt64.h"
 #include "base/containers/RRangeList.h"

@@ -1,0 +1,195 @@
+#pragma once
+// A stand-in page that edits: it carries out the view's edit requests
+// (typed values, deletions, input-method removals and insertions) on a
+// document, follows them with the view's caret, selection, line index and
+// highlights, and can refuse requests to show what the view does then.
+#include "EditorTestSupport.h"
+
+#include <QAction>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace edittest {
+
+// Bytes 0, 1, 2, ... (mod 256).
+inline QByteArray Counting(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(i);
+    return b;
+}
+
+class EditPage : public TestPage
+{
+public:
+    EditPage(REditOrvo *view, const QByteArray &bytes) : TestPage(view), m_view(view)
+    {
+        doc = MakeDoc(bytes);
+        SetDocument(doc.get());
+        QObject::connect(view, &REditOrvo::OnEdit, this, &EditPage::Edit);
+        QObject::connect(view, &REditOrvo::OnDelete, this, &EditPage::Delete);
+        QObject::connect(view, &REditOrvo::OnInputMethodEditRemove, this, &EditPage::Remove);
+        QObject::connect(view, &REditOrvo::OnInputMethodEditInsert, this, &EditPage::Insert);
+        QObject::connect(view, &REditOrvo::OnInvalidateRange, view,
+                         [view](qlonglong b1, qlonglong b2) { view->InvalidateRange(b1, b2); });
+    }
+
+    QByteArray Bytes() const
+    {
+        QByteArray out(int(doc->Size()), '\0');
+        doc->ReadBytes(0, doc->Size(), out.data());
+        return out;
+    }
+
+    // Every request the page answers, in order: 'E' edit, 'D' delete,
+    // 'R' removal, 'I' insertion, with its undo argument.
+    struct Request
+    {
+        char kind;
+        Rint64 pos;
+        Rint64 size;
+        int undo;
+        bool refused;
+    };
+    std::vector<Request> log;
+    // Refuses the request of this number (0-based), -1 none.
+    int refuseAt = -1;
+    // Typed values insert a unit (digit 0 / characters) instead of
+    // overwriting.
+    bool insertTyped = false;
+    std::unique_ptr<RFile> doc;
+
+    void RemoveBytes(Rint64 pos, Rint64 size)
+    {
+        doc->DeleteBytes(pos, size, RFile::UndoNone);
+        Changed(1, pos, size);
+    }
+    void InsertBytes(Rint64 pos, const QByteArray &bytes)
+    {
+        doc->InsertBytes(pos, bytes.size(), bytes.constData(), -1, RFile::UndoNone);
+        Changed(2, pos, bytes.size());
+    }
+
+private:
+    bool Refuse(char kind, Rint64 pos, Rint64 size, int undo)
+    {
+        const bool refused = int(log.size()) == refuseAt;
+        log.push_back({kind, pos, size, undo, refused});
+        return refused;
+    }
+    void Changed(int kind, Rint64 pos, Rint64 size)
+    {
+        m_view->SetFileSize(doc->Size());
+        if (m_view->lineIndex) {
+            if (kind == 1)
+                m_view->lineIndex->OnDelete(pos, size);
+            else
+                m_view->lineIndex->OnInsert(pos, size);
+            m_view->BuildRowMap();
+        }
+        m_view->AdjustForEdit(kind, pos, size);
+        m_view->ShiftHighlightRanges(kind, pos, size);
+        m_view->update();
+    }
+    void Edit(Ruint64 pos, int sub, QChar c, int type, int &count, bool &cancel)
+    {
+        if (Refuse('E', Rint64(pos), 0, 1)) {
+            cancel = true;
+            return;
+        }
+        uint8_t old = 0;
+        doc->ReadBytes(Rint64(pos), 1, &old);
+        uint8_t out[16];
+        int n = 0;
+        m_view->ComposeByte(c.unicode(), sub, type, old, out, &n);
+        if (n <= 0) {
+            cancel = true;
+            return;
+        }
+        const QByteArray bytes(reinterpret_cast<const char *>(out), n);
+        if ((insertTyped && sub == 0) || Rint64(pos) >= doc->Size()) {
+            InsertBytes(Rint64(pos), bytes);
+        } else {
+            doc->OverwriteBytes(Rint64(pos), n, out, -1, RFile::UndoNone);
+            m_view->update();
+        }
+        count = n;
+    }
+    void Delete(int undo, int autoIndent)
+    {
+        (void)autoIndent;
+        Rint64 pos = m_view->selectionStart, size = m_view->selectionLength;
+        if (size == 0) {
+            pos = m_view->caretPos;
+            Rint64 s = 0;
+            if (!m_view->GetCharacterAt(pos, &s, &size))
+                size = 1;
+            size = std::min(size, doc->Size() - pos);
+        }
+        if (Refuse('D', pos, size, undo) || size <= 0)
+            return;
+        RemoveBytes(pos, size);
+    }
+    void Remove(Rint64 pos, Rint64 size, int undo, bool &cancel)
+    {
+        if (Refuse('R', pos, size, undo)) {
+            cancel = true;
+            return;
+        }
+        RemoveBytes(pos, size);
+    }
+    void Insert(Rint64 pos, uchar *data, int size, int undo, bool &cancel)
+    {
+        if (Refuse('I', pos, size, undo)) {
+            cancel = true;
+            return;
+        }
+        InsertBytes(pos, QByteArray(reinterpret_cast<const char *>(data), size));
+    }
+
+    REditOrvo *m_view;
+};
+
+// A shown, active view over an editing page; hex unless a line index is
+// given.
+struct EditView
+{
+    std::unique_ptr<REditOrvo> view;
+    std::unique_ptr<EditPage> page;
+    std::unique_ptr<RLineIndex> index;
+
+    explicit EditView(const QByteArray &bytes, bool text = false, int width = 640, int height = 160,
+                      bool wrap = false, int wrapWidth = 80)
+    {
+        view = MakeView(width, height);
+        page = std::make_unique<EditPage>(view.get(), bytes);
+        if (text) {
+            index = std::make_unique<RLineIndex>(page->doc.get(), CHARSET_ANSI, 0, 0);
+            index->ScanLinefeeds(0, page->doc->Size());
+            view->SetCharSetById(CHARSET_ANSI);
+            view->SetLineIndex(index.get());
+            if (wrap) {
+                index->SetWordWrap(1);
+                index->SetWrapWidth(wrapWidth);
+            }
+            view->SetTextMode(1);
+        }
+        view->UpdateGeometry();
+        view->SetViewActive(1);
+        view->show();
+        (void)QTest::qWaitForWindowExposed(view.get());
+        view->setFocus();
+    }
+    REditOrvo *operator->() { return view.get(); }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(view.get(), Qt::Key(key), mods);
+    }
+    void Type(const char *text) { QTest::keyClicks(view.get(), QString::fromLatin1(text)); }
+};
+
+} // namespace edittest

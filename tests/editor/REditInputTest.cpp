@@ -1,0 +1,171 @@
+// Input methods: the composition lives in the document, overwrite mode
+// puts back what it replaced, refusals lose and duplicate nothing.
+#include "EditTestPage.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <gtest/gtest.h>
+
+using namespace edittest;
+
+namespace {
+
+class EditInput : public CharSetFixture
+{
+};
+
+void Compose(QWidget *w, const QString &preedit, const QString &commit = QString(), int cursor = -1)
+{
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (cursor >= 0)
+        attributes.append({QInputMethodEvent::Cursor, cursor, 1});
+    QInputMethodEvent e(preedit, attributes);
+    if (!commit.isEmpty())
+        e.setCommitString(commit);
+    QApplication::sendEvent(w, &e);
+}
+
+void Replace(QWidget *w, const QString &commit, int from, int length)
+{
+    QInputMethodEvent e(QString(), {});
+    e.setCommitString(commit, from, length);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST_F(EditInput, NothingWhileInputMethodsAreOff)
+{
+    EditView v(QByteArray("abcdef"), true);
+    Compose(v.view.get(), QStringLiteral("x"), QStringLiteral("y"));
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abcdef"));
+    EXPECT_TRUE(v.page->log.empty());
+}
+
+TEST_F(EditInput, OverwriteCompositionReplacesAndCancelRestores)
+{
+    EditView v(QByteArray("abcdefgh"), true);
+    v->SetAllowInputMethods(1);
+    v->SetInsertMode(0);
+    v->SetCursorPosition(2, 0, 0, -1, 1, 1);
+    Compose(v.view.get(), QStringLiteral("x"));
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abxdefgh"));
+    Compose(v.view.get(), QStringLiteral("xyz"));
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abxyzfgh"));
+    EXPECT_EQ(v->imeStart, 2);
+    EXPECT_EQ(v->imeLength, 3);
+    Compose(v.view.get(), QString());
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abcdefgh"));
+    EXPECT_EQ(v->imeLength, 0);
+    EXPECT_EQ(v->caretPos, 2);
+    // The removal of a composition that ends without text is one undo step.
+    ASSERT_GE(v.page->log.size(), 2u);
+    const auto &last = v.page->log[v.page->log.size() - 2];
+    EXPECT_EQ(last.kind, 'R');
+    EXPECT_EQ(last.undo, 1);
+}
+
+TEST_F(EditInput, CommitReplacesTheSelectionAndMovesTheCaret)
+{
+    EditView v(QByteArray("abcdefgh"), true);
+    v->SetAllowInputMethods(1);
+    v->SetSelection(2, 3, 1, -1);
+    Compose(v.view.get(), QString(), QStringLiteral("Q"));
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abQfgh"));
+    EXPECT_EQ(v->caretPos, 3);
+    EXPECT_EQ(v->selectionLength, 0);
+    EXPECT_EQ(v.page->log.back().kind, 'I');
+    EXPECT_EQ(v.page->log.back().undo, 1);
+
+    // A pre-edit with a cursor inside it puts the caret there.
+    Compose(v.view.get(), QStringLiteral("uvw"), QString(), 1);
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abQuvwfgh"));
+    EXPECT_EQ(v->caretPos, 4);
+    Compose(v.view.get(), QString(), QStringLiteral("u"));
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abQufgh"));
+    EXPECT_EQ(v->caretPos, 4);
+}
+
+TEST_F(EditInput, ValueAreasTypeTheComposedCharacter)
+{
+    EditView v(QByteArray(4, '\0'));
+    v->SetAllowInputMethods(1);
+    Compose(v.view.get(), QString(), QStringLiteral("4"));
+    Compose(v.view.get(), QStringLiteral("z1"));
+    EXPECT_EQ(v.page->Bytes().at(0), 0x41);
+    EXPECT_EQ(v->caretPos, 1);
+    EXPECT_EQ(v->imeLength, 0);
+}
+
+TEST_F(EditInput, QueriesAnswerForTheCaretRow)
+{
+    EditView v(QByteArray("first line\nsecond\n"), true);
+    v->SetCursorPosition(14, 0, 0, -1, 1, 1);
+    EXPECT_EQ(v->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+    EXPECT_EQ(v->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("second"));
+    v->SetSelection(12, 2, 1, -1);
+    EXPECT_EQ(v->inputMethodQuery(Qt::ImCurrentSelection).toString(), QStringLiteral("ec"));
+    EXPECT_TRUE(v->inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_TRUE(v->inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
+    EXPECT_FALSE(v->inputMethodQuery(Qt::ImHints).isValid());
+
+    // A replacement up to the row end removes nothing; one inside it does.
+    v->SetAllowInputMethods(1);
+    v->SetSelection(0, 0, 1, -1);
+    v->SetCursorPosition(14, 0, 0, -1, 1, 1);
+    Replace(v.view.get(), QStringLiteral("X"), 0, 3);
+    EXPECT_EQ(v.page->Bytes(), QByteArray("first line\nsecXond\n"));
+    EXPECT_EQ(v->caretPos, 15);
+    Replace(v.view.get(), QStringLiteral("Y"), -2, 1);
+    EXPECT_EQ(v.page->Bytes(), QByteArray("first line\nseYXond\n"));
+}
+
+TEST_F(EditInput, AClickMovesTheComposition)
+{
+    EditView v(QByteArray("abcdefgh\n"), true);
+    v->SetAllowInputMethods(1);
+    v->SetCursorPosition(1, 0, 0, -1, 1, 1);
+    Compose(v.view.get(), QStringLiteral("xy"));
+    EXPECT_EQ(v.page->Bytes(), QByteArray("axybcdefgh\n"));
+    v->MoveComposition(8, 0);
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abcdefxygh\n"));
+    EXPECT_EQ(v->imeStart, 6);
+    EXPECT_EQ(v->caretPos, 8); // the page keeps the caret after what it inserted
+    // A refused removal leaves it where it is.
+    v.page->refuseAt = int(v.page->log.size());
+    v->MoveComposition(1, 0);
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abcdefxygh\n"));
+    EXPECT_EQ(v->imeStart, 6);
+}
+
+TEST_F(EditInput, RefusalsLoseAndDuplicateNoByte)
+{
+    const QByteArray original("abcdefgh");
+    for (int refuse = 0; refuse < 16; ++refuse) {
+        EditView v(original, true);
+        v->SetAllowInputMethods(1);
+        v->SetInsertMode(0);
+        v->SetCursorPosition(2, 0, 0, -1, 1, 1);
+        v.page->refuseAt = refuse;
+        Compose(v.view.get(), QStringLiteral("xy"));
+        Compose(v.view.get(), QStringLiteral("xyz"));
+        Compose(v.view.get(), QStringLiteral("q"));
+        Compose(v.view.get(), QString());
+        // Whatever was refused, a last cancel restores the document.
+        Compose(v.view.get(), QString());
+        EXPECT_EQ(v.page->Bytes(), original) << "refusing request " << refuse;
+        EXPECT_EQ(v->imeLength, 0);
+    }
+}
+
+TEST_F(EditInput, DebugOptionPrintsTheTrace)
+{
+    EditView v(QByteArray("ab"), true);
+    v->SetAllowInputMethods(1);
+    REditOrvo::debugTrace = 1;
+    testing::internal::CaptureStdout();
+    Compose(v.view.get(), QStringLiteral("k"), QString());
+    const std::string out = testing::internal::GetCapturedStdout();
+    REditOrvo::debugTrace = 0;
+    EXPECT_EQ(out, "ime: 'k' '' 0 0 " + std::to_string(v->hasFocus() ? 1 : 0) + "\n");
+}
