@@ -20,25 +20,25 @@
 
 namespace {
 
-constexpr int kMinZoom = 1;
-constexpr int kMaxZoom = 10;
-constexpr int kMaxBytesPerLine = 16384;
-constexpr Rint64 kRenderBudgetMs = 6;
-constexpr int kRefreshMs = 10;
+constexpr int kMapMinZoom = 1;
+constexpr int kMapMaxZoom = 10;
+constexpr int kMapMaxBytesPerLine = 16384;
+constexpr Rint64 kMapRenderBudgetMs = 6;
+constexpr int kMapRefreshMs = 10;
 
 // The maps that hold an image, most recently rendered first.
 RMiniMap *gCacheHead = nullptr;
 int gCacheCount = 0;
 
 // 0x00BBGGRR to Qt's 0xRRGGBB.
-inline uint32_t SwapRB(uint32_t c)
+inline uint32_t MapSwapRB(uint32_t c)
 {
     return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 // A byte colour of the view's row data: none (-1) stays, palette codes are
 // resolved, flags above the colour go.
-inline int32_t PlainColor(int32_t c)
+inline int32_t MapPlainColor(int32_t c)
 {
     if (c >= 0)
         return c & 0xFFFFFF;
@@ -48,7 +48,7 @@ inline int32_t PlainColor(int32_t c)
     return resolved < 0 ? -1 : resolved & 0xFFFFFF;
 }
 
-inline float Fraction(int alpha)
+inline float MapFraction(int alpha)
 {
     return float(alpha) / 255.0f;
 }
@@ -79,8 +79,8 @@ Rint64 RMiniMap::NowMs() const
 
 uint32_t RMiniMap::QtColor(int color) const
 {
-    const int32_t plain = PlainColor(color);
-    return plain < 0 ? 0u : SwapRB(uint32_t(plain));
+    const int32_t plain = MapPlainColor(color);
+    return plain < 0 ? 0u : MapSwapRB(uint32_t(plain));
 }
 
 int RMiniMap::CachedImageCount()
@@ -112,7 +112,7 @@ void RMiniMap::ApplySettings(RFileInterface *s, RLineIndex *index)
 {
     if (!s)
         return;
-    const int z = std::clamp<int>(s->miniMapZoom, kMinZoom, kMaxZoom);
+    const int z = std::clamp<int>(s->miniMapZoom, kMapMinZoom, kMapMaxZoom);
     if (z != zoom) {
         SetZoom(z);
         MarkAllRows();
@@ -137,7 +137,7 @@ void RMiniMap::ApplySettings(RFileInterface *s, RLineIndex *index)
             MarkAllRows();
     }
     SetLineIndex(index);
-    const int perRow = std::clamp<int>(s->miniMapBytesPerRow, 1, kMaxBytesPerLine);
+    const int perRow = std::clamp<int>(s->miniMapBytesPerRow, 1, kMapMaxBytesPerLine);
     if (perRow != bytesPerLine) {
         bytesPerLine = perRow;
         UpdateViewport();
@@ -193,7 +193,7 @@ void RMiniMap::ApplyGeometry()
 
 void RMiniMap::SetZoom(int pixels)
 {
-    pixels = std::clamp(pixels, kMinZoom, kMaxZoom);
+    pixels = std::clamp(pixels, kMapMinZoom, kMapMaxZoom);
     if (pixels == zoom)
         return;
     zoom = pixels;
@@ -207,7 +207,7 @@ void RMiniMap::SetZoom(int pixels)
 
 void RMiniMap::SetBytesPerLine(int bytes)
 {
-    bytes = std::clamp(bytes, 1, kMaxBytesPerLine);
+    bytes = std::clamp(bytes, 1, kMapMaxBytesPerLine);
     if (bytes == bytesPerLine)
         return;
     bytesPerLine = bytes;
@@ -377,7 +377,7 @@ void RMiniMap::StartRefreshTimer()
         connect(refreshTimer, &QTimer::timeout, this, &RMiniMap::On_Timer_timeout);
     }
     if (!refreshTimer->isActive())
-        refreshTimer->start(kRefreshMs);
+        refreshTimer->start(kMapRefreshMs);
 }
 
 void RMiniMap::On_Timer_timeout()
@@ -430,15 +430,15 @@ uint32_t RMiniMap::HexByteColor(const Tints &t, uint8_t v, Rint64 p, int32_t for
     switch (colorMode) {
     case 0: {
         const int32_t byte = t.byte;
-        const int32_t b = PlainColor(back);
-        const int32_t f = PlainColor(fore);
+        const int32_t b = MapPlainColor(back);
+        const int32_t f = MapPlainColor(fore);
         if (b == -1)
-            c = f == -1 ? byte : BlendColors(byte, int32_t(SwapRB(uint32_t(f))), 0.2f);
+            c = f == -1 ? byte : BlendColors(byte, int32_t(MapSwapRB(uint32_t(f))), 0.2f);
         else if (IsGray(b))
-            c = BlendColors(byte, int32_t(SwapRB(uint32_t(b))), 0.2f);
+            c = BlendColors(byte, int32_t(MapSwapRB(uint32_t(b))), 0.2f);
         else
-            c = int32_t(SwapRB(uint32_t(b)));
-        c = ScaleColor(c, float(v - 128) / 255.0f * Fraction(contrast) + 1.0f);
+            c = int32_t(MapSwapRB(uint32_t(b)));
+        c = ScaleColor(c, float(v - 128) / 255.0f * MapFraction(contrast) + 1.0f);
         shaded = true;
         break;
     }
@@ -463,19 +463,19 @@ uint32_t RMiniMap::HexByteColor(const Tints &t, uint8_t v, Rint64 p, int32_t for
         if (darkTheme)
             c = BlendColors(c, 0x000000, 0.25f);
         if (view && p >= view->selectionStart && p < view->selectionStart + view->selectionLength)
-            c = BlendColors(c, t.selection, Fraction(selectionAlpha));
+            c = BlendColors(c, t.selection, MapFraction(selectionAlpha));
     }
     if (view && view->selectionLength <= 0) {
         const Rint64 rowStart = view->caretLine * view->bytesPerLine;
         if (p >= rowStart && p < rowStart + view->bytesPerLine)
-            c = BlendColors(c, t.line, Fraction(lineAlpha));
+            c = BlendColors(c, t.line, MapFraction(lineAlpha));
     }
     if (highlightStructs && structStart != -1 && p >= structStart && p < structEnd)
-        c = BlendColors(c, t.structure, Fraction(structAlpha));
+        c = BlendColors(c, t.structure, MapFraction(structAlpha));
     if (brightness > 0)
-        c = BlendColors(c, 0xFFFFFF, Fraction(brightness));
+        c = BlendColors(c, 0xFFFFFF, MapFraction(brightness));
     else if (brightness < 0)
-        c = BlendColors(c, 0x000000, Fraction(-brightness));
+        c = BlendColors(c, 0x000000, MapFraction(-brightness));
     return uint32_t(c) & 0xFFFFFFu;
 }
 
@@ -523,7 +523,7 @@ void RMiniMap::PaintHexRows(QPainter &p, int first, int end)
     for (int i = first; i < end && i < rowRepaintCount; ++i) {
         if (!rowRepaintFlags[i])
             continue;
-        if (NowMs() - start >= kRenderBudgetMs) {
+        if (NowMs() - start >= kMapRenderBudgetMs) {
             StartRefreshTimer();
             break;
         }
@@ -577,7 +577,7 @@ void RMiniMap::PaintTextRows(QPainter &p, int first, int end)
         Rint64 line = 0;
         int wrap = 0;
         GetRowLine(i, &line, &wrap);
-        if (NowMs() - start >= kRenderBudgetMs) {
+        if (NowMs() - start >= kMapRenderBudgetMs) {
             StartRefreshTimer();
             break;
         }

@@ -6,7 +6,6 @@
 #include "editor/REditOrvo.h"
 #include "editor/RScrollBarEdit.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,10 +18,10 @@
 #include <cstring>
 
 namespace {
-constexpr int kScrollMs = 100;
-constexpr int kBoxGrip = 2;
+constexpr int kMapScrollMs = 100;
+constexpr int kMapBoxGrip = 2;
 
-inline int ToInt(Rint64 v)
+inline int MapRowInt(Rint64 v)
 {
     return int(std::clamp<Rint64>(v, INT_MIN / 4, INT_MAX / 4));
 }
@@ -43,7 +42,7 @@ void RMiniMap::UpdateViewport()
         Rint64 top = e - Rint64((R - c) * f);
         top = std::min(top, total - R + 1);
         top = std::max<Rint64>(top, 0);
-        SetBoxRows(ToInt(e - top), ToInt(e - top + c));
+        SetBoxRows(MapRowInt(e - top), MapRowInt(e - top + c));
         SetTopRow(top, 0);
         return;
     }
@@ -57,7 +56,7 @@ void RMiniMap::UpdateViewport()
     int wrap = 0;
     g += MoveRows(R - g - 1, editor->topLine, editor->topWrapRow, &line, &wrap);
     const Rint64 h = MoveRows(-g, editor->topLine, editor->topWrapRow, &line, &wrap);
-    SetBoxRows(ToInt(g + h), ToInt(g + h + a));
+    SetBoxRows(MapRowInt(g + h), MapRowInt(g + h + a));
     SetTopRow(line, wrap);
 }
 
@@ -70,7 +69,7 @@ QRect RMiniMap::GetBoxRect(int first, int end) const
 void RMiniMap::SetBoxRows(int first, int end)
 {
     boxRowCount = end - first;
-    const int rows = ToInt(visibleRows);
+    const int rows = MapRowInt(visibleRows);
     first = std::min(first, rows);
     end = std::min(end, rows);
     if (first == end)
@@ -175,8 +174,8 @@ void RMiniMap::mousePressEvent(QMouseEvent *event)
         return;
     dragging = 1;
     if (boxFirstRow != -1) {
-        const int top = boxFirstRow * rowHeight - kBoxGrip;
-        const int bottom = boxEndRow * rowHeight + kBoxGrip - 1;
+        const int top = boxFirstRow * rowHeight - kMapBoxGrip;
+        const int bottom = boxEndRow * rowHeight + kMapBoxGrip - 1;
         if (y >= top && y <= bottom) {
             boxDragging = 1;
             boxFirstAtPress = boxFirstRow;
@@ -196,7 +195,7 @@ void RMiniMap::mousePressEvent(QMouseEvent *event)
         connect(scrollTimer, &QTimer::timeout, this, &RMiniMap::On_ScrollTimer_timeout);
     }
     if (!scrollTimer->isActive())
-        scrollTimer->start(kScrollMs);
+        scrollTimer->start(kMapScrollMs);
 }
 
 void RMiniMap::mouseMoveEvent(QMouseEvent *event)
@@ -242,7 +241,7 @@ void RMiniMap::mouseReleaseEvent(QMouseEvent *event)
 void RMiniMap::wheelEvent(QWheelEvent *event)
 {
     if (editor)
-        QApplication::sendEvent(editor, event);
+        editor->ForwardWheelEvent(event);
 }
 
 void RMiniMap::On_ScrollTimer_timeout()

@@ -7,7 +7,7 @@
 
 namespace {
 // Texts with at least this many lines scroll by line or by address.
-constexpr Rint64 kManyLines = 1000;
+constexpr Rint64 kBarManyLines = 1000;
 } // namespace
 
 RScrollBarEdit::RScrollBarEdit(QWidget *parent) : RScrollBar(parent)
@@ -73,7 +73,7 @@ void RScrollBarEdit::UpdateRange()
         SetRange(0, e->GetLineCount() - 1, e->visibleRows, e->topLine, 1);
     } else {
         const Rint64 lines = index->GetLineCount();
-        if (lines < kManyLines) {
+        if (lines < kBarManyLines) {
             const Rint64 rows = index->GetRowCount(false);
             SetRange(0, rows - 1, e->visibleRows, index->GetAbsoluteRow(e->topLine, e->topWrapRow),
                      1);
@@ -108,7 +108,7 @@ void RScrollBarEdit::On_ValueChanged(Rint64 v)
     RLineIndex *index = e->lineIndex;
     if (e->textMode && index) {
         Rint64 line = 0, row = 0;
-        if (index->GetLineCount() >= kManyLines) {
+        if (index->GetLineCount() >= kBarManyLines) {
             if (index->GetWordWrap()) {
                 if (index->GetRowOfAddress(v, &line, &row) < 0 || line < 0)
                     return;

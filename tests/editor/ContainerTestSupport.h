@@ -6,6 +6,8 @@
 #include "editor/REditViewPage.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -25,7 +27,8 @@ public:
     QByteArray bytes;
     QStringList calls;
     bool calculator = false;
-    // The arguments of the last On_InvalidateRange.
+    // The arguments of every On_InvalidateRange, and of the last.
+    QList<QPair<qlonglong, qlonglong>> invalidRanges;
     qlonglong invalidFrom = -1, invalidTo = -1;
 
     RFile *GetDocument() override { return nullptr; }
@@ -76,6 +79,7 @@ public slots:
         calls << "On_InvalidateRange";
         invalidFrom = from;
         invalidTo = to;
+        invalidRanges.append({from, to});
     }
     void On_InvalidateByte(qlonglong, int) { calls << "On_InvalidateByte"; }
     void On_HighlightStructChanged(qlonglong, qlonglong) { calls << "On_HighlightStructChanged"; }

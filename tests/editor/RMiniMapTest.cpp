@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHoverEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace edittest;
 
@@ -462,4 +463,16 @@ TEST_F(MiniMapTest, TextMapDrawsTheViewsRowsShrunk)
     bare.SetLineIndex(nullptr);
     (void)bare.grab();
     EXPECT_EQ(bare.renderedRows, 0);
+}
+
+TEST_F(MiniMapTest, WheelOverTheMapScrollsTheView)
+{
+    MapRig rig(QByteArray(16 * 2000, 'a'));
+    const QPointF at(10, 50);
+    QWheelEvent down(at, rig.map->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(rig.map, &down);
+    for (int i = 0; i < 20 && rig.view->topLine == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_GT(rig.view->topLine, 0);
 }

@@ -145,6 +145,10 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
         EXPECT_EQ(page.Count(slot), 1) << slot.toStdString();
     EXPECT_EQ(page.invalidFrom, 3);
     EXPECT_EQ(page.invalidTo, 9);
+    // A selection made in the view reaches the page the same way.
+    page.invalidRanges.clear();
+    v->SetSelection(10, 5);
+    EXPECT_TRUE(page.invalidRanges.contains(QPair<qlonglong, qlonglong>(10, 15)));
 
     emit v->OnContextMenu(QPoint(5, 6), 1);
     emit v->OnAddressClicked(42);
