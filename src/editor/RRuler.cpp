@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -144,10 +145,17 @@ void RRuler::PaintTextColumns(QPainter &p, const QRect &, int bottom, double x0)
     const int half = base / 2;
     const QColor text = ColorToQColor(textColor);
     p.setPen(text);
+    // The columns scrolled off to the left, counted at once: a long line
+    // may be scrolled by millions of pixels.
     int column = 0;
-    while (x < aw) {
-        x += cw;
-        ++column;
+    if (x < aw) {
+        const double skipped = std::ceil((aw - x) / cw);
+        column = int(std::min(skipped, double(INT32_MAX)));
+        x += column * cw;
+        while (x < aw) {
+            x += cw;
+            ++column;
+        }
     }
     const QFontMetrics fm(font());
     for (int n = column; x < width(); ++n, x += cw) {

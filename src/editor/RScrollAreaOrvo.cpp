@@ -135,7 +135,9 @@ int RScrollAreaOrvo::SetupEditor(RFile *document, REditViewPage *page)
     int made = 0;
     for (const RWire &w : kWiring) {
         QObject *receiver = receivers[w.receiver];
-        if (receiver && connect(senders[w.sender], w.signal, receiver, w.slot))
+        // A second set-up must not double every call.
+        if (receiver &&
+            connect(senders[w.sender], w.signal, receiver, w.slot, Qt::UniqueConnection))
             ++made;
     }
     return made;

@@ -83,6 +83,21 @@ TEST(Ruler, HexAreaLabelsEveryCellOrEverySecondCell)
     EXPECT_EQ(HexLabels(21, 1), Sequence(21, 2, 100, "%02d") + Sequence(21, 1, 10, "%d"));
 }
 
+TEST(Ruler, TextColumnsFarRightOfALongLine)
+{
+    auto view = MakeView(800, 100);
+    view->textMode = 1;
+    // A million columns in.
+    view->horizontalOffset = 8000000 + int(view->textLeftMargin);
+    RecordingRuler ruler;
+    ruler.SetEditor(view.get());
+    ruler.resize(800, 20);
+    (void)ruler.grab();
+    ASSERT_FALSE(ruler.labels.isEmpty());
+    EXPECT_EQ(ruler.labels.first(), "F4240h"); // column 1000000
+    EXPECT_EQ(ruler.labels.at(1), "F4250h");
+}
+
 TEST(Ruler, WithoutAnEditorOnlyTheBackgroundIsPainted)
 {
     RRuler ruler;

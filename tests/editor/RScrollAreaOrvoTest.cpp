@@ -166,6 +166,13 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     emit v->OnLineChanged(21, 0, 22, 0);
     EXPECT_EQ(rig.area.MiniMap->rowRepaintFlags[21], 1);
     EXPECT_EQ(rig.area.MiniMap->rowRepaintFlags[25], 0);
+
+    // Setting up again makes no second connection.
+    auto doc = MakeDoc(page.bytes);
+    EXPECT_EQ(rig.area.SetupEditor(doc.get(), &page), 0);
+    page.calls.clear();
+    emit v->OnCursorMove();
+    EXPECT_EQ(page.calls, QStringList({"EditorCursorMove"}));
 }
 
 TEST_F(ContainerTest, WithoutAMainWindowItsTwoConnectionsAreLeftOut)
