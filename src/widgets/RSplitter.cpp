@@ -72,10 +72,13 @@ int RSplitterButton::DragY(const QMouseEvent *event) const
 
 bool RSplitterButton::event(QEvent *e)
 {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return QWidget::event(e);
     QWidget *container = DragContainer();
     if (!isEnabled() || !pane || !handle || !container)
         return QWidget::event(e);
-    const QEvent::Type type = e->type();
     const auto *mouse = static_cast<QMouseEvent *>(e);
     if (type == QEvent::MouseButtonPress) {
         dragMin = 0;

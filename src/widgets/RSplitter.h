@@ -2,6 +2,7 @@
 // A splitter whose handles report double clicks, and the thin bar beside a
 // splitter's handle in the editor container that moves that handle when
 // dragged and shows a collapsed pane again.
+#include <QPointer>
 #include <QSplitter>
 #include <QSplitterHandle>
 
@@ -45,9 +46,10 @@ public:
     // another splitter: the widget drag positions are measured in.
     QWidget *DragContainer() const;
 
-    QWidget *pane = nullptr;
-    QSplitter *splitter = nullptr;
-    QSplitterHandle *handle = nullptr;
+    // Owned by the page; they may go first.
+    QPointer<QWidget> pane;
+    QPointer<QSplitter> splitter;
+    QPointer<QSplitterHandle> handle;
     QRubberBand *rubberBand = nullptr;
     int dragMin = 0;
     int dragMax = 0;
