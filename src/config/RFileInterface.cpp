@@ -308,8 +308,9 @@ void RFileInterface::UpdateMiniMapBytesPerRow()
     int32_t perRow = miniMapWidth / miniMapZoom;
     if (miniMapSnap > 0)
         perRow -= perRow % miniMapSnap;
+    // A snap of 0 or less must not leave rows of no bytes.
     if (perRow <= 0)
-        perRow = miniMapSnap;
+        perRow = std::max<int32_t>(miniMapSnap, 1);
     miniMapBytesPerRow = perRow;
 }
 

@@ -11,4 +11,6 @@ public:
     virtual RFile *GetDocument() = 0;
     // Whether the main window's synchronise command is on.
     virtual bool IsSynchronizeOn() = 0;
+    // Whether the page shows the calculator bar below its views.
+    virtual bool HasCalculator() { return false; }
 };

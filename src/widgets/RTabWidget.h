@@ -7,6 +7,7 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QWidget>
