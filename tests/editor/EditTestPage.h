@@ -63,14 +63,16 @@ public:
     bool insertTyped = false;
     std::unique_ptr<RFile> doc;
 
-    void RemoveBytes(Rint64 pos, Rint64 size)
+    // The view's undo argument goes to the document as it stands: 1 one
+    // step of its own, 0 joined with the next.
+    void RemoveBytes(Rint64 pos, Rint64 size, int undo = RFile::UndoNone)
     {
-        doc->DeleteBytes(pos, size, RFile::UndoNone);
+        doc->DeleteBytes(pos, size, undo);
         Changed(1, pos, size);
     }
-    void InsertBytes(Rint64 pos, const QByteArray &bytes)
+    void InsertBytes(Rint64 pos, const QByteArray &bytes, int undo = RFile::UndoNone)
     {
-        doc->InsertBytes(pos, bytes.size(), bytes.constData(), -1, RFile::UndoNone);
+        doc->InsertBytes(pos, bytes.size(), bytes.constData(), -1, undo);
         Changed(2, pos, bytes.size());
     }
 
@@ -112,9 +114,9 @@ private:
         }
         const QByteArray bytes(reinterpret_cast<const char *>(out), n);
         if ((insertTyped && sub == 0) || Rint64(pos) >= doc->Size()) {
-            InsertBytes(Rint64(pos), bytes);
+            InsertBytes(Rint64(pos), bytes, RFile::UndoSingle);
         } else {
-            doc->OverwriteBytes(Rint64(pos), n, out, -1, RFile::UndoNone);
+            doc->OverwriteBytes(Rint64(pos), n, out, -1, RFile::UndoSingle);
             m_view->update();
         }
         count = n;
@@ -132,7 +134,7 @@ private:
         }
         if (Refuse('D', pos, size, undo) || size <= 0)
             return;
-        RemoveBytes(pos, size);
+        RemoveBytes(pos, size, undo);
     }
     void Remove(Rint64 pos, Rint64 size, int undo, bool &cancel)
     {
@@ -140,7 +142,7 @@ private:
             cancel = true;
             return;
         }
-        RemoveBytes(pos, size);
+        RemoveBytes(pos, size, undo);
     }
     void Insert(Rint64 pos, uchar *data, int size, int undo, bool &cancel)
     {
@@ -148,7 +150,7 @@ private:
             cancel = true;
             return;
         }
-        InsertBytes(pos, QByteArray(reinterpret_cast<const char *>(data), size));
+        InsertBytes(pos, QByteArray(reinterpret_cast<const char *>(data), size), undo);
     }
 
     REditOrvo *m_view;
