@@ -238,3 +238,31 @@ TEST_F(EditMouse, ControlDragsMakeColumnSelections)
     EXPECT_TRUE(t->IsColumnSelection());
     EXPECT_DOUBLE_EQ(t->columnSelectionWidth, 3 * t->charWidth);
 }
+
+TEST_F(EditMouse, DragsAfterDoubleAndTripleClicksGrowByWordsAndLines)
+{
+    EditView v(QByteArray("alpha beta gamma\nsecond line\nthird\n"), true);
+    const QPoint beta = TextPoint(v.view.get(), 0, 7);
+    QTest::mouseClick(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    QTest::mousePress(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    Move(v.view.get(), TextPoint(v.view.get(), 0, 13));
+    EXPECT_EQ(v->selectionStart, 6);
+    EXPECT_EQ(v->selectionLength, 10); // "beta gamma"
+    Move(v.view.get(), TextPoint(v.view.get(), 0, 2));
+    EXPECT_EQ(v->selectionStart, 0);
+    EXPECT_EQ(v->selectionLength, 10); // "alpha beta"
+    EXPECT_EQ(v->caretPos, 0);
+    QTest::mouseRelease(v.view.get(), Qt::LeftButton, Qt::NoModifier,
+                        TextPoint(v.view.get(), 0, 2));
+
+    v->lastPressTime = 0;
+    QTest::mouseClick(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    QTest::mouseClick(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    QTest::mousePress(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    Move(v.view.get(), TextPoint(v.view.get(), 1, 3));
+    EXPECT_EQ(v->selectionStart, 0);
+    EXPECT_EQ(v->selectionLength, 29); // both lines with their line feeds
+    EXPECT_EQ(v->caretPos, 29);
+    QTest::mouseRelease(v.view.get(), Qt::LeftButton, Qt::NoModifier,
+                        TextPoint(v.view.get(), 1, 3));
+}
