@@ -160,9 +160,10 @@ private:
 // given.
 struct EditView
 {
-    std::unique_ptr<REditOrvo> view;
+    // Destroyed view first, then the index, then the page with its document.
     std::unique_ptr<EditPage> page;
     std::unique_ptr<RLineIndex> index;
+    std::unique_ptr<REditOrvo> view;
 
     explicit EditView(const QByteArray &bytes, bool text = false, int width = 640, int height = 160,
                       bool wrap = false, int wrapWidth = 80)
