@@ -170,17 +170,8 @@ struct EditView
     {
         view = MakeView(width, height);
         page = std::make_unique<EditPage>(view.get(), bytes);
-        if (text) {
-            index = std::make_unique<RLineIndex>(page->doc.get(), CHARSET_ANSI, 0, 0);
-            index->ScanLinefeeds(0, page->doc->Size());
-            view->SetCharSetById(CHARSET_ANSI);
-            view->SetLineIndex(index.get());
-            if (wrap) {
-                index->SetWordWrap(1);
-                index->SetWrapWidth(wrapWidth);
-            }
-            view->SetTextMode(1);
-        }
+        if (text)
+            index = AttachTextIndex(view.get(), page->doc.get(), CHARSET_ANSI, wrap, wrapWidth);
         view->UpdateGeometry();
         view->SetViewActive(1);
         view->show();
