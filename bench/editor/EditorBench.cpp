@@ -24,15 +24,7 @@ using editbench::App;
 using editbench::BestOfPairs;
 using editbench::OpenFile;
 
-// Answers the view's byte requests from a document.
-void ConnectDocument(REditOrvo *view, RFile *doc)
-{
-    QObject::connect(view, &REditOrvo::OnGetHexData, view,
-                     [doc](Ruint64 pos, int width, uchar *data, int32_t *, int32_t *) {
-                         doc->ReadBytes(Rint64(pos), width, data);
-                     });
-    view->SetFileSize(doc->Size());
-}
+using editbench::ConnectDocument;
 
 int HitTestFarVsNear()
 {
@@ -98,33 +90,8 @@ int TextXLongLineVsShort()
         return 1;
 
     constexpr int kCalls = 10000;
-    struct Setup
-    {
-        std::unique_ptr<RFile> doc;
-        std::unique_ptr<RLineIndex> index;
-        std::unique_ptr<REditOrvo> view;
-        ~Setup()
-        {
-            if (view)
-                view->SetLineIndex(nullptr);
-        }
-    };
-    auto setUp = [&](const QString &path, Setup &s) {
-        s.doc = OpenFile(path);
-        if (!s.doc)
-            return false;
-        s.index = std::make_unique<RLineIndex>(s.doc.get(), 1, 0, 0);
-        s.index->ScanLinefeeds(0, s.doc->Size());
-        s.view = std::make_unique<REditOrvo>();
-        s.view->resize(1200, 800);
-        ConnectDocument(s.view.get(), s.doc.get());
-        s.view->SetLineIndex(s.index.get());
-        s.view->SetTextMode(1);
-        s.view->UpdateGeometry();
-        return true;
-    };
-    Setup shortLine, longLine;
-    if (!setUp(shortPath, shortLine) || !setUp(longPath, longLine))
+    editbench::FileView shortLine, longLine;
+    if (!shortLine.Open(shortPath, true) || !longLine.Open(longPath, true))
         return 1;
     auto run = [&](REditOrvo *view) {
         Rint64 sum = 0, address = 0;

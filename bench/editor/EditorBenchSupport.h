@@ -5,9 +5,12 @@
 #include "BenchWidgets.h"
 
 #include "document/RFile.h"
+#include "document/RLineIndex.h"
+#include "editor/REditOrvo.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QInputDevice>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,6 +25,15 @@ inline QApplication *App()
     return orvobench::WidgetApp();
 }
 
+// Events and shown widgets make input devices, children of the static
+// application object that Qt's device list would not outlive at exit: a
+// benchmark that made them drops them while both are there.
+inline void DropInputDevices()
+{
+    for (const QInputDevice *device : QInputDevice::devices())
+        delete device;
+}
+
 using orvobench::BestOfPairs;
 
 inline std::unique_ptr<RFile> OpenFile(const QString &path)
@@ -31,6 +43,46 @@ inline std::unique_ptr<RFile> OpenFile(const QString &path)
         return nullptr;
     return doc;
 }
+
+// Answers the view's byte requests from a document.
+inline void ConnectDocument(REditOrvo *view, RFile *doc)
+{
+    QObject::connect(view, &REditOrvo::OnGetHexData, view,
+                     [doc](Ruint64 pos, int width, uchar *data, int32_t *, int32_t *) {
+                         doc->ReadBytes(Rint64(pos), width, data);
+                     });
+    view->SetFileSize(doc->Size());
+}
+
+// A 1200 x 800 view over a file, as text lines (line index) or hex rows.
+struct FileView
+{
+    std::unique_ptr<RFile> doc;
+    std::unique_ptr<RLineIndex> index;
+    std::unique_ptr<REditOrvo> view;
+    ~FileView()
+    {
+        if (view)
+            view->SetLineIndex(nullptr);
+    }
+    bool Open(const QString &path, bool text)
+    {
+        doc = OpenFile(path);
+        if (!doc)
+            return false;
+        view = std::make_unique<REditOrvo>();
+        view->resize(1200, 800);
+        ConnectDocument(view.get(), doc.get());
+        if (text) {
+            index = std::make_unique<RLineIndex>(doc.get(), 1, 0, 0);
+            index->ScanLinefeeds(0, doc->Size());
+            view->SetLineIndex(index.get());
+            view->SetTextMode(1);
+        }
+        view->UpdateGeometry();
+        return true;
+    }
+};
 
 // A file of `lines` lines, each lineLength bytes of `line` repeated and a
 // line feed.

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QInputDevice>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
@@ -21,48 +20,15 @@
 
 namespace {
 
-// Key events make the application's default keyboard, a child of the
-// static application object that Qt's device list would not outlive at
-// exit: it goes while both are there.
-void DropDefaultKeyboard()
-{
-    delete QInputDevice::primaryKeyboard();
-}
-
 using editbench::App;
 using editbench::BestOfPairs;
-using editbench::OpenFile;
 
-struct KeyView
+struct KeyView : editbench::FileView
 {
-    std::unique_ptr<RFile> doc;
-    std::unique_ptr<RLineIndex> index;
-    std::unique_ptr<REditOrvo> view;
-    ~KeyView()
-    {
-        if (view)
-            view->SetLineIndex(nullptr);
-    }
     bool Open(const QString &path, bool text)
     {
-        doc = OpenFile(path);
-        if (!doc)
+        if (!FileView::Open(path, text))
             return false;
-        view = std::make_unique<REditOrvo>();
-        view->resize(1200, 800);
-        RFile *d = doc.get();
-        QObject::connect(view.get(), &REditOrvo::OnGetHexData, view.get(),
-                         [d](Ruint64 pos, int width, uchar *data, int32_t *, int32_t *) {
-                             d->ReadBytes(Rint64(pos), width, data);
-                         });
-        view->SetFileSize(doc->Size());
-        if (text) {
-            index = std::make_unique<RLineIndex>(doc.get(), 1, 0, 0);
-            index->ScanLinefeeds(0, doc->Size());
-            view->SetLineIndex(index.get());
-            view->SetTextMode(1);
-        }
-        view->UpdateGeometry();
         view->SetViewActive(1);
         view->animatedScrolling = 0;
         return true;
@@ -113,7 +79,7 @@ int KeysFarVsNear()
     };
     const auto [base, ours] = BestOfPairs([&] { run(near); }, [&] { run(far); });
     orvobench::Report("view_keys_far_vs_near", ours * 1e3, base * 1e3, "ms");
-    DropDefaultKeyboard();
+    editbench::DropInputDevices();
     return 0;
 }
 
@@ -142,7 +108,7 @@ int WordLongLineVsShort()
     const auto [base, ours] =
         BestOfPairs([&] { run(shortLine, 60); }, [&] { run(longLine, Rint64(32) << 20); });
     orvobench::Report("view_word_longline_vs_short", ours * 1e3, base * 1e3, "ms");
-    DropDefaultKeyboard();
+    editbench::DropInputDevices();
     return 0;
 }
 

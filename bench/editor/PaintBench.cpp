@@ -338,6 +338,11 @@ int PaintTextAndLongLines()
 int ScrollOneRowRows()
 {
     App();
+    // The shown view's devices go once it has gone.
+    struct Drop
+    {
+        ~Drop() { editbench::DropInputDevices(); }
+    } drop;
     HexScreen s;
     if (!s.Open())
         return 1;

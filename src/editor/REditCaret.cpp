@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 int REditOrvo::GetAreaFormat(int area) const
 {
@@ -295,6 +296,29 @@ void REditOrvo::AdjustForEdit(int kind, Rint64 position, Rint64 count)
     m_caretX.valid = false;
     UpdateCaretX(true);
     ResetSelectionAnchor();
+}
+
+void REditOrvo::ReadRowBytes(Rint64 position, int count, uint8_t *to)
+{
+    constexpr int kBlock = 4096;
+    if (!m_readBlockActive || count > kBlock) {
+        emit OnGetHexData(Ruint64(position), count, to, nullptr, nullptr);
+        return;
+    }
+    if (position < m_readBlockStart || position + count > m_readBlockStart + m_readBlockLength) {
+        // A block around the position: walks go both ways from the caret.
+        const Rint64 from = std::max<Rint64>(0, position - kBlock / 4);
+        const int length = int(std::min<Rint64>(kBlock, std::max<Rint64>(fileSize - from, 0)));
+        if (position + count > from + length) {
+            emit OnGetHexData(Ruint64(position), count, to, nullptr, nullptr);
+            return;
+        }
+        m_readBlock.resize(size_t(kBlock));
+        emit OnGetHexData(Ruint64(from), length, m_readBlock.data(), nullptr, nullptr);
+        m_readBlockStart = from;
+        m_readBlockLength = length;
+    }
+    std::memcpy(to, m_readBlock.data() + (position - m_readBlockStart), size_t(count));
 }
 
 bool REditOrvo::GetCaretTextX(Rint64 address, Rint64 line, int wrapRow, double *x,

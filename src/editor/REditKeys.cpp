@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -403,6 +404,8 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
     const bool text = textMode && lineIndex;
     const Rint64 old = caretPos;
     int sel = 0;
+    // Moves share their reads; edits drop the shared block first.
+    std::optional<ReadScope> reads(std::in_place, this);
 
     auto move = [&](Rint64 address, int digit = 0, int affinity = 0, int scroll = 1,
                     int store = 1) {
@@ -618,9 +621,11 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
                              &sel)) {
         pageStep(1);
     } else if (MatchesAction(keys, ActionEditorDeleteCurrent, nullptr, nullptr)) {
+        reads.reset();
         emit OnDelete(1, 0);
     } else if (MatchesAction(keys, ActionEditorDeletePrevious, nullptr, nullptr)) {
         if (text && autoIndentActive && caretPos > GetLineStartOfAddress(caretPos)) {
+            reads.reset();
             emit OnDelete(1, 1);
         } else if (caretPos > 0 || caretDigit > 0) {
             Rint64 s = 0, n = 0;
@@ -630,12 +635,15 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
                 move(caretPos, caretDigit - 1);
             else
                 move(caretPos - unit, digits - 1);
+            reads.reset();
             if (caretPos < fileSize)
                 emit OnDelete(1, 0);
         } else if (selectionLength > 0 && fileSize > 0) {
+            reads.reset();
             emit OnDelete(1, 0);
         }
     } else if (text && MatchesAction(keys, ActionEditorNewLine, nullptr, nullptr)) {
+        reads.reset();
         QChar c(u'\n');
         int count = 0;
         if (TypeValue(&c, Qt::Key_Return, &count)) {
@@ -644,6 +652,7 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
             autoIndentActive = indent;
         }
     } else {
+        reads.reset();
         const QString typed = event->text();
         if (((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) || typed.isEmpty() ||
             !typed.at(0).isPrint()) {

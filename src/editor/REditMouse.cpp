@@ -271,9 +271,10 @@ void REditOrvo::mouseMoveEvent(QMouseEvent *event)
             const bool column = pressModifiers & Qt::ControlModifier;
             const int columnMode = column ? 1 : -1;
             const double pointerX = horizontalOffset + pt.x() - addressAreaWidth;
-            const double left = column ? pressContentX : kNoColumnEdge;
-            const double right = column ? pointerX : kNoColumnEdge;
             const bool text = textMode && lineIndex;
+            // Text columns are pixels; hex columns come from the addresses.
+            const double left = column && text ? pressContentX : kNoColumnEdge;
+            const double right = column && text ? pointerX : kNoColumnEdge;
             Rint64 address = 0;
             int digit = 0, area = 0, affinity = 0;
             const bool hit = HitTest(pt.x(), pt.y(), &address, &digit, &area, &affinity);
@@ -316,9 +317,7 @@ void REditOrvo::mouseMoveEvent(QMouseEvent *event)
                 int wrap = 0;
                 GetRowLine(row, &line, &wrap);
                 if (line < 0 && pt.y() > 0) {
-                    SetSelection(dragAnchor, fileSize - dragAnchor, 1, columnMode,
-                                 column ? pressContentX : kNoColumnEdge,
-                                 column ? pointerX : kNoColumnEdge);
+                    SetSelection(dragAnchor, fileSize - dragAnchor, 1, columnMode, left, right);
                     SetCursorPosition(fileSize, 0, 0, -1, 0, 1);
                 }
             }

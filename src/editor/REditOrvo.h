@@ -937,6 +937,24 @@ private:
         int bomLength = 0;
     };
     CaretXCache m_caretX;
+    // Bytes of rows read through the page. While a caret move holds a
+    // ReadScope, the walks of that move share one block read instead of
+    // asking the page again for each piece (nothing edits meanwhile).
+    void ReadRowBytes(Rint64 position, int count, uint8_t *to);
+    struct ReadScope
+    {
+        explicit ReadScope(REditOrvo *view) : m_view(view) { view->m_readBlockActive = true; }
+        ~ReadScope()
+        {
+            m_view->m_readBlockActive = false;
+            m_view->m_readBlockLength = 0;
+        }
+        REditOrvo *m_view;
+    };
+    bool m_readBlockActive = false;
+    Rint64 m_readBlockStart = 0;
+    int m_readBlockLength = 0;
+    std::vector<uint8_t> m_readBlock;
     template<class F>
     int WalkColumns(const uint8_t *bytes, int length, int tabSize, F &&done);
     // Start and text length (without line feed) of a row, the byte-order

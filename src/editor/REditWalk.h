@@ -35,7 +35,7 @@ template<class F> bool REditOrvo::WalkRow(Rint64 start, Rint64 length, F &&visit
 {
     return WalkBytes(
         [this, start](Rint64 pos, int n, uint8_t *to) {
-            emit OnGetHexData(Ruint64(start + pos), n, to, nullptr, nullptr);
+            ReadRowBytes(start + pos, n, to);
         },
         length, std::forward<F>(visit), x0);
 }

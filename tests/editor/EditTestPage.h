@@ -54,14 +54,16 @@ public:
     bool insertTyped = false;
     std::unique_ptr<RFile> doc;
 
-    void RemoveBytes(Rint64 pos, Rint64 size)
+    // The view's undo argument goes to the document as it stands: 1 one
+    // step of its own, 0 joined with the next.
+    void RemoveBytes(Rint64 pos, Rint64 size, int undo = RFile::UndoNone)
     {
-        doc->DeleteBytes(pos, size, RFile::UndoNone);
+        doc->DeleteBytes(pos, size, undo);
         Changed(1, pos, size);
     }
-    void InsertBytes(Rint64 pos, const QByteArray &bytes)
+    void InsertBytes(Rint64 pos, const QByteArray &bytes, int undo = RFile::UndoNone)
     {
-        doc->InsertBytes(pos, bytes.size(), bytes.constData(), -1, RFile::UndoNone);
+        doc->InsertBytes(pos, bytes.size(), bytes.constData(), -1, undo);
         Changed(2, pos, bytes.size());
     }
 
@@ -103,9 +105,9 @@ private:
         }
         const QByteArray bytes(reinterpret_cast<const char *>(out), n);
         if ((insertTyped && sub == 0) || Rint64(pos) >= doc->Size()) {
-            InsertBytes(Rint64(pos), bytes);
+            InsertBytes(Rint64(pos), bytes, RFile::UndoSingle);
         } else {
-            doc->OverwriteBytes(Rint64(pos), n, out, -1, RFile::UndoNone);
+            doc->OverwriteBytes(Rint64(pos), n, out, -1, RFile::UndoSingle);
             m_view->update();
         }
         count = n;
@@ -123,7 +125,7 @@ private:
         }
         if (Refuse('D', pos, size, undo) || size <= 0)
             return;
-        RemoveBytes(pos, size);
+        RemoveBytes(pos, size, undo);
     }
     void Remove(Rint64 pos, Rint64 size, int undo, bool &cancel)
     {
@@ -131,7 +133,7 @@ private:
             cancel = true;
             return;
         }
-        RemoveBytes(pos, size);
+        RemoveBytes(pos, size, undo);
     }
     void Insert(Rint64 pos, uchar *data, int size, int undo, bool &cancel)
     {
@@ -139,7 +141,7 @@ private:
             cancel = true;
             return;
         }
-        InsertBytes(pos, QByteArray(reinterpret_cast<const char *>(data), size));
+        InsertBytes(pos, QByteArray(reinterpret_cast<const char *>(data), size), undo);
     }
 
     REditOrvo *m_view;
@@ -149,26 +151,18 @@ private:
 // given.
 struct EditView
 {
-    std::unique_ptr<REditOrvo> view;
+    // Destroyed view first, then the index, then the page with its document.
     std::unique_ptr<EditPage> page;
     std::unique_ptr<RLineIndex> index;
+    std::unique_ptr<REditOrvo> view;
 
     explicit EditView(const QByteArray &bytes, bool text = false, int width = 640, int height = 160,
                       bool wrap = false, int wrapWidth = 80)
     {
         view = MakeView(width, height);
         page = std::make_unique<EditPage>(view.get(), bytes);
-        if (text) {
-            index = std::make_unique<RLineIndex>(page->doc.get(), CHARSET_ANSI, 0, 0);
-            index->ScanLinefeeds(0, page->doc->Size());
-            view->SetCharSetById(CHARSET_ANSI);
-            view->SetLineIndex(index.get());
-            if (wrap) {
-                index->SetWordWrap(1);
-                index->SetWrapWidth(wrapWidth);
-            }
-            view->SetTextMode(1);
-        }
+        if (text)
+            index = AttachTextIndex(view.get(), page->doc.get(), CHARSET_ANSI, wrap, wrapWidth);
         view->UpdateGeometry();
         view->SetViewActive(1);
         view->show();

@@ -133,6 +133,22 @@ inline std::unique_ptr<REditOrvo> MakeView(int width = 800, int height = 160, do
     return view;
 }
 
+// A line index over a document, put into the view in text mode.
+inline std::unique_ptr<RLineIndex> AttachTextIndex(REditOrvo *view, RFile *doc, int charSet,
+                                                   bool wrap, int wrapWidth)
+{
+    auto index = std::make_unique<RLineIndex>(doc, charSet, 0, 0);
+    index->ScanLinefeeds(0, doc->Size());
+    view->SetCharSetById(charSet);
+    view->SetLineIndex(index.get());
+    if (wrap) {
+        index->SetWordWrap(1);
+        index->SetWrapWidth(wrapWidth);
+    }
+    view->SetTextMode(1);
+    return index;
+}
+
 // A text view over a document with its line index, word wrap on or off.
 struct TextView
 {
@@ -145,18 +161,10 @@ struct TextView
              int height = 160, int charSet = CHARSET_ANSI)
     {
         doc = MakeDoc(bytes);
-        index = std::make_unique<RLineIndex>(doc.get(), charSet, 0, 0);
-        index->ScanLinefeeds(0, doc->Size());
         view = MakeView(width, height);
         page = std::make_unique<TestPage>(view.get());
         page->SetDocument(doc.get());
-        view->SetCharSetById(charSet);
-        view->SetLineIndex(index.get());
-        if (wrap) {
-            index->SetWordWrap(1);
-            index->SetWrapWidth(wrapWidth);
-        }
-        view->SetTextMode(1);
+        index = AttachTextIndex(view.get(), doc.get(), charSet, wrap, wrapWidth);
         view->UpdateGeometry();
     }
 };

@@ -2,6 +2,8 @@
 // puts back what it replaced, refusals lose and duplicate nothing.
 #include "EditTestPage.h"
 
+#include "document/RUndoLog.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <gtest/gtest.h>
@@ -168,4 +170,18 @@ TEST_F(EditInput, DebugOptionPrintsTheTrace)
     const std::string out = testing::internal::GetCapturedStdout();
     REditOrvo::debugTrace = 0;
     EXPECT_EQ(out, "ime: 'k' '' 0 0 " + std::to_string(v->hasFocus() ? 1 : 0) + "\n");
+}
+
+TEST_F(EditInput, ACompositionUndoesAsOneStep)
+{
+    EditView v(QByteArray("abcd"), true);
+    v->SetAllowInputMethods(1);
+    v->SetCursorPosition(2, 0, 0, -1, 1, 1);
+    Compose(v.view.get(), QStringLiteral("x"));
+    Compose(v.view.get(), QStringLiteral("xy"));
+    Compose(v.view.get(), QString(), QStringLiteral("xy"));
+    ASSERT_EQ(v.page->Bytes(), QByteArray("abxycd"));
+    ASSERT_NE(v.page->doc->UndoLog(), nullptr);
+    v.page->doc->UndoLog()->Undo();
+    EXPECT_EQ(v.page->Bytes(), QByteArray("abcd"));
 }

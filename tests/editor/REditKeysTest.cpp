@@ -377,3 +377,41 @@ TEST_F(EditKeys, TabEscapeAndInactiveViews)
     v.Key(Qt::Key_Right);
     EXPECT_EQ(v->caretDigit, 0);
 }
+
+TEST_F(EditKeys, TextLinesPagesAndHorizontalScrolling)
+{
+    QByteArray text;
+    for (int i = 0; i < 60; ++i)
+        text += QByteArray("line ") + QByteArray::number(i) + (i == 5 ? QByteArray(200, 'w') : "") +
+                "\n";
+    EditView v(text, true, 400, 160);
+    v->animatedScrolling = 0;
+    // Down and up keep the x the caret had.
+    v->SetCursorPosition(3, 0, 0, -1, 1, 1);
+    v.Key(Qt::Key_Down);
+    EXPECT_EQ(v->caretLine, 1);
+    EXPECT_EQ(v->caretPos - v->GetRowAddress(1, 0), 3);
+    v.Key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(v->selectionStart, v->GetRowAddress(1, 0) + 3);
+    EXPECT_EQ(v->selectionLength, v->GetRowAddress(2, 0) - v->GetRowAddress(1, 0));
+
+    // End of a long line scrolls it into view, Home back.
+    v->SetCursorPosition(v->GetRowAddress(5, 0), 0, 0, -1, 1, 1);
+    v.Key(Qt::Key_End);
+    EXPECT_GT(v->horizontalOffset, 0);
+    QRect caret;
+    EXPECT_TRUE(v->GetCaretRect(&caret));
+    v.Key(Qt::Key_Home);
+    EXPECT_EQ(v->horizontalOffset, 0);
+
+    // A page down moves the caret and the top by the rows on screen.
+    const Rint64 rows = v->visibleRows;
+    v->SetCursorPosition(0, 0, 0, -1, 1, 1);
+    v.Key(Qt::Key_PageDown);
+    EXPECT_EQ(v->caretLine, rows);
+    EXPECT_EQ(v->topLine, rows);
+    v.Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(v->caretPos, v.page->doc->Size());
+    EXPECT_GE(v->caretLine, v->topLine);
+    EXPECT_LT(v->caretLine, v->topLine + rows);
+}

@@ -217,3 +217,52 @@ TEST_F(EditMouse, ContextMenuKeepsOrMovesTheCaret)
     EXPECT_EQ(menu.at(3).at(0).toPoint(),
               h->mapToGlobal(QPoint(5, HexPoint(h.view.get(), 16).y())));
 }
+
+TEST_F(EditMouse, ControlDragsMakeColumnSelections)
+{
+    EditView h(Counting(64));
+    QTest::mousePress(h.view.get(), Qt::LeftButton, Qt::ControlModifier, HexPoint(h.view.get(), 2));
+    Move(h.view.get(), HexPoint(h.view.get(), 37), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseRelease(h.view.get(), Qt::LeftButton, Qt::ControlModifier,
+                        HexPoint(h.view.get(), 37));
+    EXPECT_TRUE(h->IsColumnSelection());
+    EXPECT_EQ(h->columnSelectionStart, 2); // byte columns 2 to 5
+    EXPECT_EQ(h->columnSelectionWidth, 4);
+
+    EditView t(QByteArray("abcdefgh\nabcdefgh\nabcdefgh\n"), true);
+    QTest::mousePress(t.view.get(), Qt::LeftButton, Qt::ControlModifier,
+                      TextPoint(t.view.get(), 0, 2));
+    Move(t.view.get(), TextPoint(t.view.get(), 2, 5), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseRelease(t.view.get(), Qt::LeftButton, Qt::ControlModifier,
+                        TextPoint(t.view.get(), 2, 5));
+    EXPECT_TRUE(t->IsColumnSelection());
+    EXPECT_DOUBLE_EQ(t->columnSelectionWidth, 3 * t->charWidth);
+}
+
+TEST_F(EditMouse, DragsAfterDoubleAndTripleClicksGrowByWordsAndLines)
+{
+    EditView v(QByteArray("alpha beta gamma\nsecond line\nthird\n"), true);
+    const QPoint beta = TextPoint(v.view.get(), 0, 7);
+    QTest::mouseClick(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    QTest::mousePress(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    Move(v.view.get(), TextPoint(v.view.get(), 0, 13));
+    EXPECT_EQ(v->selectionStart, 6);
+    EXPECT_EQ(v->selectionLength, 10); // "beta gamma"
+    Move(v.view.get(), TextPoint(v.view.get(), 0, 2));
+    EXPECT_EQ(v->selectionStart, 0);
+    EXPECT_EQ(v->selectionLength, 10); // "alpha beta"
+    EXPECT_EQ(v->caretPos, 0);
+    QTest::mouseRelease(v.view.get(), Qt::LeftButton, Qt::NoModifier,
+                        TextPoint(v.view.get(), 0, 2));
+
+    v->lastPressTime = 0;
+    QTest::mouseClick(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    QTest::mouseClick(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    QTest::mousePress(v.view.get(), Qt::LeftButton, Qt::NoModifier, beta);
+    Move(v.view.get(), TextPoint(v.view.get(), 1, 3));
+    EXPECT_EQ(v->selectionStart, 0);
+    EXPECT_EQ(v->selectionLength, 29); // both lines with their line feeds
+    EXPECT_EQ(v->caretPos, 29);
+    QTest::mouseRelease(v.view.get(), Qt::LeftButton, Qt::NoModifier,
+                        TextPoint(v.view.get(), 1, 3));
+}
