@@ -13,6 +13,8 @@
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "document/RCodecs.h"
+#include "editor/REditActions.h"
+#include "editor/REditOrvo.h"
 #include "search/RFindWorkerEngine.h"
 #include "widgets/RColorPicker.h"
 #include "widgets/RStyle.h"
@@ -301,6 +303,11 @@ static int RunFromApplication(RApplication &app)
     // 17.
     DebugLine("-ReadConfig...");
     QWidget *frame = host->Frame();
+    // The views' moves, selections and deletes are actions of the frame, so
+    // their keys follow the platform's bindings and the user's shortcuts.
+    if (frame)
+        CreateEditorActions(frame);
+    REditOrvo::debugTrace = GetDebugLevel() > 0 ? 1 : 0;
     if (frame)
         frame->setUpdatesEnabled(false);
     if (StartupPaletteHook)
