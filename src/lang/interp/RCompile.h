@@ -469,6 +469,9 @@ public:
     // ---- Expressions.
     RValue Evaluate(RNode *node, bool asReference);
     RValue EvaluateNode(RNode *node, bool asReference);
+    RValue EvaluateConstant(RNode *node);
+    RValue EvaluateName(RNode *node);
+    RValue EvaluateCallNode(RNode *node);
     bool EvaluateCondition(RNode *node);
     bool EvaluateComparison(RNode *node);
     RValue EvaluateAssignment(RNode *node);

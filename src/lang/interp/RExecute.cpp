@@ -727,19 +727,23 @@ static RValue ReferenceTo(RVariable *variable)
     return value;
 }
 
-RValue RCompile::Evaluate(RNode *node, bool asReference)
+// The kinds the evaluator meets most each have a small function of their
+// own: a call through Evaluate passes straight on to them without the frame
+// of the whole evaluator.
+RValue RCompile::EvaluateConstant(RNode *node)
 {
-    // Constants and the values of plain top-level names answer without the
-    // frame of the whole evaluator.
-    if (node && node->Kind == NODE_CONSTANT) {
-        CheckCancel(node, 0);
-        RValue result;
-        if (node->Value)
-            CopyValueFast(result, *node->Value);
-        return result;
-    }
-    if (node && node->Kind == NODE_VARIABLE && !asReference && !Locals && !IsWatch) {
+    CheckCancel(node, 0);
+    RValue result;
+    if (node->Value)
+        CopyValueFast(result, *node->Value);
+    return result;
+}
+
+RValue RCompile::EvaluateName(RNode *node)
+{
+    if (!Locals && !IsWatch) {
         if (node->Sixth && !CurrentStruct) {
+            // The cached record of a plain top-level name.
             const RVariable *cached = reinterpret_cast<const RVariable *>(node->Sixth);
             if (cached->Value) {
                 CheckCancel(node, 0);
@@ -761,9 +765,30 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
             }
         }
     }
-    if (node && node->Kind == NODE_FUNCTION_CALL) {
-        CheckCancel(node, 0);
-        return CallWithArguments(node, node->Right);
+    return EvaluateNode(node, false);
+}
+
+RValue RCompile::EvaluateCallNode(RNode *node)
+{
+    CheckCancel(node, 0);
+    return CallWithArguments(node, node->Right);
+}
+
+RValue RCompile::Evaluate(RNode *node, bool asReference)
+{
+    if (node) {
+        switch (node->Kind) {
+        case NODE_CONSTANT:
+            return EvaluateConstant(node);
+        case NODE_VARIABLE:
+            if (!asReference)
+                return EvaluateName(node);
+            break;
+        case NODE_FUNCTION_CALL:
+            return EvaluateCallNode(node);
+        default:
+            break;
+        }
     }
     return EvaluateNode(node, asReference);
 }
