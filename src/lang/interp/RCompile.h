@@ -472,6 +472,7 @@ public:
     RValue EvaluateConstant(RNode *node);
     RValue EvaluateName(RNode *node);
     RValue EvaluateCallNode(RNode *node);
+    RValue EvaluateStep(RNode *node);
     bool EvaluateCondition(RNode *node);
     bool EvaluateComparison(RNode *node);
     RValue EvaluateAssignment(RNode *node);

@@ -768,6 +768,37 @@ RValue RCompile::EvaluateName(RNode *node)
     return EvaluateNode(node, false);
 }
 
+RValue RCompile::EvaluateStep(RNode *node)
+{
+    // ++ and -- of a plain top-level local integer: the cached record,
+    // changed in place.
+    const RNode *name = node->Left;
+    if (name && name->Kind == NODE_VARIABLE && name->Sixth && !Locals && !CurrentStruct &&
+        !IsWatch) {
+        RVariable *variable = reinterpret_cast<RVariable *>(name->Sixth);
+        RValue *value = variable->Value;
+        if (value && (variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT)) == VF_LOCAL &&
+            uint32_t(value->Type) <= RV_UINT64) {
+            CheckCancel(node, 0);
+            ConstantSize = 0;
+            const bool post = node->Kind == NODE_POST_INC || node->Kind == NODE_POST_DEC;
+            RValue one;
+            one.InitScalar(RV_UINT, 1);
+            RValue result;
+            if (post)
+                CopyValueFast(result, *value);
+            if (node->Kind == NODE_PRE_INC || node->Kind == NODE_POST_INC)
+                value->AddAssign(one);
+            else
+                value->SubAssign(one);
+            if (!post)
+                CopyValueFast(result, *value);
+            return result;
+        }
+    }
+    return EvaluateNode(node, false);
+}
+
 RValue RCompile::EvaluateCallNode(RNode *node)
 {
     CheckCancel(node, 0);
@@ -786,6 +817,11 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
             break;
         case NODE_FUNCTION_CALL:
             return EvaluateCallNode(node);
+        case NODE_PRE_INC:
+        case NODE_PRE_DEC:
+        case NODE_POST_INC:
+        case NODE_POST_DEC:
+            return EvaluateStep(node);
         default:
             break;
         }
