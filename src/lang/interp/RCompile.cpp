@@ -14,6 +14,7 @@
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,10 @@ static void *RArenaMapLargeChunk(bool huge)
     return chunk;
 }
 
+// 1 when huge pages filled a chunk faster the last time the two ways were
+// compared, -1 when small pages did, 0 before any comparison.
+static std::atomic<int> gArenaHugeFaster{0};
+
 static Rint64 RArenaClockNs()
 {
     timespec now;
@@ -91,16 +96,27 @@ void *RCompile::ArenaAllocateInNewChunk(size_t bytes)
     void *chunk;
     if (large) {
         // Huge pages spare the kernel a fault per page, but where memory is
-        // fragmented it compacts it first, which costs more: the first two
-        // chunks try both ways, the rest take the faster, and every 32nd
-        // tries the other again.
+        // fragmented it compacts it first, which costs more. Chunks take
+        // the way that filled faster when the two were last compared (in
+        // this run, else in an earlier one); without a comparison the first
+        // two chunks try both ways, and every 32nd tries the other again.
         const size_t index = ArenaChunks.size() - 2;
-        bool huge = index == 0 || (index != 1 && ArenaHugeNs <= ArenaSmallNs);
+        const int known = gArenaHugeFaster.load(std::memory_order_relaxed);
+        bool huge;
+        if (ArenaHugeNs && ArenaSmallNs)
+            huge = ArenaHugeNs <= ArenaSmallNs;
+        else if (known)
+            huge = known > 0;
+        else
+            huge = index == 0;
         if (index >= 2 && index % 32 == 0)
             huge = !huge;
         const Rint64 began = RArenaClockNs();
         chunk = RArenaMapLargeChunk(huge);
-        (huge ? ArenaHugeNs : ArenaSmallNs) = RArenaClockNs() - began;
+        (huge ? ArenaHugeNs : ArenaSmallNs) = std::max<Rint64>(RArenaClockNs() - began, 1);
+        if (ArenaHugeNs && ArenaSmallNs)
+            gArenaHugeFaster.store(ArenaHugeNs <= ArenaSmallNs ? 1 : -1,
+                                   std::memory_order_relaxed);
     } else {
         chunk = ::operator new(capacity);
     }

@@ -680,7 +680,7 @@ public:
     size_t ArenaCapacity = 0;
     char *ArenaBase = nullptr; // the last chunk
     // Nanoseconds the last large chunk took to fill with and without huge
-    // pages.
+    // pages (0: not tried in this run).
     Rint64 ArenaHugeNs = 0;
     Rint64 ArenaSmallNs = 0;
     // Size of the instruction at an absolute position for a disassembly
