@@ -3,14 +3,18 @@
 #   ./orvo.sh run [ARGS...]        install what is missing, build, start the editor
 #   ./orvo.sh test [--tsan|--asan] [CTEST ARGS...]   build and run every test
 #   ./orvo.sh bench [FILTER]       build and run the benchmarks
+#   ./orvo.sh fuzz [SECONDS] [HARNESS...]  build the fuzz harnesses (clang, ASan,
+#                                  UBSan), seed them and run each for SECONDS
+#                                  (default 60); ORVO_FUZZ_JOBS at once (default 1)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
-PACKAGES=(cmake ninja-build g++ pkg-config ccache git
+# Build tools and libraries, then the programs tests and benchmarks compare
+# against or run under (openssl, rhash, srec_cat, uuencode, objdump, xvfb-run).
+PACKAGES=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev qt6-5compat-dev libquazip1-qt6-dev libonig-dev libcapstone-dev
-          libtree-sitter-dev libssl-dev zlib1g-dev libffi-dev flex bison
-          libgtest-dev libgmock-dev libbenchmark-dev libgl-dev
+          libtree-sitter-dev libssl-dev zlib1g-dev flex bison libgtest-dev
           openssl rhash srecord sharutils binutils xvfb xauth)
 
 setup() {
@@ -63,22 +67,69 @@ test)
     export QT_QPA_PLATFORM=offscreen
     [ "$san" = thread ] && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$ROOT/tests/tsan.supp"
     [ "$san" = address ] && export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    # Sanitized builds run the long model tests several times slower.
+    # Sanitized builds run the long model tests ten to thirty times slower:
+    # there the largest one takes a shorter walk of random edits over the
+    # same paths (ORVO_MODEL_EDITS overrides), under a longer limit.
     timeout=600
-    [ -n "$san" ] && timeout=2400
+    if [ -n "$san" ]; then
+        timeout=2400
+        export ORVO_MODEL_EDITS=${ORVO_MODEL_EDITS:-5000}
+    fi
     cd "$dir" && ctest --output-on-failure -j "$(njobs)" --timeout "$timeout" "$@"
     ;;
 bench)
     setup
     configure build-bench -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     cmake --build build-bench -j "$(njobs)"
+    # Only the executables: the folder also holds the bench_*_autogen folders.
+    # A failing benchmark is reported and the others still run.
+    status=0
     for b in build-bench/bench/bench_*; do
-        [ -x "$b" ] || continue
-        if [ -z "${1:-}" ] || [[ "$b" == *"$1"* ]]; then "$b"; fi
+        [ -f "$b" ] && [ -x "$b" ] || continue
+        if [ -z "${1:-}" ] || [[ "$b" == *"$1"* ]]; then
+            "$b" || { echo "$b failed" >&2; status=1; }
+        fi
     done
+    exit $status
+    ;;
+fuzz)
+    setup
+    if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+        sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
+    fi
+    seconds=${1:-60}
+    [ $# -gt 0 ] && shift
+    if [ ! -f build-fuzz/build.ninja ]; then
+        CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -G Ninja -DORVO_FUZZ=ON \
+            -DORVO_SANITIZE=address -DORVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build build-fuzz --target orvo_fuzz -j "$(njobs)"
+    bin=build-fuzz/tests/fuzz
+    "$bin/orvo_fuzz_seeds" build-fuzz/corpus "$ROOT/tests"
+    harnesses=("$@")
+    if [ ${#harnesses[@]} -eq 0 ]; then
+        for h in "$bin"/fuzz_*; do
+            [ -f "$h" ] && [ -x "$h" ] && harnesses+=("$(basename "$h")")
+        done
+    fi
+    export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export QT_QPA_PLATFORM=offscreen
+    run_one() {
+        mkdir -p "build-fuzz/artifacts/$1" "build-fuzz/corpus/$1"
+        "build-fuzz/tests/fuzz/$1" -max_total_time="$2" -timeout=25 -rss_limit_mb=2048 \
+            -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$1/" \
+            "build-fuzz/corpus/$1" >"build-fuzz/artifacts/$1.log" 2>&1
+        echo "$1: exit $? ($(grep -E '^stat::number_of_executed_units' "build-fuzz/artifacts/$1.log" | awk '{print $2}') runs, log build-fuzz/artifacts/$1.log)"
+    }
+    export -f run_one
+    printf '%s\n' "${harnesses[@]}" | xargs -P "${ORVO_FUZZ_JOBS:-1}" -I{} bash -c "run_one {} $seconds"
     ;;
 *)
-    echo "usage: $0 run [ARGS...] | test [--tsan|--asan] [CTEST ARGS...] | bench [FILTER]" >&2
+    echo "usage: $0 run [ARGS...] | test [--tsan|--asan] [CTEST ARGS...] | bench [FILTER] | fuzz [SECONDS] [HARNESS...]" >&2
     exit 2
     ;;
 esac

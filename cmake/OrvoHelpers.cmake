@@ -83,10 +83,13 @@ function(orvo_check_engines)
     endforeach()
 endfunction()
 
-# orvo_test(FOLDER [APP core|gui|widgets] [DEPS ...])
+# orvo_test(FOLDER [APP core|gui|widgets] [DEPS ...] [SLOW Suite.Test=SECONDS ...])
 #   One GoogleTest executable per test folder, tests discovered before running.
+#   Every test gets the label "quick" except those listed under SLOW, which get
+#   "slow" and a COST of their rough running time, so that a parallel ctest
+#   starts them first instead of waiting on them at the end.
 function(orvo_test folder)
-    cmake_parse_arguments(A "" "APP" "DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "APP" "DEPS;SLOW" ${ARGN})
     if(NOT A_APP)
         set(A_APP core)
     endif()
@@ -106,8 +109,37 @@ function(orvo_test folder)
     endif()
     # The app flavour is chosen in the shared main; compile it per executable.
     target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
+    # Only the entry knows the checkout's path, so the other test sources
+    # stay cached across checkouts.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp PROPERTIES
+        COMPILE_DEFINITIONS "ORVO_SOURCE_DIR_DEFAULT=\"${CMAKE_SOURCE_DIR}\"")
     gtest_discover_tests(${tname}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
+
+    # Labels and costs, applied by ctest after the discovery above has listed
+    # the tests.
+    string(CONCAT script "if(${tname}_TESTS)\n"
+        "  set(_quick \${${tname}_TESTS})\n")
+    foreach(entry ${A_SLOW})
+        if(NOT entry MATCHES "^([^=]+)=([0-9]+)$")
+            message(FATAL_ERROR "orvo_test(${folder}): SLOW entry '${entry}' is not Suite.Test=SECONDS")
+        endif()
+        # A renamed or removed test must not stay listed unnoticed.
+        string(APPEND script "  list(FIND _quick \"${CMAKE_MATCH_1}\" _at)\n"
+            "  if(_at LESS 0)\n"
+            "    message(WARNING \"${tname}: slow test ${CMAKE_MATCH_1} not found\")\n"
+            "  else()\n"
+            "    set_tests_properties(\"${CMAKE_MATCH_1}\" PROPERTIES LABELS slow COST ${CMAKE_MATCH_2})\n"
+            "    list(REMOVE_AT _quick \${_at})\n"
+            "  endif()\n")
+    endforeach()
+    string(APPEND script "  if(_quick)\n"
+        "    set_tests_properties(\${_quick} PROPERTIES LABELS quick)\n"
+        "  endif()\n"
+        "endif()\n")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${tname}_properties.cmake)
+    file(WRITE ${file} "${script}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -1,4 +1,5 @@
 #include "analysis/RChecksum.h"
+#include "base/RRangeMath.h"
 
 #include "base/containers/RList.h"
 #include "base/containers/RRangeList.h"
@@ -281,7 +282,7 @@ Rint64 RChecksum::ParseIgnoreRanges(RByteSource *document, const QString &text, 
     const QByteArray local = text.toLocal8Bit();
     bool invalid = false;
     bool outside = false;
-    const Rint64 end = start + size;
+    const Rint64 end = RangeEnd(start, size);
     for (const QByteArray &token : local.split(' ')) {
         for (const QByteArray &piece : token.split(',')) {
             if (piece.isEmpty())

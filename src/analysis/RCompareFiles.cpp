@@ -138,6 +138,10 @@ int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const Q
     if (patch.read(tag, 4) != 4 || std::memcmp(tag, "BDIF", 4) != 0 ||
         !ReadInt32(patch, &version) || version != 1 || !ReadInt32(patch, &count))
         return fail();
+    // Every record takes at least its tag and one length: a negative count,
+    // or more records than the rest of the file holds, is a damaged patch.
+    if (count < 0 || count > (patch.size() - patch.pos()) / 6)
+        return fail();
     std::vector<char> buffer(static_cast<size_t>(CopyPiece));
     // Copies exactly length bytes, or fails.
     auto copy = [&](QFile &from, Rint64 length) {

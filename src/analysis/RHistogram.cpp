@@ -1,4 +1,5 @@
 #include "analysis/RHistogram.h"
+#include "base/RRangeMath.h"
 
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
@@ -328,7 +329,7 @@ int RHistogram::Calculate(RByteSource *document, Rint64 start, Rint64 size, int 
     std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
     RProgress *progress = RProgress::Begin(size);
     int64_t position = start;
-    const int64_t end = start + size;
+    const int64_t end = RangeEnd(start, size);
     int64_t blockFill = 0; // bytes of the current block counted so far
     int blocksStored = 0;
     auto finishBlock = [&]() {

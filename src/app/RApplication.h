@@ -44,6 +44,9 @@ public:
     // Ends the hand-over connection.
     void FinishHandOver();
 
+    // The application palette as it was when the application started.
+    const QPalette &StartupPalette() const { return m_palette; }
+
     // The settings' hide-splash switch, 0 without settings.
     int GetHideSplash() const;
 

@@ -4,13 +4,16 @@
 #include "app/RApplication.h"
 #include "app/RMainWindowHost.h"
 #include "app/RStartupWindow.h"
+#include "app/RThemeServices.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
+#include "base/files/RParkingFiles.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "document/RCodecs.h"
+#include "search/RFindWorkerEngine.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -242,6 +245,8 @@ static int RunFromApplication(RApplication &app)
     DebugLine("-InitCodecs...");
     RegisterCodecs();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // What in-place saves of a killed run left behind.
+    RParkingFiles::RemoveStale();
 
     // 13.
     DebugLine("-InitHelp...");
@@ -267,8 +272,12 @@ static int RunFromApplication(RApplication &app)
         QTimer::singleShot(2500, &app, &RApplication::on_CloseSplash);
     }
 
-    // 16.
+    // 16. The current theme answers the engines' colour questions from here
+    // on, the configuration read included.
     DebugLine("-CreateWindow...");
+    InstallThemeServices();
+    // The views' highlight jobs search through the find engine.
+    InstallFindWorkerEngine();
     RMainWindowFactory factory = GetMainWindowFactory();
     RMainWindowHost *host = factory ? factory() : CreateStartupWindow();
     SetMainWindowHost(host);

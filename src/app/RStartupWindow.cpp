@@ -5,6 +5,8 @@
 #include "app/RStartup.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "frameless/QGoodStyles.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,17 +15,32 @@
 
 #include <cstdio>
 
-RStartupWindow::RStartupWindow() : QWidget(nullptr)
+RStartupWindow::RStartupWindow() : QGoodWindow(nullptr)
 {
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i)
         if (args[i] == QLatin1String("-nowarnings"))
             SetNoWarningsMode(true);
-    auto *layout = new QVBoxLayout(this);
-    m_label = new QLabel(this);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    m_label = new QLabel(content);
     m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_label);
+
+    // Caption glyphs that show on the palette the program runs with.
+    stateHolder()->setCurrentThemeDark(palette().color(QPalette::Window).lightness() < 128);
+    m_host = new QGoodCentralWidget(this);
+    m_host->setCentralWidget(content);
+    m_host->setTitleVisible(false);
+    m_host->SetIconVisibilityFlags(false);
+    m_host->setCaptionButtonWidth(46);
+    m_host->setTitleBarHeight(36);
+    setCentralWidget(m_host);
+    auto *caption = new QLabel(QStringLiteral("Orvo Editor"));
+    caption->setContentsMargins(12, 0, 0, 0);
+    // Transparent for the mask: the whole caption moves the window.
+    m_host->setLeftTitleBarWidget(caption, true);
     resize(640, 360);
     RefreshText();
     if (RApplication *app = RApplication::Get())
@@ -36,12 +53,23 @@ RStartupWindow::~RStartupWindow()
         SetMainWindowHost(nullptr);
 }
 
+void RStartupWindow::changeEvent(QEvent *event)
+{
+    // The theme's palette arrives after construction: the caption glyphs follow it.
+    if (event->type() == QEvent::PaletteChange) {
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        if (stateHolder()->isCurrentThemeDark() != dark)
+            stateHolder()->setCurrentThemeDark(dark);
+    }
+    QGoodWindow::changeEvent(event);
+}
+
 QString RStartupWindow::NotBuiltText()
 {
     return QStringLiteral(
         "The main window of Orvo Editor is not built yet, so no document can be opened. "
-        "The program entry, the settings, the codecs and the hand-over of a second start "
-        "run; the style, the theme palette, help, installation and the splash image are "
+        "The program entry, the settings, the codecs, the colour theme and the hand-over "
+        "of a second start run; the style, help, installation and the splash image are "
         "not there yet.");
 }
 

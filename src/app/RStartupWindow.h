@@ -3,13 +3,16 @@
 // configuration as the main window would, handles "-nowarnings", "-resetall"
 // and the arguments of a second start, and says plainly what is missing.
 #include "app/RMainWindowHost.h"
+#include "frameless/QGoodWindow.h"
 
 #include <QStringList>
-#include <QWidget>
 
+class QGoodCentralWidget;
 class QLabel;
 
-class RStartupWindow : public QWidget, public RMainWindowHost
+// A frameless window set up as the main frame will be: its own title bar
+// with the caption text at the left, no title and no icon.
+class RStartupWindow : public QGoodWindow, public RMainWindowHost
 {
     Q_OBJECT
 
@@ -33,14 +36,17 @@ public:
 
     // What the window says about the parts not built yet.
     static QString NotBuiltText();
+    QGoodCentralWidget *TitleBarHost() const { return m_host; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void OnArgumentsReceived(const QStringList &arguments);
     void RefreshText();
 
+    QGoodCentralWidget *m_host = nullptr;
     QLabel *m_label = nullptr;
     QStringList m_handled;
 };

@@ -1,5 +1,6 @@
 #include "config/RBookmarksFile.h"
 
+#include "base/RResult.h"
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
 #include "base/threads/RMessages.h"
@@ -68,181 +69,155 @@ static bool IsBookmarkArrayCode(int32_t code)
     return code >= 100 && code <= 117;
 }
 
-// Flags and a 12-bit code share one int32 in the oldest forms.
-static void ReadBookmarkFlagsAndCode(FILE *stream, int version, int64_t &flags, int16_t &code)
+// Versions of the bookmarks file at which the stored form changed.
+namespace {
+constexpr int kBookmarkTypesVersion = 2;     // sets hold their types
+constexpr int kBookmarkTypeIndexVersion = 3; // constants name their type
+constexpr int kBookmarkFlagsWordVersion = 4; // flags and code stored apart
+constexpr int kBookmarkColorsVersion = 5;    // entries hold their colours
+constexpr int kBookmarkWideFlagsVersion = 6; // 64-bit flags
+} // namespace
+
+// Flags and a 12-bit code share one int32 in the oldest forms; then a
+// 32-bit and later a 64-bit flags word precede a 16-bit code.
+static void SerializeBookmarkFlagsAndCode(RStreamIO &io, int64_t &flags, int16_t &code)
 {
-    if (version <= 3) {
-        int32_t word = 0;
-        ReadInt32(word, stream);
+    if (io.Since(kBookmarkWideFlagsVersion)) {
+        io.Value(flags);
+        io.Value(code);
+        return;
+    }
+    if (io.Since(kBookmarkFlagsWordVersion)) {
+        int32_t word = int32_t(flags);
+        io.Value(word);
+        io.Value(code);
+        if (io.IsReading())
+            flags = int64_t(word);
+        return;
+    }
+    int32_t word = int32_t((uint32_t(flags) & ~0xFFFu) | (uint32_t(code) & 0xFFFu));
+    io.Value(word);
+    if (io.IsReading()) {
         flags = int64_t(word) & ~int64_t(0xFFF);
         code = int16_t(word & 0xFFF);
-    } else if (version <= 5) {
-        int32_t word = 0;
-        ReadInt32(word, stream);
-        flags = int64_t(word);
-        ReadInt16(code, stream);
-    } else {
-        ReadInt64(flags, stream);
-        ReadInt16(code, stream);
     }
 }
 
-static void WriteBookmarkFlagsAndCode(FILE *stream, int version, int64_t flags, int16_t code)
+static void SerializeBookmarkVariable(RBookmarkStore::Variable &v, RStreamIO &io, int depth)
 {
-    if (version <= 3) {
-        WriteInt32(int32_t((uint32_t(flags) & ~0xFFFu) | (uint32_t(code) & 0xFFFu)), stream);
-    } else if (version <= 5) {
-        WriteInt32(int32_t(flags), stream);
-        WriteInt16(code, stream);
-    } else {
-        WriteInt64(flags, stream);
-        WriteInt16(code, stream);
+    io.Value(v.name);
+    if (!io.Ok())
+        return;
+    io.Value(v.position);
+    io.Value(v.size);
+    io.Value(v.arrayCount);
+    io.Value(v.duplicate);
+    SerializeBookmarkFlagsAndCode(io, v.flags, v.typeIndex);
+    io.Value(v.color);
+    int32_t members = int32_t(v.members.size());
+    if (!io.Count(members, 36))
+        return;
+    if (io.IsReading()) {
+        if (members > 0 && depth >= R_RECORD_MAX_DEPTH) {
+            StreamMarkDamaged(io.Stream());
+            io.Fail();
+            return;
+        }
+        v.members.resize(size_t(members));
     }
-}
-
-static bool ReadBookmarkVariable(RBookmarkStore::Variable &v, FILE *stream, int version, int depth)
-{
-    if (!ReadString(v.name, stream))
-        return false;
-    ReadInt64(v.position, stream);
-    ReadInt64(v.size, stream);
-    ReadInt64(v.arrayCount, stream);
-    ReadInt32(v.duplicate, stream);
-    ReadBookmarkFlagsAndCode(stream, version, v.flags, v.typeIndex);
-    v.color.Read(stream);
-    int32_t members = 0;
-    if (!ReadRecordCount(stream, members, 36))
-        return false;
-    if (members > 0 && depth >= R_RECORD_MAX_DEPTH) {
-        StreamMarkDamaged(stream);
-        return false;
+    for (RBookmarkStore::Variable &m : v.members) {
+        SerializeBookmarkVariable(m, io, depth + 1);
+        if (!io.Ok())
+            return;
     }
-    v.members.resize(size_t(members));
-    for (RBookmarkStore::Variable &m : v.members)
-        if (!ReadBookmarkVariable(m, stream, version, depth + 1))
-            return false;
-    return !std::feof(stream) && !std::ferror(stream);
+    if (io.IsReading() && (std::feof(io.Stream()) || std::ferror(io.Stream())))
+        io.Fail();
 }
 
-static void WriteBookmarkVariable(const RBookmarkStore::Variable &v, FILE *stream, int version)
+// An array value holds its elements' bytes, any other value 8 payload bytes.
+static void SerializeBookmarkConstant(RBookmarkStore::Constant &c, RStreamIO &io)
 {
-    WriteString(v.name, stream);
-    WriteInt64(v.position, stream);
-    WriteInt64(v.size, stream);
-    WriteInt64(v.arrayCount, stream);
-    WriteInt32(v.duplicate, stream);
-    WriteBookmarkFlagsAndCode(stream, version, v.flags, v.typeIndex);
-    v.color.Write(stream);
-    WriteInt32(int32_t(v.members.size()), stream);
-    for (const RBookmarkStore::Variable &m : v.members)
-        WriteBookmarkVariable(m, stream, version);
-}
-
-static bool ReadBookmarkConstant(RBookmarkStore::Constant &c, FILE *stream, int version)
-{
-    if (!ReadString(c.name, stream))
-        return false;
-    if (version >= 3)
-        ReadInt32(c.typeIndex, stream);
-    ReadInt32(c.valueType, stream);
-    if (ReadInt32(c.valueLength, stream) != 1)
-        return false;
-    int64_t bytes = 8;
-    if (IsBookmarkArrayCode(c.valueType))
-        bytes = c.valueLength > 0
-                    ? int64_t(RBookmarkStore::ArrayElementSize(c.valueType)) * c.valueLength
-                    : 0;
-    if (!StreamCountFits(stream, bytes, 1)) {
-        StreamMarkDamaged(stream);
-        return false;
-    }
-    c.data.resize(int(bytes));
-    return bytes == 0 || std::fread(c.data.data(), size_t(bytes), 1, stream) == 1;
-}
-
-static void WriteBookmarkConstant(const RBookmarkStore::Constant &c, FILE *stream, int version)
-{
-    WriteString(c.name, stream);
-    if (version >= 3)
-        WriteInt32(c.typeIndex, stream);
-    WriteInt32(c.valueType, stream);
-    WriteInt32(c.valueLength, stream);
+    io.Value(c.name);
+    if (!io.Ok())
+        return;
+    if (io.Since(kBookmarkTypeIndexVersion))
+        io.Value(c.typeIndex);
+    io.Value(c.valueType);
+    io.Value(c.valueLength);
+    if (!io.Ok())
+        return;
+    const bool array = IsBookmarkArrayCode(c.valueType);
     QByteArray data = c.data;
-    if (!IsBookmarkArrayCode(c.valueType))
-        data.resize(8);
-    if (!data.isEmpty())
-        std::fwrite(data.constData(), size_t(data.size()), 1, stream);
+    if (io.IsWriting()) {
+        if (!array)
+            data.resize(8);
+    } else {
+        int64_t bytes = 8;
+        if (array)
+            bytes = c.valueLength > 0
+                        ? int64_t(RBookmarkStore::ArrayElementSize(c.valueType)) * c.valueLength
+                        : 0;
+        if (!StreamCountFits(io.Stream(), bytes, 1)) {
+            StreamMarkDamaged(io.Stream());
+            io.Fail();
+            return;
+        }
+        data.resize(int(bytes));
+    }
+    io.Bytes(data.data(), size_t(data.size()));
+    if (io.IsReading())
+        c.data = data;
+}
+
+// A type with its constants, each behind a marker 1; a marker 0 ends them.
+static void SerializeBookmarkType(RBookmarkStore::Type &t, RStreamIO &io)
+{
+    io.Value(t.name);
+    SerializeBookmarkFlagsAndCode(io, t.flags, t.baseCode);
+    io.Value(t.arraySize);
+    io.Value(t.readFunction);
+    io.Value(t.writeFunction);
+    io.Value(t.elementSize);
+    if (io.IsReading())
+        t.constants.clear();
+    for (size_t i = 0; io.Ok(); ++i) {
+        int16_t marker = io.IsWriting() && i < t.constants.size() ? 1 : 0;
+        io.Value(marker);
+        if (!io.Ok() || marker == 0)
+            break;
+        if (io.IsReading())
+            t.constants.emplace_back();
+        SerializeBookmarkConstant(t.constants[i], io);
+    }
+}
+
+void RBookmarkStore::Serialize(RStreamIO &io)
+{
+    if (io.Since(kBookmarkTypesVersion))
+        io.Items(types, 26, [&io](Type &t) { SerializeBookmarkType(t, io); });
+    if (!io.Ok())
+        return;
+    io.Items(variables, 48, [&io](Variable &v) { SerializeBookmarkVariable(v, io, 0); });
 }
 
 int RBookmarkStore::ReadStore(FILE *stream, int version)
 {
+    RStreamIO io(stream, RStreamIO::Reading, version);
     types.clear();
     variables.clear();
-    bool ok = true;
-    if (version >= 2) {
-        int32_t count = 0;
-        ok = ReadRecordCount(stream, count, 26);
-        types.resize(size_t(count));
-        for (Type &t : types) {
-            if (!ok)
-                break;
-            ok = ReadString(t.name, stream);
-            ReadBookmarkFlagsAndCode(stream, version, t.flags, t.baseCode);
-            ReadInt32(t.arraySize, stream);
-            ReadInt16(t.readFunction, stream);
-            ReadInt16(t.writeFunction, stream);
-            ReadInt64(t.elementSize, stream);
-            for (;;) {
-                int16_t marker = 0;
-                if (!ok || ReadInt16(marker, stream) != 1) {
-                    ok = false;
-                    break;
-                }
-                if (marker == 0)
-                    break;
-                Constant c;
-                ok = ReadBookmarkConstant(c, stream, version);
-                t.constants.push_back(c);
-            }
-        }
-    }
-    if (ok) {
-        int32_t count = 0;
-        ok = ReadRecordCount(stream, count, 48);
-        variables.resize(size_t(count));
-        for (Variable &v : variables)
-            if (ok)
-                ok = ReadBookmarkVariable(v, stream, version, 0);
-    }
-    if (!ok) {
-        types.clear();
-        variables.clear();
-        return R_FAIL;
-    }
-    return 0;
+    Serialize(io);
+    if (io.Ok())
+        return 0;
+    types.clear();
+    variables.clear();
+    return R_FAIL;
 }
 
 int RBookmarkStore::WriteStore(FILE *stream, int version) const
 {
-    if (version >= 2) {
-        WriteInt32(int32_t(types.size()), stream);
-        for (const Type &t : types) {
-            WriteString(t.name, stream);
-            WriteBookmarkFlagsAndCode(stream, version, t.flags, t.baseCode);
-            WriteInt32(t.arraySize, stream);
-            WriteInt16(t.readFunction, stream);
-            WriteInt16(t.writeFunction, stream);
-            WriteInt64(t.elementSize, stream);
-            for (const Constant &c : t.constants) {
-                WriteInt16(1, stream);
-                WriteBookmarkConstant(c, stream, version);
-            }
-            WriteInt16(0, stream);
-        }
-    }
-    WriteInt32(int32_t(variables.size()), stream);
-    for (const Variable &v : variables)
-        WriteBookmarkVariable(v, stream, version);
+    // Writing walks the set and changes nothing.
+    RStreamIO io(stream, RStreamIO::Writing, version);
+    const_cast<RBookmarkStore *>(this)->Serialize(io);
     return 0;
 }
 
@@ -253,23 +228,29 @@ RBookmarkFile::~RBookmarkFile()
     delete set;
 }
 
-int RBookmarkFile::Read(FILE *stream, int version)
+void RBookmarkFile::Serialize(RStreamIO &io)
 {
-    ReadString(fileName, stream);
-    storedPosition = -1;
-    ReadInt64(storedPosition, stream);
-    if (version >= 5)
-        colors.Read(stream);
-    else
+    io.Value(fileName);
+    if (io.IsReading())
+        storedPosition = -1;
+    io.Value(storedPosition);
+    if (io.Since(kBookmarkColorsVersion))
+        io.Value(colors);
+    else if (io.IsReading())
         colors = RColor(-1, int32_t(0xFFFFC4));
-    return 0;
 }
 
-int RBookmarkFile::Write(FILE *stream, int) const
+int RBookmarkFile::Read(FILE *stream, int version)
 {
-    WriteString(fileName, stream);
-    WriteInt64(storedPosition, stream);
-    colors.Write(stream);
+    RStreamIO io(stream, RStreamIO::Reading, version);
+    Serialize(io);
+    return io.Ok() ? 0 : R_FAIL;
+}
+
+int RBookmarkFile::Write(FILE *stream, int version) const
+{
+    RStreamIO io(stream, RStreamIO::Writing, version);
+    const_cast<RBookmarkFile *>(this)->Serialize(io);
     return 0;
 }
 
@@ -290,7 +271,7 @@ bool RBookmarkFile::SetColors(const RColor &pair)
 
 namespace RBookmarksFile {
 
-static const int32_t kBookmarkVersion = 6;
+static const int32_t kBookmarkVersion = kBookmarkWideFlagsVersion;
 
 static QString CorruptBookmarkText(const QString &name)
 {
@@ -357,7 +338,8 @@ bool ReadBookmarkFile(RConfig &config, int32_t &version)
     int32_t count = 0;
     // An entry takes at least 12 bytes (16 from version 5 on).
     if (ReadInt32(count, f) == 1 && count > 0) {
-        if (count > MaxEntries || !StreamCountFits(f, count, v >= 5 ? 20 : 12)) {
+        if (count > MaxEntries ||
+            !StreamCountFits(f, count, v >= kBookmarkColorsVersion ? 20 : 12)) {
             ShowError(CorruptBookmarkText(config.BookmarkFileName));
             std::fclose(f);
             return false;

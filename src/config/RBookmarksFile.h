@@ -8,6 +8,7 @@
 // stored types and variables as plain data, read and written in every
 // version of the stored form.
 #include "base/streams/RColor.h"
+#include "base/streams/RStreamIO.h"
 
 #include <QByteArray>
 #include <QString>
@@ -82,6 +83,8 @@ public:
     std::vector<Type> types;
     std::vector<Variable> variables;
 
+    // The stored form of the set in the version of the stream.
+    void Serialize(RStreamIO &io);
     int ReadStore(FILE *stream, int version) override;
     int WriteStore(FILE *stream, int version) const override;
     int GetVariableCount() const override { return int(variables.size()); }
@@ -109,6 +112,8 @@ public:
     RBookmarkFile(const RBookmarkFile &) = delete;
     RBookmarkFile &operator=(const RBookmarkFile &) = delete;
 
+    // The directory entry in the bookmarks file version of the stream.
+    void Serialize(RStreamIO &io);
     int Read(FILE *stream, int version);
     int Write(FILE *stream, int version) const;
     int32_t GetSize() const { return 24 + 2 * int32_t(fileName.size()); }

@@ -44,7 +44,7 @@ RConfig::~RConfig()
     FreeConfigRecords<RShortcutRecord>(Shortcuts);
     FreeConfigRecords<RToolBarInfo>(Toolbars);
     FreeConfigRecords<RCustomMenu>(CustomMenus);
-    FreeConfigRecords<RCharSet>(CharSets);
+    FreeConfigRecords<RCharSetRecord>(CharSets);
     FreeConfigRecords<RNewFileType>(NewFileTypes);
     if (FileStates && RConfigOwned<RFileSettingsList>::Free)
         RConfigOwned<RFileSettingsList>::Free(FileStates);

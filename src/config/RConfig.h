@@ -29,7 +29,7 @@ class RSyntax;
 class RShortcutRecord;
 class RToolBarInfo;
 class RCustomMenu;
-class RCharSet;
+class RCharSetRecord;
 class RNewFileType;
 class RFileSettingsList;
 
@@ -102,6 +102,10 @@ public:
     // to fill (or delete). Empty when no room or no name can be had.
     QString MakeTempFileName(Rint64 minimumFree);
     QString MakeTempFileNameNear(const QString &target, Rint64 minimumFree);
+    // The parking file of an in-place save of target, in the same folder
+    // (or the temporary one): a name only, which the save creates itself
+    // (see RParkingFiles). Empty when no room or folder can be had.
+    QString MakeParkingFileNameNear(const QString &target, Rint64 minimumFree);
     // The backup name for a document file of the given size on disk; empty
     // when no backup is to be made (untitled documents pass an empty path),
     // and never the document's own path.
@@ -111,6 +115,9 @@ public:
     // EnsurePrivateFolder), a folder the user chose is created when missing.
     // Empty when it cannot be used.
     QString PrepareTempFolder(const QString &folder) const;
+    // The folder for a temporary file near target (with its trailing "/"):
+    // target's own, else the temporary folder when target's lacks room.
+    QString TempFolderNear(const QString &target, Rint64 minimumFree) const;
 
     // ---- Formats.
     QString GetDateFormat() const;
@@ -141,6 +148,9 @@ public:
     void RemoveFileBookmarks(RBookmarkFile *set);
     RFileInterface *FindInterface(int32_t id);
     static RFileInterface *FindInterfaceInList(const RList &list, int32_t id);
+    // The exact name first (case matters), else the first whose name
+    // without its "&" marks is the text; null for an empty text.
+    RFileInterface *FindInterfaceByName(const QString &name);
     RFileInterface *FindScriptInterface();
     RFileInterface *FindTemplateInterface();
     // Searches from the end of the list: the later of two matching
@@ -167,10 +177,10 @@ public:
                                         int byteCount);
     RScriptRecord *FindScriptForFile(const QString &fileName);
     RExternalProgram *FindExternalTool(const QString &name);
-    RCharSet *FindCharSetByMenuText(const QString &text);
-    RCharSet *FindCharSet(int32_t id);
+    RCharSetRecord *FindCharSetByMenuText(const QString &text);
+    RCharSetRecord *FindCharSet(int32_t id);
     static int IndexOfCharSet(const RList &list, int32_t id);
-    RCharSet *FindCharSetByName(const QString &name, int *byteOrder);
+    RCharSetRecord *FindCharSetByName(const QString &name, int *byteOrder);
     RNewFileType *FindNewFileType(const QString &name);
     RShortcutRecord *FindShortcut(const QString &command, int32_t kind);
     RToolBarInfo *FindToolbarByName(const QString &name);
@@ -189,7 +199,7 @@ public:
     static QString MakeUniqueTemplateName(const RList &list, const QString &name);
     static QString MakeUniqueScriptName(const RList &list, const QString &name);
     int32_t MakeSyntaxId();
-    void MarkCharSetUsed(RCharSet *set);
+    void MarkCharSetUsed(RCharSetRecord *set);
     void MarkSyntaxUsed(RSyntax *syntax);
     QStringList GetRecentCharSetNames(bool strip, int count, bool includePinned);
     QStringList GetCharSetMenuNames(bool strip, bool pinnedFirst, int recentCount,
@@ -259,7 +269,7 @@ public:
     RList Shortcuts;           // RShortcutRecord
     RList Toolbars;            // RToolBarInfo
     RList CustomMenus;         // RCustomMenu
-    RList CharSets;            // RCharSet
+    RList CharSets;            // RCharSetRecord (RCharSet where the document library is in)
     RList NewFileTypes;        // RNewFileType
     // ---- Members that are not stored
     int32_t UpgradeNotice = 0;
@@ -291,11 +301,14 @@ public:
 
     // ---- Messages that can be switched off
     int32_t ShowMsgReplaceInFilesUndo = 1;
-    int32_t ShowMsgOptionsClose1 = 1;
-    int32_t ShowMsgOptionsClose2 = 1;
+    // Whether the options dialog asks before it closes for the inspector's
+    // Edit, for Edit..., Check Status... and Show...; the third flag is kept
+    // for the file layout only.
+    int32_t AskCloseForInspectorEdit = 1;
+    int32_t AskCloseForEdit = 1;
     int32_t ShowMsgOptionsClose3 = 1;
-    int32_t ShowMsgOptionsClose4 = 1;
-    int32_t ShowMsgOptionsClose5 = 1;
+    int32_t AskCloseForRepositoryStatus = 1;
+    int32_t AskCloseForStatusInfo = 1;
     int32_t ShowMsgShortcutConflict = 1;
     int32_t ShowWarnings = 1;
     uint32_t WarningMask = 0xFFFFFFFFu;
@@ -315,10 +328,10 @@ public:
     int32_t RepositoryAskToInstall = 1;
     int32_t RepositoryTermsUseAccepted = 0;
     int32_t RepositoryTermsUploadAccepted = 0;
-    QStringList RepositoryList1;
-    QStringList RepositoryList2;
-    QString RepositoryText1;
-    QString RepositoryText2;
+    QStringList RepositoryIgnoredFiles;       // repository files not to offer again
+    QStringList RepositoryMergeConflictFiles; // installed files left with conflict markers
+    QString RepositoryAuthor;                 // author of history lines
+    QString RepositoryEmail;                  // e-mail address of submissions
     QDateTime RepositoryLastCheck;
     QDateTime RepositoryLastUpdate;
     int32_t RepositoryStateE = 0;
@@ -381,8 +394,8 @@ public:
     QString LastImportDirectory;
     QString LastExportDirectory;
     QString LastProjectDirectory;
-    QString LastDirectoryB;
-    QString LastDirectoryA;
+    QString LastSyntaxDirectory;       // the options' Select Syntax dialog
+    QString LastProjectFilesDirectory; // adding files and folders to projects
     QString LastWorkspaceDirectory;
     QString LastSettingsDirectory;
     int32_t DirectoryModes[10] = {0, 2, 0, 2, 1, 3, 1, 3, 1, 3};
@@ -410,9 +423,10 @@ public:
     RHistoryList SelectSizeHistory{64};
     RHistoryList FindInFilesFolderHistory{64};
     RHistoryList FindInFilesMaskHistory{64};
-    RHistoryList TextToolHistory1{64};
-    RHistoryList TextToolHistory2{64};
-    RHistoryList TextToolHistory3{64};
+    // The Sort dialog's record sizes, key offsets and start columns.
+    RHistoryList SortRecordSizeHistory{64};
+    RHistoryList SortKeyOffsetHistory{64};
+    RHistoryList SortColumnHistory{64};
 
     // ---- Formats
     QString DateFormat;
@@ -491,8 +505,8 @@ public:
     int32_t AllowDeleteOverwrite = 1;
     int32_t MaxUndoRecords = 50000;
     int32_t AllowIMEs = 1;
-    int32_t LineSpacing1 = 2;
-    int32_t LineSpacing2 = 2;
+    int32_t TextLineSpacing = 2; // extra pixels between the rows of text editors
+    int32_t HexLineSpacing = 2;  // the same for hex editors
     int32_t AutoHideDelay = 30;
     int32_t AutoHide = 1;
     int32_t BarsAbove = 0;
@@ -504,26 +518,28 @@ public:
     // ---- Import and export
     QString ImportByte = QStringLiteral("0");
     int32_t IntelHexAddressMode = 0;
-    int32_t ExportSettingD = 0;
+    int32_t ExportIntelHexAddressMode = 0; // 0 byte addresses, 1 word addresses
     int32_t MotorolaHexAddressMode = 0;
-    int32_t ExportSettingE = 0;
+    int32_t ExportMotorolaHexAddressMode = 0; // likewise
     int32_t ImportIntelHexDragDrop = 1;
     int32_t ImportMotorolaDragDrop = 1;
     int32_t IntelStartingAddress = 1;
     int32_t MotorolaStartingAddress = 1;
     int32_t HexTextSpaces = 1;
     int32_t HexTextLinefeeds = 1;
-    int32_t ExportSettingA = 0;
-    int32_t ExportSettingB = 0;
-    int32_t ExportSettingC = 0;
-    QString ExportText;
-    int32_t ExportValues[9] = {16, 8, 16, 16, 16, 16, 16, 48, 45};
+    int32_t ExportLastType = 0;
+    int32_t ExportUseSelection = 0;
+    int32_t ExportAddressMode = 0; // 0 always zero, 1 start of range, 2 custom
+    QString ExportCustomAddress;
+    // Per export type: hex, decimal and binary text and Python; C and Java;
+    // Intel Hex; S-records; editor areas; HTML; RTF; Base64; UUencode.
+    int32_t ExportBytesPerRow[9] = {16, 8, 16, 16, 16, 16, 16, 48, 45};
 
     // ---- Scripts, templates and debugger
     int32_t ShowOutputScript = 1;
     int32_t ShowOutputTemplate = 0;
     int32_t ShowLocalVariables = 0;
-    int32_t ShowLocalVariables2 = 0;
+    int32_t ShowLocalVariablesInPages = 0; // the pages' results grids; the one above: panels
     int32_t PermissionDeny = 0;
     int32_t BreakpointsPersistent = 1;
     int32_t DebugShowHint = 1;

@@ -3,15 +3,18 @@
 #include "base/containers/RStringList.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
+#include "base/files/RUnnamedFile.h"
 #include "base/streams/RStream.h"
 #include "base/threads/RMessages.h"
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
+#include "config/RConfigSettings.h"
 #include "config/RDefaultLists.h"
 #include "config/RFileInterface.h"
 #include "config/RNewFileType.h"
 #include "config/RStateBlocks.h"
 #include "config/RTemplateEntry.h"
+#include "config/records/RCharSetRecord.h"
 #include "config/records/RConverter.h"
 #include "config/records/RCustomMenu.h"
 #include "config/records/RExternalProgram.h"
@@ -21,14 +24,14 @@
 #include "config/records/RThemeStyle.h"
 #include "config/records/RToolBarInfo.h"
 
-#include "document/RCharSet.h"
-
 #include <QFont>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
+
+using namespace RConfigVersion;
 
 // ---------------------------------------------------------------------------
 // Record IO of the lists
@@ -37,13 +40,20 @@ namespace {
 RConfigListIO gConfigListIO[R_CFG_LIST_COUNT];
 bool gConfigListIOMade = false;
 
-template<class T> void FreeConfigRecord(void *p)
+// The list functions of a record type whose stored form is its Serialize.
+// Most records are written in the current layout whatever version the file
+// is written for; the template and script entries take the file's version.
+template<class T> void SetRecordListIO(RConfigList list, int minBytes, bool takesFileVersion)
 {
-    delete static_cast<T *>(p);
-}
-template<class T> void *CreateConfigRecord()
-{
-    return new T;
+    RConfigListIO &io = gConfigListIO[list];
+    io.Create = []() -> void * { return new T; };
+    io.Read = [](void *r, FILE *f, int v) { return static_cast<T *>(r)->Read(f, v); };
+    io.Write = takesFileVersion
+                   ? +[](const void *r, FILE *f, int v) { static_cast<const T *>(r)->Write(f, v); }
+                   : +[](const void *r, FILE *f, int) { static_cast<const T *>(r)->Write(f); };
+    io.Free = [](void *r) { delete static_cast<T *>(r); };
+    io.MinBytes = minBytes;
+    RConfigOwned<T>::Free = [](T *p) { delete p; };
 }
 } // namespace
 
@@ -53,138 +63,23 @@ static void MakeConfigListIO()
     if (gConfigListIOMade)
         return;
     gConfigListIOMade = true;
-    RConfigOwned<RExternalProgram>::Free = [](RExternalProgram *p) { delete p; };
-    RConfigOwned<RConverter>::Free = [](RConverter *p) { delete p; };
-    RConfigOwned<RHighlight>::Free = [](RHighlight *p) { delete p; };
-    RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
-    RConfigOwned<RToolBarInfo>::Free = [](RToolBarInfo *p) { delete p; };
-    RConfigOwned<RCustomMenu>::Free = [](RCustomMenu *p) { delete p; };
+    SetRecordListIO<RFileInterface>(R_CFG_FILE_INTERFACES, 8, false);
+    SetRecordListIO<RTemplateEntry>(R_CFG_TEMPLATES, 8, true);
+    SetRecordListIO<RPermission>(R_CFG_PERMISSIONS, 4, false);
+    SetRecordListIO<RScriptRecord>(R_CFG_SCRIPTS, 8, true);
+    SetRecordListIO<RExternalProgram>(R_CFG_EXTERNAL_TOOLS, 36, false);
+    SetRecordListIO<RConverter>(R_CFG_CONVERTERS, 12, false);
+    SetRecordListIO<RHighlight>(R_CFG_HIGHLIGHTS, 16, false);
+    SetRecordListIO<RSyntax>(R_CFG_SYNTAXES, 12, false);
+    SetRecordListIO<RShortcutRecord>(R_CFG_SHORTCUTS, 16, false);
+    SetRecordListIO<RToolBarInfo>(R_CFG_TOOLBARS, 48, false);
+    SetRecordListIO<RCustomMenu>(R_CFG_CUSTOM_MENUS, 24, false);
+    SetRecordListIO<RNewFileType>(R_CFG_NEW_FILE_TYPES, 12, false);
+    SetRecordListIO<RCharSetRecord>(R_CFG_CHAR_SETS, 8, false);
+    // The sets are made as the class the document library installs.
+    gConfigListIO[R_CFG_CHAR_SETS].Create = []() -> void * { return RCharSetRecord::Create(); };
+    SetRecordListIO<RFileSettingsList>(R_CFG_FILE_STATES, 4, false);
     RConfigOwned<RBookmarkFile>::Free = [](RBookmarkFile *p) { delete p; };
-
-    RConfigListIO &tools = gConfigListIO[R_CFG_EXTERNAL_TOOLS];
-    tools.Create = CreateConfigRecord<RExternalProgram>;
-    tools.Read = [](void *r, FILE *f, int) { return static_cast<RExternalProgram *>(r)->Read(f); };
-    tools.Write = [](const void *r, FILE *f, int) {
-        static_cast<const RExternalProgram *>(r)->Write(f);
-    };
-    tools.Free = FreeConfigRecord<RExternalProgram>;
-    tools.MinBytes = 36;
-
-    RConfigListIO &conv = gConfigListIO[R_CFG_CONVERTERS];
-    conv.Create = CreateConfigRecord<RConverter>;
-    conv.Read = [](void *r, FILE *f, int v) { return static_cast<RConverter *>(r)->Read(f, v); };
-    conv.Write = [](const void *r, FILE *f, int) { static_cast<const RConverter *>(r)->Write(f); };
-    conv.Free = FreeConfigRecord<RConverter>;
-    conv.MinBytes = 12;
-
-    RConfigListIO &hl = gConfigListIO[R_CFG_HIGHLIGHTS];
-    hl.Create = CreateConfigRecord<RHighlight>;
-    hl.Read = [](void *r, FILE *f, int v) {
-        return static_cast<RHighlight *>(r)->ReadConfig(f, v);
-    };
-    hl.Write = [](const void *r, FILE *f, int) {
-        static_cast<const RHighlight *>(r)->WriteConfig(f);
-    };
-    hl.Free = FreeConfigRecord<RHighlight>;
-    hl.MinBytes = 16;
-
-    RConfigListIO &syn = gConfigListIO[R_CFG_SYNTAXES];
-    syn.Create = CreateConfigRecord<RSyntax>;
-    syn.Read = [](void *r, FILE *f, int v) { return static_cast<RSyntax *>(r)->Read(f, v); };
-    syn.Write = [](const void *r, FILE *f, int) { static_cast<const RSyntax *>(r)->Write(f); };
-    syn.Free = FreeConfigRecord<RSyntax>;
-    syn.MinBytes = 12;
-
-    RConfigListIO &tb = gConfigListIO[R_CFG_TOOLBARS];
-    tb.Create = CreateConfigRecord<RToolBarInfo>;
-    tb.Read = [](void *r, FILE *f, int v) { return static_cast<RToolBarInfo *>(r)->Read(f, v); };
-    tb.Write = [](const void *r, FILE *f, int) { static_cast<const RToolBarInfo *>(r)->Write(f); };
-    tb.Free = FreeConfigRecord<RToolBarInfo>;
-    tb.MinBytes = 48;
-
-    RConfigListIO &fi = gConfigListIO[R_CFG_FILE_INTERFACES];
-    fi.Create = CreateConfigRecord<RFileInterface>;
-    fi.Read = [](void *r, FILE *f, int v) { return static_cast<RFileInterface *>(r)->Read(f, v); };
-    fi.Write = [](const void *r, FILE *f, int) {
-        static_cast<const RFileInterface *>(r)->Write(f);
-    };
-    fi.Free = FreeConfigRecord<RFileInterface>;
-    fi.MinBytes = 8;
-
-    RConfigListIO &te = gConfigListIO[R_CFG_TEMPLATES];
-    te.Create = CreateConfigRecord<RTemplateEntry>;
-    te.Read = [](void *r, FILE *f, int v) { return static_cast<RTemplateEntry *>(r)->Read(f, v); };
-    te.Write = [](const void *r, FILE *f, int v) {
-        static_cast<const RTemplateEntry *>(r)->Write(f, v);
-    };
-    te.Free = FreeConfigRecord<RTemplateEntry>;
-    te.MinBytes = 8;
-
-    RConfigListIO &pe = gConfigListIO[R_CFG_PERMISSIONS];
-    pe.Create = CreateConfigRecord<RPermission>;
-    pe.Read = [](void *r, FILE *f, int) { return static_cast<RPermission *>(r)->Read(f); };
-    pe.Write = [](const void *r, FILE *f, int) { static_cast<const RPermission *>(r)->Write(f); };
-    pe.Free = FreeConfigRecord<RPermission>;
-    pe.MinBytes = 4;
-
-    RConfigListIO &sc = gConfigListIO[R_CFG_SCRIPTS];
-    sc.Create = CreateConfigRecord<RScriptRecord>;
-    sc.Read = [](void *r, FILE *f, int v) { return static_cast<RScriptRecord *>(r)->Read(f, v); };
-    sc.Write = [](const void *r, FILE *f, int v) {
-        static_cast<const RScriptRecord *>(r)->Write(f, v);
-    };
-    sc.Free = FreeConfigRecord<RScriptRecord>;
-    sc.MinBytes = 8;
-
-    RConfigListIO &sh = gConfigListIO[R_CFG_SHORTCUTS];
-    sh.Create = CreateConfigRecord<RShortcutRecord>;
-    sh.Read = [](void *r, FILE *f, int) { return static_cast<RShortcutRecord *>(r)->Read(f); };
-    sh.Write = [](const void *r, FILE *f, int) {
-        static_cast<const RShortcutRecord *>(r)->Write(f);
-    };
-    sh.Free = FreeConfigRecord<RShortcutRecord>;
-    sh.MinBytes = 16;
-
-    RConfigListIO &nf = gConfigListIO[R_CFG_NEW_FILE_TYPES];
-    nf.Create = CreateConfigRecord<RNewFileType>;
-    nf.Read = [](void *r, FILE *f, int v) { return static_cast<RNewFileType *>(r)->Read(f, v); };
-    nf.Write = [](const void *r, FILE *f, int) { static_cast<const RNewFileType *>(r)->Write(f); };
-    nf.Free = FreeConfigRecord<RNewFileType>;
-    nf.MinBytes = 12;
-
-    RConfigListIO &fs = gConfigListIO[R_CFG_FILE_STATES];
-    fs.Create = []() -> void * { return new RFileSettingsList; };
-    fs.Read = [](void *r, FILE *f, int v) {
-        return static_cast<RFileSettingsList *>(r)->Read(f, v);
-    };
-    fs.Write = [](const void *r, FILE *f, int) {
-        static_cast<const RFileSettingsList *>(r)->Write(f);
-    };
-    fs.Free = [](void *r) { delete static_cast<RFileSettingsList *>(r); };
-
-    {
-        RConfigListIO &cs = gConfigListIO[R_CFG_CHAR_SETS];
-        cs.Create = CreateConfigRecord<RCharSet>;
-        cs.Read = [](void *r, FILE *f, int v) { return static_cast<RCharSet *>(r)->Read(f, v); };
-        cs.Write = [](const void *r, FILE *f, int) { static_cast<const RCharSet *>(r)->Write(f); };
-        cs.Free = FreeConfigRecord<RCharSet>;
-        cs.MinBytes = 8;
-        RConfigOwned<RCharSet>::Free = [](RCharSet *p) { delete p; };
-    }
-    RConfigOwned<RFileInterface>::Free = [](RFileInterface *p) { delete p; };
-    RConfigOwned<RTemplateEntry>::Free = [](RTemplateEntry *p) { delete p; };
-    RConfigOwned<RPermission>::Free = [](RPermission *p) { delete p; };
-    RConfigOwned<RScriptRecord>::Free = [](RScriptRecord *p) { delete p; };
-    RConfigOwned<RShortcutRecord>::Free = [](RShortcutRecord *p) { delete p; };
-    RConfigOwned<RNewFileType>::Free = [](RNewFileType *p) { delete p; };
-    RConfigOwned<RFileSettingsList>::Free = [](RFileSettingsList *p) { delete p; };
-
-    RConfigListIO &menu = gConfigListIO[R_CFG_CUSTOM_MENUS];
-    menu.Create = CreateConfigRecord<RCustomMenu>;
-    menu.Read = [](void *r, FILE *f, int v) { return static_cast<RCustomMenu *>(r)->Read(f, v); };
-    menu.Write = [](const void *r, FILE *f, int) { static_cast<const RCustomMenu *>(r)->Write(f); };
-    menu.Free = FreeConfigRecord<RCustomMenu>;
-    menu.MinBytes = 24;
 }
 
 void RConfigFile::SetListIO(RConfigList list, const RConfigListIO &io)
@@ -241,773 +136,50 @@ static void FreeConfigList(RList &list, RConfigList which)
     list.Clear();
 }
 
-static void WriteConfigList(RConfig &c, RConfigList which, FILE *f)
+// A list as its count and records.
+static bool SerializeConfigList(RConfig &c, RConfigList which, RStreamIO &io)
 {
     RList &list = ConfigListOf(c, which);
-    const RConfigListIO &io = RConfigFile::GetListIO(which);
-    if (!io.Write) {
-        // Records nobody can store: writing them as none keeps the file
+    const RConfigListIO &rec = RConfigFile::GetListIO(which);
+    if (io.IsWriting()) {
+        // Records nobody can store are written as none, which keeps the file
         // readable; the caller has not registered the record type.
-        Q_ASSERT_X(list.Count == 0, "WriteConfigList", "list records without stored form");
-        WriteInt32(0, f);
-        return;
+        Q_ASSERT_X(rec.Write || list.Count == 0, "SerializeConfigList",
+                   "list records without stored form");
+        int32_t count = rec.Write ? list.Count : 0;
+        io.Count(count, rec.MinBytes);
+        for (int i = 0; i < count; ++i)
+            rec.Write(list.Items[i], io.Stream(), io.Version());
+        return io.Ok();
     }
-    WriteInt32(list.Count, f);
-    for (int i = 0; i < list.Count; ++i)
-        io.Write(list.Items[i], f, RConfigFile::Version);
-}
-
-static bool ReadConfigList(RConfig &c, RConfigList which, FILE *f, int v)
-{
-    RList &list = ConfigListOf(c, which);
-    const RConfigListIO &io = RConfigFile::GetListIO(which);
     FreeConfigList(list, which);
     int32_t count = 0;
-    if (!ReadRecordCount(f, count, io.MinBytes))
+    if (!io.Count(count, rec.MinBytes))
         return false;
     if (count == 0)
         return true;
-    if (!io.Create || !io.Read) {
-        StreamMarkDamaged(f);
+    if (!rec.Create || !rec.Read) {
+        StreamMarkDamaged(io.Stream());
+        io.Fail();
         return false;
     }
     list.SetCapacity(count);
     for (int32_t i = 0; i < count; ++i) {
-        void *record = io.Create();
+        void *record = rec.Create();
         list.Append(record);
-        if (io.Read(record, f, v) != 0 || std::feof(f) || std::ferror(f))
+        if (rec.Read(record, io.Stream(), io.Version()) != 0 || std::feof(io.Stream()) ||
+            std::ferror(io.Stream())) {
+            io.Fail();
             return false;
+        }
     }
     return true;
 }
 
 // ---------------------------------------------------------------------------
-// The scalar tables, walked by one visitor for writing, reading, copying.
-
-using RConfigFix = void (*)(RConfig &, int version);
-
-namespace {
-// Which way a visitor moves values.
-struct RConfigWriter
-{
-    RConfig &c;
-    FILE *f;
-    void I32(int32_t &x, int = 0, RConfigFix = nullptr) { WriteInt32(x, f); }
-    void U32(uint32_t &x, int = 0) { WriteUInt32(x, f); }
-    void I64(Rint64 &x, int = 0) { WriteInt64(x, f); }
-    void Str(QString &x, int = 0, RConfigFix = nullptr) { WriteString(x, f); }
-    void SList(QStringList &x, int = 0) { WriteQStringList(x, f); }
-    void RSList(RStringList &x, int = 0) { WriteStringList(x, f); }
-    void Hist(RHistoryList &x, int = 0, RConfigFix = nullptr) { x.Write(f); }
-    void Date(QDateTime &x, int = 0) { WriteDateTime(x, f); }
-    void Font(QFont &x, int = 0, int = 0) { WriteString(x.toString(), f); }
-    void Pair(RColor &x, int = 0, RConfigFix = nullptr) { x.Write(f); }
-    void Fixed(int32_t *x, int n, int = 0, int = 0)
-    {
-        for (int i = 0; i < n; ++i)
-            WriteInt32(x[i], f);
-    }
-    void Counted(int32_t *x, int n, int = 0, RConfigFix = nullptr)
-    {
-        WriteInt32(n, f);
-        Fixed(x, n);
-    }
-    void DirModes(int32_t *x, int = 0) { Fixed(x, 10); }
-    void FileStates(int = 0)
-    {
-        const RConfigListIO &io = RConfigFile::GetListIO(R_CFG_FILE_STATES);
-        if (c.FileStates) {
-            io.Write(c.FileStates, f, RConfigFile::Version);
-        } else {
-            // Nothing remembered yet: an empty list in its stored form.
-            void *empty = io.Create();
-            io.Write(empty, f, RConfigFile::Version);
-            io.Free(empty);
-        }
-    }
-};
-
-struct RConfigReader
-{
-    RConfig &c;
-    FILE *f;
-    int v;
-    bool ok = true;
-    bool Has(int since) const { return v >= since; }
-    void Fix(RConfigFix fix)
-    {
-        if (fix)
-            fix(c, v);
-    }
-    void I32(int32_t &x, int since = 0, RConfigFix fix = nullptr)
-    {
-        if (!Has(since))
-            return;
-        ReadRecordInt(f, x);
-        Fix(fix);
-    }
-    void U32(uint32_t &x, int since = 0)
-    {
-        uint32_t y = 0;
-        if (Has(since) && ReadUInt32(y, f) == 1)
-            x = y;
-    }
-    void I64(Rint64 &x, int since = 0)
-    {
-        Rint64 y = 0;
-        if (Has(since) && ReadInt64(y, f) == 1)
-            x = y;
-    }
-    void Str(QString &x, int since = 0, RConfigFix fix = nullptr)
-    {
-        if (!Has(since))
-            return;
-        ok = ReadString(x, f) && ok;
-        Fix(fix);
-    }
-    void SList(QStringList &x, int since = 0)
-    {
-        if (!Has(since))
-            return;
-        x.clear();
-        ok = ReadQStringList(x, f) && ok;
-    }
-    void RSList(RStringList &x, int since = 0)
-    {
-        if (Has(since))
-            ok = ReadStringList(x, f) && ok;
-    }
-    void Hist(RHistoryList &x, int since = 0, RConfigFix fix = nullptr)
-    {
-        if (!Has(since))
-            return;
-        ok = x.Read(f) && ok;
-        Fix(fix);
-    }
-    void Date(QDateTime &x, int since = 0)
-    {
-        if (Has(since))
-            ReadDateTime(x, f);
-    }
-    void Font(QFont &x, int since = 0, int ignoreBelow = 0)
-    {
-        if (!Has(since))
-            return;
-        QString text;
-        ok = ReadString(text, f) && ok;
-        // A font without a family (none known when it was written) keeps ours.
-        if (v >= ignoreBelow && !text.isEmpty() && !text.startsWith(QLatin1Char(',')))
-            x.fromString(text);
-    }
-    void Pair(RColor &x, int since = 0, RConfigFix fix = nullptr)
-    {
-        if (!Has(since))
-            return;
-        x.Read(f);
-        Fix(fix);
-    }
-    void Fixed(int32_t *x, int n, int since = 0, int ignoreBelow = 0)
-    {
-        if (!Has(since))
-            return;
-        for (int i = 0; i < n; ++i) {
-            int32_t y = x[i];
-            ReadRecordInt(f, y);
-            if (v >= ignoreBelow)
-                x[i] = y;
-        }
-    }
-    // A stored count, then that many values; at most n are kept.
-    void Counted(int32_t *x, int n, int since = 0, RConfigFix fix = nullptr)
-    {
-        if (!Has(since))
-            return;
-        int32_t count = 0;
-        if (!ReadRecordCount(f, count, 4)) {
-            ok = false;
-            return;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t y = 0;
-            ReadRecordInt(f, y);
-            if (i < n)
-                x[i] = y;
-        }
-        Fix(fix);
-    }
-    void DirModes(int32_t *x, int since = 0)
-    {
-        if (Has(since))
-            Fixed(x, v <= 13004 ? 8 : 10);
-    }
-    void FileStates(int since = 0)
-    {
-        if (!Has(since))
-            return;
-        const RConfigListIO &io = RConfigFile::GetListIO(R_CFG_FILE_STATES);
-        if (!c.FileStates)
-            c.FileStates = static_cast<RFileSettingsList *>(io.Create());
-        ok = io.Read(c.FileStates, f, v) == 0 && ok;
-    }
-};
-
-// Copies the values of one record into another, in visiting order: the
-// collector takes the addresses of the source, the applier assigns.
-struct RConfigCollector
-{
-    RConfig &c;
-    std::vector<void *> at;
-    void I32(int32_t &x, int = 0, RConfigFix = nullptr) { at.push_back(&x); }
-    void U32(uint32_t &x, int = 0) { at.push_back(&x); }
-    void I64(Rint64 &x, int = 0) { at.push_back(&x); }
-    void Str(QString &x, int = 0, RConfigFix = nullptr) { at.push_back(&x); }
-    void SList(QStringList &x, int = 0) { at.push_back(&x); }
-    void RSList(RStringList &x, int = 0) { at.push_back(&x); }
-    void Hist(RHistoryList &x, int = 0, RConfigFix = nullptr) { at.push_back(&x); }
-    void Date(QDateTime &x, int = 0) { at.push_back(&x); }
-    void Font(QFont &x, int = 0, int = 0) { at.push_back(&x); }
-    void Pair(RColor &x, int = 0, RConfigFix = nullptr) { at.push_back(&x); }
-    void Fixed(int32_t *x, int, int = 0, int = 0) { at.push_back(x); }
-    void Counted(int32_t *x, int, int = 0, RConfigFix = nullptr) { at.push_back(x); }
-    void DirModes(int32_t *x, int = 0) { at.push_back(x); }
-    void FileStates(int = 0) { at.push_back(&c.FileStates); }
-};
-
-void CopyConfigStrings(const RStringList &from, RStringList &to)
-{
-    to.Clear();
-    for (int i = 0; i < from.GetCount(); ++i)
-        to.Append(from.Get(i));
-}
-
-struct RConfigApplier
-{
-    RConfig &c;
-    const std::vector<void *> &from;
-    size_t i = 0;
-    template<class T> T &Next() { return *static_cast<T *>(from[i++]); }
-    void I32(int32_t &x, int = 0, RConfigFix = nullptr) { x = Next<int32_t>(); }
-    void U32(uint32_t &x, int = 0) { x = Next<uint32_t>(); }
-    void I64(Rint64 &x, int = 0) { x = Next<Rint64>(); }
-    void Str(QString &x, int = 0, RConfigFix = nullptr) { x = Next<QString>(); }
-    void SList(QStringList &x, int = 0) { x = Next<QStringList>(); }
-    void RSList(RStringList &x, int = 0) { CopyConfigStrings(Next<RStringList>(), x); }
-    void Hist(RHistoryList &x, int = 0, RConfigFix = nullptr)
-    {
-        RHistoryList &h = Next<RHistoryList>();
-        CopyConfigStrings(h.Entries, x.Entries);
-        x.Maximum = h.Maximum;
-        x.IgnoreCase = h.IgnoreCase;
-    }
-    void Date(QDateTime &x, int = 0) { x = Next<QDateTime>(); }
-    void Font(QFont &x, int = 0, int = 0) { x = Next<QFont>(); }
-    void Pair(RColor &x, int = 0, RConfigFix = nullptr) { x = Next<RColor>(); }
-    void Fixed(int32_t *x, int n, int = 0, int = 0)
-    {
-        const int32_t *s = static_cast<const int32_t *>(from[i++]);
-        for (int k = 0; k < n; ++k)
-            x[k] = s[k];
-    }
-    void Counted(int32_t *x, int n, int = 0, RConfigFix = nullptr) { Fixed(x, n); }
-    void DirModes(int32_t *x, int = 0) { Fixed(x, 10); }
-    void FileStates(int = 0)
-    {
-        // The record moves over; the scratch record frees the old one.
-        std::swap(c.FileStates, Next<RFileSettingsList *>());
-    }
-};
-} // namespace
-
-// Table 1: settings, first part.
-template<class V> static void VisitConfigTable1(RConfig &c, V &v)
-{
-    v.I32(c.OnlyOneInstance);
-    v.Str(c.TemplateDirectory);
-    v.Str(c.ScriptDirectory);
-    v.I32(c.HideSplash, 13);
-    v.I32(c.CustomScaling, 14013);
-    v.I32(c.ScaleFactorCount, 14013);
-    v.Counted(c.ScaleFactors, 4, 14013);
-    v.I32(c.StartupAction, 0, [](RConfig &r, int ver) {
-        if (ver < 15026)
-            r.StartupAction = 3;
-    });
-    v.I32(c.StartPageShowTips);
-    v.I32(c.StartPageShowRecent);
-    v.I32(c.StartPageShowNews);
-    v.I32(c.StartPageShowRepository, 68);
-    v.I32(c.StartPageTipIndex);
-    v.I32(c.WelcomePending, 0, [](RConfig &r, int ver) {
-        if (ver < 15025)
-            r.WelcomePending = 1;
-        else if (ver <= 16005)
-            r.UpgradeNotice = 1;
-    });
-    v.I32(c.ShowWelcomeOnStartup);
-    v.I32(c.ShowMsgReplaceInFilesUndo);
-    v.I32(c.ShowMsgOptionsClose1, 34);
-    v.I32(c.ShowMsgOptionsClose2, 84);
-    v.I32(c.ShowMsgOptionsClose3, 44);
-    v.I32(c.ShowMsgOptionsClose4, 71);
-    v.I32(c.ShowMsgOptionsClose5, 73);
-    v.I32(c.ShowMsgShortcutConflict, 13022);
-    v.Str(c.StartupTextA);
-    v.I32(c.CheckForUpdates);
-    v.I32(c.UpdateCheckDays);
-    v.I32(c.UpdateCheckPending, 77);
-    v.I32(c.RepositoryUpdatePending);
-    v.Date(c.LastUpdateCheck, 75);
-    v.I32(c.ReservedValueA, 76);
-    v.I32(c.ShowNewVersion, 60);
-    v.Str(c.NewVersionText1, 60);
-    v.Str(c.NewVersionText2, 60);
-    v.I32(c.NewFileInterfaceId);
-    v.I32(c.OpenInterfaceId);
-    v.I32(c.OpenInterfaceAuto);
-    v.I32(c.RememberInterface);
-    v.I32(c.RememberCursorPos, 9000);
-    v.I32(c.LinkHandling, 11017);
-    v.I32(c.FileBarEnabled, 20, [](RConfig &r, int ver) {
-        if (ver <= 11007)
-            r.FileBarEnabled = 0;
-    });
-    v.I32(c.FileBarEnabledScripts, 20, [](RConfig &r, int ver) {
-        if (ver <= 11007)
-            r.FileBarEnabledScripts = 0;
-    });
-    v.Fixed(c.FileBarItems, 3, 9005);
-    v.I32(c.FileBarShowRun, 11004);
-    v.I32(c.FileBarShowRepository, 11004);
-    v.I32(c.FileBarShowDebug, 11004);
-    v.I32(c.EditorSplitOrientation, 55);
-    v.Str(c.TemplateRepositoryDirectory, 69);
-    v.Str(c.ScriptRepositoryDirectory, 69);
-    v.Str(c.SyntaxDirectory, 15017);
-    v.Str(c.SyntaxLibraryDirectory, 15017);
-    v.Str(c.LastDirectory);
-    v.Str(c.LastTemplateDirectory);
-    v.Str(c.LastScriptDirectory);
-    v.Str(c.LastOpenDirectory, 58);
-    v.Str(c.LastSaveDirectory, 58);
-    v.Str(c.LastImportDirectory, 58);
-    v.Str(c.LastExportDirectory, 58);
-    v.Str(c.LastProjectDirectory, 13005);
-    v.Str(c.LastDirectoryA, 13007);
-    v.Str(c.LastWorkspaceDirectory, 13016);
-    v.Str(c.LastSettingsDirectory, 13018);
-    v.DirModes(c.DirectoryModes, 58);
-    v.Str(c.LastDirectoryB, 15020);
-    v.I32(c.TemplateResultsShown);
-    v.I32(c.TabGroupScriptTemplate);
-    v.I32(c.TabGroupSyntax, 15015);
-    v.I32(c.NextUserId);
-    v.I32(c.NextCharSetId, 9008);
-    v.I32(c.CharSetsRecent, 9008);
-    v.I32(c.NextSyntaxId, 15021);
-    v.I32(c.SyntaxHighlightEnabled, 15030);
-    v.I32(c.OpenDuplicate, 13001);
-    v.I32(c.CreateMissingFile, 13001);
-    v.I32(c.TabGroupMain, 13001);
-    v.I32(c.TabLocation, 13001);
-    v.I32(c.RememberSelection, 13001);
-    v.I32(c.TabGroupStyle, 17001);
-    v.I32(c.RememberLastScript, 13029);
-    v.I32(c.RememberLastTemplate, 13029);
-    v.I32(c.RememberLastSyntax, 15023);
-    v.I32(c.TabTearOff, 13004);
-    v.I32(c.TabTitleBar, 16000);
-    v.I32(c.TabShowFileName, 16000);
-    v.I32(c.ForceReadOnly, 16007);
-    v.Hist(c.RecentFiles, 0, [](RConfig &r, int ver) {
-        if (ver <= 16015)
-            r.RecentFiles.Maximum = 128;
-    });
-    v.FileStates(32);
-    v.Hist(c.RecentProjects);
-    v.RSList(c.FavoriteFiles);
-    v.Str(c.LastProjectFile, 13012);
-}
-
-// Table 3: settings, second part.
-template<class V> static void VisitConfigTable3(RConfig &c, V &v)
-{
-    v.Hist(c.FindHistory);
-    v.Hist(c.ReplaceHistory);
-    v.Hist(c.GotoHistory);
-    v.Hist(c.SelectStartHistory);
-    v.Hist(c.SelectSizeHistory);
-    v.Hist(c.FindInFilesFolderHistory);
-    v.Hist(c.FindInFilesMaskHistory);
-    v.Hist(c.TextToolHistory1, 17004);
-    v.Hist(c.TextToolHistory2, 17004);
-    v.Hist(c.TextToolHistory3, 17004);
-    v.Str(c.DateFormat, 8019);
-    v.Str(c.TimeFormat, 8019);
-    v.I32(c.HexDisplayFormat, 16013);
-    v.I32(c.RepositoryCheckUpdates, 66);
-    v.I32(c.RepositoryCheckDays, 66);
-    v.I32(c.RepositoryAskToInstall, 66);
-    v.I32(c.RepositoryTermsUseAccepted, 66);
-    v.I32(c.RepositoryTermsUploadAccepted, 66);
-    v.SList(c.RepositoryList1, 65);
-    v.SList(c.RepositoryList2, 65);
-    v.Str(c.RepositoryText1, 65);
-    v.Str(c.RepositoryText2, 65);
-    v.Date(c.RepositoryLastCheck, 67);
-    v.I32(c.RepositoryNewItemsPending, 78);
-    v.I32(c.RepositoryLastRevision, 78);
-    v.I32(c.RepositoryPreviousRevision, 78);
-    v.I32(c.RepositoryShowNewItems, 78);
-    v.Date(c.RepositoryLastUpdate, 79);
-    v.I32(c.RepositoryStateE, 79);
-    v.SList(c.StartupList, 81);
-}
-
-static void ConfigTempToVariableForm(QString &value)
-{
-    const QString variableForm = GetTempDir(true, false);
-    QString expandedValue, expandedTemp;
-    if (value == variableForm)
-        return;
-    if (ExpandPathVariables(variableForm, expandedTemp) != 0)
-        return;
-    if (ExpandPathVariables(value, expandedValue) != 0)
-        expandedValue = value;
-    auto strip = [](QString s) {
-        while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
-            s.chop(1);
-        return s;
-    };
-    if (strip(expandedValue) == strip(expandedTemp))
-        value = variableForm;
-}
-
-// Table 5: settings, third part.
-template<class V> static void VisitConfigTable5(RConfig &c, V &v)
-{
-    v.Fixed(c.CustomColors, 16, 0, 87);
-    v.I32(c.HistorySize);
-    v.I32(c.GeneralValueA);
-    v.I32(c.RememberLastProject);
-    v.I32(c.UseSystemClipboard);
-    v.I32(c.PasteMiddleClick, 13027);
-    v.I32(c.AutoCopyAsHexText, 16024);
-    v.I32(c.GeneralValueB);
-    v.I32(c.GeneralValueC);
-    v.I32(c.Backup);
-    v.I32(c.BackupSizeLimit);
-    v.Str(c.BackupDirectory);
-    v.Str(c.BackupExtension);
-    v.I32(c.BackupExtensionMode);
-    v.I32(c.MemoryLimitMode);
-    v.I32(c.MemoryLimit);
-    v.I32(c.MemoryPercent);
-    v.Str(c.SwapDirectory, 0, [](RConfig &r, int ver) {
-        if (ver <= 17008)
-            ConfigTempToVariableForm(r.SwapDirectory);
-    });
-    v.Str(c.TempDirectory, 0, [](RConfig &r, int ver) {
-        if (ver <= 17008)
-            ConfigTempToVariableForm(r.TempDirectory);
-    });
-    v.Str(c.RecoveryDirectory, 17009, [](RConfig &r, int ver) {
-        if (ver <= 17012 && RConfigFile::NormaliseRecoveryDirHook)
-            RConfigFile::NormaliseRecoveryDirHook(r.RecoveryDirectory);
-    });
-    v.I32(c.Recovery, 17010);
-    v.I32(c.RecoverySeconds, 17010);
-    v.I32(c.CacheKeepSize, 17010);
-    v.I32(c.CacheKeepCount, 17010);
-    v.I32(c.CacheRecoverySize, 17010);
-    v.I32(c.CacheRecoveryCount, 17010);
-    v.I32(c.TreesitterMemoryMode, 15032);
-    v.I32(c.TreesitterMemoryLimit, 15032);
-    v.I32(c.TreesitterMemoryPercent, 15032);
-    v.I32(c.TreesitterBlockSize, 15032);
-    v.I32(c.HighlightModified);
-    v.Pair(c.LegacyColorPairA);
-    v.Pair(c.LegacyColorPairB);
-    v.Pair(c.LegacyColorPairC);
-    v.Pair(c.LegacyColorPairD, 0, [](RConfig &r, int ver) {
-        if (ver <= 82 && r.LegacyColorPairD.back == 0xF67745)
-            r.LegacyColorPairD.back = 0xFF9933;
-    });
-    v.Pair(c.LegacyColorPairE);
-    v.Pair(c.LegacyColorPairF);
-    v.I32(c.LegacyColorA);
-    v.I32(c.LegacyColorB);
-    v.I32(c.LegacyColorC);
-    v.I32(c.LegacyColorD);
-    v.I32(c.SeparatorWidth, 0, [](RConfig &r, int ver) {
-        if (ver <= 86)
-            r.SeparatorWidth = 3;
-    });
-    v.I32(c.SeparatorSpacing, 87);
-    v.I32(c.HighlightLine);
-    v.I32(c.HighlightLineHex, 14003);
-    v.I32(c.HighlightLineHexOverlay, 14003);
-    v.I32(c.HighlightCurrentByte);
-    v.I32(c.ShadowCursor);
-    v.I32(c.CaretStyle, 14000);
-    v.I32(c.CaretHeight, 14000);
-    v.I32(c.CaretInsert, 14000);
-    v.I32(c.CaretOverwrite, 14000);
-    v.I32(c.LowercaseHex, 14007);
-    v.I32(c.EditorValueA, 14007);
-    v.I32(c.LineNumbersSpace, 15010);
-    v.I32(c.LegacyColorE);
-    v.I32(c.LegacyColorF);
-    v.I32(c.LegacyColorG, 0, [](RConfig &r, int ver) {
-        if (ver <= 81 && r.LegacyColorG == -5)
-            r.LegacyColorG = -2;
-    });
-    v.I32(c.LegacyColorH);
-    v.I32(c.HighlightVariables);
-    v.I32(c.HighlightStruct, 14008);
-    v.I32(c.LegacyColorI);
-    v.I32(c.MinAddressDigitsHex);
-    v.I32(c.MinAddressDigitsText, 16015);
-    v.I32(c.MinimizeAddressDigits, 14011);
-    v.I32(c.ShowVariableHints);
-    v.I32(c.ResizeCharArea, 13028);
-    v.Str(c.IncludeDirectories);
-    v.I32(c.LegacyColorJ);
-    v.I32(c.ShowColonInAddress);
-    v.I32(c.ShowColonAfterAddress, 13026);
-    v.I32(c.ShowTypeSpecifiers, 14012);
-    v.I32(c.MouseWheelLines, 0, [](RConfig &r, int ver) {
-        if (ver <= 15007 && r.MouseWheelLines == 2)
-            r.MouseWheelLines = 3;
-    });
-    v.I32(c.AnimatedScrolling, 15009);
-    v.I32(c.MinimizeHorizontalScrolling, 15009);
-    v.I32(c.ShowShadow, 11009);
-    v.I32(c.HomeAlwaysZero);
-    v.I32(c.DefaultLinefeedAscii);
-    v.I32(c.DefaultLinefeedEbcdic);
-    v.I32(c.DefaultLinefeedUnicode);
-    v.Pair(c.LegacyColorPairG, 13);
-    v.U32(c.LegacyColorK, 13);
-    v.U32(c.LegacyColorL, 13);
-    v.Pair(c.LegacyColorPairH, 43);
-    v.I32(c.AutoHideDelay, 43);
-    v.I32(c.LineLength, 43);
-    v.I32(c.AutoHide, 46);
-    v.I32(c.BarsAbove, 17002);
-    v.Pair(c.LegacyColorPairI, 51);
-    v.I32(c.AutoHideFloatingTab, 59);
-    v.I32(c.ShowStartupAllClosed, 59);
-    v.I32(c.KeepForLater, 17008);
-    v.I32(c.WhitespaceLinefeeds, 10002);
-    v.I32(c.WhitespaceLinefeedsDifferent, 10002);
-    v.Counted(c.WhitespaceSymbols, 10, 10002, [](RConfig &r, int ver) {
-        if (ver <= 16002 && r.WhitespaceSymbols[9] == 11182)
-            r.WhitespaceSymbols[9] = 10136;
-    });
-    v.Pair(c.LegacyColorPairJ);
-    v.I32(c.LegacyColorM);
-    v.I32(c.LegacyColorN);
-    v.Pair(c.LegacyColorPairK);
-    v.I32(c.LegacyColorO);
-    v.I32(c.LegacyColorP);
-    v.Pair(c.LegacyColorPairL);
-    v.I32(c.AlwaysInsert);
-    v.I32(c.SelectAfterPaste);
-    v.I32(c.WarnOnInsert);
-    v.I32(c.AllowDeleteOverwrite, 48);
-    v.I32(c.MaxUndoRecords);
-    v.Str(c.InsertDateFormat);
-    v.Str(c.InsertColorFormat, 16);
-    v.I32(c.InsertColorSetting);
-    v.I32(c.ImportHexFilter, 0, [](RConfig &r, int ver) {
-        if (ver <= 4)
-            r.ImportHexFilter += 1;
-    });
-    v.I32(c.ExportSettingA);
-    v.I32(c.ExportSettingB);
-    v.I32(c.ExportSettingC);
-    v.Str(c.ExportText);
-    v.Fixed(c.ExportValues, 9);
-    v.Str(c.ImportByte);
-    v.I32(c.IntelHexAddressMode);
-    v.I32(c.ExportSettingD);
-    v.I32(c.ImportIntelHexDragDrop, 47);
-    v.I32(c.ImportMotorolaDragDrop, 47);
-    v.I32(c.MotorolaHexAddressMode, 9010);
-    v.I32(c.ExportSettingE, 9010);
-    v.I32(c.IntelStartingAddress, 13025);
-    v.I32(c.MotorolaStartingAddress, 13025);
-    v.I32(c.HexTextSpaces, 16012);
-    v.I32(c.HexTextLinefeeds, 16012);
-    v.I32(c.ShowWarnings);
-    v.U32(c.WarningMask, 10015);
-    v.I32(c.ShowOutputScript);
-    v.I32(c.ShowOutputTemplate, 85);
-    v.I32(c.ShowLocalVariables);
-    v.I32(c.ShowLocalVariables2);
-    v.I32(c.PermissionDeny, 45, [](RConfig &r, int ver) {
-        if (ver <= 9002) {
-            if (r.PermissionDeny == 2)
-                r.PermissionDeny = 68;
-            else if (r.PermissionDeny == 1)
-                r.PermissionDeny = 64;
-        }
-    });
-    v.I32(c.BreakpointsPersistent, 10006);
-    v.I32(c.DebugShowHint, 10009);
-    v.I32(c.ShowEditAfterRun, 11013);
-    v.I32(c.UnoptimizedArraysCollapsible, 13020);
-    v.I32(c.CompileErrorAction, 10014);
-    v.I32(c.InspectorCustom, 33);
-    v.Str(c.InspectorTemplate, 33);
-    v.I32(c.WorkspaceSortFiles, 37);
-    v.I32(c.WorkspaceSortProjects, 13008);
-    v.I32(c.WorkspaceShowOpen, 13009);
-    v.I32(c.WorkspaceShowProject, 13009);
-    v.I32(c.WorkspaceShowFavorite, 13009);
-    v.I32(c.WorkspaceShowRecent, 13009);
-    v.I32(c.WorkspaceShowRecentProjects, 13009);
-    v.I32(c.WorkspaceShowBookmarked, 13009);
-    v.I32(c.WorkspaceHeadersBold, 13009);
-    v.I32(c.WorkspaceModifiedBold, 13009);
-    v.I32(c.WorkspaceFavoriteIcons, 13017);
-    v.Font(c.FontDefaultHex, 17);
-    v.Font(c.FontDefaultText, 17);
-    v.Font(c.FontWorkspace, 17, 8000);
-    v.Font(c.FontInspector, 17, 8000);
-    v.Font(c.FontOutput, 17, 8000);
-    v.Font(c.FontOutputPanel, 17, 8000);
-    v.Font(c.FontTemplateResults, 17, 8000);
-    v.Font(c.FontApplication, 11011);
-    v.Font(c.FontDockHeader, 11011);
-    v.I32(c.LineSpacing1, 14015);
-    v.I32(c.LineSpacing2, 14015);
-    v.I32(c.LimitClipboard, 12008);
-    v.I64(c.ClipboardLimit, 12008);
-    v.I32(c.AllowIMEs, 12008);
-}
-
-template<class V> static void VisitConfigScalars(RConfig &c, V &v)
-{
-    VisitConfigTable1(c, v);
-    VisitConfigTable3(c, v);
-    VisitConfigTable5(c, v);
-}
-
-// ---------------------------------------------------------------------------
 // Whole stream
 
-static void WriteConfigListAt(RConfig &c, RConfigList which, FILE *f, int v)
-{
-    RList &list = ConfigListOf(c, which);
-    const RConfigListIO &io = RConfigFile::GetListIO(which);
-    WriteInt32(io.Write ? list.Count : 0, f);
-    for (int i = 0; io.Write && i < list.Count; ++i)
-        io.Write(list.Items[i], f, v);
-}
-
-static const RConfigList kConfigTable2Order[] = {
-    R_CFG_FILE_INTERFACES, R_CFG_TEMPLATES,  R_CFG_PERMISSIONS, R_CFG_SCRIPTS,
-    R_CFG_EXTERNAL_TOOLS,  R_CFG_CONVERTERS, R_CFG_HIGHLIGHTS,  R_CFG_SYNTAXES};
-
-void RConfigFile::WriteStream(RConfig &c, FILE *f)
-{
-    MakeConfigListIO();
-    WriteTag("%CFG", f, Version);
-    RConfigWriter w{c, f};
-    VisitConfigTable1(c, w);
-    for (RConfigList list : kConfigTable2Order)
-        WriteConfigList(c, list, f);
-    WriteConfigList(c, R_CFG_SHORTCUTS, f);
-    WriteConfigList(c, R_CFG_TOOLBARS, f);
-    WriteConfigList(c, R_CFG_CUSTOM_MENUS, f);
-    WriteConfigList(c, R_CFG_NEW_FILE_TYPES, f);
-    WriteConfigList(c, R_CFG_CHAR_SETS, f);
-    VisitConfigTable3(c, w);
-    for (int row = 1; row <= RStateBlocks::RowCount; ++row)
-        RStateBlocks::Get(row)->Write(f, Version);
-    VisitConfigTable5(c, w);
-    WriteTag("%CFE", f, 1);
-}
-
 namespace {
-// Writes only what files of version v held.
-struct RConfigGatedWriter : RConfigWriter
-{
-    int v;
-    bool Has(int since) const { return v >= since; }
-    void I32(int32_t &x, int since = 0, RConfigFix = nullptr)
-    {
-        if (Has(since))
-            RConfigWriter::I32(x);
-    }
-    void U32(uint32_t &x, int since = 0)
-    {
-        if (Has(since))
-            RConfigWriter::U32(x);
-    }
-    void I64(Rint64 &x, int since = 0)
-    {
-        if (Has(since))
-            RConfigWriter::I64(x);
-    }
-    void Str(QString &x, int since = 0, RConfigFix = nullptr)
-    {
-        if (Has(since))
-            RConfigWriter::Str(x);
-    }
-    void SList(QStringList &x, int since = 0)
-    {
-        if (Has(since))
-            RConfigWriter::SList(x);
-    }
-    void RSList(RStringList &x, int since = 0)
-    {
-        if (Has(since))
-            RConfigWriter::RSList(x);
-    }
-    void Hist(RHistoryList &x, int since = 0, RConfigFix = nullptr)
-    {
-        if (Has(since))
-            RConfigWriter::Hist(x);
-    }
-    void Date(QDateTime &x, int since = 0)
-    {
-        if (Has(since))
-            RConfigWriter::Date(x);
-    }
-    void Font(QFont &x, int since = 0, int = 0)
-    {
-        if (Has(since))
-            RConfigWriter::Font(x);
-    }
-    void Pair(RColor &x, int since = 0, RConfigFix = nullptr)
-    {
-        if (Has(since))
-            RConfigWriter::Pair(x);
-    }
-    void Fixed(int32_t *x, int n, int since = 0, int = 0)
-    {
-        if (Has(since))
-            RConfigWriter::Fixed(x, n);
-    }
-    void Counted(int32_t *x, int n, int since = 0, RConfigFix = nullptr)
-    {
-        if (Has(since))
-            RConfigWriter::Counted(x, n);
-    }
-    void DirModes(int32_t *x, int since = 0)
-    {
-        if (Has(since))
-            RConfigWriter::Fixed(x, v <= 13004 ? 8 : 10);
-    }
-    void FileStates(int since = 0)
-    {
-        if (Has(since))
-            RConfigWriter::FileStates();
-    }
-};
-
 // What a read gathers besides the scratch record.
 struct RConfigScratch
 {
@@ -1021,80 +193,147 @@ struct RConfigScratch
 };
 } // namespace
 
+// The lists between the first run of settings and the theme styles of old
+// files, in file order.
+static const RConfigList kConfigListsFirst[] = {
+    R_CFG_FILE_INTERFACES, R_CFG_TEMPLATES,  R_CFG_PERMISSIONS, R_CFG_SCRIPTS,
+    R_CFG_EXTERNAL_TOOLS,  R_CFG_CONVERTERS, R_CFG_HIGHLIGHTS,  R_CFG_SYNTAXES};
+
+// The list of theme styles that files from 53 to 8001 hold; read aside for
+// the theme, written as none.
+static bool SerializeOldThemeStyles(RConfigScratch *x, RStreamIO &io)
+{
+    int32_t count = 0;
+    if (!io.Count(count, 12))
+        return false;
+    for (int32_t i = 0; i < count && io.Ok(); ++i) {
+        RThemeStyle *style = new RThemeStyle;
+        x->oldThemeStyles.push_back(style);
+        style->Serialize(io);
+        if (std::feof(io.Stream()))
+            io.Fail();
+    }
+    return io.Ok();
+}
+
+static void SetConfigListDefaults(RConfig &c, RConfigList list);
+
+// A list that came with version `since`; reading an older file gives it
+// its defaults.
+static bool SerializeLaterConfigList(RConfig &c, RConfigList which, int since, RStreamIO &io)
+{
+    if (io.Since(since))
+        return SerializeConfigList(c, which, io);
+    if (io.IsReading())
+        SetConfigListDefaults(c, which);
+    return true;
+}
+
+// The lists of the file in file order.
+static bool SerializeConfigLists(RConfig &c, RConfigScratch *x, RStreamIO &io)
+{
+    bool ok = io.Ok();
+    for (RConfigList list : kConfigListsFirst) {
+        if (list == R_CFG_PERMISSIONS && !io.Since(kV45))
+            continue;
+        ok = ok && SerializeConfigList(c, list, io);
+    }
+    if (ok && io.Since(kV53) && io.UpTo(kV8001))
+        ok = SerializeOldThemeStyles(x, io);
+    ok = ok && SerializeConfigList(c, R_CFG_SHORTCUTS, io);
+    ok = ok && SerializeConfigList(c, R_CFG_TOOLBARS, io);
+    ok = ok && SerializeLaterConfigList(c, R_CFG_CUSTOM_MENUS, kV50, io);
+    ok = ok && SerializeLaterConfigList(c, R_CFG_NEW_FILE_TYPES, kV9002, io);
+    ok = ok && SerializeLaterConfigList(c, R_CFG_CHAR_SETS, kV9008, io);
+    // The syntaxes of files up to 15001 were of the previous highlighter.
+    if (ok && io.IsReading() && io.UpTo(kV15001))
+        SetConfigListDefaults(c, R_CFG_SYNTAXES);
+    return ok;
+}
+
+// The state blocks in row order. Reading goes into copies of the registered
+// blocks, which take the values only once the whole file was read.
+static void SerializeStateBlocks(RConfigScratch *x, RStreamIO &io)
+{
+    for (int row = 1; row <= RStateBlocks::RowCount; ++row) {
+        if (row == 16)
+            RStateBlocks::SerializeOldFindBarBlock(io);
+        RStateBlock *block = RStateBlocks::Get(row);
+        if (io.IsReading()) {
+            x->blocks[row - 1].reset(block->Clone());
+            block = x->blocks[row - 1].get();
+        }
+        block->Serialize(io);
+    }
+}
+
+static void UpgradeConfigListsAfterRead(RConfig &c, int v);
+static void ApplyConfigFontRules(RConfig &c, int v);
+
+// Everything after the header, in file order: reading fills the scratch
+// record c and x (0, or one of the failure results), writing writes c.
+static int SerializeConfigBody(RConfig &c, RConfigScratch *x, RStreamIO &io)
+{
+    RSettingsIO settings(c, io);
+    SerializeStartupAndFileSettings(c, settings);
+    const bool listsOk = SerializeConfigLists(c, x, io);
+    if (io.IsReading()) {
+        if (!listsOk)
+            return RConfigFile::R_CFG_READ_CORRUPT;
+        UpgradeConfigListsAfterRead(c, io.Version());
+        if (c.CharSets.Count == 0 || c.FileInterfaces.Count == 0)
+            return RConfigFile::R_CFG_READ_NO_LISTS;
+    }
+    SerializeHistoryAndRepositorySettings(c, settings);
+    SerializeStateBlocks(x, io);
+    SerializeEditorAndToolSettings(c, settings);
+    if (io.IsWriting()) {
+        WriteTag("%CFE", io.Stream(), 1);
+        return RConfigFile::R_CFG_READ_OK;
+    }
+    ApplyConfigFontRules(c, io.Version());
+    int32_t trailer = 0;
+    if (!io.Ok() || !ReadTag("%CFE", io.Stream(), &trailer) || std::ferror(io.Stream()))
+        return RConfigFile::R_CFG_READ_CORRUPT;
+    return RConfigFile::R_CFG_READ_OK;
+}
+
+void RConfigFile::WriteStream(RConfig &c, FILE *f)
+{
+    WriteStreamForVersion(c, f, Version);
+}
+
 void RConfigFile::WriteStreamForVersion(RConfig &c, FILE *f, int v)
 {
     MakeConfigListIO();
     WriteTag("%CFG", f, v);
-    RConfigGatedWriter w{{c, f}, v};
-    VisitConfigTable1(c, w);
-    for (RConfigList list : kConfigTable2Order)
-        if (list != R_CFG_PERMISSIONS || v >= 45)
-            WriteConfigListAt(c, list, f, v);
-    if (v >= 53 && v <= 8001)
-        WriteInt32(0, f);
-    WriteConfigListAt(c, R_CFG_SHORTCUTS, f, v);
-    WriteConfigListAt(c, R_CFG_TOOLBARS, f, v);
-    if (v >= 50)
-        WriteConfigListAt(c, R_CFG_CUSTOM_MENUS, f, v);
-    if (v >= 9002)
-        WriteConfigListAt(c, R_CFG_NEW_FILE_TYPES, f, v);
-    if (v >= 9008)
-        WriteConfigListAt(c, R_CFG_CHAR_SETS, f, v);
-    VisitConfigTable3(c, w);
-    for (int row = 1; row <= RStateBlocks::RowCount; ++row) {
-        if (row == 16 && v <= RStateBlocks::OldFindBarVersion)
-            RStateBlocks::WriteOldFindBarBlock(f);
-        if (row != 52 || v >= 87)
-            RStateBlocks::Get(row)->Write(f, v);
-    }
-    VisitConfigTable5(c, w);
-    WriteTag("%CFE", f, 1);
+    RStreamIO io(f, RStreamIO::Writing, v);
+    SerializeConfigBody(c, nullptr, io);
 }
 
 // Steps that act on the lists while they are read (the records here).
 static void UpgradeConfigSyntaxes(RConfig &c, int v)
 {
-    if (v > 16999)
+    if (v > kV16999)
         return;
+    // The beautifier of each built-in syntax that has one.
+    static const struct
+    {
+        int32_t id;
+        int32_t beautifier;
+    } kBeautifiers[] = {{1, 0},  {2, 0},  {11, 1}, {3, 2},  {20, 3}, {21, 4},
+                        {46, 4}, {22, 5}, {23, 5}, {32, 6}, {5, 7}};
     for (int i = 0; i < c.Syntaxes.Count; ++i) {
         RSyntax *s = c.Syntaxes.At<RSyntax>(i);
-        switch (s->Id) {
-        case 1:
-        case 2:
-            s->Beautifier = 0;
-            break;
-        case 11:
-            s->Beautifier = 1;
-            break;
-        case 3:
-            s->Beautifier = 2;
-            break;
-        case 20:
-            s->Beautifier = 3;
-            break;
-        case 21:
-        case 46:
-            s->Beautifier = 4;
-            break;
-        case 22:
-        case 23:
-            s->Beautifier = 5;
-            break;
-        case 32:
-            s->Beautifier = 6;
-            break;
-        case 5:
-            s->Beautifier = 7;
-            break;
-        default:
-            break;
-        }
+        for (const auto &row : kBeautifiers)
+            if (s->Id == row.id)
+                s->Beautifier = row.beautifier;
     }
 }
 
 static void UpgradeConfigMenuNames(RConfig &c, int v)
 {
-    if (v > 15032)
+    if (v > kV15032)
         return;
     static const char *const renames[][2] = {
         {"ActionEditSelectAll", "ActionSelectAll"},
@@ -1113,7 +352,7 @@ static void UpgradeConfigMenuNames(RConfig &c, int v)
 // Upgrade step 5: action insertions into the first custom menu.
 static void UpgradeConfigMenuActions(RConfig &c, int v)
 {
-    if (v <= 49 || c.CustomMenus.Count == 0)
+    if (v <= kV49 || c.CustomMenus.Count == 0)
         return; // up to 49 the default menus replace them (with the lists)
     RCustomMenu *m = c.CustomMenus.At<RCustomMenu>(0);
     if (m->items.Count == 0)
@@ -1121,32 +360,27 @@ static void UpgradeConfigMenuActions(RConfig &c, int v)
     auto ins = [m](const char *name, const char *anchor, bool after) {
         m->InsertItemNear(QLatin1String(name), QLatin1String(anchor), after);
     };
-    if (v <= 10015) {
+    if (v <= kV10015) {
         ins("ActionDebugRunToCursor", "ActionSearchJumpToTemplateVariable", true);
         ins("ActionDebugBreakpoint", "ActionSearchJumpToTemplateVariable", true);
     }
-    if (v <= 11004) {
+    if (v <= kV11004) {
         ins("ActionViewRepositoryMenu", "ActionEditProperties", false);
         ins("ActionTemplateRunPopup", "ActionSearchJumpToTemplateVariable", false);
         ins("ActionTemplateRunOffset", "ActionSearchJumpToTemplateVariable", false);
         ins("SeparatorOffset", "ActionSearchJumpToTemplateVariable", false);
     }
-    if (v <= 13020) {
+    if (v <= kV13020) {
         ins("ActionSearchFindClear", "ActionCustomizeEditorMenu", false);
         ins("ActionToolsCompareClear", "ActionCustomizeEditorMenu", false);
     }
-    if (v <= 16019)
+    if (v <= kV16019)
         ins("ActionViewHighlightClear", "ActionCustomizeEditorMenu", false);
 }
 
 static RFileInterface *ConfigInterfaceNamed(RConfig &c, const char *name)
 {
-    for (int i = 0; i < c.FileInterfaces.Count; ++i) {
-        RFileInterface *fi = c.FileInterfaces.At<RFileInterface>(i);
-        if (fi->name == QLatin1String(name))
-            return fi;
-    }
-    return nullptr;
+    return c.FindInterfaceByName(QLatin1String(name));
 }
 
 static void UpgradeConfigInspectorTemplate(RConfig &c)
@@ -1191,9 +425,9 @@ static void UpgradeConfigInterfaces(RConfig &c, int v)
         for (int i = 0; i < list.Count; ++i)
             fn(list.At<RFileInterface>(i));
     };
-    if (v <= 12 && !ConfigInterfaceNamed(c, "UTF-&8") && !ConfigInterfaceNamed(c, "B&inary"))
+    if (v <= kV12 && !ConfigInterfaceNamed(c, "UTF-&8") && !ConfigInterfaceNamed(c, "B&inary"))
         c.AddUtf8AndBinaryInterfaces(list);
-    if (v <= 15)
+    if (v <= kV15)
         each([&c](RFileInterface *fi) {
             if (fi->fileMasks == QLatin1String("Drive ?:*,Physical Drive *:"))
                 fi->fileMasks = QStringLiteral("Drive *:*,Physical Drive *:*");
@@ -1201,28 +435,28 @@ static void UpgradeConfigInterfaces(RConfig &c, int v)
             if (fi->font != def)
                 fi->useDefaultFont = 0;
         });
-    if (v <= 32)
+    if (v <= kV32)
         if (RFileInterface *text = ConfigInterfaceNamed(c, "&Text"))
             text->wordWrapMode = 0;
-    if (v <= 15026)
+    if (v <= kV15026)
         for (const char *name : {"&Text", "&Code", "Ta&gged"})
             if (RFileInterface *fi = ConfigInterfaceNamed(c, name))
                 fi->charSet = 20;
     UpgradeConfigMenuActions(c, v);
-    if (v <= 53) {
+    if (v <= kV53) {
         c.AddTaggedInterface(list);
         each([](RFileInterface *fi) {
             if (ConfigInterfaceIsText(fi) && fi->statusSelectionFormat == 2)
                 fi->statusSelectionFormat = 4;
         });
     }
-    if (v <= 56)
+    if (v <= kV56)
         each([&c](RFileInterface *fi) {
             fi->defaultLinefeeds = fi->charSet == 3   ? c.DefaultLinefeedEbcdic
                                    : fi->charSet == 4 ? c.DefaultLinefeedUnicode
                                                       : c.DefaultLinefeedAscii;
         });
-    if (v <= 9001) {
+    if (v <= kV9001) {
         for (int i = list.Count - 1; i >= 0; --i) {
             RFileInterface *fi = list.At<RFileInterface>(i);
             if (fi->name == QLatin1String("HT&ML") || fi->name == QLatin1String("PHP")) {
@@ -1238,29 +472,29 @@ static void UpgradeConfigInterfaces(RConfig &c, int v)
             }
         }
     }
-    if (v <= 15024) {
+    if (v <= kV15024) {
         each([](RFileInterface *fi) {
             if (ConfigInterfaceIsText(fi))
                 fi->addressesHidden = 0;
             else
                 fi->highlightAuto = 0;
         });
-        if (v <= 82) {
+        if (v <= kV82) {
             c.InstallDefaultTemplates(c.Templates, false, true);
             c.InstallDefaultScripts(c.Scripts, false, true);
         }
-        if (v <= 14016)
+        if (v <= kV14016)
             c.InstallDefaultTemplates(c.Templates, false, true);
-        if (v <= 12008 && RConfigFile::CheckInspectorTemplate)
+        if (v <= kV12008 && RConfigFile::CheckInspectorTemplate)
             UpgradeConfigInspectorTemplate(c);
     }
 }
 
 static void ApplyConfigFontRules(RConfig &c, int v)
 {
-    if (v <= 82)
+    if (v <= kV82)
         c.FontDefaultHex = GetDefaultEditorFont(false);
-    if (v <= 11007) {
+    if (v <= kV11007) {
         RConfig fresh;
         c.FontApplication = fresh.FontApplication;
         c.FontDefaultHex = fresh.FontDefaultHex;
@@ -1272,7 +506,7 @@ static void ApplyConfigFontRules(RConfig &c, int v)
         c.FontTemplateResults = fresh.FontTemplateResults;
         c.FontDockHeader = fresh.FontDockHeader;
     }
-    if (v <= 16001) {
+    if (v <= kV16001) {
         c.FontWorkspace = GetApplicationFont(0);
         c.FontInspector = GetApplicationFont(0);
         c.FontOutput = GetApplicationFont(0);
@@ -1283,10 +517,6 @@ static void ApplyConfigFontRules(RConfig &c, int v)
 
 static void SetConfigListDefaults(RConfig &c, RConfigList list)
 {
-    if (RConfigFile::DefaultListHook) {
-        RConfigFile::DefaultListHook(c, list);
-        return;
-    }
     RList &l = ConfigListOf(c, list);
     switch (list) {
     case R_CFG_SYNTAXES:
@@ -1306,91 +536,38 @@ static void SetConfigListDefaults(RConfig &c, RConfigList list)
     }
 }
 
-// Steps that Part of the reading places right after the lists.
+// Upgrades of the lists that come right after reading them, before the
+// settings that follow them.
 static void UpgradeConfigListsWhileRead(RConfig &c, int v)
 {
-    if (v <= 16007)
+    if (v <= kV16007)
         RConfig::AddZerosHighlight(c.Highlights);
-    if (v <= 16999)
+    if (v <= kV16999)
         if (RFileInterface *tagged = ConfigInterfaceNamed(c, "Ta&gged"))
             tagged->beautifierIndex = 7;
-    if (v <= 10002)
+    if (v <= kV10002)
         c.AddToolbarInfo(c.Toolbars, 13);
-    if (v <= 11005)
+    if (v <= kV11005)
         for (int id : {5, 7, 8, 12})
             c.AddToolbarInfo(c.Toolbars, id);
-    if (v <= 17006)
+    if (v <= kV17006)
         c.AddToolbarInfo(c.Toolbars, 14);
     for (int i = 0; i < c.FileInterfaces.Count; ++i) {
         RFileInterface *fi = c.FileInterfaces.At<RFileInterface>(i);
-        if (v <= 10006 && !fi->IsHexMode())
+        if (v <= kV10006 && !fi->IsHexMode())
             fi->addressesHidden = 1;
     }
 }
 
-// Reads everything after the header into the scratch record s; 0, or one of
-// the failure results.
-static int ReadConfigBody(RConfig &s, RConfigScratch &x, FILE *f, int v)
+static void UpgradeConfigListsAfterRead(RConfig &c, int v)
 {
-    RConfigReader r{s, f, v};
-    VisitConfigTable1(s, r);
-    bool ok = r.ok;
-    for (RConfigList list : kConfigTable2Order) {
-        if (list == R_CFG_PERMISSIONS && v < 45)
-            continue;
-        ok = ok && ReadConfigList(s, list, f, v);
-    }
-    if (ok && v >= 53 && v <= 8001) {
-        int32_t count = 0;
-        ok = ReadRecordCount(f, count, 12);
-        for (int32_t i = 0; ok && i < count; ++i) {
-            RThemeStyle *style = new RThemeStyle;
-            x.oldThemeStyles.push_back(style);
-            style->Read(f, v);
-            ok = !std::feof(f);
-        }
-    }
-    ok = ok && ReadConfigList(s, R_CFG_SHORTCUTS, f, v);
-    ok = ok && ReadConfigList(s, R_CFG_TOOLBARS, f, v);
-    if (v >= 50)
-        ok = ok && ReadConfigList(s, R_CFG_CUSTOM_MENUS, f, v);
-    if (v >= 9002)
-        ok = ok && ReadConfigList(s, R_CFG_NEW_FILE_TYPES, f, v);
-    if (v >= 9008)
-        ok = ok && ReadConfigList(s, R_CFG_CHAR_SETS, f, v);
-    if (!ok)
-        return RConfigFile::R_CFG_READ_CORRUPT;
-    // Lists an older file does not hold take their defaults.
-    if (v <= 15001)
-        SetConfigListDefaults(s, R_CFG_SYNTAXES);
-    if (v < 50)
-        SetConfigListDefaults(s, R_CFG_CUSTOM_MENUS);
-    if (v < 9002)
-        SetConfigListDefaults(s, R_CFG_NEW_FILE_TYPES);
-    if (v < 9008)
-        SetConfigListDefaults(s, R_CFG_CHAR_SETS);
-    UpgradeConfigListsWhileRead(s, v);
-    UpgradeConfigSyntaxes(s, v);
-    UpgradeConfigMenuNames(s, v);
-    if (s.CharSets.Count == 0 || s.FileInterfaces.Count == 0)
-        return RConfigFile::R_CFG_READ_NO_LISTS;
-    RConfigReader r3{s, f, v};
-    VisitConfigTable3(s, r3);
-    for (int row = 1; row <= RStateBlocks::RowCount; ++row) {
-        if (row == 16)
-            RStateBlocks::SkipOldFindBarBlock(f, v);
-        x.blocks[row - 1].reset(RStateBlocks::Get(row)->Clone());
-        x.blocks[row - 1]->Read(f, v);
-    }
-    RConfigReader r5{s, f, v};
-    VisitConfigTable5(s, r5);
-    ApplyConfigFontRules(s, v);
-    int32_t trailer = 0;
-    if (!r3.ok || !r5.ok || !ReadTag("%CFE", f, &trailer) || std::ferror(f))
-        return RConfigFile::R_CFG_READ_CORRUPT;
-    return RConfigFile::R_CFG_READ_OK;
+    UpgradeConfigListsWhileRead(c, v);
+    UpgradeConfigSyntaxes(c, v);
+    UpgradeConfigMenuNames(c, v);
 }
 
+// Reads everything after the header into the scratch record s; 0, or one of
+// the failure results.
 static void SwapConfigList(RList &a, RList &b)
 {
     std::swap(a.Items, b.Items);
@@ -1401,10 +578,7 @@ static void SwapConfigList(RList &a, RList &b)
 // Moves what was read from the scratch record into the live one.
 static void ApplyConfigScratch(RConfig &live, RConfig &s, RConfigScratch &x, int v)
 {
-    RConfigCollector col{s, {}};
-    VisitConfigScalars(s, col);
-    RConfigApplier app{live, col.at};
-    VisitConfigScalars(live, app);
+    RSettingsIO::Copy(s, live);
     live.UpgradeNotice = s.UpgradeNotice;
 
     for (RConfigList list :
@@ -1419,15 +593,17 @@ static void ApplyConfigScratch(RConfig &live, RConfig &s, RConfigScratch &x, int
     for (int i = 0; i < s.Shortcuts.Count; ++i)
         kept.Append(s.Shortcuts.Items[i]);
     s.Shortcuts.Clear();
-    if (v <= 9001)
+    if (v <= kV9001)
         live.SetDefaultShortcuts(kept);
-    if (v <= 53)
+    if (v <= kV53)
         FreeConfigList(kept, R_CFG_SHORTCUTS);
 
+    // Old styles join the theme record read before the theme takes it.
+    if (auto *theme = dynamic_cast<RStateBlockOf<RThemeState> *>(x.blocks[52 - 1].get()))
+        RStateBlocks::AddOldThemeStyles(x.oldThemeStyles, &theme->Data);
     for (int row = 1; row <= RStateBlocks::RowCount; ++row)
         if (x.blocks[row - 1])
             RStateBlocks::Get(row)->Assign(*x.blocks[row - 1]);
-    RStateBlocks::AddOldThemeStyles(x.oldThemeStyles);
 }
 
 namespace {
@@ -1456,10 +632,11 @@ int RConfigFile::ReadStream(RConfig &config, FILE *f, int v)
     scratch.ConfigFileName = config.ConfigFileName;
     scratch.BookmarkFileName = config.BookmarkFileName;
     RConfigScratch x;
-    const int result = ReadConfigBody(scratch, x, f, v);
+    RStreamIO io(f, RStreamIO::Reading, v);
+    const int result = SerializeConfigBody(scratch, &x, io);
     if (result != R_CFG_READ_OK)
         return result;
-    if (v <= 15024 && OldThemeUpgradeHook)
+    if (v <= kV15024 && OldThemeUpgradeHook)
         OldThemeUpgradeHook(scratch);
     UpgradeConfigInterfaces(scratch, v);
     ApplyConfigScratch(config, scratch, x, v);
@@ -1472,10 +649,7 @@ int RConfigFile::ReadStream(RConfig &config, FILE *f, int v)
 void RConfigFile::SetDefaultLists(RConfig &config)
 {
     MakeConfigListIO();
-    if (SetDefaultListsHook)
-        SetDefaultListsHook(config);
-    else
-        config.SetDefaultLists();
+    config.SetDefaultLists();
 }
 
 FILE *RConfigFile::FindOlderConfigFile(RConfig &config, QString *openedName)
@@ -1534,24 +708,29 @@ bool RConfigFile::ReadStartup(RConfig &c)
     if (!f)
         return true;
     int32_t v = 0;
-    if (!ReadTag("%CFG", f, &v) || v < 2 || v > Version) {
+    if (!ReadTag("%CFG", f, &v) || v < kV2 || v > Version) {
         std::fclose(f);
         return true;
     }
-    ReadRecordInt(f, c.OnlyOneInstance);
-    ReadString(c.TemplateDirectory, f);
-    ReadString(c.ScriptDirectory, f);
-    RConfigReader r{c, f, v};
-    r.I32(c.HideSplash, 13);
-    r.I32(c.CustomScaling, 14013);
-    r.I32(c.ScaleFactorCount, 14013);
-    r.Counted(c.ScaleFactors, 4, 14013);
+    RStreamIO io(f, RStreamIO::Reading, v);
+    RSettingsIO settings(c, io);
+    SerializeInstanceSettings(c, settings);
     std::fclose(f);
     return c.OnlyOneInstance != 0;
 }
 
 FILE *RConfigFile::OpenTempFileFor(const QString &target, bool fixedName, QString &tempName)
 {
+    // An unnamed file where the file system has them: a kill leaves nothing.
+    tempName.clear();
+    const int slash = target.lastIndexOf(QLatin1Char('/'));
+    const int fd =
+        RUnnamedFile::Create(slash < 0 ? QStringLiteral(".") : target.left(slash), nullptr);
+    if (fd >= 0) {
+        if (FILE *f = fdopen(fd, "wb"))
+            return f;
+        ::close(fd);
+    }
     if (fixedName) {
         tempName = target + QStringLiteral(".tmp");
         return OpenFileRetry(tempName, "wb", R_FILE_TRIES);
@@ -1572,6 +751,13 @@ FILE *RConfigFile::OpenTempFile(const RConfig &config, QString &name)
 
 int RConfigFile::CommitTempFile(FILE *f, const QString &tempName, const QString &target)
 {
+    if (tempName.isEmpty()) {
+        bool ok = std::fflush(f) == 0 && !std::ferror(f);
+        const auto placed =
+            ok ? RUnnamedFile::Commit(fileno(f), QString(), target) : RUnnamedFile::SyncFailed;
+        ok = std::fclose(f) == 0 && placed == RUnnamedFile::Committed;
+        return ok ? 0 : placed == RUnnamedFile::NameFailed ? -2 : 1;
+    }
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = ok && ::fsync(fileno(f)) == 0;
     ok = (std::fclose(f) == 0) && ok;
@@ -1664,7 +850,7 @@ bool RConfigFile::Read(RConfig &config, bool &cancel)
         SetDefaultLists(config);
         return false;
     }
-    if (v <= 11) {
+    if (v <= kV11) {
         std::fclose(f);
         ShowError(QStringLiteral("The configuration file '") + name +
                   QStringLiteral("' is an old version and could not be loaded."));

@@ -3,11 +3,12 @@
 // the start-up lock, the takeover of older files, the upgrade steps and the
 // replacement through a temporary file.
 //
-// Lists whose records are defined outside this library (character sets, and
-// any list whose record type has not registered itself) are read and written
-// through the record IO table below; a list with records but no IO cannot be
-// stored, and a file that holds records of such a list cannot be read.
+// Every list is read and written through the record IO table below; the
+// record types of this library register themselves, and a caller may put
+// other functions in place (tests do). A list with records but no IO cannot
+// be stored, and a file that holds records of such a list cannot be read.
 #include "base/streams/RColor.h"
+#include "config/RConfigVersions.h"
 
 #include <QString>
 #include <cstdint>
@@ -46,8 +47,8 @@ struct RConfigListIO
 };
 
 namespace RConfigFile {
-constexpr int32_t Version = 17013;
-constexpr int32_t OldestVersion = 12;
+constexpr int32_t Version = RConfigVersion::kConfigVersion;
+constexpr int32_t OldestVersion = RConfigVersion::kOldestConfigVersion;
 
 void SetListIO(RConfigList list, const RConfigListIO &io);
 const RConfigListIO &GetListIO(RConfigList list);
@@ -64,14 +65,6 @@ FILE *OpenTempFile(const RConfig &config, QString &name);
 void RemoveStaleTempFiles(const RConfig &config);
 // Fills the lists with their defaults (RConfig::SetDefaultLists).
 void SetDefaultLists(RConfig &config);
-// Replacements of the default lists for engine tests, where the character
-// sets of the document library are missing: when set, they are called in
-// place of RConfig::SetDefaultLists, and of the defaults of a list that an
-// older file does not hold (custom menus below 50, new-file types below 9002,
-// character sets below 9008, syntaxes up to 15001).
-inline void (*SetDefaultListsHook)(RConfig &) = nullptr;
-inline void (*DefaultListHook)(RConfig &, RConfigList list) = nullptr;
-
 // ---- Stream level, for export, import and tests
 // Writes the whole file, from "%CFG" to "%CFE".
 void WriteStream(RConfig &config, FILE *stream);
@@ -85,12 +78,13 @@ enum { R_CFG_READ_OK = 0, R_CFG_READ_CORRUPT = -1, R_CFG_READ_NO_LISTS = -2 };
 int ReadStream(RConfig &config, FILE *stream, int version);
 
 // ---- Temporary files shared with the bookmarks file
-// The target's ".tmp" name (fixedName) or the first free ".tmp1" .. ".tmp100",
-// created exclusively; null when none can be had.
+// An unnamed file in the target's folder (tempName empty); where the file
+// system has none, the target's ".tmp" name (fixedName) or the first free
+// ".tmp1" .. ".tmp100", created exclusively; null when none can be had.
 FILE *OpenTempFileFor(const QString &target, bool fixedName, QString &tempName);
-// Flushes, syncs and closes the stream, then renames it over the target with
-// retries. 0 on success; 1 when writing failed, -2 when the rename failed
-// (the temporary file is removed and the target left as it was).
+// Flushes, syncs and closes the stream, then puts it in place of the target
+// (a named one is renamed with retries). 0 on success; 1 when writing
+// failed, -2 when naming failed (the target is left as it was).
 int CommitTempFile(FILE *stream, const QString &tempName, const QString &target);
 // Copies a file to "<file><suffix>" (a free variant of that name) before it
 // is replaced; the copy's name, or empty when the copy failed.

@@ -4,6 +4,7 @@
 
 #include "base/RAppServices.h"
 #include "base/files/RFileUtils.h"
+#include "base/files/RParkingFiles.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
 
@@ -160,7 +161,7 @@ QString RConfig::GetScriptDialogDirectory()
 
 QString RConfig::GetSyntaxDialogDirectory()
 {
-    return LastDirectoryB.isEmpty() ? GetSyntaxDirectory(true) : LastDirectoryB;
+    return LastSyntaxDirectory.isEmpty() ? GetSyntaxDirectory(true) : LastSyntaxDirectory;
 }
 
 QString RConfig::GetProjectDirectory()
@@ -176,7 +177,8 @@ QString RConfig::GetProjectDirectory()
 
 QString RConfig::GetProjectFilesDirectory()
 {
-    return LastDirectoryA.isEmpty() ? GetDocumentsDir(true, true) : LastDirectoryA;
+    return LastProjectFilesDirectory.isEmpty() ? GetDocumentsDir(true, true)
+                                               : LastProjectFilesDirectory;
 }
 
 // ---- File-dialog start folders
@@ -315,6 +317,18 @@ QString RConfig::MakeTempFileName(Rint64 minimumFree)
 
 QString RConfig::MakeTempFileNameNear(const QString &target, Rint64 minimumFree)
 {
+    const QString folder = TempFolderNear(target, minimumFree);
+    return folder.isEmpty() ? QString() : CreateTempFileIn(folder);
+}
+
+QString RConfig::MakeParkingFileNameNear(const QString &target, Rint64 minimumFree)
+{
+    const QString folder = TempFolderNear(target, minimumFree);
+    return folder.isEmpty() ? QString() : RParkingFiles::MakeName(folder);
+}
+
+QString RConfig::TempFolderNear(const QString &target, Rint64 minimumFree) const
+{
     if (target.isEmpty())
         return QString();
     const int slash = target.lastIndexOf(QLatin1Char('/'));
@@ -336,7 +350,7 @@ QString RConfig::MakeTempFileNameNear(const QString &target, Rint64 minimumFree)
                 return QString();
         }
     }
-    return CreateTempFileIn(folder);
+    return folder;
 }
 
 QString RConfig::MakeBackupFileName(const QString &filePath, Rint64 sizeOnDisk) const

@@ -11,12 +11,12 @@
 #include "config/RFileInterface.h"
 #include "config/RNewFileType.h"
 #include "config/RTemplateEntry.h"
+#include "config/records/RCharSetRecord.h"
 #include "config/records/RCustomMenu.h"
 #include "config/records/RExternalProgram.h"
 #include "config/records/RHighlight.h"
 #include "config/records/RSyntax.h"
 #include "config/records/RToolBarInfo.h"
-#include "document/RCharSet.h"
 
 #include <QObject>
 
@@ -115,17 +115,6 @@ T *FindEntryByFile(const RList &list, const QString &text, bool byExpandedPath, 
     return nullptr;
 }
 
-void AppendCharSetNames(const RCharSet *set, QStringList &out, bool strip, bool byteOrders)
-{
-    const QString n = strip ? StripAmpersands(set->name) : set->name;
-    if (byteOrders && set->hasByteOrder) {
-        out.append(n + QStringLiteral(" (Little Endian)"));
-        out.append(n + QStringLiteral(" (Big Endian)"));
-    } else {
-        out.append(n);
-    }
-}
-
 } // namespace RConfigLookupsImpl
 
 // ---- bookmark sets
@@ -170,6 +159,19 @@ RFileInterface *RConfig::FindInterfaceInList(const RList &list, int32_t id)
 {
     return RConfigLookupsImpl::FindFirst<RFileInterface>(
         list, [id](const RFileInterface *fi) { return fi->id == id; });
+}
+
+RFileInterface *RConfig::FindInterfaceByName(const QString &name)
+{
+    using RConfigLookupsImpl::FindFirst;
+    if (name.isEmpty())
+        return nullptr;
+    if (RFileInterface *fi = FindFirst<RFileInterface>(
+            FileInterfaces, [&name](const RFileInterface *r) { return r->name == name; }))
+        return fi;
+    return FindFirst<RFileInterface>(FileInterfaces, [&name](const RFileInterface *r) {
+        return StripAmpersands(r->name) == name;
+    });
 }
 
 RFileInterface *RConfig::FindScriptInterface()
@@ -497,28 +499,28 @@ RExternalProgram *RConfig::FindExternalTool(const QString &name)
         ExternalTools, [&](const RExternalProgram *e) { return e->name == name; });
 }
 
-RCharSet *RConfig::FindCharSetByMenuText(const QString &text)
+RCharSetRecord *RConfig::FindCharSetByMenuText(const QString &text)
 {
-    return RConfigLookupsImpl::FindFirst<RCharSet>(
-        CharSets, [&](const RCharSet *s) { return s->name == text; });
+    return RConfigLookupsImpl::FindFirst<RCharSetRecord>(
+        CharSets, [&](const RCharSetRecord *s) { return s->name == text; });
 }
 
-RCharSet *RConfig::FindCharSet(int32_t id)
+RCharSetRecord *RConfig::FindCharSet(int32_t id)
 {
-    return RConfigLookupsImpl::FindFirst<RCharSet>(CharSets,
-                                                   [id](const RCharSet *s) { return s->id == id; });
+    return RConfigLookupsImpl::FindFirst<RCharSetRecord>(
+        CharSets, [id](const RCharSetRecord *s) { return s->id == id; });
 }
 
 int RConfig::IndexOfCharSet(const RList &list, int32_t id)
 {
     for (int i = 0; i < list.Count; ++i) {
-        if (list.At<RCharSet>(i)->id == id)
+        if (list.At<RCharSetRecord>(i)->id == id)
             return i;
     }
     return -1;
 }
 
-RCharSet *RConfig::FindCharSetByName(const QString &name, int *byteOrder)
+RCharSetRecord *RConfig::FindCharSetByName(const QString &name, int *byteOrder)
 {
     int order = -1;
     QString wanted = name;
@@ -536,8 +538,8 @@ RCharSet *RConfig::FindCharSetByName(const QString &name, int *byteOrder)
     }
     if (byteOrder)
         *byteOrder = order;
-    return RConfigLookupsImpl::FindFirst<RCharSet>(
-        CharSets, [&](const RCharSet *s) { return StripAmpersands(s->name) == wanted; });
+    return RConfigLookupsImpl::FindFirst<RCharSetRecord>(
+        CharSets, [&](const RCharSetRecord *s) { return StripAmpersands(s->name) == wanted; });
 }
 
 RNewFileType *RConfig::FindNewFileType(const QString &name)
@@ -592,25 +594,25 @@ int RConfig::FindRecentFile(const QString &path) const
 
 int RConfig::IndexOfRepositoryName(const QString &text) const
 {
-    return int(RepositoryList1.indexOf(text));
+    return int(RepositoryIgnoredFiles.indexOf(text));
 }
 
 int RConfig::IsMergeConflictFile(const QString &path) const
 {
-    return int(RepositoryList2.indexOf(path));
+    return int(RepositoryMergeConflictFiles.indexOf(path));
 }
 
 void RConfig::AddMergeConflictFile(const QString &path)
 {
-    if (!RepositoryList2.contains(path))
-        RepositoryList2.append(path);
+    if (!RepositoryMergeConflictFiles.contains(path))
+        RepositoryMergeConflictFiles.append(path);
 }
 
 void RConfig::RemoveMergeConflictFile(const QString &path)
 {
-    const qsizetype i = RepositoryList2.indexOf(path);
+    const qsizetype i = RepositoryMergeConflictFiles.indexOf(path);
     if (i >= 0)
-        RepositoryList2.removeAt(i);
+        RepositoryMergeConflictFiles.removeAt(i);
 }
 
 int RConfig::InsertSyntaxSorted(RList &list, RSyntax *syntax)
@@ -637,13 +639,13 @@ int32_t RConfig::MakeSyntaxId()
 
 // ---- most-recently-used orders (a syntax row keeps its order in LegacyKind)
 
-void RConfig::MarkCharSetUsed(RCharSet *set)
+void RConfig::MarkCharSetUsed(RCharSetRecord *set)
 {
     if (!set)
         return;
     const int32_t order = set->recentOrder;
     for (int i = 0; i < CharSets.Count; ++i) {
-        RCharSet *s = CharSets.At<RCharSet>(i);
+        RCharSetRecord *s = CharSets.At<RCharSetRecord>(i);
         if (s != set && s->recentOrder > 0 && (order == 0 || s->recentOrder < order))
             ++s->recentOrder;
     }
@@ -668,9 +670,9 @@ QStringList RConfig::GetRecentCharSetNames(bool strip, int count, bool includePi
     QStringList names;
     int32_t previous = 0;
     for (int n = 0; n < count; ++n) {
-        const RCharSet *next = nullptr;
+        const RCharSetRecord *next = nullptr;
         for (int i = 0; i < CharSets.Count; ++i) {
-            const RCharSet *s = CharSets.At<RCharSet>(i);
+            const RCharSetRecord *s = CharSets.At<RCharSetRecord>(i);
             if (s->recentOrder <= previous || (s->keepOnTop && !includePinned))
                 continue;
             if (!next || s->recentOrder < next->recentOrder)
@@ -690,9 +692,9 @@ QStringList RConfig::GetCharSetMenuNames(bool strip, bool pinnedFirst, int recen
     QStringList names;
     if (pinnedFirst) {
         for (int i = 0; i < CharSets.Count; ++i) {
-            const RCharSet *s = CharSets.At<RCharSet>(i);
+            const RCharSetRecord *s = CharSets.At<RCharSetRecord>(i);
             if (s->keepOnTop)
-                RConfigLookupsImpl::AppendCharSetNames(s, names, strip, byteOrders);
+                s->AddDisplayNames(names, strip, byteOrders);
         }
     }
     if (recentCount > 0)
@@ -700,7 +702,7 @@ QStringList RConfig::GetCharSetMenuNames(bool strip, bool pinnedFirst, int recen
     if (!currentName.isEmpty())
         names.append(currentName);
     for (int i = 0; i < CharSets.Count; ++i)
-        RConfigLookupsImpl::AppendCharSetNames(CharSets.At<RCharSet>(i), names, strip, byteOrders);
+        CharSets.At<RCharSetRecord>(i)->AddDisplayNames(names, strip, byteOrders);
     return names;
 }
 
@@ -782,7 +784,7 @@ void RConfig::CopyExternalTools(RList &target, const RList &source)
 
 void RConfig::CopyCharSets(RList &target, const RList &source)
 {
-    RConfigLookupsImpl::CopyByClone<RCharSet>(target, source);
+    RConfigLookupsImpl::CopyByClone<RCharSetRecord>(target, source);
 }
 
 void RConfig::CopyNewFileTypes(RList &target, const RList &source)

@@ -6,13 +6,13 @@
 #include "config/RFileInterface.h"
 #include "config/RNewFileType.h"
 #include "config/RTemplateEntry.h"
+#include "config/records/RCharSetRecord.h"
 #include "config/records/RConverter.h"
 #include "config/records/RCustomMenu.h"
 #include "config/records/RExternalProgram.h"
 #include "config/records/RHighlight.h"
 #include "config/records/RSyntax.h"
 #include "config/records/RToolBarInfo.h"
-#include "document/RCharSet.h"
 
 #include <QKeySequence>
 
@@ -435,7 +435,7 @@ void RConfig::SetDefaultMenus(RList &list)
 
 void RConfig::SetDefaultCharSets(RList &list)
 {
-    RDefaultListsImpl::EmptyList<RCharSet>(list);
+    RDefaultListsImpl::EmptyList<RCharSetRecord>(list);
     AppendDefaultCharSets(&list);
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace RConfigVersion;
+
 namespace RFileInterfaceImpl {
 
 void InstallFree()
@@ -18,35 +20,37 @@ void InstallFree()
 }
 
 // Fonts travel as QFont::toString text.
-void ReadInterfaceFont(QFont &font, FILE *stream)
+void SerializeFont(RStreamIO &io, QFont &font)
 {
+    if (io.IsWriting()) {
+        QString text = font.toString();
+        io.Value(text);
+        return;
+    }
     QString text;
-    if (ReadString(text, stream))
+    if (ReadString(text, io.Stream()))
         font.fromString(text);
+    else
+        io.Fail();
 }
 
-void WriteInterfaceFont(const QFont &font, FILE *stream)
+void SerializeMiniMap(RFileInterface &fi, RStreamIO &io)
 {
-    WriteString(font.toString(), stream);
-}
-
-void ReadMiniMap(RFileInterface *fi, FILE *stream, int version)
-{
-    ReadInt32(fi->miniMapShown, stream);
-    ReadInt32(fi->miniMapWidth, stream);
-    ReadInt32(fi->miniMapZoom, stream);
-    ReadInt32(fi->miniMapPosition, stream);
-    ReadInt32(fi->miniMapContrast, stream);
-    ReadInt32(fi->miniMapBrightness, stream);
-    ReadInt32(fi->miniMapColorize, stream);
-    ReadInt32(fi->miniMapScheme, stream);
-    ReadInt32(fi->miniMapStartColor, stream);
-    ReadInt32(fi->miniMapEndColor, stream);
-    ReadInt32(fi->miniMapBytesPerRow, stream);
-    ReadInt32(fi->miniMapAutoBytesPerRow, stream);
-    ReadInt32(fi->miniMapSnap, stream);
-    if (version >= 14009)
-        ReadInt32(fi->miniMapHighlightStructs, stream);
+    io.Value(fi.miniMapShown);
+    io.Value(fi.miniMapWidth);
+    io.Value(fi.miniMapZoom);
+    io.Value(fi.miniMapPosition);
+    io.Value(fi.miniMapContrast);
+    io.Value(fi.miniMapBrightness);
+    io.Value(fi.miniMapColorize);
+    io.Value(fi.miniMapScheme);
+    io.Value(fi.miniMapStartColor);
+    io.Value(fi.miniMapEndColor);
+    io.Value(fi.miniMapBytesPerRow);
+    io.Value(fi.miniMapAutoBytesPerRow);
+    io.Value(fi.miniMapSnap);
+    if (io.Since(kV14009))
+        io.Value(fi.miniMapHighlightStructs);
 }
 
 } // namespace RFileInterfaceImpl
@@ -63,65 +67,11 @@ RFileInterface::~RFileInterface()
 
 RFileInterface *RFileInterface::Clone() const
 {
-    RFileInterface *c = new RFileInterface;
-    c->name = name;
-    c->fileMasks = fileMasks;
-    c->visible = visible;
-    c->id = id;
-    c->standard = standard;
-    c->font = font;
-    c->useDefaultFont = useDefaultFont;
-    c->addressFormat = addressFormat;
-    c->addressesHidden = addressesHidden;
-    c->textMode = textMode;
-    c->bytesPerLine = bytesPerLine;
-    c->groupSize = groupSize;
-    c->swapHexBytes = swapHexBytes;
-    c->leftArea = leftArea;
-    c->rightArea = rightArea;
-    c->charSet = charSet;
-    c->endian = endian;
-    c->rulerShown = rulerShown;
-    c->rulerDecimal = rulerDecimal;
-    c->rulerLabels = rulerLabels;
-    c->rulerArrows = rulerArrows;
-    c->division = division;
-    c->divisionOffset = divisionOffset;
-    c->sectorLinesShown = sectorLinesShown;
-    c->sectorSize = sectorSize;
-    c->sectorOffset = sectorOffset;
-    for (int i = 0; i < 3; ++i)
-        c->splitterFractions[i] = splitterFractions[i];
-    c->tabSize = tabSize;
-    c->indentSize = indentSize;
-    c->insertSpaces = insertSpaces;
-    c->showWhitespace = showWhitespace;
-    if (highlights) {
-        c->highlights = new RListInt;
-        for (int i = 0; i < highlights->Count; ++i)
-            c->AddHighlight(highlights->Items[i]);
-    }
-    c->legacyKind = legacyKind;
-    c->statusPositionFormat = statusPositionFormat;
-    c->statusSizeFormat = statusSizeFormat;
-    c->statusSizeCommas = statusSizeCommas;
-    c->statusSelectionFormat = statusSelectionFormat;
-    c->statusValueFormat = statusValueFormat;
-    c->wordWrapMode = wordWrapMode;
-    c->wrapColumn = wrapColumn;
-    c->wrapAtLetters = wrapAtLetters;
-    c->showWrapLine = showWrapLine;
-    c->byteOrderMark = byteOrderMark;
-    c->defaultLinefeeds = defaultLinefeeds;
-    c->autoIndent = autoIndent;
-    c->lineSpacing = lineSpacing;
-    c->matchBraces = matchBraces;
-    c->highlightAuto = highlightAuto;
-    c->highlightMatchCase = highlightMatchCase;
-    c->highlightWholeWord = highlightWholeWord;
-    c->syntaxLines = syntaxLines;
-    c->beautifierIndex = beautifierIndex;
-    CopyMiniMap(this, c);
+    // Every field is copied; the highlight list is the copy's own.
+    auto *c = new RFileInterface(*this);
+    c->highlights = nullptr;
+    for (int i = 0; i < GetHighlightCount(); ++i)
+        c->AddHighlight(highlights->Items[i]);
     return c;
 }
 
@@ -143,228 +93,138 @@ void RFileInterface::CopyMiniMap(const RFileInterface *from, RFileInterface *to)
     to->miniMapHighlightStructs = from->miniMapHighlightStructs;
 }
 
-int RFileInterface::Read(FILE *stream, int version)
+void RFileInterface::Serialize(RStreamIO &io)
 {
     using namespace RFileInterfaceImpl;
-    delete highlights;
-    highlights = nullptr;
-
-    int32_t unused = 0;
-    ReadString(name, stream);
-    ReadString(fileMasks, stream);
-    ReadInt32(visible, stream);
-    ReadInt32(id, stream);
-    ReadInt32(standard, stream);
-    ReadInterfaceFont(font, stream);
-    ReadInt32(addressFormat, stream);
-    if (version >= 10007)
-        ReadInt32(addressesHidden, stream);
-    ReadInt32(textMode, stream);
-    ReadInt32(bytesPerLine, stream);
-    ReadInt32(groupSize, stream);
-    ReadInt32(leftArea, stream);
-    ReadInt32(rightArea, stream);
-    ReadInt32(unused, stream);
-    ReadInt32(charSet, stream);
-    if (charSet == 16) // an id that was folded into 15
+    if (io.IsReading()) {
+        delete highlights;
+        highlights = nullptr;
+    }
+    io.Value(name);
+    io.Value(fileMasks);
+    io.Value(visible);
+    io.Value(id);
+    io.Value(standard);
+    SerializeFont(io, font);
+    io.Value(addressFormat);
+    if (io.Since(kV10007))
+        io.Value(addressesHidden);
+    io.Value(textMode);
+    io.Value(bytesPerLine);
+    io.Value(groupSize);
+    io.Value(leftArea);
+    io.Value(rightArea);
+    io.Constant(0);
+    io.Value(charSet);
+    if (io.IsReading() && charSet == 16) // an id that was folded into 15
         charSet = 15;
-    ReadInt32(endian, stream);
-    ReadInt32(rulerShown, stream);
-    ReadInt32(rulerDecimal, stream);
-    if (version >= 10000) {
-        ReadInt32(rulerLabels, stream);
-        if (version != 10000)
-            ReadInt32(rulerArrows, stream);
-    } else {
+    io.Value(endian);
+    io.Value(rulerShown);
+    io.Value(rulerDecimal);
+    if (io.Since(kV10000)) {
+        io.Value(rulerLabels);
+        if (io.Version() != kV10000)
+            io.Value(rulerArrows);
+    } else if (io.IsReading()) {
         rulerLabels = textMode == 0 ? 1 : 0;
     }
-    ReadInt32(division, stream);
-    ReadInt32(divisionOffset, stream);
-    ReadInt32(sectorLinesShown, stream);
-    ReadInt32(sectorSize, stream);
-    ReadInt32(sectorOffset, stream);
-    ReadInt32(tabSize, stream);
-    ReadInt32(indentSize, stream);
-    ReadInt32(insertSpaces, stream);
-    ReadFloat(splitterFractions[0], stream);
-    ReadFloat(splitterFractions[1], stream);
-    ReadInt32(statusPositionFormat, stream);
-    ReadInt32(statusSizeFormat, stream);
+    io.Value(division);
+    io.Value(divisionOffset);
+    io.Value(sectorLinesShown);
+    io.Value(sectorSize);
+    io.Value(sectorOffset);
+    io.Value(tabSize);
+    io.Value(indentSize);
+    io.Value(insertSpaces);
+    io.Value(splitterFractions[0]);
+    io.Value(splitterFractions[1]);
+    io.Value(statusPositionFormat);
+    io.Value(statusSizeFormat);
 
     bool wrapFields = true;
-    if (version >= 11001) {
-        ReadInt32(statusSizeCommas, stream);
-        ReadInt32(statusSelectionFormat, stream);
-        if (version != 11001)
-            ReadInt32(statusValueFormat, stream);
-        ReadInt32(legacyKind, stream);
-        ReadInt32(useDefaultFont, stream);
+    if (io.Since(kV11001)) {
+        io.Value(statusSizeCommas);
+        io.Value(statusSelectionFormat);
+        if (io.Version() != kV11001)
+            io.Value(statusValueFormat);
+        io.Value(legacyKind);
+        io.Value(useDefaultFont);
     } else {
-        ReadInt32(statusSelectionFormat, stream);
-        ReadInt32(legacyKind, stream);
-        if (version < 17) {
-            wrapFields = false;
-        } else {
-            ReadInt32(useDefaultFont, stream);
-            if (version < 31)
-                wrapFields = false;
-        }
+        io.Value(statusSelectionFormat);
+        io.Value(legacyKind);
+        if (io.Since(kV17))
+            io.Value(useDefaultFont);
+        wrapFields = io.Since(kV31);
     }
 
     bool miniMapRead = false;
     if (wrapFields) {
-        ReadInt32(wordWrapMode, stream);
-        ReadInt32(wrapColumn, stream);
-        ReadInt32(wrapAtLetters, stream);
-        if (version < 11010) {
+        io.Value(wordWrapMode);
+        io.Value(wrapColumn);
+        io.Value(wrapAtLetters);
+        if (!io.Since(kV11010)) {
             // The older tail: each field only when every earlier one was there.
-            if (version >= 36) {
-                ReadInt32(swapHexBytes, stream);
-                if (version >= 41) {
-                    ReadInt32(byteOrderMark, stream);
-                    if (version >= 51) {
-                        ReadInt32(showWhitespace, stream);
-                        if (version >= 57) {
-                            ReadInt32(defaultLinefeeds, stream);
-                            if (version >= 9001)
-                                ReadFloat(splitterFractions[2], stream);
+            if (io.Since(kV36)) {
+                io.Value(swapHexBytes);
+                if (io.Since(kV41)) {
+                    io.Value(byteOrderMark);
+                    if (io.Since(kV51)) {
+                        io.Value(showWhitespace);
+                        if (io.Since(kV57)) {
+                            io.Value(defaultLinefeeds);
+                            if (io.Since(kV9001))
+                                io.Value(splitterFractions[2]);
                         }
                     }
                 }
             }
         } else {
-            ReadInt32(showWrapLine, stream);
-            if (version >= 14001) {
-                ReadInt32(autoIndent, stream);
-                if (version >= 14014) {
-                    ReadInt32(lineSpacing, stream);
-                    if (version >= 15006) {
-                        ReadInt32(matchBraces, stream);
-                        if (version >= 15007) {
-                            ReadInt32(highlightAuto, stream);
-                            if (version >= 16022) {
-                                ReadInt32(highlightMatchCase, stream);
-                                ReadInt32(highlightWholeWord, stream);
+            io.Value(showWrapLine);
+            if (io.Since(kV14001)) {
+                io.Value(autoIndent);
+                if (io.Since(kV14014)) {
+                    io.Value(lineSpacing);
+                    if (io.Since(kV15006)) {
+                        io.Value(matchBraces);
+                        if (io.Since(kV15007)) {
+                            io.Value(highlightAuto);
+                            if (io.Since(kV16022)) {
+                                io.Value(highlightMatchCase);
+                                io.Value(highlightWholeWord);
                             }
-                            if (version >= 15014)
-                                ReadInt32(syntaxLines, stream);
+                            if (io.Since(kV15014))
+                                io.Value(syntaxLines);
                         }
                     }
                 }
             }
-            ReadInt32(swapHexBytes, stream);
-            ReadInt32(byteOrderMark, stream);
-            ReadInt32(showWhitespace, stream);
-            ReadInt32(defaultLinefeeds, stream);
-            ReadFloat(splitterFractions[2], stream);
-            if (version >= 17000) {
-                ReadInt32(beautifierIndex, stream);
-                ReadMiniMap(this, stream, version);
-                miniMapRead = true;
-            } else if (version >= 12004) {
-                ReadMiniMap(this, stream, version);
-                miniMapRead = true;
-            } else if (version >= 12000) {
-                miniMapRead = true; // these files hold no mini map; keep the record's
-            }
+            io.Value(swapHexBytes);
+            io.Value(byteOrderMark);
+            io.Value(showWhitespace);
+            io.Value(defaultLinefeeds);
+            io.Value(splitterFractions[2]);
+            if (io.Since(kV17000))
+                io.Value(beautifierIndex);
+            if (io.Since(kV12004))
+                SerializeMiniMap(*this, io);
+            // Files from 12000 to 12003 hold no mini map; the record keeps its own.
+            miniMapRead = io.Since(kV12000);
         }
     }
-    if (!miniMapRead)
+    if (io.IsReading() && !miniMapRead)
         ResetMiniMap(textMode != 0);
 
-    int32_t count = 0;
-    ReadInt32(count, stream);
-    if (count > 0) {
-        if (!StreamCountFits(stream, count, 4)) {
-            StreamMarkDamaged(stream);
-            return R_FAIL;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t value = 0;
-            if (ReadInt32(value, stream) != 1)
-                break;
+    int32_t count = GetHighlightCount();
+    if (!io.Count(count, 4))
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t value = io.IsWriting() ? highlights->Items[i] : 0;
+        io.Value(value);
+        if (!io.Ok())
+            break;
+        if (io.IsReading())
             AddHighlight(value);
-        }
     }
-    return 0;
-}
-
-int RFileInterface::Write(FILE *stream) const
-{
-    using namespace RFileInterfaceImpl;
-    WriteString(name, stream);
-    WriteString(fileMasks, stream);
-    WriteInt32(visible, stream);
-    WriteInt32(id, stream);
-    WriteInt32(standard, stream);
-    WriteInterfaceFont(font, stream);
-    WriteInt32(addressFormat, stream);
-    WriteInt32(addressesHidden, stream);
-    WriteInt32(textMode, stream);
-    WriteInt32(bytesPerLine, stream);
-    WriteInt32(groupSize, stream);
-    WriteInt32(leftArea, stream);
-    WriteInt32(rightArea, stream);
-    WriteInt32(0, stream);
-    WriteInt32(charSet, stream);
-    WriteInt32(endian, stream);
-    WriteInt32(rulerShown, stream);
-    WriteInt32(rulerDecimal, stream);
-    WriteInt32(rulerLabels, stream);
-    WriteInt32(rulerArrows, stream);
-    WriteInt32(division, stream);
-    WriteInt32(divisionOffset, stream);
-    WriteInt32(sectorLinesShown, stream);
-    WriteInt32(sectorSize, stream);
-    WriteInt32(sectorOffset, stream);
-    WriteInt32(tabSize, stream);
-    WriteInt32(indentSize, stream);
-    WriteInt32(insertSpaces, stream);
-    WriteFloat(splitterFractions[0], stream);
-    WriteFloat(splitterFractions[1], stream);
-    WriteInt32(statusPositionFormat, stream);
-    WriteInt32(statusSizeFormat, stream);
-    WriteInt32(statusSizeCommas, stream);
-    WriteInt32(statusSelectionFormat, stream);
-    WriteInt32(statusValueFormat, stream);
-    WriteInt32(legacyKind, stream);
-    WriteInt32(useDefaultFont, stream);
-    WriteInt32(wordWrapMode, stream);
-    WriteInt32(wrapColumn, stream);
-    WriteInt32(wrapAtLetters, stream);
-    WriteInt32(showWrapLine, stream);
-    WriteInt32(autoIndent, stream);
-    WriteInt32(lineSpacing, stream);
-    WriteInt32(matchBraces, stream);
-    WriteInt32(highlightAuto, stream);
-    WriteInt32(highlightMatchCase, stream);
-    WriteInt32(highlightWholeWord, stream);
-    WriteInt32(syntaxLines, stream);
-    WriteInt32(swapHexBytes, stream);
-    WriteInt32(byteOrderMark, stream);
-    WriteInt32(showWhitespace, stream);
-    WriteInt32(defaultLinefeeds, stream);
-    WriteFloat(splitterFractions[2], stream);
-    WriteInt32(beautifierIndex, stream);
-    WriteInt32(miniMapShown, stream);
-    WriteInt32(miniMapWidth, stream);
-    WriteInt32(miniMapZoom, stream);
-    WriteInt32(miniMapPosition, stream);
-    WriteInt32(miniMapContrast, stream);
-    WriteInt32(miniMapBrightness, stream);
-    WriteInt32(miniMapColorize, stream);
-    WriteInt32(miniMapScheme, stream);
-    WriteInt32(miniMapStartColor, stream);
-    WriteInt32(miniMapEndColor, stream);
-    WriteInt32(miniMapBytesPerRow, stream);
-    WriteInt32(miniMapAutoBytesPerRow, stream);
-    WriteInt32(miniMapSnap, stream);
-    WriteInt32(miniMapHighlightStructs, stream);
-    const int count = GetHighlightCount();
-    WriteInt32(count, stream);
-    for (int i = 0; i < count; ++i)
-        WriteInt32(highlights->Items[i], stream);
-    return 0;
 }
 
 bool RFileInterface::IsCharSetInterface() const
@@ -540,54 +400,38 @@ int RFileSettingsList::Find(const QString &fileName, int32_t *interfaceId, int *
     return -1;
 }
 
-int RFileSettingsList::Read(FILE *stream, int version)
+void RFileSettingsList::Serialize(RStreamIO &io)
 {
-    ClearEntries();
-    int32_t count = 0;
-    ReadInt32(count, stream);
+    if (io.IsReading())
+        ClearEntries();
+    int32_t count = Entries.Count;
     // Smallest entry: key, interface and flags.
-    if (count > 0 && !StreamCountFits(stream, count, 16 + 4 + 1)) {
-        StreamMarkDamaged(stream);
-        return R_FAIL;
-    }
+    if (!io.Count(count, 16 + 4 + 1))
+        return;
     for (int32_t i = 0; i < count; ++i) {
-        RFileSettingsEntry *e = new RFileSettingsEntry;
-        if (std::fread(e->key, 1, 16, stream) != 16) {
-            delete e;
+        RFileSettingsEntry *e =
+            io.IsReading() ? new RFileSettingsEntry : Entries.At<RFileSettingsEntry>(i);
+        io.Bytes(e->key, 16);
+        if (!io.Ok()) {
+            if (io.IsReading())
+                delete e;
             break;
         }
-        ReadInt32(e->interfaceId, stream);
-        if (version >= 42) {
-            ReadInt32(e->modeInterfaceId, stream);
-            if (version >= 9007) {
-                ReadInt32(e->charSet, stream);
-                if (version >= 14016) {
-                    ReadInt32(e->bytesPerLine, stream);
-                    if (version >= 15022)
-                        ReadInt32(e->syntax, stream);
+        io.Value(e->interfaceId);
+        if (io.Since(kV42)) {
+            io.Value(e->modeInterfaceId);
+            if (io.Since(kV9007)) {
+                io.Value(e->charSet);
+                if (io.Since(kV14016)) {
+                    io.Value(e->bytesPerLine);
+                    if (io.Since(kV15022))
+                        io.Value(e->syntax);
                 }
             }
         }
-        ReadInt8(e->flags, stream);
-        Entries.Append(e);
+        io.Value(e->flags);
+        if (io.IsReading())
+            Entries.Append(e);
     }
-    ReadInt32(Maximum, stream);
-    return 0;
-}
-
-int RFileSettingsList::Write(FILE *stream) const
-{
-    WriteInt32(Entries.Count, stream);
-    for (int i = 0; i < Entries.Count; ++i) {
-        const RFileSettingsEntry *e = Entries.At<RFileSettingsEntry>(i);
-        std::fwrite(e->key, 1, 16, stream);
-        WriteInt32(e->interfaceId, stream);
-        WriteInt32(e->modeInterfaceId, stream);
-        WriteInt32(e->charSet, stream);
-        WriteInt32(e->bytesPerLine, stream);
-        WriteInt32(e->syntax, stream);
-        WriteInt8(e->flags, stream);
-    }
-    WriteInt32(Maximum, stream);
-    return 0;
+    io.Value(Maximum);
 }

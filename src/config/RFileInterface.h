@@ -5,6 +5,7 @@
 // the list; pages point into it. Also the remembered view settings of
 // recently closed files. GUI thread only.
 #include "base/containers/RList.h"
+#include "config/records/RRecordIO.h"
 
 #include <QFont>
 #include <QString>
@@ -32,23 +33,20 @@ enum RDisplayFormat {
 // Ids of the two built-in interfaces that cannot be deleted.
 enum { R_INTERFACE_SCRIPT_ID = -100, R_INTERFACE_TEMPLATE_ID = -200 };
 
-class RFileInterface
+class RFileInterface : public RConfigRecord<RFileInterface>
 {
 public:
     RFileInterface();
     ~RFileInterface();
-    RFileInterface(const RFileInterface &) = delete;
     RFileInterface &operator=(const RFileInterface &) = delete;
 
     RFileInterface *Clone() const;
     static void CopyMiniMap(const RFileInterface *from, RFileInterface *to);
 
-    // Reads any earlier layout of the record (version of the enclosing file).
-    // 0; -1 when the highlight count cannot fit in the rest of the stream
-    // (the stream is then marked damaged).
-    int Read(FILE *stream, int version);
-    // Always the current layout; 0.
-    int Write(FILE *stream) const;
+    // Any earlier layout of the record (version of the enclosing file). A
+    // highlight count that cannot fit in the rest of the stream marks the
+    // stream damaged.
+    void Serialize(RStreamIO &io);
 
     bool IsHexMode() const { return textMode == 0; }
     bool IsCharSetInterface() const;
@@ -134,6 +132,11 @@ public:
     int32_t miniMapAutoBytesPerRow = 1;
     int32_t miniMapSnap = 16;
     int32_t miniMapHighlightStructs = 1;
+
+private:
+    // Copies are made by Clone only, which gives the copy its own highlight
+    // list.
+    RFileInterface(const RFileInterface &) = default;
 };
 
 // One remembered file: its view settings when it was last closed.
@@ -148,7 +151,7 @@ struct RFileSettingsEntry
     uint8_t flags = 0; // bit 0 big-endian, bit 1 word wrap, bit 2 column selection
 };
 
-class RFileSettingsList
+class RFileSettingsList : public RConfigRecord<RFileSettingsList>
 {
 public:
     explicit RFileSettingsList(int32_t maximum = 256);
@@ -167,9 +170,9 @@ public:
              int32_t *bytesPerLine = nullptr, int32_t *syntax = nullptr) const;
     void ClearEntries();
 
-    // 0; -1 when the entry count cannot fit in the rest of the stream.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream) const;
+    // An entry count that cannot fit in the rest of the stream marks the
+    // stream damaged.
+    void Serialize(RStreamIO &io);
 
     int GetCount() const { return Entries.Count; }
     const RFileSettingsEntry *GetEntry(int index) const

@@ -3,6 +3,8 @@
 #include "base/streams/RStream.h"
 #include "config/RConfig.h"
 
+using namespace RConfigVersion;
+
 // ---- new-file types
 
 RNewFileType::RNewFileType()
@@ -19,22 +21,21 @@ RNewFileType::RNewFileType(const QString &name, int32_t interfaceId, int32_t syn
 
 RNewFileType *RNewFileType::Clone() const
 {
-    RNewFileType *c = new RNewFileType(name, interfaceId, syntax, templateName);
-    c->wordWrap = wordWrap;
-    c->dialogRow = dialogRow;
-    return c;
+    return new RNewFileType(*this);
 }
 
-int RNewFileType::Read(FILE *stream, int version)
+void RNewFileType::Serialize(RStreamIO &io)
 {
-    ReadString(name, stream);
-    ReadInt32(interfaceId, stream);
-    ReadString(templateName, stream);
-    if (version > 15025) {
-        ReadInt32(syntax, stream);
-        ReadInt32(wordWrap, stream);
-        return 0;
+    io.Value(name);
+    io.Value(interfaceId);
+    io.Value(templateName);
+    if (io.Since(kV15026)) {
+        io.Value(syntax);
+        io.Value(wordWrap);
+        return;
     }
+    if (!io.IsReading())
+        return;
     // Older files named the syntax through the template text.
     static const struct
     {
@@ -47,17 +48,6 @@ int RNewFileType::Read(FILE *stream, int version)
             break;
         }
     }
-    return 0;
-}
-
-int RNewFileType::Write(FILE *stream) const
-{
-    WriteString(name, stream);
-    WriteInt32(interfaceId, stream);
-    WriteString(templateName, stream);
-    WriteInt32(syntax, stream);
-    WriteInt32(wordWrap, stream);
-    return 0;
 }
 
 // ---- shortcuts
@@ -69,30 +59,15 @@ RShortcutRecord::RShortcutRecord()
 
 RShortcutRecord *RShortcutRecord::Clone() const
 {
-    RShortcutRecord *c = new RShortcutRecord;
-    c->command = command;
-    c->kind = kind;
-    c->defaultKeys = defaultKeys;
-    c->keys = keys;
-    c->resetMark = resetMark;
-    return c;
+    return new RShortcutRecord(*this);
 }
 
-int RShortcutRecord::Read(FILE *stream)
+void RShortcutRecord::Serialize(RStreamIO &io)
 {
-    ReadString(command, stream);
-    ReadInt32(kind, stream);
-    ReadString(defaultKeys, stream);
-    ReadString(keys, stream);
-    resetMark = 0;
-    return 0;
-}
-
-int RShortcutRecord::Write(FILE *stream) const
-{
-    WriteString(command, stream);
-    WriteInt32(kind, stream);
-    WriteString(defaultKeys, stream);
-    WriteString(keys, stream);
-    return 0;
+    io.Value(command);
+    io.Value(kind);
+    io.Value(defaultKeys);
+    io.Value(keys);
+    if (io.IsReading())
+        resetMark = 0;
 }

@@ -8,6 +8,14 @@
 // The configuration reader reads into scratch copies (Clone) and hands the
 // values to the registered blocks (Assign) only after the whole file was
 // read, so a damaged file changes no block.
+//
+// Each block names its stored fields once, in its Serialize: the reader and
+// the writer of every version walk the same list. The built-in blocks live
+// by area in RStateBlocksLayout.cpp (main window, workspace, explorer,
+// panels of the editor), RStateBlocksResults.cpp (results grids and output
+// panels), RStateBlocksDialogs.cpp (tool dialogs), RStateBlocksFind.cpp
+// (find options and bars), RStateBlocksDebugger.cpp (debugger panels) and
+// RStateBlocksTheme.cpp (the current theme); the registry is RStateBlocks.cpp.
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +24,7 @@
 #include <vector>
 
 #include "base/streams/RColor.h"
+#include "config/records/RRecordIO.h"
 #include "config/records/RThemeStyle.h"
 
 #include <QFont>
@@ -25,16 +34,20 @@ class RStateBlock
 {
 public:
     virtual ~RStateBlock();
-    virtual void Write(FILE *stream, int version) const = 0;
-    virtual void Read(FILE *stream, int version) = 0;
+    // The stored form in the layout of the stream's version; writing
+    // changes nothing.
+    virtual void Serialize(RStreamIO &io) = 0;
     // A copy holding the same values, to read into.
     virtual RStateBlock *Clone() const = 0;
     // Takes the values of a block made by Clone.
     virtual void Assign(const RStateBlock &from) = 0;
+
+    // The block alone on a stream.
+    void Read(FILE *stream, int version);
+    void Write(FILE *stream, int version) const;
 };
 
-// A block over a plain value type with Read(FILE *, int) and
-// Write(FILE *, int) const.
+// A block over a plain value type with Serialize(RStreamIO &).
 template<class T> class RStateBlockOf : public RStateBlock
 {
 public:
@@ -42,8 +55,7 @@ public:
 
     RStateBlockOf() = default;
     explicit RStateBlockOf(const T &data) : Data(data) {}
-    void Write(FILE *stream, int version) const override { Data.Write(stream, version); }
-    void Read(FILE *stream, int version) override { Data.Read(stream, version); }
+    void Serialize(RStreamIO &io) override { Data.Serialize(io); }
     RStateBlock *Clone() const override { return new RStateBlockOf<T>(Data); }
     void Assign(const RStateBlock &from) override
     {
@@ -52,9 +64,9 @@ public:
 };
 
 // ---- Built-in blocks: the stored values of each owner with their defaults.
-// Each Read(stream, version) consumes exactly what the writer of that version
-// wrote; Write(stream, version) writes the layout of that version (the
-// configuration writer always asks for the current one).
+// Each Serialize reads exactly what the writer of the stream's version
+// wrote, or writes the layout of that version (the configuration writer
+// always asks for the current one).
 
 // Breakpoints of one source file (line and line-start address pairs).
 struct RStoredBreakpoints
@@ -68,7 +80,7 @@ struct RStoredBreakpoints
 };
 
 // The workspace layout kept between runs (open files and tab-group windows).
-struct RStoredLayout
+struct RStoredLayout : RConfigRecord<RStoredLayout>
 {
     struct File
     {
@@ -94,8 +106,7 @@ struct RStoredLayout
     std::vector<File> files;
     std::vector<Window> windows;
 
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RStoredLayout &o) const
     {
         return currentFile == o.currentFile && files == o.files && windows == o.windows;
@@ -103,7 +114,7 @@ struct RStoredLayout
 };
 
 // Row 1: the main window's layout and state.
-struct RMainWindowState
+struct RMainWindowState : RConfigRecord<RMainWindowState>
 {
     QByteArray dockState;
     int32_t maximised = 0;
@@ -117,13 +128,12 @@ struct RMainWindowState
     RStoredLayout layout;
     int32_t debuggerEnabled = 0;
 
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RMainWindowState &o) const;
 };
 
 // Rows 2 and 46: the Workspace and Project panels' tree state.
-struct RWorkspaceTreeState
+struct RWorkspaceTreeState : RConfigRecord<RWorkspaceTreeState>
 {
     bool projectPanel = false; // reads only from versions above 13009
     int32_t dockable = 1;
@@ -131,13 +141,12 @@ struct RWorkspaceTreeState
     int32_t columnWidths[2] = {100, 100};
     int32_t showPathColumn = 0;
 
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RWorkspaceTreeState &o) const;
 };
 
 // Row 3: the Explorer panel.
-struct RExplorerState
+struct RExplorerState : RConfigRecord<RExplorerState>
 {
     int32_t dockable = 1;
     QStringList directoryHistory;
@@ -148,35 +157,36 @@ struct RExplorerState
     int32_t rootMaximum = 16;
     int32_t columnWidths[4] = {150, -1, -1, -1};
 
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RExplorerState &o) const;
 };
 
 // Column state of a results grid: per-column widths and display formats.
-struct RGridColumns
+struct RGridColumns : RConfigRecord<RGridColumns>
 {
     static constexpr int Max = 7;
     int32_t count = 7;
     int32_t widths[Max] = {120, 120, 80, 80, 95, 62, 210};
     int32_t formats[Max] = {10001, 0, 2, 2, 0, -1, -1};
-    // Reads a stored count and the two arrays into `count` columns.
-    void Read(FILE *stream);
-    void Write(FILE *stream) const;
+    // A stored count, then the widths and the formats of that many columns;
+    // a shorter stored grid keeps the fifth column (see Serialize).
+    void Serialize(RStreamIO &io);
+    // After reading an older file: the first column's format came with
+    // 14002, the sixth column's width changed after 14009.
+    void UpgradeOlderLayout(const RStreamIO &io);
     bool operator==(const RGridColumns &o) const;
 };
 
 // Row 4: the Output panel (its dock flag only).
-struct ROutputPanelState
+struct ROutputPanelState : RConfigRecord<ROutputPanelState>
 {
     int32_t dockable = 1;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const ROutputPanelState &o) const { return dockable == o.dockable; }
 };
 
 // Rows 5 to 8: the Inspector, Variables, Bookmarks and Watches panels.
-struct RResultsPanelState
+struct RResultsPanelState : RConfigRecord<RResultsPanelState>
 {
     enum Kind { Inspector, Variables, Bookmarks, Watches };
     Kind kind = Variables;
@@ -188,26 +198,24 @@ struct RResultsPanelState
     int32_t wheelSelects = 0;
 
     static RResultsPanelState Make(Kind kind);
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RResultsPanelState &o) const;
 };
 
 // Row 9: the Export Hex dialog.
-struct RExportDialogState
+struct RExportDialogState : RConfigRecord<RExportDialogState>
 {
     int32_t width = 0;
     int32_t height = 0;
     QStringList fileHistory;
     int32_t fileHistoryMaximum = 64;
     int32_t optionsExpanded = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RExportDialogState &o) const;
 };
 
 // Row 10: the Check Sum dialog.
-struct RChecksumDialogState
+struct RChecksumDialogState : RConfigRecord<RChecksumDialogState>
 {
     int32_t rangeMode = 1;
     int32_t algorithms = 0xFFFFF;
@@ -218,24 +226,22 @@ struct RChecksumDialogState
     int32_t optionsExpanded = 0;
     int32_t customCrc[3] = {0, 0, 0};
     QString crcTexts[6];
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RChecksumDialogState &o) const;
 };
 
 // Row 11: the Base Converter.
-struct RBaseConverterState
+struct RBaseConverterState : RConfigRecord<RBaseConverterState>
 {
     int32_t geometry[4] = {0, 0, 0, 0};
     int32_t visible = 0;
     int32_t byteOrder = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RBaseConverterState &o) const;
 };
 
 // Row 12: the Hex Operations dialog.
-struct ROperationDialogState
+struct ROperationDialogState : RConfigRecord<ROperationDialogState>
 {
     int32_t operation = 0;
     int32_t type = 0;
@@ -247,13 +253,12 @@ struct ROperationDialogState
     int32_t width = 0;
     int32_t height = 0;
     int32_t optionsExpanded = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const ROperationDialogState &o) const;
 };
 
 // Row 13: the Histogram dialog.
-struct RHistogramDialogState
+struct RHistogramDialogState : RConfigRecord<RHistogramDialogState>
 {
     int32_t range = 1;
     int32_t dataType = 1;
@@ -265,25 +270,23 @@ struct RHistogramDialogState
     int32_t calculateEntropy = 1;
     int64_t blockSize = 512;
     int64_t maximumBlocks = 10000000;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RHistogramDialogState &o) const;
 };
 
 // Row 14: the range dialog (per mode: format, width, height, options, method).
-struct RSelectDialogState
+struct RSelectDialogState : RConfigRecord<RSelectDialogState>
 {
     static constexpr int Modes = 7;
     int32_t byteValue = 0;
     int32_t modes[Modes][5] = {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0},
                                {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RSelectDialogState &o) const;
 };
 
 // Row 15: the Compare dialog.
-struct RCompareDialogState
+struct RCompareDialogState : RConfigRecord<RCompareDialogState>
 {
     QString fileA, fileB;
     int32_t matchCase = 1;
@@ -302,13 +305,12 @@ struct RCompareDialogState
     int32_t width = 0;
     int32_t height = 0;
     int32_t optionsExpanded = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RCompareDialogState &o) const;
 };
 
 // Row 16: the Add Bookmark dialog's remembered settings.
-struct RAddBookmarkState
+struct RAddBookmarkState : RConfigRecord<RAddBookmarkState>
 {
     QString lastType;
     int32_t movesWithCaret = 0;
@@ -319,13 +321,12 @@ struct RAddBookmarkState
     int32_t width = 0;
     int32_t height = 0;
     int32_t optionsExpanded = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RAddBookmarkState &o) const;
 };
 
 // Row 17: the page setup of printing.
-struct RPageSetupState
+struct RPageSetupState : RConfigRecord<RPageSetupState>
 {
     QString printerFont = QFont(QStringLiteral("Droid Sans Mono"), 12).toString();
     int32_t bytesPerRow = 16;
@@ -336,13 +337,12 @@ struct RPageSetupState
     int32_t orientation = 0;
     int32_t headerLine = 0;
     int32_t footerLine = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RPageSetupState &o) const;
 };
 
 // Row 18: the Convert dialog.
-struct RConvertDialogState
+struct RConvertDialogState : RConfigRecord<RConvertDialogState>
 {
     int32_t range = 1;
     int32_t width = 0;
@@ -351,31 +351,28 @@ struct RConvertDialogState
     int32_t replacement = 32;
     int32_t reserved[2] = {0, 0};
     int32_t includeMark = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RConvertDialogState &o) const;
 };
 
 // Row 19: the results-grid layout shared by all pages.
-struct RPageResultsState
+struct RPageResultsState : RConfigRecord<RPageResultsState>
 {
     RGridColumns columns;
     int32_t startMode = 0;
     int32_t selectMode = 0;
     int32_t wheelSelects = 0;
     RPageResultsState() { columns.widths[0] = 250, columns.widths[4] = 105; }
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RPageResultsState &o) const;
 };
 
 // Row 20: the Open Drive dialog.
-struct ROpenDriveState
+struct ROpenDriveState : RConfigRecord<ROpenDriveState>
 {
     QString lastDriveName;
     int32_t openReadOnly = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const ROpenDriveState &o) const
     {
         return lastDriveName == o.lastDriveName && openReadOnly == o.openReadOnly;
@@ -383,7 +380,7 @@ struct ROpenDriveState
 };
 
 // Row 21: the Open Process dialog.
-struct ROpenProcessState
+struct ROpenProcessState : RConfigRecord<ROpenProcessState>
 {
     int32_t sort = 0;
     int32_t lastProcessId = -1;
@@ -401,47 +398,43 @@ struct ROpenProcessState
     int32_t startHistoryMaximum = 16;
     QStringList sizeHistory;
     int32_t sizeHistoryMaximum = 16;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const ROpenProcessState &o) const;
 };
 
 // Row 23: the file bar popup's sizes per list kind.
-struct RFileBarListState
+struct RFileBarListState : RConfigRecord<RFileBarListState>
 {
     static constexpr int Kinds = 6;
     int32_t widths[Kinds] = {120, 180, 180, 180, 180, 310};
     int32_t heights[Kinds] = {240, 300, 300, 300, 300, 300};
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RFileBarListState &o) const;
 };
 
 // Row 24: the goto bar.
-struct RGotoBarState
+struct RGotoBarState : RConfigRecord<RGotoBarState>
 {
     int32_t format[2] = {1, 2};
     int32_t type[2] = {1, 0};
     int32_t hideAfterGoto = 1;
     int32_t focusAfterGoto = 1;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RGotoBarState &o) const;
 };
 
 // Row 25: the select bar.
-struct RSelectBarState
+struct RSelectBarState : RConfigRecord<RSelectBarState>
 {
     int32_t formatText = 1;
     int32_t formatHex = 2;
     int32_t method = 0;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RSelectBarState &o) const;
 };
 
 // The find options shared by every search.
-struct RFindSettingsData
+struct RFindSettingsData : RConfigRecord<RFindSettingsData>
 {
     int32_t PadWithZeros = 0;
     int32_t ShowAllReplacements = 1;
@@ -468,13 +461,12 @@ struct RFindSettingsData
     int64_t OccurrenceLimit = 10000000;
     int32_t IncrementalSearch = 1;
     int32_t QuickFindNextPrevious = 1;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RFindSettingsData &o) const;
 };
 
 // Row 26: the find bar with the find options.
-struct RFindBarState
+struct RFindBarState : RConfigRecord<RFindBarState>
 {
     int32_t findType[4] = {0, 1, 0, 0};
     int32_t replaceType[4] = {0, 1, 0, 0};
@@ -483,13 +475,12 @@ struct RFindBarState
     int32_t fileTypesWidth = 70;
     int32_t advancedOptionsExpanded = 0;
     RFindSettingsData settings;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RFindBarState &o) const;
 };
 
 // Row 27: the Find Strings dialog.
-struct RFindStringsState
+struct RFindStringsState : RConfigRecord<RFindStringsState>
 {
     int32_t dialogWidth = 0;
     int32_t dialogHeight = 0;
@@ -500,34 +491,31 @@ struct RFindStringsState
     int32_t requireNull = 0;
     int32_t charClasses = 0x75;
     QString customChars;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RFindStringsState &o) const;
 };
 
 // Row 28: the repository dialog's layout (40 values).
-struct RRepositoryDialogState
+struct RRepositoryDialogState : RConfigRecord<RRepositoryDialogState>
 {
     int32_t values[40] = {0,   0,   0,  0,   0,   0,   140, -1,  -1,  100, 0,   140, -1, -1,
                           100, 0,   90, 120, 120, 70,  280, 50,  100, 80,  100, 100, 80, 100,
                           280, 100, 80, 80,  100, 100, 80,  100, 280, 100, 80,  80};
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RRepositoryDialogState &o) const;
 };
 
 // Row 29: the options dialog's layout.
-struct ROptionsDialogState
+struct ROptionsDialogState : RConfigRecord<ROptionsDialogState>
 {
     int32_t values[10] = {0, 0, 140, -1, 200, 60, 60, 60, 60, 120};
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const ROptionsDialogState &o) const;
 };
 
 // Rows 30 to 35: result panels with a grid (find, find in files, compare,
 // histogram, checksum and process).
-struct ROutputGridState
+struct ROutputGridState : RConfigRecord<ROutputGridState>
 {
     enum Kind { Find, FindInFiles, Compare, Histogram, Checksum, Process };
     static constexpr int Max = 7;
@@ -548,30 +536,27 @@ struct ROutputGridState
     int32_t wheelSelects = 0;
 
     static ROutputGridState Make(Kind kind);
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const ROutputGridState &o) const;
 };
 
 // A block of plain int32 values present from one version on (the file
 // list, reload-modified-files, disassemble and project dialogs).
-struct RIntValuesState
+struct RIntValuesState : RConfigRecord<RIntValuesState>
 {
     int32_t firstVersion = 0;
     std::vector<int32_t> values;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RIntValuesState &o) const { return values == o.values; }
 };
 
 // Rows 36 and 37: the Breakpoints and Call Stack panels.
-struct RSingleColumnPanelState
+struct RSingleColumnPanelState : RConfigRecord<RSingleColumnPanelState>
 {
-    int32_t firstVersion = 10004;
+    int32_t firstVersion = RConfigVersion::kV10004;
     int32_t dockable = 1;
     int32_t width = 210;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RSingleColumnPanelState &o) const
     {
         return dockable == o.dockable && width == o.width;
@@ -579,7 +564,7 @@ struct RSingleColumnPanelState
 };
 
 // Row 40: the Quick Watch dialog.
-struct RQuickWatchState
+struct RQuickWatchState : RConfigRecord<RQuickWatchState>
 {
     int32_t width = 0, height = 0;
     RGridColumns columns;
@@ -590,18 +575,16 @@ struct RQuickWatchState
     QStringList history;
     int32_t historyMaximum = 64;
     RQuickWatchState() { columns.widths[1] = 180; }
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RQuickWatchState &o) const;
 };
 
 // Row 41: the character chart.
-struct RCharChartState
+struct RCharChartState : RConfigRecord<RCharChartState>
 {
     int32_t useSharedFont = 0;
     QString sharedFont;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RCharChartState &o) const
     {
         return useSharedFont == o.useSharedFont &&
@@ -610,19 +593,18 @@ struct RCharChartState
 };
 
 // Row 44: the disassembly panel.
-struct ROutputDisasmState
+struct ROutputDisasmState : RConfigRecord<ROutputDisasmState>
 {
     int32_t dockable = 1;
     RGridColumns columns;
     int32_t view[3] = {0, 0, 0};
     ROutputDisasmState();
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const ROutputDisasmState &o) const;
 };
 
 // Row 48: the project folder dialog.
-struct RProjectFolderState
+struct RProjectFolderState : RConfigRecord<RProjectFolderState>
 {
     int32_t width = 0, height = 0;
     QStringList directoryHistory;
@@ -630,13 +612,12 @@ struct RProjectFolderState
     QStringList filterHistory;
     int32_t filterMaximum = 64;
     int32_t includeSubdirectories = 1;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RProjectFolderState &o) const;
 };
 
 // Row 49: the beautifier's settings.
-struct RBeautifyState
+struct RBeautifyState : RConfigRecord<RBeautifyState>
 {
     int32_t width = 0, height = 0;
     int32_t splitter[2] = {150, -1};
@@ -646,13 +627,12 @@ struct RBeautifyState
     QString optionTexts[8];
     RBeautifyState();
     static QString DefaultOptionText(int mode);
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RBeautifyState &o) const;
 };
 
 // Row 50: the Sort dialog's saved settings.
-struct RSortState
+struct RSortState : RConfigRecord<RSortState>
 {
     int32_t ints[15] = {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0};
     QString customDelimiter;
@@ -662,18 +642,16 @@ struct RSortState
     int32_t keyType = 4;
     QString keyLength;
     QString keyOffset = QStringLiteral("0");
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RSortState &o) const;
 };
 
 // Row 51: the Recover Changes dialog.
-struct RRecoveryDialogState
+struct RRecoveryDialogState : RConfigRecord<RRecoveryDialogState>
 {
     int32_t width = 0, height = 0;
     int32_t columnWidths[5] = {175, 128, 180, 50, 120};
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RRecoveryDialogState &o) const;
 };
 
@@ -688,17 +666,16 @@ public:
     RFileInterface *textSettings = nullptr;
     RFileInterface *hexSettings = nullptr;
 
-    // The records are stored in the current interface layout only; older
-    // layouts are read, never written.
-    void Write(FILE *stream, int version) const override;
-    void Read(FILE *stream, int version) override;
+    // The records go through the interface list's stored form, which is
+    // written in the current layout only; older layouts are read.
+    void Serialize(RStreamIO &io) override;
     RStateBlock *Clone() const override;
     void Assign(const RStateBlock &from) override;
 };
 
 // The current theme as the configuration keeps it: its name and what the
 // user changed on top of the built-in theme of that name.
-struct RThemeState
+struct RThemeState : RConfigRecord<RThemeState>
 {
     QString name;
     std::map<int32_t, int32_t> modifiedSlots; // slot 0..324 -> value
@@ -719,12 +696,14 @@ struct RThemeState
     std::vector<RThemeStyle> customStyles;
 
     static constexpr int SlotCount = 325;
-    void Read(FILE *stream, int version);
-    void Write(FILE *stream, int version) const;
+    void Serialize(RStreamIO &io);
     bool operator==(const RThemeState &o) const;
     // The theme's owner rebuilds the named built-in theme (reset 1, user
     // styles dropped) while a record is read.
     static inline void (*BuildHook)(RThemeState &state) = nullptr;
+    // Files up to 15017: the owner drops the styles named by older colour
+    // keys and adds its default styles (called after the styles are read).
+    static inline void (*StyleUpgradeHook)(RThemeState &state) = nullptr;
 };
 
 class RStateBlocks
@@ -748,13 +727,14 @@ public:
     static bool HasLayout(int row);
     // Puts every built-in block back.
     static void ResetAll();
-    // Reads and drops the old find bar block.
-    static void SkipOldFindBarBlock(FILE *stream, int version);
-    // Writes an old find bar block of empty values (for old-layout files).
-    static void WriteOldFindBarBlock(FILE *stream);
+    // The block that files up to OldFindBarVersion hold before row 16: read
+    // and dropped, written with empty values.
+    static void SerializeOldFindBarBlock(RStreamIO &io);
 
-    // Styles of old files that the theme lacks are added to it (not "none").
-    static void AddOldThemeStyles(std::vector<RThemeStyle *> &styles);
+    // Styles of old files that the theme lacks are added to it (not "none");
+    // to the record of row 52 unless another record is given.
+    static void AddOldThemeStyles(std::vector<RThemeStyle *> &styles,
+                                  RThemeState *into = nullptr);
 
     template<class T> static T *BuiltIn(int row)
     {

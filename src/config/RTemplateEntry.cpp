@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace RConfigVersion;
+
 namespace RTemplateEntryImpl {
 
 QString ExpandedOrEmpty(const QString &path)
@@ -29,51 +31,24 @@ RTemplateEntry::RTemplateEntry()
 
 RTemplateEntry *RTemplateEntry::Clone() const
 {
-    RTemplateEntry *c = new RTemplateEntry;
-    c->name = name;
-    c->fileMasks = fileMasks;
-    c->visible = visible;
-    c->fileName = fileName;
-    c->runOnLoad = runOnLoad;
-    c->showEditorOnLoad = showEditorOnLoad;
-    c->repositoryId = repositoryId;
-    c->category = category;
-    c->idBytes = idBytes;
-    c->idBytesRequired = idBytesRequired;
-    return c;
+    return new RTemplateEntry(*this);
 }
 
-int RTemplateEntry::Read(FILE *stream, int version)
+void RTemplateEntry::Serialize(RStreamIO &io)
 {
-    ReadString(name, stream);
-    ReadString(fileMasks, stream);
-    ReadInt32(visible, stream);
-    ReadString(fileName, stream);
-    ReadInt32(runOnLoad, stream);
-    ReadInt32(showEditorOnLoad, stream);
-    if (version >= 63) {
-        ReadInt32(repositoryId, stream);
-        ReadString(category, stream);
-        ReadString(idBytes, stream);
+    io.Value(name);
+    io.Value(fileMasks);
+    io.Value(visible);
+    io.Value(fileName);
+    io.Value(runOnLoad);
+    io.Value(showEditorOnLoad);
+    if (io.ReadsFrom(kV63)) {
+        io.Value(repositoryId);
+        io.Value(category);
+        io.Value(idBytes);
     }
-    if (version >= 72)
-        ReadInt32(idBytesRequired, stream);
-    return 0;
-}
-
-int RTemplateEntry::Write(FILE *stream, int /*version*/) const
-{
-    WriteString(name, stream);
-    WriteString(fileMasks, stream);
-    WriteInt32(visible, stream);
-    WriteString(fileName, stream);
-    WriteInt32(runOnLoad, stream);
-    WriteInt32(showEditorOnLoad, stream);
-    WriteInt32(repositoryId, stream);
-    WriteString(category, stream);
-    WriteString(idBytes, stream);
-    WriteInt32(idBytesRequired, stream);
-    return 0;
+    if (io.ReadsFrom(kV72))
+        io.Value(idBytesRequired);
 }
 
 QString RTemplateEntry::GetExpandedFileName() const
@@ -90,61 +65,28 @@ RScriptRecord::RScriptRecord()
 
 RScriptRecord *RScriptRecord::Clone() const
 {
-    RScriptRecord *c = new RScriptRecord;
-    c->name = name;
-    c->visible = visible;
-    c->fileName = fileName;
-    c->runOnLoad = runOnLoad;
-    c->showEditorOnLoad = showEditorOnLoad;
-    c->fileMasks = fileMasks;
-    c->runOnStartup = runOnStartup;
-    c->runOnShutdown = runOnShutdown;
-    c->repositoryId = repositoryId;
-    c->category = category;
-    c->idBytes = idBytes;
-    c->idBytesRequired = idBytesRequired;
-    return c;
+    return new RScriptRecord(*this);
 }
 
-int RScriptRecord::Read(FILE *stream, int version)
+void RScriptRecord::Serialize(RStreamIO &io)
 {
-    ReadString(name, stream);
-    ReadInt32(visible, stream);
-    ReadString(fileName, stream);
-    ReadInt32(runOnLoad, stream);
-    ReadInt32(showEditorOnLoad, stream);
-    if (version >= 5) {
-        ReadString(fileMasks, stream);
-        ReadInt32(runOnStartup, stream);
-        ReadInt32(runOnShutdown, stream);
+    io.Value(name);
+    io.Value(visible);
+    io.Value(fileName);
+    io.Value(runOnLoad);
+    io.Value(showEditorOnLoad);
+    if (io.Since(kV5)) {
+        io.Value(fileMasks);
+        io.Value(runOnStartup);
+        io.Value(runOnShutdown);
     }
-    if (version >= 64) {
-        ReadInt32(repositoryId, stream);
-        ReadString(category, stream);
-        ReadString(idBytes, stream);
+    if (io.ReadsFrom(kV64)) {
+        io.Value(repositoryId);
+        io.Value(category);
+        io.Value(idBytes);
     }
-    if (version >= 72)
-        ReadInt32(idBytesRequired, stream);
-    return 0;
-}
-
-int RScriptRecord::Write(FILE *stream, int version) const
-{
-    WriteString(name, stream);
-    WriteInt32(visible, stream);
-    WriteString(fileName, stream);
-    WriteInt32(runOnLoad, stream);
-    WriteInt32(showEditorOnLoad, stream);
-    if (version >= 5) {
-        WriteString(fileMasks, stream);
-        WriteInt32(runOnStartup, stream);
-        WriteInt32(runOnShutdown, stream);
-    }
-    WriteInt32(repositoryId, stream);
-    WriteString(category, stream);
-    WriteString(idBytes, stream);
-    WriteInt32(idBytesRequired, stream);
-    return 0;
+    if (io.ReadsFrom(kV72))
+        io.Value(idBytesRequired);
 }
 
 QString RScriptRecord::GetFilePath() const
@@ -161,24 +103,13 @@ RPermission::RPermission()
 
 RPermission *RPermission::Clone() const
 {
-    RPermission *c = new RPermission;
-    c->name = name;
-    c->permissions = permissions;
-    return c;
+    return new RPermission(*this);
 }
 
-int RPermission::Read(FILE *stream)
+void RPermission::Serialize(RStreamIO &io)
 {
-    ReadString(name, stream);
-    ReadInt32(permissions, stream);
-    return 0;
-}
-
-int RPermission::Write(FILE *stream) const
-{
-    WriteString(name, stream);
-    WriteInt32(permissions, stream);
-    return 0;
+    io.Value(name);
+    io.Value(permissions);
 }
 
 QString TemplatePermissionKey(const QString &fileName)

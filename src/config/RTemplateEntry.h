@@ -1,22 +1,23 @@
 #pragma once
 // Entries of the template and script lists, and the stored answers of the
 // template permission questions. GUI thread only.
+#include "config/records/RRecordIO.h"
+
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 
-class RTemplateEntry
+class RTemplateEntry : public RConfigRecord<RTemplateEntry>
 {
 public:
     RTemplateEntry();
     ~RTemplateEntry() = default;
-    RTemplateEntry(const RTemplateEntry &) = delete;
     RTemplateEntry &operator=(const RTemplateEntry &) = delete;
 
     RTemplateEntry *Clone() const;
-    // Fields the version does not hold keep their values; 0.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream, int version) const;
+    // Reading keeps the fields the version does not hold; the writer puts
+    // every field in whatever version it is asked for.
+    void Serialize(RStreamIO &io);
     // File name with its path variables expanded; empty when that fails.
     QString GetExpandedFileName() const;
 
@@ -30,19 +31,23 @@ public:
     QString category;
     QString idBytes;
     int32_t idBytesRequired = 1;
+
+private:
+    // Copies are made by Clone only.
+    RTemplateEntry(const RTemplateEntry &) = default;
 };
 
-class RScriptRecord
+class RScriptRecord : public RConfigRecord<RScriptRecord>
 {
 public:
     RScriptRecord();
     ~RScriptRecord() = default;
-    RScriptRecord(const RScriptRecord &) = delete;
     RScriptRecord &operator=(const RScriptRecord &) = delete;
 
     RScriptRecord *Clone() const;
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream, int version) const;
+    // As a template entry, except that below version 5 the file masks and
+    // the two run flags are neither read nor written.
+    void Serialize(RStreamIO &io);
     QString GetFilePath() const;
 
     QString name;
@@ -57,6 +62,10 @@ public:
     QString category;
     QString idBytes;
     int32_t idBytesRequired = 1;
+
+private:
+    // Copies are made by Clone only.
+    RScriptRecord(const RScriptRecord &) = default;
 };
 
 // Permission word: three 2-bit answers (0 Ask, 1 Allow, 2 Deny) and their
@@ -70,19 +79,22 @@ enum RPermissionBits : int32_t {
     R_PERM_EXECUTE_DENY_ALL = 0x400
 };
 
-class RPermission
+class RPermission : public RConfigRecord<RPermission>
 {
 public:
     RPermission();
     ~RPermission() = default;
 
     RPermission *Clone() const;
-    int Read(FILE *stream);
-    int Write(FILE *stream) const;
+    void Serialize(RStreamIO &io);
 
     // The template's full canonical path (see RConfig::GetTemplatePermissions).
     QString name;
     int32_t permissions = 0;
+
+private:
+    // Copies are made by Clone only.
+    RPermission(const RPermission &) = default;
 };
 
 // The key permission records are matched on: the canonical absolute path of

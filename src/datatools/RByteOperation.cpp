@@ -1,4 +1,5 @@
 #include "datatools/RByteOperation.h"
+#include "base/RRangeMath.h"
 
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
@@ -319,7 +320,7 @@ Rint64 ApplyByteOperation(RFile *document, Rint64 start, Rint64 length, int oper
             return R_FAIL;
     }
 
-    const Rint64 lastElement = start + length - d;
+    const Rint64 lastElement = RangeEnd(start, length) - d;
     const Rint64 bufSize = e > 8196 ? e : (8196 / e) * e;
     std::vector<uint8_t> buf(static_cast<size_t>(bufSize));
     const bool swap = bigEndian != 0;

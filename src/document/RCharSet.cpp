@@ -16,10 +16,12 @@
 
 namespace RCharSetImpl {
 
-void InstallFree()
-{
-    RConfigOwned<RCharSet>::Free = [](RCharSet *p) { delete p; };
-}
+// The sets the settings make are character sets of this library wherever
+// it is linked in.
+const bool kFactoryInstalled = [] {
+    RCharSetRecord::Factory = []() -> RCharSetRecord * { return new RCharSet; };
+    return true;
+}();
 
 // Cache of GetCharSet for ids 0..32: the set and its index in the list plus
 // one (0: not cached). An entry is used only while the list still holds that
@@ -32,154 +34,32 @@ std::atomic<int> sCacheFilled[kCacheSize];
 
 // ---- construction
 
-RCharSet::RCharSet()
-{
-    RCharSetImpl::InstallFree();
-    Classify();
-}
-
 RCharSet::RCharSet(int32_t id_, const QString &name_, const QString &encoding_,
                    const QString &status_, int32_t kind_, int32_t keepOnTop_, int32_t limit128_)
-    : name(name_), id(id_), encoding(encoding_), kind(kind_), keepOnTop(keepOnTop_),
-      limit128(limit128_), status(status_)
-{
-    RCharSetImpl::InstallFree();
-    Classify();
-}
+    : RCharSetRecord(id_, name_, encoding_, status_, kind_, keepOnTop_, limit128_)
+{}
 
 RCharSet::~RCharSet()
 {
     DropDerivedTables();
-    FreeTable();
 }
 
 RCharSet *RCharSet::Clone() const
 {
-    auto *c = new RCharSet(id, name, encoding, status, kind, keepOnTop, limit128);
-    c->recentOrder = recentOrder;
-    c->previousId = previousId;
-    if (table) {
-        c->table = new int32_t[256];
-        std::memcpy(c->table, table, 256 * sizeof(int32_t));
-    }
-    c->Classify();
+    auto *c = new RCharSet;
+    CopyInto(*c);
     return c;
 }
 
-int RCharSet::Read(FILE *stream, int version)
+void RCharSet::ForgetDerived()
 {
-    bool ok = ReadString(name, stream);
-    ok = ReadInt32(id, stream) == 1 && ok;
-    ok = ReadString(encoding, stream) && ok;
-    ok = ReadInt32(kind, stream) == 1 && ok;
-    ok = ReadInt32(keepOnTop, stream) == 1 && ok;
-    ok = ReadInt32(recentOrder, stream) == 1 && ok;
-    if (version > 9009)
-        ok = ReadInt32(limit128, stream) == 1 && ok;
-    ok = ReadString(status, stream) && ok;
-    int32_t count = 0;
-    ok = ReadInt32(count, stream) == 1 && ok;
-    if (ok && count != 0) {
-        if (!StreamCountFits(stream, 256, 4)) {
-            StreamMarkDamaged(stream);
-            ok = false;
-        } else {
-            ResetTable();
-            for (int i = 0; i < 256; ++i)
-                ok = ReadInt32(table[i], stream) == 1 && ok;
-        }
-    } else if (count == 0) {
-        FreeTable();
-    }
     m_codecs[0] = nullptr;
     m_codecs[1] = nullptr;
-    Classify();
-    return ok ? 0 : R_FAIL;
-}
-
-void RCharSet::Write(FILE *stream) const
-{
-    WriteString(name, stream);
-    WriteInt32(id, stream);
-    WriteString(encoding, stream);
-    WriteInt32(kind, stream);
-    WriteInt32(keepOnTop, stream);
-    WriteInt32(recentOrder, stream);
-    WriteInt32(limit128, stream);
-    WriteString(status, stream);
-    if (table) {
-        WriteInt32(256, stream);
-        for (int i = 0; i < 256; ++i)
-            WriteInt32(table[i], stream);
-    } else {
-        WriteInt32(0, stream);
-    }
-}
-
-void RCharSet::MakeCustom(const RCharSet *other, int32_t newId)
-{
-    if (other && other != this) {
-        encoding = other->encoding;
-        m_codecs[0] = nullptr;
-        m_codecs[1] = nullptr;
-    }
-    status = QStringLiteral("CUST");
-    id = newId;
-    kind = KindCustom;
-    keepOnTop = 1;
-    limit128 = 0;
-    Classify();
-}
-
-void RCharSet::SetEncoding(const QString &newEncoding)
-{
-    encoding = newEncoding;
-    Classify();
-    m_codecs[0] = nullptr;
-    m_codecs[1] = nullptr;
-}
-
-void RCharSet::Classify()
-{
-    fixedWidth = 1;
-    hasByteOrder = 0;
-    unitSize = 1;
-    bomKind = BomNone;
-    lineFeedClass = LineFeed8Bit;
     m_regexEncoding = nullptr;
-    const QString &e = encoding;
-    if (e.startsWith(QLatin1String("Big5")) || e.startsWith(QLatin1String("GB")) ||
-        e.startsWith(QLatin1String("EUC-")) || e.startsWith(QLatin1String("iscii-")) ||
-        e == QLatin1String("Shift_JIS") || e == QLatin1String("Windows-949")) {
-        fixedWidth = 0;
-    } else if (e == QLatin1String("UTF-8")) {
-        fixedWidth = 0;
-        bomKind = BomUtf8;
-    } else if (e.startsWith(QLatin1String("EBCDIC"))) {
-        lineFeedClass = LineFeedEbcdic;
-    } else if (e == QLatin1String("UTF-16")) {
-        fixedWidth = 0;
-        hasByteOrder = 1;
-        unitSize = 2;
-        bomKind = BomUtf16;
-        lineFeedClass = LineFeedUtf16;
-    } else if (e == QLatin1String("UTF-32")) {
-        hasByteOrder = 1;
-        unitSize = 4;
-        bomKind = BomUtf32;
-    }
-    UpdateUsesTable();
     DropDerivedTables();
 }
 
 // ---- custom table
-
-int32_t RCharSet::GetTableEntry(int byte) const
-{
-    if (!table || byte < 0 || byte > 255)
-        return 0;
-    return table[byte];
-}
 
 int RCharSet::SetTableEntry(int byte, int32_t value)
 {
@@ -204,25 +84,6 @@ void RCharSet::ReleaseTableIfUnset()
     FreeTable();
     usesTable = 0;
     DropDerivedTables();
-}
-
-void RCharSet::ResetTable()
-{
-    if (!table)
-        table = new int32_t[256];
-    std::fill(table, table + 256, -1);
-}
-
-void RCharSet::FreeTable()
-{
-    delete[] table;
-    table = nullptr;
-    usesTable = 0;
-}
-
-void RCharSet::UpdateUsesTable()
-{
-    usesTable = (kind == KindCustom && table) ? 1 : 0;
 }
 
 void RCharSet::DropDerivedTables()
@@ -460,33 +321,6 @@ OnigEncodingTypeST *RCharSet::GetRegexEncoding(bool bigEndian)
     return found;
 }
 
-// ---- names
-
-QString EndianSuffix(int bigEndian)
-{
-    return bigEndian ? QStringLiteral(" (Big Endian)") : QStringLiteral(" (Little Endian)");
-}
-
-void RCharSet::AddDisplayNames(QStringList &list, bool strip, bool byteOrders) const
-{
-    QString n = strip ? StripAmpersands(name) : name;
-    if (byteOrders && hasByteOrder) {
-        list.append(n + EndianSuffix(0));
-        list.append(n + EndianSuffix(1));
-    } else {
-        list.append(n);
-    }
-}
-
-int RCharSet::FindDisplayName(const QStringList &list, bool strip, bool byteOrders,
-                              bool bigEndian) const
-{
-    QString n = strip ? StripAmpersands(name) : name;
-    if (byteOrders && hasByteOrder)
-        n += EndianSuffix(bigEndian ? 1 : 0);
-    return int(list.indexOf(n));
-}
-
 // ---- lookup
 
 RCharSet *GetCharSet(int id, bool noFallback)
@@ -533,53 +367,4 @@ void FreeCharSetCache()
         sCacheFilled[i].store(0, std::memory_order_release);
         sCache[i].store(nullptr, std::memory_order_relaxed);
     }
-}
-
-void AppendDefaultCharSets(RList *list)
-{
-    struct Row
-    {
-        int id;
-        const char *name;
-        const char *enc;
-        const char *status;
-        int kind;
-        int top;
-        int l128;
-    };
-    static const Row rows[] = {
-        {CHARSET_ASCII, "&ASCII", "Windows-1252", "ASCII", 0, 0, 1},
-        {CHARSET_ANSI, "ASCII+A&NSI", "Windows-1252", "ANSI", 0, 1, 0},
-        {CHARSET_OEM, "ASCII+&OEM", "CP437", "OEM", 0, 0, 0},
-        {CHARSET_EBCDIC, "&EBCDIC", "EBCDIC 037", "EBC", 0, 0, 1},
-        {CHARSET_UNICODE, "&Unicode", "UTF-16", "UNI", 0, 1, 0},
-        {CHARSET_UTF8, "UTF-&8", "UTF-8", "UTF8", 0, 1, 0},
-        {CHARSET_MAC, "&Macintosh", "macintosh", "MAC", 0, 0, 0},
-        {CHARSET_ARABIC, "&Arabic (Windows)", "Windows-1256", "ARA", 1, 0, 0},
-        {CHARSET_ARABIC_ISO, "Arabic (&ISO)", "ISO-8859-6", "ARA-I", 1, 0, 0},
-        {CHARSET_BALTIC, "&Baltic (Windows)", "Windows-1257", "BAL", 1, 0, 0},
-        {CHARSET_BALTIC_ISO, "Ba&ltic (ISO)", "ISO-8859-13", "BAL-I", 1, 0, 0},
-        {CHARSET_CHINESE_S, "Chinese (Si&mplified)", "GB18030", "CH-S", 1, 0, 0},
-        {CHARSET_CHINESE_T, "&Chinese (Traditional)", "Big5", "CH-T", 1, 0, 0},
-        {CHARSET_CYRILLIC, "Cy&rillic (Windows)", "Windows-1251", "CYR", 1, 0, 0},
-        {CHARSET_CYRILLIC_KOI8R, "Cyrillic (K&OI8-R)", "KOI8-R", "CYR-R", 1, 0, 0},
-        {CHARSET_CYRILLIC_KOI8U, "Cyrillic (KOI&8-U)", "KOI8-U", "CYR-U", 1, 0, 0},
-        {CHARSET_CYRILLIC_ISO, "C&yrillic (ISO)", "ISO-8859-5", "CYR-I", 1, 0, 0},
-        {CHARSET_EASTEUROPE, "&Eastern Europe (Windows)", "Windows-1250", "EUR", 1, 0, 0},
-        {CHARSET_EASTEUROPE_ISO, "Eastern Euro&pe (ISO)", "ISO-8859-2", "EUR-I", 1, 0, 0},
-        {CHARSET_GREEK, "&Greek (Windows)", "Windows-1253", "GRE", 1, 0, 0},
-        {CHARSET_GREEK_ISO, "Greek (I&SO)", "ISO-8859-7", "GRE-I", 1, 0, 0},
-        {CHARSET_HEBREW, "&Hebrew (Windows)", "Windows-1255", "HEB", 1, 0, 0},
-        {CHARSET_HEBREW_ISO, "Hebre&w (ISO)", "ISO-8859-8", "HEB-I", 1, 0, 0},
-        {CHARSET_JAPANESE, "&Japanese (Shift_JIS)", "Shift_JIS", "JAP", 1, 0, 0},
-        {CHARSET_JAPANESE_EUCJP, "Japa&nese (EUC-JP)", "EUC-JP", "JAP-E", 1, 0, 0},
-        {CHARSET_KOREAN_J, "&Korean", "EUC-KR", "KOR", 1, 0, 0},
-        {CHARSET_THAI, "&Thai", "TIS-620", "THAI", 1, 0, 0},
-        {CHARSET_TURKISH, "T&urkish (Windows)", "Windows-1254", "TURK", 1, 0, 0},
-        {CHARSET_TURKISH_ISO, "Turkish (IS&O)", "ISO-8859-9", "TURK-I", 1, 0, 0},
-        {CHARSET_VIETNAMESE, "&Vietnamese", "Windows-1258", "VIET", 1, 0, 0},
-    };
-    for (const Row &r : rows)
-        list->Append(new RCharSet(r.id, QString::fromLatin1(r.name), QString::fromLatin1(r.enc),
-                                  QString::fromLatin1(r.status), r.kind, r.top, r.l128));
 }

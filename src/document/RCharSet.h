@@ -1,12 +1,10 @@
 #pragma once
-// One character set of the settings list: how the bytes of a document turn
-// into characters and back. A set names a Qt codec by its encoding name and,
-// for custom sets, may override single bytes with a 256-entry table. The
-// class fields (unit size, byte order, byte-order mark, line-feed family)
-// follow from the encoding name.
-//
-// Sets are addressed by id everywhere (the language's CHARSET_ values for
-// the built-in ones); GetCharSet finds one in the settings list.
+// The document's character set: a settings record of config (the stored
+// fields, the class fields and the custom table) with the codecs that turn
+// the bytes of a document into characters and back, and the conversion
+// tables a custom table builds. GetCharSet finds one in the settings list.
+#include "config/records/RCharSetRecord.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,39 +17,21 @@
 class RList;
 struct OnigEncodingTypeST;
 
-class RCharSet
+class RCharSet : public RCharSetRecord
 {
 public:
-    enum Kind { KindStandard = 0, KindInternational = 1, KindCustom = 2 };
-    enum BomKind { BomNone = 0, BomUtf16 = 2, BomUtf8 = 3, BomUtf32 = 4 };
-    enum LineFeedClass { LineFeed8Bit = 0, LineFeedEbcdic = 1, LineFeedUtf16 = 2 };
-
-    RCharSet();
+    RCharSet() = default;
     RCharSet(int32_t id, const QString &name, const QString &encoding, const QString &status,
              int32_t kind, int32_t keepOnTop, int32_t limit128);
-    ~RCharSet();
-    RCharSet(const RCharSet &) = delete;
-    RCharSet &operator=(const RCharSet &) = delete;
+    ~RCharSet() override;
 
-    // A new record with the stored fields, previousId and a copy of the
-    // table; codecs and derived tables are looked up again when needed.
-    RCharSet *Clone() const;
-    // Configuration record; Read returns 0, or -1 when the stream ended.
-    int Read(FILE *stream, int version);
-    void Write(FILE *stream) const;
-    // Turns this record into a custom set (based on other's encoding when
-    // given) with the given id.
-    void MakeCustom(const RCharSet *other, int32_t newId);
-    void SetEncoding(const QString &newEncoding);
-    void Classify();
+    // A new set with the stored fields, previousId and a copy of the table;
+    // codecs and derived tables are looked up again when needed.
+    RCharSet *Clone() const override;
 
     // ---- custom table
-    int32_t GetTableEntry(int byte) const;
     int SetTableEntry(int byte, int32_t value);
     void ReleaseTableIfUnset();
-    void ResetTable();
-    void FreeTable();
-    void UpdateUsesTable();
     void DropDerivedTables();
     // The code point of one byte: the table entry, else the codec's single
     // code point for the byte, else -1.
@@ -72,29 +52,9 @@ public:
     OnigEncodingTypeST *GetRegexEncoding(bool bigEndian);
     QTextCodec *GetCodec(int slot);
 
-    // ---- names in lists
-    void AddDisplayNames(QStringList &list, bool strip, bool byteOrders) const;
-    int FindDisplayName(const QStringList &list, bool strip, bool byteOrders, bool bigEndian) const;
-
-    // ---- stored fields
-    QString name; // menu text with "&" accelerator
-    int32_t id = -1;
-    QString encoding; // Qt codec name
-    int32_t kind = KindStandard;
-    int32_t keepOnTop = 0;
-    int32_t recentOrder = 0;
-    int32_t limit128 = 0;
-    QString status;
-    int32_t *table = nullptr; // 256 entries or null; -1 = the codec decides
-
-    // ---- not stored
-    int32_t previousId = -1;
-    int32_t fixedWidth = 1;
-    int32_t hasByteOrder = 0;
-    int32_t unitSize = 1;
-    int32_t bomKind = BomNone;
-    int32_t lineFeedClass = LineFeed8Bit;
-    int32_t usesTable = 0;
+protected:
+    // Codecs, the regular-expression encoding and the conversion tables.
+    void ForgetDerived() override;
 
 private:
     void CreateCodecs();
@@ -109,16 +69,9 @@ private:
     int32_t m_reverseLength = 0;
 };
 
-// " (Big Endian)" or " (Little Endian)".
-QString EndianSuffix(int bigEndian);
-
 // The set with this id in the settings list; without a match and with
 // fallback allowed the ANSI set (id 1), else the first set; null when the
 // list is empty or fallback is refused.
 RCharSet *GetCharSet(int id, bool noFallback = false);
 // Must be called whenever the settings list of sets is replaced.
 void FreeCharSetCache();
-
-// The built-in list of 30 sets, in menu order, appended to list (the
-// caller owns the new records).
-void AppendDefaultCharSets(RList *list);

@@ -1,6 +1,7 @@
 // Creating, reloading and writing documents, and making documents independent
 // of a file that is about to change.
 #include "base/files/RFileUtils.h"
+#include "base/files/RParkingFiles.h"
 #include "document/RChangedRanges.h"
 #include "document/RDocumentProgress.h"
 #include "document/RFile.h"
@@ -204,6 +205,7 @@ static void RFileReleaseUnusedTemps()
         QString name = temp->Name();
         delete temp;
         DeleteFile(name);
+        RParkingFiles::Unregister(name);
     }
 }
 
@@ -235,6 +237,9 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
             ReopenReadOnly();
             return R_TEMP_CREATE_FAILED;
         }
+        // Held while the file is open: the next start's clean-up leaves it.
+        RParkingFiles::Lock(static_cast<RFileUnix *>(temp)->Handle());
+        RParkingFiles::Register(tempPath);
         // Moving phase: park every block whose bytes the writing phase could
         // overwrite before reading them.
         RDataBlock *b = h;
@@ -322,6 +327,7 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
         } else {
             delete temp;
             DeleteFile(tempPath);
+            RParkingFiles::Unregister(tempPath);
         }
     }
     if (volumeLock == 1)

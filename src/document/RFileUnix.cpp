@@ -1,6 +1,7 @@
 #include "document/RFileUnix.h"
 
 #include "base/containers/RList.h"
+#include "base/files/RUnnamedFile.h"
 #include "base/threads/RMessages.h"
 #include "platform/RDrives.h"
 
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -56,9 +56,61 @@ static Rint64 PWriteAll(int fd, const void *data, Rint64 offset, Rint64 count)
 
 } // namespace RUnixIo
 
+// ---- RUnixHandleFile
+
+template<class Base> RUnixHandleFile<Base>::~RUnixHandleFile()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+}
+
+template<class Base> bool RUnixHandleFile<Base>::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    return m_handle >= 0;
+}
+
+template<class Base> int RUnixHandleFile<Base>::CloseHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle >= 0)
+        ::close(m_handle);
+    m_handle = -1;
+    return 0;
+}
+
+template<class Base> int RUnixHandleFile<Base>::SuspendHandle()
+{
+    RFileLocker lock(this);
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle == -1)
+        return 0;
+    this->CloseHandle();
+    m_handle = -2;
+    return 1;
+}
+
+template<class Base> int RUnixHandleFile<Base>::ResumeHandle()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle != -2)
+        return 1;
+    if (this->OpenHandle(false, false) != 0) {
+        m_handle = -2;
+        return R_FAIL;
+    }
+    this->m_absenceReported = false;
+    return 0;
+}
+
+template class RUnixHandleFile<RFile>;
+template class RUnixHandleFile<RFileDrive>;
+
 // ---- RFileUnix
 
-RFileUnix::RFileUnix(int kind) : RFile(kind)
+RFileUnix::RFileUnix(int kind) : RUnixHandleFile<RFile>(kind)
 {
     if (kind == KindSwap) {
         m_createMode = CreateExclusive;
@@ -69,24 +121,13 @@ RFileUnix::RFileUnix(int kind) : RFile(kind)
 
 RFileUnix::~RFileUnix()
 {
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
+    // The handle base closes the descriptor afterwards.
     AbandonCreate();
-}
-
-bool RFileUnix::IsOpen() const
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    return m_handle >= 0;
 }
 
 QString RFileUnix::CreateTempNameIn(const QString &folder)
 {
-    static std::mt19937 rng(std::random_device{}());
-    std::uniform_int_distribution<int> dist(0, 9999);
-    return folder + QStringLiteral("/Orvo") + QString::number(dist(rng)) + QStringLiteral(".tmp");
+    return RUnnamedFile::RandomTempName(folder);
 }
 
 int RFileUnix::OpenHandle(bool write, bool create)
@@ -106,22 +147,13 @@ int RFileUnix::OpenHandle(bool write, bool create)
             return m_handle >= 0 ? 0 : R_OPEN_FAILED;
         }
         // Never truncate the target in place: another document may still read
-        // it. Write a temporary file beside it and rename it over at the end.
+        // it. Write an unnamed file beside it (a kill leaves nothing) and put
+        // it in place of the target at the end.
         QString folder = m_name.left(m_name.lastIndexOf(QLatin1Char('/')));
-        if (folder.isEmpty())
-            folder = QStringLiteral("/");
-        for (int tries = 0; tries < 100 && m_handle < 0; ++tries) {
-            QString temp = CreateTempNameIn(folder);
-            QByteArray path = QFile::encodeName(temp);
-            m_handle =
-                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (m_handle >= 0)
-                m_pendingTemp = temp;
-            else if (errno != EEXIST)
-                break;
-        }
+        m_handle = RUnnamedFile::Create(folder, &m_pendingTemp);
         if (m_handle < 0)
             return R_OPEN_FAILED;
+        m_pendingCreate = true;
         if (m_commitOnCreate)
             return CommitCreate() == 0 ? 0 : R_OPEN_FAILED;
         return 0;
@@ -134,7 +166,7 @@ int RFileUnix::OpenHandle(bool write, bool create)
 int RFileUnix::CommitCreate()
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_pendingTemp.isEmpty())
+    if (!m_pendingCreate)
         return 0;
     if (m_handle < 0)
         return R_FAIL;
@@ -143,83 +175,35 @@ int RFileUnix::CommitCreate()
     QFileInfo info(target);
     if (info.isSymLink() && info.exists())
         target = info.canonicalFilePath();
-    QByteArray targetPath = QFile::encodeName(target);
-    struct stat st;
-    mode_t mode;
-    if (::stat(targetPath.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-        if (fchown(m_handle, st.st_uid, st.st_gid) != 0) {
-            // Keeping the owner is best effort; the mode below still applies.
-        }
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(m_handle, mode) != 0 || fsync(m_handle) != 0) {
+    const RUnnamedFile::CommitResult placed = RUnnamedFile::Commit(m_handle, m_pendingTemp, target);
+    if (placed != RUnnamedFile::Committed) {
         AbandonCreate();
-        return R_SHORT_WRITE;
-    }
-    QByteArray tempPath = QFile::encodeName(m_pendingTemp);
-    if (::rename(tempPath.constData(), targetPath.constData()) != 0) {
-        AbandonCreate();
-        return R_FAIL;
+        return placed == RUnnamedFile::SyncFailed ? R_SHORT_WRITE : R_FAIL;
     }
     m_pendingTemp.clear();
-    QString folder = target.left(target.lastIndexOf(QLatin1Char('/')));
-    int dfd = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
+    m_pendingCreate = false;
     return 0;
 }
 
 void RFileUnix::AbandonCreate()
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_pendingTemp.isEmpty())
+    if (!m_pendingCreate)
         return;
     if (m_handle >= 0) {
         ::close(m_handle);
         m_handle = -1;
     }
-    ::unlink(QFile::encodeName(m_pendingTemp).constData());
+    RUnnamedFile::Abandon(m_pendingTemp);
     m_pendingTemp.clear();
+    m_pendingCreate = false;
 }
 
 int RFileUnix::CloseHandle()
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
+    RUnixHandleFile<RFile>::CloseHandle();
     AbandonCreate();
-    return 0;
-}
-
-int RFileUnix::SuspendHandle()
-{
-    RFileLocker lock(this);
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle == -1)
-        return 0;
-    CloseHandle();
-    m_handle = -2;
-    return 1;
-}
-
-int RFileUnix::ResumeHandle()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle != -2)
-        return 1;
-    if (OpenHandle(false, false) != 0) {
-        m_handle = -2;
-        return R_FAIL;
-    }
-    m_absenceReported = false;
     return 0;
 }
 
@@ -476,21 +460,7 @@ QString RFileDrive::GetDisplayName() const
 
 // ---- RFileUnixDrive
 
-RFileUnixDrive::RFileUnixDrive(int kind) : RFileDrive(kind) {}
-
-RFileUnixDrive::~RFileUnixDrive()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
-}
-
-bool RFileUnixDrive::IsOpen() const
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    return m_handle >= 0;
-}
+RFileUnixDrive::RFileUnixDrive(int kind) : RUnixHandleFile<RFileDrive>(kind) {}
 
 int RFileUnixDrive::OpenHandle(bool write, bool create)
 {
@@ -501,39 +471,6 @@ int RFileUnixDrive::OpenHandle(bool write, bool create)
         ::close(m_handle);
     m_handle = RDrives::OpenDevice(m_devicePath.toStdString(), write);
     return m_handle >= 0 ? 0 : R_OPEN_FAILED;
-}
-
-int RFileUnixDrive::CloseHandle()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0)
-        ::close(m_handle);
-    m_handle = -1;
-    return 0;
-}
-
-int RFileUnixDrive::SuspendHandle()
-{
-    RFileLocker lock(this);
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle == -1)
-        return 0;
-    CloseHandle();
-    m_handle = -2;
-    return 1;
-}
-
-int RFileUnixDrive::ResumeHandle()
-{
-    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle != -2)
-        return 1;
-    if (OpenHandle(false, false) != 0) {
-        m_handle = -2;
-        return R_FAIL;
-    }
-    m_absenceReported = false;
-    return 0;
 }
 
 int RFileUnixDrive::Open(const QString &name, bool readOnly)

@@ -8,7 +8,32 @@
 
 class RList;
 
-class RFileUnix : public RFile
+// The POSIX descriptor of a file or drive document and its suspension: -1
+// when closed, -2 while suspended (closed until the next read reopens it for
+// reading). Base is RFile or RFileDrive.
+template<class Base> class RUnixHandleFile : public Base
+{
+public:
+    using Base::Base;
+    ~RUnixHandleFile() override;
+
+    int SuspendHandle() override;
+    int ResumeHandle() override;
+    bool IsOpen() const override;
+    int CloseHandle() override;
+
+    int Handle() const { return m_handle; }
+
+protected:
+    // Guards the descriptor: blocks of other documents read this file from
+    // their own threads without taking this document's mutex.
+    mutable std::recursive_mutex m_handleMutex;
+    int m_handle = -1;
+};
+
+extern template class RUnixHandleFile<RFile>;
+
+class RFileUnix : public RUnixHandleFile<RFile>
 {
 public:
     explicit RFileUnix(int kind);
@@ -20,9 +45,6 @@ public:
     int Open(const QString &name, bool readOnly) override;
     int CheckModifiedOnDisk() override;
     Rint64 GetModifiedTimeMs() override;
-    int SuspendHandle() override;
-    int ResumeHandle() override;
-    bool IsOpen() const override;
     int ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead) override;
     int WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten) override;
     int OpenHandle(bool write, bool create) override;
@@ -38,7 +60,6 @@ public:
     Rint64 BytesWritten() const { return m_bytesWritten; }
 
     Rint64 GetSize();
-    int Handle() const { return m_handle; }
 
     // How OpenHandle with create makes a named file. Replace writes a new
     // file beside the target and renames it over the target (at once, or at
@@ -56,10 +77,6 @@ public:
 protected:
     QString TimeText(int which, const QString &format);
 
-    // Guards the descriptor: blocks of other documents read this file from
-    // their own threads without taking this document's mutex.
-    mutable std::recursive_mutex m_handleMutex;
-    int m_handle = -1;
     Rint64 m_writeEnd = 0; // end of the furthest write since the handle opened
     Rint64 m_bytesWritten = 0;
     int64_t m_created = 0;
@@ -68,7 +85,8 @@ protected:
     int64_t m_lastSeenModified = 0;
     CreateMode m_createMode = CreateReplace;
     bool m_commitOnCreate = true;
-    QString m_pendingTemp;
+    bool m_pendingCreate = false; // a created file not yet put in place of its target
+    QString m_pendingTemp;        // its name where the file system has no unnamed files
 };
 
 // One mounted file system.
@@ -117,28 +135,21 @@ protected:
     QString m_fileSystem;
 };
 
-class RFileUnixDrive : public RFileDrive
+extern template class RUnixHandleFile<RFileDrive>;
+
+class RFileUnixDrive : public RUnixHandleFile<RFileDrive>
 {
 public:
     explicit RFileUnixDrive(int kind);
-    ~RFileUnixDrive() override;
 
     int Open(const QString &name, bool readOnly) override;
-    int SuspendHandle() override;
-    int ResumeHandle() override;
-    bool IsOpen() const override;
     int ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead) override;
     int WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten) override;
     int OpenHandle(bool write, bool create) override;
-    int CloseHandle() override;
-
-    int Handle() const { return m_handle; }
 
 private:
     uint8_t *Scratch(Rint64 size);
 
-    mutable std::recursive_mutex m_handleMutex;
-    int m_handle = -1;
     // One scratch buffer per drive document, used under its handle mutex.
     std::vector<uint8_t> m_scratch;
 };

@@ -164,6 +164,7 @@ public:
     void InvalidateWrapLayout();
     // The view that measures rows in word-wrap mode (not owned; null: none).
     void SetMeasurer(RRowMeasurer *measurer) { m_measurer = measurer; }
+    RRowMeasurer *GetMeasurer() const { return m_measurer; }
     void ClearLongLineWarned() { m_longLineWarned = false; }
     int GetWordWrap() const { return m_wordWrap; }
     int GetWrapWidth() const { return m_wrapWidth; }

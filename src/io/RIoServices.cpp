@@ -21,7 +21,7 @@ int RIoImportExportService::BytesPerRowFor(int exportType)
     if (exportType < 0 || exportType > EXPORT_UUENCODE)
         return 16;
     const int slot = rowSlot[exportType];
-    int v = gConfig ? gConfig->ExportValues[slot] : defaults[slot];
+    int v = gConfig ? gConfig->ExportBytesPerRow[slot] : defaults[slot];
     return v >= 1 ? v : defaults[slot];
 }
 

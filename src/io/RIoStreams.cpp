@@ -1,4 +1,6 @@
 #include "io/RIoStreams.h"
+#include "base/RRangeMath.h"
+#include "base/files/RUnnamedFile.h"
 
 #include "document/RFile.h"
 
@@ -99,13 +101,10 @@ bool RSafeFileOutput::Open(const QString &target)
     QFileInfo info(target);
     if (info.isSymLink() && info.exists())
         m_target = info.canonicalFilePath();
-    QByteArray pattern = QFile::encodeName(m_target) + ".XXXXXX.tmp";
-    int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    m_fd = fd;
-    m_tempPath = QFile::decodeName(pattern);
-    return true;
+    const int slash = m_target.lastIndexOf(QLatin1Char('/'));
+    m_fd =
+        RUnnamedFile::Create(slash < 0 ? QStringLiteral(".") : m_target.left(slash), &m_tempPath);
+    return m_fd >= 0;
 }
 
 bool RSafeFileOutput::Deliver(const char *data, size_t n)
@@ -133,38 +132,15 @@ int RSafeFileOutput::Commit()
         Abandon();
         return R_FAIL;
     }
-    QByteArray targetPath = QFile::encodeName(m_target);
-    struct stat st;
-    mode_t mode;
-    if (::stat(targetPath.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0) {
+    if (RUnnamedFile::Commit(m_fd, m_tempPath, m_target) != RUnnamedFile::Committed) {
         Abandon();
         return R_FAIL;
     }
-    int closed = ::close(m_fd);
-    m_fd = -1;
-    QByteArray tempPath = QFile::encodeName(m_tempPath);
-    if (closed != 0 || ::rename(tempPath.constData(), targetPath.constData()) != 0) {
-        ::unlink(tempPath.constData());
-        m_tempPath.clear();
-        return R_FAIL;
-    }
     m_tempPath.clear();
-    int slash = m_target.lastIndexOf(QLatin1Char('/'));
-    QString folder = slash > 0    ? m_target.left(slash)
-                     : slash == 0 ? QStringLiteral("/")
-                                  : QStringLiteral(".");
-    int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        return R_FAIL;
     return 0;
 }
 
@@ -174,10 +150,8 @@ void RSafeFileOutput::Abandon()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_tempPath.isEmpty()) {
-        ::unlink(QFile::encodeName(m_tempPath).constData());
-        m_tempPath.clear();
-    }
+    RUnnamedFile::Abandon(m_tempPath);
+    m_tempPath.clear();
 }
 
 // ---- import targets
@@ -196,7 +170,7 @@ bool RMemoryImportTarget::Insert(Rint64 position, Rint64 count, const uint8_t *d
 
 bool RMemoryImportTarget::Overwrite(Rint64 position, Rint64 count, const uint8_t *data)
 {
-    if (count <= 0 || position < 0 || position + count > Size())
+    if (count <= 0 || !RangeWithin(position, count, Size()))
         return false;
     std::memcpy(bytes.data() + position, data, size_t(count));
     return true;

@@ -109,9 +109,9 @@ private:
     QByteArray m_text;
 };
 
-// Writes a new file under a temporary name in the target's folder; Commit
-// flushes it to the disk and renames it over the target, so a failed or
-// abandoned write leaves an existing target as it was.
+// Writes a new, unnamed file in the target's folder (RUnnamedFile); Commit
+// flushes it to the disk and puts it in place of the target, so a failed,
+// abandoned or killed write leaves an existing target as it was.
 class RSafeFileOutput : public RTextOutput
 {
 public:
@@ -123,14 +123,13 @@ public:
     // temporary file is then removed).
     int Commit();
     void Abandon();
-    const QString &TempPath() const { return m_tempPath; }
 
 protected:
     bool Deliver(const char *data, size_t n) override;
 
 private:
     QString m_target;
-    QString m_tempPath;
+    QString m_tempPath; // named stand-in where unnamed files cannot be made
     int m_fd = -1;
 };
 

@@ -1,6 +1,7 @@
 // The search core: windows of document bytes, the matchers, single finds,
 // find all, replacements and replace all.
 #include "search/RFind.h"
+#include "base/RRangeMath.h"
 
 #include "base/files/RSystemUtils.h"
 #include "base/threads/RProgress.h"
@@ -154,7 +155,7 @@ int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint
     OnigOptionType options = ONIG_OPTION_NONE;
     if (HasCaret && !LineStartsAt(bufPos))
         options |= ONIG_OPTION_NOTBOL;
-    if (bufPos + bufLen < RangeStart + RangeSize)
+    if (bufPos + bufLen < RangeEnd(RangeStart, RangeSize))
         options |= ONIG_OPTION_NOTEOL;
     const OnigUChar *str = buf, *end = buf + bufLen;
     const bool wholeWord = Settings.WholeWord && IsTextFindType(FindType);
@@ -788,7 +789,7 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
 void RFind::ClampRange()
 {
     const Rint64 size = Page ? Page->GetDataSize() : (File ? File->Size() : 0);
-    if (RangeStart + RangeSize > size)
+    if (RangeEnd(RangeStart, RangeSize) > size)
         RangeSize = qMax<Rint64>(0, size - RangeStart);
 }
 

@@ -129,18 +129,17 @@ int RFind::SearchDocument(RFile *doc, bool wasOpen, bool replace, RFindRanges *s
     return r < 0 ? r : int(hits);
 }
 
-// Saves a document whose bytes were replaced, in place; a temporary file
-// next to it takes the bytes that must move. The name is created
-// exclusively by the save itself.
+// Saves a document whose bytes were replaced, in place; a parking file
+// next to it takes the bytes that must move. The save creates it
+// exclusively under the name chosen here.
 static int SaveReplacedDocument(RFile *doc)
 {
     QString temp;
     if (doc->GetMovedDiskBytes() > 0) {
         if (gConfig)
-            temp = gConfig->MakeTempFileNameNear(doc->Name(), doc->Size());
+            temp = gConfig->MakeParkingFileNameNear(doc->Name(), doc->Size());
         if (temp.isEmpty())
             return R_NO_TEMP_NAME;
-        QFile::remove(temp); // reserved name; the save creates it again exclusively
     }
     if (doc->IsReferencedByOtherFiles())
         doc->DetachReferencingFiles(false);

@@ -1,6 +1,7 @@
 #include "search/RFindHost.h"
 #include "base/RServiceSlot.h"
 
+#include "base/streams/RThemeColors.h"
 #include "document/RFile.h"
 
 #include <atomic>
@@ -42,6 +43,9 @@ const std::vector<RFindProjectItem> *RFindHost::CurrentProject()
 
 RColor RFindHost::FindColor()
 {
+    // Find Results pair of the current theme, as stored (no inheriting).
+    if (const RThemeColorProvider *theme = InstalledThemeColorProvider())
+        return RColor(theme->GetSlotValue(40), theme->GetSlotValue(41));
     return RColor(-1, 0x00FFFF);
 }
 

@@ -3,7 +3,8 @@
 // a document (text mode, byte-order mark, line index, repaints), the open
 // documents, the current project and the theme's find colour. The main
 // window installs its own host at start-up; without one, documents have no
-// page, no project is open and hits get a fixed colour.
+// page, no project is open and hits get the installed theme's find colour
+// (a fixed colour while no theme is installed).
 #include "base/Types.h"
 #include "base/streams/RColor.h"
 

@@ -84,16 +84,15 @@ public:
     RFindBarState Bar;
     RFindSettings *Global = nullptr; // null for the reader's scratch copies
 
-    void Write(FILE *stream, int version) const override
+    void Serialize(RStreamIO &io) override
     {
-        RFindBarState copy = Bar;
-        if (Global)
+        if (Global && io.IsWriting()) {
+            RFindBarState copy = Bar;
             copy.settings = *Global;
-        copy.Write(stream, version);
-    }
-    void Read(FILE *stream, int version) override
-    {
-        Bar.Read(stream, version);
+            copy.Serialize(io);
+            return;
+        }
+        Bar.Serialize(io);
         if (Global)
             static_cast<RFindSettingsData &>(*Global) = Bar.settings;
     }

@@ -41,9 +41,6 @@ class RFindSettings : public RFindSettingsData
 public:
     explicit RFindSettings(int32_t limitOccurrences = 1) { LimitOccurrences = limitOccurrences; }
     RFindSettings(const RFindSettingsData &data) : RFindSettingsData(data) {}
-    // The block in the current layout.
-    void Write(FILE *stream) const { RFindSettingsData::Write(stream, RConfigFile::Version); }
-    using RFindSettingsData::Write;
 };
 
 // The find type named by a trailing ",letter" (when allowed), else -1;

@@ -1,4 +1,5 @@
 #include "search/RFindStrings.h"
+#include "base/RRangeMath.h"
 
 #include "base/files/RSystemUtils.h"
 #include "base/text/RTypedValue.h"
@@ -144,7 +145,7 @@ int RFindStrings::Find(RFile *doc, Rint64 start, Rint64 size, int stringType, RF
                        const uint8_t *table, int minimumLength, int requireNull, int endian,
                        int charSet)
 {
-    if (!doc || start < 0 || size <= 0 || start + size > doc->Size())
+    if (!doc || size <= 0 || !RangeWithin(start, size, doc->Size()))
         return R_FAIL;
     set->Clear();
     set->ReplaceMode = 0;

@@ -1,4 +1,5 @@
 #include "texttools/RSort.h"
+#include "base/RRangeMath.h"
 
 #include "base/streams/RStream.h"
 #include "base/text/RTypedValue.h"
@@ -899,7 +900,7 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
         first = m_lines->GetLineOfAddress(start);
         if (first < 0)
             first = lineCount;
-        if (start + size >= docSize) {
+        if (RangeEnd(start, size) >= docSize) {
             end = lineCount;
         } else {
             end = m_lines->GetLineOfAddress(start + size);

@@ -4,6 +4,7 @@
 #include "analysis/RCompare.h"
 #include "base/threads/RProgress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -328,6 +329,9 @@ TEST_F(BinaryDiff, RefusedPatchesLeaveTheTargetUntouched)
         {"copy beyond source", QByteArray("BDIF\x01\0\0\0\x01\0\0\0CP\x40\0\0\0", 18)},
         {"unknown record", QByteArray("BDIF\x01\0\0\0\x01\0\0\0XX\x01\0\0\0", 18)},
         {"missing records", QByteArray("BDIF\x01\0\0\0\x02\0\0\0CP\x01\0\0\0", 18)},
+        {"count -1", QByteArray("BDIF\x01\0\0\0\xFF\xFF\xFF\xFF", 12)},
+        {"count -1 with records", QByteArray("BDIF\x01\0\0\0\xFF\xFF\xFF\xFFCP\x01\0\0\0", 18)},
+        {"count the file cannot hold", QByteArray("BDIF\x01\0\0\0\x00\0\0\x40CP\x01\0\0\0", 18)},
     };
     for (const auto &t : bad) {
         WriteFile(out, old);
@@ -339,6 +343,24 @@ TEST_F(BinaryDiff, RefusedPatchesLeaveTheTargetUntouched)
     WriteFile(dir.file("empty.bdiff"), QByteArray("BDIF\x01\0\0\0\0\0\0\0", 12));
     EXPECT_EQ(ApplyBinaryDiff(dir.file("empty.bdiff"), dir.file("a.bin"), out), 0);
     EXPECT_EQ(ReadFile(out), QByteArray());
+}
+
+TEST_F(BinaryDiff, CountOfMinusOneFixtureIsRefusedAndWritesNothing)
+{
+    const QString patch = orvotest::SourceDir() + "/tests/analysis/fixtures/count_minus_one.bdiff";
+    ASSERT_TRUE(QFile::exists(patch));
+    WriteFile(dir.file("a.bin"), "source bytes");
+    const QString out = dir.file("out.bin");
+    WriteFile(out, "old output");
+    int result = 0;
+    const long long growth = orvotest::PeakMemoryGrowth(
+        [&] { result = ApplyBinaryDiff(patch, dir.file("a.bin"), out); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadFile(out), QByteArray("old output"));
+    // Nothing but the two files and the patch is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    if (growth >= 0)
+        EXPECT_LT(growth, 8ll << 20);
 }
 
 TEST_F(BinaryDiff, ComparisonsThatCannotRebuildBWriteNothing)

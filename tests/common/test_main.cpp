@@ -33,6 +33,10 @@ int main(int argc, char **argv)
     QDir().mkpath(home.path() + QStringLiteral("/run"));
     QFile::setPermissions(home.path() + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#ifdef ORVO_SOURCE_DIR_DEFAULT
+    // Fixtures beside the tests are found from any working folder.
+    setenv("ORVO_SOURCE_DIR", ORVO_SOURCE_DIR_DEFAULT, 0);
+#endif
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

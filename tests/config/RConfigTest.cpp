@@ -65,7 +65,7 @@ TEST(RConfigTest, FreshRecordHasDefaults)
         {"RecentFiles.Maximum", c.RecentFiles.Maximum, 128},
         {"RecentProjects.Maximum", c.RecentProjects.Maximum, 128},
         {"FindHistory.Maximum", c.FindHistory.Maximum, 64},
-        {"TextToolHistory3.Maximum", c.TextToolHistory3.Maximum, 64},
+        {"SortColumnHistory.Maximum", c.SortColumnHistory.Maximum, 64},
     };
     for (const Case &k : cases)
         EXPECT_EQ(k.actual, k.expected) << k.name;
@@ -90,7 +90,7 @@ TEST(RConfigTest, FreshRecordHasDefaults)
         EXPECT_EQ(c.WhitespaceSymbols[i], 0) << i;
     }
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(c.ExportValues[i], exports[i]) << i;
+        EXPECT_EQ(c.ExportBytesPerRow[i], exports[i]) << i;
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(c.CustomColors[i], 0xFFFFFF) << i;
     EXPECT_EQ(c.FileBarItems[0], 11);
@@ -184,8 +184,8 @@ TEST(RConfigTest, RecordFreesItsListsThroughInstalledFunctions)
 {
     static int freed;
     freed = 0;
-    auto saved = RConfigOwned<RCharSet>::Free;
-    RConfigOwned<RCharSet>::Free = [](RCharSet *) { ++freed; };
+    auto saved = RConfigOwned<RCharSetRecord>::Free;
+    RConfigOwned<RCharSetRecord>::Free = [](RCharSetRecord *) { ++freed; };
     int a = 0, b = 0;
     {
         RConfig c;
@@ -194,5 +194,5 @@ TEST(RConfigTest, RecordFreesItsListsThroughInstalledFunctions)
         c.Converters.Append(&a); // no freeing function: left alone
     }
     EXPECT_EQ(freed, 2);
-    RConfigOwned<RCharSet>::Free = saved;
+    RConfigOwned<RCharSetRecord>::Free = saved;
 }

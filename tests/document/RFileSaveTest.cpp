@@ -1,8 +1,10 @@
 // Saving in place and under a new name, reloading, detaching, and failures
 // that must leave files and documents as they were.
 #include "DocTestUtil.h"
+#include "base/files/RParkingFiles.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
+#include "config/RConfig.h"
 #include "document/RUndoLog.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace doctest;
@@ -327,17 +330,27 @@ TEST(RFileSave, AFailedWritingPhaseKeepsTheParkedBytesUntilASaveSucceeds)
     doc.InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
     std::vector<uint8_t> edited = ReadAll(&doc);
     doc.failFrom = 100000;
-    QString temp = dir.file("Orvo8.tmp");
+    // The parking file's name tells it apart; the save makes the file.
+    RConfig config;
+    QString temp = config.MakeParkingFileNameNear(path, doc.Size());
+    ASSERT_TRUE(RParkingFiles::IsParkingName(temp));
+    EXPECT_FALSE(QFile::exists(temp));
+    const QString entry = RParkingFiles::RegistryFolder() + QFileInfo(temp).fileName();
     EXPECT_EQ(doc.SaveInPlace(temp, nullptr), R_SHORT_WRITE);
     // The file is partly rewritten; the document reads its bytes from the
-    // parked copy, which therefore still exists.
+    // parked copy, which therefore still exists, registered and in use.
     EXPECT_TRUE(QFile::exists(temp));
     EXPECT_TRUE(ReadAll(&doc) == edited);
+    EXPECT_EQ(QFile::symLinkTarget(entry), temp);
+    EXPECT_EQ(RParkingFiles::RemoveStale(), 0);
+    EXPECT_TRUE(QFile::exists(temp));
     doc.failFrom = -1;
-    ASSERT_EQ(doc.SaveInPlace(dir.file("Orvo9.tmp"), nullptr), 0);
+    ASSERT_EQ(doc.SaveInPlace(config.MakeParkingFileNameNear(path, doc.Size()), nullptr), 0);
     EXPECT_TRUE(ReadFile(path) == edited);
     EXPECT_TRUE(ReadAll(&doc) == edited);
     EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFileInfo(entry).isSymLink());
+    EXPECT_TRUE(QDir(RParkingFiles::RegistryFolder()).entryList(QDir::System).isEmpty());
     EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
 }
 
@@ -360,4 +373,57 @@ TEST(RFileSave, AFileReplacedOnDiskIsNotOverwrittenInPlace)
     EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), R_OPEN_WRITE_FAILED);
     EXPECT_TRUE(ReadFile(path) == other);
     EXPECT_TRUE(ReadAll(doc.get()) == edited);
+}
+
+namespace {
+
+// Whether process pid holds a file of folder open other than the one named
+// keep: the file a save writes (an unnamed one shows as "<folder>/#<inode>").
+bool WritesInto(pid_t pid, const QString &folder, const QString &keep)
+{
+    char buffer[4096];
+    for (int fd = 3; fd < 256; ++fd) {
+        const QByteArray link = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd).toLocal8Bit();
+        const ssize_t n = readlink(link.constData(), buffer, sizeof buffer - 1);
+        const QByteArray target(buffer, n > 0 ? int(n) : 0);
+        if (target.startsWith(QFile::encodeName(folder) + "/") && target != QFile::encodeName(keep))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(RFileSave, SaveAsKilledWhileWritingLeavesNothingBeside)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    const QString source = dir.file("big.bin");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(Rint64(256) << 20)); // sparse
+    }
+    const QString target = dir.file("copy.bin");
+    const pid_t child = fork();
+    if (child == 0) {
+        auto doc = OpenDoc(source);
+        uint8_t x = 1;
+        doc->OverwriteBytes(0, 1, &x, -1, RFile::UndoNone);
+        doc->SaveAs(target, nullptr);
+        _exit(0);
+    }
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+        seen = WritesInto(child, dir.path(), source);
+        if (!seen)
+            usleep(100);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!seen)
+        GTEST_SKIP() << "the save ended before it could be killed";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("big.bin")});
 }

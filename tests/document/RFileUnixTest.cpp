@@ -121,6 +121,15 @@ TEST(RFileUnixDrive, ReadsAndWritesAcrossSectorBoundaries)
     ASSERT_EQ(drive->ReadAt(large.data(), 100, 3000, nullptr), 0);
     EXPECT_EQ(0, memcmp(large.data(), disk.bytes.data() + 100, 3000));
 
+    // Suspended like a file: closed until a read of the document reopens it.
+    EXPECT_EQ(drive->SuspendHandle(), 1);
+    EXPECT_FALSE(drive->IsOpen());
+    std::fill(got.begin(), got.end(), 0);
+    ASSERT_EQ(drive->ReadBytes(2000, 10, got.data()), 10);
+    EXPECT_EQ(0, memcmp(got.data(), disk.bytes.data() + 2000, 10));
+    EXPECT_TRUE(drive->IsOpen());
+    EXPECT_EQ(drive->ResumeHandle(), 1);
+
     // A write of 100 bytes at 10 keeps the rest of the sector.
     std::vector<uint8_t> data(100, 0xAB);
     ASSERT_EQ(drive->ReopenForWrite(), 0);

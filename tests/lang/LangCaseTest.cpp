@@ -7,12 +7,15 @@
 //                     case folder is written CASES
 //   // bytes: HEX ...  bytes of the document the case runs on, in order
 //   // fixture: PATH  a file of the case folder appended to those bytes
+//   // generate: NAME a document made by a writer in the test (see
+//                     formats/FormatFixtures.h), appended to those bytes
 //   // tree: TEXT     one line of the variable tree after the run (see
 //                     RCompile::DumpVariables); when given, all of it
 //   // permissions: N starting permission bits
 #include "TestUtil.h"
 #include "base/text/RTextUtils.h"
 #include "document/RFile.h"
+#include "formats/FormatFixtures.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/ROutputSink.h"
@@ -95,6 +98,11 @@ LangCase ReadCase(const QString &path)
             EXPECT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
             c.Bytes += fixture.readAll();
             c.HasDocument = true;
+        } else if (line.startsWith(QLatin1String("generate:"))) {
+            QByteArray made = MakeFormatFixture(line.mid(9).trimmed());
+            EXPECT_FALSE(made.isEmpty()) << line.toStdString();
+            c.Bytes += made;
+            c.HasDocument = true;
         } else if (line.startsWith(QLatin1String("tree:"))) {
             // Indentation after "tree: " gives the depth.
             QString rest = line.mid(5);
@@ -105,14 +113,24 @@ LangCase ReadCase(const QString &path)
     return c;
 }
 
-std::vector<std::string> CaseNames()
+// Sources of a folder beside the cases, named relative to the cases.
+std::vector<std::string> CaseNames(const QString &folder = QString())
 {
     std::vector<std::string> names;
-    QDir dir(LangCaseFolder());
+    QString prefix = folder.isEmpty() ? QString() : QStringLiteral("../") + folder + '/';
+    QDir dir(LangCaseFolder() + '/' + prefix);
     for (const QString &name :
          dir.entryList({QStringLiteral("*.1sc"), QStringLiteral("*.bt")}, QDir::Files, QDir::Name))
-        names.push_back(name.toStdString());
+        names.push_back((prefix + name).toStdString());
     return names;
+}
+
+std::string CaseTestName(const ::testing::TestParamInfo<std::string> &info)
+{
+    std::string name;
+    for (char c : info.param.substr(info.param.rfind('/') + 1))
+        name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 class LangCases : public ::testing::TestWithParam<std::string>
@@ -161,12 +179,9 @@ TEST_P(LangCases, Run)
                   expected.Tree.join(QLatin1Char('\n')).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LangCases, ::testing::ValuesIn(CaseNames()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             std::string name;
-                             for (char c : info.param)
-                                 name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, LangCases, ::testing::ValuesIn(CaseNames()), CaseTestName);
+// Templates of real formats over documents their writers made.
+INSTANTIATE_TEST_SUITE_P(Formats, LangCases,
+                         ::testing::ValuesIn(CaseNames(QStringLiteral("formats"))), CaseTestName);
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "TestUtil.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(Process, ChildReturnsItsExitCode)
@@ -15,6 +17,24 @@ TEST(Process, ChildReturnsItsExitCode)
     EXPECT_EQ(RPlatform::RunProcessWait("sh", {"-c", "test \"$1\" = 'a b;c'", "x", "a b;c"},
                                         QString(), 10000, &code),
               0);
+    EXPECT_EQ(code, 0);
+}
+
+TEST(Process, ChildRunsInTheGivenFolderWithNoInput)
+{
+    ORVO_REQUIRE_TOOL("sh");
+    orvotest::TempDir dir;
+    int code = -5;
+    EXPECT_EQ(
+        RPlatform::RunProcessWait("sh", {"-c", "pwd -P > here.txt"}, dir.path(), 10000, &code), 0);
+    EXPECT_EQ(code, 0);
+    QFile here(dir.file(QStringLiteral("here.txt")));
+    ASSERT_TRUE(here.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(here.readAll()).trimmed(),
+              QFileInfo(dir.path()).canonicalFilePath());
+    // Reading its input ends at once instead of waiting for the time limit.
+    ORVO_REQUIRE_TOOL("cat");
+    EXPECT_EQ(RPlatform::RunProcessWait("cat", {}, QString(), 10000, &code), 0);
     EXPECT_EQ(code, 0);
 }
 

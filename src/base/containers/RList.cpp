@@ -11,7 +11,7 @@ RList::~RList()
 
 void RList::Delete(int Index)
 {
-    RListCore::Delete(Items, Count, Index, "RList::Delete", "RList");
+    RListCore::Delete(Items, Count, Index, "RList");
 }
 
 void RList::Clear()
@@ -34,17 +34,17 @@ void RList::Append(void *Item)
 
 void RList::Insert(int Index, void *Item)
 {
-    RListCore::Insert(Items, Count, Capacity, 2, Index, Item, "RList::Insert", "RList");
+    RListCore::Insert(Items, Count, Capacity, 2, Index, Item, "RList");
 }
 
 void RList::InsertRange(int Index, int N)
 {
-    RListCore::InsertRange(Items, Count, Capacity, Index, N, "RList::InsertRange", "RList");
+    RListCore::InsertRange(Items, Count, Capacity, Index, N, "RList");
 }
 
 void RList::DeleteRange(int Index, int N)
 {
-    RListCore::DeleteRange(Items, Count, Index, N, "RList::DeleteRange", "RList");
+    RListCore::DeleteRange(Items, Count, Index, N, "RList");
 }
 
 void RList::SetCount(int N)

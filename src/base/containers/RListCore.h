@@ -3,15 +3,29 @@
 // Items are plain values (pointers, integers, tree-sitter ranges), so slots
 // move with memmove and growth copies them with memcpy. Each list class keeps
 // its own array, count and capacity fields and calls these with its unit name
-// so that a bad index names the class that was misused.
+// so that a bad index names the class that was misused ("RList::Insert").
 #include "base/Assert.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
 namespace RListCore {
+
+[[noreturn]] inline void BadIndex(const char *Condition, const char *Unit, const char *Operation)
+{
+    char Where[128];
+    std::snprintf(Where, sizeof Where, "%s::%s", Unit, Operation);
+    RAssertFail(Condition, Where, Unit);
+}
+
+#define R_LIST_CHECK(cond, Unit, Operation)                                                        \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            RListCore::BadIndex(#cond, Unit, Operation);                                           \
+    } while (0)
 
 // Doubling must stay within a signed 32-bit capacity; beyond that the list
 // fails the way an allocation failure does.
@@ -34,11 +48,11 @@ template<class T> T *Allocate(int32_t N)
 
 template<class T>
 void Insert(T *&Items, int32_t &Count, int32_t &Capacity, int32_t FirstCapacity, int32_t Index,
-            T Item, const char *Where, const char *Unit)
+            T Item, const char *Unit)
 {
     if (Index == -1)
         Index = Count;
-    R_ASSERT_X(Index >= 0 && Index <= Count, Where, Unit);
+    R_LIST_CHECK(Index >= 0 && Index <= Count, Unit, "Insert");
     if (Count == Capacity) {
         const int32_t NewCapacity = DoubledCapacity(Capacity, FirstCapacity);
         T *NewItems = Allocate<T>(NewCapacity);
@@ -58,10 +72,9 @@ void Insert(T *&Items, int32_t &Count, int32_t &Capacity, int32_t FirstCapacity,
     ++Count;
 }
 
-template<class T>
-void Delete(T *Items, int32_t &Count, int32_t Index, const char *Where, const char *Unit)
+template<class T> void Delete(T *Items, int32_t &Count, int32_t Index, const char *Unit)
 {
-    R_ASSERT_X(Index >= 0 && Index < Count, Where, Unit);
+    R_LIST_CHECK(Index >= 0 && Index < Count, Unit, "Delete");
     if (Count - Index - 1 > 0)
         std::memmove(Items + Index, Items + Index + 1, sizeof(T) * (Count - Index - 1));
     --Count;
@@ -69,9 +82,9 @@ void Delete(T *Items, int32_t &Count, int32_t Index, const char *Where, const ch
 
 template<class T>
 void InsertRange(T *&Items, int32_t &Count, int32_t &Capacity, int32_t Index, int32_t N,
-                 const char *Where, const char *Unit)
+                 const char *Unit)
 {
-    R_ASSERT_X(Index >= 0 && Index <= Count, Where, Unit);
+    R_LIST_CHECK(Index >= 0 && Index <= Count, Unit, "InsertRange");
     if (N <= 0)
         return;
     if (static_cast<int64_t>(Count) + N >= Capacity) {
@@ -93,10 +106,9 @@ void InsertRange(T *&Items, int32_t &Count, int32_t &Capacity, int32_t Index, in
 }
 
 template<class T>
-void DeleteRange(T *Items, int32_t &Count, int32_t Index, int32_t N, const char *Where,
-                 const char *Unit)
+void DeleteRange(T *Items, int32_t &Count, int32_t Index, int32_t N, const char *Unit)
 {
-    R_ASSERT_X(Index >= 0 && Index < Count, Where, Unit);
+    R_LIST_CHECK(Index >= 0 && Index < Count, Unit, "DeleteRange");
     // A range running past the end removes only what is there, so a miscounted
     // caller cannot move memory from outside the array.
     if (N > Count - Index)

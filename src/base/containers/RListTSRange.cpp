@@ -1,43 +1,5 @@
 #include "base/containers/RListTSRange.h"
 
-#include "base/containers/RListCore.h"
-
-RListTSRange::~RListTSRange()
-{
-    delete[] Items;
-}
-
-void RListTSRange::Append(const TSRange &Range)
-{
-    Insert(Count, Range);
-}
-
-void RListTSRange::Insert(int Index, const TSRange &Range)
-{
-    RListCore::Insert(Items, Count, Capacity, 8, Index, Range, "RListTSRange::Insert",
-                      "RListTSRange");
-}
-
-void RListTSRange::Delete(int Index)
-{
-    RListCore::Delete(Items, Count, Index, "RListTSRange::Delete", "RListTSRange");
-}
-
-void RListTSRange::SetCount(int N)
-{
-    RListCore::SetCount(Items, Count, Capacity, N);
-}
-
-void RListTSRange::SetCapacity(int N)
-{
-    RListCore::SetCapacity(Items, Count, Capacity, N);
-}
-
-void RListTSRange::Clear()
-{
-    RListCore::Free(Items, Count, Capacity);
-}
-
 void RListTSRange::MergeWithOld(const TSRange *Old, int OldCount, uint32_t From, uint32_t To)
 {
     if (!Old || OldCount < 0)

@@ -1,32 +1,15 @@
 #pragma once
 // Growable array of tree-sitter ranges; capacity doubles from 8.
+#include "base/containers/RValueList.h"
+
 #include <tree_sitter/api.h>
 
-#include <cstdint>
-
-class RListTSRange
+// IndexOf does not apply: ranges have no equality.
+class RListTSRange : public RValueList<TSRange, RListTSRange>
 {
 public:
-    TSRange *Items = nullptr;
-    int32_t Count = 0;
-    int32_t Capacity = 0;
-
-    RListTSRange() = default;
-    ~RListTSRange();
-    RListTSRange(const RListTSRange &) = delete;
-    RListTSRange &operator=(const RListTSRange &) = delete;
-
-    int GetCount() const { return Count; }
-    int GetCapacity() const { return Capacity; }
-    bool IsEmpty() const { return Count == 0; }
-
-    void Append(const TSRange &Range);
-    // Index -1 appends.
-    void Insert(int Index, const TSRange &Range);
-    void Delete(int Index);
-    void SetCount(int N);
-    void SetCapacity(int N);
-    void Clear();
+    static constexpr const char *Unit = "RListTSRange";
+    static constexpr int32_t FirstCapacity = 8;
 
     // After the bytes From..To were parsed again: this list's ranges replace
     // the old ranges that touch [From, To); old ranges wholly before or after

@@ -93,7 +93,7 @@ void RRangeList::Add(Rint64 start, Rint64 length, const RColor &colors, bool mat
         InsertNew(-1, start, length, colors);
         return;
     }
-    const Rint64 end = start + length;
+    const Rint64 end = RangeEnd(start, length);
     RRangeItem *r = GetItem(i);
     const bool same = !matchColors || r->colors == colors;
     if (r->start <= start && r->End() >= end && same)
@@ -144,7 +144,7 @@ int RRangeList::RemoveLocked(Rint64 start, Rint64 length, bool whole, bool skipE
     int i = FindIndexLocked(start);
     if (i < 0)
         return 0;
-    const Rint64 end = start + length;
+    const Rint64 end = RangeEnd(start, length);
     int result = 0;
     RRangeItem *r = GetItem(i);
     if (r->start < start) {
@@ -195,7 +195,7 @@ void RRangeList::ShiftForInsert(Rint64 position, Rint64 length)
         ++i;
     }
     for (; i < ranges.Count; ++i)
-        GetItem(i)->start += length;
+        GetItem(i)->start = RangeEnd(GetItem(i)->start, length);
 }
 
 int RRangeList::ShiftForDelete(Rint64 position, Rint64 length, bool whole, bool skipEmpty)
@@ -219,7 +219,7 @@ void RRangeList::CopyRange(Rint64 start, Rint64 length, RRangeList &target) cons
     int i = FindIndexLocked(start);
     if (i < 0)
         return;
-    const Rint64 end = start + length;
+    const Rint64 end = RangeEnd(start, length);
     const RRangeItem *r = GetItem(i);
     if (r->start < start) {
         if (r->End() > start)
@@ -249,12 +249,12 @@ void RRangeList::PasteRanges(Rint64 start, Rint64 length, const RRangeList &sour
         --i;
     for (int k = 0; k < n; ++k) {
         const RRangeItem *q = source.GetItem(k);
-        const Rint64 s = start + q->start;
+        const Rint64 s = RangeEnd(start, q->start);
         if (k == 0 && i >= 0 && GetItem(i)->End() == s) {
             GetItem(i)->length += q->length;
             continue;
         }
-        if (k == n - 1 && i + 1 < ranges.Count && GetItem(i + 1)->start == s + q->length) {
+        if (k == n - 1 && i + 1 < ranges.Count && GetItem(i + 1)->start == RangeEnd(s, q->length)) {
             RRangeItem *next = GetItem(i + 1);
             next->start = s;
             next->length += q->length;
@@ -373,7 +373,7 @@ static inline void RRangeListWalk(const RRangeList &list, Rint64 start, int coun
     const int first = list.FindIndex(start);
     if (first < 0 || count <= 0)
         return;
-    const Rint64 end = start + count;
+    const Rint64 end = RangeEnd(start, count);
     void *const *items = list.ranges.Items;
     const int n = list.ranges.Count;
     for (int i = first; i < n; ++i) {
@@ -381,7 +381,7 @@ static inline void RRangeListWalk(const RRangeList &list, Rint64 start, int coun
         const Rint64 rs = r->start;
         if (rs >= end)
             break;
-        const Rint64 re = rs + r->length;
+        const Rint64 re = RangeEnd(rs, r->length);
         const int a = rs > start ? int(rs - start) : 0;
         const int b = re < end ? int(re - start) : count;
         if (b > a)
@@ -485,7 +485,7 @@ void RRangeList::MarkBytes(Rint64 start, int count, uint32_t *words, uint32_t in
     const int first = FindIndexLocked(start);
     if (first < 0 || count <= 0)
         return;
-    const Rint64 end = start + count;
+    const Rint64 end = RangeEnd(start, count);
     for (int i = first; i < ranges.Count; ++i) {
         const RRangeItem *r = GetItem(i);
         if (r->start >= end)

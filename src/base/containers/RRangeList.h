@@ -7,6 +7,7 @@
 // bytes. Ranges are sorted by start and do not overlap; zero-length ranges
 // may exist. AddAt and Assign insert without checking: their callers keep the
 // order.
+#include "base/RRangeMath.h"
 #include "base/Types.h"
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
@@ -24,7 +25,7 @@ struct RRangeItem
     // mode 0: null.
     void *text = nullptr;
 
-    Rint64 End() const { return start + length; }
+    Rint64 End() const { return RangeEnd(start, length); }
     const QString *Text() const { return static_cast<const QString *>(text); }
 };
 

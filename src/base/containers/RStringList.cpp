@@ -63,8 +63,7 @@ void RStringList::Insert(int Index, const QString *Text)
     R_ASSERT_X(Index >= 0 && Index <= Count, "RStringList::Insert", "RStringList");
     QString *Copy = Text ? new QString(*Text) : new QString();
     try {
-        RListCore::Insert(Items, Count, Capacity, 2, Index, Copy, "RStringList::Insert",
-                          "RStringList");
+        RListCore::Insert(Items, Count, Capacity, 2, Index, Copy, "RStringList");
     } catch (...) {
         delete Copy;
         throw;
@@ -75,7 +74,7 @@ void RStringList::Delete(int Index)
 {
     R_ASSERT_X(Index >= 0 && Index < Count, "RStringList::Delete", "RStringList");
     delete Items[Index];
-    RListCore::Delete(Items, Count, Index, "RStringList::Delete", "RStringList");
+    RListCore::Delete(Items, Count, Index, "RStringList");
 }
 
 int RStringList::IndexOf(const QString &Text) const

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -37,10 +38,13 @@ FILE *OpenFileRetry(const QString &path, const char *mode, int tries)
 
 bool FileExists(const QString &path)
 {
-    FILE *f = OpenFile(path, "r");
-    if (!f)
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    if (path.isEmpty())
         return false;
-    std::fclose(f);
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
     return true;
 }
 
@@ -63,14 +67,15 @@ bool FileOrDeviceExists(const QString &path)
 
 Rint64 GetFileSize(const QString &path)
 {
-    FILE *f = OpenFile(path, "rb");
-    if (!f)
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    if (path.isEmpty())
         return -1;
-    Rint64 size = -1;
-    if (::fseeko(f, 0, SEEK_END) == 0)
-        size = ::ftello(f);
-    std::fclose(f);
-    return size;
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    ::close(fd);
+    return end < 0 ? -1 : Rint64(end);
 }
 
 int SeekFile(FILE *stream, Rint64 offset, int origin)

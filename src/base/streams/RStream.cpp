@@ -65,82 +65,38 @@ static bool RStreamReadGrowing(FILE *stream, int64_t bytes, QByteArray &out)
     return true;
 }
 
-size_t ReadInt8(int8_t &value, FILE *stream)
-{
-    return std::fread(&value, 1, 1, stream);
-}
-size_t ReadInt8(uint8_t &value, FILE *stream)
-{
-    return std::fread(&value, 1, 1, stream);
-}
-size_t WriteInt8(int8_t value, FILE *stream)
-{
-    return std::fwrite(&value, 1, 1, stream);
-}
-size_t WriteInt8(uint8_t value, FILE *stream)
-{
-    return std::fwrite(&value, 1, 1, stream);
-}
-size_t ReadInt16(int16_t &value, FILE *stream)
-{
-    return std::fread(&value, 2, 1, stream);
-}
-size_t WriteInt16(int16_t value, FILE *stream)
-{
-    return std::fwrite(&value, 2, 1, stream);
-}
-size_t ReadUInt16(uint16_t &value, FILE *stream)
-{
-    return std::fread(&value, 2, 1, stream);
-}
-size_t WriteUInt16(uint16_t value, FILE *stream)
-{
-    return std::fwrite(&value, 2, 1, stream);
-}
-size_t ReadInt32(int32_t &value, FILE *stream)
-{
-    return std::fread(&value, 4, 1, stream);
-}
-size_t WriteInt32(int32_t value, FILE *stream)
-{
-    return std::fwrite(&value, 4, 1, stream);
-}
-size_t ReadUInt32(uint32_t &value, FILE *stream)
-{
-    return std::fread(&value, 4, 1, stream);
-}
-size_t WriteUInt32(uint32_t value, FILE *stream)
-{
-    return std::fwrite(&value, 4, 1, stream);
-}
-size_t WriteInt64(int64_t value, FILE *stream)
-{
-    return std::fwrite(&value, 8, 1, stream);
-}
-size_t WriteUInt64(uint64_t value, FILE *stream)
-{
-    return std::fwrite(&value, 8, 1, stream);
-}
-size_t WriteWord64(uint64_t value, FILE *stream)
-{
-    return std::fwrite(&value, 8, 1, stream);
-}
-size_t ReadFloat(float &value, FILE *stream)
-{
-    return std::fread(&value, 4, 1, stream);
-}
-size_t WriteFloat(float value, FILE *stream)
-{
-    return std::fwrite(&value, 4, 1, stream);
-}
-size_t ReadDouble(double &value, FILE *stream)
-{
-    return std::fread(&value, 8, 1, stream);
-}
-size_t WriteDouble(double value, FILE *stream)
-{
-    return std::fwrite(&value, 8, 1, stream);
-}
+// The fixed-width values: one item of the type's size, read or written.
+#define R_STREAM_READ(Name, Type)                                                                  \
+    size_t Read##Name(Type &value, FILE *stream)                                                   \
+    {                                                                                              \
+        return std::fread(&value, sizeof value, 1, stream);                                        \
+    }
+#define R_STREAM_WRITE(Name, Type)                                                                 \
+    size_t Write##Name(Type value, FILE *stream)                                                   \
+    {                                                                                              \
+        return std::fwrite(&value, sizeof value, 1, stream);                                       \
+    }
+R_STREAM_READ(Int8, int8_t)
+R_STREAM_READ(Int8, uint8_t)
+R_STREAM_READ(Int16, int16_t)
+R_STREAM_READ(UInt16, uint16_t)
+R_STREAM_READ(Int32, int32_t)
+R_STREAM_READ(UInt32, uint32_t)
+R_STREAM_READ(Float, float)
+R_STREAM_READ(Double, double)
+R_STREAM_WRITE(Int8, int8_t)
+R_STREAM_WRITE(Int8, uint8_t)
+R_STREAM_WRITE(Int16, int16_t)
+R_STREAM_WRITE(UInt16, uint16_t)
+R_STREAM_WRITE(Int32, int32_t)
+R_STREAM_WRITE(UInt32, uint32_t)
+R_STREAM_WRITE(Int64, int64_t)
+R_STREAM_WRITE(UInt64, uint64_t)
+R_STREAM_WRITE(Word64, uint64_t)
+R_STREAM_WRITE(Float, float)
+R_STREAM_WRITE(Double, double)
+#undef R_STREAM_READ
+#undef R_STREAM_WRITE
 
 bool ReadString(QString &string, FILE *stream)
 {

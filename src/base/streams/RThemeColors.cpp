@@ -58,3 +58,8 @@ const RThemeColorProvider &CurrentThemeColorProvider()
     const RThemeColorProvider *p = gThemeColorProvider.load(std::memory_order_acquire);
     return p ? *p : gFixedThemeColors;
 }
+
+const RThemeColorProvider *InstalledThemeColorProvider()
+{
+    return gThemeColorProvider.load(std::memory_order_acquire);
+}

@@ -14,6 +14,14 @@ public:
     // and sets *error to -1. *error, when given, is first set to 0.
     virtual int32_t GetStyleForeColor(uint32_t style, int *error) const = 0;
     virtual int32_t GetStyleBackColor(uint32_t style, int *error) const = 0;
+    // The stored value of a colour slot, without inheriting (-1 for none or
+    // a slot outside the theme); the stand-in has no slots.
+    virtual int32_t GetSlotValue(int slot) const
+    {
+        (void)slot;
+        return -1;
+    }
+    virtual bool IsDark() const { return false; }
 };
 
 // The fixed stand-in used while no theme is installed.
@@ -23,6 +31,8 @@ const RThemeColorProvider &DefaultThemeColorProvider();
 // The provider must outlive every later read (a static object).
 void SetThemeColorProvider(const RThemeColorProvider *provider);
 const RThemeColorProvider &CurrentThemeColorProvider();
+// The installed provider, or null while the stand-in answers.
+const RThemeColorProvider *InstalledThemeColorProvider();
 
 inline int32_t ThemeStyleForeColor(uint32_t style, int *error = nullptr)
 {

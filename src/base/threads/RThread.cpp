@@ -385,7 +385,7 @@ void RThreadRecovery::run()
             }
         }
         if (!file) {
-            SleepMs(100);
+            WaitWhilePaused();
             continue;
         }
         if (rc != R_CANCELLED) {
@@ -393,6 +393,11 @@ void RThreadRecovery::run()
             m_queue->Remove(file);
         }
     }
+}
+
+void RThreadRecovery::WaitWhilePaused()
+{
+    SleepMs(100);
 }
 
 // ---------------------------------------------------------------- RThreadWorker

@@ -246,6 +246,8 @@ public:
 
 protected:
     void run() override;
+    // Where the writer waits while paused before it looks at the queue again.
+    virtual void WaitWhilePaused();
 
 private:
     RList *m_queue;

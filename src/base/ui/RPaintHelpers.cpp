@@ -140,3 +140,27 @@ void DrawDoubleArrow(QPainter &painter, const QRect &rect, int32_t color, int s)
     painter.fillPath(p, brush);
     painter.setTransform(QTransform());
 }
+
+void DrawCloseCross(QPainter &painter, const QRect &rect, const QColor &color, int size)
+{
+    // Centred on a pixel's middle, so the crossing pixel is fully covered.
+    const double cx = (rect.left() + rect.right()) / 2 + 1 + 0.5;
+    const double cy = (rect.top() + rect.bottom()) / 2 + 0.5;
+    const double a = size + 1, w = 1.25;
+    QPainterPath band;
+    band.moveTo(-a, -a + w);
+    band.lineTo(-a + w, -a);
+    band.lineTo(a, a - w);
+    band.lineTo(a - w, a);
+    band.closeSubpath();
+    QTransform t;
+    t.translate(cx, cy);
+    painter.setTransform(t);
+    painter.setPen(Qt::NoPen);
+    const QBrush brush(color, Qt::SolidPattern);
+    painter.fillPath(band, brush);
+    t.scale(-1, 1);
+    painter.setTransform(t);
+    painter.fillPath(band, brush);
+    painter.setTransform(QTransform());
+}

@@ -4,6 +4,7 @@
 // unless said.
 #include <cstdint>
 
+class QColor;
 class QPainter;
 class QRect;
 
@@ -18,7 +19,13 @@ void DrawBox(QPainter &painter, int left, int top, int right, int bottom, int32_
              bool edges);
 // Fills (left, top) to (right - 1, bottom - 1); palette codes not resolved.
 void FillBox(QPainter &painter, int left, int top, int right, int bottom, int32_t color);
-// Arrow kinds 20 right, 21 left, 22 down, 23 up. Restores the painter.
+// Arrow kinds are the style's arrow primitives: 19 down, 20 left, 21 right,
+// 22 up; bar selects the alternate form (an arrow with a bar). Restores the
+// painter.
 void DrawArrow(QPainter &painter, int kind, const QRect &rect, int32_t color, bool bar, int size,
                int length, bool solid);
 void DrawDoubleArrow(QPainter &painter, const QRect &rect, int32_t color, int size);
+// A filled X of two mirrored diagonal bands, centred at ((left + right) / 2
+// + 1, (top + bottom) / 2), each arm reaching size + 1 pixels from the
+// centre. No pen; the painter's transform is reset afterwards.
+void DrawCloseCross(QPainter &painter, const QRect &rect, const QColor &color, int size);

@@ -80,3 +80,16 @@ void OnOptionsDialogBuilt(QWidget *) {}
 void OnWindowActivatedOrTransparentPaint(QWidget *) {}
 
 void EmailFile(const QString &) {}
+
+static void (*sNotifyTabDragHook)(int) = nullptr;
+
+void SetNotifyTabDragHook(void (*hook)(int ended))
+{
+    sNotifyTabDragHook = hook;
+}
+
+void NotifyTabDrag(int ended)
+{
+    if (sNotifyTabDragHook)
+        sNotifyTabDragHook(ended);
+}

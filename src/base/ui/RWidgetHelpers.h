@@ -27,3 +27,8 @@ void FixInputPalettes(QWidget *widget);
 void OnOptionsDialogBuilt(QWidget *dialog);
 void OnWindowActivatedOrTransparentPaint(QWidget *window);
 void EmailFile(const QString &path);
+
+// A tab dragged out of its bar starts (0) or ends (1): tells the main window,
+// which installs the receiver; without one nothing happens.
+void NotifyTabDrag(int ended);
+void SetNotifyTabDragHook(void (*hook)(int ended));

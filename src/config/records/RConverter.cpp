@@ -5,43 +5,19 @@
 #include "config/RConfigFile.h"
 #include "config/records/RRecordIO.h"
 
-int RConverter::Write(FILE *stream) const
+void RConverter::Serialize(RStreamIO &io)
 {
-    WriteString(name, stream);
-    WriteInt32(mode, stream);
-    WriteInt32(unicodeMode, stream);
-    WriteInt32(int32_t(entries.size()), stream);
-    for (const ConverterEntry &e : entries) {
-        WriteInt8(e.kind, stream);
-        WriteInt8(e.source, stream);
-        WriteInt8(e.target, stream);
-        WriteUInt16(e.value1, stream);
-        WriteUInt16(e.value2, stream);
-    }
-    return 0;
-}
-
-int RConverter::Read(FILE *stream, int version)
-{
-    entries.clear();
-    ReadString(name, stream);
-    ReadRecordInt(stream, mode);
-    if (version >= 5)
-        ReadRecordInt(stream, unicodeMode);
-    int32_t count = 0;
-    if (!ReadRecordCount(stream, count, 7))
-        return R_FAIL;
-    entries.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        ConverterEntry e;
-        ReadInt8(e.kind, stream);
-        ReadInt8(e.source, stream);
-        ReadInt8(e.target, stream);
-        ReadUInt16(e.value1, stream);
-        ReadUInt16(e.value2, stream);
-        entries.push_back(e);
-    }
-    return 0;
+    io.Value(name);
+    io.Value(mode);
+    if (io.Since(RConfigVersion::kV5))
+        io.Value(unicodeMode);
+    io.Items(entries, 7, [&io](ConverterEntry &e) {
+        io.Value(e.kind);
+        io.Value(e.source);
+        io.Value(e.target);
+        io.Value(e.value1);
+        io.Value(e.value2);
+    });
 }
 
 int RConverter::LoadFile(const QString &path)
@@ -63,18 +39,12 @@ int RConverter::LoadFile(const QString &path)
         return R_FAIL;
     }
     // Read into a scratch record: a short file must not leave a half-read one.
+    // The file holds the record in the configuration's current layout.
     RConverter read;
-    bool ok = ReadString(read.name, f);
-    ok = ok && ReadInt32(read.mode, f) == 1 && ReadInt32(read.unicodeMode, f) == 1;
-    int32_t count = 0;
-    ok = ok && ReadInt32(count, f) == 1 && count >= 0 && StreamCountFits(f, count, 7);
-    for (int32_t i = 0; ok && i < count; ++i) {
-        ConverterEntry e;
-        ok = ReadInt8(e.kind, f) == 1 && ReadInt8(e.source, f) == 1 && ReadInt8(e.target, f) == 1 &&
-             ReadUInt16(e.value1, f) == 1 && ReadUInt16(e.value2, f) == 1;
-        if (ok)
-            read.entries.push_back(e);
-    }
+    RStreamIO io(f, RStreamIO::Reading, RConfigVersion::kConfigVersion);
+    io.SetStrictCounts(true);
+    read.Serialize(io);
+    const bool ok = io.Ok() && !std::ferror(f);
     std::fclose(f);
     if (!ok) {
         ShowWarning(QStringLiteral("The converter file is truncated or damaged."));

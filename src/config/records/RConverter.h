@@ -1,6 +1,8 @@
 #pragma once
 // A converter definition (menu name, modes, byte mappings) and its stored
 // form, in the configuration and in a converter file of its own.
+#include "config/records/RRecordIO.h"
+
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +22,7 @@ struct ConverterEntry
     }
 };
 
-class RConverter
+class RConverter : public RConfigRecord<RConverter>
 {
 public:
     QString name;
@@ -29,10 +31,8 @@ public:
     std::vector<ConverterEntry> entries;
 
     RConverter *Clone() const { return new RConverter(*this); }
-    // Stored form; the Unicode mode is read from version 5. Read returns 0,
-    // or -1 for a damaged stream.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream) const;
+    // Stored form; the Unicode mode came with version 5.
+    void Serialize(RStreamIO &io);
 
     // Converter file "%CON" version 1; 0 or -1 after a warning: "Could not
     // open file " + path, "File does not appear to be a converter.", "Macro

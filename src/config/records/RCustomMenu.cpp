@@ -1,6 +1,5 @@
 #include "config/records/RCustomMenu.h"
 
-#include "base/Types.h"
 #include "base/streams/RStream.h"
 #include "config/records/RRecordIO.h"
 
@@ -60,81 +59,68 @@ RCustomMenu *RCustomMenu::Clone() const
     return m;
 }
 
-static void WriteMenuTree(const RList *list, FILE *stream)
-{
-    const int32_t n = list ? list->Count : 0;
-    WriteInt32(n, stream);
-    for (int32_t i = 0; i < n; ++i) {
-        const RCustomMenuItem *item = list->At<RCustomMenuItem>(i);
-        WriteString(item->name, stream);
-        WriteMenuTree(item->children, stream);
-    }
-}
-
 // Each item takes at least its name count and its child count.
-static bool ReadMenuTree(RList &list, RCustomMenuItem *parent, RCustomMenu *owner, FILE *stream,
-                         int depth)
+static bool SerializeMenuTree(RList &list, RCustomMenuItem *parent, RCustomMenu *owner,
+                              RStreamIO &io, int depth)
 {
-    int32_t n = 0;
-    if (!ReadRecordCount(stream, n, 8))
+    int32_t n = list.Count;
+    if (!io.Count(n, 8))
         return false;
-    if (n > 0 && depth >= R_RECORD_MAX_DEPTH) {
-        StreamMarkDamaged(stream);
+    if (io.IsReading() && n > 0 && depth >= R_RECORD_MAX_DEPTH) {
+        StreamMarkDamaged(io.Stream());
+        io.Fail();
         return false;
     }
     for (int32_t i = 0; i < n; ++i) {
-        RCustomMenuItem *item = new RCustomMenuItem;
-        item->parent = parent;
-        item->owner = owner;
-        list.Append(item);
-        if (!ReadString(item->name, stream))
+        RCustomMenuItem *item = nullptr;
+        if (io.IsReading()) {
+            item = new RCustomMenuItem;
+            item->parent = parent;
+            item->owner = owner;
+            list.Append(item);
+        } else {
+            item = list.At<RCustomMenuItem>(i);
+        }
+        io.Value(item->name);
+        if (!io.Ok())
             return false;
-        RList children;
-        if (!ReadMenuTree(children, item, owner, stream, depth + 1)) {
-            RCustomMenu::FreeTree(children);
+        // A child tree is read aside and kept only when it has items.
+        RList read, none;
+        RList &children = io.IsReading() ? read : item->children ? *item->children : none;
+        if (!SerializeMenuTree(children, item, owner, io, depth + 1)) {
+            RCustomMenu::FreeTree(read);
             return false;
         }
-        if (children.Count > 0) {
+        if (read.Count > 0) {
             item->children = new RList;
-            for (int k = 0; k < children.Count; ++k)
-                item->children->Append(children.Items[k]);
+            for (int k = 0; k < read.Count; ++k)
+                item->children->Append(read.Items[k]);
         }
     }
     return true;
 }
 
-int RCustomMenu::Write(FILE *stream) const
+void RCustomMenu::Serialize(RStreamIO &io)
 {
-    WriteString(name, stream);
-    WriteInt32(hasDefault, stream);
-    WriteInt32(customised, stream);
-    WriteInt32(deleted, stream);
-    if (hasDefault != 0 && customised == 0) {
-        WriteInt32(0, stream);
-        WriteInt32(0, stream);
-    } else {
-        WriteMenuTree(&items, stream);
-        WriteMenuTree(&defaultItems, stream);
+    if (io.IsReading()) {
+        FreeTree(items);
+        FreeTree(defaultItems);
     }
-    return 0;
-}
-
-int RCustomMenu::Read(FILE *stream, int)
-{
-    FreeTree(items);
-    FreeTree(defaultItems);
-    ReadString(name, stream);
-    ReadRecordInt(stream, hasDefault);
-    ReadRecordInt(stream, customised);
-    ReadRecordInt(stream, deleted);
-    menu = nullptr;
-    if (name == QLatin1String("Editor Right-Click Menu") && EditorMenuHook)
-        menu = EditorMenuHook();
-    if (!ReadMenuTree(items, nullptr, this, stream, 0))
-        return R_FAIL;
-    if (!ReadMenuTree(defaultItems, nullptr, this, stream, 0))
-        return R_FAIL;
-    return 0;
+    io.Value(name);
+    io.Value(hasDefault);
+    io.Value(customised);
+    io.Value(deleted);
+    if (io.IsReading()) {
+        menu = nullptr;
+        if (name == QLatin1String("Editor Right-Click Menu") && EditorMenuHook)
+            menu = EditorMenuHook();
+    } else if (hasDefault != 0 && customised == 0) {
+        io.Constant(0);
+        io.Constant(0);
+        return;
+    }
+    if (SerializeMenuTree(items, nullptr, this, io, 0))
+        SerializeMenuTree(defaultItems, nullptr, this, io, 0);
 }
 
 RCustomMenuItem *RCustomMenu::NewItem(int index, const QString &itemName,

@@ -3,6 +3,7 @@
 // tree, and their stored form. The live menu and actions are held as plain
 // object pointers; the main window fills and binds them.
 #include "base/containers/RList.h"
+#include "config/records/RRecordIO.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
     RCustomMenuItem &operator=(const RCustomMenuItem &) = delete;
 };
 
-class RCustomMenu
+class RCustomMenu : public RConfigRecord<RCustomMenu>
 {
 public:
     QString name;
@@ -45,9 +46,8 @@ public:
     RCustomMenu &operator=(const RCustomMenu &) = delete;
 
     RCustomMenu *Clone() const;
-    // Stored form; Read returns 0, or -1 for a damaged stream.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream) const;
+    // Stored form; a built-in menu the user did not change keeps no trees.
+    void Serialize(RStreamIO &io);
 
     RCustomMenuItem *NewItem(int index, const QString &itemName, RCustomMenuItem *parentItem,
                              RList *list = nullptr);

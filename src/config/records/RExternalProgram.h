@@ -1,11 +1,13 @@
 #pragma once
 // An external program of the Tools menu as the settings record keeps it.
 // Running it belongs to the main window's commands.
+#include "config/records/RRecordIO.h"
+
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 
-class RExternalProgram
+class RExternalProgram : public RConfigRecord<RExternalProgram>
 {
 public:
     QString name;
@@ -18,8 +20,8 @@ public:
     QString extraText;
 
     RExternalProgram *Clone() const { return new RExternalProgram(*this); }
-    int Read(FILE *stream);
-    int Write(FILE *stream) const;
+    // The stored form, the same in every version.
+    void Serialize(RStreamIO &io);
     bool SameStored(const RExternalProgram &o) const
     {
         return name == o.name && visible == o.visible && command == o.command &&

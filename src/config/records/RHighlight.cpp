@@ -1,7 +1,8 @@
 #include "config/records/RHighlight.h"
 
-#include "base/Types.h"
 #include "config/records/RRecordIO.h"
+
+using namespace RConfigVersion;
 
 RHighlight *RHighlight::Clone() const
 {
@@ -37,6 +38,16 @@ void RHighlight::SetFirstText(const QString &text)
         entries.push_back({text, RColor(0, 0)});
     else
         entries.front().text = text;
+    changed = 1;
+}
+
+void RHighlight::SetCustomColor(int use, const RColor &color)
+{
+    if (useCustomColor != use || customColor != color) {
+        useCustomColor = use;
+        customColor = color;
+        changed = 1;
+    }
 }
 
 void RHighlight::SetMethod(int m)
@@ -47,56 +58,29 @@ void RHighlight::SetMethod(int m)
     }
 }
 
-int RHighlight::WriteConfig(FILE *stream) const
+void RHighlight::Serialize(RStreamIO &io)
 {
-    WriteString(name, stream);
-    WriteInt32(visible, stream);
-    WriteInt32(id, stream);
-    WriteInt32(method, stream);
-    WriteInt32(useCustomColor, stream);
-    customColor.Write(stream);
-    WriteInt32(scope, stream);
-    WriteInt32(matchCase, stream);
-    WriteInt32(wholeWord, stream);
-    WriteInt32(int32_t(entries.size()), stream);
-    for (const RHighlightEntry &e : entries) {
-        WriteString(e.text, stream);
-        e.color.Write(stream);
+    io.Value(name);
+    io.Value(visible);
+    io.Value(id);
+    if (io.Since(kV35))
+        io.Value(method);
+    if (io.Since(kV6)) {
+        io.Value(useCustomColor);
+        io.Value(customColor);
     }
-    return 0;
-}
-
-int RHighlight::ReadConfig(FILE *stream, int version)
-{
-    ReadString(name, stream);
-    ReadRecordInt(stream, visible);
-    ReadRecordInt(stream, id);
-    if (version >= 35)
-        ReadRecordInt(stream, method);
-    if (version >= 6) {
-        ReadRecordInt(stream, useCustomColor);
-        customColor.Read(stream);
+    if (io.Since(kV16018))
+        io.Value(scope);
+    if (io.Since(kV16019)) {
+        io.Value(matchCase);
+        io.Value(wholeWord);
     }
-    if (version >= 16018)
-        ReadRecordInt(stream, scope);
-    if (version > 16018) {
-        ReadRecordInt(stream, matchCase);
-        ReadRecordInt(stream, wholeWord);
-    }
-    entries.clear();
-    changed = 1;
-    int32_t count = 0;
-    if (!ReadRecordCount(stream, count, 12))
-        return R_FAIL;
-    entries.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        RHighlightEntry e;
-        if (!ReadString(e.text, stream))
-            return R_FAIL;
-        e.color.Read(stream);
-        entries.push_back(e);
-    }
-    return 0;
+    if (io.IsReading())
+        changed = 1;
+    io.Items(entries, 12, [&io](RHighlightEntry &e) {
+        io.Value(e.text);
+        io.Value(e.color);
+    });
 }
 
 bool RHighlight::SameStored(const RHighlight &o) const

@@ -1,9 +1,10 @@
 #include "config/records/RSyntax.h"
 
-#include "base/Types.h"
 #include "base/containers/RStringList.h"
 #include "base/streams/RColor.h"
 #include "config/records/RRecordIO.h"
+
+using namespace RConfigVersion;
 
 RSyntax *RSyntax::Clone() const
 {
@@ -12,76 +13,53 @@ RSyntax *RSyntax::Clone() const
     return s;
 }
 
-int RSyntax::Write(FILE *stream) const
+void RSyntax::Serialize(RStreamIO &io)
 {
-    WriteString(MenuText, stream);
-    WriteInt32(Visible, stream);
-    WriteInt32(Id, stream);
-    WriteInt32(UserFlag, stream);
-    WriteString(LibraryFile, stream);
-    WriteString(SyntaxFile, stream);
-    WriteString(Masks, stream);
-    WriteString(IdRegex, stream);
-    WriteString(InjectionName, stream);
-    WriteString(EditAs, stream);
-    WriteInt32(KeepOnTop, stream);
-    WriteInt32(LegacyKind, stream);
-    WriteInt32(Beautifier, stream);
-    return 0;
-}
-
-int RSyntax::Read(FILE *stream, int v)
-{
-    NeedsLoad = 1;
-    ReadString(MenuText, stream);
-    ReadRecordInt(stream, Visible);
-    ReadRecordInt(stream, Id);
-    if (v < 52)
-        return 0;
-    ReadRecordInt(stream, UserFlag);
-    if (v <= 15000) {
-        // The previous highlighter's entries: read and dropped.
+    if (io.IsReading())
+        NeedsLoad = 1;
+    io.Value(MenuText);
+    io.Value(Visible);
+    io.Value(Id);
+    if (!io.Since(kV52))
+        return;
+    io.Value(UserFlag);
+    if (io.UpTo(kV15000)) {
+        // The previous highlighter's entries: read and dropped, written as none.
         int32_t count = 0;
-        if (!ReadRecordCount(stream, count, 2 + 8 + 4))
-            return R_FAIL;
-        for (int32_t i = 0; i < count; ++i) {
+        if (!io.Count(count, 2 + 8 + 4))
+            return;
+        for (int32_t i = 0; i < count && io.Ok(); ++i) {
             uint8_t b = 0;
-            ReadInt8(b, stream);
-            ReadInt8(b, stream);
+            io.Value(b);
+            io.Value(b);
             QString text;
-            if (v >= 53 && !ReadString(text, stream))
-                return R_FAIL;
+            if (io.Since(kV53))
+                io.Value(text);
             RColor color;
-            color.Read(stream);
+            io.Value(color);
             RStringList list;
-            if (!ReadStringList(list, stream))
-                return R_FAIL;
+            io.Value(list);
         }
-        if (v < 15001)
-            return 0;
+        if (!io.Since(kV15001))
+            return;
     }
-    ReadString(LibraryFile, stream);
-    ReadString(SyntaxFile, stream);
-    if (v < 15002)
-        return 0;
-    ReadString(Masks, stream);
-    ReadString(IdRegex, stream);
-    if (v < 15004)
-        return 0;
-    ReadString(InjectionName, stream);
-    if (v >= 15028) {
-        ReadString(EditAs, stream);
-        ReadRecordInt(stream, KeepOnTop);
-        ReadRecordInt(stream, LegacyKind);
-    } else if (v >= 15019) {
-        ReadRecordInt(stream, KeepOnTop);
-        ReadRecordInt(stream, LegacyKind);
-    } else {
-        return 0;
-    }
-    if (v >= 17000)
-        ReadRecordInt(stream, Beautifier);
-    return 0;
+    io.Value(LibraryFile);
+    io.Value(SyntaxFile);
+    if (!io.Since(kV15002))
+        return;
+    io.Value(Masks);
+    io.Value(IdRegex);
+    if (!io.Since(kV15004))
+        return;
+    io.Value(InjectionName);
+    if (io.Since(kV15028))
+        io.Value(EditAs);
+    if (!io.Since(kV15019))
+        return;
+    io.Value(KeepOnTop);
+    io.Value(LegacyKind);
+    if (io.Since(kV17000))
+        io.Value(Beautifier);
 }
 
 bool RSyntax::SameStored(const RSyntax &o) const

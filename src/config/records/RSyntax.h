@@ -2,11 +2,13 @@
 // One row of the syntax table as the settings record keeps it. Loading the
 // grammar and the queries belongs to the syntax engine; this is the row and
 // its stored form.
+#include "config/records/RRecordIO.h"
+
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 
-class RSyntax
+class RSyntax : public RConfigRecord<RSyntax>
 {
 public:
     QString MenuText;
@@ -33,9 +35,8 @@ public:
     bool IsBuiltIn() const { return Id < 99; }
     bool IsCustom() const { return Id > 98 || UserFlag != 0; }
 
-    // Stored form; Read returns 0, or -1 for a damaged stream.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream) const;
+    // Stored form.
+    void Serialize(RStreamIO &io);
 
     bool SameStored(const RSyntax &o) const;
 };

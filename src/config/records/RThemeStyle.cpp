@@ -3,6 +3,8 @@
 #include "base/streams/RStream.h"
 #include "config/records/RRecordIO.h"
 
+using namespace RConfigVersion;
+
 void RThemeStyle::ChooseColour(bool isDark)
 {
     const RColor &first = isDark ? dark : light;
@@ -28,44 +30,26 @@ void RThemeStyle::ResetToDefaults(bool isDark)
     ChooseColour(isDark);
 }
 
-int RThemeStyle::Write(FILE *stream, int version) const
+void RThemeStyle::Serialize(RStreamIO &io)
 {
-    WriteString(name, stream);
-    colour.Write(stream);
-    if (version <= 8000)
-        return 0;
-    WriteInt32(modified, stream);
-    WriteInt32(userDefined, stream);
-    if (version <= 9003)
-        return 0;
-    light.Write(stream);
-    dark.Write(stream);
-    defaultLight.Write(stream);
-    defaultDark.Write(stream);
-    if (version > 15010)
-        WriteInt32(fontFlags, stream);
-    return 0;
-}
-
-int RThemeStyle::Read(FILE *stream, int version)
-{
-    ReadString(name, stream);
-    colour.Read(stream);
-    modified = 0;
-    userDefined = 0;
-    if (version <= 8000)
-        return 0;
-    ReadRecordInt(stream, modified);
-    ReadRecordInt(stream, userDefined);
-    if (version <= 9003)
-        return 0;
-    light.Read(stream);
-    dark.Read(stream);
-    defaultLight.Read(stream);
-    defaultDark.Read(stream);
-    if (version > 15010)
-        ReadRecordInt(stream, fontFlags);
-    return 0;
+    io.Value(name);
+    io.Value(colour);
+    if (io.IsReading()) {
+        modified = 0;
+        userDefined = 0;
+    }
+    if (io.UpTo(kV8000))
+        return;
+    io.Value(modified);
+    io.Value(userDefined);
+    if (io.UpTo(kV9003))
+        return;
+    io.Value(light);
+    io.Value(dark);
+    io.Value(defaultLight);
+    io.Value(defaultDark);
+    if (io.Since(kV15011))
+        io.Value(fontFlags);
 }
 
 bool RThemeStyle::operator==(const RThemeStyle &o) const

@@ -2,12 +2,13 @@
 // A named syntax style of a theme with its light and dark colours, and its
 // stored form in the configuration.
 #include "base/streams/RColor.h"
+#include "config/records/RRecordIO.h"
 
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 
-class RThemeStyle
+class RThemeStyle : public RConfigRecord<RThemeStyle>
 {
 public:
     QString name;
@@ -29,10 +30,8 @@ public:
     bool HasDefaults() const { return IsSet(defaultDark) || IsSet(defaultLight); }
     void ResetToDefaults(bool isDark);
 
-    // Configuration record; Read returns 0. Write gives the layout of the
-    // version (the current one unless an older layout is asked for).
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream, int version = 17013) const;
+    // Configuration record; written in the layout of the version asked for.
+    void Serialize(RStreamIO &io);
 
     bool operator==(const RThemeStyle &o) const;
 };

@@ -4,8 +4,10 @@
 #include "base/streams/RStream.h"
 #include "config/records/RRecordIO.h"
 
-// The version whose layout toolbar files carry.
-static const int kToolBarFileLayoutVersion = 17013;
+using namespace RConfigVersion;
+
+// Toolbar files carry the record in the layout of this version.
+static const int kToolBarFileLayoutVersion = kV17013;
 
 RToolBarInfo *RToolBarInfo::Clone() const
 {
@@ -26,56 +28,32 @@ RToolBarInfo *RToolBarInfo::Clone() const
     return t;
 }
 
-int RToolBarInfo::Write(FILE *stream) const
+void RToolBarInfo::Serialize(RStreamIO &io)
 {
-    WriteString(name, stream);
-    WriteInt32(visible, stream);
-    for (int i = 0; i < 9; ++i)
-        WriteInt32(layout[i], stream);
-    WriteInt32(hasDefault, stream);
-    WriteInt32(customised, stream);
-    WriteInt32(deleted, stream);
-    if (hasDefault != 0 && customised == 0) {
-        WriteInt32(0, stream);
-        WriteInt32(0, stream);
-        return 0;
+    io.Value(name);
+    io.Value(visible);
+    io.Value(layout);
+    if (io.Since(kV49)) {
+        io.Value(hasDefault);
+        io.Value(customised);
+        io.Value(deleted);
     }
-    WriteInt32(int32_t(items.size()), stream);
-    for (const RToolBarItem &item : items)
-        WriteString(item.name, stream);
-    WriteStringList(defaultNames, stream);
-    return 0;
-}
-
-int RToolBarInfo::Read(FILE *stream, int version)
-{
-    ReadString(name, stream);
-    ReadRecordInt(stream, visible);
-    for (int i = 0; i < 9; ++i)
-        ReadRecordInt(stream, layout[i]);
-    if (version >= 49) {
-        ReadRecordInt(stream, hasDefault);
-        ReadRecordInt(stream, customised);
-        ReadRecordInt(stream, deleted);
+    if (io.IsReading()) {
+        if (io.UpTo(kV16008) && name == QLatin1String("Search"))
+            name = QStringLiteral("Find");
+        toolbar = FindToolbarHook ? FindToolbarHook(name) : nullptr;
+        if (!io.Since(kV49))
+            defaultNames.Clear();
+    } else if (hasDefault != 0 && customised == 0) {
+        io.Constant(0);
+        if (io.Since(kV49))
+            io.Constant(0);
+        return;
     }
-    if (version <= 16008 && name == QLatin1String("Search"))
-        name = QStringLiteral("Find");
-    toolbar = FindToolbarHook ? FindToolbarHook(name) : nullptr;
-    items.clear();
-    int32_t count = 0;
-    if (!ReadRecordCount(stream, count, 4))
-        return R_FAIL;
-    items.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        RToolBarItem item;
-        if (!ReadString(item.name, stream))
-            return R_FAIL;
-        items.push_back(item);
-    }
-    defaultNames.Clear();
-    if (version >= 49 && !ReadStringList(defaultNames, stream))
-        return R_FAIL;
-    return 0;
+    if (!io.Items(items, 4, [&io](RToolBarItem &item) { io.Value(item.name); }))
+        return;
+    if (io.Since(kV49))
+        io.Value(defaultNames);
 }
 
 QStringList RToolBarInfo::ItemNames() const

@@ -4,6 +4,7 @@
 // toolbar, actions and widgets are plain object pointers the main window
 // fills.
 #include "base/containers/RStringList.h"
+#include "config/records/RRecordIO.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ struct RToolBarItem
     QObject *widget = nullptr; // not owned
 };
 
-class RToolBarInfo
+class RToolBarInfo : public RConfigRecord<RToolBarInfo>
 {
 public:
     QString name;
@@ -42,9 +43,8 @@ public:
     RToolBarInfo &operator=(const RToolBarInfo &) = delete;
 
     RToolBarInfo *Clone() const;
-    // Stored form; Read returns 0, or -1 for a damaged stream.
-    int Read(FILE *stream, int version);
-    int Write(FILE *stream) const;
+    // Stored form; a built-in toolbar the user did not change keeps no items.
+    void Serialize(RStreamIO &io);
 
     QStringList ItemNames() const;
     bool SameStored(const RToolBarInfo &o) const;

@@ -1,6 +1,7 @@
 // Document data from programs: typed writes, byte runs, strings and lines,
 // insertion and deletion; and conversions between values, byte arrays and
 // character sets that touch no document.
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "document/RFile.h"
 #include "document/RTextConvert.h"
@@ -39,7 +40,7 @@ Rint64 Absolute(RCompile *c, uint64_t pos)
 {
     if (pos > static_cast<uint64_t>(INT64_MAX - (c->StartOffset > 0 ? c->StartOffset : 0)))
         return -1;
-    return c->StartOffset + static_cast<Rint64>(pos);
+    return RangeEnd(c->StartOffset, static_cast<Rint64>(pos));
 }
 
 // Grows the document with fill bytes up to end; false when the insertion
@@ -67,7 +68,7 @@ int PlaceBytes(RCompile *c, Rint64 start, Rint64 count, const void *bytes)
             return 1;
         return file->InsertBytes(start, count, bytes, 0, RFile::UndoCompound) == count ? 0 : 2;
     }
-    if (!ExtendDocument(c, start + count, 0))
+    if (!ExtendDocument(c, RangeEnd(start, count), 0))
         return 1;
     return file->OverwriteBytes(start, count, bytes, 0, RFile::UndoCompound) == count ? 0 : 2;
 }
@@ -286,7 +287,7 @@ RValue BuiltinInsertBytes(RCompile *c, RNode *call, RList *args)
     if (args->Count == 2)
         AppendDefault(args, RV_UCHAR, 0);
     c->CheckArgs(call, args, nullptr, 3, RV_INT64, RV_INT64, RV_UCHAR);
-    Rint64 start = c->StartOffset + Arg(args, 0)->Int64;
+    Rint64 start = RangeEnd(c->StartOffset, Arg(args, 0)->Int64);
     if (c->File->InsertBytes(start, Arg(args, 1)->Int64, nullptr, Arg(args, 2)->Bytes[0],
                              RFile::UndoCompound) <= 0)
         c->Error(call, "Error on insert.");
@@ -301,11 +302,11 @@ RValue BuiltinOverwriteBytes(RCompile *c, RNode *call, RList *args)
     if (args->Count == 2)
         AppendDefault(args, RV_UCHAR, 0);
     c->CheckArgs(call, args, nullptr, 3, RV_INT64, RV_INT64, RV_UCHAR);
-    Rint64 start = c->StartOffset + Arg(args, 0)->Int64;
+    Rint64 start = RangeEnd(c->StartOffset, Arg(args, 0)->Int64);
     Rint64 n = Arg(args, 1)->Int64;
     int fill = Arg(args, 2)->Bytes[0];
     if (start >= 0 && n > 0)
-        ExtendDocument(c, start + n, fill);
+        ExtendDocument(c, RangeEnd(start, n), fill);
     if (c->File->OverwriteBytes(start, n, nullptr, fill, RFile::UndoCompound) <= 0)
         c->Error(call, "Error on overwrite.");
     c->InvalidateReadCache();
@@ -317,7 +318,7 @@ RValue BuiltinDeleteBytes(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     c->CheckWriteToFile(call, nullptr, nullptr, false, false, false);
     c->CheckArgs(call, args, nullptr, 2, RV_INT64, RV_INT64);
-    Rint64 start = c->StartOffset + Arg(args, 0)->Int64;
+    Rint64 start = RangeEnd(c->StartOffset, Arg(args, 0)->Int64);
     if (c->File->DeleteBytes(start, Arg(args, 1)->Int64, RFile::UndoCompound) <= 0)
         c->Error(call, "Error on delete.");
     c->InvalidateReadCache();

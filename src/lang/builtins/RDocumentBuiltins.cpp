@@ -2,6 +2,7 @@
 // template from a script. Pages belong to the GUI thread: each call asks the
 // main window through the bridge, then updates the run's own view of its
 // documents (Files and the current page) on the worker.
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
@@ -161,7 +162,7 @@ RValue BuiltinFileSaveRange(RCompile *c, RNode *call, RList *args)
         c->CheckWriteToFile(call, nullptr, nullptr, true, true, false);
     else
         c->CheckWriteToFile(call, nullptr, nullptr, true, false, false);
-    Rint64 address = c->StartOffset + Arg(args, 1)->Int64;
+    Rint64 address = RangeEnd(c->StartOffset, Arg(args, 1)->Int64);
     Rint64 size = Arg(args, 2)->Int64;
     // A negative size or one that reaches past the end saves nothing.
     if (address < 0 || size < 0 || size > c->File->Size() - address)
@@ -214,7 +215,7 @@ RValue BuiltinInsertFile(RCompile *c, RNode *call, RList *args)
     c->CheckWriteToFile(call, nullptr, nullptr, false, false, false);
     c->CheckArgs(call, args, nullptr, 2, RV_STRING, RV_INT64);
     QString filename = Text(args, 0);
-    qlonglong position = c->StartOffset + Arg(args, 1)->Int64;
+    qlonglong position = RangeEnd(c->StartOffset, Arg(args, 1)->Int64);
     TFormEdit *page = c->Page;
     int result = -1;
     UiRequest(c->Connect, [&](RCompileConnect *connect) {

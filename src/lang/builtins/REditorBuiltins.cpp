@@ -1,6 +1,7 @@
 // Changes to the editor page and the document settings of the current
 // document: clipboard commands, bookmarks, caret and selection, and page
 // and document settings. The GUI thread carries each one out.
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
@@ -45,7 +46,7 @@ RValue BuiltinAddBookmark(RCompile *c, RNode *call, RList *args)
                  "has been run on the target file.",
                  typeName);
     TFormEdit *page = c->Page;
-    qlonglong start = c->StartOffset + Arg(args, 0)->Int64;
+    qlonglong start = RangeEnd(c->StartOffset, Arg(args, 0)->Int64);
     QString name = QString::fromUtf8(Arg(args, 1)->Str ? Arg(args, 1)->Str : "");
     qlonglong arraySize = Arg(args, 3)->Int64;
     int fore = Arg(args, 4)->Int, back = Arg(args, 5)->Int, floating = Arg(args, 6)->Int;

@@ -1,5 +1,6 @@
 // Disassembly of document bytes and Opcode variables, export and import,
 // drives and processes from programs.
+#include "base/RRangeMath.h"
 #include "base/RServiceSlot.h"
 #include "base/containers/RList.h"
 #include "datatools/RDisassembler.h"
@@ -184,7 +185,7 @@ RValue BuiltinDisasmOpSizeFromFile(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     RequireMode(c, call);
     uint8_t bytes[MaxInstructionBytes];
-    int n = ReadInstructionBytes(c, c->StartOffset + Arg(args, 0)->Int64, bytes);
+    int n = ReadInstructionBytes(c, RangeEnd(c->StartOffset, Arg(args, 0)->Int64), bytes);
     RDisassembler *disassembler = CompileDisassembler(c);
     disassembler->SetProcessor(c->DisasmMode, c->Endian);
     return RValue::MakeInt(n > 0 ? disassembler->GetInstructionSize(bytes, size_t(n)) : 0);
@@ -213,7 +214,7 @@ RValue BuiltinDisasmOpStringFromFile(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     RequireMode(c, call);
-    Rint64 absolute = c->StartOffset + Arg(args, 0)->Int64;
+    Rint64 absolute = RangeEnd(c->StartOffset, Arg(args, 0)->Int64);
     uint8_t bytes[MaxInstructionBytes];
     int n = ReadInstructionBytes(c, absolute, bytes);
     if (n <= 0)
@@ -241,7 +242,7 @@ RValue BuiltinExportFile(RCompile *c, RNode *call, RList *args)
     Rint64 size = Arg(args, 3)->Int64;
     if (size == 0)
         size = c->File->Size() - start;
-    a.start = c->StartOffset + start;
+    a.start = RangeEnd(c->StartOffset, start);
     a.size = std::max<Rint64>(0, std::min<Rint64>(size, c->GetFileEnd() - a.start));
     a.address = Arg(args, 4)->Int64;
     a.bytesPerRow = Arg(args, 5)->Int;

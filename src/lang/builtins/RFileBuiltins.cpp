@@ -1,5 +1,6 @@
 // Text lines of the active document, and folders: listing, testing and
 // creating them.
+#include "base/RRangeMath.h"
 #include "base/RServiceSlot.h"
 #include "base/containers/RList.h"
 #include "base/files/RFileUtils.h"
@@ -102,7 +103,8 @@ RValue BuiltinTextAddressToLine(RCompile *c, RNode *call, RList *args)
     auto lines = PageLines(c);
     if (!lines)
         return RValue::MakeInt64(-1);
-    return RValue::MakeInt64(lines->GetLineOfAddress(c->StartOffset + Arg(args, 0)->Int64));
+    return RValue::MakeInt64(
+        lines->GetLineOfAddress(RangeEnd(c->StartOffset, Arg(args, 0)->Int64)));
 }
 
 RValue BuiltinTextAddressToColumn(RCompile *c, RNode *call, RList *args)
@@ -110,7 +112,7 @@ RValue BuiltinTextAddressToColumn(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     c->RequireFile(call);
     return RValue::MakeInt(
-        RTextPageAccess::Get()->AddressToColumn(c, c->StartOffset + Arg(args, 0)->Int64));
+        RTextPageAccess::Get()->AddressToColumn(c, RangeEnd(c->StartOffset, Arg(args, 0)->Int64)));
 }
 
 RValue BuiltinTextColumnToAddress(RCompile *c, RNode *call, RList *args)

@@ -1,5 +1,6 @@
 // Find and replace from programs: the editor's find engine run on the
 // compile's thread over the active document, a folder or strings.
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/containers/RRangeList.h"
 #include "document/RFile.h"
@@ -130,9 +131,9 @@ void FindRange(RCompile *c, Rint64 start, Rint64 size, Rint64 *absolute, Rint64 
 {
     if (size == 0)
         size = c->File->Size() - start;
-    *absolute = c->StartOffset + start;
+    *absolute = RangeEnd(c->StartOffset, start);
     Rint64 end = c->GetFileEnd();
-    if (*absolute + size > end)
+    if (RangeEnd(*absolute, size) > end)
         size = end - *absolute;
     *length = size;
 }

@@ -1,5 +1,6 @@
 // Sizes and texts of template Opcode variables through the disassembler.
 #include "lang/builtins/ROpcodeHooks.h"
+#include "base/RRangeMath.h"
 #include "datatools/RDisassembler.h"
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
@@ -60,7 +61,7 @@ QString OpcodeText(RCompile *c, const RVariable *variable)
     if (!c->File || variable->Size <= 0 || variable->Size > OpcodeMaxBytes)
         return QString();
     uint8_t bytes[OpcodeMaxBytes];
-    int n = OpcodeReadBytes(c, variable->Start, variable->Start + variable->Size, bytes);
+    int n = OpcodeReadBytes(c, variable->Start, RangeEnd(variable->Start, variable->Size), bytes);
     if (n <= 0)
         return QString();
     int32_t mode = int32_t(variable->Rare().Disasm);

@@ -1,5 +1,6 @@
 // Position, byte order and bit-field settings; the typed reads of document
 // values at a position.
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
@@ -176,10 +177,10 @@ template<int Code> RValue BuiltinReadTyped(RCompile *c, RNode *call, RList *args
         args->Append(position);
     }
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
-    Rint64 position = args->At<RValue>(0)->Int64 + c->StartOffset;
+    Rint64 position = RangeEnd(args->At<RValue>(0)->Int64, c->StartOffset);
     int size = RValue::ElementSize(Code);
     unsigned char bytes[8] = {};
-    if (position < 0 || position + size > c->File->Size() ||
+    if (!RangeWithin(position, size, c->File->Size()) ||
         c->File->ReadBytes(position, size, bytes) != size)
         c->Error(call, "Invalid file position in function '%s'.", call->Name);
     RValue result;

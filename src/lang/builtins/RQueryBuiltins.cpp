@@ -1,6 +1,7 @@
 // Built-ins that read the page's bookmarks, move bytes between a program
 // and the clipboard, and run the code beautifier. The clipboard is reached
 // through RStateAccess, whose main-window form works on the GUI thread.
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
@@ -226,8 +227,8 @@ RValue Beautify(RCompile *c, RNode *call, RList *args)
     if (size == 0)
         size = documentSize - start;
     Rint64 position = start + c->StartOffset;
-    Rint64 end =
-        c->LimitSize ? std::min(documentSize, c->StartOffset + c->LimitSize) : documentSize;
+    Rint64 end = c->LimitSize ? std::min(documentSize, RangeEnd(c->StartOffset, c->LimitSize))
+                              : documentSize;
     Rint64 length = std::clamp<Rint64>(size, 0, std::max<Rint64>(0, end - position));
     if (!LoadBeautifier(mode, true))
         return RValue::MakeInt64(-99);

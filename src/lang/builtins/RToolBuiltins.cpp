@@ -4,6 +4,7 @@
 #include "analysis/RCompare.h"
 #include "analysis/RFileByteSource.h"
 #include "analysis/RHistogram.h"
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/threads/RProgress.h"
 #include "datatools/RByteOperation.h"
@@ -59,7 +60,7 @@ void AppendEmptyString(RList *args)
 bool ResolveRange(RCompile *c, Rint64 start, Rint64 size, Rint64 *absolute, Rint64 *length)
 {
     Rint64 end = c->File ? c->GetFileEnd() : 0;
-    *absolute = c->StartOffset + start;
+    *absolute = RangeEnd(c->StartOffset, start);
     if (size == 0)
         size = (c->File ? c->File->Size() : 0) - start;
     if (*absolute < 0 || size < 0) {
@@ -250,10 +251,10 @@ RValue BuiltinHistogram(RCompile *c, RNode *call, RList *args)
     RValue *target = variable->Value;
     if (!target || target->Length < 256 || !target->Ptr)
         c->Error(call, "Array not big enough to hold histogram.");
-    Rint64 start = c->StartOffset + Arg(args, 0)->Int64;
+    Rint64 start = RangeEnd(c->StartOffset, Arg(args, 0)->Int64);
     Rint64 size = Arg(args, 1)->Int64;
     Rint64 end = c->File ? c->GetFileEnd() : 0;
-    if (start + size > end)
+    if (RangeEnd(start, size) > end)
         size = end - start;
     Rint64 result = -1;
     if (c->File) {

@@ -49,7 +49,8 @@ QString CustomFunctionKindName(int kind)
 
 int RCompile::AttributeFunctionApplies(const RVariableRow *row) const
 {
-    if (row->Size <= 0 && IsInspector)
+    // A group of elements has no value of its own to show.
+    if ((row->Size <= 0 && IsInspector) || row->IsGroup())
         return 0;
     const RVariable *v = row->Variable;
     RType *type = GetType(v->TypeIndex);

@@ -6,6 +6,7 @@
 #include "config/RBookmarksFile.h"
 
 class RCompile;
+class RFile;
 class RValue;
 struct RVariable;
 
@@ -25,6 +26,12 @@ public:
 
     // Makes the bookmarks file keep its sets as bookmark compiles.
     static void InstallFactory();
+
+    // Binds a loaded set to the document it marks: bookmarks whose start,
+    // size or element count the document cannot hold are removed with a
+    // message naming them (loading already refused what no document can
+    // hold). Returns how many were removed.
+    static int Bind(RCompile *compile, RFile *document);
 
     // Variable flag of a bookmark that moves with the cursor: edits do not
     // move it.

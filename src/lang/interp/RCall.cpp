@@ -178,52 +178,8 @@ void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const 
         local->ArrayCount = -1;
         RVariable *source =
             argument->Type == RV_REFERENCE ? static_cast<RVariable *>(argument->Ptr) : nullptr;
-        bool compatible = true;
         if (parameter->ArgFlags.ByReference || (isArray && source)) {
-            if (!source) {
-                FreeVariable(local);
-                Error(call, "For %s '%s', argument %d required an l-value.", kind, name, number);
-            }
-            local->Start = source->Start;
-            local->Size = source->Size;
-            local->ArrayCount = source->ArrayCount;
-            local->Members = source->Members;
-            local->Parent = source->Parent;
-            local->Value = source->Value;
-            local->BitWidth = source->BitWidth;
-            local->BitShift = source->BitShift;
-            local->Flags |= VF_BORROWED | (source->Flags & (VF_LOCAL | VF_BIG_ENDIAN | 0x20 |
-                                                            VF_STRUCT | VF_STRING | VF_UNION));
-            if (!(source->Flags & VF_LOCAL))
-                local->Flags &= ~VF_LOCAL;
-            local->Node = source->Node;
-            compatible = ((isArray || (flags & VF_STRING)) ==
-                          (source->ArrayCount >= 0 || (source->Flags & VF_STRING))) &&
-                         ((code == TYPE_BASE_STRUCT) == ((source->Flags & VF_STRUCT) != 0));
-            // A variable of the template a script ran has the template's
-            // type numbers.
-            RCompile *sourceOwner = TypeOwnerOf(source);
-            int sourceType = ImportTypeIndex(sourceOwner, source->TypeIndex);
-            if (compatible && code == TYPE_BASE_STRUCT && typeIndex != sourceType)
-                compatible = false;
-            if (compatible && code != TYPE_BASE_STRUCT) {
-                int sourceCode = source->Value
-                                     ? (source->Value->IsArray() ? source->Value->Type - RV_ARRAY
-                                                                 : source->Value->Type)
-                                     : VariableValueCode(source);
-                compatible = RValue::ElementSize(sourceCode) == RValue::ElementSize(code) &&
-                             RValue::IsFloatKind(sourceCode) == RValue::IsFloatKind(code);
-            }
-            if (!compatible) {
-                local->Value = nullptr;
-                local->Members = nullptr;
-                FreeVariable(local);
-                Error(call, "For %s '%s', argument %d was an incompatible type.", kind, name,
-                      number);
-            }
-            local->TypeIndex = source->TypeIndex;
-            if (TypeOwnerOf(local) != sourceOwner)
-                local->TypeIndex = static_cast<uint16_t>(sourceType);
+            AliasArgument(call, local, source, typeIndex, code, flags, isArray, kind, name, number);
         } else {
             if (code == TYPE_BASE_STRUCT) {
                 FreeVariable(local);
@@ -254,6 +210,57 @@ void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const 
         }
         locals->Add(local->Name, local, true);
     }
+}
+
+void RCompile::AliasArgument(RNode *call, RVariable *local, RVariable *source, int typeIndex,
+                             int code, uint64_t flags, bool isArray, const char *kind,
+                             const char *name, int number)
+{
+    if (!source) {
+        FreeVariable(local);
+        Error(call, "For %s '%s', argument %d required an l-value.", kind, name, number);
+    }
+    local->Start = source->Start;
+    local->Size = source->Size;
+    local->ArrayCount = source->ArrayCount;
+    local->Members = source->Members;
+    local->Parent = source->Parent;
+    local->Value = source->Value;
+    local->BitWidth = source->BitWidth;
+    local->BitShift = source->BitShift;
+    // Members the variable already made are shared; making them again
+    // through the alias would free them under the variable.
+    local->Flags |=
+        VF_BORROWED | (source->Flags & (VF_LOCAL | VF_BIG_ENDIAN | 0x20 | VF_MEMBERS_CREATED |
+                                        VF_STRUCT | VF_STRING | VF_UNION));
+    if (!(source->Flags & VF_LOCAL))
+        local->Flags &= ~VF_LOCAL;
+    local->Node = source->Node;
+    bool compatible = ((isArray || (flags & VF_STRING)) ==
+                       (source->ArrayCount >= 0 || (source->Flags & VF_STRING))) &&
+                      ((code == TYPE_BASE_STRUCT) == ((source->Flags & VF_STRUCT) != 0));
+    // A variable of the template a script ran has the template's
+    // type numbers.
+    RCompile *sourceOwner = TypeOwnerOf(source);
+    int sourceType = ImportTypeIndex(sourceOwner, source->TypeIndex);
+    if (compatible && code == TYPE_BASE_STRUCT && !TypesEquivalent(typeIndex, sourceType))
+        compatible = false;
+    if (compatible && code != TYPE_BASE_STRUCT) {
+        int sourceCode = source->Value ? (source->Value->IsArray() ? source->Value->Type - RV_ARRAY
+                                                                   : source->Value->Type)
+                                       : VariableValueCode(source);
+        compatible = RValue::ElementSize(sourceCode) == RValue::ElementSize(code) &&
+                     RValue::IsFloatKind(sourceCode) == RValue::IsFloatKind(code);
+    }
+    if (!compatible) {
+        local->Value = nullptr;
+        local->Members = nullptr;
+        FreeVariable(local);
+        Error(call, "For %s '%s', argument %d was an incompatible type.", kind, name, number);
+    }
+    local->TypeIndex = source->TypeIndex;
+    if (TypeOwnerOf(local) != sourceOwner)
+        local->TypeIndex = static_cast<uint16_t>(sourceType);
 }
 
 void RCompile::EndCall(RList *args)
@@ -319,9 +326,8 @@ RValue RCompile::CallUserFunction(RNode *call, RList *args, RUserFunction *funct
         BindArguments(call, args, definition ? definition->Fourth : nullptr, name, nullptr, false,
                       false, definition == nullptr);
         InFunction = 1;
-        // Struct members are not in scope of a function body.
-        if (definition)
-            CurrentStruct = nullptr;
+        // A function called from a struct body keeps that struct current:
+        // after its locals it sees the struct's members and `this`.
         if (definition) {
             Execute(definition->Fifth, false);
         } else {

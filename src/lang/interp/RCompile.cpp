@@ -288,6 +288,7 @@ void RCompile::Clear(bool freeVariables)
     FreeStringPool();
 
     if (freeVariables) {
+        DropPendingStructArguments();
         FreeVariableList(Variables);
         Variables = nullptr;
         FreeArena();

@@ -22,6 +22,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class RList;
@@ -56,6 +57,14 @@ class EExitException : public std::exception
 {
 public:
     const char *what() const noexcept override { return "EExitException"; }
+};
+
+// The user cancelled a compile (Escape, or Cancel of its progress); nothing
+// is reported and the entry point returns R_CANCELLED.
+class ECompileCancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "ECompileCancelled"; }
 };
 
 // One error, warning or output text reported by a compile, in the order of
@@ -334,6 +343,23 @@ public:
     // first call) stay where its variables expect them.
     void TakeTemplateTypes(const RCompile *source);
     int UserTypeCount() const;
+    // Name of the user type at a place of the list (0 for the first).
+    const char *GetUserTypeName(int index) const;
+    // Anonymous types are named "__internal..."; comparisons take any two
+    // such names as equal.
+    static bool IsInternalName(const char *name);
+    // 1 when both compiles have the same user types in the same order: names
+    // (or both anonymous), flags apart from the attribute functions, base
+    // types, array sizes and enum constants; bodies are not compared.
+    int TypesEqual(const RCompile *other) const;
+    // 1 when two type indexes are the same or their records match.
+    int TypesEquivalent(int a, int b) const;
+    // 1 when two type records match: all flags, base type, array size, the
+    // same body node and equal enum constants.
+    static int TypeRecordsEqual(const RType *a, const RType *b);
+    // 1 when two enum constant chains have the same names and equal values
+    // in the same order.
+    static int ConstantListsEqual(const RNamedConstant *a, const RNamedConstant *b);
     // The compile whose type table numbers a variable's type. A script reads
     // the variables of the template it ran (Parent), whose type numbers may
     // name the script's own types here. Watch, inspector and bookmark
@@ -378,9 +404,10 @@ public:
                              RAttributeSet *attributes);
 
     // ---- Preprocessor and line map.
-    // Writes the preprocessed text to a new temporary file and returns its
-    // name; empty when the source or the temporary file could not be opened.
-    QString Preprocess(const QString &path, int runMode, int blankLines);
+    // Writes the preprocessed text to an unnamed temporary file and returns
+    // it open at its start; null when the source or the temporary file could
+    // not be opened. Errors throw ERuntimeError, a cancel ECompileCancelled.
+    FILE *Preprocess(const QString &path, int runMode, int blankLines);
     int MapLine(int line, QString *fileName) const;
     int GetPreprocessedLineCount() const { return static_cast<int>(Lines.size()); }
     QString FindIncludeFile(const QString &name) const;
@@ -486,6 +513,12 @@ public:
     void BindArguments(RNode *call, RList *args, RNode *parameters, const char *name,
                        RVariable *structVariable, bool isStruct, bool isUnion, bool isExpression);
     void EndCall(RList *args);
+    // Makes local an alias of a variable passed by reference (or of an
+    // array passed by name) and checks that the two agree; kind, name and
+    // number go into the messages.
+    void AliasArgument(RNode *call, RVariable *local, RVariable *source, int typeIndex, int code,
+                       uint64_t flags, bool isArray, const char *kind, const char *name,
+                       int number);
     void PushStackFrame(RQuickList *locals, RNode *call, RNode *parameters,
                         RVariable *structVariable);
     void PopStackFrame();
@@ -676,6 +709,11 @@ public:
     // The struct whose stored arguments the body being started binds.
     const RVariable *StoredArgumentsFor = nullptr;
     std::vector<RValue> *StoredArguments = nullptr;
+    // The arguments of the struct declaration being placed, taken before
+    // its variables exist.
+    std::vector<RValue> *DeclaredArguments = nullptr;
+    // Frees the pending arguments with the temporaries they refer to.
+    void DropPendingStructArguments();
     size_t ArenaUsed = 0; // bytes of the last chunk
     size_t ArenaCapacity = 0;
     char *ArenaBase = nullptr; // the last chunk
@@ -762,7 +800,16 @@ private:
     void RegisterPlaced(RNode *declarator, RVariable *variable);
     void CountVariable();
     void RunStructBody(RNode *declarator, RVariable *variable, RType *type);
-    void BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable);
+    // Argument values of a struct declaration in the current scope; a
+    // parameter taken by reference gets a reference (type 256).
+    void EvaluateStructArguments(RNode *declarator, RNode *parameters, std::vector<RValue> &values);
+    // Aliases of by-reference struct parameters, each with its variable.
+    using RStructAliases = std::vector<std::pair<RVariable *, RVariable *>>;
+    void BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable,
+                             const std::vector<RValue> &values, RStructAliases &aliases);
+    void FreeStructAliases(RStructAliases &aliases, RQuickList *frame);
+    // Ends the frame of the aliases, when there are any.
+    void CloseStructFrame(RStructAliases &aliases);
     RVariable *DeclareOneStruct(RNode *declarator, const char *name, int typeIndex, RType *type,
                                 int arrayCount, uint64_t flags, RAttributeSet *attributes,
                                 Rint64 before);

@@ -94,10 +94,13 @@ RNode *RCompile::DeclareTypedef(RNode *node)
                 madeType->Disasm = newAttributes.Disasm;
             }
         } else {
-            bool equal = existingType->BaseType == base && existingType->Flags == newFlags &&
-                         existingType->ArraySize == arraySize &&
-                         existingType->Body == resolved->Body;
-            if (!equal) {
+            RType described;
+            described.BaseType = static_cast<uint16_t>(base);
+            described.Flags = newFlags;
+            described.ArraySize = arraySize;
+            described.Body = resolved->Body;
+            described.EnumConstants = resolved->EnumConstants;
+            if (!TypeRecordsEqual(existingType, &described)) {
                 if (existingType->Body && resolved->Body)
                     return CompileError(declarator, "Struct or union is already defined.");
                 return CompileError(declarator,

@@ -76,34 +76,25 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     DisasmMode = 0;
 
     int result = R_FAIL;
-    QString tempName;
+    bool preprocessed = false;
     FILE *input = nullptr;
     try {
         if (compileType == 4) {
             result = CompileWatches();
         } else {
-            try {
-                tempName = Preprocess(textPath, runMode, blankLines);
-            } catch (const ERuntimeError &) {
-                tempName.clear(); // reported; nothing was compiled
-                result = R_FAIL;
-                throw;
-            }
-            if (!tempName.isEmpty()) {
-                input = fopen(QFile::encodeName(tempName).constData(), "rb");
-                if (!input) {
-                    ShowError(QStringLiteral("Error opening file '") + tempName +
-                              QStringLiteral("'."));
-                    result = R_FAIL;
-                } else {
-                    RFrontEndSession session(this);
-                    ScannerStartFile(input);
-                    result = ParseProgram() == 0 ? 0 : R_FAIL;
-                }
+            input = Preprocess(textPath, runMode, blankLines);
+            preprocessed = true;
+            if (input) {
+                RFrontEndSession session(this);
+                ScannerStartFile(input);
+                result = ParseProgram() == 0 ? 0 : R_FAIL;
             }
         }
     } catch (const ERuntimeError &) {
-        result = (result == R_FAIL && tempName.isEmpty()) ? R_FAIL : R_RUN_ERROR;
+        // Errors of the preprocessor mean nothing was compiled.
+        result = preprocessed ? R_RUN_ERROR : R_FAIL;
+    } catch (const ECompileCancelled &) {
+        result = R_CANCELLED;
     } catch (const EExitException &) {
         result = 0;
     } catch (...) {
@@ -112,8 +103,6 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     }
     if (input)
         fclose(input);
-    if (!tempName.isEmpty())
-        QFile::remove(tempName);
     CloseIncludeFiles();
 
     HighlightLineFunction = FindUserFunctionIndex("HighlightLineRealtime");

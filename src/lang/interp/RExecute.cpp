@@ -400,11 +400,19 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     }
     if (!found && Locals)
         found = AccessLocalArray(node, Locals, origin, quiet, nullptr);
-    if (!found && !IsWatch && CurrentStruct && CurrentStruct->Members) {
-        found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
-        if (found && !Locals && !origin && node->Kind == NODE_VARIABLE && !node->Left &&
-            !node->Right)
-            NoteStructMemberSlot(node, found);
+    if (!found && !IsWatch && CurrentStruct) {
+        if (CurrentStruct->Members) {
+            found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
+            if (found && !Locals && !origin && node->Kind == NODE_VARIABLE && !node->Left &&
+                !node->Right)
+                NoteStructMemberSlot(node, found);
+        }
+        // A template's nested struct also sees the members of the structs
+        // around it, the nearest first, so an inner name hides an outer one.
+        if (RunMode == RUN_TEMPLATE)
+            for (RVariable *outer = CurrentStruct->Parent; outer && !found; outer = outer->Parent)
+                if (outer->Members)
+                    found = AccessLocalArray(node, outer->Members, origin, quiet, nullptr);
     }
     // The watches' own compile keeps the watch rows at the top level; a
     // parent searched on a watch's behalf has its own variables there.

@@ -1,6 +1,7 @@
 #include "lang/interp/RPageServices.h"
 #include "base/RServiceSlot.h"
 #include "base/streams/RColor.h"
+#include "base/streams/RThemeColors.h"
 #include <atomic>
 
 RFile *RPageServices::PageDocument(TFormEdit *)
@@ -35,12 +36,15 @@ void RPageServices::ReportScriptModifications(TFormEdit *)
 
 bool RPageServices::ThemeIsDark()
 {
-    return false;
+    return CurrentThemeColorProvider().IsDark();
 }
 
-int RPageServices::StyleColor(int, bool)
+int RPageServices::StyleColor(int style, bool back)
 {
-    return -1;
+    // Without a theme there is no style colour.
+    if (!InstalledThemeColorProvider())
+        return -1;
+    return back ? ThemeStyleBackColor(uint32_t(style)) : ThemeStyleForeColor(uint32_t(style));
 }
 
 int32_t RPageServices::ResolveStyleColor(int32_t color, bool back)

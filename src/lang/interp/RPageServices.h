@@ -2,8 +2,9 @@
 // What the interpreter needs to know of the editor pages and of the colour
 // theme. The interpreter sees no widgets: a page is an opaque TFormEdit
 // pointer, and the main window installs the object that answers for it.
-// The headless default has no pages and no theme; it answers as a run
-// without a window would and records what it was asked to do.
+// The headless default has no pages; it answers as a run without a window
+// would and records what it was asked to do. Its theme answers come from
+// the installed theme colours (none while no theme is installed).
 #include <QList>
 #include <QStringList>
 #include <cstdint>

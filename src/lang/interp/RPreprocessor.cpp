@@ -4,6 +4,7 @@
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RNativeCall.h"
@@ -12,9 +13,22 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+// The preprocessed text may grow to this floor plus a multiple of the bytes
+// read from the program and its includes: far above what real programs
+// reach, yet small enough that a define expanding into itself stops soon.
+constexpr Rint64 kOutputFloor = Rint64(8) << 20;
+constexpr Rint64 kOutputPerInputByte = 64;
+// Characters read or written between two looks at the progress.
+constexpr Rint64 kPollInterval = Rint64(1) << 16;
+} // namespace
 
 // Working state of one preprocessing run.
 class RPreprocessorRun
@@ -25,6 +39,10 @@ public:
     RCompile *Compile;
     FILE *In = nullptr;
     FILE *Out = nullptr;
+    RProgress *Progress = nullptr;
+    Rint64 Read = 0;    // characters read from every source
+    Rint64 Written = 0; // characters of preprocessed text
+    Rint64 NextPoll = kPollInterval;
     int FileIndex = 0;
     int Line = 1;     // 1-based line of the current file
     int MainLine = 1; // 1-based line of the compiled file
@@ -49,15 +67,35 @@ public:
     void Put(int c)
     {
         if (!Skipping)
-            putc(c, Out);
+            Emit(c);
     }
     void PutText(const char *text)
     {
-        if (!Skipping)
-            fputs(text, Out);
+        if (Skipping)
+            return;
+        const size_t length = strlen(text);
+        fwrite(text, 1, length, Out);
+        Grew(Rint64(length));
     }
+    void Emit(int c)
+    {
+        putc(c, Out);
+        Grew(1);
+    }
+    void Grew(Rint64 count)
+    {
+        Written += count;
+        if (Written + Read >= NextPoll)
+            Poll();
+    }
+    void Poll();
 
-    int Get() { return getc(In); }
+    int Get()
+    {
+        if (++Read + Written >= NextPoll)
+            Poll();
+        return getc(In);
+    }
     void Unget(int c)
     {
         if (c != EOF)
@@ -80,10 +118,10 @@ public:
             if (map)
                 AddEntry(Line, FileIndex);
             if (crlf) {
-                putc('\r', Out);
-                putc('\n', Out);
+                Emit('\r');
+                Emit('\n');
             } else {
-                putc(c, Out);
+                Emit(c);
             }
         }
         ++Line;
@@ -117,6 +155,24 @@ public:
     void RecomputeSkipping(int popped);
     bool EndOfFile();
 };
+
+// Stops the run when the user cancels, and when the text has grown far past
+// anything its sources explain (a define that doubles itself 40 times).
+void RPreprocessorRun::Poll()
+{
+    NextPoll = Read + Written + kPollInterval;
+    if (Progress) {
+        Progress->Update(-1);
+        if (Progress->IsCancelled())
+            throw ECompileCancelled();
+    }
+    const Rint64 limit = kOutputFloor + kOutputPerInputByte * Read;
+    if (Written > limit)
+        Compile->PreprocessError(LineCount(), -1,
+                                 "Preprocessed text too large (over %lld MB). Check for #define "
+                                 "constants that expand too much.",
+                                 static_cast<long long>(limit >> 20));
+}
 
 void RPreprocessorRun::SkipBlanks()
 {
@@ -553,32 +609,81 @@ void InstallPageCopyWriter(RPageCopyWriter writer)
     gPageCopyWriter.store(writer);
 }
 
-static FILE *OpenForReading(const QString &path)
+// Sources are regular files only: a device or a FIFO would feed the
+// preprocessor without end, and a FIFO would block the open itself.
+// Returns null with *notRegular set when the path is something else.
+static FILE *OpenForReading(const QString &path, bool *notRegular = nullptr)
 {
-    return fopen(QFile::encodeName(path).constData(), "rb");
+    if (notRegular)
+        *notRegular = false;
+    int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (notRegular)
+            *notRegular = true;
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *stream = fdopen(fd, "rb");
+    if (!stream)
+        close(fd);
+    return stream;
 }
 
-QString RCompile::Preprocess(const QString &path, int runMode, int blankLines)
+// Ends a preprocessing run's progress however the run ends.
+class RPreprocessProgress
 {
-    FILE *in = OpenForReading(path);
+public:
+    RPreprocessProgress() : m_progress(RProgress::Begin(-1)) {}
+    ~RPreprocessProgress()
+    {
+        if (m_progress)
+            m_progress->End();
+    }
+    RProgress *Get() const { return m_progress; }
+    RPreprocessProgress(const RPreprocessProgress &) = delete;
+    RPreprocessProgress &operator=(const RPreprocessProgress &) = delete;
+
+private:
+    RProgress *m_progress;
+};
+
+static void ShowTempFolderError(RConfig *config)
+{
+    ShowError(QStringLiteral("Error in compiling. Could not write to a temporary file in the "
+                             "directory '%1'. Please choose a different Temp Directory in the "
+                             "'Directories' page of the '%2' dialog.")
+                  .arg(config->GetTempDirectory(true), QStringLiteral("Options")));
+}
+
+FILE *RCompile::Preprocess(const QString &path, int runMode, int blankLines)
+{
+    bool notRegular = false;
+    FILE *in = OpenForReading(path, &notRegular);
     if (!in) {
-        ShowError(QStringLiteral("Error opening file '") + path + QStringLiteral("'."));
-        return QString();
+        ShowError(notRegular ? QStringLiteral("The file '") + path +
+                                   QStringLiteral("' is not a regular file.")
+                             : QStringLiteral("Error opening file '") + path + QStringLiteral("'."));
+        return nullptr;
     }
     RConfig fallback;
     RConfig *config = gConfig ? gConfig : &fallback;
-    // Made exclusively with mode 0600 in the private temporary folder.
+    // Made exclusively with mode 0600 in the private temporary folder, and
+    // unlinked at once: the open stream is all the scanner needs, and a
+    // killed process leaves nothing behind.
     QString tempName = config->MakeTempFileName(0);
-    FILE *out = tempName.isEmpty() ? nullptr : fopen(QFile::encodeName(tempName).constData(), "wb");
+    FILE *out = tempName.isEmpty()
+                    ? nullptr
+                    : fopen(QFile::encodeName(tempName).constData(), "w+be");
+    if (!tempName.isEmpty())
+        QFile::remove(tempName);
     if (!out) {
         fclose(in);
-        if (!tempName.isEmpty())
-            QFile::remove(tempName);
-        ShowError(QStringLiteral("Error in compiling. Could not write to a temporary file in the "
-                                 "directory '%1'. Please choose a different Temp Directory in the "
-                                 "'Directories' page of the '%2' dialog.")
-                      .arg(config->GetTempDirectory(true), QStringLiteral("Options")));
-        return QString();
+        ShowTempFolderError(config);
+        return nullptr;
     }
 
     CloseIncludeFiles();
@@ -596,9 +701,11 @@ QString RCompile::Preprocess(const QString &path, int runMode, int blankLines)
     Lines.clear();
     Lines.push_back(RLineMapEntry{0, 0});
 
+    RPreprocessProgress progress;
     RPreprocessorRun run(this);
     run.In = in;
     run.Out = out;
+    run.Progress = progress.Get();
     run.BlankLines = blankLines;
     for (const char *name : {"_ORVOEDITOR", "_ORVO_MAC", "_ORVO_64BIT"})
         run.Defines[name] = "";
@@ -617,13 +724,16 @@ QString RCompile::Preprocess(const QString &path, int runMode, int blankLines)
                 SourceFiles->At<RSourceFile>(run.FileIndex)->Stream = nullptr;
         }
         CloseIncludeFiles();
-        QFile::remove(tempName);
         throw;
     }
-    fclose(out);
     fclose(in);
     main->Stream = nullptr;
-    return tempName;
+    if (fflush(out) != 0 || ferror(out) || fseek(out, 0, SEEK_SET) != 0) {
+        fclose(out);
+        ShowTempFolderError(config);
+        return nullptr;
+    }
+    return out;
 }
 
 int RCompile::MapLine(int line, QString *fileName) const
@@ -727,7 +837,13 @@ FILE *RCompile::OpenIncludeFile(const QString &name, int *fileIndex)
         if (!copy.isEmpty())
             QFile::remove(copy);
         copy.clear();
-        stream = OpenForReading(path);
+        bool notRegular = false;
+        stream = OpenForReading(path, &notRegular);
+        if (notRegular) {
+            QByteArray escaped = path.toHtmlEscaped().toUtf8();
+            PreprocessError(GetPreprocessedLineCount(), -1,
+                            "Include file '%s' is not a regular file.", escaped.constData());
+        }
     }
     if (!stream)
         return nullptr;

@@ -1,4 +1,5 @@
 #include "lang/interp/RRowTexts.h"
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/text/RGuid.h"
@@ -70,6 +71,10 @@ QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool wi
     QString text = QString::fromUtf8(v->Name ? v->Name : "");
     if (compile->IsWatch && row->Depth() == 0)
         return text;
+    if (row->IsGroup())
+        return text + QStringLiteral("[%1..%2]")
+                          .arg(row->ElementIndex)
+                          .arg(row->ElementIndex + row->GroupCount - 1);
     const int32_t displayName = v->Rare().DisplayName;
     if (useNameFunction && displayName) {
         if (displayName & 0x40000000) {
@@ -174,6 +179,8 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         return QString();
     const RVariableRow *row = rows->At<RVariableRow>(index);
     RVariable *v = row->Variable;
+    if (row->IsGroup())
+        return QString();
     if (!document)
         document = compile->File;
     const int code = compile->VariableValueCode(v);
@@ -227,7 +234,7 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
 
     if (RVariableRows::IsStructure(v) || row->Size <= 0 || !document)
         return QString();
-    if (row->Position < 0 || row->Position + row->Size > document->Size())
+    if (!RangeWithin(row->Position, row->Size, document->Size()))
         return QString();
 
     if (!IsWholeArray(row)) {
@@ -293,10 +300,12 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         return QString::fromLatin1(bytes.data(), int(strnlen(bytes.data(), bytes.size())));
     }
     if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1022) {
-        std::vector<uint8_t> bytes(size_t(row->Size) + 2, 0);
-        document->ReadBytes(row->Position, row->Size, bytes.data());
+        // No more than the characters shown, whatever size a stored row claims.
+        const Rint64 size = std::min<Rint64>(row->Size, 2 * 1022);
+        std::vector<uint8_t> bytes(size_t(size) + 2, 0);
+        document->ReadBytes(row->Position, size, bytes.data());
         QString text;
-        for (Rint64 i = 0; i + 1 < row->Size; i += 2) {
+        for (Rint64 i = 0; i + 1 < size; i += 2) {
             char16_t unit = bigEndian ? char16_t(bytes[i] << 8 | bytes[i + 1])
                                       : char16_t(bytes[i + 1] << 8 | bytes[i]);
             if (!unit)
@@ -325,7 +334,7 @@ int RRowTexts::IsRowEnum(RList *rows, int index)
 int RRowTexts::GetRowValueType(RCompile *compile, RList *rows, int index)
 {
     const RVariableRow *row = rows->At<RVariableRow>(index);
-    if (RVariableRows::IsStructure(row->Variable))
+    if (RVariableRows::IsStructure(row->Variable) || row->IsGroup())
         return -1;
     int code = compile->VariableValueCode(row->Variable);
     return IsWholeArray(row) ? code + 100 : code;
@@ -337,7 +346,7 @@ int RRowTexts::IsRowEditable(RCompile *compile, RList *rows, int index)
         return 0;
     const RVariableRow *row = rows->At<RVariableRow>(index);
     const RVariable *v = row->Variable;
-    if (v->Size == 0)
+    if (v->Size == 0 || row->IsGroup())
         return 0;
     if (v->Flags & 0x10000)
         return 1;
@@ -364,7 +373,7 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
     const RVariable *v = row->Variable;
     if (!document)
         document = compile->File;
-    if (!document || row->Position < 0 || row->Position + row->Size > document->Size())
+    if (!document || row->IsGroup() || !RangeWithin(row->Position, row->Size, document->Size()))
         return R_FAIL;
     if (RVariableRows::IsStructure(v) || (v->Flags & VF_LOCAL) || row->Size <= 0)
         return R_FAIL;

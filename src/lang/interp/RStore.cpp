@@ -1,13 +1,17 @@
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/threads/RMessages.h"
+#include "document/RFile.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
 #include "value/RValue.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 // The stored form is read and written through the bookmarks file's plain
 // store, which checks every count against the stream; the compile's records
@@ -65,6 +69,57 @@ static bool StoreCheckVariables(const std::vector<RBookmarkStore::Variable> &lis
             !StoreCheckVariables(v.members, userTypes))
             return false;
     return true;
+}
+
+// Elements an array of empty elements may claim: each becomes a row.
+static const Rint64 kMaxEmptyElements = Rint64(1) << 16;
+
+// Whether a range and element count are what a variable can be: no negative
+// start or size, an end that a position can hold, no more elements than
+// bytes (bar a few empty ones); with a document size of 0 or more also a
+// start and a size that the document can hold.
+static bool StoreRangeSound(Rint64 start, Rint64 size, Rint64 count, Rint64 duplicate,
+                            Rint64 documentSize)
+{
+    if (start < 0 || size < 0 || size > std::numeric_limits<Rint64>::max() - start)
+        return false;
+    if (count < -1 || duplicate < -1 || (count > size && (size > 0 || count > kMaxEmptyElements)))
+        return false;
+    return documentSize < 0 || (start <= documentSize && size <= documentSize);
+}
+
+static bool StoreVariableSound(const RBookmarkStore::Variable &v)
+{
+    if (!StoreRangeSound(v.position, v.size, v.arrayCount, v.duplicate, -1))
+        return false;
+    for (const RBookmarkStore::Variable &member : v.members)
+        if (!StoreVariableSound(member))
+            return false;
+    return true;
+}
+
+static bool BoundVariableSound(const RVariable *v, Rint64 documentSize)
+{
+    if (!StoreRangeSound(v->Start, v->Size, v->ArrayCount, v->DuplicateIndex, documentSize))
+        return false;
+    for (int i = 0; v->Members && i < v->Members->Count; ++i)
+        if (!BoundVariableSound(v->Members->At<RVariable>(i), documentSize))
+            return false;
+    return true;
+}
+
+// "Bookmark 'a' ...", or "Bookmarks 'a', 'b', 'c' and 4 more ..." for many.
+static QString RefusedBookmarksText(const QStringList &names, const QString &reason)
+{
+    QStringList shown;
+    for (int i = 0; i < names.size() && i < 3; ++i)
+        shown.append(QLatin1Char('\'') + names[i] + QLatin1Char('\''));
+    QString text = names.size() == 1 ? QStringLiteral("Bookmark ") : QStringLiteral("Bookmarks ");
+    text += shown.join(QStringLiteral(", "));
+    if (names.size() > 3)
+        text += QStringLiteral(" and %1 more").arg(names.size() - 3);
+    return text + (names.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
+           QStringLiteral(" not loaded: ") + reason;
 }
 
 static RVariable *StoreMakeVariable(const RBookmarkStore::Variable &stored, RVariable *parent)
@@ -151,10 +206,20 @@ int RCompile::ReadStore(FILE *stream, int version)
             last = record;
         }
     }
-    for (const RBookmarkStore::Variable &stored : store.variables)
-        AddToList(Variables, StoreMakeVariable(stored, nullptr), true);
+    // A bookmark that no variable can be is refused on its own, never shown.
+    QStringList refused;
+    for (const RBookmarkStore::Variable &stored : store.variables) {
+        if (StoreVariableSound(stored))
+            AddToList(Variables, StoreMakeVariable(stored, nullptr), true);
+        else
+            refused.append(stored.name);
+    }
     if (!Variables)
         Variables = new RQuickList;
+    if (!refused.isEmpty())
+        ShowWarning(RefusedBookmarksText(
+            refused,
+            QStringLiteral("its stored position, size or element count is out of range.")));
     return 0;
 }
 
@@ -220,6 +285,28 @@ void RBookmarkCompile::SetVariableColor(int index, const RColor &color)
     RVariable *variable = GetVariable(compile, index);
     variable->EditRare().Colors = color;
     variable->TrimRare();
+}
+
+int RBookmarkCompile::Bind(RCompile *compile, RFile *document)
+{
+    compile->File = document;
+    if (!document)
+        return 0;
+    const Rint64 size = document->Size();
+    QStringList refused;
+    for (int i = GetVariableCount(compile) - 1; i >= 0; --i) {
+        RVariable *variable = GetVariable(compile, i);
+        if (BoundVariableSound(variable, size))
+            continue;
+        refused.prepend(QString::fromUtf8(variable->Name ? variable->Name : ""));
+        // Rows point into the variables: none may outlive the one removed.
+        RVariableRows::FreeRowLists(compile);
+        DeleteVariableAt(compile, i);
+    }
+    if (!refused.isEmpty())
+        ShowWarning(RefusedBookmarksText(refused, QStringLiteral("it does not fit in the file '") +
+                                                      document->Name() + QStringLiteral("'.")));
+    return int(refused.size());
 }
 
 void RBookmarkCompile::InstallFactory()

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // ---------------------------------------------------------------- positions
@@ -759,12 +760,16 @@ void RCompile::WarnOptimizedArray(RNode *node)
         RTemplateDisableWarningKind(Connect, OptimizeQuestionBit);
 }
 
+static void FreeArgumentTemporaries(std::vector<RValue> &values);
+
 void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type)
 {
     RNode *structNode = type->Body;
     RNode *body = structNode ? structNode->Left : nullptr;
+    RNode *parameters = structNode ? structNode->Right : nullptr;
     RColor savedColors = Colors;
     RVariable *savedStruct = CurrentStruct;
+    RQuickList *savedLocals = Locals;
     int savedUnion = UnionMode;
     int32_t savedInFunction = InFunction;
     Rint64 savedCount = variable->ArrayCount;
@@ -772,6 +777,29 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     if (++CallDepth > MaxCallDepth) {
         --CallDepth;
         Error(declarator, "Structs nested too deeply. Check for infinite recursion.");
+    }
+    // The arguments belong to the scope that declares the struct, so they
+    // are evaluated before it becomes current, unless the declaration did.
+    struct ArgumentState
+    {
+        std::vector<RValue> Evaluated;
+        RStructAliases Aliases;
+    };
+    std::optional<ArgumentState> state;
+    const std::vector<RValue> *arguments = nullptr;
+    if (parameters) {
+        state.emplace();
+        arguments = &state->Evaluated;
+        if (StoredArguments && StoredArgumentsFor == variable) {
+            arguments = StoredArguments;
+        } else {
+            try {
+                EvaluateStructArguments(declarator, parameters, state->Evaluated);
+            } catch (...) {
+                --CallDepth;
+                throw;
+            }
+        }
     }
     Colors = variable->Rare().Colors;
     if (variable->Flags & 0x4)
@@ -786,14 +814,25 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
     BitfieldType = -1;
     BitfieldBits = 0;
     MemberListHint = type->MemberCount;
+    // The body is a scope of its own: a function that declares the struct
+    // does not lend it its locals.
+    Locals = nullptr;
+    auto endArguments = [&] {
+        if (state) {
+            CloseStructFrame(state->Aliases);
+            FreeArgumentTemporaries(state->Evaluated);
+        }
+    };
     bool bitsPlaced = false;
     try {
-        if (structNode && structNode->Right)
-            BindStructArguments(declarator, structNode->Right, variable);
+        if (state)
+            BindStructArguments(declarator, parameters, variable, *arguments, state->Aliases);
         Execute(body, false);
         // Unpadded bit fields that stayed within one byte move no cursor.
         bitsPlaced = BitfieldType >= 0 && !BitfieldPadding;
     } catch (...) {
+        endArguments();
+        Locals = savedLocals;
         --CallDepth;
         MemberListHint = savedHint;
         InFunction = savedInFunction;
@@ -803,6 +842,8 @@ void RCompile::RunStructBody(RNode *declarator, RVariable *variable, RType *type
         variable->ArrayCount = savedCount;
         throw;
     }
+    endArguments();
+    Locals = savedLocals;
     --CallDepth;
     MemberListHint = savedHint;
     {
@@ -899,58 +940,147 @@ int RCompile::BuildOpcodeOffsets(RVariable *variable, Rint64 start, Rint64 size,
     return static_cast<int>(ends.size());
 }
 
+// Frees the temporary variables that the references of an argument list
+// point at (elements and members reached through an optimised array).
+static void FreeArgumentTemporaries(std::vector<RValue> &values)
+{
+    for (RValue &value : values) {
+        if (value.Type != RV_REFERENCE)
+            continue;
+        RVariable *variable = static_cast<RVariable *>(value.Ptr);
+        if (variable && variable->IsTemporary())
+            FreeVariable(variable);
+        value.Type = RV_CHAR;
+        value.Ptr = nullptr;
+    }
+}
+
+void RCompile::DropPendingStructArguments()
+{
+    for (auto &entry : PendingStructArguments)
+        FreeArgumentTemporaries(entry.second);
+    PendingStructArguments.clear();
+}
+
+void RCompile::EvaluateStructArguments(RNode *declarator, RNode *parameters,
+                                       std::vector<RValue> &values)
+{
+    // A parameter taken by reference gets the variable itself.
+    RNode *p = parameters;
+    try {
+        for (RNode *argument = declarator ? declarator->Fifth : nullptr; argument;
+             argument = argument->Right) {
+            while (p && !p->Left)
+                p = p->Right;
+            bool byReference = p && p->Left->ArgFlags.ByReference;
+            if (p)
+                p = p->Right;
+            if (argument->Left)
+                values.push_back(Evaluate(argument->Left, byReference));
+        }
+    } catch (...) {
+        FreeArgumentTemporaries(values);
+        throw;
+    }
+}
+
 void RCompile::StoreStructArguments(RNode *declarator, const RVariable *variable, RType *type)
 {
-    PendingStructArguments.erase(variable);
+    auto earlier = PendingStructArguments.find(variable);
+    if (earlier != PendingStructArguments.end()) {
+        FreeArgumentTemporaries(earlier->second);
+        PendingStructArguments.erase(earlier);
+    }
     if (!type->Body || !type->Body->Right || !declarator || !declarator->Fifth)
         return;
     // Evaluated now, in the declaring scope, as a body run here would.
     std::vector<RValue> values;
-    for (RNode *argument = declarator->Fifth; argument; argument = argument->Right)
-        if (argument->Left)
-            values.push_back(Evaluate(argument->Left, false));
+    EvaluateStructArguments(declarator, type->Body->Right, values);
     PendingStructArguments[variable] = std::move(values);
 }
 
-void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable)
+void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariable *variable,
+                                   const std::vector<RValue> &values, RStructAliases &aliases)
 {
     // Struct parameters become locals of the body: members the views hide.
-    RNode *argument = declarator ? declarator->Fifth : nullptr;
-    // An on-demand struct binds the values its declaration computed.
-    bool stored = StoredArguments && StoredArgumentsFor == variable;
-    int index = 0;
-    for (RNode *p = parameters; p; p = p->Right) {
-        RNode *parameter = p->Left;
-        if (!parameter)
-            continue;
-        RNode *expression = argument ? argument->Left : nullptr;
-        if (!expression || (stored && size_t(index) >= StoredArguments->size()))
-            Error(declarator, "Not enough arguments for struct '%s'.",
-                  variable->Name ? variable->Name : "");
-        int typeIndex = -1, base = -1;
-        uint64_t flags = 0;
-        ResolveType(parameter->Left, &typeIndex, &base, &flags, nullptr, false);
-        RValue value = stored ? (*StoredArguments)[size_t(index)] : Evaluate(expression, false);
-        ++index;
-        RVariable *local = new RVariable;
-        local->Name = StrDup(parameter->Name ? parameter->Name : "__");
-        local->TypeIndex = static_cast<uint16_t>(typeIndex);
-        local->Flags = flags | VF_LOCAL;
-        local->Value = new RValue;
-        local->Value->InitScalar(base >= 0 && base < RV_SCALAR_COUNT ? base : RV_INT, 0);
-        if (RValue::IsArrayType(value.Type))
-            local->Value->Assign(value);
-        else if (local->Value->AssignConverted(value) < 0) {
-            FreeVariable(local);
-            Error(declarator, "Incompatible types in assignment.");
+    // One taken by reference is an alias in a frame of the body's own, gone
+    // with the body, since the variable it stands for may be a temporary.
+    const char *name = variable->Name ? variable->Name : "";
+    const char *kind = (variable->Flags & VF_UNION) ? "union" : "struct";
+    RQuickList *frame = nullptr;
+    size_t index = 0;
+    try {
+        for (RNode *p = parameters; p; p = p->Right) {
+            RNode *parameter = p->Left;
+            if (!parameter)
+                continue;
+            if (index >= values.size())
+                Error(declarator, "Not enough arguments for struct '%s'.", name);
+            const RValue &value = values[index++];
+            int typeIndex = -1, base = -1;
+            uint64_t flags = 0;
+            RType *type = ResolveType(parameter->Left, &typeIndex, &base, &flags, nullptr, false);
+            RVariable *local = new RVariable;
+            local->Name = StrDup(parameter->Name ? parameter->Name : "__");
+            local->TypeIndex = static_cast<uint16_t>(typeIndex);
+            if (parameter->ArgFlags.ByReference) {
+                if (base == TYPE_BASE_STRUCT)
+                    flags |= VF_STRUCT;
+                bool isArray =
+                    parameter->ArgFlags.IsArray || type->ArraySize >= 0 || (flags & VF_STRING);
+                local->Flags = flags & ~VF_CONST;
+                local->ArrayCount = -1;
+                RVariable *source =
+                    value.Type == RV_REFERENCE ? static_cast<RVariable *>(value.Ptr) : nullptr;
+                AliasArgument(declarator, local, source, typeIndex, base, flags, isArray, kind,
+                              name, static_cast<int>(index));
+                aliases.emplace_back(local, source);
+                AddToList(frame, local, true);
+                continue;
+            }
+            local->Flags = flags | VF_LOCAL;
+            local->Value = new RValue;
+            local->Value->InitScalar(base >= 0 && base < RV_SCALAR_COUNT ? base : RV_INT, 0);
+            if (RValue::IsArrayType(value.Type))
+                local->Value->Assign(value);
+            else if (local->Value->AssignConverted(value) < 0) {
+                FreeVariable(local);
+                Error(declarator, "Incompatible types in assignment.");
+            }
+            local->Parent = variable;
+            AddToList(variable->Members, local, true);
         }
-        local->Parent = variable;
-        AddToList(variable->Members, local, true);
-        argument = argument->Right;
+        if (index < values.size())
+            Error(declarator, "Too many arguments for struct '%s'.", name);
+    } catch (...) {
+        FreeStructAliases(aliases, frame);
+        throw;
     }
-    if (argument)
-        Error(declarator, "Too many arguments for struct '%s'.",
-              variable->Name ? variable->Name : "");
+    if (frame)
+        PushStackFrame(frame, declarator, parameters, variable);
+}
+
+void RCompile::FreeStructAliases(RStructAliases &aliases, RQuickList *frame)
+{
+    for (auto &[local, source] : aliases) {
+        // Members an on-demand struct made through its alias go to it.
+        if (source && !source->Members && local->Members)
+            AdoptMembers(local, source);
+        local->Members = nullptr;
+        local->Value = nullptr;
+        FreeVariable(local);
+    }
+    aliases.clear();
+    delete frame;
+}
+
+void RCompile::CloseStructFrame(RStructAliases &aliases)
+{
+    if (aliases.empty())
+        return;
+    RQuickList *frame = Locals;
+    FreeStructAliases(aliases, frame);
+    PopStackFrame();
 }
 
 RVariable *RCompile::DeclareStruct(RNode *declarator, const char *name, int typeIndex, RType *type,
@@ -958,6 +1088,28 @@ RVariable *RCompile::DeclareStruct(RNode *declarator, const char *name, int type
 {
     if (!type->Body)
         Error(declarator, "Forward structure or union was never defined.");
+    // The arguments come first, in the declaring scope and before the
+    // variable exists; every element of an array binds the same list. An
+    // on-demand struct takes its own when it is placed.
+    // Only a struct with parameters reads DeclaredArguments.
+    struct ArgumentsScope
+    {
+        RCompile *C;
+        std::vector<RValue> *Saved;
+        std::optional<std::vector<RValue>> Values;
+        ~ArgumentsScope()
+        {
+            if (!Values)
+                return;
+            C->DeclaredArguments = Saved;
+            FreeArgumentTemporaries(*Values);
+        }
+    } arguments{this, DeclaredArguments, std::nullopt};
+    if (type->Body->Right && !(flags & VF_SIZE_FUNCTION)) {
+        arguments.Values.emplace();
+        EvaluateStructArguments(declarator, type->Body->Right, *arguments.Values);
+        DeclaredArguments = &*arguments.Values;
+    }
     Rint64 before = Position;
     RVariable *enclosing = CurrentStruct;
     int enclosingUnion = UnionMode;
@@ -1061,7 +1213,24 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
         } else {
             Position = variable->Start;
             mark = MarkArena();
-            RunStructBody(declarator, variable, type);
+            if (DeclaredArguments && type->Body->Right) {
+                struct StoredScope
+                {
+                    RCompile *C;
+                    const RVariable *For;
+                    std::vector<RValue> *Values;
+                    ~StoredScope()
+                    {
+                        C->StoredArgumentsFor = For;
+                        C->StoredArguments = Values;
+                    }
+                } storedScope{this, StoredArgumentsFor, StoredArguments};
+                StoredArgumentsFor = variable;
+                StoredArguments = DeclaredArguments;
+                RunStructBody(declarator, variable, type);
+            } else {
+                RunStructBody(declarator, variable, type);
+            }
             bodyRan = true;
             EvaluateColorFunctions(declarator, variable);
             if (arrayCount == 0)
@@ -1254,23 +1423,45 @@ void RCompile::CreateStructMembers(RVariable *variable, int recomputeAsArray)
     bool haveArguments = false;
     auto pending = PendingStructArguments.find(variable);
     if (pending != PendingStructArguments.end()) {
-        arguments = std::move(pending->second);
+        // Only an on-demand struct leaves its arguments; any other entry
+        // is of a freed variable that had this address.
+        if (variable->Flags & VF_SIZE_FUNCTION) {
+            arguments = std::move(pending->second);
+            haveArguments = true;
+        } else {
+            FreeArgumentTemporaries(pending->second);
+        }
         PendingStructArguments.erase(pending);
-        haveArguments = true;
     }
     const RVariable *savedFor = StoredArgumentsFor;
     std::vector<RValue> *savedArguments = StoredArguments;
-    if (haveArguments) {
-        StoredArgumentsFor = variable;
-        StoredArguments = &arguments;
-    }
+    RVariable *savedStruct = CurrentStruct;
+    RQuickList *savedLocals = Locals;
     try {
+        if (!haveArguments && type->Body->Right && variable->Node) {
+            // Made again: the arguments are taken anew where the struct
+            // was declared.
+            CurrentStruct = variable->Parent;
+            Locals = nullptr;
+            EvaluateStructArguments(variable->Node, type->Body->Right, arguments);
+            CurrentStruct = savedStruct;
+            Locals = savedLocals;
+            haveArguments = true;
+        }
+        if (haveArguments) {
+            StoredArgumentsFor = variable;
+            StoredArguments = &arguments;
+        }
         RunStructBody(variable->Node, variable, type);
         StoredArgumentsFor = savedFor;
         StoredArguments = savedArguments;
+        FreeArgumentTemporaries(arguments);
     } catch (...) {
+        CurrentStruct = savedStruct;
+        Locals = savedLocals;
         StoredArgumentsFor = savedFor;
         StoredArguments = savedArguments;
+        FreeArgumentTemporaries(arguments);
         RunMode = savedRunMode;
         Position = savedPosition;
         ConstantSize = savedConstant;
@@ -1398,10 +1589,17 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
         if (RQuickList *members = MembersOf(v, this)) {
             RVariable *m = FindInList(members, member->Name);
             if (m) {
+                // A borrowed view of an element of an optimised array (or
+                // an alias of one) lies elsewhere than the variable whose
+                // members it shares.
+                Rint64 memberShift = shift;
+                if ((v->Flags & VF_BORROWED) && m->Parent && m->Parent != v &&
+                    m->Parent->Members == v->Members)
+                    memberShift += v->Start - m->Parent->Start;
                 if (m->Flags & VF_LOCAL)
                     found = AccessLocalArray(member, members, origin, quiet, nullptr);
                 else
-                    found = ResolveTemplate(member, m, members, origin, quiet, shift);
+                    found = ResolveTemplate(member, m, members, origin, quiet, memberShift);
             }
         }
         if (!found) {

@@ -243,6 +243,75 @@ void RCompile::CopyTypesFrom(const RCompile *other, int replace)
         CopyParentType(other, USER_TYPE_BASE + i);
 }
 
+const char *RCompile::GetUserTypeName(int index) const
+{
+    if (index < 0 || index >= UserTypeCount())
+        return nullptr;
+    return Types->At<RType>(index)->Name;
+}
+
+bool RCompile::IsInternalName(const char *name)
+{
+    return name && strncmp(name, "__internal", 10) == 0;
+}
+
+int RCompile::ConstantListsEqual(const RNamedConstant *a, const RNamedConstant *b)
+{
+    for (; a && b; a = a->Next, b = b->Next) {
+        if (strcmp(a->Name ? a->Name : "", b->Name ? b->Name : "") != 0)
+            return 0;
+        if (!a->Value || !b->Value) {
+            if (a->Value != b->Value)
+                return 0;
+        } else if (a->Value->Compare(*b->Value) != 0) {
+            return 0;
+        }
+    }
+    return !a && !b;
+}
+
+int RCompile::TypeRecordsEqual(const RType *a, const RType *b)
+{
+    if (!a || !b)
+        return a == b;
+    return a->Flags == b->Flags && a->BaseType == b->BaseType && a->ArraySize == b->ArraySize &&
+           a->Body == b->Body && ConstantListsEqual(a->EnumConstants, b->EnumConstants);
+}
+
+int RCompile::TypesEquivalent(int a, int b) const
+{
+    if (a == b)
+        return 1;
+    auto resolve = [this](int index) -> const RType * {
+        if (index >= 0 && index < BUILTIN_TYPE_COUNT)
+            return &BuiltinTypes[index];
+        if (index >= USER_TYPE_BASE && index - USER_TYPE_BASE < UserTypeCount())
+            return Types->At<RType>(index - USER_TYPE_BASE);
+        return nullptr;
+    };
+    const RType *x = resolve(a), *y = resolve(b);
+    return x && y && TypeRecordsEqual(x, y);
+}
+
+int RCompile::TypesEqual(const RCompile *other) const
+{
+    // Attribute functions (colours, size, read, write, hidden) may differ.
+    constexpr uint64_t FunctionBits = 0x40000030026ull;
+    if (!other || UserTypeCount() != other->UserTypeCount())
+        return 0;
+    for (int i = 0; i < UserTypeCount(); ++i) {
+        const RType *a = Types->At<RType>(i);
+        const RType *b = other->Types->At<RType>(i);
+        bool sameName =
+            strcmp(a->Name, b->Name) == 0 || (IsInternalName(a->Name) && IsInternalName(b->Name));
+        if (!sameName || (a->Flags & ~FunctionBits) != (b->Flags & ~FunctionBits) ||
+            a->BaseType != b->BaseType || a->ArraySize != b->ArraySize ||
+            !ConstantListsEqual(a->EnumConstants, b->EnumConstants))
+            return 0;
+    }
+    return 1;
+}
+
 void RCompile::TakeTemplateTypes(const RCompile *source)
 {
     if (OwnTypeCount < 0) {

@@ -1,4 +1,5 @@
 #include "lang/interp/RVariableRows.h"
+#include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
@@ -74,7 +75,7 @@ RList *RVariableRows::GetAuxList(RCompile *compile)
 bool RVariableRows::IsExpandable(const RVariableRow *row)
 {
     const RVariable *v = row->Variable;
-    if (row->ElementIndex < 0 && v->ArrayCount > 0)
+    if (row->IsGroup() || (row->ElementIndex < 0 && v->ArrayCount > 0))
         return true;
     return IsStructure(v) && (row->ElementIndex >= 0 || v->ArrayCount < 0);
 }
@@ -86,7 +87,7 @@ int RVariableRows::GetRowExpandState(RCompile *, RList *rows, int index)
         return -1;
     if (row->IsExpanded())
         return 1;
-    if (row->ElementIndex < 0 && row->Variable->ArrayCount > 0)
+    if (row->IsGroup() || (row->ElementIndex < 0 && row->Variable->ArrayCount > 0))
         return 0;
     return IsStructure(row->Variable) ? 0 : -1;
 }
@@ -96,15 +97,112 @@ int RVariableRows::GetRowDepth(RList *rows, int index)
     return rows->At<RVariableRow>(index)->Depth();
 }
 
+namespace {
+// Arrays up to this many elements open into their elements at once (a
+// million ints is one expansion); longer ones open into groups of elements,
+// so no expansion makes more rows than this, whatever count an array or a
+// stored bookmark claims.
+constexpr Rint64 kDirectElements = Rint64(1) << 20;
+constexpr Rint64 kGroupFanOut = Rint64(1) << 16;
+
+// Elements per child of a run of n elements: 1 when the run opens into its
+// elements, else the smallest power of the fan-out that keeps the number of
+// groups within the fan-out.
+Rint64 GroupSpan(Rint64 n)
+{
+    if (n <= kDirectElements)
+        return 1;
+    Rint64 span = kGroupFanOut;
+    while ((n - 1) / span + 1 > kGroupFanOut)
+        span *= kGroupFanOut;
+    return span;
+}
+
+// Elements [First, First + Count) of an array, the first at Base; their
+// offsets in the array come from the instruction ends of an Opcode array,
+// else from an even element size.
+struct RElementRun
+{
+    Rint64 First = 0;
+    Rint64 Count = 0;
+    Rint64 Base = 0;
+    Rint64 ElementSize = 0;
+    const int32_t *Ends = nullptr;
+
+    Rint64 Offset(Rint64 k) const { return Ends ? (k ? Ends[k - 1] : 0) : k * ElementSize; }
+    Rint64 Position(Rint64 k) const { return RangeEnd(Base, Offset(k) - Offset(First)); }
+    Rint64 Size(Rint64 k, Rint64 n) const { return Offset(k + n) - Offset(k); }
+    Rint64 Children() const
+    {
+        const Rint64 span = GroupSpan(Count);
+        return Count <= 0 ? 0 : (Count - 1) / span + 1;
+    }
+    // Child c: element First + c, or a group of elements.
+    RVariableRow *MakeChild(RVariable *variable, Rint64 c, uint32_t depth) const
+    {
+        const Rint64 span = GroupSpan(Count);
+        const Rint64 k = First + c * span;
+        const Rint64 n = std::min(span, First + Count - k);
+        RVariableRow *child = new RVariableRow;
+        child->Variable = variable;
+        child->DepthWord = depth;
+        child->ElementIndex = k;
+        child->GroupCount = span > 1 ? n : 0;
+        child->Position = Position(k);
+        child->Size = Size(k, n);
+        return child;
+    }
+};
+
+bool ShowsElements(const RVariableRow *row)
+{
+    return row->IsGroup() || (row->ElementIndex < 0 && row->Variable->ArrayCount >= 0);
+}
+
+RElementRun ElementsOf(RCompile *compile, const RVariableRow *row)
+{
+    RVariable *v = row->Variable;
+    RElementRun run;
+    run.Base = row->Position;
+    const bool opcode = RVariableRows::IsOpcodeArray(compile, v);
+    if (row->IsGroup()) {
+        run.First = row->ElementIndex;
+        run.Count = row->GroupCount;
+    } else {
+        // An Opcode array has a row per instruction.
+        run.Count =
+            opcode ? compile->BuildOpcodeOffsets(v, v->Start, v->Size, true) : v->ArrayCount;
+        run.Count = std::max<Rint64>(run.Count, 0);
+    }
+    if (opcode && v->Value && v->Value->Ptr)
+        run.Ends = static_cast<const int32_t *>(v->Value->Ptr);
+    else
+        run.ElementSize = run.Count > 0 ? row->Size / run.Count : 0;
+    return run;
+}
+// Appends the rows from an array row down to element k: the groups that
+// hold it, then the element itself; depth ends at the element's depth.
+void AppendElementPath(RList *path, RVariable *variable, RElementRun run, Rint64 k, uint32_t &depth)
+{
+    for (;;) {
+        RVariableRow *child =
+            run.MakeChild(variable, (k - run.First) / GroupSpan(run.Count), depth);
+        path->Append(child);
+        if (!child->IsGroup())
+            return;
+        run.First = child->ElementIndex;
+        run.Count = child->GroupCount;
+        run.Base = child->Position;
+        ++depth;
+    }
+}
+} // namespace
+
 Rint64 RVariableRows::ChildCount(RCompile *compile, const RVariableRow *row, int view)
 {
     const RVariable *v = row->Variable;
-    if (row->ElementIndex < 0 && v->ArrayCount >= 0) {
-        // An Opcode array has a row per instruction.
-        if (IsOpcodeArray(compile, v))
-            return compile->BuildOpcodeOffsets(const_cast<RVariable *>(v), v->Start, v->Size, true);
-        return v->ArrayCount;
-    }
+    if (ShowsElements(row))
+        return ElementsOf(compile, row).Children();
     if (IsStructure(v) && v->Members) {
         const RQuickList *members = MembersOf(v);
         Rint64 count = 0;
@@ -144,10 +242,12 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         existing = 0;
     // An on-demand structure gets its members when first opened.
     if (IsStructure(v) && (v->Flags & VF_SIZE_FUNCTION) && !(v->Flags & VF_MEMBERS_CREATED) &&
-        !v->Members)
+        !v->Members && !row->IsGroup())
         ExecuteOnFile(compile, v, compile->Page, 0);
 
-    const Rint64 count = ChildCount(compile, row, view);
+    const bool elements = ShowsElements(row);
+    const RElementRun run = elements ? ElementsOf(compile, row) : RElementRun();
+    const Rint64 count = elements ? run.Children() : ChildCount(compile, row, view);
     if (count > existing) {
         // A list holds at most INT_MAX rows; an array beyond that shows what fits.
         Rint64 room = Rint64(0x7fffffff) - rows->Count;
@@ -157,27 +257,9 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         const int at = subtreeEnd;
         rows->InsertRange(at, int(add));
         const uint32_t childDepth = uint32_t(depth + 1);
-        if (row->ElementIndex < 0 && v->ArrayCount >= 0) {
-            Rint64 elementSize = count > 0 ? row->Size / count : 0;
-            const int32_t *ends = nullptr;
-            if (IsOpcodeArray(compile, v) && v->Value && v->Value->Ptr)
-                ends = static_cast<const int32_t *>(v->Value->Ptr);
-            for (Rint64 j = 0; j < add; ++j) {
-                RVariableRow *child = new RVariableRow;
-                child->Variable = v;
-                child->DepthWord = childDepth;
-                const Rint64 k = existing + j;
-                child->ElementIndex = k;
-                if (ends) {
-                    const Rint64 from = k ? ends[k - 1] : 0;
-                    child->Position = row->Position + from;
-                    child->Size = ends[k] - from;
-                } else {
-                    child->Size = elementSize;
-                    child->Position = row->Position + k * elementSize;
-                }
-                rows->Items[at + j] = child;
-            }
+        if (elements) {
+            for (Rint64 j = 0; j < add; ++j)
+                rows->Items[at + j] = run.MakeChild(v, existing + j, childDepth);
         } else {
             Rint64 listed = 0;
             int slot = at;
@@ -192,7 +274,7 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
                 RVariableRow *child = new RVariableRow;
                 child->Variable = member;
                 child->DepthWord = childDepth;
-                child->Position = member->Start + row->Position - v->Start;
+                child->Position = RangeEnd(member->Start, row->Position - v->Start);
                 child->Size = member->Size;
                 rows->Items[slot++] = child;
             }
@@ -223,8 +305,9 @@ void RVariableRows::ExpandOpenRows(RCompile *compile, RList *rows, int first, in
         if (progress && progress->IsCancelled())
             return;
         RVariableRow *row = rows->At<RVariableRow>(i);
-        if (!(row->Variable->Flags & FlagOpenTrue) || GetRowExpandState(compile, rows, i) != 0 ||
-            !IsExpandable(row))
+        // Groups of a long array open only when the user opens them.
+        if (!(row->Variable->Flags & FlagOpenTrue) || row->IsGroup() ||
+            GetRowExpandState(compile, rows, i) != 0 || !IsExpandable(row))
             continue;
         int before = rows->Count;
         ExpandRow(compile, rows, i, 1, view, 0);
@@ -242,8 +325,8 @@ void RVariableRows::ExpandSubtree(RCompile *compile, RList *rows, int index, int
         if (progress && progress->IsCancelled())
             return;
         RVariableRow *row = rows->At<RVariableRow>(i);
-        if ((row->Variable->Flags & FlagOpenSuppress) || GetRowExpandState(compile, rows, i) != 0 ||
-            !IsExpandable(row))
+        if ((row->Variable->Flags & FlagOpenSuppress) || row->IsGroup() ||
+            GetRowExpandState(compile, rows, i) != 0 || !IsExpandable(row))
             continue;
         ExpandRow(compile, rows, i, 1, view, 0);
     }
@@ -350,7 +433,7 @@ RList *RVariableRows::BuildRowList(RCompile *compile, int view, int keepExpansio
                 RVariableRow *row = rows->At<RVariableRow>(i);
                 if (row->Depth() != d)
                     continue;
-                if (row->Size == 0) {
+                if (row->Size == 0 && !row->IsGroup()) {
                     row->Size = row->Variable->Size;
                     if (row->ElementIndex >= 0 && row->Variable->ArrayCount > 0)
                         row->Size /= row->Variable->ArrayCount;
@@ -403,8 +486,11 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
         path->Delete(path->Count - 1);
         bool element = last->ElementIndex >= 0;
         delete last;
-        if (element && path->Count > 0) {
-            delete path->At<RVariableRow>(path->Count - 1);
+        // An element goes with the groups above it and its array row.
+        while (element && path->Count > 0) {
+            RVariableRow *above = path->At<RVariableRow>(path->Count - 1);
+            element = above->IsGroup();
+            delete above;
             path->Delete(path->Count - 1);
         }
     }
@@ -426,7 +512,8 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
             RVariable *v = list->At<RVariable>(i);
             if (v->Flags & (FlagHidden | VF_LOCAL | VF_TEXT_ONLY))
                 continue;
-            if (p >= v->Start + offset && p - (v->Start + offset) < v->Size) {
+            const Rint64 at = RangeEnd(v->Start, offset);
+            if (p >= at && p - at < v->Size) {
                 found = v;
                 foundIndex = i;
                 break;
@@ -449,15 +536,11 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
             const Rint64 relative = p - offset - found->Start;
             const int32_t *hit = ends ? std::upper_bound(ends, ends + count, relative) : nullptr;
             if (hit && hit != ends + count) {
-                const Rint64 k = hit - ends;
-                const Rint64 from = k ? ends[k - 1] : 0;
-                RVariableRow *item = new RVariableRow;
-                item->Variable = found;
-                item->DepthWord = depth;
-                item->ElementIndex = k;
-                item->Position = row->Position + from;
-                item->Size = ends[k] - from;
-                path->Append(item);
+                RElementRun run;
+                run.Count = count;
+                run.Base = row->Position;
+                run.Ends = ends;
+                AppendElementPath(path, found, run, hit - ends, depth);
             }
             break;
         }
@@ -471,13 +554,11 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
             } else {
                 elementSize = 0;
             }
-            RVariableRow *item = new RVariableRow;
-            item->Variable = found;
-            item->DepthWord = depth;
-            item->ElementIndex = element;
-            item->Position = row->Position + element * elementSize;
-            item->Size = elementSize;
-            path->Append(item);
+            RElementRun run;
+            run.Count = found->ArrayCount;
+            run.Base = row->Position;
+            run.ElementSize = elementSize;
+            AppendElementPath(path, found, run, element, depth);
             offset += element * elementSize;
             ++depth;
         }
@@ -487,7 +568,7 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
                 RVariable *v = list->At<RVariable>(i);
                 if (v->Start != found->Start || v->ArrayCount >= 0 || (v->Flags & FlagHidden))
                     continue;
-                if (p - (v->Start + offset) >= v->Size)
+                if (p - RangeEnd(v->Start, offset) >= v->Size)
                     continue;
                 RVariableRow *shared = NewRow(v);
                 shared->Position += offset;
@@ -659,14 +740,14 @@ static void CollectVariableColorRanges(const RQuickList *list, RRangeList *range
         for (size_t i = 0; i < layout->Members.size(); ++i) {
             Rint64 start = 0, size = 0, count = 0;
             layout->MemberNumbers(int(i), compact->Values(), &start, &size, &count);
-            AddVariableColorRange(&layout->Members[i], compact->Owner->Start + start + offset,
+            AddVariableColorRange(&layout->Members[i], RangeEnd(compact->Owner->Start + start, offset),
                                   size, ranges, scale);
         }
         return;
     }
     for (int i = 0; i < list->Count; ++i) {
         const RVariable *v = list->At<RVariable>(i);
-        AddVariableColorRange(v, v->Start + offset, v->Size, ranges, scale);
+        AddVariableColorRange(v, RangeEnd(v->Start, offset), v->Size, ranges, scale);
         if (!v->Members || CompactMemberCount(v->Members) == 0)
             continue;
         const bool optimisedArray =
@@ -679,8 +760,8 @@ static void CollectVariableColorRanges(const RQuickList *list, RRangeList *range
         // elements past the end of the document are not coloured.
         const Rint64 element = v->ArrayCount > 0 ? v->Size / v->ArrayCount : 0;
         for (Rint64 j = 0; j < v->ArrayCount; ++j) {
-            const Rint64 shift = offset + j * element;
-            if (j > 0 && (element <= 0 || v->Start + shift >= end))
+            const Rint64 shift = RangeEnd(offset, j * element);
+            if (j > 0 && (element <= 0 || RangeEnd(v->Start, shift) >= end))
                 break;
             CollectVariableColorRanges(v->Members, ranges, shift, scale, end);
         }

@@ -3,7 +3,9 @@
 // pre-order list of the rows that are visible, so the views only ask for
 // counts, texts and expansions. Elements of arrays and members of the
 // elements of optimised arrays are never records of their own: their rows
-// carry the shifted position and size.
+// carry the shifted position and size. An array of more than 2^20 elements
+// opens into group rows of elements ("name[0..65535]"), each opened on its
+// own, so no expansion makes more than 2^20 rows.
 #include "base/Types.h"
 #include <QString>
 #include <cstdint>
@@ -20,11 +22,13 @@ struct RVariableRow
     uint32_t DepthWord = 0;   // bits 0-30 depth, bit 31 expanded
     Rint64 Position = 0;      // absolute document position of what the row shows
     Rint64 Size = 0;          // byte size of what the row shows
-    Rint64 ElementIndex = -1; // -1: the variable itself, else the array element
+    Rint64 ElementIndex = -1; // -1: the variable itself, else the (first) array element
+    Rint64 GroupCount = 0;    // > 0: a group of that many elements of a long array
 
     enum : uint32_t { ExpandedBit = 0x80000000u, DepthMask = 0x7fffffffu };
     int Depth() const { return int(DepthWord & DepthMask); }
     bool IsExpanded() const { return (DepthWord & ExpandedBit) != 0; }
+    bool IsGroup() const { return GroupCount > 0; }
 };
 
 // A row expansion remembered across a re-run.

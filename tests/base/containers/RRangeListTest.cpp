@@ -172,6 +172,24 @@ TEST(RRangeListTest, RemoveReportsOnlyDeletions)
     EXPECT_EQ(Dump(list), "[30,50)");
 }
 
+TEST(RRangeListTest, RangesWhoseEndPassesTheLargestPositionStopThere)
+{
+    const Rint64 top = INT64_MAX;
+    RRangeList list;
+    list.Add(5, 10, kRed);
+    // A stored range of a damaged file: its end would wrap to a negative.
+    list.Add(top - 4, 100, kBlue);
+    EXPECT_EQ(Dump(list), "[5,15) [" + std::to_string(top - 4) + ',' + std::to_string(top) + ')');
+    EXPECT_EQ(list.Remove(top - 2, 50), 0);
+    EXPECT_EQ(list.GetItem(1)->End(), top - 2);
+    list.ShiftForInsert(0, 10);
+    EXPECT_EQ(list.GetItem(1)->start, top);
+    EXPECT_EQ(Dump(list), "[15,25) [" + std::to_string(top) + ',' + std::to_string(top) + ')');
+    uint32_t words[4] = {};
+    list.MarkBytes(top - 3, 4, words, 1, 2, 4, 1);
+    EXPECT_EQ(words[3], 0u);
+}
+
 TEST(RRangeListTest, FindIndexAndContains)
 {
     RRangeList list;

@@ -58,6 +58,15 @@ TEST(FileUtils, OpenExistsAndSizes)
     EXPECT_FALSE(FileOrDeviceExists("Drive:"));
 }
 
+TEST(FileUtils, AFifoIsQueriedWithoutWaitingForAWriter)
+{
+    orvotest::TempDir dir;
+    const QString fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(FileExists(fifo));
+    EXPECT_LE(GetFileSize(fifo), 0);
+}
+
 TEST(FileUtils, FoldersAndLinks)
 {
     orvotest::TempDir tmp;

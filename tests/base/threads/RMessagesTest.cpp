@@ -25,14 +25,15 @@ TEST_F(MessagesTest, WorkerBoxBlocksUntilTheGuiAnswers)
     std::atomic<bool> workerPastBox{false};
     std::atomic<bool> pastDuringBox{true};
     bool firstBox = true;
-    w.window.answer = 0x1005;
+    w.window.answer = 0;
     w.window.whileBoxOpen = [&] {
         if (!firstBox)
             return;
         firstBox = false;
-        // Give the worker every chance to run ahead if it were not blocked.
-        QThread::msleep(50);
         pastDuringBox = workerPastBox.load();
+        // The answer exists only from here on: a worker that ran ahead of the
+        // GUI could not have returned it.
+        w.window.answer = 0x1005;
     };
     int result = 0;
     QThread *workerThread = nullptr;

@@ -162,6 +162,10 @@ TEST(QueueThreadTest, RemoveJobWaitsForTheRunningJobOnly)
     thread.RemoveJob(&queued);
     EXPECT_FALSE(thread.IsQueued(&queued));
 
+    // Queued again while it runs, so that the remover's first step (taking
+    // it off the queue, under the lock that also tells it the job runs) shows.
+    thread.AddJob(&running);
+    ASSERT_TRUE(thread.IsQueued(&running));
     std::atomic<bool> returned{false};
     std::atomic<bool> endedWhenReturned{false};
     std::thread remover([&] {
@@ -169,7 +173,8 @@ TEST(QueueThreadTest, RemoveJobWaitsForTheRunningJobOnly)
         endedWhenReturned = running.ended.load();
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (thread.IsQueued(&running))
+        std::this_thread::yield();
     EXPECT_FALSE(returned.load());
     gate.Open();
     remover.join();

@@ -429,12 +429,53 @@ TEST_F(WorkerThreadsTest, RemovingTheDocumentBeingWrittenCancelsAndWaits)
     EXPECT_EQ(manager.Written(), (std::vector<RFile *>{FakeFile(1)}));
 }
 
+// Counts the rounds its writer spends idle while paused, and keeps them short.
+class CountingRecovery : public RThreadRecovery
+{
+public:
+    using RThreadRecovery::RThreadRecovery;
+    // The run calls the override: end it before this part goes. A test that
+    // stopped half-way may have left the writer paused.
+    ~CountingRecovery() override
+    {
+        while (GetPauseCount() > 0)
+            Resume();
+        wait();
+    }
+    int IdleRounds()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return rounds;
+    }
+    bool WaitForIdleRounds(int n)
+    {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, std::chrono::seconds(10), [&] { return rounds >= n; });
+    }
+
+protected:
+    void WaitWhilePaused() override
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            ++rounds;
+            cv.notify_all();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    int rounds = 0;
+};
+
 TEST_F(WorkerThreadsTest, PauseCancelsTheWriteWhichIsRetriedAfterResume)
 {
     Gate gate;
     StandInRecoveryManager manager;
     manager.gate = &gate;
-    RThreadRecovery thread(&manager);
+    CountingRecovery thread(&manager);
     manager.paused = [&thread] { return thread.GetPauseCount() > 0; };
     thread.AddFile(FakeFile(1));
     thread.StartWriting();
@@ -443,7 +484,9 @@ TEST_F(WorkerThreadsTest, PauseCancelsTheWriteWhichIsRetriedAfterResume)
     EXPECT_TRUE(thread.IsQueued(FakeFile(1)));
     EXPECT_TRUE(manager.Written().empty());
     gate.Open();
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // The second idle round from here follows a look at the queue made after
+    // the gate opened: a writer that ignored the pause would have written.
+    ASSERT_TRUE(thread.WaitForIdleRounds(thread.IdleRounds() + 2));
     EXPECT_TRUE(manager.Written().empty()); // nothing written while paused
     thread.Resume();
     ASSERT_TRUE(thread.wait(10000));
@@ -503,7 +546,13 @@ TEST_F(WorkerThreadsTest, WorkerRunsItsSortReportsTheEndAndDeletesItself)
     worker->StartSort(nullptr, sort);
     EXPECT_EQ(worker->GetMode(), RThreadWorker::SortMode);
     QPointer<RThreadWorker> alive(worker);
+    // Opened on the worker once its finished signal has queued the deletion:
+    // the GUI thread takes that event only after this hand-over, which the
+    // sanitizer sees (Qt's own event-queue lock is hidden from it).
+    Gate finished;
+    QObject::connect(worker, &QThread::finished, [&finished] { finished.Open(); });
     worker->start();
+    finished.Wait();
     ASSERT_TRUE(SpinUntil([&] { return alive.isNull(); }));
     EXPECT_EQ(sortReporter.load(), workerReporter);
     EXPECT_EQ(ended.load(), worker);

@@ -4,6 +4,7 @@
 #include "config/RFileInterface.h"
 #include "config/RNewFileType.h"
 #include "config/RStateBlocks.h"
+#include "config/records/RCharSetRecord.h"
 #include "config/records/RConverter.h"
 #include "config/records/RCustomMenu.h"
 #include "config/records/RExternalProgram.h"
@@ -22,33 +23,6 @@
 
 namespace {
 
-// Stand-in records for the lists whose record types live elsewhere.
-struct FakeConfigRecord
-{
-    QString name;
-    int32_t id = 0;
-};
-
-RConfigListIO FakeConfigIO()
-{
-    RConfigListIO io;
-    io.Create = []() -> void * { return new FakeConfigRecord; };
-    io.Read = [](void *r, FILE *f, int) {
-        auto *x = static_cast<FakeConfigRecord *>(r);
-        ReadString(x->name, f);
-        ReadInt32(x->id, f);
-        return 0;
-    };
-    io.Write = [](const void *r, FILE *f, int) {
-        auto *x = static_cast<const FakeConfigRecord *>(r);
-        WriteString(x->name, f);
-        WriteInt32(x->id, f);
-    };
-    io.Free = [](void *r) { delete static_cast<FakeConfigRecord *>(r); };
-    io.MinBytes = 8;
-    return io;
-}
-
 // Real interfaces stored by name only: a layout every version shares.
 RConfigListIO InterfaceNameIO()
 {
@@ -65,16 +39,10 @@ RConfigListIO InterfaceNameIO()
     return io;
 }
 
-void AddFake(RList &list, const QString &name, int id)
+// A character set of the settings list; the record frees it.
+void AddCharSet(RList &list, const QString &name, int id)
 {
-    list.Append(new FakeConfigRecord{name, id});
-}
-
-void FreeFakes(RList &list)
-{
-    for (int i = 0; i < list.Count; ++i)
-        delete list.At<FakeConfigRecord>(i);
-    list.Clear();
+    list.Append(new RCharSetRecord(id, name, QStringLiteral("Windows-1252"), name, 0, 0, 0));
 }
 
 QByteArray ReadAll(const QString &path)
@@ -103,36 +71,14 @@ protected:
     void SetUp() override
     {
         SavedInterfaceIO();
-        // Character sets belong to the document library, absent here.
-        RConfigFile::SetListIO(R_CFG_CHAR_SETS, FakeConfigIO());
-        RConfigFile::SetDefaultListsHook = [](RConfig &c) {
-            c.SetDefaultLists();
-            if (c.CharSets.Count == 0)
-                AddFake(c.CharSets, QStringLiteral("ANSI"), 1);
-        };
-        RConfigFile::DefaultListHook = [](RConfig &c, RConfigList l) {
-            if (l == R_CFG_CHAR_SETS)
-                AddFake(c.CharSets, QStringLiteral("ANSI"), 1);
-            else if (l == R_CFG_SYNTAXES)
-                c.SetDefaultSyntaxes(c.Syntaxes);
-            else if (l == R_CFG_CUSTOM_MENUS)
-                c.SetDefaultMenus(c.CustomMenus);
-            else if (l == R_CFG_NEW_FILE_TYPES)
-                c.SetDefaultNewFileTypes(c.NewFileTypes);
-        };
         RStateBlocks::ResetAll();
         Headless()->ClearRecord();
     }
-    void TearDown() override
-    {
-        RConfigFile::SetListIO(R_CFG_FILE_INTERFACES, SavedInterfaceIO());
-        RConfigFile::SetDefaultListsHook = nullptr;
-        RConfigFile::DefaultListHook = nullptr;
-    }
+    void TearDown() override { RConfigFile::SetListIO(R_CFG_FILE_INTERFACES, SavedInterfaceIO()); }
 
     static RHeadlessUi *Headless() { return RUiHooks::Headless(); }
 
-    // A record set up for this folder, with the fake lists filled.
+    // A record set up for this folder.
     std::unique_ptr<RConfig> MakeConfig()
     {
         auto c = std::make_unique<RConfig>();
@@ -153,7 +99,7 @@ protected:
     static void FillLists(RConfig &c)
     {
         AddInterface(c, QStringLiteral("MARKERXYZ"));
-        AddFake(c.CharSets, QStringLiteral("ANSI"), 1);
+        AddCharSet(c.CharSets, QStringLiteral("ANSI"), 1);
         auto *h = new RHighlight;
         h->name = QStringLiteral("&Zeros");
         h->id = 5;
@@ -186,7 +132,6 @@ protected:
         m->NewItem(0, QStringLiteral("ActionEditCopy"), sub);
         c.CustomMenus.Append(m);
     }
-    static void FreeFakeLists(RConfig &c) { FreeFakes(c.CharSets); }
     QByteArray WriteToBytes(RConfig &c)
     {
         const QString path = dir.file(QStringLiteral("bytes.cfg"));
@@ -247,8 +192,6 @@ TEST_F(ConfigFileTest, DefaultsRoundTripToEqualRecordAndIdenticalBytes)
     EXPECT_EQ(WriteToBytes(*b), first);
     EXPECT_FALSE(FileExists(a->ConfigFileName + QStringLiteral(".v17013")));
     EXPECT_FALSE(FileExists(a->ConfigFileName + QStringLiteral(".lock")));
-    FreeFakeLists(*a);
-    FreeFakeLists(*b);
 }
 
 TEST_F(ConfigFileTest, OlderVersionsReadThroughTheirGates)
@@ -274,7 +217,7 @@ TEST_F(ConfigFileTest, OlderVersionsReadThroughTheirGates)
         SCOPED_TRACE(k.version);
         auto src = MakeConfig();
         AddInterface(*src, QStringLiteral("&Hex"));
-        AddFake(src->CharSets, QStringLiteral("ANSI"), 1);
+        AddCharSet(src->CharSets, QStringLiteral("ANSI"), 1);
         src->StartupAction = k.startupStored;
         src->WelcomePending = 0;
         src->HideSplash = 5;
@@ -296,8 +239,6 @@ TEST_F(ConfigFileTest, OlderVersionsReadThroughTheirGates)
         EXPECT_TRUE(
             FileExists(src->ConfigFileName + QStringLiteral(".v") + QString::number(k.version)));
         QFile::remove(src->ConfigFileName + QStringLiteral(".v") + QString::number(k.version));
-        FreeFakeLists(*src);
-        FreeFakeLists(*dst);
     }
 }
 
@@ -349,7 +290,6 @@ TEST_F(ConfigFileTest, RefusedFilesShowTheirTextsAndKeepACopy)
     EXPECT_TRUE(texts[1].contains(QStringLiteral("The configuration file '") + name +
                                   QStringLiteral("' is corrupt.")));
     EXPECT_FALSE(FileExists(name + QStringLiteral(".lock")));
-    FreeFakeLists(*c);
 }
 
 TEST_F(ConfigFileTest, DamagedFilesChangeNothingAndAllocateNothingLarge)
@@ -375,16 +315,13 @@ TEST_F(ConfigFileTest, DamagedFilesChangeNothingAndAllocateNothingLarge)
     EXPECT_FALSE(RConfigFile::Read(*live, cancel));
     EXPECT_EQ(live->HistorySize, 77);
     EXPECT_FALSE(FileExists(live->ConfigFileName + QStringLiteral(".lock")));
-    FreeFakeLists(*live);
 
     // Cut anywhere: refused, nothing applied.
     for (int len = 8; len < good.size() - 4; len += 131) {
         WriteAll(src->ConfigFileName, good.left(len));
         EXPECT_FALSE(RConfigFile::Read(*live, cancel)) << len;
         EXPECT_EQ(live->HistorySize, 77) << len;
-        FreeFakeLists(*live);
     }
-    FreeFakeLists(*src);
 }
 
 TEST_F(ConfigFileTest, WriteFailureKeepsOldFileAndReportsFailure)
@@ -399,7 +336,6 @@ TEST_F(ConfigFileTest, WriteFailureKeepsOldFileAndReportsFailure)
     EXPECT_TRUE(BoxTexts().last().endsWith(QStringLiteral("Error writing to the file '") +
                                            c->ConfigFileName + QStringLiteral("' (-2).")));
     EXPECT_FALSE(FileExists(c->ConfigFileName + QStringLiteral(".tmp")));
-    FreeFakeLists(*c);
 }
 
 TEST_F(ConfigFileTest, OlderFileIsTakenOver)
@@ -407,7 +343,7 @@ TEST_F(ConfigFileTest, OlderFileIsTakenOver)
     RConfigFile::SetListIO(R_CFG_FILE_INTERFACES, InterfaceNameIO());
     auto src = MakeConfig();
     AddInterface(*src, QStringLiteral("&Hex"));
-    AddFake(src->CharSets, QStringLiteral("ANSI"), 1);
+    AddCharSet(src->CharSets, QStringLiteral("ANSI"), 1);
     src->HistorySize = 21;
     WriteAll(dir.file(QStringLiteral("OrvoEditor150.cfg")), WriteVersionBytes(*src, 15000));
     auto c = MakeConfig();
@@ -418,8 +354,6 @@ TEST_F(ConfigFileTest, OlderFileIsTakenOver)
     EXPECT_FALSE(FileExists(c->ConfigFileName + QStringLiteral(".v15000")));
     ASSERT_TRUE(RConfigFile::Write(*c));
     EXPECT_TRUE(FileExists(c->ConfigFileName));
-    FreeFakeLists(*src);
-    FreeFakeLists(*c);
 }
 
 TEST_F(ConfigFileTest, StartupReadAndLock)
@@ -442,7 +376,6 @@ TEST_F(ConfigFileTest, StartupReadAndLock)
     d->OnlyOneInstance = 0;
     EXPECT_FALSE(RConfigFile::IsStartupLocked(*d));
     RConfigFile::DeleteLockFile(*d);
-    FreeFakeLists(*c);
 }
 
 TEST_F(ConfigFileTest, OldBookmarksFileIsConvertedAfterReading)
@@ -489,8 +422,6 @@ TEST_F(ConfigFileTest, OldBookmarksFileIsConvertedAfterReading)
         ASSERT_EQ(loaded->variables.size(), 1u);
         EXPECT_EQ(loaded->variables[0].position, 42);
     }
-    FreeFakeLists(*c);
-    FreeFakeLists(*d);
 }
 
 namespace {
@@ -543,9 +474,6 @@ TEST_F(ConfigFileTest, NewerFileWithFallbackLoadsTheOldFile)
     EXPECT_FALSE(RConfigFile::Read(*d, cancel));
     RUiHooks::Uninstall();
     EXPECT_EQ(sink.texts.filter(QStringLiteral("The current Orvo Editor")).size(), 1);
-    FreeFakeLists(*good);
-    FreeFakeLists(*c);
-    FreeFakeLists(*d);
 }
 
 TEST_F(ConfigFileTest, ShortcutsHeldBeforeReadingStayInFrontMarked)
@@ -568,6 +496,4 @@ TEST_F(ConfigFileTest, ShortcutsHeldBeforeReadingStayInFrontMarked)
     EXPECT_EQ(c->Shortcuts.At<RShortcutRecord>(0)->resetMark, 1);
     EXPECT_EQ(c->Shortcuts.At<RShortcutRecord>(1)->command, QStringLiteral("Stored"));
     EXPECT_EQ(c->Shortcuts.At<RShortcutRecord>(1)->resetMark, 0);
-    FreeFakeLists(*src);
-    FreeFakeLists(*c);
 }

@@ -130,8 +130,7 @@ TEST(StateBlocksTest, OwnersReplaceRows)
     struct Probe
     {
         int32_t value = 5;
-        void Read(FILE *f, int) { ReadInt32(value, f); }
-        void Write(FILE *f, int) const { WriteInt32(value, f); }
+        void Serialize(RStreamIO &io) { io.Value(value); }
     };
     RStateBlocks::Register(30, new RStateBlockOf<Probe>);
     EXPECT_TRUE(RStateBlocks::HasLayout(30));

@@ -77,6 +77,25 @@ TEST(RConfigLookupsTest, InterfaceForFileSearchesFromTheEnd)
     EXPECT_EQ(c.MakeUniqueInterfaceName(QStringLiteral("&Hex")), QStringLiteral("&Hex2"));
 }
 
+TEST(RConfigLookupsTest, InterfaceByNameTriesTheExactNameFirst)
+{
+    RConfig c;
+    c.SetDefaultInterfaces(c.FileInterfaces);
+    RFileInterface *hex = c.FindInterfaceByName(QStringLiteral("&Hex"));
+    ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(hex->name, QStringLiteral("&Hex"));
+    // Without the mnemonic mark the same interface answers.
+    EXPECT_EQ(c.FindInterfaceByName(QStringLiteral("Hex")), hex);
+    // An interface named exactly so wins, though it comes later.
+    RFileInterface *plain = new RFileInterface;
+    plain->name = QStringLiteral("Hex");
+    c.FileInterfaces.Append(plain);
+    EXPECT_EQ(c.FindInterfaceByName(QStringLiteral("Hex")), plain);
+    EXPECT_EQ(c.FindInterfaceByName(QStringLiteral("&Hex")), hex);
+    EXPECT_EQ(c.FindInterfaceByName(QStringLiteral("hex")), nullptr);
+    EXPECT_EQ(c.FindInterfaceByName(QString()), nullptr);
+}
+
 TEST(RConfigLookupsTest, CopiedInterfacesAreDeep)
 {
     RConfig c;
@@ -252,7 +271,7 @@ TEST(RConfigLookupsTest, SettingsTranslations)
 
     c.AddMergeConflictFile(QStringLiteral("/r/a"));
     c.AddMergeConflictFile(QStringLiteral("/r/a"));
-    EXPECT_EQ(c.RepositoryList2.size(), 1);
+    EXPECT_EQ(c.RepositoryMergeConflictFiles.size(), 1);
     EXPECT_EQ(c.IsMergeConflictFile(QStringLiteral("/r/a")), 0);
     c.RemoveMergeConflictFile(QStringLiteral("/r/a"));
     EXPECT_EQ(c.IsMergeConflictFile(QStringLiteral("/r/a")), -1);

@@ -3,6 +3,7 @@
 
 #include "base/containers/RList.h"
 #include "base/text/RCharSetIds.h"
+#include "config/RConfigFile.h"
 #include "document/RCodecs.h"
 
 #include <QFile>
@@ -299,4 +300,26 @@ TEST_F(CharSetFixture, LookupFollowsAReplacedList)
     EXPECT_GE(gConfig->CharSets.IndexOf(after), 0);
     for (int i = 0; i < old.Count; ++i)
         delete static_cast<RCharSet *>(old.Items[i]);
+}
+
+// The settings make their character sets through the factory this library
+// installs, so every set in the settings list converts.
+TEST_F(CharSetFixture, SettingsMakeCharSetsOfThisLibrary)
+{
+    std::unique_ptr<RCharSetRecord> made(RCharSetRecord::Create());
+    EXPECT_NE(dynamic_cast<RCharSet *>(made.get()), nullptr);
+    const RConfigListIO &io = RConfigFile::GetListIO(R_CFG_CHAR_SETS);
+    void *read = io.Create();
+    EXPECT_NE(dynamic_cast<RCharSet *>(static_cast<RCharSetRecord *>(read)), nullptr);
+    io.Free(read);
+    RList defaults;
+    AppendDefaultCharSets(&defaults);
+    ASSERT_EQ(defaults.Count, 30);
+    for (int i = 0; i < defaults.Count; ++i) {
+        auto *set = dynamic_cast<RCharSet *>(defaults.At<RCharSetRecord>(i));
+        ASSERT_NE(set, nullptr) << i;
+        std::unique_ptr<RCharSetRecord> copy(set->Clone());
+        EXPECT_NE(dynamic_cast<RCharSet *>(copy.get()), nullptr);
+        delete set;
+    }
 }

@@ -15,12 +15,36 @@
 #include <QFile>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
+
+// Counts the requests the worker has finished emitting.
+class EmitCount
+{
+public:
+    void Add()
+    {
+        std::lock_guard<std::mutex> l(m);
+        ++n;
+        cv.notify_all();
+    }
+    void WaitFor(int k)
+    {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return n >= k; });
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    int n = 0;
+};
 
 // Answers every number request at once with 42.
 class AnsweringBase : public RCompileConnectBase
@@ -28,10 +52,17 @@ class AnsweringBase : public RCompileConnectBase
 public:
     int Performed = 0;
     std::function<void()> OnExecute;
+    // When set, a number request is answered only once the worker's emit of
+    // it has returned. The queued event the worker allocated is freed here
+    // after the answer, and the sanitizer cannot see the hand-over through
+    // Qt's event queue; the answer may still come before the worker waits.
+    EmitCount *Emitted = nullptr;
 
     void On_InputNumber(QString, QString, QString value, Rint64 *result, int *error) override
     {
         ++Performed;
+        if (Emitted)
+            Emitted->WaitFor(Performed);
         *result = value.toLongLong() + 42;
         *error = 0;
         Reply();
@@ -88,6 +119,8 @@ QString WriteSource(orvotest::TempDir &dir, const QByteArray &text)
 TEST(CompileBridge, ManyWaitedRequestsAreAnswered)
 {
     BridgeFixture f;
+    EmitCount emitted;
+    f.base->Emitted = &emitted;
     std::atomic<int> wrong{0};
     const int count = 100000;
     f.thread.body = [&] {
@@ -97,6 +130,7 @@ TEST(CompileBridge, ManyWaitedRequestsAreAnswered)
             f.thread.connect->Request([&] {
                 emit f.thread.connect->onInputNumber(QStringLiteral("t"), QString(),
                                                      QString::number(i), &result, &error);
+                emitted.Add();
             });
             if (result != i + 42 || error != 0)
                 ++wrong;

@@ -9,9 +9,17 @@
 #include "lang/interp/RVariable.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
+#include <atomic>
+#include <dirent.h>
+#include <map>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -407,4 +415,114 @@ TEST(Run, WatchesFollowANewProgram)
         EXPECT_EQ(watches.EvaluateDebugExpression(&program), 0);
         EXPECT_EQ(watch->Value->Int, value);
     }
+}
+
+namespace {
+
+// Unlinked temporary files this process holds open, by descriptor, with
+// their sizes: the preprocessor's output while a compile runs (other parts
+// of the program may hold some of their own).
+std::map<int, long long> OpenUnlinkedTemps()
+{
+    std::map<int, long long> found;
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        return found;
+    while (dirent *entry = readdir(fds)) {
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        char target[4096];
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const QByteArray name(target, int(n));
+        struct stat st;
+        if (name.contains("/Orvo") && name.endsWith("(deleted)") && stat(link.c_str(), &st) == 0)
+            found[atoi(entry->d_name)] = st.st_size;
+    }
+    closedir(fds);
+    return found;
+}
+
+// Size of an unlinked temporary file opened since before was taken; -1 none.
+long long NewUnlinkedTempSize(const std::map<int, long long> &before)
+{
+    for (const auto &[fd, size] : OpenUnlinkedTemps())
+        if (!before.count(fd))
+            return size;
+    return -1;
+}
+
+} // namespace
+
+TEST(Preprocess, DoublingDefinesStopAtTheLimitWithoutDebrisOrMemory)
+{
+    const QString path = orvotest::SourceDir() + "/tests/lang/cases/pre_define_doubling.1sc";
+    QStringList before = TempFolderEntries();
+    const auto openBefore = OpenUnlinkedTemps();
+    RCompile compile;
+    int result = 0;
+    long long growth = orvotest::PeakMemoryGrowth([&] { result = CompileFile(compile, path); });
+    EXPECT_EQ(result, -1);
+    ASSERT_FALSE(compile.Reports.isEmpty());
+    EXPECT_TRUE(compile.Reports.last().Text.startsWith("Preprocessed text too large"));
+    EXPECT_EQ(TempFolderEntries(), before);
+    EXPECT_EQ(NewUnlinkedTempSize(openBefore), -1);
+    if (growth >= 0)
+        EXPECT_LT(growth, 8ll << 20);
+}
+
+TEST(Preprocess, FifoIncludeIsRefusedWithoutWaitingForAWriter)
+{
+    orvotest::TempDir dir;
+    const QString fifo = dir.file("pipe.h");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString main = dir.file("main.1sc");
+    WriteFile(main, "int x;\n#include \"pipe.h\"\n");
+    RCompile compile;
+    EXPECT_EQ(CompileFile(compile, main), -1);
+    ASSERT_FALSE(compile.Reports.isEmpty());
+    EXPECT_EQ(compile.Reports.last().Text,
+              "Include file '" + fifo + "' is not a regular file.");
+    EXPECT_EQ(compile.Reports.last().Line, 2);
+}
+
+TEST(Preprocess, CancelFromAnotherThreadStopsTheRunAndLeavesNoFile)
+{
+    orvotest::TempDir dir;
+    const QString main = dir.file("grow.1sc");
+    QByteArray text = "#define A0 abcdefgh\n";
+    for (int i = 1; i <= 40; ++i)
+        text += "#define A" + QByteArray::number(i) + " A" + QByteArray::number(i - 1) + " A" +
+                QByteArray::number(i - 1) + "\n";
+    // Padding read before the expansion lifts the size limit well above
+    // what the other thread needs to see the text grow.
+    text += "/*" + QByteArray(256 * 1024, '.') + "*/\nA40\n";
+    WriteFile(main, text);
+    QStringList before = TempFolderEntries();
+    const auto openBefore = OpenUnlinkedTemps();
+    std::atomic<bool> done{false};
+    std::atomic<long long> seen{-1};
+    std::thread canceller([&] {
+        while (!done.load()) {
+            long long size = NewUnlinkedTempSize(openBefore);
+            if (size > 512 * 1024) {
+                seen.store(size);
+                RProgress::GetGui()->Cancel();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    RCompile compile;
+    const int result = CompileFile(compile, main);
+    done.store(true);
+    canceller.join();
+    EXPECT_GT(seen.load(), 0);
+    EXPECT_EQ(result, R_CANCELLED);
+    EXPECT_EQ(NewUnlinkedTempSize(openBefore), -1);
+    EXPECT_EQ(TempFolderEntries(), before);
+    EXPECT_FALSE(RProgress::GetGui()->IsRunning());
+    // Leave the reporter as other tests expect it: not cancelled.
+    RProgress::GetGui()->Start(0);
+    RProgress::GetGui()->Finish();
 }

@@ -383,4 +383,71 @@ TEST(CustomFunctions, WriteFunctionsKeepTemplateRights)
     c.RunMode = RUN_TEMPLATE;
 }
 
+TEST(TypeComparison, CompilesOfOneTemplateHaveEqualTypes)
+{
+    // Each compile numbers its anonymous struct anew; a read function and
+    // a colour are attributes, not part of the type.
+    const QByteArray base = "enum <uchar> KIND { K_A = 1, K_B };\n"
+                            "typedef struct { KIND k; struct { int x; } inner; } REC;\n";
+    TplRun first(base, QByteArray(8, '\0'));
+    TplRun second(base, QByteArray(8, '\0'));
+    TplRun withRead(base + "string ReadRec(REC &r) { return \"\"; }\n"
+                           "typedef REC SHOWN <read=ReadRec, bgcolor=cRed>;\n",
+                    QByteArray(8, '\0'));
+    TplRun withPlain(base + "typedef REC SHOWN;\n", QByteArray(8, '\0'));
+    TplRun otherValues("enum <uchar> KIND { K_A = 1, K_B = 5 };\n"
+                       "typedef struct { KIND k; struct { int x; } inner; } REC;\n",
+                       QByteArray(8, '\0'));
+    TplRun otherNames("enum <uchar> KIND { K_A = 1, K_C };\n"
+                      "typedef struct { KIND k; struct { int x; } inner; } REC;\n",
+                      QByteArray(8, '\0'));
+    for (TplRun *run : {&first, &second, &withRead, &withPlain, &otherValues, &otherNames})
+        ASSERT_EQ(run->Compiled, 0) << run->LastReport().toStdString();
+    ASSERT_STRNE(first.Compile.GetUserTypeName(1), second.Compile.GetUserTypeName(1));
+    EXPECT_TRUE(RCompile::IsInternalName(first.Compile.GetUserTypeName(1)));
+    EXPECT_STREQ(first.Compile.GetUserTypeName(0), "KIND");
+    EXPECT_EQ(first.Compile.GetUserTypeName(first.Compile.UserTypeCount()), nullptr);
+
+    EXPECT_EQ(first.Compile.TypesEqual(&second.Compile), 1);
+    ASSERT_NE(withRead.Type("SHOWN")->Flags, withPlain.Type("SHOWN")->Flags);
+    EXPECT_EQ(withRead.Compile.TypesEqual(&withPlain.Compile), 1);
+    EXPECT_EQ(first.Compile.TypesEqual(&withPlain.Compile), 0); // one type more
+    EXPECT_EQ(first.Compile.TypesEqual(&otherValues.Compile), 0);
+    EXPECT_EQ(first.Compile.TypesEqual(&otherNames.Compile), 0);
+    EXPECT_EQ(first.Compile.TypesEqual(nullptr), 0);
+}
+
+TEST(TypeComparison, RecordsAndConstantChains)
+{
+    TplRun run("typedef int A;\ntypedef int B;\ntypedef int C[2];\n"
+               "enum <int> E1 { X = 1, Y };\nenum <int> E2 { Z = 1 };\n"
+               "struct S { int v; };\nstruct T { int v; };\n",
+               QByteArray(4, '\0'));
+    ASSERT_EQ(run.Compiled, 0);
+    RCompile &c = run.Compile;
+    auto index = [&c](const char *name) { return c.FindType(name, true); };
+    EXPECT_EQ(c.TypesEquivalent(index("A"), index("A")), 1);
+    EXPECT_EQ(c.TypesEquivalent(index("A"), index("B")), 1);
+    EXPECT_EQ(c.TypesEquivalent(index("A"), index("int")), 1);
+    EXPECT_EQ(c.TypesEquivalent(index("A"), index("C")), 0);
+    EXPECT_EQ(c.TypesEquivalent(index("A"), index("uint")), 0);
+    EXPECT_EQ(c.TypesEquivalent(index("E1"), index("E2")), 0);
+    EXPECT_EQ(c.TypesEquivalent(index("S"), index("T")), 0); // two bodies
+    EXPECT_EQ(c.TypesEquivalent(index("A"), 300), 0);
+
+    // Chains: same names and values in order, and the same length.
+    const RNamedConstant *e1 = run.Type("E1")->EnumConstants;
+    const RNamedConstant *e2 = run.Type("E2")->EnumConstants;
+    RValue one, two;
+    one.InitScalar(RV_INT64, 1); // another type, the same value
+    two.InitScalar(RV_INT, 2);
+    RNamedConstant y{const_cast<char *>("Y"), &two, -1, nullptr};
+    RNamedConstant x{const_cast<char *>("X"), &one, -1, &y};
+    RNamedConstant xOnly{const_cast<char *>("X"), &one, -1, nullptr};
+    EXPECT_EQ(RCompile::ConstantListsEqual(e1, &x), 1);
+    EXPECT_EQ(RCompile::ConstantListsEqual(e1, &xOnly), 0);
+    EXPECT_EQ(RCompile::ConstantListsEqual(e1, e2), 0);
+    EXPECT_EQ(RCompile::ConstantListsEqual(nullptr, nullptr), 1);
+}
+
 } // namespace

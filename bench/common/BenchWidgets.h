@@ -1,0 +1,39 @@
+#pragma once
+// Widget benchmarks: one application object on the offscreen platform
+// (unless another one is asked for), and two measurements taken in turn.
+#include "Bench.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace orvobench {
+
+inline QApplication *WidgetApp()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static QApplication app(argc, argv);
+    }
+    return qobject_cast<QApplication *>(QApplication::instance());
+}
+
+// Best times of two measurements taken in turn, so a busy machine slows
+// both alike.
+template<class A, class B>
+std::pair<double, double> BestOfPairs(A &&a, B &&b, int rounds = 7)
+{
+    double bestA = 1e300, bestB = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        bestA = std::min(bestA, Time(a, 1));
+        bestB = std::min(bestB, Time(b, 1));
+    }
+    return {bestA, bestB};
+}
+
+} // namespace orvobench

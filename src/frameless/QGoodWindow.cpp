@@ -1,0 +1,304 @@
+#include "frameless/QGoodWindow.h"
+
+#include "base/ui/RWindowPlacement.h"
+#include "frameless/QGoodDialog.h"
+#include "frameless/QGoodStyles.h"
+#include "platform/RSystemTheme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
+
+static void InitFramelessResources()
+{
+    Q_INIT_RESOURCE(frameless);
+}
+
+namespace {
+
+// The live windows, so that a change of the desktop's appearance reaches
+// each of them.
+QList<QGoodWindow *> &LiveWindows()
+{
+    static QList<QGoodWindow *> windows;
+    return windows;
+}
+
+bool sThemeObserverRegistered = false;
+bool sThemeCheckPending = false;
+
+bool IsFramelessWidget(const QWidget *widget)
+{
+    return qobject_cast<const QGoodWindow *>(widget) != nullptr;
+}
+
+QRect FramelessGeometry(const QWidget *widget)
+{
+    return widget->geometry();
+}
+
+void SetFramelessGeometry(QWidget *widget, const QRect &rect)
+{
+    widget->setGeometry(rect);
+}
+
+} // namespace
+
+QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
+    : QMainWindow(parent, Qt::WindowFlags()), m_parentWidget(parent)
+{
+    Q_UNUSED(clearColor)
+    qRegisterMetaType<QGoodWindow::CaptionButtonState>("QGoodWindow::CaptionButtonState");
+
+    m_cachedSystemDark = isSystemThemeDark();
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(300);
+    m_clickTimer = timer;
+
+    installEventFilter(this);
+    setAttribute(Qt::WA_MouseTracking);
+
+    // Drawn buttons stand for every caption button, so the hints say all
+    // three are allowed; a tiling manager keeps its own frame.
+    m_frameless = !isTilingWindowManager();
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    if (m_frameless)
+        flags |= Qt::FramelessWindowHint;
+    QMainWindow::setWindowFlags(flags);
+    winId();
+
+    LiveWindows().append(this);
+    if (!sThemeObserverRegistered) {
+        sThemeObserverRegistered = true;
+        RFramelessWindowAccess access;
+        access.IsFrameless = IsFramelessWidget;
+        access.Geometry = FramelessGeometry;
+        access.SetGeometry = SetFramelessGeometry;
+        SetFramelessWindowAccess(access);
+        auto *watcher = new RPlatform::RSystemThemeWatcher(qApp);
+        connect(watcher, &RPlatform::RSystemThemeWatcher::changed, qApp,
+                [] { scheduleSystemThemeCheck(); });
+    }
+
+    // Title bars connected after construction still learn the defaults.
+    if (windowTitle().isEmpty()) {
+        setWindowTitle(QCoreApplication::applicationName());
+        QTimer::singleShot(0, this, [this] { emit windowTitleChanged(windowTitle()); });
+    }
+    if (windowIcon().isNull()) {
+        setWindowIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
+        QTimer::singleShot(0, this, [this] { emit windowIconChanged(windowIcon()); });
+    }
+}
+
+QGoodWindow::~QGoodWindow()
+{
+    LiveWindows().removeAll(this);
+    removeEventFilter(this);
+    restoreHitCursor();
+}
+
+QGoodStateHolder *QGoodWindow::stateHolder()
+{
+    return QGoodStateHolder::instance();
+}
+
+int QGoodWindow::execDialog(QDialog *dialog, QGoodWindow *dialogWindow, QGoodWindow *parentWindow)
+{
+    QGoodDialog runner(dialog, dialogWindow, parentWindow);
+    return runner.exec();
+}
+
+void QGoodWindow::applyDarkApplicationStyle()
+{
+    InitFramelessResources();
+    QApplication::setStyle(new DarkStyle);
+    QApplication::style()->setObjectName(QStringLiteral("fusion"));
+}
+
+void QGoodWindow::applyLightApplicationStyle()
+{
+    InitFramelessResources();
+    QApplication::setStyle(new LightStyle);
+    QApplication::style()->setObjectName(QStringLiteral("fusion"));
+}
+
+void QGoodWindow::setupApplication()
+{
+    InitFramelessResources();
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+bool QGoodWindow::isTilingWindowManager()
+{
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    for (const char *name : {"i3", "sway", "bspwm"})
+        if (desktop.contains(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+bool QGoodWindow::isSystemThemeDark()
+{
+    return RPlatform::IsSystemThemeDark();
+}
+
+QString QGoodWindow::versionText()
+{
+    return QStringLiteral("1.0");
+}
+
+void QGoodWindow::showVersionInformation(QWidget *parent)
+{
+    QMessageBox::information(
+        parent, QStringLiteral("Frameless window"),
+        QStringLiteral("Frameless window component, version %1.\n\n"
+                       "Part of %2, under the licence of the program.")
+            .arg(versionText(), QCoreApplication::applicationName()));
+}
+
+void QGoodWindow::setNativeCaptionButtonsVisibleOnMac(bool visible)
+{
+    Q_UNUSED(visible)
+    // Listeners re-apply their caption-button layout on every call.
+    emit captionButtonsVisibilityChangedOnMacOS();
+}
+
+void QGoodWindow::setWindowFlags(Qt::WindowFlags flags)
+{
+    const Qt::WindowFlags current = windowFlags();
+    if (flags == current)
+        return;
+    if ((flags ^ current) != Qt::WindowStaysOnTopHint)
+        return;
+    const bool visible = isVisible();
+    QMainWindow::setWindowFlags(flags);
+    // New flags re-create the native window hidden; a shown window stays shown.
+    if (visible)
+        QMainWindow::show();
+}
+
+qreal QGoodWindow::windowOpacity() const
+{
+    if (QWindow *handle = windowHandle())
+        return handle->opacity();
+    return QMainWindow::windowOpacity();
+}
+
+void QGoodWindow::setWindowOpacity(qreal level)
+{
+    if (QWindow *handle = windowHandle())
+        handle->setOpacity(level);
+    else
+        QMainWindow::setWindowOpacity(level);
+}
+
+void QGoodWindow::scheduleSystemThemeCheck()
+{
+    if (sThemeCheckPending)
+        return;
+    sThemeCheckPending = true;
+    QTimer::singleShot(0, qApp, [] {
+        sThemeCheckPending = false;
+        // Read once for all windows: the portal answers over the bus.
+        const bool dark = isSystemThemeDark();
+        const QList<QGoodWindow *> windows = LiveWindows();
+        for (QGoodWindow *window : windows)
+            if (LiveWindows().contains(window))
+                window->checkSystemTheme(dark);
+    });
+}
+
+void QGoodWindow::checkSystemTheme(bool dark)
+{
+    if (dark == m_cachedSystemDark)
+        return;
+    m_cachedSystemDark = dark;
+    emit systemThemeChanged();
+}
+
+void QGoodWindow::emitButtonState(qint64 area, int offset)
+{
+    int base;
+    switch (area) {
+    case HitCloseButton:
+        base = CloseEntered;
+        break;
+    case HitMaximizeButton:
+        base = MaximizeEntered;
+        break;
+    case HitMinimizeButton:
+        base = MinimizeEntered;
+        break;
+    default:
+        return;
+    }
+    emit captionButtonStateChanged(CaptionButtonState(base + offset));
+}
+
+bool QGoodWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Leave:
+        if (m_hoveredButton != -1) {
+            const qint64 button = m_hoveredButton;
+            m_hoveredButton = -1;
+            emitButtonState(button, 1);
+        }
+        m_lastHit = HitClient;
+        // Leaving across the caption or the border must not leave its cursor
+        // on the other windows of the program.
+        if (!m_mouseDown)
+            restoreHitCursor();
+        break;
+    case QEvent::Hide:
+        endPointerDrags();
+        restoreHitCursor();
+        break;
+    case QEvent::HoverLeave:
+        restoreHitCursor();
+        break;
+    case QEvent::Show:
+        if (!isFullScreen())
+            m_styleMode = NormalStyle;
+        break;
+    case QEvent::WinIdChange:
+        m_styleMode = NormalStyle;
+        break;
+    case QEvent::ThemeChange:
+        scheduleSystemThemeCheck();
+        break;
+    case QEvent::ChildPolished: {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child && child->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(child);
+            if (widget->isWindow() &&
+                (qobject_cast<QMessageBox *>(widget) || qobject_cast<QInputDialog *>(widget)))
+                widget->installEventFilter(this);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+QDataStream &operator<<(QDataStream &stream, QGoodWindow::CaptionButtonState state)
+{
+    return stream << qint32(state);
+}
+
+QDataStream &operator>>(QDataStream &stream, QGoodWindow::CaptionButtonState &state)
+{
+    qint32 value = 0;
+    stream >> value;
+    state = QGoodWindow::CaptionButtonState(value);
+    return stream;
+}

@@ -1,0 +1,321 @@
+#include "widgets/RFloatingDockWindow.h"
+
+#include "frameless/QGoodCentralWidget.h"
+#include "syntax/RTheme.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabHost.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+#include "widgets/RWidgetResources.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- window
+
+RFloatingDockWindow::RFloatingDockWindow(QWidget *parent) : QGoodWindow(parent)
+{
+    InitWidgetResources();
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Keeping tool windows shown is a macOS attribute: nothing to set here.
+    dockWidget = new RFloatingDockWidget(this, this);
+    dockWidget->setAcceptDrops(true);
+    dockWidget->setWindowFlags(Qt::Widget);
+
+    centralWidgetHolder = new QGoodCentralWidget(this);
+    centralWidgetHolder->setCentralWidget(dockWidget);
+    centralWidgetHolder->setTitleVisible(false);
+    centralWidgetHolder->SetIconVisibilityFlags(false);
+    centralWidgetHolder->setTitleBarHeight(36);
+    centralWidgetHolder->setCaptionButtonWidth(46);
+    installEventFilter(dockWidget);
+    setCentralWidget(centralWidgetHolder);
+    setWindowIcon(QIcon(QStringLiteral(":/Icons/resources/") + QStringLiteral("orvo_icon_32x32") +
+                        QStringLiteral(".png")));
+
+    auto *outer = new QWidget;
+    auto *column = new QVBoxLayout(outer);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addItem(new QSpacerItem(6, 6, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    auto *inner = new QWidget(outer);
+    column->addWidget(inner);
+    auto *row = new QHBoxLayout(inner);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addItem(new QSpacerItem(24, 8, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    titleBarTabs = new RTitleBarTabs(inner);
+    titleBarTabs->dropReceiver = dockWidget;
+    row->addWidget(titleBarTabs);
+    centralWidgetHolder->setLeftTitleBarWidget(outer);
+}
+
+void RFloatingDockWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing only hides the window: its documents stay open.
+    event->ignore();
+    hide();
+    if (RTabGroupHost *tabHost = GetTabGroupHost()) {
+        if (QWidget *main = tabHost->MainWindow())
+            tabHost->ActivateTabGroupWindow(main);
+    }
+}
+
+// ---------------------------------------------------------------- content widget
+
+RFloatingDockWidget::RFloatingDockWidget(RFloatingDockWindow *host, QWidget *parent)
+    : QWidget(parent), host(host)
+{
+}
+
+RTabWidgetStack *RFloatingDockWidget::GetTabWidgetStack() const
+{
+    QLayout *box = layout();
+    if (!box || box->count() == 0)
+        return nullptr;
+    return qobject_cast<RTabWidgetStack *>(box->itemAt(0)->widget());
+}
+
+void RFloatingDockWidget::SetVisible(bool on)
+{
+    if (host)
+        host->setVisible(on);
+}
+
+bool RFloatingDockWidget::IsVisible() const
+{
+    return host && host->isVisible();
+}
+
+void RFloatingDockWidget::Show()
+{
+    if (host)
+        host->show();
+}
+
+void RFloatingDockWidget::Hide()
+{
+    if (host)
+        host->hide();
+}
+
+QRect RFloatingDockWidget::GetGeometry() const
+{
+    return host ? host->geometry() : QRect();
+}
+
+void RFloatingDockWidget::SetGeometry(const QRect &rect)
+{
+    if (host)
+        host->setGeometry(rect);
+}
+
+void RFloatingDockWidget::SetGeometry(int x, int y, int width, int height)
+{
+    if (host)
+        host->setGeometry(x, y, width, height);
+}
+
+void RFloatingDockWidget::UpdateTitle()
+{
+    QString dockTitle = QStringLiteral("Orvo Editor - Floating Tab Group");
+    QString hostTitle = QStringLiteral("Orvo Editor");
+    const RTabWidgetStack *stack = GetTabWidgetStack();
+    const RTabWidget *first = stack ? stack->GetTabWidget(0) : nullptr;
+    if (first && first->currentIndex() >= 0) {
+        const QString tab = QStringLiteral(" - ") + first->tabText(first->currentIndex());
+        dockTitle += tab;
+        hostTitle += tab;
+    }
+    setWindowTitle(dockTitle);
+    if (host)
+        host->setWindowTitle(hostTitle);
+}
+
+void RFloatingDockWidget::SetNumbered(int on)
+{
+    if (numbered == on)
+        return;
+    numbered = on;
+    UpdateTitle();
+}
+
+bool RFloatingDockWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        return true;
+    return QWidget::event(event);
+}
+
+static QMenuBar *MenuBarOf(QWidget *main)
+{
+    if (auto *mw = qobject_cast<QMainWindow *>(main)) {
+        if (QWidget *bar = mw->menuWidget())
+            return qobject_cast<QMenuBar *>(bar);
+    }
+    return main->findChild<QMenuBar *>();
+}
+
+bool RFloatingDockWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    RTabGroupHost *tabHost = GetTabGroupHost();
+    QWidget *main = tabHost ? tabHost->MainWindow() : nullptr;
+    if (!main)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Alt) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, QString());
+            QCoreApplication::sendEvent(main, &press);
+            return QWidget::eventFilter(watched, event);
+        }
+        QMenuBar *menuBar = key->modifiers() == Qt::AltModifier ? MenuBarOf(main) : nullptr;
+        if (menuBar && key->key() <= 0xFFFF) {
+            const QChar typed = QChar(key->key()).toUpper();
+            for (QAction *action : menuBar->actions()) {
+                if (!action->menu())
+                    continue;
+                const QString title = action->menu()->title();
+                const int amp = title.indexOf(QLatin1Char('&'));
+                if (amp < 0 || amp + 1 >= title.size() || title.at(amp + 1).toUpper() != typed)
+                    continue;
+                // The main window's menu takes over the mnemonic.
+                main->activateWindow();
+                menuBar->setFocus(Qt::OtherFocusReason);
+                QCoreApplication::processEvents();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::KeyRelease &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QKeyEvent release(QEvent::KeyRelease, key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(main, &release);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RFloatingDockWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const RTheme &theme = RTheme::Current();
+    p.fillRect(rect(), theme.GetColor(0));
+    p.fillRect(QRect(0, 0, width(), 2), theme.GetColor(64));
+}
+
+void RFloatingDockWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (host)
+        SetNextFloatingWindowSize(host->size());
+    RTabWidgetStack *stack = GetTabWidgetStack();
+    if (stack && stack->titleBarTabs)
+        SyncTitleBarSplitterSizes(stack->titleBarTabs, stack, true);
+}
+
+void RFloatingDockWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (RTabGroupHost *tabHost = GetTabGroupHost())
+        tabHost->WindowDragEnter(event);
+}
+
+void RFloatingDockWidget::dropEvent(QDropEvent *event)
+{
+    if (RTabGroupHost *tabHost = GetTabGroupHost())
+        tabHost->WindowDrop(event, this);
+}
+
+void RFloatingDockWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit hidden();
+}
+
+// ---------------------------------------------------------------- title-bar tabs
+
+RTitleBarTabs::RTitleBarTabs(QWidget *parent) : QSplitter(Qt::Horizontal, parent)
+{
+    setAcceptDrops(true);
+    connect(this, &QSplitter::splitterMoved, this, &RTitleBarTabs::On_SplitterMoved);
+}
+
+void RTitleBarTabs::InsertTabBar(int index, QWidget *bar)
+{
+    insertWidget(index, bar);
+}
+
+void RTitleBarTabs::UpdateTitleMasks(QSplitter *splitter, bool on)
+{
+    if (!splitter)
+        return;
+    for (int i = 0; i < splitter->count(); ++i) {
+        auto *bar = qobject_cast<RTabBar *>(splitter->widget(i));
+        if (!bar)
+            continue;
+        if (on)
+            bar->StartAnimationCheck();
+        else
+            bar->ClearTitleMask();
+    }
+}
+
+void RTitleBarTabs::On_SplitterMoved(int, int)
+{
+    if (linkedStack)
+        SyncTitleBarSplitterSizes(this, linkedStack, false);
+}
+
+void RTitleBarTabs::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (RTabGroupHost *tabHost = GetTabGroupHost())
+        tabHost->WindowDragEnter(event);
+}
+
+void RTitleBarTabs::dropEvent(QDropEvent *event)
+{
+    if (RTabGroupHost *tabHost = GetTabGroupHost())
+        tabHost->WindowDrop(event, dropReceiver);
+}
+
+// ---------------------------------------------------------------- free functions
+
+RFloatingDockWidget *GetFloatingDockWidget(const QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    auto *window = qobject_cast<RFloatingDockWindow *>(widget->window());
+    return window ? window->dockWidget : nullptr;
+}
+
+void UpdateFloatingWindowTitle(const QWidget *widget)
+{
+    if (RFloatingDockWidget *dock = GetFloatingDockWidget(widget))
+        dock->UpdateTitle();
+}
+
+void SyncTitleBarSplitterSizes(QSplitter *titleBar, RTabWidgetStack *stack, bool fromStack)
+{
+    if (!titleBar || !stack)
+        return;
+    QSplitter *source = fromStack ? stack->splitter : titleBar;
+    QSplitter *target = fromStack ? titleBar : stack->splitter;
+    QList<int> sizes = source->sizes();
+    if (sizes.size() <= 1)
+        return;
+    // The first strip ends where its group ends on screen.
+    sizes[0] += source->mapToGlobal(QPoint(0, 0)).x() - target->mapToGlobal(QPoint(0, 0)).x();
+    int others = 0;
+    for (int i = 0; i + 1 < sizes.size(); ++i)
+        others += sizes[i] + target->handleWidth();
+    sizes.last() = target->width() - others;
+    target->setSizes(sizes);
+}
