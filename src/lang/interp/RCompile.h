@@ -500,6 +500,9 @@ public:
     RValue EvaluateName(RNode *node);
     RValue EvaluateCallNode(RNode *node);
     RValue EvaluateStep(RNode *node);
+    // The scalar a constant or a plain top-level name evaluates to, where
+    // it lies (with the polling and marks Evaluate makes), or null.
+    const RValue *PeekScalar(RNode *node);
     bool EvaluateCondition(RNode *node);
     bool EvaluateComparison(RNode *node);
     RValue EvaluateAssignment(RNode *node);
@@ -587,8 +590,7 @@ public:
     void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
     {
         // A plain local holds its value where it was changed.
-        if ((variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT | VF_TEMPORARY)) ==
-            VF_LOCAL)
+        if ((variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT | VF_TEMPORARY)) == VF_LOCAL)
             return;
         WriteVariableOut(node, variable, deleteTemporary);
     }
