@@ -368,11 +368,35 @@ template<class T> static inline R_RANGE_INLINE void RRangeListFill(T *out, int a
 #define R_RANGE_WIDE_STORES
 #endif
 
+// The part of the window [start, start + count) a range covers, as [a, b);
+// false when the range starts at or after the window's end (and so do all
+// later ones).
+static inline R_RANGE_INLINE bool RRangeClip(const RRangeItem *r, Rint64 start, int count,
+                                             Rint64 end, int *a, int *b)
+{
+    const Rint64 rs = r->start;
+    if (rs >= end)
+        return false;
+    const Rint64 re = RangeEnd(rs, r->length);
+    *a = rs > start ? int(rs - start) : 0;
+    *b = re < end ? int(re - start) : count;
+    return true;
+}
+
+// Whether a range lies wholly inside the window, with its offset there: a
+// range before the window wraps to a huge offset, a negative length to a
+// huge length.
+static inline R_RANGE_INLINE bool RRangeInside(const RRangeItem *r, Rint64 start, int count,
+                                               uint64_t *offset)
+{
+    *offset = uint64_t(r->start) - uint64_t(start);
+    return *offset < uint64_t(count) && uint64_t(r->length) <= uint64_t(count) - *offset;
+}
+
 // The ranges of a list that overlap [start, start + count) in order, with
 // the part of the stretch each covers. Reads the slot array and the count
 // once: the fills write 32-bit values that the compiler would otherwise
-// have to assume alias them. A window on screen holds thousands of short
-// ranges wholly inside it: those take a loop without clipping.
+// have to assume alias them.
 template<class Fill>
 static inline R_RANGE_INLINE void RRangeListWalk(const RRangeList &list, Rint64 start, int count,
                                                  Fill &&fill)
@@ -383,31 +407,13 @@ static inline R_RANGE_INLINE void RRangeListWalk(const RRangeList &list, Rint64 
     const Rint64 end = RangeEnd(start, count);
     void *const *items = list.ranges.Items;
     const int n = list.ranges.Count;
-    int i = first;
-    while (i < n) {
-        // Ranges wholly inside: an offset below count (a range before the
-        // stretch wraps to a huge one) and a length that fits after it
-        // (negative lengths, compared unsigned, do not).
-        for (; i < n; ++i) {
-            const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
-            const uint64_t offset = uint64_t(r->start) - uint64_t(start);
-            const uint64_t length = uint64_t(r->length);
-            if (offset >= uint64_t(count) || length > uint64_t(count) - offset)
-                break;
-            fill(r->colors, int(offset), int(offset + length));
-        }
-        if (i >= n)
-            return;
+    for (int i = first; i < n; ++i) {
         const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
-        const Rint64 rs = r->start;
-        if (rs >= end)
-            return;
-        const Rint64 re = RangeEnd(rs, r->length);
-        const int a = rs > start ? int(rs - start) : 0;
-        const int b = re < end ? int(re - start) : count;
+        int a, b;
+        if (!RRangeClip(r, start, count, end, &a, &b))
+            break;
         if (b > a)
             fill(r->colors, a, b);
-        ++i;
     }
 }
 
@@ -449,16 +455,35 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
     typedef uint64_t RRangePairWord __attribute__((may_alias));
     static_assert(sizeof(RColor) == sizeof(RRangePairWord), "a colour pair is one word");
     RRangePairWord *words = reinterpret_cast<RRangePairWord *>(colors);
-    RRangeListWalk(*this, start, count,
-                   [words, colors](const RColor &c, int a, int b) R_RANGE_INLINE {
-                       if (RRangePlainColor(c.fore) && RRangePlainColor(c.back)) {
-                           RRangePairWord both;
-                           std::memcpy(&both, &c, sizeof both);
-                           RRangeListFill(words, a, b, both);
-                       } else {
-                           RRangeGetOtherColors(c, a, b, colors);
-                       }
-                   });
+    const int first = FindIndexLocked(start);
+    if (first < 0 || count <= 0)
+        return;
+    const Rint64 end = RangeEnd(start, count);
+    void *const *items = ranges.Items;
+    const int n = ranges.Count;
+    // A window on screen holds thousands of short ranges wholly inside it
+    // in plain colours: those take the shortest way. A loop of its own, not
+    // the shared walk: with fewer values to keep, nothing spills.
+    for (int i = first; i < n; ++i) {
+        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
+        uint64_t offset;
+        RRangePairWord both;
+        std::memcpy(&both, &r->colors, sizeof both);
+        if (RRangeInside(r, start, count, &offset) && RRangePlainColor(int32_t(both)) &&
+            RRangePlainColor(int32_t(both >> 32))) {
+            RRangeListFill(words, int(offset), int(offset + r->length), both);
+            continue;
+        }
+        int a, b;
+        if (!RRangeClip(r, start, count, end, &a, &b))
+            break;
+        if (b <= a)
+            continue;
+        if (RRangePlainColor(r->colors.fore) && RRangePlainColor(r->colors.back))
+            RRangeListFill(words, a, b, both);
+        else
+            RRangeGetOtherColors(r->colors, a, b, colors);
+    }
 }
 
 // Shared by GetColorArrays and FillColorArrays: pair null takes each
@@ -469,13 +494,32 @@ R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rin
                                                      const RColor *pair)
 {
     if (fore && back && !pair) {
-        RRangeListWalk(list, start, count,
-                       [fore, back](const RColor &c, int a, int b) R_RANGE_INLINE {
-                           if (c.fore != R_COLOR_NONE)
-                               RRangeListFill(fore, a, b, c.fore);
-                           if (c.back != R_COLOR_NONE)
-                               RRangeListFill(back, a, b, c.back);
-                       });
+        // The usual call, as GetColors: ranges wholly inside first.
+        const int first = list.FindIndex(start);
+        if (first < 0 || count <= 0)
+            return;
+        const Rint64 end = RangeEnd(start, count);
+        void *const *items = list.ranges.Items;
+        const int n = list.ranges.Count;
+        for (int i = first; i < n; ++i) {
+            const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
+            const RColor c = r->colors;
+            uint64_t offset;
+            int a, b;
+            if (RRangeInside(r, start, count, &offset)) {
+                a = int(offset);
+                b = int(offset + r->length);
+            } else {
+                if (!RRangeClip(r, start, count, end, &a, &b))
+                    break;
+                if (b <= a)
+                    continue;
+            }
+            if (c.fore != R_COLOR_NONE)
+                RRangeListFill(fore, a, b, c.fore);
+            if (c.back != R_COLOR_NONE)
+                RRangeListFill(back, a, b, c.back);
+        }
         return;
     }
     RRangeListWalk(list, start, count, [=](RColor c, int a, int b) R_RANGE_INLINE {
