@@ -469,8 +469,10 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
         uint64_t offset;
         RRangePairWord both;
         std::memcpy(&both, &r->colors, sizeof both);
-        if (RRangeInside(r, start, count, &offset) && RRangePlainColor(int32_t(both)) &&
-            RRangePlainColor(int32_t(both >> 32))) {
+        if (__builtin_expect(RRangeInside(r, start, count, &offset) &&
+                                 RRangePlainColor(int32_t(both)) &&
+                                 RRangePlainColor(int32_t(both >> 32)),
+                             1)) {
             RRangeListFill(words, int(offset), int(offset + r->length), both);
             continue;
         }
@@ -506,7 +508,7 @@ R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rin
             const RColor c = r->colors;
             uint64_t offset;
             int a, b;
-            if (RRangeInside(r, start, count, &offset)) {
+            if (__builtin_expect(RRangeInside(r, start, count, &offset), 1)) {
                 a = int(offset);
                 b = int(offset + r->length);
             } else {
