@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -156,12 +157,21 @@ int Crc32Engine()
     QRandomGenerator rng(1234);
     rng.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
     RMemoryByteSource memory(data);
+    // The two alternate, best of five each: a burst of load on a shared
+    // machine then falls on both rather than on one side's runs.
     uLong crc = 0;
-    const double base = orvobench::Time([&] {
-        crc = crc32_z(0, reinterpret_cast<const Bytef *>(data.constData()), size_t(data.size()));
-    });
+    double base = 1e300, ours = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        base = std::min(base,
+                        orvobench::Time(
+                            [&] {
+                                crc = crc32_z(0, reinterpret_cast<const Bytef *>(data.constData()),
+                                              size_t(data.size()));
+                            },
+                            1));
+        ours = std::min(ours, ChecksumSeconds(CHECKSUM_CRC32, &memory, 1));
+    }
     orvobench::Keep(crc);
-    const double ours = ChecksumSeconds(CHECKSUM_CRC32, &memory);
     orvobench::Report("checksum_crc32_throughput", mib / ours, mib / base, "MiB/s");
     return 0;
 }
