@@ -654,6 +654,12 @@ bool RCompile::EvaluateComparison(RNode *node)
     }
     const RValue *leftValue = PeekScalar(node->Left);
     if (!leftValue) {
+        // The left side may change what the right one read (i++ == i):
+        // the right value is kept as it was.
+        if (rightValue != &rightCopy) {
+            CopyValueFast(rightCopy, *rightValue);
+            rightValue = &rightCopy;
+        }
         leftCopy = Evaluate(node->Left, false);
         leftValue = &leftCopy;
     }
