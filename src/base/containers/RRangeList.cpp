@@ -393,6 +393,27 @@ static inline R_RANGE_INLINE bool RRangeInside(const RRangeItem *r, Rint64 start
     return *offset < uint64_t(count) && uint64_t(r->length) <= uint64_t(count) - *offset;
 }
 
+// The ranges a window [start, start + count) may meet: from the one at or
+// before start to the list's end (a loop stops at the first range past the
+// window's end). False when there are none.
+struct RRangeWindow
+{
+    void *const *items;
+    int first, n;
+    Rint64 end;
+};
+static inline R_RANGE_INLINE bool RRangeOpenWindow(const RRangeList &list, Rint64 start, int count,
+                                                   RRangeWindow *w)
+{
+    w->first = list.FindIndex(start);
+    if (w->first < 0 || count <= 0)
+        return false;
+    w->end = RangeEnd(start, count);
+    w->items = list.ranges.Items;
+    w->n = list.ranges.Count;
+    return true;
+}
+
 // The ranges of a list that overlap [start, start + count) in order, with
 // the part of the stretch each covers. Reads the slot array and the count
 // once: the fills write 32-bit values that the compiler would otherwise
@@ -401,16 +422,13 @@ template<class Fill>
 static inline R_RANGE_INLINE void RRangeListWalk(const RRangeList &list, Rint64 start, int count,
                                                  Fill &&fill)
 {
-    const int first = list.FindIndex(start);
-    if (first < 0 || count <= 0)
+    RRangeWindow w;
+    if (!RRangeOpenWindow(list, start, count, &w))
         return;
-    const Rint64 end = RangeEnd(start, count);
-    void *const *items = list.ranges.Items;
-    const int n = list.ranges.Count;
-    for (int i = first; i < n; ++i) {
-        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
+    for (int i = w.first; i < w.n; ++i) {
+        const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
         int a, b;
-        if (!RRangeClip(r, start, count, end, &a, &b))
+        if (!RRangeClip(r, start, count, w.end, &a, &b))
             break;
         if (b > a)
             fill(r->colors, a, b);
@@ -455,17 +473,14 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
     typedef uint64_t RRangePairWord __attribute__((may_alias));
     static_assert(sizeof(RColor) == sizeof(RRangePairWord), "a colour pair is one word");
     RRangePairWord *words = reinterpret_cast<RRangePairWord *>(colors);
-    const int first = FindIndexLocked(start);
-    if (first < 0 || count <= 0)
+    RRangeWindow w;
+    if (!RRangeOpenWindow(*this, start, count, &w))
         return;
-    const Rint64 end = RangeEnd(start, count);
-    void *const *items = ranges.Items;
-    const int n = ranges.Count;
     // A window on screen holds thousands of short ranges wholly inside it
     // in plain colours: those take the shortest way. A loop of its own, not
     // the shared walk: with fewer values to keep, nothing spills.
-    for (int i = first; i < n; ++i) {
-        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
+    for (int i = w.first; i < w.n; ++i) {
+        const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
         uint64_t offset;
         RRangePairWord both;
         std::memcpy(&both, &r->colors, sizeof both);
@@ -477,7 +492,7 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
             continue;
         }
         int a, b;
-        if (!RRangeClip(r, start, count, end, &a, &b))
+        if (!RRangeClip(r, start, count, w.end, &a, &b))
             break;
         if (b <= a)
             continue;
@@ -497,14 +512,11 @@ R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rin
 {
     if (fore && back && !pair) {
         // The usual call, as GetColors: ranges wholly inside first.
-        const int first = list.FindIndex(start);
-        if (first < 0 || count <= 0)
+        RRangeWindow w;
+        if (!RRangeOpenWindow(list, start, count, &w))
             return;
-        const Rint64 end = RangeEnd(start, count);
-        void *const *items = list.ranges.Items;
-        const int n = list.ranges.Count;
-        for (int i = first; i < n; ++i) {
-            const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
+        for (int i = w.first; i < w.n; ++i) {
+            const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
             const RColor c = r->colors;
             uint64_t offset;
             int a, b;
@@ -512,7 +524,7 @@ R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rin
                 a = int(offset);
                 b = int(offset + r->length);
             } else {
-                if (!RRangeClip(r, start, count, end, &a, &b))
+                if (!RRangeClip(r, start, count, w.end, &a, &b))
                     break;
                 if (b <= a)
                     continue;
