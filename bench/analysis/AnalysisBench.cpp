@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -85,18 +86,6 @@ int AnalysisEngines()
                           mib / base, "MiB/s");
     }
 
-    // CRC-32 against zlib over the same buffer.
-    {
-        uLong crc = 0;
-        const double base = orvobench::Time([&] {
-            crc =
-                crc32_z(0, reinterpret_cast<const Bytef *>(data.constData()), size_t(data.size()));
-        });
-        orvobench::Keep(crc);
-        const double ours = ChecksumSeconds(CHECKSUM_CRC32, &memory);
-        orvobench::Report("checksum_crc32_throughput", mib / ours, mib / base, "MiB/s");
-    }
-
     // All twenty in one pass against the sum of single runs.
     {
         double sum = 0;
@@ -159,4 +148,33 @@ int AnalysisEngines()
     return 0;
 }
 
+// CRC-32 against zlib over the same 1 GiB buffer; an entry of its own so
+// that it can be run alone (bench_analysis Crc32).
+int Crc32Engine()
+{
+    const double mib = double(kSize) / (1 << 20);
+    QByteArray data(kSize, Qt::Uninitialized);
+    QRandomGenerator rng(1234);
+    rng.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    RMemoryByteSource memory(data);
+    // The two alternate, best of five each: a burst of load on a shared
+    // machine then falls on both rather than on one side's runs.
+    uLong crc = 0;
+    double base = 1e300, ours = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        base = std::min(base,
+                        orvobench::Time(
+                            [&] {
+                                crc = crc32_z(0, reinterpret_cast<const Bytef *>(data.constData()),
+                                              size_t(data.size()));
+                            },
+                            1));
+        ours = std::min(ours, ChecksumSeconds(CHECKSUM_CRC32, &memory, 1));
+    }
+    orvobench::Keep(crc);
+    orvobench::Report("checksum_crc32_throughput", mib / ours, mib / base, "MiB/s");
+    return 0;
+}
+
 ORVO_BENCH(AnalysisEngines);
+ORVO_BENCH(Crc32Engine);

@@ -326,12 +326,16 @@ void RRangeList::Write(FILE *stream, bool withColors) const
     }
 }
 
+// The fills and walks below go whole into the callers built for wider
+// stores: a call left out of line runs without them.
+#define R_RANGE_INLINE __attribute__((always_inline))
+
 // Fills out[a, b). The ranges on screen are mostly short, so a run is a
 // few wide stores, the last one overlapping, instead of a loop that a
 // compiler widens only for long runs. The callers are built for the wider
 // stores of the processor as well (target_clones), where these become one
 // instruction each.
-template<class T> static inline void RRangeListFill(T *out, int a, int b, T value)
+template<class T> static inline R_RANGE_INLINE void RRangeListFill(T *out, int a, int b, T value)
 {
     static_assert(sizeof(T) == 4 || sizeof(T) == 8, "words of 4 or 8 bytes");
     typedef T RRangeWide __attribute__((vector_size(32), may_alias));
@@ -357,33 +361,75 @@ template<class T> static inline void RRangeListFill(T *out, int a, int b, T valu
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&                             \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define R_RANGE_WIDE_STORES __attribute__((target_clones("avx2", "default")))
 #else
 #define R_RANGE_WIDE_STORES
 #endif
+
+// The part of the window [start, start + count) a range covers, as [a, b);
+// false when the range starts at or after the window's end (and so do all
+// later ones).
+static inline R_RANGE_INLINE bool RRangeClip(const RRangeItem *r, Rint64 start, int count,
+                                             Rint64 end, int *a, int *b)
+{
+    const Rint64 rs = r->start;
+    if (rs >= end)
+        return false;
+    const Rint64 re = RangeEnd(rs, r->length);
+    *a = rs > start ? int(rs - start) : 0;
+    *b = re < end ? int(re - start) : count;
+    return true;
+}
+
+// Whether a range lies wholly inside the window, with its offset there: a
+// range before the window wraps to a huge offset, a negative length to a
+// huge length.
+static inline R_RANGE_INLINE bool RRangeInside(const RRangeItem *r, Rint64 start, int count,
+                                               uint64_t *offset)
+{
+    *offset = uint64_t(r->start) - uint64_t(start);
+    return *offset < uint64_t(count) && uint64_t(r->length) <= uint64_t(count) - *offset;
+}
+
+// The ranges a window [start, start + count) may meet: from the one at or
+// before start to the list's end (a loop stops at the first range past the
+// window's end). False when there are none.
+struct RRangeWindow
+{
+    void *const *items;
+    int first, n;
+    Rint64 end;
+};
+static inline R_RANGE_INLINE bool RRangeOpenWindow(const RRangeList &list, Rint64 start, int count,
+                                                   RRangeWindow *w)
+{
+    w->first = list.FindIndex(start);
+    if (w->first < 0 || count <= 0)
+        return false;
+    w->end = RangeEnd(start, count);
+    w->items = list.ranges.Items;
+    w->n = list.ranges.Count;
+    return true;
+}
 
 // The ranges of a list that overlap [start, start + count) in order, with
 // the part of the stretch each covers. Reads the slot array and the count
 // once: the fills write 32-bit values that the compiler would otherwise
 // have to assume alias them.
 template<class Fill>
-static inline void RRangeListWalk(const RRangeList &list, Rint64 start, int count, Fill &&fill)
+static inline R_RANGE_INLINE void RRangeListWalk(const RRangeList &list, Rint64 start, int count,
+                                                 Fill &&fill)
 {
-    const int first = list.FindIndex(start);
-    if (first < 0 || count <= 0)
+    RRangeWindow w;
+    if (!RRangeOpenWindow(list, start, count, &w))
         return;
-    const Rint64 end = RangeEnd(start, count);
-    void *const *items = list.ranges.Items;
-    const int n = list.ranges.Count;
-    for (int i = first; i < n; ++i) {
-        const RRangeItem *r = static_cast<const RRangeItem *>(items[i]);
-        const Rint64 rs = r->start;
-        if (rs >= end)
+    for (int i = w.first; i < w.n; ++i) {
+        const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
+        int a, b;
+        if (!RRangeClip(r, start, count, w.end, &a, &b))
             break;
-        const Rint64 re = RangeEnd(rs, r->length);
-        const int a = rs > start ? int(rs - start) : 0;
-        const int b = re < end ? int(re - start) : count;
         if (b > a)
             fill(r->colors, a, b);
     }
@@ -398,8 +444,7 @@ static inline bool RRangePlainColor(int32_t value)
 
 // The colours of a range that are not a plain pair: theme references
 // resolved, a side of none left as it was.
-static __attribute__((noinline)) void RRangeGetOtherColors(RColor c, int a, int b,
-                                                          RColor *colors)
+static __attribute__((noinline)) void RRangeGetOtherColors(RColor c, int a, int b, RColor *colors)
 {
     // Resolving once per range is the same as once per byte: the result
     // of a side does not depend on the byte's old value unless it is -1.
@@ -428,34 +473,70 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
     typedef uint64_t RRangePairWord __attribute__((may_alias));
     static_assert(sizeof(RColor) == sizeof(RRangePairWord), "a colour pair is one word");
     RRangePairWord *words = reinterpret_cast<RRangePairWord *>(colors);
-    RRangeListWalk(*this, start, count, [words, colors](const RColor &c, int a, int b) {
-        if (RRangePlainColor(c.fore) && RRangePlainColor(c.back)) {
-            RRangePairWord both;
-            std::memcpy(&both, &c, sizeof both);
-            RRangeListFill(words, a, b, both);
-        } else {
-            RRangeGetOtherColors(c, a, b, colors);
+    RRangeWindow w;
+    if (!RRangeOpenWindow(*this, start, count, &w))
+        return;
+    // A window on screen holds thousands of short ranges wholly inside it
+    // in plain colours: those take the shortest way. A loop of its own, not
+    // the shared walk: with fewer values to keep, nothing spills.
+    for (int i = w.first; i < w.n; ++i) {
+        const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
+        uint64_t offset;
+        RRangePairWord both;
+        std::memcpy(&both, &r->colors, sizeof both);
+        if (__builtin_expect(RRangeInside(r, start, count, &offset) &&
+                                 RRangePlainColor(int32_t(both)) &&
+                                 RRangePlainColor(int32_t(both >> 32)),
+                             1)) {
+            RRangeListFill(words, int(offset), int(offset + r->length), both);
+            continue;
         }
-    });
+        int a, b;
+        if (!RRangeClip(r, start, count, w.end, &a, &b))
+            break;
+        if (b <= a)
+            continue;
+        if (RRangePlainColor(r->colors.fore) && RRangePlainColor(r->colors.back))
+            RRangeListFill(words, a, b, both);
+        else
+            RRangeGetOtherColors(r->colors, a, b, colors);
+    }
 }
 
 // Shared by GetColorArrays and FillColorArrays: pair null takes each
 // range's own colours. The usual call (both arrays, own colours) has a
 // loop of its own.
 R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rint64 start,
-                                                      int count, int32_t *fore, int32_t *back,
-                                                      const RColor *pair)
+                                                     int count, int32_t *fore, int32_t *back,
+                                                     const RColor *pair)
 {
     if (fore && back && !pair) {
-        RRangeListWalk(list, start, count, [fore, back](const RColor &c, int a, int b) {
+        // The usual call, as GetColors: ranges wholly inside first.
+        RRangeWindow w;
+        if (!RRangeOpenWindow(list, start, count, &w))
+            return;
+        for (int i = w.first; i < w.n; ++i) {
+            const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
+            const RColor c = r->colors;
+            uint64_t offset;
+            int a, b;
+            if (__builtin_expect(RRangeInside(r, start, count, &offset), 1)) {
+                a = int(offset);
+                b = int(offset + r->length);
+            } else {
+                if (!RRangeClip(r, start, count, w.end, &a, &b))
+                    break;
+                if (b <= a)
+                    continue;
+            }
             if (c.fore != R_COLOR_NONE)
                 RRangeListFill(fore, a, b, c.fore);
             if (c.back != R_COLOR_NONE)
                 RRangeListFill(back, a, b, c.back);
-        });
+        }
         return;
     }
-    RRangeListWalk(list, start, count, [=](RColor c, int a, int b) {
+    RRangeListWalk(list, start, count, [=](RColor c, int a, int b) R_RANGE_INLINE {
         if (pair)
             c = *pair;
         if (fore && c.fore != R_COLOR_NONE)

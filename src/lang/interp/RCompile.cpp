@@ -14,10 +14,12 @@
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <typeinfo>
@@ -74,6 +76,55 @@ static void *RArenaMapLargeChunk(bool huge)
     return chunk;
 }
 
+// Large chunks a compile gave back, kept for the next one (a template is
+// often run again) up to a bound; their pages are marked free, so the
+// kernel may take them back under pressure, and reused without a fault
+// while it has not.
+// Never destroyed: compiles may give chunks back while the program ends.
+struct RArenaSpares
+{
+    std::mutex Lock;
+    std::vector<void *> Chunks;
+};
+enum : size_t { ArenaSpareLimit = 8 };
+
+static RArenaSpares &RArenaSpareChunks()
+{
+    static RArenaSpares *spares = new RArenaSpares;
+    return *spares;
+}
+
+static void *RArenaTakeSpareChunk()
+{
+    RArenaSpares &spares = RArenaSpareChunks();
+    std::lock_guard<std::mutex> guard(spares.Lock);
+    if (spares.Chunks.empty())
+        return nullptr;
+    void *chunk = spares.Chunks.back();
+    spares.Chunks.pop_back();
+    return chunk;
+}
+
+static void RArenaGiveBackChunk(void *chunk)
+{
+    {
+        RArenaSpares &spares = RArenaSpareChunks();
+        std::lock_guard<std::mutex> guard(spares.Lock);
+        if (spares.Chunks.size() < ArenaSpareLimit) {
+#ifdef MADV_FREE
+            madvise(chunk, ArenaLargeBytes, MADV_FREE);
+#endif
+            spares.Chunks.push_back(chunk);
+            return;
+        }
+    }
+    munmap(chunk, ArenaLargeBytes);
+}
+
+// 1 when huge pages filled a chunk faster the last time the two ways were
+// compared, -1 when small pages did, 0 before any comparison.
+static std::atomic<int> gArenaHugeFaster{0};
+
 static Rint64 RArenaClockNs()
 {
     timespec now;
@@ -88,19 +139,32 @@ void *RCompile::ArenaAllocateInNewChunk(size_t bytes)
     if (bytes > capacity)
         throw std::bad_alloc();
     ArenaChunks.reserve(ArenaChunks.size() + 1);
-    void *chunk;
-    if (large) {
+    void *chunk = large ? RArenaTakeSpareChunk() : nullptr;
+    if (chunk) {
+        // A chunk an earlier compile gave back.
+    } else if (large) {
         // Huge pages spare the kernel a fault per page, but where memory is
-        // fragmented it compacts it first, which costs more: the first two
-        // chunks try both ways, the rest take the faster, and every 32nd
-        // tries the other again.
+        // fragmented it compacts it first, which costs more. Chunks take
+        // the way that filled faster when the two were last compared (in
+        // this run, else in an earlier one); without a comparison the first
+        // two chunks try both ways, and every 32nd tries the other again.
         const size_t index = ArenaChunks.size() - 2;
-        bool huge = index == 0 || (index != 1 && ArenaHugeNs <= ArenaSmallNs);
+        const int known = gArenaHugeFaster.load(std::memory_order_relaxed);
+        bool huge;
+        if (ArenaHugeNs && ArenaSmallNs)
+            huge = ArenaHugeNs <= ArenaSmallNs;
+        else if (known)
+            huge = known > 0;
+        else
+            huge = index == 0;
         if (index >= 2 && index % 32 == 0)
             huge = !huge;
         const Rint64 began = RArenaClockNs();
         chunk = RArenaMapLargeChunk(huge);
-        (huge ? ArenaHugeNs : ArenaSmallNs) = RArenaClockNs() - began;
+        (huge ? ArenaHugeNs : ArenaSmallNs) = std::max<Rint64>(RArenaClockNs() - began, 1);
+        if (ArenaHugeNs && ArenaSmallNs)
+            gArenaHugeFaster.store(ArenaHugeNs <= ArenaSmallNs ? 1 : -1,
+                                   std::memory_order_relaxed);
     } else {
         chunk = ::operator new(capacity);
     }
@@ -118,7 +182,7 @@ void RCompile::FreeArena()
         if (i < 2)
             ::operator delete(ArenaChunks[i]);
         else
-            munmap(ArenaChunks[i], ArenaLargeBytes);
+            RArenaGiveBackChunk(ArenaChunks[i]);
     }
     ArenaChunks.clear();
     ArenaBase = nullptr;

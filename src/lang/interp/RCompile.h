@@ -496,6 +496,13 @@ public:
     // ---- Expressions.
     RValue Evaluate(RNode *node, bool asReference);
     RValue EvaluateNode(RNode *node, bool asReference);
+    RValue EvaluateConstant(RNode *node);
+    RValue EvaluateName(RNode *node);
+    RValue EvaluateCallNode(RNode *node);
+    RValue EvaluateStep(RNode *node);
+    // The scalar a constant or a plain top-level name evaluates to, where
+    // it lies (with the polling and marks Evaluate makes), or null.
+    const RValue *PeekScalar(RNode *node);
     bool EvaluateCondition(RNode *node);
     bool EvaluateComparison(RNode *node);
     RValue EvaluateAssignment(RNode *node);
@@ -583,8 +590,7 @@ public:
     void WriteVariable(RNode *node, RVariable *variable, bool deleteTemporary)
     {
         // A plain local holds its value where it was changed.
-        if ((variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT | VF_TEMPORARY)) ==
-            VF_LOCAL)
+        if ((variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT | VF_TEMPORARY)) == VF_LOCAL)
             return;
         WriteVariableOut(node, variable, deleteTemporary);
     }
@@ -714,7 +720,7 @@ public:
     size_t ArenaCapacity = 0;
     char *ArenaBase = nullptr; // the last chunk
     // Nanoseconds the last large chunk took to fill with and without huge
-    // pages.
+    // pages (0: not tried in this run).
     Rint64 ArenaHugeNs = 0;
     Rint64 ArenaSmallNs = 0;
     // Size of the instruction at an absolute position for a disassembly

@@ -596,21 +596,82 @@ bool RCompile::EvaluateCondition(RNode *node)
     return compared != 0;
 }
 
+// An integer's number, sign- or zero-extended as its type reads.
+static inline uint64_t IntegerBits(const RValue &v)
+{
+    switch (v.Type) {
+    case RV_CHAR:
+        return uint64_t(int64_t(v.Char));
+    case RV_UCHAR:
+        return v.UChar;
+    case RV_SHORT:
+        return uint64_t(int64_t(v.Short));
+    case RV_USHORT:
+        return v.UShort;
+    case RV_INT:
+        return uint64_t(int64_t(v.Int));
+    case RV_UINT:
+        return v.UInt;
+    default:
+        return v.UInt64;
+    }
+}
+
+const RValue *RCompile::PeekScalar(RNode *node)
+{
+    if (!node)
+        return nullptr;
+    const RValue *value = nullptr;
+    if (node->Kind == NODE_CONSTANT) {
+        value = node->Value;
+        if (!value || value->Type >= RV_SCALAR_COUNT)
+            return nullptr;
+        CheckCancel(node, 0);
+        return value;
+    }
+    if (node->Kind != NODE_VARIABLE || !node->Sixth || Locals || IsWatch || CurrentStruct)
+        return nullptr;
+    // As EvaluateName answers a plain top-level name.
+    const RVariable *cached = reinterpret_cast<const RVariable *>(node->Sixth);
+    value = cached->Value;
+    if (!value || value->Type >= RV_SCALAR_COUNT)
+        return nullptr;
+    CheckCancel(node, 0);
+    if ((cached->Flags & (VF_CONST | VF_LOCAL)) != (VF_CONST | VF_LOCAL))
+        ConstantSize = 0;
+    return value;
+}
+
 bool RCompile::EvaluateComparison(RNode *node)
 {
-    // The right operand first.
-    RValue right = Evaluate(node->Right, false);
-    RValue left = Evaluate(node->Left, false);
+    // The right operand first. Constants and plain names are read where
+    // they lie.
+    RValue rightCopy, leftCopy;
+    const RValue *rightValue = PeekScalar(node->Right);
+    if (!rightValue) {
+        rightCopy = Evaluate(node->Right, false);
+        rightValue = &rightCopy;
+    }
+    const RValue *leftValue = PeekScalar(node->Left);
+    if (!leftValue) {
+        // The left side may change what the right one read (i++ == i):
+        // the right value is kept as it was.
+        if (rightValue != &rightCopy) {
+            CopyValueFast(rightCopy, *rightValue);
+            rightValue = &rightCopy;
+        }
+        leftCopy = Evaluate(node->Left, false);
+        leftValue = &leftCopy;
+    }
+    const RValue &right = *rightValue, &left = *leftValue;
     int compared;
     if (left.Type == right.Type && left.Type >= RV_CHAR && left.Type <= RV_UINT64) {
         // Two integers of one type compare as their numbers.
-        if (RValue::IsSignedType(left.Type)) {
-            int64_t a = left.ToInt64(), b = right.ToInt64();
+        const uint64_t a = IntegerBits(left), b = IntegerBits(right);
+        if (RValue::IsSignedType(left.Type))
+            compared = int64_t(a) < int64_t(b) ? -1 : int64_t(a) > int64_t(b) ? 1 : 0;
+        else
             compared = a < b ? -1 : a > b ? 1 : 0;
-        } else {
-            uint64_t a = left.ToUInt64(), b = right.ToUInt64();
-            compared = a < b ? -1 : a > b ? 1 : 0;
-        }
     } else {
         compared = left.Compare(right);
     }
@@ -638,9 +699,21 @@ RValue RCompile::EvaluateAssignment(RNode *node)
 {
     RVariable *target = LookupVariable(node->Left, false);
     RTemporaryGuard guard{target};
-    RValue value = Evaluate(node->Right, false);
+    // A scalar operand that is a constant or a plain name is used where it
+    // lies; a copy is taken only when it is the target itself.
+    RValue value;
+    const RValue *operand = PeekScalar(node->Right);
+    if (!operand || operand == target->Value) {
+        if (operand)
+            CopyValueFast(value, *operand);
+        else
+            value = Evaluate(node->Right, false);
+        operand = &value;
+    }
     if ((target->Flags & VF_STRUCT) && (target->Flags & VF_LOCAL) && node->Op == '=' &&
         target->TypeIndex < BUILTIN_TYPE_COUNT) {
+        if (operand != &value)
+            CopyValueFast(value, *operand);
         if (!TakeResultStruct(target, value))
             Error(node, "Invalid types for assignment.");
         return RValue();
@@ -651,37 +724,37 @@ RValue RCompile::EvaluateAssignment(RNode *node)
     int result;
     switch (node->Op) {
     case '=':
-        result = target->Value->AssignConverted(value);
+        result = target->Value->AssignConverted(*operand);
         break;
     case '+':
-        result = target->Value->AddAssign(value);
+        result = target->Value->AddAssign(*operand);
         break;
     case '-':
-        result = target->Value->SubAssign(value);
+        result = target->Value->SubAssign(*operand);
         break;
     case '*':
-        result = target->Value->MulAssign(value);
+        result = target->Value->MulAssign(*operand);
         break;
     case '/':
-        result = target->Value->DivAssign(value);
+        result = target->Value->DivAssign(*operand);
         break;
     case '%':
-        result = target->Value->ModAssign(value);
+        result = target->Value->ModAssign(*operand);
         break;
     case '&':
-        result = target->Value->AndAssign(value);
+        result = target->Value->AndAssign(*operand);
         break;
     case '|':
-        result = target->Value->OrAssign(value);
+        result = target->Value->OrAssign(*operand);
         break;
     case '^':
-        result = target->Value->XorAssign(value);
+        result = target->Value->XorAssign(*operand);
         break;
     case '<':
-        result = target->Value->ShlAssign(value);
+        result = target->Value->ShlAssign(*operand);
         break;
     case '>':
-        result = target->Value->ShrAssign(value);
+        result = target->Value->ShrAssign(*operand);
         break;
     default:
         result = RV_INCOMPATIBLE;
@@ -735,19 +808,23 @@ static RValue ReferenceTo(RVariable *variable)
     return value;
 }
 
-RValue RCompile::Evaluate(RNode *node, bool asReference)
+// The kinds the evaluator meets most each have a small function of their
+// own: a call through Evaluate passes straight on to them without the frame
+// of the whole evaluator.
+RValue RCompile::EvaluateConstant(RNode *node)
 {
-    // Constants and the values of plain top-level names answer without the
-    // frame of the whole evaluator.
-    if (node && node->Kind == NODE_CONSTANT) {
-        CheckCancel(node, 0);
-        RValue result;
-        if (node->Value)
-            CopyValueFast(result, *node->Value);
-        return result;
-    }
-    if (node && node->Kind == NODE_VARIABLE && !asReference && !Locals && !IsWatch) {
+    CheckCancel(node, 0);
+    RValue result;
+    if (node->Value)
+        CopyValueFast(result, *node->Value);
+    return result;
+}
+
+RValue RCompile::EvaluateName(RNode *node)
+{
+    if (!Locals && !IsWatch) {
         if (node->Sixth && !CurrentStruct) {
+            // The cached record of a plain top-level name.
             const RVariable *cached = reinterpret_cast<const RVariable *>(node->Sixth);
             if (cached->Value) {
                 CheckCancel(node, 0);
@@ -769,9 +846,70 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
             }
         }
     }
-    if (node && node->Kind == NODE_FUNCTION_CALL) {
-        CheckCancel(node, 0);
-        return CallWithArguments(node, node->Right);
+    return EvaluateNode(node, false);
+}
+
+RValue RCompile::EvaluateStep(RNode *node)
+{
+    // ++ and -- of a plain top-level local integer: the cached record,
+    // changed in place.
+    const RNode *name = node->Left;
+    if (name && name->Kind == NODE_VARIABLE && name->Sixth && !Locals && !CurrentStruct &&
+        !IsWatch) {
+        RVariable *variable = reinterpret_cast<RVariable *>(name->Sixth);
+        RValue *value = variable->Value;
+        if (value && (variable->Flags & (VF_LOCAL | VF_CONST | VF_ARRAY_ELEMENT)) == VF_LOCAL &&
+            uint32_t(value->Type) <= RV_UINT64) {
+            CheckCancel(node, 0);
+            ConstantSize = 0;
+            const bool post = node->Kind == NODE_POST_INC || node->Kind == NODE_POST_DEC;
+            RValue one;
+            one.InitScalar(RV_UINT, 1);
+            RValue result;
+            if (post)
+                CopyValueFast(result, *value);
+            if (node->Kind == NODE_PRE_INC || node->Kind == NODE_POST_INC)
+                value->AddAssign(one);
+            else
+                value->SubAssign(one);
+            if (!post)
+                CopyValueFast(result, *value);
+            return result;
+        }
+    }
+    return EvaluateNode(node, false);
+}
+
+RValue RCompile::EvaluateCallNode(RNode *node)
+{
+    CheckCancel(node, 0);
+    return CallWithArguments(node, node->Right);
+}
+
+RValue RCompile::Evaluate(RNode *node, bool asReference)
+{
+    if (node) {
+        switch (node->Kind) {
+        case NODE_CONSTANT:
+            return EvaluateConstant(node);
+        case NODE_VARIABLE:
+            if (!asReference)
+                return EvaluateName(node);
+            break;
+        case NODE_FUNCTION_CALL:
+            return EvaluateCallNode(node);
+        case NODE_ASSIGN:
+            CheckCancel(node, 0);
+            ConstantSize = 0;
+            return EvaluateAssignment(node);
+        case NODE_PRE_INC:
+        case NODE_PRE_DEC:
+        case NODE_POST_INC:
+        case NODE_POST_DEC:
+            return EvaluateStep(node);
+        default:
+            break;
+        }
     }
     return EvaluateNode(node, asReference);
 }

@@ -170,7 +170,7 @@ RQuickList *MakeMembers(RQuickList *list, RCompile *running)
     const int count = int(layout->Members.size());
     const bool arena = running && running == layout->Owner && running->Busy;
     void **records = new void *[size_t(count)];
-    int made = 0;
+    int made = 0, filled = 0;
     try {
         for (; made < count; ++made) {
             RVariable *member = arena ? running->NewArenaVariable() : new RVariable;
@@ -179,7 +179,7 @@ RQuickList *MakeMembers(RQuickList *list, RCompile *running)
             member->Flags |= own;
             member->Extra = nullptr;
             member->Name = nullptr;
-            records[made] = member;
+            records[filled++] = member;
             const RVariable &proto = layout->Members[size_t(made)];
             if (proto.Extra)
                 member->Extra = new RVariableExtra(*proto.Extra);
@@ -191,7 +191,7 @@ RQuickList *MakeMembers(RQuickList *list, RCompile *running)
             member->Parent = compact->Owner;
         }
     } catch (...) {
-        for (int i = 0; i < made; ++i)
+        for (int i = 0; i < filled; ++i)
             FreeVariable(static_cast<RVariable *>(records[i]));
         delete[] records;
         throw;

@@ -243,6 +243,36 @@ TEST(RRangeListTest, ColourQueries)
     EXPECT_EQ(back, (std::vector<int32_t>{0x55, 0x55, 7, 0x55, 0x55, 7, 0x55, 0x55}));
 }
 
+// Plain colours over a window that cuts a range at each end and holds short
+// and long ranges wholly inside: each byte against a byte-by-byte answer,
+// the bytes outside every range untouched.
+TEST(RRangeListTest, PlainColoursInsideAndAtTheWindowsEdges)
+{
+    RRangeList list;
+    const struct
+    {
+        Rint64 start, length;
+    } spans[] = {{0, 10}, {12, 1}, {14, 3}, {18, 5}, {24, 40}, {70, 9}, {80, 30}};
+    for (int k = 0; k < int(sizeof spans / sizeof spans[0]); ++k)
+        list.AddAt(spans[k].start, spans[k].length, RColor(0x100 + k, 0x200 + k));
+    for (const Rint64 start : {Rint64(0), Rint64(5), Rint64(13), Rint64(30)}) {
+        const int count = 60;
+        std::vector<RColor> colors(count, RColor(7, 7));
+        std::vector<int32_t> fore(count, 7), back(count, 7);
+        list.GetColors(start, count, colors.data());
+        list.GetColorArrays(start, count, fore.data(), back.data());
+        for (int i = 0; i < count; ++i) {
+            RColor want(7, 7);
+            for (int k = 0; k < int(sizeof spans / sizeof spans[0]); ++k)
+                if (start + i >= spans[k].start && start + i < spans[k].start + spans[k].length)
+                    want = RColor(0x100 + k, 0x200 + k);
+            EXPECT_EQ(colors[i], want) << start << "+" << i;
+            EXPECT_EQ(fore[i], want.fore) << start << "+" << i;
+            EXPECT_EQ(back[i], want.back) << start << "+" << i;
+        }
+    }
+}
+
 TEST(RRangeListTest, MarkBytesFlagsInsideStartAndEnd)
 {
     enum { In = 1, Start = 2, End = 4 };
