@@ -25,6 +25,8 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// Symbol names, with their version suffix dropped; the undefined ones are
+// prefixed by their nm type letter ("w " for weak).
 QStringList DynamicSymbols(const QStringList &options)
 {
     QProcess nm;
@@ -32,8 +34,12 @@ QStringList DynamicSymbols(const QStringList &options)
     if (!nm.waitForFinished(30000) || nm.exitCode() != 0)
         return {QStringLiteral("<nm failed: ") + QString::fromLocal8Bit(nm.readAllStandardError()) + ">"};
     QStringList names;
-    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        names << line.split(' ', Qt::SkipEmptyParts).last();
+    const bool undefined = options.contains(QStringLiteral("--undefined-only"));
+    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+        const QString name = fields.last().section('@', 0, 0);
+        names << (undefined && fields.size() >= 2 ? fields[fields.size() - 2] + ' ' + name : name);
+    }
     return names;
 }
 
@@ -47,17 +53,18 @@ TEST(GrammarLibrary, ExportsTheEntryAlone)
 
 TEST(GrammarLibrary, ImportsOnlyTheWeakStartUpSymbols)
 {
-    const QStringList weak = {QStringLiteral("__cxa_finalize"), QStringLiteral("__gmon_start__"),
-                              QStringLiteral("_ITM_deregisterTMCloneTable"),
-                              QStringLiteral("_ITM_registerTMCloneTable")};
-    for (const QString &name : DynamicSymbols({QStringLiteral("--undefined-only")})) {
-        if (weak.contains(name))
+    const QStringList weak = {QStringLiteral("w __cxa_finalize"), QStringLiteral("w __gmon_start__"),
+                              QStringLiteral("w _ITM_deregisterTMCloneTable"),
+                              QStringLiteral("w _ITM_registerTMCloneTable")};
+    for (const QString &symbol : DynamicSymbols({QStringLiteral("--undefined-only")})) {
+        if (weak.contains(symbol))
             continue;
+        const QString name = symbol.section(' ', 1);
         // A sanitizer build links its runtime into every shared object.
         if (kSanitized && (name.startsWith(QStringLiteral("__asan")) || name.startsWith(QStringLiteral("__ubsan")) ||
                            name.startsWith(QStringLiteral("__tsan")) || name.startsWith(QStringLiteral("__sanitizer"))))
             continue;
-        ADD_FAILURE() << "imports " << name.toStdString();
+        ADD_FAILURE() << "imports " << symbol.toStdString();
     }
 }
 
@@ -130,12 +137,18 @@ TEST(GrammarLibrary, SymbolsHaveTheirNamesAndKinds)
     EXPECT_EQ(ts_language_symbol_for_name(language, "identifier", 10, true), 9);
 }
 
-// The generator beside the checkout, or named by TREE_SITTER_GENERATE.
-QString FindGenerator()
+// The generator named by TREE_SITTER_GENERATE, or the one beside the
+// checkout; empty with the reason when there is none.
+QString FindGenerator(std::string &reason)
 {
     const QByteArray named = qgetenv("TREE_SITTER_GENERATE");
-    if (!named.isEmpty())
-        return QFileInfo(QString::fromLocal8Bit(named)).isExecutable() ? QString::fromLocal8Bit(named) : QString();
+    if (!named.isEmpty()) {
+        if (QFileInfo(QString::fromLocal8Bit(named)).isExecutable())
+            return QString::fromLocal8Bit(named);
+        reason = "TREE_SITTER_GENERATE names no executable: " + named.toStdString();
+        return QString();
+    }
+    reason = "no tree-sitter generator in ../shared/tools beside the checkout, and TREE_SITTER_GENERATE is not set";
     const QString source = QString::fromLocal8Bit(qgetenv("ORVO_SOURCE_DIR"));
     for (const char *relative : {"/../shared/tools/tree-sitter-generate", "/../../shared/tools/tree-sitter-generate"}) {
         const QString path = QDir::cleanPath(source + QLatin1String(relative));
@@ -153,9 +166,10 @@ QByteArray ReadAll(const QString &path)
 
 TEST(GrammarLibrary, RegeneratesTheCommittedParserByteForByte)
 {
-    const QString generator = FindGenerator();
+    std::string reason;
+    const QString generator = FindGenerator(reason);
     if (generator.isEmpty())
-        GTEST_SKIP() << "no tree-sitter generator beside the checkout and TREE_SITTER_GENERATE not set";
+        GTEST_SKIP() << reason;
     const QString grammar = QString::fromLocal8Bit(qgetenv("ORVO_SOURCE_DIR")) + QStringLiteral("/src/grammar");
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
