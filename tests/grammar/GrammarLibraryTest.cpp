@@ -30,12 +30,15 @@ constexpr bool kSanitized = false;
 QStringList DynamicSymbols(const QStringList &options)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), QStringList{QStringLiteral("-D")} + options + QStringList{kLibrary});
+    nm.start(QStringLiteral("nm"),
+             QStringList{QStringLiteral("-D")} + options + QStringList{kLibrary});
     if (!nm.waitForFinished(30000) || nm.exitCode() != 0)
-        return {QStringLiteral("<nm failed: ") + QString::fromLocal8Bit(nm.readAllStandardError()) + ">"};
+        return {QStringLiteral("<nm failed: ") + QString::fromLocal8Bit(nm.readAllStandardError()) +
+                ">"};
     QStringList names;
     const bool undefined = options.contains(QStringLiteral("--undefined-only"));
-    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
         const QString name = fields.last().section('@', 0, 0);
         names << (undefined && fields.size() >= 2 ? fields[fields.size() - 2] + ' ' + name : name);
@@ -46,14 +49,16 @@ QStringList DynamicSymbols(const QStringList &options)
 TEST(GrammarLibrary, ExportsTheEntryAlone)
 {
     ASSERT_TRUE(QFileInfo(kLibrary).fileName() == QStringLiteral("libtree-sitter-syntaxorvo.so"));
-    ASSERT_TRUE(QFileInfo(kLibrary).absolutePath().endsWith(QStringLiteral("/bin/Data/tree-sitter")));
+    ASSERT_TRUE(
+        QFileInfo(kLibrary).absolutePath().endsWith(QStringLiteral("/bin/Data/tree-sitter")));
     EXPECT_EQ(DynamicSymbols({QStringLiteral("--defined-only")}),
               QStringList{QStringLiteral("tree_sitter_syntaxorvo")});
 }
 
 TEST(GrammarLibrary, ImportsOnlyTheWeakStartUpSymbols)
 {
-    const QStringList weak = {QStringLiteral("w __cxa_finalize"), QStringLiteral("w __gmon_start__"),
+    const QStringList weak = {QStringLiteral("w __cxa_finalize"),
+                              QStringLiteral("w __gmon_start__"),
                               QStringLiteral("w _ITM_deregisterTMCloneTable"),
                               QStringLiteral("w _ITM_registerTMCloneTable")};
     for (const QString &symbol : DynamicSymbols({QStringLiteral("--undefined-only")})) {
@@ -61,8 +66,10 @@ TEST(GrammarLibrary, ImportsOnlyTheWeakStartUpSymbols)
             continue;
         const QString name = symbol.section(' ', 1);
         // A sanitizer build links its runtime into every shared object.
-        if (kSanitized && (name.startsWith(QStringLiteral("__asan")) || name.startsWith(QStringLiteral("__ubsan")) ||
-                           name.startsWith(QStringLiteral("__tsan")) || name.startsWith(QStringLiteral("__sanitizer"))))
+        if (kSanitized && (name.startsWith(QStringLiteral("__asan")) ||
+                           name.startsWith(QStringLiteral("__ubsan")) ||
+                           name.startsWith(QStringLiteral("__tsan")) ||
+                           name.startsWith(QStringLiteral("__sanitizer"))))
             continue;
         ADD_FAILURE() << "imports " << symbol.toStdString();
     }
@@ -106,22 +113,59 @@ TEST(GrammarLibrary, RecordHasTheShippedFigures)
 TEST(GrammarLibrary, SymbolsHaveTheirNamesAndKinds)
 {
     // V visible named, A visible anonymous, H hidden named, X hidden anonymous.
-    struct {
+    struct
+    {
         const char *name;
         char kind;
     } const symbols[48] = {
-        {"end", 'H'}, {"#section", 'A'}, {".", 'A'}, {"\"", 'A'}, {"_string_token1", 'X'},
-        {"escape_sequence", 'V'}, {"*", 'A'}, {"+", 'A'}, {"?", 'A'}, {"identifier", 'V'},
-        {"identifier", 'V'}, {"_", 'A'}, {"@", 'A'}, {"comment", 'V'}, {"[", 'A'}, {"]", 'A'},
-        {"(", 'A'}, {")", 'A'}, {":", 'A'}, {"!", 'A'}, {"#", 'A'}, {"predicate_type", 'V'},
-        {"program", 'V'}, {"_definition", 'H'}, {"section_definition", 'V'},
-        {"_group_expression", 'H'}, {"_named_node_expression", 'H'}, {"_string", 'H'},
-        {"quantifier", 'V'}, {"_immediate_identifier", 'H'}, {"_node_identifier", 'H'},
-        {"capture", 'V'}, {"string", 'V'}, {"parameters", 'V'}, {"list", 'V'}, {"grouping", 'V'},
-        {"anonymous_node", 'V'}, {"named_node", 'V'}, {"_field_name", 'H'},
-        {"field_definition", 'V'}, {"negated_field", 'V'}, {"predicate", 'V'},
-        {"program_repeat1", 'X'}, {"_string_repeat1", 'X'}, {"parameters_repeat1", 'X'},
-        {"list_repeat1", 'X'}, {"grouping_repeat1", 'X'}, {"named_node_repeat1", 'X'},
+        {"end", 'H'},
+        {"#section", 'A'},
+        {".", 'A'},
+        {"\"", 'A'},
+        {"_string_token1", 'X'},
+        {"escape_sequence", 'V'},
+        {"*", 'A'},
+        {"+", 'A'},
+        {"?", 'A'},
+        {"identifier", 'V'},
+        {"identifier", 'V'},
+        {"_", 'A'},
+        {"@", 'A'},
+        {"comment", 'V'},
+        {"[", 'A'},
+        {"]", 'A'},
+        {"(", 'A'},
+        {")", 'A'},
+        {":", 'A'},
+        {"!", 'A'},
+        {"#", 'A'},
+        {"predicate_type", 'V'},
+        {"program", 'V'},
+        {"_definition", 'H'},
+        {"section_definition", 'V'},
+        {"_group_expression", 'H'},
+        {"_named_node_expression", 'H'},
+        {"_string", 'H'},
+        {"quantifier", 'V'},
+        {"_immediate_identifier", 'H'},
+        {"_node_identifier", 'H'},
+        {"capture", 'V'},
+        {"string", 'V'},
+        {"parameters", 'V'},
+        {"list", 'V'},
+        {"grouping", 'V'},
+        {"anonymous_node", 'V'},
+        {"named_node", 'V'},
+        {"_field_name", 'H'},
+        {"field_definition", 'V'},
+        {"negated_field", 'V'},
+        {"predicate", 'V'},
+        {"program_repeat1", 'X'},
+        {"_string_repeat1", 'X'},
+        {"parameters_repeat1", 'X'},
+        {"list_repeat1", 'X'},
+        {"grouping_repeat1", 'X'},
+        {"named_node_repeat1", 'X'},
     };
     const TSLanguage *language = tree_sitter_syntaxorvo();
     for (TSSymbol s = 0; s < 48; ++s) {
@@ -148,9 +192,11 @@ QString FindGenerator(std::string &reason)
         reason = "TREE_SITTER_GENERATE names no executable: " + named.toStdString();
         return QString();
     }
-    reason = "no tree-sitter generator in ../shared/tools beside the checkout, and TREE_SITTER_GENERATE is not set";
+    reason = "no tree-sitter generator in ../shared/tools beside the checkout, and "
+             "TREE_SITTER_GENERATE is not set";
     const QString source = QString::fromLocal8Bit(qgetenv("ORVO_SOURCE_DIR"));
-    for (const char *relative : {"/../shared/tools/tree-sitter-generate", "/../../shared/tools/tree-sitter-generate"}) {
+    for (const char *relative :
+         {"/../shared/tools/tree-sitter-generate", "/../../shared/tools/tree-sitter-generate"}) {
         const QString path = QDir::cleanPath(source + QLatin1String(relative));
         if (QFileInfo(path).isExecutable())
             return path;
@@ -161,7 +207,8 @@ QString FindGenerator(std::string &reason)
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing " + path.toLocal8Bit() + ">");
+    return f.open(QIODevice::ReadOnly) ? f.readAll()
+                                       : QByteArray("<missing " + path.toLocal8Bit() + ">");
 }
 
 TEST(GrammarLibrary, RegeneratesTheCommittedParserByteForByte)
@@ -170,7 +217,8 @@ TEST(GrammarLibrary, RegeneratesTheCommittedParserByteForByte)
     const QString generator = FindGenerator(reason);
     if (generator.isEmpty())
         GTEST_SKIP() << reason;
-    const QString grammar = QString::fromLocal8Bit(qgetenv("ORVO_SOURCE_DIR")) + QStringLiteral("/src/grammar");
+    const QString grammar =
+        QString::fromLocal8Bit(qgetenv("ORVO_SOURCE_DIR")) + QStringLiteral("/src/grammar");
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     QProcess run;
@@ -181,7 +229,8 @@ TEST(GrammarLibrary, RegeneratesTheCommittedParserByteForByte)
         SCOPED_TRACE(file);
         const QByteArray fresh = ReadAll(out.path() + '/' + QLatin1String(file));
         const QByteArray committed = ReadAll(grammar + '/' + QLatin1String(file));
-        EXPECT_TRUE(fresh == committed) << "regenerate with src/grammar/regenerate.sh and commit the result";
+        EXPECT_TRUE(fresh == committed)
+            << "regenerate with src/grammar/regenerate.sh and commit the result";
     }
 }
 

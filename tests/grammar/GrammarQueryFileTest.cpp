@@ -18,7 +18,8 @@ namespace {
 std::string ReadSyntaxFile()
 {
     const char *source = getenv("ORVO_SOURCE_DIR");
-    std::ifstream in(std::string(source ? source : ".") + "/resources/tree-sitter/syntaxorvo.syntaxorvo",
+    std::ifstream in(std::string(source ? source : ".") +
+                         "/resources/tree-sitter/syntaxorvo.syntaxorvo",
                      std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -41,7 +42,8 @@ std::string Section(const std::string &text, const char *name)
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-struct QueryDeleter {
+struct QueryDeleter
+{
     void operator()(TSQuery *q) const { ts_query_delete(q); }
 };
 using Query = std::unique_ptr<TSQuery, QueryDeleter>;
@@ -50,7 +52,8 @@ Query Compile(const std::string &text, std::string &error)
 {
     uint32_t offset = 0;
     TSQueryError kind = TSQueryErrorNone;
-    Query query(ts_query_new(tree_sitter_syntaxorvo(), text.data(), uint32_t(text.size()), &offset, &kind));
+    Query query(
+        ts_query_new(tree_sitter_syntaxorvo(), text.data(), uint32_t(text.size()), &offset, &kind));
     if (!query)
         error = "error " + std::to_string(int(kind)) + " at: " + text.substr(offset, 40);
     return query;
@@ -76,10 +79,11 @@ TEST(GrammarQueryFile, SectionsCompileWithCapturesTheEngineKnows)
     const std::string text = ReadSyntaxFile();
     // The default styles of every theme.
     const std::set<std::string> styles = {
-        "comment", "keyword", "string", "type", "type.definition", "operator", "constant", "number",
-        "function", "function.definition", "variable", "field", "attribute", "property",
-        "calculator.result", "tag.comment", "tag.base", "tag.name", "tag.attribute", "tag.string",
-        "tag.data", "tag.code", "tag.php", "tag.error", "injection"};
+        "comment",     "keyword",  "string",    "type",          "type.definition",
+        "operator",    "constant", "number",    "function",      "function.definition",
+        "variable",    "field",    "attribute", "property",      "calculator.result",
+        "tag.comment", "tag.base", "tag.name",  "tag.attribute", "tag.string",
+        "tag.data",    "tag.code", "tag.php",   "tag.error",     "injection"};
 
     std::string error;
     Query highlights = Compile(Section(text, nullptr), error);

@@ -13,7 +13,8 @@ using namespace grammartest;
 
 namespace {
 
-struct Walk {
+struct Walk
+{
     size_t nodes = 0;
     size_t maxDepth = 0;
     bool nested = true; // every node lies inside its parent and after its previous sibling
@@ -51,7 +52,8 @@ Walk WalkTree(TSTree *tree, uint32_t textSize)
         }
         TSNode child = ts_tree_cursor_current_node(&cursor);
         const uint32_t start = ts_node_start_byte(child), end = ts_node_end_byte(child);
-        if (start > end || start < previousEnd || start < parents.back().first || end > parents.back().second)
+        if (start > end || start < previousEnd || start < parents.back().first ||
+            end > parents.back().second)
             w.nested = false;
         previousEnd = end;
         ++w.nodes;
@@ -69,7 +71,8 @@ const char *const kSeeds[] = {
 TEST(GrammarRobustness, SeededRandomAndMutatedInputsGiveNestedTrees)
 {
     std::mt19937 random(20261213);
-    const std::string alphabet = "#section.\"\\*+?_@;[]():!xu0{}7aF$- \t\r\n\v\f\x00\xC3\xA9\xFF\x80";
+    const std::string alphabet =
+        "#section.\"\\*+?_@;[]():!xu0{}7aF$- \t\r\n\v\f\x00\xC3\xA9\xFF\x80";
     Parser parser = NewParser();
     ASSERT_TRUE(parser);
     for (int i = 0; i < 10000; ++i) {
@@ -82,9 +85,15 @@ TEST(GrammarRobustness, SeededRandomAndMutatedInputsGiveNestedTrees)
                 const size_t at = random() % text.size();
                 const char c = alphabet[random() % alphabet.size()];
                 switch (random() % 3) {
-                case 0: text[at] = c; break;
-                case 1: text.insert(text.begin() + at, c); break;
-                default: text.erase(at, 1 + random() % 4); break;
+                case 0:
+                    text[at] = c;
+                    break;
+                case 1:
+                    text.insert(text.begin() + at, c);
+                    break;
+                default:
+                    text.erase(at, 1 + random() % 4);
+                    break;
                 }
             }
         } else {
@@ -105,10 +114,10 @@ TEST(GrammarRobustness, NulBytesAndInvalidUtf8AreErrorsNotCrashes)
         std::string("\0\0\0", 3),
         std::string("(a)\0(b)", 7),
         std::string("\"\0\"", 3),
-        "\"\xFF\xFE\xC3\"",           // string content: the runtime decodes it as it can
-        "(\xC3\x28)",                 // truncated sequence as a node name
-        "; \xF0\x9F\x98\n(a)",        // truncated sequence in a comment
-        "\xED\xA0\x80 (a)",           // encoded surrogate
+        "\"\xFF\xFE\xC3\"",    // string content: the runtime decodes it as it can
+        "(\xC3\x28)",          // truncated sequence as a node name
+        "; \xF0\x9F\x98\n(a)", // truncated sequence in a comment
+        "\xED\xA0\x80 (a)",    // encoded surrogate
         std::string(1000, '\xFF'),
     };
     for (const std::string &text : inputs) {
@@ -121,7 +130,8 @@ TEST(GrammarRobustness, NulBytesAndInvalidUtf8AreErrorsNotCrashes)
         EXPECT_TRUE(ts_node_has_error(ts_tree_root_node(Parse(text).get())));
     // The comment runs to the line feed whatever its bytes.
     Tree tree = Parse(inputs[5]);
-    EXPECT_EQ(NodeString(ts_tree_root_node(tree.get())), "(program (comment) (named_node name: (identifier)))");
+    EXPECT_EQ(NodeString(ts_tree_root_node(tree.get())),
+              "(program (comment) (named_node name: (identifier)))");
 }
 
 TEST(GrammarRobustness, DeepBalancedNestingParsesWhole)
@@ -153,8 +163,8 @@ TEST(GrammarRobustness, LongUnclosedNestingEndsInAnError)
 
 TEST(GrammarRobustness, FourThreadsShareTheRecord)
 {
-    const std::string inputs[4] = {
-        kSeeds[0], kSeeds[1], kSeeds[2], std::string(2000, '(') + std::string(2000, ')')};
+    const std::string inputs[4] = {kSeeds[0], kSeeds[1], kSeeds[2],
+                                   std::string(2000, '(') + std::string(2000, ')')};
     std::string expected[4];
     for (int i = 0; i < 4; ++i)
         expected[i] = NodeString(ts_tree_root_node(Parse(inputs[i]).get()));

@@ -12,10 +12,12 @@ extern "C" const TSLanguage *tree_sitter_syntaxorvo(void);
 
 namespace grammartest {
 
-struct TreeDeleter {
+struct TreeDeleter
+{
     void operator()(TSTree *t) const { ts_tree_delete(t); }
 };
-struct ParserDeleter {
+struct ParserDeleter
+{
     void operator()(TSParser *p) const { ts_parser_delete(p); }
 };
 using Tree = std::unique_ptr<TSTree, TreeDeleter>;
@@ -51,7 +53,8 @@ inline std::string NodeString(TSNode node)
 
 inline std::string NodeText(TSNode node, const std::string &source)
 {
-    return source.substr(ts_node_start_byte(node), ts_node_end_byte(node) - ts_node_start_byte(node));
+    return source.substr(ts_node_start_byte(node),
+                         ts_node_end_byte(node) - ts_node_start_byte(node));
 }
 
 } // namespace grammartest

@@ -10,7 +10,8 @@ using namespace grammartest;
 
 namespace {
 
-struct TreeCase {
+struct TreeCase
+{
     const char *input;
     const char *tree;
 };
@@ -29,9 +30,8 @@ const TreeCase kTrees[] = {
     {"(a . (b) .)", "(program (named_node name: (identifier) (named_node name: (identifier))))"},
     {"( . (b))", "(program (named_node name: (identifier) (named_node name: (identifier))))"},
     {"(a)@x", "(program (named_node name: (identifier) (capture name: (identifier))))"},
-    {"(a)* @b",
-     "(program (named_node name: (identifier) quantifier: (quantifier) (capture name: "
-     "(identifier))))"},
+    {"(a)* @b", "(program (named_node name: (identifier) quantifier: (quantifier) (capture name: "
+                "(identifier))))"},
     {"(#set! foo bar)",
      "(program (predicate name: (identifier) type: (predicate_type) parameters: (parameters "
      "(identifier) (identifier))))"},
@@ -66,10 +66,13 @@ const TreeCase kTrees[] = {
     {" \t\r\n(a)\r\n", "(program (named_node name: (identifier)))"},
     {"(a) (#match? @a \"x\\\\y\" _)",
      "(program (named_node name: (identifier)) (predicate name: (identifier) type: "
-     "(predicate_type) parameters: (parameters (capture name: (identifier)) (string (escape_sequence)))))"},
+     "(predicate_type) parameters: (parameters (capture name: (identifier)) (string "
+     "(escape_sequence)))))"},
 };
 
-class GrammarTrees : public ::testing::TestWithParam<TreeCase> {};
+class GrammarTrees : public ::testing::TestWithParam<TreeCase>
+{
+};
 
 TEST_P(GrammarTrees, PrintsTheExactTree)
 {
@@ -86,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(EdgeTable, GrammarTrees, ::testing::ValuesIn(kTrees));
 // Anchors alone, spaced capture and predicate signs, short escapes, spaces
 // the grammar does not know, and NUL where no token takes it.
 const char *const kRejected[] = {
-    "(a .)",         "(a . )",       "((a) .)",        "(a) @ x",
-    "(#eq ? @a b)",  "(# eq? @a b)", "\"\\u12\"",      "\"\\x4\"",
-    "(a)\v(b)",      "(a)\f(b)",     "(a)\xC2\xA0(b)",
+    "(a .)",     "(a . )",   "((a) .)",  "(a) @ x",  "(#eq ? @a b)",   "(# eq? @a b)",
+    "\"\\u12\"", "\"\\x4\"", "(a)\v(b)", "(a)\f(b)", "(a)\xC2\xA0(b)",
 };
 
 TEST(GrammarTexts, RejectedTextsCarryAnErrorMark)
@@ -126,7 +128,8 @@ std::vector<std::string> IdentifierTexts(const std::string &text)
 
 TEST(GrammarTexts, TokensSplitWhereTheLexicalRulesSay)
 {
-    struct {
+    struct
+    {
         const char *input;
         std::vector<std::string> identifiers;
     } cases[] = {
