@@ -12,63 +12,77 @@ namespace {
 
 struct TreeCase
 {
+    const char *name;
     const char *input;
     const char *tree;
 };
 
 const TreeCase kTrees[] = {
-    {"#section highlights\n(identifier) @variable",
+    {"SectionHeaderThenCapturedNode", "#section highlights\n(identifier) @variable",
      "(program (section_definition (identifier)) (named_node name: (identifier) (capture name: "
      "(identifier))))"},
-    {"(call_expression function: (identifier) @fn)",
+    {"FieldInsideNode", "(call_expression function: (identifier) @fn)",
      "(program (named_node name: (identifier) (field_definition name: (identifier) (named_node "
      "name: (identifier) (capture name: (identifier))))))"},
-    {"((x) @y (#eq? @y \"s\"))",
+    {"GroupingWithPredicate", "((x) @y (#eq? @y \"s\"))",
      "(program (grouping (named_node name: (identifier) (capture name: (identifier))) (predicate "
      "name: (identifier) type: (predicate_type) parameters: (parameters (capture name: "
      "(identifier)) (string)))))"},
-    {"(a . (b) .)", "(program (named_node name: (identifier) (named_node name: (identifier))))"},
-    {"( . (b))", "(program (named_node name: (identifier) (named_node name: (identifier))))"},
-    {"(a)@x", "(program (named_node name: (identifier) (capture name: (identifier))))"},
-    {"(a)* @b", "(program (named_node name: (identifier) quantifier: (quantifier) (capture name: "
-                "(identifier))))"},
-    {"(#set! foo bar)",
+    {"LeadingAndTrailingAnchor", "(a . (b) .)",
+     "(program (named_node name: (identifier) (named_node name: (identifier))))"},
+    {"DotAfterParenIsAName", "( . (b))",
+     "(program (named_node name: (identifier) (named_node name: (identifier))))"},
+    {"CaptureRightAfterNode", "(a)@x",
+     "(program (named_node name: (identifier) (capture name: (identifier))))"},
+    {"QuantifierThenCapture", "(a)* @b",
+     "(program (named_node name: (identifier) quantifier: (quantifier) (capture name: "
+     "(identifier))))"},
+    {"PredicateWithBareParameters", "(#set! foo bar)",
      "(program (predicate name: (identifier) type: (predicate_type) parameters: (parameters "
      "(identifier) (identifier))))"},
-    {"[(a) (b)]+",
+    {"ListWithQuantifier", "[(a) (b)]+",
      "(program (list (named_node name: (identifier)) (named_node name: (identifier)) quantifier: "
      "(quantifier)))"},
-    {"_ @y", "(program (anonymous_node (capture name: (identifier))))"},
-    {"\"x\"?", "(program (anonymous_node name: (identifier) quantifier: (quantifier)))"},
-    {"\"\\x41\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
-    {"\"\\u0041\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
-    {"\"\\u{1F600}\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
-    {"\"\\101\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
-    {"\"\\n\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
-    {"\"\\q\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
-    {"#sectionx (a)",
+    {"WildcardWithCapture", "_ @y", "(program (anonymous_node (capture name: (identifier))))"},
+    {"QuotedNodeWithQuantifier", "\"x\"?",
+     "(program (anonymous_node name: (identifier) quantifier: (quantifier)))"},
+    {"HexEscape", "\"\\x41\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
+    {"FourDigitUnicodeEscape", "\"\\u0041\"",
+     "(program (anonymous_node name: (identifier (escape_sequence))))"},
+    {"BracedUnicodeEscape", "\"\\u{1F600}\"",
+     "(program (anonymous_node name: (identifier (escape_sequence))))"},
+    {"OctalEscape", "\"\\101\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
+    {"LetterEscape", "\"\\n\"", "(program (anonymous_node name: (identifier (escape_sequence))))"},
+    {"AnyOtherCharacterEscape", "\"\\q\"",
+     "(program (anonymous_node name: (identifier (escape_sequence))))"},
+    {"SectionWithoutWordBoundary", "#sectionx (a)",
      "(program (section_definition (identifier)) (named_node name: (identifier)))"},
-    {"(a) ; note (b)", "(program (named_node name: (identifier)) (comment))"},
-    {"", "(program)"},
-    {"; only a comment", "(program (comment))"},
+    {"CommentToLineEnd", "(a) ; note (b)", "(program (named_node name: (identifier)) (comment))"},
+    {"EmptyFile", "", "(program)"},
+    {"OnlyAComment", "; only a comment", "(program (comment))"},
     // Beyond the table: "_" names a node, negated fields, anchor chains of
     // groupings and of node bodies, every whitespace character.
-    {"(_)", "(program (named_node))"},
-    {"(a !f (b))",
+    {"WildcardNamesANode", "(_)", "(program (named_node))"},
+    {"NegatedField", "(a !f (b))",
      "(program (named_node name: (identifier) (negated_field (identifier)) (named_node name: "
      "(identifier))))"},
-    {"((a) . (b) . (c))",
+    {"AnchoredGroupingChain", "((a) . (b) . (c))",
      "(program (grouping (named_node name: (identifier)) (named_node name: (identifier)) "
      "(named_node name: (identifier))))"},
-    {"(a . (b) . (c))",
+    {"AnchoredNodeBodyChain", "(a . (b) . (c))",
      "(program (named_node name: (identifier) (named_node name: (identifier)) (named_node name: "
      "(identifier))))"},
-    {" \t\r\n(a)\r\n", "(program (named_node name: (identifier)))"},
-    {"(a) (#match? @a \"x\\\\y\" _)",
+    {"EveryWhitespaceCharacter", " \t\r\n(a)\r\n", "(program (named_node name: (identifier)))"},
+    {"EscapedBackslashInPredicateString", "(a) (#match? @a \"x\\\\y\" _)",
      "(program (named_node name: (identifier)) (predicate name: (identifier) type: "
      "(predicate_type) parameters: (parameters (capture name: (identifier)) (string "
      "(escape_sequence)))))"},
 };
+
+void PrintTo(const TreeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GrammarTrees : public ::testing::TestWithParam<TreeCase>
 {
@@ -84,7 +98,10 @@ TEST_P(GrammarTrees, PrintsTheExactTree)
     EXPECT_FALSE(ts_node_has_error(root)) << "input: " << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeTable, GrammarTrees, ::testing::ValuesIn(kTrees));
+INSTANTIATE_TEST_SUITE_P(EdgeTable, GrammarTrees, ::testing::ValuesIn(kTrees),
+                         [](const ::testing::TestParamInfo<TreeCase> &info) {
+                             return info.param.name;
+                         });
 
 // Anchors alone, spaced capture and predicate signs, short escapes, spaces
 // the grammar does not know, and NUL where no token takes it.
