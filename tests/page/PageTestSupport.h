@@ -28,11 +28,18 @@ struct Environment
     Environment()
     {
         gConfig = &config;
+        if (config.CharSets.Count == 0)
+            AppendDefaultCharSets(&config.CharSets);
+        FreeCharSetCache();
         RPageHost::Install(&host);
     }
     ~Environment()
     {
         RPageHost::Install(nullptr);
+        FreeCharSetCache();
+        for (int i = 0; i < config.CharSets.Count; ++i)
+            delete config.CharSets.At<RCharSet>(i);
+        config.CharSets.Clear();
         gConfig = savedConfig;
     }
 };
@@ -48,6 +55,13 @@ inline std::unique_ptr<RFileInterface> MakeInterface(bool text, int id = 1)
     fi->wordWrapMode = 2;
     fi->miniMapShown = 0;
     return fi;
+}
+
+inline QByteArray ReadAll(RFile *doc)
+{
+    QByteArray b(int(doc->Size()), '\0');
+    doc->ReadBytes(0, doc->Size(), b.data());
+    return b;
 }
 
 // A document opened from a file (it keeps its changed ranges).
