@@ -13,9 +13,13 @@
 #include "search/RFindHost.h"
 #include "widgets/REditPage.h"
 
+#include "lang/builtins/RStateAccess.h"
+
 #include <QPoint>
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -225,6 +229,14 @@ public:
     void SetCharSetIndex(int index, bool followInterface);
     int GetCharSetIndex() const { return charSetIndex; }
 
+    // ---- state for program runs on the worker thread
+    // Taken on the GUI thread after every caret, selection and interface
+    // change; read from any thread.
+    RPageViewState GetViewState() const;
+    void UpdateViewState();
+    Rint64 GetScriptPos() const { return scriptPos.load(); }
+    void SetScriptPos(Rint64 pos) { scriptPos.store(pos); }
+
     // ---- public state other parts read
     RFileInterface *fileInterface = nullptr;
     int interfaceId = -1;
@@ -396,4 +408,7 @@ private:
     REditOrvo *currentView = nullptr;
     std::unique_ptr<QReadWriteLock> locks[4];
     std::unique_ptr<QReadWriteLock> operationsLock;
+    mutable std::mutex viewStateMutex;
+    RPageViewState viewState;
+    std::atomic<Rint64> scriptPos{0};
 };

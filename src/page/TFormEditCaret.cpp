@@ -3,6 +3,7 @@
 #include "page/TFormEdit.h"
 
 #include "base/text/RFormat.h"
+#include "config/RFileInterface.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
@@ -180,8 +181,30 @@ bool TFormEdit::IsInsertMode() const
     return RPageHost::Get()->IsInsertMode(!IsTextMode());
 }
 
+RPageViewState TFormEdit::GetViewState() const
+{
+    std::lock_guard<std::mutex> guard(viewStateMutex);
+    return viewState;
+}
+
+void TFormEdit::UpdateViewState()
+{
+    RPageViewState s;
+    s.Cursor = GetCursorPosition();
+    s.SelectionStart = GetSelectionStart();
+    s.SelectionSize = GetSelectionSize();
+    s.StartingAddress = GetStartingAddress();
+    s.BytesPerRow = GetBytesPerRow();
+    s.CharSet = charSetIndex;
+    s.Focused = EditorHasFocus();
+    s.InterfaceName = fileInterface ? fileInterface->name : QString();
+    std::lock_guard<std::mutex> guard(viewStateMutex);
+    viewState = s;
+}
+
 void TFormEdit::EditorCursorMove()
 {
+    UpdateViewState();
     if (!IsCurrentPage())
         return;
     RPageHost *host = RPageHost::Get();
@@ -192,6 +215,7 @@ void TFormEdit::EditorCursorMove()
 
 void TFormEdit::EditorSelect(int showStatus)
 {
+    UpdateViewState();
     RPageHost *host = RPageHost::Get();
     if (showStatus) {
         const Rint64 size = GetSelectionSize();

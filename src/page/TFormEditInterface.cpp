@@ -101,6 +101,7 @@ void TFormEdit::ApplyInterface(bool repaint)
     SetColorsDirty(true);
     SplitView()->update();
     MainView()->update();
+    UpdateViewState();
 }
 
 RLineIndex *TFormEdit::EnsureLineIndex()

@@ -2,6 +2,7 @@
 #include "PageTestSupport.h"
 
 #include "document/RLineIndex.h"
+#include "page/RPageAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,28 @@ TEST(PageState, FileBarNamesEndianAndViewIndex)
     EXPECT_TRUE(second->GetTitle().endsWith(QStringLiteral(":2")));
     p.doc->RemoveView(second.get());
     second->SetFile(nullptr);
+}
+
+TEST(PageState, AccessForProgramRuns)
+{
+    Environment env;
+    Page p(edittest::Counting(256), false);
+    TFormEdit *e = p.page.get();
+    RPageAccess pages;
+    RPageStateAccess state;
+    e->SetEndian(1);
+    EXPECT_EQ(pages.PageDocument(e), p.doc.get());
+    EXPECT_EQ(pages.PageEndian(e), 1);
+    EXPECT_EQ(pages.TemplateColorRanges(e, false), nullptr);
+    RRangeList *colors = pages.TemplateColorRanges(e, true);
+    EXPECT_EQ(colors, e->GetTemplateColors(false));
+    EXPECT_EQ(state.OpenPageCount(), 1);
+    state.SetSavedPosition(e, 77);
+    EXPECT_EQ(state.SavedPosition(e), 77);
+    // The snapshot follows caret and selection changes of the view.
+    e->SetSelection(16, 8, 0);
+    const RPageViewState s = state.ViewState(e);
+    EXPECT_EQ(s.SelectionStart, 16);
+    EXPECT_EQ(s.SelectionSize, 8);
+    EXPECT_EQ(s.BytesPerRow, 16);
 }
