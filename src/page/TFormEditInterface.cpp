@@ -225,12 +225,14 @@ void TFormEdit::ApplyLineHighlight(REditOrvo *view)
         view->SetHighlightLine(gConfig ? uint8_t(gConfig->HighlightLineHex) : 1);
         view->SetHighlightLineOverlay(gConfig ? uint8_t(gConfig->HighlightLineHexOverlay) : 1);
         view->SetHighlightLineColor(t.GetColorValue(240));
+        view->SetHighlightLineAlpha(t.GetColorValue(241));
         view->SetAddressBackColor(t.GetColorValue(18));
         view->SetAddressForeColor(t.GetColorValue(17));
     } else {
         view->SetHighlightLine(gConfig ? uint8_t(gConfig->HighlightLine) : 1);
         view->SetHighlightLineOverlay(1);
         view->SetHighlightLineColor(t.GetColorValue(16));
+        view->SetHighlightLineAlpha(t.GetColorValue(291));
         view->SetAddressBackColor(t.GetColorValue(297));
         view->SetAddressForeColor(t.GetColorValue(296));
     }
