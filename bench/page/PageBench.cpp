@@ -134,7 +134,8 @@ int WarmFeed()
     for (qint64 i = 0; i < 1000; ++i)
         page.bookmarkColors->Add(i * (kSize / 1000) + 7, 16, RColor(-1, 0xFF8800));
 
-    std::vector<uchar> source(size_t(kSize), 0x5A), target(size_t(kSize));
+    std::vector<uchar> source(size_t(kSize), 0x5A);
+    std::vector<uchar> target(static_cast<size_t>(kSize), 0);
     uchar data[32];
     int32_t fore[32], back[32];
     auto feed = [&](bool colors) {
@@ -159,6 +160,11 @@ int WarmFeed()
     return 0;
 }
 
+// The refilled windows lie in the second half of the file. The sparse set
+// has 10^3 hits spread evenly; the large set has the same hits and 999,000
+// more packed into the first half, so both colour the same bytes and only
+// the size of the list differs. A dense set with 10^6 hits spread evenly
+// (128 of them in every window) is reported beside it.
 int RefillManyFindRanges()
 {
     PageBenchSettings settings;
@@ -166,20 +172,24 @@ int RefillManyFindRanges()
     constexpr qint64 kSize = qint64(16) << 20;
     auto doc = OpenPath(MakeFile(dir, "find.bin", kSize, false));
     auto fi = HexInterface(32);
-    auto makePage = [&](int hits) {
+    auto makePage = [&](int spread, int packed) {
         auto page = std::make_unique<TFormEdit>();
         page->SetFile(doc.get());
         page->SetInterface(fi.get(), false);
         page->ApplyInterface(false);
         RFindRanges *find = page->GetFindRanges();
         find->AddFile(0, QStringLiteral("f"), QStringLiteral("x"), kSize, 0, QString(), 0, 1, 0, 0);
-        const qint64 step = kSize / hits;
-        for (qint64 i = 0; i < hits; ++i)
-            find->AddHit(i * step, 2, RColor(-1, 0x00FFFF), nullptr);
+        for (qint64 i = 0; i < packed; ++i)
+            find->AddHit(i * 8, 2, RColor(-1, 0x00FFFF), nullptr);
+        const qint64 step = kSize / spread;
+        for (qint64 i = 0; i < spread; ++i)
+            if (i * step >= packed * 8)
+                find->AddHit(i * step, 2, RColor(-1, 0x00FFFF), nullptr);
         return page;
     };
-    auto many = makePage(1000000);
-    auto few = makePage(1000);
+    auto many = makePage(1000, 999000);
+    auto few = makePage(1000, 0);
+    auto dense = makePage(1000000, 0);
     uchar data[32];
     int32_t fore[32], back[32];
     auto refill = [&](TFormEdit *page) {
@@ -193,6 +203,10 @@ int RefillManyFindRanges()
         orvobench::BestOfPairs([&] { refill(many.get()); }, [&] { refill(few.get()); });
     orvobench::Report("page_refill_1e6_vs_1e3_find_ranges", ours * 1e6 / 200, base * 1e6 / 200,
                       "us");
+    auto [denseTime, base2] =
+        orvobench::BestOfPairs([&] { refill(dense.get()); }, [&] { refill(few.get()); });
+    orvobench::Report("page_refill_dense_1e6_vs_1e3_find_ranges", denseTime * 1e6 / 200,
+                      base2 * 1e6 / 200, "us");
     return 0;
 }
 

@@ -400,6 +400,7 @@ protected:
 private:
     void BuildWidgets();
     void RefillCache(Rint64 pos, int count);
+    bool ShiftCache(Rint64 start, int count);
     bool HasRealtimeFunction() const { return realtimeLine != -1 || realtimeBytes != -1; }
     int GetInterfaceSectorBase(Rint64 *size) const;
     std::pair<Rint64, Rint64> BomAdjust(Rint64 start, Rint64 size) const;

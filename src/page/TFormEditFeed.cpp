@@ -75,15 +75,22 @@ void TFormEdit::RefillCache(Rint64 pos, int count)
         if (start + cap < pos + count)
             start = pos;
     }
+    bool grown = false;
     if (cap < count || cap < needed) {
+        grown = true;
         const int grown = int(std::max<Rint64>(count, needed));
         cacheBytes.reset(new uchar[size_t(grown)]());
         cacheColors.reset(new RColor[size_t(grown)]);
         cacheCapacity = grown;
     }
-    cacheStart = start;
     const Rint64 size = m_file->Size();
-    cacheCount = int(std::clamp<Rint64>(size - start, 0, cacheCapacity));
+    const int count2 = int(std::clamp<Rint64>(size - start, 0, cacheCapacity));
+    if (!dataStale && !grown && !HasRealtimeFunction() && ShiftCache(start, count2)) {
+        ++cacheRefills;
+        return;
+    }
+    cacheStart = start;
+    cacheCount = count2;
     if (cacheCount > 0)
         cacheCount = int(std::max<Rint64>(
             0, m_file->ReadBytes(cacheStart, cacheCount, cacheBytes.get(), true)));
@@ -92,12 +99,72 @@ void TFormEdit::RefillCache(Rint64 pos, int count)
     ++cacheRefills;
 }
 
+// Scrolling moves the window over bytes it already holds: those keep their
+// bytes and colours, and only the new stretches are read and coloured.
+// The kept part is cut at even addresses so that two-byte highlight units
+// are always coloured whole.
+bool TFormEdit::ShiftCache(Rint64 start, int count)
+{
+    const Rint64 oldStart = cacheStart;
+    const Rint64 oldEnd = cacheStart + cacheCount;
+    const Rint64 end = start + count;
+    Rint64 keepStart = std::max(start, oldStart);
+    Rint64 keepEnd = std::min(end, oldEnd);
+    keepStart += keepStart & 1;
+    keepEnd -= keepEnd & 1;
+    if (keepEnd - keepStart < 64)
+        return false;
+    uchar *bytes = cacheBytes.get();
+    RColor *colors = cacheColors.get();
+    std::memmove(bytes + (keepStart - start), bytes + (keepStart - oldStart),
+                 size_t(keepEnd - keepStart));
+    const bool colorsKept = !colorsStale;
+    if (colorsKept)
+        std::memmove(static_cast<void *>(colors + (keepStart - start)),
+                     colors + (keepStart - oldStart), size_t(keepEnd - keepStart) * sizeof(RColor));
+    cacheStart = start;
+    cacheCount = count;
+    const std::pair<Rint64, Rint64> parts[2] = {{start, keepStart}, {keepEnd, end}};
+    for (const auto &part : parts) {
+        const Rint64 n = part.second - part.first;
+        if (n <= 0)
+            continue;
+        const Rint64 got = m_file->ReadBytes(part.first, n, bytes + (part.first - start), true);
+        if (got != n) {
+            // A short read: start over with a plain fill next time.
+            dataStale = 1;
+            cacheCount = 0;
+            return false;
+        }
+        if (colorsKept)
+            ApplyColorLayers(part.first, n, bytes + (part.first - start),
+                             colors + (part.first - start));
+    }
+    colorsStale = colorsKept ? 0 : 1;
+    return true;
+}
+
 void TFormEdit::EditorGetHexData(Ruint64 upos, int count, uchar *data, int32_t *fore,
                                  int32_t *back)
 {
     if (!m_file || count <= 0)
         return;
     const Rint64 pos = Rint64(upos);
+    // The common case, a row inside the window: a plain copy, no calls.
+    if (!dataStale && pos >= cacheStart && pos + count <= cacheStart + cacheCount &&
+        (!fore || !colorsStale)) {
+        const uchar *src = cacheBytes.get() + (pos - cacheStart);
+        for (int i = 0; i < count; ++i)
+            data[i] = src[i];
+        if (fore) {
+            const RColor *c = cacheColors.get() + (pos - cacheStart);
+            for (int i = 0; i < count; ++i) {
+                fore[i] = c[i].fore;
+                back[i] = c[i].back;
+            }
+        }
+        return;
+    }
     if (dataStale || pos < cacheStart || pos + count > cacheStart + cacheCount)
         RefillCache(pos, count);
     if (fore && colorsStale) {

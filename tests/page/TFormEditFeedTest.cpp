@@ -183,3 +183,37 @@ TEST(PageFeed, InvalidateRangeBackwardsRepaintsNothing)
     EXPECT_EQ(p.page->dataStale, 0);
     EXPECT_TRUE(env.host.calls.isEmpty() || !env.host.calls.contains("VisualizeInvalidateRange"));
 }
+
+// Scrolling reuses the bytes and colours the window already holds; what
+// the views get must equal a fresh fill at every position.
+TEST(PageFeed, ScrolledWindowEqualsAFreshFill)
+{
+    Environment env;
+    QByteArray bytes = edittest::Counting(40000);
+    Page scrolled(bytes, false), fresh(bytes, false);
+    RHighlight words;
+    words.SetMethod(1);
+    words.AddEntry(QStringLiteral("0x0102"), RColor(-1, 0x00CC00));
+    words.SetCustomColor(1, RColor(-1, 0x00CC00));
+    for (Page *p : {&scrolled, &fresh}) {
+        p->page->enabledRules = {&words};
+        RFindRanges *find = p->page->GetFindRanges();
+        find->AddFile(0, QStringLiteral("a"), QStringLiteral("x"), 40000, 0, QString(), 0, 1, 0, 0);
+        for (int i = 0; i < 40000; i += 997)
+            find->AddHit(i, 5, RColor(-1, 0x0000AA), nullptr);
+    }
+    std::vector<Rint64> positions;
+    for (Rint64 pos = 0; pos < 39000; pos += 48)
+        positions.push_back(pos);
+    for (Rint64 pos = 39000; pos > 0; pos -= 80)
+        positions.push_back(pos);
+    for (Rint64 pos : positions) {
+        const Fed a = Feed(scrolled.page.get(), pos, 48);
+        fresh.page->On_InvalidateAll(0);
+        const Fed b = Feed(fresh.page.get(), pos, 48);
+        ASSERT_EQ(a.bytes, b.bytes) << pos;
+        ASSERT_EQ(a.fore, b.fore) << pos;
+        ASSERT_EQ(a.back, b.back) << pos;
+    }
+    EXPECT_GT(scrolled.page->cacheRefills, 20);
+}
