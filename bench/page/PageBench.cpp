@@ -70,14 +70,28 @@ std::unique_ptr<RFileInterface> HexInterface(int bytesPerRow)
     return fi;
 }
 
+// A page on a document with its interface applied.
+void SetUpPage(TFormEdit &page, RFile *doc, RFileInterface *fi)
+{
+    page.SetFile(doc);
+    page.SetInterface(fi, false);
+    page.ApplyInterface(false);
+}
+
+// A find result set of one file for a page.
+RFindRanges *FindSet(TFormEdit &page, qint64 size)
+{
+    RFindRanges *find = page.GetFindRanges();
+    find->AddFile(0, QStringLiteral("f"), QStringLiteral("x"), size, 0, QString(), 0, 1, 0, 0);
+    return find;
+}
+
 // A page as the main window makes it, bound and its first screen fed.
 void OpenAndFeed(RFile *doc, RFileInterface *fi)
 {
     TFormEdit page;
     page.resize(1200, 800);
-    page.SetFile(doc);
-    page.SetInterface(fi, false);
-    page.ApplyInterface(false);
+    SetUpPage(page, doc, fi);
     doc->AddView(&page);
     page.BindDocument();
     uchar data[32];
@@ -117,13 +131,10 @@ int WarmFeed()
     auto doc = OpenPath(MakeFile(dir, "feed.bin", kSize, false));
     auto fi = HexInterface(32);
     TFormEdit page;
-    page.SetFile(doc.get());
-    page.SetInterface(fi.get(), false);
-    page.ApplyInterface(false);
+    SetUpPage(page, doc.get(), fi.get());
     doc->AddView(&page);
     page.BindDocument();
-    RFindRanges *find = page.GetFindRanges();
-    find->AddFile(0, QStringLiteral("feed"), QStringLiteral("x"), kSize, 0, QString(), 0, 1, 0, 0);
+    RFindRanges *find = FindSet(page, kSize);
     for (qint64 i = 0; i < 10000; ++i)
         find->AddHit(i * (kSize / 10000), 4, RColor(-1, 0x00FFFF), nullptr);
     RHighlight rule;
@@ -174,11 +185,8 @@ int RefillManyFindRanges()
     auto fi = HexInterface(32);
     auto makePage = [&](int spread, int packed) {
         auto page = std::make_unique<TFormEdit>();
-        page->SetFile(doc.get());
-        page->SetInterface(fi.get(), false);
-        page->ApplyInterface(false);
-        RFindRanges *find = page->GetFindRanges();
-        find->AddFile(0, QStringLiteral("f"), QStringLiteral("x"), kSize, 0, QString(), 0, 1, 0, 0);
+        SetUpPage(*page, doc.get(), fi.get());
+        RFindRanges *find = FindSet(*page, kSize);
         for (qint64 i = 0; i < packed; ++i)
             find->AddHit(i * 8, 2, RColor(-1, 0x00FFFF), nullptr);
         const qint64 step = kSize / spread;

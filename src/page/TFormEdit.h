@@ -279,8 +279,9 @@ public:
     int cacheCapacity = 2048;
     std::unique_ptr<uchar[]> cacheBytes;
     std::unique_ptr<RColor[]> cacheColors;
-    int dataStale = 1;
-    int colorsStale = 1;
+    // Set by the editing thread too (document notifications).
+    std::atomic<int> dataStale{1};
+    std::atomic<int> colorsStale{1};
     int cacheRefills = 0;
     int colorComposes = 0;
 
@@ -401,6 +402,7 @@ private:
     void BuildWidgets();
     void RefillCache(Rint64 pos, int count);
     bool ShiftCache(Rint64 start, int count);
+    std::unique_ptr<uint8_t[]> LineBytes(Rint64 line, const QString &text, int *length);
     bool HasRealtimeFunction() const { return realtimeLine != -1 || realtimeBytes != -1; }
     int GetInterfaceSectorBase(Rint64 *size) const;
     std::pair<Rint64, Rint64> BomAdjust(Rint64 start, Rint64 size) const;

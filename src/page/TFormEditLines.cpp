@@ -88,13 +88,20 @@ int TFormEdit::GetLineText(Rint64 line, QString *text, int maxLength)
     return lineIndex->GetLineText(line, *text, charSetIndex, maxLength);
 }
 
-int TFormEdit::SetLineText(Rint64 line, const QString &text)
+// The bytes of a line's new text in the page's character set and endian;
+// null when the page has no such line.
+std::unique_ptr<uint8_t[]> TFormEdit::LineBytes(Rint64 line, const QString &text, int *length)
 {
     if (!lineIndex || !m_file || line < 0 || line >= lineIndex->GetLineCount())
-        return -1;
+        return nullptr;
+    return std::unique_ptr<uint8_t[]>(
+        StringToCharsetBytes(text, charSetIndex, endian, length, false));
+}
+
+int TFormEdit::SetLineText(Rint64 line, const QString &text)
+{
     int length = 0;
-    std::unique_ptr<uint8_t[]> bytes(
-        StringToCharsetBytes(text, charSetIndex, endian, &length, false));
+    std::unique_ptr<uint8_t[]> bytes = LineBytes(line, text, &length);
     if (!bytes)
         return -1;
     int lf = 0;
@@ -116,11 +123,8 @@ int TFormEdit::SetLineText(Rint64 line, const QString &text)
 // Nothing done (no line index, no such line, a failed edit) is -1.
 int TFormEdit::InsertLineText(Rint64 line, const QString &text)
 {
-    if (!lineIndex || !m_file || line < 0 || line >= lineIndex->GetLineCount())
-        return -1;
     int length = 0;
-    std::unique_ptr<uint8_t[]> bytes(
-        StringToCharsetBytes(text, charSetIndex, endian, &length, false));
+    std::unique_ptr<uint8_t[]> bytes = LineBytes(line, text, &length);
     if (!bytes)
         return -1;
     uint8_t lfBytes[8] = {};

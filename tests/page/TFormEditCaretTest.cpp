@@ -6,23 +6,10 @@
 #include <gtest/gtest.h>
 
 using namespace pagetest;
+using edittest::HexPoint;
+using edittest::TextPoint;
 
 namespace {
-
-QPoint HexPoint(REditOrvo *v, Rint64 address)
-{
-    const int bpl = v->bytesPerLine;
-    const double x = v->addressAreaWidth + v->leftCellX[address % bpl] - v->horizontalOffset + 2;
-    Rint64 row = 0;
-    v->FindRowOfLine(address / bpl, 0, &row);
-    return QPoint(int(x), v->RowToY(row) + v->rowHeight / 2);
-}
-
-QPoint TextPoint(REditOrvo *v, int row, int column)
-{
-    const double x = v->addressAreaWidth + v->textLeftMargin + column * v->charWidth + 1;
-    return QPoint(int(x), v->RowToY(row) + v->rowHeight / 2);
-}
 
 void Drag(QWidget *w, QPoint from, QPoint to)
 {

@@ -170,7 +170,7 @@ TEST(PageFeed, ClearingAComparisonRepaintsTheOtherPage)
     a.page->ClearCompare();
     EXPECT_EQ(b.page->compare, nullptr);
     EXPECT_EQ(repaints, 1);
-    EXPECT_EQ(b.page->colorsStale, 1);
+    EXPECT_EQ(b.page->colorsStale.load(), 1);
     EXPECT_EQ(a.page->compare, cmp);
 }
 
@@ -180,7 +180,7 @@ TEST(PageFeed, InvalidateRangeBackwardsRepaintsNothing)
     Page p(edittest::Counting(64), false);
     p.page->SetColorsDirty(false);
     p.page->On_InvalidateRange(10, 5, 1);
-    EXPECT_EQ(p.page->dataStale, 0);
+    EXPECT_EQ(p.page->dataStale.load(), 0);
     EXPECT_TRUE(env.host.calls.isEmpty() || !env.host.calls.contains("VisualizeInvalidateRange"));
 }
 

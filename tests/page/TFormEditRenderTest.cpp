@@ -7,7 +7,10 @@
 #include "search/RFindRanges.h"
 #include "syntax/RTheme.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace pagetest;
@@ -78,5 +81,28 @@ TEST(PageRender, LineIndexFollowsEditsOfTheDocument)
     p.doc->InsertBytes(0, 4, "x\ny\n", 0, RFile::UndoSingle);
     EXPECT_EQ(p.page->GetLineIndex()->GetLineCount(), 6);
     EXPECT_EQ(p.page->GetLineStart(2), 4);
-    EXPECT_EQ(p.page->dataStale, 1);
+    EXPECT_EQ(p.page->dataStale.load(), 1);
+}
+
+// A program edits the document on its own thread while the page reads
+// lines on the GUI thread: the line index follows under the document's
+// lock and neither side waits for the other for good.
+TEST(PageRender, EditsFromAnotherThreadKeepTheLineIndexInStep)
+{
+    Environment env;
+    Page p(QByteArray("start\n"), true);
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int i = 0; i < 300; ++i)
+            p.doc->InsertBytes(p.doc->Size(), 5, "line\n", 0, RFile::UndoNone);
+        done = true;
+    });
+    Rint64 lines = 0;
+    while (!done)
+        lines = std::max(lines, p.page->GetLineCount());
+    editor.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.page->GetLineIndex()->GetLineCount(), 302);
+    EXPECT_EQ(p.page->GetLineStart(301), p.doc->Size());
+    EXPECT_EQ(p.page->GetFileSize(), p.doc->Size());
 }
