@@ -16,6 +16,7 @@
 #include "lang/builtins/RStateAccess.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class RAddressMap;
 class QFont;
 class QFrame;
 class QPainter;
@@ -213,6 +215,27 @@ public:
     Rint64 GetStartingAddress() const;
     int SetStartingAddress(Rint64 address, bool force);
 
+    Rint64 GetAbsoluteRow(Rint64 line, Rint64 wrapRow);
+    int GetLineOfRow(Rint64 row, Rint64 *line, int *wrapRow);
+    int GetLineColumnOfAddress(Rint64 position, Rint64 *line, int *column);
+    int GetAddressAtTextX(int x, Rint64 line, int wrapRow, Rint64 *position);
+    double GetTextLeftEdge() const;
+    double GetCharPixelWidth() const;
+    RAddressMap *GetAddressMap() const;
+    int GetRecoveryState() const;
+    Rint64 GetSearchOrigin() const { return searchOrigin; }
+    void SetSearchOrigin(Rint64 pos) { searchOrigin = pos; }
+    void KeepCaretVisibleOutside(int x, int y, int width, int height);
+    Rint64 searchOrigin = 0;
+
+    // ---- document and find hooks
+    void UpdateMainWindow() override;
+    void TriggerAutoRecovery() override;
+    void SuspendInvalidation(bool suspend) override;
+    void FlushInvalidation(bool force) override;
+    void SuspendRepaint(bool suspend) override { SuspendInvalidation(suspend); }
+    void FlushRepaint() override { FlushInvalidation(true); }
+
     // ---- Edit As switch, file-bar names, current state, tool contexts
     void SetInterface(RFileInterface *fi, bool reset);
     RFileInterface *GetInterface() const { return fileInterface; }
@@ -366,6 +389,17 @@ public slots:
     void On_ButtonHide_Clicked(bool) {}
     void On_ButtonShow_Clicked(bool) {}
     void On_PushNavigationHistory(int reason);
+
+    // Printing and export of the page's rows (main view).
+    Rint64 PrintBegin(QFont *font, int bytesPerRow, int printWidth);
+    Rint64 PrintBegin(QFont *font, int bytesPerRow) { return PrintBegin(font, bytesPerRow, 0); }
+    void PrintEnd();
+    Rint64 PrintLine(QPainter *painter, QRect rect, Rint64 line, int wrapRow, Rint64 end);
+    int CalculateLineOffset(int rows, Rint64 startLine, int startWrapRow, Rint64 &endLine,
+                            int &endWrapRow);
+    int AddressToString(Rint64 line, Rint64 address, char *buffer);
+    int AreaToString(Rint64 pos, int count, int area, int format, char *buffer, int maxLength,
+                     RListInt *colorTable);
 
     // Repaints.
     void On_InvalidateRange(qlonglong start, qlonglong end, int dataChanged = 0);

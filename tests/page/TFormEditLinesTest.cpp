@@ -170,3 +170,34 @@ TEST(PageState, AccessForProgramRuns)
     EXPECT_EQ(s.SelectionSize, 8);
     EXPECT_EQ(s.BytesPerRow, 16);
 }
+
+TEST(PageLines, RowsPrintingAndSuspendedRepaints)
+{
+    Environment env;
+    Page p(edittest::Counting(100), false);
+    TFormEdit *e = p.page.get();
+    Rint64 line = -1;
+    int wrap = -1;
+    EXPECT_EQ(e->GetLineOfRow(3, &line, &wrap), 1);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(wrap, 0);
+    EXPECT_EQ(e->GetAbsoluteRow(5, 0), 5);
+    QFont font = p.View()->font();
+    EXPECT_EQ(e->PrintBegin(&font, 16), 7);
+    e->PrintEnd();
+    char address[REditOrvo::kAddressTextSize] = {};
+    EXPECT_GT(e->AddressToString(2, 32, address), 0);
+    EXPECT_NE(QByteArray(address).indexOf("20"), -1) << address;
+
+    // While repaints are held the status bar is not refreshed.
+    env.host.current = e;
+    e->SuspendInvalidation(true);
+    env.host.calls.clear();
+    e->SetDataSize(50);
+    EXPECT_FALSE(env.host.calls.contains(QStringLiteral("UpdateStatusBar")));
+    EXPECT_EQ(p.View()->fileSize, 50);
+    e->SuspendInvalidation(false);
+    e->SetDataSize(60);
+    EXPECT_TRUE(env.host.calls.contains(QStringLiteral("UpdateStatusBar")));
+    env.host.current = nullptr;
+}
