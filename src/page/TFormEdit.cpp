@@ -3,6 +3,7 @@
 #include "analysis/RChecksum.h"
 #include "base/text/RCharSetIds.h"
 #include "analysis/RCompare.h"
+#include "analysis/RHistogram.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "document/RCharSet.h"
@@ -441,6 +442,18 @@ void TFormEdit::SetCurrent(bool current)
     RPageHost::Get()->Notify(current ? QStringLiteral("AttachVisualize")
                                      : QStringLiteral("DetachVisualize"),
                              this);
+}
+
+RHistogram *TFormEdit::GetHistogram()
+{
+    if (!histogram)
+        histogram = std::make_unique<RHistogram>();
+    return histogram.get();
+}
+
+void TFormEdit::DeleteHistogram()
+{
+    histogram.reset();
 }
 
 RChecksum *TFormEdit::GetChecksum()

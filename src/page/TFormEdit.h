@@ -247,6 +247,10 @@ public:
     void SetEndian(int e) override;
     int GetViewIndex() const;
     void SetCurrent(bool current);
+    RHistogram *GetHistogram();
+    void DeleteHistogram();
+    int GetLineData(Rint64 line, Rint64 *start, int *length, uchar **buffer, int *capacity,
+                    int *linefeedLength);
     RChecksum *GetChecksum();
     void DeleteChecksum();
     void SetCharSetIndex(int index, bool followInterface);
@@ -317,6 +321,7 @@ public:
     std::unique_ptr<RFindRanges> findRanges;
     std::unique_ptr<RFindRanges> countFindRanges;
     std::unique_ptr<RChecksum> checksum;
+    std::unique_ptr<RHistogram> histogram;
     std::unique_ptr<RLineIndex> lineIndex;
     std::vector<RHighlight *> enabledRules; // rules of the configuration, not owned
 

@@ -81,6 +81,23 @@ Rint64 TFormEdit::GetRowCount(bool showProgress)
     return GetLineCount();
 }
 
+// A line without its line feed into a caller's buffer, replaced by a larger
+// one (new[]) when it is too small.
+int TFormEdit::GetLineData(Rint64 line, Rint64 *start, int *length, uchar **buffer,
+                           int *capacity, int *linefeedLength)
+{
+    if (!lineIndex || !buffer || !capacity)
+        return -1;
+    Rint64 n = 0;
+    Rint64 cap = *capacity;
+    const int result = lineIndex->ReadLineBytes(line, start, &n, buffer, &cap, linefeedLength);
+    if (result != 0 || n > INT32_MAX)
+        return -1;
+    *length = int(n);
+    *capacity = int(std::min<Rint64>(cap, INT32_MAX));
+    return 0;
+}
+
 int TFormEdit::GetLineText(Rint64 line, QString *text, int maxLength)
 {
     if (!lineIndex)

@@ -3,6 +3,9 @@
 
 #include "document/RLineIndex.h"
 #include "page/RPageAccess.h"
+#include "page/RTemplateView.h"
+#include "analysis/RCompare.h"
+#include "syntax/RTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +203,72 @@ TEST(PageLines, RowsPrintingAndSuspendedRepaints)
     e->SetDataSize(60);
     EXPECT_TRUE(env.host.calls.contains(QStringLiteral("UpdateStatusBar")));
     env.host.current = nullptr;
+}
+
+TEST(PageLines, LineDataIntoACallersBuffer)
+{
+    Environment env;
+    Page p(QByteArray("ab\r\nlonger line\n"), true);
+    uchar *buffer = nullptr;
+    int capacity = 0, length = 0, lf = 0;
+    Rint64 start = -1;
+    ASSERT_EQ(p.page->GetLineData(1, &start, &length, &buffer, &capacity, &lf), 0);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(buffer), length), QByteArray("longer line"));
+    EXPECT_EQ(lf, 1);
+    EXPECT_GE(capacity, length);
+    EXPECT_EQ(p.page->GetLineData(7, &start, &length, &buffer, &capacity, &lf), -1);
+    delete[] buffer;
+}
+
+TEST(PageState, SwitchingModeWithAColumnSelectionKeepsItsStart)
+{
+    Environment env;
+    Page p(edittest::Counting(256), false);
+    TFormEdit *e = p.page.get();
+    e->SetSelection(34, 40, 0, 1, 16, 64);
+    ASSERT_TRUE(e->IsColumnSelection());
+    auto text = MakeInterface(true, 5);
+    e->SetInterface(text.get(), false);
+    EXPECT_EQ(e->GetCursorPosition(), 34);
+    EXPECT_LE(e->GetSelectionSize(), 0);
+    EXPECT_EQ(e->lastHexInterfaceId, 1);
+    EXPECT_EQ(e->lastTextInterfaceId, 5);
+    e->SetInterface(p.fi.get(), false);
+}
+
+TEST(PageState, ThemeGridLinesAndToolContexts)
+{
+    Environment env;
+    Page p(edittest::Counting(64), false);
+    RTheme &theme = RTheme::Current();
+    const int32_t saved = theme.GetSlot(141);
+    theme.SetSlot(141, -1);
+    p.page->ApplyThemeColors();
+    EXPECT_EQ(p.page->GridAuto->showGrid(), theme.GetColorValue(141) != -1);
+    theme.SetSlot(141, 0x808080);
+    p.page->ApplyThemeColors();
+    EXPECT_TRUE(p.page->GridAuto->showGrid());
+    theme.SetSlot(141, saved);
+    EXPECT_EQ(p.page->GetHistogram(), p.page->GetHistogram());
+    p.page->DeleteHistogram();
+    EXPECT_EQ(p.page->histogram, nullptr);
+    EXPECT_EQ(p.page->GetChecksum(), p.page->GetChecksum());
+}
+
+TEST(PageState, ComparisonOutlivesTheFirstOfItsPages)
+{
+    Environment env;
+    Page b(edittest::Counting(64), false);
+    RCompare *cmp = nullptr;
+    {
+        Page a(edittest::Counting(64), false);
+        cmp = a.page->GetCompare();
+        cmp->pageA = a.page.get();
+        cmp->pageB = b.page.get();
+        b.page->compare = cmp;
+    }
+    EXPECT_EQ(b.page->compare, cmp);
+    EXPECT_EQ(cmp->pageA, nullptr);
+    EXPECT_EQ(cmp->pageB, b.page.get());
 }
