@@ -118,3 +118,36 @@ TEST(PageCaret, PagesWithoutDocumentIgnoreFocusAndBinding)
     EXPECT_TRUE(env.host.calls.isEmpty());
     EXPECT_EQ(page.titleUpdates, 0);
 }
+
+TEST(PageCaret, ClickingTheSplitViewMakesItCurrent)
+{
+    Environment env;
+    Page p(edittest::Counting(4096), false);
+    p.Show();
+    p.page->ToggleSplitView();
+    QApplication::processEvents();
+    int ensured = 0;
+    QObject::connect(p.page.get(), &TFormEdit::onEnsureFileFocused, [&] { ++ensured; });
+    REditOrvo *split = p.page->SplitView();
+    QTest::mouseClick(split, Qt::LeftButton, Qt::NoModifier, HexPoint(split, 5));
+    EXPECT_EQ(p.page->CurrentView(), split);
+    EXPECT_EQ(env.host.current, p.page.get());
+    EXPECT_GE(ensured, 1);
+    EXPECT_EQ(p.page->GetCursorPosition(), 5);
+    // Line and geometry questions stay with the main view.
+    EXPECT_EQ(p.page->GetBytesPerRow(), p.page->MainView()->bytesPerLine);
+}
+
+TEST(PageCaret, TitleShowsViewNumberAndModifiedMark)
+{
+    Environment env;
+    Page p(edittest::Counting(64), false);
+    p.doc->SetName(QStringLiteral("/tmp/a.bin"));
+    p.page->UpdateTitle();
+    EXPECT_EQ(p.page->GetTitle(), QStringLiteral("/tmp/a.bin"));
+    const char z = 'Z';
+    p.doc->OverwriteBytes(0, 1, &z, 0, RFile::UndoSingle);
+    p.doc->SetModified(true);
+    p.page->UpdateTitle();
+    EXPECT_EQ(p.page->GetTitle(), QStringLiteral("/tmp/a.bin*"));
+}
