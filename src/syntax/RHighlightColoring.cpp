@@ -260,9 +260,12 @@ void RHighlight::ApplyToColors(Rint64 start, Rint64 length, const uint8_t *bytes
         ParseRanges();
     RResolvedColors resolved;
     if (single) {
-        const RColor rule = GetRuleColor(textMode);
-        for (int n = 1; n < 255; ++n)
-            resolved.Set(n, rule);
+        // One pair for every entry: resolve it once.
+        resolved.Set(1, GetRuleColor(textMode));
+        for (int n = 2; n < 255; ++n) {
+            resolved.pair[n] = resolved.pair[1];
+            resolved.sides[n] = resolved.sides[1];
+        }
     } else {
         for (int n = 1; n < entryCount && n < 255; ++n)
             resolved.Set(n, entryColors[n]);

@@ -107,6 +107,23 @@ private:
     QByteArray m_bytes;
 };
 
+// The middle of the first digit of a hex byte on screen.
+inline QPoint HexPoint(REditOrvo *v, Rint64 address)
+{
+    const int bpl = v->bytesPerLine;
+    const double x = v->addressAreaWidth + v->leftCellX[address % bpl] - v->horizontalOffset + 2;
+    Rint64 row = 0;
+    v->FindRowOfLine(address / bpl, 0, &row);
+    return QPoint(int(x), v->RowToY(row) + v->rowHeight / 2);
+}
+
+// A text point before the character at column of visible row.
+inline QPoint TextPoint(REditOrvo *v, int row, int column)
+{
+    const double x = v->addressAreaWidth + v->textLeftMargin + column * v->charWidth + 1;
+    return QPoint(int(x), v->RowToY(row) + v->rowHeight / 2);
+}
+
 // Bytes 0, 1, 2, ... (wrapping at 256).
 inline QByteArray Counting(int n)
 {

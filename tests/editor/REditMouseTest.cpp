@@ -16,23 +16,6 @@ class EditMouse : public CharSetFixture
 {
 };
 
-// The middle of the first digit of a hex byte on screen.
-QPoint HexPoint(REditOrvo *v, Rint64 address)
-{
-    const int bpl = v->bytesPerLine;
-    const double x = v->addressAreaWidth + v->leftCellX[address % bpl] - v->horizontalOffset + 2;
-    Rint64 row = 0;
-    v->FindRowOfLine(address / bpl, 0, &row);
-    return QPoint(int(x), v->RowToY(row) + v->rowHeight / 2);
-}
-
-// A text point before the character at column of visible row.
-QPoint TextPoint(REditOrvo *v, int row, int column)
-{
-    const double x = v->addressAreaWidth + v->textLeftMargin + column * v->charWidth + 1;
-    return QPoint(int(x), v->RowToY(row) + v->rowHeight / 2);
-}
-
 void Move(QWidget *w, QPoint at, Qt::MouseButtons held = Qt::LeftButton,
           Qt::KeyboardModifiers mods = Qt::NoModifier)
 {

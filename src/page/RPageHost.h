@@ -1,0 +1,58 @@
+#pragma once
+// What a document page asks of the main window and of the panels and bars
+// that follow it (status bar, navigation history, inspector, find results,
+// synchronised scrolling). The main window installs its own host at
+// start-up; until it does, the recording default answers as a window
+// without those parts would and keeps a list of what it was asked.
+#include "base/Types.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TFormEdit;
+
+class RPageHost
+{
+public:
+    virtual ~RPageHost() = default;
+
+    // ---- state of the main window
+    virtual TFormEdit *CurrentPage() { return current; }
+    virtual void SetCurrentFile(TFormEdit *page);
+    // Insert (true) or overwrite for hex or text pages (INS/OVR).
+    virtual bool IsInsertMode(bool hex) { return hex ? insertHex : insertText; }
+    virtual bool IsSynchronizeOn() { return synchronize; }
+    virtual bool IsSynchronizeTemplateOn() { return synchronizeTemplate; }
+    // The View > Template Results check mark.
+    virtual bool IsTemplateResultsChecked() { return resultsChecked; }
+    virtual QList<TFormEdit *> OpenPages() { return pages; }
+    // The open page of a file name, or null.
+    virtual TFormEdit *FindEditorForFile(const QString &name);
+
+    // ---- calls without answers (recorded by the default)
+    virtual void AddNavigationEntry(TFormEdit *page, Rint64 position, int reason);
+    virtual void ShowStatusMessage(const QString &text);
+    virtual void ShowStatusWarning(const QString &text);
+    virtual void ClearStatusMessage();
+    // Named refreshes of the window: "UpdateStatusPosition", "UpdateMenus",
+    // "UpdateViewMenuChecks", "RunTemplate", "UpdateInspector",
+    // "FollowCaret", "CheckFileDeleted" and the like.
+    virtual void Notify(const QString &what, TFormEdit *page);
+
+    static RPageHost *Get();
+    // Installs a replacement (null restores the default); not owned.
+    static void Install(RPageHost *host);
+
+    // The default's state and record.
+    TFormEdit *current = nullptr;
+    bool insertHex = false;
+    bool insertText = true;
+    bool synchronize = false;
+    bool synchronizeTemplate = false;
+    bool resultsChecked = false;
+    QList<TFormEdit *> pages;
+    QString status;           // last status message or warning
+    QStringList calls;        // every call, in order
+    QList<Rint64> navigation; // positions recorded, in order
+};

@@ -1,0 +1,456 @@
+#pragma once
+// The document page: one view of an open document in a tab. It holds the
+// split and main editor areas and the template results area, keeps every
+// per-view state (Edit As interface, endian, character set, byte-order
+// mark, line index, read cache and colour sources), feeds its two views with
+// bytes and colours and offers the caret, selection and line services the
+// rest of the program uses. The main window and the panels are reached
+// through RPageHost only.
+#include "base/Types.h"
+#include "base/streams/RColor.h"
+#include "document/RDocumentView.h"
+#include "editor/REditViewPage.h"
+#include "search/RFindHost.h"
+#include "widgets/REditPage.h"
+
+#include "lang/builtins/RStateAccess.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class QAction;
+class RAddressMap;
+class QFont;
+class QFrame;
+class QPainter;
+class QReadWriteLock;
+class QVBoxLayout;
+class RChecksum;
+class RCharSet;
+class RCompare;
+class RCompile;
+class RDockHeader;
+class REditOrvo;
+class RFile;
+class RFileInterface;
+class RFindRanges;
+class RHighlight;
+class RHistogram;
+class RLineIndex;
+class RList;
+class RListInt;
+class RListUInt64;
+class RMiniMap;
+class RRangeList;
+class RRuler;
+class RScrollAreaOrvo;
+class RSplitter;
+class RTemplateView;
+
+class TFormEdit : public REditPage, public REditViewPage, public RDocumentView, public RFindPage
+{
+    Q_OBJECT
+
+public:
+    explicit TFormEdit(QWidget *parent = nullptr);
+    ~TFormEdit() override;
+
+    // ---- construction and binding
+    void SetFile(RFile *file) { m_file = file; }
+    RFile *GetFile() const override { return m_file; }
+    RFile *GetDocument() override { return m_file; }
+    void BindDocument();
+    void RefreshCarets();
+    void ConnectFileBarButtons(RScrollAreaOrvo *area);
+    static TFormEdit *MoveToFrontOfRecent(TFormEdit *page, TFormEdit *head);
+    static TFormEdit *RemoveFromRecent(TFormEdit *page, TFormEdit *head);
+    TFormEdit *prevRecent = nullptr;
+    TFormEdit *nextRecent = nullptr;
+
+    // ---- predicates
+    bool HasCalculator() override { return calculator != nullptr; }
+    bool IsTemplateInterface() const;
+    bool IsScriptInterface() const;
+    bool IsTextMode() const override;
+    bool IsHexMode() const { return !IsTextMode(); }
+    bool IsXmlInterface() const;
+    int GetEndian() const { return endian; }
+    bool IsSplitViewShown() const;
+    bool IsSynchronizeOn() override;
+    bool IsCurrentPage();
+
+    // ---- Edit As interface and view options
+    void ApplyInterface(bool repaint) override;
+    RLineIndex *EnsureLineIndex();
+    void UpdateHighlightRules();
+    void ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniMap, bool hideRuler);
+    void UpdateWrapWidth();
+    void UpdateInsertMode();
+    void ApplyMiniMapSettings();
+    void ApplyMiniMapToArea(RScrollAreaOrvo *area, int width);
+    void ApplyLineHighlight(REditOrvo *view);
+    void DetectByteOrderMark();
+    void SetColorsDirty(bool dirty) override;
+    void SetBytesPerRowOverride(int bytes);
+    void SetWrapColumnOverride(int column);
+    int GetBOMLength() const override { return bomLength; }
+
+    // ---- title, file bar (stand-ins until the file bar is built)
+    void UpdateTitle() override;
+    void LocateRepositoryID() override { ++locateRepositoryCalls; }
+    void BuildFileBar() { ++buildFileBarCalls; }
+    int locateRepositoryCalls = 0;
+    int buildFileBarCalls = 0;
+
+    // ---- theme colours and fonts
+    void ApplyThemeColors();
+    void ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniMap, RDockHeader *fileBar);
+    void UpdateTemplateResultsFont();
+
+    // ---- layout
+    int SetResultsRatio(float ratio);
+    void StoreResultsRatio();
+    void UpdateSplitState();
+    void ApplyResultsPosition();
+    void CollapseSplitterPane(int pane);
+    void ToggleSplitView();
+    void ShowTemplateResults(bool show);
+    bool IsTemplateResultsVisible(bool follow);
+    int ResultsKind() const;
+    int resultsPosition = 0; // 0 bottom, 1 right (configuration)
+
+    // ---- byte and colour feed
+    Rint64 ApplyColorLayers(Rint64 start, Rint64 size, const uchar *data, RColor *colors);
+    RFindRanges *GetFindRanges();
+    RFindRanges *GetCountFindRanges();
+    void DeleteFindRanges();
+    RFindRanges *GetFindResults(int second) override;
+    RCompare *GetCompare();
+    void ClearCompare();
+    RRangeList *GetTemplateColors(bool create);
+    void SetDataSize(Rint64 size);
+    void SetLockRange(bool locked, Rint64 start, Rint64 size);
+    std::vector<RHighlight *> &EnabledRules() { return enabledRules; }
+    Rint64 GetDataSize() const override;
+    RLineIndex *GetLineIndex() const override { return lineIndex.get(); }
+    void SetColorsStale() override { SetColorsDirty(true); }
+    void Repaint() override { emit onInvalidateAll(0); }
+
+    // ---- document notifications
+    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override;
+    void OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length) override;
+    void OnSetTitle() override { emit onSetTitle(); }
+    void OnUpdateInspector() override { emit onUpdateInspector(); }
+    void InvalidateRange(Rint64 from, Rint64 to) override;
+
+    // ---- caret, selection, focus
+    Rint64 GetCursorPosition() const;
+    void SetCursorPosition(Rint64 pos, int digit, int area, int scrollMode, int historyKind);
+    void SetCursorPosition(Rint64 position, int historyKind) override;
+    int GetCursorDigit() const;
+    int GetCursorArea() const;
+    int GetCharWidth() const;
+    Rint64 GetSelectionStart() const;
+    Rint64 GetSelectionSize() const;
+    Rint64 GetSelectionStartAddress() const;
+    void SetSelection(Rint64 start, Rint64 size, int showStatus, int columnMode = -1,
+                      double x0 = -1000000, double x1 = -1000000);
+    void SetSelection(Rint64 start, Rint64 length) override { SetSelection(start, length, 1); }
+    bool IsColumnSelection() const;
+    Rint64 GetSelectedLineCount();
+    int GetColumnSelectionColumns() const;
+    Rint64 GetFileSize() const;
+    Rint64 PositionToAddress(Rint64 pos) const;
+    Rint64 AddressToPosition(Rint64 address) const;
+    Rint64 GetCursorAddress() const;
+    int GetBytesPerRow() const;
+    int GetGroupBy() const;
+    Rint64 GetTopLine() const;
+    void SetTopLine(Rint64 row);
+    int GetHorizontalScroll() const;
+    void SetHorizontalScroll(int x);
+    bool EditorHasFocus() const;
+    bool IsInsertMode() const;
+    void MarkSelection(int end);
+    void JumpToSelection(int end);
+    void FocusEditor();
+    void ApplySynchronize(REditOrvo *sender, Rint64 dx, Rint64 drows, bool source);
+    void ApplyGridSynchronize(RTemplateView *sender, int dx, int dy);
+    void MoveCaretWithHistory(Rint64 pos, int scrollMode, int reason);
+    REditOrvo *CurrentView() const { return currentView; }
+    REditOrvo *MainView() const;
+    REditOrvo *SplitView() const;
+    Rint64 markStart = -1;
+    Rint64 markEnd = -1;
+
+    // ---- lines, rows, addresses
+    Rint64 GetLineCount();
+    Rint64 GetLineStart(Rint64 line);
+    Rint64 GetLineLength(Rint64 line, int *linefeedLength);
+    std::pair<Rint64, Rint64> GetLineOfAddress(Rint64 position);
+    Rint64 GetLineStartOfAddress(Rint64 position);
+    Rint64 GetNextLineStart(Rint64 position);
+    int ExtendRangeToWholeLines(Rint64 *start, Rint64 *length);
+    Rint64 GetRowCount(bool showProgress);
+    int GetLineText(Rint64 line, QString *text, int maxLength);
+    int SetLineText(Rint64 line, const QString &text);
+    int InsertLineText(Rint64 line, const QString &text);
+    void GotoLine(Rint64 line, int column, bool displayColumn, int reason);
+    Rint64 GetCursorSector(Rint64 *offsetInSector);
+    std::pair<Rint64, Rint64> GetSectorCount();
+    Rint64 GetSectorSize() const;
+    void GotoSector(Rint64 sector, int offset, int reason);
+    QString GetFileName() const;
+    QString GetFileIdentifier() const;
+    int SetWordWrap(int wrap);
+    int GetWordWrap() const { return wordWrap; }
+    Rint64 RescanLines();
+    void DeleteLineIndex();
+    Rint64 GetStartingAddress() const;
+    int SetStartingAddress(Rint64 address, bool force);
+
+    Rint64 GetAbsoluteRow(Rint64 line, Rint64 wrapRow);
+    int GetLineOfRow(Rint64 row, Rint64 *line, int *wrapRow);
+    int GetLineColumnOfAddress(Rint64 position, Rint64 *line, int *column);
+    int GetAddressAtTextX(int x, Rint64 line, int wrapRow, Rint64 *position);
+    double GetTextLeftEdge() const;
+    double GetCharPixelWidth() const;
+    RAddressMap *GetAddressMap() const;
+    int GetRecoveryState() const;
+    Rint64 GetSearchOrigin() const { return searchOrigin; }
+    void SetSearchOrigin(Rint64 pos) { searchOrigin = pos; }
+    void KeepCaretVisibleOutside(int x, int y, int width, int height);
+    Rint64 searchOrigin = 0;
+
+    // ---- document and find hooks
+    void UpdateMainWindow() override;
+    void TriggerAutoRecovery() override;
+    void SuspendInvalidation(bool suspend) override;
+    void FlushInvalidation(bool force) override;
+    void SuspendRepaint(bool suspend) override { SuspendInvalidation(suspend); }
+    void FlushRepaint() override { FlushInvalidation(true); }
+
+    // ---- Edit As switch, file-bar names, current state, tool contexts
+    void SetInterface(RFileInterface *fi, bool reset);
+    RFileInterface *GetInterface() const { return fileInterface; }
+    void SetFileBarTemplate(const QString &name, bool chosen);
+    void SetFileBarScript(const QString &name, bool chosen);
+    void SetFileBarRunOnFile(const QString &name, bool chosen, TFormEdit *page);
+    int GetToolEndian() const { return toolEndian < 0 ? endian : toolEndian; }
+    void SetToolEndian(int e);
+    void SetEndian(int e) override;
+    int GetViewIndex() const;
+    void SetCurrent(bool current);
+    RHistogram *GetHistogram();
+    void DeleteHistogram();
+    int GetLineData(Rint64 line, Rint64 *start, int *length, uchar **buffer, int *capacity,
+                    int *linefeedLength);
+    RChecksum *GetChecksum();
+    void DeleteChecksum();
+    void SetCharSetIndex(int index, bool followInterface);
+    int GetCharSetIndex() const { return charSetIndex; }
+
+    // ---- state for program runs on the worker thread
+    // Taken on the GUI thread after every caret, selection and interface
+    // change; read from any thread.
+    RPageViewState GetViewState() const;
+    void UpdateViewState();
+    Rint64 GetScriptPos() const { return scriptPos.load(); }
+    void SetScriptPos(Rint64 pos) { scriptPos.store(pos); }
+
+    // ---- public state other parts read
+    RFileInterface *fileInterface = nullptr;
+    int interfaceId = -1;
+    int lastHexInterfaceId = -1;
+    int lastTextInterfaceId = -1;
+    int endian = 0;
+    int toolEndian = -1;
+    int wordWrap = 0;
+    int autoWrapPending = 0;
+    int columnMode = 0;
+    int charSetIndex = -1;
+    int charSetFollowsInterface = 1;
+    RCharSet *charSet = nullptr;
+    int bytesPerRowOverride = -1;
+    int wrapColumnOverride = -2; // -2: the interface's
+    int bomLength = 0;
+    int layoutDeferred = 1;
+    float deferredResultsRatio = 0.0f;
+    int deferredMiniMapWidth = 50;
+    int splitViewShown = 0;
+    int templateRanHere = 0;
+    int resultsGridFocused = 0;
+    int synchronizing = 0;
+    int gridSynchronizing = 0;
+    int lastGridH = 0, lastGridV = 0;
+    int suspendInvalidation = 0;
+    TFormEdit *runOnFilePage = nullptr;
+    QString templateName, scriptName, runOnFileName;
+    bool templateChosen = false, scriptChosen = false, runOnFileChosen = false;
+    int fileBarNameBuilds = 0;
+    RCompile *templateResults = nullptr; // not owned until results land
+    int realtimeLine = -1, realtimeBytes = -1; // realtime function indexes
+    QWidget *calculator = nullptr;
+    std::vector<int> pageHighlightIds;
+    int titleUpdates = 0;
+
+    // Read cache.
+    Rint64 cacheStart = 0;
+    int cacheCount = 0;
+    int cacheCapacity = 2048;
+    std::unique_ptr<uchar[]> cacheBytes;
+    std::unique_ptr<RColor[]> cacheColors;
+    // Set by the editing thread too (document notifications).
+    std::atomic<int> dataStale{1};
+    std::atomic<int> colorsStale{1};
+    int cacheRefills = 0;
+    int colorComposes = 0;
+
+    // Colour sources.
+    bool lockRangeOn = false;
+    Rint64 lockRangeStart = 0, lockRangeSize = 0;
+    std::unique_ptr<RRangeList> templateColors;
+    std::unique_ptr<RRangeList> bookmarkColors;
+    RCompare *compare = nullptr; // shared with the other page of a comparison
+    std::unique_ptr<RFindRanges> findRanges;
+    std::unique_ptr<RFindRanges> countFindRanges;
+    std::unique_ptr<RChecksum> checksum;
+    std::unique_ptr<RHistogram> histogram;
+    std::unique_ptr<RLineIndex> lineIndex;
+    std::vector<RHighlight *> enabledRules; // rules of the configuration, not owned
+
+    // Widget tree (object names as the slots and the main window find them).
+    QVBoxLayout *verticalLayout = nullptr;
+    RSplitter *SplitterBottom = nullptr;
+    RSplitter *SplitterTop = nullptr;
+    RScrollAreaOrvo *ScrollAreaTop = nullptr;
+    RScrollAreaOrvo *ScrollArea = nullptr;
+    QFrame *ScrollAreaBottom = nullptr;
+    RDockHeader *DockHeader = nullptr;
+    RTemplateView *GridAuto = nullptr;
+    std::vector<QAction *> actions;
+
+signals:
+    void onParseFinished(qlonglong start, qlonglong end);
+    void onInvalidateRange(qlonglong start, qlonglong end, int dataChanged = 0);
+    void onInvalidateByte(qlonglong pos, int dataChanged = 0);
+    void onInvalidateAll(int dataChanged = 0);
+    void onSetDataSize(qlonglong size);
+    void onSetSelection(qlonglong start, qlonglong size, int showStatus);
+    void onSetCursor(qlonglong pos, int digit, int area, int scrollMode, int unused);
+    void onSetTitle();
+    void onUpdateInspector();
+    void onEnsureFileFocused();
+    void onCheckResize();
+
+public slots:
+    // Views.
+    void EditorGetHexData(Ruint64 pos, int count, uchar *data, int32_t *fore, int32_t *back);
+    int ApplyColors(Rint64 start, Rint64 size, uchar *data, RColor *colors);
+    void EditorCursorMove();
+    void EditorSelect(int showStatus);
+    void EditorFocus(Qt::FocusReason reason);
+    void EditorSynchronize(Rint64 dx, Rint64 drows, int unused);
+    void EditorResize();
+    void EditorMiddleClick(const QPoint &) {}
+    // Later parts (typing, hints, input methods, menus): nothing yet.
+    void EditorEdit(Ruint64, int, QChar, int, int &, bool &) {}
+    void EditorDelete(int, int) {}
+    void EditorDelete(int) {}
+    void EditorDeleteWord(int) {}
+    void EditorProcessTab(int) {}
+    void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
+                                    RListUInt64 *)
+    {
+    }
+    void EditorTemplateHint(Rint64, int, QString &) {}
+    void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) {}
+    void EditorInputMethodEditRemove(Rint64, Rint64, int, bool &) {}
+    void EditorInputMethodEditInsert(Rint64, uchar *, int, int, bool &) {}
+    void On_FileBar_customContextMenuRequested(const QPoint &) {}
+    void On_MiniMap_customContextMenuRequested(const QPoint &) {}
+    void On_Ruler_customContextMenuRequested(const QPoint &) {}
+    void On_HighlightStructChanged(qlonglong, qlonglong) {}
+    void On_CalculateMatchingBraces(qlonglong, qint64 *, qint64 *, qint64 *, qint64 *) {}
+    void On_ParseFinished(qlonglong, qlonglong) {}
+    void On_CheckResize() {}
+    void On_ChangeOffset_clicked() {}
+    void On_ClearOffset_clicked() {}
+    void On_SplitterMiniMap_splitterResized(int) {}
+    void On_UpdateAllTemplateResults(int, RTemplateView *) {}
+    void On_ButtonEditAs_Clicked(bool) {}
+    void On_ButtonChooseScript_Clicked(bool) {}
+    void On_ButtonChooseTemplate_Clicked(bool) {}
+    void On_ButtonChooseFile_Clicked(bool) {}
+    void On_ButtonRunScript_Clicked(bool) {}
+    void On_ButtonRunFile_Clicked(bool) {}
+    void On_ButtonRepositoryIcon_Clicked(bool) {}
+    void On_ButtonHide_Clicked(bool) {}
+    void On_ButtonShow_Clicked(bool) {}
+    void On_PushNavigationHistory(int reason);
+
+    // Printing and export of the page's rows (main view).
+    Rint64 PrintBegin(QFont *font, int bytesPerRow, int printWidth);
+    Rint64 PrintBegin(QFont *font, int bytesPerRow) { return PrintBegin(font, bytesPerRow, 0); }
+    void PrintEnd();
+    Rint64 PrintLine(QPainter *painter, QRect rect, Rint64 line, int wrapRow, Rint64 end);
+    int CalculateLineOffset(int rows, Rint64 startLine, int startWrapRow, Rint64 &endLine,
+                            int &endWrapRow);
+    int AddressToString(Rint64 line, Rint64 address, char *buffer);
+    int AreaToString(Rint64 pos, int count, int area, int format, char *buffer, int maxLength,
+                     RListInt *colorTable);
+
+    // Repaints.
+    void On_InvalidateRange(qlonglong start, qlonglong end, int dataChanged = 0);
+    void On_InvalidateByte(qlonglong pos, int dataChanged = 0);
+    void On_InvalidateAll(int dataChanged = 0);
+    void On_SetDataSize(qlonglong size) { SetDataSize(size); }
+
+    // Layout.
+    void on_SplitterTop_splitterMoved(int, int);
+    void on_SplitterBottom_splitterMoved(int, int);
+    void On_Splitter_updated();
+    void On_CloseButton_clicked();
+    void On_SplitterTop_doubleClicked();
+    void On_SplitterBottom_doubleClicked();
+    void On_RefreshButton_clicked();
+    void On_ButtonRunTemplate_Clicked(bool);
+    void On_ButtonRunTemplate_Clicked() { On_ButtonRunTemplate_Clicked(false); }
+
+    // Caret, selection and focus from other threads and the grid.
+    void On_SetSelection(qlonglong start, qlonglong size, int showStatus);
+    void On_SetCursor(qlonglong pos, int digit, int area, int scrollMode, int unused);
+    void On_SetTitle() { UpdateTitle(); }
+    void On_UpdateInspector();
+    void On_CheckModifications();
+    void On_GridAuto_Focused(Qt::FocusReason reason);
+    void On_GridAuto_horizontalScroll(int value);
+    void On_GridAuto_verticalScroll(int value);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void BuildWidgets();
+    void RefillCache(Rint64 pos, int count);
+    bool ShiftCache(Rint64 start, int count);
+    std::unique_ptr<uint8_t[]> LineBytes(Rint64 line, const QString &text, int *length);
+    bool HasRealtimeFunction() const { return realtimeLine != -1 || realtimeBytes != -1; }
+    int GetInterfaceSectorBase(Rint64 *size) const;
+    std::pair<Rint64, Rint64> BomAdjust(Rint64 start, Rint64 size) const;
+    void PlaceCaret(Rint64 pos, int reason);
+    RFile *m_file = nullptr;
+    REditOrvo *currentView = nullptr;
+    std::unique_ptr<QReadWriteLock> locks[4];
+    std::unique_ptr<QReadWriteLock> operationsLock;
+    mutable std::mutex viewStateMutex;
+    RPageViewState viewState;
+    std::atomic<Rint64> scriptPos{0};
+};
