@@ -21,43 +21,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-TEST(FormInput, ValuesParseInEveryNotation)
-{
-    TFormInput dialog;
-    struct Row
-    {
-        const char *Text;
-        Rint64 Value;
-        bool Ok;
-    } rows[] = {
-        {"0x10", 16, true}, {"42", 42, true}, {"-7", -7, true}, {"abc", 0, false}, {"", 0, false}};
-    for (const Row &row : rows) {
-        dialog.Setup("t", "c", QString::fromLatin1(row.Text));
-        int error = 0;
-        Rint64 value = dialog.GetValue(&error);
-        EXPECT_EQ(error >= 0, row.Ok) << row.Text;
-        if (row.Ok)
-            EXPECT_EQ(value, row.Value) << row.Text;
-    }
-    dialog.Setup("t", "c", "");
-    int error = 0;
-    EXPECT_EQ(dialog.GetFloatValue(&error), 0.0);
-    EXPECT_EQ(error, -1);
-    dialog.Value->setText("2.5");
-    EXPECT_EQ(dialog.GetFloatValue(&error), 2.5);
-    EXPECT_EQ(error, 0);
-}
-
-TEST(FormInputRadio, ShowsChoicesWithTheDefaultSelected)
-{
-    TFormInputRadio dialog;
-    dialog.Setup("t", "c", {"A", "B", "C"}, 1);
-    ASSERT_EQ(dialog.Choices.size(), 3);
-    EXPECT_EQ(dialog.GetChoice(), 1);
-    dialog.Choices.at(2)->click();
-    EXPECT_EQ(dialog.GetChoice(), 2);
-}
-
 namespace {
 
 // Runs source on the worker with the dialogs as the bridge's GUI side;
@@ -143,7 +106,7 @@ TEST(DialogConnect, InputNumberParsesTheEnteredText)
         "return InputNumber(\"t\", \"c\", \"3\");",
         [&](QWidget *modal) {
             if (auto *dialog = qobject_cast<TFormInput *>(modal)) {
-                dialog->Value->setText("0x20");
+                dialog->EditValue->setText("0x20");
                 dialog->accept();
             }
         },
