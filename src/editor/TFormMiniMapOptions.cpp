@@ -521,8 +521,9 @@ bool TFormMiniMapOptions::event(QEvent *e)
         SetAnchorButton(nullptr);
         // The click that closed the popup through its button must not open
         // it again at once.
+        // (0 stands for never: the clock may read 0 just after start-up.)
         if (popupMode)
-            lastHideTime = GetElapsedMs();
+            lastHideTime = qMax<qint64>(1, GetElapsedMs());
         break;
     case QEvent::WindowDeactivate:
         // A click elsewhere applies and closes the popup.
