@@ -25,6 +25,7 @@
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -40,6 +41,16 @@ QLabel *AddGridLabel(QWidget *parent, QGridLayout *grid, const char *name, const
     label->setObjectName(QString::fromLatin1(name));
     grid->addWidget(label, row, 0);
     return label;
+}
+
+// Reports a text that is no count and puts the focus on it.
+bool CheckCount(QLineEdit *edit, const QString &error)
+{
+    if (TFormMiniMapOptions::ParseCount(edit->text()) > 0)
+        return true;
+    ShowError(error);
+    edit->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 RSlider *AddGridSlider(QWidget *parent, QGridLayout *grid, const char *name, int row)
@@ -149,19 +160,13 @@ TFormMiniMapOptions::TFormMiniMapOptions(QWidget *parent, Qt::WindowFlags flags)
     ButtonBox = new QDialogButtonBox(Frame);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
     verticalLayout->addWidget(ButtonBox);
-    QWidget::setTabOrder(ComboPosition, ButtonHide);
-    QWidget::setTabOrder(ButtonHide, ButtonReset);
-    QWidget::setTabOrder(ButtonReset, CheckColorize);
-    QWidget::setTabOrder(CheckColorize, ComboColorize);
-    QWidget::setTabOrder(ComboColorize, ColorPickerStart);
-    QWidget::setTabOrder(ColorPickerStart, ColorPickerEnd);
-    QWidget::setTabOrder(ColorPickerEnd, CheckHighlightStruct);
-    QWidget::setTabOrder(CheckHighlightStruct, EditBytesPerLine);
-    QWidget::setTabOrder(EditBytesPerLine, CheckAuto);
-    QWidget::setTabOrder(CheckAuto, EditSnap);
-    QWidget::setTabOrder(EditSnap, SliderBrightness);
-    QWidget::setTabOrder(SliderBrightness, SliderContrast);
-    QWidget::setTabOrder(SliderContrast, SliderZoom);
+    QWidget *const tabOrder[] = {ComboPosition,    ButtonHide,       ButtonReset,
+                                 CheckColorize,    ComboColorize,    ColorPickerStart,
+                                 ColorPickerEnd,   CheckHighlightStruct, EditBytesPerLine,
+                                 CheckAuto,        EditSnap,         SliderBrightness,
+                                 SliderContrast,   SliderZoom};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     SliderBrightness->percent = 1;
     SliderContrast->percent = 1;
@@ -308,11 +313,7 @@ void TFormMiniMapOptions::SetAnchorButton(QWidget *anchor)
 
 bool TFormMiniMapOptions::CheckSnap()
 {
-    if (ParseCount(EditSnap->text()) > 0)
-        return true;
-    ShowError(tr("Invalid snap value."));
-    EditSnap->setFocus(Qt::OtherFocusReason);
-    return false;
+    return CheckCount(EditSnap, tr("Invalid snap value."));
 }
 
 void TFormMiniMapOptions::StoreSnap()
@@ -323,11 +324,7 @@ void TFormMiniMapOptions::StoreSnap()
 
 bool TFormMiniMapOptions::CheckBytesPerLine()
 {
-    if (ParseCount(EditBytesPerLine->text()) > 0)
-        return true;
-    ShowError(tr("Invalid bytes per line."));
-    EditBytesPerLine->setFocus(Qt::OtherFocusReason);
-    return false;
+    return CheckCount(EditBytesPerLine, tr("Invalid bytes per line."));
 }
 
 void TFormMiniMapOptions::StoreBytesPerLine()
