@@ -121,7 +121,8 @@ TFormFileBarList::TFormFileBarList(QWidget *parent, Qt::WindowFlags flags)
     horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     verticalLayout->addLayout(horizontalLayout);
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     RToolButton **buttons[6] = {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6};
     for (int i = 0; i < 6; ++i) {
         auto *button = new RToolButton(Frame);
@@ -131,7 +132,8 @@ TFormFileBarList::TFormFileBarList(QWidget *parent, Qt::WindowFlags flags)
         horizontalLayout->addWidget(button);
         *buttons[i] = button;
     }
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     QMetaObject::connectSlotsByName(this);
 
     ListInspector->header()->hide();
@@ -241,7 +243,8 @@ void TFormFileBarList::Fill(const QStringList &entries, const QString &current)
     QTreeWidgetItem *group = nullptr;
     bool syntaxGroup = false;
     QTreeWidgetItem *chosen = nullptr;
-    static const char *const kKindIcons[] = {"", "script_16.png", "template_16.png", "", "template_16.png", ""};
+    static const char *const kKindIcons[] = {"", "script_16.png",   "template_16.png",
+                                             "", "template_16.png", ""};
     for (int i = 0; i < entries.size(); ++i) {
         const QString &entry = entries.at(i);
         if (entry.startsWith(QLatin1String("!>"))) {
@@ -261,8 +264,8 @@ void TFormFileBarList::Fill(const QStringList &entries, const QString &current)
             syntaxGroup = entry.startsWith(QLatin1Char('{'));
             continue;
         }
-        auto *item = group ? new RTooltipTreeWidgetItem(group)
-                           : new RTooltipTreeWidgetItem(ListInspector);
+        auto *item =
+            group ? new RTooltipTreeWidgetItem(group) : new RTooltipTreeWidgetItem(ListInspector);
         QString shown = entry;
         QString value;
         QString icon;

@@ -160,11 +160,10 @@ TFormMiniMapOptions::TFormMiniMapOptions(QWidget *parent, Qt::WindowFlags flags)
     ButtonBox = new QDialogButtonBox(Frame);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
     verticalLayout->addWidget(ButtonBox);
-    QWidget *const tabOrder[] = {ComboPosition,    ButtonHide,       ButtonReset,
-                                 CheckColorize,    ComboColorize,    ColorPickerStart,
-                                 ColorPickerEnd,   CheckHighlightStruct, EditBytesPerLine,
-                                 CheckAuto,        EditSnap,         SliderBrightness,
-                                 SliderContrast,   SliderZoom};
+    QWidget *const tabOrder[] = {
+        ComboPosition,    ButtonHide,       ButtonReset,          CheckColorize,    ComboColorize,
+        ColorPickerStart, ColorPickerEnd,   CheckHighlightStruct, EditBytesPerLine, CheckAuto,
+        EditSnap,         SliderBrightness, SliderContrast,       SliderZoom};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -256,16 +255,14 @@ void TFormMiniMapOptions::Load(RFileInterface *record, int popup, int panel, RMi
     panelMap = map;
     ComboPosition->setCurrentIndex(settings->miniMapPosition);
     const bool hex = settings->IsHexMode();
-    for (QWidget *w : {static_cast<QWidget *>(CheckColorize), static_cast<QWidget *>(ComboColorize),
-                       static_cast<QWidget *>(ColorPickerStart),
-                       static_cast<QWidget *>(ColorPickerEnd),
-                       static_cast<QWidget *>(LabelBytesPerLine),
-                       static_cast<QWidget *>(EditBytesPerLine), static_cast<QWidget *>(CheckAuto),
-                       static_cast<QWidget *>(CheckHighlightStruct),
-                       static_cast<QWidget *>(LabelBrightness),
-                       static_cast<QWidget *>(SliderBrightness),
-                       static_cast<QWidget *>(LabelContrast),
-                       static_cast<QWidget *>(SliderContrast), static_cast<QWidget *>(EditSnap)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CheckColorize), static_cast<QWidget *>(ComboColorize),
+          static_cast<QWidget *>(ColorPickerStart), static_cast<QWidget *>(ColorPickerEnd),
+          static_cast<QWidget *>(LabelBytesPerLine), static_cast<QWidget *>(EditBytesPerLine),
+          static_cast<QWidget *>(CheckAuto), static_cast<QWidget *>(CheckHighlightStruct),
+          static_cast<QWidget *>(LabelBrightness), static_cast<QWidget *>(SliderBrightness),
+          static_cast<QWidget *>(LabelContrast), static_cast<QWidget *>(SliderContrast),
+          static_cast<QWidget *>(EditSnap)})
         w->setVisible(hex);
     ComboPosition->setEnabled(!panel);
     ButtonHide->setEnabled(!panel);

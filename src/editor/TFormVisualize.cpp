@@ -98,7 +98,8 @@ void TFormVisualize::FollowPage(TFormEdit *page)
     MiniMap->SetEditor(view);
     if (view) {
         followed = view;
-        m_lineChanged = connect(view, &REditOrvo::OnLineChanged, MiniMap, &RMiniMap::On_LineChanged);
+        m_lineChanged =
+            connect(view, &REditOrvo::OnLineChanged, MiniMap, &RMiniMap::On_LineChanged);
         m_wrapChanged =
             connect(view, &REditOrvo::OnWrapWidthChanged, MiniMap, &RMiniMap::On_WrapWidthChanged);
         m_scroll = connect(view, &REditOrvo::OnScroll, this, &TFormVisualize::On_EditorScroll);

@@ -1,8 +1,8 @@
 #include "widgets/RDialogConnect.h"
+#include "base/threads/RProgress.h"
 #include "widgets/ROutputPaneText.h"
 #include "widgets/TFormAsk.h"
 #include "widgets/TFormInput.h"
-#include "base/threads/RProgress.h"
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,8 +76,8 @@ void RDialogConnect::On_MessageBoxWithCheck(int icon, QString text, QString chec
         .replace(QLatin1String("&gt;"), QLatin1String(">"))
         .replace(QLatin1String("&amp;"), QLatin1String("&"));
     *result = ShowAskMessage(icon, text, checkText, checkStatus, button1, code(button1, role1),
-                             button2, code(button2, role2), button3, code(button3, role3),
-                             button4, code(button4, role4), Qt::PlainText);
+                             button2, code(button2, role2), button3, code(button3, role3), button4,
+                             code(button4, role4), Qt::PlainText);
     Reply();
 }
 

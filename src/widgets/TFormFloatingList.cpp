@@ -16,8 +16,7 @@ constexpr int kMaxVisibleRows = 18;
 
 } // namespace
 
-TFormFloatingList::TFormFloatingList(QWidget *parent, Qt::WindowFlags flags)
-    : QFrame(parent, flags)
+TFormFloatingList::TFormFloatingList(QWidget *parent, Qt::WindowFlags flags) : QFrame(parent, flags)
 {
     setObjectName(QStringLiteral("FormFloatingList"));
     setWindowTitle(QStringLiteral("List"));
@@ -53,9 +52,9 @@ void TFormFloatingList::ShowList(const QRect &anchor, int where, RToolButton *ne
     if (entries.isEmpty())
         return;
 
-    disconnect(this, SIGNAL(selected(QString,int)), nullptr, nullptr);
+    disconnect(this, SIGNAL(selected(QString, int)), nullptr, nullptr);
     if (receiver && slot)
-        connect(this, SIGNAL(selected(QString,int)), receiver, slot);
+        connect(this, SIGNAL(selected(QString, int)), receiver, slot);
 
     CloseOwner();
     owner = newOwner;

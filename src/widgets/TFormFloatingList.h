@@ -25,9 +25,9 @@ public:
     // placement: 0 above the anchor, 1 right-aligned on it, 2 below it.
     // slot is a slot signature as SLOT() makes it. checks (may be null)
     // holds "1" or "0" per entry and makes the list checkable.
-    void ShowList(const QRect &anchor, int placement, RToolButton *owner,
-                  const QString &current, const QStringList &entries, QObject *receiver,
-                  const char *slot, const QStringList *checks = nullptr);
+    void ShowList(const QRect &anchor, int placement, RToolButton *owner, const QString &current,
+                  const QStringList &entries, QObject *receiver, const char *slot,
+                  const QStringList *checks = nullptr);
     QStringList GetCheckStates() const;
     // Checked entries up to their first blank, joined by "|".
     QString GetCheckedText() const;

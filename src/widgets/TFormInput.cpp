@@ -149,9 +149,8 @@ void TFormInput::on_ButtonBox_clicked(QAbstractButton *button)
     int error = 0;
     const Rint64 value = ParseInteger(EditValue->text(), 1, &error, false, true, nullptr);
     if (error < 0 || value < minimum || value > maximum) {
-        ShowError(tr("Please enter a valid integer in the range %1 to %2.")
-                      .arg(minimum)
-                      .arg(maximum));
+        ShowError(
+            tr("Please enter a valid integer in the range %1 to %2.").arg(minimum).arg(maximum));
         EditValue->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -28,8 +28,8 @@ public:
     static TFormInput *Shared(QWidget *fallbackParent = nullptr);
 
     // minimum and maximum -1, -1: OK closes without a range check.
-    void Setup(const QString &title, const QString &caption, const QString &value,
-               int minimum = -1, int maximum = -1);
+    void Setup(const QString &title, const QString &caption, const QString &value, int minimum = -1,
+               int maximum = -1);
     QString GetText() const;
     // The text as a decimal-default integer in the program's notations;
     // error 0, or negative when it does not parse.

@@ -37,14 +37,26 @@ struct Host
     RToolButton *opener;
     Host()
     {
-        for (const char *name :
-             {"ActionViewInterfacesToggleHex", "ActionViewWordWrap", "ActionViewEndianToggle",
-              "ActionViewInterfacesEdit", "ActionScriptNew", "ActionScriptOpen",
-              "ActionScriptEdit", "ActionScriptEditList", "ActionScriptRepository",
-              "ActionTemplateNew", "ActionTemplateOpen", "ActionTemplateEdit",
-              "ActionTemplateEditList", "ActionTemplateRepository", "ActionTemplateRunOffset",
-              "ActionFileOpenRunScript", "ActionFileOpenRunTemplate", "ActionViewSyntaxEdit",
-              "ActionViewSyntaxRun", "ActionViewSyntaxTree"}) {
+        for (const char *name : {"ActionViewInterfacesToggleHex",
+                                 "ActionViewWordWrap",
+                                 "ActionViewEndianToggle",
+                                 "ActionViewInterfacesEdit",
+                                 "ActionScriptNew",
+                                 "ActionScriptOpen",
+                                 "ActionScriptEdit",
+                                 "ActionScriptEditList",
+                                 "ActionScriptRepository",
+                                 "ActionTemplateNew",
+                                 "ActionTemplateOpen",
+                                 "ActionTemplateEdit",
+                                 "ActionTemplateEditList",
+                                 "ActionTemplateRepository",
+                                 "ActionTemplateRunOffset",
+                                 "ActionFileOpenRunScript",
+                                 "ActionFileOpenRunTemplate",
+                                 "ActionViewSyntaxEdit",
+                                 "ActionViewSyntaxRun",
+                                 "ActionViewSyntaxTree"}) {
             auto *action = new QAction(QStringLiteral("A"), &window);
             action->setObjectName(QString::fromLatin1(name));
         }
@@ -94,8 +106,8 @@ TEST(FileBarList, MarkersBuildAndCloseGroups)
                     "/r/x.1sc", "!>", "<Empty", ">", "loose.1sc", "<Unclosed", "/u/z.1sc"},
                    0, 0);
     EXPECT_EQ(TopTexts(list->ListInspector),
-              (QStringList{"Open Scripts(b.1sc,a.1sc)", "Sorted(x.1sc,y.1sc)", "Empty",
-                           "loose.1sc", "Unclosed(z.1sc)"}));
+              (QStringList{"Open Scripts(b.1sc,a.1sc)", "Sorted(x.1sc,y.1sc)", "Empty", "loose.1sc",
+                           "Unclosed(z.1sc)"}));
     QTreeWidgetItem *b = list->ListInspector->topLevelItem(0)->child(0);
     EXPECT_TRUE(b->isSelected());
     EXPECT_TRUE(list->ListInspector->topLevelItem(0)->isExpanded());

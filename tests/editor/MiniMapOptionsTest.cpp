@@ -55,10 +55,10 @@ TEST(MiniMapOptions, TextInterfaceShowsOnlyPositionVisibilityResetAndZoom)
     for (QWidget *w : {(QWidget *)d.ComboPosition, (QWidget *)d.ButtonHide,
                        (QWidget *)d.ButtonReset, (QWidget *)d.SliderZoom})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    for (QWidget *w : {(QWidget *)d.CheckColorize, (QWidget *)d.ComboColorize,
-                       (QWidget *)d.EditBytesPerLine, (QWidget *)d.CheckAuto, (QWidget *)d.EditSnap,
-                       (QWidget *)d.SliderBrightness, (QWidget *)d.SliderContrast,
-                       (QWidget *)d.CheckHighlightStruct})
+    for (QWidget *w :
+         {(QWidget *)d.CheckColorize, (QWidget *)d.ComboColorize, (QWidget *)d.EditBytesPerLine,
+          (QWidget *)d.CheckAuto, (QWidget *)d.EditSnap, (QWidget *)d.SliderBrightness,
+          (QWidget *)d.SliderContrast, (QWidget *)d.CheckHighlightStruct})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 

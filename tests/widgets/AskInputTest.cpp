@@ -62,7 +62,8 @@ TEST(FormAsk, RequiredButtonWhileCheckedKeepsTheDialogOpen)
 
     // Unchecked, any button answers; Escape gives 1 and the box's state.
     state = -2;
-    WhileModal([&] { QTest::mouseClick(ButtonNamed(TFormAsk::Shared(), "&Discard"), Qt::LeftButton); });
+    WhileModal(
+        [&] { QTest::mouseClick(ButtonNamed(TFormAsk::Shared(), "&Discard"), Qt::LeftButton); });
     EXPECT_EQ(ShowAskMessage(4, "m", "c", &state, "&Save", 5, "&Keep For Later", 0, "&Discard", 2,
                              "&Cancel", 1),
               2);
@@ -161,8 +162,8 @@ TEST(FormAsk, ScriptMessagesArePlainText)
         shown = ask->LabelMessage->textFormat();
         ask->reject();
     });
-    ShowAskMessage(4, "<b>x</b>", "c", nullptr, "&Yes", 0, QString(), -1, QString(), -1,
-                   QString(), -1, Qt::PlainText);
+    ShowAskMessage(4, "<b>x</b>", "c", nullptr, "&Yes", 0, QString(), -1, QString(), -1, QString(),
+                   -1, Qt::PlainText);
     EXPECT_EQ(shown, Qt::PlainText);
 }
 
@@ -212,7 +213,7 @@ TEST(FormInput, ValuesParseInEveryNotation)
         int signAllowed;
         Rint64 value;
         bool ok;
-    } rows[] = {{"0x10", 0, 16, true}, {"42", 0, 42, true}, {"-7", 1, -7, true},
+    } rows[] = {{"0x10", 0, 16, true}, {"42", 0, 42, true},  {"-7", 1, -7, true},
                 {"-7", 0, 0, false},   {"abc", 1, 0, false}, {"", 0, 0, false}};
     for (const Row &row : rows) {
         input->Setup("t", "c", row.text);
@@ -244,7 +245,6 @@ TEST(FormInputRadio, DefaultChoiceIsCheckedFocusedAndChosen)
         for (int i = 3; i < 15; ++i)
             restHidden = restHidden && radio->radios[i]->isHidden();
         QTest::mouseClick(radio->ButtonOk, Qt::LeftButton);
-
     });
     EXPECT_EQ(radio->exec(), QDialog::Accepted);
     EXPECT_TRUE(checked);

@@ -18,7 +18,10 @@ public:
     QStringList got;
 
 public slots:
-    void On_Selected(const QString &text, int row) { got.append(text + "@" + QString::number(row)); }
+    void On_Selected(const QString &text, int row)
+    {
+        got.append(text + "@" + QString::number(row));
+    }
 };
 
 QStringList Entries(int count, const QString &prefix = "Entry ")
@@ -74,7 +77,7 @@ TEST(FloatingList, SizeFollowsEntriesAndAnchor)
     TFormFloatingList *list = TFormFloatingList::GetFloatingList();
     Receiver r;
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", Entries(25), &r,
-                   SLOT(On_Selected(QString,int)));
+                   SLOT(On_Selected(QString, int)));
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(list->visibleRows, 18);
     EXPECT_EQ(list->height(), list->rowHeight * 18 + 8);
@@ -92,13 +95,14 @@ TEST(FloatingList, SizeFollowsEntriesAndAnchor)
     } rows[] = {{120, 400, 300}, {500, 400, 500}, {500, 20, 500}};
     for (const Row &row : rows) {
         list->ShowList(QRect(50, 100, row.anchorWidth, 20), 2, nullptr, "",
-                       {TextOfWidth(list, row.textWidth), "b"}, &r, SLOT(On_Selected(QString,int)));
+                       {TextOfWidth(list, row.textWidth), "b"}, &r,
+                       SLOT(On_Selected(QString, int)));
         EXPECT_EQ(list->width(), row.expected) << row.anchorWidth << " " << row.textWidth;
         list->hide();
     }
     // Right-aligned on the anchor.
     list->ShowList(QRect(400, 100, 120, 20), 1, nullptr, "", {"a"}, &r,
-                   SLOT(On_Selected(QString,int)));
+                   SLOT(On_Selected(QString, int)));
     EXPECT_EQ(list->geometry().right(), 519);
     EXPECT_EQ(list->geometry().top(), 100);
     list->hide();
@@ -109,17 +113,17 @@ TEST(FloatingList, CurrentRowChoiceAndReceiver)
     TFormFloatingList *list = TFormFloatingList::GetFloatingList();
     Receiver first, second;
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "gamma", {"alpha", "beta", "gamma"},
-                   &first, SLOT(On_Selected(QString,int)));
+                   &first, SLOT(On_Selected(QString, int)));
     EXPECT_EQ(list->ListInspector->currentRow(), 2);
     list->hide();
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "Gamma", {"alpha", "beta", "gamma"},
-                   &first, SLOT(On_Selected(QString,int)));
+                   &first, SLOT(On_Selected(QString, int)));
     EXPECT_EQ(list->ListInspector->currentRow(), 0);
 
     // An empty list shows nothing and keeps the receiver.
     list->hide();
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {}, &second,
-                   SLOT(On_Selected(QString,int)));
+                   SLOT(On_Selected(QString, int)));
     EXPECT_FALSE(list->isVisible());
     emit list->selected("x", 1);
     EXPECT_EQ(first.got, QStringList{"x@1"});
@@ -128,7 +132,7 @@ TEST(FloatingList, CurrentRowChoiceAndReceiver)
     // A click picks the entry and closes the popup.
     first.got.clear();
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {"alpha", "beta", "gamma"}, &second,
-                   SLOT(On_Selected(QString,int)));
+                   SLOT(On_Selected(QString, int)));
     QListWidgetItem *beta = list->ListInspector->item(1);
     QTest::mouseClick(list->ListInspector->viewport(), Qt::LeftButton, {},
                       list->ListInspector->visualItemRect(beta).center());
@@ -144,7 +148,7 @@ TEST(FloatingList, CheckableListReportsOnceWhenClosedOutside)
     Receiver r;
     const QStringList checks{"1", "0", "0"};
     list->ShowList(w.Anchor(), 2, w.button, "", {"Name x", "Size", "Type y"}, &r,
-                   SLOT(On_Selected(QString,int)), &checks);
+                   SLOT(On_Selected(QString, int)), &checks);
     ASSERT_TRUE(list->isVisible());
     QListWidgetItem *third = list->ListInspector->item(2);
     third->setCheckState(Qt::Checked);
@@ -167,9 +171,9 @@ TEST(FloatingList, PressOnTheOwnerClosesWithoutReopening)
     QObject::connect(w.button, &QToolButton::pressed, [&] {
         ++reopened;
         list->ShowList(w.Anchor(), 2, w.button, "", {"a", "b"}, &r,
-                       SLOT(On_Selected(QString,int)));
+                       SLOT(On_Selected(QString, int)));
     });
-    list->ShowList(w.Anchor(), 2, w.button, "", {"a", "b"}, &r, SLOT(On_Selected(QString,int)));
+    list->ShowList(w.Anchor(), 2, w.button, "", {"a", "b"}, &r, SLOT(On_Selected(QString, int)));
     EXPECT_EQ(w.button->popupOpen, 1);
     PressWhilePopupOpen(list, w.button);
     EXPECT_FALSE(list->isVisible());
