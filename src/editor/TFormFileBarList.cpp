@@ -328,7 +328,7 @@ bool TFormFileBarList::event(QEvent *e)
         auto *button = qobject_cast<QWidget *>(openerButton.data());
         if (button && HidePopupOnWidgetClick(this, mouse, button))
             return true;
-        if (!button && openerLabel && HidePopupOnWidgetClick(this, mouse, openerLabel))
+        if (openerLabel && HidePopupOnWidgetClick(this, mouse, openerLabel))
             return true;
         break;
     }

@@ -157,7 +157,10 @@ int ShowAskMessage(int icon, const QString &message, const QString &checkText, i
         if (codes[i] == -1)
             continue;
         auto *button = new QPushButton(captions[i], ask);
-        ask->ButtonBox->addButton(button, QDialogButtonBox::ButtonRole(codes[i]));
+        // A code without a button-box role still gets its button.
+        const bool hasRole = codes[i] >= 0 && codes[i] < QDialogButtonBox::NRoles;
+        ask->ButtonBox->addButton(button, hasRole ? QDialogButtonBox::ButtonRole(codes[i])
+                                                  : QDialogButtonBox::ActionRole);
         ask->buttons[i] = button;
     }
     ask->result = 1;

@@ -72,6 +72,10 @@ TEST(FormAsk, RequiredButtonWhileCheckedKeepsTheDialogOpen)
     WhileModal([&] { QTest::keyClick(TFormAsk::Shared(), Qt::Key_Escape); });
     EXPECT_EQ(ShowAskMessage(4, "m", "c", &state, "&Yes", 0, "&No", 1), 1);
     EXPECT_EQ(state, 1);
+
+    // A code without a button-box role still shows its button and answers.
+    WhileModal([&] { QTest::mouseClick(ButtonNamed(TFormAsk::Shared(), "&Odd"), Qt::LeftButton); });
+    EXPECT_EQ(ShowAskMessage(4, "m", "c", &state, "&Odd", 42, "&No", 1), 42);
     EXPECT_EQ(sink.boxes.size(), 1);
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/RToolButton.h"
 #include "widgets/TFormFloatingList.h"
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,7 +101,16 @@ TEST(FloatingList, SizeFollowsEntriesAndAnchor)
         EXPECT_EQ(list->width(), row.expected) << row.anchorWidth << " " << row.textWidth;
         list->hide();
     }
-    // Right-aligned on the anchor.
+    // Above the anchor; near the top of the screen pushed down onto it.
+    list->ShowList(QRect(100, 300, 120, 20), 0, nullptr, "", {"a", "b"}, &r,
+                   SLOT(On_Selected(QString,int)));
+    EXPECT_EQ(list->geometry().bottom(), 299);
+    list->hide();
+    list->ShowList(QRect(100, 5, 120, 20), 0, nullptr, "", {"a", "b"}, &r,
+                   SLOT(On_Selected(QString,int)));
+    EXPECT_GE(list->geometry().top(), list->screen()->availableGeometry().top());
+    list->hide();
+        // Right-aligned on the anchor.
     list->ShowList(QRect(400, 100, 120, 20), 1, nullptr, "", {"a"}, &r,
                    SLOT(On_Selected(QString, int)));
     EXPECT_EQ(list->geometry().right(), 519);
