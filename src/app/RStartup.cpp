@@ -17,6 +17,7 @@
 #include "editor/REditOrvo.h"
 #include "search/RFindWorkerEngine.h"
 #include "widgets/RColorPicker.h"
+#include "widgets/RDialogFrame.h"
 #include "widgets/RStyle.h"
 #include "widgets/RStyleMac.h"
 
@@ -299,6 +300,7 @@ static int RunFromApplication(RApplication &app)
         RMainWindowHost *main = GetMainWindowHost();
         return main ? main->Frame() : nullptr;
     });
+    SetHelpTopicHook([](const char *topic) { ShowHelpTopic(topic, nullptr); });
 
     // 17.
     DebugLine("-ReadConfig...");

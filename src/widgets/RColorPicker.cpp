@@ -1,4 +1,5 @@
 #include "widgets/RColorPicker.h"
+#include "widgets/RDialogFrame.h"
 
 #include "base/streams/RColor.h"
 #include "base/ui/RPaintHelpers.h"
@@ -36,6 +37,8 @@ QString NoneText()
 void SetColorDialogFrameHook(QWidget *(*hook)())
 {
     gFrameHook = hook;
+    // The shared dialogs belong to the same frame.
+    SetDialogFrameHook(hook);
 }
 
 // ---- RColorPicker

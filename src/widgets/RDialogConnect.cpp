@@ -1,36 +1,93 @@
 #include "widgets/RDialogConnect.h"
+#include "base/threads/RProgress.h"
 #include "widgets/ROutputPaneText.h"
+#include "widgets/TFormAsk.h"
 #include "widgets/TFormInput.h"
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// A message box of the script's own buttons: an empty caption is no button.
+// The role of the chosen button, or that of the last one when closed
+// otherwise.
+int RunScriptMessageBox(int icon, const QString &text, const QString *captions, const int *roles,
+                        const QString &title, QWidget *parent)
+{
+    QMessageBox box(parent);
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
+                                              QMessageBox::Warning, QMessageBox::Critical,
+                                              QMessageBox::Question};
+    box.setIcon(icon >= 0 && icon <= 4 ? icons[icon] : QMessageBox::NoIcon);
+    box.setWindowTitle(title);
+    box.setText(text);
+    QPushButton *pushed[4] = {};
+    int lastRole = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (captions[i].isEmpty())
+            continue;
+        pushed[i] = box.addButton(captions[i], QMessageBox::ActionRole);
+        lastRole = roles[i];
+    }
+    box.exec();
+    for (int i = 0; i < 4; ++i)
+        if (pushed[i] && box.clickedButton() == pushed[i])
+            return roles[i];
+    return lastRole;
+}
+
+// Runs a shared dialog for a waiting program: a running operation of the
+// GUI thread may have disabled it.
+int ExecForProgram(QDialog *dialog)
+{
+    RProgress *progress = RProgress::GetGui();
+    if (progress)
+        progress->Suspend();
+    dialog->setEnabled(true);
+    const int result = dialog->exec();
+    if (progress)
+        progress->Resume();
+    return result;
+}
+
+} // namespace
 
 void RDialogConnect::On_MessageBox(int icon, QString text, QString button1, int role1,
                                    QString button2, int role2, QString button3, int role3,
                                    QString button4, int role4, QString title, int *result)
 {
-    const QString buttons[4] = {button1, button2, button3, button4};
+    const QString captions[4] = {button1, button2, button3, button4};
     const int roles[4] = {role1, role2, role3, role4};
-    *result = ShowAskMessage(icon, text, QString(), nullptr, buttons, roles, title, Window);
+    *result = RunScriptMessageBox(icon, text, captions, roles, title, Window);
     Reply();
 }
 
 void RDialogConnect::On_MessageBoxWithCheck(int icon, QString text, QString checkText,
                                             int *checkStatus, QString button1, int role1,
                                             QString button2, int role2, QString button3, int role3,
-                                            QString button4, int role4, QString title, int *result)
+                                            QString button4, int role4, QString, int *result)
 {
-    const QString buttons[4] = {button1, button2, button3, button4};
-    const int roles[4] = {role1, role2, role3, role4};
-    *result = ShowAskMessage(icon, text, checkText, checkStatus, buttons, roles, title, Window);
+    // An empty caption leaves its slot empty, as in the plain message box.
+    auto code = [](const QString &caption, int role) { return caption.isEmpty() ? -1 : role; };
+    // The text names files of the program and is shown as plain text, never
+    // as markup; the entities its wording uses are written out.
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    *result = ShowAskMessage(icon, text, checkText, checkStatus, button1, code(button1, role1),
+                             button2, code(button2, role2), button3, code(button3, role3), button4,
+                             code(button4, role4), Qt::PlainText);
     Reply();
 }
 
 void RDialogConnect::On_InputNumber(QString title, QString caption, QString value, Rint64 *result,
                                     int *error)
 {
-    TFormInput dialog(Window);
-    dialog.Setup(title, caption, value);
-    if (dialog.exec() == QDialog::Accepted)
-        *result = dialog.GetValue(error);
+    TFormInput *dialog = TFormInput::Shared(Window);
+    dialog->Setup(title, caption, value);
+    if (ExecForProgram(dialog) == QDialog::Accepted)
+        *result = dialog->GetValue(error, 1);
     else
         *error = R_CANCELLED;
     Reply();
@@ -39,10 +96,10 @@ void RDialogConnect::On_InputNumber(QString title, QString caption, QString valu
 void RDialogConnect::On_InputFloat(QString title, QString caption, QString value, double *result,
                                    int *error)
 {
-    TFormInput dialog(Window);
-    dialog.Setup(title, caption, value);
-    if (dialog.exec() == QDialog::Accepted)
-        *result = dialog.GetFloatValue(error);
+    TFormInput *dialog = TFormInput::Shared(Window);
+    dialog->Setup(title, caption, value);
+    if (ExecForProgram(dialog) == QDialog::Accepted)
+        *result = dialog->GetFloat(error);
     else
         *error = R_CANCELLED;
     Reply();
@@ -51,10 +108,10 @@ void RDialogConnect::On_InputFloat(QString title, QString caption, QString value
 void RDialogConnect::On_InputString(QString title, QString caption, QString value, QString *result,
                                     int *error)
 {
-    TFormInput dialog(Window);
-    dialog.Setup(title, caption, value);
-    if (dialog.exec() == QDialog::Accepted) {
-        *result = dialog.GetText();
+    TFormInput *dialog = TFormInput::Shared(Window);
+    dialog->Setup(title, caption, value);
+    if (ExecForProgram(dialog) == QDialog::Accepted) {
+        *result = dialog->GetText();
         *error = 0;
     } else {
         *error = R_CANCELLED;
@@ -65,9 +122,9 @@ void RDialogConnect::On_InputString(QString title, QString caption, QString valu
 void RDialogConnect::On_InputRadio(QString title, QString caption, QStringList choices,
                                    int defaultChoice, int *result)
 {
-    TFormInputRadio dialog(Window);
-    dialog.Setup(title, caption, choices, defaultChoice);
-    *result = dialog.exec() == QDialog::Accepted ? dialog.GetChoice() : -1;
+    TFormInputRadio *dialog = TFormInputRadio::Shared(Window);
+    dialog->Setup(title, caption, choices, defaultChoice);
+    *result = ExecForProgram(dialog) == QDialog::Accepted ? dialog->GetSelection() : -1;
     Reply();
 }
 

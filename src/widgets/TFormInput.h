@@ -1,14 +1,20 @@
 #pragma once
-// The shared input dialogs: one value in a line edit, or one choice out of
-// up to fifteen radio buttons.
+// The shared input dialogs: one value in a line edit (text, integer with an
+// optional range, or floating point), or one choice out of up to fifteen
+// radio buttons. One instance of each serves the whole program.
 #include "base/Types.h"
 #include <QDialog>
-#include <QList>
 #include <QStringList>
 
+class QAbstractButton;
+class QDialogButtonBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
+class RFrame;
 
 class TFormInput : public QDialog
 {
@@ -17,21 +23,38 @@ class TFormInput : public QDialog
 public:
     explicit TFormInput(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
-    // minimum and maximum -1, -1: no range check of integers.
-    void Setup(const QString &title, const QString &caption, const QString &value,
-               Rint64 minimum = -1, Rint64 maximum = -1);
-    // The entered text parsed as an integer in any of the program's
-    // notations; error as the parser's (negative: unusable), -4 out of range.
-    Rint64 GetValue(int *error, int option = 0) const;
-    // The entered text as a double; error -1 (and 0) when empty or no number.
-    double GetFloatValue(int *error) const;
+    // The shared instance, made on the first call as a child of the main
+    // window frame (fallback while there is none).
+    static TFormInput *Shared(QWidget *fallbackParent = nullptr);
+
+    // minimum and maximum -1, -1: OK closes without a range check.
+    void Setup(const QString &title, const QString &caption, const QString &value, int minimum = -1,
+               int maximum = -1);
     QString GetText() const;
+    // The text as a decimal-default integer in the program's notations;
+    // error 0, or negative when it does not parse.
+    Rint64 GetValue(int *error = nullptr, int signAllowed = 0) const;
+    // error 0, or -1 (and 0) when empty or not a number.
+    double GetFloat(int *error = nullptr) const;
 
-    QLabel *Caption = nullptr;
-    QLineEdit *Value = nullptr;
+    QVBoxLayout *vboxLayout;
+    RFrame *Frame;
+    QHBoxLayout *hboxLayout;
+    QLabel *LabelCaption;
+    QLineEdit *EditValue;
+    QDialogButtonBox *ButtonBox;
 
-private:
-    Rint64 m_minimum = -1, m_maximum = -1;
+    int minimum = -1;
+    int maximum = -1;
+    QPushButton *ButtonOk;
+    QPushButton *ButtonCancel;
+
+public slots:
+    void on_ButtonBox_clicked(QAbstractButton *button);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 };
 
 class TFormInputRadio : public QDialog
@@ -42,21 +65,30 @@ public:
     enum { MaxChoices = 15 };
     explicit TFormInputRadio(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
-    // At most fifteen choices are shown; selected is checked at first.
+    static TFormInputRadio *Shared(QWidget *fallbackParent = nullptr);
+
+    // Choices beyond the fifteenth are left out; defaultChoice is 0-based.
     void Setup(const QString &title, const QString &caption, const QStringList &choices,
-               int selected);
-    // Index of the checked choice, -1 when none is.
-    int GetChoice() const;
+               int defaultChoice);
+    // The chosen index after OK, -1 for none.
+    int GetSelection() const { return selection; }
 
-    QLabel *Caption = nullptr;
-    QList<QRadioButton *> Choices;
+    QVBoxLayout *vboxLayout;
+    RFrame *Frame;
+    QVBoxLayout *verticalLayout;
+    QLabel *LabelCaption;
+    QDialogButtonBox *ButtonBox;
+
+    int selection = -1;
+    int defaultChoice = -1;
+    QRadioButton *radios[MaxChoices];
+    QPushButton *ButtonOk;
+    QPushButton *ButtonCancel;
+
+public slots:
+    void on_ButtonBox_clicked(QAbstractButton *button);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 };
-
-// The shared question dialog: icon (0 none, 1 information, 2 warning, 3
-// critical, 4 question), up to four buttons with their roles (an empty text
-// is no button), and a check box when checkText is not empty. Returns the
-// role of the chosen button, or the role of the last button when the box is
-// closed otherwise; checkState gets the check box state.
-int ShowAskMessage(int icon, const QString &text, const QString &checkText, int *checkState,
-                   const QString *buttons, const int *roles, const QString &title,
-                   QWidget *parent = nullptr);

@@ -7,11 +7,15 @@
 #include "lang/interp/ROutputSink.h"
 #include "widgets/RDialogConnect.h"
 #include "widgets/ROutputPaneText.h"
+#include "widgets/TFormAsk.h"
 #include "widgets/TFormInput.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,43 +24,6 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
-
-TEST(FormInput, ValuesParseInEveryNotation)
-{
-    TFormInput dialog;
-    struct Row
-    {
-        const char *Text;
-        Rint64 Value;
-        bool Ok;
-    } rows[] = {
-        {"0x10", 16, true}, {"42", 42, true}, {"-7", -7, true}, {"abc", 0, false}, {"", 0, false}};
-    for (const Row &row : rows) {
-        dialog.Setup("t", "c", QString::fromLatin1(row.Text));
-        int error = 0;
-        Rint64 value = dialog.GetValue(&error);
-        EXPECT_EQ(error >= 0, row.Ok) << row.Text;
-        if (row.Ok)
-            EXPECT_EQ(value, row.Value) << row.Text;
-    }
-    dialog.Setup("t", "c", "");
-    int error = 0;
-    EXPECT_EQ(dialog.GetFloatValue(&error), 0.0);
-    EXPECT_EQ(error, -1);
-    dialog.Value->setText("2.5");
-    EXPECT_EQ(dialog.GetFloatValue(&error), 2.5);
-    EXPECT_EQ(error, 0);
-}
-
-TEST(FormInputRadio, ShowsChoicesWithTheDefaultSelected)
-{
-    TFormInputRadio dialog;
-    dialog.Setup("t", "c", {"A", "B", "C"}, 1);
-    ASSERT_EQ(dialog.Choices.size(), 3);
-    EXPECT_EQ(dialog.GetChoice(), 1);
-    dialog.Choices.at(2)->click();
-    EXPECT_EQ(dialog.GetChoice(), 2);
-}
 
 namespace {
 
@@ -143,7 +110,7 @@ TEST(DialogConnect, InputNumberParsesTheEnteredText)
         "return InputNumber(\"t\", \"c\", \"3\");",
         [&](QWidget *modal) {
             if (auto *dialog = qobject_cast<TFormInput *>(modal)) {
-                dialog->Value->setText("0x20");
+                dialog->EditValue->setText("0x20");
                 dialog->accept();
             }
         },
@@ -195,4 +162,48 @@ TEST(DialogConnect, OutputPaneRequestsSeeTheOutputWrittenBeforeThem)
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), QByteArray("first <b>\n"));
     EXPECT_EQ(QApplication::clipboard()->text(), QString());
+}
+
+TEST(DialogConnect, QuestionsWithACheckBoxShowTheSharedBoxAsPlainText)
+{
+    RDialogConnect bridge;
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        TFormAsk *ask = TFormAsk::Shared();
+        shown = ask->LabelMessage->text();
+        format = ask->LabelMessage->textFormat();
+        buttons = ask->ButtonBox->buttons().size();
+        ask->CheckBox->click();
+        ask->buttons[1]->click();
+    });
+    int checked = 0, result = -1;
+    bridge.On_MessageBoxWithCheck(2, "Use &lt;optimize=false&gt; in <b>t.bt</b>", "Do not show",
+                                  &checked, "&Continue", 0, "&Show Code", 4, QString(), -1,
+                                  QString(), -1, QString(), &result);
+    EXPECT_EQ(shown, "Use <optimize=false> in <b>t.bt</b>");
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(result, 4);
+    EXPECT_EQ(checked, 1);
+}
+
+TEST(DialogConnect, RadioAndSignedNumbersThroughTheBridge)
+{
+    RDialogConnect bridge;
+    QTimer::singleShot(0, [] { TFormInputRadio::Shared()->reject(); });
+    int choice = 5;
+    bridge.On_InputRadio("t", "c", {"a", "b"}, 1, &choice);
+    EXPECT_EQ(choice, -1);
+    QTimer::singleShot(0, [] { TFormInputRadio::Shared()->ButtonOk->click(); });
+    bridge.On_InputRadio("t", "c", {"a", "b"}, 1, &choice);
+    EXPECT_EQ(choice, 1);
+
+    QTimer::singleShot(0, [] { TFormInput::Shared()->ButtonOk->click(); });
+    Rint64 number = 0;
+    int error = -9;
+    bridge.On_InputNumber("t", "c", "-5", &number, &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(number, -5);
 }

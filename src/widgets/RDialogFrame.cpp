@@ -1,0 +1,30 @@
+#include "widgets/RDialogFrame.h"
+
+namespace {
+
+QWidget *(*gDialogFrameHook)() = nullptr;
+void (*gHelpTopicHook)(const char *) = nullptr;
+
+} // namespace
+
+void SetDialogFrameHook(QWidget *(*hook)())
+{
+    gDialogFrameHook = hook;
+}
+
+QWidget *GetDialogFrame(QWidget *fallback)
+{
+    QWidget *frame = gDialogFrameHook ? gDialogFrameHook() : nullptr;
+    return frame ? frame : fallback;
+}
+
+void SetHelpTopicHook(void (*hook)(const char *topic))
+{
+    gHelpTopicHook = hook;
+}
+
+void ShowWidgetHelpTopic(const char *topic)
+{
+    if (gHelpTopicHook)
+        gHelpTopicHook(topic);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The one popup list of the program: opened under, beside or above a button
+// or line edit to pick one entry, or to tick several. The latest caller alone
+// hears the choice through selected().
+#include <QFrame>
+#include <QPointer>
+#include <QStringList>
+
+class QListWidget;
+class QListWidgetItem;
+class QVBoxLayout;
+class RToolButton;
+
+class TFormFloatingList : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TFormFloatingList(QWidget *parent = nullptr,
+                               Qt::WindowFlags flags = Qt::WindowFlags());
+
+    // The shared popup, made on the first call as a child of the main window.
+    static TFormFloatingList *GetFloatingList();
+
+    // placement: 0 above the anchor, 1 right-aligned on it, 2 below it.
+    // slot is a slot signature as SLOT() makes it. checks (may be null)
+    // holds "1" or "0" per entry and makes the list checkable.
+    void ShowList(const QRect &anchor, int placement, RToolButton *owner, const QString &current,
+                  const QStringList &entries, QObject *receiver, const char *slot,
+                  const QStringList *checks = nullptr);
+    QStringList GetCheckStates() const;
+    // Checked entries up to their first blank, joined by "|".
+    QString GetCheckedText() const;
+
+    QVBoxLayout *vboxLayout;
+    QListWidget *ListInspector;
+
+    int placement = 2;
+    int rowHeight = 0;
+    int visibleRows = 0;
+    QPointer<RToolButton> owner;
+    int checkable = 0;
+    QStringList initialChecks;
+
+signals:
+    void selected(const QString &text, int row);
+
+public slots:
+    void on_ListInspector_itemActivated(QListWidgetItem *item);
+    void on_ListInspector_itemClicked(QListWidgetItem *item);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CloseOwner();
+    int RowOf(QListWidgetItem *item) const;
+};
