@@ -655,7 +655,7 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
         reads.reset();
         const QString typed = event->text();
         if (((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) || typed.isEmpty() ||
-            !typed.at(0).isPrint()) {
+            !(typed.at(0).isPrint() || typed.at(0).isSurrogate())) {
             event->ignore();
             return;
         }
@@ -667,6 +667,13 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
                 move(old, digit + 1);
             else
                 move(old + count);
+        }
+        // A character outside the basic plane in one event: its second unit
+        // follows at once, so the page writes the whole character.
+        if (typed.size() > 1 && typed.at(0).isHighSurrogate() && typed.at(1).isLowSurrogate()) {
+            QChar low = typed.at(1);
+            if (TypeValue(&low, event->key(), &count))
+                move(caretPos + count);
         }
     }
     event->accept();

@@ -58,3 +58,15 @@ RPageViewState RPageStateAccess::ViewState(TFormEdit *page)
 {
     return page ? page->GetViewState() : RPageViewState();
 }
+
+void RPageAccess::RememberUndoState(TFormEdit *page)
+{
+    if (page)
+        page->RememberUndoState();
+}
+
+void RPageAccess::ReportScriptModifications(TFormEdit *page)
+{
+    if (page)
+        page->ReportScriptModifications(-1);
+}

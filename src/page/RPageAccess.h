@@ -12,6 +12,8 @@ public:
     int PageEndian(TFormEdit *page) override;
     RRangeList *TemplateColorRanges(TFormEdit *page, bool create) override;
     QList<TFormEdit *> OpenPages() override;
+    void RememberUndoState(TFormEdit *page) override;
+    void ReportScriptModifications(TFormEdit *page) override;
 };
 
 // The page side of the state built-ins: documents and names of pages, the

@@ -419,6 +419,10 @@ void TFormEdit::SetEndian(int e)
         lineIndex->SetCharSet(charSetIndex, endian);
     SetColorsDirty(true);
     emit onInvalidateAll(1);
+    if (IsCurrentPage())
+        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusEndian"), this);
+    if (fileInterface && charSetIndex == CHARSET_UNICODE && bomLength == 2)
+        RewriteUtf16ByteOrderMark();
 }
 
 int TFormEdit::GetViewIndex() const

@@ -8,6 +8,7 @@
 // through RPageHost only.
 #include "base/Types.h"
 #include "base/streams/RColor.h"
+#include "document/RClipboard.h"
 #include "document/RDocumentView.h"
 #include "editor/REditViewPage.h"
 #include "search/RFindHost.h"
@@ -19,6 +20,7 @@
 #include <QRect>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -26,6 +28,9 @@
 
 class QAction;
 class RAddressMap;
+class RBookmarkFile;
+class RBreakpointList;
+struct RUndoRecord;
 class QFont;
 class QFrame;
 class QPainter;
@@ -53,7 +58,11 @@ class RScrollAreaOrvo;
 class RSplitter;
 class RTemplateView;
 
-class TFormEdit : public REditPage, public REditViewPage, public RDocumentView, public RFindPage
+class TFormEdit : public REditPage,
+                  public REditViewPage,
+                  public RDocumentView,
+                  public RFindPage,
+                  public RClipboardPage
 {
     Q_OBJECT
 
@@ -264,6 +273,123 @@ public:
     Rint64 GetScriptPos() const { return scriptPos.load(); }
     void SetScriptPos(Rint64 pos) { scriptPos.store(pos); }
 
+    // ==== Editing: edit notification, keys, clipboard and undo, endian and
+    // byte-order mark (TFormEditNotify.cpp, TFormEditKeys.cpp,
+    // TFormEditClipboard.cpp, TFormEditEndian.cpp).
+
+    // -- keeping page state in step with document edits
+    // Runs on the thread that edits the document.
+    int OnDocumentEdit(int kind, Rint64 position, Rint64 length);
+    void RequestRepaint(Rint64 start, Rint64 end);
+    void FlushPendingRepaint(bool force);
+    void SetReplaceHighlightActive(int active);
+    void SetReplaceHighlight(Rint64 start, Rint64 length);
+    void ShowFindInFilesResults(RFindRanges *results, int index);
+    void ClearFindInFilesIndex() { findInFilesIndex = -1; }
+    void RememberSelection();
+    void RestoreSelection();
+    void RebuildBookmarkColors();
+    void AdjustReplaceHighlight(int kind, Rint64 position, Rint64 length);
+    void AdjustSelectionMarks(int kind, Rint64 position, Rint64 length);
+    void AdjustRememberedSelection(int kind, Rint64 position, Rint64 length);
+    void CheckResizeAfterEdit();
+    // The millisecond clock of the repaint throttle and the resize check
+    // (null restores the program clock).
+    void SetEditClock(std::function<Rint64()> clock);
+    // Runs fn on the GUI thread: at once there, queued from other threads.
+    void RunOnPageThread(std::function<void()> fn);
+    // Stand-in until the navigation history lands with the main window:
+    // shifts the history's stored positions of this page.
+    void AdjustNavigationHistory(int kind, Rint64 position, Rint64 length);
+    // Stand-in until the syntax binding lands: tells the parse state and
+    // the highlighters of an edit.
+    void NotifySyntaxOfEdit(int kind, Rint64 position, Rint64 length);
+    int knownLinefeedKind = -2;
+    int replaceHighlightActive = 0;
+    Rint64 replaceHighlightStart = 0, replaceHighlightLength = 0;
+    Rint64 rememberedStart = 0, rememberedLength = 0, rememberedCaret = 0;
+    int rememberedValid = 0;
+    int findInFilesIndex = -1;
+    RFindRanges *findInFilesResults = nullptr; // the main window's, not owned
+    int repaintPending = 0;
+    Rint64 pendingStart = 0, pendingEnd = 0;
+    Rint64 lastRepaintMs = -1000000;
+    Rint64 lastResizeCheckMs = -1000000;
+    int resizeTimerId = 0;
+    int resizeRecomputes = 0;
+    // Bookmarks and breakpoints of the page (owned by the configuration and
+    // the debugger; null while none exist).
+    RCompile *bookmarkCompile = nullptr;
+    RBookmarkFile *bookmarkRecord = nullptr;
+    RBreakpointList *breakpointList = nullptr;
+    // Set while an undo, redo or paste replaces bytes in place: bookmarks
+    // keep their places.
+    std::atomic<int> shiftSuppressed{0};
+
+    // -- typing, delete, delete word and tab
+    int GetIndentLanguage() const;
+    // Indents or unindents the selected lines (the Tab key of text pages).
+    // Stand-in until the text tools' indentation command lands.
+    void IndentLines(bool backwards);
+    int indentCalls = 0;
+    int tabStops = 0; // focus moves of the Tab key
+    // The file bar's syntax name, upper-cased by GetIndentLanguage; set by
+    // the syntax binding.
+    QString fileBarSyntaxName;
+    char16_t pendingHighSurrogate = 0;
+
+    // -- undo, redo, clipboard and writing bytes at the caret
+    void Undo();
+    void Redo();
+    void Cut(int undoMode);
+    // 0 when the data is on the clipboard.
+    int Copy(int format);
+    int CopyAsExport(RFile *source, Rint64 start, Rint64 length, int format, RFile *target);
+    void Paste(int format, int undoMode, int insertOnly);
+    Rint64 WriteBytesAtCursor(const uchar *bytes, Rint64 length, int insertKind,
+                              int overwriteKind);
+    void InsertFillBytes(Rint64 position, Rint64 length, int fill);
+    void RememberUndoState();
+    void ReportScriptModifications(int kind);
+    void SetUndoMark();
+    // Column edits of the column-mode Part; stand-ins that do nothing until
+    // it lands. CopyColumns returns the bytes copied.
+    Rint64 CopyColumns(RFile *target);
+    void EditorDeleteColumns(double x0, double width, int undoMode, int reason);
+    void InsertColumns(Rint64 position, Rint64 length, RFile *source, const uchar *bytes,
+                       int repeat, double x, double width, int select);
+    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel);
+    // RClipboardPage.
+    RFile *GetClipboardDocument() override { return m_file; }
+    Rint64 GetSelectionStart() override;
+    Rint64 GetSelectionSize() override;
+    RDocumentView *GetClipboardView() override { return this; }
+    // The Export Hex dialog's two values the clipboard exports read; a
+    // stand-in holding them until the dialog lands.
+    struct ExportDialogValues
+    {
+        int bytesPerRow = 16;
+        int wordAddresses = 0;
+    };
+    static ExportDialogValues &ExportDialog();
+    // The clipboard a page copies to and pastes from: the main window's, or
+    // a program-wide one until a main window installs its own.
+    static RClipboard *Clipboard();
+    static void SetClipboard(RClipboard *clipboard);
+    const RUndoRecord *rememberedUndoHead = nullptr;
+    int32_t rememberedUndoId = -1;
+
+    // -- character set, endian and byte-order mark
+    void RewriteUtf16ByteOrderMark();
+    void SetByteOrderMarkLength(int length);
+    void WriteInterfaceByteOrderMark();
+    void SetCharSet(int index);
+    void SetCharSetObject(RCharSet *set);
+    void SetUseDefaultCharSet(bool on) { charSetFollowsInterface = on ? 1 : 0; }
+    int ReplaceConvertedBytes(RFile *converted, Rint64 position, Rint64 oldLength, int undoKind,
+                              int grouping);
+    // ==== end of the editing block
+
     // ---- public state other parts read
     RFileInterface *fileInterface = nullptr;
     int interfaceId = -1;
@@ -359,12 +485,13 @@ public slots:
     void EditorSynchronize(Rint64 dx, Rint64 drows, int unused);
     void EditorResize();
     void EditorMiddleClick(const QPoint &) {}
-    // Later parts (typing, hints, input methods, menus): nothing yet.
-    void EditorEdit(Ruint64, int, QChar, int, int &, bool &) {}
-    void EditorDelete(int, int) {}
-    void EditorDelete(int) {}
-    void EditorDeleteWord(int) {}
-    void EditorProcessTab(int) {}
+    // Typing, Delete, Delete Word and Tab (TFormEditKeys.cpp).
+    void EditorEdit(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel);
+    void EditorDelete(int undoMode, int unindent);
+    void EditorDelete(int undoMode) { EditorDelete(undoMode, 0); }
+    void EditorDeleteWord(int forward);
+    void EditorProcessTab(int backwards);
+    // Later parts (hints, input methods, menus): nothing yet.
     void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
                                     RListUInt64 *)
     {
@@ -379,7 +506,7 @@ public slots:
     void On_HighlightStructChanged(qlonglong, qlonglong) {}
     void On_CalculateMatchingBraces(qlonglong, qint64 *, qint64 *, qint64 *, qint64 *) {}
     void On_ParseFinished(qlonglong, qlonglong) {}
-    void On_CheckResize() {}
+    void On_CheckResize();
     void On_ChangeOffset_clicked() {}
     void On_ClearOffset_clicked() {}
     void On_SplitterMiniMap_splitterResized(int) {}
@@ -436,6 +563,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void BuildWidgets();
@@ -453,4 +581,13 @@ private:
     mutable std::mutex viewStateMutex;
     RPageViewState viewState;
     std::atomic<Rint64> scriptPos{0};
+    // Editing block: guards the positions the edit notification shifts
+    // against the GUI thread, and the line index's last report.
+    mutable std::recursive_mutex editStateMutex;
+    std::function<Rint64()> editClock;
+    std::atomic<int> lastLineReport{0};
+    std::atomic<int> lastLinefeedKind{-1};
+    bool EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old, uchar *out,
+                     int *count);
+    Rint64 NowMs() const;
 };

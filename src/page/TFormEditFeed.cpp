@@ -348,31 +348,3 @@ void TFormEdit::SetDataSize(Rint64 size)
     if (IsCurrentPage() && !suspendInvalidation)
         RPageHost::Get()->Notify(QStringLiteral("UpdateStatusBar"), this);
 }
-
-// ---- document notifications
-
-void TFormEdit::OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length)
-{
-    // Runs on the editing thread under the document's lock: the line index
-    // follows the bytes at once; nothing here waits for another thread.
-    if (lineIndex)
-        lineIndex->OnDocumentChanged(kind, start, length);
-}
-
-int TFormEdit::OnDocumentChanged(int, Rint64, Rint64)
-{
-    dataStale = 1;
-    colorsStale = 1;
-    if (m_file)
-        emit onSetDataSize(m_file->Size());
-    emit onInvalidateAll(1);
-    return 1;
-}
-
-void TFormEdit::InvalidateRange(Rint64 from, Rint64 to)
-{
-    if (from < 0 && to < 0)
-        emit onInvalidateAll(1);
-    else
-        emit onInvalidateRange(from, to, 1);
-}

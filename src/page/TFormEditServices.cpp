@@ -85,18 +85,6 @@ void TFormEdit::TriggerAutoRecovery()
         RPageHost::Get()->Notify(QStringLiteral("TriggerAutoRecovery"), this);
 }
 
-void TFormEdit::SuspendInvalidation(bool suspend)
-{
-    suspendInvalidation = suspend ? 1 : 0;
-}
-
-void TFormEdit::FlushInvalidation(bool)
-{
-    if (m_file)
-        SetDataSize(m_file->Size());
-    emit onInvalidateAll(1);
-}
-
 Rint64 TFormEdit::PrintBegin(QFont *font, int bytesPerRow, int printWidth)
 {
     REditOrvo *v = MainView();
