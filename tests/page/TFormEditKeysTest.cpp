@@ -1,0 +1,215 @@
+// Typing, Delete and Tab through QTest keys on the real views: the
+// document's bytes are what the user would get.
+#include "PageTestSupport.h"
+
+#include "document/RUndoLog.h"
+#include "editor/REditActions.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+using namespace pagetest;
+
+namespace {
+
+// A shown page whose main view has the keyboard, over a document with undo.
+void Ready(Page &p)
+{
+    CreateEditorActions(QCoreApplication::instance());
+    p.doc->EnsureUndoLog();
+    p.page->SetCurrent(true);
+    p.Show();
+    p.View()->setFocus();
+    QApplication::processEvents();
+}
+
+// A key event carrying text, as a keyboard or input method delivers it
+// (QTest's own key clicks take ASCII only).
+void SendText(QWidget *w, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+QByteArray Bytes(Page &p)
+{
+    return ReadAll(p.doc.get());
+}
+
+} // namespace
+
+TEST(PageKeys, HexDigitZeroInsertsDigitOneOverwritesAndUndoRestores)
+{
+    Environment env;
+    env.host.insertHex = true;
+    Page p(edittest::Counting(32), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetCursorPosition(10, -1);
+    QTest::keyClick(p.View(), Qt::Key_5);
+    ASSERT_EQ(p.doc->Size(), 33);
+    EXPECT_EQ(uchar(Bytes(p)[10]), 0x50);
+    EXPECT_EQ(e->GetCursorPosition(), 10);
+    EXPECT_EQ(e->GetCursorDigit(), 1);
+    EXPECT_EQ(env.host.status, QStringLiteral("Inserted: 1 byte"));
+    QTest::keyClick(p.View(), Qt::Key_3);
+    EXPECT_EQ(p.doc->Size(), 33);
+    EXPECT_EQ(uchar(Bytes(p)[10]), 0x53);
+    EXPECT_EQ(uchar(Bytes(p)[11]), 10);
+    EXPECT_EQ(e->GetCursorPosition(), 11);
+    // The Undo command (Ctrl+Z) takes both keys back.
+    e->Undo();
+    e->Undo();
+    EXPECT_EQ(Bytes(p), edittest::Counting(32));
+    // Typing at the end of the data always inserts, also in overwrite mode.
+    env.host.insertHex = false;
+    e->SetCursorPosition(32, -1);
+    QTest::keyClick(p.View(), Qt::Key_A);
+    EXPECT_EQ(p.doc->Size(), 33);
+    EXPECT_EQ(uchar(Bytes(p)[32]), 0xA0);
+}
+
+TEST(PageKeys, TextOverwriteInsertsAtTheLineFeedAndReplacesCells)
+{
+    Environment env;
+    env.host.insertText = false;
+    Page p(QByteArray("ab\r\ncd\r\n"), true, CHARSET_UTF8);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetCursorPosition(2, -1);
+    QTest::keyClicks(p.View(), QStringLiteral("x"));
+    EXPECT_EQ(Bytes(p), QByteArray("abx\r\ncd\r\n"));
+    // Overwrite inside the text replaces the cell; a longer character
+    // replaces a one-byte cell by its two bytes.
+    e->SetCursorPosition(0, -1);
+    QTest::keyClicks(p.View(), QStringLiteral("Z"));
+    EXPECT_EQ(Bytes(p), QByteArray("Zbx\r\ncd\r\n"));
+    SendText(p.View(), QString(QChar(0xE9)));
+    EXPECT_EQ(Bytes(p), QByteArray("Z\xC3\xA9x\r\ncd\r\n"));
+    EXPECT_EQ(e->GetCursorPosition(), 3);
+    // Delete at the CR of a CR LF takes both bytes.
+    e->SetCursorPosition(4, -1);
+    QTest::keyClick(p.View(), Qt::Key_Delete);
+    EXPECT_EQ(Bytes(p), QByteArray("Z\xC3\xA9xcd\r\n"));
+}
+
+TEST(PageKeys, EnterIndentsAfterABraceOnACppPage)
+{
+    Environment env;
+    auto fi = MakeInterface(true);
+    fi->autoIndent = 1;
+    fi->tabSize = 4;
+    fi->indentSize = 4;
+    fi->insertSpaces = 0;
+    const QByteArray line("    if (a) {");
+    Page p(edittest::MakeDoc(line), std::move(fi), CHARSET_ANSI);
+    p.page->fileBarSyntaxName = QStringLiteral("CPP");
+    EXPECT_EQ(p.page->GetIndentLanguage(), 1);
+    Ready(p);
+    p.page->SetCursorPosition(line.size(), -1);
+    QTest::keyClick(p.View(), Qt::Key_Return);
+    const QByteArray bytes = Bytes(p);
+    ASSERT_TRUE(bytes.startsWith(line));
+    const QByteArray added = bytes.mid(line.size());
+    EXPECT_TRUE(added == QByteArray("\r\n\t\t") || added == QByteArray("\n\t\t"))
+        << added.toHex().toStdString();
+    EXPECT_EQ(p.page->GetCursorPosition(), bytes.size());
+    EXPECT_EQ(p.View()->autoIndentActive, 1);
+
+    p.page->fileBarSyntaxName = QStringLiteral("Python");
+    EXPECT_EQ(p.page->GetIndentLanguage(), 2);
+    p.page->fileBarSyntaxName = QStringLiteral("Text");
+    EXPECT_EQ(p.page->GetIndentLanguage(), 0);
+}
+
+TEST(PageKeys, HexDeleteInOverwriteModeFollowsTheOption)
+{
+    Environment env;
+    env.host.insertHex = false;
+    env.config.AllowDeleteOverwrite = 0;
+    Page p(edittest::Counting(16), false);
+    Ready(p);
+    p.page->SetCursorPosition(4, -1);
+    QTest::keyClick(p.View(), Qt::Key_Delete);
+    EXPECT_EQ(env.host.status, QStringLiteral("Delete not allowed in overwrite mode."));
+    EXPECT_EQ(Bytes(p), edittest::Counting(16));
+    env.config.AllowDeleteOverwrite = 1;
+    QTest::keyClick(p.View(), Qt::Key_Delete);
+    EXPECT_EQ(p.doc->Size(), 15);
+    EXPECT_EQ(uchar(Bytes(p)[4]), 5);
+    EXPECT_EQ(env.host.status, QStringLiteral("Deleted: 1 byte"));
+}
+
+TEST(PageKeys, TypingOverASelectionReplacesIt)
+{
+    Environment env;
+    Page p(QByteArray("0123456789"), true);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetSelection(2, 5, 0);
+    QTest::keyClicks(p.View(), QStringLiteral("x"));
+    EXPECT_EQ(Bytes(p), QByteArray("01x789"));
+    EXPECT_TRUE(env.host.calls.contains(QStringLiteral("Status Deleted: 5 bytes")));
+    EXPECT_EQ(e->GetSelectionSize(), 0);
+    EXPECT_EQ(e->GetCursorPosition(), 3);
+    // One undo step brings the selection's bytes back.
+    e->Undo();
+    EXPECT_EQ(Bytes(p), QByteArray("0123456789"));
+}
+
+TEST(PageKeys, ACharacterOutsideTheBasicPlaneIsOneEdit)
+{
+    Environment env;
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    struct Case
+    {
+        int charSet;
+        QByteArray expected;
+    } cases[] = {{CHARSET_UTF8, QByteArray("ab\xF0\x9F\x98\x80")}, {CHARSET_ANSI, QByteArray("ab?")}};
+    for (const Case &c : cases) {
+        Page p(QByteArray("ab"), true, c.charSet);
+        Ready(p);
+        p.page->SetCursorPosition(2, -1);
+        const int steps = p.doc->UndoLog()->UndoCount();
+        // As two key events of one unit each, then as one event.
+        SendText(p.View(), smile.left(1));
+        SendText(p.View(), smile.mid(1));
+        EXPECT_EQ(Bytes(p), c.expected) << c.charSet;
+        EXPECT_EQ(p.doc->UndoLog()->UndoCount(), steps + 1) << c.charSet;
+        EXPECT_EQ(p.page->GetCursorPosition(), c.expected.size());
+        SendText(p.View(), smile);
+        EXPECT_EQ(Bytes(p), c.expected + c.expected.mid(2)) << c.charSet;
+        EXPECT_EQ(p.doc->UndoLog()->UndoCount(), steps + 2) << c.charSet;
+    }
+}
+
+TEST(PageKeys, RefusedEditsChangeNothing)
+{
+    Environment env;
+    env.host.insertHex = true;
+    Page p(edittest::Counting(16), false);
+    Ready(p);
+    p.doc->SetReadOnly(true);
+    p.page->SetCursorPosition(3, -1);
+    QTest::keyClick(p.View(), Qt::Key_7);
+    QTest::keyClick(p.View(), Qt::Key_Delete);
+    EXPECT_EQ(Bytes(p), edittest::Counting(16));
+    EXPECT_EQ(p.page->GetCursorPosition(), 3);
+    EXPECT_EQ(p.page->GetCursorDigit(), 0);
+}
+
+TEST(PageKeys, TabCyclesTheHexAndCharacterAreas)
+{
+    Environment env;
+    Page p(edittest::Counting(64), false);
+    Ready(p);
+    REditOrvo *v = p.View();
+    EXPECT_FALSE(v->caretInTextArea);
+    p.page->EditorProcessTab(0);
+    EXPECT_TRUE(v->caretInTextArea);
+    p.page->EditorProcessTab(0);
+    EXPECT_FALSE(v->caretInTextArea);
+    p.page->EditorProcessTab(1);
+    EXPECT_TRUE(v->caretInTextArea);
+}
