@@ -1,0 +1,288 @@
+// Undo and redo, cut, copy and paste, bytes at the caret and fill bytes
+// of a page, checked on the document's bytes and the status texts.
+#include "PageTestSupport.h"
+
+#include "base/containers/RQuickList.h"
+#include "base/threads/RUiHooks.h"
+#include "config/RBookmarksFile.h"
+#include "document/RClipboard.h"
+#include "document/RUndoLog.h"
+#include "io/RImport.h"
+#include "lang/interp/RBookmarkCompile.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RVariable.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using namespace pagetest;
+
+namespace {
+
+// A clipboard of the program's own slots, with nothing of the system's.
+class MemoryClipboard : public RClipboard
+{
+public:
+    int OwnsClipboard(int) override { return 1; }
+    QStringList GetFormats() override { return {}; }
+};
+
+struct ClipboardEnvironment : Environment
+{
+    MemoryClipboard clipboard;
+    ClipboardEnvironment()
+    {
+        TFormEdit::Clipboard(); // installs the io converters
+        TFormEdit::SetClipboard(&clipboard);
+        RUiHooks::Headless()->ClearRecord();
+    }
+    ~ClipboardEnvironment() { TFormEdit::SetClipboard(nullptr); }
+    QByteArray Slot() { return ReadAll(clipboard.GetCurrentFile()); }
+    // Puts bytes on the clipboard as a plain copy of a text page would.
+    void Put(const QByteArray &bytes, int charSet = CHARSET_ANSI)
+    {
+        RFile *f = clipboard.GetCurrentFile();
+        f->ClearBlocks();
+        f->InsertBytes(0, bytes.size(), bytes.constData(), 0, -1);
+        clipboard.SetData(-1, nullptr, charSet, 0, 1, 0, -1);
+    }
+};
+
+QByteArray Bytes(Page &p)
+{
+    return ReadAll(p.doc.get());
+}
+
+Page &Ready(Page &p)
+{
+    p.doc->EnsureUndoLog();
+    return p;
+}
+
+} // namespace
+
+TEST(PageClipboard, CopyPasteAndUndoNameThePaste)
+{
+    ClipboardEnvironment env;
+    env.host.insertHex = true;
+    Page p(edittest::Counting(32), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetSelection(4, 4, 0);
+    ASSERT_EQ(e->Copy(-1), 0);
+    EXPECT_EQ(env.Slot(), edittest::Counting(8).mid(4));
+    EXPECT_EQ(env.host.status, QStringLiteral("Copied: 4 bytes"));
+    e->SetSelection(0, 0, 0);
+    e->SetCursorPosition(20, -1);
+    e->Paste(-1, 1, 0);
+    ASSERT_EQ(p.doc->Size(), 36);
+    EXPECT_EQ(Bytes(p).mid(20, 4), edittest::Counting(8).mid(4));
+    EXPECT_EQ(e->GetCursorPosition(), 24);
+    EXPECT_EQ(p.doc->UndoLog()->CurrentUndoKind(), 5);
+    env.host.calls.clear();
+    e->Undo();
+    EXPECT_EQ(Bytes(p), edittest::Counting(32));
+    const int undoing = env.host.calls.indexOf(QStringLiteral("Status Undoing operation 'Paste..."));
+    const int undone = env.host.calls.indexOf(QStringLiteral("Status Undo operation 'Paste'"));
+    EXPECT_GE(undoing, 0);
+    EXPECT_GT(undone, undoing);
+    e->Redo();
+    EXPECT_EQ(p.doc->Size(), 36);
+    EXPECT_TRUE(env.host.calls.contains(QStringLiteral("Status Redo operation 'Paste'")));
+}
+
+TEST(PageClipboard, OverwritePasteNearTheEndAndAScriptPasteThatNeverOverwrites)
+{
+    ClipboardEnvironment env;
+    env.host.insertHex = false;
+    env.Put(QByteArray(10, '\x7F'));
+    Page p(edittest::Counting(20), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetCursorPosition(15, -1);
+    e->Paste(-1, 1, 0);
+    EXPECT_EQ(p.doc->Size(), 25);
+    EXPECT_EQ(Bytes(p), edittest::Counting(15) + QByteArray(10, '\x7F'));
+    EXPECT_EQ(env.host.status, QStringLiteral("Overwrote: 10 [Ah] bytes"));
+    e->Undo();
+    EXPECT_EQ(Bytes(p), edittest::Counting(20));
+
+    // The undo selected the bytes it brought back.
+    EXPECT_EQ(e->GetSelectionStart(), 15);
+    EXPECT_EQ(e->GetSelectionSize(), 5);
+    e->SetSelection(0, 0, 0);
+    e->SetCursorPosition(5, -1);
+    e->Paste(-1, 0, 1);
+    EXPECT_EQ(p.doc->Size(), 30);
+    EXPECT_EQ(Bytes(p).mid(15), edittest::Counting(20).mid(5));
+}
+
+TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
+{
+    ClipboardEnvironment env;
+    env.Put(QByteArray("ABCD"));
+    Page p(edittest::Counting(64), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    RBookmarkStore store;
+    RBookmarkStore::Variable v;
+    v.name = QStringLiteral("inside");
+    v.position = 11;
+    v.size = 1;
+    store.variables.push_back(v);
+    char *buffer = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&buffer, &size);
+    store.WriteStore(out, 6);
+    fclose(out);
+    RCompile compile;
+    FILE *in = fmemopen(buffer, size, "rb");
+    compile.ReadStore(in, 6);
+    fclose(in);
+    free(buffer);
+    e->bookmarkCompile = &compile;
+
+    e->SetSelection(10, 4, 0);
+    e->Paste(-1, 1, 0);
+    EXPECT_EQ(Bytes(p).mid(10, 4), QByteArray("ABCD"));
+    ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
+    e->Undo();
+    EXPECT_EQ(Bytes(p), edittest::Counting(64));
+    ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
+    EXPECT_EQ(compile.Variables->At<RVariable>(0)->Start, 11);
+    e->bookmarkCompile = nullptr;
+}
+
+TEST(PageClipboard, CopyAsBase64UsesRowsOfWholeTriples)
+{
+    ClipboardEnvironment env;
+    Page p(edittest::Counting(200), false);
+    TFormEdit *e = p.page.get();
+    TFormEdit::ExportDialog().bytesPerRow = 64;
+    e->SetSelection(0, 132, 0);
+    ASSERT_EQ(e->Copy(15), 0);
+    const QList<QByteArray> rows = env.Slot().split('\n');
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows[0].trimmed().size(), 88);
+    EXPECT_EQ(QByteArray::fromBase64(rows[0].trimmed()), edittest::Counting(66));
+    EXPECT_EQ(env.clipboard.Slot(0).copyFormat, 15);
+    EXPECT_EQ(env.clipboard.Slot(0).charSet, CHARSET_UTF8);
+
+    // Hex text of one row has no line feed after it.
+    TFormEdit::ExportDialog().bytesPerRow = 16;
+    e->SetSelection(0, 8, 0);
+    ASSERT_EQ(e->Copy(0), 0);
+    EXPECT_FALSE(env.Slot().endsWith('\n'));
+    EXPECT_TRUE(env.Slot().startsWith("00 01 02")) << env.Slot().toStdString();
+}
+
+TEST(PageClipboard, PastedHexTextOfAnImportFormatAndACorruptOne)
+{
+    ClipboardEnvironment env;
+    env.host.insertHex = true;
+    Page p(edittest::Counting(16), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    env.Put(QByteArray("41 42 43"));
+    e->SetCursorPosition(16, -1);
+    e->Paste(IMPORT_HEXTEXT, 1, 0);
+    EXPECT_EQ(Bytes(p), edittest::Counting(16) + QByteArray("ABC"));
+    // Intel Hex text without one valid record changes nothing.
+    env.Put(QByteArray("no records here\n"));
+    const QByteArray before = Bytes(p);
+    e->Paste(IMPORT_INTEL, 1, 0);
+    EXPECT_EQ(Bytes(p), before);
+}
+
+TEST(PageClipboard, CutDeletesOnlyWhatReachedTheClipboard)
+{
+    ClipboardEnvironment env;
+    Page p(QByteArray("abcdefgh\nijkl\n"), true);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetSelection(2, 3, 0);
+    e->Cut(1);
+    EXPECT_EQ(Bytes(p), QByteArray("abfgh\nijkl\n"));
+    EXPECT_EQ(env.Slot(), QByteArray("cde"));
+    EXPECT_EQ(env.host.status, QStringLiteral("Cut: 3 bytes"));
+    // A column selection cannot be copied yet: nothing is deleted.
+    p.Show();
+    p.View()->SetSelection(0, 8, 0, 1, 0, 16);
+    ASSERT_TRUE(e->IsColumnSelection());
+    e->Cut(1);
+    EXPECT_EQ(Bytes(p), QByteArray("abfgh\nijkl\n"));
+    // Without a selection.
+    p.View()->SetSelection(0, 0, 0, 0);
+    e->Cut(1);
+    EXPECT_EQ(env.host.status, QStringLiteral("No bytes selected."));
+}
+
+TEST(PageClipboard, WriteBytesAtTheCaretAndFillBytes)
+{
+    ClipboardEnvironment env;
+    Page p(edittest::Counting(16), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetCursorPosition(4, -1);
+    // A disk file without a selection: inserted.
+    EXPECT_EQ(e->WriteBytesAtCursor(reinterpret_cast<const uchar *>("xy"), 2, 25, 26), 2);
+    EXPECT_EQ(Bytes(p).mid(4, 3), QByteArray("xy\x04"));
+    EXPECT_EQ(p.doc->UndoLog()->CurrentUndoKind(), 25);
+    EXPECT_EQ(e->GetCursorPosition(), 6);
+    // Over a selection of the same length: overwritten.
+    e->SetSelection(0, 2, 0);
+    EXPECT_EQ(e->WriteBytesAtCursor(reinterpret_cast<const uchar *>("QR"), 2, 25, 26), 2);
+    EXPECT_EQ(Bytes(p).left(3), QByteArray("QR\x02"));
+    EXPECT_EQ(p.doc->UndoLog()->CurrentUndoKind(), 26);
+    EXPECT_EQ(env.host.status, QStringLiteral("Overwrote: 2 bytes"));
+
+    e->InsertFillBytes(1, 3, 0xEE);
+    EXPECT_EQ(Bytes(p).mid(1, 3), QByteArray("\xEE\xEE\xEE"));
+    EXPECT_EQ(p.doc->UndoLog()->CurrentUndoKind(), 7);
+    EXPECT_EQ(e->GetSelectionStart(), 1);
+    EXPECT_EQ(e->GetSelectionSize(), 3);
+}
+
+TEST(PageClipboard, ScriptEditsAreNamedAndReported)
+{
+    ClipboardEnvironment env;
+    Page p(edittest::Counting(16), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->RememberUndoState();
+    e->ReportScriptModifications(-1);
+    EXPECT_NE(env.host.status, QStringLiteral("File was modified by script."));
+    p.doc->OverwriteBytes(0, 2, "zz", 0, 1);
+    e->ReportScriptModifications(-1);
+    EXPECT_EQ(env.host.status, QStringLiteral("File was modified by script."));
+    EXPECT_EQ(p.doc->UndoLog()->CurrentUndoKind(), 21);
+    EXPECT_TRUE(p.doc->IsModified());
+    p.doc->InsertBytes(0, 2, "zz", 0, 1);
+    e->ReportScriptModifications(-1);
+    EXPECT_EQ(p.doc->UndoLog()->CurrentUndoKind(), 20);
+}
+
+TEST(PageClipboard, RefusalsComeFromTheDocument)
+{
+    ClipboardEnvironment env;
+    env.Put(QByteArray("abc"));
+    Page p(edittest::Counting(16), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    p.doc->SetReadOnly(true);
+    e->Paste(-1, 1, 0);
+    e->Undo();
+    EXPECT_EQ(Bytes(p), edittest::Counting(16));
+    const QStringList warnings = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning);
+    EXPECT_TRUE(warnings.contains(QStringLiteral("File is read only."))) << warnings.join('|').toStdString();
+    p.doc->SetReadOnly(false);
+    p.doc->PushOperation(1);
+    RUiHooks::Headless()->ClearRecord();
+    e->Paste(-1, 1, 0);
+    EXPECT_EQ(Bytes(p), edittest::Counting(16));
+    const QStringList again = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning) +
+                              RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message);
+    EXPECT_TRUE(again.join('|').contains(QStringLiteral("Could not edit file while operation")))
+        << again.join('|').toStdString();
+    p.doc->PopOperation(1);
+}
