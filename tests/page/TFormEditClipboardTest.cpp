@@ -286,3 +286,30 @@ TEST(PageClipboard, RefusalsComeFromTheDocument)
         << again.join('|').toStdString();
     p.doc->PopOperation(1);
 }
+
+TEST(PageClipboard, LargeExportCopiesGoOnceTheSlotHoldsOtherData)
+{
+    ClipboardEnvironment env;
+    Page p(edittest::Counting(256).repeated(40), false);
+    TFormEdit *e = p.page.get();
+    TFormEdit::ExportDialog().bytesPerRow = 16;
+    e->SetSelection(0, 10240, 0);
+    ASSERT_EQ(e->Copy(0), 0);
+    RFile *slot = env.clipboard.GetCurrentFile();
+    ASSERT_GT(slot->Size(), 16383);
+    // The slot shares the blocks of the export's temporary document.
+    RFile *exported = RFile::FromId(slot->HeadBlock()->sourceId);
+    ASSERT_NE(exported, nullptr);
+    ASSERT_NE(exported, p.doc.get());
+    const QString path = exported->Name();
+    const int32_t id = exported->FileId();
+    EXPECT_TRUE(QFile::exists(path));
+    const QByteArray text = env.Slot();
+    EXPECT_TRUE(text.startsWith("00 01 02"));
+    // A plain copy replaces the slot's data: the export copy goes.
+    e->SetSelection(0, 4, 0);
+    ASSERT_EQ(e->Copy(-1), 0);
+    EXPECT_EQ(RFile::FromId(id), nullptr);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(env.Slot(), edittest::Counting(4));
+}

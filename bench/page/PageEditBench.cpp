@@ -1,0 +1,196 @@
+// Document page editing: one typed byte in a huge page full of find results
+// and bookmarks, and copying and pasting a huge selection.
+#include "Bench.h"
+#include "BenchWidgets.h"
+
+#include "base/containers/RQuickList.h"
+#include "config/RBookmarksFile.h"
+#include "config/RConfig.h"
+#include "config/RFileInterface.h"
+#include "config/records/RCharSetRecord.h"
+#include "document/RClipboard.h"
+#include "document/RFile.h"
+#include "lang/interp/RCompile.h"
+#include "page/RPageHost.h"
+#include "page/TFormEdit.h"
+#include "search/RFindRanges.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct EditBenchSettings
+{
+    EditBenchSettings()
+    {
+        orvobench::WidgetApp();
+        if (!gConfig)
+            CreateSettings();
+        if (gConfig->CharSets.Count == 0)
+            AppendDefaultCharSets(&gConfig->CharSets);
+    }
+};
+
+class BenchClipboard : public RClipboard
+{
+public:
+    int OwnsClipboard(int) override { return 1; }
+    QStringList GetFormats() override { return {}; }
+};
+
+QString SparseFile(const QTemporaryDir &dir, const char *name, qint64 size)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.resize(size);
+    return path;
+}
+
+// Resident memory of the process in bytes.
+qint64 ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+std::unique_ptr<RCompile> ManyBookmarks(qint64 size, int count)
+{
+    RBookmarkStore store;
+    for (int i = 0; i < count; ++i) {
+        RBookmarkStore::Variable v;
+        v.name = QStringLiteral("b%1").arg(i);
+        v.position = size / count * i + 3;
+        v.size = 4;
+        store.variables.push_back(v);
+    }
+    char *buffer = nullptr;
+    size_t length = 0;
+    FILE *out = open_memstream(&buffer, &length);
+    store.WriteStore(out, 6);
+    std::fclose(out);
+    auto compile = std::make_unique<RCompile>();
+    FILE *in = fmemopen(buffer, length, "rb");
+    compile->ReadStore(in, 6);
+    std::fclose(in);
+    std::free(buffer);
+    return compile;
+}
+
+// A hex page over a document, as the main window makes one.
+struct BenchPage
+{
+    std::unique_ptr<RFile> doc;
+    std::unique_ptr<RFileInterface> fi;
+    std::unique_ptr<TFormEdit> page;
+    std::unique_ptr<RCompile> bookmarks;
+
+    explicit BenchPage(const QString &path)
+    {
+        doc.reset(NewFileObject(RFile::KindDocument, 0));
+        doc->Open(path, false);
+        doc->EnsureUndoLog();
+        fi = std::make_unique<RFileInterface>();
+        fi->id = 1;
+        fi->textMode = 0;
+        fi->bytesPerLine = 16;
+        fi->miniMapShown = 0;
+        page = std::make_unique<TFormEdit>();
+        page->resize(1000, 700);
+        page->SetFile(doc.get());
+        page->SetInterface(fi.get(), false);
+        page->ApplyInterface(false);
+        doc->AddView(page.get());
+        page->BindDocument();
+    }
+    ~BenchPage()
+    {
+        page->bookmarkCompile = nullptr;
+        doc->RemoveView(page.get());
+        page.reset();
+    }
+    void AddResults(int hits, int marks)
+    {
+        const qint64 size = doc->Size();
+        RFindRanges *find = page->GetFindRanges();
+        find->AddFile(0, QStringLiteral("f"), QStringLiteral("x"), size, 0, QString(), 0, 1, 0, 0);
+        for (qint64 i = 0; i < hits; ++i)
+            find->AddHit(size / hits * i, 2, RColor(-1, 0x00FFFF), nullptr);
+        bookmarks = ManyBookmarks(size, marks);
+        page->bookmarkCompile = bookmarks.get();
+    }
+};
+
+// Hex digits typed in insert mode at the middle of the page: every find
+// result and bookmark behind the caret moves.
+int TypedByteHugeVsSmall()
+{
+    EditBenchSettings settings;
+    QTemporaryDir dir;
+    RPageHost::Get()->insertHex = true;
+    BenchPage huge(SparseFile(dir, "huge.bin", qint64(1) << 30));
+    BenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
+    huge.AddResults(100000, 1000);
+    small.AddResults(100000, 1000);
+    auto type = [](BenchPage &p) {
+        for (int i = 0; i < 200; ++i) {
+            int len = 0;
+            bool cancel = false;
+            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len,
+                               cancel);
+        }
+    };
+    type(huge);
+    type(small);
+    auto [ours, base] =
+        orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
+    orvobench::Report("page_typed_byte_1gib_vs_1mib", ours * 1e6 / 200, base * 1e6 / 200, "us");
+    return 0;
+}
+
+// Copy of a whole 1 GiB document and its paste at the end share blocks;
+// the baseline does the same with 1 MiB.
+int CopyPasteHugeVsSmall()
+{
+    EditBenchSettings settings;
+    QTemporaryDir dir;
+    BenchClipboard clipboard;
+    TFormEdit::SetClipboard(&clipboard);
+    RPageHost::Get()->insertHex = true;
+    const qint64 hugeSize = qint64(1) << 30;
+    BenchPage huge(SparseFile(dir, "huge.bin", hugeSize));
+    BenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
+    auto copyPaste = [](BenchPage &p, qint64 size) {
+        p.page->SetSelection(0, size, 0);
+        p.page->Copy(-1);
+        p.page->SetSelection(0, 0, 0);
+        p.page->SetCursorPosition(p.doc->Size(), -1);
+        p.page->Paste(-1, 1, 0);
+    };
+    const qint64 before = ResidentBytes();
+    const double ours = orvobench::Time([&] { copyPaste(huge, hugeSize); }, 1);
+    const qint64 extra = ResidentBytes() - before;
+    const double base = orvobench::Time([&] { copyPaste(small, qint64(1) << 20); }, 1);
+    orvobench::Report("page_copy_paste_1gib_vs_1mib", ours * 1e3, base * 1e3, "ms");
+    // The bar: extra resident memory at most 1/16 of the bytes copied.
+    orvobench::Report("page_copy_paste_1gib_extra_memory_vs_sixteenth", double(extra) / 1048576.0,
+                      double(hugeSize / 16) / 1048576.0, "MiB");
+    TFormEdit::SetClipboard(nullptr);
+    return 0;
+}
+
+} // namespace
+
+ORVO_BENCH(TypedByteHugeVsSmall);
+ORVO_BENCH(CopyPasteHugeVsSmall);
