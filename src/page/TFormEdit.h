@@ -298,12 +298,6 @@ public:
     void SetEditClock(std::function<Rint64()> clock);
     // Runs fn on the GUI thread: at once there, queued from other threads.
     void RunOnPageThread(std::function<void()> fn);
-    // Stand-in until the navigation history lands with the main window:
-    // shifts the history's stored positions of this page.
-    void AdjustNavigationHistory(int kind, Rint64 position, Rint64 length);
-    // Stand-in until the syntax binding lands: tells the parse state and
-    // the highlighters of an edit.
-    void NotifySyntaxOfEdit(int kind, Rint64 position, Rint64 length);
     int knownLinefeedKind = -2;
     int replaceHighlightActive = 0;
     Rint64 replaceHighlightStart = 0, replaceHighlightLength = 0;
@@ -352,13 +346,6 @@ public:
     void RememberUndoState();
     void ReportScriptModifications(int kind);
     void SetUndoMark();
-    // Column edits of the column-mode Part; stand-ins that do nothing until
-    // it lands. CopyColumns returns the bytes copied.
-    Rint64 CopyColumns(RFile *target);
-    void EditorDeleteColumns(double x0, double width, int undoMode, int reason);
-    void InsertColumns(Rint64 position, Rint64 length, RFile *source, const uchar *bytes,
-                       int repeat, double x, double width, int select);
-    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel);
     // RClipboardPage.
     RFile *GetClipboardDocument() override { return m_file; }
     Rint64 GetSelectionStart() override;
@@ -388,6 +375,18 @@ public:
     void SetUseDefaultCharSet(bool on) { charSetFollowsInterface = on ? 1 : 0; }
     int ReplaceConvertedBytes(RFile *converted, Rint64 position, Rint64 oldLength, int undoKind,
                               int grouping);
+    // -- stand-ins for column editing, the navigation history and the syntax
+    // states (TFormEditStandIns.cpp), until their parts land.
+    // The navigation history shifts this page's stored positions.
+    void AdjustNavigationHistory(int kind, Rint64 position, Rint64 length);
+    // The syntax parse state and highlighters hear of an edit.
+    void NotifySyntaxOfEdit(int kind, Rint64 position, Rint64 length);
+    // Column copy (bytes copied), delete, insert and typing.
+    Rint64 CopyColumns(RFile *target);
+    void EditorDeleteColumns(double x0, double width, int undoMode, int reason);
+    void InsertColumns(Rint64 position, Rint64 length, RFile *source, const uchar *bytes,
+                       int repeat, double x, double width, int select);
+    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel);
     // ==== end of the editing block
 
     // ---- public state other parts read

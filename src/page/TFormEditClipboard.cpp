@@ -106,22 +106,6 @@ Rint64 TFormEdit::GetSelectionSize()
     return currentView->selectionLength;
 }
 
-// ---- column stand-ins (the column-mode Part replaces them)
-
-Rint64 TFormEdit::CopyColumns(RFile *)
-{
-    return 0;
-}
-
-void TFormEdit::EditorDeleteColumns(double, double, int, int) {}
-
-void TFormEdit::InsertColumns(Rint64, Rint64, RFile *, const uchar *, int, double, double, int) {}
-
-void TFormEdit::EditorEditColumns(Ruint64, int, QChar, int, int &, bool &cancel)
-{
-    cancel = true;
-}
-
 // ---- undo and redo
 
 namespace {

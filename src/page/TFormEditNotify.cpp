@@ -86,18 +86,6 @@ void TFormEdit::FlushInvalidation(bool force)
     FlushPendingRepaint(force);
 }
 
-void TFormEdit::NotifySyntaxOfEdit(int, Rint64, Rint64)
-{
-    // Stand-in: the page has no syntax parse state or highlighters until
-    // the syntax binding lands.
-}
-
-void TFormEdit::AdjustNavigationHistory(int, Rint64, Rint64)
-{
-    // Stand-in: the navigation history of the main window shifts this
-    // page's entries once it lands.
-}
-
 int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
 {
     // The syntax states, then the views' own range lists (those lock
