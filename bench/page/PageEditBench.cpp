@@ -182,6 +182,11 @@ int CopyPasteHugeVsSmall()
     const double ours = orvobench::Time([&] { copyPaste(huge, hugeSize); }, 1);
     const qint64 extra = ResidentBytes() - before;
     const double base = orvobench::Time([&] { copyPaste(small, qint64(1) << 20); }, 1);
+    // Both pasted a whole copy of themselves.
+    if (huge.doc->Size() != 2 * hugeSize || small.doc->Size() != qint64(2) << 20) {
+        std::fprintf(stderr, "copy and paste did not double the documents\n");
+        return 1;
+    }
     orvobench::Report("page_copy_paste_1gib_vs_1mib", ours * 1e3, base * 1e3, "ms");
     // The bar: extra resident memory at most 1/16 of the bytes copied.
     orvobench::Report("page_copy_paste_1gib_extra_memory_vs_sixteenth", double(extra) / 1048576.0,
