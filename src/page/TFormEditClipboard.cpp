@@ -39,7 +39,16 @@ struct KeptExport
     RFile *exportDocument;
     QString path;
 };
-std::vector<KeptExport> gKeptExports;
+struct KeptExports : std::vector<KeptExport>
+{
+    // Their files go when the program ends.
+    ~KeptExports()
+    {
+        for (const KeptExport &k : *this)
+            QFile::remove(k.path);
+    }
+};
+KeptExports gKeptExports;
 
 void ReleaseKeptExports(int slot, RFile *keep)
 {
