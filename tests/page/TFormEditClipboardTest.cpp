@@ -6,6 +6,7 @@
 #include "base/threads/RUiHooks.h"
 #include "config/RBookmarksFile.h"
 #include "document/RClipboard.h"
+#include "document/RFileUnix.h"
 #include "document/RUndoLog.h"
 #include "io/RImport.h"
 #include "lang/interp/RBookmarkCompile.h"
@@ -312,4 +313,65 @@ TEST(PageClipboard, LargeExportCopiesGoOnceTheSlotHoldsOtherData)
     EXPECT_EQ(RFile::FromId(id), nullptr);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(env.Slot(), edittest::Counting(4));
+}
+
+TEST(PageClipboard, Utf16TextOfTheOtherEndianIsConvertedOnPaste)
+{
+    ClipboardEnvironment env;
+    Page p(QByteArray("\0x", 2), true, CHARSET_UNICODE);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    e->SetEndian(1);
+    RFile *slot = env.clipboard.GetCurrentFile();
+    slot->ClearBlocks();
+    slot->InsertBytes(0, 4, "a\0b\0", 0, -1);
+    env.clipboard.SetData(-1, nullptr, CHARSET_UNICODE, 0, 1, 0, -1);
+    e->SetCursorPosition(2, -1);
+    e->Paste(-1, 1, 0);
+    EXPECT_EQ(Bytes(p), QByteArray("\0x\0a\0b", 6));
+}
+
+TEST(PageClipboard, CopiedHexBytesOfferTheTextOfTheCaretsArea)
+{
+    ClipboardEnvironment env;
+    env.config.AutoCopyAsHexText = 1;
+    Page p(edittest::Counting(32), false);
+    TFormEdit *e = p.page.get();
+    struct Case
+    {
+        int format;
+        int text;
+    } cases[] = {{0, 0}, {4, 1}, {3, 2}, {2, -1}};
+    for (const Case &c : cases) {
+        p.View()->SetLeftAreaFormat(c.format);
+        e->SetSelection(0, 4, 0);
+        ASSERT_EQ(e->Copy(-1), 0);
+        EXPECT_EQ(env.clipboard.Slot(0).textExportFormat, c.text) << c.format;
+    }
+    env.config.AutoCopyAsHexText = 0;
+    ASSERT_EQ(e->Copy(-1), 0);
+    EXPECT_EQ(env.clipboard.Slot(0).textExportFormat, -1);
+}
+
+TEST(PageClipboard, BytesAtTheCaretOfADriveOverwrite)
+{
+    ClipboardEnvironment env;
+    class Drive : public RFileUnix
+    {
+    public:
+        Drive() : RFileUnix(RFile::KindDocument)
+        {
+            SetDeviceType(RFile::DeviceLogicalDrive);
+            InsertBytes(0, 8, "01234567", 0, -1, true);
+        }
+    };
+    Page p(std::make_unique<Drive>(), MakeInterface(false), CHARSET_ANSI);
+    TFormEdit *e = p.page.get();
+    e->SetCursorPosition(2, -1);
+    EXPECT_EQ(e->WriteBytesAtCursor(reinterpret_cast<const uchar *>("ab"), 2, 25, 26), 2);
+    EXPECT_EQ(Bytes(p), QByteArray("01ab4567"));
+    // Past the end it would have to grow: refused.
+    e->SetCursorPosition(7, -1);
+    EXPECT_EQ(e->WriteBytesAtCursor(reinterpret_cast<const uchar *>("xyz"), 3, 25, 26), -1);
+    EXPECT_EQ(Bytes(p), QByteArray("01ab4567"));
 }
