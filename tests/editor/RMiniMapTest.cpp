@@ -434,6 +434,8 @@ TEST_F(MiniMapTest, TextMapDrawsTheViewsRowsShrunk)
     map.resize(80, 120);
     map.scrollBar = &bar;
     map.backColor = 0xFFFFFF;
+    // A stopped clock: a loaded machine must not split the render over timer ticks.
+    map.SetClock([] { return Rint64(0); });
     map.SetEditor(t.view.get());
     EXPECT_EQ(map.textMode, 1);
     EXPECT_EQ(map.imageRowsPerRow, map.zoom);
