@@ -311,6 +311,19 @@ public:
     std::atomic<int> colorsStale{1};
     int cacheRefills = 0;
     int colorComposes = 0;
+    // Read-ahead under the window: one larger document read serves the
+    // window refills of many rows while the views scroll.
+    std::unique_ptr<uchar[]> aheadBytes;
+    Rint64 aheadStart = 0;
+    int aheadCount = 0;
+    int documentReads = 0;
+    // Colours of the whole read-ahead, made once when a window needs them.
+    std::unique_ptr<RColor[]> aheadColors;
+    int aheadColored = 0;
+    // The window's bytes and colours: in the read-ahead, or in the window's
+    // own buffers when it does not fit there.
+    const uchar *windowBytes = nullptr;
+    RColor *windowColors = nullptr;
 
     // Colour sources.
     bool lockRangeOn = false;
@@ -440,7 +453,9 @@ protected:
 private:
     void BuildWidgets();
     void RefillCache(Rint64 pos, int count);
-    bool ShiftCache(Rint64 start, int count);
+    bool LoadAhead(Rint64 pos, Rint64 count);
+    Rint64 ReadDocument(Rint64 pos, Rint64 count, uchar *out);
+    void ColorWindow();
     std::unique_ptr<uint8_t[]> LineBytes(Rint64 line, const QString &text, int *length);
     bool HasRealtimeFunction() const { return realtimeLine != -1 || realtimeBytes != -1; }
     int GetInterfaceSectorBase(Rint64 *size) const;
