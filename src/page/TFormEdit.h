@@ -260,6 +260,9 @@ public:
     // Taken on the GUI thread after every caret, selection and interface
     // change; read from any thread.
     RPageViewState GetViewState() const;
+    // The line index while the page shows text, else null; kept alive for
+    // a run that still reads it after the page let it go.
+    std::shared_ptr<RLineIndex> GetTextLines() const;
     void UpdateViewState();
     Rint64 GetScriptPos() const { return scriptPos.load(); }
     void SetScriptPos(Rint64 pos) { scriptPos.store(pos); }
@@ -335,7 +338,7 @@ public:
     std::unique_ptr<RFindRanges> countFindRanges;
     std::unique_ptr<RChecksum> checksum;
     std::unique_ptr<RHistogram> histogram;
-    std::unique_ptr<RLineIndex> lineIndex;
+    std::shared_ptr<RLineIndex> lineIndex; // shared with runs that read the text
     std::vector<RHighlight *> enabledRules; // rules of the configuration, not owned
 
     // Widget tree (object names as the slots and the main window find them).
@@ -467,5 +470,6 @@ private:
     std::unique_ptr<QReadWriteLock> operationsLock;
     mutable std::mutex viewStateMutex;
     RPageViewState viewState;
+    std::shared_ptr<RLineIndex> textLines; // under viewStateMutex
     std::atomic<Rint64> scriptPos{0};
 };

@@ -122,6 +122,7 @@ RLineIndex *TFormEdit::EnsureLineIndex()
         if (lineIndex->IsWrapRecommended())
             SetWordWrap(1);
     }
+    UpdateViewState();
     return lineIndex.get();
 }
 
