@@ -459,6 +459,7 @@ private:
     bool LoadAhead(Rint64 pos, Rint64 count);
     Rint64 ReadDocument(Rint64 pos, Rint64 count, uchar *out);
     void ColorWindow();
+    void FeedRow(Rint64 pos, int count, uchar *data, int32_t *fore, int32_t *back);
     std::unique_ptr<uint8_t[]> LineBytes(Rint64 line, const QString &text, int *length);
     bool HasRealtimeFunction() const { return realtimeLine != -1 || realtimeBytes != -1; }
     int GetInterfaceSectorBase(Rint64 *size) const;

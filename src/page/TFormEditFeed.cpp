@@ -25,8 +25,10 @@
 namespace {
 
 // Bytes of the read-ahead: many windows, few enough to stay in the
-// processor's cache.
+// processor's cache. The first read after the bytes went stale is
+// shorter, so a repaint after each edit reads and colours little.
 constexpr int kPageReadAhead = 64 * 1024;
+constexpr int kPageFirstReadAhead = 8 * 1024;
 
 // Merges one pair into every entry of [from, to) of a block starting at
 // blockStart.
@@ -51,6 +53,15 @@ void MergeRangesInto(const RRangeList &list, RColor *colors, Rint64 start, Rint6
             break;
         MergePairInto(colors, start, n, r->start, r->End(), pair);
     }
+}
+
+// A row's bytes: whole 16-byte blocks the compiler copies in registers.
+inline void CopyRowBytes(const uchar *from, int count, uchar *to)
+{
+    for (; count >= 16; count -= 16, from += 16, to += 16)
+        std::memcpy(to, from, 16);
+    if (count > 0)
+        std::memcpy(to, from, size_t(count));
 }
 
 // Splits a row's colour pairs into the views' two arrays.
@@ -135,14 +146,17 @@ bool TFormEdit::LoadAhead(Rint64 pos, Rint64 count)
     if (pos >= aheadStart && pos + count <= aheadStart + aheadCount)
         return true;
     const Rint64 size = m_file->Size();
-    const bool backwards = aheadCount > 0 && pos < aheadStart;
-    Rint64 start = backwards ? pos + count - kPageReadAhead + 1 : pos;
-    start = std::clamp<Rint64>(start, 0, std::max<Rint64>(0, size - kPageReadAhead));
+    const bool scrolling = aheadCount > 0;
+    const Rint64 span =
+        scrolling || count > kPageFirstReadAhead / 2 ? kPageReadAhead : kPageFirstReadAhead;
+    const bool backwards = scrolling && pos < aheadStart;
+    Rint64 start = backwards ? pos + count - span + 1 : pos;
+    start = std::clamp<Rint64>(start, 0, std::max<Rint64>(0, size - span));
     start = std::min(start, pos) & ~Rint64(1);
-    Rint64 want = std::min<Rint64>(kPageReadAhead, size - start);
+    Rint64 want = std::min<Rint64>(span, size - start);
     if (start + want < pos + count) {
         start = pos & ~Rint64(1);
-        want = std::min<Rint64>(kPageReadAhead, size - start);
+        want = std::min<Rint64>(span, size - start);
     }
     aheadCount = 0;
     aheadColored = 0;
@@ -198,25 +212,37 @@ void TFormEdit::ColorWindow()
 void TFormEdit::EditorGetHexData(Ruint64 upos, int count, uchar *data, int32_t *fore,
                                  int32_t *back)
 {
-    if (!m_file || count <= 0)
-        return;
     const Rint64 pos = Rint64(upos);
-    if (!dataStale) {
+    if (!dataStale && count > 0) {
         // The common case, a row inside the window: plain copies, no calls.
         const Rint64 offset = pos - cacheStart;
-        if (offset >= 0 && offset + count <= cacheCount && (!fore || !colorsStale)) {
-            std::memcpy(data, windowBytes + offset, size_t(count));
-            if (fore)
+        if (offset >= 0 && offset + count <= cacheCount) {
+            if (!fore) {
+                CopyRowBytes(windowBytes + offset, count, data);
+                return;
+            }
+            if (!colorsStale) {
+                CopyRowBytes(windowBytes + offset, count, data);
                 CopyRowColors(windowColors + offset, count, fore, back);
-            return;
-        }
-        // Bytes alone need no window: the read-ahead holds them.
-        const Rint64 ahead = pos - aheadStart;
-        if (!fore && ahead >= 0 && ahead + count <= aheadCount) {
-            std::memcpy(data, aheadBytes.get() + ahead, size_t(count));
-            return;
+                return;
+            }
+        } else if (!fore) {
+            // Bytes alone need no window: the read-ahead holds them.
+            const Rint64 ahead = pos - aheadStart;
+            if (ahead >= 0 && ahead + count <= aheadCount) {
+                CopyRowBytes(aheadBytes.get() + ahead, count, data);
+                return;
+            }
         }
     }
+    FeedRow(pos, count, data, fore, back);
+}
+
+// The row after a refill of the window and of its colours.
+void TFormEdit::FeedRow(Rint64 pos, int count, uchar *data, int32_t *fore, int32_t *back)
+{
+    if (!m_file || count <= 0)
+        return;
     if (dataStale || pos < cacheStart || pos + count > cacheStart + cacheCount)
         RefillCache(pos, count);
     if (fore && colorsStale) {
