@@ -4,6 +4,7 @@
 #include "PageTestSupport.h"
 
 #include "base/containers/RList.h"
+#include "base/threads/RUiHooks.h"
 #include "document/RDataPage.h"
 #include "document/RLineIndex.h"
 #include "lang/builtins/RBuiltinTable.h"
@@ -21,12 +22,21 @@ using namespace pagetest;
 
 namespace {
 
-// The access installed for one test.
+// The access installed for one test, with this thread as the GUI thread
+// that runs' questions are forwarded to, as under the main window.
 struct Installed
 {
     RPageTextAccess access;
-    Installed() { RTextPageAccess::Install(&access); }
-    ~Installed() { RTextPageAccess::Install(nullptr); }
+    Installed()
+    {
+        RUiHooks::Install(nullptr, nullptr);
+        RTextPageAccess::Install(&access);
+    }
+    ~Installed()
+    {
+        RTextPageAccess::Install(nullptr);
+        RUiHooks::Uninstall();
+    }
 };
 
 // Runs fn on a thread of its own while this thread serves the GUI calls it
