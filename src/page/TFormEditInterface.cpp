@@ -323,6 +323,7 @@ void TFormEdit::ApplyThemeColors()
     hp.setColor(QPalette::WindowText, ThemeQColor(65));
     hp.setColor(QPalette::Window, ThemeQColor(66));
     DockHeader->setPalette(hp);
+    DockHeader->lineColor = t.GetColorValue(67);
     if (gConfig)
         DockHeader->setFont(gConfig->FontDockHeader);
     DockHeader->UpdateColors(ThemeQColor(65));
@@ -335,7 +336,10 @@ void TFormEdit::ApplyThemeColors()
         SetWindowColor(area, ThemeQColor(168));
         SetWindowColor(area->SpacerMiniMapTop, ThemeQColor(13));
     }
+    GridAuto->setPalette(t.GetListPalette());
     GridAuto->setShowGrid(t.GetColorValue(141) != -1);
+    if (IsCurrentPage())
+        RPageHost::Get()->Notify(QStringLiteral("VisualizeUpdateColors"), this);
 }
 
 void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniMap,

@@ -150,6 +150,7 @@ TEST(PageTheme, ThemeOpacitiesScrollerAndLines)
         EXPECT_EQ(v->sectionLineAlpha, theme.GetColorValue(303));
     }
     EXPECT_EQ(p.page->ScrollArea->FileBar->lineColor, theme.GetColorValue(20));
+    EXPECT_EQ(p.page->DockHeader->lineColor, theme.GetColorValue(67));
     theme.SetSlot(19, 0x303030);
     p.page->ApplyThemeColors();
     EXPECT_EQ(p.View()->addressAreaMerged, 0);
