@@ -9,6 +9,7 @@
 #include "config/records/RCharSetRecord.h"
 #include "config/records/RHighlight.h"
 #include "document/RFile.h"
+#include "document/RSwapFile.h"
 #include "editor/REditOrvo.h"
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
@@ -32,6 +33,10 @@ struct PageBenchSettings
             CreateSettings();
         if (gConfig->CharSets.Count == 0)
             AppendDefaultCharSets(&gConfig->CharSets);
+        // The memory the settings give documents, as the main window sets it
+        // at start-up; the built-in floor would evict a 64 MiB file on every
+        // pass and time the disk cache instead of the feed.
+        RSwapFile::Get()->UpdateMemoryLimit();
     }
 };
 

@@ -458,6 +458,19 @@ public:
     void SetLineNumberLeadingSpace(int v);
     void SetLineSpacingExtra(int v);
     void SetResizeCharArea(int on);
+    // Options the page passes on with the theme.
+    void SetHexMarkerStyle(int v);
+    void SetWheelLines(int v);
+    void SetHomeAlwaysZero(int v);
+    void SetPasteOnMiddleClick(int v);
+    void SetAnimatedScrolling(int v);
+    void SetMinimizeHorizontalScrolling(int v);
+    void SetMiddleClickScrollerColor(int index, int v);
+    void SetAddressHighlightForeColor(int v);
+    void SetAddressHighlightBackColor(int v);
+    void SetAddressHighlightAlpha(int v);
+    void SetSectionLineColor(int v);
+    void SetSectionLineAlpha(int v);
     void SetDebugLine(Rint64 line);
     void SetDebugEnabled(int v);
     void SetBreakpointsDisabled(int v);

@@ -215,3 +215,25 @@ void REditOrvo::SetEditorFont(const QFont &f)
     UpdateCaretX(true);
     update();
 }
+
+// How an address is marked as hex shows in the address column.
+void REditOrvo::SetHexMarkerStyle(int v) { StoreA(hexMarkerStyle, v, false); }
+// Read when the wheel turns, the Home key goes or the middle button clicks.
+void REditOrvo::SetWheelLines(int v) { Store(wheelLines, std::max(v, 1)); }
+void REditOrvo::SetHomeAlwaysZero(int v) { Store(homeAlwaysZero, v); }
+void REditOrvo::SetPasteOnMiddleClick(int v) { Store(pasteOnMiddleClick, v); }
+void REditOrvo::SetAnimatedScrolling(int v) { Store(animatedScrolling, v); }
+void REditOrvo::SetMinimizeHorizontalScrolling(int v) { Store(minimizeHorizontalScrolling, v); }
+
+// The scroller is painted only while it is shown: its colours are stored.
+void REditOrvo::SetMiddleClickScrollerColor(int index, int v)
+{
+    if (index >= 0 && index < 4)
+        Store(middleClickScrollerColors[index], index == 3 ? ClampAlpha(v) : v);
+}
+
+void REditOrvo::SetAddressHighlightForeColor(int v) { StoreR(addressHighlightForeColor, v); }
+void REditOrvo::SetAddressHighlightBackColor(int v) { StoreR(addressHighlightBackColor, v); }
+void REditOrvo::SetAddressHighlightAlpha(int v) { StoreR(addressHighlightAlpha, ClampAlpha(v)); }
+void REditOrvo::SetSectionLineColor(int v) { StoreR(sectionLineColor, v); }
+void REditOrvo::SetSectionLineAlpha(int v) { StoreR(sectionLineAlpha, ClampAlpha(v)); }

@@ -3,6 +3,7 @@
 // its endian and its template colour ranges. The main window installs it
 // with RPageServices::Install.
 #include "lang/builtins/RStateAccess.h"
+#include "lang/builtins/RTextPageAccess.h"
 #include "lang/interp/RPageServices.h"
 
 class RPageAccess : public RPageServices
@@ -29,4 +30,26 @@ public:
     Rint64 SavedPosition(TFormEdit *page) override;
     void SetSavedPosition(TFormEdit *page, Rint64 position) override;
     RPageViewState ViewState(TFormEdit *page) override;
+};
+
+// The page side of the text built-ins: the line index of the compile's page
+// while it shows text, columns as its main view lays the text out, the
+// documents of the run's open pages and the page the sorting tools work
+// on. The main window installs it with RTextPageAccess::Install. Runs
+// without a page keep the default answers.
+class RPageTextAccess : public RTextPageAccess
+{
+public:
+    std::shared_ptr<RLineIndex> LineIndex(RCompile *compile) override;
+    Rint64 ColumnToAddress(RCompile *compile, Rint64 line, int column) override;
+    int AddressToColumn(RCompile *compile, Rint64 address) override;
+    RFile *FileOfNumber(RCompile *compile, int number) override;
+    std::unique_ptr<RDataPage> DataPage(RCompile *compile) override;
+
+    // The address at a display column of a line, through the page's main
+    // view (wrap rows count on from the row before); -1 when the page shows
+    // no text or the line does not exist. GUI thread.
+    static Rint64 AddressOfColumn(TFormEdit *page, Rint64 line, int column);
+    // The display column of an address in its line; -1 as above.
+    static int ColumnOfAddress(TFormEdit *page, Rint64 address);
 };

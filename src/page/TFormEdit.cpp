@@ -214,6 +214,10 @@ TFormEdit::~TFormEdit()
         area->Editor->SetLineIndex(nullptr);
         area->MiniMap->SetLineIndex(nullptr);
     }
+    {
+        std::lock_guard<std::mutex> guard(viewStateMutex);
+        textLines.reset();
+    }
     lineIndex.reset();
 }
 
@@ -362,6 +366,8 @@ void TFormEdit::SetInterface(RFileInterface *fi, bool reset)
         MoveCaretWithHistory(start, 2, 0);
         SetSelection(start, 0, 0);
     }
+    // Runs read whether the page shows text from the published state.
+    UpdateViewState();
 }
 
 void TFormEdit::SetFileBarTemplate(const QString &name, bool chosen)

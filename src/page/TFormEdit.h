@@ -269,6 +269,9 @@ public:
     // Taken on the GUI thread after every caret, selection and interface
     // change; read from any thread.
     RPageViewState GetViewState() const;
+    // The line index while the page shows text, else null; kept alive for
+    // a run that still reads it after the page let it go.
+    std::shared_ptr<RLineIndex> GetTextLines() const;
     void UpdateViewState();
     Rint64 GetScriptPos() const { return scriptPos.load(); }
     void SetScriptPos(Rint64 pos) { scriptPos.store(pos); }
@@ -436,6 +439,19 @@ public:
     std::atomic<int> colorsStale{1};
     int cacheRefills = 0;
     int colorComposes = 0;
+    // Read-ahead under the window: one larger document read serves the
+    // window refills of many rows while the views scroll.
+    std::unique_ptr<uchar[]> aheadBytes;
+    Rint64 aheadStart = 0;
+    int aheadCount = 0;
+    int documentReads = 0;
+    // Colours of the whole read-ahead, made once when a window needs them.
+    std::unique_ptr<RColor[]> aheadColors;
+    int aheadColored = 0;
+    // The window's bytes and colours: in the read-ahead, or in the window's
+    // own buffers when it does not fit there.
+    const uchar *windowBytes = nullptr;
+    RColor *windowColors = nullptr;
 
     // Colour sources.
     bool lockRangeOn = false;
@@ -447,7 +463,7 @@ public:
     std::unique_ptr<RFindRanges> countFindRanges;
     std::unique_ptr<RChecksum> checksum;
     std::unique_ptr<RHistogram> histogram;
-    std::unique_ptr<RLineIndex> lineIndex;
+    std::shared_ptr<RLineIndex> lineIndex; // shared with runs that read the text
     std::vector<RHighlight *> enabledRules; // rules of the configuration, not owned
 
     // Widget tree (object names as the slots and the main window find them).
@@ -567,7 +583,10 @@ protected:
 private:
     void BuildWidgets();
     void RefillCache(Rint64 pos, int count);
-    bool ShiftCache(Rint64 start, int count);
+    bool LoadAhead(Rint64 pos, Rint64 count);
+    Rint64 ReadDocument(Rint64 pos, Rint64 count, uchar *out);
+    void ColorWindow();
+    void FeedRow(Rint64 pos, int count, uchar *data, int32_t *fore, int32_t *back);
     std::unique_ptr<uint8_t[]> LineBytes(Rint64 line, const QString &text, int *length);
     bool HasRealtimeFunction() const { return realtimeLine != -1 || realtimeBytes != -1; }
     int GetInterfaceSectorBase(Rint64 *size) const;
@@ -579,6 +598,7 @@ private:
     std::unique_ptr<QReadWriteLock> operationsLock;
     mutable std::mutex viewStateMutex;
     RPageViewState viewState;
+    std::shared_ptr<RLineIndex> textLines; // under viewStateMutex
     std::atomic<Rint64> scriptPos{0};
     // Editing block: guards the positions the edit notification shifts
     // against the GUI thread, and the line index's last report.

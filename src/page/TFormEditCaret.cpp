@@ -187,6 +187,12 @@ RPageViewState TFormEdit::GetViewState() const
     return viewState;
 }
 
+std::shared_ptr<RLineIndex> TFormEdit::GetTextLines() const
+{
+    std::lock_guard<std::mutex> guard(viewStateMutex);
+    return textLines;
+}
+
 void TFormEdit::UpdateViewState()
 {
     RPageViewState s;
@@ -198,8 +204,10 @@ void TFormEdit::UpdateViewState()
     s.CharSet = charSetIndex;
     s.Focused = EditorHasFocus();
     s.InterfaceName = fileInterface ? fileInterface->name : QString();
+    std::shared_ptr<RLineIndex> lines = IsTextMode() ? lineIndex : nullptr;
     std::lock_guard<std::mutex> guard(viewStateMutex);
     viewState = s;
+    textLines.swap(lines);
 }
 
 void TFormEdit::EditorCursorMove()

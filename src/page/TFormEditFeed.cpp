@@ -24,6 +24,12 @@
 
 namespace {
 
+// Bytes of the read-ahead: many windows, few enough to stay in the
+// processor's cache. The first read after the bytes went stale is
+// shorter, so a repaint after each edit reads and colours little.
+constexpr int kPageReadAhead = 64 * 1024;
+constexpr int kPageFirstReadAhead = 8 * 1024;
+
 // Merges one pair into every entry of [from, to) of a block starting at
 // blockStart.
 void MergePairInto(RColor *colors, Rint64 blockStart, Rint64 n, Rint64 from, Rint64 to,
@@ -46,6 +52,29 @@ void MergeRangesInto(const RRangeList &list, RColor *colors, Rint64 start, Rint6
         if (r->start >= start + n)
             break;
         MergePairInto(colors, start, n, r->start, r->End(), pair);
+    }
+}
+
+// A row's bytes: whole 16-byte blocks the compiler copies in registers.
+inline void CopyRowBytes(const uchar *from, int count, uchar *to)
+{
+    for (; count >= 16; count -= 16, from += 16, to += 16)
+        std::memcpy(to, from, 16);
+    if (count > 0)
+        std::memcpy(to, from, size_t(count));
+}
+
+// Splits a row's colour pairs into the views' two arrays.
+inline void CopyRowColors(const RColor *c, int count, int32_t *fore, int32_t *back)
+{
+    if (!back) {
+        for (int i = 0; i < count; ++i)
+            fore[i] = c[i].fore;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        fore[i] = c[i].fore;
+        back[i] = c[i].back;
     }
 }
 
@@ -75,100 +104,149 @@ void TFormEdit::RefillCache(Rint64 pos, int count)
         if (start + cap < pos + count)
             start = pos;
     }
-    bool grown = false;
     if (cap < count || cap < needed) {
-        grown = true;
         const int grown = int(std::max<Rint64>(count, needed));
         cacheBytes.reset(new uchar[size_t(grown)]());
         cacheColors.reset(new RColor[size_t(grown)]);
         cacheCapacity = grown;
     }
+    // Taken before reading: an edit notified during the read marks the
+    // bytes stale again for the next request.
+    if (dataStale.exchange(0) != 0) {
+        aheadCount = 0;
+        aheadColored = 0;
+    }
     const Rint64 size = m_file->Size();
     const int count2 = int(std::clamp<Rint64>(size - start, 0, cacheCapacity));
-    if (!dataStale && !grown && !HasRealtimeFunction() && ShiftCache(start, count2)) {
-        ++cacheRefills;
-        return;
-    }
     cacheStart = start;
     cacheCount = count2;
-    if (cacheCount > 0)
-        cacheCount = int(std::max<Rint64>(
-            0, m_file->ReadBytes(cacheStart, cacheCount, cacheBytes.get(), true)));
-    dataStale = 0;
-    colorsStale = 1;
     ++cacheRefills;
+    // Scrolling moves the window over the read-ahead: no bytes are copied
+    // and the colours made for the read-ahead serve every window in it.
+    if (!HasRealtimeFunction() && count2 > 0 && count2 <= kPageReadAhead / 4 &&
+        LoadAhead(start, count2)) {
+        windowBytes = aheadBytes.get() + (start - aheadStart);
+        windowColors = aheadColors.get() + (start - aheadStart);
+        colorsStale = aheadColored ? 0 : 1;
+        return;
+    }
+    windowBytes = cacheBytes.get();
+    windowColors = cacheColors.get();
+    if (cacheCount > 0)
+        cacheCount = int(std::max<Rint64>(0, ReadDocument(cacheStart, cacheCount, cacheBytes.get())));
+    colorsStale = 1;
 }
 
-// Scrolling moves the window over bytes it already holds: those keep their
-// bytes and colours, and only the new stretches are read and coloured.
-// The kept part is cut at even addresses so that two-byte highlight units
-// are always coloured whole.
-bool TFormEdit::ShiftCache(Rint64 start, int count)
+// Makes the read-ahead hold [pos, pos + count): the stretch after the
+// request, or before it while scrolling back. Its start is even so that
+// two-byte units are coloured whole. False when the document could not be
+// read.
+bool TFormEdit::LoadAhead(Rint64 pos, Rint64 count)
 {
-    const Rint64 oldStart = cacheStart;
-    const Rint64 oldEnd = cacheStart + cacheCount;
-    const Rint64 end = start + count;
-    Rint64 keepStart = std::max(start, oldStart);
-    Rint64 keepEnd = std::min(end, oldEnd);
-    keepStart += keepStart & 1;
-    keepEnd -= keepEnd & 1;
-    if (keepEnd - keepStart < 64)
-        return false;
-    uchar *bytes = cacheBytes.get();
-    RColor *colors = cacheColors.get();
-    std::memmove(bytes + (keepStart - start), bytes + (keepStart - oldStart),
-                 size_t(keepEnd - keepStart));
-    const bool colorsKept = !colorsStale;
-    if (colorsKept)
-        std::memmove(static_cast<void *>(colors + (keepStart - start)),
-                     colors + (keepStart - oldStart), size_t(keepEnd - keepStart) * sizeof(RColor));
-    cacheStart = start;
-    cacheCount = count;
-    const std::pair<Rint64, Rint64> parts[2] = {{start, keepStart}, {keepEnd, end}};
-    for (const auto &part : parts) {
-        const Rint64 n = part.second - part.first;
-        if (n <= 0)
-            continue;
-        const Rint64 got = m_file->ReadBytes(part.first, n, bytes + (part.first - start), true);
-        if (got != n) {
-            // A short read: start over with a plain fill next time.
-            dataStale = 1;
-            cacheCount = 0;
-            return false;
-        }
-        if (colorsKept)
-            ApplyColorLayers(part.first, n, bytes + (part.first - start),
-                             colors + (part.first - start));
+    if (pos >= aheadStart && pos + count <= aheadStart + aheadCount)
+        return true;
+    const Rint64 size = m_file->Size();
+    const bool scrolling = aheadCount > 0;
+    const Rint64 span =
+        scrolling || count > kPageFirstReadAhead / 2 ? kPageReadAhead : kPageFirstReadAhead;
+    const bool backwards = scrolling && pos < aheadStart;
+    Rint64 start = backwards ? pos + count - span + 1 : pos;
+    start = std::clamp<Rint64>(start, 0, std::max<Rint64>(0, size - span));
+    start = std::min(start, pos) & ~Rint64(1);
+    Rint64 want = std::min<Rint64>(span, size - start);
+    if (start + want < pos + count) {
+        start = pos & ~Rint64(1);
+        want = std::min<Rint64>(span, size - start);
     }
-    colorsStale = colorsKept ? 0 : 1;
+    aheadCount = 0;
+    aheadColored = 0;
+    if (want <= 0 || start + want < pos + count)
+        return false;
+    if (!aheadBytes) {
+        aheadBytes.reset(new uchar[size_t(kPageReadAhead)]);
+        // All bits set: no colour until the first pass makes them.
+        aheadColors.reset(new RColor[size_t(kPageReadAhead)]);
+        std::memset(static_cast<void *>(aheadColors.get()), 0xFF,
+                    size_t(kPageReadAhead) * sizeof(RColor));
+    }
+    ++documentReads;
+    if (m_file->ReadBytes(start, want, aheadBytes.get(), true) != want)
+        return false;
+    aheadStart = start;
+    aheadCount = int(want);
     return true;
+}
+
+// Bytes for a window of its own: through the read-ahead when it is short.
+Rint64 TFormEdit::ReadDocument(Rint64 pos, Rint64 count, uchar *out)
+{
+    if (count <= 0)
+        return 0;
+    if (count <= kPageReadAhead / 4 && LoadAhead(pos, count)) {
+        std::memcpy(out, aheadBytes.get() + (pos - aheadStart), size_t(count));
+        return count;
+    }
+    ++documentReads;
+    return m_file->ReadBytes(pos, count, out, true);
+}
+
+// Colours of the window: one pass over the whole read-ahead when the window
+// lies in it, else over the window's own bytes.
+void TFormEdit::ColorWindow()
+{
+    if (windowBytes != cacheBytes.get() && aheadCount > 0) {
+        if (!aheadColored) {
+            const Rint64 n = std::max<Rint64>(
+                0, ApplyColorLayers(aheadStart, aheadCount, aheadBytes.get(), aheadColors.get()));
+            // Past a document that shrank unseen: no colour.
+            if (n < aheadCount)
+                std::memset(static_cast<void *>(aheadColors.get() + n), 0xFF,
+                            size_t(aheadCount - n) * sizeof(RColor));
+            aheadColored = 1;
+        }
+        return;
+    }
+    ApplyColors(cacheStart, cacheCount, cacheBytes.get(), cacheColors.get());
 }
 
 void TFormEdit::EditorGetHexData(Ruint64 upos, int count, uchar *data, int32_t *fore,
                                  int32_t *back)
 {
-    if (!m_file || count <= 0)
-        return;
     const Rint64 pos = Rint64(upos);
-    // The common case, a row inside the window: a plain copy, no calls.
-    if (!dataStale && pos >= cacheStart && pos + count <= cacheStart + cacheCount &&
-        (!fore || !colorsStale)) {
-        const uchar *src = cacheBytes.get() + (pos - cacheStart);
-        for (int i = 0; i < count; ++i)
-            data[i] = src[i];
-        if (fore) {
-            const RColor *c = cacheColors.get() + (pos - cacheStart);
-            for (int i = 0; i < count; ++i) {
-                fore[i] = c[i].fore;
-                back[i] = c[i].back;
+    if (!dataStale && count > 0) {
+        // The common case, a row inside the window: plain copies, no calls.
+        const Rint64 offset = pos - cacheStart;
+        if (offset >= 0 && offset + count <= cacheCount) {
+            if (!fore) {
+                CopyRowBytes(windowBytes + offset, count, data);
+                return;
+            }
+            if (!colorsStale) {
+                CopyRowBytes(windowBytes + offset, count, data);
+                CopyRowColors(windowColors + offset, count, fore, back);
+                return;
+            }
+        } else if (!fore) {
+            // Bytes alone need no window: the read-ahead holds them.
+            const Rint64 ahead = pos - aheadStart;
+            if (ahead >= 0 && ahead + count <= aheadCount) {
+                CopyRowBytes(aheadBytes.get() + ahead, count, data);
+                return;
             }
         }
-        return;
     }
+    FeedRow(pos, count, data, fore, back);
+}
+
+// The row after a refill of the window and of its colours.
+void TFormEdit::FeedRow(Rint64 pos, int count, uchar *data, int32_t *fore, int32_t *back)
+{
+    if (!m_file || count <= 0)
+        return;
     if (dataStale || pos < cacheStart || pos + count > cacheStart + cacheCount)
         RefillCache(pos, count);
     if (fore && colorsStale) {
-        ApplyColors(cacheStart, cacheCount, cacheBytes.get(), cacheColors.get());
+        ColorWindow();
         colorsStale = 0;
     }
     // Bytes past the valid count (the document shrank before the view knew)
@@ -176,17 +254,14 @@ void TFormEdit::EditorGetHexData(Ruint64 upos, int count, uchar *data, int32_t *
     const Rint64 offset = pos - cacheStart;
     const int valid = int(std::clamp<Rint64>(cacheCount - offset, 0, count));
     if (valid > 0)
-        std::memcpy(data, cacheBytes.get() + offset, size_t(valid));
+        std::memcpy(data, windowBytes + offset, size_t(valid));
     if (valid < count)
         std::memset(data + valid, 0, size_t(count - valid));
     if (!fore)
         return;
-    const RColor *c = cacheColors.get() + offset;
-    for (int i = 0; i < valid; ++i) {
-        fore[i] = c[i].fore;
-        back[i] = c[i].back;
-    }
-    for (int i = valid; i < count; ++i) {
+    if (valid > 0)
+        CopyRowColors(windowColors + offset, valid, fore, back);
+    for (int i = std::max(valid, 0); i < count; ++i) {
         fore[i] = -1;
         if (back)
             back[i] = -1;

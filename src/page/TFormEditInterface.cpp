@@ -122,6 +122,7 @@ RLineIndex *TFormEdit::EnsureLineIndex()
         if (lineIndex->IsWrapRecommended())
             SetWordWrap(1);
     }
+    UpdateViewState();
     return lineIndex.get();
 }
 
@@ -322,6 +323,7 @@ void TFormEdit::ApplyThemeColors()
     hp.setColor(QPalette::WindowText, ThemeQColor(65));
     hp.setColor(QPalette::Window, ThemeQColor(66));
     DockHeader->setPalette(hp);
+    DockHeader->lineColor = t.GetColorValue(67);
     if (gConfig)
         DockHeader->setFont(gConfig->FontDockHeader);
     DockHeader->UpdateColors(ThemeQColor(65));
@@ -334,7 +336,10 @@ void TFormEdit::ApplyThemeColors()
         SetWindowColor(area, ThemeQColor(168));
         SetWindowColor(area->SpacerMiniMapTop, ThemeQColor(13));
     }
+    GridAuto->setPalette(t.GetListPalette());
     GridAuto->setShowGrid(t.GetColorValue(141) != -1);
+    if (IsCurrentPage())
+        RPageHost::Get()->Notify(QStringLiteral("VisualizeUpdateColors"), this);
 }
 
 void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniMap,
@@ -342,15 +347,18 @@ void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniM
 {
     const RTheme &t = RTheme::Current();
     auto c = [&t](int slot) { return t.GetColorValue(slot); };
-    if (gConfig) {
-        view->SetSeparatorWidth(gConfig->SeparatorWidth);
-        view->SetSeparatorSpacing(gConfig->SeparatorSpacing);
+    const RConfig *o = gConfig;
+    view->SetAddressAreaMerged(c(18) == c(13) && c(19) == c(13) ? 1 : 0);
+    if (o) {
+        view->SetSeparatorWidth(o->SeparatorWidth);
+        view->SetSeparatorSpacing(o->SeparatorSpacing);
     }
     view->SetAddressSeparatorLineColor(c(19));
     view->SetAreaSeparatorColor(c(33));
     view->SetWrapLineColor(c(145));
     view->SetCaretColor(c(26));
     view->SetInactiveCaretColor(c(127));
+    view->SetInactiveCaretAlpha(c(239));
     ApplyLineHighlight(view);
     view->SetHighlightByteColor(c(38));
     view->SetBackColor(c(13));
@@ -360,7 +368,10 @@ void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniM
     view->SetAddressEndMarkerColor(c(133));
     view->SetSelectionForeColor(c(14));
     view->SetSelectionBackColor(c(15));
+    view->SetSelectionForeAlpha(c(160));
+    view->SetSelectionBackAlpha(c(161));
     view->SetScrollIndicatorColor(c(162));
+    view->SetScrollIndicatorAlpha(c(163));
     view->SetWhitespaceForeColor(c(29));
     view->SetWhitespaceBackColor(c(30));
     view->SetWordWrapIndicatorColor(c(290));
@@ -370,17 +381,63 @@ void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniM
     view->SetDebugLineBackColor(c(131));
     view->SetImeForeColor(c(24));
     view->SetImeBackColor(c(25));
+    if (o) {
+        view->SetHighlightCurrentByte(uint8_t(o->HighlightCurrentByte ? 1 : 0));
+        view->SetShowShadowCaret(uint8_t(o->ShadowCursor ? 1 : 0));
+    }
     view->SetEmptyAreaColor(c(35));
     view->SetDivisionLineColor(c(36));
     view->SetSectorLineColor(c(37));
+    if (o) {
+        view->SetHighlightVariables(o->HighlightVariables);
+        view->SetHighlightStruct(o->HighlightStruct);
+    }
     view->SetVariableBracketColor(c(39));
     view->SetHighlightVariableColor(c(242));
+    view->SetHighlightVariableAlpha(c(243));
     view->SetHighlightStructColor(c(244));
+    view->SetHighlightStructAlpha(c(245));
+    if (o) {
+        view->SetMinAddressDigits(o->MinAddressDigitsHex);
+        view->SetMinLineNumberDigits(o->MinAddressDigitsText);
+        view->SetMinimizeAddressDigits(o->MinimizeAddressDigits);
+        view->SetAddressColonGroups(o->ShowColonInAddress);
+        view->SetAddressColonAfter(o->ShowColonAfterAddress);
+        view->SetAddressTypeSpecifiers(o->ShowTypeSpecifiers);
+        view->SetHexMarkerStyle(o->HexDisplayFormat);
+    }
+    // Hints name template variables: without results there are none.
+    view->SetShowVariableHints(templateResults && (!o || o->ShowVariableHints) ? 1 : 0);
+    if (o) {
+        view->SetWheelLines(o->MouseWheelLines);
+        view->SetShowScrollShadow(o->ShowShadow);
+        view->SetHomeAlwaysZero(o->HomeAlwaysZero);
+        view->SetAllowInputMethods(o->AllowIMEs);
+    }
+    for (int i = 0; i < 4; ++i)
+        view->SetMiddleClickScrollerColor(i, c(235 + i));
+    if (o) {
+        view->SetPasteOnMiddleClick(o->PasteMiddleClick);
+        view->SetResizeCharArea(o->ResizeCharArea);
+        view->SetCaretExtraHeight(std::clamp(o->CaretHeight, 0, 5));
+        view->SetCaretStyle(o->CaretStyle);
+        view->SetLowercaseHex(o->LowercaseHex);
+    }
     view->SetMatchBraceForeColor(c(292));
     view->SetMatchBraceBackColor(c(293));
     view->SetAutoHighlightForeColor(c(294));
     view->SetAutoHighlightBackColor(c(295));
-    view->SetShowVariableHints(templateResults ? 1 : 0);
+    if (o) {
+        view->SetAnimatedScrolling(o->AnimatedScrolling);
+        view->SetMinimizeHorizontalScrolling(o->MinimizeHorizontalScrolling);
+    }
+    view->SetAddressHighlightForeColor(c(298));
+    view->SetAddressHighlightBackColor(c(299));
+    view->SetAddressHighlightAlpha(c(300));
+    view->SetSectionLineColor(c(302));
+    view->SetSectionLineAlpha(c(303));
+    if (o)
+        view->SetLineNumberLeadingSpace(o->LineNumbersSpace);
 
     ruler->SetBackgroundColor(c(21));
     ruler->SetTextColor(c(20));
@@ -390,8 +447,12 @@ void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniM
     fp.setColor(QPalette::WindowText, ThemeQColor(20));
     fp.setColor(QPalette::Text, ThemeQColor(20));
     fp.setColor(QPalette::Window, ThemeQColor(21));
-    fp.setColor(QPalette::ButtonText, ThemeQColor(20));
+    QColor buttonText = ThemeQColor(20);
+    buttonText.setAlpha(255);
+    fp.setColor(QPalette::ButtonText, buttonText);
     fileBar->setPalette(fp);
+    fileBar->lineColor = c(20);
+    fileBar->update();
     miniMap->UpdateColors();
 }
 

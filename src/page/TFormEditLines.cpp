@@ -273,6 +273,7 @@ void TFormEdit::DeleteLineIndex()
         area->MiniMap->SetLineIndex(nullptr);
     }
     lineIndex.reset();
+    UpdateViewState();
 }
 
 Rint64 TFormEdit::GetStartingAddress() const

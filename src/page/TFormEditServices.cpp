@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 Rint64 TFormEdit::GetAbsoluteRow(Rint64 line, Rint64 wrapRow)
 {
@@ -35,11 +37,31 @@ int TFormEdit::GetLineOfRow(Rint64 row, Rint64 *line, int *wrapRow)
 
 int TFormEdit::GetLineColumnOfAddress(Rint64 position, Rint64 *line, int *column)
 {
+    REditOrvo *view = MainView();
     int wrap = 0;
     Rint64 col = 0;
-    const bool found = MainView()->GetLineColumnOfAddress(position, false, line, &wrap, &col);
-    *column = int(col);
-    return found ? 1 : 0;
+    if (!view->GetLineColumnOfAddress(position, false, line, &wrap, &col)) {
+        *column = 0;
+        return 0;
+    }
+    if (IsTextMode() && lineIndex && view->textMode) {
+        // Display columns as the view lays the line out: tabs and wide
+        // characters span several, and wrap rows before count in full.
+        col = 0;
+        for (int w = 0; w <= wrap; ++w) {
+            double x = 0;
+            int visual = -1;
+            if (!view->GetTextPositionX(position, *line, w, &x, &visual)) {
+                *column = 0;
+                return 0;
+            }
+            col += visual >= 0 ? visual
+                               : std::llround((x - std::max(0.0, view->textLeftMargin)) /
+                                              std::max(view->charWidth, 1.0));
+        }
+    }
+    *column = int(std::min<Rint64>(col, INT_MAX));
+    return 1;
 }
 
 int TFormEdit::GetAddressAtTextX(int x, Rint64 line, int wrapRow, Rint64 *position)

@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum : int {
@@ -248,6 +252,70 @@ struct RResolvedColors
             target.back = pair[n].back;
     }
 };
+
+// The marked byte values of a byte table as runs of consecutive values,
+// when there are at most four: most rules mark a few values or a range, and
+// then stretches without any of them are passed over 16 bytes at a time.
+struct RMarkedRuns
+{
+    int count = 0;
+    uint8_t low[4] = {}, high[4] = {};
+
+    explicit RMarkedRuns(const uint8_t *table)
+    {
+        for (int v = 0; v < 256;) {
+            if (!table[v]) {
+                ++v;
+                continue;
+            }
+            if (count == 4) {
+                count = -1;
+                return;
+            }
+            low[count] = uint8_t(v);
+            while (v < 256 && table[v])
+                ++v;
+            high[count++] = uint8_t(v - 1);
+        }
+    }
+};
+
+// Colours the bytes of one-byte rules.
+void ColorMarkedBytes(const uint8_t *table, const RResolvedColors &resolved, const uint8_t *bytes,
+                      Rint64 length, RColor *colors)
+{
+    Rint64 i = 0;
+#if defined(__SSE2__)
+    const RMarkedRuns runs(table);
+    if (runs.count == 0)
+        return;
+    if (runs.count > 0) {
+        __m128i low[4], span[4];
+        for (int r = 0; r < runs.count; ++r) {
+            low[r] = _mm_set1_epi8(char(runs.low[r]));
+            span[r] = _mm_set1_epi8(char(runs.high[r] - runs.low[r]));
+        }
+        for (; i + 16 <= length; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            __m128i hit = _mm_setzero_si128();
+            for (int r = 0; r < runs.count; ++r) {
+                // v - low <= high - low, unsigned: the value lies in the run.
+                const __m128i d = _mm_sub_epi8(v, low[r]);
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(d, span[r]), d));
+            }
+            for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask; mask &= mask - 1) {
+                const int k = __builtin_ctz(mask);
+                resolved.Merge(table[bytes[i + k]], colors[i + k]);
+            }
+        }
+    }
+#endif
+    for (; i < length; ++i) {
+        const uint8_t n = table[bytes[i]];
+        if (n)
+            resolved.Merge(n, colors[i]);
+    }
+}
 } // namespace
 
 void RHighlight::ApplyToColors(Rint64 start, Rint64 length, const uint8_t *bytes, RColor *colors,
@@ -272,11 +340,7 @@ void RHighlight::ApplyToColors(Rint64 start, Rint64 length, const uint8_t *bytes
     }
     const uint8_t *table = byteTable.get();
     if (method == 0) {
-        for (Rint64 i = 0; i < length; ++i) {
-            const uint8_t n = table[bytes[i]];
-            if (n)
-                resolved.Merge(n, colors[i]);
-        }
+        ColorMarkedBytes(table, resolved, bytes, length, colors);
         return;
     }
     // 16-bit units start at even addresses; a unit cut by the range's end is

@@ -217,3 +217,62 @@ TEST(PageFeed, ScrolledWindowEqualsAFreshFill)
     }
     EXPECT_GT(scrolled.page->cacheRefills, 20);
 }
+
+// Far into a large document the window moves over read-aheads of their
+// own, forwards and back: what the views get still equals a fresh fill and
+// the document, bytes alone too, and an edit shows at once.
+TEST(PageFeed, LongScrollsAcrossReadAheadsMatchTheDocument)
+{
+    Environment env;
+    const int size = 200001; // odd: the last two-byte unit is cut
+    QByteArray bytes = edittest::Counting(size);
+    Page scrolled(bytes, false), fresh(bytes, false);
+    RHighlight words;
+    words.SetMethod(1);
+    words.AddEntry(QStringLiteral("0xFFFE"), RColor(-1, 0x00CC00));
+    words.SetCustomColor(1, RColor(-1, 0x00CC00));
+    for (Page *p : {&scrolled, &fresh}) {
+        p->page->enabledRules = {&words};
+        RFindRanges *find = p->page->GetFindRanges();
+        find->AddFile(0, QStringLiteral("a"), QStringLiteral("x"), size, 0, QString(), 0, 1, 0, 0);
+        // Hits across the read-ahead's edges.
+        for (int at : {65530, 65535, 131070, 131071, 196605, 199998})
+            find->AddHit(at, 3, RColor(-1, 0x0000AA), nullptr);
+    }
+    TFormEdit *e = scrolled.page.get();
+    const int readsBefore = e->documentReads;
+    int rows = 0;
+    auto check = [&](Rint64 pos, int count) {
+        const bool colors = (++rows % 3) != 0;
+        const Fed a = Feed(e, pos, count, colors);
+        for (int i = 0; i < count; ++i) {
+            const Rint64 at = pos + i;
+            ASSERT_EQ(a.bytes[size_t(i)], at < size ? uchar(bytes[int(at)]) : 0) << pos << "+" << i;
+        }
+        if (!colors)
+            return;
+        fresh.page->On_InvalidateAll(0);
+        const Fed b = Feed(fresh.page.get(), pos, count);
+        ASSERT_EQ(a.fore, b.fore) << pos;
+        ASSERT_EQ(a.back, b.back) << pos;
+    };
+    for (Rint64 pos = 0; pos < size; pos += 48)
+        check(pos, 48);
+    // One document read per read-ahead, not one per window.
+    EXPECT_LE(e->documentReads - readsBefore, size / 65536 + 2);
+    EXPECT_GT(e->cacheRefills, 100);
+    for (Rint64 pos = size - 7; pos > 0; pos -= 80)
+        check(pos, 80);
+    // The words rule marks the little-endian unit FE FF at each even
+    // address 254 in every 256; the find hit beats it on its byte.
+    EXPECT_EQ(Feed(e, 65278, 2).back, std::vector<int32_t>(2, 0x00CC00));
+    EXPECT_EQ(Feed(e, 65534, 2).back, std::vector<int32_t>({0x00CC00, 0x0000AA}));
+
+    // An edit marks everything stale: bytes alone and coloured rows see it.
+    Feed(e, 150000, 16, false);
+    const char patch[4] = {'w', 'x', 'y', 'z'};
+    scrolled.doc->OverwriteBytes(150004, 4, patch, 0, RFile::UndoSingle);
+    EXPECT_EQ(Feed(e, 150000, 16, false).bytes[4], uchar('w'));
+    EXPECT_EQ(Feed(e, 149000, 16).bytes[0], uchar(149000 & 255));
+    EXPECT_EQ(Feed(e, 150000, 16).bytes[7], uchar('z'));
+}

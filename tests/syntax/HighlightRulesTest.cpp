@@ -98,6 +98,47 @@ TEST_F(HighlightRules, RangesSyntax)
     EXPECT_TRUE(themetest::StatusWarnings().isEmpty());
 }
 
+// Long stretches are passed over in blocks where no marked value is
+// present; every byte must still colour as it does on its own.
+TEST_F(HighlightRules, LongStretchesColourAsByteByByte)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("0x41")},
+        {QStringLiteral("0")},
+        {QStringLiteral("0xFF")},
+        {QStringLiteral("0-0x1F"), QStringLiteral("0x7F-0xFF")},
+        {QStringLiteral("0x20-0x7E")},
+        {QStringLiteral("1 3 5 7")},
+        {QStringLiteral("1 3 5 7 9"), QStringLiteral("0xFE")},
+        {QStringLiteral("0 255"), QStringLiteral("0x80"), QStringLiteral("0x10-0x12")},
+    };
+    std::vector<uint8_t> bytes(1000);
+    uint32_t seed = 12345;
+    const uint8_t often[] = {0, 1, 3, 7, 0x12, 0x41, 0x7E, 0x7F, 0x80, 0xFE, 0xFF};
+    for (uint8_t &b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = (seed >> 24) < 128 ? often[(seed >> 8) % sizeof(often)] : uint8_t(seed >> 16);
+    }
+    for (const QStringList &entries : cases) {
+        RHighlight rule;
+        int n = 0;
+        for (const QString &text : entries)
+            rule.AddEntry(text, RColor(0x100 + n, n % 2 ? -1 : 0x200 + n)), ++n;
+        std::vector<RColor> single(bytes.size(), kUntouched);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            rule.ApplyToColors(Rint64(i), 1, &bytes[i], &single[i], 0, false, false);
+        for (size_t from : {size_t(0), size_t(1), size_t(13)})
+            for (size_t length : {size_t(0), size_t(15), size_t(16), size_t(17), size_t(987)}) {
+                const std::vector<uint8_t> part(bytes.begin() + long(from),
+                                                bytes.begin() + long(from + length));
+                const std::vector<RColor> colors = Paint(rule, part);
+                for (size_t i = 0; i < length; ++i)
+                    ASSERT_EQ(colors[i], single[from + i])
+                        << entries.join(QLatin1Char('|')).toStdString() << " at " << from + i;
+            }
+    }
+}
+
 TEST_F(HighlightRules, ShortsStartAtEvenAddressesInBothByteOrders)
 {
     RHighlight rule;
