@@ -276,10 +276,11 @@ TEST_F(EditPaintTest, WideTextRowsAreReadInOneRequest)
         int colourRequests = 0;
         for (const HexRequest &r : t.page->requests)
             colourRequests += r.colors ? 1 : 0;
-        if (c.unit.size() == 1)
+        if (c.unit.size() == 1) {
             EXPECT_EQ(colourRequests, 1);
-        else
+        } else {
             EXPECT_LE(colourRequests, 3);
+        }
         // Every visible cell shows the same character as the first.
         auto cell = [&](int i) {
             return img.copy(QRect(int(band.left() + v.textLeftMargin + i * v.charWidth), 0,
