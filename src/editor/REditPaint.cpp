@@ -701,11 +701,14 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
         pieceStart = pos;
     };
 
-    // A run never holds more than kMaxRunUnits units: it is closed first.
+    // A run is closed before it would pass kMaxRunUnits units, unless one
+    // cluster alone is longer: a cluster holds at most the units of one
+    // piece of the walk.
+    constexpr int kRunCapacity = kMaxRunUnits + 2 * reditwalk::kPieceBytes;
     struct Run
     {
-        char16_t text[kMaxRunUnits];
-        double xs[kMaxRunUnits]; // of each unit, from the run's x
+        char16_t text[kRunCapacity];
+        double xs[kRunCapacity]; // of each unit, from the run's x
         int size = 0;
         double x = 0, width = 0;
         int32_t fore = 0, back = -1;

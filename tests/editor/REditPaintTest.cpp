@@ -300,6 +300,32 @@ TEST_F(EditPaintTest, WideTextRowsAreReadInOneRequest)
     }
 }
 
+TEST_F(EditPaintTest, ClustersLongerThanARunArePainted)
+{
+    // "a" and 600 combining acute accents (one byte each in Windows-1258):
+    // a piece of the walk holds a cluster of 512 units, twice what a run
+    // takes before it is closed.
+    QByteArray line("a");
+    line += QByteArray(600, char(0xEC));
+    line += "b\n";
+    TextView t(line, false, 80, 800, 160, CHARSET_VIETNAMESE);
+    REditOrvo &v = *t.view;
+    for (const double hOffset : {0.0, 4.0 * v.charWidth}) {
+        QImage img(v.width(), v.rowHeight, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            v.PaintRow(p, 0, 0, QRect(v.addressAreaWidth, 0, v.width() - v.addressAreaWidth, 16),
+                       false, hOffset);
+        }
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = v.addressAreaWidth; x < img.width(); ++x)
+                inked += img.pixel(x, y) != img.pixel(img.width() - 1, y);
+        EXPECT_GT(inked, 0) << "offset " << hOffset;
+    }
+}
+
 TEST_F(EditPaintTest, SplitCharactersDecodeFromTheCachedRowState)
 {
     // UTF-8 "é" (C3 A9) across the end of row 0.
