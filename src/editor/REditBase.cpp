@@ -176,6 +176,11 @@ bool REditBase::FindRowOfLine(Rint64 line, int wrapRow, Rint64 *row)
             return false;
         }
     }
+    // The rows of one line follow each other: go straight to where the wanted
+    // one would be (a long line has many), then step as before.
+    const Rint64 guess = std::clamp<Rint64>(slot + (wrapRow - slotWrap(slot)), 0, visibleRows);
+    if (slotLine(guess) == line)
+        slot = guess;
     while (slotWrap(slot) != wrapRow && slotLine(slot) == line) {
         slot += slotWrap(slot) < wrapRow ? 1 : -1;
         if (++steps > maxSteps || slot < 0 || slot > visibleRows) {

@@ -925,8 +925,11 @@ private:
     static constexpr double kFromMargin = -1e300;
     template<class F>
     bool WalkRow(Rint64 start, Rint64 length, F &&visit, double x0 = kFromMargin);
+    // firstPiece, when above 0, is the size of the first piece read (a walk
+    // that knows how far it goes reads it at once).
     template<class Fetch, class F>
-    bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit, double x0 = kFromMargin);
+    bool WalkBytes(Fetch &&fetch, Rint64 length, F &&visit, double x0 = kFromMargin,
+                   int firstPiece = 0);
     // The caret's x in its text row, walked on from the last caret x when
     // the caret stays in the same row (a long row is not walked again from
     // its start at every move).

@@ -70,6 +70,8 @@ bool IsWhitespaceLike(char16_t u)
 
 bool IsRightToLeft(char16_t u)
 {
+    if (u < 0x0590)
+        return false; // no right-to-left script starts below Hebrew
     const QChar::Direction d = QChar(u).direction();
     return d == QChar::DirR || d == QChar::DirAL;
 }
@@ -699,26 +701,34 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
         pieceStart = pos;
     };
 
+    // A run is closed before it would pass kMaxRunUnits units, unless one
+    // cluster alone is longer: a cluster holds at most the units of one
+    // piece of the walk.
+    constexpr int kRunCapacity = kMaxRunUnits + 2 * reditwalk::kPieceBytes;
     struct Run
     {
-        std::vector<char16_t> text;
-        std::vector<double> xs; // of each unit, from the run's x
+        char16_t text[kRunCapacity];
+        double xs[kRunCapacity]; // of each unit, from the run's x
+        int size = 0;
         double x = 0, width = 0;
         int32_t fore = 0, back = -1;
         bool open = false;
+        void Add(char16_t unit, double at)
+        {
+            text[size] = unit;
+            xs[size++] = at;
+        }
     } run;
     auto close = [&]() {
         if (!run.open)
             return;
         FillColor(p, QRectF(x0 + run.x, top, run.width, height), run.back);
-        DrawRunText(p, run.text.data(), int(run.text.size()), run.xs.data(), x0 + run.x, baseline,
-                    run.fore, true);
+        DrawRunText(p, run.text, run.size, run.xs, x0 + run.x, baseline, run.fore, true);
         if (FlagPart(run.fore) & kMarkFlags)
             DrawMarkFlags(p, int(FlagPart(run.fore)),
                           QRectF(x0 + run.x, top, run.width, height));
         run.open = false;
-        run.text.clear();
-        run.xs.clear();
+        run.size = 0;
     };
 
     const bool leadingRow = wrapRow == 0;
@@ -726,6 +736,13 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
     double indentEnd = textLeftMargin;
     bool stopped = false;
     double endX = textLeftMargin;
+    // The walk stops one character past the right edge: its first piece
+    // reaches there at once when the characters are as wide as the font's
+    // (half that width for a proportional font), so a long row is read in
+    // one request.
+    const double narrowest = std::max(fixedPitchDigits ? charWidth : charWidth / 2, 1.0);
+    const double toEdge = std::clamp((visRight - textLeftMargin) / narrowest, 0.0, 1e6);
+    const int firstPiece = (int(toEdge) + 2) * std::max(bytesPerChar, 1) + 8;
     WalkBytes(fetch, textLength, [&](const Cluster &c) {
         if (!c.count) {
             endX = c.x;
@@ -752,7 +769,7 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
         const bool whitespace = showWhitespace && c.count == 1 && IsWhitespaceLike(u0);
         const bool rtl = IsRightToLeft(u0);
         if (c.tab || whitespace || rtl || !run.open || fore != run.fore || back != run.back ||
-            int(run.text.size()) + c.count > kMaxRunUnits)
+            run.size + c.count > kMaxRunUnits)
             close();
         if (c.tab) {
             FillColor(p, QRectF(x0 + c.x, top, c.width, height), back);
@@ -768,13 +785,14 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             run.fore = fore;
             run.back = back;
         }
+        const double at = c.x - run.x;
         if (c.count == 1 && u0 == 0x00AD)
-            run.text.push_back(u'-');
+            run.Add(u'-', at);
         else if (!IsPrintableCluster(c.units, c.count, false))
-            run.text.push_back(char16_t(0x00AC));
+            run.Add(char16_t(0x00AC), at);
         else
-            run.text.insert(run.text.end(), c.units, c.units + c.count);
-        run.xs.resize(run.text.size(), c.x - run.x);
+            for (int k = 0; k < c.count; ++k)
+                run.Add(c.units[k], at);
         run.width += c.width;
         if (whitespace) {
             close();
@@ -784,7 +802,7 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             close();
         }
         return true;
-    });
+    }, kFromMargin, firstPiece);
     close();
 
     if (!stopped && lineFeedLength > 0) {

@@ -6,6 +6,7 @@
 #include "editor/REditOrvo.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -25,6 +26,8 @@ namespace reditwalk {
 // since most walks stop within the first screen width, then larger.
 constexpr int kFirstPieceBytes = 128;
 constexpr int kPieceBytes = 512;
+// Never less at a time, so a piece always completes a character.
+constexpr int kMinPieceBytes = 64;
 } // namespace reditwalk
 
 // Visits the clusters of the document bytes [start, start + length) from
@@ -42,7 +45,7 @@ template<class F> bool REditOrvo::WalkRow(Rint64 start, Rint64 length, F &&visit
 
 // The same walk over bytes that fetch(pos, count, to) supplies.
 template<class Fetch, class F>
-bool REditOrvo::WalkBytes(Fetch &&fetch, Rint64 length, F &&visit, double x0)
+bool REditOrvo::WalkBytes(Fetch &&fetch, Rint64 length, F &&visit, double x0, int firstPiece)
 {
     uint8_t bytes[reditwalk::kPieceBytes];
     char16_t units[2 * reditwalk::kPieceBytes];
@@ -53,7 +56,9 @@ bool REditOrvo::WalkBytes(Fetch &&fetch, Rint64 length, F &&visit, double x0)
     double x = x0 == kFromMargin ? textLeftMargin : x0;
     Rint64 pos = 0;
     Cluster c;
-    int piece = reditwalk::kFirstPieceBytes;
+    int piece = firstPiece > 0 ? std::clamp(firstPiece, reditwalk::kMinPieceBytes,
+                                            reditwalk::kPieceBytes)
+                               : reditwalk::kFirstPieceBytes;
     while (pos < length) {
         int chunk = int(std::min<Rint64>(piece, length - pos));
         piece = std::min(piece * 2, reditwalk::kPieceBytes);

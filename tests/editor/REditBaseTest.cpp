@@ -79,6 +79,34 @@ TEST_F(EditBaseTest, RowsAroundTheScreenWithWordWrap)
     EXPECT_EQ(wrap, 0);
 }
 
+TEST_F(EditBaseTest, RowsOfALineOfManyRows)
+{
+    // One line cut into 50 rows of 8 bytes, shown from its 11th row.
+    TextView t(QByteArray(400, 'a') + '\n', false);
+    t.index->SetLongLineLength(8);
+    REditOrvo &v = *t.view;
+    v.UpdateGeometry();
+    ASSERT_EQ(v.LineRowCount(0), 50);
+    v.SetTopRow(0, 10);
+    const int last = int(v.visibleRows);
+    struct Case
+    {
+        int wrap;
+        bool found;
+        Rint64 row;
+    };
+    const Case cases[] = {
+        {10, true, 0},          {13, true, 3},           {10 + last, true, last},
+        {9, false, -1},         {0, false, -1},          {11 + last, false, last + 1},
+        {49, false, last + 1},
+    };
+    for (const Case &c : cases) {
+        Rint64 row = -100;
+        EXPECT_EQ(v.FindRowOfLine(0, c.wrap, &row), c.found) << "wrap " << c.wrap;
+        EXPECT_EQ(row, c.row) << "wrap " << c.wrap;
+    }
+}
+
 TEST_F(EditBaseTest, TopWrapRowPastItsLineIsClampedAndStored)
 {
     TextView t(WrappedText(), true);

@@ -247,6 +247,85 @@ TEST_F(EditPaintTest, TextRowsOfHugeLinesStayBounded)
     EXPECT_LT(segments[0].second, 64 * 1024);
 }
 
+TEST_F(EditPaintTest, WideTextRowsAreReadInOneRequest)
+{
+    // A row wider than the walk's usual first piece: one request reaches the
+    // right edge, and characters split across later pieces still decode.
+    struct Case
+    {
+        QByteArray unit;
+        int charSet;
+    };
+    const Case cases[] = {{QByteArray("a"), CHARSET_ANSI},
+                          {QByteArray("\xC3\xA9"), CHARSET_UTF8}}; // é
+    for (const Case &c : cases) {
+        QByteArray line = c.unit.repeated(4000);
+        line += '\n';
+        TextView t(line, false, 80, 2200, 160, c.charSet);
+        REditOrvo &v = *t.view;
+        const QRect band(v.addressAreaWidth, 0, v.width() - v.addressAreaWidth, v.rowHeight);
+        const int columns = int((band.width() - v.textLeftMargin) / v.charWidth);
+        ASSERT_GT(columns, 200);
+        t.page->requests.clear();
+        QImage img(v.width(), v.rowHeight, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            v.PaintRow(p, 0, 0, band, false, 0);
+        }
+        int colourRequests = 0;
+        for (const HexRequest &r : t.page->requests)
+            colourRequests += r.colors ? 1 : 0;
+        if (c.unit.size() == 1) {
+            EXPECT_EQ(colourRequests, 1);
+        } else {
+            EXPECT_LE(colourRequests, 3);
+        }
+        // Every visible cell shows the same character as the first.
+        auto cell = [&](int i) {
+            return img.copy(QRect(int(band.left() + v.textLeftMargin + i * v.charWidth), 0,
+                                  int(v.charWidth), v.rowHeight));
+        };
+        const QImage first = cell(0);
+        bool inked = false;
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x)
+                inked = inked || first.pixel(x, y) != img.pixel(img.width() - 1, y);
+        EXPECT_TRUE(inked) << "no glyph in the first cell";
+        for (int i = 1; i < columns; ++i)
+            if (cell(i) != first) {
+                ADD_FAILURE() << "cell " << i << " differs, unit size " << c.unit.size();
+                break;
+            }
+    }
+}
+
+TEST_F(EditPaintTest, ClustersLongerThanARunArePainted)
+{
+    // "a" and 600 combining acute accents (one byte each in Windows-1258):
+    // a piece of the walk holds a cluster of 512 units, twice what a run
+    // takes before it is closed.
+    QByteArray line("a");
+    line += QByteArray(600, char(0xEC));
+    line += "b\n";
+    TextView t(line, false, 80, 800, 160, CHARSET_VIETNAMESE);
+    REditOrvo &v = *t.view;
+    for (const double hOffset : {0.0, 4.0 * v.charWidth}) {
+        QImage img(v.width(), v.rowHeight, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            v.PaintRow(p, 0, 0, QRect(v.addressAreaWidth, 0, v.width() - v.addressAreaWidth, 16),
+                       false, hOffset);
+        }
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = v.addressAreaWidth; x < img.width(); ++x)
+                inked += img.pixel(x, y) != img.pixel(img.width() - 1, y);
+        EXPECT_GT(inked, 0) << "offset " << hOffset;
+    }
+}
+
 TEST_F(EditPaintTest, SplitCharactersDecodeFromTheCachedRowState)
 {
     // UTF-8 "é" (C3 A9) across the end of row 0.
