@@ -44,12 +44,13 @@ inline std::unique_ptr<RFile> OpenFile(const QString &path)
     return doc;
 }
 
-// Answers the view's byte requests from a document.
+// Answers the view's byte requests from a document, keeping what it reads
+// in memory as the editor page does.
 inline void ConnectDocument(REditOrvo *view, RFile *doc)
 {
     QObject::connect(view, &REditOrvo::OnGetHexData, view,
                      [doc](Ruint64 pos, int width, uchar *data, int32_t *, int32_t *) {
-                         doc->ReadBytes(Rint64(pos), width, data);
+                         doc->ReadBytes(Rint64(pos), width, data, true);
                      });
     view->SetFileSize(doc->Size());
 }

@@ -45,6 +45,8 @@ struct MapRig
         map = new RMiniMap(&host);
         map->setGeometry(620, 0, 48, 320);
         map->pixelRatio = 1.0;
+        // A stopped clock unless a test sets its own: load must not split a render.
+        map->SetClock([] { return Rint64(0); });
         map->boxAlpha = 0;
         map->lineAlpha = 0;
         map->brightness = 0;
@@ -240,6 +242,7 @@ TEST_F(MiniMapTest, TheTwentyFirstMapTakesTheLeastRecentlyRenderedImage)
         maps.push_back(std::make_unique<RMiniMap>());
         RMiniMap &m = *maps.back();
         m.pixelRatio = 1.0;
+        m.SetClock([] { return Rint64(0); });
         m.resize(48, 60);
         m.SetEditor(view.get());
         (void)m.grab();
