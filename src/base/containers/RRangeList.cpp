@@ -398,8 +398,10 @@ static inline R_RANGE_INLINE void RRangeListFillN(T *out, size_t n, T value)
         const RRangeWide v = RRangeWide{} + value;
         std::memcpy(bytes, &v, 32);
         if (length > 32) {
-            for (size_t i = 32; i + 32 < length; i += 32)
-                std::memcpy(bytes + i, &v, 32);
+            // Past two stores the run is long enough for a loop's cost.
+            if (__builtin_expect(length > 64, 0))
+                for (size_t i = 32; i + 32 < length; i += 32)
+                    std::memcpy(bytes + i, &v, 32);
             std::memcpy(bytes + length - 32, &v, 32);
         }
     } else if (length >= 16) {
