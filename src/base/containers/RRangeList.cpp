@@ -421,6 +421,43 @@ template<class T> static inline R_RANGE_INLINE void RRangeListFill(T *out, int a
     RRangeListFillN(out + a, size_t(b - a), value);
 }
 
+// Fills fore[0, n) and back[0, n) alike, with one test of the length for
+// both.
+static inline R_RANGE_INLINE void RRangeListFillBoth(int32_t *fore, int32_t *back, size_t n,
+                                                     int32_t f, int32_t b)
+{
+    typedef int32_t RRangeWide __attribute__((vector_size(32), may_alias));
+    typedef int32_t RRangeNarrow __attribute__((vector_size(16), may_alias));
+    const size_t length = n * sizeof(int32_t);
+    char *fb = reinterpret_cast<char *>(fore);
+    char *bb = reinterpret_cast<char *>(back);
+    if (length >= 32) {
+        const RRangeWide vf = RRangeWide{} + f, vb = RRangeWide{} + b;
+        std::memcpy(fb, &vf, 32);
+        std::memcpy(bb, &vb, 32);
+        if (length > 32) {
+            if (__builtin_expect(length > 64, 0))
+                for (size_t i = 32; i + 32 < length; i += 32) {
+                    std::memcpy(fb + i, &vf, 32);
+                    std::memcpy(bb + i, &vb, 32);
+                }
+            std::memcpy(fb + length - 32, &vf, 32);
+            std::memcpy(bb + length - 32, &vb, 32);
+        }
+    } else if (length >= 16) {
+        const RRangeNarrow vf = RRangeNarrow{} + f, vb = RRangeNarrow{} + b;
+        std::memcpy(fb, &vf, 16);
+        std::memcpy(bb, &vb, 16);
+        std::memcpy(fb + length - 16, &vf, 16);
+        std::memcpy(bb + length - 16, &vb, 16);
+    } else {
+        for (size_t k = 0; k < n; ++k) {
+            fore[k] = f;
+            back[k] = b;
+        }
+    }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&                             \
     !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define R_RANGE_WIDE_STORES __attribute__((target_clones("avx2", "default")))
@@ -608,10 +645,8 @@ R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rin
                                          (!checkColors ||
                                           (c.fore != R_COLOR_NONE && c.back != R_COLOR_NONE)),
                                      1)) {
-                    // Read once: the first fill's stores could alias the item.
-                    const size_t n = size_t(r->length);
-                    RRangeListFillN(fore + offset, n, c.fore);
-                    RRangeListFillN(back + offset, n, c.back);
+                    RRangeListFillBoth(fore + offset, back + offset, size_t(r->length), c.fore,
+                                       c.back);
                 } else if (!RRangeFillEdgeArrays(r, start, count, w.end, fore, back)) {
                     break;
                 }
