@@ -370,7 +370,7 @@ public:
         while (needed > 0) {
             if (next >= count)
                 return Read(buffer, needed);
-            RRangeItem *r = ranges->GetItem(next);
+            const RRangeItem *r = ranges->GetItem(next);
             if (position + needed <= r->start)
                 return Read(buffer, needed);
             if (r->start > position) {

@@ -536,7 +536,7 @@ QString RFindRanges::BuildHitText(int entryIndex, int hitIndex, RFile *doc, RLin
     RFindFileEntry *e = GetFile(entryIndex);
     if (!e->HitTexts || hitIndex < 0 || hitIndex >= e->HitCount())
         return QString();
-    RRangeItem *hit = e->Hits->GetItem(hitIndex);
+    const RRangeItem *hit = e->Hits->GetItem(hitIndex);
     if (hit->text)
         return QString();
     const int cs = e->CharSet < 0 ? 1 : e->CharSet;
@@ -586,7 +586,7 @@ QString RFindRanges::BuildHitText(int entryIndex, int hitIndex, RFile *doc, RLin
         }
     }
     if (!doNotStore)
-        hit->text = new QString(result);
+        e->Hits->SetText(hitIndex, result);
     return result;
 }
 

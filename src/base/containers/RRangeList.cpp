@@ -1,12 +1,32 @@
 #include "base/containers/RRangeList.h"
 
+#include "base/containers/RListCore.h"
 #include "base/streams/RStream.h"
 #include "base/streams/RThemeColors.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 using RRangeLock = std::lock_guard<std::recursive_mutex>;
+
+// A colour that is neither none (-1) nor a theme reference (0xFD......):
+// one test for both sides of a pair.
+static inline bool RRangePlainColor(int32_t value)
+{
+    return (uint32_t(value) >> 24) < 0xFDu;
+}
+
+static inline bool RRangeOtherPair(const RColor &colors)
+{
+    return !RRangePlainColor(colors.fore) || !RRangePlainColor(colors.back);
+}
+
+void RRangeList::CountPair(const RColor &colors, int step)
+{
+    if (RRangeOtherPair(colors))
+        otherPairs += step;
+}
 
 RRangeList::RRangeList(int32_t mode) : textMode(mode) {}
 
@@ -18,39 +38,47 @@ RRangeList::~RRangeList()
 void RRangeList::Clear()
 {
     RRangeLock lock(mutex);
-    const bool ownsText = textMode == OwnedText;
-    for (int i = 0; i < ranges.Count; ++i) {
-        RRangeItem *r = GetItem(i);
-        if (ownsText)
-            delete static_cast<QString *>(r->text);
-        delete r;
-    }
-    // The slot array stays for the next ranges.
-    ranges.SetCount(0);
+    ++version;
+    if (textMode == OwnedText)
+        for (RRangeItem &r : ranges)
+            delete static_cast<QString *>(r.text);
+    // The array stays for the next ranges.
+    ranges.clear();
+    otherPairs = 0;
 }
 
 void RRangeList::DeleteAt(int index)
 {
     RRangeLock lock(mutex);
+    ++version;
     DeleteAtLocked(index);
 }
 
 void RRangeList::DeleteAtLocked(int index)
 {
-    RRangeItem *r = GetItem(index);
-    ranges.Delete(index);
+    R_LIST_CHECK(index >= 0 && index < GetCount(), "RRangeList", "Delete");
+    ++version;
     if (textMode == OwnedText)
-        delete static_cast<QString *>(r->text);
-    delete r;
+        delete static_cast<QString *>(GetItem(index)->text);
+    CountPair(GetItem(index)->colors, -1);
+    ranges.erase(ranges.begin() + index);
+}
+
+// Index -1 appends. Moves the ranges from index on: pointers to them from
+// before the call are stale after it.
+void RRangeList::InsertItem(int index, const RRangeItem &item)
+{
+    if (index == -1)
+        index = GetCount();
+    R_LIST_CHECK(index >= 0 && index <= GetCount(), "RRangeList", "Insert");
+    ++version;
+    CountPair(item.colors, 1);
+    ranges.insert(ranges.begin() + index, item);
 }
 
 void RRangeList::InsertNew(int index, Rint64 start, Rint64 length, const RColor &colors)
 {
-    RRangeItem *r = new RRangeItem;
-    r->start = start;
-    r->length = length;
-    r->colors = colors;
-    ranges.Insert(index, r);
+    InsertItem(index, RRangeItem{start, length, colors, nullptr});
 }
 
 int RRangeList::FindIndex(Rint64 position) const
@@ -61,7 +89,17 @@ int RRangeList::FindIndex(Rint64 position) const
 
 int RRangeList::FindIndexLocked(Rint64 position) const
 {
-    const int count = ranges.Count;
+    if (lookupVersion == version && lookupPosition == position)
+        return lookupIndex;
+    lookupVersion = version;
+    lookupPosition = position;
+    lookupIndex = SearchIndex(position);
+    return lookupIndex;
+}
+
+int RRangeList::SearchIndex(Rint64 position) const
+{
+    const int count = GetCount();
     if (count == 0)
         return -1;
     if (count == 1)
@@ -87,21 +125,22 @@ int RRangeList::FindIndexLocked(Rint64 position) const
 void RRangeList::Add(Rint64 start, Rint64 length, const RColor &colors, bool matchColors)
 {
     RRangeLock lock(mutex);
+    ++version;
     RemoveLocked(start, length, false, false);
-    const int i = FindIndexLocked(start);
+    const int i = SearchIndex(start);
     if (i < 0) {
         InsertNew(-1, start, length, colors);
         return;
     }
     const Rint64 end = RangeEnd(start, length);
-    RRangeItem *r = GetItem(i);
+    RRangeItem *r = ItemAt(i);
     const bool same = !matchColors || r->colors == colors;
     if (r->start <= start && r->End() >= end && same)
         return;
     if (r->End() == start && same) {
         r->length += length;
-        if (i + 1 < ranges.Count) {
-            RRangeItem *next = GetItem(i + 1);
+        if (i + 1 < GetCount()) {
+            RRangeItem *next = ItemAt(i + 1);
             if (next->start == r->End() && (!matchColors || next->colors == r->colors)) {
                 r->length += next->length;
                 DeleteAtLocked(i + 1);
@@ -121,32 +160,42 @@ int RRangeList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int ind
                       const QString *text, void *pointer)
 {
     RRangeLock lock(mutex);
-    RRangeItem *r = new RRangeItem;
-    r->start = start;
-    r->length = length;
-    r->colors = colors;
+    ++version;
+    RRangeItem r{start, length, colors, nullptr};
     if (textMode == OwnedText && text)
-        r->text = new QString(*text);
+        r.text = new QString(*text);
     else if (textMode == BorrowedPointer)
-        r->text = pointer;
-    ranges.Insert(index, r);
+        r.text = pointer;
+    InsertItem(index, r);
     return 0;
+}
+
+void RRangeList::SetText(int index, const QString &text)
+{
+    RRangeLock lock(mutex);
+    if (textMode != OwnedText)
+        return;
+    R_LIST_CHECK(index >= 0 && index < GetCount(), "RRangeList", "SetText");
+    RRangeItem *r = ItemAt(index);
+    delete static_cast<QString *>(r->text);
+    r->text = new QString(text);
 }
 
 int RRangeList::Remove(Rint64 start, Rint64 length, bool whole, bool skipEmpty)
 {
     RRangeLock lock(mutex);
+    ++version;
     return RemoveLocked(start, length, whole, skipEmpty);
 }
 
 int RRangeList::RemoveLocked(Rint64 start, Rint64 length, bool whole, bool skipEmpty)
 {
-    int i = FindIndexLocked(start);
+    int i = SearchIndex(start);
     if (i < 0)
         return 0;
     const Rint64 end = RangeEnd(start, length);
     int result = 0;
-    RRangeItem *r = GetItem(i);
+    RRangeItem *r = ItemAt(i);
     if (r->start < start) {
         const Rint64 rEnd = r->End();
         if (rEnd > start && whole) {
@@ -154,16 +203,17 @@ int RRangeList::RemoveLocked(Rint64 start, Rint64 length, bool whole, bool skipE
             result = 1;
         } else {
             if (rEnd > start) {
-                // Split when the stretch lies inside the range.
-                if (rEnd > end)
-                    InsertNew(i + 1, end, rEnd - end, r->colors);
+                // Split when the stretch lies inside the range; r moves
+                // with the insert, so it is cut first.
                 r->length = start - r->start;
+                if (rEnd > end)
+                    InsertNew(i + 1, end, rEnd - end, RColor(r->colors));
             }
             ++i;
         }
     }
-    while (i < ranges.Count) {
-        RRangeItem *q = GetItem(i);
+    while (i < GetCount()) {
+        RRangeItem *q = ItemAt(i);
         if (q->start >= end)
             break;
         if (skipEmpty && q->length == 0 && q->start == start) {
@@ -185,28 +235,30 @@ int RRangeList::RemoveLocked(Rint64 start, Rint64 length, bool whole, bool skipE
 void RRangeList::ShiftForInsert(Rint64 position, Rint64 length)
 {
     RRangeLock lock(mutex);
-    int i = FindIndexLocked(position);
+    ++version;
+    int i = SearchIndex(position);
     if (i < 0)
         return;
-    RRangeItem *r = GetItem(i);
+    RRangeItem *r = ItemAt(i);
     if (r->start < position) {
         if (r->End() > position)
             r->length += length;
         ++i;
     }
-    for (; i < ranges.Count; ++i)
-        GetItem(i)->start = RangeEnd(GetItem(i)->start, length);
+    for (; i < GetCount(); ++i)
+        ItemAt(i)->start = RangeEnd(ItemAt(i)->start, length);
 }
 
 int RRangeList::ShiftForDelete(Rint64 position, Rint64 length, bool whole, bool skipEmpty)
 {
     RRangeLock lock(mutex);
-    const int i = FindIndexLocked(position);
+    ++version;
+    const int i = SearchIndex(position);
     if (i < 0)
         return 0;
     const int result = RemoveLocked(position, length, whole, skipEmpty);
-    for (int j = i; j < ranges.Count; ++j) {
-        RRangeItem *r = GetItem(j);
+    for (int j = i; j < GetCount(); ++j) {
+        RRangeItem *r = ItemAt(j);
         if (r->start > position)
             r->start -= length;
     }
@@ -226,7 +278,7 @@ void RRangeList::CopyRange(Rint64 start, Rint64 length, RRangeList &target) cons
             target.InsertNew(-1, 0, std::min(length, r->End() - start), r->colors);
         ++i;
     }
-    for (; i < ranges.Count; ++i) {
+    for (; i < GetCount(); ++i) {
         const RRangeItem *q = GetItem(i);
         if (q->start >= end)
             break;
@@ -240,22 +292,23 @@ void RRangeList::CopyRange(Rint64 start, Rint64 length, RRangeList &target) cons
 void RRangeList::PasteRanges(Rint64 start, Rint64 length, const RRangeList &source)
 {
     RRangeLock lock(mutex);
+    ++version;
     RemoveLocked(start, length, false, false);
-    const int n = source.ranges.Count;
+    const int n = source.GetCount();
     if (n == 0)
         return;
-    int i = FindIndexLocked(start);
+    int i = SearchIndex(start);
     if (i >= 0 && GetItem(i)->start > start)
         --i;
     for (int k = 0; k < n; ++k) {
         const RRangeItem *q = source.GetItem(k);
         const Rint64 s = RangeEnd(start, q->start);
         if (k == 0 && i >= 0 && GetItem(i)->End() == s) {
-            GetItem(i)->length += q->length;
+            ItemAt(i)->length += q->length;
             continue;
         }
-        if (k == n - 1 && i + 1 < ranges.Count && GetItem(i + 1)->start == RangeEnd(s, q->length)) {
-            RRangeItem *next = GetItem(i + 1);
+        if (k == n - 1 && i + 1 < GetCount() && GetItem(i + 1)->start == RangeEnd(s, q->length)) {
+            RRangeItem *next = ItemAt(i + 1);
             next->start = s;
             next->length += q->length;
             continue;
@@ -269,20 +322,18 @@ void RRangeList::Assign(const RRangeList &source)
 {
     RRangeLock lock(mutex);
     Clear();
-    for (int k = 0; k < source.ranges.Count; ++k) {
-        const RRangeItem *q = source.GetItem(k);
-        RRangeItem *r = new RRangeItem;
-        r->start = q->start;
-        r->length = q->length;
-        r->colors = q->colors;
+    ranges.reserve(source.ranges.size());
+    for (const RRangeItem &q : source.ranges) {
+        RRangeItem r{q.start, q.length, q.colors, nullptr};
         // A text is taken over only from a list that stores the same kind:
         // a borrowed pointer is no QString to copy, and an owned string
         // would dangle once the source drops it.
-        if (textMode == OwnedText && source.textMode == OwnedText && q->text)
-            r->text = new QString(*q->Text());
+        if (textMode == OwnedText && source.textMode == OwnedText && q.text)
+            r.text = new QString(*q.Text());
         else if (textMode == BorrowedPointer && source.textMode == BorrowedPointer)
-            r->text = q->text;
-        ranges.Append(r);
+            r.text = q.text;
+        CountPair(r.colors, 1);
+        ranges.push_back(r);
     }
 }
 
@@ -316,8 +367,8 @@ bool RRangeList::Read(FILE *stream, bool withColors, const RColor *defaultColors
 void RRangeList::Write(FILE *stream, bool withColors) const
 {
     RRangeLock lock(mutex);
-    WriteInt32(ranges.Count, stream);
-    for (int k = 0; k < ranges.Count; ++k) {
+    WriteInt32(GetCount(), stream);
+    for (int k = 0; k < GetCount(); ++k) {
         const RRangeItem *r = GetItem(k);
         WriteInt64(r->start, stream);
         WriteInt64(r->length, stream);
@@ -330,24 +381,27 @@ void RRangeList::Write(FILE *stream, bool withColors) const
 // stores: a call left out of line runs without them.
 #define R_RANGE_INLINE __attribute__((always_inline))
 
-// Fills out[a, b). The ranges on screen are mostly short, so a run is a
+// Fills out[0, n). The ranges on screen are mostly short, so a run is a
 // few wide stores, the last one overlapping, instead of a loop that a
 // compiler widens only for long runs. The callers are built for the wider
 // stores of the processor as well (target_clones), where these become one
 // instruction each.
-template<class T> static inline R_RANGE_INLINE void RRangeListFill(T *out, int a, int b, T value)
+template<class T>
+static inline R_RANGE_INLINE void RRangeListFillN(T *out, size_t n, T value)
 {
     static_assert(sizeof(T) == 4 || sizeof(T) == 8, "words of 4 or 8 bytes");
     typedef T RRangeWide __attribute__((vector_size(32), may_alias));
     typedef T RRangeNarrow __attribute__((vector_size(16), may_alias));
-    const size_t length = size_t(b - a) * sizeof(T);
-    char *bytes = reinterpret_cast<char *>(out + a);
+    const size_t length = n * sizeof(T);
+    char *bytes = reinterpret_cast<char *>(out);
     if (length >= 32) {
         const RRangeWide v = RRangeWide{} + value;
         std::memcpy(bytes, &v, 32);
         if (length > 32) {
-            for (size_t i = 32; i + 32 < length; i += 32)
-                std::memcpy(bytes + i, &v, 32);
+            // Past two stores the run is long enough for a loop's cost.
+            if (__builtin_expect(length > 64, 0))
+                for (size_t i = 32; i + 32 < length; i += 32)
+                    std::memcpy(bytes + i, &v, 32);
             std::memcpy(bytes + length - 32, &v, 32);
         }
     } else if (length >= 16) {
@@ -356,8 +410,51 @@ template<class T> static inline R_RANGE_INLINE void RRangeListFill(T *out, int a
         if (length > 16)
             std::memcpy(bytes + length - 16, &v, 16);
     } else {
-        for (int k = a; k < b; ++k)
+        for (size_t k = 0; k < n; ++k)
             out[k] = value;
+    }
+}
+
+// Fills out[a, b).
+template<class T> static inline R_RANGE_INLINE void RRangeListFill(T *out, int a, int b, T value)
+{
+    RRangeListFillN(out + a, size_t(b - a), value);
+}
+
+// Fills fore[0, n) and back[0, n) alike, with one test of the length for
+// both.
+static inline R_RANGE_INLINE void RRangeListFillBoth(int32_t *fore, int32_t *back, size_t n,
+                                                     int32_t f, int32_t b)
+{
+    typedef int32_t RRangeWide __attribute__((vector_size(32), may_alias));
+    typedef int32_t RRangeNarrow __attribute__((vector_size(16), may_alias));
+    const size_t length = n * sizeof(int32_t);
+    char *fb = reinterpret_cast<char *>(fore);
+    char *bb = reinterpret_cast<char *>(back);
+    if (length >= 32) {
+        const RRangeWide vf = RRangeWide{} + f, vb = RRangeWide{} + b;
+        std::memcpy(fb, &vf, 32);
+        std::memcpy(bb, &vb, 32);
+        if (length > 32) {
+            if (__builtin_expect(length > 64, 0))
+                for (size_t i = 32; i + 32 < length; i += 32) {
+                    std::memcpy(fb + i, &vf, 32);
+                    std::memcpy(bb + i, &vb, 32);
+                }
+            std::memcpy(fb + length - 32, &vf, 32);
+            std::memcpy(bb + length - 32, &vb, 32);
+        }
+    } else if (length >= 16) {
+        const RRangeNarrow vf = RRangeNarrow{} + f, vb = RRangeNarrow{} + b;
+        std::memcpy(fb, &vf, 16);
+        std::memcpy(bb, &vb, 16);
+        std::memcpy(fb + length - 16, &vf, 16);
+        std::memcpy(bb + length - 16, &vb, 16);
+    } else {
+        for (size_t k = 0; k < n; ++k) {
+            fore[k] = f;
+            back[k] = b;
+        }
     }
 }
 
@@ -398,7 +495,7 @@ static inline R_RANGE_INLINE bool RRangeInside(const RRangeItem *r, Rint64 start
 // window's end). False when there are none.
 struct RRangeWindow
 {
-    void *const *items;
+    const RRangeItem *items;
     int first, n;
     Rint64 end;
 };
@@ -409,15 +506,15 @@ static inline R_RANGE_INLINE bool RRangeOpenWindow(const RRangeList &list, Rint6
     if (w->first < 0 || count <= 0)
         return false;
     w->end = RangeEnd(start, count);
-    w->items = list.ranges.Items;
-    w->n = list.ranges.Count;
+    w->items = list.GetItem(0);
+    w->n = list.GetCount();
     return true;
 }
 
 // The ranges of a list that overlap [start, start + count) in order, with
-// the part of the stretch each covers. Reads the slot array and the count
-// once: the fills write 32-bit values that the compiler would otherwise
-// have to assume alias them.
+// the part of the stretch each covers. Reads the array and the count once:
+// the fills write 32-bit values that the compiler would otherwise have to
+// assume alias them.
 template<class Fill>
 static inline R_RANGE_INLINE void RRangeListWalk(const RRangeList &list, Rint64 start, int count,
                                                  Fill &&fill)
@@ -426,7 +523,7 @@ static inline R_RANGE_INLINE void RRangeListWalk(const RRangeList &list, Rint64 
     if (!RRangeOpenWindow(list, start, count, &w))
         return;
     for (int i = w.first; i < w.n; ++i) {
-        const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
+        const RRangeItem *r = &w.items[i];
         int a, b;
         if (!RRangeClip(r, start, count, w.end, &a, &b))
             break;
@@ -435,12 +532,6 @@ static inline R_RANGE_INLINE void RRangeListWalk(const RRangeList &list, Rint64 
     }
 }
 
-// A colour that is neither none (-1) nor a theme reference (0xFD......):
-// one test for both sides of a pair.
-static inline bool RRangePlainColor(int32_t value)
-{
-    return (uint32_t(value) >> 24) < 0xFDu;
-}
 
 // The colours of a range that are not a plain pair: theme references
 // resolved, a side of none left as it was.
@@ -465,6 +556,19 @@ static __attribute__((noinline)) void RRangeGetOtherColors(RColor c, int a, int 
     }
 }
 
+// GetColors for a range that is not wholly inside the window or not in a
+// plain pair: false when it starts past the window (and so do the rest).
+static __attribute__((noinline)) bool RRangeGetEdgeColors(const RRangeItem *r, Rint64 start,
+                                                          int count, Rint64 end, RColor *colors)
+{
+    int a, b;
+    if (!RRangeClip(r, start, count, end, &a, &b))
+        return false;
+    if (b > a)
+        RRangeGetOtherColors(r->colors, a, b, colors);
+    return true;
+}
+
 R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *colors) const
 {
     RRangeLock lock(mutex);
@@ -477,30 +581,46 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
     if (!RRangeOpenWindow(*this, start, count, &w))
         return;
     // A window on screen holds thousands of short ranges wholly inside it
-    // in plain colours: those take the shortest way. A loop of its own, not
-    // the shared walk: with fewer values to keep, nothing spills.
-    for (int i = w.first; i < w.n; ++i) {
-        const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
-        uint64_t offset;
-        RRangePairWord both;
-        std::memcpy(&both, &r->colors, sizeof both);
-        if (__builtin_expect(RRangeInside(r, start, count, &offset) &&
-                                 RRangePlainColor(int32_t(both)) &&
-                                 RRangePlainColor(int32_t(both >> 32)),
-                             1)) {
-            RRangeListFill(words, int(offset), int(offset + r->length), both);
-            continue;
+    // in plain colours: those take the shortest way, and the few others
+    // (cut by the window's edges, theme or missing colours) a call, so
+    // that the loop stays small. A list with plain pairs only needs no
+    // test of the colours at all.
+    auto walk = [&](auto checkColors) R_RANGE_INLINE {
+        for (const RRangeItem *r = w.items + w.first, *last = w.items + w.n; r != last; ++r) {
+            uint64_t offset;
+            RRangePairWord both;
+            std::memcpy(&both, &r->colors, sizeof both);
+            if (__builtin_expect(RRangeInside(r, start, count, &offset) &&
+                                     (!checkColors || (RRangePlainColor(int32_t(both)) &&
+                                                       RRangePlainColor(int32_t(both >> 32)))),
+                                 1))
+                RRangeListFillN(words + offset, size_t(r->length), both);
+            else if (!RRangeGetEdgeColors(r, start, count, w.end, colors))
+                break;
         }
-        int a, b;
-        if (!RRangeClip(r, start, count, w.end, &a, &b))
-            break;
-        if (b <= a)
-            continue;
-        if (RRangePlainColor(r->colors.fore) && RRangePlainColor(r->colors.back))
-            RRangeListFill(words, a, b, both);
-        else
-            RRangeGetOtherColors(r->colors, a, b, colors);
-    }
+    };
+    if (otherPairs == 0)
+        walk(std::false_type());
+    else
+        walk(std::true_type());
+}
+
+// GetColorArrays for a range that is not wholly inside the window or lacks
+// a side: false when it starts past the window (and so do the rest).
+static __attribute__((noinline)) bool RRangeFillEdgeArrays(const RRangeItem *r, Rint64 start,
+                                                           int count, Rint64 end, int32_t *fore,
+                                                           int32_t *back)
+{
+    int a, b;
+    if (!RRangeClip(r, start, count, end, &a, &b))
+        return false;
+    if (b <= a)
+        return true;
+    if (r->colors.fore != R_COLOR_NONE)
+        RRangeListFill(fore, a, b, r->colors.fore);
+    if (r->colors.back != R_COLOR_NONE)
+        RRangeListFill(back, a, b, r->colors.back);
+    return true;
 }
 
 // Shared by GetColorArrays and FillColorArrays: pair null takes each
@@ -511,29 +631,31 @@ R_RANGE_WIDE_STORES static void RRangeListFillArrays(const RRangeList &list, Rin
                                                      const RColor *pair)
 {
     if (fore && back && !pair) {
-        // The usual call, as GetColors: ranges wholly inside first.
+        // The usual call, as GetColors: ranges wholly inside with both
+        // sides first, the others through a call.
         RRangeWindow w;
         if (!RRangeOpenWindow(list, start, count, &w))
             return;
-        for (int i = w.first; i < w.n; ++i) {
-            const RRangeItem *r = static_cast<const RRangeItem *>(w.items[i]);
-            const RColor c = r->colors;
-            uint64_t offset;
-            int a, b;
-            if (__builtin_expect(RRangeInside(r, start, count, &offset), 1)) {
-                a = int(offset);
-                b = int(offset + r->length);
-            } else {
-                if (!RRangeClip(r, start, count, w.end, &a, &b))
+        auto walk = [&](auto checkColors) R_RANGE_INLINE {
+            for (const RRangeItem *r = w.items + w.first, *last = w.items + w.n; r != last;
+                 ++r) {
+                const RColor c = r->colors;
+                uint64_t offset;
+                if (__builtin_expect(RRangeInside(r, start, count, &offset) &&
+                                         (!checkColors ||
+                                          (c.fore != R_COLOR_NONE && c.back != R_COLOR_NONE)),
+                                     1)) {
+                    RRangeListFillBoth(fore + offset, back + offset, size_t(r->length), c.fore,
+                                       c.back);
+                } else if (!RRangeFillEdgeArrays(r, start, count, w.end, fore, back)) {
                     break;
-                if (b <= a)
-                    continue;
+                }
             }
-            if (c.fore != R_COLOR_NONE)
-                RRangeListFill(fore, a, b, c.fore);
-            if (c.back != R_COLOR_NONE)
-                RRangeListFill(back, a, b, c.back);
-        }
+        };
+        if (list.HasOnlyPlainPairs())
+            walk(std::false_type());
+        else
+            walk(std::true_type());
         return;
     }
     RRangeListWalk(list, start, count, [=](RColor c, int a, int b) R_RANGE_INLINE {
@@ -567,7 +689,7 @@ void RRangeList::MarkBytes(Rint64 start, int count, uint32_t *words, uint32_t in
     if (first < 0 || count <= 0)
         return;
     const Rint64 end = RangeEnd(start, count);
-    for (int i = first; i < ranges.Count; ++i) {
+    for (int i = first; i < GetCount(); ++i) {
         const RRangeItem *r = GetItem(i);
         if (r->start >= end)
             break;
@@ -595,7 +717,7 @@ bool RRangeList::Contains(Rint64 position) const
 
 bool RRangeList::ContainsAt(Rint64 position, int index) const
 {
-    if (index < 0 || index >= ranges.Count)
+    if (index < 0 || index >= GetCount())
         return false;
     const RRangeItem *r = GetItem(index);
     return r->start <= position && position < r->End();
@@ -603,22 +725,26 @@ bool RRangeList::ContainsAt(Rint64 position, int index) const
 
 void RRangeList::SetAllColors(const RColor &pair)
 {
-    for (int i = 0; i < ranges.Count; ++i)
-        GetItem(i)->colors = pair;
+    for (int i = 0; i < GetCount(); ++i)
+        ItemAt(i)->colors = pair;
+    otherPairs = RRangeOtherPair(pair) ? GetCount() : 0;
 }
 
 void RRangeList::ReplaceColors(const RColor &oldPair, const RColor &newPair)
 {
-    for (int i = 0; i < ranges.Count; ++i) {
-        RRangeItem *r = GetItem(i);
-        if (r->colors == oldPair)
+    for (int i = 0; i < GetCount(); ++i) {
+        RRangeItem *r = ItemAt(i);
+        if (r->colors == oldPair) {
+            CountPair(r->colors, -1);
+            CountPair(newPair, 1);
             r->colors = newPair;
+        }
     }
 }
 
 bool RRangeList::IsPair(Rint64 start1, Rint64 length1, Rint64 start2, Rint64 length2) const
 {
-    if (ranges.Count != 2)
+    if (GetCount() != 2)
         return false;
     return (RangeEquals(0, start1, length1) && RangeEquals(1, start2, length2)) ||
            (RangeEquals(0, start2, length2) && RangeEquals(1, start1, length1));
@@ -626,7 +752,7 @@ bool RRangeList::IsPair(Rint64 start1, Rint64 length1, Rint64 start2, Rint64 len
 
 bool RRangeList::RangeEquals(int index, Rint64 start, Rint64 length) const
 {
-    if (index < 0 || index >= ranges.Count)
+    if (index < 0 || index >= GetCount())
         return false;
     const RRangeItem *r = GetItem(index);
     return r->start == start && r->length == length;
@@ -646,24 +772,24 @@ void RRangeList::UniteBounds(Rint64 &start, Rint64 &length, Rint64 a, Rint64 b)
 
 bool RRangeList::GetBounds(Rint64 &start, Rint64 &length) const
 {
-    if (ranges.Count == 0)
+    if (GetCount() == 0)
         return false;
     start = GetItem(0)->start;
-    length = GetItem(ranges.Count - 1)->End() - start;
+    length = GetItem(GetCount() - 1)->End() - start;
     return true;
 }
 
 bool RRangeList::ExtendBounds(Rint64 &start, Rint64 &length) const
 {
-    if (ranges.Count == 0)
+    if (GetCount() == 0)
         return false;
-    UniteBounds(start, length, GetItem(0)->start, GetItem(ranges.Count - 1)->End());
+    UniteBounds(start, length, GetItem(0)->start, GetItem(GetCount() - 1)->End());
     return true;
 }
 
 bool RRangeList::GetDifferenceBounds(const RRangeList &other, Rint64 &start, Rint64 &length) const
 {
-    const int na = ranges.Count, nb = other.ranges.Count;
+    const int na = GetCount(), nb = other.GetCount();
     if (na == 0 && nb == 0)
         return false;
     if (na == 0)

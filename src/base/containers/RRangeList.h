@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 struct RRangeItem
 {
@@ -34,8 +35,6 @@ class RRangeList
 public:
     enum TextMode : int32_t { NoText = 0, OwnedText = 1, BorrowedPointer = 2 };
 
-    // Items are RRangeItem pointers owned by the list, in ascending start.
-    RList ranges;
     // Recursive: operations call each other while holding it. A standard
     // mutex rather than Qt's so that ThreadSanitizer sees the locking
     // (Qt's mutex internals are not instrumented). Callers that walk the
@@ -48,8 +47,11 @@ public:
     RRangeList(const RRangeList &) = delete;
     RRangeList &operator=(const RRangeList &) = delete;
 
-    int GetCount() const { return ranges.Count; }
-    RRangeItem *GetItem(int index) const { return static_cast<RRangeItem *>(ranges.Items[index]); }
+    int GetCount() const { return int(ranges.size()); }
+    // Valid until the list next changes. Read-only: every change goes
+    // through the operations below, which keep the counts the colour
+    // queries rely on.
+    const RRangeItem *GetItem(int index) const { return &ranges[size_t(index)]; }
 
     void Clear();
     void DeleteAt(int index);
@@ -63,6 +65,8 @@ public:
     // mode 2 keeps pointer.
     int AddAt(Rint64 start, Rint64 length, const RColor &colors, int index = -1,
               const QString *text = nullptr, void *pointer = nullptr);
+    // Mode 1: the range at index keeps a copy of text in place of its own.
+    void SetText(int index, const QString &text);
     // Cuts [start, start + length) out of every range. whole deletes every
     // touched range instead; skipEmpty keeps a zero-length range at start.
     // 1 when a range was deleted.
@@ -96,6 +100,9 @@ public:
     // range that ends in it (and the byte before with unitWidth >= 2).
     void MarkBytes(Rint64 start, int count, uint32_t *words, uint32_t insideFlag,
                    uint32_t startFlag, uint32_t endFlag, int unitWidth) const;
+
+    // No range has a side of none or a theme reference.
+    bool HasOnlyPlainPairs() const { return otherPairs == 0; }
 
     bool Contains(Rint64 position) const;
     bool ContainsAt(Rint64 position, int index) const;
@@ -135,7 +142,27 @@ public:
     bool GetDifferenceBounds(const RRangeList &other, Rint64 &start, Rint64 &length) const;
 
 private:
+    // In ascending start, side by side: the colour walks read a window's
+    // ranges as one stretch of memory, without a pointer per range.
+    std::vector<RRangeItem> ranges;
+    // Counts changes, so a lookup repeated on an unchanged list (the same
+    // window painted again) reuses the index found last time.
+    uint64_t version = 0;
+    mutable uint64_t lookupVersion = ~uint64_t(0);
+    mutable Rint64 lookupPosition = 0;
+    mutable int lookupIndex = -1;
+    // Ranges whose pair has a side of none or a theme reference: while
+    // there are none, the colour queries skip those tests.
+    int32_t otherPairs = 0;
+
+    RRangeItem *ItemAt(int index) { return &ranges[size_t(index)]; }
+    void CountPair(const RColor &colors, int step);
+
+    // FindIndex with the lock held; repeats the last answer while the list
+    // is unchanged. The changes themselves call SearchIndex.
     int FindIndexLocked(Rint64 position) const;
+    int SearchIndex(Rint64 position) const;
+    void InsertItem(int index, const RRangeItem &item);
     int RemoveLocked(Rint64 start, Rint64 length, bool whole, bool skipEmpty);
     void DeleteAtLocked(int index);
     void InsertNew(int index, Rint64 start, Rint64 length, const RColor &colors);

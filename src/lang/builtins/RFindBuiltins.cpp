@@ -199,7 +199,7 @@ RValue BuiltinFindAll(RCompile *c, RNode *call, RList *args)
         int64_t *s = static_cast<int64_t *>(starts->Ptr);
         int64_t *z = static_cast<int64_t *>(sizes->Ptr);
         for (int i = 0; i < count; ++i) {
-            RRangeItem *hit = entry->Hits->GetItem(i);
+            const RRangeItem *hit = entry->Hits->GetItem(i);
             s[i] = hit->start - c->StartOffset;
             z[i] = hit->length;
         }
@@ -337,7 +337,7 @@ RValue BuiltinFindInFiles(RCompile *c, RNode *call, RList *args)
             static_cast<int64_t *>(result.AddArray(element, "start", RV_INT64, count)->Ptr);
         int64_t *z = static_cast<int64_t *>(result.AddArray(element, "size", RV_INT64, count)->Ptr);
         for (int i = 0; i < count; ++i) {
-            RRangeItem *hit = entry->Hits->GetItem(i);
+            const RRangeItem *hit = entry->Hits->GetItem(i);
             s[i] = hit->start;
             z[i] = hit->length;
         }
@@ -391,7 +391,7 @@ RValue BuiltinFindStrings(RCompile *c, RNode *call, RList *args)
         for (int f = 0; f < set.GetFileCount(); ++f) {
             RFindFileEntry *entry = set.GetFile(f);
             for (int i = 0; i < entry->HitCount() && k < total; ++i, ++k) {
-                RRangeItem *hit = entry->Hits->GetItem(i);
+                const RRangeItem *hit = entry->Hits->GetItem(i);
                 s[k] = hit->start - c->StartOffset;
                 z[k] = hit->length;
                 t[k] = uint8_t(type == 2 ? (f == 0 ? 0 : 1) : type);

@@ -273,6 +273,80 @@ TEST(RRangeListTest, PlainColoursInsideAndAtTheWindowsEdges)
     }
 }
 
+// One window asked again after each kind of change: the index found for it
+// and the colours must follow the change, also where a change brings in or
+// takes out a pair with a side of none (which the plain-pair walk must not
+// write). The list starts with eight ranges, so the split below has to
+// grow the array.
+TEST(RRangeListTest, RepeatedQueriesFollowEveryChange)
+{
+    const RColor plain(0x123456, 0x654321);
+    const RColor noBack(0x777777, -1);
+    const Rint64 start = 22;
+    const int count = 90;
+    RRangeList saved;
+    saved.AddAt(0, 4, plain);
+    struct Step
+    {
+        const char *name;
+        std::function<void(RRangeList &)> change;
+    } steps[] = {
+        {"split grows the array", [](RRangeList &l) { l.Remove(42, 2); }},
+        {"merge", [&](RRangeList &l) { l.Add(48, 2, plain); }},
+        {"replace to none", [&](RRangeList &l) { l.ReplaceColors(plain, noBack); }},
+        {"replace back", [&](RRangeList &l) { l.ReplaceColors(noBack, plain); }},
+        {"set all to none", [&](RRangeList &l) { l.SetAllColors(noBack); }},
+        {"set all plain", [&](RRangeList &l) { l.SetAllColors(plain); }},
+        {"add a pair without back", [&](RRangeList &l) { l.AddAt(95, 1, noBack); }},
+        {"insert bytes", [](RRangeList &l) { l.ShiftForInsert(25, 7); }},
+        {"delete bytes", [](RRangeList &l) { l.ShiftForDelete(3, 11); }},
+        {"delete first", [](RRangeList &l) { l.DeleteAt(0); }},
+        {"paste", [&](RRangeList &l) { l.PasteRanges(60, 6, saved); }},
+        {"delete the one without back", [](RRangeList &l) {
+             for (int i = l.GetCount() - 1; i >= 0; --i)
+                 if (l.GetItem(i)->colors.back == -1)
+                     l.DeleteAt(i);
+         }},
+        {"clear and add", [&](RRangeList &l) {
+             l.Clear();
+             l.AddAt(30, 5, noBack);
+         }},
+        {"assign", [&](RRangeList &l) { l.Assign(saved); }},
+    };
+    RRangeList list;
+    for (int k = 0; k < 8; ++k)
+        list.AddAt(Rint64(k) * 10, 6, plain);
+    auto check = [&](const char *name) {
+        std::vector<RColor> colors(count, RColor(7, 7));
+        std::vector<int32_t> fore(count, 7), back(count, 7);
+        list.GetColors(start, count, colors.data());
+        list.GetColorArrays(start, count, fore.data(), back.data());
+        int want = list.GetCount() ? 0 : -1;
+        for (int i = 1; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->start <= start)
+                want = i;
+        EXPECT_EQ(list.FindIndex(start), want) << name;
+        for (int b = 0; b < count; ++b) {
+            RColor pair(7, 7);
+            for (int i = 0; i < list.GetCount(); ++i) {
+                const RRangeItem *r = list.GetItem(i);
+                if (start + b >= r->start && start + b < r->End()) {
+                    pair.fore = r->colors.fore != -1 ? r->colors.fore : pair.fore;
+                    pair.back = r->colors.back != -1 ? r->colors.back : pair.back;
+                }
+            }
+            EXPECT_EQ(colors[b], pair) << name << " byte " << b;
+            EXPECT_EQ(fore[b], pair.fore) << name << " byte " << b;
+            EXPECT_EQ(back[b], pair.back) << name << " byte " << b;
+        }
+    };
+    check("start");
+    for (const Step &step : steps) {
+        step.change(list);
+        check(step.name);
+    }
+}
+
 TEST(RRangeListTest, MarkBytesFlagsInsideStartAndEnd)
 {
     enum { In = 1, Start = 2, End = 4 };

@@ -126,7 +126,7 @@ TEST(TplxOutsideRanges, MembersPlacedOutsideTheirStructAreRecorded)
     EXPECT_EQ(p->Size, 8);
     ASSERT_TRUE(run.Compile.OutsideRanges);
     ASSERT_EQ(run.Compile.OutsideRanges->GetCount(), 1);
-    RRangeItem *item = run.Compile.OutsideRanges->GetItem(0);
+    const RRangeItem *item = run.Compile.OutsideRanges->GetItem(0);
     EXPECT_EQ(item->start, 40);
     EXPECT_EQ(item->length, 4);
     EXPECT_EQ(item->colors.fore, 0x333333);
