@@ -106,6 +106,16 @@ void ResetMainWindowOptions()
     sResetAll = false;
 }
 
+void ApplyEarlyArgument(const QString &a)
+{
+    if (a.left(11).compare(QLatin1String("-resetdocks"), Qt::CaseInsensitive) == 0)
+        sResetDocks = true;
+    else if (a.left(9).compare(QLatin1String("-resetall"), Qt::CaseInsensitive) == 0)
+        sResetAll = true;
+    else if (a.left(11).compare(QLatin1String("-nowarnings"), Qt::CaseInsensitive) == 0)
+        SetNoWarningsMode(true);
+}
+
 void SetMainWindowStartupHooks(const RMainWindowStartupHooks &hooks)
 {
     sStartupHooks = hooks;
@@ -268,7 +278,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
         gToolBars[i] = bars[i];
 
     // 10.
-    if (geteuid() == 0) {
+    if (AdministratorCheck ? AdministratorCheck() : geteuid() == 0) {
         gIsAdministrator = true;
         ActionFileRestartAsAdmin->setEnabled(false);
         ActionFileRestartAsAdmin->setText(
@@ -395,13 +405,7 @@ void TFormOrvoEd::ProcessEarlyArguments()
     for (int i = 1; i < args.size(); ++i) {
         if (IsQuitting())
             break;
-        const QString &a = args[i];
-        if (a.left(11).compare(QLatin1String("-resetdocks"), Qt::CaseInsensitive) == 0)
-            sResetDocks = true;
-        else if (a.left(9).compare(QLatin1String("-resetall"), Qt::CaseInsensitive) == 0)
-            sResetAll = true;
-        else if (a.left(11).compare(QLatin1String("-nowarnings"), Qt::CaseInsensitive) == 0)
-            SetNoWarningsMode(true);
+        ApplyEarlyArgument(args[i]);
     }
     // A batch run never waits on a box.
     if (IsNoUserInterface())

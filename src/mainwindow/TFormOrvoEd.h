@@ -72,6 +72,11 @@ void SetNoUserInterface(bool on);
 bool IsResetDocksOption();
 bool IsResetAllOption();
 void ResetMainWindowOptions();
+// One argument of the constructor's early pass: "-resetdocks", "-resetall"
+// and "-nowarnings" by their first characters, in any case.
+void ApplyEarlyArgument(const QString &argument);
+// Whether the process runs as the administrator (tests replace the check).
+inline bool (*AdministratorCheck)() = nullptr;
 
 // What start-up needs of the settings record: the landed loaders live
 // with the program entry, which installs them.
