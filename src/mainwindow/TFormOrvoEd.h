@@ -227,6 +227,7 @@ public:
     static void HideAction(QAction *action);
 
     // ---- Misc
+    RMainWindowServices *Services() const { return m_services; }
     RBreakpointSets *Breakpoints() const { return m_breakpoints; }
     RDebugState *DebugState() const { return m_debugState; }
     RClipboard *Clipboard() const { return m_clipboard; }

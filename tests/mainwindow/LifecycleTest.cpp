@@ -4,6 +4,8 @@
 #include "MainWindowTestSupport.h"
 #include "app/RAppShell.h"
 #include "config/RFileInterface.h"
+#include "lang/interp/RCompileConnect.h"
+#include "widgets/RDialogConnect.h"
 #include "document/RFile.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "page/TFormEdit.h"
@@ -289,6 +291,84 @@ TEST(StartAndQuit, ARunThreadThatDoesNotStopIsLeftAlone)
     EXPECT_EQ(f.main->StopInterpreterForQuit(), 0);
     EXPECT_EQ(RMainWindowServices::RunThread(), nullptr);
     delete run;
+}
+
+TEST(StartAndQuit, AQuestionOfTheStoppedRunIsAnsweredWithItsCancelValue)
+{
+    mwtest::Frame f;
+    RDialogConnect *dialogs = f.main->Services()->DialogConnect();
+    QString result = QStringLiteral("untouched");
+    int error = 0;
+    std::atomic<bool> done{false};
+    RCompileConnect *bridge = nullptr;
+    QThread *run = QThread::create([&] {
+        bridge->Request([&] {
+            emit bridge->onInputString(QStringLiteral("Name"), QStringLiteral("Your name:"),
+                                       QString(), &result, &error);
+        });
+        done = true;
+    });
+    bridge = new RCompileConnect(dialogs, run);
+    RMainWindowServices::SetRunThread(run);
+    run->start();
+    // The worker waits on its question; no event has been handled yet.
+    while (!bridge->IsWaiting() && !done.load())
+        QThread::msleep(1);
+    EXPECT_EQ(f.main->StopInterpreterForQuit(), 0);
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(error, -90);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no dialog was shown";
+    EXPECT_FALSE(RMainWindowServices::IsStoppingRun());
+    run->wait();
+    delete run;
+    delete bridge;
+}
+
+TEST(WindowLayout, ARefusedDockStateAndAnOffScreenRectangle)
+{
+    mwtest::Frame f;
+    f.main->InitializeApplication();
+    f.main->SetLayoutReset(false);
+    RMainWindowState state;
+    state.dockState = QByteArray("not a dock state");
+    state.rect[0] = 9000;
+    state.rect[1] = 7000;
+    state.rect[2] = 640;
+    state.rect[3] = 480;
+    f.main->ReadWindowLayout(state, RConfigFile::Version);
+    EXPECT_TRUE(f.main->IsLayoutReset());
+    EXPECT_EQ(f.frame->size(), QSize(640, 480));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(screen.intersects(f.frame->geometry())) << "moved onto a screen";
+}
+
+TEST(StartAndQuit, WithoutAUserInterfaceNothingIsWrittenAtQuit)
+{
+    mwtest::Frame f;
+    SetNoUserInterface(true);
+    QFile::remove(gConfig->ConfigFileName);
+    f.main->QuitApplication();
+    mwtest::ClearPendingExit();
+    SetNoUserInterface(false);
+    EXPECT_FALSE(QFileInfo::exists(gConfig->ConfigFileName));
+}
+
+TEST(FileDialogs, AnswersComeBackNormalised)
+{
+    RFileDialog::SetSeam([](int kind, const QString &, const QString &, const QString &) {
+        if (kind == 1)
+            return QStringList({QStringLiteral("/tmp//a/./b.bin"), QStringLiteral("/tmp/x/../c")});
+        if (kind == 2)
+            return QStringList();
+        return QStringList{QStringLiteral("/home/user/docs/../file.txt")};
+    });
+    EXPECT_EQ(RFileDialog::GetOpenFileName(nullptr, QString(), QString(), QString()),
+              QStringLiteral("/home/user/file.txt"));
+    EXPECT_EQ(RFileDialog::GetOpenFileNames(nullptr, QString(), QString(), QString()),
+              QStringList({QStringLiteral("/tmp/a/b.bin"), QStringLiteral("/tmp/c")}));
+    EXPECT_TRUE(RFileDialog::GetSaveFileName(nullptr, QString(), QString(), QString()).isEmpty())
+        << "cancelled";
+    RFileDialog::SetSeam(nullptr);
 }
 
 TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
