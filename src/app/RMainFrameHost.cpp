@@ -73,7 +73,7 @@ void RMainFrameHost::RunStartupAction()
 
 void RMainFrameHost::UpdateTitle()
 {
-    m_frame->setWindowTitle(QStringLiteral("Orvo Editor"));
+    m_frame->MainWindow()->On_ShowTitle();
 }
 
 void RMainFrameHost::HandleArgument(const QString &argument)

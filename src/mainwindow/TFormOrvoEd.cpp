@@ -212,6 +212,14 @@ TFormOrvoEdWindow::~TFormOrvoEdWindow()
         gMainFrame = nullptr;
 }
 
+void TFormOrvoEdWindow::UpdateTitleText()
+{
+    const bool empty = !gMainTabStack || gMainTabStack->IsEmpty();
+    m_titleLabel->setText(windowTitle());
+    m_titleLabel->setVisible(empty);
+    m_titleBarTabs->setVisible(!empty);
+}
+
 void TFormOrvoEdWindow::closeEvent(QCloseEvent *event)
 {
     m_main->closeEvent(event);
@@ -647,8 +655,10 @@ void TFormOrvoEd::On_EditorUpdate() {}
 
 void TFormOrvoEd::On_ShowTitle()
 {
-    if (gMainFrame)
-        gMainFrame->setWindowTitle(QStringLiteral("Orvo Editor"));
+    if (!gMainFrame)
+        return;
+    gMainFrame->setWindowTitle(QStringLiteral("Orvo Editor"));
+    gMainFrame->UpdateTitleText();
 }
 
 void TFormOrvoEd::On_UpdateStatusBar(int kind)

@@ -425,6 +425,9 @@ public:
     RTitleBarTabs *TitleBarTabs() const { return m_titleBarTabs; }
     RToolButton *IconButton() const { return m_iconButton; }
     RLabelTitle *TitleLabel() const { return m_titleLabel; }
+    // Shows the window title in the title bar while no tab is there to
+    // show (stand-in until the title piece lands).
+    void UpdateTitleText();
     // The theme's caption colours on a frameless window (null: the frame).
     static void ApplyCaptionColors(QGoodWindow *window);
 

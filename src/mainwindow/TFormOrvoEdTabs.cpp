@@ -113,6 +113,8 @@ void TFormOrvoEd::AddPageToGroup(TFormEdit *page, RTabWidget *group, const QStri
     page->SetTitle(title);
     if (gEditorList && gEditorList->IndexOf(page) < 0)
         gEditorList->Append(page);
+    if (gMainFrame)
+        gMainFrame->UpdateTitleText();
 }
 
 void TFormOrvoEd::MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int index,
@@ -153,6 +155,8 @@ void TFormOrvoEd::MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int 
         AfterTabRemoved(old, wasCurrent, hideMode);
     if (target->owningStack)
         target->owningStack->UpdateSplitTargets();
+    if (gMainFrame)
+        gMainFrame->UpdateTitleText();
 }
 
 bool TFormOrvoEd::AfterTabRemoved(RTabWidget *group, bool wasCurrent, int hideMode)
