@@ -195,6 +195,8 @@ public:
     bool QueryCloseAll();
     int QueryCloseModifiedFiles();
     int StopInterpreterForQuit();
+    // Stores the page's view settings in the per-file history.
+    static void RememberFileSettings(TFormEdit *page);
     void QuitApplication();
     void Restart(int mode);
     void SaveLastRunLayout();

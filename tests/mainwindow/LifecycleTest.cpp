@@ -8,6 +8,9 @@
 #include "widgets/RDialogConnect.h"
 #include "document/RFile.h"
 #include "frameless/QGoodCentralWidget.h"
+#include "frameless/QGoodStyles.h"
+#include "syntax/RTheme.h"
+#include "widgets/RFloatingDockWindow.h"
 #include "page/TFormEdit.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <cstdio>
@@ -264,10 +268,19 @@ TEST(StartAndQuit, AFailingSaveCancelsTheCloseQuery)
     answer = -1;
     EXPECT_FALSE(f.main->QueryCloseAll());
     EXPECT_EQ(saved, 1);
-    // Discard: the quit goes on.
+    // Discard: the quit goes on, and the page's view settings are kept.
     answer = 1;
+    doc->SetName(QStringLiteral("/tmp/xyz.bin"));
+    fi.id = 42;
+    page->endian = 1;
     EXPECT_TRUE(f.main->QueryCloseAll());
     EXPECT_TRUE(IsQuitting());
+    ASSERT_NE(gConfig->FileStates, nullptr);
+    int32_t interfaceId = -1;
+    int bigEndian = 0;
+    EXPECT_GE(gConfig->FileStates->Find(QStringLiteral("/tmp/xyz.bin"), &interfaceId, &bigEndian), 0);
+    EXPECT_EQ(interfaceId, 42);
+    EXPECT_EQ(bigEndian, 1);
     TFormOrvoEd::AskSaveHook = nullptr;
     TFormOrvoEd::SaveFileHook = nullptr;
     f.frame.reset();
@@ -369,6 +382,24 @@ TEST(FileDialogs, AnswersComeBackNormalised)
     EXPECT_TRUE(RFileDialog::GetSaveFileName(nullptr, QString(), QString(), QString()).isEmpty())
         << "cancelled";
     RFileDialog::SetSeam(nullptr);
+}
+
+TEST(Theme, FloatingWindowsAndDocksTakeTheTheme)
+{
+    mwtest::Frame f;
+    RFloatingDockWidget *floating = f.main->CreateFloatingTabWindow();
+    f.main->ApplyThemeColors(true);
+    const RTheme &theme = RTheme::Current();
+    EXPECT_EQ(floating->host->palette().color(QPalette::Window),
+              theme.GetApplicationPalette().color(QPalette::Window));
+    EXPECT_EQ(f.main->palette().color(QPalette::Window), theme.GetColor(0));
+    EXPECT_EQ(f.main->DockOutput->palette().color(QPalette::Base), theme.GetColor(82));
+    EXPECT_EQ(f.main->statusBar()->palette().color(QPalette::Window), theme.GetColor(9));
+    EXPECT_EQ(QGoodWindow::stateHolder()->isCurrentThemeDark(), theme.IsDark());
+    // The title bars take their height from the tab height of the theme.
+    f.main->UpdateTitleBarHeight(nullptr);
+    EXPECT_EQ(f.frame->CentralHolder()->titleBarHeight(),
+              floating->host->centralWidgetHolder->titleBarHeight());
 }
 
 TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
