@@ -208,6 +208,11 @@ TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
 
 TFormOrvoEdWindow::~TFormOrvoEdWindow()
 {
+    // The title-bar holder watches this window: it goes while the window
+    // is still whole.
+    delete m_holder;
+    m_holder = nullptr;
+    m_main = nullptr;
     if (gMainFrame == this)
         gMainFrame = nullptr;
 }
@@ -383,10 +388,16 @@ TFormOrvoEd::~TFormOrvoEd()
         m_services = nullptr;
     }
     qApp->removeEventFilter(this);
+    // Each floating window's title-bar holder goes before its window,
+    // which it watches.
     for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {
         auto *w = m_floatingWindows.At<RFloatingDockWidget>(i);
-        if (w && w->host && !w->host->parent())
-            delete w->host;
+        if (!w || !w->host)
+            continue;
+        RFloatingDockWindow *host = w->host;
+        delete host->centralWidgetHolder;
+        host->centralWidgetHolder = nullptr;
+        delete host;
     }
     m_floatingWindows.Clear();
     delete m_breakpoints;

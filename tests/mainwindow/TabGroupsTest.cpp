@@ -146,3 +146,24 @@ TEST(TabGroups, NewFloatingWindowSizes)
     EXPECT_EQ(b->objectName(), QStringLiteral("DockFloating1"));
     EXPECT_TRUE(b->GetTabWidgetStack()->floating);
 }
+
+TEST(TabGroups, ATornOffTabOpensAFloatingWindowThereWithItsPage)
+{
+    Documents d;
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    RTabWidget *main0 = GroupOf(gMainTabStack, 0);
+    d.MakePage(w, main0, QStringLiteral("stay.bin"));
+    TFormEdit *page = d.MakePage(w, main0, QStringLiteral("torn.bin"));
+    w->SetCurrentFile(page, true);
+    // The application's tear-off arrives queued.
+    RequestTabTearOff(QPoint(300, 200));
+    EXPECT_EQ(w->FloatingWindowCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_EQ(w->FloatingWindowCount(), 1);
+    RFloatingDockWidget *window = w->FloatingWindow(0);
+    EXPECT_EQ(page->GetTabWidget(), GroupOf(window->GetTabWidgetStack(), 0));
+    EXPECT_EQ(main0->count(), 1);
+    EXPECT_EQ(window->host->geometry().topLeft(), QPoint(300, 200));
+    window->Hide();
+}
