@@ -167,3 +167,24 @@ TEST(TabGroups, ATornOffTabOpensAFloatingWindowThereWithItsPage)
     EXPECT_EQ(window->host->geometry().topLeft(), QPoint(300, 200));
     window->Hide();
 }
+
+TEST(TabGroups, TheFloatingTabsMenuListsEveryWindow)
+{
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    w->CreateFloatingTabWindow();
+    w->CreateFloatingTabWindow();
+    for (int round = 0; round < 2; ++round) {
+        emit w->MenuViewFloatingTabs->aboutToShow();
+        const QList<QAction *> entries = w->MenuViewFloatingTabs->actions();
+        ASSERT_EQ(entries.size(), 4) << "listed once, also when the menu opens again";
+        EXPECT_EQ(entries[0], w->ActionViewFloatingAll);
+        EXPECT_TRUE(entries[1]->isSeparator());
+        EXPECT_EQ(entries[2]->text(), w->FloatingWindow(0)->host->windowTitle());
+        EXPECT_FALSE(entries[3]->isChecked());
+    }
+    // Choosing an entry shows that window.
+    w->MenuViewFloatingTabs->actions()[3]->trigger();
+    EXPECT_TRUE(w->FloatingWindow(1)->IsVisible());
+    w->FloatingWindow(1)->Hide();
+}
