@@ -302,6 +302,15 @@ public slots:
     void On_SynchronizeSplitterSizes();
     void NotifyTitleBarTabDrag(int ended);
 
+    // The views' context menu and address clicks (the command pieces fill
+    // them in).
+    void On_EditorContextMenu(QPoint pos, int area)
+    {
+        Q_UNUSED(pos);
+        Q_UNUSED(area);
+    }
+    void On_EditorAddressClicked(Rint64 line) { Q_UNUSED(line); }
+
     // Docks.
     void On_DockPanelHidden(bool visible);
     void On_DockPanelMoved(Qt::DockWidgetArea area);

@@ -116,3 +116,41 @@ TEST(StatusFields, EmptyFieldsHideAndTheFixedOnesShow)
     EXPECT_TRUE(w->StatusField(14)->toolTip().contains(QStringLiteral("Click or press")));
     f.frame->hide();
 }
+
+#include "../page/PageTestSupport.h"
+
+TEST(StatusFields, AHexPageShowsPositionValueSizeAndEndian)
+{
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    pagetest::Page p(QByteArray("AB\xFF", 3), false);
+    p.fi->name = QStringLiteral("&Hex");
+    p.fi->statusPositionFormat = 2;
+    p.fi->statusValueFormat = 2;
+    p.fi->statusSizeFormat = 1;
+    w->SetCurrentFile(p.page.get(), true);
+    f.frame->show();
+    w->UpdateAllStatusFields();
+    EXPECT_EQ(w->StatusField(1)->text(), QStringLiteral("Pos: 0 [0h]"));
+    EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Val: 65 41h"));
+    EXPECT_EQ(w->StatusField(3)->text(), QStringLiteral("Size: 3*")) << "not saved yet";
+    EXPECT_EQ(w->StatusField(5)->text(), QStringLiteral("Hex"));
+    EXPECT_TRUE(w->StatusField(6)->text().isEmpty()) << "no syntax on a hex page";
+    EXPECT_EQ(w->StatusField(10)->text(), QStringLiteral("LIT"));
+    EXPECT_EQ(w->StatusField(14)->text(), w->GetInsertMode(true) ? QStringLiteral("INS")
+                                                                 : QStringLiteral("OVR"));
+    // The binary value format and a caret at the end of the document.
+    p.fi->statusValueFormat = 10;
+    p.page->SetCursorPosition(2, 0, 0, 0, -1);
+    w->UpdateStatusValue();
+    EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Val: 255 FFh 11111111b"));
+    p.page->SetCursorPosition(3, 0, 0, 0, -1);
+    w->UpdateStatusValue();
+    EXPECT_TRUE(w->StatusField(2)->text().isEmpty());
+    EXPECT_FALSE(w->StatusField(2)->isVisible());
+    p.page->endian = 1;
+    w->UpdateStatusEndian();
+    EXPECT_EQ(w->StatusField(10)->text(), QStringLiteral("BIG"));
+    w->SetCurrentFile(nullptr, true);
+    f.frame->hide();
+}
