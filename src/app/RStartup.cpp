@@ -3,7 +3,7 @@
 #include "app/RAppShell.h"
 #include "app/RApplication.h"
 #include "app/RMainWindowHost.h"
-#include "app/RStartupWindow.h"
+#include "app/RMainFrameHost.h"
 #include "app/RThemeServices.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
@@ -293,7 +293,7 @@ static int RunFromApplication(RApplication &app)
     // The views' highlight jobs search through the find engine.
     InstallFindWorkerEngine();
     RMainWindowFactory factory = GetMainWindowFactory();
-    RMainWindowHost *host = factory ? factory() : CreateStartupWindow();
+    RMainWindowHost *host = factory ? factory() : CreateMainFrameHost();
     SetMainWindowHost(host);
     // Colour dialogs without a parent belong to the main window frame.
     SetColorDialogFrameHook([]() -> QWidget * {

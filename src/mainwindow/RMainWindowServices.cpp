@@ -1,0 +1,623 @@
+#include "mainwindow/RMainWindowServices.h"
+
+#include "base/Types.h"
+#include "base/files/RSystemUtils.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "base/threads/RUiHooks.h"
+#include "base/ui/RWidgetHelpers.h"
+#include "document/RFile.h"
+#include "editor/RScrollAreaOrvo.h"
+#include "editor/TFormFileBarList.h"
+#include "editor/TFormVisualize.h"
+#include "lang/builtins/RBuiltinTable.h"
+#include "lang/builtins/RExchangeAccess.h"
+#include "lang/builtins/RTextPageAccess.h"
+#include "lang/builtins/RUiAccess.h"
+#include "lang/interp/RDebugState.h"
+#include "lang/interp/ROutputSink.h"
+#include "mainwindow/TFormOrvoEd.h"
+#include "page/RPageAccess.h"
+#include "page/RPageHost.h"
+#include "page/TFormEdit.h"
+#include "search/RFindHost.h"
+#include "syntax/RTheme.h"
+#include "widgets/RDialogConnect.h"
+#include "widgets/ROutputPaneText.h"
+#include "widgets/RTabHost.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+static void OrvoInitMainWindowIcons()
+{
+    Q_INIT_RESOURCE(mainwindow_icons);
+}
+
+void InitMainWindowResources()
+{
+    static bool done = false;
+    if (!done) {
+        done = true;
+        OrvoInitMainWindowIcons();
+    }
+}
+
+namespace rmainservices {
+QThread *sRunThread = nullptr;
+bool sStoppingRun = false;
+bool sSafeMode = false;
+RTextPageAccess *sTextPageAccess = nullptr;
+RFileDialog::Seam sFileDialogSeam = nullptr;
+
+QWidget *DialogParent()
+{
+    if (gMainFrame)
+        return gMainFrame;
+    return gMainWindow;
+}
+
+// ---- Boxes, status texts and the progress UI
+
+class RMainSink : public RMessageSink, public RProgressUi
+{
+public:
+    explicit RMainSink(TFormOrvoEd *w) : window(w) {}
+    TFormOrvoEd *window;
+
+    int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
+                       const QString &title) override
+    {
+        QMessageBox box(DialogParent());
+        box.setIcon(QMessageBox::Icon(icon));
+        box.setText(text);
+        box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
+        const int escape = GetEscapeButtonValue(buttons);
+        QList<QPair<QAbstractButton *, int>> made;
+        for (int i = 0; i < 4; ++i) {
+            if (buttons[i].Value == -1)
+                continue;
+            const int role = buttons[i].Value & ~0x1000;
+            QPushButton *b =
+                box.addButton(buttons[i].Caption, QMessageBox::ButtonRole(role));
+            made.append({b, buttons[i].Value});
+            if (buttons[i].Value == escape)
+                box.setEscapeButton(b);
+        }
+        box.exec();
+        for (const auto &m : made)
+            if (box.clickedButton() == m.first)
+                return m.second;
+        return -1;
+    }
+    void ShowStatusWarning(const QString &text, int holdMs, int checkHold) override
+    {
+        window->ShowStatusWarning(text, holdMs, checkHold);
+    }
+    void ShowStatusMessage(const QString &text, int startHold) override
+    {
+        window->ShowStatusMessageThrottled(text, startHold);
+    }
+    void ShowStatusOverride(const QString &text) override { window->ShowStatusOverride(text); }
+    void ReplaceStatusMessage(const QString &text, int startHold) override
+    {
+        window->ReplaceStatusMessage(text, startHold);
+    }
+    void ClearStatusMessage() override { window->ClearStatusMessage(); }
+    QString GetStatusMessageText() override { return window->GetStatusMessage(); }
+    bool IsStatusWarningShown() override { return window->IsStatusWarningShown(); }
+
+    QObject *DisableActiveWindow() override
+    {
+        QWidget *active = QApplication::activeWindow();
+        if (!active || active == gMainFrame || active->inherits("QDockWidget") ||
+            active->inherits("RFloatingDockWindow") || active->inherits("TFormSplash"))
+            return nullptr;
+        active->setEnabled(false);
+        return active;
+    }
+    bool ReenableWindow(QObject *object) override
+    {
+        auto *w = qobject_cast<QWidget *>(object);
+        if (!w || !w->isVisible())
+            return false;
+        w->setEnabled(true);
+        return true;
+    }
+    void FocusCurrentFile() override
+    {
+        if (gCurrentEditor)
+            gCurrentEditor->FocusEditor();
+    }
+};
+
+// ---- Pages
+
+class RMainPageHost : public RPageHost
+{
+public:
+    TFormEdit *CurrentPage() override { return gCurrentEditor; }
+    void SetCurrentFile(TFormEdit *page) override
+    {
+        if (gMainWindow)
+            gMainWindow->SetCurrentFile(page, false);
+    }
+    bool IsInsertMode(bool hex) override
+    {
+        return gMainWindow ? gMainWindow->GetInsertMode(hex) != 0 : RPageHost::IsInsertMode(hex);
+    }
+    QList<TFormEdit *> OpenPages() override
+    {
+        QList<TFormEdit *> list;
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+            list.append(gEditorList->At<TFormEdit>(i));
+        return list;
+    }
+    TFormEdit *FindEditorForFile(const QString &name) override
+    {
+        for (TFormEdit *page : OpenPages())
+            if (page && page->GetFileName() == name)
+                return page;
+        return nullptr;
+    }
+    void ShowStatusMessage(const QString &text) override
+    {
+        if (gMainWindow)
+            gMainWindow->ShowStatusMessageThrottled(text, 0);
+    }
+    void ShowStatusWarning(const QString &text) override
+    {
+        if (gMainWindow)
+            gMainWindow->ShowStatusWarning(text, -1, 0);
+    }
+    void ClearStatusMessage() override
+    {
+        if (gMainWindow)
+            gMainWindow->ClearStatusMessage();
+    }
+    void Notify(const QString &what, TFormEdit *page) override
+    {
+        TFormOrvoEd *w = gMainWindow;
+        if (!w || (page && page != gCurrentEditor))
+            return;
+        if (what == QLatin1String("UpdateStatusPosition")) {
+            w->UpdateStatusPosition();
+            w->UpdateStatusValue();
+        } else if (what == QLatin1String("UpdateStatusSize")) {
+            w->UpdateStatusSize();
+        } else if (what.startsWith(QLatin1String("UpdateStatus"))) {
+            w->UpdateAllStatusFields();
+        }
+    }
+};
+
+// The interpreter's page questions are the pages' own answers.
+class RMainUiAccess : public RUiAccess
+{
+public:
+    RPageAccess pages;
+    RFile *PageDocument(TFormEdit *page) override { return pages.PageDocument(page); }
+    int PageEndian(TFormEdit *page) override { return pages.PageEndian(page); }
+    RRangeList *TemplateColorRanges(TFormEdit *page, bool create) override
+    {
+        return pages.TemplateColorRanges(page, create);
+    }
+    QList<TFormEdit *> OpenPages() override { return pages.OpenPages(); }
+    bool IsNoUIMode() override { return IsNoUserInterface(); }
+    void ShowBox(int icon, const QString &text) override
+    {
+        if (icon == 3)
+            ShowError(text);
+        else
+            ShowInfo(text);
+    }
+};
+
+class RMainFindHost : public RFindHost
+{
+public:
+    RFile *FindOpenFile(const QString &path) override
+    {
+        RFile *found = nullptr;
+        const QString wanted = QDir::cleanPath(path);
+        RFile::ForEachFile([&](RFile *file) {
+            if (!found && QDir::cleanPath(file->Name()) == wanted)
+                found = file;
+        });
+        return found;
+    }
+    RFindPage *PageOfFile(RFile *file) override
+    {
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+            auto *page = gEditorList->At<TFormEdit>(i);
+            if (page && page->GetFile() == file)
+                return page;
+        }
+        return nullptr;
+    }
+    RFindPage *CurrentPage() override { return gCurrentEditor; }
+    RColor FindColor() override { return RTheme::Current().GetFindColor(); }
+};
+
+// The exchange questions keep the language's answers until import and
+// export land with their piece.
+class RMainExchangeAccess : public RExchangeAccess
+{
+};
+
+// The bridge's dialogs; while a run is stopped for quit every question
+// gets its cancel value at once.
+class RMainDialogConnect : public RDialogConnect
+{
+public:
+    using RDialogConnect::RDialogConnect;
+
+    void On_MessageBox(int icon, QString text, QString button1, int role1, QString button2,
+                       int role2, QString button3, int role3, QString button4, int role4,
+                       QString title, int *result) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_MessageBox(icon, text, button1, role1, button2, role2,
+                                               button3, role3, button4, role4, title, result);
+        else
+            RDialogConnect::On_MessageBox(icon, text, button1, role1, button2, role2, button3,
+                                          role3, button4, role4, title, result);
+    }
+    void On_MessageBoxWithCheck(int icon, QString text, QString checkText, int *checkStatus,
+                                QString button1, int role1, QString button2, int role2,
+                                QString button3, int role3, QString button4, int role4,
+                                QString title, int *result) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_MessageBoxWithCheck(icon, text, checkText, checkStatus,
+                                                        button1, role1, button2, role2, button3,
+                                                        role3, button4, role4, title, result);
+        else
+            RDialogConnect::On_MessageBoxWithCheck(icon, text, checkText, checkStatus, button1,
+                                                   role1, button2, role2, button3, role3,
+                                                   button4, role4, title, result);
+    }
+    void On_InputNumber(QString title, QString caption, QString value, Rint64 *result,
+                        int *error) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputNumber(title, caption, value, result, error);
+        else
+            RDialogConnect::On_InputNumber(title, caption, value, result, error);
+    }
+    void On_InputFloat(QString title, QString caption, QString value, double *result,
+                       int *error) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputFloat(title, caption, value, result, error);
+        else
+            RDialogConnect::On_InputFloat(title, caption, value, result, error);
+    }
+    void On_InputString(QString title, QString caption, QString value, QString *result,
+                        int *error) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputString(title, caption, value, result, error);
+        else
+            RDialogConnect::On_InputString(title, caption, value, result, error);
+    }
+    void On_InputRadio(QString title, QString caption, QStringList choices, int defaultChoice,
+                       int *result) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputRadio(title, caption, choices, defaultChoice, result);
+        else
+            RDialogConnect::On_InputRadio(title, caption, choices, defaultChoice, result);
+    }
+    void On_InputDirectory(QString title, QString dir, QString *result) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputDirectory(title, dir, result);
+        else
+            RDialogConnect::On_InputDirectory(title, dir, result);
+    }
+    void On_InputOpenFileName(QString title, QString path, QString filter,
+                              QString *result) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputOpenFileName(title, path, filter, result);
+        else
+            RDialogConnect::On_InputOpenFileName(title, path, filter, result);
+    }
+    void On_InputOpenFileNames(QString title, QString path, QString filter,
+                               QStringList *result) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputOpenFileNames(title, path, filter, result);
+        else
+            RDialogConnect::On_InputOpenFileNames(title, path, filter, result);
+    }
+    void On_InputSaveFileName(QString title, QString path, QString filter,
+                              QString *result) override
+    {
+        if (sStoppingRun)
+            RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
+        else
+            RDialogConnect::On_InputSaveFileName(title, path, filter, result);
+    }
+};
+
+// ---- The tab machinery's host
+
+class RMainTabHost : public RTabGroupHost
+{
+public:
+    QWidget *MainWindow() override { return gMainWindow; }
+    RTabWidget *NewTabWidget(RTabWidgetStack *stack, int index, bool floating) override
+    {
+        return gMainWindow ? gMainWindow->CreateTabGroupWidget(stack, index, floating, false)
+                           : nullptr;
+    }
+    void ActivateTabGroupWindow(QWidget *window) override
+    {
+        if (!window)
+            return;
+        window->activateWindow();
+        window->raise();
+    }
+    void WindowDragEnter(QDragEnterEvent *event) override { Q_UNUSED(event); }
+    void WindowDrop(QDropEvent *event, QWidget *receiver) override
+    {
+        Q_UNUSED(event);
+        Q_UNUSED(receiver);
+    }
+};
+
+void NotifyTabDragToWindow(int ended)
+{
+    if (gMainWindow)
+        gMainWindow->NotifyTitleBarTabDrag(ended);
+}
+
+REditOrvo *VisualizeCurrentView(TFormEdit *page)
+{
+    return page ? page->CurrentView() : nullptr;
+}
+
+TFormEdit *VisualizeCurrentPage()
+{
+    return gCurrentEditor;
+}
+
+void FileBarSelect(TFormEdit *page, int kind, const QString &value)
+{
+    if (!page)
+        return;
+    if (kind == TFormFileBarList::Scripts)
+        page->SetFileBarScript(value, true);
+    else if (kind == TFormFileBarList::Templates)
+        page->SetFileBarTemplate(value, true);
+}
+} // namespace rmainservices
+
+using namespace rmainservices;
+
+struct RMainWindowServices::Private
+{
+    TFormOrvoEd *window = nullptr;
+    RMainSink *sink = nullptr;
+    RMainPageHost pageHost;
+    RMainUiAccess uiAccess;
+    RPageStateAccess stateAccess;
+    RMainFindHost findHost;
+    RMainExchangeAccess exchange;
+    RMainTabHost tabHost;
+    RMainDialogConnect *dialogs = nullptr;
+    bool installed = false;
+};
+
+RMainWindowServices::RMainWindowServices(TFormOrvoEd *window) : d(new Private)
+{
+    d->window = window;
+    d->sink = new RMainSink(window);
+    d->dialogs = new RMainDialogConnect(DialogParent(), window);
+}
+
+RMainWindowServices::~RMainWindowServices()
+{
+    Uninstall();
+    delete d->sink;
+    delete d;
+}
+
+void RMainWindowServices::Install()
+{
+    if (d->installed)
+        return;
+    d->installed = true;
+    RUiHooks::Install(d->sink, d->sink);
+    RPageHost::Install(&d->pageHost);
+    RUiAccess::Install(&d->uiAccess);
+    RStateAccess::Install(&d->stateAccess);
+    RFindHost::Install(&d->findHost);
+    RExchangeAccess::Install(&d->exchange);
+    // The pages' text access, once they provide one.
+    RTextPageAccess::Install(sTextPageAccess);
+    if (ROutputPaneText *out = d->window->OutputText()) {
+        ROutputSink::Install(out);
+        d->dialogs->Output = out;
+    }
+    InstallLanguageBuiltins();
+    SetEditorMainWindow(d->window);
+    RVisualizePageHooks hooks;
+    hooks.currentView = &VisualizeCurrentView;
+    hooks.currentPage = &VisualizeCurrentPage;
+    TFormVisualize::SetPageHooks(hooks);
+    TFormFileBarList::SetSelectHook(&FileBarSelect);
+    SetTabGroupHost(&d->tabHost);
+    SetNotifyTabDragHook(&NotifyTabDragToWindow);
+}
+
+void RMainWindowServices::Uninstall()
+{
+    if (!d->installed)
+        return;
+    d->installed = false;
+    SetNotifyTabDragHook(nullptr);
+    if (GetTabGroupHost() == &d->tabHost)
+        SetTabGroupHost(nullptr);
+    SetTabTearOffReceiver(nullptr);
+    TFormFileBarList::SetSelectHook(nullptr);
+    TFormVisualize::SetPageHooks(RVisualizePageHooks());
+    SetEditorMainWindow(nullptr);
+    ROutputSink::Install(nullptr);
+    RTextPageAccess::Install(nullptr);
+    RExchangeAccess::Install(nullptr);
+    RFindHost::Install(nullptr);
+    RStateAccess::Install(nullptr);
+    RUiAccess::Install(nullptr);
+    RPageHost::Install(nullptr);
+    RUiHooks::Uninstall();
+}
+
+RDialogConnect *RMainWindowServices::DialogConnect() const
+{
+    return d->dialogs;
+}
+
+void RMainWindowServices::SetTextPageAccess(RTextPageAccess *access)
+{
+    sTextPageAccess = access;
+    if (gMainWindow)
+        RTextPageAccess::Install(access);
+}
+
+void RMainWindowServices::SetRunThread(QThread *thread)
+{
+    sRunThread = thread;
+}
+
+QThread *RMainWindowServices::RunThread()
+{
+    return sRunThread;
+}
+
+bool RMainWindowServices::IsStoppingRun()
+{
+    return sStoppingRun;
+}
+
+int RMainWindowServices::StopRunThread(int waitMs)
+{
+    QThread *thread = sRunThread;
+    if (!thread || !thread->isRunning()) {
+        sRunThread = nullptr;
+        return 0;
+    }
+    if (RProgress *p = RProgress::GetCompile())
+        p->Cancel();
+    if (gMainWindow && gMainWindow->DebugState() && gMainWindow->DebugState()->IsPaused()) {
+        gMainWindow->DebugState()->SetStepMode(RDebugState::Continue);
+        gMainWindow->DebugState()->Resume();
+    }
+    // The worker may wait on a question of the bridge: its queued request
+    // is answered here, with the cancel value, while we wait.
+    sStoppingRun = true;
+    QElapsedTimer timer;
+    timer.start();
+    while (thread->isRunning() && timer.elapsed() < waitMs) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        thread->wait(10);
+    }
+    sStoppingRun = false;
+    if (thread->isRunning())
+        return -1;
+    sRunThread = nullptr;
+    return 0;
+}
+
+bool RMainWindowServices::IsSafeMode()
+{
+    return sSafeMode;
+}
+
+void RMainWindowServices::SetSafeMode(bool on)
+{
+    sSafeMode = on;
+}
+
+// ---- File dialogs
+
+QString RFileDialog::NormalizePath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    QString p = QDir::fromNativeSeparators(path);
+    p = QDir::cleanPath(p);
+    return p;
+}
+
+void RFileDialog::SetSeam(Seam seam)
+{
+    sFileDialogSeam = seam;
+}
+
+namespace {
+QStringList RunFileDialog(QWidget *parent, int kind, const QString &caption, const QString &dir,
+                          const QString &filter)
+{
+    if (sFileDialogSeam)
+        return sFileDialogSeam(kind, caption, dir, filter);
+    const QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    QStringList result;
+    switch (kind) {
+    case 0:
+        result << QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr, options);
+        break;
+    case 1:
+        result = QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr, options);
+        break;
+    case 2:
+        result << QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+        break;
+    default:
+        result << QFileDialog::getExistingDirectory(parent, caption, dir,
+                                                    options | QFileDialog::ShowDirsOnly);
+        break;
+    }
+    result.removeAll(QString());
+    return result;
+}
+} // namespace
+
+QString RFileDialog::GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter)
+{
+    const QStringList r = RunFileDialog(parent, 0, caption, dir, filter);
+    return r.isEmpty() ? QString() : NormalizePath(r.first());
+}
+
+QStringList RFileDialog::GetOpenFileNames(QWidget *parent, const QString &caption,
+                                          const QString &dir, const QString &filter)
+{
+    QStringList r = RunFileDialog(parent, 1, caption, dir, filter);
+    for (QString &p : r)
+        p = NormalizePath(p);
+    return r;
+}
+
+QString RFileDialog::GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter)
+{
+    const QStringList r = RunFileDialog(parent, 2, caption, dir, filter);
+    return r.isEmpty() ? QString() : NormalizePath(r.first());
+}
+
+QString RFileDialog::GetExistingDirectory(QWidget *parent, const QString &caption,
+                                          const QString &dir)
+{
+    const QStringList r = RunFileDialog(parent, 3, caption, dir, QString());
+    return r.isEmpty() ? QString() : NormalizePath(r.first());
+}

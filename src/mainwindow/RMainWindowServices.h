@@ -1,0 +1,72 @@
+#pragma once
+// Every interface the engines, pages and widgets call on the main window,
+// installed in one place when the window is built and removed before it
+// goes: message boxes and status texts, the progress UI, page services,
+// state and exchange access, the find host, the output sink, the bridge's
+// dialogs, the tab machinery's host and the editor's hooks.
+#include <QString>
+#include <QStringList>
+
+class QThread;
+class QWidget;
+class RDialogConnect;
+class RTextPageAccess;
+class TFormOrvoEd;
+
+// The compiled-in icons of the main window (static builds need it once).
+void InitMainWindowResources();
+
+class RMainWindowServices
+{
+public:
+    explicit RMainWindowServices(TFormOrvoEd *window);
+    ~RMainWindowServices();
+
+    void Install();
+    void Uninstall();
+
+    // The GUI side of the bridge for runs started by the window.
+    RDialogConnect *DialogConnect() const;
+
+    // The page side of the text built-ins: the pages install theirs here
+    // (null keeps the language's default).
+    static void SetTextPageAccess(RTextPageAccess *access);
+
+    // The run thread of scripts and templates, while one exists (the run
+    // piece sets it); not owned.
+    static void SetRunThread(QThread *thread);
+    static QThread *RunThread();
+    // Stops a running program for quit: cancels it, lets a paused debugger
+    // go on, answers the bridge's pending questions with their cancel
+    // values and waits up to waitMs. -1 when it still runs (then the thread
+    // is left alone, never destroyed), 0 otherwise.
+    static int StopRunThread(int waitMs);
+    // While set, the bridge answers questions with their cancel values.
+    static bool IsStoppingRun();
+
+    // "-safe" as the program entry read it.
+    static bool IsSafeMode();
+    static void SetSafeMode(bool on);
+
+private:
+    struct Private;
+    Private *d;
+};
+
+// The program's file dialogs: Qt's own (non-native) dialog, paths with
+// forward slashes and no trailing separator. Tests replace the dialog.
+namespace RFileDialog {
+QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+QStringList GetOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filter);
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+// The seam: kind 0 open, 1 open several, 2 save, 3 folder; returns the raw
+// answers (an empty list when cancelled).
+using Seam = QStringList (*)(int kind, const QString &caption, const QString &dir,
+                             const QString &filter);
+void SetSeam(Seam seam);
+QString NormalizePath(const QString &path);
+} // namespace RFileDialog

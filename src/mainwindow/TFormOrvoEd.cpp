@@ -1,0 +1,775 @@
+// Construction of the frame and the main window, the signals that other
+// threads use to reach the window, and the process-wide shutdown state.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "base/ui/RWidgetHelpers.h"
+#include "document/RClipboardGeneric.h"
+#include "document/RFile.h"
+#include "document/RSwapFile.h"
+#include "editor/REditActions.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "lang/interp/RBreakpoints.h"
+#include "lang/interp/RDebugState.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "page/TFormEdit.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RSmallWidgets.h"
+#include "widgets/RStatusLabel.h"
+#include "widgets/RTabHost.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+#include "widgets/RToolButton.h"
+#include "widgets/ROutputPaneText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+TFormOrvoEd *gMainWindow = nullptr;
+TFormOrvoEdWindow *gMainFrame = nullptr;
+TFormEdit *gCurrentEditor = nullptr;
+RTabWidget *gCurrentTabWidget = nullptr;
+RTabWidgetStack *gCurrentTabStack = nullptr;
+RTabWidgetStack *gMainTabStack = nullptr;
+RTabWidget *gFirstTabWidget = nullptr;
+RList *gEditorList = nullptr;
+RToolBar *gToolBars[15] = {};
+bool gIsAdministrator = false;
+QWidget *gDockPanels[19] = {};
+
+namespace {
+bool sQuitting = false;
+int sRestartMode = 0;
+bool sNoUserInterface = false;
+bool sResetDocks = false;
+bool sResetAll = false;
+RMainWindowStartupHooks sStartupHooks;
+} // namespace
+
+bool IsQuitting()
+{
+    return sQuitting;
+}
+
+void SetQuitting()
+{
+    sQuitting = true;
+}
+
+int GetRestartMode()
+{
+    return sRestartMode;
+}
+
+void SetRestartMode(int mode)
+{
+    sRestartMode = mode;
+}
+
+bool IsNoUserInterface()
+{
+    return sNoUserInterface;
+}
+
+void SetNoUserInterface(bool on)
+{
+    sNoUserInterface = on;
+}
+
+bool IsResetDocksOption()
+{
+    return sResetDocks;
+}
+
+bool IsResetAllOption()
+{
+    return sResetAll;
+}
+
+void ResetMainWindowOptions()
+{
+    sQuitting = false;
+    sRestartMode = 0;
+    sResetDocks = false;
+    sResetAll = false;
+}
+
+void ApplyEarlyArgument(const QString &a)
+{
+    if (a.left(11).compare(QLatin1String("-resetdocks"), Qt::CaseInsensitive) == 0)
+        sResetDocks = true;
+    else if (a.left(9).compare(QLatin1String("-resetall"), Qt::CaseInsensitive) == 0)
+        sResetAll = true;
+    else if (a.left(11).compare(QLatin1String("-nowarnings"), Qt::CaseInsensitive) == 0)
+        SetNoWarningsMode(true);
+}
+
+void SetMainWindowStartupHooks(const RMainWindowStartupHooks &hooks)
+{
+    sStartupHooks = hooks;
+}
+
+const RMainWindowStartupHooks &GetMainWindowStartupHooks()
+{
+    return sStartupHooks;
+}
+
+// ---- The frame
+
+TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
+{
+    // 1.
+    gMainFrame = this;
+    // 2.
+    setWindowIcon(QIcon(QStringLiteral(":/Icons/resources/orvo_icon_32x32.png")));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // 3.
+    qRegisterMetaType<TFormEdit *>("TFormEdit*");
+    qRegisterMetaType<RFile *>("RFile*");
+    qRegisterMetaType<REditPage *>("REditPage*");
+    qRegisterMetaType<void *>("RProcess*");
+    qRegisterMetaType<void *>("RFindRanges*");
+
+    // 4. The left side of the title bar: icon, title, tabs.
+    auto *left = new QWidget;
+    auto *column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addItem(new QSpacerItem(6, 6, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    auto *rowWidget = new QWidget(left);
+    column->addWidget(rowWidget);
+    auto *row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addItem(new QSpacerItem(8, 8, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_iconButton = new RToolButton(rowWidget);
+    m_iconButton->setIcon(QIcon(QStringLiteral(":/Icons/resources/orvo_icon_20x20.png")));
+    m_iconButton->setIconSize(QSize(20, 20));
+    m_iconButton->setAutoRaise(true);
+    m_iconButton->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_iconButton->setToolTip(QStringLiteral(
+        "<font size='+2'>Orvo Editor</font><br><font size='-1'>Pro Text/Hex Editor</font><br><br>"
+        "Left Click=Startup Page"));
+    row->addWidget(m_iconButton);
+    row->addItem(new QSpacerItem(4, 8, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_titleLabel = new RLabelTitle(rowWidget);
+    m_titleLabel->hide();
+    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_titleLabel, 1);
+    row->addItem(new QSpacerItem(4, 8, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_titleBarTabs = new RTitleBarTabs(rowWidget);
+    row->addWidget(m_titleBarTabs);
+    m_plainLabel = new QLabel(rowWidget);
+    m_plainLabel->hide();
+    m_plainLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_plainLabel);
+
+    // 5.
+    m_main = new TFormOrvoEd(this);
+    m_main->setWindowFlags(Qt::WindowFlags());
+    gMainWindow = m_main;
+
+    // 6.
+    m_holder = new QGoodCentralWidget(this);
+    m_holder->setCentralWidget(m_main);
+    m_holder->setTitleVisible(false);
+    m_holder->SetIconVisibilityFlags(false);
+    m_holder->setCaptionButtonWidth(46);
+    m_holder->setTitleBarHeight(36);
+    setCentralWidget(m_holder);
+    m_holder->setLeftTitleBarWidget(left, false);
+    if (gMainTabStack) {
+        gMainTabStack->titleBarTabs = m_titleBarTabs;
+        m_titleBarTabs->linkedStack = gMainTabStack;
+    }
+    ApplyCaptionColors(this);
+
+    // 7.
+    connect(this, &QGoodWindow::titleBarClicked, m_main, &TFormOrvoEd::On_TitleBarClicked);
+    connect(m_iconButton, &QToolButton::clicked, m_main, &TFormOrvoEd::On_TitleBarButtonClicked);
+    connect(m_iconButton, &RToolButton::doubleClicked, m_main,
+            &TFormOrvoEd::On_TitleBarButtonDoubleClicked);
+    connect(m_iconButton, &QWidget::customContextMenuRequested, m_main,
+            &TFormOrvoEd::On_TitleBarButtonRightClicked);
+}
+
+TFormOrvoEdWindow::~TFormOrvoEdWindow()
+{
+    // The title-bar holder watches this window: it goes while the window
+    // is still whole.
+    delete m_holder;
+    m_holder = nullptr;
+    m_main = nullptr;
+    if (gMainFrame == this)
+        gMainFrame = nullptr;
+}
+
+void TFormOrvoEdWindow::UpdateTitleText()
+{
+    const bool empty = !gMainTabStack || gMainTabStack->IsEmpty();
+    m_titleLabel->setText(windowTitle());
+    m_titleLabel->setVisible(empty);
+    m_titleBarTabs->setVisible(!empty);
+}
+
+void TFormOrvoEdWindow::closeEvent(QCloseEvent *event)
+{
+    m_main->closeEvent(event);
+}
+
+// ---- The main window
+
+TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
+{
+    // 1.
+    m_changeTimer = new QTimer(this);
+    m_appUpdateTimer = new QTimer(this);
+    m_templateResultsTimer = new QTimer(this);
+    m_updateTimer = new QTimer(this);
+
+    // 2.
+    InitMainWindowResources();
+    setupUi(this);
+
+    // 3.
+    gMainWindow = this;
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setAutoFillBackground(true);
+
+    // 4. Colour pairs start cleared; the theme is the current one.
+    m_findPair = RColor();
+    m_secondPair = RColor();
+    m_startPagePair = RColor();
+    m_recoveryState = -1;
+
+    // 5.
+    QApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);
+    for (QMenu *menu : {MenuFileNew, MenuOpenRecent, MenuClipboard, MenuInsertOverwrite,
+                        MenuViewWorkspace, MenuViewInspector, MenuViewOutput, MenuViewFloatingTabs,
+                        MenuProjectAdd, MenuOpenRecentProjects})
+        menu->setIcon(QIcon());
+
+    // 6.
+    m_clipboard = new RClipboardGeneric;
+
+    // 7.
+    ProcessEarlyArguments();
+
+    // 8. The application-wide event filter (input swallowed during long
+    // operations arrives with the command pieces).
+    qApp->installEventFilter(this);
+
+    // 9.
+    if (!gEditorList)
+        gEditorList = new RList;
+    RFile::OpenFiles();
+    RSwapFile::Create();
+    for (QMenu *&menu : m_statusMenus)
+        menu = NewStatusMenu();
+    m_statusMenus[4]->addAction(ActionFileManageRecovery);
+    m_breakpoints = new RBreakpointSets;
+    m_debugState = new RDebugState;
+    setAcceptDrops(true);
+    RToolBar *const bars[15] = {ToolBarFile,   ToolBarEdit,     ToolBarSearch,   ToolBarPrint,
+                                ToolBarBookmarks, ToolBarRun,   ToolBarView,     ToolBarFont,
+                                ToolBarEndian, ToolBarTools,    ToolBarScripts,  ToolBarTemplates,
+                                ToolBarPause,  ToolBarDebug,    ToolBarNavigation};
+    for (int i = 0; i < 15; ++i)
+        gToolBars[i] = bars[i];
+
+    // 10.
+    if (AdministratorCheck ? AdministratorCheck() : geteuid() == 0) {
+        gIsAdministrator = true;
+        ActionFileRestartAsAdmin->setEnabled(false);
+        ActionFileRestartAsAdmin->setText(
+            QStringLiteral("Restart as &Administrator... (Admin Active)"));
+    }
+
+    // 11.
+    for (RToolBar *bar : {ToolBarPrint, ToolBarBookmarks, ToolBarScripts, ToolBarTemplates,
+                          ToolBarFont, ToolBarEndian, ToolBarDebug})
+        bar->hide();
+
+    // 12.
+    InsertSpecialButtons();
+    BuildEditorContextMenu();
+
+    // 13.
+    gMainTabStack = new RTabWidgetStack(this);
+    gCurrentTabStack = gMainTabStack;
+    if (gMainFrame && gMainFrame->TitleBarTabs()) {
+        gMainTabStack->titleBarTabs = gMainFrame->TitleBarTabs();
+        gMainFrame->TitleBarTabs()->linkedStack = gMainTabStack;
+    }
+    gFirstTabWidget = CreateTabGroupWidget(gMainTabStack, -1, false, true);
+    gCurrentTabWidget = gFirstTabWidget;
+    m_centralStack = new QStackedWidget(this);
+    m_centralStack->addWidget(gMainTabStack);
+    setCentralWidget(m_centralStack);
+
+    // 14.
+    CreateDockPanelContents();
+
+    // 15.
+    MenuView->setTitle(MenuView->title() + QChar(0x200C));
+
+    // 16.
+    ApplyStandardShortcuts();
+
+    // 17.
+    HideAction(ActionEditInsertSymbol);
+    HideAction(ActionViewGotoDefinition);
+    HideAction(ActionViewGotoDeclaration);
+
+    // 18.
+    addActions({ActionEditInsert, ActionFormatDeleteLeftWord, ActionFormatDeleteRightWord,
+                ActionViewFontHidden, ActionEditPropertiesHidden, ActionViewFileBarOld,
+                ActionSelectGotoStart, ActionSelectGotoEnd, ActionDebugRunToCursor,
+                ActionTemplateRunPopup, ActionTemplateRunOffset, ActionViewHighlightAdd});
+
+    // 19.
+    for (QAction *action : findChildren<QAction *>())
+        action->setShortcutContext(Qt::ApplicationShortcut);
+
+    // 20.
+    CreateEditorActions(this);
+
+    // 21.
+    CreateStatusFields();
+    UpdateStatusBarToolTips();
+    SetStatusMinimumWidths();
+
+    // 22. What this platform does not offer.
+    HideAction(ActionFileOpenProcess);
+    HideAction(ActionFileEmailFile);
+
+    // 23.
+    ActionEditClipboardWindows->setText(QStringLiteral("&System Clipboard"));
+
+    // 24.
+    m_floatingDockMenu = new QMenu(this);
+    m_floatingDockMenu->addAction(ActionFloatingAllowDocking);
+
+    // 25.
+    connect(m_changeTimer, &QTimer::timeout, this, &TFormOrvoEd::On_CheckChangeTimer_timeout);
+    connect(m_appUpdateTimer, &QTimer::timeout, this, &TFormOrvoEd::On_AppUpdateTimer_timeout);
+    connect(m_templateResultsTimer, &QTimer::timeout, this,
+            &TFormOrvoEd::On_TemplateResultsUpdateTimer_timeout);
+    connect(m_updateTimer, &QTimer::timeout, this, &TFormOrvoEd::On_UpdateTimer_timeout);
+    m_updateTimer->setSingleShot(true);
+    m_appUpdateTimer->start(600000);
+
+    // 26.
+    ConnectSignals();
+
+    // The interfaces the engines and pages call.
+    m_services = new RMainWindowServices(this);
+    m_services->Install();
+}
+
+TFormOrvoEd::~TFormOrvoEd()
+{
+    if (m_services) {
+        m_services->Uninstall();
+        delete m_services;
+        m_services = nullptr;
+    }
+    qApp->removeEventFilter(this);
+    // Each floating window's title-bar holder goes before its window,
+    // which it watches.
+    for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {
+        auto *w = m_floatingWindows.At<RFloatingDockWidget>(i);
+        if (!w || !w->host)
+            continue;
+        RFloatingDockWindow *host = w->host;
+        delete host->centralWidgetHolder;
+        host->centralWidgetHolder = nullptr;
+        delete host;
+    }
+    m_floatingWindows.Clear();
+    delete m_breakpoints;
+    delete m_debugState;
+    delete m_clipboard;
+    if (gMainWindow == this)
+        gMainWindow = nullptr;
+    gCurrentEditor = nullptr;
+    gCurrentTabWidget = nullptr;
+    gCurrentTabStack = nullptr;
+    gMainTabStack = nullptr;
+    gFirstTabWidget = nullptr;
+    for (RToolBar *&bar : gToolBars)
+        bar = nullptr;
+    for (QWidget *&panel : gDockPanels)
+        panel = nullptr;
+    if (gEditorList)
+        gEditorList->Clear();
+}
+
+void TFormOrvoEd::ProcessEarlyArguments()
+{
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (IsQuitting())
+            break;
+        ApplyEarlyArgument(args[i]);
+    }
+    // A batch run never waits on a box.
+    if (IsNoUserInterface())
+        SetNoWarningsMode(true);
+}
+
+QMenu *TFormOrvoEd::NewStatusMenu()
+{
+    return new QMenu(this);
+}
+
+void TFormOrvoEd::HideAction(QAction *action)
+{
+    action->setVisible(false);
+    action->setStatusTip(QStringLiteral("1"));
+}
+
+void TFormOrvoEd::ApplyStandardShortcuts()
+{
+    // Commands with a platform key first, then the keys set in code.
+    const struct
+    {
+        QAction *action;
+        QKeySequence::StandardKey key;
+    } standard[] = {
+        {ActionFileNew, QKeySequence::New},       {ActionFileOpen, QKeySequence::Open},
+        {ActionFileSave, QKeySequence::Save},     {ActionFileSaveAs, QKeySequence::SaveAs},
+        {ActionFileClose, QKeySequence::Close},   {ActionFileExit, QKeySequence::Quit},
+        {ActionEditUndo, QKeySequence::Undo},     {ActionEditRedo, QKeySequence::Redo},
+        {ActionSelectAll, QKeySequence::SelectAll}, {ActionSearchFind, QKeySequence::Find},
+        {ActionSearchReplace, QKeySequence::Replace}, {ActionFilePrint, QKeySequence::Print},
+        {ActionWindowsNextTab, QKeySequence::NextChild},
+        {ActionWindowsPreviousTab, QKeySequence::PreviousChild},
+    };
+    for (const auto &s : standard)
+        s.action->setShortcuts(s.key);
+    ActionEditCut->setShortcuts(QKeySequence::Cut);
+    ActionEditCopy->setShortcuts(QKeySequence::Copy);
+    ActionEditPaste->setShortcuts(QKeySequence::Paste);
+    // The platform's save-as and replace keys may be empty here.
+    if (ActionFileSaveAs->shortcuts().isEmpty())
+        ActionFileSaveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    if (ActionSearchReplace->shortcuts().isEmpty())
+        ActionSearchReplace->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    if (ActionFileExit->shortcuts().isEmpty())
+        ActionFileExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    ActionEditInsert->setShortcuts(
+        {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_Enter)});
+    const struct
+    {
+        QAction *action;
+        const char *key;
+    } keys[] = {
+        {ActionViewInterfacesToggleHex, "Ctrl+Shift+X"},
+        {ActionSelectLine, "Ctrl+\\"},
+        {ActionSearchGoto, "Ctrl+L"},
+        {ActionSearchGotoAgain, "Ctrl+Shift+L"},
+        {ActionSearchFindNext, "Ctrl+G"},
+        {ActionSearchFindPrevious, "Ctrl+Shift+G"},
+        {ActionViewWorkspaceAll, "Alt+Shift+1"},
+        {ActionViewInspectorAll, "Alt+Shift+2"},
+        {ActionViewOutputAll, "Alt+Shift+3"},
+        {ActionViewTemplate, "Alt+Shift+4"},
+        {ActionViewFloatingAll, "Alt+Shift+5"},
+        {ActionWindowsMinimize, "Ctrl+M"},
+        {ActionToolsCompareFiles, "Ctrl+Shift+M"},
+        {ActionDebugStepOver, "Ctrl+7"},
+        {ActionDebugStepInto, "Ctrl+8"},
+        {ActionDebugStepOut, "Ctrl+9"},
+        {ActionDebugRunToCursor, "Ctrl+Shift+9"},
+        {ActionEditPropertiesHidden, "Alt+Return"},
+    };
+    for (const auto &k : keys)
+        k.action->setShortcut(QKeySequence(QString::fromLatin1(k.key)));
+    for (QAction *a : {ActionEditClipboard7, ActionEditClipboard8, ActionEditClipboard9})
+        a->setShortcut(QKeySequence());
+}
+
+void TFormOrvoEd::InsertSpecialButtons()
+{
+    // Stand-ins for the special buttons: drop-down tool buttons that carry
+    // their action's icon, text and menu.
+    auto makeButton = [this](const char *name, QAction *look, QMenu *menu) {
+        auto *button = new RToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setDefaultAction(look);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(20, 20));
+        if (menu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        return button;
+    };
+    m_newMenu = new QMenu(this);
+    m_newMenu->addSeparator();
+    m_newMenu->addAction(ActionScriptNew);
+    m_newMenu->addAction(ActionTemplateNew);
+    m_openMenu = new QMenu(this);
+    m_openMenu->addActions({ActionFileOpenDrive, ActionFileOpenProcess});
+    m_openMenu->addSeparator();
+    m_openMenu->addActions({ActionScriptOpen, ActionTemplateOpen});
+    ToolBarFile->insertWidget(ActionFileSave, makeButton("ButtonFileNew", ActionFileNew, m_newMenu));
+    ToolBarFile->insertWidget(ActionFileSave,
+                              makeButton("ButtonFileOpen", ActionFileOpen, m_openMenu));
+    ToolBarTools->insertWidget(ActionToolsSort,
+                               makeButton("ButtonOperations", ActionToolsOperations, MenuOperations));
+    ToolBarView->addWidget(makeButton("ButtonViewHighlight", ActionViewHighlight, MenuHighlight));
+    ToolBarRun->addWidget(makeButton("ButtonScriptChoose", ActionScriptChoose, nullptr));
+    ToolBarRun->addWidget(makeButton("ButtonTemplateChoose", ActionTemplateChoose, nullptr));
+    ToolBarNavigation->insertWidget(ActionEditGoForward,
+                                    makeButton("ButtonGoBack", ActionEditGoBack, nullptr));
+}
+
+void TFormOrvoEd::BuildEditorContextMenu()
+{
+    if (m_editorMenu)
+        return;
+    QMenu *m = m_editorMenu = new QMenu(this);
+    m->addActions({ActionEditUndo, ActionEditRedo});
+    m->addSeparator();
+    m->addActions({ActionEditCut, ActionEditCopy, ActionEditPaste, ActionEditDelete});
+    m->addSeparator();
+    m->addAction(ActionSelectAll);
+    QMenu *select = m->addMenu(QStringLiteral("Se&lect"));
+    select->addAction(ActionSelectRange);
+    select->addSeparator();
+    select->addActions({ActionSelectMarkStart, ActionSelectMarkEnd});
+    select->addSeparator();
+    select->addAction(ActionSelectExpand);
+    select->addSeparator();
+    select->addAction(ActionSelectReverse);
+    select->addSeparator();
+    select->addAction(ActionFileSaveSelection);
+    m->addSeparator();
+    m->addActions({ActionTemplateRunPopup, ActionTemplateRunOffset});
+    m->addSeparator();
+    m->addActions(
+        {ActionSearchJumpToTemplateVariable, ActionDebugBreakpoint, ActionDebugRunToCursor});
+    m->addSeparator();
+    m->addActions({ActionEditReadOnly, ActionEditKeepFileTime});
+    m->addSeparator();
+    m->addActions({ActionViewRepositoryMenu, ActionEditProperties});
+    m->addSeparator();
+    m->addActions({ActionSearchFindClear, ActionToolsCompareClear, ActionViewHighlightClear,
+                   ActionCustomizeEditorMenu});
+}
+
+void TFormOrvoEd::ConnectSignals()
+{
+    for (RProgress *p : {RProgress::GetGui(), RProgress::GetCompile()})
+        if (p)
+            connect(p, &RProgress::onUpdateProgressBar, this, &TFormOrvoEd::On_UpdateProgressBar);
+    const auto blocking = Qt::BlockingQueuedConnection;
+    connect(this, &TFormOrvoEd::onShowFatalError, this, &TFormOrvoEd::On_ShowFatalError, blocking);
+    connect(this, &TFormOrvoEd::onShowError, this, &TFormOrvoEd::On_ShowError, blocking);
+    connect(this, &TFormOrvoEd::onShowWarning, this, &TFormOrvoEd::On_ShowWarning, blocking);
+    connect(this, &TFormOrvoEd::onShowInfo, this, &TFormOrvoEd::On_ShowInfo, blocking);
+    connect(this, &TFormOrvoEd::onShowStatusWarning, this, &TFormOrvoEd::On_ShowStatusWarning);
+    connect(this, &TFormOrvoEd::onShowStatusMessage, this, &TFormOrvoEd::On_ShowStatusMessage);
+    connect(this, &TFormOrvoEd::onShowStatusOverride, this, &TFormOrvoEd::On_ShowStatusOverride);
+    connect(this, &TFormOrvoEd::onReplaceStatusMessage, this,
+            &TFormOrvoEd::On_ReplaceStatusMessage);
+    connect(this, &TFormOrvoEd::onClearStatusMessage, this, &TFormOrvoEd::On_ClearStatusMessage);
+    connect(this, &TFormOrvoEd::onEditorUpdate, this, &TFormOrvoEd::On_EditorUpdate);
+    connect(this, &TFormOrvoEd::onShowTitle, this, &TFormOrvoEd::On_ShowTitle);
+    connect(this, qOverload<int>(&TFormOrvoEd::onUpdateStatusBar), this,
+            &TFormOrvoEd::On_UpdateStatusBar);
+    connect(this, &TFormOrvoEd::onUpdateStatusBarCharSet, this,
+            &TFormOrvoEd::On_UpdateStatusBarCharSet);
+    connect(this, &TFormOrvoEd::onUpdateOutputFindResults, this,
+            &TFormOrvoEd::On_UpdateOutputFindResults);
+    connect(this, &TFormOrvoEd::onUpdateOutputFindInFilesResults, this,
+            &TFormOrvoEd::On_UpdateOutputFindInFilesResults);
+    connect(this, &TFormOrvoEd::onUpdateCompareResults, this,
+            &TFormOrvoEd::On_UpdateCompareResults);
+    connect(this, &TFormOrvoEd::onUpdateMenuEdit, this, &TFormOrvoEd::On_UpdateMenuEdit);
+    connect(this, &TFormOrvoEd::onDeleteTabWidget, this, &TFormOrvoEd::On_DeleteTabWidget,
+            Qt::QueuedConnection);
+    // Last, the tear-off of a tab released where no group takes it.
+    QPointer<TFormOrvoEd> self(this);
+    SetTabTearOffReceiver([self](const QPoint &point) {
+        if (self)
+            QMetaObject::invokeMethod(
+                self, [self, point] { if (self) self->On_TabTearOff(point); },
+                Qt::QueuedConnection);
+    });
+}
+
+// ---- Cross-thread receivers (on the GUI thread they act directly)
+
+void TFormOrvoEd::On_ShowFatalError(const QString &text)
+{
+    ShowFatalError(text);
+}
+
+void TFormOrvoEd::On_ShowError(const QString &text)
+{
+    ShowError(text);
+}
+
+void TFormOrvoEd::On_ShowWarning(const QString &text)
+{
+    ShowWarning(text);
+}
+
+void TFormOrvoEd::On_ShowInfo(const QString &text)
+{
+    ShowInfo(text);
+}
+
+void TFormOrvoEd::On_ShowStatusWarning(const QString &text, int hold, int checkHold)
+{
+    ShowStatusWarning(text, hold, checkHold);
+}
+
+void TFormOrvoEd::On_ShowStatusMessage(const QString &text, int startHold)
+{
+    ShowStatusMessageThrottled(text, startHold);
+}
+
+void TFormOrvoEd::On_ShowStatusOverride(const QString &text)
+{
+    ShowStatusOverride(text);
+}
+
+void TFormOrvoEd::On_ReplaceStatusMessage(const QString &text, int startHold)
+{
+    ReplaceStatusMessage(text, startHold);
+}
+
+void TFormOrvoEd::On_ClearStatusMessage()
+{
+    ClearStatusMessage();
+}
+
+void TFormOrvoEd::On_EditorUpdate() {}
+
+void TFormOrvoEd::On_ShowTitle()
+{
+    if (!gMainFrame)
+        return;
+    gMainFrame->setWindowTitle(QStringLiteral("Orvo Editor"));
+    gMainFrame->UpdateTitleText();
+}
+
+void TFormOrvoEd::On_UpdateStatusBar(int kind)
+{
+    Q_UNUSED(kind);
+    UpdateStatusSize();
+    UpdateStatusValue();
+}
+
+void TFormOrvoEd::On_UpdateStatusBarCharSet()
+{
+    UpdateStatusCharSet();
+}
+
+void TFormOrvoEd::On_DeleteTabWidget(QWidget *group)
+{
+    delete group;
+}
+
+// ---- Actions joined by name that this piece owns
+
+void TFormOrvoEd::on_ActionFileExit_triggered(bool)
+{
+    if (gMainFrame)
+        gMainFrame->close();
+    else
+        close();
+}
+
+void TFormOrvoEd::on_ActionFileRestartAsAdmin_triggered(bool)
+{
+    SetRestartMode(103);
+    if (QueryCloseAll())
+        QuitApplication();
+    else
+        SetRestartMode(0);
+}
+
+void TFormOrvoEd::on_ActionFloatingAllowDocking_triggered(bool) {}
+
+void TFormOrvoEd::on_ActionWindowsResetDocks_triggered(bool)
+{
+    On_DockPanelResetAllClicked();
+}
+
+void TFormOrvoEd::on_ActionWindowsMinimize_triggered(bool)
+{
+    if (gMainFrame)
+        gMainFrame->showMinimized();
+}
+
+void TFormOrvoEd::on_ActionWindowsFloatingTabGroupNew_triggered(bool)
+{
+    RFloatingDockWidget *w = CreateFloatingTabWindow();
+    if (w && !IsNoUserInterface())
+        w->Show();
+}
+
+void TFormOrvoEd::on_ActionViewFloatingAll_triggered(bool)
+{
+    // Shows every floating window, or hides them all when all are shown.
+    bool allShown = m_floatingWindows.GetCount() > 0;
+    for (int i = 0; i < m_floatingWindows.GetCount(); ++i)
+        allShown = allShown && FloatingWindow(i)->IsVisible();
+    for (int i = 0; i < m_floatingWindows.GetCount(); ++i)
+        FloatingWindow(i)->SetVisible(!allShown);
+}
+
+void TFormOrvoEd::on_ActionEditInsert_triggered(bool)
+{
+    const bool hex = gCurrentEditor ? gCurrentEditor->IsHexMode() : false;
+    SetInsertMode(GetInsertMode(hex) ? 0 : 1, hex);
+}
+
+void TFormOrvoEd::On_StatusBar_InsertClicked(QPoint)
+{
+    on_ActionEditInsert_triggered(false);
+}
+
+void TFormOrvoEd::on_MenuViewFloatingTabs_aboutToShow()
+{
+    QList<QAction *> entries = MenuViewFloatingTabs->actions();
+    for (int i = 2; i < entries.size(); ++i) {
+        MenuViewFloatingTabs->removeAction(entries[i]);
+        entries[i]->deleteLater();
+    }
+    for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {
+        RFloatingDockWidget *w = FloatingWindow(i);
+        QAction *a = MenuViewFloatingTabs->addAction(w->host->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(w->IsVisible());
+        connect(a, &QAction::triggered, this, [w](bool on) { w->SetVisible(on); });
+    }
+}
+
+void TFormOrvoEd::SetCurrentFile(TFormEdit *page, bool force)
+{
+    // Stand-in until the current-file piece lands: the globals only.
+    Q_UNUSED(force);
+    gCurrentEditor = page;
+    if (page && page->GetTabWidget())
+        SetCurrentTabGroup(page->GetTabWidget());
+}

@@ -1,0 +1,455 @@
+#pragma once
+// The main window: the frameless top-level frame (TFormOrvoEdWindow) and the
+// QMainWindow inside it (TFormOrvoEd) with the actions, menus, toolbars, tab
+// groups, dock panels and status bar of the designer form. Construction,
+// tab groups, docks, status fields, start-up settings, the window layout
+// record and shutdown live here; the commands arrive with later pieces.
+#include "base/Types.h"
+#include "base/containers/RList.h"
+#include "base/streams/RColor.h"
+#include "frameless/QGoodWindow.h"
+#include "mainwindow/RToolBar.h"
+#include "ui_TFormOrvoEd.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class QDockWidget;
+class QGoodCentralWidget;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTimer;
+class RBreakpointSets;
+class RClipboard;
+class RDebugState;
+class RFloatingDockWidget;
+class RLabelTitle;
+class RMainWindowServices;
+class RStatusLabel;
+class RTabWidget;
+class RTabWidgetStack;
+class RTitleBarTabs;
+class RToolButton;
+class ROutputPaneText;
+class TFormEdit;
+class TFormOrvoEd;
+class TFormOrvoEdWindow;
+
+// ---- Globals of the main window (GUI thread)
+extern TFormOrvoEd *gMainWindow;
+extern TFormOrvoEdWindow *gMainFrame;
+extern TFormEdit *gCurrentEditor;
+extern RTabWidget *gCurrentTabWidget;
+extern RTabWidgetStack *gCurrentTabStack;
+extern RTabWidgetStack *gMainTabStack;
+extern RTabWidget *gFirstTabWidget;
+// Open pages (TFormEdit*), in order of opening.
+extern RList *gEditorList;
+// The 15 toolbars in table order.
+extern RToolBar *gToolBars[15];
+// True when the process runs with effective user id 0.
+extern bool gIsAdministrator;
+// The global of each dock panel's widget, in dock order (see DockCount).
+extern QWidget *gDockPanels[19];
+
+// ---- Process-wide shutdown state
+// Set once shutdown has begun; never cleared.
+bool IsQuitting();
+void SetQuitting();
+// Restart modes: 100 reset all settings, 101 without saving the
+// configuration, 103 as administrator, 104 as administrator with the drive
+// dialog; other non-zero values restart plainly.
+int GetRestartMode();
+void SetRestartMode(int mode);
+// Start-up options the main window reads: no user interface, and the
+// options of the early pass ("-resetdocks", "-resetall").
+bool IsNoUserInterface();
+void SetNoUserInterface(bool on);
+bool IsResetDocksOption();
+bool IsResetAllOption();
+void ResetMainWindowOptions();
+// One argument of the constructor's early pass: "-resetdocks", "-resetall"
+// and "-nowarnings" by their first characters, in any case.
+void ApplyEarlyArgument(const QString &argument);
+// Whether the process runs as the administrator (tests replace the check).
+inline bool (*AdministratorCheck)() = nullptr;
+
+// What start-up needs of the settings record: the landed loaders live
+// with the program entry, which installs them.
+struct RMainWindowStartupHooks
+{
+    bool (*LoadSettings)(bool &abort) = nullptr;
+    void (*ResetSettings)() = nullptr;
+    // Starts the program again; 0 when it started (restart seam for tests).
+    int (*StartProgram)(const QString &arguments, bool administrator) = nullptr;
+};
+void SetMainWindowStartupHooks(const RMainWindowStartupHooks &hooks);
+const RMainWindowStartupHooks &GetMainWindowStartupHooks();
+
+// The text of a number in a status field (format codes of the status bar).
+QString FormatStatusNumber(Rint64 value, int format, bool separators, Rint64 sectorSize);
+
+class TFormOrvoEd : public QMainWindow, public Ui::FormOrvoEd
+{
+    Q_OBJECT
+
+public:
+    enum { StatusFieldCount = 15, DockCount = 19 };
+
+    explicit TFormOrvoEd(QWidget *parent = nullptr);
+    ~TFormOrvoEd() override;
+
+    // ---- Tab groups and floating windows
+    RTabWidget *CreateTabGroupWidget(RTabWidgetStack *stack, int index, bool secondary,
+                                     bool currentLook);
+    RTabWidget *CreateTabGroup(RTabWidget *after, TFormEdit *page);
+    void MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int index, int hideMode);
+    void MoveEditorToNeighbourGroup(TFormEdit *page, int direction);
+    RTabWidget *NeighbourTabGroup(RTabWidget *group, int delta);
+    void MoveTabGroupToIndex(RTabWidget *group, int index);
+    void SetCurrentTabGroup(RTabWidget *group);
+    bool RemoveEmptyTabGroup(RTabWidget *group);
+    bool AfterTabRemoved(RTabWidget *group, bool wasCurrent, int hideMode);
+    void HideFloatingWindowIfEmpty(RFloatingDockWidget *window);
+    void HideFloatingWindow(RFloatingDockWidget *window);
+    RFloatingDockWidget *CreateFloatingTabWindow(int x = -1, int y = -1, int width = -1,
+                                                 int height = -1);
+    int FindFloatingWindowIndex(RTabWidgetStack *stack) const;
+    int FloatingWindowCount() const { return m_floatingWindows.GetCount(); }
+    RFloatingDockWidget *FloatingWindow(int index) const;
+    RTabWidgetStack *FloatingStack(int index) const;
+    RFloatingDockWidget *FirstFloatingWindow() const { return FloatingWindow(0); }
+    RTabWidget *FirstFloatingTabGroup() const;
+    RTabWidget *MainFirstTabGroup() const;
+    void UpdateAllSplitTargets();
+    bool IsFloatingGroup(RTabWidget *group) const;
+    void ShowTabGroupToolbar(QWidget *tool);
+    void HideTabGroupToolbar();
+    void ApplyToolbarPalette(QWidget *tool);
+    void HideEmptyFloatingWindow();
+    // Adds a page to a group (the creation of pages is the next piece's).
+    void AddPageToGroup(TFormEdit *page, RTabWidget *group, const QString &title);
+
+    // ---- Docks
+    QDockWidget *DockAt(int index) const;
+    int GetDockCount() const { return m_docks.GetCount(); }
+    void UpdateDockTitleBars();
+    void UpdateDockTitleBar(QDockWidget *dock);
+    static void SetDockTabIcons(QTabBar *bar);
+    static QString DockTabIconName(const QString &text);
+    QDockWidget *FindDockByTitle(const QString &text) const;
+    QDockWidget *FindDockByTitleBar(QWidget *titleBar) const;
+    void SetDockPanelTitle(QWidget *widget, const QString &text);
+    void ResetDockLayout(int group);
+    void DockPanelGroup(QDockWidget *const *docks, int count, Qt::DockWidgetArea area,
+                        bool visible);
+    ROutputPaneText *OutputText() const { return m_outputText; }
+
+    // ---- Status bar
+    RStatusLabel *StatusField(int index) const { return m_statusFields[index]; }
+    void SetStatusField(int index, const QString &text, const QString &icon = QString());
+    void UpdateStatusPosition();
+    void UpdateStatusValue();
+    void UpdateStatusSize();
+    void UpdateStatusStartAddress();
+    void UpdateStatusInterface();
+    void UpdateStatusSyntax();
+    void UpdateStatusCharSet();
+    void UpdateStatusLinefeeds();
+    void UpdateStatusTabs();
+    void UpdateStatusEndian();
+    void UpdateStatusReload();
+    void UpdateStatusRecovery();
+    void UpdateStatusClipboard();
+    void UpdateStatusInsertMode();
+    void UpdateAllStatusFields();
+    void UpdateStatusBarToolTips();
+    void SetStatusMinimumWidths();
+    QString FormatStatusPosition(QString *label);
+    QString FormatStatusSize();
+    void SetInsertMode(int mode, bool hex);
+    int GetInsertMode(bool hex) const { return hex ? m_insertHex : m_insertText; }
+    void ShowStatusMessageThrottled(const QString &text, int startHold);
+    void ShowStatusWarning(const QString &text, int holdMs, int checkHold);
+    void ShowStatusOverride(const QString &text);
+    void ReplaceStatusMessage(const QString &text, int startHold);
+    void ClearStatusMessage();
+    void SetStatusHighlight(bool on);
+    bool IsStatusWarningShown() const { return m_statusWarning != 0; }
+    QString GetStatusMessage() const;
+    // The reload watch flag of the file-change watch.
+    void SetReloadWatch(bool on);
+    // Which clipboard the status shows (1..9 user clipboards, 0 system).
+    void SetClipboardSlot(int slot);
+
+    // ---- Start-up, layout and shutdown
+    int InitializeApplication();
+    void ApplySettingsOnFirstShow();
+    void ConfigureRecoveryManager();
+    int RunStartupScripts();
+    int RunExitScripts();
+    bool QueryCloseAll();
+    int QueryCloseModifiedFiles();
+    int StopInterpreterForQuit();
+    // Stores the page's view settings in the per-file history.
+    static void RememberFileSettings(TFormEdit *page);
+    void QuitApplication();
+    void Restart(int mode);
+    void SaveLastRunLayout();
+    void SaveSettingsNow(bool withLayout);
+    bool IsFirstShowPending() const { return m_firstShow; }
+    bool IsLayoutReset() const { return m_layoutReset; }
+    void SetLayoutReset(bool on) { m_layoutReset = on; }
+    bool WasMaximized() const { return m_maximized != 0; }
+    bool WasFullScreen() const { return m_fullScreen != 0; }
+    QRect NormalGeometry() const { return m_normalGeometry; }
+    // The layout record (row 1 of the state blocks) taken from and given to
+    // the window; version is the file's when reading.
+    void WriteWindowLayout(struct RMainWindowState &state);
+    void ReadWindowLayout(const struct RMainWindowState &state, int version);
+    // The bridge's hooks into the window for saving and the close question
+    // (recorders until saving lands): the save result and the answer
+    // 0 save, 1 discard, -1 cancel.
+    static inline int (*SaveFileHook)(TFormEdit *page, int kind) = nullptr;
+    static inline int (*AskSaveHook)(TFormEdit *page) = nullptr;
+
+    // ---- Themes and fonts
+    void ApplyThemeColors(bool repaint);
+    void ApplyFonts();
+    void UpdateTitleBarHeight(RFloatingDockWidget *window);
+    void UpdateAllActions(bool force);
+    void UpdateActionToolTips(QWidget *widget);
+    static void SetActionText(QAction *action, const QString &text);
+    static void SetActionToolTipWithShortcut(QAction *action);
+    // Marks a platform-absent action: invisible, status tip "1".
+    static void HideAction(QAction *action);
+
+    // ---- Misc
+    RMainWindowServices *Services() const { return m_services; }
+    RBreakpointSets *Breakpoints() const { return m_breakpoints; }
+    RDebugState *DebugState() const { return m_debugState; }
+    RClipboard *Clipboard() const { return m_clipboard; }
+    QWidget *GetTabGroupTool() const { return m_tabGroupTool; }
+    QMenu *EditorContextMenu() const { return m_editorMenu; }
+    QMenu *FloatingDockMenu() const { return m_floatingDockMenu; }
+    QMenu *StatusMenu(int index) const { return m_statusMenus[index]; }
+    int ReloadWatch() const { return m_reloadWatch; }
+    void SetCurrentFile(TFormEdit *page, bool force);
+
+signals:
+    void onShowFatalError(const QString &text);
+    void onShowError(const QString &text);
+    void onShowWarning(const QString &text);
+    void onShowInfo(const QString &text);
+    void onShowStatusWarning(const QString &text, int hold, int checkHold);
+    void onShowStatusMessage(const QString &text, int startHold);
+    void onShowStatusOverride(const QString &text);
+    void onReplaceStatusMessage(const QString &text, int startHold);
+    void onClearStatusMessage();
+    void onEditorUpdate();
+    void onShowTitle();
+    void onUpdateStatusBar(int kind);
+    void onUpdateStatusBar();
+    void onUpdateStatusBarCharSet();
+    void onUpdateOutputFindResults();
+    void onUpdateOutputFindInFilesResults();
+    void onUpdateCompareResults();
+    void onUpdateMenuEdit();
+    void onDeleteTabWidget(QWidget *group);
+
+public slots:
+    // Cross-thread receivers.
+    void On_ShowFatalError(const QString &text);
+    void On_ShowError(const QString &text);
+    void On_ShowWarning(const QString &text);
+    void On_ShowInfo(const QString &text);
+    void On_ShowStatusWarning(const QString &text, int hold, int checkHold);
+    void On_ShowStatusMessage(const QString &text, int startHold);
+    void On_ShowStatusOverride(const QString &text);
+    void On_ReplaceStatusMessage(const QString &text, int startHold);
+    void On_ClearStatusMessage();
+    void On_EditorUpdate();
+    void On_ShowTitle();
+    void On_UpdateStatusBar(int kind);
+    void On_UpdateStatusBarCharSet();
+    void On_UpdateOutputFindResults() {}
+    void On_UpdateOutputFindInFilesResults() {}
+    void On_UpdateCompareResults() {}
+    void On_UpdateMenuEdit() {}
+    void On_DeleteTabWidget(QWidget *group);
+
+    // Tab groups.
+    void On_TabTearOff(const QPoint &globalPos);
+    void On_TabDragged(int mode, int index, QByteArray &data);
+    void On_CloseTab(int index);
+    void On_TabChanged(int index);
+    void On_TabBarChanged(int index);
+    void On_TabMoved(int from, int to);
+    void On_TabBarHovered(int index) { Q_UNUSED(index); }
+    void On_TabContextMenu(const QPoint &pos) { Q_UNUSED(pos); }
+    void On_BackgroundContextMenu(const QPoint &pos) { Q_UNUSED(pos); }
+    void On_TitleMaskChanged();
+    void On_FloatingDockPanelHidden();
+    void On_FloatingDockPanelActivated();
+    void On_TitleBarClicked();
+    void On_TitleBarButtonClicked() {}
+    void On_TitleBarButtonDoubleClicked() {}
+    void On_TitleBarButtonRightClicked() {}
+    void On_SynchronizeSplitterSizes();
+    void NotifyTitleBarTabDrag(int ended);
+
+    // The views' context menu and address clicks (the command pieces fill
+    // them in).
+    void On_EditorContextMenu(QPoint pos, int area)
+    {
+        Q_UNUSED(pos);
+        Q_UNUSED(area);
+    }
+    void On_EditorAddressClicked(Rint64 line) { Q_UNUSED(line); }
+
+    // Docks.
+    void On_DockPanelHidden(bool visible);
+    void On_DockPanelMoved(Qt::DockWidgetArea area);
+    void On_DockPanelFloated(bool floating);
+    void On_DockPanelHideAllClicked();
+    void On_DockPanelHideClicked();
+    void On_DockPanelFloatClicked();
+    void On_DockPanelResetAllClicked();
+
+    // Status bar.
+    void On_StatusBar_PositionAboutToShow() {}
+    void On_StatusBar_ValueAboutToShow() {}
+    void On_StatusBar_SizeAboutToShow() {}
+    void On_StatusBar_OffsetAboutToShow() {}
+    void On_StatusBar_InterfacesAboutToShow() {}
+    void On_StatusBar_SyntaxClicked(QPoint pos) { Q_UNUSED(pos); }
+    void On_StatusBar_CharSetsAboutToShow() {}
+    void On_StatusBar_LinefeedsAboutToShow() {}
+    void On_StatusBar_EndianClicked(QPoint pos) { Q_UNUSED(pos); }
+    void On_StatusBar_ReloadClicked(QPoint pos) { Q_UNUSED(pos); }
+    void On_StatusBar_RecoveryToolTipAboutToShow() {}
+    void On_StatusBar_InsertClicked(QPoint pos);
+
+    // Timers and start-up.
+    void On_CheckChangeTimer_timeout() {}
+    void On_AppUpdateTimer_timeout() {}
+    void On_TemplateResultsUpdateTimer_timeout() {}
+    void On_UpdateTimer_timeout() {}
+    void On_InitializeApplicationFinished() {}
+    void On_RecoveryStateChanged() { UpdateStatusRecovery(); }
+    void On_UpdateProgressBar() {}
+
+    // Actions joined by name.
+    void on_ActionFileExit_triggered(bool checked = false);
+    void on_ActionFileRestartAsAdmin_triggered(bool checked = false);
+    void on_ActionFloatingAllowDocking_triggered(bool checked = false);
+    void on_ActionWindowsResetDocks_triggered(bool checked = false);
+    void on_ActionWindowsMinimize_triggered(bool checked = false);
+    void on_ActionWindowsFloatingTabGroupNew_triggered(bool checked = false);
+    void on_ActionViewFloatingAll_triggered(bool checked = false);
+    void on_ActionEditInsert_triggered(bool checked = false);
+    void on_MenuViewFloatingTabs_aboutToShow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class TFormOrvoEdWindow;
+    void ProcessEarlyArguments();
+    void CreateStatusFields();
+    void InsertSpecialButtons();
+    void BuildEditorContextMenu();
+    void ApplyStandardShortcuts();
+    void CreateDockPanelContents();
+    void ConnectDockPanel(QDockWidget *dock);
+    void ConnectSignals();
+    void RememberNormalGeometry();
+    QMenu *NewStatusMenu();
+
+    // Timers.
+    QTimer *m_changeTimer = nullptr;
+    QTimer *m_appUpdateTimer = nullptr;
+    QTimer *m_templateResultsTimer = nullptr;
+    QTimer *m_updateTimer = nullptr;
+
+    RClipboard *m_clipboard = nullptr;
+    RColor m_findPair, m_secondPair, m_startPagePair;
+    int m_recoveryState = -1;
+    RList m_docks;
+    RList m_floatingWindows; // RFloatingDockWidget*
+    RBreakpointSets *m_breakpoints = nullptr;
+    RDebugState *m_debugState = nullptr;
+    ROutputPaneText *m_outputText = nullptr;
+    RMainWindowServices *m_services = nullptr;
+
+    QMenu *m_statusMenus[8] = {};
+    QMenu *m_floatingDockMenu = nullptr;
+    QMenu *m_editorMenu = nullptr;
+    QMenu *m_newMenu = nullptr;
+    QMenu *m_openMenu = nullptr;
+    RStatusLabel *m_statusFields[StatusFieldCount] = {};
+    QStackedWidget *m_centralStack = nullptr;
+    QPointer<QWidget> m_tabGroupTool;
+
+    int32_t m_optionValues[3] = {1, 1, 1};
+    // Message area.
+    QString m_statusMessage;
+    QString m_statusOverride;
+    int m_statusWarning = 0;
+    int m_holdStart = 0;
+    int m_holdLength = 0;
+    int m_insertHex = 0;
+    int m_insertText = 1;
+    int m_lastRecoveryShown = -1;
+    int m_reloadWatch = 0;
+    int m_clipboardSlot = 0;
+
+    // Layout.
+    QRect m_normalGeometry;
+    int32_t m_maximized = 0;
+    int32_t m_fullScreen = 0;
+    bool m_layoutReset = false;
+    bool m_firstShow = true;
+    int32_t m_debuggerEnabled = 1;
+    bool m_abortStartup = false;
+};
+
+// The frameless top-level window that holds the main window.
+class TFormOrvoEdWindow : public QGoodWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFormOrvoEdWindow(QWidget *parent = nullptr);
+    ~TFormOrvoEdWindow() override;
+
+    TFormOrvoEd *MainWindow() const { return m_main; }
+    QGoodCentralWidget *CentralHolder() const { return m_holder; }
+    RTitleBarTabs *TitleBarTabs() const { return m_titleBarTabs; }
+    RToolButton *IconButton() const { return m_iconButton; }
+    RLabelTitle *TitleLabel() const { return m_titleLabel; }
+    // Shows the window title in the title bar while no tab is there to
+    // show (stand-in until the title piece lands).
+    void UpdateTitleText();
+    // The theme's caption colours on a frameless window (null: the frame).
+    static void ApplyCaptionColors(QGoodWindow *window);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    RToolButton *m_iconButton = nullptr;
+    RLabelTitle *m_titleLabel = nullptr;
+    RTitleBarTabs *m_titleBarTabs = nullptr;
+    QLabel *m_plainLabel = nullptr;
+    TFormOrvoEd *m_main = nullptr;
+    QGoodCentralWidget *m_holder = nullptr;
+};

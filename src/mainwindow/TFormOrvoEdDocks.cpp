@@ -1,0 +1,296 @@
+// The dock panels: their contents, title bars, tab icons and the default
+// arrangement of the three dock groups.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "config/RConfig.h"
+#include "editor/TFormVisualize.h"
+#include "widgets/RDockHeader.h"
+#include "widgets/ROutputPaneText.h"
+
+#include <QDockWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+// The class each dock's panel will have; the panels that have not landed
+// yet are empty stand-ins named after it.
+const char *const kPanelClasses[TFormOrvoEd::DockCount] = {
+    "TFormWorkspace",      "TFormOutputProject",     "TFormExplorer",       "TFormInspector",
+    "TFormVariables",      "TFormVisualize",         "TFormBookmarks",      "TFormFunctions",
+    "TFormWatches",        "TFormCallStack",         "TFormBreakpoints",    "TFormOutput",
+    "TFormOutputFind",     "TFormOutputFindInFiles", "TFormOutputCompare",  "TFormOutputHistogram",
+    "TFormOutputChecksum", "TFormOutputProcess",     "TFormOutputDisasm"};
+
+// The Output panel's text shown read-only until the real panel lands.
+class ROutputPaneView : public ROutputPaneText
+{
+public:
+    ROutputPaneView(QPlainTextEdit *view, QObject *parent) : ROutputPaneText(parent), m_view(view)
+    {}
+
+    void LogOutput(const QString &text, int show, bool html, int fromScript, bool reset) override
+    {
+        ROutputPaneText::LogOutput(text, show, html, fromScript, reset);
+        // The text arrives through the GUI thread's queue: read it after.
+        QPointer<QPlainTextEdit> view = m_view;
+        QMetaObject::invokeMethod(
+            this,
+            [this, view] {
+                if (view && view->toPlainText() != Text())
+                    view->setPlainText(Text());
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<QPlainTextEdit> m_view;
+};
+
+struct DockIcon
+{
+    const char *text;
+    const char *icon;
+};
+const DockIcon kDockIcons[] = {
+    {"Workspace", "tab_workspace_16"},    {"Project", "tab_project_16"},
+    {"Explorer", "tab_explorer_16"},      {"Inspector", "tab_inspector_16"},
+    {"Variables", "tab_variables_16"},    {"Bookmarks", "tab_bookmark_16"},
+    {"Breakpoints", "tab_breakpoints_16"}, {"Call Stack", "tab_callstack_16"},
+    {"Functions", "tab_function_16"},     {"Output", "tab_output_16"},
+    {"Find Results", "tab_find_16"},      {"Replace Results", "tab_find_16"},
+    {"Find in Files", "tab_find_in_files_16"}, {"Replace in Files", "tab_find_in_files_16"},
+    {"Compare", "tab_compare_16"},        {"Histogram", "tab_histogram_16"},
+    {"Checksum", "tab_checksum_16"},      {"Process", "tab_process_16"},
+    {"Watch", "tab_watch_16"},            {"Visualize", "tab_visualize_16"},
+    {"Disassembler", "tab_disasm_16"}};
+} // namespace
+
+void TFormOrvoEd::CreateDockPanelContents()
+{
+    // 1.
+    setDockNestingEnabled(false);
+    setDockOptions(dockOptions() | QMainWindow::GroupedDragging);
+    // 2.
+    QDockWidget *const docks[DockCount] = {
+        DockWorkspace,         DockProject,       DockExplorer,       DockInspector,
+        DockVariables,         DockVisualize,     DockBookmarks,      DockFunctions,
+        DockWatches,           DockCallStack,     DockBreakpoints,    DockOutput,
+        DockOutputFind,        DockOutputFindInFiles, DockOutputCompare, DockOutputHistogram,
+        DockOutputChecksum,    DockOutputProcess, DockOutputDisasm};
+    for (int i = 0; i < DockCount; ++i) {
+        QDockWidget *dock = docks[i];
+        QWidget *panel = nullptr;
+        if (dock == DockVisualize) {
+            panel = new TFormVisualize(dock);
+        } else if (dock == DockOutput) {
+            panel = new QWidget(dock);
+            auto *box = new QVBoxLayout(panel);
+            box->setContentsMargins(0, 0, 0, 0);
+            auto *view = new QPlainTextEdit(panel);
+            view->setObjectName(QStringLiteral("OutputText"));
+            view->setReadOnly(true);
+            view->setFrameShape(QFrame::NoFrame);
+            box->addWidget(view);
+            m_outputText = new ROutputPaneView(view, this);
+        } else {
+            panel = new QWidget(dock);
+        }
+        panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));
+        QWidget *old = dock->widget();
+        dock->setWidget(panel);
+        if (old && old != panel)
+            old->deleteLater();
+        gDockPanels[i] = panel;
+        m_docks.Append(dock);
+    }
+    // 3.
+    for (int i = 0; i < m_docks.GetCount(); ++i)
+        ConnectDockPanel(DockAt(i));
+}
+
+void TFormOrvoEd::ConnectDockPanel(QDockWidget *dock)
+{
+    connect(dock, &QDockWidget::visibilityChanged, this, &TFormOrvoEd::On_DockPanelHidden);
+    connect(dock, &QDockWidget::dockLocationChanged, this, &TFormOrvoEd::On_DockPanelMoved);
+    connect(dock, &QDockWidget::topLevelChanged, this, &TFormOrvoEd::On_DockPanelFloated);
+    dock->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+}
+
+QDockWidget *TFormOrvoEd::DockAt(int index) const
+{
+    if (index < 0 || index >= m_docks.GetCount())
+        return nullptr;
+    return m_docks.At<QDockWidget>(index);
+}
+
+QString TFormOrvoEd::DockTabIconName(const QString &text)
+{
+    for (const DockIcon &d : kDockIcons)
+        if (text == QLatin1String(d.text))
+            return QString::fromLatin1(d.icon);
+    return QString();
+}
+
+void TFormOrvoEd::SetDockTabIcons(QTabBar *bar)
+{
+    bar->setElideMode(Qt::ElideNone);
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->tabIcon(i).isNull())
+            continue;
+        const QString name = DockTabIconName(bar->tabText(i));
+        if (!name.isEmpty())
+            bar->setTabIcon(i, QIcon(QStringLiteral(":/Icons/resources/") + name +
+                                     QStringLiteral(".png")));
+    }
+}
+
+void TFormOrvoEd::UpdateDockTitleBar(QDockWidget *dock)
+{
+    if (dock->parentWidget() != this || dock->isFloating()) {
+        if (QWidget *bar = dock->titleBarWidget()) {
+            dock->setTitleBarWidget(nullptr);
+            bar->deleteLater();
+        }
+        return;
+    }
+    if (dock->titleBarWidget())
+        return;
+    auto *header = new RDockHeader(this, 1);
+    header->setText(dock->windowTitle());
+    if (gConfig)
+        header->setFont(gConfig->FontDockHeader);
+    connect(header, &RDockHeader::closeButtonClicked, this, &TFormOrvoEd::On_DockPanelHideAllClicked);
+    connect(header, &RDockHeader::hideClicked, this, &TFormOrvoEd::On_DockPanelHideClicked);
+    connect(header, &RDockHeader::floatClicked, this, &TFormOrvoEd::On_DockPanelFloatClicked);
+    connect(header, &RDockHeader::resetClicked, this, &TFormOrvoEd::On_DockPanelResetAllClicked);
+    dock->setTitleBarWidget(header);
+}
+
+void TFormOrvoEd::UpdateDockTitleBars()
+{
+    for (QTabBar *bar : findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+        SetDockTabIcons(bar);
+    for (int i = 0; i < m_docks.GetCount(); ++i)
+        UpdateDockTitleBar(DockAt(i));
+    for (int i = 0; i < m_docks.GetCount(); ++i) {
+        QDockWidget *dock = DockAt(i);
+        QWidget *owner = dock->parentWidget();
+        if (!owner || owner == this)
+            continue;
+        for (QTabBar *bar : owner->findChildren<QTabBar *>())
+            SetDockTabIcons(bar);
+        QPalette pal = owner->palette();
+        pal.setColor(QPalette::Window, palette().color(QPalette::Window));
+        owner->setPalette(pal);
+    }
+}
+
+QDockWidget *TFormOrvoEd::FindDockByTitle(const QString &text) const
+{
+    for (int i = 0; i < m_docks.GetCount(); ++i)
+        if (DockAt(i)->windowTitle() == text)
+            return DockAt(i);
+    return nullptr;
+}
+
+QDockWidget *TFormOrvoEd::FindDockByTitleBar(QWidget *titleBar) const
+{
+    for (int i = 0; i < m_docks.GetCount(); ++i)
+        if (titleBar && DockAt(i)->titleBarWidget() == titleBar)
+            return DockAt(i);
+    return nullptr;
+}
+
+void TFormOrvoEd::SetDockPanelTitle(QWidget *widget, const QString &text)
+{
+    auto *dock = qobject_cast<QDockWidget *>(widget);
+    if (!dock || dock->windowTitle() == text)
+        return;
+    dock->setWindowTitle(text);
+    if (auto *header = qobject_cast<RDockHeader *>(dock->titleBarWidget()))
+        header->setText(text);
+}
+
+void TFormOrvoEd::DockPanelGroup(QDockWidget *const *docks, int count, Qt::DockWidgetArea area,
+                                 bool visible)
+{
+    if (count <= 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        docks[i]->setAllowedAreas(Qt::AllDockWidgetAreas);
+        docks[i]->setFloating(false);
+    }
+    addDockWidget(area, docks[0]);
+    for (int i = 1; i < count; ++i)
+        tabifyDockWidget(docks[0], docks[i]);
+    for (int i = 0; i < count; ++i)
+        docks[i]->setVisible(visible);
+    if (visible)
+        docks[0]->raise();
+}
+
+void TFormOrvoEd::ResetDockLayout(int group)
+{
+    if (group == 0 || group == 1) {
+        QDockWidget *const docks[] = {DockWorkspace, DockProject, DockExplorer};
+        DockPanelGroup(docks, 3, Qt::RightDockWidgetArea, true);
+    }
+    if (group == 0 || group == 2) {
+        QDockWidget *const docks[] = {DockInspector, DockVariables, DockVisualize, DockBookmarks,
+                                      DockFunctions, DockWatches,   DockCallStack, DockBreakpoints};
+        DockPanelGroup(docks, 8, Qt::RightDockWidgetArea, true);
+    }
+    if (group == 0 || group == 3) {
+        QDockWidget *const docks[] = {DockOutput,          DockOutputFind,     DockOutputFindInFiles,
+                                      DockOutputCompare,   DockOutputHistogram, DockOutputChecksum,
+                                      DockOutputProcess,   DockOutputDisasm};
+        DockPanelGroup(docks, 8, Qt::BottomDockWidgetArea, false);
+    }
+}
+
+// ---- Dock slots
+
+void TFormOrvoEd::On_DockPanelHidden(bool visible)
+{
+    Q_UNUSED(visible);
+}
+
+void TFormOrvoEd::On_DockPanelMoved(Qt::DockWidgetArea area)
+{
+    Q_UNUSED(area);
+    UpdateDockTitleBars();
+}
+
+void TFormOrvoEd::On_DockPanelFloated(bool floating)
+{
+    Q_UNUSED(floating);
+    if (auto *dock = qobject_cast<QDockWidget *>(sender()))
+        UpdateDockTitleBar(dock);
+}
+
+void TFormOrvoEd::On_DockPanelHideAllClicked()
+{
+    if (QDockWidget *dock = FindDockByTitleBar(qobject_cast<QWidget *>(sender())))
+        for (QDockWidget *d : tabifiedDockWidgets(dock) << dock)
+            d->hide();
+}
+
+void TFormOrvoEd::On_DockPanelHideClicked()
+{
+    if (QDockWidget *dock = FindDockByTitleBar(qobject_cast<QWidget *>(sender())))
+        dock->hide();
+}
+
+void TFormOrvoEd::On_DockPanelFloatClicked()
+{
+    if (QDockWidget *dock = FindDockByTitleBar(qobject_cast<QWidget *>(sender())))
+        dock->setFloating(!dock->isFloating());
+}
+
+void TFormOrvoEd::On_DockPanelResetAllClicked()
+{
+    ResetDockLayout(0);
+    UpdateDockTitleBars();
+}

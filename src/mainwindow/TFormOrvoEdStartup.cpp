@@ -1,0 +1,466 @@
+// The main window's life around the settings: start-up, the window layout
+// record of the configuration file, the close query, quitting in order and
+// restarting.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/files/RFolders.h"
+#include "base/files/RSystemUtils.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "base/ui/RWindowPlacement.h"
+#include "config/RBookmarksFile.h"
+#include "config/RConfig.h"
+#include "config/RConfigFile.h"
+#include "config/RStateBlocks.h"
+#include "config/RConfigVersions.h"
+#include "config/RFileInterface.h"
+#include "document/RClipboard.h"
+#include "document/RFile.h"
+#include "document/RSwapFile.h"
+#include "lang/interp/RBreakpoints.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "page/TFormEdit.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabHost.h"
+#include "widgets/RTabWidgetStack.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLayout>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+// Row 1 of the state blocks: the window layout, handed to and taken from
+// the main window. Reading keeps the file's version for the steps that
+// depend on it.
+class RWindowLayoutBlock : public RStateBlockOf<RMainWindowState>
+{
+public:
+    int version = RConfigFile::Version;
+
+    void Serialize(RStreamIO &io) override
+    {
+        if (io.IsReading()) {
+            version = io.Version();
+            Data.Serialize(io);
+            return;
+        }
+        RMainWindowState state = Data;
+        if (gMainWindow)
+            gMainWindow->WriteWindowLayout(state);
+        state.Serialize(io);
+    }
+    RStateBlock *Clone() const override
+    {
+        auto *b = new RWindowLayoutBlock;
+        b->Data = Data;
+        b->version = version;
+        return b;
+    }
+    void Assign(const RStateBlock &from) override
+    {
+        const auto &o = static_cast<const RWindowLayoutBlock &>(from);
+        Data = o.Data;
+        version = o.version;
+        if (gMainWindow)
+            gMainWindow->ReadWindowLayout(Data, version);
+    }
+};
+
+constexpr int kLayoutRow = 1;
+constexpr int kVersionDockState = 13006;
+constexpr int kVersionNoLayout = 10003;
+constexpr int kVersionNavigationBefore = 17004;
+
+QByteArray StoredState(const QByteArray &bytes)
+{
+    return bytes;
+}
+} // namespace
+
+void InstallWindowLayoutBlock()
+{
+    if (!dynamic_cast<RWindowLayoutBlock *>(RStateBlocks::Get(kLayoutRow)))
+        RStateBlocks::Register(kLayoutRow, new RWindowLayoutBlock);
+}
+
+void RemoveWindowLayoutBlock()
+{
+    if (dynamic_cast<RWindowLayoutBlock *>(RStateBlocks::Get(kLayoutRow)))
+        RStateBlocks::Register(kLayoutRow, nullptr);
+}
+
+void TFormOrvoEd::WriteWindowLayout(RMainWindowState &state)
+{
+    state.dockState = saveState(0);
+    const bool maximized = gMainFrame ? gMainFrame->isMaximized() : isMaximized();
+    const bool fullScreen = gMainFrame ? gMainFrame->isFullScreen() : isFullScreen();
+    const bool minimized = gMainFrame ? gMainFrame->isMinimized() : isMinimized();
+    state.maximised = maximized ? 1 : 0;
+    state.fullScreen = fullScreen ? 1 : 0;
+    QRect r = (maximized || fullScreen || minimized || !gMainFrame) ? m_normalGeometry
+                                                                     : gMainFrame->geometry();
+    if (!r.isValid())
+        r = gMainFrame ? gMainFrame->geometry() : geometry();
+    state.rect[0] = r.x();
+    state.rect[1] = r.y();
+    state.rect[2] = r.width();
+    state.rect[3] = r.height();
+    state.insertMode1 = m_insertHex;
+    state.insertMode2 = m_insertText;
+    state.dockFlag = 1;
+    state.breakpoints.clear();
+    state.layoutPresent = (gConfig && (gConfig->StartupAction == 3 || gConfig->StartupAction == 4))
+                              ? 1
+                              : 0;
+    state.debuggerEnabled = m_debuggerEnabled;
+}
+
+void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
+{
+    // 1. The dock and toolbar state; one that the window refuses gives the
+    // default layout.
+    if (version >= kVersionDockState && !IsResetDocksOption()) {
+        if (!restoreState(StoredState(state.dockState), 0))
+            m_layoutReset = true;
+    } else {
+        m_layoutReset = true;
+    }
+    if (version <= kVersionNoLayout)
+        m_layoutReset = true;
+    else if (version <= kVersionNavigationBefore)
+        insertToolBar(ToolBarView, ToolBarNavigation);
+    // 2.-4.
+    m_maximized = state.maximised;
+    m_fullScreen = version >= 15013 ? state.fullScreen : 0;
+    if (!IsResetDocksOption() && gMainFrame) {
+        const QRect stored(state.rect[0], state.rect[1], state.rect[2], state.rect[3]);
+        if (stored.width() > 0 && stored.height() > 0) {
+            QRect r = gMainFrame->geometry();
+            if (m_maximized) {
+                r.moveTo(stored.topLeft());
+            } else {
+                r = stored;
+                resize(stored.size());
+            }
+            gMainFrame->setGeometry(r);
+            EnsureOnScreen(gMainFrame);
+            m_normalGeometry = gMainFrame->geometry();
+        }
+    }
+    // 5.-6.
+    m_insertHex = state.insertMode1;
+    if (version >= 16)
+        m_insertText = state.insertMode2;
+    // 11.
+    if (version >= 10010)
+        m_debuggerEnabled = state.debuggerEnabled;
+}
+
+// ---- Start-up
+
+void TFormOrvoEd::ConfigureRecoveryManager()
+{
+    // The recovery manager lands with the recovery piece; the recording
+    // service keeps the settings until then.
+}
+
+int TFormOrvoEd::InitializeApplication()
+{
+    // 1. The repository client arrives with the repository piece.
+    // 2.
+    CreateSettings();
+    InstallWindowLayoutBlock();
+    const RMainWindowStartupHooks &hooks = GetMainWindowStartupHooks();
+    m_abortStartup = false;
+    // 3.
+    if (IsResetAllOption()) {
+        if (hooks.ResetSettings)
+            hooks.ResetSettings();
+        m_layoutReset = true;
+    } else {
+        bool loaded = false;
+        if (hooks.LoadSettings)
+            loaded = hooks.LoadSettings(m_abortStartup);
+        else
+            loaded = RConfigFile::Read(*gConfig, m_abortStartup);
+        if (!loaded || IsResetDocksOption())
+            m_layoutReset = true;
+    }
+    // 4.
+    ConfigureRecoveryManager();
+    // 5.
+    if (m_layoutReset && gMainFrame) {
+        if (layout()) {
+            layout()->invalidate();
+            layout()->activate();
+        }
+        gMainFrame->resize(980, 680);
+        CenterOnScreen(gMainFrame);
+        m_normalGeometry = gMainFrame->geometry();
+    }
+    // 7.
+    if (FloatingWindowCount() == 0)
+        CreateFloatingTabWindow();
+    // 8.
+    return m_abortStartup ? -1 : 0;
+}
+
+void TFormOrvoEd::ApplySettingsOnFirstShow()
+{
+    // 1.
+    if (FloatingWindowCount() == 0)
+        CreateFloatingTabWindow();
+    // 2.
+    if (m_layoutReset) {
+        ResetDockLayout(0);
+        if (RFloatingDockWidget *first = FirstFloatingWindow()) {
+            const QRect frame = gMainFrame ? gMainFrame->geometry() : geometry();
+            const QSize size = GetNextFloatingWindowSize();
+            first->host->setGeometry(frame.right() - 400, frame.center().y() - 400, size.width(),
+                                     size.height());
+            KeepOnScreen(first->host, false, nullptr);
+        }
+        resizeDocks({DockWorkspace, DockInspector}, {200, 200}, Qt::Horizontal);
+    }
+    // 3.
+    HideEmptyFloatingWindow();
+    // 4.
+    UpdateDockTitleBars();
+    // 5.
+    for (int i = 0; i < GetDockCount(); ++i)
+        DockAt(i)->setUpdatesEnabled(true);
+    // 6.
+    for (int i = 0; i < GetDockCount(); ++i)
+        if (DockAt(i)->isFloating())
+            EnsureOnScreen(DockAt(i));
+    // 7.
+    UpdateAllStatusFields();
+    ApplyThemeColors(false);
+    ApplyFonts();
+    UpdateTitleBarHeight(nullptr);
+    // 10.
+    UpdateAllActions(true);
+    UpdateActionToolTips(this);
+    // 11.
+    m_firstShow = false;
+    // 12.
+    resizeDocks({DockOutput}, {100}, Qt::Vertical);
+    // 14.
+    if (gConfig) {
+        gConfig->GetScriptDirectory(true);
+        gConfig->GetTemplateDirectory(true);
+    }
+    // 15.
+    if (!RMainWindowServices::IsSafeMode())
+        RunStartupScripts();
+    // 16.
+    QTimer::singleShot(0, this, &TFormOrvoEd::On_InitializeApplicationFinished);
+}
+
+int TFormOrvoEd::RunStartupScripts()
+{
+    // Runs arrive with the run piece: nothing is marked to run yet.
+    return 0;
+}
+
+int TFormOrvoEd::RunExitScripts()
+{
+    return 0;
+}
+
+void TFormOrvoEd::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShow)
+        ApplySettingsOnFirstShow();
+}
+
+void TFormOrvoEd::RememberNormalGeometry()
+{
+    if (!gMainFrame || gMainFrame->isMaximized() || gMainFrame->isFullScreen() ||
+        gMainFrame->isMinimized())
+        return;
+    m_normalGeometry = gMainFrame->geometry();
+}
+
+void TFormOrvoEd::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    RememberNormalGeometry();
+    if (gConfig && gConfig->TabTitleBar && gMainFrame && gMainFrame->TitleBarTabs() &&
+        gMainTabStack) {
+        SyncTitleBarSplitterSizes(gMainFrame->TitleBarTabs(), gMainTabStack, true);
+        QTimer::singleShot(0, this, &TFormOrvoEd::On_SynchronizeSplitterSizes);
+    }
+}
+
+void TFormOrvoEd::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    RememberNormalGeometry();
+}
+
+bool TFormOrvoEd::eventFilter(QObject *watched, QEvent *event)
+{
+    // The frame moves and resizes, not the main window inside it.
+    if (watched == gMainFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        RememberNormalGeometry();
+    // Status tips of hidden actions ("1") and of table commands stay silent.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        if (tip == QLatin1String("1") || tip.startsWith(QLatin1Char('(')))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Shutdown
+
+void TFormOrvoEd::closeEvent(QCloseEvent *event)
+{
+    RProgress *gui = RProgress::GetGui();
+    if ((gui && gui->IsRunning()) || !QueryCloseAll()) {
+        event->ignore();
+        return;
+    }
+    QuitApplication();
+    event->accept();
+}
+
+int TFormOrvoEd::QueryCloseModifiedFiles()
+{
+    // Until the file list dialog and keep-for-later land, every modified
+    // document gets the single-file question; any negative result cancels.
+    std::vector<TFormEdit *> candidates;
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        auto *page = gEditorList->At<TFormEdit>(i);
+        RFile *file = page ? page->GetFile() : nullptr;
+        if (!file || file->Kind() != 0 || !file->IsModified())
+            continue;
+        bool seen = false;
+        for (TFormEdit *c : candidates)
+            seen = seen || c->GetFile() == file;
+        if (!seen)
+            candidates.push_back(page);
+    }
+    for (TFormEdit *page : candidates) {
+        int answer = 1;
+        if (AskSaveHook) {
+            answer = AskSaveHook(page);
+        } else if (!IsNoUserInterface()) {
+            const int r = ShowMessageBox(
+                4, QStringLiteral("Save changes to '") + page->GetFileName() + QStringLiteral("'?"),
+                RMessageButton(QStringLiteral("&Save"), 0x1000 | 0),
+                RMessageButton(QStringLiteral("&Discard"), 0x1000 | 2),
+                RMessageButton(QStringLiteral("&Cancel"), 1));
+            answer = r == (0x1000 | 0) ? 0 : r == (0x1000 | 2) ? 1 : -1;
+        }
+        if (answer < 0)
+            return -1;
+        if (answer == 0) {
+            const int saved = SaveFileHook ? SaveFileHook(page, 0) : -1;
+            if (saved < 0)
+                return -1;
+        }
+    }
+    return 0;
+}
+
+int TFormOrvoEd::StopInterpreterForQuit()
+{
+    return RMainWindowServices::StopRunThread(3000);
+}
+
+bool TFormOrvoEd::QueryCloseAll()
+{
+    // 1.
+    if (!RMainWindowServices::IsSafeMode())
+        RunExitScripts();
+    // 2.
+    if (QueryCloseModifiedFiles() < 0)
+        return false;
+    // 3.-4. Projects land with the workspace piece.
+    SaveLastRunLayout();
+    // 5.
+    StopInterpreterForQuit();
+    // 6.
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+        RememberFileSettings(gEditorList->At<TFormEdit>(i));
+    // 7.
+    if (m_clipboard)
+        m_clipboard->FlushOnExit();
+    // 8.
+    SetQuitting();
+    return true;
+}
+
+void TFormOrvoEd::SaveLastRunLayout() {}
+
+void TFormOrvoEd::RememberFileSettings(TFormEdit *page)
+{
+    if (!page || !gConfig || page->GetFileName().isEmpty())
+        return;
+    if (!gConfig->FileStates)
+        gConfig->FileStates = new RFileSettingsList;
+    RFileInterface *fi = page->GetInterface();
+    const int32_t interfaceId = fi ? fi->id : page->interfaceId;
+    // The interface of the other kind of view, when the page used one.
+    const int32_t other =
+        page->IsHexMode() ? page->lastTextInterfaceId : page->lastHexInterfaceId;
+    gConfig->FileStates->Remember(page->GetFileName(), interfaceId, page->GetEndian(),
+                                  page->GetWordWrap(), page->columnMode, other,
+                                  page->charSetFollowsInterface ? -1 : page->GetCharSetIndex(),
+                                  page->bytesPerRowOverride, -1);
+}
+
+void TFormOrvoEd::SaveSettingsNow(bool withLayout)
+{
+    if (IsNoUserInterface() || !gConfig)
+        return;
+    if (withLayout)
+        SaveLastRunLayout();
+    RConfigFile::Write(*gConfig);
+    RBookmarksFile::WriteBookmarkFile(*gConfig);
+}
+
+void TFormOrvoEd::QuitApplication()
+{
+    // 1.
+    SetQuitting();
+    // 2.
+    RSwapFile::Get()->Close();
+    // 3.
+    if (GetRestartMode() != 101 && !IsNoUserInterface() && gConfig) {
+        RConfigFile::Write(*gConfig);
+        RBookmarksFile::WriteBookmarkFile(*gConfig);
+    }
+    // 4. The message port, process handles and help client belong to the
+    // program entry, which closes them when the loop ends.
+    // 5.
+    if (GetRestartMode())
+        Restart(GetRestartMode());
+    // 6.
+    ExitApplication(GetExitCode());
+}
+
+void TFormOrvoEd::Restart(int mode)
+{
+    QString arguments = QStringLiteral("-wait");
+    if (mode == 104)
+        arguments += QStringLiteral(" -opendrive");
+    else if (mode == 100)
+        arguments += QStringLiteral(" -resetall");
+    const bool admin = mode == 103 || mode == 104;
+    int result = -1;
+    if (const auto start = GetMainWindowStartupHooks().StartProgram)
+        result = start(arguments, admin);
+    else
+        result = RunAsAdministrator(QCoreApplication::applicationFilePath(), arguments,
+                                    GetStartDir(true), false, nullptr, admin);
+    if (result != 0)
+        ShowError(QStringLiteral("Could not restart application."));
+}

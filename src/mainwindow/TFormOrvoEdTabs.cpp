@@ -1,0 +1,601 @@
+// Tab groups of the main window and the floating tab-group windows: making
+// groups, moving pages between them, removing empty groups and windows,
+// and placing the tool bars of the current group.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/ui/RWindowPlacement.h"
+#include "config/RConfig.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "page/TFormEdit.h"
+#include "syntax/RTheme.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabHost.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+
+#include <QBoxLayout>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+bool TitleBarTabsOn()
+{
+    return gConfig ? gConfig->TabTitleBar != 0 : true;
+}
+
+bool FrameFullScreen()
+{
+    return gMainFrame && gMainFrame->isFullScreen();
+}
+} // namespace
+
+RTabWidget *TFormOrvoEd::CreateTabGroupWidget(RTabWidgetStack *stack, int index, bool secondary,
+                                              bool currentLook)
+{
+    // 1.
+    auto *group = new RTabWidget(this);
+    group->setAcceptDrops(true);
+    group->SetShowCloseButton(1);
+    group->SetShowListButton(1);
+    group->SetAllowDragOut(1);
+    group->tabBar()->SetActive(currentLook);
+    group->owningStack = stack;
+    group->SetShowScrollButtons(1);
+    // 2.
+    RTabBar *bar = group->tabBar();
+    connect(bar, &RTabBar::closeTab, this, &TFormOrvoEd::On_CloseTab);
+    connect(bar, &RTabBar::tabContextMenu, this, &TFormOrvoEd::On_TabContextMenu);
+    connect(bar, &RTabBar::tabMoved, this, &TFormOrvoEd::On_TabMoved);
+    connect(bar, &RTabBar::tabHovered, this, &TFormOrvoEd::On_TabBarHovered);
+    connect(group, &RTabWidget::dragTab, this, &TFormOrvoEd::On_TabDragged);
+    connect(group, &RTabWidget::currentChanged, this, &TFormOrvoEd::On_TabChanged);
+    if (!secondary)
+        connect(group, &RTabWidget::backgroundContextMenu, this,
+                &TFormOrvoEd::On_BackgroundContextMenu);
+    // 3.
+    stack->InsertTabWidget(index, group);
+    // 4. The linked bar in the window's title bar.
+    if (stack->titleBarTabs) {
+        auto *twin = new RTabBar(this);
+        twin->setAcceptDrops(true);
+        twin->SetActive(currentLook);
+        twin->inTitleBar = 1;
+        twin->closeButtons = 1;
+        twin->allowDragOut = 1;
+        const int at = index < 0 ? stack->titleBarTabs->count() : index;
+        stack->titleBarTabs->InsertTabBar(at, twin);
+        twin->linkedBar = bar;
+        bar->linkedBar = twin;
+        connect(twin, &RTabBar::closeTab, this, &TFormOrvoEd::On_CloseTab);
+        connect(twin, &RTabBar::tabMoved, this, &TFormOrvoEd::On_TabMoved);
+        connect(twin, &RTabBar::tabContextMenu, this, &TFormOrvoEd::On_TabContextMenu);
+        connect(twin, &RTabBar::currentChanged, this, &TFormOrvoEd::On_TabBarChanged);
+        connect(twin, &RTabBar::tabHovered, this, &TFormOrvoEd::On_TabBarHovered);
+        connect(twin, &RTabBar::titleMaskChanged, this, &TFormOrvoEd::On_TitleMaskChanged);
+        connect(twin, &RTabBar::dragTab, this, &TFormOrvoEd::On_TabDragged);
+        SyncTitleBarSplitterSizes(stack->titleBarTabs, stack, true);
+        const bool useTitle = TitleBarTabsOn() && !FrameFullScreen() &&
+                              (stack->GetCount() < 2 || !stack->IsVertical());
+        bar->setVisible(!useTitle);
+        twin->setVisible(useTitle);
+        group->setUpLayout();
+    }
+    return group;
+}
+
+RTabWidget *TFormOrvoEd::CreateTabGroup(RTabWidget *after, TFormEdit *page)
+{
+    if (!after || !after->owningStack)
+        return nullptr;
+    RTabWidgetStack *stack = after->owningStack;
+    RTabWidget *group =
+        CreateTabGroupWidget(stack, stack->IndexOfTabWidget(after) + 1, false, true);
+    if (page)
+        MoveEditorToTabGroup(page, group, group->count(), 1);
+    group->show();
+    if (page)
+        SetCurrentFile(page, true);
+    stack->EqualizeSizes();
+    UpdateAllSplitTargets();
+    return group;
+}
+
+void TFormOrvoEd::AddPageToGroup(TFormEdit *page, RTabWidget *group, const QString &title)
+{
+    if (!page || !group)
+        return;
+    const int index = group->insertTab(group->count(), page, title);
+    if (RTabBar *twin = group->tabBar()->linkedBar)
+        twin->insertTab(index, title);
+    page->SetTabWidget(group);
+    page->SetTitle(title);
+    if (gEditorList && gEditorList->IndexOf(page) < 0)
+        gEditorList->Append(page);
+    if (gMainFrame)
+        gMainFrame->UpdateTitleText();
+}
+
+void TFormOrvoEd::MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int index,
+                                       int hideMode)
+{
+    if (!target || !page)
+        return;
+    // 1.
+    RTabWidget *old = page->GetTabWidget();
+    bool wasCurrent = false;
+    QString text = page->GetTitle();
+    if (old) {
+        const int at = old->indexOf(page);
+        if (at >= 0) {
+            wasCurrent = old->currentIndex() == at;
+            text = old->tabText(at);
+            old->removeTab(at);
+            if (RTabBar *twin = old->tabBar()->linkedBar)
+                if (at < twin->count())
+                    twin->removeTab(at);
+            if (wasCurrent)
+                UpdateFloatingWindowTitle(old);
+        }
+    }
+    // 2.
+    if (index < 0 || index > target->count())
+        index = target->count();
+    target->insertTab(index, page, text);
+    if (RTabBar *twin = target->tabBar()->linkedBar)
+        twin->insertTab(index, text);
+    page->SetTabWidget(target);
+    page->UpdateTitle();
+    if (index == target->currentIndex())
+        UpdateFloatingWindowTitle(target);
+    page->show();
+    // 3.
+    if (old && old != target)
+        AfterTabRemoved(old, wasCurrent, hideMode);
+    if (target->owningStack)
+        target->owningStack->UpdateSplitTargets();
+    if (gMainFrame)
+        gMainFrame->UpdateTitleText();
+}
+
+bool TFormOrvoEd::AfterTabRemoved(RTabWidget *group, bool wasCurrent, int hideMode)
+{
+    if (!group)
+        return false;
+    RTabWidgetStack *stack = group->owningStack;
+    // 1.
+    if (group->count() == 0 && RemoveEmptyTabGroup(group))
+        return true;
+    // 2.
+    RFloatingDockWidget *window = nullptr;
+    if (stack) {
+        const int at = FindFloatingWindowIndex(stack);
+        window = at >= 0 ? FloatingWindow(at) : FirstFloatingWindow();
+    }
+    if (window) {
+        if (hideMode == 2 && window->IsVisible())
+            window->SetVisible(false);
+        else if (hideMode == 1 && gConfig && gConfig->AutoHideFloatingTab &&
+                 window->GetTabWidgetStack() && window->GetTabWidgetStack()->IsEmpty() &&
+                 window->IsVisible())
+            window->SetVisible(false);
+    }
+    // 3.
+    if (stack) {
+        if (wasCurrent && stack->GetCount() > 0)
+            UpdateFloatingWindowTitle(stack->GetTabWidget(0));
+        stack->UpdateSplitTargets();
+    }
+    return false;
+}
+
+bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
+{
+    RTabWidgetStack *stack = group ? group->owningStack : nullptr;
+    if (!stack)
+        return false;
+    // 1.
+    if (stack->GetCount() <= 1) {
+        stack->UpdateSplitTargets();
+        const int at = FindFloatingWindowIndex(stack);
+        if (at < 0 || m_floatingWindows.GetCount() <= 1)
+            return false;
+        RFloatingDockWidget *window = FloatingWindow(at);
+        m_floatingWindows.Delete(at);
+        if (group == gCurrentTabWidget)
+            SetCurrentTabGroup(nullptr);
+        window->host->setProperty("closing", true);
+        window->host->hide();
+        // The title-bar holder watches the window: it goes first.
+        if (window->host->centralWidgetHolder)
+            window->host->centralWidgetHolder->deleteLater();
+        window->host->centralWidgetHolder = nullptr;
+        window->host->deleteLater();
+        for (int i = at; i < m_floatingWindows.GetCount(); ++i) {
+            RFloatingDockWidget *later = FloatingWindow(i);
+            later->windowNumber = i;
+            later->UpdateTitle();
+        }
+        if (RFloatingDockWidget *first = FirstFloatingWindow()) {
+            first->SetNumbered(m_floatingWindows.GetCount() > 1);
+            first->UpdateTitle();
+        }
+        return true;
+    }
+    // 2.
+    if (group == gCurrentTabWidget)
+        SetCurrentTabGroup(nullptr);
+    if (RTabBar *twin = group->tabBar()->linkedBar) {
+        group->tabBar()->linkedBar = nullptr;
+        delete twin;
+    }
+    group->hide();
+    group->setParent(nullptr);
+    group->deleteLater();
+    stack->UpdateSplitTargets();
+    if (stack->titleBarTabs)
+        SyncTitleBarSplitterSizes(stack->titleBarTabs, stack, true);
+    if (stack == gMainTabStack)
+        stack->UpdateTitleBarTabs(TitleBarTabsOn(), FrameFullScreen());
+    else if (stack->floating)
+        stack->UpdateTitleBarTabs(true, false);
+    return false;
+}
+
+RTabWidget *TFormOrvoEd::NeighbourTabGroup(RTabWidget *group, int delta)
+{
+    if (!group || !group->owningStack)
+        return nullptr;
+    RTabWidgetStack *stack = group->owningStack;
+    const int at = stack->IndexOfTabWidget(group) + delta;
+    if (at >= 0 && at < stack->GetCount())
+        return stack->GetTabWidget(at);
+    int window = FindFloatingWindowIndex(stack) + delta;
+    if (window < -1)
+        window = m_floatingWindows.GetCount() - 1;
+    else if (window >= m_floatingWindows.GetCount())
+        window = -1;
+    RTabWidgetStack *target = window < 0 ? gMainTabStack : FloatingStack(window);
+    if (!target || target->GetCount() == 0)
+        return nullptr;
+    return target->GetTabWidget(delta < 0 ? target->GetCount() - 1 : 0);
+}
+
+void TFormOrvoEd::MoveEditorToNeighbourGroup(TFormEdit *page, int direction)
+{
+    if (!page)
+        return;
+    RTabWidget *target = NeighbourTabGroup(page->GetTabWidget(), direction);
+    if (!target || target == page->GetTabWidget())
+        return;
+    MoveEditorToTabGroup(page, target, target->count(), 1);
+    SetCurrentFile(page, true);
+}
+
+void TFormOrvoEd::MoveTabGroupToIndex(RTabWidget *group, int index)
+{
+    RTabWidgetStack *stack = group ? group->owningStack : nullptr;
+    if (!stack)
+        return;
+    const int from = stack->IndexOfTabWidget(group);
+    if (from < 0)
+        return;
+    if (from < index)
+        --index;
+    if (index < 0 || index >= stack->GetCount() || index == from)
+        return;
+    stack->splitter->insertWidget(index, group);
+    stack->UpdateSplitTargets();
+}
+
+void TFormOrvoEd::SetCurrentTabGroup(RTabWidget *group)
+{
+    if (group == gCurrentTabWidget)
+        return;
+    if (gCurrentTabWidget) {
+        gCurrentTabWidget->tabBar()->SetActive(false);
+        if (RTabBar *twin = gCurrentTabWidget->tabBar()->linkedBar)
+            twin->SetActive(false);
+    }
+    if (group) {
+        group->tabBar()->SetActive(true);
+        if (RTabBar *twin = group->tabBar()->linkedBar)
+            twin->SetActive(true);
+    }
+    gCurrentTabWidget = group;
+    RTabWidgetStack *stack = group ? group->owningStack : nullptr;
+    if (group && stack == gCurrentTabStack)
+        return;
+    if (m_tabGroupTool && m_tabGroupTool->isVisible())
+        m_tabGroupTool->hide();
+    gCurrentTabStack = stack;
+}
+
+RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int width, int height)
+{
+    // 1.
+    const int mode = gConfig ? gConfig->TabGroupStyle : 0;
+    auto *window = new RFloatingDockWindow(mode == 0 ? this : nullptr);
+    if (mode == 0)
+        window->setWindowFlags(window->windowFlags() | Qt::Window);
+    if (mode == 2)
+        window->setWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
+    RFloatingDockWidget *widget = window->dockWidget;
+    // 2.
+    auto *stack = new RTabWidgetStack(widget);
+    stack->titleBarTabs = window->titleBarTabs;
+    window->titleBarTabs->linkedStack = stack;
+    stack->floating = 1;
+    stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    CreateTabGroupWidget(stack, -1, true, false);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(stack);
+    // 3.
+    widget->installEventFilter(this);
+    widget->setObjectName(QStringLiteral("DockFloating1"));
+    widget->windowNumber = m_floatingWindows.GetCount();
+    widget->SetNumbered(1);
+    widget->UpdateTitle();
+    connect(widget, &RFloatingDockWidget::hidden, this, &TFormOrvoEd::On_FloatingDockPanelHidden);
+    connect(widget, &RFloatingDockWidget::activated, this,
+            &TFormOrvoEd::On_FloatingDockPanelActivated);
+    connect(window, &QGoodWindow::titleBarClicked, this, &TFormOrvoEd::On_TitleBarClicked);
+    // 4.
+    if (x == -1) {
+        const QRect frame = gMainFrame ? gMainFrame->geometry() : geometry();
+        if (m_floatingWindows.GetCount() == 0) {
+            x = frame.right() - 250;
+            y = frame.center().y() - 150;
+        } else {
+            const QRect last =
+                FloatingWindow(m_floatingWindows.GetCount() - 1)->host->geometry();
+            x = last.x() - 100;
+            y = last.y() + 50;
+        }
+    }
+    if (width == -1) {
+        const QSize last = GetNextFloatingWindowSize();
+        width = last.width();
+        height = last.height();
+    }
+    if (width <= 300)
+        width = 300;
+    if (height <= 100)
+        height = 100;
+    window->setGeometry(x, y, width, height);
+    KeepOnScreen(window, false, nullptr);
+    if (widget->layout())
+        widget->layout()->activate();
+    // 5.
+    window->setPalette(RTheme::Current().GetApplicationPalette());
+    TFormOrvoEdWindow::ApplyCaptionColors(window);
+    // 6.
+    m_floatingWindows.Append(widget);
+    UpdateTitleBarHeight(widget);
+    if (RFloatingDockWidget *first = FirstFloatingWindow()) {
+        first->SetNumbered(m_floatingWindows.GetCount() > 1);
+        first->UpdateTitle();
+    }
+    return widget;
+}
+
+int TFormOrvoEd::FindFloatingWindowIndex(RTabWidgetStack *stack) const
+{
+    for (int i = 0; i < m_floatingWindows.GetCount(); ++i)
+        if (FloatingStack(i) == stack)
+            return i;
+    return -1;
+}
+
+RFloatingDockWidget *TFormOrvoEd::FloatingWindow(int index) const
+{
+    if (index < 0 || index >= m_floatingWindows.GetCount())
+        return nullptr;
+    return m_floatingWindows.At<RFloatingDockWidget>(index);
+}
+
+RTabWidgetStack *TFormOrvoEd::FloatingStack(int index) const
+{
+    RFloatingDockWidget *w = FloatingWindow(index);
+    return w ? w->GetTabWidgetStack() : nullptr;
+}
+
+RTabWidget *TFormOrvoEd::FirstFloatingTabGroup() const
+{
+    RTabWidgetStack *stack = FloatingStack(0);
+    return stack && stack->GetCount() > 0 ? stack->GetTabWidget(0) : nullptr;
+}
+
+RTabWidget *TFormOrvoEd::MainFirstTabGroup() const
+{
+    return gMainTabStack && gMainTabStack->GetCount() > 0 ? gMainTabStack->GetTabWidget(0)
+                                                          : nullptr;
+}
+
+void TFormOrvoEd::UpdateAllSplitTargets()
+{
+    if (gMainTabStack)
+        gMainTabStack->UpdateSplitTargets();
+    for (int i = 0; i < m_floatingWindows.GetCount(); ++i)
+        if (RTabWidgetStack *s = FloatingStack(i))
+            s->UpdateSplitTargets();
+}
+
+bool TFormOrvoEd::IsFloatingGroup(RTabWidget *group) const
+{
+    return group && group->owningStack && group->owningStack->floating;
+}
+
+void TFormOrvoEd::HideFloatingWindowIfEmpty(RFloatingDockWidget *window)
+{
+    if (!window)
+        window = FirstFloatingWindow();
+    if (window && window->GetTabWidgetStack() && window->GetTabWidgetStack()->IsEmpty())
+        window->SetVisible(false);
+}
+
+void TFormOrvoEd::HideFloatingWindow(RFloatingDockWidget *window)
+{
+    if (!window)
+        window = FirstFloatingWindow();
+    if (window)
+        window->SetVisible(false);
+}
+
+void TFormOrvoEd::HideEmptyFloatingWindow()
+{
+    RFloatingDockWidget *first = FirstFloatingWindow();
+    if (gConfig && gConfig->AutoHideFloatingTab && first && first->IsVisible() &&
+        first->GetTabWidgetStack() && first->GetTabWidgetStack()->IsEmpty())
+        first->SetVisible(false);
+}
+
+void TFormOrvoEd::ShowTabGroupToolbar(QWidget *tool)
+{
+    if (!tool)
+        return;
+    if (m_tabGroupTool && m_tabGroupTool != tool)
+        m_tabGroupTool->hide();
+    ApplyToolbarPalette(tool);
+    m_tabGroupTool = tool;
+    QWidget *container = gCurrentEditor ? static_cast<QWidget *>(gCurrentEditor->GetTabWidgetStack())
+                                        : static_cast<QWidget *>(gMainTabStack);
+    if (!container)
+        container = gMainTabStack;
+    auto *box = container ? qobject_cast<QBoxLayout *>(container->layout()) : nullptr;
+    if (box && box->indexOf(tool) < 0)
+        box->addWidget(tool);
+    tool->show();
+}
+
+void TFormOrvoEd::HideTabGroupToolbar()
+{
+    if (m_tabGroupTool)
+        m_tabGroupTool->hide();
+}
+
+void TFormOrvoEd::ApplyToolbarPalette(QWidget *tool)
+{
+    const RTheme &theme = RTheme::Current();
+    QPalette pal = tool->palette();
+    pal.setColor(QPalette::Window, theme.GetColor(69));
+    pal.setColor(QPalette::WindowText, theme.GetColor(68));
+    pal.setColor(QPalette::Mid, theme.GetColor(70));
+    tool->setPalette(pal);
+    tool->setAutoFillBackground(theme.GetColorValue(69) != -1);
+    tool->update();
+}
+
+// ---- Slots of the tab machinery
+
+void TFormOrvoEd::On_TabTearOff(const QPoint &globalPos)
+{
+    // A tab released where no group takes it: a floating window there with
+    // the dragged page.
+    RTabWidget *from = gCurrentTabWidget;
+    TFormEdit *page = gCurrentEditor;
+    RFloatingDockWidget *window =
+        CreateFloatingTabWindow(globalPos.x(), globalPos.y(), -1, -1);
+    if (!window)
+        return;
+    if (page && from && from->indexOf(page) >= 0) {
+        RTabWidgetStack *stack = window->GetTabWidgetStack();
+        MoveEditorToTabGroup(page, stack->GetTabWidget(0), 0, 1);
+        SetCurrentFile(page, true);
+    }
+    if (!IsNoUserInterface())
+        window->Show();
+}
+
+void TFormOrvoEd::NotifyTitleBarTabDrag(int ended)
+{
+    // While a tab is dragged the title bars drop their tab masks, so the
+    // drag may end over any part of them; afterwards the masks come back.
+    const bool restore = ended != 0;
+    if (gMainFrame && gMainFrame->TitleBarTabs())
+        RTitleBarTabs::UpdateTitleMasks(gMainFrame->TitleBarTabs(), restore);
+    for (int i = 0; i < m_floatingWindows.GetCount(); ++i)
+        if (RFloatingDockWidget *w = FloatingWindow(i))
+            RTitleBarTabs::UpdateTitleMasks(w->host->titleBarTabs, restore);
+}
+
+void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
+{
+    Q_UNUSED(data);
+    auto *group = qobject_cast<RTabWidget *>(sender());
+    if (!group) {
+        if (auto *bar = qobject_cast<RTabBar *>(sender()))
+            group = qobject_cast<RTabWidget *>(bar->linkedBar ? bar->linkedBar->parentWidget()
+                                                             : nullptr);
+    }
+    TFormEdit *page = gCurrentEditor;
+    if (!group || !page)
+        return;
+    if (mode == 2 || mode == 3) {
+        if (group->owningStack)
+            group->owningStack->SetGroupOrientation(mode == 2);
+        CreateTabGroup(group, page);
+    } else if (page->GetTabWidget() != group) {
+        MoveEditorToTabGroup(page, group, mode == 1 ? index : group->count(), 1);
+        SetCurrentFile(page, true);
+    }
+}
+
+void TFormOrvoEd::On_CloseTab(int index)
+{
+    Q_UNUSED(index);
+}
+
+void TFormOrvoEd::On_TabChanged(int index)
+{
+    auto *group = qobject_cast<RTabWidget *>(sender());
+    if (!group || RTabWidget::IsRemovingTab())
+        return;
+    if (RTabBar *twin = group->tabBar()->linkedBar)
+        if (index >= 0 && index < twin->count() && twin->currentIndex() != index)
+            twin->setCurrentIndex(index);
+    if (auto *page = qobject_cast<TFormEdit *>(group->widget(index)))
+        SetCurrentFile(page, false);
+    UpdateFloatingWindowTitle(group);
+}
+
+void TFormOrvoEd::On_TabBarChanged(int index)
+{
+    auto *twin = qobject_cast<RTabBar *>(sender());
+    if (!twin || !twin->linkedBar)
+        return;
+    if (twin->linkedBar->currentIndex() != index)
+        twin->linkedBar->setCurrentIndex(index);
+}
+
+void TFormOrvoEd::On_TabMoved(int from, int to)
+{
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+}
+
+void TFormOrvoEd::On_TitleMaskChanged()
+{
+    if (gMainFrame && gMainFrame->CentralHolder())
+        gMainFrame->CentralHolder()->updateWindowMask();
+}
+
+void TFormOrvoEd::On_FloatingDockPanelHidden() {}
+
+void TFormOrvoEd::On_FloatingDockPanelActivated()
+{
+    auto *w = qobject_cast<RFloatingDockWidget *>(sender());
+    if (w && w->GetTabWidgetStack() && w->GetTabWidgetStack()->GetCount() > 0)
+        SetCurrentTabGroup(w->GetTabWidgetStack()->GetTabWidget(0));
+}
+
+void TFormOrvoEd::On_TitleBarClicked() {}
+
+void TFormOrvoEd::On_SynchronizeSplitterSizes()
+{
+    if (gMainFrame && gMainFrame->TitleBarTabs() && gMainTabStack)
+        SyncTitleBarSplitterSizes(gMainFrame->TitleBarTabs(), gMainTabStack, true);
+}

@@ -1,0 +1,223 @@
+// Applying the theme and the fonts over the frame, the main window, its
+// docks, the floating windows and every page; the title-bar height; the
+// action tool tips.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "config/RConfig.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "frameless/QGoodStyles.h"
+#include "page/TFormEdit.h"
+#include "syntax/RTheme.h"
+#include "widgets/RDockHeader.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RStatusLabel.h"
+#include "widgets/RStyle.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabHost.h"
+#include "widgets/RTableView.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+
+namespace {
+// 0x00BBGGRR as the status fields keep colours.
+int32_t ToBgr(const QColor &c)
+{
+    return (c.blue() << 16) | (c.green() << 8) | c.red();
+}
+} // namespace
+
+void TFormOrvoEdWindow::ApplyCaptionColors(QGoodWindow *window)
+{
+    if (!window)
+        window = gMainFrame;
+    if (!window)
+        return;
+    const RTheme &theme = RTheme::Current();
+    const bool dark = theme.IsDark();
+    if (QGoodWindow::stateHolder()->isCurrentThemeDark() != dark)
+        QGoodWindow::stateHolder()->setCurrentThemeDark(dark);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, theme.GetColor(0));
+    window->setPalette(pal);
+    if (auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        holder->setTitleBarColor(theme.GetTitleBarPalette().color(QPalette::Window));
+}
+
+void TFormOrvoEd::ApplyThemeColors(bool repaint)
+{
+    const RTheme &theme = RTheme::Current();
+    // 1.-2.
+    QApplication::setPalette(theme.GetApplicationPalette());
+    menuBar()->setPalette(theme.GetApplicationPalette());
+    // 3.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, theme.GetColor(0));
+    setPalette(pal);
+    for (int i = 0; i < FloatingWindowCount(); ++i) {
+        RFloatingDockWidget *w = FloatingWindow(i);
+        w->host->setPalette(theme.GetApplicationPalette());
+        TFormOrvoEdWindow::ApplyCaptionColors(w->host);
+    }
+    TFormOrvoEdWindow::ApplyCaptionColors(gMainFrame);
+    // 4.
+    QPalette toolPal = palette();
+    toolPal.setColor(QPalette::Text, theme.GetColor(4));
+    toolPal.setColor(QPalette::ButtonText, theme.GetColor(165));
+    toolPal.setColor(QPalette::Disabled, QPalette::ButtonText, theme.GetColor(164));
+    for (RToolBar *bar : gToolBars)
+        if (bar)
+            bar->setPalette(toolPal);
+    // 5.
+    QPalette statusPal = palette();
+    statusPal.setColor(QPalette::Window, theme.GetColor(9));
+    QColor statusText = theme.GetColor(8);
+    if (theme.GetColorValue(8) == -1)
+        statusText = theme.IsDark() ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black);
+    statusPal.setColor(QPalette::WindowText, statusText);
+    statusPal.setColor(QPalette::ButtonText, statusText);
+    statusPal.setColor(QPalette::Mid, theme.GetColor(134));
+    statusBar()->setPalette(statusPal);
+    statusBar()->setAutoFillBackground(true);
+    // 6.-8.
+    auto dockPalette = [&](QDockWidget *dock, int text, int base, bool window) {
+        QPalette p = theme.GetApplicationPalette();
+        p.setColor(QPalette::Text, theme.GetColor(text));
+        p.setColor(QPalette::Base, theme.GetColor(base));
+        if (window)
+            p.setColor(QPalette::Window, theme.GetColor(base));
+        dock->setPalette(p);
+    };
+    dockPalette(DockWorkspace, 75, 76, false);
+    dockPalette(DockFunctions, 79, 80, true);
+    for (QDockWidget *dock : {DockOutput, DockOutputFind, DockOutputFindInFiles, DockOutputCompare,
+                              DockOutputHistogram, DockOutputChecksum, DockOutputProcess,
+                              DockOutputDisasm})
+        dockPalette(dock, 81, 82, true);
+    // 10.
+    const bool grid = theme.GetColorValue(141) != -1;
+    for (int i = 0; i < GetDockCount(); ++i) {
+        QDockWidget *dock = DockAt(i);
+        for (RTableView *table : dock->findChildren<RTableView *>()) {
+            table->setPalette(theme.GetListPalette());
+            table->SetShowGrid(grid);
+        }
+        if (repaint)
+            dock->update();
+        if (auto *header = qobject_cast<RDockHeader *>(dock->titleBarWidget()))
+            header->UpdateColors(QColor());
+    }
+    // 11.
+    if (gMainFrame)
+        gMainFrame->update();
+    // 12. The pages re-colour themselves.
+    const RColor find = theme.GetColorPair2(40, 41);
+    const RColor second = theme.GetColorPair2(31, 32);
+    const RColor start = theme.GetColorPair2(48, 49);
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        auto *page = gEditorList->At<TFormEdit>(i);
+        if (!page)
+            continue;
+        page->ApplyThemeColors();
+        page->onInvalidateAll(1);
+    }
+    // 13.
+    m_statusFields[0]->highlightText = ToBgr(theme.GetColor(10));
+    m_statusFields[0]->highlightBackground = ToBgr(theme.GetColor(11));
+    for (int i = 1; i < StatusFieldCount; ++i) {
+        m_statusFields[i]->hoverBackground = ToBgr(theme.GetColor(136));
+        m_statusFields[i]->hoverText = ToBgr(theme.GetColor(135));
+    }
+    m_statusFields[0]->update();
+    UpdateStatusClipboard();
+    m_lastRecoveryShown = -1;
+    UpdateStatusRecovery();
+    // 15.
+    m_findPair = find;
+    m_secondPair = second;
+    m_startPagePair = start;
+    // 16.
+    if (m_tabGroupTool)
+        ApplyToolbarPalette(m_tabGroupTool);
+    if (repaint)
+        update();
+}
+
+void TFormOrvoEd::ApplyFonts()
+{
+    if (!gConfig)
+        return;
+    // 2.
+    if (gConfig->FontApplication != QApplication::font()) {
+        QApplication::setFont(gConfig->FontApplication);
+        if (gMainFrame)
+            gMainFrame->setFont(gConfig->FontApplication);
+        menuBar()->setFont(gConfig->FontApplication);
+        for (int i = 0; i < FloatingWindowCount(); ++i)
+            FloatingWindow(i)->host->setFont(gConfig->FontApplication);
+    }
+    // 3.
+    for (int i = 0; i < GetDockCount(); ++i)
+        if (auto *header = qobject_cast<RDockHeader *>(DockAt(i)->titleBarWidget()))
+            header->setFont(gConfig->FontDockHeader);
+}
+
+void TFormOrvoEd::UpdateTitleBarHeight(RFloatingDockWidget *window)
+{
+    const bool tall = (RTheme::Current().flags & 0x20) != 0;
+    SetMinimumTabHeight(tall ? 30 : 24);
+    const int height =
+        RTabBar::TitleBarTabHeight(QApplication::style(), QApplication::font(), nullptr) + 6;
+    auto apply = [height](QGoodCentralWidget *holder) {
+        if (holder && holder->titleBarHeight() != height)
+            holder->setTitleBarHeight(height);
+    };
+    if (window) {
+        apply(window->host ? window->host->centralWidgetHolder : nullptr);
+        return;
+    }
+    if (gMainFrame)
+        apply(gMainFrame->CentralHolder());
+    for (int i = 0; i < FloatingWindowCount(); ++i)
+        apply(FloatingWindow(i)->host->centralWidgetHolder);
+}
+
+void TFormOrvoEd::UpdateAllActions(bool force)
+{
+    // The updaters arrive with the menu-state piece; the ones that exist run.
+    Q_UNUSED(force);
+    UpdateAllStatusFields();
+}
+
+void TFormOrvoEd::SetActionText(QAction *action, const QString &text)
+{
+    if (action->text() == text)
+        return;
+    action->setText(text);
+    action->setToolTip(QString(text).remove(QLatin1Char('&')));
+    SetActionToolTipWithShortcut(action);
+}
+
+void TFormOrvoEd::SetActionToolTipWithShortcut(QAction *action)
+{
+    QString tip = action->toolTip();
+    const int open = tip.indexOf(QLatin1Char('('));
+    if (open >= 0) {
+        tip = tip.left(open);
+        if (tip.endsWith(QLatin1Char(' ')))
+            tip.chop(1);
+    }
+    if (!action->shortcut().isEmpty())
+        tip += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) +
+               QLatin1Char(')');
+    action->setToolTip(tip);
+}
+
+void TFormOrvoEd::UpdateActionToolTips(QWidget *widget)
+{
+    for (QAction *action : widget->findChildren<QAction *>())
+        SetActionToolTipWithShortcut(action);
+}
