@@ -194,6 +194,9 @@ public:
             w->UpdateStatusSize();
         } else if (what.startsWith(QLatin1String("UpdateStatus"))) {
             w->UpdateAllStatusFields();
+        } else if (what == QLatin1String("VisualizeUpdateColors")) {
+            if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
+                panel->UpdateColors();
         }
     }
 };
@@ -411,6 +414,7 @@ struct RMainWindowServices::Private
     RMainPageHost pageHost;
     RMainUiAccess uiAccess;
     RPageStateAccess stateAccess;
+    RPageTextAccess textAccess;
     RMainFindHost findHost;
     RMainExchangeAccess exchange;
     RMainTabHost tabHost;
@@ -443,8 +447,8 @@ void RMainWindowServices::Install()
     RStateAccess::Install(&d->stateAccess);
     RFindHost::Install(&d->findHost);
     RExchangeAccess::Install(&d->exchange);
-    // The pages' text access, once they provide one.
-    RTextPageAccess::Install(sTextPageAccess);
+    // The pages' text access; tests may put their own in.
+    RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
     if (ROutputPaneText *out = d->window->OutputText()) {
         ROutputSink::Install(out);
         d->dialogs->Output = out;
