@@ -52,6 +52,10 @@ class RRuler;
 class RScrollAreaOrvo;
 class RSplitter;
 class RTemplateView;
+class RSymbolsJob;
+class RSyntax;
+class RSyntaxHighlighter;
+class RSyntaxParseState;
 
 class TFormEdit : public REditPage, public REditViewPage, public RDocumentView, public RFindPage
 {
@@ -371,14 +375,10 @@ public slots:
     }
     void EditorTemplateHint(Rint64, int, QString &) {}
     void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) {}
-    void EditorInputMethodEditRemove(Rint64, Rint64, int, bool &) {}
-    void EditorInputMethodEditInsert(Rint64, uchar *, int, int, bool &) {}
     void On_FileBar_customContextMenuRequested(const QPoint &) {}
     void On_MiniMap_customContextMenuRequested(const QPoint &) {}
     void On_Ruler_customContextMenuRequested(const QPoint &) {}
     void On_HighlightStructChanged(qlonglong, qlonglong) {}
-    void On_CalculateMatchingBraces(qlonglong, qint64 *, qint64 *, qint64 *, qint64 *) {}
-    void On_ParseFinished(qlonglong, qlonglong) {}
     void On_CheckResize() {}
     void On_ChangeOffset_clicked() {}
     void On_ClearOffset_clicked() {}
@@ -432,6 +432,92 @@ public slots:
     void On_GridAuto_Focused(Qt::FocusReason reason);
     void On_GridAuto_horizontalScroll(int value);
     void On_GridAuto_verticalScroll(int value);
+
+    // ==== Column edits, syntax binding, input methods, temporary copy and
+    // the stress test (TFormEditColumns.cpp, TFormEditSyntax.cpp,
+    // TFormEditStress.cpp; the history is RNavigationHistory).
+public:
+    // Typing into a column band; called by EditorEdit for a column selection.
+    // The page places the caret and sets cancel so the view leaves it there.
+    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &count,
+                           bool &cancel);
+    // 0, or -90 when cancelled. selectMode 0 none, 1 caret, 2 zero-width band.
+    int EditorDeleteColumns(double x, double width, int commit, int selectMode);
+    int EditorDeleteColumns(double x, double width, int commit)
+    {
+        return EditorDeleteColumns(x, width, commit, 0);
+    }
+    // Bytes written, -1 bad argument, -400 no memory.
+    Rint64 InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile, const uchar *sourceBytes,
+                         bool repeat, double x, double width, bool select);
+    // Bytes copied into the clipboard document, -90 when cancelled.
+    Rint64 CopyColumns(RFile *clipboard);
+    bool GetColumnBandRows(double left, double width, Rint64 *firstLine, int *firstWrap,
+                           Rint64 *lastLine, int *lastWrap);
+    REditOrvo *columnTypedView = nullptr; // the typed-into flag of that view
+    int columnTypedInto = 0;
+
+    bool SetSyntax(int id, bool explicitChoice);
+    void RefreshSyntaxObject();
+    void UpdateSyntaxHighlighter(bool reparse);
+    bool HasSyntax() const;
+    bool HasHighlightState();
+    RSyntaxHighlighter *GetHighlightState();
+    void RefreshHighlightState();
+    bool HasDefinitionState();
+    RSyntaxHighlighter *GetDefinitionState();
+    void RefreshDefinitionState();
+    void SetSyntaxParsePending(bool pending);
+    int GetSyntaxTreeText(QString *out, int first, int second);
+    bool FindMatchingBrace(Rint64 position, qint64 *start1, qint64 *size1, qint64 *start2,
+                           qint64 *size2, int *kind);
+    bool ExpandSelectionBySyntax(Rint64 start, Rint64 length, Rint64 *newStart,
+                                 Rint64 *newLength);
+    bool ExpandSelectionByTemplate(Rint64 start, Rint64 length, Rint64 *newStart,
+                                   Rint64 *newLength);
+    void CanGotoDefinition(int *definition, int *declaration);
+    void GotoDefinition(int kind);
+    void GetSyntaxName(QString *name, bool keepMarks);
+    void GetCommentMarkers(QString *line, QString *blockStart, QString *blockEnd);
+    int GetBeautifyMode();
+    void SetBeautifyMode(int mode);
+    void SelectWord();
+    void SelectLine();
+    void SelectReverse();
+    int MoveSelection(bool forward);
+    RSyntaxParseState *GetParseState() const { return parseState.get(); }
+    int GetSymbolBuildCount() const;
+    int syntaxId = -1;
+    RSyntax *syntax = nullptr;
+    int syntaxChosenExplicitly = 0;
+    int syntaxParsePending = 0;
+
+    // 0, -3 no temporary file, -4 writing it failed.
+    int WriteTempCopy(bool report, QString *fileName);
+    // 0 passed, -1 failed or not a text page.
+    int RunStressTest();
+
+public slots:
+    void EditorInputMethodEditRemove(Rint64 position, Rint64 size, int undo, bool &cancel);
+    void EditorInputMethodEditInsert(Rint64 position, uchar *data, int size, int undo,
+                                     bool &cancel);
+    void On_CalculateMatchingBraces(qlonglong position, qint64 *start1, qint64 *size1,
+                                    qint64 *start2, qint64 *size2);
+    void On_ParseFinished(qlonglong start, qlonglong end);
+
+private:
+    Rint64 InsertColumnRows(Rint64 position, Rint64 length, RFile *sourceFile,
+                            const uchar *sourceBytes, bool repeat, double x, double width,
+                            Rint64 line, int wrap, Rint64 lastLine, int lastWrap, Rint64 *lastEnd);
+    Rint64 OverwriteColumnKey(int value, int digit, int format, Rint64 column, Rint64 firstLine,
+                              Rint64 lastLine);
+    void DropHighlightState();
+    void DropSyntaxObjects();
+    std::unique_ptr<RSyntaxParseState> parseState;
+    std::unique_ptr<RSyntaxHighlighter> highlightState;
+    std::unique_ptr<RSyntaxHighlighter> definitionState;
+    std::unique_ptr<RSymbolsJob> symbolsJob;
+    // ==== end of the column, syntax and stress block
 
 protected:
     void showEvent(QShowEvent *event) override;
