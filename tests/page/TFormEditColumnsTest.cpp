@@ -274,3 +274,110 @@ TEST(PageColumns, ReadOnlyDocumentsRefuseColumnTyping)
     EXPECT_TRUE(sink.status.contains(QStringLiteral("File is read only.")));
     EXPECT_EQ(p.View()->caretPos, 4);
 }
+
+// A seeded run of column typing, deletes and pastes with undo and redo on a
+// hex page, checked against a byte-vector model after every step, then
+// saved and compared with the model.
+TEST(PageColumns, HexColumnEditsMatchAModel)
+{
+    Environment env;
+    QTemporaryDir dir;
+    Page p(OpenedDoc(dir, edittest::Counting(16 * 40)), MakeInterface(false), CHARSET_ANSI);
+    RouteKeysToColumns(p);
+    REditOrvo *v = p.View();
+    RFile *doc = p.doc.get();
+    doc->EnsureUndoLog();
+    QByteArray model = ReadAll(doc);
+    std::vector<QByteArray> undo, redo;
+    std::srand(11);
+    auto randomBand = [&](int *c, int *w, Rint64 *first, Rint64 *last) {
+        const int rows = int(model.size() / 16);
+        const int r0 = std::rand() % std::max(rows - 1, 1);
+        const int r1 = r0 + std::rand() % 6;
+        *c = std::rand() % 12;
+        *w = 1 + std::rand() % 4;
+        const Rint64 s = Rint64(r0) * 16 + *c;
+        p.page->SetSelection(s, Rint64(r1) * 16 + *c + *w - s, 0, 2, *c, *c + *w);
+        int fw = 0, lw = 0;
+        return p.page->GetColumnBandRows(*c, *w, first, &fw, last, &lw);
+    };
+    int undone = 0;
+    for (int step = 0; step < 300; ++step) {
+        const QByteArray before = model;
+        const int records = doc->UndoLog()->UndoCount();
+        const int op = std::rand() % 5;
+        int c = 0, w = 0;
+        Rint64 first = 0, last = -1;
+        if (op == 0 && randomBand(&c, &w, &first, &last)) {
+            const int hi = std::rand() % 16, lo = std::rand() % 16;
+            v->SetCursorPosition(first * 16 + c, 0, 0, 0, 0, 1);
+            QTest::keyClick(v, Qt::Key(hi < 10 ? Qt::Key_0 + hi : Qt::Key_A + hi - 10));
+            QTest::keyClick(v, Qt::Key(lo < 10 ? Qt::Key_0 + lo : Qt::Key_A + lo - 10));
+            // Each key is a step: the first undoes to `before`, the second to
+            // the bytes with only the high digits typed.
+            QByteArray afterFirst = before;
+            for (Rint64 r = first; r <= last; ++r) {
+                const int at = int(r * 16 + c);
+                afterFirst[at] = char(hi << 4 | (before[at] & 0x0F));
+                model[at] = char(hi << 4 | lo);
+            }
+            if (doc->UndoLog()->UndoCount() > records) {
+                undo.push_back(before);
+                undo.push_back(afterFirst);
+                redo.clear();
+            }
+        } else if (op == 1 && randomBand(&c, &w, &first, &last)) {
+            p.page->EditorDeleteColumns(c, w, 1, 1);
+            for (Rint64 r = last; r >= first; --r) {
+                const int at = int(r * 16 + c);
+                if (at < model.size())
+                    model.remove(at, std::min<int>(w, model.size() - at));
+            }
+        } else if (op == 2) {
+            const int rows = 1 + std::rand() % 5, width = 1 + std::rand() % 6;
+            const int col = std::rand() % 10;
+            const Rint64 at = Rint64(std::rand() % std::max<int>(model.size() / 16, 1)) * 16 + col;
+            QByteArray block(rows * width - std::rand() % width, '\0');
+            for (char &b : block)
+                b = char(std::rand());
+            p.page->SetSelection(0, 0, 0);
+            p.page->InsertColumns(at, block.size(), nullptr,
+                                  reinterpret_cast<const uchar *>(block.constData()), false, col,
+                                  width, true);
+            for (int i = 0; i < block.size(); ++i) {
+                const int pos = int(at + (i / width) * 16 + i % width);
+                if (pos >= model.size())
+                    model.append(QByteArray(pos + 1 - model.size(), '\0'));
+                model[pos] = block[i];
+            }
+        } else if (op == 3 && !undo.empty()) {
+            ASSERT_GT(doc->UndoLog()->Undo(), 0);
+            redo.push_back(model);
+            model = undo.back();
+            undo.pop_back();
+            ASSERT_EQ(ReadAll(doc), model) << "undo at step " << step;
+            ++undone;
+            continue;
+        } else if (op == 4 && !redo.empty()) {
+            ASSERT_GT(doc->UndoLog()->Redo(), 0);
+            undo.push_back(model);
+            model = redo.back();
+            redo.pop_back();
+            ASSERT_EQ(ReadAll(doc), model) << "redo at step " << step;
+            continue;
+        } else {
+            continue;
+        }
+        if (op != 0 && doc->UndoLog()->UndoCount() > records) {
+            undo.push_back(before);
+            redo.clear();
+        }
+        ASSERT_EQ(ReadAll(doc), model) << "op " << op << " at step " << step;
+    }
+    EXPECT_GT(undone, 20);
+    const QString saved = dir.filePath(QStringLiteral("saved.bin"));
+    ASSERT_EQ(doc->SaveAs(saved, nullptr), 0);
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), model);
+}
