@@ -121,6 +121,12 @@ void TFormEdit::EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, 
     const double cell = std::max(v->charWidth, 1.0);
     const bool typedInto = columnTypedView == v && columnTypedInto;
 
+    // A line feed typed into every row would split the rows still to be
+    // walked: a band takes characters only.
+    if (format == 1 && ch.unicode() == 10) {
+        cancel = true;
+        return;
+    }
     uint8_t bytes[256] = {};
     int n = 0;
     if (text && v->ComposeByte(ch.unicode(), digit, format, 0, bytes, &n) <= 0) {

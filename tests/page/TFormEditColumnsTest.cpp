@@ -127,6 +127,9 @@ TEST(PageColumns, TextMultiRowCaretInsertsOnEveryLineAndWidens)
     EXPECT_DOUBLE_EQ(v->columnSelectionWidth, v->charWidth);
     EXPECT_EQ(v->caretPos, s + 1);
     EXPECT_EQ(p.doc->UndoLog()->CurrentUndoKind(), 43);
+    // Enter does not split every row of the band.
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_EQ(ReadAll(p.doc.get()), want);
 }
 
 TEST(PageColumns, TextBandReplacesItsColumnsThenGrowsAtTheRightEdge)
