@@ -46,6 +46,7 @@ void RSyntaxParseState::DropTrees()
 
 void RSyntaxParseState::OnEdit(int kind, Rint64 position, Rint64 length)
 {
+    std::lock_guard<std::mutex> guard(recordMutex);
     edits.emplace_back(kind, position, length);
 }
 
@@ -90,6 +91,7 @@ bool RSyntaxParseState::ExpandSelection(Rint64 start, Rint64 length, Rint64 *new
 
 void RSyntaxHighlighter::OnEdit(int k, Rint64 position, Rint64 length)
 {
+    std::lock_guard<std::mutex> guard(recordMutex);
     edits.emplace_back(k, position, length);
 }
 

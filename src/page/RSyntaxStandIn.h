@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -60,6 +61,7 @@ public:
     // Answers: {start, length} -> {start, length}.
     std::map<std::pair<Rint64, Rint64>, std::pair<Rint64, Rint64>> enclosing;
     QString treeText = QStringLiteral("(document)");
+    std::mutex recordMutex; // edits arrive on the editing thread
 };
 
 class RSyntaxHighlighter
@@ -68,7 +70,11 @@ public:
     // kind 1 highlight ranges, 0 definitions and declarations.
     explicit RSyntaxHighlighter(int kind) : kind(kind) {}
     void Refresh() { ++refreshes; }
-    void MarkDirty(Rint64 start, Rint64 end) { dirty.emplace_back(start, end); }
+    void MarkDirty(Rint64 start, Rint64 end)
+    {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        dirty.emplace_back(start, end);
+    }
     void OnEdit(int kind, Rint64 position, Rint64 length);
     // The definition (1) or declaration (0) for a position; false when none.
     bool FindTarget(Rint64 position, int which, Rint64 *start, Rint64 *length);
@@ -79,4 +85,5 @@ public:
     std::vector<std::tuple<int, Rint64, Rint64>> edits;
     // Answers: {position, which} -> {start, length}.
     std::map<std::pair<Rint64, int>, std::pair<Rint64, Rint64>> targets;
+    std::mutex recordMutex; // edits arrive on the editing thread
 };

@@ -486,6 +486,9 @@ public:
     void SelectReverse();
     int MoveSelection(bool forward);
     RSyntaxParseState *GetParseState() const { return parseState.get(); }
+    // The edit notification's first step: the syntax objects hear of an
+    // edit (any thread).
+    void NotifySyntaxEdit(int kind, Rint64 position, Rint64 length);
     int GetSymbolBuildCount() const;
     int syntaxId = -1;
     RSyntax *syntax = nullptr;

@@ -119,8 +119,10 @@ bool TFormEdit::HasHighlightState()
 
 RSyntaxHighlighter *TFormEdit::GetHighlightState()
 {
-    if (!highlightState && HasHighlightState())
+    if (!highlightState && HasHighlightState()) {
+        QWriteLocker lock(locks[0].get());
         highlightState = std::make_unique<RSyntaxHighlighter>(1);
+    }
     return highlightState.get();
 }
 
@@ -156,8 +158,10 @@ void TFormEdit::UpdateSyntaxHighlighter(bool reparse)
         DropSyntaxObjects();
         return;
     }
-    if (!parseState)
+    if (!parseState) {
+        QWriteLocker lock(locks[0].get());
         parseState = std::make_unique<RSyntaxParseState>();
+    }
     parseState->Bind(syntax, GetFile(), this);
     parseState->RepointTrees();
     if (!reparse)
@@ -194,7 +198,22 @@ void TFormEdit::DropSyntaxObjects()
         QWriteLocker lock(locks[1].get());
         definitionState.reset();
     }
+    QWriteLocker lock(locks[0].get());
     parseState.reset();
+}
+
+// Runs on the editing thread: the syntax objects are read under the page's
+// locks, which the GUI thread holds for writing while it replaces them.
+void TFormEdit::NotifySyntaxEdit(int kind, Rint64 position, Rint64 length)
+{
+    QReadLocker syntaxLock(locks[0].get());
+    if (parseState)
+        parseState->OnEdit(kind, position, length);
+    if (highlightState)
+        highlightState->OnEdit(kind, position, length);
+    QReadLocker definitionsLock(locks[1].get());
+    if (definitionState)
+        definitionState->OnEdit(kind, position, length);
 }
 
 void TFormEdit::SetSyntaxParsePending(bool pending)

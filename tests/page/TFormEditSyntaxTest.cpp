@@ -6,6 +6,8 @@
 #include "page/RSyntaxStandIn.h"
 
 #include <QElapsedTimer>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace pagetest;
@@ -234,4 +236,31 @@ TEST(PageSyntax, SelectionCommands)
     EXPECT_EQ(page->MoveSelection(true), -1);
     EXPECT_EQ(env.host.status,
               QStringLiteral("Could not move selection since no bytes were selected."));
+}
+
+// The editing thread tells the syntax objects of edits while the GUI
+// thread replaces them.
+TEST(PageSyntax, EditsReachTheSyntaxObjectsFromAnotherThread)
+{
+    SyntaxEnvironment env({"C", "Python"});
+    Page p(QByteArray("int a;\n"), true);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(1, false);
+    page->NotifySyntaxEdit(2, 3, 4);
+    ASSERT_EQ(page->GetParseState()->edits.size(), 1u);
+    EXPECT_EQ(page->GetParseState()->edits[0], std::make_tuple(2, Rint64(3), Rint64(4)));
+    EXPECT_EQ(page->GetHighlightState()->edits.size(), 1u);
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        while (!stop)
+            page->NotifySyntaxEdit(1, 0, 1);
+    });
+    for (int i = 0; i < 200; ++i) {
+        page->SetSyntax(i % 3, false);
+        page->On_ParseFinished(0, i % 2 ? 5 : 0);
+    }
+    stop = true;
+    editor.join();
+    page->SetSyntax(0, false);
+    EXPECT_EQ(page->GetParseState(), nullptr);
 }
