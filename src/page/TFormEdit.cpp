@@ -48,7 +48,7 @@ TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
         setObjectName(QStringLiteral("FormEdit"));
     resize(371, 250);
     for (auto &l : locks)
-        l = std::make_unique<QReadWriteLock>();
+        l = std::make_unique<std::shared_mutex>();
     operationsLock = std::make_unique<QReadWriteLock>();
     BuildWidgets();
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -537,7 +538,9 @@ private:
     void PlaceCaret(Rint64 pos, int reason);
     RFile *m_file = nullptr;
     REditOrvo *currentView = nullptr;
-    std::unique_ptr<QReadWriteLock> locks[4];
+    // Syntax, definitions and two more read-write locks; standard ones, so
+    // the thread sanitizer sees them.
+    std::unique_ptr<std::shared_mutex> locks[4];
     std::unique_ptr<QReadWriteLock> operationsLock;
     mutable std::mutex viewStateMutex;
     RPageViewState viewState;

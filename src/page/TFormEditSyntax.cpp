@@ -17,7 +17,8 @@
 #include "page/RSyntaxStandIn.h"
 
 #include <QFileInfo>
-#include <QReadWriteLock>
+#include <mutex>
+#include <shared_mutex>
 #include <algorithm>
 
 namespace {
@@ -27,21 +28,21 @@ namespace {
 class RPageSymbolsJob : public RSymbolsJob
 {
 public:
-    RPageSymbolsJob(QReadWriteLock *syntaxLock, QReadWriteLock *definitionsLock)
+    RPageSymbolsJob(std::shared_mutex *syntaxLock, std::shared_mutex *definitionsLock)
         : m_syntaxLock(syntaxLock), m_definitionsLock(definitionsLock)
     {
     }
     void BuildSymbols(int) override
     {
-        QReadLocker a(m_syntaxLock);
-        QReadLocker b(m_definitionsLock);
+        std::shared_lock<std::shared_mutex> a(*m_syntaxLock);
+        std::shared_lock<std::shared_mutex> b(*m_definitionsLock);
         builds.fetch_add(1);
     }
     std::atomic<int> builds{0};
 
 private:
-    QReadWriteLock *m_syntaxLock;
-    QReadWriteLock *m_definitionsLock;
+    std::shared_mutex *m_syntaxLock;
+    std::shared_mutex *m_definitionsLock;
 };
 
 struct RCommentRow
@@ -92,7 +93,7 @@ bool TFormEdit::SetSyntax(int id, bool explicitChoice)
     if (id == syntaxId)
         return false;
     {
-        QWriteLocker lock(locks[0].get());
+        std::unique_lock<std::shared_mutex> lock(*locks[0]);
         syntaxId = id;
         syntax = id > 0 && gConfig ? gConfig->FindSyntax(id) : nullptr;
     }
@@ -104,7 +105,7 @@ bool TFormEdit::SetSyntax(int id, bool explicitChoice)
 void TFormEdit::RefreshSyntaxObject()
 {
     {
-        QWriteLocker lock(locks[0].get());
+        std::unique_lock<std::shared_mutex> lock(*locks[0]);
         syntax = syntaxId > 0 && gConfig ? gConfig->FindSyntax(syntaxId) : nullptr;
     }
     UpdateSyntaxHighlighter(false);
@@ -120,7 +121,7 @@ bool TFormEdit::HasHighlightState()
 RSyntaxHighlighter *TFormEdit::GetHighlightState()
 {
     if (!highlightState && HasHighlightState()) {
-        QWriteLocker lock(locks[0].get());
+        std::unique_lock<std::shared_mutex> lock(*locks[0]);
         highlightState = std::make_unique<RSyntaxHighlighter>(1);
     }
     return highlightState.get();
@@ -140,7 +141,7 @@ bool TFormEdit::HasDefinitionState()
 RSyntaxHighlighter *TFormEdit::GetDefinitionState()
 {
     if (!definitionState && HasDefinitionState()) {
-        QWriteLocker lock(locks[1].get());
+        std::unique_lock<std::shared_mutex> lock(*locks[1]);
         definitionState = std::make_unique<RSyntaxHighlighter>(0);
     }
     return definitionState.get();
@@ -159,7 +160,7 @@ void TFormEdit::UpdateSyntaxHighlighter(bool reparse)
         return;
     }
     if (!parseState) {
-        QWriteLocker lock(locks[0].get());
+        std::unique_lock<std::shared_mutex> lock(*locks[0]);
         parseState = std::make_unique<RSyntaxParseState>();
     }
     parseState->Bind(syntax, GetFile(), this);
@@ -182,7 +183,7 @@ void TFormEdit::DropHighlightState()
     if (symbolsJob)
         if (RThreadSymbols *t = RThreadSymbols::Get(1))
             t->RemoveJob(symbolsJob.get());
-    QWriteLocker lock(locks[0].get());
+    std::unique_lock<std::shared_mutex> lock(*locks[0]);
     highlightState.reset();
 }
 
@@ -195,10 +196,10 @@ void TFormEdit::DropSyntaxObjects()
     }
     DropHighlightState();
     {
-        QWriteLocker lock(locks[1].get());
+        std::unique_lock<std::shared_mutex> lock(*locks[1]);
         definitionState.reset();
     }
-    QWriteLocker lock(locks[0].get());
+    std::unique_lock<std::shared_mutex> lock(*locks[0]);
     parseState.reset();
 }
 
@@ -206,12 +207,12 @@ void TFormEdit::DropSyntaxObjects()
 // locks, which the GUI thread holds for writing while it replaces them.
 void TFormEdit::NotifySyntaxEdit(int kind, Rint64 position, Rint64 length)
 {
-    QReadLocker syntaxLock(locks[0].get());
+    std::shared_lock<std::shared_mutex> syntaxLock(*locks[0]);
     if (parseState)
         parseState->OnEdit(kind, position, length);
     if (highlightState)
         highlightState->OnEdit(kind, position, length);
-    QReadLocker definitionsLock(locks[1].get());
+    std::shared_lock<std::shared_mutex> definitionsLock(*locks[1]);
     if (definitionState)
         definitionState->OnEdit(kind, position, length);
 }
@@ -245,7 +246,7 @@ void TFormEdit::On_ParseFinished(qlonglong start, qlonglong end)
     }
     if (end > start && definitionState) {
         {
-            QWriteLocker lock(locks[1].get());
+            std::unique_lock<std::shared_mutex> lock(*locks[1]);
             definitionState->MarkDirty(start, end);
         }
         RThreadSymbols::GetOrCreate(0)->AddJob(symbolsJob.get());
@@ -277,7 +278,7 @@ bool TFormEdit::FindMatchingBrace(Rint64 position, qint64 *start1, qint64 *size1
 {
     if (size1)
         *size1 = 0;
-    QReadLocker lock(locks[0].get());
+    std::shared_lock<std::shared_mutex> lock(*locks[0]);
     if (!syntax || !RSyntaxSupport::HasBraces(syntax) || !parseState)
         return false;
     return parseState->GetBraces(position, start1, size1, start2, size2, kind);
@@ -319,7 +320,7 @@ void TFormEdit::CanGotoDefinition(int *definition, int *declaration)
     *definition = *declaration = 0;
     if (!IsTextMode() || !HasDefinitionState() || !definitionState)
         return;
-    QReadLocker lock(locks[1].get());
+    std::shared_lock<std::shared_mutex> lock(*locks[1]);
     Rint64 s = 0, n = 0;
     const Rint64 caret = GetCursorPosition();
     *definition = definitionState->FindTarget(caret, 1, &s, &n) ? 1 : 0;
@@ -333,7 +334,7 @@ void TFormEdit::GotoDefinition(int kind)
     Rint64 s = 0, n = 0;
     bool found;
     {
-        QReadLocker lock(locks[1].get());
+        std::shared_lock<std::shared_mutex> lock(*locks[1]);
         found = definitionState->FindTarget(GetCursorPosition(), kind ? 1 : 0, &s, &n);
     }
     if (!found)
