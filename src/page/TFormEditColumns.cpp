@@ -376,8 +376,12 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
                           &firstWrap, &lastLine, &lastWrap);
     Rint64 line = 0, row = 0;
     if (text) {
-        if (lineIndex->GetRowOfAddress(position, &line, &row) < 0)
+        // The view's rule: the end of the document belongs to the last row.
+        int wrap = 0;
+        Rint64 column = 0;
+        if (!v->GetLineColumnOfAddress(position, false, &line, &wrap, &column))
             return -1;
+        row = wrap;
     } else {
         line = position / bpl;
     }

@@ -209,6 +209,14 @@ TEST(PageColumns, PastingBelowTheLastLineAddsPaddedLines)
     t.page->InsertColumns(1, one.size(), nullptr, reinterpret_cast<const uchar *>(one.constData()),
                           false, mid, t.View()->charWidth, false);
     EXPECT_EQ(ReadAll(t.doc.get()), QByteArray("a  Q b\na  R b\n"));
+
+    // At the very end of the document the block goes on new lines.
+    const Rint64 end = t.doc->Size();
+    EXPECT_EQ(t.page->InsertColumns(end, one.size(), nullptr,
+                                    reinterpret_cast<const uchar *>(one.constData()), false,
+                                    ColumnX(t, 0, 0), t.View()->charWidth, false),
+              2);
+    EXPECT_EQ(ReadAll(t.doc.get()), QByteArray("a  Q b\na  R b\nQ\nR"));
 }
 
 TEST(PageColumns, HexBlockPasteAndRepeat)
