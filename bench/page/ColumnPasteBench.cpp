@@ -69,8 +69,8 @@ double PasteColumns(bool text, int rows)
     }
     const auto t0 = orvobench::Clock::now();
     const Rint64 n = page->InsertColumns(4, block.size(), nullptr,
-                                         reinterpret_cast<const uchar *>(block.constData()),
-                                         false, x, width, true);
+                                         reinterpret_cast<const uchar *>(block.constData()), false,
+                                         x, width, true);
     const double s = std::chrono::duration<double>(orvobench::Clock::now() - t0).count();
     orvobench::Keep(n);
     if (n != (text ? 2 * rows : 4 * rows))

@@ -68,8 +68,7 @@ void RNavigationHistory::Push(TFormEdit *page, Rint64 position, int reason, int 
             const Rint64 line = page->GetLineOfAddress(c.position).first;
             if (line != -1 && line == page->GetLineOfAddress(n.position).first)
                 merge = true;
-            else if (c.reason > 0 && c.reason == n.reason &&
-                     std::llabs(n.time - c.time) < kMergeMs)
+            else if (c.reason > 0 && c.reason == n.reason && std::llabs(n.time - c.time) < kMergeMs)
                 merge = true;
         }
     }
@@ -179,10 +178,9 @@ RNavigationEntry RNavigationHistory::GetEntryCopy(int index) const
 
 QString RNavigationHistory::GetReasonName(int kind)
 {
-    static const char *const kNames[] = {"",         "Find",   "Replace", "Mouse",
-                                         "PageUp",   "PageDown", "Home",  "End",
-                                         "Bookmark", "Goto",   "Template", "Template",
-                                         "Brace",    "Definition"};
+    static const char *const kNames[] = {"",         "Find",     "Replace", "Mouse",     "PageUp",
+                                         "PageDown", "Home",     "End",     "Bookmark",  "Goto",
+                                         "Template", "Template", "Brace",   "Definition"};
     if (kind < 0 || kind >= int(sizeof(kNames) / sizeof(kNames[0])))
         return QString();
     return QLatin1String(kNames[kind]);
@@ -263,8 +261,8 @@ QString RNavigationHistory::GetEntryText(const RNavigationEntry *e, bool withFil
     } else {
         text += QStringLiteral("(%1h)").arg(QString::number(qulonglong(e->position), 16).toUpper());
         text += QStringLiteral(":  ");
-        text += e->IsRowKind() && !e->rowText.isEmpty() ? e->rowText
-                                                          : ByteExcerpt(page, e->position);
+        text +=
+            e->IsRowKind() && !e->rowText.isEmpty() ? e->rowText : ByteExcerpt(page, e->position);
     }
     const QString name = GetReasonName(e->reason);
     if (!name.isEmpty())

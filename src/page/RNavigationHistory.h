@@ -25,9 +25,9 @@ struct RNavigationEntry
     QString fileName;
     Rint64 position = 0;
     int reason = -1;
-    int row = -1;  // results row for reasons 10 and 11
-    int grid = 0;  // 1 the page's results grid, 2 the Variables panel, 0 other
-    Rint64 time = 0; // ms since the epoch
+    int row = -1;        // results row for reasons 10 and 11
+    int grid = 0;        // 1 the page's results grid, 2 the Variables panel, 0 other
+    Rint64 time = 0;     // ms since the epoch
     QString description; // frozen text (no file name) once the page closed
     QString rowText;
 

@@ -184,8 +184,7 @@ void TFormEdit::EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, 
         v->SetSelection(v->selectionStart, v->selectionLength, 0, 2, x0, x0 + w + 1);
     }
     const int bpl = std::max(v->bytesPerLine, 1);
-    Rint64 caret = text ? v->ColumnToAddress(firstLine, firstWrap, h)
-                        : firstLine * bpl + Rint64(h);
+    Rint64 caret = text ? v->ColumnToAddress(firstLine, firstWrap, h) : firstLine * bpl + Rint64(h);
     if (caret < 0)
         caret = selStart;
     SetCursorPosition(caret, digit, GetCursorArea(), 1, 0);
@@ -306,8 +305,8 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
                     if (t.rightBefore > 0 && span.position + span.length < span.textEnd)
                         replaceTab(span.position + span.length, t.rightAfter);
                     if (span.length > 0) {
-                        const Rint64 d = doc->DeleteBytes(span.position, span.length,
-                                                          RFile::UndoCompound);
+                        const Rint64 d =
+                            doc->DeleteBytes(span.position, span.length, RFile::UndoCompound);
                         if (d < 0)
                             break;
                         total += d;
@@ -344,7 +343,8 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
     }
 
     if (selectMode == 1 || selectMode == 2) {
-        Rint64 at = text ? v->ColumnToAddress(firstLine, firstWrap, x) : firstLine * bpl + Rint64(x);
+        Rint64 at =
+            text ? v->ColumnToAddress(firstLine, firstWrap, x) : firstLine * bpl + Rint64(x);
         if (at < 0)
             at = GetSelectionStart();
         MoveCaretWithHistory(at, 2, 0);
@@ -372,8 +372,8 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
     Rint64 firstLine = 0, lastLine = -1;
     int firstWrap = 0, lastWrap = 0;
     if (v->IsColumnSelection())
-        GetColumnBandRows(v->columnSelectionStart, v->columnSelectionWidth, &firstLine,
-                          &firstWrap, &lastLine, &lastWrap);
+        GetColumnBandRows(v->columnSelectionStart, v->columnSelectionWidth, &firstLine, &firstWrap,
+                          &lastLine, &lastWrap);
     Rint64 line = 0, row = 0;
     if (text) {
         // The view's rule: the end of the document belongs to the last row.
@@ -462,7 +462,9 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
         for (Rint64 r = 0; r < rows;) {
             // Whole rows go through one call; the short last row alone.
             const bool shortLast = !repeat && r == rows - 1 && rowBytesLast < w;
-            const Rint64 k = shortLast ? 1 : std::min(kColumnRowsPerCall, rows - r - (!repeat && rowBytesLast < w ? 1 : 0));
+            const Rint64 k = shortLast ? 1
+                                       : std::min(kColumnRowsPerCall,
+                                                  rows - r - (!repeat && rowBytesLast < w ? 1 : 0));
             const Rint64 n = shortLast ? rowBytesLast : rowBytes;
             const uint8_t *src = nullptr;
             if (repeat) {
@@ -481,9 +483,9 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
             if (k == 1 || n > bpl) {
                 // Rows that overlap (a block wider than a row) go one by one.
                 for (Rint64 i = 0; i < k; ++i) {
-                    const Rint64 d = doc->OverwriteBytes((line + r + i) * bpl + column, n,
-                                                         src + (repeat ? 0 : i * n), 0,
-                                                         RFile::UndoCompound);
+                    const Rint64 d =
+                        doc->OverwriteBytes((line + r + i) * bpl + column, n,
+                                            src + (repeat ? 0 : i * n), 0, RFile::UndoCompound);
                     if (d <= 0)
                         break;
                     done += d;
@@ -543,7 +545,6 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
     uint8_t *lineBuffer = nullptr;
     Rint64 lineCapacity = 0;
     bool rowsLeft = true;
-    bool failed = false;
     for (Rint64 k = 0; whole || k < lineCount; ++k) {
         // This row's bytes: the whole block, or source line k without its
         // line feed.
@@ -565,8 +566,8 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
         }
         if (!rowsLeft) {
             // Past the document's last row: the line goes on a new line.
-            if (doc->InsertBytes(doc->Size(), newLineLength, newLine, 0, RFile::UndoCompound) <= 0) {
-                failed = true;
+            if (doc->InsertBytes(doc->Size(), newLineLength, newLine, 0, RFile::UndoCompound) <=
+                0) {
                 break;
             }
             if (n > 0) {
@@ -575,7 +576,6 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
                     doc->InsertBytes(doc->Size(), fillerBytes * blanks,
                                      ColumnFillerRun(run, filler, blanks), 0, RFile::UndoCompound);
                 if (doc->InsertBytes(doc->Size(), n, data, 0, RFile::UndoCompound) <= 0) {
-                    failed = true;
                     break;
                 }
                 written += n;
@@ -585,7 +585,6 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
         } else {
             ColumnRowSpan span;
             if (!ColumnTextRow(v, lineIndex.get(), doc, bomLength, line, wrap, x, 0, &span)) {
-                failed = true;
                 break;
             }
             Rint64 at = span.position;
@@ -601,13 +600,12 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
                 const int blanks = t.leftBefore + t.leftAfter;
                 at -= charBytes;
                 doc->DeleteBytes(at, charBytes, RFile::UndoCompound);
-                doc->InsertBytes(at, fillerBytes * blanks, ColumnFillerRun(run, filler, blanks),
-                                 0, RFile::UndoCompound);
+                doc->InsertBytes(at, fillerBytes * blanks, ColumnFillerRun(run, filler, blanks), 0,
+                                 RFile::UndoCompound);
                 at += fillerBytes * t.leftBefore;
             }
             if (n > 0) {
                 if (doc->InsertBytes(at, n, data, 0, RFile::UndoCompound) <= 0) {
-                    failed = true;
                     break;
                 }
                 written += n;
@@ -633,7 +631,6 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
     }
     delete[] lineBuffer;
     progress->End();
-    (void)failed;
     if (written > 0)
         doc->CommitEdit(39);
     return written;

@@ -4,6 +4,7 @@
 // page's selection commands.
 #include "page/TFormEdit.h"
 
+#include "base/containers/RList.h"
 #include "base/text/RFormat.h"
 #include "base/threads/RQueueThreads.h"
 #include "config/RConfig.h"
@@ -12,14 +13,13 @@
 #include "document/RFile.h"
 #include "editor/REditOrvo.h"
 #include "lang/interp/RVariableRows.h"
-#include "base/containers/RList.h"
 #include "page/RPageHost.h"
 #include "page/RSyntaxStandIn.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
-#include <algorithm>
 
 namespace {
 
@@ -30,8 +30,7 @@ class RPageSymbolsJob : public RSymbolsJob
 public:
     RPageSymbolsJob(std::shared_mutex *syntaxLock, std::shared_mutex *definitionsLock)
         : m_syntaxLock(syntaxLock), m_definitionsLock(definitionsLock)
-    {
-    }
+    {}
     void BuildSymbols(int) override
     {
         std::shared_lock<std::shared_mutex> a(*m_syntaxLock);

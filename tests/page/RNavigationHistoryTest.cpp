@@ -163,8 +163,7 @@ TEST(NavigationHistory, EntryTexts)
     EXPECT_FALSE(h.GetEntryText(h.GetEntry(1), false).contains(QLatin1String("...")));
     EXPECT_FALSE(h.GetEntryText(h.GetEntry(1), false).contains(QLatin1Char('[')));
     h.Push(hex.page.get(), 100, 10, 3, 1, QStringLiteral("width=640"));
-    EXPECT_EQ(h.GetEntryText(h.GetEntry(2), false),
-              QStringLiteral("(64h):  width=640 [Template]"));
+    EXPECT_EQ(h.GetEntryText(h.GetEntry(2), false), QStringLiteral("(64h):  width=640 [Template]"));
 
     QByteArray text;
     for (int i = 0; i < 20; ++i)

@@ -32,7 +32,8 @@ TEST(PageInputMethod, InsertAndRemoveFollowTheDocument)
     p.doc->PushOperation(1);
     p.page->EditorInputMethodEditInsert(0, data, 2, 1, cancel);
     EXPECT_TRUE(cancel);
-    EXPECT_TRUE(sink.status.last().startsWith(QStringLiteral("Could not edit file while operation")));
+    EXPECT_TRUE(
+        sink.status.last().startsWith(QStringLiteral("Could not edit file while operation")));
     p.doc->PopOperation(1);
     cancel = false;
     p.doc->SetReadOnly(true);

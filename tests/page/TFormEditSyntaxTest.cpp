@@ -7,8 +7,8 @@
 
 #include <QElapsedTimer>
 #include <atomic>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace pagetest;
 
@@ -55,12 +55,8 @@ TEST(PageSyntax, CommentMarkersBySyntaxNameOrTemplate)
         int id;
         QStringList want;
     } cases[] = {
-        {1, {"#", "", ""}},
-        {2, {"-- ", "/*", "*/"}},
-        {3, {"", "<!--", "-->"}},
-        {4, {";;", "", ""}},
-        {5, {"//", "/*", "*/"}},
-        {6, {"#", "<#", "#>"}},
+        {1, {"#", "", ""}},  {2, {"-- ", "/*", "*/"}}, {3, {"", "<!--", "-->"}},
+        {4, {";;", "", ""}}, {5, {"//", "/*", "*/"}},  {6, {"#", "<#", "#>"}},
     };
     for (const auto &c : cases) {
         p.page->SetSyntax(c.id, true);
