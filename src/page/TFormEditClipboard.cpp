@@ -23,8 +23,6 @@
 
 namespace {
 
-RClipboard *gInstalledClipboard = nullptr;
-
 const QString kCopiedName = QStringLiteral("Copied");
 const QString kCutName = QStringLiteral("Cut");
 const QString kPasteInsertedName = QStringLiteral("Inserted");
@@ -79,31 +77,6 @@ template<typename F> auto WithProgress(Rint64 total, bool waitCursor, F fn)
 }
 
 } // namespace
-
-TFormEdit::ExportDialogValues &TFormEdit::ExportDialog()
-{
-    static ExportDialogValues values;
-    return values;
-}
-
-RClipboard *TFormEdit::Clipboard()
-{
-    if (gInstalledClipboard)
-        return gInstalledClipboard;
-    // Until the main window installs its clipboard: one for the program,
-    // with the io library converting pastes and exports.
-    static RClipboardGeneric *clipboard = [] {
-        static RIoImportExportService io;
-        RImportExportService::Install(&io);
-        return new RClipboardGeneric;
-    }();
-    return clipboard;
-}
-
-void TFormEdit::SetClipboard(RClipboard *clipboard)
-{
-    gInstalledClipboard = clipboard;
-}
 
 Rint64 TFormEdit::GetSelectionStart()
 {
@@ -381,7 +354,12 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
     }
     const bool atEnd = !selected && caret >= size;
     const bool columns = columnWidth > 0 || columnMode || view->IsColumnSelection();
-    const double columnX = view->IsColumnSelection() ? view->columnSelectionStart : 0;
+    // The band's left edge, else the column the block starts at.
+    double columnX = 0;
+    if (view->IsColumnSelection())
+        columnX = view->columnSelectionStart;
+    else if (columns)
+        view->GetColumnOfAddress(start, 0, false, &columnX);
 
     if (replace != length && !m_file->CanInsertBytes(0))
         return;
@@ -398,7 +376,7 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
     Rint64 written = 0;
     if (columns) {
         InsertColumns(start, length, converted || bytes ? nullptr : document,
-                      converted ? converted.get() : bytes.get(), 0, columnX, columnWidth, 1);
+                      converted ? converted.get() : bytes.get(), false, columnX, columnWidth, true);
         shiftSuppressed = 0;
         return;
     }

@@ -90,12 +90,12 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
 {
     // The syntax states, then the views' own range lists (those lock
     // themselves).
-    NotifySyntaxOfEdit(kind, p, n);
+    NotifySyntaxEdit(kind, p, n);
     if (kind != 0)
         for (REditOrvo *v : {MainView(), SplitView()})
             v->ShiftHighlightRanges(kind, p, n);
     if (kind == 0) {
-        AdjustNavigationHistory(kind, p, n);
+        RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
         return lineIndex ? 1 : 0;
     }
     dataStale = 1;
@@ -191,7 +191,7 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         otherPage->SetColorsDirty(true);
         emit otherPage->onInvalidateRange(compareStart, compareStart + compareSize, 1);
     }
-    AdjustNavigationHistory(kind, p, n);
+    RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
     return result;
 }
 
