@@ -10,6 +10,17 @@
 
 using namespace pagetest;
 
+namespace {
+
+class StressClipboard : public RClipboard
+{
+public:
+    int OwnsClipboard(int) override { return 1; }
+    QStringList GetFormats() override { return {}; }
+};
+
+} // namespace
+
 TEST(PageInputMethod, InsertAndRemoveFollowTheDocument)
 {
     Environment env;
@@ -122,7 +133,14 @@ TEST(PageStress, RunsOnTextPagesOnly)
         text += "line " + QByteArray::number(i) + " of the stress document\n";
     Page t(text, true);
     t.doc->EnsureUndoLog();
-    EXPECT_EQ(t.page->RunStressTest(), 0);
+    StressClipboard clipboard;
+    TFormEdit::SetClipboard(&clipboard);
+    const int result = t.page->RunStressTest();
+    TFormEdit::SetClipboard(nullptr);
+    EXPECT_EQ(result, 0);
+    // Its copies went through the page's Copy onto the clipboard.
+    ASSERT_NE(clipboard.GetCurrentFile(), nullptr);
+    EXPECT_GT(clipboard.GetCurrentFile()->Size(), 0);
     ASSERT_EQ(sink.boxes.size(), 1);
     EXPECT_EQ(sink.boxes[0], QStringLiteral("Passed stress test."));
     EXPECT_GT(t.doc->UndoLog()->UndoCount(), 1000);
