@@ -43,8 +43,8 @@ public:
     virtual void Notify(const QString &what, TFormEdit *page);
 
     // ---- back and forward navigation
-    // The window's one history (256 entries), made on first use; the
-    // default's AddNavigationEntry records into it.
+    // The window's one history (256 entries); the default's
+    // AddNavigationEntry records into it.
     virtual RNavigationHistory *NavigationHistory();
     // Goes to an entry: its page (a closed page's file is looked up by
     // name), caret, focus and the status text of the direction (-1 back,
@@ -70,5 +70,7 @@ public:
     QString status;           // last status message or warning
     QStringList calls;        // every call, in order
     QList<Rint64> navigation; // positions recorded, in order
-    std::unique_ptr<RNavigationHistory> history;
+    // Made with the host: editing threads reach it through the edit
+    // notification, so it is never created lazily under them.
+    std::unique_ptr<RNavigationHistory> history = std::make_unique<RNavigationHistory>(256);
 };

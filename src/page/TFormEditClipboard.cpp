@@ -8,12 +8,10 @@
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
-#include "document/RClipboardGeneric.h"
 #include "document/RFile.h"
 #include "document/RUndoLog.h"
 #include "editor/REditOrvo.h"
 #include "io/RExport.h"
-#include "io/RIoServices.h"
 #include "page/RPageHost.h"
 
 #include <QFile>
