@@ -171,14 +171,12 @@ int TypedByteHugeVsSmall()
         for (int i = 0; i < 200; ++i) {
             int len = 0;
             bool cancel = false;
-            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len,
-                               cancel);
+            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
         }
     };
     type(huge);
     type(small);
-    auto [ours, base] =
-        orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
+    auto [ours, base] = orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
     orvobench::Report("page_typed_byte_1gib_vs_1mib", ours * 1e6 / 200, base * 1e6 / 200, "us");
     RPageHost::Get()->NavigationHistory()->Clear();
     return 0;

@@ -346,8 +346,7 @@ public:
     int Copy(int format);
     int CopyAsExport(RFile *source, Rint64 start, Rint64 length, int format, RFile *target);
     void Paste(int format, int undoMode, int insertOnly);
-    Rint64 WriteBytesAtCursor(const uchar *bytes, Rint64 length, int insertKind,
-                              int overwriteKind);
+    Rint64 WriteBytesAtCursor(const uchar *bytes, Rint64 length, int insertKind, int overwriteKind);
     void InsertFillBytes(Rint64 position, Rint64 length, int fill);
     void RememberUndoState();
     void ReportScriptModifications(int kind);
@@ -414,7 +413,7 @@ public:
     QString templateName, scriptName, runOnFileName;
     bool templateChosen = false, scriptChosen = false, runOnFileChosen = false;
     int fileBarNameBuilds = 0;
-    RCompile *templateResults = nullptr; // not owned until results land
+    RCompile *templateResults = nullptr;       // not owned until results land
     int realtimeLine = -1, realtimeBytes = -1; // realtime function indexes
     QWidget *calculator = nullptr;
     std::vector<int> pageHighlightIds;
@@ -455,7 +454,7 @@ public:
     std::unique_ptr<RFindRanges> countFindRanges;
     std::unique_ptr<RChecksum> checksum;
     std::unique_ptr<RHistogram> histogram;
-    std::shared_ptr<RLineIndex> lineIndex; // shared with runs that read the text
+    std::shared_ptr<RLineIndex> lineIndex;  // shared with runs that read the text
     std::vector<RHighlight *> enabledRules; // rules of the configuration, not owned
 
     // Widget tree (object names as the slots and the main window find them).
@@ -501,8 +500,7 @@ public slots:
     // Later parts (hints, input methods, menus): nothing yet.
     void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
                                     RListUInt64 *)
-    {
-    }
+    {}
     void EditorTemplateHint(Rint64, int, QString &) {}
     void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) {}
     void On_FileBar_customContextMenuRequested(const QPoint &) {}
@@ -569,8 +567,7 @@ public slots:
 public:
     // Typing into a column band; called by EditorEdit for a column selection.
     // The page places the caret and sets cancel so the view leaves it there.
-    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &count,
-                           bool &cancel);
+    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &count, bool &cancel);
     // 0, or -90 when cancelled. selectMode 0 none, 1 caret, 2 zero-width band.
     int EditorDeleteColumns(double x, double width, int commit, int selectMode);
     int EditorDeleteColumns(double x, double width, int commit)
@@ -578,8 +575,9 @@ public:
         return EditorDeleteColumns(x, width, commit, 0);
     }
     // Bytes written, -1 bad argument, -400 no memory.
-    Rint64 InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile, const uchar *sourceBytes,
-                         bool repeat, double x, double width, bool select);
+    Rint64 InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile,
+                         const uchar *sourceBytes, bool repeat, double x, double width,
+                         bool select);
     // Bytes copied into the clipboard document, -90 when cancelled.
     Rint64 CopyColumns(RFile *clipboard);
     bool GetColumnBandRows(double left, double width, Rint64 *firstLine, int *firstWrap,
@@ -601,8 +599,7 @@ public:
     int GetSyntaxTreeText(QString *out, int first, int second);
     bool FindMatchingBrace(Rint64 position, qint64 *start1, qint64 *size1, qint64 *start2,
                            qint64 *size2, int *kind);
-    bool ExpandSelectionBySyntax(Rint64 start, Rint64 length, Rint64 *newStart,
-                                 Rint64 *newLength);
+    bool ExpandSelectionBySyntax(Rint64 start, Rint64 length, Rint64 *newStart, Rint64 *newLength);
     bool ExpandSelectionByTemplate(Rint64 start, Rint64 length, Rint64 *newStart,
                                    Rint64 *newLength);
     void CanGotoDefinition(int *definition, int *declaration);

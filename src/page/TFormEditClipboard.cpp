@@ -102,9 +102,9 @@ void UndoOrRedo(TFormEdit *page, RFile *file, bool undo)
     const bool large = undo ? log->IsLargeUndo() : log->IsLargeRedo();
     RPageHost *host = RPageHost::Get();
     RProgress *progress = RProgress::Begin(-1, true, large);
-    host->ShowStatusMessage((undo ? QStringLiteral("Undoing operation '")
-                                  : QStringLiteral("Redoing operation '")) +
-                            name + QStringLiteral("..."));
+    host->ShowStatusMessage(
+        (undo ? QStringLiteral("Undoing operation '") : QStringLiteral("Redoing operation '")) +
+        name + QStringLiteral("..."));
     // An in-place replace (a paste or typing over a selection) leaves the
     // bookmarks where they are.
     if (undo ? log->IsUndoReplace() : log->IsRedoReplace())
@@ -113,9 +113,9 @@ void UndoOrRedo(TFormEdit *page, RFile *file, bool undo)
     if (done > 0) {
         page->UpdateMainWindow();
         page->TriggerAutoRecovery();
-        host->ShowStatusMessage((undo ? QStringLiteral("Undo operation '")
-                                      : QStringLiteral("Redo operation '")) +
-                                name + QLatin1Char('\''));
+        host->ShowStatusMessage(
+            (undo ? QStringLiteral("Undo operation '") : QStringLiteral("Redo operation '")) +
+            name + QLatin1Char('\''));
     }
     page->shiftSuppressed = 0;
     progress->End();
@@ -176,9 +176,8 @@ int TFormEdit::Copy(int format)
             if (CopyColumns(target) <= 0)
                 return -1;
         } else {
-            const Rint64 copied = WithProgress(size, size >= 0x100000, [&] {
-                return m_file->CopyRangeTo(start, size, target);
-            });
+            const Rint64 copied = WithProgress(
+                size, size >= 0x100000, [&] { return m_file->CopyRangeTo(start, size, target); });
             if (copied != size)
                 return -1;
         }
@@ -314,9 +313,9 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
 
     const bool hex = IsHexMode();
     const int slotFormat = clipboard->Slot(clipboard->CurrentSlot()).copyFormat;
-    const bool convert = !(format == -1 && (hex || slotFormat == -1) &&
-                           (hex || dataCharSet == charSetIndex) &&
-                           !(dataCharSet == CHARSET_UNICODE && dataEndian != endian));
+    const bool convert =
+        !(format == -1 && (hex || slotFormat == -1) && (hex || dataCharSet == charSetIndex) &&
+          !(dataCharSet == CHARSET_UNICODE && dataEndian != endian));
     std::unique_ptr<uint8_t[]> converted;
     if (convert) {
         int targetSet = hex ? -1 : charSetIndex;
@@ -422,8 +421,8 @@ Rint64 TFormEdit::WriteBytesAtCursor(const uchar *bytes, Rint64 length, int inse
     REditOrvo *view = currentView;
     const Rint64 selection = std::max<Rint64>(view->selectionLength, 0);
     const Rint64 start = selection > 0 ? view->selectionStart : view->caretPos;
-    const bool insert = (selection != length && m_file->IsPlainFile()) ||
-                        start + length > m_file->Size();
+    const bool insert =
+        (selection != length && m_file->IsPlainFile()) || start + length > m_file->Size();
     Rint64 n = 0;
     if (insert) {
         if (!m_file->CanInsertBytes(0))

@@ -61,8 +61,8 @@ int TFormEdit::GetIndentLanguage() const
 // The bytes of a key: a character in the view's character set (a pair of
 // surrogates on a page that is not UTF-16 as one character), or a digit
 // combined with the byte it is typed into.
-bool TFormEdit::EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old,
-                            uchar *out, int *count)
+bool TFormEdit::EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old, uchar *out,
+                            int *count)
 {
     *count = 0;
     if (format == 1 && ch.isLowSurrogate() && pendingHighSurrogate) {
@@ -159,8 +159,7 @@ void TFormEdit::EditorEdit(Ruint64 upos, int digit, QChar ch, int format, int &l
     if (text && lineIndex)
         atLinefeed = (format == 1 && ch.unicode() == 10) ||
                      IsInsideLinefeed(lineIndex.get(), pos, nullptr, nullptr);
-    const bool insert =
-        pos >= size || atLinefeed || (digit == 0 && host->IsInsertMode(!text));
+    const bool insert = pos >= size || atLinefeed || (digit == 0 && host->IsInsertMode(!text));
 
     if (!insert) {
         if (!text) {

@@ -182,7 +182,8 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     if (bookmarksChanged)
         RunOnPageThread([this] { RebuildBookmarkColors(); });
     if (breakpointsChanged)
-        RunOnPageThread([this] { RPageHost::Get()->Notify(QStringLiteral("RefreshBreakpoints"), this); });
+        RunOnPageThread(
+            [this] { RPageHost::Get()->Notify(QStringLiteral("RefreshBreakpoints"), this); });
     if (kind == 1 || kind == 2)
         CheckResizeAfterEdit();
     if (kind == 3 && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))

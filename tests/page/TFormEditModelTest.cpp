@@ -35,8 +35,7 @@ struct ModelRun
 
     ModelRun(Environment &e, Page &page, unsigned seed, const QByteArray &start)
         : env(e), p(page), rng(seed), model(start)
-    {
-    }
+    {}
     int Random(int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); }
     TFormEdit *Page_() { return p.page.get(); }
 
@@ -77,7 +76,9 @@ struct ModelRun
             const uchar b = uchar(m[int(pos)]);
             m[int(pos)] = char(digit == 0 ? (v << 4) | (b & 0x0F) : (b & 0xF0) | v);
         }
-        Step(m, [&] { QTest::keyClick(p.View(), Qt::Key(v < 10 ? Qt::Key_0 + v : Qt::Key_A + v - 10)); });
+        Step(m, [&] {
+            QTest::keyClick(p.View(), Qt::Key(v < 10 ? Qt::Key_0 + v : Qt::Key_A + v - 10));
+        });
     }
 
     void TypeTextChar()
@@ -418,8 +419,8 @@ void RunModel(bool text, unsigned seed)
     TFormEdit::SetClipboard(&clipboard);
     CreateEditorActions(QCoreApplication::instance());
     QTemporaryDir dir;
-    const QByteArray start = text ? QByteArray("first line\nsecond line\nthird\n")
-                                  : edittest::Counting(256);
+    const QByteArray start =
+        text ? QByteArray("first line\nsecond line\nthird\n") : edittest::Counting(256);
     auto fi = MakeInterface(text);
     fi->autoIndent = 0;
     Page p(OpenedDoc(dir, start), std::move(fi), CHARSET_ANSI);
