@@ -1,5 +1,6 @@
-// Document page editing: one typed byte in a huge page full of find results
-// and bookmarks, and copying and pasting a huge selection.
+// Document page editing: one typed byte in a huge page full of find results,
+// bookmarks and navigation entries, and copying and pasting a huge
+// selection.
 #include "Bench.h"
 #include "BenchWidgets.h"
 
@@ -11,6 +12,7 @@
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
+#include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
@@ -132,8 +134,26 @@ struct BenchPage
     }
 };
 
+// Fills the window's history (256 entries) with jumps spread over both
+// pages, half of them behind the middle where the bytes are typed.
+bool FillHistory(BenchPage &a, BenchPage &b)
+{
+    RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    history->Clear();
+    Rint64 now = 0;
+    // Jumps far apart in time each get an entry of their own.
+    history->SetClock([&now] { return now; });
+    for (int i = 0; i < 256; ++i) {
+        BenchPage &p = i % 2 ? b : a;
+        now += 10000;
+        history->Push(p.page.get(), p.doc->Size() / 128 * (i / 2) + 5, 2);
+    }
+    history->SetClock(nullptr);
+    return history->GetCount() == 256;
+}
+
 // Hex digits typed in insert mode at the middle of the page: every find
-// result and bookmark behind the caret moves.
+// result, bookmark and navigation entry behind the caret moves.
 int TypedByteHugeVsSmall()
 {
     EditBenchSettings settings;
@@ -143,19 +163,22 @@ int TypedByteHugeVsSmall()
     BenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
     huge.AddResults(100000, 1000);
     small.AddResults(100000, 1000);
+    if (!FillHistory(huge, small)) {
+        std::fprintf(stderr, "the navigation history did not fill\n");
+        return 1;
+    }
     auto type = [](BenchPage &p) {
         for (int i = 0; i < 200; ++i) {
             int len = 0;
             bool cancel = false;
-            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len,
-                               cancel);
+            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
         }
     };
     type(huge);
     type(small);
-    auto [ours, base] =
-        orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
+    auto [ours, base] = orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
     orvobench::Report("page_typed_byte_1gib_vs_1mib", ours * 1e6 / 200, base * 1e6 / 200, "us");
+    RPageHost::Get()->NavigationHistory()->Clear();
     return 0;
 }
 

@@ -31,8 +31,10 @@ TFormEdit *RPageHost::FindEditorForFile(const QString &name)
     return nullptr;
 }
 
-void RPageHost::AddNavigationEntry(TFormEdit *, Rint64 position, int reason)
+void RPageHost::AddNavigationEntry(TFormEdit *page, Rint64 position, int reason)
 {
+    if (reason != -1)
+        NavigationHistory()->Push(page, position, reason);
     navigation << position;
     calls << QStringLiteral("AddNavigationEntry %1 %2").arg(position).arg(reason);
 }
@@ -58,4 +60,51 @@ void RPageHost::ClearStatusMessage()
 void RPageHost::Notify(const QString &what, TFormEdit *)
 {
     calls << what;
+}
+
+RNavigationHistory *RPageHost::NavigationHistory()
+{
+    if (!history)
+        history = std::make_unique<RNavigationHistory>(256);
+    return history.get();
+}
+
+void RPageHost::JumpToNavigationEntry(const RNavigationEntry &entry, int direction)
+{
+    TFormEdit *page = entry.page;
+    if (!page && !entry.fileName.isEmpty())
+        page = FindEditorForFile(entry.fileName);
+    if (!page) {
+        // Reopening a closed file is the window's own work.
+        if (!entry.fileName.isEmpty())
+            calls << QStringLiteral("OpenFile ") + entry.fileName;
+        return;
+    }
+    SetCurrentFile(page);
+    page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), 2, -1);
+    page->FocusEditor();
+    ShowStatusMessage(direction < 0   ? QStringLiteral("Jumped back to navigation position.")
+                      : direction > 0 ? QStringLiteral("Jumped forward to navigation position.")
+                                      : QStringLiteral("Jumped to navigation position."));
+}
+
+void RPageHost::NavigateBack()
+{
+    RNavigationHistory *h = NavigationHistory();
+    if (h->CanGoBack())
+        JumpToNavigationEntry(h->GoBack(), -1);
+}
+
+void RPageHost::NavigateForward()
+{
+    RNavigationHistory *h = NavigationHistory();
+    if (h->CanGoForward())
+        JumpToNavigationEntry(h->GoForward(), 1);
+}
+
+void RPageHost::NavigateToListItem(int item)
+{
+    RNavigationHistory *h = NavigationHistory();
+    if (h->SetCurrentIndex(h->GetCount() - 1 - item))
+        JumpToNavigationEntry(h->GetCurrentEntry(), 0);
 }

@@ -5,10 +5,12 @@
 // start-up; until it does, the recording default answers as a window
 // without those parts would and keeps a list of what it was asked.
 #include "base/Types.h"
+#include "page/RNavigationHistory.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class TFormEdit;
 
@@ -40,6 +42,19 @@ public:
     // "FollowCaret", "CheckFileDeleted" and the like.
     virtual void Notify(const QString &what, TFormEdit *page);
 
+    // ---- back and forward navigation
+    // The window's one history (256 entries); the default's
+    // AddNavigationEntry records into it.
+    virtual RNavigationHistory *NavigationHistory();
+    // Goes to an entry: its page (a closed page's file is looked up by
+    // name), caret, focus and the status text of the direction (-1 back,
+    // +1 forward, 0 chosen from the list).
+    virtual void JumpToNavigationEntry(const RNavigationEntry &entry, int direction);
+    void NavigateBack();
+    void NavigateForward();
+    // Item i of the Back button's list (newest first).
+    void NavigateToListItem(int item);
+
     static RPageHost *Get();
     // Installs a replacement (null restores the default); not owned.
     static void Install(RPageHost *host);
@@ -55,4 +70,7 @@ public:
     QString status;           // last status message or warning
     QStringList calls;        // every call, in order
     QList<Rint64> navigation; // positions recorded, in order
+    // Made with the host: editing threads reach it through the edit
+    // notification, so it is never created lazily under them.
+    std::unique_ptr<RNavigationHistory> history = std::make_unique<RNavigationHistory>(256);
 };

@@ -13,6 +13,8 @@
 #include "editor/RMiniMap.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "page/RPageHost.h"
+#include "page/RSyntaxStandIn.h"
+#include "base/threads/RQueueThreads.h"
 #include "page/RTemplateView.h"
 #include "search/RFindRanges.h"
 #include "widgets/RDockHeader.h"
@@ -46,7 +48,7 @@ TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
         setObjectName(QStringLiteral("FormEdit"));
     resize(371, 250);
     for (auto &l : locks)
-        l = std::make_unique<QReadWriteLock>();
+        l = std::make_unique<std::shared_mutex>();
     operationsLock = std::make_unique<QReadWriteLock>();
     BuildWidgets();
 
@@ -195,6 +197,9 @@ void TFormEdit::ConnectFileBarButtons(RScrollAreaOrvo *a)
 TFormEdit::~TFormEdit()
 {
     RPageHost *host = RPageHost::Get();
+    // History entries outlive the page: they keep its name and a frozen text.
+    host->NavigationHistory()->DetachPage(this);
+    DropSyntaxObjects();
     if (host->current == this)
         host->current = nullptr;
     host->pages.removeAll(this);

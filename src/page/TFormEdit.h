@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,10 @@ class RRuler;
 class RScrollAreaOrvo;
 class RSplitter;
 class RTemplateView;
+class RSymbolsJob;
+class RSyntax;
+class RSyntaxHighlighter;
+class RSyntaxParseState;
 
 class TFormEdit : public REditPage,
                   public REditViewPage,
@@ -326,13 +331,11 @@ public:
     // -- typing, delete, delete word and tab
     int GetIndentLanguage() const;
     // Indents or unindents the selected lines (the Tab key of text pages).
-    // Stand-in until the text tools' indentation command lands.
+    // Stand-in until the text tools' indentation command lands
+    // (TFormEditStandIns.cpp).
     void IndentLines(bool backwards);
     int indentCalls = 0;
     int tabStops = 0; // focus moves of the Tab key
-    // The file bar's syntax name, upper-cased by GetIndentLanguage; set by
-    // the syntax binding.
-    QString fileBarSyntaxName;
     char16_t pendingHighSurrogate = 0;
 
     // -- undo, redo, clipboard and writing bytes at the caret
@@ -343,8 +346,7 @@ public:
     int Copy(int format);
     int CopyAsExport(RFile *source, Rint64 start, Rint64 length, int format, RFile *target);
     void Paste(int format, int undoMode, int insertOnly);
-    Rint64 WriteBytesAtCursor(const uchar *bytes, Rint64 length, int insertKind,
-                              int overwriteKind);
+    Rint64 WriteBytesAtCursor(const uchar *bytes, Rint64 length, int insertKind, int overwriteKind);
     void InsertFillBytes(Rint64 position, Rint64 length, int fill);
     void RememberUndoState();
     void ReportScriptModifications(int kind);
@@ -355,7 +357,7 @@ public:
     Rint64 GetSelectionSize() override;
     RDocumentView *GetClipboardView() override { return this; }
     // The Export Hex dialog's two values the clipboard exports read; a
-    // stand-in holding them until the dialog lands.
+    // stand-in holding them until the dialog lands (TFormEditStandIns.cpp).
     struct ExportDialogValues
     {
         int bytesPerRow = 16;
@@ -363,7 +365,8 @@ public:
     };
     static ExportDialogValues &ExportDialog();
     // The clipboard a page copies to and pastes from: the main window's, or
-    // a program-wide one until a main window installs its own.
+    // a program-wide stand-in until a main window installs its own
+    // (TFormEditStandIns.cpp).
     static RClipboard *Clipboard();
     static void SetClipboard(RClipboard *clipboard);
     const RUndoRecord *rememberedUndoHead = nullptr;
@@ -378,18 +381,6 @@ public:
     void SetUseDefaultCharSet(bool on) { charSetFollowsInterface = on ? 1 : 0; }
     int ReplaceConvertedBytes(RFile *converted, Rint64 position, Rint64 oldLength, int undoKind,
                               int grouping);
-    // -- stand-ins for column editing, the navigation history and the syntax
-    // states (TFormEditStandIns.cpp), until their parts land.
-    // The navigation history shifts this page's stored positions.
-    void AdjustNavigationHistory(int kind, Rint64 position, Rint64 length);
-    // The syntax parse state and highlighters hear of an edit.
-    void NotifySyntaxOfEdit(int kind, Rint64 position, Rint64 length);
-    // Column copy (bytes copied), delete, insert and typing.
-    Rint64 CopyColumns(RFile *target);
-    void EditorDeleteColumns(double x0, double width, int undoMode, int reason);
-    void InsertColumns(Rint64 position, Rint64 length, RFile *source, const uchar *bytes,
-                       int repeat, double x, double width, int select);
-    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel);
     // ==== end of the editing block
 
     // ---- public state other parts read
@@ -422,7 +413,7 @@ public:
     QString templateName, scriptName, runOnFileName;
     bool templateChosen = false, scriptChosen = false, runOnFileChosen = false;
     int fileBarNameBuilds = 0;
-    RCompile *templateResults = nullptr; // not owned until results land
+    RCompile *templateResults = nullptr;       // not owned until results land
     int realtimeLine = -1, realtimeBytes = -1; // realtime function indexes
     QWidget *calculator = nullptr;
     std::vector<int> pageHighlightIds;
@@ -463,7 +454,7 @@ public:
     std::unique_ptr<RFindRanges> countFindRanges;
     std::unique_ptr<RChecksum> checksum;
     std::unique_ptr<RHistogram> histogram;
-    std::shared_ptr<RLineIndex> lineIndex; // shared with runs that read the text
+    std::shared_ptr<RLineIndex> lineIndex;  // shared with runs that read the text
     std::vector<RHighlight *> enabledRules; // rules of the configuration, not owned
 
     // Widget tree (object names as the slots and the main window find them).
@@ -509,18 +500,13 @@ public slots:
     // Later parts (hints, input methods, menus): nothing yet.
     void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
                                     RListUInt64 *)
-    {
-    }
+    {}
     void EditorTemplateHint(Rint64, int, QString &) {}
     void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) {}
-    void EditorInputMethodEditRemove(Rint64, Rint64, int, bool &) {}
-    void EditorInputMethodEditInsert(Rint64, uchar *, int, int, bool &) {}
     void On_FileBar_customContextMenuRequested(const QPoint &) {}
     void On_MiniMap_customContextMenuRequested(const QPoint &) {}
     void On_Ruler_customContextMenuRequested(const QPoint &) {}
     void On_HighlightStructChanged(qlonglong, qlonglong) {}
-    void On_CalculateMatchingBraces(qlonglong, qint64 *, qint64 *, qint64 *, qint64 *) {}
-    void On_ParseFinished(qlonglong, qlonglong) {}
     void On_CheckResize();
     void On_ChangeOffset_clicked() {}
     void On_ClearOffset_clicked() {}
@@ -575,6 +561,94 @@ public slots:
     void On_GridAuto_horizontalScroll(int value);
     void On_GridAuto_verticalScroll(int value);
 
+    // ==== Column edits, syntax binding, input methods, temporary copy and
+    // the stress test (TFormEditColumns.cpp, TFormEditSyntax.cpp,
+    // TFormEditStress.cpp; the history is RNavigationHistory).
+public:
+    // Typing into a column band; called by EditorEdit for a column selection.
+    // The page places the caret and sets cancel so the view leaves it there.
+    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &count, bool &cancel);
+    // 0, or -90 when cancelled. selectMode 0 none, 1 caret, 2 zero-width band.
+    int EditorDeleteColumns(double x, double width, int commit, int selectMode);
+    int EditorDeleteColumns(double x, double width, int commit)
+    {
+        return EditorDeleteColumns(x, width, commit, 0);
+    }
+    // Bytes written, -1 bad argument, -400 no memory.
+    Rint64 InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile,
+                         const uchar *sourceBytes, bool repeat, double x, double width,
+                         bool select);
+    // Bytes copied into the clipboard document, -90 when cancelled.
+    Rint64 CopyColumns(RFile *clipboard);
+    bool GetColumnBandRows(double left, double width, Rint64 *firstLine, int *firstWrap,
+                           Rint64 *lastLine, int *lastWrap);
+    REditOrvo *columnTypedView = nullptr; // the typed-into flag of that view
+    int columnTypedInto = 0;
+
+    bool SetSyntax(int id, bool explicitChoice);
+    void RefreshSyntaxObject();
+    void UpdateSyntaxHighlighter(bool reparse);
+    bool HasSyntax() const;
+    bool HasHighlightState();
+    RSyntaxHighlighter *GetHighlightState();
+    void RefreshHighlightState();
+    bool HasDefinitionState();
+    RSyntaxHighlighter *GetDefinitionState();
+    void RefreshDefinitionState();
+    void SetSyntaxParsePending(bool pending);
+    int GetSyntaxTreeText(QString *out, int first, int second);
+    bool FindMatchingBrace(Rint64 position, qint64 *start1, qint64 *size1, qint64 *start2,
+                           qint64 *size2, int *kind);
+    bool ExpandSelectionBySyntax(Rint64 start, Rint64 length, Rint64 *newStart, Rint64 *newLength);
+    bool ExpandSelectionByTemplate(Rint64 start, Rint64 length, Rint64 *newStart,
+                                   Rint64 *newLength);
+    void CanGotoDefinition(int *definition, int *declaration);
+    void GotoDefinition(int kind);
+    void GetSyntaxName(QString *name, bool keepMarks);
+    void GetCommentMarkers(QString *line, QString *blockStart, QString *blockEnd);
+    int GetBeautifyMode();
+    void SetBeautifyMode(int mode);
+    void SelectWord();
+    void SelectLine();
+    void SelectReverse();
+    int MoveSelection(bool forward);
+    RSyntaxParseState *GetParseState() const { return parseState.get(); }
+    // The edit notification's first step: the syntax objects hear of an
+    // edit (any thread).
+    void NotifySyntaxEdit(int kind, Rint64 position, Rint64 length);
+    int GetSymbolBuildCount() const;
+    int syntaxId = -1;
+    RSyntax *syntax = nullptr;
+    int syntaxChosenExplicitly = 0;
+    int syntaxParsePending = 0;
+
+    // 0, -3 no temporary file, -4 writing it failed.
+    int WriteTempCopy(bool report, QString *fileName);
+    // 0 passed, -1 failed or not a text page.
+    int RunStressTest();
+
+public slots:
+    void EditorInputMethodEditRemove(Rint64 position, Rint64 size, int undo, bool &cancel);
+    void EditorInputMethodEditInsert(Rint64 position, uchar *data, int size, int undo,
+                                     bool &cancel);
+    void On_CalculateMatchingBraces(qlonglong position, qint64 *start1, qint64 *size1,
+                                    qint64 *start2, qint64 *size2);
+    void On_ParseFinished(qlonglong start, qlonglong end);
+
+private:
+    Rint64 InsertColumnRows(Rint64 position, Rint64 length, RFile *sourceFile,
+                            const uchar *sourceBytes, bool repeat, double x, double width,
+                            Rint64 line, int wrap, Rint64 lastLine, int lastWrap, Rint64 *lastEnd);
+    Rint64 OverwriteColumnKey(int value, int digit, int format, Rint64 column, Rint64 firstLine,
+                              Rint64 lastLine);
+    void DropHighlightState();
+    void DropSyntaxObjects();
+    std::unique_ptr<RSyntaxParseState> parseState;
+    std::unique_ptr<RSyntaxHighlighter> highlightState;
+    std::unique_ptr<RSyntaxHighlighter> definitionState;
+    std::unique_ptr<RSymbolsJob> symbolsJob;
+    // ==== end of the column, syntax and stress block
+
 protected:
     void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -594,7 +668,9 @@ private:
     void PlaceCaret(Rint64 pos, int reason);
     RFile *m_file = nullptr;
     REditOrvo *currentView = nullptr;
-    std::unique_ptr<QReadWriteLock> locks[4];
+    // Syntax, definitions and two more read-write locks; standard ones, so
+    // the thread sanitizer sees them.
+    std::unique_ptr<std::shared_mutex> locks[4];
     std::unique_ptr<QReadWriteLock> operationsLock;
     mutable std::mutex viewStateMutex;
     RPageViewState viewState;

@@ -223,6 +223,8 @@ void TFormEdit::EditorCursorMove()
 
 void TFormEdit::EditorSelect(int showStatus)
 {
+    // Any selection change ends typing into a column band.
+    columnTypedInto = 0;
     UpdateViewState();
     RPageHost *host = RPageHost::Get();
     if (showStatus) {

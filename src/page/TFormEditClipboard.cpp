@@ -8,12 +8,10 @@
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
-#include "document/RClipboardGeneric.h"
 #include "document/RFile.h"
 #include "document/RUndoLog.h"
 #include "editor/REditOrvo.h"
 #include "io/RExport.h"
-#include "io/RIoServices.h"
 #include "page/RPageHost.h"
 
 #include <QFile>
@@ -22,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-RClipboard *gInstalledClipboard = nullptr;
 
 const QString kCopiedName = QStringLiteral("Copied");
 const QString kCutName = QStringLiteral("Cut");
@@ -80,31 +76,6 @@ template<typename F> auto WithProgress(Rint64 total, bool waitCursor, F fn)
 
 } // namespace
 
-TFormEdit::ExportDialogValues &TFormEdit::ExportDialog()
-{
-    static ExportDialogValues values;
-    return values;
-}
-
-RClipboard *TFormEdit::Clipboard()
-{
-    if (gInstalledClipboard)
-        return gInstalledClipboard;
-    // Until the main window installs its clipboard: one for the program,
-    // with the io library converting pastes and exports.
-    static RClipboardGeneric *clipboard = [] {
-        static RIoImportExportService io;
-        RImportExportService::Install(&io);
-        return new RClipboardGeneric;
-    }();
-    return clipboard;
-}
-
-void TFormEdit::SetClipboard(RClipboard *clipboard)
-{
-    gInstalledClipboard = clipboard;
-}
-
 Rint64 TFormEdit::GetSelectionStart()
 {
     return currentView->selectionStart;
@@ -131,9 +102,9 @@ void UndoOrRedo(TFormEdit *page, RFile *file, bool undo)
     const bool large = undo ? log->IsLargeUndo() : log->IsLargeRedo();
     RPageHost *host = RPageHost::Get();
     RProgress *progress = RProgress::Begin(-1, true, large);
-    host->ShowStatusMessage((undo ? QStringLiteral("Undoing operation '")
-                                  : QStringLiteral("Redoing operation '")) +
-                            name + QStringLiteral("..."));
+    host->ShowStatusMessage(
+        (undo ? QStringLiteral("Undoing operation '") : QStringLiteral("Redoing operation '")) +
+        name + QStringLiteral("..."));
     // An in-place replace (a paste or typing over a selection) leaves the
     // bookmarks where they are.
     if (undo ? log->IsUndoReplace() : log->IsRedoReplace())
@@ -142,9 +113,9 @@ void UndoOrRedo(TFormEdit *page, RFile *file, bool undo)
     if (done > 0) {
         page->UpdateMainWindow();
         page->TriggerAutoRecovery();
-        host->ShowStatusMessage((undo ? QStringLiteral("Undo operation '")
-                                      : QStringLiteral("Redo operation '")) +
-                                name + QLatin1Char('\''));
+        host->ShowStatusMessage(
+            (undo ? QStringLiteral("Undo operation '") : QStringLiteral("Redo operation '")) +
+            name + QLatin1Char('\''));
     }
     page->shiftSuppressed = 0;
     progress->End();
@@ -205,9 +176,8 @@ int TFormEdit::Copy(int format)
             if (CopyColumns(target) <= 0)
                 return -1;
         } else {
-            const Rint64 copied = WithProgress(size, size >= 0x100000, [&] {
-                return m_file->CopyRangeTo(start, size, target);
-            });
+            const Rint64 copied = WithProgress(
+                size, size >= 0x100000, [&] { return m_file->CopyRangeTo(start, size, target); });
             if (copied != size)
                 return -1;
         }
@@ -343,9 +313,9 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
 
     const bool hex = IsHexMode();
     const int slotFormat = clipboard->Slot(clipboard->CurrentSlot()).copyFormat;
-    const bool convert = !(format == -1 && (hex || slotFormat == -1) &&
-                           (hex || dataCharSet == charSetIndex) &&
-                           !(dataCharSet == CHARSET_UNICODE && dataEndian != endian));
+    const bool convert =
+        !(format == -1 && (hex || slotFormat == -1) && (hex || dataCharSet == charSetIndex) &&
+          !(dataCharSet == CHARSET_UNICODE && dataEndian != endian));
     std::unique_ptr<uint8_t[]> converted;
     if (convert) {
         int targetSet = hex ? -1 : charSetIndex;
@@ -381,7 +351,12 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
     }
     const bool atEnd = !selected && caret >= size;
     const bool columns = columnWidth > 0 || columnMode || view->IsColumnSelection();
-    const double columnX = view->IsColumnSelection() ? view->columnSelectionStart : 0;
+    // The band's left edge, else the column the block starts at.
+    double columnX = 0;
+    if (view->IsColumnSelection())
+        columnX = view->columnSelectionStart;
+    else if (columns)
+        view->GetColumnOfAddress(start, 0, false, &columnX);
 
     if (replace != length && !m_file->CanInsertBytes(0))
         return;
@@ -398,7 +373,7 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
     Rint64 written = 0;
     if (columns) {
         InsertColumns(start, length, converted || bytes ? nullptr : document,
-                      converted ? converted.get() : bytes.get(), 0, columnX, columnWidth, 1);
+                      converted ? converted.get() : bytes.get(), false, columnX, columnWidth, true);
         shiftSuppressed = 0;
         return;
     }
@@ -446,8 +421,8 @@ Rint64 TFormEdit::WriteBytesAtCursor(const uchar *bytes, Rint64 length, int inse
     REditOrvo *view = currentView;
     const Rint64 selection = std::max<Rint64>(view->selectionLength, 0);
     const Rint64 start = selection > 0 ? view->selectionStart : view->caretPos;
-    const bool insert = (selection != length && m_file->IsPlainFile()) ||
-                        start + length > m_file->Size();
+    const bool insert =
+        (selection != length && m_file->IsPlainFile()) || start + length > m_file->Size();
     Rint64 n = 0;
     if (insert) {
         if (!m_file->CanInsertBytes(0))

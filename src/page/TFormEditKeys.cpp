@@ -50,7 +50,7 @@ bool IsInsideLinefeed(RLineIndex *index, Rint64 pos, Rint64 *lfStart, Rint64 *lf
 
 int TFormEdit::GetIndentLanguage() const
 {
-    const QString name = fileBarSyntaxName.toUpper();
+    const QString name = templateName.toUpper();
     if (name == QLatin1String("CPP") || name == QLatin1String("ORVO"))
         return 1;
     if (name == QLatin1String("PYTHON"))
@@ -61,8 +61,8 @@ int TFormEdit::GetIndentLanguage() const
 // The bytes of a key: a character in the view's character set (a pair of
 // surrogates on a page that is not UTF-16 as one character), or a digit
 // combined with the byte it is typed into.
-bool TFormEdit::EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old,
-                            uchar *out, int *count)
+bool TFormEdit::EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old, uchar *out,
+                            int *count)
 {
     *count = 0;
     if (format == 1 && ch.isLowSurrogate() && pendingHighSurrogate) {
@@ -159,8 +159,7 @@ void TFormEdit::EditorEdit(Ruint64 upos, int digit, QChar ch, int format, int &l
     if (text && lineIndex)
         atLinefeed = (format == 1 && ch.unicode() == 10) ||
                      IsInsideLinefeed(lineIndex.get(), pos, nullptr, nullptr);
-    const bool insert =
-        pos >= size || atLinefeed || (digit == 0 && host->IsInsertMode(!text));
+    const bool insert = pos >= size || atLinefeed || (digit == 0 && host->IsInsertMode(!text));
 
     if (!insert) {
         if (!text) {
@@ -244,7 +243,7 @@ void TFormEdit::EditorDelete(int undoMode, int unindent)
         return;
     REditOrvo *view = currentView;
     if (view->IsColumnSelection()) {
-        EditorDeleteColumns(-1, -1, undoMode, 0);
+        EditorDeleteColumns(view->columnSelectionStart, view->columnSelectionWidth, undoMode, 1);
         return;
     }
     const Rint64 caret = view->caretPos;
@@ -312,30 +311,6 @@ void TFormEdit::EditorDeleteWord(int forward)
     RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
     if (wordWrap)
         view->UpdateCaretX(true);
-}
-
-void TFormEdit::IndentLines(bool backwards)
-{
-    // Stand-in until the text tools' indentation command lands: one indent
-    // step at the caret, written like any tool's bytes.
-    ++indentCalls;
-    if (backwards || !fileInterface || currentView->selectionLength > 0)
-        return;
-    QByteArray step;
-    if (fileInterface->insertSpaces)
-        step.fill(' ', std::max(1, int(fileInterface->indentSize)));
-    else
-        step = QByteArray("\t");
-    uchar bytes[64];
-    int n = 0;
-    for (char c : step) {
-        int k = 0;
-        if (!currentView->EncodeCharacter(QChar(c), bytes + n, &k) || n + k > 48)
-            break;
-        n += k;
-    }
-    if (n > 0)
-        WriteBytesAtCursor(bytes, n, 29, 30);
 }
 
 void TFormEdit::EditorProcessTab(int backwards)

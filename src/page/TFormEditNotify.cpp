@@ -90,12 +90,12 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
 {
     // The syntax states, then the views' own range lists (those lock
     // themselves).
-    NotifySyntaxOfEdit(kind, p, n);
+    NotifySyntaxEdit(kind, p, n);
     if (kind != 0)
         for (REditOrvo *v : {MainView(), SplitView()})
             v->ShiftHighlightRanges(kind, p, n);
     if (kind == 0) {
-        AdjustNavigationHistory(kind, p, n);
+        RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
         return lineIndex ? 1 : 0;
     }
     dataStale = 1;
@@ -182,7 +182,8 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     if (bookmarksChanged)
         RunOnPageThread([this] { RebuildBookmarkColors(); });
     if (breakpointsChanged)
-        RunOnPageThread([this] { RPageHost::Get()->Notify(QStringLiteral("RefreshBreakpoints"), this); });
+        RunOnPageThread(
+            [this] { RPageHost::Get()->Notify(QStringLiteral("RefreshBreakpoints"), this); });
     if (kind == 1 || kind == 2)
         CheckResizeAfterEdit();
     if (kind == 3 && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
@@ -191,7 +192,7 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         otherPage->SetColorsDirty(true);
         emit otherPage->onInvalidateRange(compareStart, compareStart + compareSize, 1);
     }
-    AdjustNavigationHistory(kind, p, n);
+    RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
     return result;
 }
 

@@ -1,30 +1,67 @@
-// Stand-ins for the page's column editing, navigation history and syntax
-// states, which land with their own parts: each does nothing (or refuses)
-// until then. Delete this file when they land.
+// Stand-ins for what later work brings: the text tools' indentation
+// command, the Export Hex dialog's values and the main window's clipboard.
+// Each is small and goes when the real one lands.
 #include "page/TFormEdit.h"
 
-void TFormEdit::NotifySyntaxOfEdit(int, Rint64, Rint64)
+#include "config/RFileInterface.h"
+#include "document/RClipboardGeneric.h"
+#include "editor/REditOrvo.h"
+#include "io/RIoServices.h"
+
+#include <QByteArray>
+#include <algorithm>
+
+namespace {
+
+RClipboard *gInstalledClipboard = nullptr;
+
+} // namespace
+
+void TFormEdit::IndentLines(bool backwards)
 {
-    // Stand-in: the page has no syntax parse state or highlighters until
-    // the syntax binding lands.
+    // Stand-in until the text tools' indentation command lands: one indent
+    // step at the caret, written like any tool's bytes.
+    ++indentCalls;
+    if (backwards || !fileInterface || currentView->selectionLength > 0)
+        return;
+    QByteArray step;
+    if (fileInterface->insertSpaces)
+        step.fill(' ', std::max(1, int(fileInterface->indentSize)));
+    else
+        step = QByteArray("\t");
+    uchar bytes[64];
+    int n = 0;
+    for (char c : step) {
+        int k = 0;
+        if (!currentView->EncodeCharacter(QChar(c), bytes + n, &k) || n + k > 48)
+            break;
+        n += k;
+    }
+    if (n > 0)
+        WriteBytesAtCursor(bytes, n, 29, 30);
 }
 
-void TFormEdit::AdjustNavigationHistory(int, Rint64, Rint64)
+TFormEdit::ExportDialogValues &TFormEdit::ExportDialog()
 {
-    // Stand-in: the navigation history of the main window shifts this
-    // page's entries once it lands.
+    static ExportDialogValues values;
+    return values;
 }
 
-Rint64 TFormEdit::CopyColumns(RFile *)
+RClipboard *TFormEdit::Clipboard()
 {
-    return 0;
+    if (gInstalledClipboard)
+        return gInstalledClipboard;
+    // Until the main window installs its clipboard: one for the program,
+    // with the io library converting pastes and exports.
+    static RClipboardGeneric *clipboard = [] {
+        static RIoImportExportService io;
+        RImportExportService::Install(&io);
+        return new RClipboardGeneric;
+    }();
+    return clipboard;
 }
 
-void TFormEdit::EditorDeleteColumns(double, double, int, int) {}
-
-void TFormEdit::InsertColumns(Rint64, Rint64, RFile *, const uchar *, int, double, double, int) {}
-
-void TFormEdit::EditorEditColumns(Ruint64, int, QChar, int, int &, bool &cancel)
+void TFormEdit::SetClipboard(RClipboard *clipboard)
 {
-    cancel = true;
+    gInstalledClipboard = clipboard;
 }

@@ -206,12 +206,13 @@ TEST(PageClipboard, CutDeletesOnlyWhatReachedTheClipboard)
     EXPECT_EQ(Bytes(p), QByteArray("abfgh\nijkl\n"));
     EXPECT_EQ(env.Slot(), QByteArray("cde"));
     EXPECT_EQ(env.host.status, QStringLiteral("Cut: 3 bytes"));
-    // A column selection cannot be copied yet: nothing is deleted.
+    // A column band: its columns reach the clipboard, then leave every row.
     p.Show();
     p.View()->SetSelection(0, 8, 0, 1, 0, 16);
     ASSERT_TRUE(e->IsColumnSelection());
     e->Cut(1);
-    EXPECT_EQ(Bytes(p), QByteArray("abfgh\nijkl\n"));
+    EXPECT_EQ(env.Slot(), QByteArray("a\ni"));
+    EXPECT_EQ(Bytes(p), QByteArray("bfgh\njkl\n"));
     // Without a selection.
     p.View()->SetSelection(0, 0, 0, 0);
     e->Cut(1);

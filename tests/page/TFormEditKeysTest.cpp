@@ -104,7 +104,7 @@ TEST(PageKeys, EnterIndentsAfterABraceOnACppPage)
     fi->insertSpaces = 0;
     const QByteArray line("    if (a) {");
     Page p(edittest::MakeDoc(line), std::move(fi), CHARSET_ANSI);
-    p.page->fileBarSyntaxName = QStringLiteral("CPP");
+    p.page->templateName = QStringLiteral("CPP");
     EXPECT_EQ(p.page->GetIndentLanguage(), 1);
     Ready(p);
     p.page->SetCursorPosition(line.size(), -1);
@@ -117,9 +117,9 @@ TEST(PageKeys, EnterIndentsAfterABraceOnACppPage)
     EXPECT_EQ(p.page->GetCursorPosition(), bytes.size());
     EXPECT_EQ(p.View()->autoIndentActive, 1);
 
-    p.page->fileBarSyntaxName = QStringLiteral("Python");
+    p.page->templateName = QStringLiteral("Python");
     EXPECT_EQ(p.page->GetIndentLanguage(), 2);
-    p.page->fileBarSyntaxName = QStringLiteral("Text");
+    p.page->templateName = QStringLiteral("Text");
     EXPECT_EQ(p.page->GetIndentLanguage(), 0);
 }
 

@@ -1,6 +1,7 @@
-// A seeded run of typing, deletes, pastes, undo and redo through the real
-// views of a hex and a text page, checked against a byte-vector model after
-// every step; the saved file must equal the model byte for byte.
+// A seeded run of typing, deletes, column edits, pastes, undo and redo
+// through the real views of a hex and a text page, checked against a
+// byte-vector model after every step; the saved file must equal the model
+// byte for byte.
 #include "PageTestSupport.h"
 
 #include "document/RUndoLog.h"
@@ -30,11 +31,11 @@ struct ModelRun
     std::mt19937 rng;
     QByteArray model;
     std::vector<QByteArray> undo, redo;
+    int columnEdits = 0; // column steps that changed the document
 
     ModelRun(Environment &e, Page &page, unsigned seed, const QByteArray &start)
         : env(e), p(page), rng(seed), model(start)
-    {
-    }
+    {}
     int Random(int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); }
     TFormEdit *Page_() { return p.page.get(); }
 
@@ -75,7 +76,9 @@ struct ModelRun
             const uchar b = uchar(m[int(pos)]);
             m[int(pos)] = char(digit == 0 ? (v << 4) | (b & 0x0F) : (b & 0xF0) | v);
         }
-        Step(m, [&] { QTest::keyClick(p.View(), Qt::Key(v < 10 ? Qt::Key_0 + v : Qt::Key_A + v - 10)); });
+        Step(m, [&] {
+            QTest::keyClick(p.View(), Qt::Key(v < 10 ? Qt::Key_0 + v : Qt::Key_A + v - 10));
+        });
     }
 
     void TypeTextChar()
@@ -175,6 +178,193 @@ struct ModelRun
         Step(m, [&] { e->Paste(-1, 1, script ? 1 : 0); });
     }
 
+    // ---- column edits through the view's keys and the page's clipboard
+
+    template<typename F> void ColumnStep(const QByteArray &expected, F op)
+    {
+        const QByteArray before = model;
+        Step(expected, op);
+        if (model != before)
+            ++columnEdits;
+    }
+
+    int BytesPerRow() { return std::max(p.View()->bytesPerLine, 1); }
+
+    // A hex band over whole rows of the data: columns [c, c + w) of rows
+    // r0..r1.
+    bool PickHexBand(int *c, int *w, int *r0, int *r1)
+    {
+        const int bpl = BytesPerRow();
+        const int rows = int(model.size()) / bpl;
+        if (rows < 1)
+            return false;
+        *w = 1 + Random(std::min(4, bpl));
+        *c = Random(bpl - *w + 1);
+        *r0 = Random(rows);
+        *r1 = *r0 + Random(std::min(rows - *r0, 6));
+        p.page->SetSelection(*r0 * bpl + *c, (*r1 - *r0) * bpl + *w, 0, 2, *c, *c + *w);
+        return p.View()->IsColumnSelection();
+    }
+
+    // The text lines that end in a line feed, as (start, text length).
+    std::vector<std::pair<int, int>> TextLines(const QByteArray &bytes)
+    {
+        std::vector<std::pair<int, int>> lines;
+        int start = 0;
+        for (int i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n') {
+                lines.push_back({start, i - start});
+                start = i + 1;
+            }
+        return lines;
+    }
+
+    double TextX(int line, int column)
+    {
+        double x = 0;
+        p.View()->GetColumnOfAddress(p.page->GetLineStart(line) + column, 0, false, &x);
+        return x;
+    }
+
+    // A text band over lines l0..l1 whose text all reaches column c + w.
+    bool PickTextBand(int minWidth, int *c, int *w, int *l0, int *l1)
+    {
+        const auto lines = TextLines(model);
+        if (lines.empty())
+            return false;
+        *l0 = Random(int(lines.size()));
+        *l1 = *l0 + Random(std::min<int>(int(lines.size()) - *l0, 5));
+        int shortest = INT32_MAX;
+        for (int l = *l0; l <= *l1; ++l)
+            shortest = std::min(shortest, lines[size_t(l)].second);
+        if (shortest < minWidth)
+            return false;
+        *w = minWidth + Random(std::min(3, shortest - minWidth) + 1);
+        *c = Random(shortest - *w + 1);
+        const double x0 = TextX(*l0, *c), x1 = TextX(*l0, *c + *w);
+        const Rint64 s = lines[size_t(*l0)].first + *c;
+        p.page->SetSelection(s, lines[size_t(*l1)].first + *c - s, 0, 2, x0, x1);
+        return p.View()->IsColumnSelection();
+    }
+
+    void TypeIntoBand(bool text)
+    {
+        REditOrvo *v = p.View();
+        QByteArray m = model;
+        if (text) {
+            // A zero-width band inserts on every row; a wider one replaces
+            // its first column.
+            int c = 0, w = 0, l0 = 0, l1 = 0;
+            if (!PickTextBand(0, &c, &w, &l0, &l1))
+                return;
+            const auto lines = TextLines(model);
+            const char ch = char('a' + Random(26));
+            for (int l = l1; l >= l0; --l) {
+                const int at = lines[size_t(l)].first + c;
+                if (w == 0)
+                    m.insert(at, ch);
+                else
+                    m[at] = ch;
+            }
+            v->SetCursorPosition(lines[size_t(l0)].first + c, 0, 0, 1, 0, 1);
+            ColumnStep(m, [&] { QTest::keyClick(v, ch); });
+            return;
+        }
+        int c = 0, w = 0, r0 = 0, r1 = 0;
+        if (!PickHexBand(&c, &w, &r0, &r1))
+            return;
+        const int bpl = BytesPerRow();
+        const int digit = Random(16);
+        for (int r = r0; r <= r1; ++r) {
+            const int at = r * bpl + c;
+            m[at] = char((digit << 4) | (uchar(m[at]) & 0x0F));
+        }
+        v->SetCursorPosition(r0 * bpl + c, 0, 0, 0, 0, 1);
+        ColumnStep(m, [&] {
+            QTest::keyClick(v, Qt::Key(digit < 10 ? Qt::Key_0 + digit : Qt::Key_A + digit - 10));
+        });
+    }
+
+    void DeleteBand(bool text)
+    {
+        QByteArray m = model;
+        if (text) {
+            int c = 0, w = 0, l0 = 0, l1 = 0;
+            if (!PickTextBand(1, &c, &w, &l0, &l1))
+                return;
+            const auto lines = TextLines(model);
+            for (int l = l1; l >= l0; --l)
+                m.remove(lines[size_t(l)].first + c, w);
+        } else {
+            int c = 0, w = 0, r0 = 0, r1 = 0;
+            if (!PickHexBand(&c, &w, &r0, &r1))
+                return;
+            for (int r = r1; r >= r0; --r)
+                m.remove(r * BytesPerRow() + c, w);
+        }
+        env.host.insertHex = true;
+        ColumnStep(m, [&] { QTest::keyClick(p.View(), Qt::Key_Delete); });
+    }
+
+    // Copies a band and pastes it as columns at the caret elsewhere.
+    void CopyPasteBand(bool text)
+    {
+        TFormEdit *e = Page_();
+        QByteArray block;
+        int rows = 0, w = 0;
+        if (text) {
+            int c = 0, l0 = 0, l1 = 0;
+            if (!PickTextBand(1, &c, &w, &l0, &l1))
+                return;
+            const auto lines = TextLines(model);
+            for (int l = l0; l <= l1; ++l)
+                block += model.mid(lines[size_t(l)].first + c, w);
+            rows = l1 - l0 + 1;
+        } else {
+            int c = 0, r0 = 0, r1 = 0;
+            if (!PickHexBand(&c, &w, &r0, &r1))
+                return;
+            for (int r = r0; r <= r1; ++r)
+                block += model.mid(r * BytesPerRow() + c, w);
+            rows = r1 - r0 + 1;
+        }
+        ASSERT_EQ(e->Copy(-1), 0);
+        QByteArray m = model;
+        if (text) {
+            // Onto rows that exist, at a column short rows are padded to.
+            const auto lines = TextLines(model);
+            if (int(lines.size()) < rows)
+                return;
+            const int target = Random(int(lines.size()) - rows + 1);
+            const int column = Random(lines[size_t(target)].second + 1);
+            for (int r = rows - 1; r >= 0; --r) {
+                const auto [start, length] = lines[size_t(target + r)];
+                QByteArray piece = block.mid(r * w, w);
+                if (length < column)
+                    piece.prepend(QByteArray(column - length, ' '));
+                m.insert(start + std::min(length, column), piece);
+            }
+            Place(lines[size_t(target)].first + column);
+        } else {
+            const int bpl = BytesPerRow();
+            const int size = int(model.size());
+            const int column = Random(bpl - w + 1);
+            const int line = Random(size / bpl + 1);
+            const int at = line * bpl + column;
+            if (at > size)
+                return;
+            for (int r = 0; r < rows; ++r) {
+                const int to = (line + r) * bpl + column;
+                if (m.size() < to + w)
+                    m.append(QByteArray(to + w - m.size(), '\0'));
+                m.replace(to, w, block.mid(r * w, w));
+            }
+            env.host.insertHex = Random(2) == 0;
+            Place(at);
+        }
+        ColumnStep(m, [&] { e->Paste(-1, 1, 0); });
+    }
+
     void Undo()
     {
         if (undo.empty())
@@ -198,7 +388,7 @@ struct ModelRun
     void Run(int steps, bool text)
     {
         for (int i = 0; i < steps; ++i) {
-            const int what = Random(10);
+            const int what = Random(13);
             if (what < 4)
                 text ? TypeTextChar() : TypeHexDigit();
             else if (what == 4)
@@ -209,8 +399,14 @@ struct ModelRun
                 CopyPaste(!text);
             else if (what < 9)
                 Undo();
-            else
+            else if (what == 9)
                 Redo();
+            else if (what == 10)
+                TypeIntoBand(text);
+            else if (what == 11)
+                DeleteBand(text);
+            else
+                CopyPasteBand(text);
             ASSERT_EQ(ReadAll(p.doc.get()), model) << "step " << i << " kind " << what;
         }
     }
@@ -223,8 +419,8 @@ void RunModel(bool text, unsigned seed)
     TFormEdit::SetClipboard(&clipboard);
     CreateEditorActions(QCoreApplication::instance());
     QTemporaryDir dir;
-    const QByteArray start = text ? QByteArray("first line\nsecond line\nthird\n")
-                                  : edittest::Counting(64);
+    const QByteArray start =
+        text ? QByteArray("first line\nsecond line\nthird\n") : edittest::Counting(256);
     auto fi = MakeInterface(text);
     fi->autoIndent = 0;
     Page p(OpenedDoc(dir, start), std::move(fi), CHARSET_ANSI);
@@ -237,6 +433,8 @@ void RunModel(bool text, unsigned seed)
     TFormEdit::SetClipboard(nullptr);
     if (::testing::Test::HasFatalFailure())
         return;
+    // The seeded run reached the column code, not only its refusals.
+    EXPECT_GT(run.columnEdits, 40);
 
     const QString saved = dir.filePath(QStringLiteral("saved.bin"));
     const QString expected = dir.filePath(QStringLiteral("model.bin"));
