@@ -5,6 +5,7 @@
 #include "app/RMainWindowHost.h"
 #include "app/RMainFrameHost.h"
 #include "app/RThemeServices.h"
+#include "io/RIoServices.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
 #include "base/files/RParkingFiles.h"
@@ -292,6 +293,9 @@ static int RunFromApplication(RApplication &app)
     InstallThemeServices();
     // The views' highlight jobs search through the find engine.
     InstallFindWorkerEngine();
+    // Pastes and exports convert through the io library.
+    static RIoImportExportService ioService;
+    RImportExportService::Install(&ioService);
     RMainWindowFactory factory = GetMainWindowFactory();
     RMainWindowHost *host = factory ? factory() : CreateMainFrameHost();
     SetMainWindowHost(host);

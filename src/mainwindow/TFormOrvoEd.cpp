@@ -264,6 +264,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
     // 6.
     m_clipboard = new RClipboardGeneric;
+    TFormEdit::SetClipboard(m_clipboard);
 
     // 7.
     ProcessEarlyArguments();
@@ -402,6 +403,7 @@ TFormOrvoEd::~TFormOrvoEd()
     m_floatingWindows.Clear();
     delete m_breakpoints;
     delete m_debugState;
+    TFormEdit::SetClipboard(nullptr);
     delete m_clipboard;
     if (gMainWindow == this)
         gMainWindow = nullptr;
