@@ -3,6 +3,7 @@
 // settings object of its own and the recording main-window host.
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
+#include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "editor/REditOrvo.h"
 #include "editor/RScrollAreaOrvo.h"
@@ -18,6 +19,14 @@
 #include <memory>
 
 namespace pagetest {
+
+// A clipboard of the program's own slots, with nothing of the system's.
+class MemoryClipboard : public RClipboard
+{
+public:
+    int OwnsClipboard(int) override { return 1; }
+    QStringList GetFormats() override { return {}; }
+};
 
 // Settings and host installed for the life of a test.
 struct Environment

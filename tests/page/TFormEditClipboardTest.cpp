@@ -20,14 +20,6 @@ using namespace pagetest;
 
 namespace {
 
-// A clipboard of the program's own slots, with nothing of the system's.
-class MemoryClipboard : public RClipboard
-{
-public:
-    int OwnsClipboard(int) override { return 1; }
-    QStringList GetFormats() override { return {}; }
-};
-
 struct ClipboardEnvironment : Environment
 {
     MemoryClipboard clipboard;

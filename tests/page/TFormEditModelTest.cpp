@@ -17,13 +17,6 @@ using namespace pagetest;
 
 namespace {
 
-class MemoryClipboard : public RClipboard
-{
-public:
-    int OwnsClipboard(int) override { return 1; }
-    QStringList GetFormats() override { return {}; }
-};
-
 struct ModelRun
 {
     Environment &env;

@@ -10,17 +10,6 @@
 
 using namespace pagetest;
 
-namespace {
-
-class StressClipboard : public RClipboard
-{
-public:
-    int OwnsClipboard(int) override { return 1; }
-    QStringList GetFormats() override { return {}; }
-};
-
-} // namespace
-
 TEST(PageInputMethod, InsertAndRemoveFollowTheDocument)
 {
     Environment env;
@@ -133,7 +122,7 @@ TEST(PageStress, RunsOnTextPagesOnly)
         text += "line " + QByteArray::number(i) + " of the stress document\n";
     Page t(text, true);
     t.doc->EnsureUndoLog();
-    StressClipboard clipboard;
+    MemoryClipboard clipboard;
     TFormEdit::SetClipboard(&clipboard);
     const int result = t.page->RunStressTest();
     TFormEdit::SetClipboard(nullptr);
