@@ -355,6 +355,10 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     // The interfaces the engines and pages call.
     m_services = new RMainWindowServices(this);
     m_services->Install();
+
+    // Leaving and returning to the application.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &TFormOrvoEd::On_AppStateChanged);
 }
 
 TFormOrvoEd::~TFormOrvoEd()
@@ -377,6 +381,8 @@ TFormOrvoEd::~TFormOrvoEd()
     if (gMainWindow == this)
         gMainWindow = nullptr;
     gCurrentEditor = nullptr;
+    gCurrentTabPage = nullptr;
+    gCurrentFile = nullptr;
     gCurrentTabWidget = nullptr;
     gCurrentTabStack = nullptr;
     gMainTabStack = nullptr;
@@ -639,14 +645,6 @@ void TFormOrvoEd::On_ClearStatusMessage()
     ClearStatusMessage();
 }
 
-void TFormOrvoEd::On_EditorUpdate() {}
-
-void TFormOrvoEd::On_ShowTitle()
-{
-    if (gMainFrame)
-        gMainFrame->setWindowTitle(QStringLiteral("Orvo Editor"));
-}
-
 void TFormOrvoEd::On_UpdateStatusBar(int kind)
 {
     Q_UNUSED(kind);
@@ -740,11 +738,3 @@ void TFormOrvoEd::on_MenuViewFloatingTabs_aboutToShow()
     }
 }
 
-void TFormOrvoEd::SetCurrentFile(TFormEdit *page, bool force)
-{
-    // Stand-in until the current-file piece lands: the globals only.
-    Q_UNUSED(force);
-    gCurrentEditor = page;
-    if (page && page->GetTabWidget())
-        SetCurrentTabGroup(page->GetTabWidget());
-}
