@@ -56,6 +56,13 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
                     top->show();
                 }
             }
+            // Hiding the page that holds the focus makes Qt walk the whole
+            // focus chain (every widget of every page) for a successor; the
+            // new page takes the focus below anyway.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && group->currentWidget() && group->currentWidget() != widget &&
+                group->currentWidget()->isAncestorOf(focus))
+                focus->clearFocus();
             widget->MakeCurrent(false);
         }
     }
@@ -90,7 +97,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         return true;
     // 13.
     QWidget *active = QApplication::activeWindow();
-    if (active && active != widget->window()) {
+    if (active && active != widget->window() && !widget->isActiveWindow()) {
         widget->window()->raise();
         widget->window()->activateWindow();
     }

@@ -18,7 +18,9 @@
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <algorithm>
@@ -30,6 +32,30 @@ QHash<const TFormEdit *, int> &PageSyntaxes()
     static QHash<const TFormEdit *, int> map;
     return map;
 }
+
+// A hidden page keeps its updates switched off. The tab group's stacked
+// layout switches updates off and on again over all its pages at every tab
+// change; pages already off are skipped, so a switch costs the same with
+// 200 pages as with 20.
+class RHiddenPageUpdates : public QObject
+{
+public:
+    using QObject::QObject;
+    static RHiddenPageUpdates *Get()
+    {
+        static RHiddenPageUpdates *filter = new RHiddenPageUpdates(qApp);
+        return filter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            if (auto *page = qobject_cast<QWidget *>(watched))
+                page->setUpdatesEnabled(event->type() == QEvent::Show);
+        return false;
+    }
+};
 
 // The tab text of a page title: the file name part, "&" doubled.
 QString TabTextOfTitle(const QString &title)
@@ -205,6 +231,8 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     page->SetFile(document);
     connect(page, &TFormEdit::onEnsureFileFocused, this, &TFormOrvoEd::On_EnsureFileFocused,
             Qt::QueuedConnection);
+    page->installEventFilter(RHiddenPageUpdates::Get());
+    page->setUpdatesEnabled(false);
     // 2.
     RFileInterface *fi = nullptr;
     if (gConfig) {

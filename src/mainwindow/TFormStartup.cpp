@@ -92,7 +92,17 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormWelcome"));
     setWindowTitle(QStringLiteral("Welcome to Orvo Editor"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setMinimumSize(520, 340);
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    auto *heading = new QLabel(QStringLiteral("Welcome to Orvo Editor"), this);
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    heading->setFont(big);
+    column->addWidget(heading);
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages, 1);
     const char *const texts[] = {
