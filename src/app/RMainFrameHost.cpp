@@ -78,7 +78,10 @@ void RMainFrameHost::UpdateTitle()
 
 void RMainFrameHost::HandleArgument(const QString &argument)
 {
-    m_files << argument;
+    // Options beyond the entry's own arrive with the command-line piece;
+    // until then the window passes them by.
+    if (!argument.startsWith(QLatin1Char('-')))
+        m_files << argument;
     m_frame->MainWindow()->HandleArgument(argument);
 }
 

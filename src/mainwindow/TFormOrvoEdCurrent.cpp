@@ -278,22 +278,24 @@ bool TFormOrvoEd::ShowWelcomeDialog(int startPage)
     if (!m_welcome)
         m_welcome = new TFormWelcome(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
     m_welcome->SetPage(startPage);
-    bool result = false;
-    if (m_welcome->exec() == QDialog::Accepted) {
-        // The tutorials and the repository window land with their pieces;
-        // the choice is reported so nothing is silently lost.
-        if (m_welcome->TutorialChoice() > 0)
+    // Window-modal without a nested loop: the start-up goes on to the
+    // command line (a "-exit" start never waits on the welcome), and the
+    // answer is taken when the dialog closes.
+    disconnect(m_welcome, &QDialog::finished, this, nullptr);
+    connect(m_welcome, &QDialog::finished, this, [this](int code) {
+        if (code == QDialog::Accepted && m_welcome->TutorialChoice() > 0)
+            // The tutorials land with the help piece; the choice is not
+            // silently lost.
             ShowStatusMessageThrottled(QStringLiteral("The tutorials are not available yet."), 1);
-        else if (m_welcome->RepositoryChoice())
-            result = true;
-    }
-    if (m_welcome->ExitRequested()) {
-        QuitApplication();
-    } else if (gCurrentEditor) {
-        FocusCurrentFile(true);
-    }
-    UpdateTitle();
-    return result;
+        if (m_welcome->ExitRequested())
+            QuitApplication();
+        else if (gCurrentEditor)
+            FocusCurrentFile(true);
+        UpdateTitle();
+    });
+    m_welcome->setWindowModality(Qt::ApplicationModal);
+    m_welcome->open();
+    return false;
 }
 
 void TFormOrvoEd::On_AppUpdateTimer_timeout()

@@ -117,7 +117,6 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     RFileInterface *fi = page ? page->fileInterface : nullptr;
     const bool I = fi != nullptr;
     const bool T = I && !fi->IsHexMode();
-    const bool hex = I && fi->IsHexMode();
     static RFileInterface none;
     const RFileInterface &f = fi ? *fi : none;
     const auto zero = [I](int v) { return I ? v : 0; };

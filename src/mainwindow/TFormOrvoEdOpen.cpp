@@ -513,12 +513,9 @@ void TFormOrvoEd::RememberFocusWidget()
 
 void TFormOrvoEd::HandleArgument(const QString &argument)
 {
-    // Options other than file names are the command-line piece's; until it
-    // lands they are only logged.
-    if (argument.startsWith(QLatin1Char('-'))) {
-        qDebug("-debug: option '%s' not handled yet", qPrintable(argument));
+    // Options are the command-line piece's; the entry logs them.
+    if (argument.startsWith(QLatin1Char('-')))
         return;
-    }
     QString name = argument;
     RList recovery;
     OpenFile(true, name, &recovery, false, 0, true, true, nullptr, -1, -1, -1, -1, true, -1,

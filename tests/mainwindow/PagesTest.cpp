@@ -8,6 +8,7 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QStackedWidget>
 
 using mwtest::MainWindowTest;
 
@@ -196,4 +197,19 @@ TEST_F(MainWindowTest, StartupActionsWithoutUserInterfaceShowNothing)
     ASSERT_TRUE(w->StartPage());
     EXPECT_EQ(gCurrentTabPage, w->StartPage());
     EXPECT_GE(w->StartPage()->RecentList()->count(), 1);
+}
+
+TEST_F(MainWindowTest, TitleBarTabsStartPageFillsTheAreaUntilADocumentIsChosen)
+{
+    config.TabTitleBar = 1;
+    w->NewFile(0, false);
+    TFormEdit *page = gCurrentEditor;
+    w->ShowStartPage(true, 0, 0);
+    EXPECT_EQ(w->FindPageByTitle(QStringLiteral("Startup")), nullptr);
+    auto *central = qobject_cast<QStackedWidget *>(w->centralWidget());
+    ASSERT_TRUE(central);
+    EXPECT_EQ(central->currentWidget(), w->StartPage());
+    EXPECT_EQ(gCurrentEditor, nullptr);
+    EXPECT_TRUE(w->SetCurrentFile(page, false));
+    EXPECT_EQ(central->currentIndex(), 0);
 }
