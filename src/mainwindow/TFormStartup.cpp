@@ -160,6 +160,7 @@ void TFormWelcome::SetPage(int index)
     m_back->setEnabled(index > 0);
     m_next->setText(index == PageCount - 1 ? QStringLiteral("&Finish") : QStringLiteral("&Next >"));
     m_next->setDefault(true);
+    m_next->setFocus();
 }
 
 int TFormWelcome::CurrentPage() const

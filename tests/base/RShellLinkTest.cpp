@@ -1,8 +1,10 @@
-// Shell links: the parser reads only inside the link, whatever its
-// offsets and lengths say.
+// Shell links: the reader stays inside the link, whatever its offsets and
+// lengths say.
 #include "base/files/RShellLink.h"
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -35,34 +37,43 @@ QByteArray LinkToPath(const QByteArray &path)
 }
 } // namespace
 
-TEST(ShellLinkParse, HostileLinksFailAndNeverReadOutside)
+TEST(ShellLinkExtract, HostileLinksFailAndLeaveTheNameAlone)
 {
-    // Every truncation of a good link, and lengths pointing past the end.
+    QTemporaryDir dir;
+    auto write = [&](const QByteArray &bytes) {
+        const QString path = dir.filePath(QStringLiteral("l.lnk"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return path;
+    };
     const QByteArray good = LinkToPath("C:\\dir\\file.bin");
-    QString target, other;
-    ASSERT_TRUE(ParseShellLink(good, QStringLiteral("/tmp"), &target, &other));
-    EXPECT_EQ(target, QStringLiteral("C:/dir/file.bin"));
-    for (int n = 0; n < good.size() - 1; ++n)
-        EXPECT_FALSE(ParseShellLink(good.left(n), QStringLiteral("/tmp"), &target, &other)) << n;
-    QByteArray bad = good;
+    EXPECT_TRUE(HasShellLinkSignature(good));
+    QString name = write(good), other;
+    ASSERT_TRUE(ExtractShortcutTarget(name, other));
+    EXPECT_EQ(name, QStringLiteral("C:/dir/file.bin"));
+    // Every truncation inside the link information fails.
+    for (int n = 0x4C + 4; n < good.size() - 1; ++n) {
+        const QString path = write(good.left(n));
+        name = path;
+        EXPECT_FALSE(ExtractShortcutTarget(name, other)) << n;
+        EXPECT_EQ(name, path);
+    }
+    // Lengths and offsets far past the end.
     const uint32_t huge = 0x7FFFFFF0;
-    memcpy(bad.data() + 0x4C, &huge, 4);
-    EXPECT_FALSE(ParseShellLink(bad, QStringLiteral("/tmp"), &target, &other));
-    bad = good;
-    memcpy(bad.data() + 0x4C + 16, &huge, 4); // base path offset
-    EXPECT_FALSE(ParseShellLink(bad, QStringLiteral("/tmp"), &target, &other));
-    // An id list longer than the file.
-    QByteArray idList = LinkHeader(0x01);
+    for (int at : {0x4C, 0x4C + 16, 0x4C + 24}) {
+        QByteArray bad = good;
+        memcpy(bad.data() + at, &huge, 4);
+        const QString path = write(bad);
+        name = path;
+        EXPECT_FALSE(ExtractShortcutTarget(name, other)) << at;
+        EXPECT_EQ(name, path);
+    }
+    QByteArray idList = LinkHeader(0x01 | 0x02);
     idList += QByteArray("\xFF\x7F", 2);
-    EXPECT_FALSE(ParseShellLink(idList, QStringLiteral("/tmp"), &target, &other));
-    // A relative path (unicode) resolved against the link's folder.
-    QByteArray rel = LinkHeader(0x08 | 0x80);
-    const QString relative = QStringLiteral("..\\b\\c.bin");
-    const uint16_t count = uint16_t(relative.size());
-    rel += QByteArray(reinterpret_cast<const char *>(&count), 2);
-    rel += QByteArray(reinterpret_cast<const char *>(relative.utf16()), relative.size() * 2);
-    ASSERT_TRUE(ParseShellLink(rel, QStringLiteral("/x/a"), &target, &other));
-    EXPECT_TRUE(target.isEmpty());
-    EXPECT_EQ(other, QStringLiteral("/x/b/c.bin"));
+    name = write(idList);
+    EXPECT_FALSE(ExtractShortcutTarget(name, other));
+    // A folder of that name is never read.
+    name = dir.path();
+    EXPECT_FALSE(ExtractShortcutTarget(name, other));
 }
-

@@ -1,9 +1,6 @@
 #pragma once
-// Reads the target out of a Windows shortcut (.lnk) file in the published
-// Shell Link binary format: the local base path of its link information and
-// its relative path made absolute against its working folder. Every offset
-// and length is checked against the file, so a truncated or hostile link
-// only fails.
+// Windows shortcut (.lnk) files: recognising one by its first bytes and
+// reading its target through the program's shell-link reader.
 #include <QByteArray>
 #include <QString>
 
@@ -11,12 +8,7 @@
 // start of the link class identifier.
 bool HasShellLinkSignature(const QByteArray &head);
 
-// Parses link bytes. target: the local path (may be empty); alternative: the
-// relative path resolved against the working folder, else against the
-// link's own folder (may be empty). False when neither could be read.
-bool ParseShellLink(const QByteArray &bytes, const QString &linkFolder, QString *target,
-                    QString *alternative);
-
-// Replaces name by the link's target (or, without one, by the alternative);
-// alternative receives the other reading. False leaves name unchanged.
+// Replaces name by the link's target; alternative receives the relative
+// target resolved against the working folder. Only a regular file is read
+// (a FIFO of that name would block). False leaves name unchanged.
 bool ExtractShortcutTarget(QString &name, QString &alternative);
