@@ -225,3 +225,26 @@ TEST_F(MainWindowTest, ProcessesAndSpecialFilesFailWithoutBlocking)
     ::close(fd);
     EXPECT_EQ(PageCount(), 0);
 }
+
+TEST_F(MainWindowTest, OpenDialogOpensEveryChoiceAndMakesTheLastCurrent)
+{
+    static QStringList chosen;
+    chosen = {MakeFile(QStringLiteral("1.bin"), "1"), MakeFile(QStringLiteral("2.bin"), "2"),
+              MakeFile(QStringLiteral("3.bin"), "3")};
+    RFileDialog::SetSeam([](int kind, const QString &title, const QString &, const QString &filter) {
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(title, QStringLiteral("Open File"));
+        EXPECT_EQ(filter, QStringLiteral("All Files (*)"));
+        return chosen;
+    });
+    EXPECT_EQ(w->ShowOpenDialog(0, QString()), 0);
+    EXPECT_EQ(PageCount(), 3);
+    ASSERT_TRUE(gCurrentFile);
+    EXPECT_EQ(gCurrentFile->Name(), chosen[2]);
+    RFileDialog::SetSeam([](int, const QString &, const QString &, const QString &) {
+        return QStringList();
+    });
+    EXPECT_EQ(w->ShowOpenDialog(2, QString()), -1);
+    EXPECT_EQ(PageCount(), 3);
+    RFileDialog::SetSeam(nullptr);
+}
