@@ -50,7 +50,7 @@ void InitMainWindowResources()
     }
 }
 
-namespace {
+namespace rmainservices {
 QThread *sRunThread = nullptr;
 bool sStoppingRun = false;
 bool sSafeMode = false;
@@ -413,7 +413,9 @@ void FileBarSelect(TFormEdit *page, int kind, const QString &value)
     else if (kind == TFormFileBarList::Templates)
         page->SetFileBarTemplate(value, true);
 }
-} // namespace
+} // namespace rmainservices
+
+using namespace rmainservices;
 
 struct RMainWindowServices::Private
 {

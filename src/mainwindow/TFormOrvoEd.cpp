@@ -106,6 +106,16 @@ void ResetMainWindowOptions()
     sResetAll = false;
 }
 
+void ApplyEarlyArgument(const QString &a)
+{
+    if (a.left(11).compare(QLatin1String("-resetdocks"), Qt::CaseInsensitive) == 0)
+        sResetDocks = true;
+    else if (a.left(9).compare(QLatin1String("-resetall"), Qt::CaseInsensitive) == 0)
+        sResetAll = true;
+    else if (a.left(11).compare(QLatin1String("-nowarnings"), Qt::CaseInsensitive) == 0)
+        SetNoWarningsMode(true);
+}
+
 void SetMainWindowStartupHooks(const RMainWindowStartupHooks &hooks)
 {
     sStartupHooks = hooks;
@@ -198,8 +208,21 @@ TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
 
 TFormOrvoEdWindow::~TFormOrvoEdWindow()
 {
+    // The title-bar holder watches this window: it goes while the window
+    // is still whole.
+    delete m_holder;
+    m_holder = nullptr;
+    m_main = nullptr;
     if (gMainFrame == this)
         gMainFrame = nullptr;
+}
+
+void TFormOrvoEdWindow::UpdateTitleText()
+{
+    const bool empty = !gMainTabStack || gMainTabStack->IsEmpty();
+    m_titleLabel->setText(windowTitle());
+    m_titleLabel->setVisible(empty);
+    m_titleBarTabs->setVisible(!empty);
 }
 
 void TFormOrvoEdWindow::closeEvent(QCloseEvent *event)
@@ -268,7 +291,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
         gToolBars[i] = bars[i];
 
     // 10.
-    if (geteuid() == 0) {
+    if (AdministratorCheck ? AdministratorCheck() : geteuid() == 0) {
         gIsAdministrator = true;
         ActionFileRestartAsAdmin->setEnabled(false);
         ActionFileRestartAsAdmin->setText(
@@ -322,7 +345,9 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
         action->setShortcutContext(Qt::ApplicationShortcut);
 
     // 20.
-    CreateEditorActions(this);
+    // The editor's actions are process-wide: made once, they must outlive
+    // any one window (the program entry makes them with its frame first).
+    CreateEditorActions(QCoreApplication::instance());
 
     // 21.
     CreateStatusFields();
@@ -369,10 +394,16 @@ TFormOrvoEd::~TFormOrvoEd()
         m_services = nullptr;
     }
     qApp->removeEventFilter(this);
+    // Each floating window's title-bar holder goes before its window,
+    // which it watches.
     for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {
         auto *w = m_floatingWindows.At<RFloatingDockWidget>(i);
-        if (w && w->host && !w->host->parent())
-            delete w->host;
+        if (!w || !w->host)
+            continue;
+        RFloatingDockWindow *host = w->host;
+        delete host->centralWidgetHolder;
+        host->centralWidgetHolder = nullptr;
+        delete host;
     }
     m_floatingWindows.Clear();
     delete m_breakpoints;
@@ -401,13 +432,7 @@ void TFormOrvoEd::ProcessEarlyArguments()
     for (int i = 1; i < args.size(); ++i) {
         if (IsQuitting())
             break;
-        const QString &a = args[i];
-        if (a.left(11).compare(QLatin1String("-resetdocks"), Qt::CaseInsensitive) == 0)
-            sResetDocks = true;
-        else if (a.left(9).compare(QLatin1String("-resetall"), Qt::CaseInsensitive) == 0)
-            sResetAll = true;
-        else if (a.left(11).compare(QLatin1String("-nowarnings"), Qt::CaseInsensitive) == 0)
-            SetNoWarningsMode(true);
+        ApplyEarlyArgument(args[i]);
     }
     // A batch run never waits on a box.
     if (IsNoUserInterface())

@@ -85,6 +85,11 @@ void SetNoUserInterface(bool on);
 bool IsResetDocksOption();
 bool IsResetAllOption();
 void ResetMainWindowOptions();
+// One argument of the constructor's early pass: "-resetdocks", "-resetall"
+// and "-nowarnings" by their first characters, in any case.
+void ApplyEarlyArgument(const QString &argument);
+// Whether the process runs as the administrator (tests replace the check).
+inline bool (*AdministratorCheck)() = nullptr;
 
 // What start-up needs of the settings record: the landed loaders live
 // with the program entry, which installs them.
@@ -203,6 +208,8 @@ public:
     bool QueryCloseAll();
     int QueryCloseModifiedFiles();
     int StopInterpreterForQuit();
+    // Stores the page's view settings in the per-file history.
+    static void RememberFileSettings(TFormEdit *page);
     void QuitApplication();
     void Restart(int mode);
     void SaveLastRunLayout();
@@ -235,6 +242,7 @@ public:
     static void HideAction(QAction *action);
 
     // ---- Misc
+    RMainWindowServices *Services() const { return m_services; }
     RBreakpointSets *Breakpoints() const { return m_breakpoints; }
     RDebugState *DebugState() const { return m_debugState; }
     RClipboard *Clipboard() const { return m_clipboard; }
@@ -596,6 +604,9 @@ public:
     RToolButton *IconButton() const { return m_iconButton; }
     RLabelTitle *TitleLabel() const { return m_titleLabel; }
     QLabel *PlainLabel() const { return m_plainLabel; }
+    // Shows the window title in the title bar while no tab is there to
+    // show (stand-in until the title piece lands).
+    void UpdateTitleText();
     // The theme's caption colours on a frameless window (null: the frame).
     static void ApplyCaptionColors(QGoodWindow *window);
 

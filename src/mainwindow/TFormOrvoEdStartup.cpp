@@ -13,6 +13,7 @@
 #include "config/RConfigFile.h"
 #include "config/RStateBlocks.h"
 #include "config/RConfigVersions.h"
+#include "config/RFileInterface.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "document/RSwapFile.h"
@@ -388,7 +389,9 @@ bool TFormOrvoEd::QueryCloseAll()
     SaveLastRunLayout();
     // 5.
     StopInterpreterForQuit();
-    // 6. The per-file history arrives with page creation.
+    // 6.
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+        RememberFileSettings(gEditorList->At<TFormEdit>(i));
     // 7.
     if (m_clipboard)
         m_clipboard->FlushOnExit();
@@ -398,6 +401,23 @@ bool TFormOrvoEd::QueryCloseAll()
 }
 
 void TFormOrvoEd::SaveLastRunLayout() {}
+
+void TFormOrvoEd::RememberFileSettings(TFormEdit *page)
+{
+    if (!page || !gConfig || page->GetFileName().isEmpty())
+        return;
+    if (!gConfig->FileStates)
+        gConfig->FileStates = new RFileSettingsList;
+    RFileInterface *fi = page->GetInterface();
+    const int32_t interfaceId = fi ? fi->id : page->interfaceId;
+    // The interface of the other kind of view, when the page used one.
+    const int32_t other =
+        page->IsHexMode() ? page->lastTextInterfaceId : page->lastHexInterfaceId;
+    gConfig->FileStates->Remember(page->GetFileName(), interfaceId, page->GetEndian(),
+                                  page->GetWordWrap(), page->columnMode, other,
+                                  page->charSetFollowsInterface ? -1 : page->GetCharSetIndex(),
+                                  page->bytesPerRowOverride, -1);
+}
 
 void TFormOrvoEd::SaveSettingsNow(bool withLayout)
 {

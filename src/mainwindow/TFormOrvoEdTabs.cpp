@@ -113,6 +113,8 @@ void TFormOrvoEd::AddPageToGroup(TFormEdit *page, RTabWidget *group, const QStri
     page->SetTitle(title);
     if (gEditorList && gEditorList->IndexOf(page) < 0)
         gEditorList->Append(page);
+    if (gMainFrame)
+        gMainFrame->UpdateTitleText();
 }
 
 void TFormOrvoEd::MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int index,
@@ -153,6 +155,8 @@ void TFormOrvoEd::MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int 
         AfterTabRemoved(old, wasCurrent, hideMode);
     if (target->owningStack)
         target->owningStack->UpdateSplitTargets();
+    if (gMainFrame)
+        gMainFrame->UpdateTitleText();
 }
 
 bool TFormOrvoEd::AfterTabRemoved(RTabWidget *group, bool wasCurrent, int hideMode)
@@ -203,6 +207,10 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
             SetCurrentTabGroup(nullptr);
         window->host->setProperty("closing", true);
         window->host->hide();
+        // The title-bar holder watches the window: it goes first.
+        if (window->host->centralWidgetHolder)
+            window->host->centralWidgetHolder->deleteLater();
+        window->host->centralWidgetHolder = nullptr;
         window->host->deleteLater();
         for (int i = at; i < m_floatingWindows.GetCount(); ++i) {
             RFloatingDockWidget *later = FloatingWindow(i);
@@ -504,12 +512,14 @@ void TFormOrvoEd::On_TabTearOff(const QPoint &globalPos)
 
 void TFormOrvoEd::NotifyTitleBarTabDrag(int ended)
 {
-    // While a tab is dragged the title-bar tabs take part in the window's
-    // hit test; after it they give it back.
-    RTitleBarTabs::UpdateTitleMasks(gMainFrame ? gMainFrame->TitleBarTabs() : nullptr, ended == 0);
+    // While a tab is dragged the title bars drop their tab masks, so the
+    // drag may end over any part of them; afterwards the masks come back.
+    const bool restore = ended != 0;
+    if (gMainFrame && gMainFrame->TitleBarTabs())
+        RTitleBarTabs::UpdateTitleMasks(gMainFrame->TitleBarTabs(), restore);
     for (int i = 0; i < m_floatingWindows.GetCount(); ++i)
         if (RFloatingDockWidget *w = FloatingWindow(i))
-            RTitleBarTabs::UpdateTitleMasks(w->host->titleBarTabs, ended == 0);
+            RTitleBarTabs::UpdateTitleMasks(w->host->titleBarTabs, restore);
 }
 
 void TFormOrvoEd::On_TabMoved(int from, int to)

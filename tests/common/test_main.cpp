@@ -39,6 +39,11 @@ int main(int argc, char **argv)
 #endif
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef ORVO_TEST_OFFSCREEN_CONFIG
+    // A folder whose windows need a desktop-sized screen gets one.
+    if (qstrcmp(getenv("QT_QPA_PLATFORM"), "offscreen") == 0)
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORVO_TEST_OFFSCREEN_CONFIG, 1);
+#endif
 
     ::testing::InitGoogleTest(&argc, argv);
     // Qt starts threads; forked death tests must re-execute the binary.

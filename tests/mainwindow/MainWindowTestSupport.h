@@ -1,121 +1,93 @@
 #pragma once
-// The real main window inside its frame, built in-process under the
-// offscreen platform with a settings record of the test's own. Questions
-// are answered from a script and errors are recorded instead of shown.
-#include "base/text/RCharSetIds.h"
+// The main window built as the program builds it, with fresh settings in
+// the test's private configuration folder, and small helpers to answer
+// the boxes it shows.
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
-#include "config/RFileInterface.h"
-#include "config/records/RCharSetRecord.h"
-#include "document/RCharSet.h"
-#include "document/RFile.h"
-#include "editor/REditActions.h"
+#include "config/RConfigFile.h"
+#include "config/RStateBlocks.h"
+#include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/TFormOrvoEd.h"
-#include "page/TFormEdit.h"
-#include "widgets/RTabWidget.h"
-#include "widgets/RTabWidgetStack.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
-#include <gtest/gtest.h>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace mwtest {
 
-class MainWindowTest : public ::testing::Test
+// Settings made the program's way; the configuration file of an earlier
+// test is removed first.
+inline void FreshSettings()
 {
-protected:
-    static inline MainWindowTest *current = nullptr;
+    CreateSettings();
+    QFile::remove(gConfig->ConfigFileName);
+    QFile::remove(gConfig->ConfigFileName + QStringLiteral(".lock"));
+    RStateBlocks::ResetAll();
+}
 
-    RConfig config;
-    RConfig *savedConfig = nullptr;
-    QTemporaryDir dir;
-    TFormOrvoEdWindow *frame = nullptr;
-    TFormOrvoEd *w = nullptr;
-    // Questions asked, in order, and the answers (code, tick) given to them.
-    QStringList questions;
-    QList<QPair<int, int>> answers;
-    QStringList errors;
+struct Frame
+{
+    std::unique_ptr<TFormOrvoEdWindow> frame;
+    TFormOrvoEd *main = nullptr;
 
-    void SetUp() override
+    // fresh: start from no configuration file (else the last one stays).
+    explicit Frame(bool fresh = true)
     {
-        current = this;
-        // The editor's shared actions outlive every window of the run.
-        static const bool actions = (CreateEditorActions(QCoreApplication::instance()), true);
-        Q_UNUSED(actions);
-        savedConfig = gConfig;
-        gConfig = &config;
-        if (config.CharSets.Count == 0)
-            AppendDefaultCharSets(&config.CharSets);
-        FreeCharSetCache();
-        if (config.FileInterfaces.GetCount() == 0)
-            config.SetDefaultInterfaces(config.FileInterfaces);
-        config.TabTitleBar = 0;
-        config.WelcomePending = 0;
-        config.TabLocation = 0;
-        config.LastDirectory = dir.path();
-        SetNoWarningsMode(true);
-        TFormOrvoEd::QuestionHook = [](const QString &text, int *checked) {
-            current->questions << text;
-            if (current->answers.isEmpty())
-                return 1;
-            const auto a = current->answers.takeFirst();
-            if (checked)
-                *checked = a.second;
-            return a.first;
-        };
-        TFormOrvoEd::ErrorHook = [](const QString &text) { current->errors << text; };
-        frame = new TFormOrvoEdWindow;
-        w = frame->MainWindow();
-        frame->resize(1100, 700);
+        ResetMainWindowOptions();
+        SetNoWarningsMode(false);
+        if (fresh)
+            FreshSettings();
+        else
+            RStateBlocks::ResetAll();
+        frame = std::make_unique<TFormOrvoEdWindow>();
+        main = frame->MainWindow();
     }
-
-    void TearDown() override
+    ~Frame()
     {
-        delete frame;
-        frame = nullptr;
-        for (RFile *f : RFile::LiveFiles())
-            if (f->Kind() == RFile::KindDocument)
-                delete f;
-        TFormOrvoEd::QuestionHook = nullptr;
-        TFormOrvoEd::ErrorHook = nullptr;
-        TFormOrvoEd::RunProgramHook = nullptr;
-        FreeCharSetCache();
-        for (int i = 0; i < config.CharSets.Count; ++i)
-            delete config.CharSets.At<RCharSet>(i);
-        config.CharSets.Clear();
-        gConfig = savedConfig;
-        current = nullptr;
-    }
-
-    QString MakeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-
-    TFormEdit *Open(const QString &path, int *result = nullptr, bool fromCommandLine = false)
-    {
-        QString name = path;
-        TFormEdit *page = nullptr;
-        const int r = w->OpenFile(true, name, nullptr, false, 0, true, true, nullptr, -1, -1, -1,
-                                  -1, true, -1, &page, fromCommandLine, true, false);
-        if (result)
-            *result = r;
-        return page;
-    }
-
-    int PageCount() const { return gEditorList ? gEditorList->GetCount() : 0; }
-
-    static QByteArray Bytes(RFile *doc)
-    {
-        QByteArray b(int(doc->Size()), '\0');
-        doc->ReadBytes(0, doc->Size(), b.data());
-        return b;
+        frame.reset();
+        RStateBlocks::ResetAll();
+        ResetMainWindowOptions();
     }
 };
+
+// Quitting asks the event loop to end; with none running the request
+// stays and would end the next dialog at once. A loop that quits at once
+// takes it.
+inline void ClearPendingExit()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// Clicks the button with the given text of the next message box that
+// opens (within the wait), and returns the box's text through out.
+inline void AnswerNextBox(const QString &button, QString *text = nullptr, int waitMs = 5000)
+{
+    auto *timer = new QTimer;
+    auto left = std::make_shared<int>(waitMs / 20);
+    QObject::connect(timer, &QTimer::timeout, [timer, button, text, left] {
+        if (--*left < 0) {
+            timer->deleteLater();
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (text)
+            *text = box->text();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == button) {
+                timer->stop();
+                timer->deleteLater();
+                b->click();
+                return;
+            }
+    });
+    timer->start(20);
+}
 
 } // namespace mwtest

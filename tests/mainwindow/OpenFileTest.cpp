@@ -1,6 +1,6 @@
 // Opening files: the already-open questions, missing files, untitled names,
 // shell links, processes, special files and the recent-files list.
-#include "MainWindowTestSupport.h"
+#include "FileTestSupport.h"
 
 #include "base/files/RShellLink.h"
 #include "mainwindow/RMainWindowServices.h"

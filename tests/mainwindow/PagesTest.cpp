@@ -1,5 +1,5 @@
 // Editor pages, new files, the current file, menu state and the title.
-#include "MainWindowTestSupport.h"
+#include "FileTestSupport.h"
 
 #include "document/RLineIndex.h"
 #include "document/RUndoLog.h"

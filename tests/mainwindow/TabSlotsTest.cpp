@@ -1,6 +1,6 @@
 // Tab slots, lookups, the long-operation input filter and activation,
 // driven through real widgets.
-#include "MainWindowTestSupport.h"
+#include "FileTestSupport.h"
 
 #include "base/threads/RProgress.h"
 #include "editor/REditOrvo.h"

@@ -1,0 +1,163 @@
+// What the main window's construction leaves behind, and how other threads
+// reach it.
+#include "MainWindowTestSupport.h"
+#include "document/RFile.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "widgets/RStatusLabel.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+
+TEST(MainConstruction, ToolbarsTabGroupAndFirstDocumentId)
+{
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    EXPECT_EQ(gMainWindow, w);
+    EXPECT_EQ(gMainFrame, f.frame.get());
+    for (RToolBar *bar : {w->ToolBarPrint, w->ToolBarBookmarks, w->ToolBarScripts,
+                          w->ToolBarTemplates, w->ToolBarFont, w->ToolBarEndian, w->ToolBarDebug})
+        EXPECT_TRUE(bar->isHidden()) << bar->objectName().toStdString();
+    for (RToolBar *bar : {w->ToolBarFile, w->ToolBarEdit, w->ToolBarSearch, w->ToolBarRun,
+                          w->ToolBarView, w->ToolBarTools, w->ToolBarPause, w->ToolBarNavigation})
+        EXPECT_FALSE(bar->isHidden()) << bar->objectName().toStdString();
+    EXPECT_EQ(gToolBars[0], w->ToolBarFile);
+    EXPECT_EQ(gToolBars[14], w->ToolBarNavigation);
+
+    ASSERT_NE(gMainTabStack, nullptr);
+    EXPECT_EQ(gMainTabStack->GetCount(), 1);
+    EXPECT_EQ(gMainTabStack->GetTabWidget(0)->count(), 0);
+    EXPECT_EQ(gFirstTabWidget, gMainTabStack->GetTabWidget(0));
+
+    // Slot 0 of the open-file list is no document: the first one gets id 1.
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    EXPECT_EQ(doc->FileId(), 1);
+
+    // The special buttons are where the toolbars expect them.
+    auto *newButton = w->findChild<QWidget *>(QStringLiteral("ButtonFileNew"));
+    ASSERT_NE(newButton, nullptr);
+    EXPECT_EQ(w->ToolBarRun->actions().size(), 2);
+    EXPECT_EQ(w->GetDockCount(), 19);
+    EXPECT_EQ(w->DockAt(0), w->DockWorkspace);
+    EXPECT_EQ(w->DockAt(18), w->DockOutputDisasm);
+}
+
+TEST(MainConstruction, ShortcutsTitlesAndPlatformActions)
+{
+    AdministratorCheck = [] { return false; };
+    mwtest::Frame f;
+    AdministratorCheck = nullptr;
+    TFormOrvoEd *w = f.main;
+    const struct
+    {
+        QAction *action;
+        const char *key;
+    } keys[] = {
+        {w->ActionSearchGoto, "Ctrl+L"},           {w->ActionViewWorkspaceAll, "Alt+Shift+1"},
+        {w->ActionViewInspectorAll, "Alt+Shift+2"}, {w->ActionViewOutputAll, "Alt+Shift+3"},
+        {w->ActionViewTemplate, "Alt+Shift+4"},    {w->ActionViewFloatingAll, "Alt+Shift+5"},
+        {w->ActionDebugStepOver, "Ctrl+7"},        {w->ActionDebugStepInto, "Ctrl+8"},
+        {w->ActionDebugStepOut, "Ctrl+9"},         {w->ActionEditPropertiesHidden, "Alt+Return"},
+        {w->ActionSelectLine, "Ctrl+\\"},          {w->ActionToolsCompareFiles, "Ctrl+Shift+M"},
+    };
+    for (const auto &k : keys)
+        EXPECT_EQ(k.action->shortcut(), QKeySequence(QString::fromLatin1(k.key)))
+            << k.action->objectName().toStdString();
+    EXPECT_EQ(w->ActionEditInsert->shortcuts(),
+              QList<QKeySequence>({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_Enter)}));
+    EXPECT_TRUE(w->ActionEditClipboard8->shortcut().isEmpty());
+    EXPECT_EQ(w->ActionFileSave->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(w->ActionEditCopy->shortcuts(), QKeySequence::keyBindings(QKeySequence::Copy));
+    EXPECT_EQ(w->ActionSearchGoto->shortcutContext(), Qt::ApplicationShortcut);
+
+    EXPECT_TRUE(w->MenuView->title().endsWith(QChar(0x200C)));
+    EXPECT_EQ(w->ActionEditClipboardWindows->text(), QStringLiteral("&System Clipboard"));
+    for (QAction *hidden : {w->ActionFileEmailFile, w->ActionFileOpenProcess,
+                            w->ActionEditInsertSymbol, w->ActionViewGotoDefinition}) {
+        EXPECT_FALSE(hidden->isVisible());
+        EXPECT_EQ(hidden->statusTip(), QStringLiteral("1"));
+    }
+    // Not run as the administrator: the restart entry is offered.
+    EXPECT_TRUE(w->ActionFileRestartAsAdmin->isEnabled());
+    // The keys that work without a menu entry belong to the window.
+    EXPECT_TRUE(w->actions().contains(w->ActionEditInsert));
+    EXPECT_TRUE(w->actions().contains(w->ActionDebugRunToCursor));
+}
+
+TEST(MainConstruction, UnderTheRootSeamRestartAsAdministratorIsDisabled)
+{
+    AdministratorCheck = [] { return true; };
+    mwtest::Frame f;
+    AdministratorCheck = nullptr;
+    EXPECT_TRUE(gIsAdministrator);
+    EXPECT_FALSE(f.main->ActionFileRestartAsAdmin->isEnabled());
+    EXPECT_EQ(f.main->ActionFileRestartAsAdmin->text(),
+              QStringLiteral("Restart as &Administrator... (Admin Active)"));
+    gIsAdministrator = false;
+}
+
+TEST(MainConstruction, EarlyArgumentsMatchByPrefixInAnyCase)
+{
+    const struct
+    {
+        const char *argument;
+        bool docks, all, warnings;
+    } cases[] = {
+        {"-RESETALL", false, true, false},    {"-resetallnow", false, true, false},
+        {"-ResetDocks", true, false, false},  {"-nowarnings", false, false, true},
+        {"-reset", false, false, false},      {"resetall", false, false, false},
+    };
+    for (const auto &c : cases) {
+        ResetMainWindowOptions();
+        SetNoWarningsMode(false);
+        ApplyEarlyArgument(QString::fromLatin1(c.argument));
+        EXPECT_EQ(IsResetDocksOption(), c.docks) << c.argument;
+        EXPECT_EQ(IsResetAllOption(), c.all) << c.argument;
+        EXPECT_EQ(IsNoWarningsMode(), c.warnings) << c.argument;
+    }
+    ResetMainWindowOptions();
+    SetNoWarningsMode(false);
+}
+
+TEST(MainConstruction, AWorkersErrorBoxBlocksItAndItsStatusTextsArriveInOrder)
+{
+    mwtest::Frame f;
+    std::atomic<int> stage{0};
+    QThread *worker = QThread::create([&stage] {
+        for (int i = 0; i < 20; ++i)
+            ReplaceStatusMessage(QStringLiteral("step %1").arg(i));
+        stage = 1;
+        ShowError(QStringLiteral("Disk on fire."));
+        stage = 2;
+    });
+    QString shown;
+    bool blockedWhileShown = false;
+    // While the box is up the worker waits on it.
+    auto *probe = new QTimer;
+    QObject::connect(probe, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        probe->stop();
+        shown = box->text();
+        QTest::qWait(100);
+        blockedWhileShown = stage.load() == 1;
+        EXPECT_EQ(f.main->GetStatusMessage(), QStringLiteral("step 19"));
+        ASSERT_FALSE(box->buttons().isEmpty());
+        box->buttons().first()->click();
+    });
+    probe->start(10);
+    worker->start();
+    QTRY_COMPARE_WITH_TIMEOUT(stage.load(), 2, 10000);
+    worker->wait();
+    delete worker;
+    delete probe;
+    EXPECT_TRUE(blockedWhileShown);
+    EXPECT_EQ(shown, QStringLiteral("Error: Disk on fire."));
+}

@@ -1,0 +1,73 @@
+// The dock panels: their list, title bars, tab icons and default places.
+#include "MainWindowTestSupport.h"
+#include "widgets/RDockHeader.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QSignalSpy>
+#include <QTabBar>
+
+TEST(Docks, TabIconsFollowTheTabText)
+{
+    EXPECT_EQ(TFormOrvoEd::DockTabIconName(QStringLiteral("Replace Results")),
+              TFormOrvoEd::DockTabIconName(QStringLiteral("Find Results")));
+    EXPECT_EQ(TFormOrvoEd::DockTabIconName(QStringLiteral("Call Stack")),
+              QStringLiteral("tab_callstack_16"));
+    EXPECT_TRUE(TFormOrvoEd::DockTabIconName(QStringLiteral("call stack")).isEmpty());
+
+    QTabBar bar;
+    bar.addTab(QStringLiteral("Replace in Files"));
+    bar.addTab(QStringLiteral("Unknown"));
+    TFormOrvoEd::SetDockTabIcons(&bar);
+    EXPECT_EQ(bar.elideMode(), Qt::ElideNone);
+    EXPECT_FALSE(bar.tabIcon(0).isNull()) << "a compiled-in icon";
+    EXPECT_TRUE(bar.tabIcon(1).isNull());
+}
+
+TEST(Docks, TitleBarsTitlesAndTheDefaultArrangement)
+{
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    w->UpdateDockTitleBars();
+    auto *header = qobject_cast<RDockHeader *>(w->DockInspector->titleBarWidget());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->text(), QStringLiteral("Inspector"));
+    EXPECT_EQ(w->FindDockByTitleBar(header), w->DockInspector);
+    EXPECT_EQ(w->FindDockByTitle(QStringLiteral("Find in Files")), w->DockOutputFindInFiles);
+
+    // A new title reaches the header; the same title changes nothing.
+    QSignalSpy titles(w->DockOutputFind, &QWidget::windowTitleChanged);
+    w->SetDockPanelTitle(w->DockOutputFind, QStringLiteral("Replace Results"));
+    w->SetDockPanelTitle(w->DockOutputFind, QStringLiteral("Replace Results"));
+    EXPECT_EQ(titles.count(), 1);
+
+    // Floating as its own window: the standard title bar; docked again: ours.
+    w->DockVariables->setFloating(true);
+    w->UpdateDockTitleBar(w->DockVariables);
+    EXPECT_EQ(w->DockVariables->titleBarWidget(), nullptr);
+    w->DockVariables->setFloating(false);
+    w->UpdateDockTitleBar(w->DockVariables);
+    EXPECT_NE(qobject_cast<RDockHeader *>(w->DockVariables->titleBarWidget()), nullptr);
+
+    // The header's reset puts every group back in its place.
+    w->DockWorkspace->hide();
+    w->DockOutputChecksum->show();
+    // The reset asks first; its "&Reset" button is clicked.
+    QTimer::singleShot(0, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top))
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == QStringLiteral("&Reset"))
+                        b->click();
+    });
+    emit header->resetClicked();
+    EXPECT_FALSE(w->DockWorkspace->isHidden());
+    EXPECT_EQ(w->dockWidgetArea(w->DockWorkspace), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(w->DockOutputChecksum->isHidden());
+    EXPECT_EQ(w->dockWidgetArea(w->DockOutputChecksum), Qt::BottomDockWidgetArea);
+}

@@ -1,0 +1,445 @@
+// Start-up with the layout record of a real configuration file, the crash
+// question, the close query, quitting and restarting, and how the frame
+// looks after a layout reset.
+#include "MainWindowTestSupport.h"
+#include "app/RAppShell.h"
+#include "config/RFileInterface.h"
+#include "lang/interp/RCompileConnect.h"
+#include "widgets/RDialogConnect.h"
+#include "document/RFile.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "frameless/QGoodStyles.h"
+#include "syntax/RTheme.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "page/TFormEdit.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+void UseLandedLoaders()
+{
+    RMainWindowStartupHooks hooks;
+    hooks.LoadSettings = &LoadSettingsAtStartup;
+    hooks.ResetSettings = &ResetSettings;
+    SetMainWindowStartupHooks(hooks);
+}
+
+// The whole configuration as a file of an older version would hold it.
+void WriteConfigAsVersion(int version)
+{
+    FILE *f = std::fopen(gConfig->ConfigFileName.toLocal8Bit().constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    RConfigFile::WriteStreamForVersion(*gConfig, f, version);
+    std::fclose(f);
+}
+
+const RMainWindowState *StoredLayout()
+{
+    return RStateBlocks::BuiltIn<RMainWindowState>(1);
+}
+
+struct RestartRecord
+{
+    static inline QStringList calls;
+    static inline int result = 0;
+    static int Start(const QString &arguments, bool administrator)
+    {
+        calls << arguments + (administrator ? QStringLiteral(" [admin]") : QString());
+        return result;
+    }
+};
+} // namespace
+
+TEST(WindowLayout, AMaximisedWindowStoresItsNormalRectangle)
+{
+    {
+        mwtest::Frame f;
+        UseLandedLoaders();
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        f.frame->setGeometry(120, 90, 900, 600);
+        f.frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+        QTRY_COMPARE(f.main->NormalGeometry().size(), QSize(900, 600));
+        f.frame->showMaximized();
+        QTRY_VERIFY(f.frame->isMaximized());
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+        f.frame->hide();
+    }
+    mwtest::Frame g(false);
+    UseLandedLoaders();
+    ASSERT_EQ(g.main->InitializeApplication(), 0);
+    const RMainWindowState *state = StoredLayout();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->maximised, 1);
+    EXPECT_EQ(state->rect[2], 900);
+    EXPECT_EQ(state->rect[3], 600);
+    EXPECT_TRUE(g.main->WasMaximized());
+    EXPECT_FALSE(g.main->IsLayoutReset());
+}
+
+TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
+{
+    {
+        // The toolbar order of a later program: navigation after view.
+        mwtest::Frame f;
+        UseLandedLoaders();
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        f.main->insertToolBar(f.main->ToolBarFont, f.main->ToolBarNavigation);
+        f.frame->setGeometry(40, 50, 700, 500);
+        gConfig->HistorySize = 7;
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+    }
+    auto navigationBeforeView = [](mwtest::Frame &f) {
+        f.frame->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+        QCoreApplication::processEvents();
+        const bool before =
+            f.main->ToolBarNavigation->geometry().x() < f.main->ToolBarView->geometry().x();
+        f.frame->hide();
+        return before;
+    };
+    {
+        // The current version keeps the stored order and rectangle.
+        mwtest::Frame f(false);
+        UseLandedLoaders();
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        EXPECT_FALSE(f.main->IsLayoutReset());
+        EXPECT_EQ(f.frame->size(), QSize(700, 500));
+        EXPECT_FALSE(navigationBeforeView(f));
+        WriteConfigAsVersion(17004);
+    }
+    {
+        mwtest::Frame f(false);
+        UseLandedLoaders();
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        EXPECT_TRUE(navigationBeforeView(f)) << "17004 puts navigation before view";
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+    }
+    {
+        // 13005 kept no dock state: default docks and 980 x 680, centred.
+        // (The landed writer cannot make a whole file that old, so the
+        // record goes through a stream of that version on its own.)
+        mwtest::Frame f(false);
+        UseLandedLoaders();
+        f.frame->resize(500, 400);
+        f.main->InitializeApplication();
+        RStateBlock *block = RStateBlocks::Get(1);
+        FILE *stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        f.frame->resize(500, 400);
+        f.main->SetLayoutReset(false);
+        block->Write(stream, 13005);
+        std::rewind(stream);
+        std::unique_ptr<RStateBlock> read(block->Clone());
+        read->Read(stream, 13005);
+        std::fclose(stream);
+        block->Assign(*read);
+        EXPECT_TRUE(f.main->IsLayoutReset());
+        // What start-up does after the read when the layout was reset.
+        f.main->InitializeApplication();
+        EXPECT_TRUE(f.main->IsLayoutReset());
+        EXPECT_EQ(f.frame->size(), QSize(980, 680));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(std::abs(f.frame->geometry().center().x() - screen.center().x()), 1);
+        f.main->ApplySettingsOnFirstShow();
+        for (QDockWidget *dock : {f.main->DockOutput, f.main->DockOutputFind,
+                                  f.main->DockOutputDisasm}) {
+            EXPECT_TRUE(dock->isHidden());
+            EXPECT_EQ(f.main->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+        }
+        f.main->DockOutput->show();
+        f.main->DockOutputFind->show();
+        EXPECT_TRUE(f.main->tabifiedDockWidgets(f.main->DockOutput).contains(f.main->DockOutputFind));
+        EXPECT_FALSE(f.main->DockWorkspace->isHidden());
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+    }
+    {
+        // "-resetdocks": the settings stay, dock state and rectangle do not.
+        gConfig->HistorySize = 16;
+        mwtest::Frame f(false);
+        UseLandedLoaders();
+        ApplyEarlyArgument(QStringLiteral("-resetdocks"));
+        f.frame->resize(500, 400);
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        EXPECT_EQ(gConfig->HistorySize, 7);
+        EXPECT_TRUE(f.main->IsLayoutReset());
+        EXPECT_EQ(f.frame->size(), QSize(980, 680));
+    }
+}
+
+TEST(StartAndQuit, ALeftLockFileAsksAndResetKeepsTheOldFile)
+{
+    mwtest::Frame f;
+    UseLandedLoaders();
+    ASSERT_TRUE(RConfigFile::Write(*gConfig));
+    gConfig->OnlyOneInstance = 1;
+    RConfigFile::CreateLockFile(*gConfig);
+    const QString old = gConfig->ConfigFileName + QStringLiteral(".old");
+    QFile::remove(old);
+    QString asked;
+    mwtest::AnswerNextBox(QStringLiteral("&Reset"), &asked);
+    EXPECT_EQ(f.main->InitializeApplication(), 0);
+    EXPECT_TRUE(asked.startsWith(QStringLiteral(
+        "Orvo Editor may have crashed trying to start up and this may indicate a corrupted "
+        "configuration file.")))
+        << asked.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(old));
+    EXPECT_FALSE(QFileInfo::exists(gConfig->ConfigFileName));
+    EXPECT_TRUE(f.main->IsLayoutReset());
+    QFile::remove(old);
+}
+
+TEST(StartAndQuit, RestartModesAndTheConfigurationAtQuit)
+{
+    mwtest::Frame f;
+    RMainWindowStartupHooks hooks;
+    hooks.StartProgram = &RestartRecord::Start;
+    SetMainWindowStartupHooks(hooks);
+    RestartRecord::calls.clear();
+    RestartRecord::result = 0;
+
+    // 101 restarts without writing the configuration.
+    QFile::remove(gConfig->ConfigFileName);
+    SetRestartMode(101);
+    f.main->QuitApplication();
+    mwtest::ClearPendingExit();
+    EXPECT_TRUE(IsQuitting());
+    EXPECT_FALSE(QFileInfo::exists(gConfig->ConfigFileName));
+    EXPECT_EQ(RestartRecord::calls, QStringList{QStringLiteral("-wait")});
+
+    // A plain quit writes it; 100 and 104 add their options.
+    SetRestartMode(0);
+    f.main->QuitApplication();
+    mwtest::ClearPendingExit();
+    EXPECT_TRUE(QFileInfo::exists(gConfig->ConfigFileName));
+    RestartRecord::calls.clear();
+    f.main->Restart(100);
+    f.main->Restart(104);
+    EXPECT_EQ(RestartRecord::calls, QStringList({QStringLiteral("-wait -resetall"),
+                                                 QStringLiteral("-wait -opendrive [admin]")}));
+
+    // Without a way to start it: the error, and the program still ends.
+    RestartRecord::result = -1;
+    QString error;
+    mwtest::AnswerNextBox(QStringLiteral("&OK"), &error);
+    f.main->Restart(103);
+    EXPECT_EQ(error, QStringLiteral("Error: Could not restart application."));
+    SetMainWindowStartupHooks(RMainWindowStartupHooks());
+}
+
+TEST(StartAndQuit, AFailingSaveCancelsTheCloseQuery)
+{
+    RFileInterface fi;
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    doc->InsertBytes(0, 3, "xyz", -1, RFile::UndoSingle);
+    doc->SetModified(true);
+    mwtest::Frame f;
+    auto *page = new TFormEdit;
+    page->SetFile(doc.get());
+    page->SetInterface(&fi, false);
+    f.main->AddPageToGroup(page, gFirstTabWidget, QStringLiteral("xyz.bin"));
+
+    static int asked = 0, saved = 0;
+    static int answer = 0, saveResult = -1;
+    TFormOrvoEd::AskSaveHook = [](TFormEdit *) { ++asked; return answer; };
+    TFormOrvoEd::SaveFileHook = [](TFormEdit *, int kind) {
+        EXPECT_EQ(kind, 0);
+        ++saved;
+        return saveResult;
+    };
+    // Save fails: nothing closes, no quit.
+    EXPECT_FALSE(f.main->QueryCloseAll());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(IsQuitting());
+    EXPECT_EQ(gFirstTabWidget->count(), 1);
+    // Cancel: the same.
+    answer = -1;
+    EXPECT_FALSE(f.main->QueryCloseAll());
+    EXPECT_EQ(saved, 1);
+    // Discard: the quit goes on, and the page's view settings are kept.
+    answer = 1;
+    doc->SetName(QStringLiteral("/tmp/xyz.bin"));
+    fi.id = 42;
+    page->endian = 1;
+    EXPECT_TRUE(f.main->QueryCloseAll());
+    EXPECT_TRUE(IsQuitting());
+    ASSERT_NE(gConfig->FileStates, nullptr);
+    int32_t interfaceId = -1;
+    int bigEndian = 0;
+    EXPECT_GE(gConfig->FileStates->Find(QStringLiteral("/tmp/xyz.bin"), &interfaceId, &bigEndian), 0);
+    EXPECT_EQ(interfaceId, 42);
+    EXPECT_EQ(bigEndian, 1);
+    TFormOrvoEd::AskSaveHook = nullptr;
+    TFormOrvoEd::SaveFileHook = nullptr;
+    f.frame.reset();
+}
+
+TEST(StartAndQuit, ARunThreadThatDoesNotStopIsLeftAlone)
+{
+    mwtest::Frame f;
+    std::atomic<bool> release{false};
+    QThread *run = QThread::create([&release] {
+        while (!release.load())
+            QThread::msleep(5);
+    });
+    run->start();
+    RMainWindowServices::SetRunThread(run);
+    EXPECT_EQ(f.main->StopInterpreterForQuit(), -1);
+    EXPECT_TRUE(run->isRunning()) << "never destroyed while it runs";
+    EXPECT_EQ(RMainWindowServices::RunThread(), run);
+    release = true;
+    run->wait();
+    EXPECT_EQ(f.main->StopInterpreterForQuit(), 0);
+    EXPECT_EQ(RMainWindowServices::RunThread(), nullptr);
+    delete run;
+}
+
+TEST(StartAndQuit, AQuestionOfTheStoppedRunIsAnsweredWithItsCancelValue)
+{
+    mwtest::Frame f;
+    RDialogConnect *dialogs = f.main->Services()->DialogConnect();
+    QString result = QStringLiteral("untouched");
+    int error = 0;
+    std::atomic<bool> done{false};
+    RCompileConnect *bridge = nullptr;
+    QThread *run = QThread::create([&] {
+        bridge->Request([&] {
+            emit bridge->onInputString(QStringLiteral("Name"), QStringLiteral("Your name:"),
+                                       QString(), &result, &error);
+        });
+        done = true;
+    });
+    bridge = new RCompileConnect(dialogs, run);
+    RMainWindowServices::SetRunThread(run);
+    run->start();
+    // The worker waits on its question; no event has been handled yet.
+    while (!bridge->IsWaiting() && !done.load())
+        QThread::msleep(1);
+    EXPECT_EQ(f.main->StopInterpreterForQuit(), 0);
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(error, -90);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no dialog was shown";
+    EXPECT_FALSE(RMainWindowServices::IsStoppingRun());
+    run->wait();
+    delete run;
+    delete bridge;
+}
+
+TEST(WindowLayout, ARefusedDockStateAndAnOffScreenRectangle)
+{
+    mwtest::Frame f;
+    f.main->InitializeApplication();
+    f.main->SetLayoutReset(false);
+    RMainWindowState state;
+    state.dockState = QByteArray("not a dock state");
+    state.rect[0] = 9000;
+    state.rect[1] = 7000;
+    state.rect[2] = 640;
+    state.rect[3] = 480;
+    f.main->ReadWindowLayout(state, RConfigFile::Version);
+    EXPECT_TRUE(f.main->IsLayoutReset());
+    EXPECT_EQ(f.frame->size(), QSize(640, 480));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(screen.intersects(f.frame->geometry())) << "moved onto a screen";
+}
+
+TEST(StartAndQuit, WithoutAUserInterfaceNothingIsWrittenAtQuit)
+{
+    mwtest::Frame f;
+    SetNoUserInterface(true);
+    QFile::remove(gConfig->ConfigFileName);
+    f.main->QuitApplication();
+    mwtest::ClearPendingExit();
+    SetNoUserInterface(false);
+    EXPECT_FALSE(QFileInfo::exists(gConfig->ConfigFileName));
+}
+
+TEST(FileDialogs, AnswersComeBackNormalised)
+{
+    RFileDialog::SetSeam([](int kind, const QString &, const QString &, const QString &) {
+        if (kind == 1)
+            return QStringList({QStringLiteral("/tmp//a/./b.bin"), QStringLiteral("/tmp/x/../c")});
+        if (kind == 2)
+            return QStringList();
+        return QStringList{QStringLiteral("/home/user/docs/../file.txt")};
+    });
+    EXPECT_EQ(RFileDialog::GetOpenFileName(nullptr, QString(), QString(), QString()),
+              QStringLiteral("/home/user/file.txt"));
+    EXPECT_EQ(RFileDialog::GetOpenFileNames(nullptr, QString(), QString(), QString()),
+              QStringList({QStringLiteral("/tmp/a/b.bin"), QStringLiteral("/tmp/c")}));
+    EXPECT_TRUE(RFileDialog::GetSaveFileName(nullptr, QString(), QString(), QString()).isEmpty())
+        << "cancelled";
+    RFileDialog::SetSeam(nullptr);
+}
+
+TEST(Theme, FloatingWindowsAndDocksTakeTheTheme)
+{
+    mwtest::Frame f;
+    RFloatingDockWidget *floating = f.main->CreateFloatingTabWindow();
+    f.main->ApplyThemeColors(true);
+    const RTheme &theme = RTheme::Current();
+    EXPECT_EQ(floating->host->palette().color(QPalette::Window),
+              theme.GetApplicationPalette().color(QPalette::Window));
+    EXPECT_EQ(f.main->palette().color(QPalette::Window), theme.GetColor(0));
+    EXPECT_EQ(f.main->DockOutput->palette().color(QPalette::Base), theme.GetColor(82));
+    EXPECT_EQ(f.main->statusBar()->palette().color(QPalette::Window), theme.GetColor(9));
+    EXPECT_EQ(QGoodWindow::stateHolder()->isCurrentThemeDark(), theme.IsDark());
+    // The title bars take their height from the tab height of the theme.
+    f.main->UpdateTitleBarHeight(nullptr);
+    EXPECT_EQ(f.frame->CentralHolder()->titleBarHeight(),
+              floating->host->centralWidgetHolder->titleBarHeight());
+}
+
+TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
+{
+    mwtest::Frame f;
+    ApplyEarlyArgument(QStringLiteral("-resetall"));
+    ASSERT_EQ(f.main->InitializeApplication(), 0);
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+    QCoreApplication::processEvents();
+    const QImage image = f.frame->grab().toImage();
+    ASSERT_EQ(image.size(), QSize(980, 680));
+    EXPECT_EQ(f.frame->CentralHolder()->titleBarHeight(), 36);
+
+    // The caption glyphs: columns of the title bar's middle rows that hold
+    // a pixel unlike the bar's colour, grouped into marks.
+    const QRgb bar = image.pixel(image.width() - 3, 3);
+    auto differs = [&](int x) {
+        const QColor b(bar);
+        for (int y = 8; y < 28; ++y) {
+            const QColor c(image.pixel(x, y));
+            if (std::abs(c.red() - b.red()) + std::abs(c.green() - b.green()) +
+                    std::abs(c.blue() - b.blue()) > 90)
+                return true;
+        }
+        return false;
+    };
+    QList<double> centres;
+    int start = -1;
+    for (int x = image.width() - 3 * 46; x < image.width(); ++x) {
+        const bool on = differs(x);
+        if (on && start < 0)
+            start = x;
+        if ((!on || x == image.width() - 1) && start >= 0) {
+            centres << (start + x - 1) / 2.0;
+            start = -1;
+        }
+    }
+    ASSERT_EQ(centres.size(), 3) << "minimise, maximise and close glyphs";
+    EXPECT_NEAR(centres[1] - centres[0], 46, 1.5);
+    EXPECT_NEAR(centres[2] - centres[1], 46, 1.5);
+    f.frame->hide();
+}
