@@ -68,18 +68,21 @@ bool RMainFrameHost::WasMaximized() const
 
 void RMainFrameHost::RunStartupAction()
 {
-    // The start page and the restored files arrive with the current-file piece.
+    m_frame->MainWindow()->RunStartupActions();
 }
 
 void RMainFrameHost::UpdateTitle()
 {
-    m_frame->MainWindow()->On_ShowTitle();
+    m_frame->MainWindow()->UpdateTitle();
 }
 
 void RMainFrameHost::HandleArgument(const QString &argument)
 {
-    // Opening files lands with the next piece; until then they wait here.
-    m_files << argument;
+    // Options beyond the entry's own arrive with the command-line piece;
+    // until then the window passes them by.
+    if (!argument.startsWith(QLatin1Char('-')))
+        m_files << argument;
+    m_frame->MainWindow()->HandleArgument(argument);
 }
 
 void RMainFrameHost::ProcessPendingArguments()

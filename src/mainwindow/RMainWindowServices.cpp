@@ -162,6 +162,9 @@ public:
     }
     TFormEdit *FindEditorForFile(const QString &name) override
     {
+        if (gMainWindow)
+            if (TFormEdit *page = gMainWindow->FindEditorForFile(name, 0))
+                return page;
         for (TFormEdit *page : OpenPages())
             if (page && page->GetFileName() == name)
                 return page;
@@ -197,6 +200,13 @@ public:
         } else if (what == QLatin1String("VisualizeUpdateColors")) {
             if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
                 panel->UpdateColors();
+        } else if (what == QLatin1String("UpdateMenus") ||
+                   what == QLatin1String("UpdateViewMenuChecks")) {
+            w->UpdateMenus(false);
+        } else if (what == QLatin1String("UpdateUndoRedo")) {
+            w->UpdateUndoRedoActions();
+        } else if (what == QLatin1String("UpdateTitle")) {
+            w->UpdateTitle();
         }
     }
 };
@@ -228,6 +238,9 @@ class RMainFindHost : public RFindHost
 public:
     RFile *FindOpenFile(const QString &path) override
     {
+        if (gMainWindow)
+            if (RFile *file = gMainWindow->FindOpenFile(path, 0))
+                return file;
         RFile *found = nullptr;
         const QString wanted = QDir::cleanPath(path);
         RFile::ForEachFile([&](RFile *file) {

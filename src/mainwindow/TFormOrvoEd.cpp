@@ -346,7 +346,9 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
         action->setShortcutContext(Qt::ApplicationShortcut);
 
     // 20.
-    CreateEditorActions(this);
+    // The editor's actions are process-wide: made once, they must outlive
+    // any one window (the program entry makes them with its frame first).
+    CreateEditorActions(QCoreApplication::instance());
 
     // 21.
     CreateStatusFields();
@@ -379,6 +381,10 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     // The interfaces the engines and pages call.
     m_services = new RMainWindowServices(this);
     m_services->Install();
+
+    // Leaving and returning to the application.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &TFormOrvoEd::On_AppStateChanged);
 }
 
 TFormOrvoEd::~TFormOrvoEd()
@@ -408,6 +414,8 @@ TFormOrvoEd::~TFormOrvoEd()
     if (gMainWindow == this)
         gMainWindow = nullptr;
     gCurrentEditor = nullptr;
+    gCurrentTabPage = nullptr;
+    gCurrentFile = nullptr;
     gCurrentTabWidget = nullptr;
     gCurrentTabStack = nullptr;
     gMainTabStack = nullptr;
@@ -664,16 +672,6 @@ void TFormOrvoEd::On_ClearStatusMessage()
     ClearStatusMessage();
 }
 
-void TFormOrvoEd::On_EditorUpdate() {}
-
-void TFormOrvoEd::On_ShowTitle()
-{
-    if (!gMainFrame)
-        return;
-    gMainFrame->setWindowTitle(QStringLiteral("Orvo Editor"));
-    gMainFrame->UpdateTitleText();
-}
-
 void TFormOrvoEd::On_UpdateStatusBar(int kind)
 {
     Q_UNUSED(kind);
@@ -767,11 +765,3 @@ void TFormOrvoEd::on_MenuViewFloatingTabs_aboutToShow()
     }
 }
 
-void TFormOrvoEd::SetCurrentFile(TFormEdit *page, bool force)
-{
-    // Stand-in until the current-file piece lands: the globals only.
-    Q_UNUSED(force);
-    gCurrentEditor = page;
-    if (page && page->GetTabWidget())
-        SetCurrentTabGroup(page->GetTabWidget());
-}

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QDockWidget;
 class QGoodCentralWidget;
@@ -35,6 +36,14 @@ class RTabWidgetStack;
 class RTitleBarTabs;
 class RToolButton;
 class ROutputPaneText;
+class REditOrvo;
+class REditPage;
+class RFile;
+class RFileInterface;
+class RProcess;
+class TFormStartup;
+class TFormWelcome;
+class QTabBar;
 class TFormEdit;
 class TFormOrvoEd;
 class TFormOrvoEdWindow;
@@ -49,6 +58,10 @@ extern RTabWidgetStack *gMainTabStack;
 extern RTabWidget *gFirstTabWidget;
 // Open pages (TFormEdit*), in order of opening.
 extern RList *gEditorList;
+// The widget of the current tab (a document page or the start page) and the
+// current page's document; both change only through SetCurrentFile.
+extern REditPage *gCurrentTabPage;
+extern RFile *gCurrentFile;
 // The 15 toolbars in table order.
 extern RToolBar *gToolBars[15];
 // True when the process runs with effective user id 0.
@@ -238,7 +251,135 @@ public:
     QMenu *FloatingDockMenu() const { return m_floatingDockMenu; }
     QMenu *StatusMenu(int index) const { return m_statusMenus[index]; }
     int ReloadWatch() const { return m_reloadWatch; }
-    void SetCurrentFile(TFormEdit *page, bool force);
+
+
+    // ---- Current file, opening files, editor pages, menu state, title, tab
+    // slots, lookups and activation (TFormOrvoEdCurrent/Open/Pages/MenuState/
+    // Title/TabSlots/Lookups.cpp)
+    bool SetCurrentFile(REditPage *widget, bool force);
+    void UpdateFindActions();
+    bool IsTitleBarTabsActive() const;
+    void On_UpdateTabsLocation();
+    void ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex);
+    TFormStartup *StartPage() const { return m_startPage; }
+    void RunStartupActions();
+    bool ShowWelcomeDialog(int startPage);
+    TFormEdit *RecentPagesHead() const { return m_recentHead; }
+    void RemoveFromRecentPages(TFormEdit *page);
+
+    int ShowOpenDialog(int kind, const QString &startFolder);
+    int OpenFile(bool activate, QString &name, RList *recoveryList = nullptr,
+                 bool readOnly = false, int kind = 0, bool runTemplate = true,
+                 bool runScript = true, RProcess *process = nullptr, int window = -1,
+                 int tabGroup = -1, int duplicateMode = -1, int revertMode = -1,
+                 bool reportErrors = true, int shortcutMode = -1, TFormEdit **pageOut = nullptr,
+                 bool fromCommandLine = false, bool addToRecent = true, bool append = false);
+    int ResolveShortcutFile(int mode, QString &name, QString &alternative);
+    int OpenProcess(bool activate, const QString &processName, int processId,
+                    const QString &fullText, bool readOnly, bool runTemplate, bool runScript,
+                    int window, int tabGroup, int duplicateMode, int revertMode,
+                    bool reportErrors, TFormEdit **pageOut);
+    int FindOpenFileIndex(const QString &name, int fileKind) const;
+    RFile *FindOpenFile(const QString &name, int fileKind) const;
+    int ShowRecoveryDialog(RList *list);
+    void FocusCurrentFile(bool again);
+    void RememberFocusWidget();
+    QWidget *LastFocusWidget() const { return m_lastFocus; }
+    static QString GetAllFilesFilter();
+    static QString GetScriptFilesFilter();
+    static QString GetTemplateFilesFilter();
+    // Opens a command-line argument as the command line does.
+    void HandleArgument(const QString &argument);
+
+    TFormEdit *CreateFileEditor(RFile *document, bool activate, int kind, bool newFile,
+                                int windowIndex, int tabGroupIndex, bool append);
+    void NewFile(int kind, bool runTemplateOnOpen);
+    int NewFileWithInterface(const QString &interfaceName, bool runTemplateOnOpen);
+    int ChangeFileInterface(TFormEdit *page, const QString &interfaceName, bool dropLineIndex,
+                            bool insertBom);
+    int SetPageInterface(TFormEdit *page, RFileInterface *fi, bool dropLineIndex, bool insertBom);
+    void ApplyPageInterface(TFormEdit *page, RFileInterface *fi, int endian, int wordWrap,
+                            int charSet, int bytesPerLine);
+    static int DetectSyntax(RFile *document, int charSet, int endian);
+    static int GetNewFileKindFromName(const QString &name);
+    static Rint64 InsertNewFileHeader(RFile *document, int kind);
+    static QByteArray NewFileHeader(int kind);
+    static QString MakeUniqueDocumentName(const QString &pattern);
+    void *AttachBreakpoints(TFormEdit *page, bool create);
+    bool RunTemplateOnOpen(TFormEdit *page, const QString &name);
+    void AddPageToTabStack(RTabWidgetStack *stack, REditPage *page, bool activate, int position);
+    RFileInterface *GetDefaultInterface(int mode, int charSet);
+    // The syntax a page shows (stand-in store until the page keeps it).
+    static int PageSyntax(const TFormEdit *page);
+
+    void UpdateMenus(bool rebuild);
+    void UpdateUndoRedoActions();
+    void UpdateFileActions();
+    void UpdateViewActions();
+    void UpdateFileMenuActions();
+    void UpdateDebugActions();
+    void UpdateTabGroupActions();
+    void UpdateTemplateMenu(bool rebuild);
+    void UpdateScriptMenu(bool rebuild);
+    void RefreshFileInterface(TFormEdit *page);
+    // Run state the updaters read (the run piece sets it): 0 nothing, 1
+    // script, 2 template.
+    void SetRunningProgram(int kind) { m_runningKind = kind; }
+    int RunningProgram() const { return m_runningKind; }
+    bool IsDebugMode() const { return m_debuggerEnabled != 0; }
+    void SetDebugMode(bool on) { m_debuggerEnabled = on ? 1 : 0; }
+
+    void UpdateTitle();
+
+    void SelectAdjacentTab(int delta);
+    static RTabWidget *GetTabBarTabWidget(QWidget *bar, bool viaLinked);
+    void ActivateTabPage(RTabWidget *group, int index);
+    int GetTabGroupLocation(RTabWidget *group, int &window, int &groupIndex) const;
+    void ToggleDockPanel(QDockWidget *dock, bool all);
+    void OnEscapeKey();
+    void HidePanelDock(QWidget *panel);
+    bool HideFloatingTabGroups();
+    void ActivateTabGroupWindow(QWidget *window);
+    bool IsLongOperationRunning() const;
+    // Stand-in for the close piece: closes an unmodified document page (a
+    // modified one stays open); 1 closed, 0 kept.
+    int CloseUnmodifiedPage(REditPage *page);
+    int SelectTabAfterClose(REditPage *page, RTabWidget *group, int index);
+
+    TFormEdit *FindEditorForFile(const QString &name, int kind) const;
+    TFormEdit *FindEditorByFileName(const QString &text) const;
+    int FindEditorIndexByName(const QString &text) const;
+    TFormEdit *FindEditorByCompile(const void *compile) const;
+    REditPage *FindPageByTitle(const QString &text) const;
+    TFormEdit *FindCalculatorEditor() const;
+    void RefreshEditorsInterface(RFileInterface *fi, int flags);
+    void RefreshRepositoryStates();
+    void SyncScrollAllPages(REditOrvo *source, Rint64 dx, Rint64 drows, bool scriptKind);
+    void RenameFileBarReferences(const QString &oldName, const QString &newName);
+    void ForgetRunTarget(TFormEdit *page);
+    void RefreshRecentFileViews();
+    void ClearRecentFiles();
+    bool CancelLongOperation();
+    void OnApplicationActivated();
+    void OnApplicationDeactivated();
+    bool IsApplicationActive() const { return m_appActive; }
+    void SetSynchronize(int on) { m_synchronize = on ? 1 : 0; }
+    int IsSynchronize() const { return m_synchronize; }
+    int IsSynchronizeTemplate() const { return m_synchronizeTemplate; }
+    void SetSynchronizeTemplate(int on) { m_synchronizeTemplate = on ? 1 : 0; }
+    // Arguments a second start handed over before the window was ready.
+    void QueueCommandLineArgument(const QString &argument) { m_queuedArguments << argument; }
+    // How often the on-activation disk check ran (the checks land later).
+    int DiskCheckCount() const { return m_diskChecks; }
+    void SetStartupFlag(bool on) { m_startupFlag = on; }
+
+    // Test seams: questions answered by a script (the answer code; checked
+    // receives the box's tick) and errors recorded instead of shown.
+    static inline int (*QuestionHook)(const QString &text, int *checked) = nullptr;
+    static inline void (*ErrorHook)(const QString &text) = nullptr;
+    // Stand-in until the run piece lands: runs a template or script list
+    // entry by name on a page; true when it ran.
+    static inline bool (*RunProgramHook)(TFormEdit *page, const QString &name, int kind) = nullptr;
 
 signals:
     void onShowFatalError(const QString &text);
@@ -289,7 +430,7 @@ public slots:
     void On_TabChanged(int index);
     void On_TabBarChanged(int index);
     void On_TabMoved(int from, int to);
-    void On_TabBarHovered(int index) { Q_UNUSED(index); }
+    void On_TabBarHovered(int index);
     void On_TabContextMenu(const QPoint &pos) { Q_UNUSED(pos); }
     void On_BackgroundContextMenu(const QPoint &pos) { Q_UNUSED(pos); }
     void On_TitleMaskChanged();
@@ -336,12 +477,26 @@ public slots:
 
     // Timers and start-up.
     void On_CheckChangeTimer_timeout() {}
-    void On_AppUpdateTimer_timeout() {}
+    void On_AppUpdateTimer_timeout();
     void On_TemplateResultsUpdateTimer_timeout() {}
     void On_UpdateTimer_timeout() {}
     void On_InitializeApplicationFinished() {}
     void On_RecoveryStateChanged() { UpdateStatusRecovery(); }
     void On_UpdateProgressBar() {}
+
+    // Current file, tabs and activation.
+    void On_EnsureCurrentFileFocused();
+    void On_EnsureFileFocused();
+    void on_ActionViewStartupPage_triggered(bool checked = false);
+    void on_ActionFileNew_triggered(bool checked = false);
+    void on_ActionFileOpen_triggered(bool checked = false);
+    void on_ActionScriptNew_triggered(bool checked = false);
+    void on_ActionTemplateNew_triggered(bool checked = false);
+    void on_ActionScriptOpen_triggered(bool checked = false);
+    void on_ActionTemplateOpen_triggered(bool checked = false);
+    void on_ActionWindowsNextTab_triggered(bool checked = false);
+    void on_ActionWindowsPreviousTab_triggered(bool checked = false);
+    void On_AppStateChanged(Qt::ApplicationState state);
 
     // Actions joined by name.
     void on_ActionFileExit_triggered(bool checked = false);
@@ -420,6 +575,27 @@ private:
     bool m_firstShow = true;
     int32_t m_debuggerEnabled = 1;
     bool m_abortStartup = false;
+
+    // Current file, opening, menu state and activation.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool FilterLongOperationInput(QObject *watched, QEvent *event);
+    TFormEdit *m_recentHead = nullptr;
+    TFormStartup *m_startPage = nullptr;
+    TFormWelcome *m_welcome = nullptr;
+    QPointer<QWidget> m_lastFocus;
+    qint64 m_lastPeriodicRun = -1;
+    int m_lastUndoKind = -1;
+    int m_lastRedoKind = -1;
+    int m_pauseIconStop = -1;
+    int m_arrowOrientation = -1;
+    int m_runningKind = 0;
+    int32_t m_synchronize = 0;
+    int32_t m_synchronizeTemplate = 0;
+    bool m_appActive = true;
+    bool m_activationGuard = false;
+    bool m_startupFlag = false;
+    int m_diskChecks = 0;
+    QStringList m_queuedArguments;
 };
 
 // The frameless top-level window that holds the main window.
@@ -436,6 +612,7 @@ public:
     RTitleBarTabs *TitleBarTabs() const { return m_titleBarTabs; }
     RToolButton *IconButton() const { return m_iconButton; }
     RLabelTitle *TitleLabel() const { return m_titleLabel; }
+    QLabel *PlainLabel() const { return m_plainLabel; }
     // Shows the window title in the title bar while no tab is there to
     // show (stand-in until the title piece lands).
     void UpdateTitleText();

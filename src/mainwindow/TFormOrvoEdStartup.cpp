@@ -306,6 +306,8 @@ void TFormOrvoEd::moveEvent(QMoveEvent *event)
 
 bool TFormOrvoEd::eventFilter(QObject *watched, QEvent *event)
 {
+    if (FilterLongOperationInput(watched, event))
+        return true;
     // The frame moves and resizes, not the main window inside it.
     if (watched == gMainFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         RememberNormalGeometry();

@@ -575,6 +575,9 @@ void TFormOrvoEd::ReplaceStatusMessage(const QString &text, int startHold)
 
 void TFormOrvoEd::ClearStatusMessage()
 {
+    // A held message (a warning's hold) stays until its time is up.
+    if (unsigned(Elapsed() - m_holdStart) < unsigned(m_holdLength))
+        return;
     m_statusMessage.clear();
     m_statusWarning = 0;
     if (m_statusOverride.isEmpty()) {

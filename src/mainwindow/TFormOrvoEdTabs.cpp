@@ -522,55 +522,6 @@ void TFormOrvoEd::NotifyTitleBarTabDrag(int ended)
             RTitleBarTabs::UpdateTitleMasks(w->host->titleBarTabs, restore);
 }
 
-void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
-{
-    Q_UNUSED(data);
-    auto *group = qobject_cast<RTabWidget *>(sender());
-    if (!group) {
-        if (auto *bar = qobject_cast<RTabBar *>(sender()))
-            group = qobject_cast<RTabWidget *>(bar->linkedBar ? bar->linkedBar->parentWidget()
-                                                             : nullptr);
-    }
-    TFormEdit *page = gCurrentEditor;
-    if (!group || !page)
-        return;
-    if (mode == 2 || mode == 3) {
-        if (group->owningStack)
-            group->owningStack->SetGroupOrientation(mode == 2);
-        CreateTabGroup(group, page);
-    } else if (page->GetTabWidget() != group) {
-        MoveEditorToTabGroup(page, group, mode == 1 ? index : group->count(), 1);
-        SetCurrentFile(page, true);
-    }
-}
-
-void TFormOrvoEd::On_CloseTab(int index)
-{
-    Q_UNUSED(index);
-}
-
-void TFormOrvoEd::On_TabChanged(int index)
-{
-    auto *group = qobject_cast<RTabWidget *>(sender());
-    if (!group || RTabWidget::IsRemovingTab())
-        return;
-    if (RTabBar *twin = group->tabBar()->linkedBar)
-        if (index >= 0 && index < twin->count() && twin->currentIndex() != index)
-            twin->setCurrentIndex(index);
-    if (auto *page = qobject_cast<TFormEdit *>(group->widget(index)))
-        SetCurrentFile(page, false);
-    UpdateFloatingWindowTitle(group);
-}
-
-void TFormOrvoEd::On_TabBarChanged(int index)
-{
-    auto *twin = qobject_cast<RTabBar *>(sender());
-    if (!twin || !twin->linkedBar)
-        return;
-    if (twin->linkedBar->currentIndex() != index)
-        twin->linkedBar->setCurrentIndex(index);
-}
-
 void TFormOrvoEd::On_TabMoved(int from, int to)
 {
     Q_UNUSED(from);

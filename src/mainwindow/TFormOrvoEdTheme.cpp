@@ -185,13 +185,6 @@ void TFormOrvoEd::UpdateTitleBarHeight(RFloatingDockWidget *window)
         apply(FloatingWindow(i)->host->centralWidgetHolder);
 }
 
-void TFormOrvoEd::UpdateAllActions(bool force)
-{
-    // The updaters arrive with the menu-state piece; the ones that exist run.
-    Q_UNUSED(force);
-    UpdateAllStatusFields();
-}
-
 void TFormOrvoEd::SetActionText(QAction *action, const QString &text)
 {
     if (action->text() == text)

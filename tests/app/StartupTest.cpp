@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 static const QStringList kAllSteps = {
@@ -95,6 +96,11 @@ TEST(ProgramStartup, SecondStartHandsItsArgumentsToTheRunningInstance)
     ASSERT_TRUE(WaitForLine(first, firstLines, QStringLiteral("Finished Startup"), 30000))
         << firstLines.join(QLatin1Char('|')).toStdString();
 
+    // The file exists: a missing one would be met by the create question.
+    {
+        QFile one(QDir(work.path()).filePath(QStringLiteral("one.bin")));
+        ASSERT_TRUE(one.open(QIODevice::WriteOnly));
+    }
     const auto second = apptest::Run({QStringLiteral("-debug"), QStringLiteral("one.bin"),
                                       QStringLiteral("-foo"), QStringLiteral("-exit")},
                                      30000, work.path());

@@ -2,6 +2,10 @@
 #include "MainWindowTestSupport.h"
 #include "widgets/RDockHeader.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
@@ -53,6 +57,14 @@ TEST(Docks, TitleBarsTitlesAndTheDefaultArrangement)
     // The header's reset puts every group back in its place.
     w->DockWorkspace->hide();
     w->DockOutputChecksum->show();
+    // The reset asks first; its "&Reset" button is clicked.
+    QTimer::singleShot(0, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top))
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == QStringLiteral("&Reset"))
+                        b->click();
+    });
     emit header->resetClicked();
     EXPECT_FALSE(w->DockWorkspace->isHidden());
     EXPECT_EQ(w->dockWidgetArea(w->DockWorkspace), Qt::RightDockWidgetArea);

@@ -1,0 +1,321 @@
+// The current file: the one operation that changes it and everything that
+// follows a change of the current tab, the start page, the start-up
+// actions, the welcome step and the periodic work.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "analysis/RCompare.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "config/RConfig.h"
+#include "document/RFile.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "mainwindow/TFormStartup.h"
+#include "page/TFormEdit.h"
+#include "search/RFindRanges.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QStackedWidget>
+#include <QTimer>
+
+REditPage *gCurrentTabPage = nullptr;
+RFile *gCurrentFile = nullptr;
+
+bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
+{
+    // 1.
+    if (!force && widget == gCurrentTabPage)
+        return false;
+    TFormEdit *old = gCurrentEditor;
+    // 2. (The panels that keep scroll positions per page arrive later.)
+    if (old)
+        old->SetCurrent(false);
+    // 3.
+    auto *page = qobject_cast<TFormEdit *>(widget);
+    gCurrentEditor = page;
+    gCurrentTabPage = widget;
+    gCurrentFile = page ? page->GetFile() : nullptr;
+    // 4.
+    if (page)
+        page->SetCurrent(true);
+    // 5.
+    if (widget) {
+        if (RTabWidget *group = widget->GetTabWidget()) {
+            SetCurrentTabGroup(group);
+            RTabWidgetStack *stack = group->owningStack;
+            if (stack && stack != gMainTabStack && !IsNoUserInterface()) {
+                const int at = FindFloatingWindowIndex(stack);
+                if (at >= 0) {
+                    if (!FloatingWindow(at)->IsVisible())
+                        FloatingWindow(at)->Show();
+                } else if (QWidget *top = stack->window(); top && top->isHidden()) {
+                    top->show();
+                }
+            }
+            // Hiding the page that holds the focus makes Qt walk the whole
+            // focus chain (every widget of every page) for a successor; the
+            // new page takes the focus below anyway.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && group->currentWidget() && group->currentWidget() != widget &&
+                group->currentWidget()->isAncestorOf(focus))
+                focus->clearFocus();
+            widget->MakeCurrent(false);
+        }
+    }
+    // 6.
+    if (page)
+        m_recentHead = TFormEdit::MoveToFrontOfRecent(page, m_recentHead);
+    // 7.
+    RefreshFileInterface(page);
+    UpdateAllStatusFields();
+    UpdateFindActions();
+    if (old && page) {
+        UpdateFileActions();
+        UpdateMenus(false);
+        UpdateViewActions();
+        UpdateDebugActions();
+        UpdateTabGroupActions();
+        UpdateTemplateMenu(false);
+        UpdateScriptMenu(false);
+    } else {
+        UpdateAllActions(false);
+    }
+    // 8.
+    ClearStatusMessage();
+    // 9. The panels' refreshes arrive with their pieces.
+    // 10.
+    if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
+        HideTabGroupToolbar();
+    // 11.
+    UpdateTitle();
+    // 12.
+    if (!widget)
+        return true;
+    // 13.
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != widget->window() && !widget->isActiveWindow()) {
+        widget->window()->raise();
+        widget->window()->activateWindow();
+    }
+    // 14.
+    if (page)
+        page->FocusEditor();
+    // 15.
+    if (gCurrentTabStack == gMainTabStack && m_centralStack && m_centralStack->currentIndex() == 1)
+        m_centralStack->setCurrentIndex(0);
+    return true;
+}
+
+void TFormOrvoEd::RemoveFromRecentPages(TFormEdit *page)
+{
+    m_recentHead = TFormEdit::RemoveFromRecent(page, m_recentHead);
+    if (page)
+        page->prevRecent = page->nextRecent = nullptr;
+}
+
+void TFormOrvoEd::UpdateFindActions()
+{
+    TFormEdit *page = gCurrentEditor;
+    RFindRanges *find = page ? page->findRanges.get() : nullptr;
+    const bool hits = find && find->GetTotalCount() > 0;
+    ActionSearchFindClear->setVisible(hits);
+    if (hits) {
+        const QString text = find->ReplaceMode ? QStringLiteral("Clear Replace Results")
+                                               : QStringLiteral("Clear Find Results");
+        if (ActionSearchFindClear->text() != text)
+            ActionSearchFindClear->setText(text);
+    }
+    RCompare *compare = page ? page->compare : nullptr;
+    const bool differences = compare && compare->records && compare->records->GetCount() > 0;
+    ActionToolsCompareClear->setVisible(differences);
+    for (QAction *a : {ActionToolsCompareNextDifference, ActionToolsComparePreviousDifference,
+                       ActionToolsCompareMergeLeft})
+        a->setEnabled(differences);
+    ActionViewHighlightClear->setVisible(page && !page->pageHighlightIds.empty());
+}
+
+bool TFormOrvoEd::IsTitleBarTabsActive() const
+{
+    return gConfig && gConfig->TabTitleBar && !(gMainFrame && gMainFrame->isFullScreen());
+}
+
+void TFormOrvoEd::On_UpdateTabsLocation()
+{
+    if (!gMainTabStack)
+        return;
+    gMainTabStack->UpdateTitleBarTabs(gConfig ? gConfig->TabTitleBar != 0 : true,
+                                      gMainFrame && gMainFrame->isFullScreen());
+    if (IsTitleBarTabsActive() && gMainFrame && gMainFrame->TitleBarTabs())
+        SyncTitleBarSplitterSizes(gMainFrame->TitleBarTabs(), gMainTabStack, true);
+}
+
+void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)
+{
+    // 1.
+    if (!m_startPage) {
+        m_startPage = new TFormStartup(this);
+        m_startPage->hide();
+        connect(m_startPage, &TFormStartup::fileChosen, this, [this](const QString &name) {
+            QString copy = name;
+            OpenFile(true, copy);
+        });
+    }
+    m_startPage->UpdateFromOptions();
+    REditPage *tab = nullptr;
+    if (!IsTitleBarTabsActive()) {
+        // 2.
+        m_centralStack->setCurrentIndex(0);
+        tab = FindPageByTitle(QStringLiteral("Startup"));
+        if (!tab) {
+            RTabWidgetStack *stack =
+                windowIndex < 1 ? gMainTabStack : FloatingStack(windowIndex - 1);
+            if (!stack)
+                stack = gMainTabStack;
+            AddPageToTabStack(stack, m_startPage, makeCurrent, tabIndex);
+            return;
+        }
+    } else {
+        // 3. The start page fills the editor area; a "Startup" tab goes.
+        if (REditPage *old = FindPageByTitle(QStringLiteral("Startup"))) {
+            if (RTabWidget *group = old->GetTabWidget()) {
+                const int at = group->indexOf(old);
+                if (at >= 0) {
+                    group->removeTab(at);
+                    if (RTabBar *twin = group->tabBar()->linkedBar)
+                        if (at < twin->count())
+                            twin->removeTab(at);
+                }
+                old->SetTabWidget(nullptr);
+                old->setParent(this);
+                old->hide();
+            }
+        }
+        if (m_centralStack->indexOf(m_startPage) < 0)
+            m_centralStack->addWidget(m_startPage);
+        m_centralStack->setCurrentWidget(m_startPage);
+        m_startPage->show();
+        if (!makeCurrent)
+            return;
+    }
+    // 4.
+    SetCurrentFile(tab, false);
+}
+
+void TFormOrvoEd::on_ActionViewStartupPage_triggered(bool)
+{
+    ShowStartPage(true, 0, 0);
+}
+
+void TFormOrvoEd::on_ActionFileNew_triggered(bool)
+{
+    NewFile(0, true);
+}
+
+void TFormOrvoEd::on_ActionScriptNew_triggered(bool)
+{
+    NewFile(1, false);
+}
+
+void TFormOrvoEd::on_ActionTemplateNew_triggered(bool)
+{
+    NewFile(2, false);
+}
+
+void TFormOrvoEd::RunStartupActions()
+{
+    if (!gConfig)
+        return;
+    const bool safe = RMainWindowServices::IsSafeMode();
+    const bool ui = !IsNoUserInterface();
+    // 1. Reopening the last project lands with the project piece.
+    // 2. Without a user interface no start page is shown.
+    if (!safe && ui) {
+        switch (gConfig->StartupAction) {
+        case 0:
+            ShowStartPage(true, 0, 0);
+            break;
+        case 1:
+            NewFile(0, false);
+            break;
+        case 3:
+            // Restoring the last run's layout lands with the layout piece.
+            if (gEditorList && gEditorList->GetCount() == 0)
+                ShowStartPage(true, 0, 0);
+            break;
+        case 4:
+            ShowStartPage(true, 0, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    // 3. The repository's file-replacement list: the list dialog arrives
+    // with the repository piece.
+    // 4.
+    if ((gConfig->WelcomePending || gConfig->ShowWelcomeOnStartup) && !safe && ui) {
+        if (gEditorList && gEditorList->GetCount() == 0) {
+            NewFile(0, false);
+            ShowStartPage(true, 0, 0);
+        }
+        ShowWelcomeDialog(gConfig->ShowWelcomeOnStartup ? TFormWelcome::PageCount - 2 : 0);
+        gConfig->WelcomePending = 0;
+        gConfig->ShowWelcomeOnStartup = 0;
+        gConfig->Write();
+    } else if (!safe && ui) {
+        // 5.
+        On_AppUpdateTimer_timeout();
+    }
+}
+
+bool TFormOrvoEd::ShowWelcomeDialog(int startPage)
+{
+    if (IsNoUserInterface())
+        return false;
+    if (!m_welcome)
+        m_welcome = new TFormWelcome(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
+    m_welcome->SetPage(startPage);
+    // Window-modal without a nested loop: the start-up goes on to the
+    // command line (a "-exit" start never waits on the welcome), and the
+    // answer is taken when the dialog closes.
+    disconnect(m_welcome, &QDialog::finished, this, nullptr);
+    connect(m_welcome, &QDialog::finished, this, [this](int code) {
+        if (code == QDialog::Accepted && m_welcome->TutorialChoice() > 0)
+            // The tutorials land with the help piece; the choice is not
+            // silently lost.
+            ShowStatusMessageThrottled(QStringLiteral("The tutorials are not available yet."), 1);
+        if (m_welcome->ExitRequested())
+            QuitApplication();
+        else if (gCurrentEditor)
+            FocusCurrentFile(true);
+        UpdateTitle();
+    });
+    m_welcome->setWindowModality(Qt::ApplicationModal);
+    m_welcome->open();
+    return false;
+}
+
+void TFormOrvoEd::On_AppUpdateTimer_timeout()
+{
+    // 1.
+    if (IsLongOperationRunning())
+        return;
+    // 2.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_lastPeriodicRun >= 0 && now - m_lastPeriodicRun < 300000)
+        return;
+    m_lastPeriodicRun = now;
+    // 3.
+    if (m_startPage)
+        m_startPage->RefreshDynamicContent();
+    // 4.-6. The version, news and repository checks land with their piece.
+}
+
+bool TFormOrvoEd::IsLongOperationRunning() const
+{
+    RProgress *gui = RProgress::GetGui();
+    return gui && gui->IsRunning();
+}

@@ -1,0 +1,524 @@
+// Opening files: the Open dialogs, the one road by which a document enters
+// the editor, shell links, processes, the lookup of open documents, the
+// recovery hand-off and the focus helpers.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/files/RFileUtils.h"
+#include "base/files/RPathUtils.h"
+#include "base/files/RShellLink.h"
+#include "base/threads/RMessages.h"
+#include "config/RConfig.h"
+#include "config/RConfigFolders.h"
+#include "document/RFile.h"
+#include "document/RFileUnix.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "mainwindow/TFormStartup.h"
+#include "page/TFormEdit.h"
+#include "widgets/TFormAsk.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+// The questions of this piece: the test seam answers when it is set; a
+// batch run never waits on a box.
+int AskOpenQuestion(const QString &text, int *checked, const QString &c1, int v1,
+                    const QString &c2 = QString(), int v2 = -1, const QString &c3 = QString(),
+                    int v3 = -1)
+{
+    if (TFormOrvoEd::QuestionHook)
+        return TFormOrvoEd::QuestionHook(text, checked);
+    if (IsNoUserInterface() || IsNoWarningsMode()) {
+        if (checked)
+            *checked = 0;
+        return 1;
+    }
+    int state = 0;
+    const int r = ShowAskMessage(4, text, checked ? QStringLiteral("Always use this option")
+                                                  : QString(),
+                                 &state, c1, v1, c2, v2, c3, v3);
+    if (checked)
+        *checked = state;
+    return r;
+}
+
+void ReportOpenError(const QString &text)
+{
+    if (TFormOrvoEd::ErrorHook)
+        TFormOrvoEd::ErrorHook(text);
+    else
+        ShowError(text);
+}
+
+// Only regular files and block devices are opened: a folder, FIFO, socket
+// or character device would block the open or read forever.
+bool IsOpenableNode(const QString &name)
+{
+    struct stat st;
+    const QByteArray path = QFile::encodeName(name);
+    if (::stat(path.constData(), &st) != 0)
+        return true; // missing: the open reports it
+    return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+} // namespace
+
+QString TFormOrvoEd::GetAllFilesFilter()
+{
+    return QStringLiteral("All Files (*)");
+}
+
+QString TFormOrvoEd::GetScriptFilesFilter()
+{
+    return QStringLiteral("Orvo Script Files (*.1sc);;All Files (*)");
+}
+
+QString TFormOrvoEd::GetTemplateFilesFilter()
+{
+    return QStringLiteral("Binary Templates (*.bt);;All Files (*)");
+}
+
+int TFormOrvoEd::ShowOpenDialog(int kind, const QString &startFolder)
+{
+    // 1.
+    const QString folder =
+        gCurrentFile ? ExtractFilePath(gCurrentFile->Name(), true) : QString();
+    // 2.
+    QString title, filter;
+    int type = R_DIALOG_OPEN_FILE;
+    if (kind == 0) {
+        title = QStringLiteral("Open File");
+        filter = GetAllFilesFilter();
+    } else if (kind == 1) {
+        title = QStringLiteral("Open Script");
+        filter = GetScriptFilesFilter();
+        type = R_DIALOG_OPEN_SCRIPT;
+    } else if (kind == 2) {
+        title = QStringLiteral("Open Template");
+        filter = GetTemplateFilesFilter();
+        type = R_DIALOG_OPEN_TEMPLATE;
+    }
+    // 3.
+    RememberFocusWidget();
+    // 4.
+    QString start = startFolder;
+    if (start.isEmpty() && gConfig)
+        start = gConfig->GetInitialDirectory(type, folder);
+    // 5.
+    const QStringList names = RFileDialog::GetOpenFileNames(this, title, start, filter);
+    // 6.
+    if (names.isEmpty()) {
+        if (gCurrentEditor)
+            FocusCurrentFile(true);
+        return -1;
+    }
+    // 7.
+    RList recovery;
+    for (int i = 0; i < names.size(); ++i) {
+        QString name = names[i];
+        OpenFile(i == names.size() - 1, name, &recovery, false, kind, true, true, nullptr, -1, -1,
+                 -1, -1, true, -1, nullptr, false, true, false);
+    }
+    // 8.
+    ShowRecoveryDialog(&recovery);
+    if (gConfig)
+        gConfig->RememberDirectory(type, ExtractFilePath(names.first(), true));
+    // 9.
+    if (gCurrentEditor)
+        FocusCurrentFile(true);
+    return 0;
+}
+
+void TFormOrvoEd::on_ActionFileOpen_triggered(bool)
+{
+    ShowOpenDialog(0, QString());
+}
+
+void TFormOrvoEd::on_ActionScriptOpen_triggered(bool)
+{
+    ShowOpenDialog(1, QString());
+}
+
+void TFormOrvoEd::on_ActionTemplateOpen_triggered(bool)
+{
+    ShowOpenDialog(2, QString());
+}
+
+int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, bool readOnly,
+                          int kind, bool runTemplate, bool runScript, RProcess *process,
+                          int window, int tabGroup, int duplicateMode, int revertMode,
+                          bool reportErrors, int shortcutMode, TFormEdit **pageOut,
+                          bool fromCommandLine, bool addToRecent, bool append)
+{
+    Q_UNUSED(process);
+    // 1.
+    const QString given = name;
+    if (pageOut)
+        *pageOut = nullptr;
+    readOnly = readOnly || (gConfig && gConfig->ForceReadOnly);
+    // 2.
+    QString alternative;
+    if (shortcutMode != 0) {
+        const int r = ResolveShortcutFile(shortcutMode, name, alternative);
+        if (r == -1)
+            return -90;
+        if (r == 1 && DirectoryExists(name)) {
+            ShowOpenDialog(0, name);
+            return -1;
+        }
+        if (!alternative.isEmpty() && alternative != name && !FileExists(name) &&
+            FileExists(alternative))
+            name = alternative;
+    }
+    // 3.
+    if (!process && name.left(8) == QLatin1String("Process:"))
+        return OpenProcess(activate, QString(), -1, name, readOnly, runTemplate, runScript, window,
+                           tabGroup, duplicateMode, revertMode, reportErrors, pageOut);
+    // 4.
+    QUuid uuid;
+    bool withUuid = false;
+    if (RFile::IsNameWithUuid(name)) {
+        name = RFile::SplitNameAndUuid(name, &uuid);
+        withUuid = true;
+    }
+    // 5.
+    if (addToRecent && gConfig && !given.isEmpty() &&
+        LastIndexOfAny(name, QStringLiteral("*?\"<>|\t\n\r")) < 0)
+        gConfig->RecentFiles.Add(given);
+    // 6.
+    const int slot = FindOpenFileIndex(withUuid ? given : name, 0);
+    if (slot >= 0) {
+        RFile *doc = RFile::FromId(slot);
+        auto *first = doc && doc->FirstPage() ? dynamic_cast<TFormEdit *>(doc->FirstPage())
+                                              : nullptr;
+        if (pageOut)
+            *pageOut = first;
+        if (doc && doc->IsModified()) {
+            if (activate && first)
+                SetCurrentFile(first, false);
+            bool revert = revertMode == 1;
+            if (revertMode == -1)
+                revert = AskOpenQuestion(QStringLiteral("File '") + name +
+                                             QStringLiteral("' is already open and has been "
+                                                            "modified. Would you like to revert "
+                                                            "to this copy of the file?"),
+                                         nullptr, QStringLiteral("&Revert"), 0,
+                                         QStringLiteral("&Cancel"), 1) == 0;
+            if (!revert)
+                return 0;
+            // Reverting lands with the close piece; until then it fails.
+            return -3;
+        }
+        if (activate && first)
+            SetCurrentFile(first, false);
+        bool duplicate = duplicateMode == 1;
+        if (duplicateMode == -1) {
+            const int setting = gConfig ? gConfig->OpenDuplicate : 0;
+            if (setting == 1) {
+                duplicate = true;
+            } else if (setting == 0) {
+                int checked = 0;
+                const int answer = AskOpenQuestion(
+                    QStringLiteral("File '") + name +
+                        QStringLiteral("' is already open. Would you like to duplicate the "
+                                       "window or view the file?"),
+                    &checked, QStringLiteral("&View"), 5, QStringLiteral("&Duplicate"), 6);
+                if (answer != 1 && checked && gConfig)
+                    gConfig->OpenDuplicate = answer == 6 ? 1 : 2;
+                duplicate = answer == 6;
+            }
+        }
+        if (duplicate && doc) {
+            if (TFormEdit *page = CreateFileEditor(doc, activate, 0, false, window, tabGroup,
+                                                   append)) {
+                if (pageOut)
+                    *pageOut = page;
+                ShowStatusMessageThrottled(QStringLiteral("Duplicated file '") + name +
+                                               QStringLiteral("'."),
+                                           0);
+                return 0;
+            }
+        } else {
+            ShowStatusMessageThrottled(QStringLiteral("File '") + name +
+                                           QStringLiteral("' is already open."),
+                                       0);
+        }
+        if (gCurrentEditor)
+            FocusCurrentFile(true);
+        return 200;
+    }
+    // 7.
+    RFile *doc = NewFileObject(RFile::KindDocument, GetDeviceTypeFromName(name));
+    if (!doc) {
+        ReportOpenError(QStringLiteral("This operation is not currently supported on your "
+                                       "platform."));
+        return -1;
+    }
+    // 8.
+    bool create = withUuid;
+    bool opened = false;
+    auto fail = [&]() {
+        delete doc;
+        ClearStatusMessage();
+        return -1;
+    };
+    if (!withUuid) {
+        const bool openable = IsOpenableNode(name);
+        if (openable && doc->Open(name, readOnly) == 0) {
+            opened = true;
+        } else if (openable && fromCommandLine && !QFile::exists(name)) {
+            int setting = gConfig ? gConfig->CreateMissingFile : 0;
+            if (setting == 0) {
+                int checked = 0;
+                const int answer = AskOpenQuestion(
+                    QStringLiteral("File '") + name +
+                        QStringLiteral("' does not exist. Would you like to create the file?"),
+                    &checked, QStringLiteral("&Create"), 0, QStringLiteral("&Ignore"), 1);
+                if (checked && gConfig)
+                    gConfig->CreateMissingFile = answer == 0 ? 1 : 2;
+                if (answer != 0)
+                    return fail();
+                setting = 1;
+            }
+            if (setting == 1)
+                create = true;
+        }
+        if (!opened && !create) {
+            // The error path: the document's own report.
+            if (reportErrors) {
+                if (!alternative.isEmpty() && alternative != name)
+                    doc->SetRelatedName(alternative);
+                doc->SetName(name);
+                if (doc->ReportOpenError(-1) == -99)
+                    QTimer::singleShot(10, this, [this] { Restart(103); });
+            }
+            return fail();
+        }
+    }
+    if (create) {
+        if (withUuid) {
+            if (doc->New(name, false) != 0) {
+                ReportOpenError(QStringLiteral("The file '") + name +
+                                QStringLiteral("' could not be created."));
+                return fail();
+            }
+            doc->SetUuid(uuid);
+            InsertNewFileHeader(doc, GetNewFileKindFromName(name));
+        } else {
+            // The empty file is written, then opened as any file is.
+            if (doc->New(name, false) != 0 || doc->SaveAs(name, nullptr) != 0 ||
+                doc->Open(name, readOnly) != 0) {
+                ReportOpenError(QStringLiteral("The file '") + name +
+                                QStringLiteral("' could not be created."));
+                return fail();
+            }
+            doc->ClearUuid();
+        }
+    }
+    // 9.
+    if (m_startPage)
+        m_startPage->RefreshRecentFiles();
+    // 10.
+    TFormEdit *page = CreateFileEditor(doc, activate, kind, false, window, tabGroup, append);
+    if (pageOut)
+        *pageOut = page;
+    // 11.
+    RememberFocusWidget();
+    // 12. The recovery check answers "nothing to recover" until the
+    // recovery piece lands.
+    // 13.
+    AttachBreakpoints(page, false);
+    // 15.
+    if (!RMainWindowServices::IsSafeMode() && page) {
+        if (runTemplate)
+            RunTemplateOnOpen(page, name);
+        if (runScript && gConfig && RunProgramHook && gConfig->FindScriptForFile(name))
+            RunProgramHook(page, name, 1);
+    }
+    // 16.
+    ShowStatusMessageThrottled((create ? QStringLiteral("Created file '")
+                                       : QStringLiteral("Opened file '")) +
+                                   name + QStringLiteral("'."),
+                               0);
+    return 0;
+}
+
+int TFormOrvoEd::ResolveShortcutFile(int mode, QString &name, QString &alternative)
+{
+    // 1.
+    const int setting = gConfig ? gConfig->LinkHandling : 0;
+    if (mode == 0 || (mode == -1 && setting == 2))
+        return 0;
+    // 2.
+    if (ExtractFileExt(name) != QLatin1String(".lnk"))
+        return 0;
+    // 3.
+    if (!QFileInfo(name).isFile())
+        return 0;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly) || !HasShellLinkSignature(file.read(8)))
+        return 0;
+    file.close();
+    // 4.
+    if (mode == -1 && setting == 0) {
+        int checked = 0;
+        const int answer = AskOpenQuestion(
+            QStringLiteral("You are opening the Windows shortcut LNK file '") +
+                ExtractFileName(name) +
+                QStringLiteral("'. Would you like to open the target of the shortcut or the LNK "
+                               "file?"),
+            &checked, QStringLiteral("Open &Target"), 0, QStringLiteral("Open &LNK"), 6,
+            QStringLiteral("&Cancel"), 1);
+        if (answer == 6) {
+            if (checked && gConfig)
+                gConfig->LinkHandling = 2;
+            return 0;
+        }
+        if (answer != 0)
+            return -1;
+        if (checked && gConfig)
+            gConfig->LinkHandling = 1;
+    }
+    // 5.
+    const QString before = name;
+    if (!ExtractShortcutTarget(name, alternative))
+        ShowStatusWarning(QStringLiteral("Target could not be extracted from '") +
+                              ExtractFileName(before) + QStringLiteral("'."),
+                          -1, 0);
+    return 1;
+}
+
+int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int processId,
+                             const QString &fullText, bool readOnly, bool runTemplate,
+                             bool runScript, int window, int tabGroup, int duplicateMode,
+                             int revertMode, bool reportErrors, TFormEdit **pageOut)
+{
+    Q_UNUSED(activate);
+    Q_UNUSED(readOnly);
+    Q_UNUSED(runTemplate);
+    Q_UNUSED(runScript);
+    Q_UNUSED(window);
+    Q_UNUSED(tabGroup);
+    Q_UNUSED(duplicateMode);
+    Q_UNUSED(revertMode);
+    Q_UNUSED(reportErrors);
+    if (pageOut)
+        *pageOut = nullptr;
+    // 1.
+    QString pname = processName;
+    int pid = processId;
+    if (!fullText.isEmpty()) {
+        const QStringList parts = fullText.split(QLatin1Char(' '));
+        if (parts.value(0) == QLatin1String("Process:") && parts.size() > 1) {
+            pname = parts[1];
+            const QString third = parts.value(2);
+            if (third.size() > 2 && third.startsWith(QLatin1Char('(')) &&
+                third.endsWith(QLatin1Char(')'))) {
+                bool ok = false;
+                const int v = third.mid(1, third.size() - 2).toInt(&ok, 10);
+                pid = ok ? v : -1;
+            }
+        }
+    }
+    // 2.
+    if (pname.isEmpty() && pid < 0) {
+        ReportOpenError(QStringLiteral("Could not open process."));
+        return -1;
+    }
+    // 3.-4. The process list of this platform is empty until the drives
+    // and processes piece lands, so every lookup fails.
+    QString what = pname.isEmpty() ? QString::number(pid) : pname;
+    if (!pname.isEmpty() && pid >= 0)
+        what += QStringLiteral(" (") + QString::number(pid) + QLatin1Char(')');
+    ReportOpenError(QStringLiteral("Could not load process ") + what + QLatin1Char('.'));
+    return -1;
+}
+
+int TFormOrvoEd::FindOpenFileIndex(const QString &name, int fileKind) const
+{
+    QUuid uuid;
+    const bool withUuid = RFile::IsNameWithUuid(name);
+    const QString plain = withUuid ? RFile::SplitNameAndUuid(name, &uuid) : name;
+    RList *files = RFile::OpenFiles();
+    for (int i = 1; files && i < files->GetCount(); ++i) {
+        RFile *file = RFile::FromId(i);
+        if (!file || file->Kind() != fileKind || file->Name() != plain)
+            continue;
+        if (withUuid && (!file->Uuid() || *file->Uuid() != uuid))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+RFile *TFormOrvoEd::FindOpenFile(const QString &name, int fileKind) const
+{
+    const int slot = FindOpenFileIndex(name, fileKind);
+    return slot < 0 ? nullptr : RFile::FromId(slot);
+}
+
+int TFormOrvoEd::ShowRecoveryDialog(RList *list)
+{
+    // The recovery dialog lands with the recovery piece; nothing is ever
+    // collected until then.
+    if (!list || list->GetCount() == 0)
+        return 0;
+    ClearStatusMessage();
+    FocusCurrentFile(true);
+    return 0;
+}
+
+void TFormOrvoEd::FocusCurrentFile(bool again)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page)
+        return;
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != page->window())
+        page->window()->activateWindow();
+    page->FocusEditor();
+    if (again)
+        QTimer::singleShot(0, this, &TFormOrvoEd::On_EnsureCurrentFileFocused);
+}
+
+void TFormOrvoEd::On_EnsureCurrentFileFocused()
+{
+    if (gCurrentEditor)
+        gCurrentEditor->FocusEditor();
+}
+
+void TFormOrvoEd::On_EnsureFileFocused()
+{
+    auto *page = qobject_cast<TFormEdit *>(sender());
+    if (page && page == gCurrentEditor)
+        page->FocusEditor();
+}
+
+void TFormOrvoEd::RememberFocusWidget()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus) {
+        m_lastFocus = nullptr;
+        return;
+    }
+    QWidget *top = focus;
+    while (top->parentWidget() && !top->isWindow())
+        top = top->parentWidget();
+    if (top == this || top == gMainFrame)
+        m_lastFocus = focus;
+}
+
+void TFormOrvoEd::HandleArgument(const QString &argument)
+{
+    // Options are the command-line piece's; the entry logs them.
+    if (argument.startsWith(QLatin1Char('-')))
+        return;
+    QString name = argument;
+    RList recovery;
+    OpenFile(true, name, &recovery, false, 0, true, true, nullptr, -1, -1, -1, -1, true, -1,
+             nullptr, true, true, false);
+    ShowRecoveryDialog(&recovery);
+}

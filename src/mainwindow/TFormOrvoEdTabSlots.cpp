@@ -1,0 +1,511 @@
+// The window's slots for its tab groups, tab bars and dock panels: closing,
+// selecting, hovering and dropping tabs, stepping between tabs, showing and
+// hiding panels, and the Escape key.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/threads/RMessages.h"
+#include "config/RConfig.h"
+#include "document/RFile.h"
+#include "page/TFormEdit.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+
+#include <QDataStream>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+
+RTabWidget *TFormOrvoEd::GetTabBarTabWidget(QWidget *bar, bool viaLinked)
+{
+    if (!bar)
+        return nullptr;
+    if (auto *group = qobject_cast<RTabWidget *>(bar->parentWidget()))
+        return group;
+    if (!viaLinked)
+        return nullptr;
+    auto *own = qobject_cast<RTabBar *>(bar);
+    if (own && own->linkedBar)
+        return qobject_cast<RTabWidget *>(own->linkedBar->parentWidget());
+    return nullptr;
+}
+
+void TFormOrvoEd::SelectAdjacentTab(int delta)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page)
+        return;
+    // 1.
+    RTabWidget *group = page->GetTabWidget();
+    if (!group)
+        return;
+    const int i = group->indexOf(page) + delta;
+    if (i >= 0 && i < group->count()) {
+        if (auto *next = qobject_cast<REditPage *>(group->widget(i)))
+            SetCurrentFile(next, false);
+        return;
+    }
+    // 2. The walk visits at most every group once before it gives up.
+    RTabWidget *walk = group;
+    for (int guard = 0; guard < 1000; ++guard) {
+        walk = NeighbourTabGroup(walk, delta);
+        if (!walk)
+            return;
+        if (walk->count() > 0)
+            break;
+    }
+    if (!walk || walk->count() == 0)
+        return;
+    if (auto *next = qobject_cast<REditPage *>(walk->widget(delta < 0 ? walk->count() - 1 : 0)))
+        SetCurrentFile(next, false);
+}
+
+void TFormOrvoEd::on_ActionWindowsNextTab_triggered(bool)
+{
+    SelectAdjacentTab(1);
+}
+
+void TFormOrvoEd::on_ActionWindowsPreviousTab_triggered(bool)
+{
+    SelectAdjacentTab(-1);
+}
+
+void TFormOrvoEd::On_CloseTab(int index)
+{
+    RTabWidget *group = GetTabBarTabWidget(qobject_cast<QWidget *>(sender()), true);
+    if (!group || index == -1)
+        return;
+    if (auto *page = qobject_cast<REditPage *>(group->widget(index)))
+        CloseUnmodifiedPage(page);
+}
+
+void TFormOrvoEd::ActivateTabPage(RTabWidget *group, int index)
+{
+    // 1.
+    if (!group)
+        return;
+    if (index != -1) {
+        auto *page = qobject_cast<REditPage *>(group->widget(index));
+        if (page && page != gCurrentTabPage) {
+            group->setUpdatesEnabled(false);
+            SetCurrentFile(page, false);
+            group->setUpdatesEnabled(true);
+        }
+    }
+    // 2.
+    if (group->owningStack && group->owningStack != gMainTabStack)
+        UpdateFloatingWindowTitle(group);
+}
+
+void TFormOrvoEd::On_TabChanged(int index)
+{
+    auto *group = qobject_cast<RTabWidget *>(sender());
+    if (!group || RTabWidget::IsRemovingTab())
+        return;
+    if (RTabBar *twin = group->tabBar()->linkedBar)
+        if (index >= 0 && index < twin->count() && twin->currentIndex() != index)
+            twin->setCurrentIndex(index);
+    ActivateTabPage(group, index);
+}
+
+void TFormOrvoEd::On_TabBarChanged(int index)
+{
+    auto *bar = qobject_cast<QWidget *>(sender());
+    RTabWidget *group = GetTabBarTabWidget(bar, true);
+    if (!group || RTabWidget::IsRemovingTab())
+        return;
+    if (group->currentIndex() != index && index >= 0 && index < group->count())
+        group->setCurrentIndex(index);
+    ActivateTabPage(group, index);
+}
+
+void TFormOrvoEd::On_TabBarHovered(int index)
+{
+    QString text;
+    if (index != -1 && gConfig && gConfig->TabShowFileName) {
+        RTabWidget *group = GetTabBarTabWidget(qobject_cast<QWidget *>(sender()), true);
+        if (group)
+            if (auto *page = qobject_cast<TFormEdit *>(group->widget(index)))
+                text = page->GetFileName();
+    }
+    ShowStatusOverride(text);
+}
+
+int TFormOrvoEd::GetTabGroupLocation(RTabWidget *group, int &window, int &groupIndex) const
+{
+    window = 0;
+    groupIndex = 0;
+    if (!group)
+        return -1;
+    RTabWidgetStack *stack = group->owningStack;
+    const int floating = stack && stack != gMainTabStack ? FindFloatingWindowIndex(stack) : -1;
+    window = floating >= 0 ? floating + 1 : 0;
+    groupIndex = stack ? stack->IndexOfTabWidget(group) : 0;
+    return 0;
+}
+
+void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
+{
+    // 1.
+    RTabWidget *group = qobject_cast<RTabWidget *>(sender());
+    if (!group)
+        group = GetTabBarTabWidget(qobject_cast<QWidget *>(sender()), true);
+    if (!group)
+        return;
+    RList recovery;
+    // 2.
+    if (!group->owningStack) {
+        ShowRecoveryDialog(&recovery);
+        UpdateFileMenuActions();
+        return;
+    }
+    // 3.
+    QDataStream stream(data);
+    TFormEdit *page = gCurrentEditor;
+    for (;;) {
+        // a.
+        if (!data.isEmpty() && stream.atEnd())
+            break;
+        if (data.isEmpty()) {
+            if (!page)
+                return;
+        } else {
+            // b. An entry the stream cannot read whole ends the drop.
+            qint32 itemKind = 0, row = 0;
+            QString name;
+            qint64 value = 0;
+            stream >> itemKind >> row >> name >> value;
+            if (stream.status() != QDataStream::Ok)
+                break;
+            if (!name.isEmpty()) {
+                if (RFile *doc = FindOpenFile(name, 0)) {
+                    page = doc->FirstPage() ? dynamic_cast<TFormEdit *>(doc->FirstPage())
+                                            : nullptr;
+                    if (!page)
+                        return;
+                } else {
+                    int window = 0, at = 0;
+                    GetTabGroupLocation(group, window, at);
+                    TFormEdit *opened = nullptr;
+                    QString copy = name;
+                    OpenFile(true, copy, &recovery, false, 0, true, true, nullptr, window, at, -1,
+                             -1, true, -1, &opened, false, true, false);
+                    if (!opened)
+                        return;
+                    page = opened;
+                }
+            }
+            if (!page)
+                return;
+        }
+        // c.
+        if (mode == 2 || mode == 3) {
+            RTabWidgetStack *stack = group->owningStack;
+            RTabWidget *own = page->GetTabWidget();
+            if (group->count() == 0) {
+                MoveEditorToTabGroup(page, group, 0, 1);
+                SetCurrentFile(page, true);
+            } else if (own && own->count() == 1 && own->owningStack == stack && own != group) {
+                const int targetAt = stack->IndexOfTabWidget(group);
+                const int ownAt = stack->IndexOfTabWidget(own);
+                const int to = ownAt > targetAt ? targetAt + 1 : targetAt;
+                if (to != ownAt && to >= 0 && to < stack->GetCount()) {
+                    stack->splitter->insertWidget(to, own);
+                    stack->UpdateSplitTargets();
+                }
+            } else {
+                stack->SetGroupOrientation(mode == 2);
+                CreateTabGroup(group, page);
+            }
+            group = page->GetTabWidget() ? page->GetTabWidget() : group;
+            mode = 1;
+        } else {
+            int at = index;
+            if (at == -1)
+                at = page->GetTabWidget() == group ? group->indexOf(page) : group->count();
+            if (page->GetTabWidget() != group) {
+                MoveEditorToTabGroup(page, group, at, 1);
+                SetCurrentFile(page, true);
+            } else {
+                const int present = group->indexOf(page);
+                if (present != at) {
+                    if (present < at)
+                        --at;
+                    if (at != present) {
+                        MoveEditorToTabGroup(page, group, at, 1);
+                        SetCurrentFile(page, true);
+                    }
+                }
+            }
+        }
+        // d.
+        if (data.isEmpty())
+            break;
+    }
+    // 4.
+    ShowRecoveryDialog(&recovery);
+    UpdateFileMenuActions();
+}
+
+int TFormOrvoEd::CloseUnmodifiedPage(REditPage *widget)
+{
+    if (!widget)
+        return 0;
+    auto *page = qobject_cast<TFormEdit *>(widget);
+    RFile *doc = page ? page->GetFile() : nullptr;
+    if (doc && doc->IsModified() && doc->Pages() && doc->Pages()->GetCount() == 1)
+        return 0;
+    RTabWidget *group = widget->GetTabWidget();
+    const bool wasCurrentTab = group && group->currentWidget() == widget;
+    const bool wasCurrent = widget == gCurrentTabPage;
+    if (group) {
+        const int at = group->indexOf(widget);
+        const bool blocked = group->blockSignals(true);
+        if (at >= 0) {
+            group->removeTab(at);
+            if (RTabBar *twin = group->tabBar()->linkedBar) {
+                const bool twinBlocked = twin->blockSignals(true);
+                if (at < twin->count())
+                    twin->removeTab(at);
+                twin->blockSignals(twinBlocked);
+            }
+        }
+        group->blockSignals(blocked);
+        widget->SetTabWidget(nullptr);
+    }
+    if (page) {
+        if (gEditorList)
+            gEditorList->Remove(page);
+        RemoveFromRecentPages(page);
+        if (m_lastFocus && (m_lastFocus == page || page->isAncestorOf(m_lastFocus)))
+            m_lastFocus = nullptr;
+    }
+    if (wasCurrent) {
+        gCurrentEditor = nullptr;
+        gCurrentTabPage = nullptr;
+        gCurrentFile = nullptr;
+        if (!SelectTabAfterClose(widget, nullptr, -1))
+            SetCurrentFile(nullptr, true);
+    }
+    if (page) {
+        delete page;
+        if (doc && (!doc->Pages() || doc->Pages()->GetCount() == 0))
+            delete doc;
+        else if (doc)
+            doc->RetitleViews();
+    } else {
+        // The start page survives for later use.
+        widget->hide();
+        widget->setParent(this);
+    }
+    if (group)
+        AfterTabRemoved(group, wasCurrentTab, 1);
+    UpdateFileMenuActions();
+    return 1;
+}
+
+int TFormOrvoEd::SelectTabAfterClose(REditPage *page, RTabWidget *group, int index)
+{
+    Q_UNUSED(page);
+    RTabWidget *target = nullptr;
+    if (group && index >= 0) {
+        if (index >= group->count())
+            index = index > 1 ? index - 1 : -1;
+        if (index >= 0 && index < group->count())
+            target = group;
+    }
+    if (!target) {
+        // 3. From the main window's first group, the first group with tabs.
+        RTabWidget *first = MainFirstTabGroup();
+        RTabWidget *walk = first;
+        for (int guard = 0; walk && guard < 1000; ++guard) {
+            if (walk->count() > 0) {
+                target = walk;
+                break;
+            }
+            walk = NeighbourTabGroup(walk, 1);
+            if (walk == first)
+                break;
+        }
+        if (!target)
+            return 0;
+        index = target->currentIndex() >= 0 ? target->currentIndex() : 0;
+    }
+    // 4.
+    auto *next = qobject_cast<REditPage *>(target->widget(index));
+    if (!next)
+        return 0;
+    SetCurrentFile(next, true);
+    return 1;
+}
+
+// ---- Docks
+
+void TFormOrvoEd::On_DockPanelHidden(bool visible)
+{
+    Q_UNUSED(visible);
+    if (m_firstShow || m_startupFlag)
+        return;
+    if (auto *dock = qobject_cast<QDockWidget *>(sender()))
+        UpdateDockTitleBar(dock);
+    UpdateMenus(false);
+}
+
+void TFormOrvoEd::On_DockPanelMoved(Qt::DockWidgetArea area)
+{
+    Q_UNUSED(area);
+    if (auto *dock = qobject_cast<QDockWidget *>(sender()))
+        UpdateDockTitleBar(dock);
+}
+
+void TFormOrvoEd::On_DockPanelFloated(bool floating)
+{
+    Q_UNUSED(floating);
+    if (auto *dock = qobject_cast<QDockWidget *>(sender()))
+        UpdateDockTitleBar(dock);
+}
+
+void TFormOrvoEd::On_DockPanelHideAllClicked()
+{
+    if (QDockWidget *dock = FindDockByTitleBar(qobject_cast<QWidget *>(sender())))
+        ToggleDockPanel(dock, true);
+}
+
+void TFormOrvoEd::On_DockPanelHideClicked()
+{
+    if (QDockWidget *dock = FindDockByTitleBar(qobject_cast<QWidget *>(sender())))
+        ToggleDockPanel(dock, false);
+}
+
+void TFormOrvoEd::On_DockPanelFloatClicked()
+{
+    if (QDockWidget *dock = FindDockByTitleBar(qobject_cast<QWidget *>(sender())))
+        dock->setFloating(true);
+}
+
+void TFormOrvoEd::On_DockPanelResetAllClicked()
+{
+    const int answer = ShowMessageBox(
+        4, QStringLiteral("Would you like to reset the position of all dock windows in Orvo "
+                          "Editor?"),
+        RMessageButton(QStringLiteral("&Reset"), 0), RMessageButton(QStringLiteral("&Cancel"), 1));
+    if (answer != 0)
+        return;
+    ResetDockLayout(0);
+    UpdateDockTitleBars();
+}
+
+void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
+{
+    if (!dock)
+        return;
+    // 1.
+    const bool wasVisible = dock->isVisible();
+    if (wasVisible && gCurrentEditor)
+        FocusCurrentFile(true);
+    // 2.-3.
+    if (wasVisible) {
+        QList<QDockWidget *> docks;
+        if (all)
+            docks = tabifiedDockWidgets(dock);
+        docks << dock;
+        for (QDockWidget *d : docks)
+            d->hide();
+    } else {
+        // 4.
+        dock->show();
+        if (all)
+            for (QDockWidget *d : tabifiedDockWidgets(dock))
+                d->show();
+        dock->raise();
+    }
+    // 5.
+    UpdateMenus(false);
+    // 6.
+    if (!dock->isVisible() && gCurrentEditor)
+        FocusCurrentFile(true);
+}
+
+void TFormOrvoEd::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        OnEscapeKey();
+    QMainWindow::keyPressEvent(event);
+}
+
+void TFormOrvoEd::OnEscapeKey()
+{
+    if (IsLongOperationRunning())
+        return;
+    if (DockOutput && DockOutput->isVisible()) {
+        ToggleDockPanel(DockOutput, true);
+        return;
+    }
+    HideFloatingTabGroups();
+    if (gMainFrame)
+        ActivateTabGroupWindow(gMainFrame);
+}
+
+void TFormOrvoEd::HidePanelDock(QWidget *panel)
+{
+    if (IsLongOperationRunning() || !panel)
+        return;
+    for (int i = 0; i < GetDockCount(); ++i) {
+        QDockWidget *dock = DockAt(i);
+        if (dock && dock->widget() == panel) {
+            if (dock->isVisible())
+                ToggleDockPanel(dock, true);
+            return;
+        }
+    }
+}
+
+bool TFormOrvoEd::HideFloatingTabGroups()
+{
+    bool any = false;
+    for (int i = 0; i < FloatingWindowCount(); ++i) {
+        RFloatingDockWidget *w = FloatingWindow(i);
+        if (w && w->IsVisible()) {
+            w->SetVisible(false);
+            any = true;
+        }
+    }
+    return any;
+}
+
+void TFormOrvoEd::ActivateTabGroupWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    // 1.
+    window->activateWindow();
+    if (!qobject_cast<QGoodWindow *>(window))
+        return;
+    // 2.
+    if (gCurrentEditor && gCurrentEditor->window() == window)
+        return;
+    // 3.
+    if (window == gMainFrame && !gCurrentEditor && m_centralStack &&
+        m_centralStack->currentIndex() == 1)
+        return;
+    // 4.
+    RTabWidgetStack *stack = nullptr;
+    if (window == gMainFrame) {
+        stack = gMainTabStack;
+    } else {
+        for (int i = 0; i < FloatingWindowCount() && !stack; ++i)
+            if (FloatingWindow(i)->host == window)
+                stack = FloatingStack(i);
+    }
+    if (!stack || stack->GetCount() == 0)
+        return;
+    // 5.
+    RTabWidget *group = stack->GetTabWidget(0);
+    const int at = group->currentIndex();
+    if (at >= 0)
+        if (auto *page = qobject_cast<REditPage *>(group->widget(at)))
+            SetCurrentFile(page, false);
+}

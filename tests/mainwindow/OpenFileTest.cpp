@@ -1,0 +1,250 @@
+// Opening files: the already-open questions, missing files, untitled names,
+// shell links, processes, special files and the recent-files list.
+#include "FileTestSupport.h"
+
+#include "base/files/RShellLink.h"
+#include "mainwindow/RMainWindowServices.h"
+
+#include <QDir>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using mwtest::MainWindowTest;
+
+namespace {
+QByteArray LinkHeader(uint32_t flags)
+{
+    QByteArray b(0x4C, '\0');
+    const uint8_t sig[8] = {0x4C, 0x00, 0x00, 0x00, 0x01, 0x14, 0x02, 0x00};
+    memcpy(b.data(), sig, 8);
+    memcpy(b.data() + 0x14, &flags, 4);
+    return b;
+}
+
+// A link whose link information names a local base path.
+QByteArray LinkToPath(const QByteArray &path)
+{
+    QByteArray b = LinkHeader(0x02);
+    const uint32_t header = 0x1C;
+    const uint32_t size = header + uint32_t(path.size()) + 1;
+    QByteArray info(int(header), '\0');
+    auto put = [&](int at, uint32_t v) { memcpy(info.data() + at, &v, 4); };
+    put(0, size);
+    put(4, header);
+    put(8, 1);       // volume id and local base path
+    put(16, header); // local base path offset
+    put(24, size - 1); // common path suffix: the final zero
+    info += path;
+    info += '\0';
+    return b + info;
+}
+} // namespace
+
+TEST_F(MainWindowTest, AlreadyOpenFileViewDuplicateAndModified)
+{
+    const QString path = MakeFile(QStringLiteral("data.bin"), QByteArray(64, 'a'));
+    int r = 0;
+    TFormEdit *first = Open(path, &r);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(r, 0);
+    // "View File" from the settings: the page is shown, nothing new.
+    config.OpenDuplicate = 2;
+    EXPECT_EQ(Open(path, &r), first);
+    EXPECT_EQ(r, 200);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("File '") + path +
+                                         QStringLiteral("' is already open."));
+    EXPECT_EQ(PageCount(), 1);
+    // Asked, "&Duplicate" with the box ticked: a second page, the setting kept.
+    config.OpenDuplicate = 0;
+    answers << qMakePair(6, 1);
+    TFormEdit *second = Open(path, &r);
+    EXPECT_EQ(r, 0);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(PageCount(), 2);
+    EXPECT_EQ(config.OpenDuplicate, 1);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Duplicated file '") + path +
+                                         QStringLiteral("'."));
+    // Modified, revert mode 0: nothing changes and the result is 0.
+    RFile *doc = first->GetFile();
+    doc->OverwriteBytes(0, 1, "z", 0, RFile::UndoSingle);
+    ASSERT_TRUE(doc->IsModified());
+    QString name = path;
+    EXPECT_EQ(w->OpenFile(true, name, nullptr, false, 0, true, true, nullptr, -1, -1, -1, 0), 0);
+    EXPECT_EQ(PageCount(), 2);
+    EXPECT_EQ(Bytes(doc).at(0), 'z');
+    EXPECT_TRUE(questions.size() == 1);
+}
+
+TEST_F(MainWindowTest, MissingFileCommandLineAndDialog)
+{
+    const QString path = dir.filePath(QStringLiteral("missing.bin"));
+    int r = 0;
+    // From the command line: asked; "&Ignore" gives -1 without an error.
+    answers << qMakePair(1, 0);
+    EXPECT_EQ(Open(path, &r, true), nullptr);
+    EXPECT_EQ(r, -1);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("File '") + path +
+                                QStringLiteral("' does not exist. Would you like to create the "
+                                               "file?"));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    // "&Create" makes an empty file on disk and opens it.
+    answers << qMakePair(0, 0);
+    TFormEdit *page = Open(path, &r, true);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(page->GetFile()->Size(), 0);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Created file '") + path +
+                                         QStringLiteral("'."));
+    // From the Open dialog a missing file is an open error, not a question.
+    questions.clear();
+    EXPECT_EQ(Open(dir.filePath(QStringLiteral("other.bin")), &r, false), nullptr);
+    EXPECT_EQ(r, -1);
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(MainWindowTest, UntitledNamesNeverTouchTheDiskAndTemplatesGetTheHeader)
+{
+    const QString uuid = QUuid::createUuid().toString();
+    const QDir cwd = QDir::current();
+    int r = 0;
+    TFormEdit *page = Open(QStringLiteral("Untitled|") + uuid, &r);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(page->GetFile()->Name(), QStringLiteral("Untitled"));
+    ASSERT_TRUE(page->GetFile()->Uuid());
+    EXPECT_EQ(page->GetFile()->Uuid()->toString(), uuid);
+    EXPECT_EQ(page->GetFile()->Size(), 0);
+    EXPECT_FALSE(cwd.exists(QStringLiteral("Untitled")));
+    // It goes to the recent list with its identifier.
+    EXPECT_EQ(config.RecentFiles.Get(0), QStringLiteral("Untitled|") + uuid);
+
+    TFormEdit *tmpl = Open(QStringLiteral("Template1.bt|") + QUuid::createUuid().toString(), &r);
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(Bytes(tmpl->GetFile()), TFormOrvoEd::NewFileHeader(2));
+    EXPECT_FALSE(cwd.exists(QStringLiteral("Template1.bt")));
+    // The same untitled name with the same identifier is the open one.
+    EXPECT_EQ(w->FindOpenFileIndex(QStringLiteral("Untitled|") + uuid, 0),
+              page->GetFile()->FileId());
+    EXPECT_EQ(w->FindOpenFileIndex(QStringLiteral("untitled|") + uuid, 0), -1);
+}
+
+TEST_F(MainWindowTest, RecentListSkipsNamesWithWildcards)
+{
+    config.RecentFiles.Clear();
+    int r = 0;
+    Open(dir.filePath(QStringLiteral("a?b.bin")), &r);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(config.RecentFiles.GetCount(), 0);
+    // A plain name goes in even when the open fails.
+    Open(dir.filePath(QStringLiteral("gone.bin")), &r);
+    EXPECT_EQ(config.RecentFiles.GetCount(), 1);
+}
+
+TEST_F(MainWindowTest, ShellLinks)
+{
+    const QString target = MakeFile(QStringLiteral("target.bin"), QByteArray("TARGET"));
+    int r = 0;
+    // ".LNK" in capitals and a ".lnk" with other first bytes open as files.
+    const QString upper = MakeFile(QStringLiteral("x.LNK"), LinkToPath(target.toUtf8()));
+    TFormEdit *page = Open(upper, &r);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetFile()->Name(), upper);
+    const QString plain = MakeFile(QStringLiteral("y.lnk"), QByteArray("not a link at all"));
+    page = Open(plain, &r);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetFile()->Name(), plain);
+    EXPECT_TRUE(questions.isEmpty());
+    // A real link, asked "Open &Target".
+    const QString link = MakeFile(QStringLiteral("t.lnk"), LinkToPath(target.toUtf8()));
+    answers << qMakePair(0, 0);
+    page = Open(link, &r);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetFile()->Name(), target);
+    EXPECT_EQ(questions.size(), 1);
+    // "&Cancel" gives -90.
+    const QString link2 = MakeFile(QStringLiteral("t2.lnk"), LinkToPath(target.toUtf8()));
+    answers << qMakePair(1, 0);
+    EXPECT_EQ(Open(link2, &r), nullptr);
+    EXPECT_EQ(r, -90);
+    // A link to a folder opens the Open File dialog there and gives -1.
+    config.LinkHandling = 1;
+    static QString seenFolder;
+    RFileDialog::SetSeam([](int, const QString &, const QString &folder, const QString &) {
+        seenFolder = folder;
+        return QStringList();
+    });
+    const QString folderLink = MakeFile(QStringLiteral("f.lnk"), LinkToPath(dir.path().toUtf8()));
+    EXPECT_EQ(Open(folderLink, &r), nullptr);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(QDir::cleanPath(seenFolder), QDir::cleanPath(dir.path()));
+    RFileDialog::SetSeam(nullptr);
+}
+
+TEST_F(MainWindowTest, TruncatedLinkWarnsAndOpensItself)
+{
+    config.LinkHandling = 1;
+    const QString link = MakeFile(QStringLiteral("cut.lnk"), LinkToPath("/nowhere").left(0x50));
+    int r = 0;
+    TFormEdit *page = Open(link, &r);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetFile()->Name(), link);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Target could not be extracted from 'cut.lnk'."));
+}
+
+TEST_F(MainWindowTest, ProcessesAndSpecialFilesFailWithoutBlocking)
+{
+    int r = 0;
+    EXPECT_EQ(Open(QStringLiteral("Process: x (12)"), &r), nullptr);
+    EXPECT_EQ(r, -1);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), QStringLiteral("Could not load process x (12)."));
+    EXPECT_EQ(Open(QStringLiteral("Process: "), &r), nullptr);
+    EXPECT_EQ(errors.last(), QStringLiteral("Could not open process."));
+    // A FIFO, a folder and a socket get the open error at once.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(Open(fifo, &r), nullptr);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(Open(dir.path(), &r), nullptr);
+    EXPECT_EQ(r, -1);
+    const QString sock = dir.filePath(QStringLiteral("s.sock"));
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, QFile::encodeName(sock).constData(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    EXPECT_EQ(Open(sock, &r), nullptr);
+    EXPECT_EQ(r, -1);
+    ::close(fd);
+    EXPECT_EQ(PageCount(), 0);
+}
+
+TEST_F(MainWindowTest, OpenDialogOpensEveryChoiceAndMakesTheLastCurrent)
+{
+    static QStringList chosen;
+    chosen = {MakeFile(QStringLiteral("1.bin"), "1"), MakeFile(QStringLiteral("2.bin"), "2"),
+              MakeFile(QStringLiteral("3.bin"), "3")};
+    RFileDialog::SetSeam([](int kind, const QString &title, const QString &, const QString &filter) {
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(title, QStringLiteral("Open File"));
+        EXPECT_EQ(filter, QStringLiteral("All Files (*)"));
+        return chosen;
+    });
+    EXPECT_EQ(w->ShowOpenDialog(0, QString()), 0);
+    EXPECT_EQ(PageCount(), 3);
+    ASSERT_TRUE(gCurrentFile);
+    EXPECT_EQ(gCurrentFile->Name(), chosen[2]);
+    RFileDialog::SetSeam([](int, const QString &, const QString &, const QString &) {
+        return QStringList();
+    });
+    EXPECT_EQ(w->ShowOpenDialog(2, QString()), -1);
+    EXPECT_EQ(PageCount(), 3);
+    RFileDialog::SetSeam(nullptr);
+}
