@@ -224,9 +224,8 @@ public:
     // the window; version is the file's when reading.
     void WriteWindowLayout(struct RMainWindowState &state);
     void ReadWindowLayout(const struct RMainWindowState &state, int version);
-    // The bridge's hooks into the window for saving and the close question
-    // (recorders until saving lands): the save result and the answer
-    // 0 save, 1 discard, -1 cancel.
+    // Test seams of the quit question: when set they answer instead of the
+    // box (0 save, 1 discard, -1 cancel) and instead of saving.
     static inline int (*SaveFileHook)(TFormEdit *page, int kind) = nullptr;
     static inline int (*AskSaveHook)(TFormEdit *page) = nullptr;
 
@@ -290,6 +289,12 @@ public:
     static QString GetTemplateFilesFilter();
     // Opens a command-line argument as the command line does.
     void HandleArgument(const QString &argument);
+
+    // Saving (TFormOrvoEdSave.cpp). Kinds: 0 Save, 1 Save As, 2 Save a Copy,
+    // 3 Rename File, 4 Save Selection.
+    int SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 selLength);
+    int SaveFile(TFormEdit *page, const QString &target, int kind, Rint64 selStart,
+                 Rint64 selLength);
 
     TFormEdit *CreateFileEditor(RFile *document, bool activate, int kind, bool newFile,
                                 int windowIndex, int tabGroupIndex, bool append);
@@ -490,6 +495,11 @@ public slots:
     void on_ActionViewStartupPage_triggered(bool checked = false);
     void on_ActionFileNew_triggered(bool checked = false);
     void on_ActionFileOpen_triggered(bool checked = false);
+    void on_ActionFileSave_triggered(bool checked = false);
+    void on_ActionFileSaveAs_triggered(bool checked = false);
+    void on_ActionFileSaveCopy_triggered(bool checked = false);
+    int on_ActionFileSaveAll_triggered(bool checked = false);
+    void on_ActionEditReadOnly_triggered(bool checked = false);
     void on_ActionScriptNew_triggered(bool checked = false);
     void on_ActionTemplateNew_triggered(bool checked = false);
     void on_ActionScriptOpen_triggered(bool checked = false);

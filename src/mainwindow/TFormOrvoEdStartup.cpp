@@ -364,7 +364,7 @@ int TFormOrvoEd::QueryCloseModifiedFiles()
         if (answer < 0)
             return -1;
         if (answer == 0) {
-            const int saved = SaveFileHook ? SaveFileHook(page, 0) : -1;
+            const int saved = SaveFileHook ? SaveFileHook(page, 0) : SaveFileAs(page, 0, 0, 0);
             if (saved < 0)
                 return -1;
         }

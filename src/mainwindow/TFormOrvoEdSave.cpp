@@ -1,0 +1,427 @@
+// Saving documents: choosing the target name, the one place that writes a
+// document to disk (whole-file, in place, copy, rename, selection), Save All
+// and the Read Only toggle.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/RResult.h"
+#include "base/files/RFileUtils.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "config/RConfig.h"
+#include "document/RFile.h"
+#include "document/RFileUnix.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "page/TFormEdit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+void ReportSaveError(const QString &text)
+{
+    if (TFormOrvoEd::ErrorHook)
+        TFormOrvoEd::ErrorHook(text);
+    else
+        ShowError(text);
+}
+
+// The backup question: 0 continue, -1 cancel. Unattended runs cancel.
+int AskBackupQuestion(const QString &text)
+{
+    if (TFormOrvoEd::QuestionHook)
+        return TFormOrvoEd::QuestionHook(text, nullptr) == 0 ? 0 : -1;
+    const int r = ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Continue"), 0x1000),
+                                 RMessageButton(QStringLiteral("Can&cel"), 1));
+    return r == 0x1000 ? 0 : -1;
+}
+
+QString FolderWithSeparator(const QString &name)
+{
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : name.left(slash + 1);
+}
+
+// Two names of one file on disk (a symlink, a second hard link): the
+// names alone would let a save replace an open document behind its back.
+bool IsSameDiskFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Another open document (kind 0) whose file the target names.
+RFile *FindOtherOpenTarget(RFile *doc, const QString &target)
+{
+    RFile *found = nullptr;
+    RFile::ForEachFile([&](RFile *f) {
+        if (found || f == doc || f->Kind() != RFile::KindDocument || f->IsUntitled())
+            return;
+        if (f->Name() == target || IsSameDiskFile(f->Name(), target))
+            found = f;
+    });
+    return found;
+}
+
+// Pages of a document, last first, so closing them never skips one.
+std::vector<TFormEdit *> PagesOf(RFile *doc)
+{
+    std::vector<TFormEdit *> pages;
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        auto *page = gEditorList->At<TFormEdit>(i);
+        if (page && page->GetFile() == doc)
+            pages.insert(pages.begin(), page);
+    }
+    return pages;
+}
+
+bool IsLiveDocument(RFile *doc)
+{
+    bool live = false;
+    RFile::ForEachFile([&](RFile *f) { live = live || f == doc; });
+    return live;
+}
+
+} // namespace
+
+int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 selLength)
+{
+    RFile *doc = page ? page->GetFile() : nullptr;
+    if (!doc)
+        return -1;
+    // 1.-2.
+    const QString name = doc->Name();
+    if (kind == 0 && doc->IsReadOnly()) {
+        ReportSaveError(QStringLiteral("File '") + name + QStringLiteral("' is marked as read only."));
+        return -1;
+    }
+    // 3.
+    if (kind == 0) {
+        if (!doc->IsUntitled() && doc->IsModified() && !name.isEmpty())
+            return SaveFile(page, name, 0, selStart, selLength);
+        if (!doc->IsUntitled())
+            return 0;
+    }
+    // 4.
+    QString filter = GetAllFilesFilter();
+    int dialogType = 1;
+    if (page->IsScriptInterface()) {
+        filter = GetScriptFilesFilter();
+        dialogType = 7;
+    } else if (page->IsTemplateInterface()) {
+        filter = GetTemplateFilesFilter();
+        dialogType = 5;
+    }
+    // 5.-6. The select bar's number base lands with it; hexadecimal until then.
+    QString folder = gConfig ? gConfig->GetInitialDirectory(dialogType, FolderWithSeparator(name))
+                             : FolderWithSeparator(name);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString suggested =
+        kind == 4 ? doc->MakeRangeFileName(selStart, selLength, true) : doc->GetDisplayName();
+    // 7.-8.
+    static const char *const titles[] = {"Save", "Save As", "Save a Copy", "Rename File"};
+    const QString title = QString::fromLatin1(kind >= 0 && kind < 4 ? titles[kind]
+                                                                     : "Save Selection");
+    RememberFocusWidget();
+    const QString chosen = RFileDialog::GetSaveFileName(this, title, folder + suggested, filter);
+    // 9.
+    if (!chosen.isEmpty()) {
+        if (gConfig)
+            gConfig->RememberDirectory(dialogType, QFileInfo(chosen).absolutePath());
+        return SaveFile(page, chosen, kind, selStart, selLength);
+    }
+    // 10.
+    if (gCurrentEditor)
+        FocusCurrentFile(true);
+    return -1;
+}
+
+int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint64 selStart,
+                          Rint64 selLength)
+{
+    RFile *doc = page ? page->GetFile() : nullptr;
+    if (!doc)
+        return -1;
+    // 1.
+    if (kind != 0 || doc->IsUntitled() || target.isEmpty()) {
+        if (target != doc->Name() && FindOtherOpenTarget(doc, target)) {
+            ReportSaveError(QStringLiteral("Could not write to file '") + target +
+                            QStringLiteral("' because the file is already open in the editor."));
+            FocusCurrentFile(true);
+            return -1;
+        }
+        if (gConfig)
+            gConfig->RecentFiles.Add(target);
+    }
+    // 2. Temporary documents are registered only by features that land
+    // later; none can carry a target's name yet.
+    // 3.
+    ShowStatusMessage(QStringLiteral("Saving file..."));
+    int result = 0;
+    RProgress *progress = nullptr;
+    const bool sameName = target == doc->Name();
+    if (doc->IsUntitled() && kind != 4) {
+        // 4.
+        progress = RProgress::Begin(doc->Size());
+        result = doc->SaveAs(target, progress);
+        progress->End();
+    } else if (sameName) {
+        // 5.
+        if (kind == 3) {
+            FocusCurrentFile(true);
+            return -2;
+        }
+        if (kind == 0 && doc->IsReadOnly()) {
+            ReportSaveError(QStringLiteral("File '") + target +
+                            QStringLiteral("' is marked as read only."));
+            FocusCurrentFile(true);
+            return -1;
+        }
+        const QString backup =
+            gConfig && doc->DeviceType() == RFile::DeviceFile
+                ? gConfig->MakeBackupFileName(target, doc->OnDiskSize())
+                : QString();
+        const Rint64 moved = doc->GetMovedDiskBytes();
+        Rint64 total = doc->Size() + moved + doc->GetReferencedBytes();
+        if (!backup.isEmpty())
+            total += doc->OnDiskSize();
+        progress = RProgress::Begin(total);
+        ShowStatusMessage(QStringLiteral("Preparing to save file..."));
+        if (doc->DetachReferencingFiles(false) < 0) {
+            progress->End();
+            FocusCurrentFile(true);
+            return -1;
+        }
+        if (!backup.isEmpty()) {
+            ShowStatusMessage(QStringLiteral("Saving backup file..."));
+            if (backup == target) {
+                ::ShowStatusWarning(QStringLiteral(
+                    "No backup saved since backup and original file names were identical."));
+            } else {
+                const int r = doc->CopyDiskFileTo(backup, nullptr);
+                bool cancel = r == R_NOT_DISK_FILE || r == R_CANCELLED;
+                if (r != 0 && !cancel)
+                    cancel = AskBackupQuestion(QStringLiteral("Could not save backup file '") +
+                                               backup +
+                                               QStringLiteral("'. Would you like to continue "
+                                                              "saving or cancel?")) < 0;
+                if (cancel) {
+                    if (r != 0)
+                        QFile::remove(backup);
+                    progress->End();
+                    FocusCurrentFile(true);
+                    return -1;
+                }
+            }
+        }
+        // 6. The parked bytes go to a file the write creates itself.
+        QString parking;
+        if (moved >= 1) {
+            parking = gConfig ? gConfig->MakeParkingFileNameNear(target, moved) : QString();
+            if (parking.isEmpty())
+                result = -2;
+        }
+        // 7.
+        ShowStatusMessage(QStringLiteral("Saving file..."));
+        if (result >= 0)
+            result = doc->SaveInPlace(parking, progress);
+        progress->End();
+    } else if (kind == 1) {
+        // 6.
+        progress = RProgress::Begin(doc->Size() + doc->GetReferencedBytes());
+        if (doc->DetachReferencingFiles(false) < 0) {
+            progress->End();
+            FocusCurrentFile(true);
+            return -1;
+        }
+        result = doc->SaveAs(target, progress);
+        progress->End();
+    } else if (kind == 2) {
+        progress = RProgress::Begin(doc->Size());
+        result = doc->SaveAs(target, progress);
+        progress->End();
+    } else if (kind == 3) {
+        if (doc->RenameOnDisk(target) == 0) {
+            result = 0;
+        } else {
+            const QString old = doc->Name();
+            progress = RProgress::Begin(doc->Size());
+            result = doc->CopyDiskFileTo(target, progress);
+            progress->End();
+            if (result == 0) {
+                if (!QFile::remove(old))
+                    ReportSaveError(QStringLiteral(
+                        "File was copied to a new file, but the old file could not be deleted."));
+            }
+        }
+    } else if (kind == 4) {
+        RFile *part = NewFileObject(RFile::KindSaveTarget, 0);
+        part->New(QString(), false);
+        const Rint64 from = qBound<Rint64>(0, selStart, doc->Size());
+        const Rint64 count = qBound<Rint64>(0, selLength, doc->Size() - from);
+        if (count > 0 && doc->CopyRangeTo(from, count, part) != count)
+            result = R_SHORT_READ;
+        progress = RProgress::Begin(doc->Size());
+        if (result == 0)
+            result = part->SaveAs(target, progress);
+        progress->End();
+        delete part;
+    }
+    // 7.
+    ClearStatusMessage();
+    // 8.
+    if (result != 0 && result != R_CANCELLED) {
+        const QString code = QString::number(-result);
+        QString text;
+        switch (doc->DeviceType()) {
+        case RFile::DeviceProcess:
+            text = QStringLiteral("A problem occurred writing to the process '") + target +
+                   QStringLiteral("'. You may be trying to write to a read-only area of the "
+                                  "process, or the process may have changed. (") +
+                   code + QLatin1Char(')');
+            break;
+        case RFile::DeviceLogicalDrive:
+        case RFile::DevicePhysicalDrive:
+            text = QStringLiteral("A problem occurred writing to the drive '") + target +
+                   QStringLiteral("'. Drive may be read only or another program may be "
+                                  "accessing this drive. (") +
+                   code + QLatin1Char(')');
+            break;
+        default:
+            if (result == R_OPEN_WRITE_FAILED)
+                text = QStringLiteral("A problem occurred writing the file '") + target +
+                       QStringLiteral("' to disk. The file may be read-only or the disk may be "
+                                      "full. (104)");
+            else
+                text = QStringLiteral("A problem occurred writing the file '") + target +
+                       QStringLiteral("' to disk. The disk may be full. (") + code +
+                       QLatin1Char(')');
+        }
+        ReportSaveError(text);
+    }
+    // 9.
+    if (result == 0 && kind != 2 && kind != 4) {
+        const QString oldName = doc->Name();
+        const bool renamed = target != oldName;
+        if (renamed)
+            RenameFileBarReferences(oldName, target);
+        // The recovery manager lands later: nothing to drop yet.
+        doc->SetName(target);
+        doc->SetModified(false);
+        doc->ClearUuid();
+        const bool wasUntitled = doc->IsUntitled();
+        if (kind != 3 || wasUntitled) {
+            if (GetDeviceTypeFromName(target) == doc->DeviceType()) {
+                // Reload keeps the read-only flag.
+                if (doc->Reload(false) != 0) {
+                    ReportSaveError(QStringLiteral("Error opening file '") + target +
+                                    QStringLiteral("' after save. File will be closed."));
+                    for (TFormEdit *p : PagesOf(doc))
+                        CloseUnmodifiedPage(p);
+                }
+            } else {
+                ShowInfo(QStringLiteral("The file has been saved successfully. The file must be "
+                                        "closed and reopened for editing to continue."));
+                for (TFormEdit *p : PagesOf(doc))
+                    CloseUnmodifiedPage(p);
+                QString name = target;
+                OpenFile(true, name);
+            }
+            UpdateAllStatusFields();
+        }
+        if (renamed && IsLiveDocument(doc))
+            for (TFormEdit *p : PagesOf(doc))
+                p->BuildFileBar();
+    }
+    // 10.
+    if (IsLiveDocument(doc)) {
+        doc->UpdateRepositoryIds();
+        doc->RetitleViews();
+    }
+    // 11. Projects land later; the recent-file views follow the list.
+    FocusCurrentFile(true);
+    RefreshRecentFileViews();
+    UpdateFileActions();
+    return result;
+}
+
+int TFormOrvoEd::on_ActionFileSaveAll_triggered(bool)
+{
+    // 1. Every failure counts, but only a refusal or cancel stops the loop.
+    int first = 0;
+    std::vector<TFormEdit *> pages;
+    RFile::ForEachFile([&](RFile *f) {
+        if (f->Kind() != RFile::KindDocument || f->IsReadOnly())
+            return;
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+            auto *page = gEditorList->At<TFormEdit>(i);
+            if (page && page->GetFile() == f) {
+                if (!page->HasCalculator())
+                    pages.push_back(page);
+                break;
+            }
+        }
+    });
+    for (TFormEdit *page : pages) {
+        if (!gEditorList || gEditorList->IndexOf(page) < 0)
+            continue;
+        const int r = SaveFileAs(page, 0, 0, 0);
+        if (r < 0 && first == 0)
+            first = r;
+        if (r == -1)
+            return -1;
+    }
+    // 2.-3. Projects and their workspaces land later; without one the
+    // settings and layout are written and nothing more is owed.
+    if (!IsNoUserInterface())
+        SaveSettingsNow(true);
+    return first;
+}
+
+void TFormOrvoEd::on_ActionFileSave_triggered(bool)
+{
+    if (gCurrentEditor)
+        SaveFileAs(gCurrentEditor, 0, 0, 0);
+}
+
+void TFormOrvoEd::on_ActionFileSaveAs_triggered(bool)
+{
+    if (gCurrentEditor)
+        SaveFileAs(gCurrentEditor, 1, 0, 0);
+}
+
+void TFormOrvoEd::on_ActionFileSaveCopy_triggered(bool)
+{
+    if (gCurrentEditor)
+        SaveFileAs(gCurrentEditor, 2, 0, 0);
+}
+
+void TFormOrvoEd::on_ActionEditReadOnly_triggered(bool)
+{
+    // 1.
+    TFormEdit *page = gCurrentEditor;
+    RFile *doc = page ? page->GetFile() : nullptr;
+    if (!doc)
+        return;
+    // 2.
+    if (doc->IsReadOnly() && !doc->TestWriteMode(true)) {
+        ReportSaveError(QStringLiteral("Cannot write to '") + doc->Name() +
+                        QStringLiteral("'.\nThe file may be marked as read-only on disk, the file "
+                                       "may be on a read-only disk such as a CD-ROM, or another "
+                                       "program may be accessing this file."));
+        UpdateFileActions();
+        return;
+    }
+    // 3.
+    doc->SetReadOnly(!doc->IsReadOnly());
+    doc->RetitleViews();
+    UpdateFileActions();
+}
