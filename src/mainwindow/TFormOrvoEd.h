@@ -386,6 +386,37 @@ public:
     // entry by name on a page; true when it ran.
     static inline bool (*RunProgramHook)(TFormEdit *page, const QString &name, int kind) = nullptr;
 
+    // ---- Closing and reverting; File menu commands
+    // (TFormOrvoEdClose.cpp, TFormOrvoEdFileCommands.cpp)
+    int CloseFile(REditPage *page, bool unlink, bool ask, int closeMode);
+
+    // ---- end of closing and reverting
+
+    // ---- Running scripts and templates (TFormOrvoEdRun.cpp)
+    // Kinds: 1 script, 2 template, 3 calculator.
+    int RunScriptOrTemplate(int kind, TFormEdit *page, const QString &fileName, int step,
+                            const QString &arguments, int clearOutput, int *returnValue,
+                            int threaded = 1, Rint64 start = -1, Rint64 second = -1,
+                            Rint64 calculatorValue = 0);
+    // Test seam: when set, a run request is answered by it instead of
+    // compiling (its result is the run's).
+    static inline int (*RunRequestHook)(int kind, TFormEdit *page, const QString &fileName,
+                                        const QString &arguments) = nullptr;
+
+    // ---- end of running
+
+    // ---- Data-file dialogs and Edit menu commands
+    // (TFormOrvoEdDataFiles.cpp, TFormOrvoEdEditCommands.cpp)
+    int InsertFileData(TFormEdit *page, const QString &fileName, Rint64 position,
+                       bool overwrite);
+
+    // ---- end of data files and Edit commands
+
+    // ---- Template and script entries, Templates and Scripts commands
+    // (TFormOrvoEdEntries.cpp, TFormOrvoEdTemplateCommands.cpp)
+
+    // ---- end of entries and Templates/Scripts commands
+
 signals:
     void onShowFatalError(const QString &text);
     void onShowError(const QString &text);
@@ -519,6 +550,22 @@ public slots:
     void on_ActionEditInsert_triggered(bool checked = false);
     void on_MenuViewFloatingTabs_aboutToShow();
 
+    // Closing and File menu slots.
+
+    // ---- end of closing slots
+
+    // Run slots.
+
+    // ---- end of run slots
+
+    // Data-file and Edit menu slots.
+
+    // ---- end of Edit slots
+
+    // Entry and Templates/Scripts slots.
+
+    // ---- end of Templates/Scripts slots
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -606,6 +653,22 @@ private:
     bool m_startupFlag = false;
     int m_diskChecks = 0;
     QStringList m_queuedArguments;
+
+    // Closing and reverting state.
+
+    // ---- end of closing state
+
+    // Run state.
+
+    // ---- end of run state
+
+    // Data-file and Edit command state.
+
+    // ---- end of Edit state
+
+    // Entry and Templates/Scripts state.
+
+    // ---- end of Templates/Scripts state
 };
 
 // The frameless top-level window that holds the main window.

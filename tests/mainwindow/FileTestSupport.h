@@ -80,6 +80,7 @@ protected:
         TFormOrvoEd::QuestionHook = nullptr;
         TFormOrvoEd::ErrorHook = nullptr;
         TFormOrvoEd::RunProgramHook = nullptr;
+        TFormOrvoEd::RunRequestHook = nullptr;
         FreeCharSetCache();
         for (int i = 0; i < config.CharSets.Count; ++i)
             delete config.CharSets.At<RCharSet>(i);
