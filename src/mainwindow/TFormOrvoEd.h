@@ -382,9 +382,6 @@ public:
     // receives the box's tick) and errors recorded instead of shown.
     static inline int (*QuestionHook)(const QString &text, int *checked) = nullptr;
     static inline void (*ErrorHook)(const QString &text) = nullptr;
-    // Stand-in until the run piece lands: runs a template or script list
-    // entry by name on a page; true when it ran.
-    static inline bool (*RunProgramHook)(TFormEdit *page, const QString &name, int kind) = nullptr;
 
     // ---- Closing and reverting; File menu commands
     // (TFormOrvoEdClose.cpp, TFormOrvoEdFileCommands.cpp)
@@ -414,6 +411,62 @@ public:
 
     // ---- Template and script entries, Templates and Scripts commands
     // (TFormOrvoEdEntries.cpp, TFormOrvoEdTemplateCommands.cpp)
+    // Applying a list entry to a page (or to no page): file-bar name, last
+    // name, source editor and run on load. -1 when the entry has no file.
+    int ApplyTemplateEntry(TFormEdit *page, class RTemplateEntry *entry, bool makeCurrent,
+                           bool fileBar);
+    int ApplyScriptEntry(TFormEdit *page, class RScriptRecord *entry, bool makeCurrent);
+    // Stand-in until the template-name menu entries land: applies the
+    // settings' entry with that path (or name) to the current page.
+    void ApplyTemplateByName(const QString &pathOrName, bool fileBar);
+    int OpenTemplateSource(const QString &fileName, bool makeCurrent);
+    int OpenScriptSource(const QString &fileName, bool makeCurrent);
+    void ActivateOrOpenFile(const QString &path);
+    void LinkTemplateSourcePage(TFormEdit *target, TFormEdit *source, bool flag);
+    void LinkScriptSourcePage(TFormEdit *target, TFormEdit *source, bool flag);
+    void LinkPageToTemplate(TFormEdit *target, TFormEdit *source, const QString &name,
+                            bool flag);
+    void LinkPageToScript(TFormEdit *target, TFormEdit *source, const QString &name, bool flag);
+    // 0, or -1 when cancelled (projects are stand-ins: none is ever open).
+    int CloseProject(bool restoreLayout);
+    void ProcessPendingArguments();
+    // Cuts up to two "@number" suffixes off a command-line file name: the
+    // first suffix's number goes to first, a second suffix's to second
+    // (both 0 when absent).
+    // With checkExists a shortened name that exists as a file stops there.
+    static QString SplitFileNamePositions(const QString &fileName, bool checkExists,
+                                          Rint64 *first, Rint64 *second,
+                                          QString *suffix = nullptr);
+    // The Compare and Add Bookmark dialogs, made on first use (stand-ins
+    // that answer "cancelled" until those dialogs land).
+    class QDialog *EnsureCompareDialog();
+    QDialog *EnsureAddBookmarkDialog();
+    // The repository window was opened from the welcome page: closing it
+    // shows the welcome page again.
+    void SetRepositoryOpenedFromWelcome(bool on) { m_repositoryFromWelcome = on; }
+    QString LastTemplateName() const { return m_lastTemplateName; }
+    QString LastScriptName() const { return m_lastScriptName; }
+    // Set by the Templates and Scripts menus' right-click handlers: the
+    // expanded path of the entry under the mouse.
+    QString MenuEditFilePath;
+    // Returns the run's result, -1 when nothing ran (or a paused debugger
+    // was continued) and -90 when a chooser was cancelled.
+    int RunTemplate(int useTemplatePage, int debug);
+    int RunScript(int useScriptPage, int debug);
+    // The template chooser: the page's template from the window list in
+    // mode 2 (0, or -90 when cancelled); then the run of that template.
+    int ChooseTemplate(TFormEdit *page);
+    int RunChosenTemplate(TFormEdit *page, int debug);
+    class TFormWindowList *EnsureWindowList();
+    void HideFileBarPopup();
+    // Test seams. ChooseTemplateHook answers the template chooser (the
+    // chosen path, empty to cancel); WindowListHook answers any other use
+    // of the window list (accept 1 after selecting, else 0); the shared
+    // template instances are looked up through SharedTemplateHook until
+    // the run piece's list joins.
+    static inline QString (*ChooseTemplateHook)(TFormEdit *page) = nullptr;
+    static inline int (*WindowListHook)(TFormWindowList *list) = nullptr;
+    static inline class RCompile *(*SharedTemplateHook)(const QString &name) = nullptr;
 
     // ---- end of entries and Templates/Scripts commands
 
@@ -563,6 +616,16 @@ public slots:
     // ---- end of Edit slots
 
     // Entry and Templates/Scripts slots.
+    void On_FormFileListSelect(const QString &path);
+    void On_FormRepository_closed();
+    void On_ActionMenuTemplate_triggered(bool checked = false);
+    void On_ActionMenuScript_triggered(bool checked = false);
+    void on_ActionMenuScriptEdit_triggered(bool checked = false);
+    void on_ActionMenuTemplateEdit_triggered(bool checked = false);
+    void on_ActionFileOpenRunScript_triggered(bool checked = false);
+    void on_ActionFileOpenRunTemplate_triggered(bool checked = false);
+    void on_ActionScriptRun_triggered(bool checked = false);
+    void on_ActionTemplateRun_triggered(bool checked = false);
 
     // ---- end of Templates/Scripts slots
 
@@ -667,6 +730,14 @@ private:
     // ---- end of Edit state
 
     // Entry and Templates/Scripts state.
+    void OpenMenuEditFile();
+    QString m_lastTemplateName;
+    QString m_lastScriptName;
+    TFormWindowList *m_windowList = nullptr;
+    QDialog *m_compareDialog = nullptr;
+    QDialog *m_addBookmarkDialog = nullptr;
+    // The repository window was opened from the welcome page.
+    bool m_repositoryFromWelcome = false;
 
     // ---- end of Templates/Scripts state
 };

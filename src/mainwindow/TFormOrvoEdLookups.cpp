@@ -276,9 +276,7 @@ void TFormOrvoEd::OnApplicationActivated()
     }
     // 3.
     if (!m_startupFlag) {
-        while (!m_queuedArguments.isEmpty() && !IsQuitting())
-            HandleArgument(m_queuedArguments.takeFirst());
-        m_queuedArguments.clear();
+        ProcessPendingArguments();
     }
     // 4.
     if (m_clipboard)

@@ -9,6 +9,7 @@
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "config/RConfigFolders.h"
+#include "config/RTemplateEntry.h"
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
 #include "mainwindow/RMainWindowServices.h"
@@ -130,21 +131,6 @@ int TFormOrvoEd::ShowOpenDialog(int kind, const QString &startFolder)
     if (gCurrentEditor)
         FocusCurrentFile(true);
     return 0;
-}
-
-void TFormOrvoEd::on_ActionFileOpen_triggered(bool)
-{
-    ShowOpenDialog(0, QString());
-}
-
-void TFormOrvoEd::on_ActionScriptOpen_triggered(bool)
-{
-    ShowOpenDialog(1, QString());
-}
-
-void TFormOrvoEd::on_ActionTemplateOpen_triggered(bool)
-{
-    ShowOpenDialog(2, QString());
 }
 
 int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, bool readOnly,
@@ -335,8 +321,9 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
     if (!RMainWindowServices::IsSafeMode() && page) {
         if (runTemplate)
             RunTemplateOnOpen(page, name);
-        if (runScript && gConfig && RunProgramHook && gConfig->FindScriptForFile(name))
-            RunProgramHook(page, name, 1);
+        if (runScript && gConfig)
+            if (RScriptRecord *script = gConfig->FindScriptForFile(name))
+                ApplyScriptEntry(page, script, false);
     }
     // 16.
     ShowStatusMessageThrottled((create ? QStringLiteral("Created file '")

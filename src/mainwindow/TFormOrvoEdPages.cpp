@@ -496,7 +496,7 @@ void *TFormOrvoEd::AttachBreakpoints(TFormEdit *page, bool create)
 
 bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)
 {
-    if (!page || !gConfig || !RunProgramHook)
+    if (!page || !gConfig)
         return false;
     // 1.
     RFile *doc = page->GetFile();
@@ -506,16 +506,16 @@ bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)
         doc->ReadBytes(0, count, bytes.data());
     if (RTemplateEntry *t = gConfig->FindTemplateForFile(
             name, reinterpret_cast<const uint8_t *>(bytes.constData()), count))
-        return RunProgramHook(page, t->name, 2);
+        return ApplyTemplateEntry(page, t, false, false) == 0;
     // 2.
     if (page->interfaceId == 11 && PageSyntax(page) <= 0)
         if (RTemplateEntry *t = gConfig->FindTemplateByName(QStringLiteral("XML")))
-            return RunProgramHook(page, t->name, 2);
+            return ApplyTemplateEntry(page, t, false, false) == 0;
     // 3.
     if (page->fileInterface && page->fileInterface->name == QLatin1String("&Script") &&
         doc && doc->Name().startsWith(QLatin1String("Calculator")))
         if (RTemplateEntry *t = gConfig->FindTemplateByName(QStringLiteral("Orvo")))
-            return RunProgramHook(page, t->name, 2);
+            return ApplyTemplateEntry(page, t, false, false) == 0;
     // 4. The repository offer finds nothing until the repository lands.
     return false;
 }

@@ -79,8 +79,10 @@ protected:
                 delete f;
         TFormOrvoEd::QuestionHook = nullptr;
         TFormOrvoEd::ErrorHook = nullptr;
-        TFormOrvoEd::RunProgramHook = nullptr;
         TFormOrvoEd::RunRequestHook = nullptr;
+        TFormOrvoEd::ChooseTemplateHook = nullptr;
+        TFormOrvoEd::WindowListHook = nullptr;
+        TFormOrvoEd::SharedTemplateHook = nullptr;
         FreeCharSetCache();
         for (int i = 0; i < config.CharSets.Count; ++i)
             delete config.CharSets.At<RCharSet>(i);
