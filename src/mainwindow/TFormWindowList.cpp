@@ -188,8 +188,11 @@ void TFormWindowList::SetMode(int mode, const QString &fileName, int options)
         FillWindows(false, QString());
         break;
     }
-    TreeEntries->resizeColumnToContents(0);
-    TreeEntries->resizeColumnToContents(1);
+    // The name and kind columns fit their texts with room to breathe.
+    for (int column = 0; column < 2; ++column) {
+        TreeEntries->resizeColumnToContents(column);
+        TreeEntries->setColumnWidth(column, TreeEntries->columnWidth(column) + 24);
+    }
     if (!TreeEntries->currentItem() && TreeEntries->topLevelItemCount() > 0)
         TreeEntries->setCurrentItem(TreeEntries->topLevelItem(0));
     On_SelectionChanged();
