@@ -432,8 +432,8 @@ public:
     void ProcessPendingArguments();
     // Cuts up to two "@number" suffixes off a command-line file name: the
     // first suffix's number goes to first, a second suffix's to second
-    // (both 0 when absent).
-    // With checkExists a shortened name that exists as a file stops there.
+    // (both 0 when absent). With checkExists a shortened name that exists
+    // as a file stops there.
     static QString SplitFileNamePositions(const QString &fileName, bool checkExists,
                                           Rint64 *first, Rint64 *second,
                                           QString *suffix = nullptr);
