@@ -76,6 +76,7 @@ void REditOrvo::ClearAutoHighlight(bool repaint)
     RemoveHighlightJob();
     if (repaint)
         InvalidateAutoHighlight();
+    std::lock_guard<std::recursive_mutex> lock(autoHighlightRanges->mutex);
     autoHighlightRanges->Clear();
 }
 
@@ -248,7 +249,8 @@ void REditOrvo::ShiftHighlightRanges(int kind, Rint64 address, Rint64 length)
 {
     // Results of a job that read the document before this change are stale.
     m_highlightEpoch.fetch_add(1);
-    if (autoHighlightRanges->GetCount() > 0) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(autoHighlightRanges->mutex);
         if (kind == 2)
             autoHighlightRanges->ShiftForInsert(address, length);
         else if (kind == 1)
@@ -477,12 +479,15 @@ void REditOrvo::RunHighlightJobs(RThreadHighlight *thread)
         RRangeList found(RRangeList::NoText);
         if (job.autoHighlight && job.document && find && !RunSelectionSearch(job, find, &found))
             return; // cancelled
-        if (m_highlightEpoch.load() != job.epoch)
-            return; // the document changed meanwhile: the next paint asks again
         Rint64 start = 0, length = -1;
         bool changed = false;
         {
+            // The epoch is checked under the list's lock, which an edit's
+            // shift takes after moving the epoch on: results of an older
+            // document never land after that shift.
             std::lock_guard<std::recursive_mutex> lock(autoHighlightRanges->mutex);
+            if (m_highlightEpoch.load() != job.epoch)
+                return; // the document changed meanwhile: the next paint asks again
             changed = autoHighlightRanges->GetDifferenceBounds(found, start, length);
             autoHighlightRanges->Assign(found);
         }

@@ -283,11 +283,13 @@ void REditOrvo::PrepareRowColors(Rint64 position, int count, int lineFeedLength,
         if (matchBraceBackColor != -1)
             matchBraceRanges->ApplyColors(position, count, nullptr, back);
     }
-    if (autoHighlight && autoHighlightRanges->GetCount() > 0) {
-        if (autoHighlightForeColor != -1)
+    if (autoHighlight) {
+        // The highlight thread replaces the list under its lock.
+        std::lock_guard<std::recursive_mutex> lock(autoHighlightRanges->mutex);
+        if (autoHighlightRanges->GetCount() > 0 && autoHighlightForeColor != -1)
             autoHighlightRanges->ApplyFlags(position, count, words, kAutoHighlightFlag,
                                             kLeftEdgeFlag, kRightEdgeFlag, bytesPerChar);
-        if (autoHighlightBackColor != -1)
+        if (autoHighlightRanges->GetCount() > 0 && autoHighlightBackColor != -1)
             autoHighlightRanges->ApplyColors(position, count, nullptr, back);
     }
     if (caretRow && !selected && highlightLine && highlightLineOverlay) {

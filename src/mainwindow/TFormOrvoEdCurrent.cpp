@@ -12,6 +12,7 @@
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
+#include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
@@ -256,15 +257,18 @@ void TFormOrvoEd::RunStartupActions()
     // 3. The repository's file-replacement list: the list dialog arrives
     // with the repository piece.
     // 4.
-    if ((gConfig->WelcomePending || gConfig->ShowWelcomeOnStartup) && !safe && ui) {
+    if ((gConfig->WelcomePending || gConfig->ShowWelcomeOnStartup || gConfig->UpgradeNotice) &&
+        !safe && ui) {
         if (gEditorList && gEditorList->GetCount() == 0) {
             NewFile(0, false);
             ShowStartPage(true, 0, 0);
         }
-        ShowWelcomeDialog(gConfig->ShowWelcomeOnStartup ? TFormWelcome::PageCount - 2 : 0);
+        // After an upgrade the tutorials page; the user's "every start-up"
+        // choice stays set.
+        ShowWelcomeDialog(gConfig->UpgradeNotice ? 1 : 0);
         gConfig->WelcomePending = 0;
-        gConfig->ShowWelcomeOnStartup = 0;
         gConfig->Write();
+        gConfig->UpgradeNotice = 0;
     } else if (!safe && ui) {
         // 5.
         On_AppUpdateTimer_timeout();
@@ -275,18 +279,32 @@ bool TFormOrvoEd::ShowWelcomeDialog(int startPage)
 {
     if (IsNoUserInterface())
         return false;
-    if (!m_welcome)
+    if (!m_welcome) {
         m_welcome = new TFormWelcome(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
-    m_welcome->SetPage(startPage);
+        connect(m_welcome, &TFormWelcome::themeChanged, this, [this] { ApplyThemeColors(true); });
+    }
+    m_welcome->SetWelcomeStartPage(startPage);
+    m_welcome->SetShowOnStartup(gConfig && gConfig->ShowWelcomeOnStartup);
+    const QString themeBefore = RTheme::Current().name;
     // Window-modal without a nested loop: the start-up goes on to the
     // command line (a "-exit" start never waits on the welcome), and the
     // answer is taken when the dialog closes.
     disconnect(m_welcome, &QDialog::finished, this, nullptr);
-    connect(m_welcome, &QDialog::finished, this, [this](int code) {
+    connect(m_welcome, &QDialog::finished, this, [this, themeBefore](int code) {
+        // The theme and the start-up choice are settings: kept at once.
+        if (gConfig) {
+            const int show = m_welcome->ShowOnStartupChoice() ? 1 : 0;
+            if (show != gConfig->ShowWelcomeOnStartup || RTheme::Current().name != themeBefore) {
+                gConfig->ShowWelcomeOnStartup = show;
+                gConfig->Write();
+            }
+        }
         if (code == QDialog::Accepted && m_welcome->TutorialChoice() > 0)
             // The tutorials land with the help piece; the choice is not
             // silently lost.
             ShowStatusMessageThrottled(QStringLiteral("The tutorials are not available yet."), 1);
+        else if (code == QDialog::Accepted && m_welcome->RepositoryChoice())
+            ShowStatusMessageThrottled(QStringLiteral("The repository is not available yet."), 1);
         if (m_welcome->ExitRequested())
             QuitApplication();
         else if (gCurrentEditor)

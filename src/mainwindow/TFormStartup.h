@@ -9,10 +9,11 @@
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
-class QCheckBox;
-class QRadioButton;
-class QStackedWidget;
+class QComboBox;
 class QPushButton;
+class RCheckBoxHover;
+class RStackedWidgetAnimate;
+class RStackedWidgetIndicator;
 
 class TFormStartup : public REditPage
 {
@@ -43,8 +44,9 @@ private:
     QLabel *m_news = nullptr;
 };
 
-// The first-run welcome: a few pages of introduction, a choice of tutorial
-// and whether to open the repository, and the choice to leave the program.
+// The first-run welcome: an introduction, the theme and start-up choice, a
+// choice of tutorial and whether to open the repository, and the choice to
+// leave the program. The pages slide; the dots below them jump.
 class TFormWelcome : public QDialog
 {
     Q_OBJECT
@@ -53,21 +55,48 @@ public:
     enum { PageCount = 4 };
     explicit TFormWelcome(QWidget *parent = nullptr);
 
+    // 0 the first page, 1 the second-to-last (the tutorials), 2 the last.
+    void SetWelcomeStartPage(int which);
     void SetPage(int index);
+    // The page shown, or the one a slide is heading for.
     int CurrentPage() const;
     // 0 none, 1 first tutorial, 2 writing templates, 3 repository tutorial.
-    int TutorialChoice() const;
+    int TutorialChoice() const { return m_tutorial; }
     bool RepositoryChoice() const;
     bool ExitRequested() const { return m_exit; }
+    // The state of "show at every start-up", read from and kept for the
+    // settings by the caller.
+    void SetShowOnStartup(bool on);
+    bool ShowOnStartupChoice() const;
+
+    QWidget *Page(int index) const;
+
+signals:
+    // The current theme was rebuilt from the user's choice.
+    void themeChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *NewPage(const QString &heading, const QString &intro);
     void Step(int delta);
+    void GoTo(int index);
+    void UpdateControls(int index);
+    void FillThemes();
+    void OnThemeChosen(int row);
+    void ApplyColors();
 
-    QStackedWidget *m_pages = nullptr;
-    QRadioButton *m_tutorials[4] = {};
-    QCheckBox *m_repository = nullptr;
+    RStackedWidgetAnimate *m_pages = nullptr;
+    RStackedWidgetIndicator *m_dots = nullptr;
+    QComboBox *m_theme = nullptr;
+    QWidget *m_preview = nullptr;
+    RCheckBoxHover *m_showOnStartup = nullptr;
+    RCheckBoxHover *m_repository = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_exitButton = nullptr;
+    QList<QLabel *> m_notes;
+    int m_tutorial = 0;
     bool m_exit = false;
 };

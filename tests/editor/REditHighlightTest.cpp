@@ -97,7 +97,7 @@ TEST_F(EditHighlightTest, SelectionFoundAgainOnScreenUpTo1023Bytes)
     REditOrvo &v = *t.view;
     t.Select(0, 1023);
     EXPECT_TRUE(v.autoHighlightPending);
-    ASSERT_TRUE(t.Run([&] { return v.autoHighlightRanges->GetCount() == 2; }));
+    ASSERT_TRUE(t.Run([&] { return Read(*v.autoHighlightRanges).items.size() == 2; }));
     const Ranges r = Read(*v.autoHighlightRanges);
     EXPECT_EQ(r.items, (Pairs{{0, 1023}, {1500, 1023}}));
     EXPECT_EQ(r.backs, (std::vector<int32_t>{0x00FFFF, 0x00FFFF}));

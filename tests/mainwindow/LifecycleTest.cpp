@@ -290,9 +290,14 @@ TEST(StartAndQuit, ARunThreadThatDoesNotStopIsLeftAlone)
 {
     mwtest::Frame f;
     std::atomic<bool> release{false};
-    QThread *run = QThread::create([&release] {
+    // Set as the thread's last step: QThread::wait joins inside Qt, where
+    // the thread sanitizer cannot see it, and this frame's stack is reused
+    // by later tests.
+    std::atomic<bool> ended{false};
+    QThread *run = QThread::create([&release, &ended] {
         while (!release.load())
             QThread::msleep(5);
+        ended = true;
     });
     run->start();
     RMainWindowServices::SetRunThread(run);
@@ -301,6 +306,7 @@ TEST(StartAndQuit, ARunThreadThatDoesNotStopIsLeftAlone)
     EXPECT_EQ(RMainWindowServices::RunThread(), run);
     release = true;
     run->wait();
+    EXPECT_TRUE(ended.load());
     EXPECT_EQ(f.main->StopInterpreterForQuit(), 0);
     EXPECT_EQ(RMainWindowServices::RunThread(), nullptr);
     delete run;

@@ -1,0 +1,187 @@
+// The welcome dialog: its pages laid out, its navigation and choices, and
+// the start-up flags that bring it up.
+#include "FileTestSupport.h"
+
+#include "mainwindow/TFormStartup.h"
+#include "syntax/RTheme.h"
+#include "widgets/RSmallWidgets.h"
+#include "widgets/RStackedWidgetAnimate.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+using mwtest::MainWindowTest;
+
+namespace {
+
+QPushButton *Button(TFormWelcome &d, const QString &text)
+{
+    for (QPushButton *b : d.findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Lets a page slide finish.
+void Settle(TFormWelcome &d)
+{
+    auto *pages = d.findChild<RStackedWidgetAnimate *>();
+    QTRY_VERIFY_WITH_TIMEOUT(!pages->animating, 3000);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(WelcomeDialog, EveryPageFillsItsWidthAndKeepsItsWidgetsWhole)
+{
+    TFormWelcome d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    for (int i = 0; i < TFormWelcome::PageCount; ++i) {
+        d.SetPage(i);
+        QCoreApplication::processEvents();
+        QWidget *page = d.Page(i);
+        ASSERT_EQ(d.CurrentPage(), i);
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_GE(page->width(), d.width() - 2) << i;
+        QList<QWidget *> shown;
+        for (QWidget *c : page->findChildren<QWidget *>())
+            if (c->isVisible() && (qobject_cast<QLabel *>(c) || qobject_cast<QAbstractButton *>(c) ||
+                                   qobject_cast<QComboBox *>(c)))
+                shown << c;
+        ASSERT_GE(shown.size(), 2) << i;
+        for (QWidget *c : shown) {
+            const QString what = QStringLiteral("page %1 %2 '%3'")
+                                     .arg(i)
+                                     .arg(QString::fromLatin1(c->metaObject()->className()))
+                                     .arg(qobject_cast<QLabel *>(c)
+                                              ? qobject_cast<QLabel *>(c)->text().left(20)
+                                              : c->objectName());
+            const QRect r(c->mapTo(&d, QPoint(0, 0)), c->size());
+            // Inside the dialog, above the button row, and tall enough for
+            // all its (wrapped) lines.
+            EXPECT_TRUE(d.rect().contains(r)) << what.toStdString();
+            EXPECT_LT(r.bottom(), Button(d, QStringLiteral("E&xit Program"))->mapTo(&d, QPoint()).y())
+                << what.toStdString();
+            const int need = c->hasHeightForWidth() ? c->heightForWidth(c->width())
+                                                    : c->minimumSizeHint().height();
+            EXPECT_GE(c->height(), need) << what.toStdString();
+            EXPECT_GT(c->width(), 40) << what.toStdString();
+        }
+        // The text on a page spans most of its width, not a narrow column.
+        int right = 0;
+        for (QWidget *c : shown)
+            right = qMax(right, c->mapTo(page, QPoint(c->width(), 0)).x());
+        EXPECT_GT(right, page->width() * 3 / 4) << i;
+    }
+}
+
+TEST(WelcomeDialog, NextBackDotsAndTheChoicesItReports)
+{
+    TFormWelcome d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QPushButton *next = Button(d, QStringLiteral("&Next >"));
+    QPushButton *back = Button(d, QStringLiteral("< &Back"));
+    ASSERT_TRUE(next && back);
+    EXPECT_FALSE(back->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    Settle(d);
+    EXPECT_EQ(d.CurrentPage(), 1);
+    EXPECT_TRUE(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    Settle(d);
+    EXPECT_EQ(d.CurrentPage(), 0);
+    // A dot jumps to its page; the last page finishes.
+    auto *dots = d.findChild<RStackedWidgetIndicator *>();
+    QTest::mouseMove(dots, QPoint(24 * 3 + 12, 12));
+    QTest::mouseClick(dots, Qt::LeftButton, {}, QPoint(24 * 3 + 12, 12));
+    Settle(d);
+    EXPECT_EQ(d.CurrentPage(), TFormWelcome::PageCount - 1);
+    EXPECT_EQ(next->text(), QStringLiteral("&Finish"));
+    auto *repository = d.findChild<RCheckBoxHover *>(QStringLiteral("CheckRepository"));
+    QTest::mouseClick(repository, Qt::LeftButton, {}, QPoint(repository->width() - 5, 5));
+    EXPECT_TRUE(d.RepositoryChoice());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.TutorialChoice(), 0);
+
+    // A tutorial is chosen by a click or from the keyboard, and finishes.
+    const struct
+    {
+        int card;
+        bool keyboard;
+    } picks[] = {{2, false}, {3, true}, {1, true}};
+    for (const auto &pick : picks) {
+        d.SetWelcomeStartPage(1);
+        d.show();
+        ASSERT_EQ(d.CurrentPage(), TFormWelcome::PageCount - 2);
+        auto *card = d.findChild<RLabelHover *>(QStringLiteral("LabelTutorial%1").arg(pick.card));
+        ASSERT_TRUE(card && card->isVisible());
+        if (pick.keyboard) {
+            card->setFocus();
+            QTest::keyClick(card, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(card, Qt::LeftButton);
+        }
+        EXPECT_EQ(d.result(), QDialog::Accepted) << pick.card;
+        EXPECT_EQ(d.TutorialChoice(), pick.card);
+    }
+
+    // Exit asks to leave; the next showing starts without that answer.
+    d.SetWelcomeStartPage(2);
+    d.show();
+    EXPECT_EQ(d.CurrentPage(), TFormWelcome::PageCount - 1);
+    QTest::mouseClick(Button(d, QStringLiteral("E&xit Program")), Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_TRUE(d.ExitRequested());
+    d.SetWelcomeStartPage(0);
+    EXPECT_FALSE(d.ExitRequested());
+    EXPECT_EQ(d.TutorialChoice(), 0);
+    EXPECT_EQ(d.CurrentPage(), 0);
+}
+
+TEST_F(MainWindowTest, WelcomeFlagsKeepTheEveryStartUpChoiceAndTheThemeIsKept)
+{
+    config.ConfigFileName = dir.filePath(QStringLiteral("settings.dat"));
+    config.StartupAction = 2;
+    config.WelcomePending = 1;
+    config.ShowWelcomeOnStartup = 1;
+    config.UpgradeNotice = 1;
+    const QString themeBefore = RTheme::Current().name;
+    w->RunStartupActions();
+    auto *d = frame->findChild<TFormWelcome *>();
+    ASSERT_TRUE(d && d->isVisible());
+    // After an upgrade it opens at the tutorials.
+    EXPECT_EQ(d->CurrentPage(), TFormWelcome::PageCount - 2);
+    EXPECT_EQ(config.WelcomePending, 0);
+    EXPECT_EQ(config.UpgradeNotice, 0);
+    EXPECT_EQ(config.ShowWelcomeOnStartup, 1);
+    EXPECT_TRUE(d->ShowOnStartupChoice());
+
+    // A theme picked on the set-up page applies to the window at once.
+    d->SetPage(1);
+    auto *combo = d->findChild<QComboBox *>(QStringLiteral("ComboTheme"));
+    ASSERT_TRUE(combo);
+    const QString pick = themeBefore == QStringLiteral("Bright Sky") ? QStringLiteral("Starry Sky")
+                                                                      : QStringLiteral("Bright Sky");
+    const int row = combo->findText(pick);
+    ASSERT_GE(row, 0);
+    const QColor windowBefore = w->palette().color(QPalette::Window);
+    combo->setCurrentIndex(row);
+    emit combo->activated(row);
+    EXPECT_EQ(RTheme::Current().name, pick);
+    EXPECT_EQ(w->palette().color(QPalette::Window), RTheme::Current().GetColor(0));
+    EXPECT_NE(w->palette().color(QPalette::Window), windowBefore);
+    // Unticking "every start-up" and closing keeps both in the settings
+    // file at once.
+    ASSERT_TRUE(QFile::remove(config.ConfigFileName));
+    d->SetShowOnStartup(false);
+    d->reject();
+    EXPECT_EQ(config.ShowWelcomeOnStartup, 0);
+    EXPECT_TRUE(QFile::exists(config.ConfigFileName));
+    RTheme::Current().Build(themeBefore, 1, 0);
+    w->ApplyThemeColors(false);
+}
