@@ -5,8 +5,13 @@
 #include "document/RClipboard.h"
 #include "document/RUndoLog.h"
 #include "widgets/RStatusLabel.h"
+#include "widgets/RTableView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDate>
+#include <QStandardItemModel>
+#include <QTextEdit>
 
 using mwtest::MainWindowTest;
 
@@ -235,4 +240,81 @@ TEST_F(EditCommandsTest, ChoosingAClipboardWithoutAPage)
     w->ActionEditClipboardWindows->trigger();
     EXPECT_EQ(w->Clipboard()->CurrentSlot(), 0);
     EXPECT_FALSE(w->ActionEditClipboard3->isChecked());
+}
+
+// Copy and Select All act on a result table or a text box that has the
+// focus, not on the document.
+TEST_F(EditCommandsTest, CopyAndSelectAllFollowTheFocusedWidget)
+{
+    TFormEdit *page = OpenBytes(QByteArray("abcdef"));
+    ASSERT_TRUE(page);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    QStandardItemModel model(1, 2);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("cell")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("other")));
+    auto *table = new RTableView(w);
+    table->setModel(&model);
+    table->show();
+    table->setCurrentIndex(model.index(0, 0));
+    table->selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    table->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), table);
+    page->SetSelection(0, 3, 0);
+    w->ActionEditCopy->trigger();
+    // A table unbound to a panel's settings selects and copies by rows.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("cell\tother"));
+
+    auto *edit = new QTextEdit(w);
+    edit->setPlainText(QStringLiteral("some text"));
+    edit->show();
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    w->ActionSelectAll->trigger();
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("some text"));
+    EXPECT_EQ(page->GetSelectionSize(), 3) << "the document's selection stays";
+    w->ActionEditCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("some text"));
+    delete edit;
+    delete table;
+
+    page->FocusEditor();
+    w->ActionEditCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toLatin1(), QByteArray("abc"));
+}
+
+// Typed digits are taken back with the Undo key until Undo is disabled, and
+// come again with the Redo key.
+TEST_F(EditCommandsTest, UndoAndRedoKeysReachTheCommands)
+{
+    const QByteArray original(16, '\0');
+    const QString path = MakeFile(QStringLiteral("keys.bin"), original);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    w->HandleArgument(path);
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    page->FocusEditor();
+    QWidget *view = QApplication::focusWidget();
+    ASSERT_TRUE(view);
+    QTest::keyClicks(view, QStringLiteral("4142"));
+    const QByteArray typed = Bytes(doc);
+    EXPECT_EQ(typed.left(2), QByteArray("AB"));
+    ASSERT_TRUE(w->ActionEditUndo->isEnabled());
+
+    int presses = 0;
+    while (w->ActionEditUndo->isEnabled() && presses < 10) {
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        ++presses;
+    }
+    EXPECT_EQ(Bytes(doc), original);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(w->ActionEditRedo->isEnabled());
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo).mid(0, 1))
+        for (int i = 0; i < presses; ++i)
+            QTest::keySequence(view, key);
+    EXPECT_EQ(Bytes(doc), typed);
 }
