@@ -53,11 +53,28 @@ protected:
     void TearDown() override
     {
         RFileDialog::SetSeam(nullptr);
+        // Documents first, one at a time: freeing one frees the stores of
+        // its change journal, which a list taken before would still name.
+        delete frame;
+        frame = nullptr;
+        DeleteLiveFiles(RFile::KindDocument);
         MainWindowTest::TearDown();
         // Sources of insertions that documents were still reading.
-        for (RFile *f : RFile::LiveFiles())
-            if (f->Kind() == RFile::KindTemporary && f->Name().startsWith(dir.path()))
-                delete f;
+        DeleteLiveFiles(RFile::KindTemporary);
+    }
+
+    void DeleteLiveFiles(int kind)
+    {
+        for (;;) {
+            RFile *found = nullptr;
+            for (RFile *f : RFile::LiveFiles())
+                if (f->Kind() == kind && (kind == RFile::KindDocument ||
+                                          f->Name().startsWith(dir.path())))
+                    found = f;
+            if (!found)
+                return;
+            delete found;
+        }
     }
 
     TFormEdit *OpenBytes(const QByteArray &bytes, const QString &name = QStringLiteral("doc.bin"))
@@ -242,24 +259,33 @@ TEST_F(DataFilesTest, DataFileDialogsAndTableExport)
     config.LastDirectory = dir.path();
     struct Wrapper
     {
-        QString (TFormOrvoEd::*get)(const QString &);
+        int which;
         int kind;
         const char *caption, *filter;
     } wrappers[] = {
-        {&TFormOrvoEd::GetExportCSVFileName, 2, "Export CSV File",
-         "CSV Files (*.csv);;Text Files (*.txt);;All Files (*)"},
-        {&TFormOrvoEd::GetImportCSVFileName, 0, "Import CSV File",
-         "CSV Files (*.csv);;Text Files (*.txt);;All Files (*)"},
-        {&TFormOrvoEd::GetExportXMLFileName, 2, "Export XML File",
-         "XML Files (*.xml);;All Files (*)"},
-        {&TFormOrvoEd::GetImportXMLFileName, 0, "Import XML File",
-         "XML Files (*.xml);;All Files (*)"},
-        {&TFormOrvoEd::GetExportTextFileName, 2, "Export Text File",
-         "Text Files (*.txt);;All Files (*)"},
+        {0, 2, "Export CSV File", "CSV Files (*.csv);;Text Files (*.txt);;All Files (*)"},
+        {1, 0, "Import CSV File", "CSV Files (*.csv);;Text Files (*.txt);;All Files (*)"},
+        {2, 2, "Export XML File", "XML Files (*.xml);;All Files (*)"},
+        {3, 0, "Import XML File", "XML Files (*.xml);;All Files (*)"},
+        {4, 2, "Export Text File", "Text Files (*.txt);;All Files (*)"},
+    };
+    const auto ask = [this](int which, const QString &name) {
+        switch (which) {
+        case 0:
+            return w->GetExportCSVFileName(name);
+        case 1:
+            return w->GetImportCSVFileName(name);
+        case 2:
+            return w->GetExportXMLFileName(name);
+        case 3:
+            return w->GetImportXMLFileName(name);
+        default:
+            return w->GetExportTextFileName(name);
+        }
     };
     for (const Wrapper &x : wrappers) {
         calls.clear();
-        EXPECT_TRUE((w->*x.get)(QStringLiteral("name.dat")).isEmpty());
+        EXPECT_TRUE(ask(x.which, QStringLiteral("name.dat")).isEmpty());
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls[0].kind, x.kind);
         EXPECT_EQ(calls[0].caption, QLatin1String(x.caption));
