@@ -314,3 +314,21 @@ TEST_F(DataFilesTest, DataFileDialogsAndTableExport)
     EXPECT_TRUE(text.contains("b,c")) << text.constData();
     EXPECT_EQ(config.DataFolder, dir.path() + QStringLiteral("/out/"));
 }
+
+// A read-only document refuses both, keeps its bytes and its undo list,
+// and no source document is left open for the refused file.
+TEST_F(DataFilesTest, ReadOnlyDocumentRefusesInsertAndOverwrite)
+{
+    const QByteArray original = Counting(50);
+    TFormEdit *page = OpenBytes(original);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    doc->SetReadOnly(true);
+    const QString path = MakeFile(QStringLiteral("big.bin"), Counting(5000, 1));
+    EXPECT_EQ(w->InsertFileData(page, path, 10, false), -1);
+    EXPECT_EQ(w->InsertFileData(page, path, 10, true), -1);
+    EXPECT_EQ(w->InsertFileData(page, path, 45, true), -1);
+    EXPECT_EQ(Bytes(doc), original);
+    EXPECT_EQ(doc->UndoLog()->UndoCount(), 0);
+    EXPECT_EQ(SourceCount(path), 0);
+}
