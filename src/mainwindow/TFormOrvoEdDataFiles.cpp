@@ -66,8 +66,8 @@ void ReleaseInsertSource(RFile *source)
 
 // Takes back the deletion of an overwrite whose insertion failed, leaving
 // the document, its modified state and its undo steps as before.
-void RestoreOverwrittenBytes(RFile *doc, const void *deleteRecord, RFile *backup,
-                             Rint64 position, Rint64 length)
+void RestoreOverwrittenBytes(RFile *doc, const void *deleteRecord, RFile *backup, Rint64 position,
+                             Rint64 length)
 {
     RUndoLog *log = doc->UndoLog();
     if (log && log->UndoList() == deleteRecord) {
@@ -82,8 +82,8 @@ void RestoreOverwrittenBytes(RFile *doc, const void *deleteRecord, RFile *backup
 
 } // namespace
 
-QString TFormOrvoEd::GetDataFileName(bool save, const QString &defaultName,
-                                     const QString &caption, const QString &filter)
+QString TFormOrvoEd::GetDataFileName(bool save, const QString &defaultName, const QString &caption,
+                                     const QString &filter)
 {
     RememberFocusWidget();
     const QString start = DataStartFolder() + defaultName;

@@ -249,8 +249,7 @@ void TFormOrvoEd::on_ActionEditInsertBytes_triggered(bool)
     Rint64 start = page->GetCursorAddress();
     Rint64 size = -1;
     int byteValue = 0;
-    if (RunRangeDialog(1, &start, &size, &byteValue) == 1 && gCurrentEditor == page &&
-        size > 0) {
+    if (RunRangeDialog(1, &start, &size, &byteValue) == 1 && gCurrentEditor == page && size > 0) {
         page->InsertFillBytes(page->AddressToPosition(start), size, byteValue);
         RefreshFileInterface(page);
     }
@@ -266,8 +265,7 @@ void TFormOrvoEd::on_ActionEditOverwriteBytes_triggered(bool)
     Rint64 start = selection > 0 ? page->GetSelectionStartAddress() : page->GetCursorAddress();
     Rint64 size = selection > 0 ? selection : -1;
     int byteValue = 0;
-    if (RunRangeDialog(2, &start, &size, &byteValue) == 1 && gCurrentEditor == page &&
-        size > 0) {
+    if (RunRangeDialog(2, &start, &size, &byteValue) == 1 && gCurrentEditor == page && size > 0) {
         RFile *doc = page->GetFile();
         const Rint64 position = page->AddressToPosition(start);
         const Rint64 written =
@@ -307,9 +305,7 @@ void TFormOrvoEd::on_ActionEditInsertColor_triggered(bool)
     FocusCurrentFile(true);
 }
 
-void TFormOrvoEd::on_ActionEditInsertSymbol_triggered(bool)
-{
-}
+void TFormOrvoEd::on_ActionEditInsertSymbol_triggered(bool) {}
 
 // ---- choosing the clipboard
 

@@ -68,8 +68,8 @@ protected:
         for (;;) {
             RFile *found = nullptr;
             for (RFile *f : RFile::LiveFiles())
-                if (f->Kind() == kind && (kind == RFile::KindDocument ||
-                                          f->Name().startsWith(dir.path())))
+                if (f->Kind() == kind &&
+                    (kind == RFile::KindDocument || f->Name().startsWith(dir.path())))
                     found = f;
             if (!found)
                 return;

@@ -85,11 +85,8 @@ TEST_F(EditCommandsTest, InsertColorWritesTheFormattedColour)
         const char *format;
         const char *text;
     } cases[] = {
-        {"#RRGGBB", "#112233"},
-        {"0xBBGGRR", "0x332211"},
-        {"R-G-B RGB", "R-G-B RGB"},
-        {"RRR", "11R"},
-        {"rgb(RR,GG,BB)", "rgb(11,22,33)"},
+        {"#RRGGBB", "#112233"}, {"0xBBGGRR", "0x332211"},           {"R-G-B RGB", "R-G-B RGB"},
+        {"RRR", "11R"},         {"rgb(RR,GG,BB)", "rgb(11,22,33)"},
     };
     colorAnswer = 0x00332211; // red 11h, green 22h, blue 33h
     QByteArray model = Bytes(doc);
