@@ -279,6 +279,10 @@ public:
     int32_t FontApplicationIsDefault = 1;
     // The start page's news text, refreshed from the news file.
     QString NewsText;
+    // The folder last used by a data-file dialog (export and import of
+    // tables, inserting a file), with its trailing "/". Kept for the
+    // session: the configuration file has no row for it.
+    QString DataFolder;
 
     // ---- Start-up, instance and start page
     int32_t OnlyOneInstance = 1;

@@ -479,6 +479,14 @@ void RUndoLog::Clear()
 
 // ---- undo and redo
 
+void RUndoLog::DiscardRedo()
+{
+    FreeChain(m_redo);
+    m_redo = nullptr;
+    m_redoCount = 0;
+    m_currentRedoKind = 0;
+}
+
 int RUndoLog::Undo()
 {
     if (!m_undo)

@@ -104,6 +104,9 @@ public:
 
     int Undo();
     int Redo();
+    // Forgets every redo step (after an edit was taken back that must not
+    // be redone).
+    void DiscardRedo();
 
     static QString GetOperationName(int kind);
     static int GetAction(int kind, bool undo);

@@ -203,7 +203,7 @@ public:
         } else if (what == QLatin1String("UpdateMenus") ||
                    what == QLatin1String("UpdateViewMenuChecks")) {
             w->UpdateMenus(false);
-        } else if (what == QLatin1String("UpdateUndoRedo")) {
+        } else if (what.startsWith(QLatin1String("UpdateUndoRedo"))) {
             w->UpdateUndoRedoActions();
         } else if (what == QLatin1String("UpdateTitle")) {
             w->UpdateTitle();

@@ -404,8 +404,35 @@ public:
 
     // ---- Data-file dialogs and Edit menu commands
     // (TFormOrvoEdDataFiles.cpp, TFormOrvoEdEditCommands.cpp)
+    // The file a data-file dialog chose (empty when cancelled); it starts
+    // in the data folder and remembers the folder chosen.
+    QString GetDataFileName(bool save, const QString &defaultName, const QString &caption,
+                            const QString &filter);
+    QString GetExportCSVFileName(const QString &defaultName);
+    QString GetImportCSVFileName(const QString &defaultName);
+    QString GetExportXMLFileName(const QString &defaultName);
+    QString GetImportXMLFileName(const QString &defaultName);
+    QString GetExportTextFileName(const QString &defaultName);
+    // A result table written as CSV or XML: -90 cancelled, else 0 or -1.
+    int ExportViewCSV(const QString &baseName, class QAbstractItemView *view);
+    int ExportViewXML(const QString &baseName, class RTableView *view);
+    // Edit > Insert File and Overwrite File: 1 done, 0 cancelled, -1 refused.
+    int InsertOrOverwriteFileCommand(bool overwrite);
+    // A file's bytes inserted at position, or written over the bytes there
+    // (the document grows when they run past its end): 0 or -1.
     int InsertFileData(TFormEdit *page, const QString &fileName, Rint64 position,
                        bool overwrite);
+    // Makes slot 0 (system) or 1..9 the current clipboard. Stand-in until
+    // the clipboard-choice piece: sets the slot and its status field only.
+    void SelectClipboard(int slot);
+    // The colour dialog (start and result 0x00BBGGRR, -1 cancelled); tests
+    // answer in its place.
+    static inline int (*PickColorHook)(int startColor) = nullptr;
+    // Stand-in for the range dialog of Insert Bytes (type 1) and Overwrite
+    // Bytes (type 2) until it lands: answers cancelled (0) unless a test
+    // answers (1) with a start address, a size and a byte value.
+    static inline int (*RangeDialogHook)(int type, Rint64 *startAddress, Rint64 *size,
+                                         int *byteValue) = nullptr;
 
     // ---- end of data files and Edit commands
 
@@ -612,6 +639,41 @@ public slots:
     // ---- end of run slots
 
     // Data-file and Edit menu slots.
+    void on_ActionEditUndo_triggered(bool checked = false);
+    void on_ActionEditRedo_triggered(bool checked = false);
+    void on_ActionEditCut_triggered(bool checked = false);
+    void on_ActionEditCopy_triggered(bool checked = false);
+    void on_ActionEditPaste_triggered(bool checked = false);
+    void on_ActionEditPasteSpecial_triggered(bool checked = false);
+    void on_ActionEditDelete_triggered(bool checked = false);
+    void on_ActionFormatDeleteLeftWord_triggered(bool checked = false);
+    void on_ActionFormatDeleteRightWord_triggered(bool checked = false);
+    void on_ActionFormatDeleteLine_triggered(bool checked = false);
+    void on_ActionFormatDeleteBlankLines_triggered(bool checked = false);
+    void on_ActionFormatDeleteToEndOfLine_triggered(bool checked = false);
+    void on_ActionSelectAll_triggered(bool checked = false);
+    void on_ActionSelectRange_triggered(bool checked = false);
+    void on_ActionSelectMarkStart_triggered(bool checked = false);
+    void on_ActionSelectMarkEnd_triggered(bool checked = false);
+    void on_ActionSelectGotoStart_triggered(bool checked = false);
+    void on_ActionSelectGotoEnd_triggered(bool checked = false);
+    void on_ActionEditInsertFile_triggered(bool checked = false);
+    void on_ActionEditOverwriteFile_triggered(bool checked = false);
+    void on_ActionEditInsertBytes_triggered(bool checked = false);
+    void on_ActionEditOverwriteBytes_triggered(bool checked = false);
+    void on_ActionEditInsertDateTime_triggered(bool checked = false);
+    void on_ActionEditInsertColor_triggered(bool checked = false);
+    void on_ActionEditInsertSymbol_triggered(bool checked = false);
+    void on_ActionEditClipboardWindows_triggered(bool checked = false);
+    void on_ActionEditClipboard1_triggered(bool checked = false);
+    void on_ActionEditClipboard2_triggered(bool checked = false);
+    void on_ActionEditClipboard3_triggered(bool checked = false);
+    void on_ActionEditClipboard4_triggered(bool checked = false);
+    void on_ActionEditClipboard5_triggered(bool checked = false);
+    void on_ActionEditClipboard6_triggered(bool checked = false);
+    void on_ActionEditClipboard7_triggered(bool checked = false);
+    void on_ActionEditClipboard8_triggered(bool checked = false);
+    void on_ActionEditClipboard9_triggered(bool checked = false);
 
     // ---- end of Edit slots
 
@@ -726,6 +788,9 @@ private:
     // ---- end of run state
 
     // Data-file and Edit command state.
+    void WriteTextAtCursor(TFormEdit *page, const QString &text, int insertKind,
+                           int overwriteKind);
+    int RunRangeDialog(int type, Rint64 *startAddress, Rint64 *size, int *byteValue);
 
     // ---- end of Edit state
 

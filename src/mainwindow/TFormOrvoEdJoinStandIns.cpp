@@ -31,14 +31,3 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
 }
 
 // ----
-
-// Stand-in for inserting a file's bytes: refuses.
-int TFormOrvoEd::InsertFileData(TFormEdit *page, const QString &fileName, Rint64 position,
-                                bool overwrite)
-{
-    Q_UNUSED(page);
-    Q_UNUSED(fileName);
-    Q_UNUSED(position);
-    Q_UNUSED(overwrite);
-    return -1;
-}
