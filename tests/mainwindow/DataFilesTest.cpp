@@ -53,28 +53,12 @@ protected:
     void TearDown() override
     {
         RFileDialog::SetSeam(nullptr);
-        // Documents first, one at a time: freeing one frees the stores of
-        // its change journal, which a list taken before would still name.
         delete frame;
         frame = nullptr;
         DeleteLiveFiles(RFile::KindDocument);
         MainWindowTest::TearDown();
         // Sources of insertions that documents were still reading.
         DeleteLiveFiles(RFile::KindTemporary);
-    }
-
-    void DeleteLiveFiles(int kind)
-    {
-        for (;;) {
-            RFile *found = nullptr;
-            for (RFile *f : RFile::LiveFiles())
-                if (f->Kind() == kind &&
-                    (kind == RFile::KindDocument || f->Name().startsWith(dir.path())))
-                    found = f;
-            if (!found)
-                return;
-            delete found;
-        }
     }
 
     TFormEdit *OpenBytes(const QByteArray &bytes, const QString &name = QStringLiteral("doc.bin"))

@@ -74,9 +74,7 @@ protected:
     {
         delete frame;
         frame = nullptr;
-        for (RFile *f : RFile::LiveFiles())
-            if (f->Kind() == RFile::KindDocument)
-                delete f;
+        DeleteLiveFiles(RFile::KindDocument);
         TFormOrvoEd::QuestionHook = nullptr;
         TFormOrvoEd::ErrorHook = nullptr;
         TFormOrvoEd::RunRequestHook = nullptr;
@@ -89,6 +87,23 @@ protected:
         config.CharSets.Clear();
         gConfig = savedConfig;
         current = nullptr;
+    }
+
+    // Frees the documents (or the test's own files of another kind) one at a
+    // time: freeing a document frees the stores of its change journal, which
+    // a list taken before would still name.
+    void DeleteLiveFiles(int kind)
+    {
+        for (;;) {
+            RFile *found = nullptr;
+            for (RFile *f : RFile::LiveFiles())
+                if (f->Kind() == kind &&
+                    (kind == RFile::KindDocument || f->Name().startsWith(dir.path())))
+                    found = f;
+            if (!found)
+                return;
+            delete found;
+        }
     }
 
     QString MakeFile(const QString &name, const QByteArray &bytes)
