@@ -15,10 +15,13 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -242,6 +245,24 @@ public:
     int32_t RandomSeeded = 0;
     int32_t WarningCount = 0;
     int32_t VariableCount = 0;
+
+    // ---- Partial results while a worker runs the program. The worker
+    // holds ResultsLock for the whole run and lets a reader of the variable
+    // tree in at its statement polls, where the tree is whole, as a
+    // debugger stop would.
+    std::timed_mutex ResultsLock;
+    std::atomic<int32_t> ResultsWanted{0};
+    int32_t ResultsLockHeld = 0; // worker only: it holds ResultsLock
+    std::mutex ResultsWaitMutex;
+    std::condition_variable ResultsWake;
+    // Worker: Run() with ResultsLock held.
+    int RunHoldingResults();
+    // Worker, at a statement poll: lets a waiting reader in.
+    void YieldResults();
+    // GUI: runs read while the worker holds still; false (read not run)
+    // when the worker did not come to a poll within waitMs, e.g. while it
+    // waits for the GUI itself.
+    bool ReadResultsLocked(int waitMs, const std::function<void()> &read);
 
     std::vector<RLineMapEntry> Lines; // the line map of the last preprocess
     int32_t DebugState = 0;

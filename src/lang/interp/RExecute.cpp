@@ -10,6 +10,7 @@
 #include "lang/interp/RResultStructs.h"
 #include "lang/interp/RVariable.h"
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -71,6 +72,10 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
 {
     if (CurrentFunction || OnDemandVariable)
         return;
+    // Only at statement polls: a placement poll comes before the variable
+    // is complete.
+    if (amount == 0 && ResultsLockHeld && ResultsWanted.load(std::memory_order_relaxed))
+        YieldResults();
     RProgress *progress = RunProgress ? RunProgress : RProgress::GetForThread();
     if (!progress)
         return;
@@ -96,6 +101,44 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
                           -1);
         Error(node, "Cancelled by user.");
     }
+}
+
+int RCompile::RunHoldingResults()
+{
+    std::unique_lock<std::timed_mutex> hold(ResultsLock);
+    ResultsLockHeld = 1;
+    const int result = Run();
+    ResultsLockHeld = 0;
+    return result;
+}
+
+void RCompile::YieldResults()
+{
+    ResultsLock.unlock();
+    {
+        // The reader clears the flag when done (or when it gave up); the
+        // time limit only guards against a reader that went away.
+        std::unique_lock<std::mutex> wait(ResultsWaitMutex);
+        ResultsWake.wait_for(wait, std::chrono::seconds(2),
+                             [this] { return ResultsWanted.load() == 0; });
+    }
+    ResultsLock.lock();
+}
+
+bool RCompile::ReadResultsLocked(int waitMs, const std::function<void()> &read)
+{
+    ResultsWanted.store(1);
+    const bool locked = ResultsLock.try_lock_for(std::chrono::milliseconds(waitMs));
+    if (locked) {
+        read();
+        ResultsLock.unlock();
+    }
+    {
+        std::lock_guard<std::mutex> wait(ResultsWaitMutex);
+        ResultsWanted.store(0);
+    }
+    ResultsWake.notify_all();
+    return locked;
 }
 
 void RCompile::CheckMisplaced()
