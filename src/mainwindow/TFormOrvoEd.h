@@ -432,9 +432,11 @@ public:
     // The current run kind while compiling, -1 otherwise.
     int CurrentRunKind() const { return m_runKind; }
     // Stand-in for the results view until it lands: the rows of the last
-    // results in a plain tree in the Variables dock.
+    // results in a plain tree in the Variables dock (raised on request).
     QTreeWidget *ResultsTree();
-    void ShowResultsRows(RCompile *program, TFormEdit *page);
+    void ShowResultsRows(RCompile *program, TFormEdit *page, bool raise);
+    // Brings the rows of the variables views that exist up to date.
+    void RebuildShownRows(RCompile *program, bool finished);
     // Stops the run thread and frees the run state (window teardown).
     void ShutdownRuns();
 

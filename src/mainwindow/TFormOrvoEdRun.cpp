@@ -4,6 +4,7 @@
 // shown while a long template runs.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/containers/RQuickList.h"
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
@@ -14,8 +15,9 @@
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/RDebugState.h"
-#include "lang/interp/RVariableRows.h"
 #include "lang/interp/RRowTexts.h"
+#include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
 #include "widgets/RDialogConnect.h"
@@ -60,7 +62,7 @@ QString RunKindWord(int kind)
 }
 
 // Rows of the stand-in tree; a long template shows its first rows only.
-constexpr int kStandInRowLimit = 20000;
+constexpr int kStandInRowLimit = 5000;
 
 // Joins a page to the program it runs until the entries land: the file bar
 // names the source, and an open source names its target.
@@ -124,8 +126,8 @@ int TFormOrvoEd::ParseRunArguments(const QString &text, QStringList &arguments)
         }
         if (c == QLatin1Char('\\')) {
             const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-            if (next == QLatin1Char('(') || next == QLatin1Char(')') ||
-                next == QLatin1Char(',') || next == QLatin1Char('\\')) {
+            if (next == QLatin1Char('(') || next == QLatin1Char(')') || next == QLatin1Char(',') ||
+                next == QLatin1Char('\\')) {
                 current += next;
                 ++i;
                 continue;
@@ -343,9 +345,8 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
                          : QStringLiteral("Executing ") + word + QStringLiteral(" '") + fileName +
                                QStringLiteral("'...<br>");
     // 11.
-    RProgress *progress = RProgress::Begin(kind == 2 && page && page->GetFile()
-                                               ? page->GetFile()->Size()
-                                               : 0);
+    RProgress *progress =
+        RProgress::Begin(kind == 2 && page && page->GetFile() ? page->GetFile()->Size() : 0);
     // 12.
     if (clearOutput && m_runQueue.isEmpty() && m_outputText)
         m_outputText->Clear();
@@ -353,6 +354,17 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
             open->RememberUndoState();
     RVariableRows::SaveRowExpansion(program);
+    // The rows point into the variables the compile frees: the expansion
+    // is kept by name above, the rows go. A view builds its rows again when
+    // it first asks for them (restoring the expansion then).
+    for (RList *&rows : program->RowLists) {
+        if (rows)
+            RVariableRows::ClearRows(rows);
+        delete rows;
+        rows = nullptr;
+    }
+    if (program->AuxList)
+        RVariableRows::ClearRows(program->AuxList);
     // 13.
     m_compiling = 1;
     program->Connect = thread->connect;
@@ -363,11 +375,10 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     const bool script = kind != 2;
     int result = 0;
     try {
-        result = program->Compile(fileName, script ? RUN_SCRIPT : RUN_TEMPLATE,
-                                  tempCopy.isEmpty() ? fileName : tempCopy, page,
-                                  script && page ? page->templateResults : nullptr,
-                                  page ? page->GetEndian() : 0, permissions, kind == 3 ? 1 : 0,
-                                  argumentList, start, second, clearOutput != 0, 0);
+        result = program->Compile(
+            fileName, script ? RUN_SCRIPT : RUN_TEMPLATE, tempCopy.isEmpty() ? fileName : tempCopy,
+            page, script && page ? page->templateResults : nullptr, page ? page->GetEndian() : 0,
+            permissions, kind == 3 ? 1 : 0, argumentList, start, second, clearOutput != 0, 0);
         Q_UNUSED(calculatorValue);
     } catch (...) {
         ReportRunError(QStringLiteral("An internal error occurred executing a ") +
@@ -533,18 +544,17 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
         if (failed) {
             m_runError = true;
         } else {
-            const QString message = kind == 2   ? QStringLiteral("Template executed successfully.")
-                                    : kind == 3 ? QStringLiteral("Calculator executed successfully.")
-                                                : QStringLiteral("Script executed successfully.");
+            const QString message = kind == 2 ? QStringLiteral("Template executed successfully.")
+                                    : kind == 3
+                                        ? QStringLiteral("Calculator executed successfully.")
+                                        : QStringLiteral("Script executed successfully.");
             if (m_outputText && entry && int(m_outputText->Text().size()) == entry->outputMark)
                 m_outputText->LogOutput(message + QLatin1Char('\n'), 0, false, kind != 2, false);
             ShowStatusMessageThrottled(message, 0);
         }
         // 4.
         if (kind == 2) {
-            RVariableRows::RebuildRowLists(program, 1, gConfig ? gConfig->ShowLocalVariables : 0,
-                                           gConfig ? gConfig->ShowLocalVariablesInPages : 0, 1);
-            RVariableRows::ClearSavedExpansion(program);
+            RebuildShownRows(program, true);
             for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
                 if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
                     open->ReportScriptModifications(-1);
@@ -562,11 +572,10 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                     (void)page->ownedTemplateResults.release();
                 m_sharedTemplates.append(program);
             }
-            ShowResultsRows(program, page);
+            ShowResultsRows(program, page, true);
         } else {
             // 5.
-            RVariableRows::RebuildRowLists(program, 1, 1, 0, 1);
-            RVariableRows::ClearSavedExpansion(program);
+            RebuildShownRows(program, true);
             for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
                 if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
                     open->ReportScriptModifications(-1);
@@ -578,6 +587,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                     SetCurrentFile(page, false);
                 }
             }
+            // The stand-in tree keeps showing the template results.
             if (gCurrentEditor)
                 gCurrentEditor->ApplyInterface(true);
         }
@@ -622,9 +632,8 @@ void TFormOrvoEd::On_TemplateResultsUpdateTimer_timeout()
     // it does not come to one soon (it waits for this thread, or runs a
     // long function) the refresh waits for the next tick.
     program->ReadResultsLocked(200, [&] {
-        RVariableRows::RebuildRowLists(program, 1, gConfig ? gConfig->ShowLocalVariables : 0,
-                                       gConfig ? gConfig->ShowLocalVariablesInPages : 0, 1);
-        ShowResultsRows(program, page);
+        RebuildShownRows(program, false);
+        ShowResultsRows(program, page, false);
         if (page)
             page->RebindTemplateResults();
     });
@@ -655,22 +664,42 @@ QTreeWidget *TFormOrvoEd::ResultsTree()
     return m_resultsTree;
 }
 
-void TFormOrvoEd::ShowResultsRows(RCompile *program, TFormEdit *page)
+void TFormOrvoEd::ShowResultsRows(RCompile *program, TFormEdit *page, bool raise)
 {
     QTreeWidget *tree = ResultsTree();
     if (!tree || !program)
         return;
     tree->setUpdatesEnabled(false);
     tree->clear();
-    RList *rows = RVariableRows::GetRowList(program, 0);
-    const int count = rows ? std::min(rows->GetCount(), kStandInRowLimit) : 0;
+    // Rows of its own, as the variables view would list them with the
+    // structures opened, up to the limit: a million variables cost the
+    // stand-in no more than its first rows.
+    RList rows;
+    const bool locals = gConfig && gConfig->ShowLocalVariables;
+    RQuickList *variables = program->Variables;
+    for (int i = 0; variables && i < variables->Count && rows.GetCount() < kStandInRowLimit; ++i) {
+        RVariable *v = variables->At<RVariable>(i);
+        if ((v->Flags & RVariableRows::FlagHidden) || ((v->Flags & VF_LOCAL) && !locals))
+            continue;
+        rows.Append(RVariableRows::NewRow(v));
+    }
+    for (int i = 0; i < rows.GetCount() && rows.GetCount() < kStandInRowLimit; ++i) {
+        RVariableRow *row = rows.At<RVariableRow>(i);
+        RVariable *v = row->Variable;
+        // Structures with their members made; arrays and on-demand
+        // structures stay closed.
+        if (row->ElementIndex < 0 && v->ArrayCount < 0 && RVariableRows::IsStructure(v) &&
+            v->Members)
+            RVariableRows::ExpandRow(program, &rows, i, 1, 0, 0);
+    }
+    const int count = std::min(rows.GetCount(), kStandInRowLimit);
     RFile *document = page ? page->GetFile() : nullptr;
     QList<QTreeWidgetItem *> parents;
     QList<QTreeWidgetItem *> top;
     for (int i = 0; i < count; ++i) {
-        const int depth = RVariableRows::GetRowDepth(rows, i);
-        QStringList texts{RRowTexts::GetRowName(program, rows, i, false, page),
-                          RRowTexts::GetRowValue(program, rows, i, 0, document)};
+        const int depth = RVariableRows::GetRowDepth(&rows, i);
+        QStringList texts{RRowTexts::GetRowName(program, &rows, i, false, page),
+                          RRowTexts::GetRowValue(program, &rows, i, 0, document)};
         while (parents.size() > depth)
             parents.removeLast();
         QTreeWidgetItem *item = nullptr;
@@ -683,13 +712,32 @@ void TFormOrvoEd::ShowResultsRows(RCompile *program, TFormEdit *page)
         if (parents.size() == depth)
             parents.append(item);
     }
+    RVariableRows::ClearRows(&rows);
     tree->addTopLevelItems(top);
     tree->expandAll();
     tree->setUpdatesEnabled(true);
-    if (DockVariables && !IsNoUserInterface()) {
+    if (raise && DockVariables && !IsNoUserInterface()) {
         DockVariables->show();
         DockVariables->raise();
     }
+}
+
+void TFormOrvoEd::RebuildShownRows(RCompile *program, bool finished)
+{
+    // Only views that built their rows have rows to bring up to date.
+    const int locals[2] = {gConfig ? gConfig->ShowLocalVariables : 0,
+                           gConfig ? gConfig->ShowLocalVariablesInPages : 0};
+    bool all = true;
+    for (int view = 0; view < 2; ++view) {
+        if (program->RowLists[view])
+            RVariableRows::BuildRowList(program, view, 1, locals[view], 1);
+        else
+            all = false;
+    }
+    program->ValuesResized = 0;
+    // The recorded expansion stays for a view that builds its rows later.
+    if (finished && all)
+        RVariableRows::ClearSavedExpansion(program);
 }
 
 // ---- Teardown

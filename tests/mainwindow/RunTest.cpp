@@ -13,7 +13,6 @@
 #include "widgets/ROutputPaneText.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -28,15 +27,10 @@ protected:
     void WaitForRuns()
     {
         RCompileThread *thread = w->EnsureRunThread();
-        while (thread->isRunning() || w->RunQueueCount() > 0) {
-            if (thread->isRunning()) {
-                QSignalSpy spy(thread, &QThread::finished);
-                if (thread->isRunning())
-                    ASSERT_TRUE(spy.wait(20000)) << "the run did not end";
-            }
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000))
+            << "the run did not end";
+        QCoreApplication::processEvents();
     }
 
     QStringList TreeTexts()
@@ -64,7 +58,9 @@ TEST_F(RunTest, ArgumentTextsAreSplitOrRefused)
         {"(a\\, b, c)", 0, {QStringLiteral("a, b"), QStringLiteral("c")}, nullptr},
         {"( x ,y\\)\\\\)tail", 0, {QStringLiteral("x"), QStringLiteral("y)\\")}, nullptr},
         {"a)", -1, {}, "Invalid arguments 'a)'. Missing '('."},
-        {"(a", -1, {},
+        {"(a",
+         -1,
+         {},
          "Invalid arguments '(a'. Missing closing ')'. Argument lists containing spaces should "
          "be enclosed by quotes."},
         {"(\\q)", -1, {}, "Invalid arguments '(\\q)'. Unsupported escape sequence '\\q'."},
@@ -99,11 +95,10 @@ TEST_F(RunTest, BadArgumentsOrNoFileStopBeforeAnythingRuns)
 
 TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
 {
-    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray("AB") +
-                                                                   QByteArray(62, '\0')));
+    TFormEdit *page =
+        Open(MakeFile(QStringLiteral("data.bin"), QByteArray("AB") + QByteArray(62, '\0')));
     ASSERT_TRUE(page);
-    const QString bt =
-        MakeFile(QStringLiteral("h.bt"), "struct H { uchar a; uchar b; } h;\n");
+    const QString bt = MakeFile(QStringLiteral("h.bt"), "struct H { uchar a; uchar b; } h;\n");
     EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
     EXPECT_TRUE(w->TemplateResultsTimer()->isActive());
     EXPECT_EQ(w->TemplateResultsTimer()->interval(), 2000);
@@ -122,6 +117,8 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
     const QStringList rows = TreeTexts();
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows.first().startsWith(QStringLiteral("h = "))) << rows.first().toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("a = 65"))) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("b = 66"))) << rows.join('|').toStdString();
     const QString output = w->OutputText()->Text();
     EXPECT_TRUE(output.contains(QStringLiteral("Executing template '") + bt +
                                 QStringLiteral("' on '") + page->GetFileName()))
@@ -270,7 +267,8 @@ TEST_F(RunTest, BridgeFileRequestsReachTheWindow)
     EXPECT_EQ(f.readAll(), QByteArray("Z123456789"));
     // A page that is gone is refused, not touched.
     result = -99;
-    bridge->On_SaveFile(reinterpret_cast<TFormEdit *>(page + 1), path, 0, false, 0, 0, &result);
+    bridge->On_SaveFile(reinterpret_cast<TFormEdit *>(quintptr(0x10)), path, 0, false, 0, 0,
+                        &result);
     EXPECT_EQ(result, R_FAIL);
     bridge->On_CloseFile(page, false, true, true);
     EXPECT_EQ(PageCount(), 0);
@@ -311,4 +309,28 @@ TEST_F(RunTest, TheResultsTimerShowsPartialRowsOfALongTemplate)
     EXPECT_TRUE(w->HasRunError());
 }
 
+} // namespace
+
+namespace {
+
+TEST_F(RunTest, ATemplateRunAgainReplacesItsRows)
+{
+    // Enough variables that rows left from the last run would point into
+    // freed records.
+    const int n = 1000;
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(n, 'A')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(
+        QStringLiteral("many.bt"),
+        QStringLiteral("local int i;\nfor (i = 0; i < %1; i++) uchar x;\n").arg(n).toUtf8());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
+        EXPECT_GE(page->templateResults->CountAllVariables(), n);
+    }
+    const QStringList rows = TreeTexts();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("x"))) << rows.join('|').toStdString();
+}
 } // namespace

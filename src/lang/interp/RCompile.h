@@ -247,15 +247,17 @@ public:
     int32_t VariableCount = 0;
 
     // ---- Partial results while a worker runs the program. The worker
-    // holds ResultsLock for the whole run and lets a reader of the variable
-    // tree in at its statement polls, where the tree is whole, as a
-    // debugger stop would.
-    std::timed_mutex ResultsLock;
-    std::atomic<int32_t> ResultsWanted{0};
-    int32_t ResultsLockHeld = 0; // worker only: it holds ResultsLock
-    std::mutex ResultsWaitMutex;
+    // owns the variable tree for the whole run and lets a reader of it in
+    // only at its statement polls, where the tree is whole, as a debugger
+    // stop would. Plain mutex and condition, so the thread sanitizer sees
+    // the hand-over.
+    std::mutex ResultsMutex;
     std::condition_variable ResultsWake;
-    // Worker: Run() with ResultsLock held.
+    bool ResultsWorkerInside = false; // under ResultsMutex
+    bool ResultsReaderInside = false; // under ResultsMutex
+    std::atomic<int32_t> ResultsWanted{0};
+    int32_t ResultsLockHeld = 0; // worker only: it runs with the tree owned
+    // Worker: Run() owning the tree.
     int RunHoldingResults();
     // Worker, at a statement poll: lets a waiting reader in.
     void YieldResults();

@@ -105,40 +105,57 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
 
 int RCompile::RunHoldingResults()
 {
-    std::unique_lock<std::timed_mutex> hold(ResultsLock);
+    {
+        std::unique_lock<std::mutex> lock(ResultsMutex);
+        ResultsWake.wait(lock, [this] { return !ResultsReaderInside; });
+        ResultsWorkerInside = true;
+    }
     ResultsLockHeld = 1;
     const int result = Run();
     ResultsLockHeld = 0;
+    {
+        std::lock_guard<std::mutex> lock(ResultsMutex);
+        ResultsWorkerInside = false;
+    }
+    ResultsWake.notify_all();
     return result;
 }
 
 void RCompile::YieldResults()
 {
-    ResultsLock.unlock();
-    {
-        // The reader clears the flag when done (or when it gave up); the
-        // time limit only guards against a reader that went away.
-        std::unique_lock<std::mutex> wait(ResultsWaitMutex);
-        ResultsWake.wait_for(wait, std::chrono::seconds(2),
-                             [this] { return ResultsWanted.load() == 0; });
-    }
-    ResultsLock.lock();
+    std::unique_lock<std::mutex> lock(ResultsMutex);
+    ResultsWorkerInside = false;
+    ResultsWake.notify_all();
+    // The reader clears the flag when done or when it gave up; the limit
+    // only guards against one that went away before coming in.
+    ResultsWake.wait_for(lock, std::chrono::seconds(2), [this] {
+        return ResultsWanted.load() == 0 && !ResultsReaderInside;
+    });
+    ResultsWake.wait(lock, [this] { return !ResultsReaderInside; });
+    ResultsWorkerInside = true;
 }
 
 bool RCompile::ReadResultsLocked(int waitMs, const std::function<void()> &read)
 {
     ResultsWanted.store(1);
-    const bool locked = ResultsLock.try_lock_for(std::chrono::milliseconds(waitMs));
-    if (locked) {
-        read();
-        ResultsLock.unlock();
-    }
+    bool entered;
     {
-        std::lock_guard<std::mutex> wait(ResultsWaitMutex);
+        std::unique_lock<std::mutex> lock(ResultsMutex);
+        entered = ResultsWake.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                       [this] { return !ResultsWorkerInside; });
+        if (entered)
+            ResultsReaderInside = true;
+        else
+            ResultsWanted.store(0);
+    }
+    if (entered) {
+        read();
+        std::lock_guard<std::mutex> lock(ResultsMutex);
+        ResultsReaderInside = false;
         ResultsWanted.store(0);
     }
     ResultsWake.notify_all();
-    return locked;
+    return entered;
 }
 
 void RCompile::CheckMisplaced()
