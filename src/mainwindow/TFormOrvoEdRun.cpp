@@ -339,11 +339,13 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     entry->page = page;
     entry->sourcePage = sourcePage;
     entry->source = fileName;
-    entry->header = page ? QStringLiteral("Executing ") + word + QStringLiteral(" '") + fileName +
-                               QStringLiteral("' on '") + page->GetFileName() +
-                               QStringLiteral("'...<br>")
-                         : QStringLiteral("Executing ") + word + QStringLiteral(" '") + fileName +
-                               QStringLiteral("'...<br>");
+    // Names go into an HTML line: escaped.
+    const QString shownSource = fileName.toHtmlEscaped();
+    entry->header = page ? QStringLiteral("Executing ") + word + QStringLiteral(" '") +
+                               shownSource + QStringLiteral("' on '") +
+                               page->GetFileName().toHtmlEscaped() + QStringLiteral("'...<br>")
+                         : QStringLiteral("Executing ") + word + QStringLiteral(" '") +
+                               shownSource + QStringLiteral("'...<br>");
     // 11.
     RProgress *progress =
         RProgress::Begin(kind == 2 && page && page->GetFile() ? page->GetFile()->Size() : 0);
@@ -421,7 +423,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     program->Connect = thread->connect;
     program->Debugger = nullptr;
     if (m_outputText)
-        m_outputText->LogOutput(entry->header, 0, true, script ? 1 : 0, false);
+        m_outputText->LogOutput(entry->header + QLatin1Char('\n'), 0, true, script ? 1 : 0, false);
     entry->outputMark = m_outputText ? int(m_outputText->Text().size()) : -1;
     SetRunningProgram(script ? 1 : 2);
     RefreshRunActions();
@@ -477,7 +479,8 @@ int TFormOrvoEd::StartNextQueuedRun()
         program->Connect = thread->connect;
         thread->program = program;
         if (m_outputText && entry)
-            m_outputText->LogOutput(entry->header, 0, true, isTemplate ? 0 : 1, false);
+            m_outputText->LogOutput(entry->header + QLatin1Char('\n'), 0, true, isTemplate ? 0 : 1,
+                                    false);
         if (entry)
             entry->outputMark = m_outputText ? int(m_outputText->Text().size()) : -1;
         SetRunningProgram(isTemplate ? 2 : 1);
@@ -715,6 +718,7 @@ void TFormOrvoEd::ShowResultsRows(RCompile *program, TFormEdit *page, bool raise
     RVariableRows::ClearRows(&rows);
     tree->addTopLevelItems(top);
     tree->expandAll();
+    tree->resizeColumnToContents(0);
     tree->setUpdatesEnabled(true);
     if (raise && DockVariables && !IsNoUserInterface()) {
         DockVariables->show();
