@@ -8,6 +8,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
+#include "lang/interp/RDebugState.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "widgets/RDialogConnect.h"
 #include "widgets/ROutputPaneText.h"
@@ -211,6 +212,9 @@ TEST_F(RunTest, ARunAskedForThroughTheBridgeIsNestedOrRefused)
     ASSERT_TRUE(page->templateResults);
     EXPECT_TRUE(page->templateResults->DumpVariables().contains(QStringLiteral("a uchar 0 1 65")));
     EXPECT_EQ(selfResult, -1);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral(
+                  "Could not execute script because a template or script is already running."));
     EXPECT_EQ(w->RunQueueCount(), 0);
 }
 
@@ -333,4 +337,38 @@ TEST_F(RunTest, ATemplateRunAgainReplacesItsRows)
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows.first().startsWith(QStringLiteral("x"))) << rows.join('|').toStdString();
 }
+
+// Starting a run while the debugger holds one continues that one instead.
+TEST_F(RunTest, ARunRequestedWhileTheDebuggerIsPausedContinuesThePausedRun)
+{
+    const QString script =
+        MakeFile(QStringLiteral("s.1sc"), "Printf(\"zqone\\n\");\nPrintf(\"zqtwo\\n\");\n");
+    ASSERT_TRUE(w->IsDebugMode());
+    EXPECT_EQ(
+        w->RunScriptOrTemplate(1, nullptr, script, RDebugState::StepInto, QString(), 1, nullptr),
+        0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->DebugState()->IsPaused(); }, 20000));
+    const QString other = MakeFile(QStringLiteral("other.1sc"), "Printf(\"zqother\\n\");\n");
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, other, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputText()->Text();
+    EXPECT_TRUE(output.contains(QStringLiteral("zqtwo"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("zqother"))) << "nothing else was run";
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+}
+
+// A program that asked to close its own file has it closed when it ends.
+TEST_F(RunTest, AClosingRequestOfTheProgramIsPerformedWhenItEnds)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    const QString script = MakeFile(QStringLiteral("s.1sc"), "return 0;\n");
+    RCompileThread *thread = w->EnsureRunThread();
+    thread->body = [thread] { thread->program->CloseOwnPage = 1; };
+    EXPECT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    thread->body = nullptr;
+    EXPECT_EQ(PageCount(), 0);
+}
+
 } // namespace
