@@ -6,6 +6,8 @@
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 #include "base/ui/RWidgetHelpers.h"
+#include "config/RConfig.h"
+#include "config/RFileInterface.h"
 #include "document/RFile.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "editor/TFormFileBarList.h"
@@ -224,6 +226,14 @@ public:
     }
     QList<TFormEdit *> OpenPages() override { return pages.OpenPages(); }
     bool IsNoUIMode() override { return IsNoUserInterface(); }
+    RCompile *PageTemplate(TFormEdit *page) override
+    {
+        return page ? page->templateResults : nullptr;
+    }
+    QString AssociatedTemplate(TFormEdit *page) override
+    {
+        return page ? page->templateName : QString();
+    }
     void ShowBox(int icon, const QString &text) override
     {
         if (icon == 3)
@@ -362,6 +372,205 @@ public:
             RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
         else
             RDialogConnect::On_InputSaveFileName(title, path, filter, result);
+    }
+
+    // ---- File requests: the window's own operations. While a run is
+    // stopped (quit, or closing its page) they get the base's refusals, so
+    // the worker is answered and nothing opens or closes meanwhile. Pages
+    // and documents named by the worker may have gone since it asked.
+    static TFormEdit *LivePage(TFormEdit *page)
+    {
+        for (int i = 0; page && gEditorList && i < gEditorList->GetCount(); ++i)
+            if (gEditorList->At<TFormEdit>(i) == page)
+                return page;
+        return nullptr;
+    }
+    static RFile *LiveFile(RFile *file)
+    {
+        for (RFile *live : RFile::LiveFiles())
+            if (live == file)
+                return file;
+        return nullptr;
+    }
+    static bool Refused() { return sStoppingRun || !gMainWindow; }
+
+    void On_OpenFile(bool selectFile, QString filename, TFormEdit **resultEdit, int *result,
+                     bool readonly, int filetype, bool runTemplate, bool runScript,
+                     RProcess *process, int tabGroup, int openDuplicate, int revertFile,
+                     int showOpenError) override
+    {
+        if (Refused())
+            return RCompileConnectBase::On_OpenFile(selectFile, filename, resultEdit, result,
+                                                    readonly, filetype, runTemplate, runScript,
+                                                    process, tabGroup, openDuplicate, revertFile,
+                                                    showOpenError);
+        TFormEdit *page = nullptr;
+        const int r = gMainWindow->OpenFile(selectFile, filename, nullptr, readonly,
+                                            filetype < 0 ? 0 : filetype, runTemplate, runScript,
+                                            process, -1, tabGroup, openDuplicate, revertFile,
+                                            showOpenError != 0, -1, &page);
+        if (resultEdit)
+            *resultEdit = page;
+        if (result)
+            *result = r;
+        Reply();
+    }
+    void On_SaveFile(TFormEdit *edit, QString filename, int type, bool force,
+                     qlonglong saveRangeStart, qlonglong saveRangeSize, int *result) override
+    {
+        TFormEdit *page = LivePage(edit);
+        if (Refused() || !page)
+            return RCompileConnectBase::On_SaveFile(edit, filename, type, force, saveRangeStart,
+                                                    saveRangeSize, result);
+        const int r = gMainWindow->SaveFile(page, filename, type, saveRangeStart, saveRangeSize);
+        if (result)
+            *result = r;
+        Reply();
+    }
+    void On_CreateFileWithInterface(QString name, int runTemplate,
+                                    TFormEdit **resultEdit) override
+    {
+        if (Refused())
+            return RCompileConnectBase::On_CreateFileWithInterface(name, runTemplate, resultEdit);
+        TFormEdit *before = gCurrentEditor;
+        gMainWindow->NewFile(0, runTemplate != 0);
+        TFormEdit *page = gCurrentEditor != before ? gCurrentEditor : nullptr;
+        if (page && gConfig)
+            if (RFileInterface *fi = gConfig->FindInterfaceByName(name))
+                gMainWindow->SetPageInterface(page, fi, true, true);
+        if (resultEdit)
+            *resultEdit = page;
+        Reply();
+    }
+    void On_CloseFile(REditPage *page, bool unlink, bool asktosave, bool autohideshow) override
+    {
+        auto *edit = LivePage(static_cast<TFormEdit *>(page));
+        if (Refused() || !edit)
+            return RCompileConnectBase::On_CloseFile(page, unlink, asktosave, autohideshow);
+        gMainWindow->CloseFile(edit, unlink, asktosave, autohideshow ? 1 : 0);
+        Reply();
+    }
+    void On_EditorCopy(TFormEdit *edit, int type) override
+    {
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
+            page->Copy(type);
+        Reply();
+    }
+    void On_EditorCut(TFormEdit *edit, int undo) override
+    {
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
+            page->Cut(undo);
+        Reply();
+    }
+    void On_EditorPaste(TFormEdit *edit, int fromFormat, int undo) override
+    {
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
+            page->Paste(fromFormat, undo, 0);
+        Reply();
+    }
+    void On_SetCursor(TFormEdit *edit, qlonglong pos, int subpos) override
+    {
+        // Not waited for: no reply.
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
+            page->SetCursorPosition(pos, subpos, page->GetCursorArea(), 0, 0);
+    }
+    void On_SetSelection(TFormEdit *edit, qlonglong start, qlonglong size) override
+    {
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
+            page->SetSelection(start, size, 1);
+        Reply();
+    }
+    void On_Execute(int which, TFormEdit *edit, QString filename, int step, QString arguments,
+                    int clearOutput, int *returnVal, int *result) override
+    {
+        TFormEdit *page = LivePage(edit);
+        if (Refused() || (edit && !page))
+            return RCompileConnectBase::On_Execute(which, edit, filename, step, arguments,
+                                                   clearOutput, returnVal, result);
+        // A running program asks: the run is nested here while it waits.
+        const int r = gMainWindow->RunScriptOrTemplate(which, page, filename, step, arguments,
+                                                       clearOutput, returnVal, 0);
+        if (result)
+            *result = r;
+        Reply();
+    }
+    void On_ChangeFileInterface(TFormEdit *edit, QString name, int clearLinefeeds, int addBOM,
+                                int *result) override
+    {
+        TFormEdit *page = LivePage(edit);
+        if (Refused() || !page)
+            return RCompileConnectBase::On_ChangeFileInterface(edit, name, clearLinefeeds, addBOM,
+                                                               result);
+        RFileInterface *fi = gConfig ? gConfig->FindInterfaceByName(name) : nullptr;
+        const int r = fi ? gMainWindow->SetPageInterface(page, fi, clearLinefeeds != 0,
+                                                         addBOM != 0)
+                         : -1;
+        if (result)
+            *result = r < 0 ? -1 : 0;
+        Reply();
+    }
+    void On_ChangeCharSet(TFormEdit *edit, int charset, int *result) override
+    {
+        if (result)
+            *result = 0;
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit)) {
+            page->SetCharSet(charset);
+            page->ApplyInterface(true);
+        }
+        Reply();
+    }
+    void On_SetClipboardIndex(int index) override
+    {
+        if (!Refused()) {
+            gMainWindow->SetClipboardSlot(index);
+            gMainWindow->UpdateStatusClipboard();
+            gMainWindow->UpdateFileActions();
+        }
+        Reply();
+    }
+    void On_InsertFile(TFormEdit *edit, QString filename, qlonglong pos, int overwrite,
+                       int *result) override
+    {
+        TFormEdit *page = LivePage(edit);
+        if (Refused() || !page)
+            return RCompileConnectBase::On_InsertFile(edit, filename, pos, overwrite, result);
+        const int r = gMainWindow->InsertFileData(page, filename, pos, overwrite != 0);
+        if (result)
+            *result = r;
+        Reply();
+    }
+    void On_SetReadOnly(RFile *file, int readonly) override
+    {
+        if (RFile *live = Refused() ? nullptr : LiveFile(file)) {
+            live->SetReadOnly(readonly != 0);
+            gMainWindow->UpdateFileActions();
+        }
+        Reply();
+    }
+    void On_SetKeepTime(RFile *file, int keeptime) override
+    {
+        if (RFile *live = Refused() ? nullptr : LiveFile(file)) {
+            live->SetKeepFileTime(keeptime != 0);
+            gMainWindow->UpdateFileActions();
+        }
+        Reply();
+    }
+    void On_SetBytesPerLine(TFormEdit *edit, int bytesPerLine) override
+    {
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit)) {
+            page->SetBytesPerRowOverride(bytesPerLine);
+            page->ApplyInterface(true);
+        }
+        Reply();
+    }
+    void On_SetStartingAddress(TFormEdit *edit, qlonglong address) override
+    {
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit)) {
+            page->SetStartingAddress(address, false);
+            if (page == gCurrentEditor)
+                gMainWindow->UpdateAllStatusFields();
+        }
+        Reply();
     }
 };
 

@@ -389,6 +389,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
 TFormOrvoEd::~TFormOrvoEd()
 {
+    ShutdownRuns();
     if (m_services) {
         m_services->Uninstall();
         delete m_services;

@@ -24,6 +24,9 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTimer;
+class QTreeWidget;
+class RCompile;
+class RCompileThread;
 class RBreakpointSets;
 class RClipboard;
 class RDebugState;
@@ -399,6 +402,40 @@ public:
     // compiling (its result is the run's).
     static inline int (*RunRequestHook)(int kind, TFormEdit *page, const QString &fileName,
                                         const QString &arguments) = nullptr;
+    // The run thread, created on first use with the window's bridge.
+    RCompileThread *EnsureRunThread();
+    // "(a, b\, c)" into its arguments; 0, or -1 after an error box.
+    static int ParseRunArguments(const QString &text, QStringList &arguments);
+    // Whether the program object waits or runs in the run queue.
+    bool IsRunQueued(const RCompile *program) const;
+    static QString GetRunKindName(int kind);
+    // 1 when a queued run was started, 0 when the queue is empty.
+    int StartNextQueuedRun();
+    void HandleRunFinished(RCompile *program);
+    // The program the run thread runs now, or null.
+    RCompile *CurrentRunProgram() const;
+    int RunQueueCount() const { return int(m_runQueue.size()); }
+    // Takes the queued runs of a program behind the head out of the queue
+    // (its page closes); the run in progress stays. The count removed.
+    int DropQueuedRuns(const RCompile *program);
+    // The finished template kept for sharing under that source name.
+    RCompile *FindSharedTemplateInstance(const QString &name) const;
+    // The window's own program object for scripts without a page.
+    RCompile *MainScriptResults();
+    QTimer *TemplateResultsTimer() const { return m_templateResultsTimer; }
+    // Set when a run failed or reported errors ("-exitnoerrors" reads it).
+    bool HasRunError() const { return m_runError; }
+    void SetRunError(bool on) { m_runError = on; }
+    // The current run kind while compiling, -1 otherwise.
+    int CurrentRunKind() const { return m_runKind; }
+    // Stand-in for the results view until it lands: the rows of the last
+    // results in a plain tree in the Variables dock (raised on request).
+    QTreeWidget *ResultsTree();
+    void ShowResultsRows(RCompile *program, TFormEdit *page, bool raise);
+    // Brings the rows of the variables views that exist up to date.
+    void RebuildShownRows(RCompile *program, bool finished);
+    // Stops the run thread and frees the run state (window teardown).
+    void ShutdownRuns();
 
     // ---- end of running
 
@@ -594,7 +631,7 @@ public slots:
     // Timers and start-up.
     void On_CheckChangeTimer_timeout() {}
     void On_AppUpdateTimer_timeout();
-    void On_TemplateResultsUpdateTimer_timeout() {}
+    void On_TemplateResultsUpdateTimer_timeout();
     void On_UpdateTimer_timeout() {}
     void On_InitializeApplicationFinished() {}
     void On_RecoveryStateChanged() { UpdateStatusRecovery(); }
@@ -635,6 +672,8 @@ public slots:
     // ---- end of closing slots
 
     // Run slots.
+    void On_ExecuteStarted();
+    void On_ExecuteFinished();
 
     // ---- end of run slots
 
@@ -784,6 +823,25 @@ private:
     // ---- end of closing state
 
     // Run state.
+    struct RunEntry;
+    RunEntry *FindRunEntry(const RCompile *program) const;
+    RunEntry *NoteRunEntry(RCompile *program);
+    void RefreshRunActions();
+    int m_runKind = -1;
+    int m_compiling = 0;
+    bool m_runError = false;
+    RCompileThread *m_runThread = nullptr;
+    // Program objects (RCompile) in run order: the head runs or starts next.
+    QList<QPointer<RCompile>> m_runQueue;
+    // Program objects running now on this thread (nested runs).
+    QList<RCompile *> m_nestedRuns;
+    // What each program object's last run was started with.
+    QList<RunEntry *> m_runEntries;
+    RCompile *m_mainScript = nullptr;
+    // Finished templates with realtime highlighting that allowed sharing.
+    QList<RCompile *> m_sharedTemplates;
+    QPointer<QWidget> m_runFocus;
+    QTreeWidget *m_resultsTree = nullptr;
 
     // ---- end of run state
 

@@ -14,20 +14,5 @@ int TFormOrvoEd::CloseFile(REditPage *page, bool unlink, bool ask, int closeMode
 
 // ----
 
-// Stand-in for runs: only the test seam answers.
-int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &fileName, int step,
-                                     const QString &arguments, int clearOutput, int *returnValue,
-                                     int threaded, Rint64 start, Rint64 second,
-                                     Rint64 calculatorValue)
-{
-    Q_UNUSED(step);
-    Q_UNUSED(clearOutput);
-    Q_UNUSED(returnValue);
-    Q_UNUSED(threaded);
-    Q_UNUSED(start);
-    Q_UNUSED(second);
-    Q_UNUSED(calculatorValue);
-    return RunRequestHook ? RunRequestHook(kind, page, fileName, arguments) : -4;
-}
 
 // ----

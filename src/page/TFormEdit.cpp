@@ -12,6 +12,7 @@
 #include "editor/REditOrvo.h"
 #include "editor/RMiniMap.h"
 #include "editor/RScrollAreaOrvo.h"
+#include "lang/interp/RCompile.h"
 #include "page/RPageHost.h"
 #include "page/RSyntaxStandIn.h"
 #include "base/threads/RQueueThreads.h"

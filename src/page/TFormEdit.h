@@ -414,6 +414,30 @@ public:
     bool templateChosen = false, scriptChosen = false, runOnFileChosen = false;
     int fileBarNameBuilds = 0;
     RCompile *templateResults = nullptr;       // not owned until results land
+
+    // ---- Template and script results of the page (TFormEditResults.cpp).
+    // Stand-ins until the results view lands: the page keeps its results
+    // objects and its results area stays closed; the main window shows the
+    // rows. Results made here are owned by the page; results bound from
+    // elsewhere (a shared template instance) are not.
+    RCompile *PrepareTemplateResults();
+    RCompile *GetScriptResults();
+    RCompile *ScriptResults() const { return scriptResults; }
+    void SetTemplateResults(RCompile *results);
+    void UpdateTemplateResults();
+    void RebindTemplateResults();
+    void ClearTemplateResults();
+    void ClearScriptResults();
+    // The template colour ranges from the results (none without results).
+    void RebuildTemplateColors();
+    bool OwnsTemplateResults() const
+    {
+        return templateResults && templateResults == ownedTemplateResults.get();
+    }
+    RCompile *scriptResults = nullptr;
+    std::unique_ptr<RCompile> ownedTemplateResults;
+    std::unique_ptr<RCompile> ownedScriptResults;
+    int resultsUpdates = 0; // UpdateTemplateResults and RebindTemplateResults calls
     int realtimeLine = -1, realtimeBytes = -1; // realtime function indexes
     QWidget *calculator = nullptr;
     std::vector<int> pageHighlightIds;

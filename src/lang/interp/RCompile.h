@@ -15,10 +15,13 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -242,6 +245,26 @@ public:
     int32_t RandomSeeded = 0;
     int32_t WarningCount = 0;
     int32_t VariableCount = 0;
+
+    // ---- Partial results while a worker runs the program. The worker
+    // owns the variable tree for the whole run and lets a reader of it in
+    // only at its statement polls, where the tree is whole, as a debugger
+    // stop would. Plain mutex and condition, so the thread sanitizer sees
+    // the hand-over.
+    std::mutex ResultsMutex;
+    std::condition_variable ResultsWake;
+    bool ResultsWorkerInside = false; // under ResultsMutex
+    bool ResultsReaderInside = false; // under ResultsMutex
+    std::atomic<int32_t> ResultsWanted{0};
+    int32_t ResultsLockHeld = 0; // worker only: it runs with the tree owned
+    // Worker: Run() owning the tree.
+    int RunHoldingResults();
+    // Worker, at a statement poll: lets a waiting reader in.
+    void YieldResults();
+    // GUI: runs read while the worker holds still; false (read not run)
+    // when the worker did not come to a poll within waitMs, e.g. while it
+    // waits for the GUI itself.
+    bool ReadResultsLocked(int waitMs, const std::function<void()> &read);
 
     std::vector<RLineMapEntry> Lines; // the line map of the last preprocess
     int32_t DebugState = 0;

@@ -18,7 +18,7 @@ void RCompileThread::run()
     if (body)
         body();
     else if (program)
-        program->Run();
+        program->RunHoldingResults();
     if (progress)
         RProgress::UnregisterThread(this);
 }

@@ -10,6 +10,7 @@
 #include "lang/interp/RResultStructs.h"
 #include "lang/interp/RVariable.h"
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -71,6 +72,10 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
 {
     if (CurrentFunction || OnDemandVariable)
         return;
+    // Only at statement polls: a placement poll comes before the variable
+    // is complete.
+    if (amount == 0 && ResultsLockHeld && ResultsWanted.load(std::memory_order_relaxed))
+        YieldResults();
     RProgress *progress = RunProgress ? RunProgress : RProgress::GetForThread();
     if (!progress)
         return;
@@ -96,6 +101,61 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
                           -1);
         Error(node, "Cancelled by user.");
     }
+}
+
+int RCompile::RunHoldingResults()
+{
+    {
+        std::unique_lock<std::mutex> lock(ResultsMutex);
+        ResultsWake.wait(lock, [this] { return !ResultsReaderInside; });
+        ResultsWorkerInside = true;
+    }
+    ResultsLockHeld = 1;
+    const int result = Run();
+    ResultsLockHeld = 0;
+    {
+        std::lock_guard<std::mutex> lock(ResultsMutex);
+        ResultsWorkerInside = false;
+    }
+    ResultsWake.notify_all();
+    return result;
+}
+
+void RCompile::YieldResults()
+{
+    std::unique_lock<std::mutex> lock(ResultsMutex);
+    ResultsWorkerInside = false;
+    ResultsWake.notify_all();
+    // The reader clears the flag when done or when it gave up; the limit
+    // only guards against one that went away before coming in.
+    ResultsWake.wait_for(lock, std::chrono::seconds(2), [this] {
+        return ResultsWanted.load() == 0 && !ResultsReaderInside;
+    });
+    ResultsWake.wait(lock, [this] { return !ResultsReaderInside; });
+    ResultsWorkerInside = true;
+}
+
+bool RCompile::ReadResultsLocked(int waitMs, const std::function<void()> &read)
+{
+    ResultsWanted.store(1);
+    bool entered;
+    {
+        std::unique_lock<std::mutex> lock(ResultsMutex);
+        entered = ResultsWake.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                       [this] { return !ResultsWorkerInside; });
+        if (entered)
+            ResultsReaderInside = true;
+        else
+            ResultsWanted.store(0);
+    }
+    if (entered) {
+        read();
+        std::lock_guard<std::mutex> lock(ResultsMutex);
+        ResultsReaderInside = false;
+        ResultsWanted.store(0);
+    }
+    ResultsWake.notify_all();
+    return entered;
 }
 
 void RCompile::CheckMisplaced()

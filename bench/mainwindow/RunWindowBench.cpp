@@ -1,0 +1,116 @@
+// Main window: a template placing a million variables run through the
+// window's entry (compile on the GUI thread, queued for the run thread,
+// results timer running, finish handling) against the same compile and run
+// on a plain worker thread.
+#include "Bench.h"
+#include "BenchWidgets.h"
+
+#include "base/threads/RMessages.h"
+#include "config/RConfig.h"
+#include "config/records/RCharSetRecord.h"
+#include "document/RFile.h"
+#include "editor/REditActions.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileThread.h"
+#include "mainwindow/TFormOrvoEd.h"
+#include "page/TFormEdit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+struct RunBenchWindow
+{
+    TFormOrvoEdWindow *frame = nullptr;
+    TFormOrvoEd *w = nullptr;
+    RunBenchWindow()
+    {
+        orvobench::WidgetApp();
+        if (!gConfig)
+            CreateSettings();
+        if (gConfig->CharSets.Count == 0)
+            AppendDefaultCharSets(&gConfig->CharSets);
+        if (gConfig->FileInterfaces.GetCount() == 0)
+            gConfig->SetDefaultInterfaces(gConfig->FileInterfaces);
+        gConfig->TabTitleBar = 0;
+        SetNoWarningsMode(true);
+        CreateEditorActions(QCoreApplication::instance());
+        frame = new TFormOrvoEdWindow;
+        w = frame->MainWindow();
+        frame->resize(1200, 800);
+        frame->show();
+        QCoreApplication::processEvents();
+    }
+    ~RunBenchWindow()
+    {
+        delete frame;
+        for (RFile *f : RFile::LiveFiles())
+            if (f->Kind() == RFile::KindDocument)
+                delete f;
+    }
+};
+
+constexpr int kVariables = 1000000;
+
+int template_run_window()
+{
+    RunBenchWindow win;
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data.bin"));
+    {
+        QFile f(data);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(kVariables, 'A'));
+    }
+    const QString bt = dir.filePath(QStringLiteral("many.bt"));
+    {
+        QFile f(bt);
+        f.open(QIODevice::WriteOnly);
+        f.write("local int i;\nfor (i = 0; i < 1000000; i++) uchar x;\n");
+    }
+    QString name = data;
+    TFormEdit *page = nullptr;
+    win.w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                    &page);
+    if (!page) {
+        std::fprintf(stderr, "could not open the data file\n");
+        return 1;
+    }
+    int64_t placedOurs = 0, placedBase = 0;
+    auto [ours, base] = orvobench::BestOfPairs(
+        [&] {
+            if (win.w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr) < 0)
+                return;
+            const bool timerRunning = win.w->TemplateResultsTimer()->isActive();
+            while (win.w->RunQueueCount() > 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (timerRunning && page->templateResults)
+                placedOurs = page->templateResults->CountAllVariables();
+        },
+        [&] {
+            RCompile compile;
+            if (compile.Compile(bt, RUN_TEMPLATE, bt, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false,
+                                0) < 0)
+                return;
+            compile.File = page->GetFile();
+            RCompileThread thread;
+            thread.body = [&] { compile.Run(); };
+            thread.start();
+            thread.wait();
+            delete thread.connect;
+            placedBase = compile.CountAllVariables();
+        },
+        5);
+    orvobench::Report("template_run_window", ours * 1e3, base * 1e3, "ms");
+    if (placedOurs != placedBase || placedOurs < kVariables) {
+        std::fprintf(stderr, "placed %lld through the window, %lld plainly\n",
+                     (long long)placedOurs, (long long)placedBase);
+        return 1;
+    }
+    return ours <= base * 1.2 ? 0 : 1;
+}
+ORVO_BENCH(template_run_window);
+
+} // namespace

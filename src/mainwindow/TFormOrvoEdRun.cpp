@@ -1,0 +1,785 @@
+// Running scripts, templates and calculator expressions: the one entry
+// every run goes through, the run thread with its queue, nested runs of a
+// running program, what happens when a run ends, and the partial results
+// shown while a long template runs.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/containers/RQuickList.h"
+#include "base/files/RPathUtils.h"
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "config/RConfig.h"
+#include "document/RFile.h"
+#include "lang/interp/RBreakpoints.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RCompileThread.h"
+#include "lang/interp/RDebugState.h"
+#include "lang/interp/RRowTexts.h"
+#include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "page/TFormEdit.h"
+#include "widgets/RDialogConnect.h"
+#include "widgets/ROutputPaneText.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// What a program object's last run was started with; the finish handling
+// and the results timer read it.
+struct TFormOrvoEd::RunEntry
+{
+    QPointer<RCompile> program;
+    int kind = 1;
+    QPointer<TFormEdit> page;       // the target page, none for a plain script
+    QPointer<TFormEdit> sourcePage; // the open source, none when run from disk
+    QString source;
+    QString header; // written to the Output panel when the run starts
+    int outputMark = -1;
+    bool restoringLayout = false;
+};
+
+namespace {
+
+void ReportRunError(const QString &text)
+{
+    if (TFormOrvoEd::ErrorHook)
+        TFormOrvoEd::ErrorHook(text);
+    else
+        ShowError(text);
+}
+
+// The lower-case word of the status texts.
+QString RunKindWord(int kind)
+{
+    return kind == 2 ? QStringLiteral("template") : QStringLiteral("script");
+}
+
+// Rows of the stand-in tree; a long template shows its first rows only.
+constexpr int kStandInRowLimit = 5000;
+
+// Joins a page to the program it runs until the entries land: the file bar
+// names the source, and an open source names its target.
+void LinkRunTarget(int kind, TFormEdit *page, TFormEdit *sourcePage, const QString &source)
+{
+    if (!page)
+        return;
+    if (kind == 2)
+        page->SetFileBarTemplate(source, true);
+    else
+        page->SetFileBarScript(source, true);
+    if (sourcePage && sourcePage != page)
+        sourcePage->SetFileBarRunOnFile(page->GetFileName(), true, page);
+}
+
+bool HasErrorReports(const RCompile *program)
+{
+    for (const RCompileReport &r : program->Reports)
+        if (r.ReportKind == RCompileReport::Error)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- Arguments
+
+QString TFormOrvoEd::GetRunKindName(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("Script");
+    case 2:
+        return QStringLiteral("Template");
+    case 3:
+        return QStringLiteral("Calculator");
+    default:
+        return QString();
+    }
+}
+
+int TFormOrvoEd::ParseRunArguments(const QString &text, QStringList &arguments)
+{
+    arguments.clear();
+    if (text.isEmpty())
+        return 0;
+    const QString prefix = QStringLiteral("Invalid arguments '") + text + QStringLiteral("'. ");
+    if (text.at(0) != QLatin1Char('(')) {
+        ReportRunError(prefix + QStringLiteral("Missing '('."));
+        return -1;
+    }
+    QString current;
+    for (int i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(',') || c == QLatin1Char(')')) {
+            arguments << current.trimmed();
+            current.clear();
+            if (c == QLatin1Char(')'))
+                return 0;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) {
+            const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            if (next == QLatin1Char('(') || next == QLatin1Char(')') || next == QLatin1Char(',') ||
+                next == QLatin1Char('\\')) {
+                current += next;
+                ++i;
+                continue;
+            }
+            ReportRunError(prefix + QStringLiteral("Unsupported escape sequence '\\") +
+                           (next.isNull() ? QString() : QString(next)) + QStringLiteral("'."));
+            arguments.clear();
+            return -1;
+        }
+        current += c;
+    }
+    ReportRunError(prefix + QStringLiteral("Missing closing ')'. Argument lists containing "
+                                           "spaces should be enclosed by quotes."));
+    arguments.clear();
+    return -1;
+}
+
+// ---- Run state
+
+RCompileThread *TFormOrvoEd::EnsureRunThread()
+{
+    if (m_runThread)
+        return m_runThread;
+    RProgress::CreateAll();
+    m_runThread = new RCompileThread(m_services ? m_services->DialogConnect() : nullptr);
+    m_runThread->progress = RProgress::GetCompile();
+    connect(m_runThread, &QThread::finished, this, &TFormOrvoEd::On_ExecuteFinished);
+    connect(m_runThread, &QThread::started, this, &TFormOrvoEd::On_ExecuteStarted);
+    RMainWindowServices::SetRunThread(m_runThread);
+    return m_runThread;
+}
+
+bool TFormOrvoEd::IsRunQueued(const RCompile *program) const
+{
+    if (!program)
+        return false;
+    for (const QPointer<RCompile> &p : m_runQueue)
+        if (p == program)
+            return true;
+    return false;
+}
+
+RCompile *TFormOrvoEd::CurrentRunProgram() const
+{
+    return m_runThread ? m_runThread->program : nullptr;
+}
+
+int TFormOrvoEd::DropQueuedRuns(const RCompile *program)
+{
+    int removed = 0;
+    for (int i = int(m_runQueue.size()) - 1; i >= 1; --i)
+        if (m_runQueue.at(i) == program) {
+            m_runQueue.removeAt(i);
+            ++removed;
+        }
+    return removed;
+}
+
+RCompile *TFormOrvoEd::FindSharedTemplateInstance(const QString &name) const
+{
+    for (RCompile *shared : m_sharedTemplates)
+        if (shared && shared->FileName == name)
+            return shared;
+    return nullptr;
+}
+
+RCompile *TFormOrvoEd::MainScriptResults()
+{
+    if (!m_mainScript)
+        m_mainScript = new RCompile;
+    return m_mainScript;
+}
+
+TFormOrvoEd::RunEntry *TFormOrvoEd::FindRunEntry(const RCompile *program) const
+{
+    for (RunEntry *e : m_runEntries)
+        if (e->program == program)
+            return e;
+    return nullptr;
+}
+
+TFormOrvoEd::RunEntry *TFormOrvoEd::NoteRunEntry(RCompile *program)
+{
+    // Entries of program objects that went with their pages are dropped.
+    for (int i = int(m_runEntries.size()) - 1; i >= 0; --i)
+        if (!m_runEntries.at(i)->program) {
+            delete m_runEntries.at(i);
+            m_runEntries.removeAt(i);
+        }
+    RunEntry *e = FindRunEntry(program);
+    if (!e) {
+        e = new RunEntry;
+        e->program = program;
+        m_runEntries.append(e);
+    }
+    return e;
+}
+
+void TFormOrvoEd::RefreshRunActions()
+{
+    UpdateDebugActions();
+    UpdateTemplateMenu(false);
+    UpdateScriptMenu(false);
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+        if (TFormEdit *page = gEditorList->At<TFormEdit>(i))
+            page->BuildFileBar();
+    UpdateMenus(false);
+}
+
+// ---- The entry
+
+int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &fileName, int step,
+                                     const QString &arguments, int clearOutput, int *returnValue,
+                                     int threaded, Rint64 start, Rint64 second,
+                                     Rint64 calculatorValue)
+{
+    if (RunRequestHook)
+        return RunRequestHook(kind, page, fileName, arguments);
+    // 1.
+    if (threaded && m_debugState && m_debugState->IsPaused()) {
+        m_debugState->SetStepMode(RDebugState::Continue);
+        m_debugState->Resume();
+        UpdateDebugActions();
+        return 0;
+    }
+    // 2.
+    m_runKind = kind;
+    const QString word = RunKindWord(kind);
+    RCompileThread *thread = EnsureRunThread();
+    // 3.
+    QStringList argumentList;
+    if (ParseRunArguments(arguments, argumentList) < 0)
+        return -1;
+    // 4.
+    if (kind == 2 && !page) {
+        ReportRunError(QStringLiteral("Could not run template because no file is currently open."));
+        return -2;
+    }
+    // 6.
+    TFormEdit *sourcePage = nullptr;
+    if (page && page->GetFileName() == fileName)
+        sourcePage = page;
+    else
+        sourcePage = FindEditorForFile(fileName, 0);
+    // 7.
+    RCompile *program = nullptr;
+    if (kind == 2)
+        program = page->PrepareTemplateResults();
+    else if (sourcePage)
+        program = sourcePage->GetScriptResults();
+    else if (page)
+        program = page->GetScriptResults();
+    else
+        program = MainScriptResults();
+    // 8. The object holds a program that waits or runs: compiling into it
+    // would pull the tree from under the worker, or from under the nested
+    // run that asked for this one (a script running itself).
+    if (IsRunQueued(program) || m_nestedRuns.contains(program)) {
+        ::ShowStatusWarning(QStringLiteral("Could not execute ") + word +
+                                QStringLiteral(" because a template or script is already running."),
+                            -1);
+        return -1;
+    }
+    // 5.
+    if (threaded && m_debugState) {
+        m_debugState->Reset();
+        if (step != 0)
+            m_debugState->SetStepMode(step);
+    }
+    // 6. An open source runs from a copy of what its editor holds.
+    QString tempCopy;
+    if (sourcePage) {
+        const int written = sourcePage->WriteTempCopy(true, &tempCopy);
+        if (written < 0)
+            return written;
+        if (page && page != sourcePage)
+            sourcePage->SetFileBarRunOnFile(page->GetFileName(), true, page);
+        sourcePage->SetUndoMark();
+    }
+    // 7.
+    int permissions = 0;
+    LinkRunTarget(kind, page, sourcePage, fileName);
+    if (kind == 2) {
+        RVariableRows::SaveRowExpansion(program);
+        permissions = gConfig ? gConfig->GetTemplatePermissions(fileName) : 0;
+        // The page's stored run offsets arrive with the results view.
+        if (start < 0)
+            start = 0;
+        if (second < 0)
+            second = 0;
+    } else {
+        QWidget *focus = QApplication::focusWidget();
+        m_runFocus = focus && isAncestorOf(focus) ? focus : nullptr;
+        if (start < 0)
+            start = 0;
+        if (second < 0)
+            second = 0;
+    }
+    // 9.
+    QString status = QStringLiteral("Executing ") + word + QStringLiteral("...");
+    if (!ActionDebugStop->shortcut().isEmpty())
+        status += QStringLiteral(" (press ") +
+                  ActionDebugStop->shortcut().toString(QKeySequence::NativeText) +
+                  QStringLiteral(" to cancel)");
+    ShowStatusMessageThrottled(status, 0);
+    // 10.
+    RunEntry *entry = NoteRunEntry(program);
+    entry->kind = kind;
+    entry->page = page;
+    entry->sourcePage = sourcePage;
+    entry->source = fileName;
+    // Names go into an HTML line: escaped.
+    const QString shownSource = fileName.toHtmlEscaped();
+    entry->header = page ? QStringLiteral("Executing ") + word + QStringLiteral(" '") +
+                               shownSource + QStringLiteral("' on '") +
+                               page->GetFileName().toHtmlEscaped() + QStringLiteral("'...<br>")
+                         : QStringLiteral("Executing ") + word + QStringLiteral(" '") +
+                               shownSource + QStringLiteral("'...<br>");
+    // 11.
+    RProgress *progress =
+        RProgress::Begin(kind == 2 && page && page->GetFile() ? page->GetFile()->Size() : 0);
+    // 12.
+    if (clearOutput && m_runQueue.isEmpty() && m_outputText)
+        m_outputText->Clear();
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+        if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
+            open->RememberUndoState();
+    RVariableRows::SaveRowExpansion(program);
+    // The rows point into the variables the compile frees: the expansion
+    // is kept by name above, the rows go. A view builds its rows again when
+    // it first asks for them (restoring the expansion then).
+    for (RList *&rows : program->RowLists) {
+        if (rows)
+            RVariableRows::ClearRows(rows);
+        delete rows;
+        rows = nullptr;
+    }
+    if (program->AuxList)
+        RVariableRows::ClearRows(program->AuxList);
+    // 13.
+    m_compiling = 1;
+    program->Connect = thread->connect;
+    int wake = 1;
+    if (!threaded)
+        wake = thread->connect->repliesEnabled.exchange(0);
+    // 14.
+    const bool script = kind != 2;
+    int result = 0;
+    try {
+        result = program->Compile(
+            fileName, script ? RUN_SCRIPT : RUN_TEMPLATE, tempCopy.isEmpty() ? fileName : tempCopy,
+            page, script && page ? page->templateResults : nullptr, page ? page->GetEndian() : 0,
+            permissions, kind == 3 ? 1 : 0, argumentList, start, second, clearOutput != 0, 0);
+        Q_UNUSED(calculatorValue);
+    } catch (...) {
+        ReportRunError(QStringLiteral("An internal error occurred executing a ") +
+                       GetRunKindName(kind) + QStringLiteral("."));
+        result = -4;
+    }
+    // The run reads the target's document.
+    if (result >= 0)
+        program->File = page ? page->GetFile() : nullptr;
+    // 15.
+    m_compiling = 0;
+    if (!threaded)
+        thread->connect->repliesEnabled.store(wake);
+    // 16.
+    int value = 0;
+    if (result >= 0 && program->GetReturnInt(&value) < 0)
+        value = 0;
+    if (returnValue)
+        *returnValue = value;
+    if (result < 0)
+        m_runError = true;
+    if (kind == 2) {
+        page->UpdateTemplateResults();
+        page->RebindTemplateResults();
+    }
+    progress->End();
+    if (!tempCopy.isEmpty())
+        QFile::remove(tempCopy);
+    m_runKind = -1;
+    entry->restoringLayout = false;
+    if (result < 0)
+        return result;
+    // 17.
+    if (threaded) {
+        m_runQueue.append(program);
+        if (!thread->isRunning() && m_runQueue.size() == 1)
+            StartNextQueuedRun();
+        return result;
+    }
+    program->Connect = thread->connect;
+    program->Debugger = nullptr;
+    if (m_outputText)
+        m_outputText->LogOutput(entry->header + QLatin1Char('\n'), 0, true, script ? 1 : 0, false);
+    entry->outputMark = m_outputText ? int(m_outputText->Text().size()) : -1;
+    SetRunningProgram(script ? 1 : 2);
+    RefreshRunActions();
+    wake = thread->connect->repliesEnabled.exchange(0);
+    m_nestedRuns.append(program);
+    const int ran = program->Run();
+    m_nestedRuns.removeOne(program);
+    thread->connect->repliesEnabled.store(wake);
+    if (returnValue && ran >= 0 && program->GetReturnInt(returnValue) < 0)
+        *returnValue = 0;
+    HandleRunFinished(program);
+    SetRunningProgram(CurrentRunProgram() ? (CurrentRunProgram()->RunMode == RUN_TEMPLATE ? 2 : 1)
+                                          : 0);
+    RefreshRunActions();
+    return result;
+}
+
+// ---- The queue and the thread
+
+int TFormOrvoEd::StartNextQueuedRun()
+{
+    RCompileThread *thread = EnsureRunThread();
+    while (!m_runQueue.isEmpty()) {
+        // 1.
+        RCompile *program = m_runQueue.first();
+        if (!program) {
+            m_runQueue.removeFirst();
+            continue;
+        }
+        RunEntry *entry = FindRunEntry(program);
+        const bool isTemplate = program->RunMode == RUN_TEMPLATE;
+        // 2.
+        if (isTemplate && entry && entry->restoringLayout) {
+            if (RCompile *shared = FindSharedTemplateInstance(program->FileName)) {
+                if (entry->page)
+                    entry->page->SetTemplateResults(shared);
+                m_runQueue.removeFirst();
+                continue;
+            }
+        }
+        // 3.
+        if (isTemplate)
+            m_templateResultsTimer->start(2000);
+        // 4.
+        if (IsDebugMode() && m_debugState) {
+            if (!(entry && entry->restoringLayout))
+                program->ApplyBreakpoints(m_breakpoints);
+            program->Debugger = m_debugState;
+        } else {
+            program->Debugger = nullptr;
+        }
+        // 5.
+        program->Connect = thread->connect;
+        thread->program = program;
+        if (m_outputText && entry)
+            m_outputText->LogOutput(entry->header + QLatin1Char('\n'), 0, true, isTemplate ? 0 : 1,
+                                    false);
+        if (entry)
+            entry->outputMark = m_outputText ? int(m_outputText->Text().size()) : -1;
+        SetRunningProgram(isTemplate ? 2 : 1);
+        RMainWindowServices::SetRunThread(thread);
+        thread->start(QThread::InheritPriority);
+        return 1;
+    }
+    return 0;
+}
+
+void TFormOrvoEd::On_ExecuteStarted()
+{
+    RefreshRunActions();
+}
+
+void TFormOrvoEd::On_ExecuteFinished()
+{
+    // 1.
+    RCompileThread *thread = m_runThread;
+    if (thread && thread->program) {
+        RCompile *program = thread->program;
+        thread->program = nullptr;
+        HandleRunFinished(program);
+    }
+    SetRunningProgram(0);
+    // 2. Breakpoints show as enabled again with the breakpoint panel.
+    // 3.
+    if (!m_runQueue.isEmpty())
+        m_runQueue.removeFirst();
+    const int started = StartNextQueuedRun();
+    // 4.
+    if (!started) {
+        m_templateResultsTimer->stop();
+        if (IsNoUserInterface() && m_startupFlag)
+            QuitApplication();
+        else if (!IsQuitting())
+            FocusCurrentFile(false);
+    }
+    // 5.
+    RefreshRunActions();
+}
+
+// ---- The end of a run
+
+void TFormOrvoEd::HandleRunFinished(RCompile *program)
+{
+    if (!program)
+        return;
+    RunEntry *entry = FindRunEntry(program);
+    // 1.
+    const int kind = entry ? entry->kind : (program->RunMode == RUN_TEMPLATE ? 2 : 1);
+    try {
+        // 2.
+        TFormEdit *page = entry ? entry->page.data() : nullptr;
+        TFormEdit *sourcePage = nullptr;
+        if (entry) {
+            if (page && page->GetFileName() == entry->source)
+                sourcePage = page;
+            else
+                sourcePage = FindEditorForFile(entry->source, 0);
+        }
+        // 3.
+        const bool failed = program->ExitCode < 0 || HasErrorReports(program);
+        if (failed) {
+            m_runError = true;
+        } else {
+            const QString message = kind == 2 ? QStringLiteral("Template executed successfully.")
+                                    : kind == 3
+                                        ? QStringLiteral("Calculator executed successfully.")
+                                        : QStringLiteral("Script executed successfully.");
+            if (m_outputText && entry && int(m_outputText->Text().size()) == entry->outputMark)
+                m_outputText->LogOutput(message + QLatin1Char('\n'), 0, false, kind != 2, false);
+            ShowStatusMessageThrottled(message, 0);
+        }
+        // 4.
+        if (kind == 2) {
+            RebuildShownRows(program, true);
+            for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+                if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
+                    open->ReportScriptModifications(-1);
+            if (page && page->templateResults == program) {
+                page->RebuildTemplateColors();
+                page->On_InvalidateAll(1);
+                page->RebindTemplateResults();
+            }
+            if (gConfig && !program->FileName.isEmpty())
+                gConfig->SetTemplatePermissions(program->FileName, int32_t(program->Permissions));
+            if ((program->HighlightLineFunction != -1 || program->HighlightBytesFunction != -1) &&
+                program->HighlightSharing && !m_sharedTemplates.contains(program)) {
+                // The list owns it now; the page makes a new object next run.
+                if (page && page->templateResults == program && page->OwnsTemplateResults())
+                    (void)page->ownedTemplateResults.release();
+                m_sharedTemplates.append(program);
+            }
+            ShowResultsRows(program, page, true);
+        } else {
+            // 5.
+            RebuildShownRows(program, true);
+            for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+                if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
+                    open->ReportScriptModifications(-1);
+            if (!failed) {
+                if (!page) {
+                    if (sourcePage)
+                        SetCurrentFile(sourcePage, false);
+                } else if (page != gCurrentEditor) {
+                    SetCurrentFile(page, false);
+                }
+            }
+            // The stand-in tree keeps showing the template results.
+            if (gCurrentEditor)
+                gCurrentEditor->ApplyInterface(true);
+        }
+        // 6. The Inspector refreshes itself when it lands.
+        // 7.
+        if (program->TerminateRequested == 0) {
+            if (program->CloseOwnPage && page) {
+                program->CloseOwnPage = 0;
+                CloseFile(page, true, false, 1);
+            }
+            // Project requests wait for the projects piece.
+        } else if (program->TerminateRequested == 2) {
+            if (!RMainWindowServices::IsSafeMode())
+                RunExitScripts();
+            QuitApplication();
+        } else if (QueryCloseAll()) {
+            QuitApplication();
+        }
+    } catch (...) {
+        ReportRunError(QStringLiteral("An internal error occurred executing a ") +
+                       GetRunKindName(kind) + QStringLiteral(". (2)"));
+    }
+}
+
+// ---- Partial results
+
+void TFormOrvoEd::On_TemplateResultsUpdateTimer_timeout()
+{
+    if (m_debugState && m_debugState->IsPaused())
+        return;
+    RCompile *program = CurrentRunProgram();
+    if (!program || !m_runThread->isRunning()) {
+        m_templateResultsTimer->stop();
+        return;
+    }
+    if (program->RunMode != RUN_TEMPLATE)
+        return;
+    m_templateResultsTimer->setInterval(5000);
+    RunEntry *entry = FindRunEntry(program);
+    TFormEdit *page = entry ? entry->page.data() : nullptr;
+    // The rows are read while the worker holds still at a statement; when
+    // it does not come to one soon (it waits for this thread, or runs a
+    // long function) the refresh waits for the next tick.
+    program->ReadResultsLocked(200, [&] {
+        RebuildShownRows(program, false);
+        ShowResultsRows(program, page, false);
+        if (page)
+            page->RebindTemplateResults();
+    });
+}
+
+// ---- The stand-in results tree
+
+QTreeWidget *TFormOrvoEd::ResultsTree()
+{
+    if (m_resultsTree)
+        return m_resultsTree;
+    QWidget *panel = DockVariables ? DockVariables->widget() : nullptr;
+    if (!panel)
+        return nullptr;
+    auto *box = qobject_cast<QVBoxLayout *>(panel->layout());
+    if (!box) {
+        box = new QVBoxLayout(panel);
+        box->setContentsMargins(0, 0, 0, 0);
+    }
+    m_resultsTree = new QTreeWidget(panel);
+    m_resultsTree->setObjectName(QStringLiteral("TemplateResultsStandIn"));
+    m_resultsTree->setColumnCount(2);
+    m_resultsTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    m_resultsTree->setFrameShape(QFrame::NoFrame);
+    m_resultsTree->setUniformRowHeights(true);
+    m_resultsTree->header()->resizeSection(0, 220);
+    box->addWidget(m_resultsTree);
+    return m_resultsTree;
+}
+
+void TFormOrvoEd::ShowResultsRows(RCompile *program, TFormEdit *page, bool raise)
+{
+    QTreeWidget *tree = ResultsTree();
+    if (!tree || !program)
+        return;
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    // Rows of its own, as the variables view would list them with the
+    // structures opened, up to the limit: a million variables cost the
+    // stand-in no more than its first rows.
+    RList rows;
+    const bool locals = gConfig && gConfig->ShowLocalVariables;
+    RQuickList *variables = program->Variables;
+    for (int i = 0; variables && i < variables->Count && rows.GetCount() < kStandInRowLimit; ++i) {
+        RVariable *v = variables->At<RVariable>(i);
+        if ((v->Flags & RVariableRows::FlagHidden) || ((v->Flags & VF_LOCAL) && !locals))
+            continue;
+        rows.Append(RVariableRows::NewRow(v));
+    }
+    for (int i = 0; i < rows.GetCount() && rows.GetCount() < kStandInRowLimit; ++i) {
+        RVariableRow *row = rows.At<RVariableRow>(i);
+        RVariable *v = row->Variable;
+        // Structures with their members made; arrays and on-demand
+        // structures stay closed.
+        if (row->ElementIndex < 0 && v->ArrayCount < 0 && RVariableRows::IsStructure(v) &&
+            v->Members)
+            RVariableRows::ExpandRow(program, &rows, i, 1, 0, 0);
+    }
+    const int count = std::min(rows.GetCount(), kStandInRowLimit);
+    RFile *document = page ? page->GetFile() : nullptr;
+    QList<QTreeWidgetItem *> parents;
+    QList<QTreeWidgetItem *> top;
+    for (int i = 0; i < count; ++i) {
+        const int depth = RVariableRows::GetRowDepth(&rows, i);
+        QStringList texts{RRowTexts::GetRowName(program, &rows, i, false, page),
+                          RRowTexts::GetRowValue(program, &rows, i, 0, document)};
+        while (parents.size() > depth)
+            parents.removeLast();
+        QTreeWidgetItem *item = nullptr;
+        if (parents.isEmpty()) {
+            item = new QTreeWidgetItem(texts);
+            top.append(item);
+        } else {
+            item = new QTreeWidgetItem(parents.last(), texts);
+        }
+        if (parents.size() == depth)
+            parents.append(item);
+    }
+    RVariableRows::ClearRows(&rows);
+    tree->addTopLevelItems(top);
+    tree->expandAll();
+    tree->resizeColumnToContents(0);
+    tree->setUpdatesEnabled(true);
+    if (raise && DockVariables && !IsNoUserInterface()) {
+        DockVariables->show();
+        DockVariables->raise();
+    }
+}
+
+void TFormOrvoEd::RebuildShownRows(RCompile *program, bool finished)
+{
+    // Only views that built their rows have rows to bring up to date.
+    const int locals[2] = {gConfig ? gConfig->ShowLocalVariables : 0,
+                           gConfig ? gConfig->ShowLocalVariablesInPages : 0};
+    bool all = true;
+    for (int view = 0; view < 2; ++view) {
+        if (program->RowLists[view])
+            RVariableRows::BuildRowList(program, view, 1, locals[view], 1);
+        else
+            all = false;
+    }
+    program->ValuesResized = 0;
+    // The recorded expansion stays for a view that builds its rows later.
+    if (finished && all)
+        RVariableRows::ClearSavedExpansion(program);
+}
+
+// ---- Teardown
+
+void TFormOrvoEd::ShutdownRuns()
+{
+    m_templateResultsTimer->stop();
+    m_runQueue.clear();
+    if (m_runThread) {
+        disconnect(m_runThread, nullptr, this, nullptr);
+        if (m_runThread->isRunning())
+            RMainWindowServices::StopRunThread(3000);
+        if (m_runThread->isRunning()) {
+            // Never destroyed while it runs: it is left to the process.
+            m_runThread = nullptr;
+        } else {
+            if (RMainWindowServices::RunThread() == m_runThread)
+                RMainWindowServices::SetRunThread(nullptr);
+            RCompileConnect *bridge = m_runThread->connect;
+            if (bridge && bridge->base && bridge->base->connect == bridge)
+                bridge->base->connect = nullptr;
+            delete bridge;
+            delete m_runThread;
+            m_runThread = nullptr;
+        }
+    }
+    for (RunEntry *e : m_runEntries)
+        delete e;
+    m_runEntries.clear();
+    for (RCompile *shared : m_sharedTemplates) {
+        // A shared instance may be bound to pages; they forget it first.
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+            if (TFormEdit *page = gEditorList->At<TFormEdit>(i);
+                page && page->templateResults == shared)
+                page->templateResults = nullptr;
+        delete shared;
+    }
+    m_sharedTemplates.clear();
+    delete m_mainScript;
+    m_mainScript = nullptr;
+}

@@ -1,0 +1,374 @@
+// Running scripts and templates through the main window: arguments, the
+// run thread and its queue, nested runs through the bridge, the finish
+// handling and the partial results of a long template.
+#include "FileTestSupport.h"
+
+#include "base/RResult.h"
+#include "base/threads/RProgress.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RCompileThread.h"
+#include "lang/interp/RDebugState.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "widgets/RDialogConnect.h"
+#include "widgets/ROutputPaneText.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+using mwtest::MainWindowTest;
+
+class RunTest : public MainWindowTest
+{
+protected:
+    // Waits for the run thread to end and the window to handle it.
+    void WaitForRuns()
+    {
+        RCompileThread *thread = w->EnsureRunThread();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000))
+            << "the run did not end";
+        QCoreApplication::processEvents();
+    }
+
+    QStringList TreeTexts()
+    {
+        QStringList texts;
+        QTreeWidget *tree = w->ResultsTree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            texts << (*it)->text(0) + QStringLiteral(" = ") + (*it)->text(1);
+        return texts;
+    }
+};
+
+TEST_F(RunTest, ArgumentTextsAreSplitOrRefused)
+{
+    struct Case
+    {
+        const char *text;
+        int result;
+        QStringList arguments;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"", 0, {}, nullptr},
+        {"()", 0, {QString()}, nullptr},
+        {"(a\\, b, c)", 0, {QStringLiteral("a, b"), QStringLiteral("c")}, nullptr},
+        {"( x ,y\\)\\\\)tail", 0, {QStringLiteral("x"), QStringLiteral("y)\\")}, nullptr},
+        {"a)", -1, {}, "Invalid arguments 'a)'. Missing '('."},
+        {"(a",
+         -1,
+         {},
+         "Invalid arguments '(a'. Missing closing ')'. Argument lists containing spaces should "
+         "be enclosed by quotes."},
+        {"(\\q)", -1, {}, "Invalid arguments '(\\q)'. Unsupported escape sequence '\\q'."},
+    };
+    for (const Case &c : cases) {
+        errors.clear();
+        QStringList arguments{QStringLiteral("stale")};
+        EXPECT_EQ(TFormOrvoEd::ParseRunArguments(QString::fromUtf8(c.text), arguments), c.result)
+            << c.text;
+        EXPECT_EQ(arguments, c.arguments) << c.text;
+        EXPECT_EQ(errors, c.error ? QStringList{QString::fromUtf8(c.error)} : QStringList())
+            << c.text;
+    }
+    EXPECT_EQ(TFormOrvoEd::GetRunKindName(1), QStringLiteral("Script"));
+    EXPECT_EQ(TFormOrvoEd::GetRunKindName(2), QStringLiteral("Template"));
+    EXPECT_EQ(TFormOrvoEd::GetRunKindName(3), QStringLiteral("Calculator"));
+    EXPECT_EQ(TFormOrvoEd::GetRunKindName(0), QString());
+}
+
+TEST_F(RunTest, BadArgumentsOrNoFileStopBeforeAnythingRuns)
+{
+    const QString bt = MakeFile(QStringLiteral("h.bt"), "uchar a;");
+    EXPECT_EQ(w->RunScriptOrTemplate(2, nullptr, bt, 0, QString(), 1, nullptr), -2);
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Could not run template because no file is currently open.")});
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QStringLiteral("(x"), 1, nullptr), -1);
+    EXPECT_EQ(w->RunQueueCount(), 0);
+    EXPECT_EQ(page->templateResults, nullptr) << "nothing compiled";
+}
+
+TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
+{
+    TFormEdit *page =
+        Open(MakeFile(QStringLiteral("data.bin"), QByteArray("AB") + QByteArray(62, '\0')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("h.bt"), "struct H { uchar a; uchar b; } h;\n");
+    EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    EXPECT_TRUE(w->TemplateResultsTimer()->isActive());
+    EXPECT_EQ(w->TemplateResultsTimer()->interval(), 2000);
+    WaitForRuns();
+
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
+    ASSERT_TRUE(page->templateResults);
+    const QStringList tree = page->templateResults->DumpVariables();
+    EXPECT_TRUE(tree.contains(QStringLiteral("  a uchar 0 1 65"))) << tree.join('\n').toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("  b uchar 1 1 66"))) << tree.join('\n').toStdString();
+    EXPECT_EQ(page->templateName, bt) << "the file bar names the template";
+    EXPECT_FALSE(w->TemplateResultsTimer()->isActive());
+    EXPECT_FALSE(w->HasRunError());
+    // The stand-in tree shows the rows; the Output panel the header and,
+    // with no other output, the success line.
+    const QStringList rows = TreeTexts();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("h = "))) << rows.first().toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("a = 65"))) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("b = 66"))) << rows.join('|').toStdString();
+    const QString output = w->OutputText()->Text();
+    EXPECT_TRUE(output.contains(QStringLiteral("Executing template '") + bt +
+                                QStringLiteral("' on '") + page->GetFileName()))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Template executed successfully.")));
+}
+
+TEST_F(RunTest, AFailingTemplateSetsTheRunErrorAndShowsNoSuccess)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    // Compile error: nothing is queued.
+    const QString bad = MakeFile(QStringLiteral("bad.bt"), "uchar a\n");
+    EXPECT_LT(w->RunScriptOrTemplate(2, page, bad, 0, QString(), 1, nullptr), 0);
+    EXPECT_EQ(w->RunQueueCount(), 0);
+    EXPECT_TRUE(w->HasRunError());
+    // Run-time error: the run ends without the success message.
+    w->SetRunError(false);
+    const QString past = MakeFile(QStringLiteral("past.bt"), "uint a; uint b;\n");
+    EXPECT_EQ(w->RunScriptOrTemplate(2, page, past, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_TRUE(w->HasRunError());
+    EXPECT_NE(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
+}
+
+TEST_F(RunTest, AScriptQueuedTwiceGetsTheAlreadyRunningWarning)
+{
+    const QString script = MakeFile(QStringLiteral("s.1sc"), "Printf(\"zqran\\n\");\n");
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    // No event is handled in between: the first run is still queued.
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), -1);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral(
+                  "Could not execute script because a template or script is already running."));
+    WaitForRuns();
+    EXPECT_EQ(w->OutputText()->Text().count(QStringLiteral("zqran")), 1);
+    // The script ran with the window's own program object.
+    EXPECT_EQ(w->MainScriptResults()->FileName, script);
+}
+
+TEST_F(RunTest, AModifiedOpenSourceRunsItsEditorContent)
+{
+    const QString script = MakeFile(QStringLiteral("s.1sc"), "Printf(\"zqdisk\\n\");\n");
+    TFormEdit *source = Open(script);
+    ASSERT_TRUE(source);
+    RFile *doc = source->GetFile();
+    ASSERT_EQ(doc->OverwriteBytes(8, 6, "zqedit", 0, 1), 6);
+    ASSERT_TRUE(doc->IsModified());
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputText()->Text();
+    EXPECT_TRUE(output.contains(QStringLiteral("zqedit"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("zqdisk"))) << output.toStdString();
+    // The page's own object ran it; the file on disk is untouched.
+    EXPECT_EQ(source->ScriptResults() ? source->ScriptResults()->FileName : QString(), script);
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Printf(\"zqdisk\\n\");\n"));
+}
+
+// A script's RunTemplate reaches the window through the bridge: the
+// template runs nested on the GUI thread while the worker waits, and the
+// worker wakes only when the request is answered.
+TEST_F(RunTest, ARunAskedForThroughTheBridgeIsNestedOrRefused)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("h.bt"), "uchar a; return 7;\n");
+    const QString script = MakeFile(QStringLiteral("s.1sc"), "return 0;\n");
+    RCompileThread *thread = w->EnsureRunThread();
+    RCompileConnect *bridge = thread->connect;
+    int nestedResult = -99, nestedValue = -99, selfResult = -99, selfValue = -99;
+    int wakeAfter = -1;
+    thread->body = [&] {
+        bridge->Request([&] {
+            emit bridge->onExecute(2, page, bt, 0, QString(), 0, &nestedValue, &nestedResult);
+        });
+        // The running script asks to run itself.
+        bridge->Request([&] {
+            emit bridge->onExecute(1, nullptr, script, 0, QString(), 0, &selfValue, &selfResult);
+        });
+        wakeAfter = bridge->repliesEnabled.load();
+    };
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    thread->body = nullptr;
+    EXPECT_EQ(nestedResult, 0);
+    EXPECT_EQ(nestedValue, 7);
+    EXPECT_EQ(wakeAfter, 1) << "the wake flag is restored after the nested run";
+    ASSERT_TRUE(page->templateResults);
+    EXPECT_TRUE(page->templateResults->DumpVariables().contains(QStringLiteral("a uchar 0 1 65")));
+    EXPECT_EQ(selfResult, -1);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral(
+                  "Could not execute script because a template or script is already running."));
+    EXPECT_EQ(w->RunQueueCount(), 0);
+}
+
+TEST_F(RunTest, StoppingARunAnswersItsPendingFileRequest)
+{
+    const QString other = MakeFile(QStringLiteral("other.bin"), "xyz");
+    RCompileThread *thread = w->EnsureRunThread();
+    RCompileConnect *bridge = thread->connect;
+    TFormEdit *opened = reinterpret_cast<TFormEdit *>(1);
+    int result = 12345;
+    std::atomic<bool> asked{false};
+    thread->body = [&] {
+        bridge->Request([&] {
+            emit bridge->onOpenFile(false, other, &opened, &result);
+            asked = true;
+        });
+    };
+    const QString script = MakeFile(QStringLiteral("s.1sc"), "return 0;\n");
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    while (!bridge->IsWaiting())
+        QThread::yieldCurrentThread();
+    // The page's close stops the run; the request waiting in the queue is
+    // answered with its refusal and opens nothing.
+    EXPECT_EQ(w->StopInterpreterForQuit(), 0);
+    EXPECT_EQ(result, R_FAIL);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(PageCount(), 0);
+    WaitForRuns();
+    thread->body = nullptr;
+}
+
+TEST_F(RunTest, BridgeFileRequestsReachTheWindow)
+{
+    const QString path = MakeFile(QStringLiteral("data.bin"), "0123456789");
+    RDialogConnect *bridge = w->Services()->DialogConnect();
+    TFormEdit *page = nullptr;
+    int result = -99;
+    bridge->On_OpenFile(false, path, &page, &result);
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetFileName(), path);
+    bridge->On_SetSelection(page, 2, 3);
+    EXPECT_EQ(page->GetSelectionStart(), 2);
+    EXPECT_EQ(page->GetSelectionSize(), 3);
+    bridge->On_SetReadOnly(page->GetFile(), 1);
+    EXPECT_TRUE(page->GetFile()->IsReadOnly());
+    bridge->On_SetReadOnly(page->GetFile(), 0);
+    page->GetFile()->OverwriteBytes(0, 1, "Z", 0, 1);
+    result = -99;
+    bridge->On_SaveFile(page, path, 0, false, 0, 0, &result);
+    EXPECT_EQ(result, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Z123456789"));
+    // A page that is gone is refused, not touched.
+    result = -99;
+    bridge->On_SaveFile(reinterpret_cast<TFormEdit *>(quintptr(0x10)), path, 0, false, 0, 0,
+                        &result);
+    EXPECT_EQ(result, R_FAIL);
+    bridge->On_CloseFile(page, false, true, true);
+    EXPECT_EQ(PageCount(), 0);
+}
+
+// A template that runs past 2 s shows partial rows, then every 5 s; the
+// rows are read while the worker holds still.
+TEST_F(RunTest, TheResultsTimerShowsPartialRowsOfALongTemplate)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, 'A')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("long.bt"),
+                                "local int n;\nwhile (true) { FSeek(0); uchar x; n++; }\n");
+    EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    QTimer *timer = w->TemplateResultsTimer();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 2000);
+    // The tick itself, not the wait for it.
+    w->On_TemplateResultsUpdateTimer_timeout();
+    EXPECT_EQ(timer->interval(), 5000);
+    EXPECT_TRUE(timer->isActive());
+    // Until the worker placed its first variable, ticks find no rows.
+    QElapsedTimer clock;
+    clock.start();
+    QStringList rows = TreeTexts();
+    while (rows.isEmpty() && clock.elapsed() < 10000) {
+        QThread::yieldCurrentThread();
+        w->On_TemplateResultsUpdateTimer_timeout();
+        rows = TreeTexts();
+    }
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("x"))) << rows.first().toStdString();
+    w->On_TemplateResultsUpdateTimer_timeout();
+    EXPECT_EQ(timer->interval(), 5000);
+    RProgress::GetCompile()->Cancel();
+    WaitForRuns();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(w->HasRunError());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunTest, ATemplateRunAgainReplacesItsRows)
+{
+    // Enough variables that rows left from the last run would point into
+    // freed records.
+    const int n = 1000;
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(n, 'A')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(
+        QStringLiteral("many.bt"),
+        QStringLiteral("local int i;\nfor (i = 0; i < %1; i++) uchar x;\n").arg(n).toUtf8());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
+        EXPECT_GE(page->templateResults->CountAllVariables(), n);
+    }
+    const QStringList rows = TreeTexts();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("x"))) << rows.join('|').toStdString();
+}
+
+// Starting a run while the debugger holds one continues that one instead.
+TEST_F(RunTest, ARunRequestedWhileTheDebuggerIsPausedContinuesThePausedRun)
+{
+    const QString script =
+        MakeFile(QStringLiteral("s.1sc"), "Printf(\"zqone\\n\");\nPrintf(\"zqtwo\\n\");\n");
+    ASSERT_TRUE(w->IsDebugMode());
+    EXPECT_EQ(
+        w->RunScriptOrTemplate(1, nullptr, script, RDebugState::StepInto, QString(), 1, nullptr),
+        0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->DebugState()->IsPaused(); }, 20000));
+    const QString other = MakeFile(QStringLiteral("other.1sc"), "Printf(\"zqother\\n\");\n");
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, other, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputText()->Text();
+    EXPECT_TRUE(output.contains(QStringLiteral("zqtwo"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("zqother"))) << "nothing else was run";
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+}
+
+// A program that asked to close its own file has it closed when it ends.
+TEST_F(RunTest, AClosingRequestOfTheProgramIsPerformedWhenItEnds)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    const QString script = MakeFile(QStringLiteral("s.1sc"), "return 0;\n");
+    RCompileThread *thread = w->EnsureRunThread();
+    thread->body = [thread] { thread->program->CloseOwnPage = 1; };
+    EXPECT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    thread->body = nullptr;
+    EXPECT_EQ(PageCount(), 0);
+}
+
+} // namespace
