@@ -52,7 +52,7 @@ struct Window
     void CloseAll()
     {
         while (gEditorList && gEditorList->GetCount() > 0)
-            w->CloseUnmodifiedPage(gEditorList->At<TFormEdit>(gEditorList->GetCount() - 1));
+            w->CloseFile(gEditorList->At<TFormEdit>(gEditorList->GetCount() - 1), false, false, 0);
     }
 };
 

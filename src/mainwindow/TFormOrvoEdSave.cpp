@@ -119,13 +119,15 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
         filter = GetTemplateFilesFilter();
         dialogType = 5;
     }
-    // 5.-6. The select bar's number base lands with it; hexadecimal until then.
+    // 5.-6. The range in the name is shown as displayed addresses.
     QString folder = gConfig ? gConfig->GetInitialDirectory(dialogType, FolderWithSeparator(name))
                              : FolderWithSeparator(name);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QString suggested =
-        kind == 4 ? doc->MakeRangeFileName(selStart, selLength, true) : doc->GetDisplayName();
+        kind == 4 ? doc->MakeRangeFileName(page->PositionToAddress(selStart), selLength,
+                                           IsSelectBarHex(page))
+                  : doc->GetDisplayName();
     // 7.-8.
     static const char *const titles[] = {"Save", "Save As", "Save a Copy", "Rename File"};
     const QString title = QString::fromLatin1(kind >= 0 && kind < 4 ? titles[kind]
@@ -161,8 +163,9 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         if (gConfig)
             gConfig->RecentFiles.Add(target);
     }
-    // 2. Temporary documents are registered only by features that land
-    // later; none can carry a target's name yet.
+    // 2.
+    if (FindOpenFileIndex(target, RFile::KindTemporary) >= 0)
+        CloseTemporaryFile(target);
     // 3.
     ShowStatusMessage(QStringLiteral("Saving file..."));
     int result = 0;
@@ -325,13 +328,13 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                     ReportSaveError(QStringLiteral("Error opening file '") + target +
                                     QStringLiteral("' after save. File will be closed."));
                     for (TFormEdit *p : PagesOf(doc))
-                        CloseUnmodifiedPage(p);
+                        CloseFile(p, true, false, 1);
                 }
             } else {
                 ShowInfo(QStringLiteral("The file has been saved successfully. The file must be "
                                         "closed and reopened for editing to continue."));
                 for (TFormEdit *p : PagesOf(doc))
-                    CloseUnmodifiedPage(p);
+                    CloseFile(p, true, false, 1);
                 QString name = target;
                 OpenFile(true, name);
             }
@@ -346,9 +349,11 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         doc->UpdateRepositoryIds();
         doc->RetitleViews();
     }
-    // 11. Projects land later; the recent-file views follow the list.
+    // 11.
     FocusCurrentFile(true);
     RefreshRecentFileViews();
+    if (const QString project = OpenProjectFileName(); !project.isEmpty() && project == target)
+        CheckProjectModifiedOnDisk();
     UpdateFileActions();
     return result;
 }
