@@ -707,6 +707,10 @@ private:
     // offer reloading (stand-in).
     QString OpenProjectFileName() const { return QString(); }
     void CheckProjectModifiedOnDisk() {}
+    // Refreshes every status field once the current event is done: a save
+    // returns without waiting for the status bar's relayout.
+    void QueueStatusRefresh();
+    bool m_statusRefreshQueued = false;
 
     // ---- end of closing state
 

@@ -19,6 +19,8 @@
 #include "widgets/RTabWidget.h"
 #include "widgets/TFormAsk.h"
 
+#include <QTimer>
+
 #include <vector>
 
 namespace {
@@ -449,6 +451,17 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
         if (IsOpenPage(page))
             CloseFile(page, true, false, 1);
     return -1;
+}
+
+void TFormOrvoEd::QueueStatusRefresh()
+{
+    if (m_statusRefreshQueued)
+        return;
+    m_statusRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_statusRefreshQueued = false;
+        UpdateAllStatusFields();
+    });
 }
 
 bool TFormOrvoEd::IsSelectBarHex(const TFormEdit *page)

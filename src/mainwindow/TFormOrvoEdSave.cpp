@@ -193,12 +193,15 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 ? gConfig->MakeBackupFileName(target, doc->OnDiskSize())
                 : QString();
         const Rint64 moved = doc->GetMovedDiskBytes();
-        Rint64 total = doc->Size() + moved + doc->GetReferencedBytes();
+        // Undo records of the document itself count too: the write must
+        // not change bytes they still read from the file.
+        const Rint64 referenced = doc->GetReferencedBytes();
+        Rint64 total = doc->Size() + moved + referenced;
         if (!backup.isEmpty())
             total += doc->OnDiskSize();
         progress = RProgress::Begin(total);
         ShowStatusMessage(QStringLiteral("Preparing to save file..."));
-        if (doc->DetachReferencingFiles(false) < 0) {
+        if (referenced > 0 && doc->DetachReferencingFiles(false) < 0) {
             progress->End();
             FocusCurrentFile(true);
             return -1;
@@ -338,7 +341,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 QString name = target;
                 OpenFile(true, name);
             }
-            UpdateAllStatusFields();
+            QueueStatusRefresh();
         }
         if (renamed && IsLiveDocument(doc))
             for (TFormEdit *p : PagesOf(doc))

@@ -314,3 +314,23 @@ TEST_F(FileCommandsTest, StandInsStayQuiet)
     EXPECT_EQ(gCurrentEditor, page);
     EXPECT_EQ(PageCount(), 1);
 }
+
+// An in-place save keeps the undo history right: the document's own undo
+// records take their copies of the old bytes before the file changes.
+TEST_F(FileCommandsTest, UndoAfterAnInPlaceSaveRestoresTheOldBytes)
+{
+    QByteArray original(300000, '\0');
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = char(i % 251);
+    const QString path = MakeFile(QStringLiteral("undo.bin"), original);
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    ASSERT_EQ(doc->DeleteBytes(100000, 50000, RFile::UndoSingle), 50000);
+    ASSERT_EQ(doc->OverwriteBytes(10, 4, "SAVE", -1, RFile::UndoSingle), 4);
+    w->ActionFileSave->trigger();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    page->Undo();
+    page->Undo();
+    EXPECT_EQ(Bytes(doc), original);
+}
