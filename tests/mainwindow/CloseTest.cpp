@@ -107,6 +107,7 @@ TEST_F(CloseTest, TheQuestionComesOnceForTheLastViewAndItsAnswersHold)
     EXPECT_EQ(questions, QStringList{question});
     EXPECT_EQ(PageCount(), 1);
     EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(w->RecentPagesHead(), page); // a kept page stays in the Window list
 
     // Discard closes; the file holds the saved bytes.
     questions.clear();
