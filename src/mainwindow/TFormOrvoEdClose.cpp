@@ -21,6 +21,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -78,6 +79,28 @@ int DetachReaders(RFile *doc, bool withProgress)
     const int r = doc->DetachReferencingFiles(withProgress);
     doc->SetClosing(was);
     return r;
+}
+
+// Frees the documents that match, once their readers took their copies.
+// Freeing one may free others (its undo journal's stores), so the list is
+// taken again after every free.
+template<typename Match> void FreeFilesWhere(Match match)
+{
+    std::vector<RFile *> kept;
+    for (bool again = true; again;) {
+        again = false;
+        for (RFile *f : RFile::LiveFiles()) {
+            if (!match(f) || std::find(kept.begin(), kept.end(), f) != kept.end())
+                continue;
+            if (DetachReaders(f, false) < 0) {
+                kept.push_back(f);
+                continue;
+            }
+            delete f;
+            again = true;
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -350,12 +373,10 @@ int TFormOrvoEd::CloseAllFiles(bool handOverClipboard, bool ask)
     // 5.
     if (gCurrentEditor && !IsOpenPage(gCurrentEditor))
         gCurrentEditor = nullptr;
-    for (RFile *f : RFile::LiveFiles()) {
-        const bool temporary = f->Kind() == RFile::KindTemporary;
-        const bool clipboard = handOverClipboard && f->Kind() == RFile::KindClipboard;
-        if ((temporary || clipboard) && DetachReaders(f, false) >= 0)
-            delete f;
-    }
+    FreeFilesWhere([handOverClipboard](RFile *f) {
+        return f->Kind() == RFile::KindTemporary ||
+               (handOverClipboard && f->Kind() == RFile::KindClipboard);
+    });
     // 6.
     RefreshRecentFileViews();
     UpdateFileMenuActions();
@@ -379,10 +400,9 @@ int TFormOrvoEd::CloseTemporaryFile(const QString &name)
 
 void TFormOrvoEd::FreeUnreferencedTemporaryFiles()
 {
-    for (RFile *f : RFile::LiveFiles())
-        if (f->Kind() == RFile::KindTemporary && !f->IsReferencedByOtherFiles() &&
-            DetachReaders(f, false) >= 0)
-            delete f;
+    FreeFilesWhere([](RFile *f) {
+        return f->Kind() == RFile::KindTemporary && !f->IsReferencedByOtherFiles();
+    });
 }
 
 int TFormOrvoEd::StopPageRuns(TFormEdit *page)

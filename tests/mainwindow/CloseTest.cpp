@@ -59,6 +59,8 @@ protected:
     {
         TFormOrvoEd::StopPageRunsHook = nullptr;
         TFormOrvoEd::KeepForLaterWriter = {};
+        // Documents go through the window, which frees them in a safe order.
+        w->CloseAllFiles(false, false);
         MainWindowTest::TearDown();
     }
     TFormEdit *SecondView(TFormEdit *page)
@@ -185,6 +187,7 @@ TEST_F(CloseTest, ClosingGivesReadersTheirOwnCopyOrStaysOpen)
     EXPECT_EQ(w->CloseFile(source, false, false, 1), -1);
     EXPECT_EQ(PageCount(), before);
     EXPECT_TRUE(IsLive(source->GetFile()));
+    MakeFile(QStringLiteral("cut.bin"), Pattern(100000));
 }
 
 // Closing the current tab of the second group makes the first group's

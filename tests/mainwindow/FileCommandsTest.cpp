@@ -74,6 +74,7 @@ protected:
     {
         TFormOrvoEd::SendMailHook = nullptr;
         RPlatform::SetMailProgram(QString());
+        w->CloseAllFiles(false, false);
         MainWindowTest::TearDown();
     }
 };
