@@ -123,9 +123,12 @@ int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMo
         UpdateFileMenuActions();
         return 1;
     }
-    // 4. Any failed save keeps the page, not only -1.
+    // 4. Any failed save keeps the page, not only -1. A save that could not
+    // reopen its file has closed the page already.
     if (ask && QueryClose(page, true) < 0)
-        return -1;
+        return IsOpenPage(page) ? -1 : 1;
+    if (!IsOpenPage(page))
+        return 1;
     // 5. Freeing a document that others still read would leave them reading
     // a file nobody holds: they take their own copies first, unlink or not.
     if (unlink) {

@@ -120,7 +120,7 @@ void TFormOrvoEd::on_ActionFileRenameFile_triggered(bool)
             doc->Name() + QStringLiteral("'?");
         if (AskFileCommand(4, text, QStringLiteral("&Save"), QStringLiteral("&Cancel")) != 0)
             return;
-        if (SaveFileAs(page, 0, 0, 0) < 0)
+        if (SaveFileAs(page, 0, 0, 0) < 0 || gCurrentEditor != page)
             return;
     }
     // 4.
@@ -170,8 +170,8 @@ void TFormOrvoEd::on_ActionFileEmailFile_triggered(bool)
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return;
-    // 1.
-    if (QueryClose(page, false) < 0)
+    // 1. A save that could not reopen its file has closed the page.
+    if (QueryClose(page, false) < 0 || gCurrentEditor != page)
         return;
     // 2. An untitled document's name is no path, whatever the working
     // folder holds.
