@@ -82,6 +82,27 @@ std::vector<TFormEdit *> PagesOf(RFile *doc)
     return pages;
 }
 
+// Bytes an in-place save writes: every block that is not already the
+// file's own bytes at its place.
+Rint64 BytesOutOfPlace(RFile *doc)
+{
+    RFileLocker lock(doc);
+    Rint64 sum = 0, start = 0;
+    RDataBlock *h = doc->HeadBlock();
+    RDataBlock *b = h;
+    do {
+        if (b->sourceId != doc->FileId() || b->sourceOffset != doc->MapToDiskOffset(start))
+            sum += b->size;
+        start += b->size;
+        b = b->next;
+    } while (b != h);
+    return sum;
+}
+
+// Below this a save is over before a wait cursor could be seen: setting and
+// restoring it would only make the pointer flicker.
+constexpr Rint64 kWaitCursorBytes = Rint64(8) << 20;
+
 bool IsLiveDocument(RFile *doc)
 {
     bool live = false;
@@ -199,7 +220,8 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         Rint64 total = doc->Size() + moved + referenced;
         if (!backup.isEmpty())
             total += doc->OnDiskSize();
-        progress = RProgress::Begin(total);
+        const Rint64 work = total - doc->Size() + BytesOutOfPlace(doc);
+        progress = RProgress::Begin(total, true, work >= kWaitCursorBytes);
         ShowStatusMessage(QStringLiteral("Preparing to save file..."));
         if (referenced > 0 && doc->DetachReferencingFiles(false) < 0) {
             progress->End();
