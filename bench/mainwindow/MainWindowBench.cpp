@@ -1,6 +1,7 @@
 // Main window: opening a huge file (page made, first screen painted)
-// against a small one, and making a page current with many pages open
-// against few.
+// against a small one, making a page current with many pages open against
+// few, and saving a small edit of a huge file through the window against
+// the document's in-place write alone.
 #include "Bench.h"
 #include "BenchWidgets.h"
 
@@ -12,6 +13,7 @@
 #include "mainwindow/TFormOrvoEd.h"
 #include "page/TFormEdit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,9 +54,22 @@ struct Window
     void CloseAll()
     {
         while (gEditorList && gEditorList->GetCount() > 0)
-            w->CloseUnmodifiedPage(gEditorList->At<TFormEdit>(gEditorList->GetCount() - 1));
+            w->CloseFile(gEditorList->At<TFormEdit>(gEditorList->GetCount() - 1), false, false, 0);
     }
 };
+
+// A counter of /proc/self/io ("rchar:", "wchar:", "write_bytes:").
+qint64 IoCounter(const char *key)
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = io.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().toLongLong();
+    return -1;
+}
 
 // Bytes this process has read through read() and its kind.
 qint64 ReadChars()
@@ -120,6 +135,81 @@ int open_huge()
     return hugeRead <= (256 << 10) ? 0 : 1;
 }
 ORVO_BENCH(open_huge);
+
+// A 16-byte overwrite in the middle of a 4 GiB document saved through the
+// window's SaveFile (status, retitling, reopening the file) against
+// RFile::SaveInPlace alone on an equal document. Both write in place, so
+// each round may write only the edit, never the file.
+int save_window()
+{
+    Window win;
+    QTemporaryDir dir;
+    const qint64 size = qint64(4) << 30;
+    const QString ours = MakeFile(dir, "ours.bin", size, true);
+    const QString base = MakeFile(dir, "base.bin", size, true);
+    QString name = ours;
+    TFormEdit *page = nullptr;
+    win.w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
+                    &page);
+    RFile *plain = NewFileObject(RFile::KindDocument, 0);
+    if (!page || plain->Open(base, false) != 0) {
+        std::printf("save_window: could not open the files\n");
+        delete plain;
+        return 1;
+    }
+    RFile *doc = page->GetFile();
+    QCoreApplication::processEvents();
+    const int rounds = 100;
+    double oursBest = 1e300, baseBest = 1e300;
+    qint64 oursWritten = 0, baseWritten = 0, oursDisk = 0;
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        uint8_t edit[16];
+        for (int i = 0; i < 16; ++i)
+            edit[i] = uint8_t(round * 31 + i);
+        const qint64 at = size / 2 + round * 4096;
+        doc->OverwriteBytes(at, 16, edit, -1, RFile::UndoSingle);
+        plain->OverwriteBytes(at, 16, edit, -1, RFile::UndoSingle);
+        // The edit's own repaint is the edit's cost, not the save's.
+        QCoreApplication::processEvents();
+        // Alternate which goes first so neither always meets a cold cache.
+        auto timeOurs = [&] {
+            const qint64 w0 = IoCounter("wchar:"), d0 = IoCounter("write_bytes:");
+            QElapsedTimer t;
+            t.start();
+            failures += win.w->SaveFile(page, ours, 0, 0, 0) != 0;
+            oursBest = std::min(oursBest, t.nsecsElapsed() * 1e-9);
+            oursWritten = std::max(oursWritten, IoCounter("wchar:") - w0);
+            oursDisk = std::max(oursDisk, IoCounter("write_bytes:") - d0);
+        };
+        auto timeBase = [&] {
+            const qint64 w0 = IoCounter("wchar:");
+            QElapsedTimer t;
+            t.start();
+            failures += plain->SaveInPlace(QString(), nullptr) != 0;
+            baseBest = std::min(baseBest, t.nsecsElapsed() * 1e-9);
+            baseWritten = std::max(baseWritten, IoCounter("wchar:") - w0);
+            plain->SetModified(false);
+        };
+        if (round % 2) {
+            timeOurs();
+            timeBase();
+        } else {
+            timeBase();
+            timeOurs();
+        }
+        QCoreApplication::processEvents();
+    }
+    delete plain;
+    win.CloseAll();
+    orvobench::Report("save_window", oursBest * 1e3, baseBest * 1e3, "ms");
+    std::printf("BENCH save_window_written ours=%lldB base=%lldB disk=%lldB limit=%dB\n",
+                oursWritten, baseWritten, oursDisk, 1 << 20);
+    std::fflush(stdout);
+    const bool ok = failures == 0 && oursBest <= 1.3 * baseBest && oursWritten <= (1 << 20);
+    return ok ? 0 : 1;
+}
+ORVO_BENCH(save_window);
 
 static int kRounds = qEnvironmentVariableIntValue("ORVO_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ORVO_BENCH_ROUNDS") : 20;
 

@@ -349,9 +349,6 @@ public:
     bool HideFloatingTabGroups();
     void ActivateTabGroupWindow(QWidget *window);
     bool IsLongOperationRunning() const;
-    // Stand-in for the close piece: closes an unmodified document page (a
-    // modified one stays open); 1 closed, 0 kept.
-    int CloseUnmodifiedPage(REditPage *page);
     int SelectTabAfterClose(REditPage *page, RTabWidget *group, int index);
 
     TFormEdit *FindEditorForFile(const QString &name, int kind) const;
@@ -388,7 +385,44 @@ public:
 
     // ---- Closing and reverting; File menu commands
     // (TFormOrvoEdClose.cpp, TFormOrvoEdFileCommands.cpp)
+    // Close modes: 0 plain, 1 a user close (may hide an empty floating
+    // window and show the start page), 2 hide the group's floating window.
+    // 1 closed, -1 kept.
     int CloseFile(REditPage *page, bool unlink, bool ask, int closeMode);
+    void RemovePage(REditPage *page, int closeMode);
+    // 0 nothing to save or discarded, 1 saved, 201 kept for later, -1 kept
+    // open (cancelled or failed).
+    int QueryClose(TFormEdit *page, bool offerKeepForLater);
+    // 1 written, 0 the user chose to discard instead, -1 cancelled or failed.
+    int KeepForLater(RFile *document);
+    int CloseFileViews(RFile *document, bool unlink, bool ask);
+    int CloseAllFiles(bool handOverClipboard, bool ask);
+    int CloseTemporaryFile(const QString &name);
+    // 1 reloaded, 0 not done, -1 failed (the document's pages are closed).
+    int RevertFile(RFile *document, bool doNotAsk, bool noProgress);
+    // Whether Save Selection names ranges in hexadecimal: the select bar's
+    // number format for the page's kind of view.
+    static bool IsSelectBarHex(const TFormEdit *page);
+    // What closing needs of the recovery manager, which lands later: while
+    // unset no keep-for-later file can be written, so the choice is not
+    // offered. Space: 0 go on, -92 discard instead, -90 cancelled. Write:
+    // 0, -99 folder not writable, -102 write failed.
+    struct RKeepForLaterWriter
+    {
+        int (*CheckSpace)(RFile *document);
+        int (*Write)(RFile *document);
+        QString (*Folder)();
+    };
+    static inline RKeepForLaterWriter KeepForLaterWriter{}; // all null
+    // Stops what runs for a page before it closes: its queued runs are
+    // dropped and its running one stopped. 0 nothing left, 1 its template
+    // and 2 its script could not be stopped. The run queue installs it;
+    // unset, only a run of the page's template program on the run thread
+    // is looked for.
+    static inline int (*StopPageRunsHook)(TFormEdit *page) = nullptr;
+    // Hands a file to the desktop mailer; 0 or a non-zero status (seam for
+    // tests, null: the platform's).
+    static inline int (*SendMailHook)(const QString &subject, const QString &attachment) = nullptr;
 
     // ---- end of closing and reverting
 
@@ -668,6 +702,18 @@ public slots:
     void on_MenuViewFloatingTabs_aboutToShow();
 
     // Closing and File menu slots.
+    void on_ActionFileOpenDrive_triggered(bool checked = false);
+    void on_ActionFileOpenProcess_triggered(bool checked = false);
+    void on_ActionFileSaveSelection_triggered(bool checked = false);
+    void on_ActionFileClose_triggered(bool checked = false);
+    void on_ActionFileCloseAll_triggered(bool checked = false);
+    void on_ActionFileRevert_triggered(bool checked = false);
+    void on_ActionFileRenameFile_triggered(bool checked = false);
+    void on_ActionFileDeleteFile_triggered(bool checked = false);
+    void on_ActionFileEmailFile_triggered(bool checked = false);
+    void on_ActionFilePrint_triggered(bool checked = false);
+    void on_ActionFilePrintPreview_triggered(bool checked = false);
+    void on_ActionFilePageSetup_triggered(bool checked = false);
 
     // ---- end of closing slots
 
@@ -819,6 +865,16 @@ private:
     QStringList m_queuedArguments;
 
     // Closing and reverting state.
+    int StopPageRuns(TFormEdit *page);
+    void FreeUnreferencedTemporaryFiles();
+    // Projects land later: none is open, so a save never has one to
+    // offer reloading (stand-in).
+    QString OpenProjectFileName() const { return QString(); }
+    void CheckProjectModifiedOnDisk() {}
+    // Refreshes every status field once the current event is done: a save
+    // returns without waiting for the status bar's relayout.
+    void QueueStatusRefresh();
+    bool m_statusRefreshQueued = false;
 
     // ---- end of closing state
 

@@ -353,6 +353,8 @@ void TFormOrvoEd::UpdateFileMenuActions()
     const bool any = gEditorList && gEditorList->GetCount() > 0;
     EnableAll({ActionFileSaveAll, ActionFileCloseAll}, any);
     ActionFileClose->setEnabled(gCurrentTabPage != nullptr);
+    // Their dialogs land later.
+    EnableAll({ActionFileOpenDrive, ActionFileOpenProcess}, false);
 }
 
 void TFormOrvoEd::UpdateDebugActions()

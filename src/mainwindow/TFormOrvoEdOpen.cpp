@@ -195,8 +195,14 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
                                          QStringLiteral("&Cancel"), 1) == 0;
             if (!revert)
                 return 0;
-            // Reverting lands with the close piece; until then it fails.
-            return -3;
+            if (RevertFile(doc, true, false) < 0) {
+                if (pageOut)
+                    *pageOut = nullptr; // the failed revert closed it
+                return -3;
+            }
+            if (activate && first && (!gCurrentEditor || gCurrentEditor->GetFile() != doc))
+                SetCurrentFile(first, false);
+            return 0;
         }
         if (activate && first)
             SetCurrentFile(first, false);

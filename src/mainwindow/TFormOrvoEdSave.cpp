@@ -82,6 +82,27 @@ std::vector<TFormEdit *> PagesOf(RFile *doc)
     return pages;
 }
 
+// Bytes an in-place save writes: every block that is not already the
+// file's own bytes at its place.
+Rint64 BytesOutOfPlace(RFile *doc)
+{
+    RFileLocker lock(doc);
+    Rint64 sum = 0, start = 0;
+    RDataBlock *h = doc->HeadBlock();
+    RDataBlock *b = h;
+    do {
+        if (b->sourceId != doc->FileId() || b->sourceOffset != doc->MapToDiskOffset(start))
+            sum += b->size;
+        start += b->size;
+        b = b->next;
+    } while (b != h);
+    return sum;
+}
+
+// Below this a save is over before a wait cursor could be seen: setting and
+// restoring it would only make the pointer flicker.
+constexpr Rint64 kWaitCursorBytes = Rint64(8) << 20;
+
 bool IsLiveDocument(RFile *doc)
 {
     bool live = false;
@@ -119,13 +140,15 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
         filter = GetTemplateFilesFilter();
         dialogType = 5;
     }
-    // 5.-6. The select bar's number base lands with it; hexadecimal until then.
+    // 5.-6. The range in the name is shown as displayed addresses.
     QString folder = gConfig ? gConfig->GetInitialDirectory(dialogType, FolderWithSeparator(name))
                              : FolderWithSeparator(name);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QString suggested =
-        kind == 4 ? doc->MakeRangeFileName(selStart, selLength, true) : doc->GetDisplayName();
+        kind == 4 ? doc->MakeRangeFileName(page->PositionToAddress(selStart), selLength,
+                                           IsSelectBarHex(page))
+                  : doc->GetDisplayName();
     // 7.-8.
     static const char *const titles[] = {"Save", "Save As", "Save a Copy", "Rename File"};
     const QString title = QString::fromLatin1(kind >= 0 && kind < 4 ? titles[kind]
@@ -161,8 +184,9 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         if (gConfig)
             gConfig->RecentFiles.Add(target);
     }
-    // 2. Temporary documents are registered only by features that land
-    // later; none can carry a target's name yet.
+    // 2.
+    if (FindOpenFileIndex(target, RFile::KindTemporary) >= 0)
+        CloseTemporaryFile(target);
     // 3.
     ShowStatusMessage(QStringLiteral("Saving file..."));
     int result = 0;
@@ -190,12 +214,16 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 ? gConfig->MakeBackupFileName(target, doc->OnDiskSize())
                 : QString();
         const Rint64 moved = doc->GetMovedDiskBytes();
-        Rint64 total = doc->Size() + moved + doc->GetReferencedBytes();
+        // Undo records of the document itself count too: the write must
+        // not change bytes they still read from the file.
+        const Rint64 referenced = doc->GetReferencedBytes();
+        Rint64 total = doc->Size() + moved + referenced;
         if (!backup.isEmpty())
             total += doc->OnDiskSize();
-        progress = RProgress::Begin(total);
+        const Rint64 work = total - doc->Size() + BytesOutOfPlace(doc);
+        progress = RProgress::Begin(total, true, work >= kWaitCursorBytes);
         ShowStatusMessage(QStringLiteral("Preparing to save file..."));
-        if (doc->DetachReferencingFiles(false) < 0) {
+        if (referenced > 0 && doc->DetachReferencingFiles(false) < 0) {
             progress->End();
             FocusCurrentFile(true);
             return -1;
@@ -325,17 +353,17 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                     ReportSaveError(QStringLiteral("Error opening file '") + target +
                                     QStringLiteral("' after save. File will be closed."));
                     for (TFormEdit *p : PagesOf(doc))
-                        CloseUnmodifiedPage(p);
+                        CloseFile(p, true, false, 1);
                 }
             } else {
                 ShowInfo(QStringLiteral("The file has been saved successfully. The file must be "
                                         "closed and reopened for editing to continue."));
                 for (TFormEdit *p : PagesOf(doc))
-                    CloseUnmodifiedPage(p);
+                    CloseFile(p, true, false, 1);
                 QString name = target;
                 OpenFile(true, name);
             }
-            UpdateAllStatusFields();
+            QueueStatusRefresh();
         }
         if (renamed && IsLiveDocument(doc))
             for (TFormEdit *p : PagesOf(doc))
@@ -346,9 +374,11 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         doc->UpdateRepositoryIds();
         doc->RetitleViews();
     }
-    // 11. Projects land later; the recent-file views follow the list.
+    // 11.
     FocusCurrentFile(true);
     RefreshRecentFileViews();
+    if (const QString project = OpenProjectFileName(); !project.isEmpty() && project == target)
+        CheckProjectModifiedOnDisk();
     UpdateFileActions();
     return result;
 }

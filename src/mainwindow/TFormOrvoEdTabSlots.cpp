@@ -79,7 +79,7 @@ void TFormOrvoEd::On_CloseTab(int index)
     if (!group || index == -1)
         return;
     if (auto *page = qobject_cast<REditPage *>(group->widget(index)))
-        CloseUnmodifiedPage(page);
+        CloseFile(page, true, true, 1);
 }
 
 void TFormOrvoEd::ActivateTabPage(RTabWidget *group, int index)
@@ -248,98 +248,6 @@ void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
     // 4.
     ShowRecoveryDialog(&recovery);
     UpdateFileMenuActions();
-}
-
-int TFormOrvoEd::CloseUnmodifiedPage(REditPage *widget)
-{
-    if (!widget)
-        return 0;
-    auto *page = qobject_cast<TFormEdit *>(widget);
-    RFile *doc = page ? page->GetFile() : nullptr;
-    if (doc && doc->IsModified() && doc->Pages() && doc->Pages()->GetCount() == 1)
-        return 0;
-    RTabWidget *group = widget->GetTabWidget();
-    const bool wasCurrentTab = group && group->currentWidget() == widget;
-    const bool wasCurrent = widget == gCurrentTabPage;
-    if (group) {
-        const int at = group->indexOf(widget);
-        const bool blocked = group->blockSignals(true);
-        if (at >= 0) {
-            group->removeTab(at);
-            if (RTabBar *twin = group->tabBar()->linkedBar) {
-                const bool twinBlocked = twin->blockSignals(true);
-                if (at < twin->count())
-                    twin->removeTab(at);
-                twin->blockSignals(twinBlocked);
-            }
-        }
-        group->blockSignals(blocked);
-        widget->SetTabWidget(nullptr);
-    }
-    if (page) {
-        if (gEditorList)
-            gEditorList->Remove(page);
-        RemoveFromRecentPages(page);
-        if (m_lastFocus && (m_lastFocus == page || page->isAncestorOf(m_lastFocus)))
-            m_lastFocus = nullptr;
-    }
-    if (wasCurrent) {
-        gCurrentEditor = nullptr;
-        gCurrentTabPage = nullptr;
-        gCurrentFile = nullptr;
-        if (!SelectTabAfterClose(widget, nullptr, -1))
-            SetCurrentFile(nullptr, true);
-    }
-    if (page) {
-        delete page;
-        if (doc && (!doc->Pages() || doc->Pages()->GetCount() == 0))
-            delete doc;
-        else if (doc)
-            doc->RetitleViews();
-    } else {
-        // The start page survives for later use.
-        widget->hide();
-        widget->setParent(this);
-    }
-    if (group)
-        AfterTabRemoved(group, wasCurrentTab, 1);
-    UpdateFileMenuActions();
-    return 1;
-}
-
-int TFormOrvoEd::SelectTabAfterClose(REditPage *page, RTabWidget *group, int index)
-{
-    Q_UNUSED(page);
-    RTabWidget *target = nullptr;
-    if (group && index >= 0) {
-        if (index >= group->count())
-            index = index > 1 ? index - 1 : -1;
-        if (index >= 0 && index < group->count())
-            target = group;
-    }
-    if (!target) {
-        // 3. From the main window's first group, the first group with tabs.
-        RTabWidget *first = MainFirstTabGroup();
-        RTabWidget *walk = first;
-        for (int guard = 0; walk && guard < 1000; ++guard) {
-            if (walk->count() > 0) {
-                target = walk;
-                break;
-            }
-            walk = NeighbourTabGroup(walk, 1);
-            if (walk == first)
-                break;
-        }
-        if (!target)
-            return 0;
-        index = target->currentIndex() >= 0 ? target->currentIndex() : 0;
-    }
-    // 4.
-    auto *next = qobject_cast<REditPage *>(target->widget(index));
-    if (!next)
-        return 0;
-    SetCurrentFile(next, true);
-    return 1;
 }
 
 // ---- Docks

@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, NewFilesTakeTheFirstFreeNumberAndTemplatesTheHeader)
     // Close Untitled2: the next new file is numbered 2 again.
     TFormEdit *second = gEditorList->At<TFormEdit>(1);
     ASSERT_EQ(second->GetFile()->Name(), QStringLiteral("Untitled2"));
-    EXPECT_EQ(w->CloseUnmodifiedPage(second), 1);
+    EXPECT_EQ(w->CloseFile(second, true, true, 1), 1);
     w->NewFile(0, false);
     EXPECT_EQ(gCurrentFile->Name(), QStringLiteral("Untitled2"));
 

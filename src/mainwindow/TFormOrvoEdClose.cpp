@@ -1,0 +1,497 @@
+// Closing and reverting documents: the close of one page with its question,
+// taking a page out of the editor, closing every view or every document,
+// the tab made current after a close, and reading a document again from
+// disk.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/files/RFileUtils.h"
+#include "base/text/RTextUtils.h"
+#include "base/threads/RMessages.h"
+#include "config/RConfig.h"
+#include "config/RStateBlocks.h"
+#include "document/RClipboard.h"
+#include "document/RFile.h"
+#include "lang/interp/RCompileThread.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "mainwindow/TFormStartup.h"
+#include "page/TFormEdit.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/TFormAsk.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+void ReportCloseError(const QString &text)
+{
+    if (TFormOrvoEd::ErrorHook)
+        TFormOrvoEd::ErrorHook(text);
+    else
+        ShowError(text);
+}
+
+// The close question: 5 save, 0 keep for later, 2 discard, 1 cancel.
+int AskSaveChanges(const QString &text, bool offerKeep, int *checked)
+{
+    if (TFormOrvoEd::QuestionHook)
+        return TFormOrvoEd::QuestionHook(text, offerKeep ? checked : nullptr);
+    if (offerKeep && !IsNoWarningsMode()) {
+        int state = 0;
+        const int r = ShowAskMessage(4, text, QStringLiteral("Always Keep for Later"), &state,
+                                     QStringLiteral("&Save"), 5, QStringLiteral("&Keep For Later"),
+                                     0, QStringLiteral("&Discard"), 2, QStringLiteral("&Cancel"), 1);
+        *checked = state;
+        return r;
+    }
+    return ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Save"), 5),
+                          RMessageButton(QStringLiteral("&Discard"), 2),
+                          RMessageButton(QStringLiteral("&Cancel"), 1));
+}
+
+// Pages of a document, last first, so closing them never skips one.
+std::vector<TFormEdit *> PagesShowing(RFile *doc)
+{
+    std::vector<TFormEdit *> pages;
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        auto *page = gEditorList->At<TFormEdit>(i);
+        if (page && page->GetFile() == doc)
+            pages.insert(pages.begin(), page);
+    }
+    return pages;
+}
+
+bool IsOpenPage(TFormEdit *page)
+{
+    return gEditorList && gEditorList->IndexOf(page) >= 0;
+}
+
+// Every other document still reading this one's file takes its own copy.
+// The document itself is marked as closing meanwhile, so its own undo
+// records are not copied for nothing.
+int DetachReaders(RFile *doc, bool withProgress)
+{
+    const bool was = doc->IsClosing();
+    doc->SetClosing(true);
+    const int r = doc->DetachReferencingFiles(withProgress);
+    doc->SetClosing(was);
+    return r;
+}
+
+// Frees the documents that match, once their readers took their copies.
+// Freeing one may free others (its undo journal's stores), so the list is
+// taken again after every free.
+template<typename Match> void FreeFilesWhere(Match match)
+{
+    std::vector<RFile *> kept;
+    for (bool again = true; again;) {
+        again = false;
+        for (RFile *f : RFile::LiveFiles()) {
+            if (!match(f) || std::find(kept.begin(), kept.end(), f) != kept.end())
+                continue;
+            if (DetachReaders(f, false) < 0) {
+                kept.push_back(f);
+                continue;
+            }
+            delete f;
+            again = true;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMode)
+{
+    if (!widget)
+        return -1;
+    // 1.
+    auto *page = qobject_cast<TFormEdit *>(widget);
+    if (!page) {
+        RemovePage(widget, closeMode);
+        return 1;
+    }
+    RFile *doc = page->GetFile();
+    // 3. Only this view goes.
+    if (!doc || (doc->Pages() && doc->Pages()->GetCount() > 1)) {
+        RemoveFromRecentPages(page);
+        RemovePage(page, closeMode);
+        UpdateFileMenuActions();
+        return 1;
+    }
+    // 4. Any failed save keeps the page, not only -1. A save that could not
+    // reopen its file has closed the page already.
+    if (ask && QueryClose(page, true) < 0)
+        return IsOpenPage(page) ? -1 : 1;
+    if (!IsOpenPage(page))
+        return 1;
+    // 5. Freeing a document that others still read would leave them reading
+    // a file nobody holds: they take their own copies first, unlink or not.
+    if (unlink) {
+        CloseTemporaryFile(doc->Name());
+        ShowStatusMessage(QStringLiteral("Closing/unlinking file..."));
+    }
+    const int detached = DetachReaders(doc, true);
+    if (unlink)
+        ClearStatusMessage();
+    if (detached < 0)
+        return -1;
+    // 6.
+    switch (StopPageRuns(page)) {
+    case 1:
+        ReportCloseError(QStringLiteral("Could not close file because template could not be "
+                                        "stopped."));
+        return -1;
+    case 2:
+        ReportCloseError(QStringLiteral("Could not close file because script could not be "
+                                        "stopped."));
+        return -1;
+    default:
+        break;
+    }
+    // 2. Only now that the page really goes: a kept page stays listed.
+    RemoveFromRecentPages(page);
+    // 7.
+    const QString identifier = page->GetFileIdentifier();
+    const bool restoredUntitled = doc->IsUntitled() && doc->IsRestoredFromRecovery();
+    RememberFileSettings(page);
+    // 8.
+    RemovePage(page, closeMode);
+    delete doc;
+    // 9.
+    if (restoredUntitled && gConfig && gConfig->FindRecentFile(identifier) < 0)
+        gConfig->RecentFiles.Add(identifier);
+    // 10. The Workspace panel lands later; the start page follows the list.
+    RefreshRecentFileViews();
+    // 11.
+    UpdateFileMenuActions();
+    // 12.
+    FreeUnreferencedTemporaryFiles();
+    // 13.
+    if (closeMode != 0 && gConfig && gConfig->ShowStartupAllClosed &&
+        (!gEditorList || gEditorList->GetCount() == 0))
+        ShowStartPage(true, 0, 0);
+    return 1;
+}
+
+void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
+{
+    if (!widget)
+        return;
+    auto *page = qobject_cast<TFormEdit *>(widget);
+    RFile *doc = page ? page->GetFile() : nullptr;
+    // 1.
+    RTabWidget *group = widget->GetTabWidget();
+    const int at = widget->GetTabIndex();
+    const bool wasGroupCurrent = group && at >= 0 && group->currentIndex() == at;
+    if (group && at >= 0) {
+        const bool blocked = group->blockSignals(true);
+        group->removeTab(at);
+        if (RTabBar *twin = group->tabBar()->linkedBar) {
+            const bool twinBlocked = twin->blockSignals(true);
+            if (at < twin->count())
+                twin->removeTab(at);
+            twin->blockSignals(twinBlocked);
+        }
+        group->blockSignals(blocked);
+    }
+    widget->SetTabWidget(nullptr);
+    if (!page) {
+        // The start page survives for later use.
+        widget->hide();
+        widget->setParent(this);
+    }
+    // 2.
+    if (page) {
+        if (gEditorList)
+            gEditorList->Remove(page);
+        if (doc)
+            doc->RemoveView(page);
+        if (m_clipboard)
+            m_clipboard->ForgetPage(page);
+        // 3.
+        ForgetRunTarget(page);
+    }
+    // 4.
+    if (widget == gCurrentTabPage) {
+        gCurrentEditor = nullptr;
+        gCurrentTabPage = nullptr;
+        gCurrentFile = nullptr;
+        if (!SelectTabAfterClose(widget, group, -1))
+            SetCurrentFile(nullptr, true);
+    }
+    if (doc)
+        doc->RetitleViews();
+    // 5.
+    if (m_lastFocus && (m_lastFocus == widget || widget->isAncestorOf(m_lastFocus)))
+        m_lastFocus = nullptr;
+    // 6. The find bar lands later; nothing searches a page yet.
+    if (page)
+        delete page;
+    // 7.
+    if (group)
+        AfterTabRemoved(group, wasGroupCurrent, closeMode);
+}
+
+int TFormOrvoEd::SelectTabAfterClose(REditPage *page, RTabWidget *group, int index)
+{
+    // 1.
+    if (!group) {
+        group = page ? page->GetTabWidget() : nullptr;
+        if (!group)
+            group = MainFirstTabGroup();
+        index = group ? group->currentIndex() : -1;
+    }
+    // 2.
+    if (group && index >= 0 && index >= group->count())
+        index = index > 1 ? index - 1 : -1;
+    if (!group || index < 0 || index >= group->count()) {
+        // 3. From the main window's first group, the first group with tabs.
+        RTabWidget *first = MainFirstTabGroup();
+        RTabWidget *walk = first;
+        group = nullptr;
+        for (int guard = 0; walk && guard < 1000; ++guard) {
+            if (walk->count() > 0) {
+                group = walk;
+                break;
+            }
+            walk = NeighbourTabGroup(walk, 1);
+            if (walk == first)
+                break;
+        }
+        if (!group)
+            return 0;
+        index = group->currentIndex() >= 0 && group->currentIndex() < group->count()
+                    ? group->currentIndex()
+                    : 0;
+    }
+    // 4.
+    auto *next = qobject_cast<REditPage *>(group->widget(index));
+    if (!next)
+        return 0;
+    if (group->currentIndex() != index) {
+        const bool blocked = group->blockSignals(true);
+        group->setCurrentIndex(index);
+        group->blockSignals(blocked);
+    }
+    SetCurrentFile(next, true);
+    return 1;
+}
+
+int TFormOrvoEd::QueryClose(TFormEdit *page, bool offerKeepForLater)
+{
+    RFile *doc = page ? page->GetFile() : nullptr;
+    // 4. Recovery data lands with the recovery manager: nothing to drop.
+    if (!doc || !doc->IsModified() || page->HasCalculator())
+        return 0;
+    // 1.-2. Without a recovery manager nothing can be kept for later, so
+    // the choice is not offered and its setting asks like the other.
+    const bool offer = offerKeepForLater && KeepForLaterWriter.Write;
+    const QString text = QStringLiteral("Save changes to '") + doc->Name() + QStringLiteral("'?");
+    int checked = 0;
+    const int answer = offer && gConfig && gConfig->KeepForLater
+                           ? 0
+                           : AskSaveChanges(text, offer, &checked);
+    // 3.
+    switch (answer) {
+    case 0:
+        if (!offer || KeepForLater(doc) < 0)
+            return -1;
+        if (checked && gConfig) {
+            gConfig->KeepForLater = 1;
+            SaveSettingsNow(false);
+        }
+        return 201;
+    case 2:
+        return 0;
+    case 5:
+        // Any failed save keeps the page, not only -1.
+        return SaveFileAs(page, 0, 0, 0) < 0 ? -1 : 1;
+    default:
+        return -1;
+    }
+}
+
+int TFormOrvoEd::KeepForLater(RFile *document)
+{
+    if (!document || !KeepForLaterWriter.CheckSpace || !KeepForLaterWriter.Write)
+        return -1;
+    // 1.
+    int r = KeepForLaterWriter.CheckSpace(document);
+    if (r == -92)
+        return 0;
+    if (r < 0)
+        return -1;
+    // 2.
+    r = KeepForLaterWriter.Write(document);
+    const QString folder = KeepForLaterWriter.Folder ? KeepForLaterWriter.Folder() : QString();
+    if (r == -99) {
+        ReportCloseError(QStringLiteral("Could not write recovery file to '%1'. The recovery disk "
+                                        "may be full.")
+                             .arg(folder));
+    } else if (r == -102) {
+        QString text = QStringLiteral("Failed writing recovery file for '%1'. The recovery disk "
+                                      "may be full.")
+                           .arg(document->Name());
+        const Rint64 free = folder.isEmpty() ? -1 : GetFreeDiskSpace(folder);
+        if (free > 0)
+            text += QStringLiteral(" (%1 available)").arg(FormatSize(free, false));
+        ReportCloseError(text);
+    }
+    return r < 0 ? -1 : 1;
+}
+
+int TFormOrvoEd::CloseFileViews(RFile *document, bool unlink, bool ask)
+{
+    for (TFormEdit *page : PagesShowing(document))
+        if (IsOpenPage(page))
+            CloseFile(page, unlink, ask, 1);
+    return 0;
+}
+
+int TFormOrvoEd::CloseAllFiles(bool handOverClipboard, bool ask)
+{
+    // 1.
+    if (ask && QueryCloseModifiedFiles() < 0)
+        return -1;
+    // 2. The Workspace panel lands later: no updates to suspend.
+    // 3.
+    if (handOverClipboard) {
+        if (m_clipboard)
+            m_clipboard->FlushOnExit();
+    } else {
+        DetachClipboardData();
+    }
+    // 4.
+    std::vector<TFormEdit *> pages;
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+        pages.insert(pages.begin(), gEditorList->At<TFormEdit>(i));
+    for (TFormEdit *page : pages)
+        if (IsOpenPage(page))
+            CloseFile(page, false, false, 1);
+    // 5.
+    if (gCurrentEditor && !IsOpenPage(gCurrentEditor))
+        gCurrentEditor = nullptr;
+    FreeFilesWhere([handOverClipboard](RFile *f) {
+        return f->Kind() == RFile::KindTemporary ||
+               (handOverClipboard && f->Kind() == RFile::KindClipboard);
+    });
+    // 6.
+    RefreshRecentFileViews();
+    UpdateFileMenuActions();
+    return 0;
+}
+
+int TFormOrvoEd::CloseTemporaryFile(const QString &name)
+{
+    RFile *temporary = FindOpenFile(name, RFile::KindTemporary);
+    if (!temporary)
+        return -1;
+    ShowStatusMessage(QStringLiteral("Closing/unlinking file..."));
+    const int r = DetachReaders(temporary, true);
+    ClearStatusMessage();
+    // Its readers could not take their copies: it must stay.
+    if (r < 0)
+        return -1;
+    delete temporary;
+    return 0;
+}
+
+void TFormOrvoEd::FreeUnreferencedTemporaryFiles()
+{
+    FreeFilesWhere([](RFile *f) {
+        return f->Kind() == RFile::KindTemporary && !f->IsReferencedByOtherFiles();
+    });
+}
+
+int TFormOrvoEd::StopPageRuns(TFormEdit *page)
+{
+    if (StopPageRunsHook)
+        return StopPageRunsHook(page);
+    auto *thread = qobject_cast<RCompileThread *>(RMainWindowServices::RunThread());
+    if (!page || !page->templateResults || !thread || !thread->isRunning() ||
+        static_cast<void *>(thread->program) != static_cast<void *>(page->templateResults))
+        return 0;
+    return StopInterpreterForQuit() < 0 ? 1 : 0;
+}
+
+int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
+{
+    if (!doc)
+        return -1;
+    const QString name = doc->Name();
+    // 1.
+    if (doc->IsUntitled()) {
+        ShowStatusMessage(QStringLiteral("Cannot revert file."));
+        return 0;
+    }
+    // 2.
+    const bool plain = doc->DeviceType() == RFile::DeviceFile;
+    if (plain && doc->IsModified() && !doNotAsk) {
+        const QString text =
+            QStringLiteral("Reloading file '") + name + QStringLiteral("'. Discard changes?");
+        const int answer =
+            QuestionHook ? QuestionHook(text, nullptr)
+                         : ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Discard"), 0),
+                                          RMessageButton(QStringLiteral("&Cancel"), 1));
+        if (answer != 0)
+            return 0;
+    }
+    // 3.
+    ShowStatusMessage(!plain || !doc->IsModified() ? QStringLiteral("Refreshing file...")
+                                                   : QStringLiteral("Reverting file..."));
+    // 4.
+    if (DetachReaders(doc, !noProgress) < 0) {
+        ClearStatusMessage();
+        return -1;
+    }
+    ClearStatusMessage();
+    // 5. Recovery data lands with the recovery manager: nothing to drop.
+    // 6.
+    if (doc->Reload(true) == 0) {
+        for (TFormEdit *page : PagesShowing(doc)) {
+            page->RescanLines();
+            page->LocateRepositoryID();
+            page->UpdateSyntaxHighlighter(true);
+            RefreshFileInterface(page);
+        }
+        UpdateUndoRedoActions();
+        doc->NotifyViews(RFile::ChangeAll, 0, doc->Size());
+        doc->RetitleViews();
+        UpdateAllStatusFields();
+        return 1;
+    }
+    // 7. The reload has already dropped the document's bytes: asking to
+    // save them now would write an empty file, so the pages close without
+    // the question.
+    ReportCloseError(QStringLiteral("An error occurred reverting the file '") + name +
+                     QStringLiteral("'. The file may have been deleted."));
+    for (TFormEdit *page : PagesShowing(doc))
+        if (IsOpenPage(page))
+            CloseFile(page, true, false, 1);
+    return -1;
+}
+
+void TFormOrvoEd::QueueStatusRefresh()
+{
+    if (m_statusRefreshQueued)
+        return;
+    m_statusRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_statusRefreshQueued = false;
+        UpdateAllStatusFields();
+    });
+}
+
+bool TFormOrvoEd::IsSelectBarHex(const TFormEdit *page)
+{
+    const auto *state = RStateBlocks::BuiltIn<RSelectBarState>(25);
+    if (!state)
+        return true;
+    const int format = page && page->IsHexMode() ? state->formatHex : state->formatText;
+    return format == 2;
+}
