@@ -103,6 +103,11 @@ void RMainFrameHost::OnArgumentsReceived(const QStringList &arguments)
     ProcessArguments(this, arguments, false);
 }
 
+bool RMainFrameHost::HasQueuedRuns()
+{
+    return m_frame->MainWindow()->RunQueueCount() > 0;
+}
+
 void RMainFrameHost::RaiseMainWindow()
 {
     if (IsNoUIMode())

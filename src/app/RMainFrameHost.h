@@ -22,7 +22,7 @@ public:
     void UpdateTitle() override;
     void HandleArgument(const QString &argument) override;
     void ProcessPendingArguments() override;
-    bool HasQueuedRuns() override { return false; }
+    bool HasQueuedRuns() override;
     void RaiseMainWindow() override;
     void QuitApplication() override;
 

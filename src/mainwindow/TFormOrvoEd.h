@@ -414,11 +414,9 @@ public:
         QString (*Folder)();
     };
     static inline RKeepForLaterWriter KeepForLaterWriter{}; // all null
-    // Stops what runs for a page before it closes: its queued runs are
-    // dropped and its running one stopped. 0 nothing left, 1 its template
-    // and 2 its script could not be stopped. The run queue installs it;
-    // unset, only a run of the page's template program on the run thread
-    // is looked for.
+    // Test seam of stopping a page's runs before it closes (0 nothing left,
+    // 1 its template and 2 its script could not be stopped); null: the run
+    // queue's.
     static inline int (*StopPageRunsHook)(TFormEdit *page) = nullptr;
     // Hands a file to the desktop mailer; 0 or a non-zero status (seam for
     // tests, null: the platform's).
@@ -453,6 +451,12 @@ public:
     // (its page closes); the run in progress stays. The count removed.
     int DropQueuedRuns(const RCompile *program);
     // The finished template kept for sharing under that source name.
+    // Keeps a template instance that pages share (the list owns it).
+    void AddSharedTemplate(RCompile *program)
+    {
+        if (program && !m_sharedTemplates.contains(program))
+            m_sharedTemplates.append(program);
+    }
     RCompile *FindSharedTemplateInstance(const QString &name) const;
     // The window's own program object for scripts without a page.
     RCompile *MainScriptResults();
@@ -560,11 +564,9 @@ public:
     // Test seams. ChooseTemplateHook answers the template chooser (the
     // chosen path, empty to cancel); WindowListHook answers any other use
     // of the window list (accept 1 after selecting, else 0); the shared
-    // template instances are looked up through SharedTemplateHook until
-    // the run piece's list joins.
+    // template instances are those the run queue keeps.
     static inline QString (*ChooseTemplateHook)(TFormEdit *page) = nullptr;
     static inline int (*WindowListHook)(TFormWindowList *list) = nullptr;
-    static inline class RCompile *(*SharedTemplateHook)(const QString &name) = nullptr;
 
     // ---- end of entries and Templates/Scripts commands
 

@@ -3,6 +3,7 @@
 // the tab made current after a close, and reading a document again from
 // disk.
 #include "mainwindow/TFormOrvoEd.h"
+#include "lang/interp/RCompile.h"
 
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
@@ -412,11 +413,21 @@ int TFormOrvoEd::StopPageRuns(TFormEdit *page)
 {
     if (StopPageRunsHook)
         return StopPageRunsHook(page);
-    auto *thread = qobject_cast<RCompileThread *>(RMainWindowServices::RunThread());
-    if (!page || !page->templateResults || !thread || !thread->isRunning() ||
-        static_cast<void *>(thread->program) != static_cast<void *>(page->templateResults))
+    if (!page)
         return 0;
-    return StopInterpreterForQuit() < 0 ? 1 : 0;
+    // Queued runs of the page's programs behind the head are dropped; the
+    // head is the run in progress and is stopped. A shared template
+    // instance outlives the page and keeps running.
+    const RCompile *programs[2] = {page->templateResults, page->ScriptResults()};
+    for (int i = 0; i < 2; ++i) {
+        const RCompile *program = programs[i];
+        if (!program || (i == 0 && FindSharedTemplateInstance(program->FileName) == program))
+            continue;
+        DropQueuedRuns(program);
+        if (!m_runQueue.isEmpty() && m_runQueue.first() == program && StopInterpreterForQuit() < 0)
+            return i + 1;
+    }
+    return 0;
 }
 
 int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)

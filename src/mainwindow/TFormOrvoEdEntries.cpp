@@ -66,10 +66,10 @@ int TFormOrvoEd::ApplyTemplateEntry(TFormEdit *page, RTemplateEntry *entry, bool
         return 0; // the page went while its source opened
     if (makeCurrent && page && page != gCurrentEditor)
         SetCurrentFile(page, false);
-    if (page && SharedTemplateHook) {
-        if (RCompile *shared = SharedTemplateHook(name)) {
+    if (page) {
+        if (RCompile *shared = FindSharedTemplateInstance(name)) {
             // A shared instance already holds this template's results.
-            page->templateResults = shared;
+            page->SetTemplateResults(shared);
             return 0;
         }
     }

@@ -64,20 +64,6 @@ QString RunKindWord(int kind)
 // Rows of the stand-in tree; a long template shows its first rows only.
 constexpr int kStandInRowLimit = 5000;
 
-// Joins a page to the program it runs until the entries land: the file bar
-// names the source, and an open source names its target.
-void LinkRunTarget(int kind, TFormEdit *page, TFormEdit *sourcePage, const QString &source)
-{
-    if (!page)
-        return;
-    if (kind == 2)
-        page->SetFileBarTemplate(source, true);
-    else
-        page->SetFileBarScript(source, true);
-    if (sourcePage && sourcePage != page)
-        sourcePage->SetFileBarRunOnFile(page->GetFileName(), true, page);
-}
-
 bool HasErrorReports(const RCompile *program)
 {
     for (const RCompileReport &r : program->Reports)
@@ -309,7 +295,10 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     }
     // 7.
     int permissions = 0;
-    LinkRunTarget(kind, page, sourcePage, fileName);
+    if (kind == 2)
+        LinkPageToTemplate(page, sourcePage, fileName, true);
+    else
+        LinkPageToScript(page, sourcePage, fileName, true);
     if (kind == 2) {
         RVariableRows::SaveRowExpansion(program);
         permissions = gConfig ? gConfig->GetTemplatePermissions(fileName) : 0;
@@ -573,7 +562,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                 // The list owns it now; the page makes a new object next run.
                 if (page && page->templateResults == program && page->OwnsTemplateResults())
                     (void)page->ownedTemplateResults.release();
-                m_sharedTemplates.append(program);
+                AddSharedTemplate(program);
             }
             ShowResultsRows(program, page, true);
         } else {

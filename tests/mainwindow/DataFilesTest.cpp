@@ -117,7 +117,7 @@ TEST_F(DataFilesTest, OverwriteFileReplacesAndGrowsAsOneUndoStep)
         w->ActionEditRedo->trigger();
         EXPECT_EQ(Bytes(doc), model) << c.position;
         doc->SetModified(false);
-        EXPECT_EQ(w->CloseUnmodifiedPage(page), 1);
+        EXPECT_EQ(w->CloseFile(page, true, false, 1), 1);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }

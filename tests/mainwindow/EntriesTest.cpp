@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 
 #include "config/RTemplateEntry.h"
+#include "lang/interp/RCompile.h"
 #include "mainwindow/TFormStartup.h"
 
 #include <QApplication>
@@ -92,14 +93,12 @@ TEST_F(EntriesTest, TemplateEntryRunsOnlyWhenSetToRunOnLoad)
     EXPECT_EQ(gCurrentEditor, a);
 
     // A shared instance of the template is bound, not run again.
-    static RCompile *const kShared = reinterpret_cast<RCompile *>(0x1000);
-    TFormOrvoEd::SharedTemplateHook = [](const QString &name) {
-        return name.endsWith(QLatin1String("h.bt")) ? kShared : nullptr;
-    };
+    auto *shared = new RCompile;
+    shared->FileName = bt;
+    w->AddSharedTemplate(shared);
     EXPECT_EQ(w->ApplyTemplateEntry(b, loud, false, false), 0);
     EXPECT_EQ(gRuns.size(), 1);
-    EXPECT_EQ(b->templateResults, kShared);
-    b->templateResults = nullptr;
+    EXPECT_EQ(b->templateResults, shared);
 
     // An entry without a file name is refused and changes nothing.
     RTemplateEntry *empty = AddTemplate(QStringLiteral("Empty"), QString(), QString(), 1);

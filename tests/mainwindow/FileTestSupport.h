@@ -80,7 +80,6 @@ protected:
         TFormOrvoEd::RunRequestHook = nullptr;
         TFormOrvoEd::ChooseTemplateHook = nullptr;
         TFormOrvoEd::WindowListHook = nullptr;
-        TFormOrvoEd::SharedTemplateHook = nullptr;
         FreeCharSetCache();
         for (int i = 0; i < config.CharSets.Count; ++i)
             delete config.CharSets.At<RCharSet>(i);
