@@ -39,6 +39,8 @@ constexpr int kYes = 5;
 
 RRecoveryManager::RRecoveryManager(QObject *parent) : QObject(parent)
 {
+    // Requests may come from any thread; they are queued to this one.
+    qRegisterMetaType<RFile *>("RFile*");
     m_writer = new RThreadRecovery(this);
     connect(this, &RRecoveryManager::triggerAutoRecovery, this,
             &RRecoveryManager::On_TriggerAutoRecovery);

@@ -150,8 +150,8 @@ bool RRecoveryStream::Write(const void *data, size_t count)
 
 bool RRecoveryStream::Truncate(Rint64 length)
 {
-    if (!Flush())
-        return false;
+    // After a failed write the file is still cut, to end where it is sound.
+    Flush();
     DropReadBuffer();
     return m_fd >= 0 && ::ftruncate(m_fd, off_t(length)) == 0;
 }
