@@ -33,6 +33,8 @@ constexpr char kFileTag[4] = {'%', '1', 'R', 'C'};
 constexpr char kRecordTag[4] = {'%', 'R', 'E', 'C'};
 constexpr char kEndTag[4] = {'%', 'E', 'O', 'F'};
 constexpr Rint64 kChunk = 16384;
+// Long data leaves its store in larger pieces: fewer calls, same bytes.
+constexpr Rint64 kCopyChunk = 262144;
 constexpr Rint64 kCompareEnds = 4096;
 // Fixed part of a record in the estimate (the spec'd sizing, not the bytes).
 constexpr Rint64 kRecordEstimate = 15;
@@ -347,11 +349,11 @@ int RRecoveryManager::WriteRecoveryRecord(RJournalRecord *record, RUndoLog *log,
                 progress->Update(s.length);
             continue;
         }
-        chunk.resize(size_t(kChunk));
+        chunk.resize(size_t(std::min(kCopyChunk, s.length)));
         for (Rint64 done = 0; done < s.length;) {
             if (Cancelled(progress, log, watchAbort))
                 return R_CANCELLED;
-            const Rint64 n = std::min(kChunk, s.length - done);
+            const Rint64 n = std::min(kCopyChunk, s.length - done);
             if (s.store->ReadBytes(done, n, chunk.data()) != n ||
                 !stream.Write(chunk.data(), size_t(n)))
                 return R_SHORT_WRITE;
