@@ -2,6 +2,7 @@
 #include "RecoveryTestUtil.h"
 
 #include "base/RResult.h"
+#include "base/files/RFolders.h"
 #include "base/threads/RUiHooks.h"
 
 #include <QFileInfo>
@@ -536,6 +537,30 @@ TEST_F(RecoveryFile, KilledWriteLeavesNoStaleBytesAfterTheNewRecords)
     expect[2] = 1;
     expect[700] = 7;
     EXPECT_EQ(doctest::ReadAll(doc), expect);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecoveryFolder, TemporaryFolderSettingMovesToTheStandardFolderWithItsFiles)
+{
+    orvotest::TempDir tmp;
+    const QString old = tmp.file(QStringLiteral("tmp/Recovery/"));
+    QDir().mkpath(old);
+    ASSERT_TRUE(orvotest::WriteBytes(old + QStringLiteral("a.recovery"), "abc"));
+    QString setting = old;
+    ASSERT_TRUE(UpgradeRecoveryDir(setting));
+    const QString standard = GetRecoveryDir(true, false);
+    EXPECT_EQ(setting, standard);
+    EXPECT_EQ(orvotest::ReadBytes(standard + QStringLiteral("a.recovery")), QByteArray("abc"));
+    EXPECT_TRUE(QFile::exists(old + QStringLiteral("a.recovery")));
+    QFile::remove(standard + QStringLiteral("a.recovery"));
+
+    QString chosen = QStringLiteral("/srv/orvo/Recovery/");
+    const QString kept = chosen;
+    EXPECT_FALSE(UpgradeRecoveryDir(chosen));
+    EXPECT_EQ(chosen, kept);
 }
 
 } // namespace
