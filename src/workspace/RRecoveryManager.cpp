@@ -273,7 +273,8 @@ int RRecoveryManager::DeleteRecoveryFile(RRecoveryEntry *entry)
 
 // ---------------------------------------------------------------- states
 
-void RRecoveryManager::SetEntryState(RRecoveryEntry *entry, int state, int errorCode)
+void RRecoveryManager::SetEntryState(RRecoveryEntry *entry, int state, int errorCode,
+                                     bool fromWriter)
 {
     if (!entry)
         return;
@@ -283,16 +284,20 @@ void RRecoveryManager::SetEntryState(RRecoveryEntry *entry, int state, int error
         serial = entry->serial;
     }
     if (QThread::currentThread() == thread()) {
-        ApplyState(entry, serial, state, errorCode);
+        ApplyState(entry, serial, state, errorCode, fromWriter);
         return;
     }
     // The window reads states on its own thread: they change there.
     QMetaObject::invokeMethod(
-        this, [this, entry, serial, state, errorCode]() { ApplyState(entry, serial, state, errorCode); },
+        this,
+        [this, entry, serial, state, errorCode, fromWriter]() {
+            ApplyState(entry, serial, state, errorCode, fromWriter);
+        },
         Qt::QueuedConnection);
 }
 
-void RRecoveryManager::ApplyState(RRecoveryEntry *entry, quint64 serial, int state, int errorCode)
+void RRecoveryManager::ApplyState(RRecoveryEntry *entry, quint64 serial, int state, int errorCode,
+                                  bool fromWriter)
 {
     RFile *doc;
     bool changed;
@@ -300,6 +305,9 @@ void RRecoveryManager::ApplyState(RRecoveryEntry *entry, quint64 serial, int sta
         QMutexLocker lock(&m_listLock);
         if (std::find(m_entries.begin(), m_entries.end(), entry) == m_entries.end() ||
             entry->serial != serial)
+            return;
+        // A newer request stays pending: the write did not see its edit.
+        if (fromWriter && entry->requested)
             return;
         changed = entry->state != state;
         entry->state = uint8_t(state);
@@ -419,7 +427,7 @@ int RRecoveryManager::WriteAutoRecovery(RFile *document)
         again = entry->requested;
     }
     const int state = rc == 0 ? (again ? 1 : 2) : rc == NothingToWrite ? 0 : 4;
-    SetEntryState(entry, state, rc);
+    SetEntryState(entry, state, rc, true);
     if (again)
         QMetaObject::invokeMethod(
             this,

@@ -151,8 +151,10 @@ private:
     bool IsOverKeep() const;
     bool IsOverAuto() const;
     // Sets the state on the GUI thread (queued from others) and signals it.
-    void SetEntryState(RRecoveryEntry *entry, int state, int errorCode = 0);
-    void ApplyState(RRecoveryEntry *entry, quint64 serial, int state, int errorCode);
+    // fromWriter: the state a write ended with, dropped when a request
+    // came after that write began.
+    void SetEntryState(RRecoveryEntry *entry, int state, int errorCode = 0, bool fromWriter = false);
+    void ApplyState(RRecoveryEntry *entry, quint64 serial, int state, int errorCode, bool fromWriter);
     void StartTimerMs(Rint64 ms);
     Rint64 Now() const;
     Rint64 FreeSpace() const;
