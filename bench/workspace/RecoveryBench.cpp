@@ -185,12 +185,14 @@ double DirectRun(int records)
     Bench b;
     RFile *doc = b.Open(QStringLiteral("direct.bin"), 65536);
     uint8_t x = 1;
-    return orvobench::Time([&] {
-        for (int i = 0; i < records; ++i) {
-            ++x;
-            doc->OverwriteBytes(Rint64(i) % 4096, 1, &x, -1, RFile::UndoSingle);
-        }
-    }, 1);
+    return orvobench::Time(
+        [&] {
+            for (int i = 0; i < records; ++i) {
+                ++x;
+                doc->OverwriteBytes(Rint64(i) % 4096, 1, &x, -1, RFile::UndoSingle);
+            }
+        },
+        1);
 }
 
 int RecoveryReplayBench()

@@ -56,9 +56,9 @@ struct RStoredRecord
     Rint64 address = 0;
     Rint64 length = 0;
     int action = 0;
-    uint8_t byte = 0;                 // fill or single byte
-    const uint8_t *bytes = nullptr;   // data in memory
-    RFile *store = nullptr;           // data in a store document
+    uint8_t byte = 0;               // fill or single byte
+    const uint8_t *bytes = nullptr; // data in memory
+    RFile *store = nullptr;         // data in a store document
     bool HasOneByte() const { return fill || length == 1; }
 };
 
@@ -109,8 +109,8 @@ RStoredRecord StoredRecord(const RJournalRecord *r, size_t run)
 Rint64 EstimateRecord(const RJournalRecord *r)
 {
     if (r->runs)
-        return Rint64(r->runs->size()) * (r->length == 1 ? kRecordEstimate + 1
-                                                         : kRecordEstimate + r->length);
+        return Rint64(r->runs->size()) *
+               (r->length == 1 ? kRecordEstimate + 1 : kRecordEstimate + r->length);
     if (ForwardAction(r->kind) == 2)
         return kRecordEstimate;
     if (r->fill)
@@ -252,8 +252,7 @@ bool RRecoveryManager::RecoveryRecordMatches(RRecoveryStream &stream, RJournalRe
         uint8_t kind = 0, state = 0, fill = 0;
         Rint64 address = 0, length = 0;
         if (!stream.Read(tag, 4) || std::memcmp(tag, kRecordTag, 4) != 0 || !stream.Get(kind) ||
-            !stream.Get(state) || !stream.Get(fill) || !stream.Get(address) ||
-            !stream.Get(length))
+            !stream.Get(state) || !stream.Get(fill) || !stream.Get(address) || !stream.Get(length))
             return false;
         if (kind != s.kind || state != s.state || fill != s.fill || address != s.address ||
             length != s.length)

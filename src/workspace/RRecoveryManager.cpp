@@ -22,8 +22,8 @@
 #include <unistd.h>
 
 namespace {
-constexpr Rint64 kNoDiskCheckBelow = 52428800;    // 50 MiB
-constexpr Rint64 kAlwaysAskAbove = 1073741824;    // 1 GiB
+constexpr Rint64 kNoDiskCheckBelow = 52428800; // 50 MiB
+constexpr Rint64 kAlwaysAskAbove = 1073741824; // 1 GiB
 constexpr Rint64 kRetryWhileWritingMs = 100;
 
 Rint64 RealClock()
@@ -343,7 +343,7 @@ void RRecoveryManager::On_TriggerAutoRecovery(RFile *document)
     }
     SetEntryState(entry, 1);
     m_writer->AddFile(document);
-    StartTimerMs(Rint64(m_interval) * 1000);
+    StartTimerMs(Rint64(m_interval.load()) * 1000);
 }
 
 void RRecoveryManager::StartTimerMs(Rint64 ms)
@@ -448,9 +448,10 @@ QStringList RRecoveryManager::KeptFilesEvictedBy(RRecoveryEntry *entry, Rint64 s
     int count = m_keepCount - (entry->type == RRecoveryEntry::TypeKeep && entry->size > 0 ? 1 : 0) +
                 (size > 0 ? 1 : 0);
     std::vector<RRecoveryEntry *> byAge = m_entries;
-    std::stable_sort(byAge.begin(), byAge.end(), [](const RRecoveryEntry *a, const RRecoveryEntry *b) {
-        return a->writeTime < b->writeTime;
-    });
+    std::stable_sort(byAge.begin(), byAge.end(),
+                     [](const RRecoveryEntry *a, const RRecoveryEntry *b) {
+                         return a->writeTime < b->writeTime;
+                     });
     QStringList names;
     for (RRecoveryEntry *e : byAge) {
         const bool over = (m_keepLimit > 0 && total > m_keepLimit) || count > m_keepMaximum;
@@ -525,7 +526,8 @@ int RRecoveryManager::CheckCacheSpace(RFile *document, bool interactive)
         4,
         QStringLiteral("Keeping changes for file '%1' will delete the changes kept for later of "
                        "%2 to stay within the size of the cache. Do you want to continue?")
-            .arg(fileName, QLatin1Char('\'') + evicted.join(QStringLiteral("', '")) + QLatin1Char('\'')),
+            .arg(fileName,
+                 QLatin1Char('\'') + evicted.join(QStringLiteral("', '")) + QLatin1Char('\'')),
         RMessageButton(QStringLiteral("&Continue"), kYes),
         RMessageButton(QStringLiteral("&Cancel"), kReject));
     if (answer != kYes)

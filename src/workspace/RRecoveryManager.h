@@ -15,8 +15,8 @@
 
 #include <QBasicTimer>
 #include <QHash>
-#include <QObject>
 #include <QMutex>
+#include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -50,7 +50,7 @@ public:
     // Asks for an auto-recovery write when the interval is not 0.
     void TriggerAutoRecovery(RFile *document);
     void SetInterval(int seconds); // 0 switches auto-recovery off
-    int GetInterval() const { return m_interval; }
+    int GetInterval() const { return m_interval.load(); }
     // 0, 204 or a negative code of WriteRecoveryFile.
     int KeepChangesForLater(RFile *document);
     // 0 go on, -92 discard (too large for the cache), -93 not enough disk
@@ -153,8 +153,10 @@ private:
     // Sets the state on the GUI thread (queued from others) and signals it.
     // fromWriter: the state a write ended with, dropped when a request
     // came after that write began.
-    void SetEntryState(RRecoveryEntry *entry, int state, int errorCode = 0, bool fromWriter = false);
-    void ApplyState(RRecoveryEntry *entry, quint64 serial, int state, int errorCode, bool fromWriter);
+    void SetEntryState(RRecoveryEntry *entry, int state, int errorCode = 0,
+                       bool fromWriter = false);
+    void ApplyState(RRecoveryEntry *entry, quint64 serial, int state, int errorCode,
+                    bool fromWriter);
     void StartTimerMs(Rint64 ms);
     Rint64 Now() const;
     Rint64 FreeSpace() const;
@@ -173,7 +175,7 @@ private:
     mutable QRecursiveMutex m_listLock;
     QString m_folder;
     std::atomic<bool> m_folderPrivate{false};
-    int32_t m_interval = 10;
+    std::atomic<int32_t> m_interval{10};
     Rint64 m_keepTotal = 0;
     Rint64 m_keepLimit = 104857600;
     Rint64 m_autoTotal = 0;

@@ -18,7 +18,8 @@ using namespace rectest;
 namespace {
 
 class RecoveryFile : public RecoveryTest
-{};
+{
+};
 
 Bytes Seq(size_t n, uint8_t start = 0)
 {
@@ -211,7 +212,8 @@ TEST_F(RecoveryFile, ScanListsOnlyTheUsersOwnFilesOfThisVersionOrOlder)
     const int32_t v = 17001;
     std::memcpy(newer.data() + 4, &v, 4);
     ASSERT_TRUE(orvotest::WriteBytes(folder + QStringLiteral("newer.recovery"), newer));
-    ASSERT_TRUE(orvotest::WriteBytes(folder + QStringLiteral("junk.recovery"), "not a recovery file"));
+    ASSERT_TRUE(
+        orvotest::WriteBytes(folder + QStringLiteral("junk.recovery"), "not a recovery file"));
     ASSERT_TRUE(orvotest::WriteBytes(folder + QStringLiteral("other.txt"), newer));
     // A link planted under a recovery name is never read.
     ASSERT_TRUE(QFile::link(valid, folder + QStringLiteral("planted.recovery")));
@@ -299,7 +301,7 @@ TEST_F(RecoveryFile, FileCutAnywhereAppliesTheRecordsBeforeTheCut)
             size_t complete = 0;
             while (complete < f.records.size() &&
                    (complete + 1 < f.records.size() ? f.records[complete + 1].offset
-                                                     : whole.size() - 4) <= cut)
+                                                    : whole.size() - 4) <= cut)
                 ++complete;
             const int rc = m.LoadRecovery(d.get(), true);
             EXPECT_EQ(rc, cut == whole.size() ? 1 : R_SHORT_READ);
@@ -417,9 +419,9 @@ TEST_F(RecoveryFile, ReplaceAllRunsBecomeOneRecordEachAndUndoInOneStep)
     EXPECT_EQ(f.records[999].state, 0);
     EXPECT_EQ(f.records[999].address, positions.back());
     EXPECT_EQ(f.records[999].data, ToByteArray(with));
-    EXPECT_EQ(manager->EstimateWrite(doc->RecoveryRecord() ? static_cast<RRecoveryEntry *>(
-                                                                  doc->RecoveryRecord())
-                                                            : nullptr),
+    EXPECT_EQ(manager->EstimateWrite(doc->RecoveryRecord()
+                                         ? static_cast<RRecoveryEntry *>(doc->RecoveryRecord())
+                                         : nullptr),
               0);
     Close(doc);
 
@@ -490,8 +492,9 @@ TEST_F(RecoveryFile, FullDriveGivesShortWriteAndTheFileEndsAtTheFailedRecord)
 
     EXPECT_EQ(rc, R_SHORT_WRITE);
     EXPECT_EQ(manager->GetState(doc), 4);
-    EXPECT_EQ(manager->GetStatusText(doc),
-              QStringLiteral("Auto-Recovery: Error\nCould not write recovery file. Drive may be full."));
+    EXPECT_EQ(
+        manager->GetStatusText(doc),
+        QStringLiteral("Auto-Recovery: Error\nCould not write recovery file. Drive may be full."));
     EXPECT_EQ(QFileInfo(OnlyFile()).size(), good);
     EXPECT_EQ(doctest::ReadAll(doc), edited);
 

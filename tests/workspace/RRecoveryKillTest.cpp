@@ -337,7 +337,8 @@ TEST(RecoveryKill, ThirtySeeds)
                     models[size_t(k + 1)].size() == got.size()) {
                     matched = true;
                     for (size_t i = 0; i < got.size() && matched; ++i)
-                        matched = got[i] == models[size_t(k)][i] || got[i] == models[size_t(k + 1)][i];
+                        matched =
+                            got[i] == models[size_t(k)][i] || got[i] == models[size_t(k + 1)][i];
                 }
             }
             EXPECT_TRUE(matched) << "steps " << steps << " begun " << begun << " rc " << rc;

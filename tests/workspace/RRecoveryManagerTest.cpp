@@ -228,7 +228,8 @@ TEST_F(RecoveryManager, KeepThatWouldDeleteKeptChangesNamesThemFirst)
     sink.answer = 1;
     EXPECT_EQ(manager->CheckCacheSpace(second, true), R_CANCELLED);
     ASSERT_EQ(sink.boxes.size(), 1);
-    EXPECT_TRUE(sink.boxes[0].contains(QStringLiteral("'first.bin'"))) << sink.boxes[0].toStdString();
+    EXPECT_TRUE(sink.boxes[0].contains(QStringLiteral("'first.bin'")))
+        << sink.boxes[0].toStdString();
     EXPECT_TRUE(QFile::exists(firstPath));
     // Without the user's agreement a keep never deletes one either.
     ASSERT_EQ(manager->KeepChangesForLater(second), 0);
@@ -302,7 +303,8 @@ TEST_F(RecoveryManager, ChangedFileOnDiskIsNotAppliedWithoutAsking)
 
     doc = OpenPath(path);
     EXPECT_EQ(manager->LoadRecovery(doc, false), RRecoveryManager::NotEnoughDiskSpace);
-    EXPECT_TRUE(manager->IsModifiedSinceRecovery(static_cast<RRecoveryEntry *>(doc->RecoveryRecord())));
+    EXPECT_TRUE(
+        manager->IsModifiedSinceRecovery(static_cast<RRecoveryEntry *>(doc->RecoveryRecord())));
     std::vector<bool> flags{true};
     manager->ApplyRecoveryChoices({doc}, &flags);
     EXPECT_EQ(doctest::ReadAll(doc), model);

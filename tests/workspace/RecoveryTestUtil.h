@@ -170,9 +170,9 @@ protected:
 
     static void Overwrite(RFile *doc, Bytes &model, Rint64 at, const Bytes &bytes)
     {
-        ASSERT_EQ(doc->OverwriteBytes(at, Rint64(bytes.size()), bytes.data(), -1,
-                                      RFile::UndoSingle),
-                  Rint64(bytes.size()));
+        ASSERT_EQ(
+            doc->OverwriteBytes(at, Rint64(bytes.size()), bytes.data(), -1, RFile::UndoSingle),
+            Rint64(bytes.size()));
         std::copy(bytes.begin(), bytes.end(), model.begin() + at);
     }
     static void Fill(RFile *doc, Bytes &model, Rint64 at, Rint64 n, uint8_t value)
