@@ -36,7 +36,8 @@ constexpr Rint64 kChunk = 16384;
 // Long data leaves its store in larger pieces: fewer calls, same bytes.
 constexpr Rint64 kCopyChunk = 262144;
 constexpr Rint64 kCompareEnds = 4096;
-// Fixed part of a record in the estimate (the spec'd sizing, not the bytes).
+// What each record counts in the estimate besides its data (a little less
+// than it takes on disk; the caches are sized by it).
 constexpr Rint64 kRecordEstimate = 15;
 constexpr int kMaxNameBytes = 255;
 
