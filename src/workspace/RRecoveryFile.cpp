@@ -167,7 +167,7 @@ QString RRecoveryManager::GetRecoveryFileName(RRecoveryEntry *entry)
     const QString stamp = QString::asprintf("%012llX", static_cast<unsigned long long>(now));
     QString folder;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         entry->writeTime = now;
         folder = m_folder;
     }
@@ -193,7 +193,7 @@ Rint64 RRecoveryManager::EstimateWrite(RRecoveryEntry *entry)
         return 0;
     bool whole;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         whole = entry->recoveryPath.isEmpty();
     }
     std::shared_lock<std::shared_mutex> journal(log->JournalLock());
@@ -378,7 +378,7 @@ int RRecoveryManager::WriteRecoveryFile(RRecoveryEntry *entry, int type)
     const Rint64 estimate = EstimateWrite(entry);
     Rint64 oldSize;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         oldSize = entry->size;
     }
     MakeRoom(entry, oldSize + estimate, type);
@@ -387,7 +387,7 @@ int RRecoveryManager::WriteRecoveryFile(RRecoveryEntry *entry, int type)
     // starts a new file.
     QString oldPath;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         oldPath = entry->recoveryPath;
     }
     RRecoveryStream stream;
@@ -409,7 +409,7 @@ int RRecoveryManager::WriteRecoveryFile(RRecoveryEntry *entry, int type)
         }
     }
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         if (!path.isEmpty())
             entry->recoveryPath = path;
         if (!stream.IsOpen()) {
@@ -499,7 +499,7 @@ int RRecoveryManager::WriteRecoveryFile(RRecoveryEntry *entry, int type)
     stream.Close();
     progress->End();
 
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     MoveInTotals(entry, end, type);
     entry->headerValid = 1;
     return rc;
@@ -544,7 +544,7 @@ RRecoveryEntry *RRecoveryManager::ReadRecoveryHeader(const QString &path)
     }
     const Rint64 size = stream.Size();
     entry->recoveryPath = path;
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     MoveInTotals(entry, size, entry->type);
     return entry;
 }
@@ -730,7 +730,7 @@ int RRecoveryManager::LoadRecovery(RFile *document, bool force)
         return 0;
     QString path;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         if (!entry->headerValid)
             return 0;
         path = entry->recoveryPath;
@@ -771,7 +771,7 @@ int RRecoveryManager::LoadRecovery(RFile *document, bool force)
         return R_SHORT_READ;
     }
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         entry->headerValid = 1;
         entry->name = name;
         entry->modifiedTime = uint64_t(modified);
@@ -800,7 +800,7 @@ int RRecoveryManager::LoadRecovery(RFile *document, bool force)
                                    "before the damaged part were applied.")
                         .arg(shortName));
     if (rc == 0) {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         entry->loadedFromRecovery = true;
     }
     SetEntryState(entry, type == 1 ? 3 : 2);

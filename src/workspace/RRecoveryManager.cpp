@@ -53,7 +53,7 @@ RRecoveryManager::~RRecoveryManager()
     m_timer.stop();
     std::vector<RRecoveryEntry *> all;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         all = m_entries;
     }
     for (RRecoveryEntry *e : all)
@@ -134,13 +134,13 @@ bool RRecoveryManager::IsOverAuto() const
 
 Rint64 RRecoveryManager::GetKeepTotal() const
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     return m_keepTotal;
 }
 
 Rint64 RRecoveryManager::GetAutoTotal() const
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     return m_autoTotal;
 }
 
@@ -148,19 +148,19 @@ Rint64 RRecoveryManager::GetAutoTotal() const
 
 int RRecoveryManager::GetEntryCount() const
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     return int(m_entries.size());
 }
 
 RRecoveryEntry *RRecoveryManager::GetEntry(int index) const
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     return index >= 0 && size_t(index) < m_entries.size() ? m_entries[size_t(index)] : nullptr;
 }
 
 void RRecoveryManager::SortEntries()
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const RRecoveryEntry *a, const RRecoveryEntry *b) {
                          return a->writeTime < b->writeTime;
@@ -182,7 +182,7 @@ bool RRecoveryManager::IsModifiedSinceRecovery(const RRecoveryEntry *entry) cons
 
 void RRecoveryManager::AddEntry(RRecoveryEntry *entry)
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     entry->owner = this;
     entry->serial = m_nextSerial++;
     m_entries.push_back(entry);
@@ -196,14 +196,14 @@ void RRecoveryManager::RemoveEntry(RRecoveryEntry *entry)
         return;
     RFile *doc;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         doc = entry->document;
     }
     // Its write, if one runs, ends first (never under the list lock: the
     // writer takes it).
     if (doc)
         m_writer->RemoveFile(doc);
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     auto it = std::find(m_entries.begin(), m_entries.end(), entry);
     if (it == m_entries.end())
         return;
@@ -221,7 +221,7 @@ RRecoveryEntry *RRecoveryManager::GetEntryForFile(RFile *document, bool create)
 {
     if (!document)
         return nullptr;
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     RRecoveryEntry *entry = EntryOf(document);
     if (entry)
         return entry;
@@ -249,7 +249,7 @@ RRecoveryEntry *RRecoveryManager::GetEntryForFile(RFile *document, bool create)
 
 int RRecoveryManager::GetState(RFile *document) const
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     RRecoveryEntry *e = EntryOf(document);
     return e ? e->state : -1;
 }
@@ -258,7 +258,7 @@ int RRecoveryManager::DeleteRecoveryFile(RRecoveryEntry *entry)
 {
     QString path;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         if (!entry || entry->recoveryPath.isEmpty())
             return 0;
         path = entry->recoveryPath;
@@ -280,7 +280,7 @@ void RRecoveryManager::SetEntryState(RRecoveryEntry *entry, int state, int error
         return;
     quint64 serial;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         serial = entry->serial;
     }
     if (QThread::currentThread() == thread()) {
@@ -302,7 +302,7 @@ void RRecoveryManager::ApplyState(RRecoveryEntry *entry, quint64 serial, int sta
     RFile *doc;
     bool changed;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         if (std::find(m_entries.begin(), m_entries.end(), entry) == m_entries.end() ||
             entry->serial != serial)
             return;
@@ -338,7 +338,7 @@ void RRecoveryManager::On_TriggerAutoRecovery(RFile *document)
         return;
     RRecoveryEntry *entry = GetEntryForFile(document, true);
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         entry->requested = true;
     }
     SetEntryState(entry, 1);
@@ -372,7 +372,7 @@ void RRecoveryManager::PollTimer()
     // into the queue; one still being written is looked at again shortly.
     std::vector<RFile *> again;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         for (RRecoveryEntry *e : m_entries)
             if (e->requested && e->document)
                 again.push_back(e->document);
@@ -397,7 +397,7 @@ int RRecoveryManager::WriteAutoRecovery(RFile *document)
         return 0;
     m_writingDoc.store(document);
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         entry->requested = false;
     }
     if (m_writeStartHook)
@@ -421,7 +421,7 @@ int RRecoveryManager::WriteAutoRecovery(RFile *document)
     }
     bool again;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         if (!complete)
             entry->requested = true;
         again = entry->requested;
@@ -443,7 +443,7 @@ int RRecoveryManager::WriteAutoRecovery(RFile *document)
 
 QStringList RRecoveryManager::KeptFilesEvictedBy(RRecoveryEntry *entry, Rint64 size)
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     Rint64 total = m_keepTotal - (entry->type == RRecoveryEntry::TypeKeep ? entry->size : 0) + size;
     int count = m_keepCount - (entry->type == RRecoveryEntry::TypeKeep && entry->size > 0 ? 1 : 0) +
                 (size > 0 ? 1 : 0);
@@ -474,7 +474,7 @@ int RRecoveryManager::CheckCacheSpace(RFile *document, bool interactive)
     const Rint64 estimate = EstimateWrite(entry);
     Rint64 limit;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         limit = interactive ? m_keepLimit : m_autoLimit;
         entry->mayEvictKept = false;
     }
@@ -516,7 +516,7 @@ int RRecoveryManager::CheckCacheSpace(RFile *document, bool interactive)
     // Changes kept for later go only when the user agrees, by name.
     Rint64 current;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         current = entry->size;
     }
     const QStringList evicted = KeptFilesEvictedBy(entry, current + estimate);
@@ -532,7 +532,7 @@ int RRecoveryManager::CheckCacheSpace(RFile *document, bool interactive)
         RMessageButton(QStringLiteral("&Cancel"), kReject));
     if (answer != kYes)
         return R_CANCELLED;
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     entry->mayEvictKept = true;
     return 0;
 }
@@ -546,7 +546,7 @@ int RRecoveryManager::EnforceCacheLimitsExcept(bool mayEvictKept, RRecoveryEntry
 {
     std::vector<RRecoveryEntry *> emptied;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         if (!IsOverKeep() && !IsOverAuto())
             return 0;
         SortEntries();
@@ -578,14 +578,14 @@ void RRecoveryManager::MakeRoom(RRecoveryEntry *entry, Rint64 size, int type)
     Rint64 oldSize;
     int oldType;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         oldSize = entry->size;
         oldType = entry->type;
         evictKept = entry->mayEvictKept && type == RRecoveryEntry::TypeKeep;
         MoveInTotals(entry, size, type);
     }
     EnforceCacheLimitsExcept(evictKept, entry);
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     MoveInTotals(entry, oldSize, oldType);
 }
 
@@ -593,7 +593,7 @@ int RRecoveryManager::SetCacheLimits(Rint64 keepBytes, Rint64 autoBytes, int kee
                                      int autoMaximum)
 {
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         m_keepLimit = keepBytes;
         m_autoLimit = autoBytes;
         m_keepMaximum = keepMaximum;
@@ -616,7 +616,7 @@ int RRecoveryManager::KeepChangesForLater(RFile *document)
                           .arg(ExtractFileName(document->Name())));
     const int rc = WriteRecoveryFile(entry, RRecoveryEntry::TypeKeep);
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         entry->mayEvictKept = false;
         entry->requested = false;
     }
@@ -668,7 +668,7 @@ void RRecoveryManager::OnFileClosed(RFile *document)
     RRecoveryEntry *entry;
     bool drop = false;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         entry = EntryOf(document);
         if (!entry)
             return;
@@ -692,7 +692,7 @@ QString RRecoveryManager::GetStatusText(RFile *document) const
     if (!document)
         return text;
     text += QStringLiteral(": ");
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     RRecoveryEntry *e = EntryOf(document);
     if (!e)
         return text + QStringLiteral("None Active");
@@ -740,7 +740,7 @@ QString RRecoveryManager::GetStatusText(RFile *document) const
 
 QString RRecoveryManager::GetRecoveryDir() const
 {
-    QMutexLocker lock(&m_listLock);
+    RListGuard lock(m_listLock);
     return m_folder;
 }
 
@@ -751,7 +751,7 @@ void RRecoveryManager::SetRecoveryDir(const QString &folder)
         dir += QLatin1Char('/');
     std::vector<RRecoveryEntry *> old;
     {
-        QMutexLocker lock(&m_listLock);
+        RListGuard lock(m_listLock);
         if (dir == m_folder)
             return;
         m_folder = dir;

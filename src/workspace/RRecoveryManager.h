@@ -15,13 +15,12 @@
 
 #include <QBasicTimer>
 #include <QHash>
-#include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class RFile;
@@ -172,7 +171,9 @@ private:
 
     std::vector<RRecoveryEntry *> m_entries;
     // Guards the entries, their fields, the totals and the name index.
-    mutable QRecursiveMutex m_listLock;
+    // A standard mutex, so thread checkers see it.
+    mutable std::recursive_mutex m_listLock;
+    using RListGuard = std::lock_guard<std::recursive_mutex>;
     QString m_folder;
     std::atomic<bool> m_folderPrivate{false};
     std::atomic<int32_t> m_interval{10};
