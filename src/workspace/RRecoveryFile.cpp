@@ -735,11 +735,13 @@ int RRecoveryManager::LoadRecovery(RFile *document, bool force)
             return 0;
         path = entry->recoveryPath;
     }
+    if (path.isEmpty())
+        return 0; // its file was deleted: nothing to replay
     if (!document->UndoLog())
         return R_FAIL;
     m_writer->RemoveFile(document);
     RRecoveryStream stream;
-    if (path.isEmpty() || !stream.OpenExisting(path, false))
+    if (!stream.OpenExisting(path, false))
         return R_OPEN_FAILED;
     const QString shortName = ExtractFileName(document->Name());
     ShowStatusMessage(
