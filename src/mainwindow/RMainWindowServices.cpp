@@ -22,6 +22,7 @@
 #include "page/RPageAccess.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
+#include "results/RTemplateView.h"
 #include "search/RFindHost.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDialogConnect.h"
@@ -663,6 +664,8 @@ void RMainWindowServices::Install()
     if (d->installed)
         return;
     d->installed = true;
+    // Pages show their results in the real results view.
+    RTemplateView::InstallAsPageGrid();
     RUiHooks::Install(d->sink, d->sink);
     RPageHost::Install(&d->pageHost);
     RUiAccess::Install(&d->uiAccess);
@@ -691,6 +694,7 @@ void RMainWindowServices::Uninstall()
     if (!d->installed)
         return;
     d->installed = false;
+    RResultsGrid::InstallFactory(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)
         SetTabGroupHost(nullptr);

@@ -16,7 +16,7 @@
 #include "page/RPageHost.h"
 #include "page/RSyntaxStandIn.h"
 #include "base/threads/RQueueThreads.h"
-#include "page/RTemplateView.h"
+#include "page/RResultsGrid.h"
 #include "search/RFindRanges.h"
 #include "widgets/RDockHeader.h"
 #include "widgets/RSplitter.h"
@@ -111,7 +111,7 @@ void TFormEdit::BuildWidgets()
     DockHeader = new RDockHeader(ScrollAreaBottom);
     DockHeader->setObjectName(QStringLiteral("DockHeader"));
     DockHeader->setMinimumSize(0, 16);
-    GridAuto = new RTemplateView(ScrollAreaBottom);
+    GridAuto = RResultsGrid::Create(ScrollAreaBottom);
     GridAuto->setObjectName(QStringLiteral("GridAuto"));
     vbox->addWidget(DockHeader);
     vbox->addWidget(GridAuto);
@@ -130,7 +130,7 @@ void TFormEdit::BuildWidgets()
         area->SplitterMiniMap->setAutoFillBackground(true);
     }
     DockHeader->setText(QStringLiteral("Template Results"));
-    GridAuto->SetColumnState(7);
+    BindResultsLayout();
     UpdateTemplateResultsFont();
     SplitterTop->setHandleWidth(3);
     SplitterBottom->setHandleWidth(3);
@@ -160,9 +160,9 @@ void TFormEdit::BuildWidgets()
     if (auto *h = qobject_cast<RSplitterHandle *>(SplitterBottom->handle(1)))
         connect(h, &RSplitterHandle::doubleClicked, this,
                 &TFormEdit::On_SplitterBottom_doubleClicked);
-    connect(GridAuto, &RTemplateView::OnTabPress, this, &TFormEdit::EditorProcessTab);
-    connect(GridAuto, &RTemplateView::OnFocus, this, &TFormEdit::On_GridAuto_Focused);
-    connect(GridAuto, &RTemplateView::OnUpdateAllTemplateResults, this,
+    connect(GridAuto, &RResultsGrid::OnTabPress, this, &TFormEdit::EditorProcessTab);
+    connect(GridAuto, &RResultsGrid::OnFocus, this, &TFormEdit::On_GridAuto_Focused);
+    connect(GridAuto, &RResultsGrid::OnUpdateAllTemplateResults, this,
             &TFormEdit::On_UpdateAllTemplateResults);
     connect(GridAuto->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &TFormEdit::On_GridAuto_horizontalScroll);

@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QString>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,7 @@ class RChecksum;
 class RCharSet;
 class RCompare;
 class RCompile;
+struct RPageResultsState;
 class RDockHeader;
 class REditOrvo;
 class RFile;
@@ -57,7 +59,7 @@ class RRangeList;
 class RRuler;
 class RScrollAreaOrvo;
 class RSplitter;
-class RTemplateView;
+class RResultsGrid;
 class RSymbolsJob;
 class RSyntax;
 class RSyntaxHighlighter;
@@ -195,7 +197,7 @@ public:
     void JumpToSelection(int end);
     void FocusEditor();
     void ApplySynchronize(REditOrvo *sender, Rint64 dx, Rint64 drows, bool source);
-    void ApplyGridSynchronize(RTemplateView *sender, int dx, int dy);
+    void ApplyGridSynchronize(RResultsGrid *sender, int dx, int dy);
     void MoveCaretWithHistory(Rint64 pos, int scrollMode, int reason);
     REditOrvo *CurrentView() const { return currentView; }
     REditOrvo *MainView() const;
@@ -416,9 +418,7 @@ public:
     RCompile *templateResults = nullptr;       // not owned until results land
 
     // ---- Template and script results of the page (TFormEditResults.cpp).
-    // Stand-ins until the results view lands: the page keeps its results
-    // objects and its results area stays closed; the main window shows the
-    // rows. Results made here are owned by the page; results bound from
+    // Results made here are owned by the page; results bound from
     // elsewhere (a shared template instance) are not.
     RCompile *PrepareTemplateResults();
     RCompile *GetScriptResults();
@@ -428,6 +428,14 @@ public:
     void RebindTemplateResults();
     void ClearTemplateResults();
     void ClearScriptResults();
+    int BindTemplateResults();
+    bool TemplateResultsHidden() const;
+    void UpdateResultsHeader();
+    // The results-grid layout all pages share (the configuration's block).
+    static RPageResultsState *ResultsLayout();
+    void BindResultsLayout();
+    static void ReadResultsColumnState(FILE *stream, int version);
+    static void WriteResultsColumnState(FILE *stream);
     // The template colour ranges from the results (none without results).
     void RebuildTemplateColors();
     bool OwnsTemplateResults() const
@@ -489,7 +497,7 @@ public:
     RScrollAreaOrvo *ScrollArea = nullptr;
     QFrame *ScrollAreaBottom = nullptr;
     RDockHeader *DockHeader = nullptr;
-    RTemplateView *GridAuto = nullptr;
+    RResultsGrid *GridAuto = nullptr;
     std::vector<QAction *> actions;
 
 signals:
@@ -521,11 +529,12 @@ public slots:
     void EditorDelete(int undoMode) { EditorDelete(undoMode, 0); }
     void EditorDeleteWord(int forward);
     void EditorProcessTab(int backwards);
-    // Later parts (hints, input methods, menus): nothing yet.
-    void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
-                                    RListUInt64 *)
-    {}
-    void EditorTemplateHint(Rint64, int, QString &) {}
+    // Variable under a position and the variable hint (TFormEditResults.cpp).
+    void EditorGetHighlightVariable(Rint64 pos, int wantVariable, Rint64 &start, Rint64 &end,
+                                    int wantStruct, Rint64 &structStart, Rint64 &structEnd,
+                                    RListUInt64 *boundaries);
+    void EditorTemplateHint(Rint64 pos, int subpos, QString &hint);
+    // Later parts (debug hints, input methods, menus): nothing yet.
     void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) {}
     void On_FileBar_customContextMenuRequested(const QPoint &) {}
     void On_MiniMap_customContextMenuRequested(const QPoint &) {}
@@ -535,7 +544,7 @@ public slots:
     void On_ChangeOffset_clicked() {}
     void On_ClearOffset_clicked() {}
     void On_SplitterMiniMap_splitterResized(int) {}
-    void On_UpdateAllTemplateResults(int, RTemplateView *) {}
+    void On_UpdateAllTemplateResults(int rebuild, RResultsGrid *source);
     void On_ButtonEditAs_Clicked(bool) {}
     void On_ButtonChooseScript_Clicked(bool) {}
     void On_ButtonChooseTemplate_Clicked(bool) {}

@@ -9,7 +9,7 @@
 #include "editor/REditOrvo.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "page/RPageHost.h"
-#include "page/RTemplateView.h"
+#include "page/RResultsGrid.h"
 
 #include <QFocusEvent>
 #include <QScrollBar>
@@ -370,7 +370,7 @@ void TFormEdit::On_GridAuto_verticalScroll(int value)
             p->ApplyGridSynchronize(GridAuto, 0, dy);
 }
 
-void TFormEdit::ApplyGridSynchronize(RTemplateView *sender, int dx, int dy)
+void TFormEdit::ApplyGridSynchronize(RResultsGrid *sender, int dx, int dy)
 {
     if (!isVisible() || sender == GridAuto)
         return;

@@ -14,7 +14,7 @@
 #include "editor/RMiniMap.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "page/RPageHost.h"
-#include "page/RTemplateView.h"
+#include "page/RResultsGrid.h"
 #include "search/RFindRanges.h"
 #include "syntax/RTheme.h"
 

@@ -14,7 +14,7 @@
 #include "editor/RRuler.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "page/RPageHost.h"
-#include "page/RTemplateView.h"
+#include "page/RResultsGrid.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDockHeader.h"
 

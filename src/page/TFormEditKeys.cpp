@@ -11,7 +11,7 @@
 #include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
-#include "page/RTemplateView.h"
+#include "page/RResultsGrid.h"
 
 #include <algorithm>
 #include <cstring>

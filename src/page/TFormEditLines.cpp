@@ -9,7 +9,7 @@
 #include "editor/REditOrvo.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "page/RPageHost.h"
-#include "page/RTemplateView.h"
+#include "page/RResultsGrid.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "document/RLineIndex.h"
 #include "page/RPageAccess.h"
-#include "page/RTemplateView.h"
+#include "page/RResultsGrid.h"
 #include "analysis/RCompare.h"
 #include "syntax/RTheme.h"
 

@@ -1,0 +1,194 @@
+// Painting and editors of the cells of a results view.
+#include "results/RTemplateView.h"
+
+#include "base/containers/RList.h"
+#include "base/ui/RWidgetText.h"
+#include "lang/interp/RRowTexts.h"
+#include "lang/interp/RVariableRows.h"
+#include "syntax/RTheme.h"
+#include "widgets/RStyle.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+
+const QColor kSwatchPen(0xB0, 0xB0, 0xB0);
+
+QColor ThemeSlot(int slot, const QColor &fallback)
+{
+    const RTheme *theme = RStyle::Theme();
+    return theme ? theme->GetColor(slot) : fallback;
+}
+
+// A colour of the Color column's "Fg:… Bg:…" text; invalid when absent.
+QColor ColumnColor(const QString &text, const QString &key)
+{
+    const int at = text.indexOf(key);
+    if (at < 0)
+        return QColor();
+    const QString value = text.mid(at + key.size()).section(QLatin1Char(' '), 0, 0);
+    bool ok = false;
+    const uint v = value.toUInt(&ok, 0);
+    if (!ok || value.isEmpty() || v >= 0x1000000u)
+        return QColor();
+    // Stored as 0x00BBGGRR.
+    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+} // namespace
+
+RTemplateItemDelegate::RTemplateItemDelegate(RTemplateView *view)
+    : RTableViewDelegate(view), templateView(view)
+{
+}
+
+int RTemplateItemDelegate::PaintColorSwatch(QPainter *painter, const QRect &rect,
+                                            QString &text) const
+{
+    QColor color;
+    bool hadAlpha = false;
+    QString rest;
+    RTemplateView::ParseColorText(text, color, hadAlpha, rest);
+    if (!color.isValid())
+        return rect.left();
+    const int h = rect.bottom() - rect.top();
+    const QRect swatch(QPoint(rect.left() + 1, rect.top() + 1),
+                       QPoint(rect.left() + 3 * h - 9, rect.bottom() - 3));
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    painter->setPen(kSwatchPen);
+    painter->setBrush(opaque);
+    painter->drawRect(swatch);
+    if (color.alpha() != 255 && hadAlpha) {
+        painter->setPen(color.value() < 97 ? Qt::white : Qt::black);
+        painter->drawText(swatch, Qt::AlignCenter,
+                          QString::number(int(color.alpha() / 255.0 * 100)) +
+                              QLatin1Char('%'));
+    }
+    text = rest.trimmed();
+    return swatch.right() + 4;
+}
+
+void RTemplateItemDelegate::PaintCellText(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index, QRect rect,
+                                          const QString &cellText) const
+{
+    QString text = cellText;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    QColor textColor = option.palette.color(group, selected ? QPalette::HighlightedText
+                                                            : QPalette::Text);
+    rect.setLeft(rect.left() + 2);
+    const int column = index.column();
+    if (column == 0) {
+        RList *rows = templateView->GetRows();
+        const int row = index.row();
+        if (rows && row < rows->Count) {
+            const int depth = rows->At<RVariableRow>(row)->Depth();
+            const int state =
+                RVariableRows::GetRowExpandState(templateView->Results(), rows, row);
+            QStyleOption branch;
+            branch.rect = QRect(option.rect.left() + 16 * depth, option.rect.top(), 16,
+                                option.rect.height());
+            branch.palette = option.palette;
+            branch.state = QStyle::State_Item | QStyle::State_Sibling;
+            if (state >= 0)
+                branch.state |= QStyle::State_Children;
+            if (state == 1)
+                branch.state |= QStyle::State_Open;
+            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter,
+                                                 templateView);
+            rect.setLeft(branch.rect.left() + 18);
+            if (state == 1 && !selected)
+                textColor = ThemeSlot(289, textColor);
+        }
+    } else if (column == 5) {
+        if (templateView->IsLocalRow(index.row()) || text.isEmpty())
+            return;
+        QRect r = option.rect.adjusted(0, 0, -4, 0);
+        const QRect box = r.adjusted(2, 1, -2, -2);
+        const QColor fore = ColumnColor(text, QStringLiteral("Fg:"));
+        const QColor back = ColumnColor(text, QStringLiteral("Bg:"));
+        painter->setPen(kSwatchPen);
+        if (back.isValid()) {
+            painter->setBrush(back);
+            painter->drawRect(box);
+        }
+        if (fore.isValid()) {
+            if (!back.isValid()) {
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRect(box);
+            }
+            painter->setPen(fore);
+            painter->drawText(r, Qt::AlignCenter, QStringLiteral("Text"));
+        }
+        return;
+    } else if (column == 1) {
+        text.replace(QChar(0x2028), QChar(0x0001));
+    }
+    if (text.isEmpty())
+        return;
+    painter->setPen(textColor);
+    painter->setFont(option.font);
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      ElideText(text, option.font, rect.width()));
+}
+
+void RTemplateItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = setOptions(index, option);
+    painter->save();
+    painter->setClipRect(opt.rect);
+    QRect checkRect;
+    Qt::CheckState checkState = Qt::Unchecked;
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (check.isValid()) {
+        checkRect = doCheck(opt, opt.rect, check);
+        checkState = Qt::CheckState(check.toInt());
+    }
+    if (view && view->hoverRow != -1 && index.row() == view->hoverRow &&
+        view->currentIndex().row() != index.row())
+        painter->fillRect(opt.rect, ThemeSlot(119, QColor()));
+    else
+        drawBackground(painter, opt, index);
+    if (check.isValid())
+        drawCheck(painter, opt, checkRect, checkState);
+    QString text = index.data(Qt::DisplayRole).toString();
+    QRect textRect = opt.rect;
+    if (index.column() == 1 && index.data(Qt::UserRole).toInt() == RRowTexts::EditColor) {
+        const int x = PaintColorSwatch(painter, opt.rect, text);
+        textRect.setLeft(x - 2);
+    } else if (check.isValid()) {
+        textRect.setLeft(checkRect.right() + 2);
+    }
+    PaintCellText(painter, opt, index, textRect, text);
+    if (templateView->SelectsByCells())
+        drawFocus(painter, opt, opt.rect);
+    painter->restore();
+}
+
+QWidget *RTemplateItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                             const QModelIndex &index) const
+{
+    const int row = index.row();
+    RList *rows = templateView->GetRows();
+    if (index.column() == 1 && (!rows || row >= rows->Count))
+        return nullptr;
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    QPalette palette = edit->palette();
+    if (const RTheme *theme = RStyle::Theme()) {
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Text, theme->GetColor(121));
+            palette.setColor(group, QPalette::Base, theme->GetColor(122));
+        }
+        edit->setPalette(palette);
+    }
+    (void)option;
+    return edit;
+}
