@@ -1,0 +1,336 @@
+#include "ResultsTestSupport.h"
+
+#include "base/containers/RListUInt64.h"
+#include "base/text/RTypedValue.h"
+#include "config/RConfigVersions.h"
+#include "config/RStateBlocks.h"
+#include "document/RUndoLog.h"
+#include "lang/interp/RRowTexts.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalSpy>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using resultstest::ResultsPage;
+
+namespace {
+
+// Types text into the value cell's editor and commits it with Return.
+void EditValue(ResultsPage &r, int row, const QString &text)
+{
+    // Editors closed before are deleted first, so the new one is found.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QModelIndex index = r.grid->model()->index(row, 1);
+    r.grid->setCurrentIndex(index);
+    r.grid->edit(index);
+    auto *editor = r.grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+uint8_t ByteAt(RFile *doc, Rint64 pos)
+{
+    uint8_t b = 0;
+    doc->ReadBytes(pos, 1, &b);
+    return b;
+}
+
+QString Hex(Rint64 v)
+{
+    return FormatInteger(v, 2, true, RRowTexts::HexStyle);
+}
+
+QAction *Action(RTemplateView *grid, const char *name)
+{
+    return grid->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(TemplateCells, EditingAValueWritesTheDocument)
+{
+    ResultsPage r("uchar a;\nuchar b;\n", QByteArray("\x05\x06", 2));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    EditValue(r, 0, QStringLiteral("300"));
+    EXPECT_EQ(r.env.host.status, QStringLiteral("Invalid value '300' or out of range."));
+    EXPECT_EQ(ByteAt(r.p->doc.get(), 0), 5);
+
+    EditValue(r, 0, QStringLiteral("200"));
+    EXPECT_EQ(ByteAt(r.p->doc.get(), 0), 200);
+    EXPECT_EQ(r.env.host.status, QStringLiteral("Edited template variable."));
+    RUndoLog *log = r.p->doc->UndoLog();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(RUndoLog::GetOperationName(log->CurrentUndoKind()), QStringLiteral("Template Edit"));
+    EXPECT_EQ(r.grid->GetCellText(1, 0), QStringLiteral("200"));
+    EXPECT_EQ(r.grid->currentIndex(), r.grid->model()->index(0, 1));
+
+    // The same text again changes nothing and says nothing.
+    r.env.host.status.clear();
+    EXPECT_FALSE(r.grid->SetCellText(1, 0, QStringLiteral("200")));
+    EXPECT_TRUE(r.env.host.status.isEmpty());
+    // Rows past the list are empty and not editable.
+    EXPECT_FALSE(r.grid->IsCellEditable(1, 5));
+    EXPECT_EQ(r.grid->GetCellText(1, 5), QString());
+}
+
+TEST(TemplateCells, StructsAreNotEditable)
+{
+    ResultsPage r("struct S { uchar x; } s;\n", QByteArray("\x01", 1));
+    ASSERT_EQ(r.runResult, 0);
+    EXPECT_FALSE(r.grid->model()->flags(r.grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(r.grid->SetCellText(1, 0, QStringLiteral("3")));
+    EXPECT_EQ(ByteAt(r.p->doc.get(), 0), 1);
+}
+
+TEST(TemplateCells, RefreshDuringAnEditRunsOnceAfterIt)
+{
+    ResultsPage r("uchar a;\n", QByteArray("\x05", 1));
+    QSignalSpy resets(r.grid->model(), &QAbstractItemModel::modelReset);
+    r.grid->applyingEdit = 1;
+    r.grid->Refresh();
+    r.grid->Refresh();
+    EXPECT_EQ(resets.count(), 0);
+    r.grid->applyingEdit = 0;
+    QApplication::processEvents();
+    EXPECT_EQ(resets.count(), 1);
+}
+
+TEST(TemplateCells, WatchModeRowCounts)
+{
+    struct Case
+    {
+        int variables;
+        int rows;
+    } cases[] = {{3, 10}, {12, 13}};
+    for (const Case &c : cases) {
+        QByteArray source;
+        for (int i = 0; i < c.variables; ++i)
+            source += "uchar v" + QByteArray::number(i) + ";\n";
+        ResultsPage r(source, QByteArray(16, '\0'));
+        r.grid->watchMode = 1;
+        r.grid->Refresh();
+        EXPECT_EQ(r.grid->model()->rowCount(), c.rows) << c.variables;
+        EXPECT_EQ(r.grid->GetCellText(1, c.variables), QString());
+    }
+}
+
+TEST(TemplateCells, CheckValuesAndColourTexts)
+{
+    struct Case
+    {
+        const char *text;
+        int value;
+    } checks[] = {{"On (1)", 1}, {"0", 0}, {"Off (0)", 0}, {"1 extra", 1}};
+    for (const Case &c : checks)
+        EXPECT_EQ(RTemplateView::ParseCheckValue(QString::fromLatin1(c.text)), c.value) << c.text;
+
+    QColor color;
+    bool alpha = false;
+    QString rest;
+    RTemplateView::ParseColorText(QStringLiteral("#FF000080 Red"), color, alpha, rest);
+    EXPECT_TRUE(alpha);
+    EXPECT_EQ(color, QColor(255, 0, 0, 128));
+    EXPECT_EQ(rest.trimmed(), QStringLiteral("Red"));
+    RTemplateView::ParseColorText(QStringLiteral("#00FF00"), color, alpha, rest);
+    EXPECT_FALSE(alpha);
+    EXPECT_EQ(color, QColor(0, 255, 0));
+    RTemplateView::ParseColorText(QStringLiteral("nonsense"), color, alpha, rest);
+    EXPECT_FALSE(color.isValid());
+}
+
+TEST(TemplateCells, ColourSwatchIsOpaqueWithItsAlphaPercent)
+{
+    ResultsPage r("uchar a;\n", QByteArray("\x05", 1));
+    auto *delegate = qobject_cast<RTemplateItemDelegate *>(r.grid->itemDelegate());
+    ASSERT_TRUE(delegate);
+    QImage image(120, 24, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QString text = QStringLiteral("#FF000080 Red");
+    int x = 0;
+    {
+        QPainter painter(&image);
+        x = delegate->PaintColorSwatch(&painter, QRect(0, 0, 120, 24), text);
+    }
+    EXPECT_EQ(text, QStringLiteral("Red"));
+    // Swatch from (1,1) to (3*23-9, 20); its fill is opaque red.
+    EXPECT_EQ(x, 3 * 23 - 9 + 4);
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(1, 10), QColor(0xB0, 0xB0, 0xB0));
+    // "50%" is written in it (white on the dark swatch is not: red's value is 255).
+    int dark = 0;
+    for (int yy = 2; yy < 20; ++yy)
+        for (int xx = 2; xx < 3 * 23 - 9; ++xx)
+            dark += image.pixelColor(xx, yy).red() < 128;
+    EXPECT_GT(dark, 10);
+
+    // Without an alpha part no percentage is written.
+    image.fill(Qt::white);
+    text = QStringLiteral("#00FF00");
+    {
+        QPainter painter(&image);
+        delegate->PaintColorSwatch(&painter, QRect(0, 0, 120, 24), text);
+    }
+    int other = 0;
+    for (int yy = 2; yy < 20; ++yy)
+        for (int xx = 2; xx < 3 * 23 - 9; ++xx)
+            other += image.pixelColor(xx, yy) != QColor(0, 255, 0);
+    EXPECT_EQ(other, 0);
+}
+
+TEST(TemplateFormats, HiddenBitAndStartModes)
+{
+    ResultsPage r("uchar pad[0x100];\nstruct S { uchar x[0x20]; uchar m; } s;\n",
+                  QByteArray(0x140, '\0'));
+    ASSERT_EQ(r.runResult, 0);
+    int32_t widths[7] = {250, 120, 80, 80, 105, 62, 0};
+    int32_t formats[7] = {10001, 0, 0x8002, 2, 0, -1, 0x8000};
+    int32_t mode = 1;
+    r.grid->SetColumnState(7, widths, formats, &mode, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(r.grid->isColumnHidden(2));
+    EXPECT_TRUE(r.grid->isColumnHidden(6));
+    EXPECT_FALSE(r.grid->isColumnHidden(5));
+    r.grid->ToggleRow(1, 1, 0);
+    const int m = r.RowNamed("m");
+    ASSERT_GE(m, 0);
+    EXPECT_EQ(r.grid->GetCellText(2, m), Hex(0x20));
+    EXPECT_EQ(r.grid->GetCellText(2, 1), Hex(0x100)); // top level: unchanged
+    mode = 0;
+    EXPECT_EQ(r.grid->GetCellText(2, m), Hex(0x120));
+    formats[2] = 1;
+    EXPECT_EQ(r.grid->GetCellText(2, m), QStringLiteral("288"));
+
+    // Showing the Comment column stored at width 0 gives it 100 pixels,
+    // and every other view following the signal re-applies it.
+    QSignalSpy all(r.grid, &RResultsGrid::OnUpdateAllTemplateResults);
+    r.grid->GetDisplayFormatMenu();
+    Action(r.grid, "ActionFormatCol7Show")->trigger();
+    EXPECT_FALSE(r.grid->isColumnHidden(6));
+    EXPECT_EQ(r.grid->horizontalHeader()->sectionSize(6), 100);
+    EXPECT_EQ(formats[6], 0);
+    EXPECT_EQ(all.count(), 1);
+
+    // Hex for an unset Color format stores 2 and keeps it shown; start
+    // modes change no other view.
+    formats[3] = -1;
+    Action(r.grid, "ActionFormatCol4Hex")->trigger();
+    EXPECT_EQ(formats[3], 2);
+    EXPECT_FALSE(r.grid->isColumnHidden(3));
+    Action(r.grid, "ActionStartAddressesOffset")->trigger();
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(all.count(), 2);
+    r.grid->UpdateFormatActions();
+    EXPECT_TRUE(Action(r.grid, "ActionFormatCol4Hex")->isChecked());
+    EXPECT_TRUE(Action(r.grid, "ActionStartAddressesOffset")->isChecked());
+    EXPECT_FALSE(Action(r.grid, "ActionStartAddressesLocal")->isChecked());
+}
+
+TEST(TemplateFormats, ColumnStateRecordsByVersion)
+{
+    pagetest::Environment env;
+    RPageResultsState *layout = TFormEdit::ResultsLayout();
+    const RPageResultsState saved = *layout;
+    struct Case
+    {
+        int version;
+        int count;
+        int extra; // ints after the start-address mode
+    } cases[] = {{14005, 7, 1}, {14001, 6, 0}};
+    for (const Case &c : cases) {
+        FILE *f = tmpfile();
+        ASSERT_TRUE(f);
+        for (int i = 0; i < c.count; ++i) {
+            int32_t w = 300 + i;
+            fwrite(&w, 4, 1, f);
+        }
+        for (int i = 0; i < c.count; ++i) {
+            int32_t fm = i == 0 ? 10000 : 1;
+            fwrite(&fm, 4, 1, f);
+        }
+        int32_t tail[2] = {2, 1};
+        fwrite(tail, 4, size_t(1 + c.extra), f);
+        rewind(f);
+        TFormEdit::ReadResultsColumnState(f, c.version);
+        EXPECT_EQ(ftell(f), long(4 * (2 * c.count + 1 + c.extra))) << c.version;
+        fclose(f);
+        EXPECT_EQ(layout->columns.widths[4], 304);
+        EXPECT_EQ(layout->columns.widths[5], 62) << c.version;
+        EXPECT_EQ(layout->startMode, 2);
+        if (c.version == 14001) {
+            EXPECT_EQ(layout->columns.formats[0], 10001);
+        } else {
+            EXPECT_EQ(layout->columns.widths[6], 306);
+            EXPECT_EQ(layout->columns.formats[0], 10000);
+            EXPECT_EQ(layout->selectMode, 1);
+        }
+    }
+    // Writing always gives seven and seven and the three ints.
+    FILE *f = tmpfile();
+    TFormEdit::WriteResultsColumnState(f);
+    EXPECT_EQ(ftell(f), long(4 * 17));
+    fclose(f);
+    *layout = saved;
+}
+
+TEST(PageResults, HintOfADeepVariable)
+{
+    QByteArray source;
+    for (int i = 6; i >= 1; --i)
+        source += "struct L" + QByteArray::number(i) + " { " +
+                  (i == 6 ? QByteArray("uchar v;") : "L" + QByteArray::number(i + 1) + " n;") +
+                  " };\n";
+    source += "uchar lead;\nL1 top;\n";
+    ResultsPage r(source, QByteArray("\x00\x2a", 2));
+    ASSERT_EQ(r.runResult, 0);
+    QString hint = QStringLiteral("unchanged");
+    r.page()->EditorTemplateHint(1, 0, hint);
+    const QStringList lines = hint.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6) << hint.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("..."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("   n"))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].startsWith(QStringLiteral("    ")));
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("               v = "))) << hint.toStdString();
+    // A shallow variable starts at depth 0 without dots.
+    hint.clear();
+    r.page()->EditorTemplateHint(0, 0, hint);
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("lead = "))) << hint.toStdString();
+    // Nothing at the position: the hint stays.
+    hint = QStringLiteral("kept");
+    r.page()->EditorTemplateHint(5, 0, hint);
+    EXPECT_EQ(hint, QStringLiteral("kept"));
+}
+
+TEST(PageResults, HighlightVariableGivesMemberStructAndBoundaries)
+{
+    ResultsPage r("uint lead;\nstruct S { ushort a; uchar b; uint c; } s;\n",
+                  QByteArray(16, '\0'));
+    ASSERT_EQ(r.runResult, 0);
+    Rint64 start, end, sStart, sEnd;
+    RListUInt64 bounds;
+    r.page()->EditorGetHighlightVariable(6, 1, start, end, 1, sStart, sEnd, &bounds);
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 7);
+    EXPECT_EQ(sStart, 4);
+    EXPECT_EQ(sEnd, 11);
+    std::vector<uint64_t> got;
+    for (int i = 0; i < bounds.Count; ++i)
+        got.push_back(bounds.Items[i]);
+    EXPECT_EQ(got, (std::vector<uint64_t>{4, 6, 7, 11}));
+    // Hovering the struct itself: no single-variable range.
+    r.page()->EditorGetHighlightVariable(4, 1, start, end, 1, sStart, sEnd, &bounds);
+    EXPECT_EQ(start, 4); // the member a covers position 4
+    r.page()->EditorGetHighlightVariable(1, 1, start, end, 1, sStart, sEnd, &bounds);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 4);
+    EXPECT_EQ(sStart, -1);
+    r.page()->EditorGetHighlightVariable(14, 1, start, end, 1, sStart, sEnd, &bounds);
+    EXPECT_EQ(start, -1);
+    EXPECT_EQ(sEnd, -1);
+}
