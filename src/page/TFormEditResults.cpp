@@ -80,6 +80,9 @@ void TFormEdit::WriteResultsColumnState(FILE *stream)
 
 RCompile *TFormEdit::PrepareTemplateResults()
 {
+    // The run refills these results: the grid must not read them meanwhile.
+    if (GridAuto->Results())
+        GridAuto->SetSource(this, nullptr, 1);
     // Results bound from elsewhere are not the page's to reuse.
     if (!OwnsTemplateResults()) {
         if (!ownedTemplateResults)

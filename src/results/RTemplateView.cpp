@@ -68,6 +68,7 @@ int RTemplateTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant RTemplateTableModel::data(const QModelIndex &index, int role) const
 {
+    ++dataCalls;
     if (!index.isValid())
         return {};
     const int column = index.column(), row = index.row();

@@ -34,6 +34,7 @@ public:
     }
 
     RTemplateView *view;
+    mutable int64_t dataCalls = 0; // for the paint benchmark
 };
 
 class RTemplateItemDelegate : public RTableViewDelegate
@@ -97,6 +98,7 @@ public:
     static int ParseCheckValue(const QString &text);
 
     TFormEdit *Page() const { return page; }
+    RTemplateTableModel *TableModel() const { return tableModel; }
     RCompile *Results() const { return results; }
 
     RFile *document = nullptr;
