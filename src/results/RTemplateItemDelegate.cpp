@@ -138,32 +138,44 @@ void RTemplateItemDelegate::PaintCellText(QPainter *painter, const QStyleOptionV
                       ElideText(text, option.font, rect.width()));
 }
 
+// One model read per cell: the options come from the view, not from the
+// model's roles, so a paint costs the visible cells and nothing more.
 void RTemplateItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt = setOptions(index, option);
+    QStyleOptionViewItem opt = option;
+    opt.font = templateView->font();
     painter->save();
     painter->setClipRect(opt.rect);
-    QRect checkRect;
-    Qt::CheckState checkState = Qt::Unchecked;
-    const QVariant check = index.data(Qt::CheckStateRole);
-    if (check.isValid()) {
-        checkRect = doCheck(opt, opt.rect, check);
-        checkState = Qt::CheckState(check.toInt());
-    }
-    if (view && view->hoverRow != -1 && index.row() == view->hoverRow &&
-        view->currentIndex().row() != index.row())
-        painter->fillRect(opt.rect, ThemeSlot(119, QColor()));
-    else
-        drawBackground(painter, opt, index);
-    if (check.isValid())
-        drawCheck(painter, opt, checkRect, checkState);
+    const int column = index.column(), row = index.row();
+    const int editKind = templateView->GetEditKind(column, row);
     QString text = index.data(Qt::DisplayRole).toString();
+    QRect checkRect;
+    const bool check = editKind == RRowTexts::EditCheck;
+    Qt::CheckState checkState = Qt::Unchecked;
+    if (check) {
+        checkState = RTemplateView::ParseCheckValue(templateView->GetCellText(column, row)) != 0
+                         ? Qt::Checked
+                         : Qt::Unchecked;
+        checkRect = doCheck(opt, opt.rect, checkState);
+        checkRect.moveTopLeft(QPoint(opt.rect.left() + 2,
+                                     opt.rect.top() + (opt.rect.height() - checkRect.height()) / 2));
+    }
+    if (view && view->hoverRow != -1 && row == view->hoverRow &&
+        view->currentIndex().row() != row)
+        painter->fillRect(opt.rect, ThemeSlot(119, QColor()));
+    else if (opt.state & QStyle::State_Selected)
+        painter->fillRect(opt.rect, opt.palette.brush(opt.state & QStyle::State_Active
+                                                          ? QPalette::Active
+                                                          : QPalette::Inactive,
+                                                      QPalette::Highlight));
+    if (check)
+        drawCheck(painter, opt, checkRect, checkState);
     QRect textRect = opt.rect;
-    if (index.column() == 1 && index.data(Qt::UserRole).toInt() == RRowTexts::EditColor) {
+    if (column == 1 && editKind == RRowTexts::EditColor) {
         const int x = PaintColorSwatch(painter, opt.rect, text);
         textRect.setLeft(x - 2);
-    } else if (check.isValid()) {
+    } else if (check) {
         textRect.setLeft(checkRect.right() + 2);
     }
     PaintCellText(painter, opt, index, textRect, text);
