@@ -163,11 +163,14 @@ void RTemplateView::InstallTemplateModel()
 {
     QAbstractItemModel *oldModel = QTableView::model();
     tableModel = new RTemplateTableModel(this);
+    tableModel->setParent(this); // freed with the view
     setModel(tableModel);
     if (oldModel && oldModel != tableModel)
         delete oldModel;
     QAbstractItemDelegate *oldDelegate = itemDelegate();
-    setItemDelegate(new RTemplateItemDelegate(this));
+    auto *delegate = new RTemplateItemDelegate(this);
+    delegate->setParent(this);
+    setItemDelegate(delegate);
     if (oldDelegate)
         delete oldDelegate;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
