@@ -38,7 +38,12 @@ struct TFormEdit::RPageBackground
                 progress->CancelReason.store(1);
             worker->wait();
         }
-        delete operations;
+        {
+            // Taken after the workers' own removals under it.
+            std::unique_lock<std::shared_mutex> guard(lock);
+            delete operations;
+            operations = nullptr;
+        }
         delete findThread; // cancels a running job and waits for it
         ClearNodes();
     }
