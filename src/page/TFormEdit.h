@@ -694,6 +694,9 @@ private:
     const ushort *RealtimeCharTable(RCharSet *set);
     std::shared_ptr<ushort[]> realtimeCharTable;
     RCharSet *realtimeCharTableSet = nullptr;
+    // The results and run whose line states the line index holds.
+    const RCompile *realtimeResultsSeen = nullptr;
+    int realtimeRunSeen = -1;
 
     // ==== Background operations, the find thread, the stored found node
     // and the page's highlight ids (TFormEditBackground.cpp).

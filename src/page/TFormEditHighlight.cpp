@@ -39,6 +39,13 @@ bool TFormEdit::HasRealtimeFunction()
     // Results a run is filling are read by nobody until it ended.
     if (!results || RPageHost::Get()->IsRunActive(results) || results->Busy || !results->HasRun)
         return false;
+    // Line states of other results, or of an earlier run, are not these.
+    if (results != realtimeResultsSeen || results->RunSerial != realtimeRunSeen) {
+        if (lineIndex)
+            lineIndex->ClearLineFlagBits(1);
+        realtimeResultsSeen = results;
+        realtimeRunSeen = results->RunSerial;
+    }
     realtimeLine = results->HighlightLineFunction;
     realtimeBytes = results->HighlightBytesFunction;
     return realtimeLine != -1 || realtimeBytes != -1;

@@ -117,6 +117,12 @@ TEST(TFormEditHighlight, LineFunctionCatchesUpFromAThousandLinesBackAndReusesSta
     p.page->realtimeCalls = 0;
     Compose(p, start, 25);
     EXPECT_EQ(p.page->realtimeCalls, 5);
+
+    // After another run the stored states are not trusted.
+    ASSERT_EQ(t.compile.Run(), 0);
+    p.page->realtimeCalls = 0;
+    Compose(p, start, 25);
+    EXPECT_EQ(p.page->realtimeCalls, 1005);
 }
 
 TEST(TFormEditHighlight, StatesAreStoredModuloAndAChangeMarksTheFollowingLines)

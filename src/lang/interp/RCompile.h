@@ -244,6 +244,8 @@ public:
     // Set by the shared template list: pages bound to these results do not
     // delete them.
     int32_t HighlightShared = 0;
+    // Counts finished runs: a page tells a re-run of the same results.
+    int32_t RunSerial = 0;
     // Bound of one realtime highlight call, and its deadline while one runs
     // (0 none); the statement poll stops a call past it.
     int32_t RealtimeLimitMs = 2000;
