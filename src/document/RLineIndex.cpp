@@ -547,6 +547,16 @@ void RLineIndex::SetLineState(Rint64 line, int flags, int value)
     e = (e & ~pageBits) | (bits & pageBits);
 }
 
+void RLineIndex::ClearLineFlagBits(int mask)
+{
+    RLineIndexLocks locks(m_file, m_mutex);
+    const uint64_t bits = (uint64_t(mask) & 0xD) << kEntryFlagsShift;
+    for (RLineNode *node : m_nodes)
+        if (node && node->entries)
+            for (int i = 0; i < node->entries->Count; ++i)
+                node->entries->Items[i] &= ~bits;
+}
+
 int RLineIndex::GetDefaultLinefeedKind()
 {
     if (m_detectedKind != 0)

@@ -114,6 +114,8 @@ public:
     void SetLineFlags(Rint64 line, int flags);
     void GetLineState(Rint64 line, int *flags, int *value);
     void SetLineState(Rint64 line, int flags, int value);
+    // Clears page flag bits (of mask) in every line entry held.
+    void ClearLineFlagBits(int mask);
     // The line feed to insert for a new line (at most 4 bytes).
     void GetNewLineBytes(uint8_t *buffer, int *length);
     int GetDefaultLinefeedKind();

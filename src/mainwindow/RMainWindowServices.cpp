@@ -178,6 +178,10 @@ public:
         if (gMainWindow)
             gMainWindow->ShowStatusMessageThrottled(text, 0);
     }
+    bool IsRunActive(const RCompile *program) override
+    {
+        return gMainWindow && gMainWindow->IsRunQueued(program);
+    }
     void ShowStatusWarning(const QString &text) override
     {
         if (gMainWindow)

@@ -9,6 +9,7 @@
 #include "base/streams/RColor.h"
 #include "frameless/QGoodWindow.h"
 #include "mainwindow/RToolBar.h"
+#include "page/RSharedTemplateList.h"
 #include "ui_TFormOrvoEd.h"
 
 #include <QByteArray>
@@ -452,11 +453,8 @@ public:
     int DropQueuedRuns(const RCompile *program);
     // The finished template kept for sharing under that source name.
     // Keeps a template instance that pages share (the list owns it).
-    void AddSharedTemplate(RCompile *program)
-    {
-        if (program && !m_sharedTemplates.contains(program))
-            m_sharedTemplates.append(program);
-    }
+    void AddSharedTemplate(RCompile *program);
+    RSharedTemplateList &SharedTemplates() { return m_sharedTemplates; }
     RCompile *FindSharedTemplateInstance(const QString &name) const;
     // The window's own program object for scripts without a page.
     RCompile *MainScriptResults();
@@ -897,7 +895,7 @@ private:
     QList<RunEntry *> m_runEntries;
     RCompile *m_mainScript = nullptr;
     // Finished templates with realtime highlighting that allowed sharing.
-    QList<RCompile *> m_sharedTemplates;
+    RSharedTemplateList m_sharedTemplates;
     QPointer<QWidget> m_runFocus;
     QTreeWidget *m_resultsTree = nullptr;
 

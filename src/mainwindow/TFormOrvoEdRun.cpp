@@ -19,6 +19,7 @@
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "widgets/RDialogConnect.h"
 #include "widgets/ROutputPaneText.h"
@@ -174,10 +175,15 @@ int TFormOrvoEd::DropQueuedRuns(const RCompile *program)
 
 RCompile *TFormOrvoEd::FindSharedTemplateInstance(const QString &name) const
 {
-    for (RCompile *shared : m_sharedTemplates)
-        if (shared && shared->FileName == name)
-            return shared;
-    return nullptr;
+    return m_sharedTemplates.FindByName(name);
+}
+
+void TFormOrvoEd::AddSharedTemplate(RCompile *program)
+{
+    if (program && !m_sharedTemplates.Contains(program)) {
+        m_sharedTemplates.Append(program);
+        program->HighlightShared = 1;
+    }
 }
 
 RCompile *TFormOrvoEd::MainScriptResults()
@@ -558,11 +564,12 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             if (gConfig && !program->FileName.isEmpty())
                 gConfig->SetTemplatePermissions(program->FileName, int32_t(program->Permissions));
             if ((program->HighlightLineFunction != -1 || program->HighlightBytesFunction != -1) &&
-                program->HighlightSharing && !m_sharedTemplates.contains(program)) {
+                program->HighlightSharing && !m_sharedTemplates.Contains(program)) {
                 // The list owns it now; the page makes a new object next run.
                 if (page && page->templateResults == program && page->OwnsTemplateResults())
                     (void)page->ownedTemplateResults.release();
-                AddSharedTemplate(program);
+                // An older instance of the same name hands its pages over.
+                m_sharedTemplates.AddOrReplace(program, RPageHost::Get()->OpenPages());
             }
             ShowResultsRows(program, page, true);
         } else {
@@ -760,15 +767,17 @@ void TFormOrvoEd::ShutdownRuns()
     for (RunEntry *e : m_runEntries)
         delete e;
     m_runEntries.clear();
-    for (RCompile *shared : m_sharedTemplates) {
+    {
         // A shared instance may be bound to pages; they forget it first.
+        QList<TFormEdit *> pages;
         for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
-            if (TFormEdit *page = gEditorList->At<TFormEdit>(i);
-                page && page->templateResults == shared)
-                page->templateResults = nullptr;
-        delete shared;
+            pages.append(gEditorList->At<TFormEdit>(i));
+        for (TFormEdit *page : pages)
+            for (int k = 0; page && k < m_sharedTemplates.GetCount(); ++k)
+                if (page->templateResults == m_sharedTemplates.GetItem(k))
+                    page->templateResults = nullptr;
+        m_sharedTemplates.Clear({});
     }
-    m_sharedTemplates.clear();
     delete m_mainScript;
     m_mainScript = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class RCompile;
 class TFormEdit;
 
 class RPageHost
@@ -31,6 +32,9 @@ public:
     virtual QList<TFormEdit *> OpenPages() { return pages; }
     // The open page of a file name, or null.
     virtual TFormEdit *FindEditorForFile(const QString &name);
+    // Whether a program waits for or runs in the window's run thread: its
+    // results are not read while it does.
+    virtual bool IsRunActive(const RCompile *) { return false; }
 
     // ---- calls without answers (recorded by the default)
     virtual void AddNavigationEntry(TFormEdit *page, Rint64 position, int reason);

@@ -60,6 +60,10 @@ class RRuler;
 class RScrollAreaOrvo;
 class RSplitter;
 class RResultsGrid;
+class RThreadFind;
+class RThreadWorker;
+class RValue;
+class RWorkerJob;
 class RSymbolsJob;
 class RSyntax;
 class RSyntaxHighlighter;
@@ -682,6 +686,61 @@ private:
     std::unique_ptr<RSymbolsJob> symbolsJob;
     // ==== end of the column, syntax and stress block
 
+    // ==== Realtime highlight functions of the template results
+    // (TFormEditHighlight.cpp).
+public:
+    // The lowest colour layer: the template's realtime functions colour the
+    // block; 0, or -1 when the layer did nothing.
+    int ApplyRealtimeColors(Rint64 start, Rint64 count, const uchar *bytes, RColor *colors);
+    // One call of the template function for a line (or, without the line
+    // function, a block at a position); colours may be null.
+    int CallRealtimeHighlight(Rint64 line, const uchar *bytes, int count, RColor *colors,
+                              int &state, int &changed, bool store);
+    void PrepareRealtimeBuffers(bool wide, int count);
+    int realtimeCalls = 0; // template calls made, for the tests
+private:
+    std::shared_ptr<RValue> realtimeValues[3]; // text, foreground, background
+    const ushort *RealtimeCharTable(RCharSet *set);
+    std::shared_ptr<ushort[]> realtimeCharTable;
+    RCharSet *realtimeCharTableSet = nullptr;
+    // The results and run whose line states the line index holds.
+    const RCompile *realtimeResultsSeen = nullptr;
+    int realtimeRunSeen = -1;
+
+    // ==== Background operations, the find thread, the stored found node
+    // and the page's highlight ids (TFormEditBackground.cpp).
+public:
+    // Runs a sort in a worker of the page's operations.
+    void StartSort(RWorkerJob *sort);
+    RThreadWorker *AddOperation();
+    void RemoveOperation(RThreadWorker *worker);
+    bool IsSortRunning();
+    RThreadWorker *FindOperation(int kind);
+    // The caller holds the read lock (LockOperations).
+    int GetOperationCount();
+    RThreadWorker *GetOperation(int index);
+    void LockOperations(bool lock);
+    RThreadFind *GetFindThread();
+    bool IsFindRunning();
+    void CancelFind();
+    // Copies of the rows of the variable last found in the results (null
+    // only clears them; the full-match flag then keeps its value).
+    void SetStoredFoundNode(const RList *nodes, int fullMatch);
+    RList *GetStoredFoundNode();
+    int GetStoredFoundFullMatch();
+    void ClearStoredFoundNode();
+    void AddHighlightId(int id);
+    int IndexOfHighlightId(int id) const;
+    void RemoveHighlightId(int id);
+    int GetHighlightIdCount() const { return int(pageHighlightIds.size()); }
+    void ClearHighlightIds() { pageHighlightIds.clear(); }
+    QString GetHighlightIdsText() const;
+    void SetHighlightIdsText(const QString &text);
+private:
+    struct RPageBackground;
+    RPageBackground *Background();
+    std::shared_ptr<RPageBackground> background;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -695,7 +754,9 @@ private:
     void ColorWindow();
     void FeedRow(Rint64 pos, int count, uchar *data, int32_t *fore, int32_t *back);
     std::unique_ptr<uint8_t[]> LineBytes(Rint64 line, const QString &text, int *length);
-    bool HasRealtimeFunction() const { return realtimeLine != -1 || realtimeBytes != -1; }
+    // The results' realtime function indexes into realtimeLine and
+    // realtimeBytes while those results are at rest (TFormEditHighlight.cpp).
+    bool HasRealtimeFunction();
     int GetInterfaceSectorBase(Rint64 *size) const;
     std::pair<Rint64, Rint64> BomAdjust(Rint64 start, Rint64 size) const;
     void PlaceCaret(Rint64 pos, int reason);

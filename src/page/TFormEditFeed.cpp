@@ -286,6 +286,10 @@ Rint64 TFormEdit::ApplyColorLayers(Rint64 start, Rint64 size, const uchar *data,
     // All bits set: {-1, -1} in one fill.
     std::memset(static_cast<void *>(colors), 0xFF, size_t(n) * sizeof(RColor));
     const RTheme &theme = RTheme::Current();
+    // The template's realtime colours stand in for syntax colours, below
+    // every other layer.
+    if (!parseState && HasRealtimeFunction())
+        ApplyRealtimeColors(start, n, data, colors);
 
     if (lockRangeOn)
         MergePairInto(colors, start, n, lockRangeStart, lockRangeStart + lockRangeSize,

@@ -70,6 +70,14 @@ public:
     const char *what() const noexcept override { return "ECompileCancelled"; }
 };
 
+// A call made from outside a run (a realtime highlight function) ran past
+// its time bound; the caller flags the function.
+class ECallTimeout : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "ECallTimeout"; }
+};
+
 // One error, warning or output text reported by a compile, in the order of
 // reporting. Lines are lines of the preprocessed text.
 struct RCompileReport
@@ -233,6 +241,15 @@ public:
     int32_t HighlightLineFunction = -1;
     int32_t HighlightBytesFunction = -1;
     int32_t HighlightSharing = 0;
+    // Set by the shared template list: pages bound to these results do not
+    // delete them.
+    int32_t HighlightShared = 0;
+    // Counts finished runs: a page tells a re-run of the same results.
+    int32_t RunSerial = 0;
+    // Bound of one realtime highlight call, and its deadline while one runs
+    // (0 none); the statement poll stops a call past it.
+    int32_t RealtimeLimitMs = 2000;
+    Rint64 CallDeadlineMs = 0;
     int32_t ResultsKept = 0;
     RList *WatchResults = nullptr;
     int32_t DisasmMode = 0;
@@ -585,6 +602,14 @@ public:
     int CallAttributeFunction(int index, RVariableRow *row, QString *text, int kind,
                               TFormEdit *page, int format);
     RVariable *MakeRowVariable(int code, const RVariable *variable);
+    // Calls the template's HighlightLineRealtime (state given) or
+    // HighlightBytesRealtime with (position, text, foreground, background,
+    // count[, state]); the arrays are used in place and state is written
+    // back. 0 done, 255 busy or no function, 254 run-time error or exit,
+    // 253 other failure or past the time bound; a function that failed is
+    // flagged and not called again.
+    int CallRealtimeHighlight(Rint64 position, RValue *text, RValue *foreground,
+                              RValue *background, int count, int *state, TFormEdit *page);
     void AdoptMembers(RVariable *source, RVariable *destination);
     void ClearAttributeFunctionMarks();
     RVariable *FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet);

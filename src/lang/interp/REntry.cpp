@@ -210,6 +210,7 @@ int RCompile::Run()
     CurrentStruct = nullptr;
     Busy = 0;
     HasRun = 1;
+    ++RunSerial;
     ExitCode = result;
     // Linked libraries are loaded again by the next run's first call.
     UnloadLinkedLibraries(this);

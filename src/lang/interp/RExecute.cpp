@@ -70,6 +70,9 @@ void RCompile::CheckCancelPoll(RNode *node, Rint64 amount)
 
 void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
 {
+    // A realtime call runs inside a paint: it may not hang the window.
+    if (CallDeadlineMs && PollClockMs() > CallDeadlineMs)
+        throw ECallTimeout();
     if (CurrentFunction || OnDemandVariable)
         return;
     // Only at statement polls: a placement poll comes before the variable
