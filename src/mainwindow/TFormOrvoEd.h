@@ -25,6 +25,7 @@ class QMenu;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
+class RRecoveryManager;
 class RCompile;
 class RCompileThread;
 class RBreakpointSets;
@@ -206,6 +207,13 @@ public:
     int InitializeApplication();
     void ApplySettingsOnFirstShow();
     void ConfigureRecoveryManager();
+    RRecoveryManager *RecoveryManager() const { return m_recovery; }
+    // Makes the manager and installs it where documents and closing reach
+    // it; the reverse before the window goes (TFormOrvoEdRecovery.cpp).
+    void CreateRecoveryManager();
+    void DestroyRecoveryManager();
+    // Drops the document's recovery data (saved, reverted, discarded).
+    void DropFileRecovery(RFile *document);
     int RunStartupScripts();
     int RunExitScripts();
     bool QueryCloseAll();
@@ -661,7 +669,7 @@ public slots:
     void On_StatusBar_LinefeedsAboutToShow() {}
     void On_StatusBar_EndianClicked(QPoint pos) { Q_UNUSED(pos); }
     void On_StatusBar_ReloadClicked(QPoint pos) { Q_UNUSED(pos); }
-    void On_StatusBar_RecoveryToolTipAboutToShow() {}
+    void On_StatusBar_RecoveryToolTipAboutToShow();
     void On_StatusBar_InsertClicked(QPoint pos);
 
     // Timers and start-up.
@@ -833,6 +841,7 @@ private:
     int m_insertHex = 0;
     int m_insertText = 1;
     int m_lastRecoveryShown = -1;
+    RRecoveryManager *m_recovery = nullptr;
     int m_reloadWatch = 0;
     int m_clipboardSlot = 0;
 

@@ -23,6 +23,7 @@
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidgetStack.h"
+#include "workspace/RRecoveryManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -162,16 +163,11 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
 
 // ---- Start-up
 
-void TFormOrvoEd::ConfigureRecoveryManager()
-{
-    // The recovery manager lands with the recovery piece; the recording
-    // service keeps the settings until then.
-}
-
 int TFormOrvoEd::InitializeApplication()
 {
     // 1. The repository client arrives with the repository piece.
-    // 2.
+    // 2. Old recovery folder settings move while the file is read.
+    InstallRecoveryConfigHook();
     CreateSettings();
     InstallWindowLayoutBlock();
     const RMainWindowStartupHooks &hooks = GetMainWindowStartupHooks();
