@@ -26,6 +26,7 @@ class QStackedWidget;
 class QTimer;
 class QTreeWidget;
 class RRecoveryManager;
+class TFormRecovery;
 class RCompile;
 class RCompileThread;
 class RBreakpointSets;
@@ -214,6 +215,10 @@ public:
     void DestroyRecoveryManager();
     // Drops the document's recovery data (saved, reverted, discarded).
     void DropFileRecovery(RFile *document);
+    // The Recover Changes dialog, made on first use. Mode 101 to 103: the
+    // manage views (the manager pauses while it shows).
+    TFormRecovery *RecoveryDialog();
+    int ShowManageRecoveryDialog(int mode);
     int RunStartupScripts();
     int RunExitScripts();
     bool QueryCloseAll();
@@ -720,6 +725,7 @@ public slots:
     void on_ActionFileRevert_triggered(bool checked = false);
     void on_ActionFileRenameFile_triggered(bool checked = false);
     void on_ActionFileDeleteFile_triggered(bool checked = false);
+    void on_ActionFileManageRecovery_triggered(bool checked = false);
     void on_ActionFileEmailFile_triggered(bool checked = false);
     void on_ActionFilePrint_triggered(bool checked = false);
     void on_ActionFilePrintPreview_triggered(bool checked = false);
@@ -842,6 +848,7 @@ private:
     int m_insertText = 1;
     int m_lastRecoveryShown = -1;
     RRecoveryManager *m_recovery = nullptr;
+    TFormRecovery *m_recoveryDialog = nullptr;
     int m_reloadWatch = 0;
     int m_clipboardSlot = 0;
 

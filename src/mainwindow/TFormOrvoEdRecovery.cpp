@@ -10,6 +10,9 @@
 #include "page/TFormEdit.h"
 #include "widgets/RStatusLabel.h"
 #include "workspace/RRecoveryManager.h"
+#include "workspace/TFormRecovery.h"
+
+#include <vector>
 
 namespace {
 RRecoveryManager *WindowRecovery()
@@ -46,6 +49,7 @@ void TFormOrvoEd::DestroyRecoveryManager()
     if (!m_recovery)
         return;
     KeepForLaterWriter = {};
+    TFormRecovery::CurrentDocument = nullptr;
     if (RRecoveryService::Get() == m_recovery)
         RRecoveryService::Install(nullptr);
     if (RConfigFile::NormaliseRecoveryDirHook)
@@ -84,11 +88,72 @@ void TFormOrvoEd::On_StatusBar_RecoveryToolTipAboutToShow()
         field->setToolTip(m_recovery->GetStatusText(doc));
 }
 
+TFormRecovery *TFormOrvoEd::RecoveryDialog()
+{
+    if (!m_recoveryDialog) {
+        QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
+        m_recoveryDialog = new TFormRecovery(parent, Qt::Dialog | Qt::WindowTitleHint |
+                                                         Qt::WindowSystemMenuHint |
+                                                         Qt::WindowCloseButtonHint);
+        TFormRecovery::CurrentDocument = [] {
+            return gCurrentEditor ? gCurrentEditor->GetFile() : nullptr;
+        };
+    }
+    return m_recoveryDialog;
+}
+
 int TFormOrvoEd::ShowRecoveryDialog(RList *list)
 {
-    if (!list || list->GetCount() == 0)
+    if (!list || list->GetCount() == 0 || !m_recovery)
         return 0;
+    TFormRecovery *dialog = RecoveryDialog();
+    RememberFocusWidget();
+    dialog->Load(TFormRecovery::Recover, m_recovery, list);
+    const int result = dialog->exec();
+    std::vector<RFile *> documents;
+    for (int i = 0; i < list->GetCount(); ++i)
+        documents.push_back(list->At<RFile>(i));
+    if (result == TFormRecovery::DiscardAll) {
+        m_recovery->ApplyRecoveryChoices(documents, nullptr);
+    } else if (result == QDialog::Accepted) {
+        std::vector<bool> flags;
+        dialog->GetCheckedItems(&flags);
+        // Every listed document has a row, in list order.
+        flags.resize(documents.size(), false);
+        m_recovery->ApplyRecoveryChoices(documents, &flags);
+        UpdateUndoRedoActions();
+    }
     ClearStatusMessage();
     FocusCurrentFile(true);
     return 0;
+}
+
+int TFormOrvoEd::ShowManageRecoveryDialog(int mode)
+{
+    if (!m_recovery)
+        return 0;
+    TFormRecovery *dialog = RecoveryDialog();
+    // No write may change the entries under the open dialog.
+    m_recovery->Pause();
+    m_recovery->SortEntries();
+    dialog->Load(mode, m_recovery, nullptr);
+    const int result = dialog->exec();
+    QStringList names;
+    if (result == TFormRecovery::OpenSelected)
+        names = dialog->GetSelectedNames();
+    m_recovery->Resume();
+    if (!names.isEmpty()) {
+        RList recovery;
+        for (int i = 0; i < names.size(); ++i) {
+            QString name = names[i];
+            OpenFile(i == names.size() - 1, name, &recovery);
+        }
+        ShowRecoveryDialog(&recovery);
+    }
+    return result;
+}
+
+void TFormOrvoEd::on_ActionFileManageRecovery_triggered(bool)
+{
+    ShowManageRecoveryDialog(TFormRecovery::ManageAll);
 }

@@ -424,13 +424,20 @@ void TFormRecovery::UpdateCacheInfo()
 int TFormRecovery::GetCheckedItems(std::vector<bool> *flags) const
 {
     const int rows = TreeFiles->topLevelItemCount();
+    // In recover mode a flag per listed document, found through the row's
+    // index, so a document without a row can never shift the others.
+    const int count = m_mode == Recover && m_documents ? m_documents->GetCount() : rows;
     if (flags)
-        flags->assign(size_t(rows), false);
+        flags->assign(size_t(count), false);
     int checked = 0;
     for (int i = 0; i < rows; ++i) {
-        const bool on = TreeFiles->topLevelItem(i)->checkState(0) == Qt::Checked;
-        if (flags)
-            (*flags)[size_t(i)] = on;
+        QTreeWidgetItem *item = TreeFiles->topLevelItem(i);
+        const bool on = item->checkState(0) == Qt::Checked;
+        const int index = count == rows && !(m_mode == Recover && m_documents)
+                              ? i
+                              : item->data(0, Qt::UserRole).toInt();
+        if (flags && index >= 0 && index < count)
+            (*flags)[size_t(index)] = on;
         checked += on;
     }
     return checked;

@@ -3,15 +3,90 @@
 // revert and discard.
 #include "FileTestSupport.h"
 
+#include "syntax/RTheme.h"
+#include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"
 #include "workspace/RRecoveryManager.h"
+#include "workspace/TFormRecovery.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 
 using mwtest::MainWindowTest;
 
 namespace {
+
+// Runs steps, one per modal window that opens, as a user at the keyboard
+// would: each step sees the window now on top.
+class ModalDriver
+{
+public:
+    using Step = std::function<void(QWidget *)>;
+    explicit ModalDriver(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    bool Done() const { return m_steps.isEmpty(); }
+
+private:
+    void Poll()
+    {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top || top == m_last || m_steps.isEmpty())
+            return;
+        m_last = top;
+        Step step = m_steps.takeFirst();
+        // Run outside the timer's slot: a box the step opens runs its own
+        // loop, in which the timer must fire again.
+        QTimer::singleShot(0, top, [this, step, top] {
+            step(top);
+            // The same window may come back on top after a box it opened.
+            if (top->isVisible() && m_last == top)
+                m_last = nullptr;
+        });
+    }
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QWidget *m_last = nullptr;
+};
+
+// Closes an error box after taking its text.
+ModalDriver::Step TakeBox(QString *text)
+{
+    return [text](QWidget *top) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        ASSERT_NE(box, nullptr);
+        *text = box->text();
+        box->done(0);
+    };
+}
+
+// Whether any pixel of the image lies near the colour.
+bool HasColor(const QImage &image, QColor want)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - want.red()) + qAbs(c.green() - want.green()) +
+                    qAbs(c.blue() - want.blue()) < 24)
+                return true;
+        }
+    return false;
+}
 
 class RecoveryTest : public MainWindowTest
 {
@@ -39,6 +114,18 @@ protected:
     {
         return QDir(recDir).entryList({QStringLiteral("*.recovery")}, QDir::Files);
     }
+    // A document's changes left behind as a crash would leave them (type 2)
+    // or kept for later (type 1); the page is closed without asking.
+    void LeaveRecovery(const QString &path, const char *text, int type)
+    {
+        TFormEdit *page = OpenEdited(path, text);
+        ASSERT_NE(page, nullptr);
+        RRecoveryEntry *entry = m->GetEntryForFile(page->GetFile(), true);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(m->WriteRecoveryFile(entry, type), 0);
+        EXPECT_EQ(w->CloseFile(page, true, false, 1), 1);
+    }
+    TFormRecovery *Dialog() const { return w->findChild<TFormRecovery *>(); }
     // Opens a file and types over its first bytes.
     TFormEdit *OpenEdited(const QString &path, const char *text)
     {
@@ -175,6 +262,184 @@ TEST_F(RecoveryTest, DiscardAndRevertDropRecovery)
     EXPECT_EQ(w->RevertFile(pb->GetFile(), true, true), 1);
     EXPECT_TRUE(RecoveryFiles().isEmpty());
     EXPECT_EQ(m->GetState(pb->GetFile()), -1);
+}
+
+// Kept changes of a file that changed on disk since are offered in Recover
+// Changes with the warnings; a choice of none is refused; recovering the
+// checked row replays it.
+TEST_F(RecoveryTest, RecoverChangesAfterTheFileChanged)
+{
+    const QString path = MakeFile(QStringLiteral("t.bin"), QByteArray(64, 't'));
+    LeaveRecovery(path, "KEEP", RRecoveryEntry::TypeKeep);
+    // Touched: one byte more on disk.
+    MakeFile(QStringLiteral("t.bin"), QByteArray(65, 't'));
+    SetNoWarningsMode(false);
+    QString error;
+    bool shown = false;
+    ModalDriver driver({[&](QWidget *top) {
+                            auto *d = qobject_cast<TFormRecovery *>(top);
+                            ASSERT_NE(d, nullptr);
+                            shown = true;
+                            EXPECT_EQ(d->windowTitle(), QStringLiteral("Recover Changes"));
+                            ASSERT_EQ(d->TreeFiles->topLevelItemCount(), 1);
+                            QTreeWidgetItem *row = d->TreeFiles->topLevelItem(0);
+                            EXPECT_EQ(row->text(0), QStringLiteral("t.bin"));
+                            EXPECT_EQ(row->text(1), QStringLiteral("Keep Changes for Later"));
+                            EXPECT_FALSE(row->icon(0).isNull());
+                            EXPECT_TRUE(d->FrameWarningTop->isVisible());
+                            EXPECT_TRUE(d->FrameWarning->isVisible());
+                            EXPECT_TRUE(d->LabelWarningTop->text().contains(
+                                QStringLiteral("<font color='%1'>Warning: Some files")
+                                    .arg(TFormRecovery::WarningColor())))
+                                << d->LabelWarningTop->text().toStdString();
+                            EXPECT_EQ(d->LabelMessage->text(),
+                                      QStringLiteral("Changes marked as 'Keep for Later' are "
+                                                     "being recovered."));
+                            EXPECT_TRUE(d->LabelSizeValue->text().startsWith(
+                                QStringLiteral("64 bytes -> 65 bytes")))
+                                << d->LabelSizeValue->text().toStdString();
+                            EXPECT_EQ(d->LabelUndoHistoryValue->fullText,
+                                      QStringLiteral("Available (Use undo/redo to step through "
+                                                     "changes)"));
+                            if (qEnvironmentVariableIsSet("SHOT"))
+                                d->grab().save(QStringLiteral("/tmp/g15ui-recover.png"));
+                            row->setCheckState(0, Qt::Unchecked);
+                            EXPECT_EQ(d->LabelUndoHistoryValue->fullText, QStringLiteral("Discard"));
+                            d->ButtonRecover->click();
+                        },
+                        TakeBox(&error),
+                        [&](QWidget *top) {
+                            auto *d = qobject_cast<TFormRecovery *>(top);
+                            ASSERT_NE(d, nullptr);
+                            // Double-clicking checks the row again.
+                            QTreeWidgetItem *row = d->TreeFiles->topLevelItem(0);
+                            emit d->TreeFiles->itemDoubleClicked(row, 0);
+                            EXPECT_EQ(row->checkState(0), Qt::Checked);
+                            d->ButtonRecover->click();
+                        }});
+    TFormEdit *page = Open(path);
+    SetNoWarningsMode(true);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(error, QStringLiteral("Error: No files were chosen to recover."));
+    ASSERT_NE(page, nullptr);
+    QByteArray want(65, 't');
+    want.replace(0, 4, "KEEP");
+    EXPECT_EQ(Bytes(page->GetFile()), want);
+}
+
+// Changes from a crash are never applied unasked; "&Discard All" ends the
+// dialog with 50 and deletes their files; Escape keeps them.
+TEST_F(RecoveryTest, DiscardAllAndEscape)
+{
+    const QString a = MakeFile(QStringLiteral("c1.bin"), QByteArray(16, 'a'));
+    const QString b = MakeFile(QStringLiteral("c2.bin"), QByteArray(16, 'b'));
+    LeaveRecovery(a, "AA", RRecoveryEntry::TypeAuto);
+    LeaveRecovery(b, "BB", RRecoveryEntry::TypeAuto);
+    ASSERT_EQ(RecoveryFiles().size(), 2);
+
+    int result = -1;
+    QString message;
+    ModalDriver escape({[&](QWidget *top) {
+        auto *d = qobject_cast<TFormRecovery *>(top);
+        ASSERT_NE(d, nullptr);
+        message = d->LabelMessage->text();
+        EXPECT_FALSE(d->FrameWarningTop->isVisible());
+        EXPECT_FALSE(d->GroupCache->isVisible());
+        QTest::keyClick(d, Qt::Key_Escape);
+    }});
+    TFormEdit *pa = Open(a);
+    EXPECT_TRUE(escape.Done());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Orvo Editor appears to have closed unexpectedly.")));
+    EXPECT_EQ(Bytes(pa->GetFile()), QByteArray(16, 'a'));
+    EXPECT_EQ(RecoveryFiles().size(), 2);
+
+    ModalDriver discard({[&](QWidget *top) {
+        auto *d = qobject_cast<TFormRecovery *>(top);
+        ASSERT_NE(d, nullptr);
+        QObject::connect(d, &QDialog::finished, [&](int r) { result = r; });
+        d->ButtonDiscard->click();
+    }});
+    TFormEdit *pb = Open(b);
+    EXPECT_TRUE(discard.Done());
+    EXPECT_EQ(result, 50);
+    EXPECT_EQ(Bytes(pb->GetFile()), QByteArray(16, 'b'));
+    EXPECT_EQ(RecoveryFiles().size(), 1);
+}
+
+// Manage Recovery Files: the auto view lists type 2 only, the view box
+// switches; deleting two rows deletes their files and entries.
+TEST_F(RecoveryTest, ManageRecoveryFiles)
+{
+    LeaveRecovery(MakeFile(QStringLiteral("m1.bin"), QByteArray(8, '1')), "k", 1);
+    LeaveRecovery(MakeFile(QStringLiteral("m2.bin"), QByteArray(8, '2')), "a", 2);
+    LeaveRecovery(MakeFile(QStringLiteral("m3.bin"), QByteArray(8, '3')), "b", 2);
+    ASSERT_EQ(RecoveryFiles().size(), 3);
+
+    QStringList autoRows;
+    ModalDriver autoView({[&](QWidget *top) {
+        auto *d = qobject_cast<TFormRecovery *>(top);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Manage Recovery Files"));
+        EXPECT_EQ(d->ComboView->currentText(), QStringLiteral("Auto-Recovery"));
+        for (int i = 0; i < d->TreeFiles->topLevelItemCount(); ++i)
+            autoRows << d->TreeFiles->topLevelItem(i)->text(1);
+        d->ComboView->setCurrentIndex(0);
+        EXPECT_EQ(d->TreeFiles->topLevelItemCount(), 3);
+        d->ButtonRecover->click(); // "&Close"
+    }});
+    w->ShowManageRecoveryDialog(TFormRecovery::ManageAuto);
+    EXPECT_TRUE(autoView.Done());
+    EXPECT_EQ(autoRows, QStringList({QStringLiteral("Auto-Recovery"), QStringLiteral("Auto-Recovery")}));
+
+    QString keepCache;
+    ModalDriver remove({[&](QWidget *top) {
+        auto *d = qobject_cast<TFormRecovery *>(top);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->ButtonDiscard->text(), QStringLiteral("&Delete Selected"));
+        EXPECT_TRUE(d->GroupCache->isVisible());
+        ASSERT_EQ(d->TreeFiles->topLevelItemCount(), 3);
+        d->TreeFiles->clearSelection();
+        for (QTreeWidgetItem *row : {d->TreeFiles->topLevelItem(1), d->TreeFiles->topLevelItem(2)})
+            row->setSelected(true);
+        if (qEnvironmentVariableIsSet("SHOT"))
+            d->grab().save(QStringLiteral("/tmp/g15ui-manage.png"));
+        d->ButtonDiscard->click();
+        EXPECT_EQ(d->TreeFiles->topLevelItemCount(), 1);
+        keepCache = d->LabelCacheAutoValue->fullText;
+        d->ButtonRecover->click();
+    }});
+    w->ActionFileManageRecovery->trigger();
+    EXPECT_TRUE(remove.Done());
+    EXPECT_EQ(RecoveryFiles().size(), 1);
+    EXPECT_EQ(m->GetEntryCount(), 1);
+    EXPECT_TRUE(keepCache.endsWith(QStringLiteral("(%1 Files)").arg(m->GetEntryCount() - 1)))
+        << keepCache.toStdString();
+}
+
+// The top warning is amber on light themes and a brighter amber on dark.
+TEST_F(RecoveryTest, WarningColourFollowsTheTheme)
+{
+    RTheme &theme = RTheme::Current();
+    RTheme saved;
+    saved.Assign(theme);
+    TFormRecovery dialog;
+    dialog.resize(551, 490);
+    for (const bool dark : {false, true}) {
+        RTheme built;
+        built.Build(dark ? QStringLiteral("Vurevi Vir") : QStringLiteral("Bright Sky"), 1, 0);
+        theme.Assign(built);
+        ASSERT_EQ(theme.IsDark(), dark);
+        dialog.Load(TFormRecovery::Recover, m, nullptr);
+        dialog.FrameWarningTop->show();
+        dialog.FrameWarningTop->resize(500, 60);
+        const QColor want = dark ? QColor(0xff, 0xab, 0x00) : QColor(0xc3, 0x83, 0x00);
+        const QColor other = dark ? QColor(0xc3, 0x83, 0x00) : QColor(0xff, 0xab, 0x00);
+        const QImage image = dialog.LabelWarningTop->grab().toImage();
+        EXPECT_TRUE(HasColor(image, want)) << dark;
+        EXPECT_FALSE(HasColor(image, other)) << dark;
+    }
+    theme.Assign(saved);
 }
 
 } // namespace
