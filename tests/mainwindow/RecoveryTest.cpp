@@ -434,10 +434,13 @@ TEST_F(RecoveryTest, WarningColourFollowsTheTheme)
         dialog.FrameWarningTop->show();
         dialog.FrameWarningTop->resize(500, 60);
         const QColor want = dark ? QColor(0xff, 0xab, 0x00) : QColor(0xc3, 0x83, 0x00);
-        const QColor other = dark ? QColor(0xc3, 0x83, 0x00) : QColor(0xff, 0xab, 0x00);
+        const QColor other(0xff, 0xab, 0x00);
         const QImage image = dialog.LabelWarningTop->grab().toImage();
         EXPECT_TRUE(HasColor(image, want)) << dark;
-        EXPECT_FALSE(HasColor(image, other)) << dark;
+        // Anti-aliased #ffab00 over a dark ground passes through #c38300, so
+        // only the light grab can show the other colour is absent.
+        if (!dark)
+            EXPECT_FALSE(HasColor(image, other));
     }
     theme.Assign(saved);
 }
