@@ -27,6 +27,7 @@ class QTimer;
 class QTreeWidget;
 class RRecoveryManager;
 class TFormRecovery;
+class TFormFileList;
 class RCompile;
 class RCompileThread;
 class RBreakpointSets;
@@ -219,6 +220,8 @@ public:
     // manage views (the manager pauses while it shows).
     TFormRecovery *RecoveryDialog();
     int ShowManageRecoveryDialog(int mode);
+    // The file list dialog, made on first use.
+    TFormFileList *FileListDialog();
     int RunStartupScripts();
     int RunExitScripts();
     bool QueryCloseAll();
@@ -849,6 +852,7 @@ private:
     int m_lastRecoveryShown = -1;
     RRecoveryManager *m_recovery = nullptr;
     TFormRecovery *m_recoveryDialog = nullptr;
+    TFormFileList *m_fileListDialog = nullptr;
     int m_reloadWatch = 0;
     int m_clipboardSlot = 0;
 

@@ -10,6 +10,7 @@
 #include "page/TFormEdit.h"
 #include "widgets/RStatusLabel.h"
 #include "workspace/RRecoveryManager.h"
+#include "workspace/TFormFileList.h"
 #include "workspace/TFormRecovery.h"
 
 #include <vector>
@@ -100,6 +101,19 @@ TFormRecovery *TFormOrvoEd::RecoveryDialog()
         };
     }
     return m_recoveryDialog;
+}
+
+TFormFileList *TFormOrvoEd::FileListDialog()
+{
+    if (!m_fileListDialog) {
+        QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
+        m_fileListDialog = new TFormFileList(parent, Qt::Dialog | Qt::WindowTitleHint |
+                                                         Qt::WindowSystemMenuHint |
+                                                         Qt::WindowCloseButtonHint);
+        connect(m_fileListDialog, &TFormFileList::fileSelected, this,
+                &TFormOrvoEd::On_FormFileListSelect);
+    }
+    return m_fileListDialog;
 }
 
 int TFormOrvoEd::ShowRecoveryDialog(RList *list)

@@ -7,6 +7,7 @@
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"
 #include "workspace/RRecoveryManager.h"
+#include "workspace/TFormFileList.h"
 #include "workspace/TFormRecovery.h"
 
 #include <QApplication>
@@ -443,6 +444,101 @@ TEST_F(RecoveryTest, WarningColourFollowsTheTheme)
             EXPECT_FALSE(HasColor(image, other));
     }
     theme.Assign(saved);
+}
+
+// Closing several modified files asks once, in the Save Changes list.
+TEST_F(RecoveryTest, SaveChangesListKeepsAllForLater)
+{
+    const QString a = MakeFile(QStringLiteral("s1.bin"), QByteArray(8, '1'));
+    const QString b = MakeFile(QStringLiteral("s2.bin"), QByteArray(8, '2'));
+    OpenEdited(a, "A");
+    OpenEdited(b, "B");
+    SetNoWarningsMode(false);
+    QString error;
+    ModalDriver driver({[&](QWidget *top) {
+                            auto *d = qobject_cast<TFormFileList *>(top);
+                            ASSERT_NE(d, nullptr);
+                            EXPECT_EQ(d->windowTitle(), QStringLiteral("Save Changes"));
+                            ASSERT_EQ(d->TreeFiles->topLevelItemCount(), 2);
+                            EXPECT_EQ(d->TreeFiles->topLevelItem(0)->text(0), QStringLiteral("s1.bin"));
+                            EXPECT_EQ(d->CheckOption->text(), QStringLiteral("Always Keep for Later"));
+                            EXPECT_TRUE(d->ButtonKeep->isVisible());
+                            EXPECT_EQ(d->ButtonDiscard->text(), QStringLiteral("&Discard All"));
+                            EXPECT_EQ(d->ButtonLast->text(), QStringLiteral("&Cancel"));
+                            if (qEnvironmentVariableIsSet("SHOT"))
+                                d->grab().save(QStringLiteral("/tmp/g15ui-filelist.png"));
+                            d->CheckOption->setChecked(true);
+                            d->ButtonFirst->click();
+                        },
+                        TakeBox(&error),
+                        [&](QWidget *top) {
+                            auto *d = qobject_cast<TFormFileList *>(top);
+                            ASSERT_NE(d, nullptr);
+                            // The test's settings have no file to be written to.
+                            SetNoWarningsMode(true);
+                            d->ButtonKeep->click();
+                        }});
+    EXPECT_EQ(w->QueryCloseModifiedFiles(), 0);
+    SetNoWarningsMode(true);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(error, QStringLiteral("Error: When option 'Always Keep for Later' is enabled, the "
+                                    "button 'Keep All for Later' must be clicked."));
+    EXPECT_EQ(RecoveryFiles().size(), 2);
+    for (int i = 0; i < m->GetEntryCount(); ++i)
+        EXPECT_EQ(m->GetEntry(i)->type, RRecoveryEntry::TypeKeep);
+    EXPECT_EQ(config.KeepForLater, 1);
+    // With the option on nothing is asked and every file is kept again.
+    EXPECT_EQ(w->QueryCloseModifiedFiles(), 0);
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+// Save saves the ticked files only; none ticked is refused; Cancel cancels.
+TEST_F(RecoveryTest, SaveChangesListSavesTheTickedFiles)
+{
+    const QString a = MakeFile(QStringLiteral("u1.bin"), QByteArray(8, '1'));
+    const QString b = MakeFile(QStringLiteral("u2.bin"), QByteArray(8, '2'));
+    TFormEdit *pa = OpenEdited(a, "A");
+    TFormEdit *pb = OpenEdited(b, "B");
+    SetNoWarningsMode(false);
+    QString error;
+    QString selected;
+    ModalDriver driver({[&](QWidget *top) {
+                            auto *d = qobject_cast<TFormFileList *>(top);
+                            ASSERT_NE(d, nullptr);
+                            QObject::connect(d, &TFormFileList::fileSelected,
+                                             [&](const QString &p) { selected = p; });
+                            d->CheckAll->click();
+                            EXPECT_EQ(d->TreeFiles->topLevelItem(1)->checkState(0), Qt::Unchecked);
+                            d->ButtonFirst->click();
+                        },
+                        TakeBox(&error),
+                        [&](QWidget *top) {
+                            auto *d = qobject_cast<TFormFileList *>(top);
+                            ASSERT_NE(d, nullptr);
+                            QTreeWidgetItem *second = d->TreeFiles->topLevelItem(1);
+                            emit d->TreeFiles->itemClicked(second, 0);
+                            emit d->TreeFiles->itemDoubleClicked(second, 0);
+                            d->ButtonFirst->click();
+                        }});
+    EXPECT_EQ(w->QueryCloseModifiedFiles(), 0);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(error, QStringLiteral("Error: No files were chosen to save."));
+    EXPECT_EQ(selected, b);
+    EXPECT_TRUE(pa->GetFile()->IsModified());
+    EXPECT_FALSE(pb->GetFile()->IsModified());
+    QFile f(b);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("B2222222"));
+
+    OpenEdited(b, "C");
+    ModalDriver cancel({[&](QWidget *top) {
+        auto *d = qobject_cast<TFormFileList *>(top);
+        ASSERT_NE(d, nullptr);
+        d->ButtonLast->click();
+    }});
+    EXPECT_EQ(w->QueryCloseModifiedFiles(), -1);
+    SetNoWarningsMode(true);
+    EXPECT_TRUE(cancel.Done());
 }
 
 } // namespace
