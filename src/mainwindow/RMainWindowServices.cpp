@@ -30,6 +30,7 @@
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
+#include "workspace/RRecoveryManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -195,6 +196,12 @@ public:
     void Notify(const QString &what, TFormEdit *page) override
     {
         TFormOrvoEd *w = gMainWindow;
+        // Every page's edits ask for a recovery copy, not only the current's.
+        if (w && page && what == QLatin1String("TriggerAutoRecovery")) {
+            if (RRecoveryManager *recovery = w->RecoveryManager())
+                recovery->TriggerAutoRecovery(page->GetFile());
+            return;
+        }
         if (!w || (page && page != gCurrentEditor))
             return;
         if (what == QLatin1String("UpdateStatusPosition")) {

@@ -254,6 +254,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     m_secondPair = RColor();
     m_startPagePair = RColor();
     m_recoveryState = -1;
+    CreateRecoveryManager();
 
     // 5.
     QApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);
@@ -390,6 +391,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 TFormOrvoEd::~TFormOrvoEd()
 {
     ShutdownRuns();
+    DestroyRecoveryManager();
     if (m_services) {
         m_services->Uninstall();
         delete m_services;

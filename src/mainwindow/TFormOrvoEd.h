@@ -26,6 +26,9 @@ class QMenu;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
+class RRecoveryManager;
+class TFormRecovery;
+class TFormFileList;
 class RCompile;
 class RCompileThread;
 class RBreakpointSets;
@@ -207,6 +210,19 @@ public:
     int InitializeApplication();
     void ApplySettingsOnFirstShow();
     void ConfigureRecoveryManager();
+    RRecoveryManager *RecoveryManager() const { return m_recovery; }
+    // Makes the manager and installs it where documents and closing reach
+    // it; the reverse before the window goes (TFormOrvoEdRecovery.cpp).
+    void CreateRecoveryManager();
+    void DestroyRecoveryManager();
+    // Drops the document's recovery data (saved, reverted, discarded).
+    void DropFileRecovery(RFile *document);
+    // The Recover Changes dialog, made on first use. Mode 101 to 103: the
+    // manage views (the manager pauses while it shows).
+    TFormRecovery *RecoveryDialog();
+    int ShowManageRecoveryDialog(int mode);
+    // The file list dialog, made on first use.
+    TFormFileList *FileListDialog();
     int RunStartupScripts();
     int RunExitScripts();
     bool QueryCloseAll();
@@ -659,7 +675,7 @@ public slots:
     void On_StatusBar_LinefeedsAboutToShow() {}
     void On_StatusBar_EndianClicked(QPoint pos) { Q_UNUSED(pos); }
     void On_StatusBar_ReloadClicked(QPoint pos) { Q_UNUSED(pos); }
-    void On_StatusBar_RecoveryToolTipAboutToShow() {}
+    void On_StatusBar_RecoveryToolTipAboutToShow();
     void On_StatusBar_InsertClicked(QPoint pos);
 
     // Timers and start-up.
@@ -710,6 +726,7 @@ public slots:
     void on_ActionFileRevert_triggered(bool checked = false);
     void on_ActionFileRenameFile_triggered(bool checked = false);
     void on_ActionFileDeleteFile_triggered(bool checked = false);
+    void on_ActionFileManageRecovery_triggered(bool checked = false);
     void on_ActionFileEmailFile_triggered(bool checked = false);
     void on_ActionFilePrint_triggered(bool checked = false);
     void on_ActionFilePrintPreview_triggered(bool checked = false);
@@ -831,6 +848,9 @@ private:
     int m_insertHex = 0;
     int m_insertText = 1;
     int m_lastRecoveryShown = -1;
+    RRecoveryManager *m_recovery = nullptr;
+    TFormRecovery *m_recoveryDialog = nullptr;
+    TFormFileList *m_fileListDialog = nullptr;
     int m_reloadWatch = 0;
     int m_clipboardSlot = 0;
 

@@ -286,11 +286,15 @@ int TFormOrvoEd::SelectTabAfterClose(REditPage *page, RTabWidget *group, int ind
 int TFormOrvoEd::QueryClose(TFormEdit *page, bool offerKeepForLater)
 {
     RFile *doc = page ? page->GetFile() : nullptr;
-    // 4. Recovery data lands with the recovery manager: nothing to drop.
-    if (!doc || !doc->IsModified() || page->HasCalculator())
+    if (!doc)
         return 0;
-    // 1.-2. Without a recovery manager nothing can be kept for later, so
-    // the choice is not offered and its setting asks like the other.
+    // 4.
+    if (!doc->IsModified() || page->HasCalculator()) {
+        DropFileRecovery(doc);
+        return 0;
+    }
+    // 1.-2. Without a keep-for-later writer nothing can be kept, so the
+    // choice is not offered and its setting asks like the other.
     const bool offer = offerKeepForLater && KeepForLaterWriter.Write;
     const QString text = QStringLiteral("Save changes to '") + doc->Name() + QStringLiteral("'?");
     int checked = 0;
@@ -308,6 +312,7 @@ int TFormOrvoEd::QueryClose(TFormEdit *page, bool offerKeepForLater)
         }
         return 201;
     case 2:
+        DropFileRecovery(doc);
         return 0;
     case 5:
         // Any failed save keeps the page, not only -1.
@@ -461,7 +466,8 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
         return -1;
     }
     ClearStatusMessage();
-    // 5. Recovery data lands with the recovery manager: nothing to drop.
+    // 5.
+    DropFileRecovery(doc);
     // 6.
     if (doc->Reload(true) == 0) {
         for (TFormEdit *page : PagesShowing(doc)) {

@@ -16,6 +16,7 @@
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
 #include "widgets/TFormAsk.h"
+#include "workspace/RRecoveryManager.h"
 
 #include <QApplication>
 #include <QFile>
@@ -319,8 +320,22 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
         *pageOut = page;
     // 11.
     RememberFocusWidget();
-    // 12. The recovery check answers "nothing to recover" until the
-    // recovery piece lands.
+    // 12.
+    if (m_recovery) {
+        const int recovered = m_recovery->LoadRecovery(doc, false);
+        // -93: from a crash, or the file changed since: the user decides.
+        if (recovered == -93) {
+            if (recoveryList) {
+                recoveryList->Append(doc);
+            } else {
+                RList one;
+                one.Append(doc);
+                ShowRecoveryDialog(&one);
+            }
+        } else if (recovered > 0) {
+            UpdateUndoRedoActions();
+        }
+    }
     // 13.
     AttachBreakpoints(page, false);
     // 15.
@@ -451,17 +466,6 @@ RFile *TFormOrvoEd::FindOpenFile(const QString &name, int fileKind) const
 {
     const int slot = FindOpenFileIndex(name, fileKind);
     return slot < 0 ? nullptr : RFile::FromId(slot);
-}
-
-int TFormOrvoEd::ShowRecoveryDialog(RList *list)
-{
-    // The recovery dialog lands with the recovery piece; nothing is ever
-    // collected until then.
-    if (!list || list->GetCount() == 0)
-        return 0;
-    ClearStatusMessage();
-    FocusCurrentFile(true);
-    return 0;
 }
 
 void TFormOrvoEd::FocusCurrentFile(bool again)

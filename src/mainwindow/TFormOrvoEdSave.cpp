@@ -341,7 +341,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         const bool renamed = target != oldName;
         if (renamed)
             RenameFileBarReferences(oldName, target);
-        // The recovery manager lands later: nothing to drop yet.
+        DropFileRecovery(doc);
         doc->SetName(target);
         doc->SetModified(false);
         doc->ClearUuid();

@@ -23,6 +23,8 @@
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidgetStack.h"
+#include "workspace/RRecoveryManager.h"
+#include "workspace/TFormFileList.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -162,16 +164,11 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
 
 // ---- Start-up
 
-void TFormOrvoEd::ConfigureRecoveryManager()
-{
-    // The recovery manager lands with the recovery piece; the recording
-    // service keeps the settings until then.
-}
-
 int TFormOrvoEd::InitializeApplication()
 {
     // 1. The repository client arrives with the repository piece.
-    // 2.
+    // 2. Old recovery folder settings move while the file is read.
+    InstallRecoveryConfigHook();
     CreateSettings();
     InstallWindowLayoutBlock();
     const RMainWindowStartupHooks &hooks = GetMainWindowStartupHooks();
@@ -335,13 +332,11 @@ void TFormOrvoEd::closeEvent(QCloseEvent *event)
 
 int TFormOrvoEd::QueryCloseModifiedFiles()
 {
-    // Until the file list dialog and keep-for-later land, every modified
-    // document gets the single-file question; any negative result cancels.
     std::vector<TFormEdit *> candidates;
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
         auto *page = gEditorList->At<TFormEdit>(i);
         RFile *file = page ? page->GetFile() : nullptr;
-        if (!file || file->Kind() != 0 || !file->IsModified())
+        if (!file || file->Kind() != 0 || !file->IsModified() || page->HasCalculator())
             continue;
         bool seen = false;
         for (TFormEdit *c : candidates)
@@ -349,25 +344,70 @@ int TFormOrvoEd::QueryCloseModifiedFiles()
         if (!seen)
             candidates.push_back(page);
     }
-    for (TFormEdit *page : candidates) {
-        int answer = 1;
-        if (AskSaveHook) {
-            answer = AskSaveHook(page);
-        } else if (!IsNoUserInterface()) {
-            const int r = ShowMessageBox(
-                4, QStringLiteral("Save changes to '") + page->GetFileName() + QStringLiteral("'?"),
-                RMessageButton(QStringLiteral("&Save"), 0x1000 | 0),
-                RMessageButton(QStringLiteral("&Discard"), 0x1000 | 2),
-                RMessageButton(QStringLiteral("&Cancel"), 1));
-            answer = r == (0x1000 | 0) ? 0 : r == (0x1000 | 2) ? 1 : -1;
-        }
-        if (answer < 0)
-            return -1;
-        if (answer == 0) {
-            const int saved = SaveFileHook ? SaveFileHook(page, 0) : SaveFileAs(page, 0, 0, 0);
-            if (saved < 0)
+    // The test seam answers file by file.
+    if (AskSaveHook) {
+        for (TFormEdit *page : candidates) {
+            const int answer = AskSaveHook(page);
+            if (answer < 0)
                 return -1;
+            if (answer == 0 && (SaveFileHook ? SaveFileHook(page, 0) : SaveFileAs(page, 0, 0, 0)) < 0)
+                return -1;
+            if (answer == 1)
+                DropFileRecovery(page->GetFile());
         }
+        return 0;
+    }
+    // 1.
+    if (candidates.size() == 1) {
+        const int r = QueryClose(candidates[0], true);
+        return r < 0 ? -1 : r;
+    }
+    // 2.
+    bool keep = gConfig && gConfig->KeepForLater && KeepForLaterWriter.Write;
+    bool alwaysKeep = false;
+    if (candidates.size() > 1 && !keep) {
+        int result = TFormFileList::Discard; // no one to ask: as before, nothing is saved
+        TFormFileList *dialog = nullptr;
+        if (!IsNoUserInterface()) {
+            dialog = FileListDialog();
+            QStringList paths;
+            for (TFormEdit *page : candidates)
+                paths << page->GetFile()->Name();
+            dialog->SetMode(TFormFileList::SaveChanges, paths, QString());
+            result = dialog->exec();
+        }
+        if (result == QDialog::Rejected)
+            return -1;
+        if (result == QDialog::Accepted) {
+            const QStringList chosen = dialog->GetCheckedFiles();
+            for (TFormEdit *page : candidates)
+                if (chosen.contains(page->GetFile()->Name()) &&
+                    (SaveFileHook ? SaveFileHook(page, 0) : SaveFileAs(page, 0, 0, 0)) < 0)
+                    return -1;
+        } else if (result == TFormFileList::Discard) {
+            for (TFormEdit *page : candidates)
+                DropFileRecovery(page->GetFile());
+        } else if (result == TFormFileList::KeepForLater) {
+            keep = true;
+            alwaysKeep = dialog && dialog->IsAlwaysKeepForLater();
+        }
+    }
+    // 3.
+    if (keep) {
+        for (TFormEdit *page : candidates)
+            if (KeepForLater(page->GetFile()) < 0)
+                return -1;
+        if (alwaysKeep && gConfig && !gConfig->KeepForLater) {
+            gConfig->KeepForLater = 1;
+            if (!IsNoUserInterface())
+                SaveSettingsNow(false);
+        }
+    }
+    // 4.
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        auto *page = gEditorList->At<TFormEdit>(i);
+        if (page && page->GetFile() && !page->GetFile()->IsModified())
+            DropFileRecovery(page->GetFile());
     }
     return 0;
 }

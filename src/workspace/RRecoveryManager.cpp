@@ -589,6 +589,18 @@ void RRecoveryManager::MakeRoom(RRecoveryEntry *entry, Rint64 size, int type)
     MoveInTotals(entry, oldSize, oldType);
 }
 
+void RRecoveryManager::GetCacheUsage(int type, Rint64 *total, Rint64 *limit, int *count) const
+{
+    RListGuard lock(m_listLock);
+    const bool keep = type == RRecoveryEntry::TypeKeep;
+    if (total)
+        *total = keep ? m_keepTotal : m_autoTotal;
+    if (limit)
+        *limit = keep ? m_keepLimit : m_autoLimit;
+    if (count)
+        *count = keep ? m_keepCount : m_autoCount;
+}
+
 int RRecoveryManager::SetCacheLimits(Rint64 keepBytes, Rint64 autoBytes, int keepMaximum,
                                      int autoMaximum)
 {

@@ -130,6 +130,8 @@ public:
     RThreadRecovery *GetWriter() const { return m_writer; }
     Rint64 GetKeepTotal() const;
     Rint64 GetAutoTotal() const;
+    // One cache's bytes, byte limit and file count (type 1 keep, 2 auto).
+    void GetCacheUsage(int type, Rint64 *total, Rint64 *limit, int *count) const;
 
 signals:
     void triggerAutoRecovery(RFile *document);
