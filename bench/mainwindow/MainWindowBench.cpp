@@ -3,7 +3,7 @@
 // few, and saving a small edit of a huge file through the window against
 // the document's in-place write alone.
 #include "Bench.h"
-#include "BenchWidgets.h"
+#include "BenchMainWindow.h"
 
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
@@ -21,42 +21,7 @@
 
 namespace {
 
-struct Window
-{
-    TFormOrvoEdWindow *frame = nullptr;
-    TFormOrvoEd *w = nullptr;
-    Window()
-    {
-        orvobench::WidgetApp();
-        if (!gConfig)
-            CreateSettings();
-        if (gConfig->CharSets.Count == 0)
-            AppendDefaultCharSets(&gConfig->CharSets);
-        if (gConfig->FileInterfaces.GetCount() == 0)
-            gConfig->SetDefaultInterfaces(gConfig->FileInterfaces);
-        gConfig->TabTitleBar = 0;
-        SetNoWarningsMode(true);
-        CreateEditorActions(QCoreApplication::instance());
-        frame = new TFormOrvoEdWindow;
-        w = frame->MainWindow();
-        frame->resize(1200, 800);
-        frame->show();
-        frame->activateWindow();
-        QCoreApplication::processEvents();
-    }
-    ~Window()
-    {
-        delete frame;
-        for (RFile *f : RFile::LiveFiles())
-            if (f->Kind() == RFile::KindDocument)
-                delete f;
-    }
-    void CloseAll()
-    {
-        while (gEditorList && gEditorList->GetCount() > 0)
-            w->CloseFile(gEditorList->At<TFormEdit>(gEditorList->GetCount() - 1), false, false, 0);
-    }
-};
+using Window = BenchMainWindow;
 
 // A counter of /proc/self/io ("rchar:", "wchar:", "write_bytes:").
 qint64 IoCounter(const char *key)
@@ -211,7 +176,9 @@ int save_window()
 }
 ORVO_BENCH(save_window);
 
-static int kRounds = qEnvironmentVariableIntValue("ORVO_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ORVO_BENCH_ROUNDS") : 20;
+static int kRounds = qEnvironmentVariableIntValue("ORVO_BENCH_ROUNDS") > 0
+                         ? qEnvironmentVariableIntValue("ORVO_BENCH_ROUNDS")
+                         : 20;
 
 int tab_switch()
 {
@@ -228,12 +195,13 @@ int tab_switch()
         for (int batch = 0; batch < 5; ++batch) {
             QCoreApplication::processEvents();
             t = std::min(t, orvobench::Time(
-            [&] {
-                for (int round = 0; round < kRounds; ++round)
-                    for (int i = 0; i < 10; ++i)
-                        win.w->SetCurrentFile(list[(i * 7 + round) % list.size()], false);
-            },
-            1));
+                                [&] {
+                                    for (int round = 0; round < kRounds; ++round)
+                                        for (int i = 0; i < 10; ++i)
+                                            win.w->SetCurrentFile(
+                                                list[(i * 7 + round) % list.size()], false);
+                                },
+                                1));
         }
         win.CloseAll();
         return t;

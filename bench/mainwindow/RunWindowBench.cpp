@@ -3,7 +3,7 @@
 // results timer running, finish handling) against the same compile and run
 // on a plain worker thread.
 #include "Bench.h"
-#include "BenchWidgets.h"
+#include "BenchMainWindow.h"
 
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
@@ -21,42 +21,11 @@
 
 namespace {
 
-struct RunBenchWindow
-{
-    TFormOrvoEdWindow *frame = nullptr;
-    TFormOrvoEd *w = nullptr;
-    RunBenchWindow()
-    {
-        orvobench::WidgetApp();
-        if (!gConfig)
-            CreateSettings();
-        if (gConfig->CharSets.Count == 0)
-            AppendDefaultCharSets(&gConfig->CharSets);
-        if (gConfig->FileInterfaces.GetCount() == 0)
-            gConfig->SetDefaultInterfaces(gConfig->FileInterfaces);
-        gConfig->TabTitleBar = 0;
-        SetNoWarningsMode(true);
-        CreateEditorActions(QCoreApplication::instance());
-        frame = new TFormOrvoEdWindow;
-        w = frame->MainWindow();
-        frame->resize(1200, 800);
-        frame->show();
-        QCoreApplication::processEvents();
-    }
-    ~RunBenchWindow()
-    {
-        delete frame;
-        for (RFile *f : RFile::LiveFiles())
-            if (f->Kind() == RFile::KindDocument)
-                delete f;
-    }
-};
-
 constexpr int kVariables = 1000000;
 
 int template_run_window()
 {
-    RunBenchWindow win;
+    BenchMainWindow win;
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data.bin"));
     {

@@ -15,13 +15,13 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
 #include "widgets/RFloatingDockWindow.h"
+#include "widgets/ROutputPaneText.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
 #include "widgets/RToolButton.h"
-#include "widgets/ROutputPaneText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -285,10 +285,10 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     m_breakpoints = new RBreakpointSets;
     m_debugState = new RDebugState;
     setAcceptDrops(true);
-    RToolBar *const bars[15] = {ToolBarFile,   ToolBarEdit,     ToolBarSearch,   ToolBarPrint,
-                                ToolBarBookmarks, ToolBarRun,   ToolBarView,     ToolBarFont,
-                                ToolBarEndian, ToolBarTools,    ToolBarScripts,  ToolBarTemplates,
-                                ToolBarPause,  ToolBarDebug,    ToolBarNavigation};
+    RToolBar *const bars[15] = {ToolBarFile,      ToolBarEdit,  ToolBarSearch,    ToolBarPrint,
+                                ToolBarBookmarks, ToolBarRun,   ToolBarView,      ToolBarFont,
+                                ToolBarEndian,    ToolBarTools, ToolBarScripts,   ToolBarTemplates,
+                                ToolBarPause,     ToolBarDebug, ToolBarNavigation};
     for (int i = 0; i < 15; ++i)
         gToolBars[i] = bars[i];
 
@@ -463,12 +463,18 @@ void TFormOrvoEd::ApplyStandardShortcuts()
         QAction *action;
         QKeySequence::StandardKey key;
     } standard[] = {
-        {ActionFileNew, QKeySequence::New},       {ActionFileOpen, QKeySequence::Open},
-        {ActionFileSave, QKeySequence::Save},     {ActionFileSaveAs, QKeySequence::SaveAs},
-        {ActionFileClose, QKeySequence::Close},   {ActionFileExit, QKeySequence::Quit},
-        {ActionEditUndo, QKeySequence::Undo},     {ActionEditRedo, QKeySequence::Redo},
-        {ActionSelectAll, QKeySequence::SelectAll}, {ActionSearchFind, QKeySequence::Find},
-        {ActionSearchReplace, QKeySequence::Replace}, {ActionFilePrint, QKeySequence::Print},
+        {ActionFileNew, QKeySequence::New},
+        {ActionFileOpen, QKeySequence::Open},
+        {ActionFileSave, QKeySequence::Save},
+        {ActionFileSaveAs, QKeySequence::SaveAs},
+        {ActionFileClose, QKeySequence::Close},
+        {ActionFileExit, QKeySequence::Quit},
+        {ActionEditUndo, QKeySequence::Undo},
+        {ActionEditRedo, QKeySequence::Redo},
+        {ActionSelectAll, QKeySequence::SelectAll},
+        {ActionSearchFind, QKeySequence::Find},
+        {ActionSearchReplace, QKeySequence::Replace},
+        {ActionFilePrint, QKeySequence::Print},
         {ActionWindowsNextTab, QKeySequence::NextChild},
         {ActionWindowsPreviousTab, QKeySequence::PreviousChild},
     };
@@ -485,8 +491,7 @@ void TFormOrvoEd::ApplyStandardShortcuts()
     if (ActionFileExit->shortcuts().isEmpty())
         ActionFileExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
-    ActionEditInsert->setShortcuts(
-        {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_Enter)});
+    ActionEditInsert->setShortcuts({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_Enter)});
     const struct
     {
         QAction *action;
@@ -541,11 +546,12 @@ void TFormOrvoEd::InsertSpecialButtons()
     m_openMenu->addActions({ActionFileOpenDrive, ActionFileOpenProcess});
     m_openMenu->addSeparator();
     m_openMenu->addActions({ActionScriptOpen, ActionTemplateOpen});
-    ToolBarFile->insertWidget(ActionFileSave, makeButton("ButtonFileNew", ActionFileNew, m_newMenu));
+    ToolBarFile->insertWidget(ActionFileSave,
+                              makeButton("ButtonFileNew", ActionFileNew, m_newMenu));
     ToolBarFile->insertWidget(ActionFileSave,
                               makeButton("ButtonFileOpen", ActionFileOpen, m_openMenu));
-    ToolBarTools->insertWidget(ActionToolsSort,
-                               makeButton("ButtonOperations", ActionToolsOperations, MenuOperations));
+    ToolBarTools->insertWidget(
+        ActionToolsSort, makeButton("ButtonOperations", ActionToolsOperations, MenuOperations));
     ToolBarView->addWidget(makeButton("ButtonViewHighlight", ActionViewHighlight, MenuHighlight));
     ToolBarRun->addWidget(makeButton("ButtonScriptChoose", ActionScriptChoose, nullptr));
     ToolBarRun->addWidget(makeButton("ButtonTemplateChoose", ActionTemplateChoose, nullptr));
@@ -623,7 +629,11 @@ void TFormOrvoEd::ConnectSignals()
     SetTabTearOffReceiver([self](const QPoint &point) {
         if (self)
             QMetaObject::invokeMethod(
-                self, [self, point] { if (self) self->On_TabTearOff(point); },
+                self,
+                [self, point] {
+                    if (self)
+                        self->On_TabTearOff(point);
+                },
                 Qt::QueuedConnection);
     });
 }
@@ -768,3 +778,10 @@ void TFormOrvoEd::on_MenuViewFloatingTabs_aboutToShow()
     }
 }
 
+void TFormOrvoEd::ReportError(const QString &text)
+{
+    if (ErrorHook)
+        ErrorHook(text);
+    else
+        ShowError(text);
+}

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QDockWidget;
 class QGoodCentralWidget;
@@ -271,7 +272,6 @@ public:
     QMenu *StatusMenu(int index) const { return m_statusMenus[index]; }
     int ReloadWatch() const { return m_reloadWatch; }
 
-
     // ---- Current file, opening files, editor pages, menu state, title, tab
     // slots, lookups and activation (TFormOrvoEdCurrent/Open/Pages/MenuState/
     // Title/TabSlots/Lookups.cpp)
@@ -287,17 +287,17 @@ public:
     void RemoveFromRecentPages(TFormEdit *page);
 
     int ShowOpenDialog(int kind, const QString &startFolder);
-    int OpenFile(bool activate, QString &name, RList *recoveryList = nullptr,
-                 bool readOnly = false, int kind = 0, bool runTemplate = true,
-                 bool runScript = true, RProcess *process = nullptr, int window = -1,
-                 int tabGroup = -1, int duplicateMode = -1, int revertMode = -1,
-                 bool reportErrors = true, int shortcutMode = -1, TFormEdit **pageOut = nullptr,
-                 bool fromCommandLine = false, bool addToRecent = true, bool append = false);
+    int OpenFile(bool activate, QString &name, RList *recoveryList = nullptr, bool readOnly = false,
+                 int kind = 0, bool runTemplate = true, bool runScript = true,
+                 RProcess *process = nullptr, int window = -1, int tabGroup = -1,
+                 int duplicateMode = -1, int revertMode = -1, bool reportErrors = true,
+                 int shortcutMode = -1, TFormEdit **pageOut = nullptr, bool fromCommandLine = false,
+                 bool addToRecent = true, bool append = false);
     int ResolveShortcutFile(int mode, QString &name, QString &alternative);
     int OpenProcess(bool activate, const QString &processName, int processId,
                     const QString &fullText, bool readOnly, bool runTemplate, bool runScript,
-                    int window, int tabGroup, int duplicateMode, int revertMode,
-                    bool reportErrors, TFormEdit **pageOut);
+                    int window, int tabGroup, int duplicateMode, int revertMode, bool reportErrors,
+                    TFormEdit **pageOut);
     int FindOpenFileIndex(const QString &name, int fileKind) const;
     RFile *FindOpenFile(const QString &name, int fileKind) const;
     int ShowRecoveryDialog(RList *list);
@@ -369,6 +369,8 @@ public:
     int SelectTabAfterClose(REditPage *page, RTabWidget *group, int index);
 
     TFormEdit *FindEditorForFile(const QString &name, int kind) const;
+    // Pages of a document, last first, so closing them never skips one.
+    static std::vector<TFormEdit *> PagesOfDocument(RFile *doc);
     TFormEdit *FindEditorByFileName(const QString &text) const;
     int FindEditorIndexByName(const QString &text) const;
     TFormEdit *FindEditorByCompile(const void *compile) const;
@@ -399,6 +401,8 @@ public:
     // receives the box's tick) and errors recorded instead of shown.
     static inline int (*QuestionHook)(const QString &text, int *checked) = nullptr;
     static inline void (*ErrorHook)(const QString &text) = nullptr;
+    // An error box, or the test seam when one is set.
+    static void ReportError(const QString &text);
 
     // ---- Closing and reverting; File menu commands
     // (TFormOrvoEdClose.cpp, TFormOrvoEdFileCommands.cpp)
@@ -509,8 +513,7 @@ public:
     int InsertOrOverwriteFileCommand(bool overwrite);
     // A file's bytes inserted at position, or written over the bytes there
     // (the document grows when they run past its end): 0 or -1.
-    int InsertFileData(TFormEdit *page, const QString &fileName, Rint64 position,
-                       bool overwrite);
+    int InsertFileData(TFormEdit *page, const QString &fileName, Rint64 position, bool overwrite);
     // Makes slot 0 (system) or 1..9 the current clipboard. Stand-in until
     // the clipboard-choice piece: sets the slot and its status field only.
     void SelectClipboard(int slot);
@@ -540,8 +543,7 @@ public:
     void ActivateOrOpenFile(const QString &path);
     void LinkTemplateSourcePage(TFormEdit *target, TFormEdit *source, bool flag);
     void LinkScriptSourcePage(TFormEdit *target, TFormEdit *source, bool flag);
-    void LinkPageToTemplate(TFormEdit *target, TFormEdit *source, const QString &name,
-                            bool flag);
+    void LinkPageToTemplate(TFormEdit *target, TFormEdit *source, const QString &name, bool flag);
     void LinkPageToScript(TFormEdit *target, TFormEdit *source, const QString &name, bool flag);
     // 0, or -1 when cancelled (projects are stand-ins: none is ever open).
     int CloseProject(bool restoreLayout);
@@ -550,9 +552,8 @@ public:
     // first suffix's number goes to first, a second suffix's to second
     // (both 0 when absent). With checkExists a shortened name that exists
     // as a file stops there.
-    static QString SplitFileNamePositions(const QString &fileName, bool checkExists,
-                                          Rint64 *first, Rint64 *second,
-                                          QString *suffix = nullptr);
+    static QString SplitFileNamePositions(const QString &fileName, bool checkExists, Rint64 *first,
+                                          Rint64 *second, QString *suffix = nullptr);
     // The Compare and Add Bookmark dialogs, made on first use (stand-ins
     // that answer "cancelled" until those dialogs land).
     class QDialog *EnsureCompareDialog();
@@ -922,8 +923,7 @@ private:
     // ---- end of run state
 
     // Data-file and Edit command state.
-    void WriteTextAtCursor(TFormEdit *page, const QString &text, int insertKind,
-                           int overwriteKind);
+    void WriteTextAtCursor(TFormEdit *page, const QString &text, int insertKind, int overwriteKind);
     int RunRangeDialog(int type, Rint64 *startAddress, Rint64 *size, int *byteValue);
 
     // ---- end of Edit state

@@ -2,8 +2,8 @@
 // taking a page out of the editor, closing every view or every document,
 // the tab made current after a close, and reading a document again from
 // disk.
-#include "mainwindow/TFormOrvoEd.h"
 #include "lang/interp/RCompile.h"
+#include "mainwindow/TFormOrvoEd.h"
 
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
@@ -27,14 +27,6 @@
 
 namespace {
 
-void ReportCloseError(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowError(text);
-}
-
 // The close question: 5 save, 0 keep for later, 2 discard, 1 cancel.
 int AskSaveChanges(const QString &text, bool offerKeep, int *checked)
 {
@@ -42,27 +34,16 @@ int AskSaveChanges(const QString &text, bool offerKeep, int *checked)
         return TFormOrvoEd::QuestionHook(text, offerKeep ? checked : nullptr);
     if (offerKeep && !IsNoWarningsMode()) {
         int state = 0;
-        const int r = ShowAskMessage(4, text, QStringLiteral("Always Keep for Later"), &state,
-                                     QStringLiteral("&Save"), 5, QStringLiteral("&Keep For Later"),
-                                     0, QStringLiteral("&Discard"), 2, QStringLiteral("&Cancel"), 1);
+        const int r =
+            ShowAskMessage(4, text, QStringLiteral("Always Keep for Later"), &state,
+                           QStringLiteral("&Save"), 5, QStringLiteral("&Keep For Later"), 0,
+                           QStringLiteral("&Discard"), 2, QStringLiteral("&Cancel"), 1);
         *checked = state;
         return r;
     }
     return ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Save"), 5),
                           RMessageButton(QStringLiteral("&Discard"), 2),
                           RMessageButton(QStringLiteral("&Cancel"), 1));
-}
-
-// Pages of a document, last first, so closing them never skips one.
-std::vector<TFormEdit *> PagesShowing(RFile *doc)
-{
-    std::vector<TFormEdit *> pages;
-    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
-        auto *page = gEditorList->At<TFormEdit>(i);
-        if (page && page->GetFile() == doc)
-            pages.insert(pages.begin(), page);
-    }
-    return pages;
 }
 
 bool IsOpenPage(TFormEdit *page)
@@ -144,12 +125,13 @@ int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMo
     // 6.
     switch (StopPageRuns(page)) {
     case 1:
-        ReportCloseError(QStringLiteral("Could not close file because template could not be "
-                                        "stopped."));
+        TFormOrvoEd::ReportError(
+            QStringLiteral("Could not close file because template could not be "
+                           "stopped."));
         return -1;
     case 2:
-        ReportCloseError(QStringLiteral("Could not close file because script could not be "
-                                        "stopped."));
+        TFormOrvoEd::ReportError(QStringLiteral("Could not close file because script could not be "
+                                                "stopped."));
         return -1;
     default:
         break;
@@ -298,9 +280,8 @@ int TFormOrvoEd::QueryClose(TFormEdit *page, bool offerKeepForLater)
     const bool offer = offerKeepForLater && KeepForLaterWriter.Write;
     const QString text = QStringLiteral("Save changes to '") + doc->Name() + QStringLiteral("'?");
     int checked = 0;
-    const int answer = offer && gConfig && gConfig->KeepForLater
-                           ? 0
-                           : AskSaveChanges(text, offer, &checked);
+    const int answer =
+        offer && gConfig && gConfig->KeepForLater ? 0 : AskSaveChanges(text, offer, &checked);
     // 3.
     switch (answer) {
     case 0:
@@ -336,9 +317,10 @@ int TFormOrvoEd::KeepForLater(RFile *document)
     r = KeepForLaterWriter.Write(document);
     const QString folder = KeepForLaterWriter.Folder ? KeepForLaterWriter.Folder() : QString();
     if (r == -99) {
-        ReportCloseError(QStringLiteral("Could not write recovery file to '%1'. The recovery disk "
-                                        "may be full.")
-                             .arg(folder));
+        TFormOrvoEd::ReportError(
+            QStringLiteral("Could not write recovery file to '%1'. The recovery disk "
+                           "may be full.")
+                .arg(folder));
     } else if (r == -102) {
         QString text = QStringLiteral("Failed writing recovery file for '%1'. The recovery disk "
                                       "may be full.")
@@ -346,14 +328,14 @@ int TFormOrvoEd::KeepForLater(RFile *document)
         const Rint64 free = folder.isEmpty() ? -1 : GetFreeDiskSpace(folder);
         if (free > 0)
             text += QStringLiteral(" (%1 available)").arg(FormatSize(free, false));
-        ReportCloseError(text);
+        TFormOrvoEd::ReportError(text);
     }
     return r < 0 ? -1 : 1;
 }
 
 int TFormOrvoEd::CloseFileViews(RFile *document, bool unlink, bool ask)
 {
-    for (TFormEdit *page : PagesShowing(document))
+    for (TFormEdit *page : TFormOrvoEd::PagesOfDocument(document))
         if (IsOpenPage(page))
             CloseFile(page, unlink, ask, 1);
     return 0;
@@ -470,7 +452,7 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
     DropFileRecovery(doc);
     // 6.
     if (doc->Reload(true) == 0) {
-        for (TFormEdit *page : PagesShowing(doc)) {
+        for (TFormEdit *page : TFormOrvoEd::PagesOfDocument(doc)) {
             page->RescanLines();
             page->LocateRepositoryID();
             page->UpdateSyntaxHighlighter(true);
@@ -485,9 +467,9 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
     // 7. The reload has already dropped the document's bytes: asking to
     // save them now would write an empty file, so the pages close without
     // the question.
-    ReportCloseError(QStringLiteral("An error occurred reverting the file '") + name +
-                     QStringLiteral("'. The file may have been deleted."));
-    for (TFormEdit *page : PagesShowing(doc))
+    TFormOrvoEd::ReportError(QStringLiteral("An error occurred reverting the file '") + name +
+                             QStringLiteral("'. The file may have been deleted."));
+    for (TFormEdit *page : TFormOrvoEd::PagesOfDocument(doc))
         if (IsOpenPage(page))
             CloseFile(page, true, false, 1);
     return -1;

@@ -22,14 +22,6 @@ namespace {
 const char *const kCsvFilter = "CSV Files (*.csv);;Text Files (*.txt);;All Files (*)";
 const char *const kXmlFilter = "XML Files (*.xml);;All Files (*)";
 
-void DataFileError(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowError(text);
-}
-
 void DataFileWarning(const QString &text)
 {
     if (TFormOrvoEd::ErrorHook)
@@ -184,8 +176,8 @@ int TFormOrvoEd::InsertFileData(TFormEdit *page, const QString &fileName, Rint64
         if (QFileInfo(path).isFile())
             opened.reset(NewFileObject(RFile::KindTemporary, RFile::DeviceFile));
         if (!opened || opened->Open(path, true) != 0) {
-            DataFileError(QStringLiteral("A problem occurred loading file '") + fileName +
-                          QStringLiteral("':\n"));
+            TFormOrvoEd::ReportError(QStringLiteral("A problem occurred loading file '") +
+                                     fileName + QStringLiteral("':\n"));
             return -1;
         }
         source = opened.release();

@@ -12,14 +12,6 @@
 
 namespace {
 
-void ReportFileCommandError(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowError(text);
-}
-
 // A two-button question: 0 for the first button, 1 (also Escape) for the
 // second.
 int AskFileCommand(int icon, const QString &text, const QString &yes, const QString &no)
@@ -54,7 +46,7 @@ void TFormOrvoEd::on_ActionFileSaveSelection_triggered(bool)
         return;
     const Rint64 size = page->GetSelectionSize();
     if (size == 0) {
-        ReportFileCommandError(
+        TFormOrvoEd::ReportError(
             QStringLiteral("File could not be saved since no bytes were selected."));
         return;
     }
@@ -85,8 +77,9 @@ void TFormOrvoEd::on_ActionFileRevert_triggered(bool)
     const bool hadChanges = doc->DeviceType() == RFile::DeviceFile && doc->IsModified();
     const QString name = page->GetFileName();
     if (RevertFile(doc, false, false) > 0)
-        ShowStatusMessage((hadChanges ? QStringLiteral("Reloaded '") : QStringLiteral("Refreshed '")) +
-                          name + QStringLiteral("'."));
+        ShowStatusMessage(
+            (hadChanges ? QStringLiteral("Reloaded '") : QStringLiteral("Refreshed '")) + name +
+            QStringLiteral("'."));
 }
 
 void TFormOrvoEd::on_ActionFileRenameFile_triggered(bool)
@@ -97,7 +90,7 @@ void TFormOrvoEd::on_ActionFileRenameFile_triggered(bool)
         return;
     // 1.
     if (doc->IsUntitled()) {
-        ReportFileCommandError(
+        TFormOrvoEd::ReportError(
             QStringLiteral("Cannot rename file because the file has not been saved on disk."));
         return;
     }
@@ -105,10 +98,10 @@ void TFormOrvoEd::on_ActionFileRenameFile_triggered(bool)
     switch (doc->DeviceType()) {
     case RFile::DeviceLogicalDrive:
     case RFile::DevicePhysicalDrive:
-        ReportFileCommandError(QStringLiteral("Cannot rename a drive."));
+        TFormOrvoEd::ReportError(QStringLiteral("Cannot rename a drive."));
         return;
     case RFile::DeviceProcess:
-        ReportFileCommandError(QStringLiteral("Cannot rename a process."));
+        TFormOrvoEd::ReportError(QStringLiteral("Cannot rename a process."));
         return;
     default:
         break;
@@ -137,10 +130,10 @@ void TFormOrvoEd::on_ActionFileDeleteFile_triggered(bool)
     switch (doc->DeviceType()) {
     case RFile::DeviceLogicalDrive:
     case RFile::DevicePhysicalDrive:
-        ReportFileCommandError(QStringLiteral("Cannot delete a drive."));
+        TFormOrvoEd::ReportError(QStringLiteral("Cannot delete a drive."));
         return;
     case RFile::DeviceProcess:
-        ReportFileCommandError(QStringLiteral("Cannot delete a process."));
+        TFormOrvoEd::ReportError(QStringLiteral("Cannot delete a process."));
         return;
     default:
         break;
@@ -159,9 +152,9 @@ void TFormOrvoEd::on_ActionFileDeleteFile_triggered(bool)
     if (untitled)
         return;
     if (!DeleteFile(name) && FileExists(name))
-        ReportFileCommandError(QStringLiteral("Could not delete file from disk. Another program "
-                                              "may be accessing this file or file may be "
-                                              "read-only."));
+        TFormOrvoEd::ReportError(QStringLiteral("Could not delete file from disk. Another program "
+                                                "may be accessing this file or file may be "
+                                                "read-only."));
 }
 
 void TFormOrvoEd::on_ActionFileEmailFile_triggered(bool)
@@ -177,7 +170,7 @@ void TFormOrvoEd::on_ActionFileEmailFile_triggered(bool)
     // folder holds.
     const QString path = doc->Name();
     if (doc->IsUntitled() || !FileExists(path)) {
-        ReportFileCommandError(
+        TFormOrvoEd::ReportError(
             QStringLiteral("File could not be e-mailed since it does not exist on disk."));
         return;
     }
@@ -186,9 +179,9 @@ void TFormOrvoEd::on_ActionFileEmailFile_triggered(bool)
     const int status = SendMailHook ? SendMailHook(subject, path)
                                     : RPlatform::SendMailWithAttachment(subject, path);
     if (status != 0)
-        ReportFileCommandError(QStringLiteral("Could not send email message. Your system may not "
-                                              "be configured correctly to use this command. (") +
-                               QString::number(status) + QLatin1Char(')'));
+        TFormOrvoEd::ReportError(QStringLiteral("Could not send email message. Your system may not "
+                                                "be configured correctly to use this command. (") +
+                                 QString::number(status) + QLatin1Char(')'));
 }
 
 void TFormOrvoEd::on_ActionFilePrint_triggered(bool)

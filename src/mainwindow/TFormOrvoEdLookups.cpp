@@ -285,3 +285,14 @@ void TFormOrvoEd::OnApplicationActivated()
     QTimer::singleShot(0, this, &TFormOrvoEd::On_EnsureCurrentFileFocused);
     QTimer::singleShot(100, this, &TFormOrvoEd::On_AppUpdateTimer_timeout);
 }
+
+std::vector<TFormEdit *> TFormOrvoEd::PagesOfDocument(RFile *doc)
+{
+    std::vector<TFormEdit *> pages;
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        auto *page = gEditorList->At<TFormEdit>(i);
+        if (page && page->GetFile() == doc)
+            pages.insert(pages.begin(), page);
+    }
+    return pages;
+}

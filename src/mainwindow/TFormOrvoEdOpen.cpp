@@ -40,20 +40,12 @@ int AskOpenQuestion(const QString &text, int *checked, const QString &c1, int v1
         return 1;
     }
     int state = 0;
-    const int r = ShowAskMessage(4, text, checked ? QStringLiteral("Always use this option")
-                                                  : QString(),
-                                 &state, c1, v1, c2, v2, c3, v3);
+    const int r =
+        ShowAskMessage(4, text, checked ? QStringLiteral("Always use this option") : QString(),
+                       &state, c1, v1, c2, v2, c3, v3);
     if (checked)
         *checked = state;
     return r;
-}
-
-void ReportOpenError(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowError(text);
 }
 
 // Only regular files and block devices are opened: a folder, FIFO, socket
@@ -86,8 +78,7 @@ QString TFormOrvoEd::GetTemplateFilesFilter()
 int TFormOrvoEd::ShowOpenDialog(int kind, const QString &startFolder)
 {
     // 1.
-    const QString folder =
-        gCurrentFile ? ExtractFilePath(gCurrentFile->Name(), true) : QString();
+    const QString folder = gCurrentFile ? ExtractFilePath(gCurrentFile->Name(), true) : QString();
     // 2.
     QString title, filter;
     int type = R_DIALOG_OPEN_FILE;
@@ -135,10 +126,10 @@ int TFormOrvoEd::ShowOpenDialog(int kind, const QString &startFolder)
 }
 
 int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, bool readOnly,
-                          int kind, bool runTemplate, bool runScript, RProcess *process,
-                          int window, int tabGroup, int duplicateMode, int revertMode,
-                          bool reportErrors, int shortcutMode, TFormEdit **pageOut,
-                          bool fromCommandLine, bool addToRecent, bool append)
+                          int kind, bool runTemplate, bool runScript, RProcess *process, int window,
+                          int tabGroup, int duplicateMode, int revertMode, bool reportErrors,
+                          int shortcutMode, TFormEdit **pageOut, bool fromCommandLine,
+                          bool addToRecent, bool append)
 {
     Q_UNUSED(process);
     // 1.
@@ -179,8 +170,8 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
     const int slot = FindOpenFileIndex(withUuid ? given : name, 0);
     if (slot >= 0) {
         RFile *doc = RFile::FromId(slot);
-        auto *first = doc && doc->FirstPage() ? dynamic_cast<TFormEdit *>(doc->FirstPage())
-                                              : nullptr;
+        auto *first =
+            doc && doc->FirstPage() ? dynamic_cast<TFormEdit *>(doc->FirstPage()) : nullptr;
         if (pageOut)
             *pageOut = first;
         if (doc && doc->IsModified()) {
@@ -225,19 +216,17 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             }
         }
         if (duplicate && doc) {
-            if (TFormEdit *page = CreateFileEditor(doc, activate, 0, false, window, tabGroup,
-                                                   append)) {
+            if (TFormEdit *page =
+                    CreateFileEditor(doc, activate, 0, false, window, tabGroup, append)) {
                 if (pageOut)
                     *pageOut = page;
-                ShowStatusMessageThrottled(QStringLiteral("Duplicated file '") + name +
-                                               QStringLiteral("'."),
-                                           0);
+                ShowStatusMessageThrottled(
+                    QStringLiteral("Duplicated file '") + name + QStringLiteral("'."), 0);
                 return 0;
             }
         } else {
-            ShowStatusMessageThrottled(QStringLiteral("File '") + name +
-                                           QStringLiteral("' is already open."),
-                                       0);
+            ShowStatusMessageThrottled(
+                QStringLiteral("File '") + name + QStringLiteral("' is already open."), 0);
         }
         if (gCurrentEditor)
             FocusCurrentFile(true);
@@ -246,8 +235,8 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
     // 7.
     RFile *doc = NewFileObject(RFile::KindDocument, GetDeviceTypeFromName(name));
     if (!doc) {
-        ReportOpenError(QStringLiteral("This operation is not currently supported on your "
-                                       "platform."));
+        TFormOrvoEd::ReportError(QStringLiteral("This operation is not currently supported on your "
+                                                "platform."));
         return -1;
     }
     // 8.
@@ -294,8 +283,8 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
     if (create) {
         if (withUuid) {
             if (doc->New(name, false) != 0) {
-                ReportOpenError(QStringLiteral("The file '") + name +
-                                QStringLiteral("' could not be created."));
+                TFormOrvoEd::ReportError(QStringLiteral("The file '") + name +
+                                         QStringLiteral("' could not be created."));
                 return fail();
             }
             doc->SetUuid(uuid);
@@ -304,8 +293,8 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             // The empty file is written, then opened as any file is.
             if (doc->New(name, false) != 0 || doc->SaveAs(name, nullptr) != 0 ||
                 doc->Open(name, readOnly) != 0) {
-                ReportOpenError(QStringLiteral("The file '") + name +
-                                QStringLiteral("' could not be created."));
+                TFormOrvoEd::ReportError(QStringLiteral("The file '") + name +
+                                         QStringLiteral("' could not be created."));
                 return fail();
             }
             doc->ClearUuid();
@@ -347,10 +336,10 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
                 ApplyScriptEntry(page, script, false);
     }
     // 16.
-    ShowStatusMessageThrottled((create ? QStringLiteral("Created file '")
-                                       : QStringLiteral("Opened file '")) +
-                                   name + QStringLiteral("'."),
-                               0);
+    ShowStatusMessageThrottled(
+        (create ? QStringLiteral("Created file '") : QStringLiteral("Opened file '")) + name +
+            QStringLiteral("'."),
+        0);
     return 0;
 }
 
@@ -433,7 +422,7 @@ int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int proc
     }
     // 2.
     if (pname.isEmpty() && pid < 0) {
-        ReportOpenError(QStringLiteral("Could not open process."));
+        TFormOrvoEd::ReportError(QStringLiteral("Could not open process."));
         return -1;
     }
     // 3.-4. The process list of this platform is empty until the drives
@@ -441,7 +430,7 @@ int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int proc
     QString what = pname.isEmpty() ? QString::number(pid) : pname;
     if (!pname.isEmpty() && pid >= 0)
         what += QStringLiteral(" (") + QString::number(pid) + QLatin1Char(')');
-    ReportOpenError(QStringLiteral("Could not load process ") + what + QLatin1Char('.'));
+    TFormOrvoEd::ReportError(QStringLiteral("Could not load process ") + what + QLatin1Char('.'));
     return -1;
 }
 

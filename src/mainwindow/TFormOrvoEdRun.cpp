@@ -48,14 +48,6 @@ struct TFormOrvoEd::RunEntry
 
 namespace {
 
-void ReportRunError(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowError(text);
-}
-
 // The lower-case word of the status texts.
 QString RunKindWord(int kind)
 {
@@ -98,7 +90,7 @@ int TFormOrvoEd::ParseRunArguments(const QString &text, QStringList &arguments)
         return 0;
     const QString prefix = QStringLiteral("Invalid arguments '") + text + QStringLiteral("'. ");
     if (text.at(0) != QLatin1Char('(')) {
-        ReportRunError(prefix + QStringLiteral("Missing '('."));
+        TFormOrvoEd::ReportError(prefix + QStringLiteral("Missing '('."));
         return -1;
     }
     QString current;
@@ -119,15 +111,17 @@ int TFormOrvoEd::ParseRunArguments(const QString &text, QStringList &arguments)
                 ++i;
                 continue;
             }
-            ReportRunError(prefix + QStringLiteral("Unsupported escape sequence '\\") +
-                           (next.isNull() ? QString() : QString(next)) + QStringLiteral("'."));
+            TFormOrvoEd::ReportError(prefix + QStringLiteral("Unsupported escape sequence '\\") +
+                                     (next.isNull() ? QString() : QString(next)) +
+                                     QStringLiteral("'."));
             arguments.clear();
             return -1;
         }
         current += c;
     }
-    ReportRunError(prefix + QStringLiteral("Missing closing ')'. Argument lists containing "
-                                           "spaces should be enclosed by quotes."));
+    TFormOrvoEd::ReportError(prefix +
+                             QStringLiteral("Missing closing ')'. Argument lists containing "
+                                            "spaces should be enclosed by quotes."));
     arguments.clear();
     return -1;
 }
@@ -255,7 +249,8 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         return -1;
     // 4.
     if (kind == 2 && !page) {
-        ReportRunError(QStringLiteral("Could not run template because no file is currently open."));
+        TFormOrvoEd::ReportError(
+            QStringLiteral("Could not run template because no file is currently open."));
         return -2;
     }
     // 6.
@@ -378,8 +373,8 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
             permissions, kind == 3 ? 1 : 0, argumentList, start, second, clearOutput != 0, 0);
         Q_UNUSED(calculatorValue);
     } catch (...) {
-        ReportRunError(QStringLiteral("An internal error occurred executing a ") +
-                       GetRunKindName(kind) + QStringLiteral("."));
+        TFormOrvoEd::ReportError(QStringLiteral("An internal error occurred executing a ") +
+                                 GetRunKindName(kind) + QStringLiteral("."));
         result = -4;
     }
     // The run reads the target's document.
@@ -606,8 +601,8 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             QuitApplication();
         }
     } catch (...) {
-        ReportRunError(QStringLiteral("An internal error occurred executing a ") +
-                       GetRunKindName(kind) + QStringLiteral(". (2)"));
+        TFormOrvoEd::ReportError(QStringLiteral("An internal error occurred executing a ") +
+                                 GetRunKindName(kind) + QStringLiteral(". (2)"));
     }
 }
 

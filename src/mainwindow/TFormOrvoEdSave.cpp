@@ -22,14 +22,6 @@
 
 namespace {
 
-void ReportSaveError(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowError(text);
-}
-
 // The backup question: 0 continue, -1 cancel. Unattended runs cancel.
 int AskBackupQuestion(const QString &text)
 {
@@ -70,18 +62,6 @@ RFile *FindOtherOpenTarget(RFile *doc, const QString &target)
     return found;
 }
 
-// Pages of a document, last first, so closing them never skips one.
-std::vector<TFormEdit *> PagesOf(RFile *doc)
-{
-    std::vector<TFormEdit *> pages;
-    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
-        auto *page = gEditorList->At<TFormEdit>(i);
-        if (page && page->GetFile() == doc)
-            pages.insert(pages.begin(), page);
-    }
-    return pages;
-}
-
 // Bytes an in-place save writes: every block that is not already the
 // file's own bytes at its place.
 Rint64 BytesOutOfPlace(RFile *doc)
@@ -120,7 +100,8 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
     // 1.-2.
     const QString name = doc->Name();
     if (kind == 0 && doc->IsReadOnly()) {
-        ReportSaveError(QStringLiteral("File '") + name + QStringLiteral("' is marked as read only."));
+        TFormOrvoEd::ReportError(QStringLiteral("File '") + name +
+                                 QStringLiteral("' is marked as read only."));
         return -1;
     }
     // 3.
@@ -145,14 +126,13 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
                              : FolderWithSeparator(name);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString suggested =
-        kind == 4 ? doc->MakeRangeFileName(page->PositionToAddress(selStart), selLength,
-                                           IsSelectBarHex(page))
-                  : doc->GetDisplayName();
+    const QString suggested = kind == 4 ? doc->MakeRangeFileName(page->PositionToAddress(selStart),
+                                                                 selLength, IsSelectBarHex(page))
+                                        : doc->GetDisplayName();
     // 7.-8.
     static const char *const titles[] = {"Save", "Save As", "Save a Copy", "Rename File"};
-    const QString title = QString::fromLatin1(kind >= 0 && kind < 4 ? titles[kind]
-                                                                     : "Save Selection");
+    const QString title =
+        QString::fromLatin1(kind >= 0 && kind < 4 ? titles[kind] : "Save Selection");
     RememberFocusWidget();
     const QString chosen = RFileDialog::GetSaveFileName(this, title, folder + suggested, filter);
     // 9.
@@ -176,8 +156,9 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     // 1.
     if (kind != 0 || doc->IsUntitled() || target.isEmpty()) {
         if (target != doc->Name() && FindOtherOpenTarget(doc, target)) {
-            ReportSaveError(QStringLiteral("Could not write to file '") + target +
-                            QStringLiteral("' because the file is already open in the editor."));
+            TFormOrvoEd::ReportError(
+                QStringLiteral("Could not write to file '") + target +
+                QStringLiteral("' because the file is already open in the editor."));
             FocusCurrentFile(true);
             return -1;
         }
@@ -204,15 +185,14 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             return -2;
         }
         if (kind == 0 && doc->IsReadOnly()) {
-            ReportSaveError(QStringLiteral("File '") + target +
-                            QStringLiteral("' is marked as read only."));
+            TFormOrvoEd::ReportError(QStringLiteral("File '") + target +
+                                     QStringLiteral("' is marked as read only."));
             FocusCurrentFile(true);
             return -1;
         }
-        const QString backup =
-            gConfig && doc->DeviceType() == RFile::DeviceFile
-                ? gConfig->MakeBackupFileName(target, doc->OnDiskSize())
-                : QString();
+        const QString backup = gConfig && doc->DeviceType() == RFile::DeviceFile
+                                   ? gConfig->MakeBackupFileName(target, doc->OnDiskSize())
+                                   : QString();
         const Rint64 moved = doc->GetMovedDiskBytes();
         // Undo records of the document itself count too: the write must
         // not change bytes they still read from the file.
@@ -237,10 +217,10 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 const int r = doc->CopyDiskFileTo(backup, nullptr);
                 bool cancel = r == R_NOT_DISK_FILE || r == R_CANCELLED;
                 if (r != 0 && !cancel)
-                    cancel = AskBackupQuestion(QStringLiteral("Could not save backup file '") +
-                                               backup +
-                                               QStringLiteral("'. Would you like to continue "
-                                                              "saving or cancel?")) < 0;
+                    cancel =
+                        AskBackupQuestion(QStringLiteral("Could not save backup file '") + backup +
+                                          QStringLiteral("'. Would you like to continue "
+                                                         "saving or cancel?")) < 0;
                 if (cancel) {
                     if (r != 0)
                         QFile::remove(backup);
@@ -286,7 +266,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             progress->End();
             if (result == 0) {
                 if (!QFile::remove(old))
-                    ReportSaveError(QStringLiteral(
+                    TFormOrvoEd::ReportError(QStringLiteral(
                         "File was copied to a new file, but the old file could not be deleted."));
             }
         }
@@ -333,7 +313,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                        QStringLiteral("' to disk. The disk may be full. (") + code +
                        QLatin1Char(')');
         }
-        ReportSaveError(text);
+        TFormOrvoEd::ReportError(text);
     }
     // 9.
     if (result == 0 && kind != 2 && kind != 4) {
@@ -350,15 +330,15 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             if (GetDeviceTypeFromName(target) == doc->DeviceType()) {
                 // Reload keeps the read-only flag.
                 if (doc->Reload(false) != 0) {
-                    ReportSaveError(QStringLiteral("Error opening file '") + target +
-                                    QStringLiteral("' after save. File will be closed."));
-                    for (TFormEdit *p : PagesOf(doc))
+                    TFormOrvoEd::ReportError(QStringLiteral("Error opening file '") + target +
+                                             QStringLiteral("' after save. File will be closed."));
+                    for (TFormEdit *p : TFormOrvoEd::PagesOfDocument(doc))
                         CloseFile(p, true, false, 1);
                 }
             } else {
                 ShowInfo(QStringLiteral("The file has been saved successfully. The file must be "
                                         "closed and reopened for editing to continue."));
-                for (TFormEdit *p : PagesOf(doc))
+                for (TFormEdit *p : TFormOrvoEd::PagesOfDocument(doc))
                     CloseFile(p, true, false, 1);
                 QString name = target;
                 OpenFile(true, name);
@@ -366,7 +346,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             QueueStatusRefresh();
         }
         if (renamed && IsLiveDocument(doc))
-            for (TFormEdit *p : PagesOf(doc))
+            for (TFormEdit *p : TFormOrvoEd::PagesOfDocument(doc))
                 p->BuildFileBar();
     }
     // 10.
@@ -443,10 +423,11 @@ void TFormOrvoEd::on_ActionEditReadOnly_triggered(bool)
         return;
     // 2.
     if (doc->IsReadOnly() && !doc->TestWriteMode(true)) {
-        ReportSaveError(QStringLiteral("Cannot write to '") + doc->Name() +
-                        QStringLiteral("'.\nThe file may be marked as read-only on disk, the file "
-                                       "may be on a read-only disk such as a CD-ROM, or another "
-                                       "program may be accessing this file."));
+        TFormOrvoEd::ReportError(
+            QStringLiteral("Cannot write to '") + doc->Name() +
+            QStringLiteral("'.\nThe file may be marked as read-only on disk, the file "
+                           "may be on a read-only disk such as a CD-ROM, or another "
+                           "program may be accessing this file."));
         UpdateFileActions();
         return;
     }
