@@ -163,11 +163,10 @@ void TFormEdit::EditorEdit(Ruint64 upos, int digit, QChar ch, int format, int &l
 
     if (!insert) {
         if (!text) {
+            // The document, not the paint cache: a key that follows an edit
+            // before the next paint would combine with the old byte.
             uchar old = 0;
-            if (!dataStale && pos >= cacheStart && pos < cacheStart + cacheCount)
-                old = cacheBytes[size_t(pos - cacheStart)];
-            else
-                m_file->ReadBytes(pos, 1, &old);
+            m_file->ReadBytes(pos, 1, &old);
             if (!EncodeTyped(view, ch, format, digit, old, out, &count)) {
                 cancel = true;
                 return;

@@ -213,3 +213,23 @@ TEST(PageKeys, TabCyclesTheHexAndCharacterAreas)
     p.page->EditorProcessTab(1);
     EXPECT_TRUE(v->caretInTextArea);
 }
+
+// Digits typed one by one with the view painted between them, as keys
+// arrive from a keyboard: each digit combines with the byte as the digit
+// before it left it, never with the bytes the last paint read.
+TEST(PageKeys, EachDigitCombinesWithTheByteTheLastDigitLeft)
+{
+    Environment env;
+    env.host.insertHex = false;
+    Page p(edittest::Counting(64), false);
+    Ready(p);
+    REditOrvo *v = p.View();
+    QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, edittest::HexPoint(v, 1));
+    ASSERT_EQ(p.page->GetCursorPosition(), 1);
+    for (QChar c : QStringLiteral("41424344")) {
+        v->repaint();
+        QApplication::processEvents();
+        QTest::keyClick(v, c.toLatin1());
+    }
+    EXPECT_EQ(Bytes(p).left(6).toHex(), QByteArray("004142434405"));
+}
