@@ -939,6 +939,44 @@ private:
     bool m_repositoryFromWelcome = false;
 
     // ---- end of Templates/Scripts state
+
+public:
+    // ---- Variables panel and results commands (TFormOrvoEdVariables.cpp)
+    QWidget *CreateVariablesPanel(QDockWidget *dock);
+
+    // ---- end of Variables panel and results commands
+
+    // ---- Find in results and variable location (TFormOrvoEdFindResults.cpp)
+
+    // ---- end of Find in results and variable location
+
+    // ---- Inspector panel (TFormOrvoEdInspector.cpp)
+    QWidget *CreateInspectorPanel(QDockWidget *dock);
+
+    // ---- end of Inspector panel
+
+    // ---- Output and Functions panels (TFormOrvoEdOutput.cpp)
+    QWidget *CreateOutputPanel(QDockWidget *dock);
+    QWidget *CreateFunctionsPanel(QDockWidget *dock);
+
+    // ---- end of Output and Functions panels
+
+    // ---- Debugger panels and Debug menu (TFormOrvoEdDebug.cpp)
+    QWidget *CreateWatchesPanel(QDockWidget *dock);
+    QWidget *CreateCallStackPanel(QDockWidget *dock);
+    QWidget *CreateBreakpointsPanel(QDockWidget *dock);
+
+    // ---- end of Debugger panels and Debug menu
+
+    // ---- Bookmarks (TFormOrvoEdBookmarks.cpp)
+    QWidget *CreateBookmarksPanel(QDockWidget *dock);
+
+    // ---- end of Bookmarks
+
+    // ---- Modified-files question (TFormOrvoEdModified.cpp)
+
+    // ---- end of Modified-files question
+
 };
 
 // The frameless top-level window that holds the main window.

@@ -5,13 +5,9 @@
 #include "config/RConfig.h"
 #include "editor/TFormVisualize.h"
 #include "widgets/RDockHeader.h"
-#include "widgets/ROutputPaneText.h"
 
 #include <QDockWidget>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 namespace {
 // The class each dock's panel will have; the panels that have not landed
@@ -22,31 +18,6 @@ const char *const kPanelClasses[TFormOrvoEd::DockCount] = {
     "TFormWatches",        "TFormCallStack",         "TFormBreakpoints",    "TFormOutput",
     "TFormOutputFind",     "TFormOutputFindInFiles", "TFormOutputCompare",  "TFormOutputHistogram",
     "TFormOutputChecksum", "TFormOutputProcess",     "TFormOutputDisasm"};
-
-// The Output panel's text shown read-only until the real panel lands.
-class ROutputPaneView : public ROutputPaneText
-{
-public:
-    ROutputPaneView(QPlainTextEdit *view, QObject *parent) : ROutputPaneText(parent), m_view(view)
-    {}
-
-    void LogOutput(const QString &text, int show, bool html, int fromScript, bool reset) override
-    {
-        ROutputPaneText::LogOutput(text, show, html, fromScript, reset);
-        // The text arrives through the GUI thread's queue: read it after.
-        QPointer<QPlainTextEdit> view = m_view;
-        QMetaObject::invokeMethod(
-            this,
-            [this, view] {
-                if (view && view->toPlainText() != Text())
-                    view->setPlainText(Text());
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    QPointer<QPlainTextEdit> m_view;
-};
 
 struct DockIcon
 {
@@ -82,21 +53,26 @@ void TFormOrvoEd::CreateDockPanelContents()
     for (int i = 0; i < DockCount; ++i) {
         QDockWidget *dock = docks[i];
         QWidget *panel = nullptr;
-        if (dock == DockVisualize) {
+        if (dock == DockVisualize)
             panel = new TFormVisualize(dock);
-        } else if (dock == DockOutput) {
+        else if (dock == DockVariables)
+            panel = CreateVariablesPanel(dock);
+        else if (dock == DockInspector)
+            panel = CreateInspectorPanel(dock);
+        else if (dock == DockOutput)
+            panel = CreateOutputPanel(dock);
+        else if (dock == DockFunctions)
+            panel = CreateFunctionsPanel(dock);
+        else if (dock == DockWatches)
+            panel = CreateWatchesPanel(dock);
+        else if (dock == DockCallStack)
+            panel = CreateCallStackPanel(dock);
+        else if (dock == DockBreakpoints)
+            panel = CreateBreakpointsPanel(dock);
+        else if (dock == DockBookmarks)
+            panel = CreateBookmarksPanel(dock);
+        if (!panel)
             panel = new QWidget(dock);
-            auto *box = new QVBoxLayout(panel);
-            box->setContentsMargins(0, 0, 0, 0);
-            auto *view = new QPlainTextEdit(panel);
-            view->setObjectName(QStringLiteral("OutputText"));
-            view->setReadOnly(true);
-            view->setFrameShape(QFrame::NoFrame);
-            box->addWidget(view);
-            m_outputText = new ROutputPaneView(view, this);
-        } else {
-            panel = new QWidget(dock);
-        }
         panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));
         QWidget *old = dock->widget();
         dock->setWidget(panel);

@@ -779,4 +779,14 @@ private:
     bool EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old, uchar *out,
                      int *count);
     Rint64 NowMs() const;
+
+public:
+    // ---- Bookmarks of the page (TFormEditBookmarks.cpp)
+
+    // ---- end of bookmarks
+
+    // ---- Find in results and debug hints
+
+    // ---- end of find in results and debug hints
+
 };

@@ -144,4 +144,18 @@ private:
     void FlushPageRepaint();
 
     RTemplateTableModel *tableModel = nullptr;
+
+public:
+    // ---- Context menu and commands
+
+    // ---- end of context menu and commands
+
+    // ---- Find in results and variable location
+
+    // ---- end of find in results
+
+    // ---- XML export and CSV import
+
+    // ---- end of XML export and CSV import
+
 };

@@ -1,0 +1,3 @@
+// The question about files modified outside the program.
+#include "mainwindow/TFormOrvoEd.h"
+

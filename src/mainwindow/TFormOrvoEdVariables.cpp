@@ -1,0 +1,10 @@
+// The Variables panel of the main window and the commands of results views.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include <QDockWidget>
+
+// Stand-in until the panel lands: an empty panel.
+QWidget *TFormOrvoEd::CreateVariablesPanel(QDockWidget *dock)
+{
+    return new QWidget(dock);
+}
