@@ -943,6 +943,8 @@ private:
 public:
     // ---- Variables panel and results commands (TFormOrvoEdVariables.cpp)
     QWidget *CreateVariablesPanel(QDockWidget *dock);
+    // The Variables panel's results view (null while it has none).
+    class RTemplateView *VariablesResultsView() const;
 
     // ---- end of Variables panel and results commands
 

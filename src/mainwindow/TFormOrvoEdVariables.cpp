@@ -8,3 +8,9 @@ QWidget *TFormOrvoEd::CreateVariablesPanel(QDockWidget *dock)
 {
     return new QWidget(dock);
 }
+
+// Stand-in until the panel lands: no view.
+RTemplateView *TFormOrvoEd::VariablesResultsView() const
+{
+    return nullptr;
+}
