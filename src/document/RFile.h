@@ -117,6 +117,10 @@ public:
     bool AbsenceReported() const { return m_absenceReported; }
     void SetAbsenceReported(bool r) { m_absenceReported = r; }
     int AutoRecovery() const { return m_autoRecovery; }
+    // What to do when the file changes on disk: 0 ask, 1 always reload,
+    // 2 always ignore. Kept with the open document only.
+    int ReloadPolicy() const { return m_reloadPolicy; }
+    void SetReloadPolicy(int policy) { m_reloadPolicy = uint8_t(policy); }
     void SetAutoRecovery(int v) { m_autoRecovery = v; }
     RRecoveryRecord *RecoveryRecord() const { return m_recovery; }
     void SetRecoveryRecord(RRecoveryRecord *r) { m_recovery = r; }
@@ -317,6 +321,7 @@ protected:
     bool m_readOnly = false;
     bool m_writableOnDisk = false;
     bool m_untitled = false;
+    uint8_t m_reloadPolicy = 0;
     bool m_keepFileTime = false;
     bool m_closing = false;
     bool m_absenceReported = false;

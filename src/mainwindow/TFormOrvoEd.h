@@ -675,12 +675,12 @@ public slots:
     void On_StatusBar_CharSetsAboutToShow() {}
     void On_StatusBar_LinefeedsAboutToShow() {}
     void On_StatusBar_EndianClicked(QPoint pos) { Q_UNUSED(pos); }
-    void On_StatusBar_ReloadClicked(QPoint pos) { Q_UNUSED(pos); }
+    void On_StatusBar_ReloadClicked(QPoint pos) { Q_UNUSED(pos); ManageReloadChoices(); }
     void On_StatusBar_RecoveryToolTipAboutToShow();
     void On_StatusBar_InsertClicked(QPoint pos);
 
     // Timers and start-up.
-    void On_CheckChangeTimer_timeout() {}
+    void On_CheckChangeTimer_timeout() { CheckAlwaysReloadFiles(); }
     void On_AppUpdateTimer_timeout();
     void On_TemplateResultsUpdateTimer_timeout();
     void On_UpdateTimer_timeout() {}
@@ -976,7 +976,30 @@ public:
     // ---- end of Bookmarks
 
     // ---- Modified-files question (TFormOrvoEdModified.cpp)
+    // A document of kind 0 that asks (policy 0) and whose file changed on
+    // disk since it was last looked at (each change is reported once).
+    bool IsFileModifiedOnDisk(RFile *document);
+    // 1 reloaded, 0 the change was ignored (or the user kept unsaved
+    // changes), -1 nothing was asked.
+    int AskReloadModifiedFile(RFile *document, int force);
+    // Asks about every changed document: one gets the question box, several
+    // the Reload Modified Files list. The single question's result, else 0.
+    int CheckModifiedFiles();
+    // The status bar's reload indicator: lists the documents with a kept
+    // choice so the user can drop it.
+    void ManageReloadChoices();
+    // The watch's tick: reloads the always-reload documents that changed and
+    // stops the watch once no document keeps a choice.
+    void CheckAlwaysReloadFiles();
+    class TFormModified *ModifiedDialog() const { return m_modifiedDialog; }
 
+private:
+    // Reverts a changed document; its unsaved edits are only dropped when
+    // the user agrees. 1 reloaded, 0 kept, -1 failed.
+    int ReloadChangedFile(RFile *document);
+    class TFormModified *m_modifiedDialog = nullptr;
+
+public:
     // ---- end of Modified-files question
 
 };

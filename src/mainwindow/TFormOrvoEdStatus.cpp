@@ -504,7 +504,13 @@ void TFormOrvoEd::SetInsertMode(int mode, bool hex)
 
 void TFormOrvoEd::SetReloadWatch(bool on)
 {
+    if (m_reloadWatch == (on ? 1 : 0))
+        return;
     m_reloadWatch = on ? 1 : 0;
+    if (on)
+        m_changeTimer->start(2000);
+    else
+        m_changeTimer->stop();
     UpdateStatusReload();
 }
 
