@@ -685,7 +685,7 @@ public slots:
     void On_TemplateResultsUpdateTimer_timeout();
     void On_UpdateTimer_timeout() {}
     void On_InitializeApplicationFinished() {}
-    void On_RecoveryStateChanged() { UpdateStatusRecovery(); }
+    void On_RecoveryStateChanged();
     void On_UpdateProgressBar() {}
 
     // Current file, tabs and activation.
@@ -896,6 +896,7 @@ private:
     // returns without waiting for the status bar's relayout.
     void QueueStatusRefresh();
     bool m_statusRefreshQueued = false;
+    bool m_recoveryStatusQueued = false;
 
     // ---- end of closing state
 

@@ -13,6 +13,8 @@
 #include "workspace/TFormFileList.h"
 #include "workspace/TFormRecovery.h"
 
+#include <QTimer>
+
 #include <vector>
 
 namespace {
@@ -21,6 +23,20 @@ RRecoveryManager *WindowRecovery()
     return gMainWindow ? gMainWindow->RecoveryManager() : nullptr;
 }
 } // namespace
+
+// States change in bursts (a save drops the record, then the entry; a
+// write starts and ends): the indicator is set once, when the current
+// event is done, and never inside the save or edit that changed it.
+void TFormOrvoEd::On_RecoveryStateChanged()
+{
+    if (m_recoveryStatusQueued)
+        return;
+    m_recoveryStatusQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_recoveryStatusQueued = false;
+        UpdateStatusRecovery();
+    });
+}
 
 void TFormOrvoEd::CreateRecoveryManager()
 {

@@ -15,6 +15,7 @@
 #include "widgets/RStatusLabel.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -151,11 +152,20 @@ void TFormOrvoEd::SetStatusField(int index, const QString &text, const QString &
     RStatusLabel *field = m_statusFields[index];
     if (!field)
         return;
-    // 1.
+    // 1. Icons are loaded and scaled once: the recovery and reload fields
+    // are set again on every edit and save. The same pixmap object also
+    // lets the label skip an unchanged one.
     QPixmap pixmap;
     if (!icon.isEmpty()) {
-        pixmap = QPixmap(QStringLiteral(":/Icons/resources/") + icon)
-                     .scaled(12, 13, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Never destroyed: no pixmap may be freed after the application
+        // object is gone.
+        static auto *scaled = new QHash<QString, QPixmap>;
+        auto it = scaled->find(icon);
+        if (it == scaled->end())
+            it = scaled->insert(icon, QPixmap(QStringLiteral(":/Icons/resources/") + icon)
+                                         .scaled(12, 13, Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation));
+        pixmap = *it;
         field->setPixmap(pixmap);
     } else if (!field->pixmap().isNull()) {
         field->setPixmap(QPixmap());

@@ -33,26 +33,34 @@ void TFormOrvoEd::UpdateTitle()
         title = tab + QStringLiteral(" - ") + title;
     }
     // 3. Projects arrive with their piece: the project label stays hidden.
+    // Every retitle of a page lands here (a save retitles several times):
+    // only what changed is set, so an unchanged title costs no relayout.
     const bool titleBarTabs = gConfig && gConfig->TabTitleBar;
-    if (gMainFrame && gMainFrame->PlainLabel())
+    if (gMainFrame && gMainFrame->PlainLabel() && !gMainFrame->PlainLabel()->isHidden())
         gMainFrame->PlainLabel()->hide();
     // 4.
-    if (gMainFrame)
+    if (gMainFrame && gMainFrame->windowTitle() != title)
         gMainFrame->setWindowTitle(title);
-    setWindowTitle(title);
+    if (windowTitle() != title)
+        setWindowTitle(title);
     // 5.
     if (gMainFrame && gMainFrame->TitleLabel()) {
         RLabelTitle *label = gMainFrame->TitleLabel();
         if (titleBarTabs) {
-            label->hide();
+            if (!label->isHidden())
+                label->hide();
         } else {
-            label->setText(title);
-            label->show();
+            if (label->text() != title)
+                label->setText(title);
+            if (label->isHidden())
+                label->show();
         }
     }
     // 6. The modified mark is already in the tab title; Qt's own mark
     // would need a placeholder in the title.
-    setWindowFilePath(page && gCurrentFile ? page->GetFileName() : QString());
+    const QString filePath = page && gCurrentFile ? page->GetFileName() : QString();
+    if (windowFilePath() != filePath)
+        setWindowFilePath(filePath);
 }
 
 void TFormOrvoEd::On_ShowTitle()

@@ -30,6 +30,8 @@ public:
     QStackedWidget *stack = nullptr;
     QRect panelRect;
     bool layoutDirty = true;
+    // A layout request is queued: later changes before it runs ride on it.
+    bool layoutPosted = false;
     int tabPosition = 0;
     int tabShape = 0;
     QWidget *leftCorner = nullptr;
@@ -401,10 +403,12 @@ void RTabWidget::RequestLayout()
 {
     // A shown group lays out once the event loop runs: a run of inserts
     // costs one layout of the bar, not one per tab.
-    if (!isVisible())
+    if (!isVisible()) {
         d->layoutDirty = true;
-    else
+    } else if (!d->layoutPosted) {
+        d->layoutPosted = true;
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
 }
 
 void RTabWidget::setUpLayout(bool onlyCheck)
@@ -497,8 +501,10 @@ QSize RTabWidget::minimumSizeHint() const
 
 bool RTabWidget::event(QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest) {
+        d->layoutPosted = false;
         setUpLayout();
+    }
     return QWidget::event(event);
 }
 
