@@ -539,7 +539,9 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             else
                 sourcePage = FindEditorForFile(entry->source, 0);
         }
-        // 3.
+        // 3. What the run printed is written before the result line.
+        if (TFormOutput *output = OutputPanel())
+            output->On_FlushOutput();
         const bool failed = program->ExitCode < 0 || HasErrorReports(program);
         if (failed) {
             m_runError = true;
@@ -549,8 +551,6 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                                         ? QStringLiteral("Calculator executed successfully.")
                                         : QStringLiteral("Script executed successfully.");
             TFormOutput *output = OutputPanel();
-            if (output)
-                output->On_FlushOutput();
             if (output && entry && output->LoggedCount() == entry->outputMark)
                 output->On_LogOutput(message + QLatin1Char('\n'), -1, 0, kind != 2, 0);
             ShowStatusMessageThrottled(message, 0);
