@@ -26,7 +26,7 @@
 #include "search/RFindHost.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDialogConnect.h"
-#include "widgets/ROutputPaneText.h"
+#include "results/TFormOutput.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
@@ -685,7 +685,7 @@ void RMainWindowServices::Install()
     RExchangeAccess::Install(&d->exchange);
     // The pages' text access; tests may put their own in.
     RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
-    if (ROutputPaneText *out = d->window->OutputText()) {
+    if (TFormOutput *out = d->window->OutputPanel()) {
         ROutputSink::Install(out);
         d->dialogs->Output = out;
     }

@@ -15,7 +15,6 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
 #include "widgets/RFloatingDockWindow.h"
-#include "widgets/ROutputPaneText.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/RTabHost.h"

@@ -43,7 +43,6 @@ class RTabWidget;
 class RTabWidgetStack;
 class RTitleBarTabs;
 class RToolButton;
-class ROutputPaneText;
 class REditOrvo;
 class REditPage;
 class RFile;
@@ -168,7 +167,6 @@ public:
     void ResetDockLayout(int group);
     void DockPanelGroup(QDockWidget *const *docks, int count, Qt::DockWidgetArea area,
                         bool visible);
-    ROutputPaneText *OutputText() const { return m_outputText; }
 
     // ---- Status bar
     RStatusLabel *StatusField(int index) const { return m_statusFields[index]; }
@@ -827,7 +825,6 @@ private:
     RList m_floatingWindows; // RFloatingDockWidget*
     RBreakpointSets *m_breakpoints = nullptr;
     RDebugState *m_debugState = nullptr;
-    ROutputPaneText *m_outputText = nullptr;
     RMainWindowServices *m_services = nullptr;
 
     QMenu *m_statusMenus[8] = {};
@@ -961,6 +958,15 @@ public:
     // ---- Output and Functions panels (TFormOrvoEdOutput.cpp)
     QWidget *CreateOutputPanel(QDockWidget *dock);
     QWidget *CreateFunctionsPanel(QDockWidget *dock);
+    // The panels in their docks (null before they are made).
+    class TFormOutput *OutputPanel() const;
+    class TFormFunctions *FunctionsPanel() const;
+    // Brings the Output dock into view (output panel number 0).
+    void ShowOutputDock();
+    // Once the configuration was applied / when fonts change.
+    void ApplyOutputPanelsState();
+    void UpdateOutputPanelsFont();
+    void ApplyOutputPanelColors();
 
     // ---- end of Output and Functions panels
 

@@ -1,57 +1,122 @@
 // The Output and Functions panels of the main window.
 #include "mainwindow/TFormOrvoEd.h"
 
-#include "widgets/ROutputPaneText.h"
+#include "base/threads/RMessages.h"
+#include "page/TFormEdit.h"
+#include "results/TFormFunctions.h"
+#include "results/TFormOutput.h"
+#include "widgets/TFormAsk.h"
 
 #include <QDockWidget>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
-// The Output panel's text shown read-only until the real panel lands.
-class ROutputPaneView : public ROutputPaneText
+
+// What the Output panel asks of the window.
+class RMainOutputHost : public ROutputPanelHost
 {
 public:
-    ROutputPaneView(QPlainTextEdit *view, QObject *parent) : ROutputPaneText(parent), m_view(view)
-    {}
-
-    void LogOutput(const QString &text, int show, bool html, int fromScript, bool reset) override
+    void ShowOutputPanel() override
     {
-        ROutputPaneText::LogOutput(text, show, html, fromScript, reset);
-        // The text arrives through the GUI thread's queue: read it after.
-        QPointer<QPlainTextEdit> view = m_view;
-        QMetaObject::invokeMethod(
-            this,
-            [this, view] {
-                if (view && view->toPlainText() != Text())
-                    view->setPlainText(Text());
-            },
-            Qt::QueuedConnection);
+        if (gMainWindow)
+            gMainWindow->ShowOutputDock();
     }
-
-private:
-    QPointer<QPlainTextEdit> m_view;
+    void HideOutputPanel() override
+    {
+        if (gMainWindow && gMainWindow->DockOutput && gMainWindow->DockOutput->isVisible())
+            gMainWindow->ToggleDockPanel(gMainWindow->DockOutput, true);
+    }
+    TFormEdit *LoadFile(const QString &path, int fileType) override
+    {
+        if (!gMainWindow)
+            return nullptr;
+        QString name = path;
+        TFormEdit *page = nullptr;
+        const int r = gMainWindow->OpenFile(true, name, nullptr, false, fileType, true, true,
+                                            nullptr, -1, -1, -1, -1, true, -1, &page);
+        return r >= 0 ? page : nullptr;
+    }
+    bool IsDebuggingEnabled() override { return gMainWindow && gMainWindow->IsDebugMode(); }
+    void MakeCurrent(TFormEdit *page) override
+    {
+        if (gMainWindow)
+            gMainWindow->SetCurrentFile(page, false);
+    }
+    void FocusPage(TFormEdit *page) override
+    {
+        if (gMainWindow && page == gCurrentEditor)
+            gMainWindow->FocusCurrentFile(false);
+        else if (page)
+            page->FocusEditor();
+    }
+    QString GetExportFileName(const QString &proposed) override
+    {
+        return gMainWindow ? gMainWindow->GetExportTextFileName(proposed) : QString();
+    }
+    int AskToDebug(const QString &message, int *remember) override
+    {
+        if (!TFormOrvoEd::QuestionHook)
+            return ROutputPanelHost::AskToDebug(message, remember);
+        // The window's questions answer 0 for the first button.
+        return TFormOrvoEd::QuestionHook(message, remember) == 0 ? 1 : 0;
+    }
 };
+
+RMainOutputHost gMainOutputHost;
 
 } // namespace
 
 QWidget *TFormOrvoEd::CreateOutputPanel(QDockWidget *dock)
 {
-    auto *panel = new QWidget(dock);
-    auto *box = new QVBoxLayout(panel);
-    box->setContentsMargins(0, 0, 0, 0);
-    auto *view = new QPlainTextEdit(panel);
-    view->setObjectName(QStringLiteral("OutputText"));
-    view->setReadOnly(true);
-    view->setFrameShape(QFrame::NoFrame);
-    box->addWidget(view);
-    m_outputText = new ROutputPaneView(view, this);
+    auto *panel = new TFormOutput(dock);
+    TFormOutput::SetHost(&gMainOutputHost);
     return panel;
 }
 
-// Stand-in until the panel lands: an empty panel.
 QWidget *TFormOrvoEd::CreateFunctionsPanel(QDockWidget *dock)
 {
-    return new QWidget(dock);
+    return new TFormFunctions(dock);
+}
+
+TFormOutput *TFormOrvoEd::OutputPanel() const
+{
+    TFormOutput *panel = TFormOutput::Get();
+    return panel && DockOutput && panel->parentWidget() == DockOutput ? panel : nullptr;
+}
+
+TFormFunctions *TFormOrvoEd::FunctionsPanel() const
+{
+    TFormFunctions *panel = TFormFunctions::Get();
+    return panel && DockFunctions && panel->parentWidget() == DockFunctions ? panel : nullptr;
+}
+
+void TFormOrvoEd::ShowOutputDock()
+{
+    if (!DockOutput)
+        return;
+    if (!DockOutput->isVisible())
+        ToggleDockPanel(DockOutput, false);
+    else
+        DockOutput->raise();
+}
+
+void TFormOrvoEd::ApplyOutputPanelsState()
+{
+    if (TFormOutput *output = OutputPanel())
+        output->ApplyState();
+    if (TFormFunctions *functions = FunctionsPanel())
+        functions->UpdateFont();
+}
+
+void TFormOrvoEd::UpdateOutputPanelsFont()
+{
+    if (TFormOutput *output = OutputPanel())
+        output->UpdateFont();
+    if (TFormFunctions *functions = FunctionsPanel())
+        functions->UpdateFont();
+}
+
+void TFormOrvoEd::ApplyOutputPanelColors()
+{
+    if (TFormOutput *output = OutputPanel())
+        output->ApplyThemeColors();
 }

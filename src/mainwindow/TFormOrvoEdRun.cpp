@@ -22,7 +22,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "widgets/RDialogConnect.h"
-#include "widgets/ROutputPaneText.h"
+#include "results/TFormOutput.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -42,7 +42,7 @@ struct TFormOrvoEd::RunEntry
     QPointer<TFormEdit> sourcePage; // the open source, none when run from disk
     QString source;
     QString header; // written to the Output panel when the run starts
-    int outputMark = -1;
+    qint64 outputMark = -1; // output pieces logged when the run started
     bool restoringLayout = false;
 };
 
@@ -340,8 +340,12 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     RProgress *progress =
         RProgress::Begin(kind == 2 && page && page->GetFile() ? page->GetFile()->Size() : 0);
     // 12.
-    if (clearOutput && m_runQueue.isEmpty() && m_outputText)
-        m_outputText->Clear();
+    if (TFormOutput *output = OutputPanel()) {
+        if (clearOutput && m_runQueue.isEmpty())
+            output->Clear();
+        output->SetRunFile(fileName, kind != 2 ? 1 : 0);
+        output->BeginRun();
+    }
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
         if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
             open->RememberUndoState();
@@ -382,6 +386,9 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         program->File = page ? page->GetFile() : nullptr;
     // 15.
     m_compiling = 0;
+    // Runs the window starts while auto-show is held back ask nothing.
+    if (TFormOutput *output = OutputPanel())
+        program->RunOption = output->AutoShowSuppressed();
     if (!threaded)
         thread->connect->repliesEnabled.store(wake);
     // 16.
@@ -412,9 +419,10 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     }
     program->Connect = thread->connect;
     program->Debugger = nullptr;
-    if (m_outputText)
-        m_outputText->LogOutput(entry->header + QLatin1Char('\n'), 0, true, script ? 1 : 0, false);
-    entry->outputMark = m_outputText ? int(m_outputText->Text().size()) : -1;
+    if (TFormOutput *output = OutputPanel()) {
+        output->On_LogOutput(entry->header + QLatin1Char('\n'), 0, 1, script ? 1 : 0, 0);
+        entry->outputMark = output->LoggedCount();
+    }
     SetRunningProgram(script ? 1 : 2);
     RefreshRunActions();
     wake = thread->connect->repliesEnabled.exchange(0);
@@ -468,11 +476,10 @@ int TFormOrvoEd::StartNextQueuedRun()
         // 5.
         program->Connect = thread->connect;
         thread->program = program;
-        if (m_outputText && entry)
-            m_outputText->LogOutput(entry->header + QLatin1Char('\n'), 0, true, isTemplate ? 0 : 1,
-                                    false);
-        if (entry)
-            entry->outputMark = m_outputText ? int(m_outputText->Text().size()) : -1;
+        if (TFormOutput *output = OutputPanel(); output && entry) {
+            output->On_LogOutput(entry->header + QLatin1Char('\n'), 0, 1, isTemplate ? 0 : 1, 0);
+            entry->outputMark = output->LoggedCount();
+        }
         SetRunningProgram(isTemplate ? 2 : 1);
         RMainWindowServices::SetRunThread(thread);
         thread->start(QThread::InheritPriority);
@@ -532,7 +539,9 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             else
                 sourcePage = FindEditorForFile(entry->source, 0);
         }
-        // 3.
+        // 3. What the run printed is written before the result line.
+        if (TFormOutput *output = OutputPanel())
+            output->On_FlushOutput();
         const bool failed = program->ExitCode < 0 || HasErrorReports(program);
         if (failed) {
             m_runError = true;
@@ -541,8 +550,9 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                                     : kind == 3
                                         ? QStringLiteral("Calculator executed successfully.")
                                         : QStringLiteral("Script executed successfully.");
-            if (m_outputText && entry && int(m_outputText->Text().size()) == entry->outputMark)
-                m_outputText->LogOutput(message + QLatin1Char('\n'), 0, false, kind != 2, false);
+            TFormOutput *output = OutputPanel();
+            if (output && entry && output->LoggedCount() == entry->outputMark)
+                output->On_LogOutput(message + QLatin1Char('\n'), -1, 0, kind != 2, 0);
             ShowStatusMessageThrottled(message, 0);
         }
         // 4.

@@ -238,6 +238,7 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     UpdateAllStatusFields();
     ApplyThemeColors(false);
     ApplyFonts();
+    ApplyOutputPanelsState();
     UpdateTitleBarHeight(nullptr);
     // 10.
     UpdateAllActions(true);

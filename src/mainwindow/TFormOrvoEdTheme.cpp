@@ -97,6 +97,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
                               DockOutputHistogram, DockOutputChecksum, DockOutputProcess,
                               DockOutputDisasm})
         dockPalette(dock, 81, 82, true);
+    ApplyOutputPanelColors();
     // 10.
     const bool grid = theme.GetColorValue(141) != -1;
     for (int i = 0; i < GetDockCount(); ++i) {
@@ -163,6 +164,7 @@ void TFormOrvoEd::ApplyFonts()
     for (int i = 0; i < GetDockCount(); ++i)
         if (auto *header = qobject_cast<RDockHeader *>(DockAt(i)->titleBarWidget()))
             header->setFont(gConfig->FontDockHeader);
+    UpdateOutputPanelsFont();
 }
 
 void TFormOrvoEd::UpdateTitleBarHeight(RFloatingDockWidget *window)

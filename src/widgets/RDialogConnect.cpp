@@ -1,11 +1,15 @@
 #include "widgets/RDialogConnect.h"
 #include "base/threads/RProgress.h"
-#include "widgets/ROutputPaneText.h"
+#include "lang/interp/ROutputSink.h"
+#include "widgets/ROutputPanelAccess.h"
 #include "widgets/TFormAsk.h"
 #include "widgets/TFormInput.h"
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 
 namespace {
 
@@ -155,22 +159,42 @@ void RDialogConnect::On_InputSaveFileName(QString title, QString path, QString f
     Reply();
 }
 
+void RDialogConnect::On_ShowErrorLine(int isInclude, int isScript, QString filename,
+                                      int cancelled, int askToLoad, int linenumber, int colnumber,
+                                      int focus, int *debug, int fromWorkspace)
+{
+    ROutputSink::Get()->ShowErrorLine(isInclude, isScript, filename, cancelled, askToLoad,
+                                      linenumber, colnumber, focus, debug, fromWorkspace);
+    if (!cancelled)
+        Reply();
+}
+
 void RDialogConnect::On_OutputPanelClear()
 {
     if (Output)
-        Output->Clear();
+        Output->ClearOutput();
     Reply();
 }
 
 void RDialogConnect::On_OutputPanelCopy()
 {
     if (Output)
-        Output->Copy();
+        if (QClipboard *clipboard = QApplication::clipboard())
+            clipboard->setText(Output->FlushedText());
     Reply();
 }
 
 void RDialogConnect::On_OutputPanelSave(QString filename, int *result)
 {
-    *result = Output && Output->Save(filename) ? 0 : R_FAIL;
+    // Written aside and renamed over the target: a failed write leaves
+    // the old file as it was.
+    int r = R_FAIL;
+    if (Output) {
+        QSaveFile file(filename);
+        const QByteArray bytes = Output->FlushedText().toUtf8();
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            r = 0;
+    }
+    *result = r;
     Reply();
 }

@@ -5,7 +5,7 @@
 #include "lang/interp/RCompileConnect.h"
 
 class QWidget;
-class ROutputPaneText;
+class ROutputPanelAccess;
 
 class RDialogConnect : public RCompileConnectBase
 {
@@ -17,9 +17,14 @@ public:
     {}
 
     QWidget *Window;                   // the parent of the dialogs
-    ROutputPaneText *Output = nullptr; // the Output panel's text; not owned
+    ROutputPanelAccess *Output = nullptr; // the Output panel; not owned
 
 public slots:
+    // The installed output sink shows the line (and may ask to load or
+    // debug the file); the worker is woken unless the run was cancelled.
+    void On_ShowErrorLine(int isInclude, int isScript, QString filename, int cancelled,
+                          int askToLoad, int linenumber, int colnumber, int focus, int *debug,
+                          int fromWorkspace) override;
     void On_MessageBox(int icon, QString text, QString button1, int role1, QString button2,
                        int role2, QString button3, int role3, QString button4, int role4,
                        QString title, int *result) override;

@@ -11,7 +11,7 @@
 #include "lang/interp/RDebugState.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "widgets/RDialogConnect.h"
-#include "widgets/ROutputPaneText.h"
+#include "results/TFormOutput.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -120,7 +120,7 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
     EXPECT_TRUE(rows.first().startsWith(QStringLiteral("h = "))) << rows.first().toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("a = 65"))) << rows.join('|').toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("b = 66"))) << rows.join('|').toStdString();
-    const QString output = w->OutputText()->Text();
+    const QString output = w->OutputPanel()->GetText();
     EXPECT_TRUE(output.contains(QStringLiteral("Executing template '") + bt +
                                 QStringLiteral("' on '") + page->GetFileName()))
         << output.toStdString();
@@ -155,7 +155,7 @@ TEST_F(RunTest, AScriptQueuedTwiceGetsTheAlreadyRunningWarning)
               QStringLiteral(
                   "Could not execute script because a template or script is already running."));
     WaitForRuns();
-    EXPECT_EQ(w->OutputText()->Text().count(QStringLiteral("zqran")), 1);
+    EXPECT_EQ(w->OutputPanel()->GetText().count(QStringLiteral("zqran")), 1);
     // The script ran with the window's own program object.
     EXPECT_EQ(w->MainScriptResults()->FileName, script);
 }
@@ -170,7 +170,7 @@ TEST_F(RunTest, AModifiedOpenSourceRunsItsEditorContent)
     ASSERT_TRUE(doc->IsModified());
     EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
     WaitForRuns();
-    const QString output = w->OutputText()->Text();
+    const QString output = w->OutputPanel()->GetText();
     EXPECT_TRUE(output.contains(QStringLiteral("zqedit"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("zqdisk"))) << output.toStdString();
     // The page's own object ran it; the file on disk is untouched.
@@ -351,7 +351,7 @@ TEST_F(RunTest, ARunRequestedWhileTheDebuggerIsPausedContinuesThePausedRun)
     const QString other = MakeFile(QStringLiteral("other.1sc"), "Printf(\"zqother\\n\");\n");
     EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, other, 0, QString(), 1, nullptr), 0);
     WaitForRuns();
-    const QString output = w->OutputText()->Text();
+    const QString output = w->OutputPanel()->GetText();
     EXPECT_TRUE(output.contains(QStringLiteral("zqtwo"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("zqother"))) << "nothing else was run";
     EXPECT_FALSE(w->DebugState()->IsPaused());

@@ -6,7 +6,6 @@
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/ROutputSink.h"
 #include "widgets/RDialogConnect.h"
-#include "widgets/ROutputPaneText.h"
 #include "widgets/TFormAsk.h"
 #include "widgets/TFormInput.h"
 #include <QApplication>
@@ -117,51 +116,6 @@ TEST(DialogConnect, InputNumberParsesTheEnteredText)
         &result);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(text.startsWith("32")) << text.toStdString();
-}
-
-TEST(DialogConnect, OutputPaneRequestsSeeTheOutputWrittenBeforeThem)
-{
-    orvotest::TempDir dir;
-    InstallLanguageBuiltins();
-    QString path = dir.file("p.1sc");
-    QString saved = dir.file("out.txt");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("OutputPaneClear();\nPrintf(\"first <b>\\n\");\n"
-                              "int a = OutputPaneSave(\"%1\");\n"
-                              "int b = OutputPaneSave(\"%2\");\n"
-                              "OutputPaneClear();\nOutputPaneCopy();\nreturn a * 10 + b;")
-                   .arg(saved, dir.file("missing/out.txt"))
-                   .toUtf8());
-    file.close();
-    ROutputPaneText output;
-    output.LogOutput("earlier\n", 0, false, 1, false);
-    ROutputSink::Install(&output);
-    auto *base = new RDialogConnect;
-    base->Output = &output;
-    RCompileThread thread(base);
-    RCompile compile;
-    int result =
-        compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0);
-    compile.Connect = thread.connect;
-    ASSERT_EQ(result, 0);
-    thread.body = [&] { result = compile.Run(); };
-    QEventLoop loop;
-    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread.start();
-    loop.exec();
-    thread.wait();
-    ROutputSink::Install(nullptr);
-    char text[64] = {};
-    compile.GetReturnText(text, sizeof text);
-    delete thread.connect;
-    delete base;
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(QByteArray(text).startsWith("-1")) << text;
-    QFile out(saved);
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), QByteArray("first <b>\n"));
-    EXPECT_EQ(QApplication::clipboard()->text(), QString());
 }
 
 TEST(DialogConnect, QuestionsWithACheckBoxShowTheSharedBoxAsPlainText)

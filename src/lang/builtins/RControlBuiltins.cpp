@@ -86,7 +86,7 @@ RValue BuiltinAssert(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 2, RV_INT, RV_STRING);
     if (Arg(args, 0)->Int != 0)
         return RValue::MakeInt(0);
-    QByteArray message = EscapeHtml(ArgText(args, 1)).toUtf8();
+    QByteArray message = ArgText(args, 1).toUtf8();
     c->Error(call, "Assertion Failed: %s", message.constData());
 }
 

@@ -480,7 +480,8 @@ void RCompile::WriteErrorLine(int line, int column, const char *message, int *de
 
     ROutputSink *sink = ROutputSink::Get();
     sink->FlushOutput();
-    QString text = QString::fromUtf8(message);
+    // The message may quote the program text: escaped for the HTML line.
+    QString text = EscapeHtml(QString::fromUtf8(message));
     QString body;
     if (!include) {
         body = column != -1
@@ -554,9 +555,11 @@ void RCompile::ReportWarning(int line, const char *text)
         body = QStringLiteral("*WARNING (%1) Line %2: %3")
                    .arg(SourceFiles->At<RSourceFile>(fileIndex)->Path.toHtmlEscaped())
                    .arg(shownLine)
-                   .arg(report.Text);
+                   .arg(EscapeHtml(report.Text));
     else
-        body = QStringLiteral("*WARNING Line %1: %2").arg(shownLine).arg(report.Text);
+        body = QStringLiteral("*WARNING Line %1: %2")
+                   .arg(shownLine)
+                   .arg(EscapeHtml(report.Text));
     EmitOutput(1, 3, prefix + body + suffix);
 }
 

@@ -301,17 +301,15 @@ void RPreprocessorRun::Directive()
 
     if (word == "error") {
         std::string rest = ReadRestOfLine();
-        // The message is program text going into an HTML line.
-        QByteArray escaped = QString::fromUtf8(rest.c_str()).toHtmlEscaped().toUtf8();
-        Compile->PreprocessError(LineCount(), -1, "Error: %s", escaped.constData());
+        // Escaped where the error line is built.
+        Compile->PreprocessError(LineCount(), -1, "Error: %s", rest.c_str());
     } else if (word == "warning") {
         std::string rest = ReadRestOfLine();
-        QByteArray escaped = QString::fromUtf8(rest.c_str()).toHtmlEscaped().toUtf8();
-        Compile->ReportWarning(LineCount(), escaped.constData());
+        Compile->ReportWarning(LineCount(), rest.c_str());
     } else if (word == "include") {
         std::string name;
-        ReadFileName("Expecting \" or &lt; after include statement.",
-                     "Newline in constant. Expecting \" or &gt; after include file name.", &name);
+        ReadFileName("Expecting \" or < after include statement.",
+                     "Newline in constant. Expecting \" or > after include file name.", &name);
         if (Depth >= MaxIncludeDepth)
             Fail("Include files nested too deeply. Check for recursive includes.");
         RSourceFile *current = Compile->SourceFiles->At<RSourceFile>(FileIndex);
@@ -332,8 +330,8 @@ void RPreprocessorRun::Directive()
         ++Depth;
     } else if (word == "link") {
         std::string name;
-        ReadFileName("Expecting \" or &lt; after link statement.",
-                     "Newline in constant. Expecting \" or &gt; after link file name.", &name);
+        ReadFileName("Expecting \" or < after link statement.",
+                     "Newline in constant. Expecting \" or > after link file name.", &name);
         Compile->AddLink(QString::fromLocal8Bit(name.c_str()));
     } else if (word == "endlink") {
         Compile->EndLink();
@@ -418,9 +416,8 @@ void RPreprocessorRun::Directive()
         RecomputeSkipping(State);
         requireEmptyRest();
     } else {
-        QByteArray escaped = QString::fromUtf8(word.c_str()).toHtmlEscaped().toUtf8();
         Compile->PreprocessError(LineCount(), -1, "Unknown pre-processor directive '%s'.",
-                                 escaped.constData());
+                                 word.c_str());
     }
 }
 
@@ -840,9 +837,9 @@ FILE *RCompile::OpenIncludeFile(const QString &name, int *fileIndex)
         bool notRegular = false;
         stream = OpenForReading(path, &notRegular);
         if (notRegular) {
-            QByteArray escaped = path.toHtmlEscaped().toUtf8();
+            const QByteArray name = path.toUtf8();
             PreprocessError(GetPreprocessedLineCount(), -1,
-                            "Include file '%s' is not a regular file.", escaped.constData());
+                            "Include file '%s' is not a regular file.", name.constData());
         }
     }
     if (!stream)

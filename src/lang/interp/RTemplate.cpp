@@ -572,7 +572,7 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
             int mode = variable->Rare().Disasm ? int(variable->Rare().Disasm) : DisasmMode;
             if ((mode & 0xf) == 0)
                 Error(declarator,
-                      "Opcode requires disasm mode. Use &lt;disasm=...&gt; or DisasmSetMode.");
+                      "Opcode requires disasm mode. Use <disasm=...> or DisasmSetMode.");
             variable->Size = OpcodeSizeHook ? OpcodeSizeHook(this, variable->Start, mode) : 1;
         } else if (bitWidth < 0) {
             variable->Size = Rint64(element) * (arrayCount < 0 ? 1 : arrayCount);
@@ -613,7 +613,7 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     if (baseType == RV_OPCODE && !variable->Rare().Disasm) {
         if ((DisasmMode & 0xf) == 0)
             Error(declarator,
-                  "Opcode requires disasm mode. Use &lt;disasm=...&gt; or DisasmSetMode.");
+                  "Opcode requires disasm mode. Use <disasm=...> or DisasmSetMode.");
         variable->EditRare().Disasm = static_cast<uint32_t>(DisasmMode);
     }
     if (!(variable->Flags & VF_FORMAT_GIVEN) && DisplayFormat >= 1 && DisplayFormat <= 6 &&
@@ -721,7 +721,7 @@ void RCompile::WarnOptimizedArray(RNode *node)
 {
     Warning(node, WARN_OPTIMIZE,
             "Optimizing array of structures may cause incorrect results. Use "
-            "&lt;optimize=true|false&gt; to override.");
+            "<optimize=true|false> to override.");
     enum { OptimizeQuestionBit = 32 };
     if (IsInspector || !IsWarningShown(OptimizeQuestionBit))
         return;
@@ -736,8 +736,8 @@ void RCompile::WarnOptimizedArray(RNode *node)
                 2,
                 QStringLiteral("Warning: Template '%1' has detected that optimizing an array of "
                                "structures may cause incorrect results. Use "
-                               "&lt;optimize=false&gt; after the variable to turn off "
-                               "optimizations or use &lt;optimize=true&gt; to disable this "
+                               "<optimize=false> after the variable to turn off "
+                               "optimizations or use <optimize=true> to disable this "
                                "message.")
                     .arg(name),
                 QStringLiteral("Do not show this message again"), &checked,

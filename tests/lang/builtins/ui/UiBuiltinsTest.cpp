@@ -227,8 +227,11 @@ TEST(ControlBuiltins, AssertEscapesItsMessage)
 {
     UiRun run;
     EXPECT_NE(run.Run(QStringLiteral("Assert(1);\nAssert(0, \"a < b & c > d\");")), 0);
-    EXPECT_TRUE(run.Errors.contains("Assertion Failed: a &lt; b &amp; c &gt; d"))
+    // The report keeps the text; the Output panel's HTML line escapes it.
+    EXPECT_TRUE(run.Errors.contains("Assertion Failed: a < b & c > d"))
         << run.Errors.toStdString();
+    const QString lines = run.Output.Lines.join(QLatin1Char('|'));
+    EXPECT_TRUE(lines.contains("Assertion Failed: a &lt; b &amp; c &gt; d")) << lines.toStdString();
 }
 
 TEST(ControlBuiltins, RequirementsAndScriptOnlyChecks)
