@@ -111,8 +111,10 @@ void RTemplateView::RebuildRows()
 {
     if (!results || (CommandHost() && CommandHost()->IsRunActive(results)))
         return;
+    // Rebuilt from the variables: keeping the old rows would pair them with
+    // the wrong variables once local rows come or go.
     RVariableRows::SaveViewExpansion(results, rowSet);
-    RVariableRows::BuildRowList(results, rowSet, 1, GetShowLocalVariables(), 1);
+    RVariableRows::BuildRowList(results, rowSet, 1, GetShowLocalVariables(), 0);
     RVariableRows::ClearSavedExpansion(results);
 }
 
@@ -232,7 +234,7 @@ bool RTemplateView::UpdateGotoActions()
     if (space >= 0)
         text.truncate(space);
     int error = -1;
-    const Rint64 value = text.isEmpty() ? 0 : ParseInteger(text, 10, &error, true, true, nullptr);
+    const Rint64 value = text.isEmpty() ? 0 : ParseInteger(text, 1, &error, true, true, nullptr);
     if (text.isEmpty() || error != 0 || value <= 0) {
         ActionGotoAddress->setVisible(false);
         ActionGotoSector->setVisible(false);
