@@ -33,7 +33,10 @@ QWidget *TFormOrvoEd::CreateVariablesPanel(QDockWidget *dock)
     hooks.isRunning = &IsProgramRunning;
     hooks.findPageByScriptResults = &FindPageByScriptResults;
     RTemplateView::InstallCommandHooks(hooks);
-    return new TFormVariables(dock);
+    auto *panel = new TFormVariables(dock);
+    // The configuration is read before the window is made.
+    panel->ApplyColumnState();
+    return panel;
 }
 
 TFormVariables *TFormOrvoEd::VariablesPanel() const
