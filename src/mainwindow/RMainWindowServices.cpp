@@ -202,6 +202,16 @@ public:
                 recovery->TriggerAutoRecovery(page->GetFile());
             return;
         }
+        // The Variables panel follows any page: it may show a target's results.
+        if (w && what == QLatin1String("RefreshVariables")) {
+            w->RefreshVariablesPanel();
+            return;
+        }
+        if (w && what == QLatin1String("UpdateAllTemplateResults")) {
+            if (RTemplateView *view = w->VariablesResultsView())
+                view->ApplySettingsFrom(1, nullptr);
+            return;
+        }
         if (!w || (page && page != gCurrentEditor))
             return;
         if (what == QLatin1String("UpdateStatusPosition")) {

@@ -482,11 +482,9 @@ public:
     void SetRunError(bool on) { m_runError = on; }
     // The current run kind while compiling, -1 otherwise.
     int CurrentRunKind() const { return m_runKind; }
-    // Stand-in for the results view until it lands: the rows of the last
-    // results in a plain tree in the Variables dock (raised on request).
-    QTreeWidget *ResultsTree();
-    void ShowResultsRows(RCompile *program, TFormEdit *page, bool raise);
-    // Brings the rows of the variables views that exist up to date.
+    // Partial results (finished false): builds the rows of both views while
+    // the worker holds still. At the end of a run: drops the rows so the
+    // views build them again, with their expansion, when they show them.
     void RebuildShownRows(RCompile *program, bool finished);
     // Stops the run thread and frees the run state (window teardown).
     void ShutdownRuns();
@@ -916,7 +914,6 @@ private:
     // Finished templates with realtime highlighting that allowed sharing.
     RSharedTemplateList m_sharedTemplates;
     QPointer<QWidget> m_runFocus;
-    QTreeWidget *m_resultsTree = nullptr;
 
     // ---- end of run state
 
@@ -943,6 +940,14 @@ public:
     QWidget *CreateVariablesPanel(QDockWidget *dock);
     // The Variables panel's results view (null while it has none).
     class RTemplateView *VariablesResultsView() const;
+    class TFormVariables *VariablesPanel() const;
+    // Binds the panel to the current page's results (visible or not).
+    void RefreshVariablesPanel();
+    // After a run: one rebind of the page's grid and the panel once the
+    // event loop comes back, so rows are built only for what is shown.
+    void QueueVariablesRefresh(TFormEdit *page);
+    bool m_variablesRefreshQueued = false;
+    QPointer<TFormEdit> m_variablesRefreshPage;
 
     // ---- end of Variables panel and results commands
 

@@ -11,6 +11,7 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
+#include "results/TFormVariables.h"
 #include "search/RFindRanges.h"
 #include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -32,7 +33,10 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     if (!force && widget == gCurrentTabPage)
         return false;
     TFormEdit *old = gCurrentEditor;
-    // 2. (The panels that keep scroll positions per page arrive later.)
+    // 2.
+    TFormVariables *variables = VariablesPanel();
+    if (old && variables)
+        variables->SaveViewState();
     if (old)
         old->SetCurrent(false);
     // 3.
@@ -88,6 +92,10 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     // 8.
     ClearStatusMessage();
     // 9. The panels' refreshes arrive with their pieces.
+    if (variables) {
+        variables->RefreshIfVisible();
+        variables->RestoreViewState();
+    }
     // 10.
     if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
         HideTabGroupToolbar();

@@ -4,6 +4,7 @@
 // shown while a long template runs.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
@@ -21,16 +22,14 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
+#include "results/TFormVariables.h"
 #include "widgets/RDialogConnect.h"
 #include "results/TFormOutput.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
-#include <QHeaderView>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 // What a program object's last run was started with; the finish handling
 // and the results timer read it.
@@ -53,9 +52,6 @@ QString RunKindWord(int kind)
 {
     return kind == 2 ? QStringLiteral("template") : QStringLiteral("script");
 }
-
-// Rows of the stand-in tree; a long template shows its first rows only.
-constexpr int kStandInRowLimit = 5000;
 
 bool HasErrorReports(const RCompile *program)
 {
@@ -317,6 +313,8 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
             second = 0;
     }
     // 9.
+    if (TFormVariables *variables = VariablesPanel())
+        variables->StoreScrollState();
     QString status = QStringLiteral("Executing ") + word + QStringLiteral("...");
     if (!ActionDebugStop->shortcut().isEmpty())
         status += QStringLiteral(" (press ") +
@@ -564,7 +562,6 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             if (page && page->templateResults == program) {
                 page->RebuildTemplateColors();
                 page->On_InvalidateAll(1);
-                page->RebindTemplateResults();
             }
             if (gConfig && !program->FileName.isEmpty())
                 gConfig->SetTemplatePermissions(program->FileName, int32_t(program->Permissions));
@@ -576,7 +573,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                 // An older instance of the same name hands its pages over.
                 m_sharedTemplates.AddOrReplace(program, RPageHost::Get()->OpenPages());
             }
-            ShowResultsRows(program, page, true);
+            QueueVariablesRefresh(page && page->templateResults == program ? page : nullptr);
         } else {
             // 5.
             RebuildShownRows(program, true);
@@ -591,9 +588,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                     SetCurrentFile(page, false);
                 }
             }
-            // The stand-in tree keeps showing the template results.
-            if (gCurrentEditor)
-                gCurrentEditor->ApplyInterface(true);
+            QueueVariablesRefresh(nullptr);
         }
         // 6. The Inspector refreshes itself when it lands.
         // 7.
@@ -637,112 +632,38 @@ void TFormOrvoEd::On_TemplateResultsUpdateTimer_timeout()
     // long function) the refresh waits for the next tick.
     program->ReadResultsLocked(200, [&] {
         RebuildShownRows(program, false);
-        ShowResultsRows(program, page, false);
         if (page)
             page->RebindTemplateResults();
+        else
+            RefreshVariablesPanel();
     });
 }
 
-// ---- The stand-in results tree
-
-QTreeWidget *TFormOrvoEd::ResultsTree()
-{
-    if (m_resultsTree)
-        return m_resultsTree;
-    QWidget *panel = DockVariables ? DockVariables->widget() : nullptr;
-    if (!panel)
-        return nullptr;
-    auto *box = qobject_cast<QVBoxLayout *>(panel->layout());
-    if (!box) {
-        box = new QVBoxLayout(panel);
-        box->setContentsMargins(0, 0, 0, 0);
-    }
-    m_resultsTree = new QTreeWidget(panel);
-    m_resultsTree->setObjectName(QStringLiteral("TemplateResultsStandIn"));
-    m_resultsTree->setColumnCount(2);
-    m_resultsTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
-    m_resultsTree->setFrameShape(QFrame::NoFrame);
-    m_resultsTree->setUniformRowHeights(true);
-    m_resultsTree->header()->resizeSection(0, 220);
-    box->addWidget(m_resultsTree);
-    return m_resultsTree;
-}
-
-void TFormOrvoEd::ShowResultsRows(RCompile *program, TFormEdit *page, bool raise)
-{
-    QTreeWidget *tree = ResultsTree();
-    if (!tree || !program)
-        return;
-    tree->setUpdatesEnabled(false);
-    tree->clear();
-    // Rows of its own, as the variables view would list them with the
-    // structures opened, up to the limit: a million variables cost the
-    // stand-in no more than its first rows.
-    RList rows;
-    const bool locals = gConfig && gConfig->ShowLocalVariables;
-    RQuickList *variables = program->Variables;
-    for (int i = 0; variables && i < variables->Count && rows.GetCount() < kStandInRowLimit; ++i) {
-        RVariable *v = variables->At<RVariable>(i);
-        if ((v->Flags & RVariableRows::FlagHidden) || ((v->Flags & VF_LOCAL) && !locals))
-            continue;
-        rows.Append(RVariableRows::NewRow(v));
-    }
-    for (int i = 0; i < rows.GetCount() && rows.GetCount() < kStandInRowLimit; ++i) {
-        RVariableRow *row = rows.At<RVariableRow>(i);
-        RVariable *v = row->Variable;
-        // Structures with their members made; arrays and on-demand
-        // structures stay closed.
-        if (row->ElementIndex < 0 && v->ArrayCount < 0 && RVariableRows::IsStructure(v) &&
-            v->Members)
-            RVariableRows::ExpandRow(program, &rows, i, 1, 0, 0);
-    }
-    const int count = std::min(rows.GetCount(), kStandInRowLimit);
-    RFile *document = page ? page->GetFile() : nullptr;
-    QList<QTreeWidgetItem *> parents;
-    QList<QTreeWidgetItem *> top;
-    for (int i = 0; i < count; ++i) {
-        const int depth = RVariableRows::GetRowDepth(&rows, i);
-        QStringList texts{RRowTexts::GetRowName(program, &rows, i, false, page),
-                          RRowTexts::GetRowValue(program, &rows, i, 0, document)};
-        while (parents.size() > depth)
-            parents.removeLast();
-        QTreeWidgetItem *item = nullptr;
-        if (parents.isEmpty()) {
-            item = new QTreeWidgetItem(texts);
-            top.append(item);
-        } else {
-            item = new QTreeWidgetItem(parents.last(), texts);
-        }
-        if (parents.size() == depth)
-            parents.append(item);
-    }
-    RVariableRows::ClearRows(&rows);
-    tree->addTopLevelItems(top);
-    tree->expandAll();
-    tree->resizeColumnToContents(0);
-    tree->setUpdatesEnabled(true);
-    if (raise && DockVariables && !IsNoUserInterface()) {
-        DockVariables->show();
-        DockVariables->raise();
-    }
-}
+// ---- Rows of the views
 
 void TFormOrvoEd::RebuildShownRows(RCompile *program, bool finished)
 {
-    // Only views that built their rows have rows to bring up to date.
-    const int locals[2] = {gConfig ? gConfig->ShowLocalVariables : 0,
-                           gConfig ? gConfig->ShowLocalVariablesInPages : 0};
-    bool all = true;
-    for (int view = 0; view < 2; ++view) {
-        if (program->RowLists[view])
+    if (!finished) {
+        const int locals[2] = {gConfig ? gConfig->ShowLocalVariables : 0,
+                               gConfig ? gConfig->ShowLocalVariablesInPages : 0};
+        for (int view = 0; view < 2; ++view)
             RVariableRows::BuildRowList(program, view, 1, locals[view], 1);
-        else
-            all = false;
+        program->ValuesResized = 0;
+        return;
+    }
+    // Rows shown during the run carry the user's expansion; lists made
+    // before the run are empty and keep the expansion saved when it began.
+    for (int view = 0; view < 2; ++view) {
+        RList *&rows = program->RowLists[view];
+        if (!rows)
+            continue;
+        if (rows->Count > 0)
+            RVariableRows::SaveViewExpansion(program, view);
+        RVariableRows::ClearRows(rows);
+        delete rows;
+        rows = nullptr;
     }
     program->ValuesResized = 0;
-    // The recorded expansion stays for a view that builds its rows later.
-    if (finished && all)
-        RVariableRows::ClearSavedExpansion(program);
 }
 
 // ---- Teardown

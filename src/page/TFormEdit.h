@@ -450,6 +450,8 @@ public:
     std::unique_ptr<RCompile> ownedTemplateResults;
     std::unique_ptr<RCompile> ownedScriptResults;
     int resultsUpdates = 0; // UpdateTemplateResults and RebindTemplateResults calls
+    // The Variables panel's scroll values and current cell for this page.
+    int32_t variablesViewState[4] = {0, 0, -1, -1};
     int realtimeLine = -1, realtimeBytes = -1; // realtime function indexes
     QWidget *calculator = nullptr;
     std::vector<int> pageHighlightIds;

@@ -144,6 +144,7 @@ RTemplateView::RTemplateView(QWidget *parent) : RResultsGrid(parent)
     setWordWrap(false);
     verticalHeader()->hide();
     CreateFormatActions();
+    CreateCommandActions();
     connect(this, &QAbstractItemView::activated, this, &RTemplateView::On_Activated);
     connect(this, &QAbstractItemView::clicked, this, &RTemplateView::On_Clicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -223,7 +224,7 @@ void RTemplateView::On_Refresh()
 
 RList *RTemplateView::GetRows() const
 {
-    return results ? RVariableRows::GetRowList(results, rowSet) : nullptr;
+    return RowsIfReady();
 }
 
 int RTemplateView::ListCount() const
@@ -586,7 +587,8 @@ void RTemplateView::focusInEvent(QFocusEvent *event)
 void RTemplateView::StoreScrollState()
 {
     const QModelIndex current = currentIndex();
-    onLastRow = current.isValid() && current.row() == tableModel->rowCount() - 1;
+    // The rows shown: asking the model would build rows never shown.
+    onLastRow = current.isValid() && current.row() == verticalHeader()->count() - 1;
 }
 
 void RTemplateView::RestoreScrollState()
@@ -608,11 +610,8 @@ void RTemplateView::ApplySettingsFrom(int rebuild, RResultsGrid *source)
     if (source == this)
         return;
     ApplyHiddenColumns();
-    if (rebuild && results) {
-        RVariableRows::SaveViewExpansion(results, rowSet);
-        RVariableRows::BuildRowList(results, rowSet, 1, showLocals ? *showLocals : 0, 1);
-        RVariableRows::ClearSavedExpansion(results);
-    }
+    if (rebuild && results)
+        RebuildRows();
     Refresh();
 }
 

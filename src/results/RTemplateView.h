@@ -147,7 +147,69 @@ private:
 
 public:
     // ---- Context menu and commands
+    // What the commands need of the main window; installed by the window.
+    struct CommandHooks
+    {
+        bool (*isRunning)() = nullptr;
+        TFormEdit *(*findPageByScriptResults)(RCompile *results) = nullptr;
+    };
+    static void InstallCommandHooks(const CommandHooks &hooks);
 
+    void AddContextMenuActions(QMenu *menu);
+    QMenu *GetGotoMenu();
+    // Retitles, shows and hides the actions for the current row; whether
+    // the Goto actions apply.
+    virtual bool UpdateActions();
+    bool UpdateGotoActions();
+    // sector 0: the value is an address, 1: a sector number.
+    int GotoValueAddress(int sector);
+    // kind 0: the variable's declaration, 1: its type's.
+    int GotoDefinition(int kind);
+    void ExpandAllChildren(int row, int column);
+    void ExpandAllNodes();
+    void ClearResults();
+    void RebuildRows();
+    int GetShowLocalVariables() const;
+    void SetShowLocalVariables(int on);
+    bool IsShowLocalsAvailable() const;
+    // An action of the view by object name (the export actions may come
+    // from elsewhere), made with text when missing.
+    QAction *CommandAction(const char *name, const QString &text);
+
+    Rint64 gotoValue = 0;
+    QMenu *gotoMenu = nullptr;
+    QAction *ActionExpandAllChildren = nullptr;
+    QAction *ActionExpandAllNodes = nullptr;
+    QAction *ActionClear = nullptr;
+    QAction *ActionShowLocalVariables = nullptr;
+    QAction *ActionGotoAddress = nullptr;
+    QAction *ActionGotoSector = nullptr;
+    QAction *ActionGotoDefinition = nullptr;
+    QAction *ActionGotoTypeDefinition = nullptr;
+    // Results that a run may be filling paint only while the run holds
+    // still; a paint that cannot wait for it comes again shortly.
+    int paintRetryPosted = 0;
+
+public slots:
+    void on_ActionGotoDefinition_triggered();
+    void on_ActionGotoTypeDefinition_triggered();
+    void on_ActionGotoAddress_triggered();
+    void on_ActionGotoSector_triggered();
+    void on_ActionExpandAllChildren_triggered();
+    void on_ActionExpandAllNodes_triggered();
+    void on_ActionClear_triggered();
+    void on_ActionShowLocalVariables_triggered(bool checked);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void CreateCommandActions();
+    // Rows are built on first need with the view's own settings; a run in
+    // progress builds them only while it holds still (the results timer).
+    RList *RowsIfReady() const;
+
+public:
     // ---- end of context menu and commands
 
     // ---- Find in results and variable location

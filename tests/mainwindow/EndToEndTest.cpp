@@ -9,11 +9,11 @@
 #include "app/RMainWindowHost.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileThread.h"
+#include "results/RTemplateView.h"
 #include "widgets/RStatusLabel.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTreeWidget>
 
 namespace {
 
@@ -122,12 +122,14 @@ TEST_F(EndToEndTest, OpenEditSaveCloseAndRunATemplate)
     EXPECT_TRUE(tree.contains(QStringLiteral("  b uchar 1 1 66"))) << tree.join('\n').toStdString();
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
     // The results show beside the editor.
-    QTreeWidget *results = w->ResultsTree();
+    RTemplateView *results = w->VariablesResultsView();
     ASSERT_TRUE(results);
     EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->Results(), page->templateResults);
+    results->ExpandAllNodes();
     QStringList rows;
-    for (QTreeWidgetItemIterator it(results); *it; ++it)
-        rows << (*it)->text(0) + QLatin1Char('=') + (*it)->text(1);
+    for (int i = 0; i < results->ListCount(); ++i)
+        rows << results->GetCellText(0, i) + QLatin1Char('=') + results->GetCellText(1, i);
     EXPECT_TRUE(rows.contains(QStringLiteral("a=65")) && rows.contains(QStringLiteral("b=66")))
         << rows.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();

@@ -15,7 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QTreeWidget>
+#include "results/RTemplateView.h"
 
 namespace {
 
@@ -34,12 +34,25 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QStringList TreeTexts()
+    // The rows the Variables panel shows (all opened with expand); read
+    // while a running template holds still.
+    QStringList TreeTexts(bool expand = false)
     {
         QStringList texts;
-        QTreeWidget *tree = w->ResultsTree();
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            texts << (*it)->text(0) + QStringLiteral(" = ") + (*it)->text(1);
+        RTemplateView *view = w->VariablesResultsView();
+        if (!view || !view->Results())
+            return texts;
+        const auto read = [&] {
+            for (int i = 0; i < view->ListCount(); ++i)
+                texts << view->GetCellText(0, i) + QStringLiteral(" = ") + view->GetCellText(1, i);
+        };
+        if (w->IsRunQueued(view->Results())) {
+            view->Results()->ReadResultsLocked(2000, read);
+        } else {
+            if (expand)
+                view->ExpandAllNodes();
+            read();
+        }
         return texts;
     }
 };
@@ -113,9 +126,9 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
     EXPECT_EQ(page->templateName, bt) << "the file bar names the template";
     EXPECT_FALSE(w->TemplateResultsTimer()->isActive());
     EXPECT_FALSE(w->HasRunError());
-    // The stand-in tree shows the rows; the Output panel the header and,
+    // The Variables panel shows the rows; the Output panel the header and,
     // with no other output, the success line.
-    const QStringList rows = TreeTexts();
+    const QStringList rows = TreeTexts(true);
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows.first().startsWith(QStringLiteral("h = "))) << rows.first().toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("a = 65"))) << rows.join('|').toStdString();
