@@ -512,6 +512,7 @@ void TFormAddBookmark::StoreBookmark(TFormEdit *page, RCompile *compile, RVariab
         // Mapping needs the struct's body, which only the template holds.
         if (templ && type >= USER_TYPE_BASE && compile->TypesEqual(templ)) {
             RVariableRows::ExecuteOnFile(templ, v, page, 3);
+            RBookmarkCompile::OwnMembers(v);
             RBookmarkCompile::ClearFlagsRecursive(v, 0x30000);
         }
     } else if (t) {
@@ -723,6 +724,7 @@ void TFormAddBookmark::MoveFloatingBookmarks()
         if (templ && structure && v->TypeIndex >= USER_TYPE_BASE && c->TypesEqual(templ)) {
             v->Start = caret;
             RVariableRows::ExecuteOnFile(templ, v, page, 3);
+            RBookmarkCompile::OwnMembers(v);
             RBookmarkCompile::ClearFlagsRecursive(v, 0x30000);
             remapped = true;
         } else {

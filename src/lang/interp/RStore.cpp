@@ -397,6 +397,21 @@ int RBookmarkCompile::OnBytesInserted(RCompile *compile, Rint64 position, Rint64
     return result;
 }
 
+void RBookmarkCompile::OwnMembers(RVariable *variable)
+{
+    if (!variable || !variable->Members || (variable->Flags & VF_BORROWED))
+        return;
+    std::vector<RBookmarkStore::Variable> stored;
+    const RQuickList *members = MembersOf(variable);
+    stored.resize(size_t(members ? members->Count : 0));
+    for (size_t i = 0; i < stored.size(); ++i)
+        StoreFromVariable(members->At<RVariable>(int(i)), stored[i]);
+    FreeVariableList(variable->Members);
+    variable->Members = nullptr;
+    for (const RBookmarkStore::Variable &member : stored)
+        AddToList(variable->Members, StoreMakeVariable(member, variable), true);
+}
+
 RVariable *RBookmarkCompile::MakeValueVariable(RCompile *, const RValue &value)
 {
     RVariable *variable = new RVariable;
