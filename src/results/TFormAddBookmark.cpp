@@ -137,15 +137,6 @@ void RenameBookmark(RCompile *c, RVariable *v, const QString &name)
 // at it any more when it goes.
 void DeleteBookmark(RCompile *c, int index)
 {
-    RQuickList *list = c->Variables;
-    RVariable *v = list->At<RVariable>(index);
-    if (list->GetTable() && v->Name && list->Find(v->Name) != v) {
-        // A shadowed name would leave the table holding freed text.
-        list->Delete(index);
-        ReindexBookmarks(c);
-        FreeVariable(v);
-        return;
-    }
     RBookmarkCompile::DeleteVariableAt(c, index);
 }
 

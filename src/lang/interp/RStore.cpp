@@ -337,8 +337,18 @@ void RBookmarkCompile::DeleteVariableAt(RCompile *compile, int index)
     RVariable *variable = list->At<RVariable>(index);
     // The name answers this record only when the table points at it.
     if (!variable->Name || !list->GetTable() || list->Find(variable->Name) != variable ||
-        list->Remove(variable->Name, index) != 1)
+        list->Remove(variable->Name, index) != 1) {
         list->Delete(index);
+        // A shadowed entry of the name would keep its freed text: the
+        // table is made again from the records that stay.
+        if (list->GetTable() && variable->Name) {
+            RQuickList *fresh = nullptr;
+            for (int i = 0; i < list->Count; ++i)
+                AddToList(fresh, list->At<RVariable>(i), true);
+            compile->Variables = fresh;
+            delete list;
+        }
+    }
     FreeVariable(variable);
 }
 
