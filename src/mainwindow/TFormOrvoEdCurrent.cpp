@@ -37,6 +37,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     TFormVariables *variables = VariablesPanel();
     if (old && variables)
         variables->SaveViewState();
+    BookmarksPageLeaving();
     if (old)
         old->SetCurrent(false);
     // 3.
@@ -96,6 +97,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         variables->RefreshIfVisible();
         variables->RestoreViewState();
     }
+    BookmarksPageEntered();
     // 10.
     if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
         HideTabGroupToolbar();

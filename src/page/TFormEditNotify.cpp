@@ -17,6 +17,7 @@
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RVariableRows.h"
 #include "page/RPageHost.h"
 #include "search/RFindRanges.h"
 
@@ -158,8 +159,12 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         }
 
         if (bookmarkCompile && !shiftSuppressed.load()) {
-            if (kind == 1)
+            if (kind == 1) {
                 bookmarksChanged = RBookmarkCompile::OnBytesDeleted(bookmarkCompile, p, n);
+                // Rows of a deleted bookmark would point at freed records.
+                if (bookmarksChanged & 2)
+                    RVariableRows::FreeRowLists(bookmarkCompile);
+            }
             else if (kind == 2)
                 bookmarksChanged = RBookmarkCompile::OnBytesInserted(bookmarkCompile, p, n);
             else
@@ -397,10 +402,9 @@ void TFormEdit::RebuildBookmarkColors()
     std::unique_lock<std::recursive_mutex> guard(editStateMutex);
     if (!bookmarkCompile)
         return;
-    if (!bookmarkColors)
-        bookmarkColors = std::make_unique<RRangeList>(RRangeList::OwnedText);
-    bookmarkColors->Clear();
-    bookmarkCompile->CollectColorRanges(bookmarkColors.get());
+    if (RBookmarkCompile::GetVariableCount(bookmarkCompile) > 0)
+        RVariableRows::BuildRowList(bookmarkCompile, 0, 0, 0, 0);
+    UpdateBookmarkColors();
     SetColorsDirty(true);
     RPageHost *host = RPageHost::Get();
     if (RBookmarkCompile::GetVariableCount(bookmarkCompile) == 0 && bookmarkRecord) {
@@ -411,6 +415,7 @@ void TFormEdit::RebuildBookmarkColors()
         bookmarkRecord = nullptr;
         bookmarkCompile = nullptr;
         bookmarkColors.reset();
+        floatingBookmarkColors.reset();
         guard.unlock();
         host->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
         emit onInvalidateAll(1);
