@@ -221,6 +221,10 @@ public:
             w->UpdateUndoRedoActions();
         } else if (what == QLatin1String("UpdateTitle")) {
             w->UpdateTitle();
+        } else if (what == QLatin1String("UpdateInspector")) {
+            w->InspectorFollowPage(page);
+        } else if (what == QLatin1String("RefreshInspector")) {
+            w->UpdateInspectorPanel();
         }
     }
 };

@@ -585,7 +585,8 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             if (gCurrentEditor)
                 gCurrentEditor->ApplyInterface(true);
         }
-        // 6. The Inspector refreshes itself when it lands.
+        // 6.
+        UpdateInspectorPanel();
         // 7.
         if (program->TerminateRequested == 0) {
             if (program->CloseOwnPage && page) {
