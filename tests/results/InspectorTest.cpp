@@ -364,20 +364,39 @@ TEST(Inspector, CustomTemplateCompilesOncePerPageNotPerCaretMove)
 
 TEST(Inspector, EscapeStopsALoopingCustomTemplate)
 {
-    CustomInspector t(QByteArray("abcd"), "local int i = 0;\nwhile (true) { i++; }\n");
+    // Loops everywhere but at the start of the document.
+    CustomInspector t(QByteArray("abcd"),
+                      "local int i = 0;\nif (GetCursorPos() > 0) { while (true) { i++; } }\nuchar b;\n");
     auto *filter = REscapeFilter::InstallOnApplication([] { RProgress::CancelGui(); });
     ASSERT_TRUE(filter);
     // A clock that runs fast, so the loop keeps the window alive at once.
     static Rint64 now = 0;
     RProgress::ClockFn saved = RProgress::SetClock([] { return now += 5000; });
     QObject target;
-    QTimer::singleShot(0, &target, [&target] {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &escape);
-    });
+    // A timer, not a posted call: the rerun itself runs from a posted call,
+    // inside which Escape arrives from the window system, not the queue.
+    auto pressEscapeSoon = [&target] {
+        QTimer::singleShot(1, &target, [&target] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&target, &escape);
+        });
+    };
+    // The first run on the page.
+    t.MoveTo(1);
+    pressEscapeSoon();
     t.panel.UpdateInspector();
     EXPECT_EQ(t.panel.customCompileCount, 1);
     EXPECT_FALSE(RProgress::GetGui()->IsRunning());
+    // A rerun that ends, then one for a caret move that loops.
+    t.MoveTo(0);
+    QApplication::processEvents();
+    EXPECT_EQ(t.grid->GetCellText(1, 0), QStringLiteral("97"));
+    t.MoveTo(2);
+    pressEscapeSoon();
+    QApplication::processEvents();
+    EXPECT_EQ(t.grid->rerunCount, 2);
+    EXPECT_FALSE(RProgress::GetGui()->IsRunning());
+    EXPECT_EQ(t.panel.customCompileCount, 1);
     RProgress::SetClock(saved);
     delete filter;
 }
