@@ -20,6 +20,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <cstring>
 #include <memory>
@@ -317,8 +318,12 @@ void RTemplateAutoView::Refresh()
     if (current.isValid() && current.row() < autoModel->rowCount()) {
         const int old = navigating;
         navigating = 1;
-        selectionModel()->setCurrentIndex(autoModel->index(current.row(), current.column()),
-                                          QItemSelectionModel::NoUpdate);
+        const QModelIndex again = autoModel->index(current.row(), current.column());
+        selectionModel()->setCurrentIndex(again, QItemSelectionModel::NoUpdate);
+        // The reset dropped the highlight of the current row as well.
+        selectionModel()->select(again, SelectsByCells() ? QItemSelectionModel::ClearAndSelect
+                                                         : QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
         navigating = old;
     }
 }
@@ -365,6 +370,19 @@ void RTemplateAutoView::focusInEvent(QFocusEvent *event)
     }
     emit OnFocus(event->reason());
     viewport()->update();
+}
+
+// In a narrow dock the built-in rows would otherwise jump sideways to the
+// Value column whenever the current row changes, hiding the type names.
+void RTemplateAutoView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!autoMode) {
+        RTemplateView::scrollTo(index, hint);
+        return;
+    }
+    const int x = horizontalScrollBar()->value();
+    RTemplateView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(x);
 }
 
 // ---- cells

@@ -104,6 +104,8 @@ public slots:
     void On_AutoCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void On_RerunInspector();
 
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
 
