@@ -235,6 +235,10 @@ public:
             w->UpdateTitle();
         } else if (what == QLatin1String("RefreshBookmarksIfVisible")) {
             TFormBookmarks::RefreshPanelIfVisible();
+        } else if (what == QLatin1String("UpdateInspector")) {
+            w->InspectorFollowPage(page);
+        } else if (what == QLatin1String("RefreshInspector")) {
+            w->UpdateInspectorPanel();
         }
     }
 };

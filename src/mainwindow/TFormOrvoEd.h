@@ -955,6 +955,11 @@ public:
 
     // ---- Inspector panel (TFormOrvoEdInspector.cpp)
     QWidget *CreateInspectorPanel(QDockWidget *dock);
+    // Caret, selection and focus moves of a page; the panel decodes again
+    // only when page, position or endian changed.
+    void InspectorFollowPage(TFormEdit *page);
+    // Current page changed, a run finished, the document was edited.
+    void UpdateInspectorPanel();
 
     // ---- end of Inspector panel
 

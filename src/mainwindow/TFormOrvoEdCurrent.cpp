@@ -98,6 +98,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         variables->RestoreViewState();
     }
     BookmarksPageEntered();
+    UpdateInspectorPanel();
     // 10.
     if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
         HideTabGroupToolbar();

@@ -86,6 +86,7 @@ void TFormOrvoEd::on_ActionEditUndo_triggered(bool)
     if (TFormEdit *page = gCurrentEditor) {
         page->Undo();
         RefreshFileInterface(gCurrentEditor);
+        UpdateInspectorPanel();
     }
 }
 
@@ -94,6 +95,7 @@ void TFormOrvoEd::on_ActionEditRedo_triggered(bool)
     if (TFormEdit *page = gCurrentEditor) {
         page->Redo();
         RefreshFileInterface(gCurrentEditor);
+        UpdateInspectorPanel();
     }
 }
 

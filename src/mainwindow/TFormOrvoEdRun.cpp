@@ -590,7 +590,8 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             }
             QueueVariablesRefresh(nullptr);
         }
-        // 6. The Inspector refreshes itself when it lands.
+        // 6.
+        UpdateInspectorPanel();
         // 7.
         if (program->TerminateRequested == 0) {
             if (program->CloseOwnPage && page) {

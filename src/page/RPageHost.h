@@ -42,7 +42,8 @@ public:
     virtual void ShowStatusWarning(const QString &text);
     virtual void ClearStatusMessage();
     // Named refreshes of the window: "UpdateStatusPosition", "UpdateMenus",
-    // "UpdateViewMenuChecks", "RunTemplate", "UpdateInspector",
+    // "UpdateViewMenuChecks", "RunTemplate", "UpdateInspector" (caret
+    // moved), "RefreshInspector" (bytes changed),
     // "FollowCaret", "CheckFileDeleted" and the like.
     virtual void Notify(const QString &what, TFormEdit *page);
 

@@ -313,7 +313,8 @@ void TFormEdit::On_CheckModifications()
 
 void TFormEdit::On_UpdateInspector()
 {
-    RPageHost::Get()->Notify(QStringLiteral("UpdateInspector"), this);
+    // The bytes changed, maybe not the caret: decode them again.
+    RPageHost::Get()->Notify(QStringLiteral("RefreshInspector"), this);
 }
 
 void TFormEdit::EditorSynchronize(Rint64 dx, Rint64 drows, int)

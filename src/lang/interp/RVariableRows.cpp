@@ -662,6 +662,11 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
         } else {
             FreeVariableList(compile->Variables);
             compile->Variables = nullptr;
+            // Names keep the top-level record they found for the life of
+            // the nodes: those records are gone now.
+            for (RNode *node = compile->NodePoolFirst; node; node = node->PoolNext)
+                if (node->Kind == NODE_VARIABLE)
+                    node->Sixth = nullptr;
             compile->CurrentStruct = nullptr;
             compile->RunNextProgram(compile->PrintResults != 0, nullptr);
         }
