@@ -71,6 +71,8 @@ QVariant RTemplateTableModel::data(const QModelIndex &index, int role) const
     ++dataCalls;
     if (!index.isValid())
         return {};
+    // A find worker may be reading or opening rows of the same results.
+    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
     const int column = index.column(), row = index.row();
     switch (role) {
     case Qt::TextAlignmentRole:
@@ -152,7 +154,12 @@ RTemplateView::RTemplateView(QWidget *parent) : RResultsGrid(parent)
             &RTemplateView::On_Header_customContextMenuRequested);
 }
 
-RTemplateView::~RTemplateView() = default;
+RTemplateView::~RTemplateView()
+{
+    StopFindInResults();
+    if (ownFoundNode)
+        RVariableRows::ClearRows(ownFoundNode.get());
+}
 
 void RTemplateView::InstallAsPageGrid()
 {
@@ -175,10 +182,15 @@ void RTemplateView::InstallTemplateModel()
         delete oldDelegate;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &RTemplateView::On_CurrentChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { findCurrentRow.store(current.row()); });
 }
 
 void RTemplateView::SetSource(TFormEdit *p, RCompile *r, int set)
 {
+    // A search of the old results ends before they may go.
+    if (p != page || r != results || set != rowSet)
+        StopFindInResults();
     page = p;
     document = p ? p->GetFile() : nullptr;
     results = r;
@@ -365,6 +377,7 @@ bool RTemplateView::IsCellEditable(int column, int row) const
 
 bool RTemplateView::SetCellText(int column, int row, const QString &text)
 {
+    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
     applyingEdit = 1;
     bool result = false;
     if (GetCellText(column, row) == text) {
@@ -399,6 +412,7 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
 
 void RTemplateView::ToggleRow(int row, int how, int column)
 {
+    std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
     RList *rows = GetRows();
     if (!rows || row < 0 || row >= rows->Count)
         return;
@@ -414,6 +428,8 @@ void RTemplateView::ToggleRow(int row, int how, int column)
             r->IsGroup() ? r->GroupCount : (r->ElementIndex < 0 ? r->Variable->ArrayCount : 0);
         if (elements > kExpandWarningCount && gConfig && gConfig->ShowWarnings &&
             gConfig->IsWarningEnabled(kExpandWarningBit)) {
+            // No find worker waits on the results while the question is open.
+            lock.unlock();
             int check = 0;
             const int answer = ShowAskMessage(
                 1,
@@ -427,6 +443,7 @@ void RTemplateView::ToggleRow(int row, int how, int column)
                 setFocus(Qt::OtherFocusReason);
                 return;
             }
+            lock.lock();
         }
     }
     const int before = rows->Count;
