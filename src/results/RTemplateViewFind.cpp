@@ -104,6 +104,17 @@ private:
     RProgress *&slot;
 };
 
+// Takes the results lock, giving up when the search is stopped meanwhile: a
+// GUI thread that holds the lock may be waiting for this search to end.
+template <typename Stopped>
+bool LockUnlessStopped(std::unique_lock<std::recursive_timed_mutex> &lock, const Stopped &stopped)
+{
+    while (!lock.try_lock_for(std::chrono::milliseconds(2)))
+        if (stopped())
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---- find on the worker
@@ -260,9 +271,19 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
 {
     RProgress *progress = RProgress::GetForThread();
     RSearchMark mark(findMutex, findEnded, findRunning, findProgress, progress);
-    if (findStop.load())
+    const auto cancelled = [&] {
+        return progress->IsCancelled() || findStop.load(std::memory_order_relaxed);
+    };
+    std::unique_lock<std::recursive_timed_mutex> lock(RVariableRows::ViewLock(), std::defer_lock);
+    if (!LockUnlessStopped(lock, cancelled))
         return R_CANCELLED;
-    std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
+    // A path left from an earlier search is not shown for this one.
+    if (page)
+        page->SetStoredFoundNode(nullptr, 0);
+    else if (ownFoundNode) {
+        RVariableRows::ClearRows(ownFoundNode.get());
+        ownFoundNode.reset();
+    }
     RList *viewRows = GetRows();
     if (!results || !viewRows || viewRows->Count == 0)
         return -1;
@@ -273,9 +294,6 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
             startRow = 0;
     }
     progress->BeginLocal(3 * Rint64(viewRows->Count));
-    const auto cancelled = [&] {
-        return progress->IsCancelled() || findStop.load(std::memory_order_relaxed);
-    };
     RSearchRows copy;
     if (!copy.Copy(viewRows, progress, findStop) || cancelled()) {
         lock.unlock();
@@ -308,7 +326,12 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
             }
             // Other readers of the results (the views, the page's hints) wait
             // while a row is opened or its texts are built.
-            std::lock_guard<std::recursive_mutex> rowLock(RVariableRows::ViewLock());
+            std::unique_lock<std::recursive_timed_mutex> rowLock(RVariableRows::ViewLock(),
+                                                                 std::defer_lock);
+            if (!LockUnlessStopped(rowLock, cancelled)) {
+                result = R_CANCELLED;
+                break;
+            }
             if (direction == 1) {
                 CheckOpenHierarchy(rows, index, index, startRow, progress);
                 if (++index >= rows->Count) {
@@ -372,7 +395,7 @@ void RTemplateView::SelectFoundRow(int row, int focus)
 
 int RTemplateView::HighlightNode(RList *path, int autoOpen)
 {
-    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
+    std::lock_guard<std::recursive_timed_mutex> lock(RVariableRows::ViewLock());
     RList *rows = GetRows();
     if (!results || !rows || rows->Count == 0)
         return -1;
@@ -412,7 +435,7 @@ int RTemplateView::HighlightFoundNode(TFormEdit *jobPage, int incremental)
     TFormEdit *holder = jobPage && jobPage->GetStoredFoundNode() ? jobPage : page;
     RList *path = holder ? holder->GetStoredFoundNode() : ownFoundNode.get();
     const int full = holder ? holder->GetStoredFoundFullMatch() : ownFoundFullMatch;
-    if (!results || ListCount() == 0 || !path)
+    if (!results || ListCount() == 0 || !path || path->Count == 0)
         return -1;
     const int result = HighlightNode(path, full || !incremental);
     if (!incremental && result != 1 && RPageHost::Get())
@@ -431,7 +454,7 @@ int RTemplateView::SelectVariableAtPosition(Rint64 position, int focus)
 {
     if (!results)
         return -1;
-    std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
+    std::unique_lock<std::recursive_timed_mutex> lock(RVariableRows::ViewLock());
     RList *rows = GetRows();
     int best = -1, wantedDepth = 0;
     bool opened = false;
