@@ -37,7 +37,7 @@ RPageResultsState *SharedResultsLayout()
 struct PositionPath
 {
     // Held while the path is read: a find worker may be opening rows.
-    std::lock_guard<std::recursive_timed_mutex> lock{RVariableRows::ViewLock()};
+    std::lock_guard<std::recursive_mutex> lock{RVariableRows::ViewLock()};
     RList rows;
     PositionPath(RCompile *results, Rint64 pos)
     {

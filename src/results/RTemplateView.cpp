@@ -72,7 +72,7 @@ QVariant RTemplateTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     // A find worker may be reading or opening rows of the same results.
-    std::lock_guard<std::recursive_timed_mutex> lock(RVariableRows::ViewLock());
+    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
     const int column = index.column(), row = index.row();
     switch (role) {
     case Qt::TextAlignmentRole:
@@ -377,7 +377,7 @@ bool RTemplateView::IsCellEditable(int column, int row) const
 
 bool RTemplateView::SetCellText(int column, int row, const QString &text)
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(RVariableRows::ViewLock());
+    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
     applyingEdit = 1;
     bool result = false;
     if (GetCellText(column, row) == text) {
@@ -412,7 +412,7 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
 
 void RTemplateView::ToggleRow(int row, int how, int column)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(RVariableRows::ViewLock());
+    std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
     RList *rows = GetRows();
     if (!rows || row < 0 || row >= rows->Count)
         return;

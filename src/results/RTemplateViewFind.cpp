@@ -15,14 +15,23 @@
 #include "page/TFormEdit.h"
 #include "search/RFindSettings.h"
 
-#include <QPointer>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
 constexpr int kNameMatch = 15;
 constexpr int kCommentMatch = 17;
-// Rows copied, tested or freed between two progress reports.
+// Rows copied or freed between two progress reports.
 constexpr int kProgressBatch = 256;
+constexpr size_t kHugePage = size_t(2) << 20;
+// Rows tested under one hold of the results lock (and one progress report).
+constexpr int kLockBatch = 64;
 
 bool SameRow(const RVariableRow *a, const RVariableRow *b)
 {
@@ -39,12 +48,26 @@ public:
     bool Copy(const RList *from, RProgress *progress, const std::atomic<int> &stop)
     {
         const int count = from->Count;
-        block.reset(new RVariableRow[size_t(count)]);
+        // Rows are plain records: copied into raw storage, not constructed
+        // twice. Large copies ask for huge pages: faulting in a fresh block
+        // page by page costs more than the copy itself.
+        const size_t bytes = sizeof(RVariableRow) * size_t(count);
+        if (bytes >= kHugePage) {
+            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            void *raw = std::aligned_alloc(kHugePage, rounded);
+            if (raw)
+                madvise(raw, rounded, MADV_HUGEPAGE);
+            block.reset(static_cast<RVariableRow *>(raw));
+        } else {
+            block.reset(static_cast<RVariableRow *>(std::malloc(std::max<size_t>(bytes, 1))));
+        }
+        if (!block)
+            return false;
         blockSize = count;
         rows.SetCapacity(count);
         for (int i = 0; i < count; ++i) {
-            block[i] = *from->At<RVariableRow>(i);
-            rows.Append(&block[i]);
+            RVariableRow *copy = new (block.get() + i) RVariableRow(*from->At<RVariableRow>(i));
+            rows.Append(copy);
             if ((i + 1) % kProgressBatch == 0) {
                 progress->Update(kProgressBatch);
                 if (progress->IsCancelled() || stop.load(std::memory_order_relaxed))
@@ -57,7 +80,7 @@ public:
 
     void Free(RProgress *progress, bool report)
     {
-        const RVariableRow *first = block.get(), *end = first + blockSize;
+        const RVariableRow *first = block.get(), *end = first ? first + blockSize : first;
         for (int i = 0; i < rows.Count; ++i) {
             RVariableRow *row = rows.At<RVariableRow>(i);
             if (row < first || row >= end)
@@ -72,7 +95,11 @@ public:
     }
 
 private:
-    std::unique_ptr<RVariableRow[]> block;
+    struct RawDelete
+    {
+        void operator()(RVariableRow *p) const { std::free(p); }
+    };
+    std::unique_ptr<RVariableRow, RawDelete> block;
     int blockSize = 0;
 };
 
@@ -107,11 +134,13 @@ private:
 // Takes the results lock, giving up when the search is stopped meanwhile: a
 // GUI thread that holds the lock may be waiting for this search to end.
 template <typename Stopped>
-bool LockUnlessStopped(std::unique_lock<std::recursive_timed_mutex> &lock, const Stopped &stopped)
+bool LockUnlessStopped(std::unique_lock<std::recursive_mutex> &lock, const Stopped &stopped)
 {
-    while (!lock.try_lock_for(std::chrono::milliseconds(2)))
+    while (!lock.try_lock()) {
         if (stopped())
             return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     return true;
 }
 
@@ -274,7 +303,7 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
     const auto cancelled = [&] {
         return progress->IsCancelled() || findStop.load(std::memory_order_relaxed);
     };
-    std::unique_lock<std::recursive_timed_mutex> lock(RVariableRows::ViewLock(), std::defer_lock);
+    std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock(), std::defer_lock);
     if (!LockUnlessStopped(lock, cancelled))
         return R_CANCELLED;
     // A path left from an earlier search is not shown for this one.
@@ -319,18 +348,21 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
         bool wrapped = false;
         int index = startRow;
         int tested = 0;
+        // Other readers of the results (the views, the page's hints) wait
+        // while rows are opened or their texts are built; they get in
+        // between short batches of rows.
+        std::unique_lock<std::recursive_mutex> rowLock(RVariableRows::ViewLock(),
+                                                             std::defer_lock);
         for (;;) {
-            if (++tested % kProgressBatch == 0 && cancelled()) {
-                result = R_CANCELLED;
-                break;
-            }
-            // Other readers of the results (the views, the page's hints) wait
-            // while a row is opened or its texts are built.
-            std::unique_lock<std::recursive_timed_mutex> rowLock(RVariableRows::ViewLock(),
-                                                                 std::defer_lock);
-            if (!LockUnlessStopped(rowLock, cancelled)) {
-                result = R_CANCELLED;
-                break;
+            if (tested++ % kLockBatch == 0) {
+                if (rowLock.owns_lock()) {
+                    rowLock.unlock();
+                    progress->Update(kLockBatch);
+                }
+                if (cancelled() || !LockUnlessStopped(rowLock, cancelled)) {
+                    result = R_CANCELLED;
+                    break;
+                }
             }
             if (direction == 1) {
                 CheckOpenHierarchy(rows, index, index, startRow, progress);
@@ -357,7 +389,6 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
             }
             if (index == startRow)
                 break;
-            progress->Update(1);
             if (!MatchString(rows, index, matchType, name, value, options, fullMatch))
                 continue;
             if (findAll) {
@@ -368,6 +399,8 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
             result = wrapped ? 100 : 0;
             break;
         }
+        if (rowLock.owns_lock())
+            rowLock.unlock();
         if (result == -1) {
             if (findAll)
                 result = found;
@@ -395,7 +428,7 @@ void RTemplateView::SelectFoundRow(int row, int focus)
 
 int RTemplateView::HighlightNode(RList *path, int autoOpen)
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(RVariableRows::ViewLock());
+    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
     RList *rows = GetRows();
     if (!results || !rows || rows->Count == 0)
         return -1;
@@ -454,7 +487,7 @@ int RTemplateView::SelectVariableAtPosition(Rint64 position, int focus)
 {
     if (!results)
         return -1;
-    std::unique_lock<std::recursive_timed_mutex> lock(RVariableRows::ViewLock());
+    std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
     RList *rows = GetRows();
     int best = -1, wantedDepth = 0;
     bool opened = false;

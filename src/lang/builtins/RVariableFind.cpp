@@ -12,7 +12,7 @@ bool MatchVariableText(const QString &text, const QString &pattern, bool matchCa
     if (pattern.isEmpty())
         return false;
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (fullMatches && text.compare(pattern, cs) == 0)
+    if (fullMatches && text.size() == pattern.size() && text.compare(pattern, cs) == 0)
         ++*fullMatches;
     const qsizetype length = pattern.size();
     for (qsizetype at = text.indexOf(pattern, 0, cs); at >= 0;

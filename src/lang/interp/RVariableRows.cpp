@@ -798,8 +798,8 @@ void RCompile::CollectColorRanges(RRangeList *ranges) const
     }
 }
 
-std::recursive_timed_mutex &RVariableRows::ViewLock()
+std::recursive_mutex &RVariableRows::ViewLock()
 {
-    static std::recursive_timed_mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }

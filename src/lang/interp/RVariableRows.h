@@ -97,7 +97,7 @@ public:
     // Serialises the find worker's reading of shared results (row texts,
     // attribute functions, opening on-demand structures) with the user
     // interface's reads and edits of them.
-    static std::recursive_timed_mutex &ViewLock();
+    static std::recursive_mutex &ViewLock();
     // The row's variable is a structure, or an array of them.
     static bool IsStructure(const RVariable *variable);
     // A template array of Opcode: one element per decoded instruction.
