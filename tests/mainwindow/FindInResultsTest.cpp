@@ -25,14 +25,14 @@ protected:
         setup.FindText = text;
         setup.FindType = 15;
         RThreadFind thread;
-        int result = -1000;
+        std::atomic<int> result{-1000};
         QObject::connect(
             &thread, &RThreadFind::onFindFinished, &thread,
-            [&result](TFormEdit *, int, int rc) { result = rc; }, Qt::DirectConnection);
+            [&result](TFormEdit *, int, int rc) { result.store(rc); }, Qt::DirectConnection);
         thread.StartFind(RThreadFind::FindVariableNamesKind, 1, 0, 0, 0, nullptr, setup, 0);
         thread.start();
         thread.wait();
-        return result;
+        return result.load();
     }
 };
 

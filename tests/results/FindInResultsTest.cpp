@@ -43,16 +43,17 @@ int RunOnFindThread(ResultsPage &r, const FindJob &job)
     setup.FindText = job.text;
     setup.FindType = job.type;
     RThreadFind thread;
-    int result = -1000;
+    // Atomic: the thread sanitizer does not see QThread::wait as a hand-over.
+    std::atomic<int> result{-1000};
     QObject::connect(
         &thread, &RThreadFind::onFindFinished, &thread,
-        [&result](TFormEdit *, int, int rc) { result = rc; }, Qt::DirectConnection);
+        [&result](TFormEdit *, int, int rc) { result.store(rc); }, Qt::DirectConnection);
     thread.StartFind(RThreadFind::FindVariableNamesKind + job.type - 15, job.forward, 0, 0,
                      job.incremental, nullptr, setup, job.count);
     thread.start();
     thread.wait();
     RThreadFind::SetVariablesSearch(nullptr);
-    return result;
+    return result.load();
 }
 
 void MakeCurrent(ResultsPage &r, int row, int column = 0)
@@ -279,4 +280,46 @@ TEST(FindInResults, UnbindingDuringASearchStopsItFirst)
     thread.wait();
     RThreadFind::SetVariablesSearch(nullptr);
     EXPECT_TRUE(result.load() == R_CANCELLED || result.load() == 0) << result.load();
+}
+
+TEST(FindInResults, OpeningOnDemandStructsOnTheWorkerWhileTheViewPaints)
+{
+    // Each struct makes its members only when opened: the search makes
+    // them on the worker while the view keeps reading the same results.
+    QByteArray source = "struct LAZY { uchar a; uchar b; };\n";
+    for (int i = 0; i < 300; ++i)
+        source += "LAZY lazy" + QByteArray::number(i) + " <size=2>;\n";
+    source += "uchar needle;\n";
+    ResultsPage r(source, QByteArray(601, '\x01'));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    InstallFindWorkerEngine();
+    RThreadFind::SetVariablesSearch([&r](RThreadFind *thread, TFormEdit *, int mode) {
+        return RTemplateView::RunFindJob(r.grid, thread, mode);
+    });
+    RFindSettings settings;
+    RFindSetup setup;
+    setup.Page = r.page();
+    setup.Settings = &settings;
+    setup.FindText = QStringLiteral("needle");
+    setup.FindType = 15;
+    RThreadFind thread;
+    std::atomic<int> result{-1000};
+    QObject::connect(
+        &thread, &RThreadFind::onFindFinished, &thread,
+        [&result](TFormEdit *, int, int rc) { result.store(rc); }, Qt::DirectConnection);
+    thread.StartFind(RThreadFind::FindVariableNamesKind, 1, 0, 0, 0, nullptr, setup, 0);
+    thread.start();
+    while (!thread.isFinished()) {
+        r.grid->viewport()->grab();
+        QString hint;
+        r.page()->EditorTemplateHint(1, 0, hint);
+        for (int row = 0; row < 20; ++row)
+            r.grid->ToggleRow(row, row % 2, 0);
+    }
+    thread.wait();
+    RThreadFind::SetVariablesSearch(nullptr);
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(r.grid->HighlightFoundNode(r.page(), 0), 1);
+    EXPECT_EQ(CurrentName(r), QStringLiteral("needle"));
 }
