@@ -344,6 +344,9 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
         StoreFoundNode(rows, startRow, fullMatch);
         result = 0;
     } else {
+        // Find all walks every row once, whatever the direction.
+        if (findAll)
+            direction = 1;
         const bool wrap = options.AllowWrapping != 0;
         bool wrapped = false;
         int index = startRow;

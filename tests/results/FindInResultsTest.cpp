@@ -195,6 +195,10 @@ TEST(FindInResults, FindAllCountsAndKeepsTheCurrentCell)
     job.count = 1;
     EXPECT_EQ(RunOnFindThread(r, job), 5);
     EXPECT_EQ(r.grid->currentIndex(), r.grid->model()->index(3, 1));
+    // Backwards without wrapping still counts every row.
+    job.forward = 0;
+    job.wrap = false;
+    EXPECT_EQ(RunOnFindThread(r, job), 5);
     EXPECT_EQ(r.page()->GetStoredFoundNode(), nullptr);
     EXPECT_EQ(r.grid->HighlightFoundNode(r.page(), 0), -1);
 }
