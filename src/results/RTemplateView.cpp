@@ -188,13 +188,17 @@ void RTemplateView::InstallTemplateModel()
 
 void RTemplateView::SetSource(TFormEdit *p, RCompile *r, int set)
 {
-    // A search of the old results ends before they may go.
-    if (p != page || r != results || set != rowSet)
-        StopFindInResults();
-    page = p;
-    document = p ? p->GetFile() : nullptr;
-    results = r;
-    rowSet = set;
+    {
+        // A search of the old results ends before they may go; searches
+        // read these under the results lock.
+        std::unique_lock<std::recursive_mutex> lock;
+        if (p != page || r != results || set != rowSet)
+            lock = StopFindAndLock();
+        page = p;
+        document = p ? p->GetFile() : nullptr;
+        results = r;
+        rowSet = set;
+    }
     Refresh();
     if (currentIndex().isValid())
         return;

@@ -198,6 +198,9 @@ public:
     int ownFoundFullMatch = 0;
 
 private:
+    // Stops a search of this view and returns holding the results lock
+    // with none running, so the bound results may change.
+    std::unique_lock<std::recursive_mutex> StopFindAndLock();
     QString FindCellText(RList *rows, int column, int row);
     void SelectFoundRow(int row, int focus);
     std::mutex findMutex;

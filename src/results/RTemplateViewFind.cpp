@@ -173,6 +173,18 @@ void RTemplateView::StopFindInResults()
     findStop.store(0);
 }
 
+std::unique_lock<std::recursive_mutex> RTemplateView::StopFindAndLock()
+{
+    for (;;) {
+        StopFindInResults();
+        std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
+        std::lock_guard<std::mutex> guard(findMutex);
+        // A search that began meanwhile waits for the lock: stop it too.
+        if (!findRunning)
+            return lock;
+    }
+}
+
 void RTemplateView::ParseMatchString(int matchType, const QString &text, QString &name,
                                      QString &value)
 {
