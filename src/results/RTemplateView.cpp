@@ -188,14 +188,13 @@ void RTemplateView::InstallTemplateModel()
 
 void RTemplateView::SetSource(TFormEdit *p, RCompile *r, int set)
 {
-    {
+    RFile *file = p ? p->GetFile() : nullptr;
+    if (p != page || r != results || set != rowSet || file != document) {
         // A search of the old results ends before they may go; searches
         // read these under the results lock.
-        std::unique_lock<std::recursive_mutex> lock;
-        if (p != page || r != results || set != rowSet)
-            lock = StopFindAndLock();
+        std::unique_lock<std::recursive_mutex> lock = StopFindAndLock();
         page = p;
-        document = p ? p->GetFile() : nullptr;
+        document = file;
         results = r;
         rowSet = set;
     }

@@ -315,9 +315,14 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
     const auto cancelled = [&] {
         return progress->IsCancelled() || findStop.load(std::memory_order_relaxed);
     };
+    // Begun before anything waits on it: beginning clears the cancel request
+    // with which the thread stopped its previous job.
+    progress->BeginLocal(0);
     std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock(), std::defer_lock);
-    if (!LockUnlessStopped(lock, cancelled))
+    if (!LockUnlessStopped(lock, cancelled)) {
+        progress->End();
         return R_CANCELLED;
+    }
     // A path left from an earlier search is not shown for this one.
     if (page)
         page->SetStoredFoundNode(nullptr, 0);
@@ -326,15 +331,17 @@ int RTemplateView::FindInResults(int matchType, const QString &text,
         ownFoundNode.reset();
     }
     RList *viewRows = GetRows();
-    if (!results || !viewRows || viewRows->Count == 0)
+    if (!results || !viewRows || viewRows->Count == 0) {
+        progress->End();
         return -1;
+    }
     int startRow = 0;
     if (!findAll) {
         startRow = findCurrentRow.load();
         if (startRow < 0 || startRow >= viewRows->Count)
             startRow = 0;
     }
-    progress->BeginLocal(3 * Rint64(viewRows->Count));
+    progress->AddTotal(3 * Rint64(viewRows->Count));
     RSearchRows copy;
     if (!copy.Copy(viewRows, progress, findStop) || cancelled()) {
         lock.unlock();

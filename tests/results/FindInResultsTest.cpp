@@ -327,3 +327,36 @@ TEST(FindInResults, OpeningOnDemandStructsOnTheWorkerWhileTheViewPaints)
     EXPECT_EQ(r.grid->HighlightFoundNode(r.page(), 0), 1);
     EXPECT_EQ(CurrentName(r), QStringLiteral("needle"));
 }
+
+TEST(FindInResults, ASearchWaitingForTheViewIsNotTakenForCancelled)
+{
+    // The thread stops its previous job by flagging a cancel; a search that
+    // has to wait for the results lock must not read that flag as its own.
+    ResultsPage r("uchar a; uchar target;\n", QByteArray(2, '\0'));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    InstallFindWorkerEngine();
+    RThreadFind::SetVariablesSearch([&r](RThreadFind *thread, TFormEdit *, int mode) {
+        return RTemplateView::RunFindJob(r.grid, thread, mode);
+    });
+    RFindSettings settings;
+    RFindSetup setup;
+    setup.Page = r.page();
+    setup.Settings = &settings;
+    setup.FindText = QStringLiteral("target");
+    setup.FindType = 15;
+    RThreadFind thread;
+    std::atomic<int> result{-1000};
+    QObject::connect(
+        &thread, &RThreadFind::onFindFinished, &thread,
+        [&result](TFormEdit *, int, int rc) { result.store(rc); }, Qt::DirectConnection);
+    {
+        std::lock_guard<std::recursive_mutex> held(RVariableRows::ViewLock());
+        thread.StartFind(RThreadFind::FindVariableNamesKind, 1, 0, 0, 0, nullptr, setup, 0);
+        thread.start();
+        QThread::msleep(30);
+    }
+    thread.wait();
+    RThreadFind::SetVariablesSearch(nullptr);
+    EXPECT_EQ(result.load(), 0);
+}
