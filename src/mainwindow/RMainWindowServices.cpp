@@ -736,6 +736,7 @@ void RMainWindowServices::Install()
     hooks.currentPage = &VisualizeCurrentPage;
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
+    TFormOrvoEd::InstallFindInResults(d->window);
     SetTabGroupHost(&d->tabHost);
     SetNotifyTabDragHook(&NotifyTabDragToWindow);
 }
@@ -746,6 +747,7 @@ void RMainWindowServices::Uninstall()
         return;
     d->installed = false;
     RResultsGrid::InstallFactory(nullptr);
+    TFormOrvoEd::InstallFindInResults(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)
         SetTabGroupHost(nullptr);

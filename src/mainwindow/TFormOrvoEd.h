@@ -950,6 +950,11 @@ public:
     // ---- end of Variables panel and results commands
 
     // ---- Find in results and variable location (TFormOrvoEdFindResults.cpp)
+    // Points the find thread's variable finds at the results grid of the
+    // job's page, else at the Variables panel's; null removes the hook.
+    static void InstallFindInResults(TFormOrvoEd *window);
+    // The grid a variables search of page runs on (null when none).
+    class RTemplateView *FindInResultsView(TFormEdit *page) const;
 
     // ---- end of Find in results and variable location
 

@@ -36,6 +36,8 @@ RPageResultsState *SharedResultsLayout()
 // Chain of rows containing a position, outermost first; freed on scope exit.
 struct PositionPath
 {
+    // Held while the path is read: a find worker may be opening rows.
+    std::lock_guard<std::recursive_mutex> lock{RVariableRows::ViewLock()};
     RList rows;
     PositionPath(RCompile *results, Rint64 pos)
     {

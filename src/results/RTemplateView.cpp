@@ -71,6 +71,8 @@ QVariant RTemplateTableModel::data(const QModelIndex &index, int role) const
     ++dataCalls;
     if (!index.isValid())
         return {};
+    // A find worker may be reading or opening rows of the same results.
+    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
     const int column = index.column(), row = index.row();
     switch (role) {
     case Qt::TextAlignmentRole:
@@ -153,7 +155,12 @@ RTemplateView::RTemplateView(QWidget *parent) : RResultsGrid(parent)
             &RTemplateView::On_Header_customContextMenuRequested);
 }
 
-RTemplateView::~RTemplateView() = default;
+RTemplateView::~RTemplateView()
+{
+    StopFindInResults();
+    if (ownFoundNode)
+        RVariableRows::ClearRows(ownFoundNode.get());
+}
 
 void RTemplateView::InstallAsPageGrid()
 {
@@ -176,14 +183,22 @@ void RTemplateView::InstallTemplateModel()
         delete oldDelegate;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &RTemplateView::On_CurrentChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { findCurrentRow.store(current.row()); });
 }
 
 void RTemplateView::SetSource(TFormEdit *p, RCompile *r, int set)
 {
-    page = p;
-    document = p ? p->GetFile() : nullptr;
-    results = r;
-    rowSet = set;
+    RFile *file = p ? p->GetFile() : nullptr;
+    if (p != page || r != results || set != rowSet || file != document) {
+        // A search of the old results ends before they may go; searches
+        // read these under the results lock.
+        std::unique_lock<std::recursive_mutex> lock = StopFindAndLock();
+        page = p;
+        document = file;
+        results = r;
+        rowSet = set;
+    }
     Refresh();
     if (currentIndex().isValid())
         return;
@@ -366,6 +381,7 @@ bool RTemplateView::IsCellEditable(int column, int row) const
 
 bool RTemplateView::SetCellText(int column, int row, const QString &text)
 {
+    std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
     applyingEdit = 1;
     bool result = false;
     if (GetCellText(column, row) == text) {
@@ -400,6 +416,7 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
 
 void RTemplateView::ToggleRow(int row, int how, int column)
 {
+    std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
     RList *rows = GetRows();
     if (!rows || row < 0 || row >= rows->Count)
         return;
@@ -415,6 +432,8 @@ void RTemplateView::ToggleRow(int row, int how, int column)
             r->IsGroup() ? r->GroupCount : (r->ElementIndex < 0 ? r->Variable->ArrayCount : 0);
         if (elements > kExpandWarningCount && gConfig && gConfig->ShowWarnings &&
             gConfig->IsWarningEnabled(kExpandWarningBit)) {
+            // No find worker waits on the results while the question is open.
+            lock.unlock();
             int check = 0;
             const int answer = ShowAskMessage(
                 1,
@@ -428,6 +447,7 @@ void RTemplateView::ToggleRow(int row, int how, int column)
                 setFocus(Qt::OtherFocusReason);
                 return;
             }
+            lock.lock();
         }
     }
     const int before = rows->Count;

@@ -5,6 +5,15 @@
 // comment. The view never owns the results; its host binds them.
 #include "page/RResultsGrid.h"
 
+#include "base/containers/RList.h"
+#include "base/threads/RProgress.h"
+#include "config/RStateBlocks.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QItemDelegate>
@@ -14,6 +23,7 @@ class QMenu;
 class RFile;
 class RList;
 class RTemplateView;
+class RThreadFind;
 
 class RTemplateTableModel : public QAbstractTableModel
 {
@@ -213,7 +223,55 @@ public:
     // ---- end of context menu and commands
 
     // ---- Find in results and variable location
+    // Finds a row whose name (15), value (16) or comment (17) holds text,
+    // on the find worker; opens nodes only in its own copy of the rows and
+    // stores the found row's path in the bound page. Find all: the number
+    // of matching rows; else 0 found, 100 found after wrapping, -91 only the
+    // start row matches, -90 cancelled, -1 not found.
+    int FindInResults(int matchType, const QString &text, const RFindSettingsData &options,
+                      int direction, int currentRowCounts, int findAll);
+    // A variables job of the find thread (mode 15 to 17) on view; -1 without
+    // a view or an engine.
+    static int RunFindJob(RTemplateView *view, RThreadFind *thread, int mode);
+    // Selects the innermost variable covering position: 0, or -1 with a
+    // status warning.
+    int SelectVariableAtPosition(Rint64 position, int focus);
+    int SelectRow(int row, Rint64 position, int focus, int allowLocal);
+    // Cancels a search running on this view and waits for its end.
+    void StopFindInResults();
 
+public slots:
+    void ParseMatchString(int matchType, const QString &text, QString &name, QString &value);
+    bool MatchString(RList *rows, int row, int matchType, const QString &name,
+                     const QString &value, const RFindSettingsData &options, int &fullMatch);
+    bool MatchString(RList *rows, int row, int matchType, const QString &pattern,
+                     const RFindSettingsData &options, int &fullMatches);
+    bool CheckOpenHierarchy(RList *rows, int row, int &index, int &startRow,
+                            RProgress *progress);
+    int StoreFoundNode(RList *rows, int row, int fullMatch);
+    int HighlightFoundNode(TFormEdit *page, int incremental);
+    int HighlightNode(RList *path, int autoOpen);
+
+public:
+    // The current row as the find worker reads it (kept by the GUI thread).
+    std::atomic<int> findCurrentRow{-1};
+    // The found path when no page is bound (script results in a panel).
+    std::unique_ptr<RList> ownFoundNode;
+    int ownFoundFullMatch = 0;
+
+private:
+    // Stops a search of this view and returns holding the results lock
+    // with none running, so the bound results may change.
+    std::unique_lock<std::recursive_mutex> StopFindAndLock();
+    QString FindCellText(RList *rows, int column, int row);
+    void SelectFoundRow(int row, int focus);
+    std::mutex findMutex;
+    std::condition_variable findEnded;
+    int findRunning = 0;          // under findMutex
+    RProgress *findProgress = nullptr; // under findMutex
+    std::atomic<int> findStop{0};
+
+public:
     // ---- end of find in results
 
     // ---- XML export and CSV import

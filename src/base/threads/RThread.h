@@ -173,6 +173,11 @@ public:
 
     RFindThreadEngine *GetEngine() const { return m_engine; }
     bool IsBusy() const { return m_busy.IsTaken(); }
+    // The running job's direction (1 forward), incremental and count flags;
+    // the variables search reads them on the worker.
+    int GetJobDirection() const { return m_number; }
+    int IsJobIncremental() const { return m_noBar; }
+    int IsJobCount() const { return m_secondRanges; }
 
     // The template results search of job kinds 2 to 4 (mode 15, 16 or 17),
     // installed by the template results subsystem. Without it the result is 0.

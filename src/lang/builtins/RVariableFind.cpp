@@ -6,27 +6,32 @@
 #include "lang/interp/RVariableRows.h"
 #include "search/RFindSettings.h"
 
-static bool IsVariableWordChar(QChar c)
+bool MatchVariableText(const QString &text, const QString &pattern, bool matchCase,
+                       bool wholeWord, int *fullMatches)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-bool VariableTextMatches(const QString &candidate, const RVariableFindQuery &query)
-{
-    if (query.Text.isEmpty())
+    if (pattern.isEmpty())
         return false;
-    Qt::CaseSensitivity cs = query.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int at = candidate.indexOf(query.Text, 0, cs); at >= 0;
-         at = candidate.indexOf(query.Text, at + 1, cs)) {
-        if (!query.WholeWord)
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (fullMatches && text.size() == pattern.size() && text.compare(pattern, cs) == 0)
+        ++*fullMatches;
+    const qsizetype length = pattern.size();
+    for (qsizetype at = text.indexOf(pattern, 0, cs); at >= 0;
+         at = text.indexOf(pattern, at + 1, cs)) {
+        if (!wholeWord)
             return true;
-        int end = at + int(query.Text.size());
-        bool startOk = at == 0 || !IsVariableWordChar(candidate[at - 1]);
-        bool endOk = end >= candidate.size() || !IsVariableWordChar(candidate[end]);
+        const qsizetype end = at + length;
+        const bool startOk = at == 0 || text[at - 1].category() != pattern[0].category();
+        const bool endOk =
+            end >= text.size() || text[end].category() != pattern[length - 1].category();
         if (startOk && endOk)
             return true;
     }
     return false;
+}
+
+bool VariableTextMatches(const QString &candidate, const RVariableFindQuery &query)
+{
+    return MatchVariableText(candidate, query.Text, query.MatchCase, query.WholeWord);
 }
 
 static QString VariableRowText(RCompile *compile, RList *rows, int index, int findType)

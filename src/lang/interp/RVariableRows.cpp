@@ -802,3 +802,9 @@ void RCompile::CollectColorRanges(RRangeList *ranges) const
             ranges->Add(v->Start, v->Size, v->Rare().Colors, true);
     }
 }
+
+std::recursive_mutex &RVariableRows::ViewLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}

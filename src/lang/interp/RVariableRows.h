@@ -9,6 +9,7 @@
 #include "base/Types.h"
 #include <QString>
 #include <cstdint>
+#include <mutex>
 
 class RCompile;
 class RList;
@@ -93,6 +94,10 @@ public:
     // the current ones (on), or the current ones again (off).
     static void SetFrameView(RCompile *compile, bool on);
     static void SetCurrentStackFrame(RCompile *compile, int index);
+    // Serialises the find worker's reading of shared results (row texts,
+    // attribute functions, opening on-demand structures) with the user
+    // interface's reads and edits of them.
+    static std::recursive_mutex &ViewLock();
     // The row's variable is a structure, or an array of them.
     static bool IsStructure(const RVariable *variable);
     // A template array of Opcode: one element per decoded instruction.

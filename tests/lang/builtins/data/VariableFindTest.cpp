@@ -17,7 +17,11 @@ TEST(VariableFind, TextMatchesByCaseAndWholeWords)
     q.WholeWord = true;
     EXPECT_FALSE(VariableTextMatches(QStringLiteral("Length"), q));
     EXPECT_TRUE(VariableTextMatches(QStringLiteral("the len field; len"), q));
-    EXPECT_FALSE(VariableTextMatches(QStringLiteral("len_x"), q));
+    // Word edges are changes of Unicode category: a small letter next to the word
+    // joins it, an underscore or a capital letter does not.
+    EXPECT_FALSE(VariableTextMatches(QStringLiteral("lens"), q));
+    EXPECT_TRUE(VariableTextMatches(QStringLiteral("len_x"), q));
+    EXPECT_TRUE(VariableTextMatches(QStringLiteral("lenX"), q));
     q.Text.clear();
     EXPECT_FALSE(VariableTextMatches(QStringLiteral("anything"), q));
 }
