@@ -316,7 +316,7 @@ struct RAddBookmarkState : RConfigRecord<RAddBookmarkState>
     int32_t movesWithCaret = 0;
     QStringList arraySizes;
     int32_t arraySizesMaximum = 64;
-    RColor customColors{0, 0};
+    RColor customColors{-1, int32_t(0xFFFFC4)};
     int32_t useCustomColors = 0;
     int32_t width = 0;
     int32_t height = 0;

@@ -23,6 +23,8 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
+#include "results/TFormAddBookmark.h"
+#include "results/TFormBookmarks.h"
 #include "search/RFindHost.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDialogConnect.h"
@@ -221,6 +223,8 @@ public:
             w->UpdateUndoRedoActions();
         } else if (what == QLatin1String("UpdateTitle")) {
             w->UpdateTitle();
+        } else if (what == QLatin1String("RefreshBookmarksIfVisible")) {
+            TFormBookmarks::RefreshPanelIfVisible();
         }
     }
 };
@@ -603,6 +607,28 @@ public:
             if (page == gCurrentEditor)
                 gMainWindow->UpdateAllStatusFields();
         }
+        Reply();
+    }    // The script functions that add and remove bookmarks.
+    void On_AddBookmark(TFormEdit *edit, qlonglong start, QString name, int typeindex,
+                        qlonglong arraySize, int endian, int forecolor, int backcolor,
+                        int floating, int *result) override
+    {
+        int r = -1;
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
+            r = gMainWindow->EnsureAddBookmarkDialog()->CreateBookmark(
+                page, start, name, typeindex, arraySize, endian != 0 ? 1 : 0, forecolor,
+                backcolor, floating != 0 ? 1 : 0);
+        if (result)
+            *result = r;
+        Reply();
+    }
+    void On_RemoveBookmark(TFormEdit *edit, int index, int *result) override
+    {
+        int r = -1;
+        if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
+            r = gMainWindow->EnsureAddBookmarkDialog()->RemoveBookmarkIndex(page, index);
+        if (result)
+            *result = r;
         Reply();
     }
 };

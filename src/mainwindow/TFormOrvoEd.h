@@ -554,10 +554,9 @@ public:
     // as a file stops there.
     static QString SplitFileNamePositions(const QString &fileName, bool checkExists, Rint64 *first,
                                           Rint64 *second, QString *suffix = nullptr);
-    // The Compare and Add Bookmark dialogs, made on first use (stand-ins
-    // that answer "cancelled" until those dialogs land).
+    // The Compare dialog, made on first use (a stand-in that answers
+    // "cancelled" until it lands).
     class QDialog *EnsureCompareDialog();
-    QDialog *EnsureAddBookmarkDialog();
     // The repository window was opened from the welcome page: closing it
     // shows the welcome page again.
     void SetRepositoryOpenedFromWelcome(bool on) { m_repositoryFromWelcome = on; }
@@ -934,7 +933,6 @@ private:
     QString m_lastScriptName;
     TFormWindowList *m_windowList = nullptr;
     QDialog *m_compareDialog = nullptr;
-    QDialog *m_addBookmarkDialog = nullptr;
     // The repository window was opened from the welcome page.
     bool m_repositoryFromWelcome = false;
 
@@ -972,6 +970,19 @@ public:
 
     // ---- Bookmarks (TFormOrvoEdBookmarks.cpp)
     QWidget *CreateBookmarksPanel(QDockWidget *dock);
+    // The program's one Add/Edit Bookmark dialog, made on first use; it
+    // also carries the bookmark operations.
+    class TFormAddBookmark *EnsureAddBookmarkDialog();
+    class TFormBookmarks *BookmarksPanel() const;
+    // The Search menu's bookmark commands (the menu actions call them once
+    // they are wired; the Bookmarks panel runs them today).
+    void AddBookmarkCommand();
+    void ToggleBookmarkCommand();
+    void ClearAllBookmarksCommand();
+    // Around a switch of the current page: the panel keeps each page's view.
+    void BookmarksPageLeaving();
+    void BookmarksPageEntered();
+    class TFormAddBookmark *m_addBookmarkDialog = nullptr;
 
     // ---- end of Bookmarks
 

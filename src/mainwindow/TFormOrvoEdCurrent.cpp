@@ -33,6 +33,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         return false;
     TFormEdit *old = gCurrentEditor;
     // 2. (The panels that keep scroll positions per page arrive later.)
+    BookmarksPageLeaving();
     if (old)
         old->SetCurrent(false);
     // 3.
@@ -88,6 +89,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     // 8.
     ClearStatusMessage();
     // 9. The panels' refreshes arrive with their pieces.
+    BookmarksPageEntered();
     // 10.
     if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
         HideTabGroupToolbar();

@@ -25,8 +25,8 @@ TFormEdit *FirstPageOfDocument(RFile *doc)
     return dynamic_cast<TFormEdit *>(doc->FirstPage());
 }
 
-// Stand-in for the Compare and Add Bookmark dialogs until they land: made
-// and kept like them, and answering "cancelled" whenever run.
+// Stand-in for the Compare dialog until it lands: made and kept like it,
+// and answering "cancelled" whenever run.
 class RCancelledDialogStandIn : public QDialog
 {
 public:
@@ -281,17 +281,6 @@ QDialog *TFormOrvoEd::EnsureCompareDialog()
         // (ShowOutput, RefreshOutput) once it lands.
     }
     return m_compareDialog;
-}
-
-QDialog *TFormOrvoEd::EnsureAddBookmarkDialog()
-{
-    if (!m_addBookmarkDialog) {
-        m_addBookmarkDialog = new RCancelledDialogStandIn(
-            gMainFrame ? static_cast<QWidget *>(gMainFrame) : this, kSharedDialogFlags);
-        m_addBookmarkDialog->setObjectName(QStringLiteral("FormAddBookmark"));
-        m_addBookmarkDialog->setWindowTitle(QStringLiteral("Add Bookmark"));
-    }
-    return m_addBookmarkDialog;
 }
 
 void TFormOrvoEd::On_FormFileListSelect(const QString &path)

@@ -248,3 +248,8 @@ std::unique_ptr<RDataPage> RPageTextAccess::DataPage(RCompile *compile)
         return RTextPageAccess::DataPage(compile);
     return result;
 }
+
+RCompile *RPageStateAccess::PageBookmarkCompile(TFormEdit *page)
+{
+    return page ? page->bookmarkCompile : nullptr;
+}

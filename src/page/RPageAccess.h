@@ -30,6 +30,7 @@ public:
     Rint64 SavedPosition(TFormEdit *page) override;
     void SetSavedPosition(TFormEdit *page, Rint64 position) override;
     RPageViewState ViewState(TFormEdit *page) override;
+    RCompile *PageBookmarkCompile(TFormEdit *page) override;
 };
 
 // The page side of the text built-ins: the line index of the compile's page

@@ -204,6 +204,7 @@ TFormEdit::~TFormEdit()
     if (host->current == this)
         host->current = nullptr;
     host->pages.removeAll(this);
+    UnbindBookmarks();
     if (m_file)
         m_file->RemoveView(this);
     if (compare) {
@@ -266,6 +267,7 @@ void TFormEdit::BindDocument()
     }
     ApplyThemeColors();
     RefreshCarets();
+    BindBookmarks();
 }
 
 void TFormEdit::RefreshCarets()

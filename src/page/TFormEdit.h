@@ -782,7 +782,34 @@ private:
 
 public:
     // ---- Bookmarks of the page (TFormEditBookmarks.cpp)
-
+    // The page's bookmark compile, made with the document's record in the
+    // configuration's bookmark store on first use (null only without a
+    // configuration).
+    RCompile *GetBookmarks();
+    bool HasBookmarks() const;
+    // Drops the document's bookmarks and their record, and repaints.
+    void ClearBookmarks();
+    // The bookmark colour ranges again from the bookmark compile. The
+    // caret-following bookmarks keep ranges of their own, painted over the
+    // others, so a caret move redoes only theirs.
+    void UpdateBookmarkColors();
+    void UpdateFloatingBookmarkColors();
+    std::unique_ptr<RRangeList> floatingBookmarkColors;
+    // Binding the record of the document's file when the document is bound,
+    // and letting it go when the page goes (an untitled document's
+    // bookmarks go with it).
+    void BindBookmarks();
+    void UnbindBookmarks();
+    // The caret moved: caret-following bookmarks follow it when this is the
+    // current page and its view has the focus.
+    void MoveFloatingBookmarksToCaret();
+    // Installed by the bookmark operations (the results layer): moves the
+    // current page's caret-following bookmarks to its caret.
+    static inline void (*FloatingBookmarksHook)() = nullptr;
+    // The Bookmarks panel's view of this page: scroll positions and current
+    // cell (-1 none).
+    int bookmarksScrollH = 0, bookmarksScrollV = 0;
+    int bookmarksRow = -1, bookmarksColumn = -1;
     // ---- end of bookmarks
 
     // ---- Find in results and debug hints

@@ -219,6 +219,7 @@ void TFormEdit::EditorCursorMove()
     host->Notify(QStringLiteral("UpdateStatusPosition"), this);
     host->Notify(QStringLiteral("UpdateInspector"), this);
     host->Notify(QStringLiteral("FollowCaret"), this);
+    MoveFloatingBookmarksToCaret();
 }
 
 void TFormEdit::EditorSelect(int showStatus)

@@ -303,6 +303,8 @@ Rint64 TFormEdit::ApplyColorLayers(Rint64 start, Rint64 size, const uchar *data,
             (*it)->ApplyToColors(start, n, data, colors, endian, true, text);
     if (bookmarkColors)
         bookmarkColors->GetColors(start, int(n), colors);
+    if (floatingBookmarkColors)
+        floatingBookmarkColors->GetColors(start, int(n), colors);
     if (compare)
         compare->GetColors(start, int(n), colors, compare->pageB == this ? 1 : 0);
     if (findRanges)

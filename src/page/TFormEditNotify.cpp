@@ -397,10 +397,7 @@ void TFormEdit::RebuildBookmarkColors()
     std::unique_lock<std::recursive_mutex> guard(editStateMutex);
     if (!bookmarkCompile)
         return;
-    if (!bookmarkColors)
-        bookmarkColors = std::make_unique<RRangeList>(RRangeList::OwnedText);
-    bookmarkColors->Clear();
-    bookmarkCompile->CollectColorRanges(bookmarkColors.get());
+    UpdateBookmarkColors();
     SetColorsDirty(true);
     RPageHost *host = RPageHost::Get();
     if (RBookmarkCompile::GetVariableCount(bookmarkCompile) == 0 && bookmarkRecord) {
@@ -411,6 +408,7 @@ void TFormEdit::RebuildBookmarkColors()
         bookmarkRecord = nullptr;
         bookmarkCompile = nullptr;
         bookmarkColors.reset();
+        floatingBookmarkColors.reset();
         guard.unlock();
         host->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
         emit onInvalidateAll(1);

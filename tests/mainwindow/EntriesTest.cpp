@@ -5,6 +5,7 @@
 #include "config/RTemplateEntry.h"
 #include "lang/interp/RCompile.h"
 #include "mainwindow/TFormStartup.h"
+#include "results/TFormAddBookmark.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -313,7 +314,8 @@ TEST_F(EntriesTest, SharedDialogsAndProjectStandIns)
     ASSERT_TRUE(bookmark);
     EXPECT_NE(bookmark, compare);
     EXPECT_EQ(w->EnsureAddBookmarkDialog(), bookmark);
-    EXPECT_EQ(bookmark->exec(), QDialog::Rejected);
+    EXPECT_EQ(bookmark->parentWidget(), frame);
+    EXPECT_TRUE(bookmark->windowFlags() & Qt::WindowCloseButtonHint);
     // No project is ever open yet: closing one succeeds at once.
     EXPECT_EQ(w->CloseProject(true), 0);
 }

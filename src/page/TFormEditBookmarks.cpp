@@ -1,0 +1,183 @@
+// The bookmarks of a page: the record of the document's file in the
+// configuration's bookmark store, its compile (whose top-level variables are
+// the bookmarks) and the colour ranges the views paint from.
+#include "page/TFormEdit.h"
+
+#include "config/RBookmarksFile.h"
+#include "config/RConfig.h"
+#include "document/RFile.h"
+#include "editor/REditOrvo.h"
+#include "lang/interp/RBookmarkCompile.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
+#include "page/RPageHost.h"
+#include "base/containers/RRangeList.h"
+
+namespace {
+RCompile *CompileOfRecord(RBookmarkFile *record)
+{
+    auto *set = record ? dynamic_cast<RBookmarkCompile *>(record->set) : nullptr;
+    return set ? set->compile : nullptr;
+}
+
+// Sets are kept as compiles from the first page that asks for one on.
+void EnsureBookmarkCompileFactory()
+{
+    if (!RBookmarkSet::Factory)
+        RBookmarkCompile::InstallFactory();
+}
+} // namespace
+
+RCompile *TFormEdit::GetBookmarks()
+{
+    if (bookmarkCompile)
+        return bookmarkCompile;
+    if (!gConfig || !m_file)
+        return nullptr;
+    EnsureBookmarkCompileFactory();
+    const QString name = GetFileName();
+    RBookmarkFile *record = gConfig->FindFreeFileBookmarks(name);
+    if (record && !record->set)
+        RBookmarksFile::LoadBookmarkSet(*gConfig, record);
+    if (record && !CompileOfRecord(record)) {
+        // A stored set that cannot be read (or a plain store from before
+        // the compiles) starts again empty.
+        gConfig->RemoveFileBookmarks(record);
+        record = nullptr;
+    }
+    if (!record)
+        record = gConfig->AddFileBookmarks(name);
+    RCompile *compile = CompileOfRecord(record);
+    if (!compile) {
+        gConfig->RemoveFileBookmarks(record);
+        return nullptr;
+    }
+    record->page = this;
+    RBookmarkCompile::Bind(compile, m_file);
+    compile->IsBookmark = 1;
+    bookmarkRecord = record;
+    bookmarkCompile = compile;
+    RPageHost::Get()->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
+    return compile;
+}
+
+bool TFormEdit::HasBookmarks() const
+{
+    return bookmarkCompile && RBookmarkCompile::GetVariableCount(bookmarkCompile) > 0;
+}
+
+void TFormEdit::ClearBookmarks()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+        if (!bookmarkRecord && !bookmarkCompile)
+            return;
+        if (bookmarkRecord && gConfig)
+            gConfig->RemoveFileBookmarks(bookmarkRecord);
+        bookmarkRecord = nullptr;
+        bookmarkCompile = nullptr;
+        bookmarkColors.reset();
+        floatingBookmarkColors.reset();
+    }
+    SetColorsDirty(true);
+    RPageHost::Get()->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
+    emit onInvalidateAll(1);
+}
+
+void TFormEdit::UpdateBookmarkColors()
+{
+    std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+    if (!bookmarkCompile)
+        return;
+    if (!bookmarkColors)
+        bookmarkColors = std::make_unique<RRangeList>(RRangeList::OwnedText);
+    bookmarkColors->Clear();
+    const int count = RBookmarkCompile::GetVariableCount(bookmarkCompile);
+    for (int i = 0; i < count; ++i) {
+        const RVariable *v = RBookmarkCompile::GetVariable(bookmarkCompile, i);
+        if (v->Size > 0 && !(v->Flags & RBookmarkCompile::FlagMovesWithCursor))
+            bookmarkColors->Add(v->Start, v->Size, v->Rare().Colors, true);
+    }
+    UpdateFloatingBookmarkColors();
+}
+
+void TFormEdit::UpdateFloatingBookmarkColors()
+{
+    std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+    if (!bookmarkCompile) {
+        floatingBookmarkColors.reset();
+        return;
+    }
+    // Caret-following bookmarks are the last ones of the list.
+    const int count = RBookmarkCompile::GetVariableCount(bookmarkCompile);
+    int first = count;
+    while (first > 0 && (RBookmarkCompile::GetVariable(bookmarkCompile, first - 1)->Flags &
+                         RBookmarkCompile::FlagMovesWithCursor))
+        --first;
+    if (first == count) {
+        floatingBookmarkColors.reset();
+        return;
+    }
+    if (!floatingBookmarkColors)
+        floatingBookmarkColors = std::make_unique<RRangeList>(RRangeList::OwnedText);
+    floatingBookmarkColors->Clear();
+    for (int i = first; i < count; ++i) {
+        const RVariable *v = RBookmarkCompile::GetVariable(bookmarkCompile, i);
+        if (v->Size > 0)
+            floatingBookmarkColors->Add(v->Start, v->Size, v->Rare().Colors, true);
+    }
+}
+
+void TFormEdit::BindBookmarks()
+{
+    if (bookmarkCompile || !gConfig || !m_file)
+        return;
+    // A second page of the same file finds the record taken and has none.
+    RBookmarkFile *record = gConfig->FindFreeFileBookmarks(GetFileName());
+    if (!record)
+        return;
+    EnsureBookmarkCompileFactory();
+    record->page = this;
+    if (!record->set)
+        RBookmarksFile::LoadBookmarkSet(*gConfig, record);
+    RCompile *compile = CompileOfRecord(record);
+    if (!compile) {
+        record->page = nullptr;
+        return;
+    }
+    RBookmarkCompile::Bind(compile, m_file);
+    compile->IsBookmark = 1;
+    bookmarkRecord = record;
+    bookmarkCompile = compile;
+    RVariableRows::BuildRowList(compile, 0, 0, 0, 0);
+    UpdateBookmarkColors();
+    dataStale = 1;
+    SetColorsDirty(true);
+}
+
+void TFormEdit::UnbindBookmarks()
+{
+    if (bookmarkRecord) {
+        if (m_file && m_file->IsUntitled()) {
+            // Nothing could find an untitled document's bookmarks again.
+            if (gConfig)
+                gConfig->RemoveFileBookmarks(bookmarkRecord);
+            RPageHost::Get()->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
+        } else {
+            bookmarkRecord->page = nullptr;
+        }
+    }
+    bookmarkRecord = nullptr;
+    bookmarkCompile = nullptr;
+    bookmarkColors.reset();
+    floatingBookmarkColors.reset();
+}
+
+void TFormEdit::MoveFloatingBookmarksToCaret()
+{
+    if (!bookmarkCompile || !FloatingBookmarksHook || !IsCurrentPage() || !currentView ||
+        !currentView->hasFocus())
+        return;
+    FloatingBookmarksHook();
+}
