@@ -276,9 +276,12 @@ TEST(BookmarkCsvImport, PanelExportRoundTrips)
     ASSERT_EQ(p.Import(file), 0);
     ASSERT_EQ(p.Count(), 3);
 
-    // The Bookmarks panel's grid: the bookmark rows in six columns.
+    // The Bookmarks panel's grid as it exports: the bookmark rows in six
+    // columns, the name column showing names only.
     RTemplateView view;
     view.bookmarkMode = 1;
+    int32_t formats[7] = {10001, -1, -1, -1, -1, -1, -1};
+    view.SetColumnState(6, nullptr, formats, nullptr, nullptr, nullptr, nullptr);
     RVariableRows::BuildRowList(p.Marks(), 0, 0, 0, 1);
     view.SetSource(p.page(), p.Marks(), 0);
     view.ToggleRow(0, 1, 0); // element rows of the array follow it
