@@ -199,6 +199,13 @@ TEST(BookmarkCsvImport, TemplateTypesAreFoundAfterTheBookmarkTypes)
     ASSERT_EQ(p.Count(), 1);
     EXPECT_EQ(p.Type(0), QStringLiteral("struct HDR"));
     EXPECT_EQ(p.Mark(0)->Start, 4);
+    // The mapped members belong to the bookmark, not to the template run
+    // that made them: they outlive its results.
+    p.page()->ClearTemplateResults();
+    ASSERT_TRUE(p.Mark(0)->Members);
+    ASSERT_EQ(p.Mark(0)->Members->Count, 2);
+    EXPECT_STREQ(p.Mark(0)->Members->At<RVariable>(1)->Name, "b");
+    EXPECT_EQ(p.Mark(0)->Members->At<RVariable>(1)->Start, 5);
 }
 
 TEST(BookmarkCsvImport, BadLinesAreReportedOnceAndTheRestImported)
