@@ -2,6 +2,7 @@
 // page through the bookmark operations.
 #include "ResultsTestSupport.h"
 
+#include "base/containers/RQuickList.h"
 #include "base/threads/RUiHooks.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RRowTexts.h"
