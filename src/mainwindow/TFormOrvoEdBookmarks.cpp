@@ -13,6 +13,7 @@
 QWidget *TFormOrvoEd::CreateBookmarksPanel(QDockWidget *dock)
 {
     auto *panel = new TFormBookmarks(dock);
+    panel->ApplyOptions();
     TFormAddBookmark::SetProvider([]() -> TFormAddBookmark * {
         return gMainWindow ? gMainWindow->EnsureAddBookmarkDialog() : nullptr;
     });

@@ -17,6 +17,7 @@
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RVariableRows.h"
 #include "page/RPageHost.h"
 #include "search/RFindRanges.h"
 
@@ -158,8 +159,12 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         }
 
         if (bookmarkCompile && !shiftSuppressed.load()) {
-            if (kind == 1)
+            if (kind == 1) {
                 bookmarksChanged = RBookmarkCompile::OnBytesDeleted(bookmarkCompile, p, n);
+                // Rows of a deleted bookmark would point at freed records.
+                if (bookmarksChanged & 2)
+                    RVariableRows::FreeRowLists(bookmarkCompile);
+            }
             else if (kind == 2)
                 bookmarksChanged = RBookmarkCompile::OnBytesInserted(bookmarkCompile, p, n);
             else
@@ -397,6 +402,8 @@ void TFormEdit::RebuildBookmarkColors()
     std::unique_lock<std::recursive_mutex> guard(editStateMutex);
     if (!bookmarkCompile)
         return;
+    if (RBookmarkCompile::GetVariableCount(bookmarkCompile) > 0)
+        RVariableRows::BuildRowList(bookmarkCompile, 0, 0, 0, 0);
     UpdateBookmarkColors();
     SetColorsDirty(true);
     RPageHost *host = RPageHost::Get();

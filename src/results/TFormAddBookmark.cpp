@@ -137,15 +137,6 @@ void RenameBookmark(RCompile *c, RVariable *v, const QString &name)
 // at it any more when it goes.
 void DeleteBookmark(RCompile *c, int index)
 {
-    RQuickList *list = c->Variables;
-    RVariable *v = list->At<RVariable>(index);
-    if (list->GetTable() && v->Name && list->Find(v->Name) != v) {
-        // A shadowed name would leave the table holding freed text.
-        list->Delete(index);
-        ReindexBookmarks(c);
-        FreeVariable(v);
-        return;
-    }
     RBookmarkCompile::DeleteVariableAt(c, index);
 }
 
@@ -514,6 +505,7 @@ void TFormAddBookmark::StoreBookmark(TFormEdit *page, RCompile *compile, RVariab
         // Mapping needs the struct's body, which only the template holds.
         if (templ && type >= USER_TYPE_BASE && compile->TypesEqual(templ)) {
             RVariableRows::ExecuteOnFile(templ, v, page, 3);
+            RBookmarkCompile::OwnMembers(v);
             RBookmarkCompile::ClearFlagsRecursive(v, 0x30000);
         }
     } else if (t) {
@@ -725,6 +717,7 @@ void TFormAddBookmark::MoveFloatingBookmarks()
         if (templ && structure && v->TypeIndex >= USER_TYPE_BASE && c->TypesEqual(templ)) {
             v->Start = caret;
             RVariableRows::ExecuteOnFile(templ, v, page, 3);
+            RBookmarkCompile::OwnMembers(v);
             RBookmarkCompile::ClearFlagsRecursive(v, 0x30000);
             remapped = true;
         } else {

@@ -112,8 +112,10 @@ TEST(AddBookmarkDialog, InvalidArraySizeKeepsTheDialogOpen)
 {
     BookmarkPage b;
     Dialog dialog;
+    TFormAddBookmark::Settings().lastType = QStringLiteral("Signed Int");
     dialog.Open(0, 0);
-    for (const char *text : {"0", "-3", "x1", "99999999999999999999"}) {
+    // The last: four bytes each run past 2^63.
+    for (const char *text : {"0", "-3", "x1", "99999999999999999999", "4611686018427387904"}) {
         dialog.TypeArraySize(QString::fromLatin1(text));
         dialog->ButtonAdd->click();
         EXPECT_TRUE(dialog->isVisible()) << text;
@@ -123,7 +125,7 @@ TEST(AddBookmarkDialog, InvalidArraySizeKeepsTheDialogOpen)
     }
     EXPECT_EQ(b.Count(), 0);
     dialog.TypeArraySize(QStringLiteral("2"));
-    EXPECT_EQ(dialog->EditSize->text(), QStringLiteral("2 [2h]"));
+    EXPECT_EQ(dialog->EditSize->text(), QStringLiteral("8 [8h]"));
     dialog->ButtonAdd->click();
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(b.Count(), 1);

@@ -203,6 +203,26 @@ TEST(BookmarkOperations, BadTypesAndSizesChangeNothing)
     EXPECT_EQ(b.env.config.BookmarkFiles.Count, 0);
 }
 
+TEST(BookmarkOperations, RepeatedNamesSurviveRenamesAndRemovals)
+{
+    // Past 16 bookmarks the list looks names up in a table keyed on their
+    // text; renaming and removing bookmarks that share a name must leave
+    // no entry on freed text (the address sanitizer sees it otherwise).
+    BookmarkPage b(1024);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(b.ops->QuickAddBookmark(i * 16, 4));
+    for (int i = 0; i < 40; i += 3)
+        ASSERT_EQ(b.Add(i * 16, QStringLiteral("r%1").arg(i % 2)), 0);
+    for (int i = 1; i < 40; i += 4)
+        EXPECT_EQ(b.ops->RemoveBookmarkAt(i * 16), 1);
+    b.p->doc->DeleteBytes(2 * 16, 16, -1);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(b.Add(700 + i * 8, QString()), 0);
+    for (int i = 0; i < b.Count(); ++i)
+        EXPECT_TRUE(b.ops->FindBookmarkAt(b.page(), b.At(i)->Start, nullptr));
+    EXPECT_EQ(b.Count(), 40 - 10 - 1 + 10);
+}
+
 TEST(BookmarkOperations, BatchRefreshesOnceAndFindsAsTheListDoes)
 {
     BookmarkPage b(4096);

@@ -48,6 +48,9 @@ public:
     // 1 when any bookmark moved.
     static int OnBytesInserted(RCompile *compile, Rint64 position, Rint64 length);
     static int OnBytesOverwritten(RCompile *) { return 0; }
+    // After a template mapped a struct bookmark: its members become records
+    // of their own, so they outlive the template's results.
+    static void OwnMembers(RVariable *variable);
     // A temporary local variable "__" holding a copy of value.
     static RVariable *MakeValueVariable(RCompile *compile, const RValue &value);
 };

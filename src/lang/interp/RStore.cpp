@@ -337,8 +337,18 @@ void RBookmarkCompile::DeleteVariableAt(RCompile *compile, int index)
     RVariable *variable = list->At<RVariable>(index);
     // The name answers this record only when the table points at it.
     if (!variable->Name || !list->GetTable() || list->Find(variable->Name) != variable ||
-        list->Remove(variable->Name, index) != 1)
+        list->Remove(variable->Name, index) != 1) {
         list->Delete(index);
+        // A shadowed entry of the name would keep its freed text: the
+        // table is made again from the records that stay.
+        if (list->GetTable() && variable->Name) {
+            RQuickList *fresh = nullptr;
+            for (int i = 0; i < list->Count; ++i)
+                AddToList(fresh, list->At<RVariable>(i), true);
+            compile->Variables = fresh;
+            delete list;
+        }
+    }
     FreeVariable(variable);
 }
 
@@ -395,6 +405,21 @@ int RBookmarkCompile::OnBytesInserted(RCompile *compile, Rint64 position, Rint64
         result = 1;
     }
     return result;
+}
+
+void RBookmarkCompile::OwnMembers(RVariable *variable)
+{
+    if (!variable || !variable->Members || (variable->Flags & VF_BORROWED))
+        return;
+    std::vector<RBookmarkStore::Variable> stored;
+    const RQuickList *members = MembersOf(variable);
+    stored.resize(size_t(members ? members->Count : 0));
+    for (size_t i = 0; i < stored.size(); ++i)
+        StoreFromVariable(members->At<RVariable>(int(i)), stored[i]);
+    FreeVariableList(variable->Members);
+    variable->Members = nullptr;
+    for (const RBookmarkStore::Variable &member : stored)
+        AddToList(variable->Members, StoreMakeVariable(member, variable), true);
 }
 
 RVariable *RBookmarkCompile::MakeValueVariable(RCompile *, const RValue &value)

@@ -1,0 +1,85 @@
+// The main window's bookmark pieces: the dock's panel following the
+// current page, Toggle Bookmark, Clear All Bookmarks and the script
+// bridge's requests.
+#include "FileTestSupport.h"
+
+#include "lang/interp/RBookmarkCompile.h"
+#include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RVariable.h"
+#include "results/RTemplateView.h"
+#include "results/TFormAddBookmark.h"
+#include "results/TFormBookmarks.h"
+
+#include <QDockWidget>
+
+namespace {
+
+class BookmarksWindowTest : public mwtest::MainWindowTest
+{
+protected:
+    int Count(TFormEdit *page)
+    {
+        return page->bookmarkCompile ? RBookmarkCompile::GetVariableCount(page->bookmarkCompile)
+                                     : 0;
+    }
+};
+
+TEST_F(BookmarksWindowTest, ToggleAddsAndRemovesAndThePanelFollowsThePage)
+{
+    config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), QByteArray(128, 'a')));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), QByteArray(128, 'b')));
+    ASSERT_TRUE(a && b);
+    TFormBookmarks *panel = w->BookmarksPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(qobject_cast<TFormBookmarks *>(w->DockBookmarks->widget()), panel);
+
+    w->SetCurrentFile(a, false);
+    a->SetSelection(16, 5, 1);
+    w->ToggleBookmarkCommand();
+    ASSERT_EQ(Count(a), 1);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(a->bookmarkCompile, 0)->ArrayCount, 5);
+    w->ClearAllBookmarksCommand(); // the question is answered with Cancel
+    EXPECT_EQ(Count(a), 1);
+
+    frame->show();
+    w->DockBookmarks->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->GridBookmarks->Results(), a->bookmarkCompile) << "shown, it binds";
+    w->SetCurrentFile(b, false);
+    EXPECT_EQ(panel->GridBookmarks->Results(), nullptr);
+    w->ClearAllBookmarksCommand();
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("No bookmarks exist to delete."));
+    w->SetCurrentFile(a, false);
+    EXPECT_EQ(panel->GridBookmarks->Results(), a->bookmarkCompile);
+
+    a->SetSelection(18, 0, 1);
+    a->SetCursorPosition(18, 0);
+    w->ToggleBookmarkCommand();
+    EXPECT_EQ(Count(a), 0);
+    EXPECT_EQ(a->bookmarkCompile, nullptr);
+    EXPECT_EQ(panel->GridBookmarks->Results(), nullptr);
+}
+
+TEST_F(BookmarksWindowTest, ScriptRequestsReachTheOperations)
+{
+    config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), QByteArray(128, 'a')));
+    ASSERT_TRUE(a);
+    RCompileConnectBase *bridge = w->findChild<RCompileConnectBase *>();
+    if (!bridge)
+        GTEST_SKIP() << "no bridge object under the window";
+    int result = 5;
+    bridge->On_AddBookmark(a, 8, QStringLiteral("s"), 0, 4, 1, -1, 0xFF, 0, &result);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(Count(a), 1);
+    EXPECT_TRUE(RBookmarkCompile::GetVariable(a->bookmarkCompile, 0)->Flags & 0x80000000ull);
+    bridge->On_RemoveBookmark(a, 3, &result);
+    EXPECT_EQ(result, -1);
+    bridge->On_RemoveBookmark(a, 0, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Count(a), 0);
+}
+
+} // namespace
