@@ -81,6 +81,7 @@ bool CsvRecordIsOpen(const QByteArray &text)
 QList<QByteArray> SplitCsvRecord(const QByteArray &record)
 {
     QList<QByteArray> fields;
+    fields.reserve(8);
     const int n = int(record.size());
     int i = 0;
     while (true) {
