@@ -271,7 +271,28 @@ public:
         else
             ShowInfo(text);
     }
+    // A script's export writes the page's own results view.
+    int ExportResults(TFormEdit *page, const QString &path, bool xml) override
+    {
+        auto *view = page ? qobject_cast<RTemplateView *>(page->GridAuto) : nullptr;
+        if (!view || view->ListCount() == 0) {
+            ShowInfo(QStringLiteral("No data was exported."));
+            return 0;
+        }
+        if (xml)
+            return view->ExportXML(path) == 1 ? 1 : 0;
+        return ExportTableCSV(view, path) ? 1 : 0;
+    }
 };
+
+// The export commands of the results views ask for the file here.
+int ExportResultsView(const QString &baseName, RTemplateView *view, bool xml)
+{
+    if (!gMainWindow)
+        return -1;
+    return xml ? gMainWindow->ExportViewXML(baseName, view)
+               : gMainWindow->ExportViewCSV(baseName, view);
+}
 
 class RMainFindHost : public RFindHost
 {
@@ -717,6 +738,7 @@ void RMainWindowServices::Install()
     d->installed = true;
     // Pages show their results in the real results view.
     RTemplateView::InstallAsPageGrid();
+    RTemplateView::InstallExportCommand(&ExportResultsView);
     RUiHooks::Install(d->sink, d->sink);
     RPageHost::Install(&d->pageHost);
     RUiAccess::Install(&d->uiAccess);
@@ -748,6 +770,7 @@ void RMainWindowServices::Uninstall()
     d->installed = false;
     RResultsGrid::InstallFactory(nullptr);
     TFormOrvoEd::InstallFindInResults(nullptr);
+    RTemplateView::InstallExportCommand(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)
         SetTabGroupHost(nullptr);

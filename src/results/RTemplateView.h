@@ -275,7 +275,26 @@ public:
     // ---- end of find in results
 
     // ---- XML export and CSV import
+    // The rows as the "template_results" XML document, written beside the
+    // target and renamed into place; 1 when written, 0 otherwise (reported).
+    int ExportXML(const QString &fileName) override;
+    // Bookmarks of a CSV file into the current page: 0 when the file was
+    // read to its end or cancelled, -1 without a page, an unreadable file or
+    // an unknown header.
+    virtual int ImportCSV(const QString &fileName);
+    // The type of an imported bookmark: the page's bookmark types first,
+    // then its template's; "" is char; -1 when unknown.
+    int FindImportType(TFormEdit *page, const QString &name);
+    // What the export commands call to ask for the file and write it (the
+    // main window's exports); null leaves the commands doing nothing.
+    using ExportCommand = int (*)(const QString &baseName, RTemplateView *view, bool xml);
+    static void InstallExportCommand(ExportCommand command);
 
+public slots:
+    void on_ActionExportXML_triggered();
+    void on_ActionExportCSV_triggered();
+
+public:
     // ---- end of XML export and CSV import
 
 };

@@ -430,7 +430,9 @@ RVariable *TFormAddBookmark::FindBookmarkAt(TFormEdit *page, Rint64 position, in
 void TFormAddBookmark::PlaceBookmark(RCompile *c, RVariable *bookmark)
 {
     RQuickList *list = c->Variables;
-    int i = list->IndexOf(bookmark);
+    // A new bookmark was just appended: no search for it.
+    int i = list->Count > 0 && list->Items[list->Count - 1] == bookmark ? list->Count - 1
+                                                                        : list->IndexOf(bookmark);
     if (i < 0)
         return;
     void **items = list->Items;

@@ -20,13 +20,6 @@
 
 namespace {
 QPointer<TFormBookmarks> sPanel;
-
-// Stand-in until the results view's CSV import lands (becomes
-// view->ImportCSV(name) then): it imports nothing.
-int ImportBookmarksCSVStandIn(RTemplateView *, const QString &)
-{
-    return -1;
-}
 } // namespace
 
 TFormBookmarks::TFormBookmarks(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags)
@@ -293,7 +286,7 @@ void TFormBookmarks::on_ActionImport_triggered()
         ImportFileName ? ImportFileName(QStringLiteral("Bookmarks.csv")) : QString();
     if (name.isEmpty())
         return;
-    ImportBookmarksCSVStandIn(GridBookmarks, name);
+    GridBookmarks->ImportCSV(name);
     Refresh();
 }
 

@@ -10,6 +10,7 @@
 #include "lang/front/RNode.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RRowTexts.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
 #include "value/RValue.h"
@@ -75,10 +76,12 @@ RValue GetBookmarkName(RCompile *c, RNode *call, RList *args)
 RValue GetBookmarkType(RCompile *c, RNode *call, RList *args)
 {
     Bookmark b = BookmarkAt(c, call, args);
-    // User types are resolved in the compile that owns the bookmark.
-    const RType *type = b.Variable ? b.Owner->GetType(b.Variable->TypeIndex) : nullptr;
+    // The type as the results show it ("unsigned int", "struct HEADER"),
+    // resolved in the compile that owns the bookmark.
+    const QByteArray text =
+        b.Variable ? RRowTexts::GetTypeName(b.Owner, b.Variable).toUtf8() : QByteArray();
     RValue result;
-    result.SetCString(type && type->Name ? type->Name : "");
+    result.SetCString(text.constData());
     return result;
 }
 

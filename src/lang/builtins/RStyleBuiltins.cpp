@@ -183,18 +183,7 @@ RValue ExportResults(RCompile *c, RNode *call, RList *args, bool xml)
     QString path = QString::fromUtf8(Arg(args, 0)->Str ? Arg(args, 0)->Str : "");
     TFormEdit *page = c->Page;
     int ok = 0;
-    RunOnGuiThread([&] {
-        RUiAccess *access = RUiAccess::Get();
-        QList<RResultRow> rows = access->ResultRows(page);
-        if (rows.isEmpty()) {
-            access->ShowBox(1, QStringLiteral("No data was exported."));
-            return;
-        }
-        ok = (xml ? WriteResultsXML(path, rows) : WriteResultsCSV(path, rows)) ? 1 : 0;
-        if (!ok)
-            access->ShowBox(3, QStringLiteral("Could not write to file '") + path +
-                                   QStringLiteral("'."));
-    });
+    RunOnGuiThread([&] { ok = RUiAccess::Get()->ExportResults(page, path, xml) == 1 ? 1 : 0; });
     RestartRunProgress(c);
     return RValue::MakeInt(ok);
 }

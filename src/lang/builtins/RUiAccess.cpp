@@ -1,15 +1,13 @@
 // The headless answers of the interface built-ins, the GUI-thread runner
-// and the result exports.
+// and the headless answer to the result exports.
 #include "lang/builtins/RUiAccess.h"
 #include "base/RServiceSlot.h"
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
 #include <QCoreApplication>
-#include <QFile>
 #include <QMetaObject>
 #include <QThread>
-#include <QXmlStreamWriter>
 #include <atomic>
 
 RCompile *RUiAccess::PageTemplate(TFormEdit *)
@@ -54,9 +52,11 @@ void RUiAccess::SetRunErrorFlag(bool on)
 {
     Asked.append(on ? QStringLiteral("error flag on") : QStringLiteral("error flag off"));
 }
-QList<RResultRow> RUiAccess::ResultRows(TFormEdit *)
+// Without a window there is no results view to write.
+int RUiAccess::ExportResults(TFormEdit *, const QString &, bool)
 {
-    return {};
+    ShowBox(1, QStringLiteral("No data was exported."));
+    return 0;
 }
 void RUiAccess::ExpandAll(TFormEdit *)
 {
@@ -124,71 +124,6 @@ void RunOnGuiThread(const std::function<void()> &work)
     }
     QMetaObject::invokeMethod(
         app, [&work] { work(); }, Qt::BlockingQueuedConnection);
-}
-
-// CSV fields are quoted when they hold a separator, a quote or a line break.
-static QString CsvFieldOfResult(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-bool WriteResultsCSV(const QString &path, const QList<RResultRow> &rows)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QString text = QStringLiteral("Name,Value,Start,Size,Type,Comment\r\n");
-    for (const RResultRow &row : rows) {
-        QString name = QString(row.Depth * 2, QLatin1Char(' ')) + row.Name;
-        const QString fields[] = {name, row.Value, row.Start, row.Size, row.Type, row.Comment};
-        for (int i = 0; i < 6; ++i) {
-            if (i)
-                text += QLatin1Char(',');
-            text += CsvFieldOfResult(fields[i]);
-        }
-        text += QLatin1String("\r\n");
-    }
-    QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.flush();
-}
-
-bool WriteResultsXML(const QString &path, const QList<RResultRow> &rows)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("template_results"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    int depth = 0;
-    for (const RResultRow &row : rows) {
-        int wanted = qMax(0, qMin(row.Depth, depth));
-        while (depth > wanted) {
-            xml.writeEndElement();
-            --depth;
-        }
-        xml.writeStartElement(QStringLiteral("variable"));
-        xml.writeAttribute(QStringLiteral("name"), row.Name);
-        xml.writeAttribute(QStringLiteral("value"), row.Value);
-        xml.writeAttribute(QStringLiteral("start"), row.Start);
-        xml.writeAttribute(QStringLiteral("size"), row.Size);
-        xml.writeAttribute(QStringLiteral("type"), row.Type);
-        if (!row.Comment.isEmpty())
-            xml.writeAttribute(QStringLiteral("comment"), row.Comment);
-        ++depth;
-    }
-    while (depth-- > 0)
-        xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return !xml.hasError() && file.flush();
 }
 
 void RestartRunProgress(RCompile *c)

@@ -17,13 +17,6 @@ class RFile;
 struct RNode;
 class TFormEdit;
 
-// One row of the template results as the exports write it.
-struct RResultRow
-{
-    int Depth = 0;
-    QString Name, Value, Start, Size, Type, Comment;
-};
-
 // The page and theme facts (PageDocument, OpenPages, ThemeIsDark,
 // StyleColor and the rest of RPageServices) are answered once, by the page
 // services: installing an access installs it as the page services too, and
@@ -49,8 +42,9 @@ public:
     virtual void SetLastFolder(const QString &folder);
     virtual bool IsNoUIMode();
     virtual void SetRunErrorFlag(bool on);
-    // The rows of the page's template results (GUI thread only).
-    virtual QList<RResultRow> ResultRows(TFormEdit *page);
+    // Writes the page's template results view to a file as XML or as CSV
+    // (GUI thread only); 1 when written, 0 otherwise after telling the user.
+    virtual int ExportResults(TFormEdit *page, const QString &path, bool xml);
     // Expands every row of the page's results view (GUI thread only).
     virtual void ExpandAll(TFormEdit *page);
     // A box of the GUI: 1 information, 3 error.
@@ -66,11 +60,6 @@ public:
 // Runs work on the GUI thread and waits for it; runs it at once when the
 // caller is the GUI thread or there is no application object.
 void RunOnGuiThread(const std::function<void()> &work);
-
-// The results as CSV or as the XML document "template_results" version
-// "1.0"; false when the file cannot be written.
-bool WriteResultsCSV(const QString &path, const QList<RResultRow> &rows);
-bool WriteResultsXML(const QString &path, const QList<RResultRow> &rows);
 
 // Asks the user from a built-in; raises the interactive-call error inside a
 // read, name or comment function (suffix added to the message).

@@ -311,7 +311,7 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
 {
     RQuickList *&list = TargetListFor(this);
     if (!list) {
-        if (CurrentStruct)
+        if (CurrentStruct && !IsBookmark)
             list = RArenaMemberList::Make(this, MemberListHint > 0 ? MemberListHint : 4);
         else
             list = new RQuickList;
@@ -479,8 +479,10 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
         }
     }
 
-    RVariable *variable = NewArenaVariable();
-    if (declarator && name && declarator->Name == name) {
+    // Members mapped for a bookmark belong to the bookmark's own compile and
+    // outlive this one: they take nothing from its arena or its tree.
+    RVariable *variable = IsBookmark ? new RVariable : NewArenaVariable();
+    if (!IsBookmark && declarator && name && declarator->Name == name) {
         variable->Name = const_cast<char *>(name);
         flags |= VF_SHARED_NAME;
     } else {

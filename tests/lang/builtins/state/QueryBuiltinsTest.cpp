@@ -4,6 +4,7 @@
 #include "base/threads/RUiHooks.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinTable.h"
+#include "lang/builtins/RStateAccess.h"
 #include <QLibrary>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,50 @@ Printf("%d %d [%s] [%s] %d %d %d %d\n", GetNumBookmarks(), GetBookmarkPos(0), Ge
                                      options);
     ASSERT_EQ(run.Result, 0) << run.ReportText().toStdString();
     EXPECT_EQ(run.Lines(), QStringList({QStringLiteral("0 -1 [] [] -1 -1 -1 0")}));
+}
+
+TEST(QueryBuiltins, BookmarkTypeReadsAsTheResultsShowIt)
+{
+    orvotest::TempDir dir;
+    QString path = dir.file(QStringLiteral("d.bin"));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(QByteArray(16, '\1'));
+    out.close();
+    std::unique_ptr<RFile> document(NewFileObject(RFile::KindDocument, 0));
+    ASSERT_EQ(document->Open(path, false), 0);
+
+    // The bookmarks stand in as the variables of a template run.
+    QString marks = dir.file(QStringLiteral("marks.bt"));
+    QFile source(marks);
+    source.open(QIODevice::WriteOnly);
+    source.write("struct HDR { uchar a; } h;\nunsigned int count;\nint plain;\n"
+                 "enum <uchar> KIND { K1 } kind;\n");
+    source.close();
+    InstallLanguageBuiltins();
+    RCompile bookmarks;
+    ASSERT_EQ(bookmarks.Compile(marks, RUN_TEMPLATE, marks, nullptr, nullptr, 0, 0, 0, {}, 0, 0,
+                                false, 0),
+              0);
+    bookmarks.File = document.get();
+    ASSERT_EQ(bookmarks.Run(), 0);
+
+    struct MarksAccess : RStateAccess
+    {
+        RCompile *Marks = nullptr;
+        RCompile *PageBookmarkCompile(TFormEdit *) override { return Marks; }
+    } access;
+    access.Marks = &bookmarks;
+    RStateAccess::Install(&access);
+    statetest::Options options;
+    options.Document = document.get();
+    auto run = statetest::RunProgram(
+        QStringLiteral("Printf(\"%s|%s|%s|%s|%s\\n\", GetBookmarkType(0), GetBookmarkType(1),\n"
+                       "       GetBookmarkType(2), GetBookmarkType(3), GetBookmarkType(4));\n"),
+        options, [](RCompile &c) { c.Page = reinterpret_cast<TFormEdit *>(quintptr(0x1000)); });
+    RStateAccess::Install(nullptr);
+    ASSERT_EQ(run.Result, 0) << run.ReportText().toStdString();
+    EXPECT_EQ(run.Lines(), QStringList({QStringLiteral("struct HDR|unsigned int|int|enum KIND|")}));
 }
 
 TEST(QueryBuiltins, BeautifyWithoutItsLibrary)

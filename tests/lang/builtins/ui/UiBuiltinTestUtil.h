@@ -195,7 +195,10 @@ public:
 class StandInAccess : public RUiAccess
 {
 public:
-    QList<RResultRow> Rows;
+    // The exports asked for, as "xml <path>" or "csv <path>", and the
+    // answer the window gives them.
+    QStringList Exports;
+    int ExportAnswer = 1;
     bool ErrorFlag = false;
     bool OnGuiThread = true;
     bool Dark = false;
@@ -210,11 +213,12 @@ public:
     }
     bool ThemeIsDark() override { return Dark; }
     bool PageModified(TFormEdit *) override { return Modified; }
-    QList<RResultRow> ResultRows(TFormEdit *) override
+    int ExportResults(TFormEdit *, const QString &path, bool xml) override
     {
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             OnGuiThread = false;
-        return Rows;
+        Exports.append((xml ? QStringLiteral("xml ") : QStringLiteral("csv ")) + path);
+        return ExportAnswer;
     }
 };
 

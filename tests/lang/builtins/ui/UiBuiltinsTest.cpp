@@ -299,27 +299,33 @@ TEST(StyleBuiltins, StylesColoursAndFormats)
         << script.Errors.toStdString();
 }
 
-TEST(StyleBuiltins, ExportXmlWritesTheResultsOnTheGuiThread)
+TEST(StyleBuiltins, ExportsGoToTheWindowOnTheGuiThread)
 {
     UiRun run;
-    run.Access.Rows = {{0, "hdr", "", "0h", "4h", "struct HDR", ""},
-                       {1, "magic", "1234", "0h", "4h", "int", "m"}};
-    QString path = run.Dir.file("r.xml");
+    QString xmlPath = run.Dir.file("r.xml"), csvPath = run.Dir.file("r.csv");
     QByteArray bytes("abcd");
-    ASSERT_EQ(run.Run(QStringLiteral("return ExportXML(%1) * 10 + ExportCSV(%2);")
-                          .arg(Quoted(path), Quoted(run.Dir.file("no/r.csv"))),
+    ASSERT_EQ(run.Run(QStringLiteral("int a = ExportXML(%1);\n"
+                                     "int b = ExportCSV(%2);\n"
+                                     "return a * 10 + b;")
+                          .arg(Quoted(xmlPath), Quoted(csvPath)),
                       &bytes),
               0)
         << run.Errors.toStdString();
-    EXPECT_EQ(run.ReturnText.toStdString().substr(0, 2), "10");
+    EXPECT_EQ(run.ReturnText.toStdString().substr(0, 2), "11");
     EXPECT_TRUE(run.Access.OnGuiThread);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray xml = file.readAll();
-    EXPECT_TRUE(xml.contains("<template_results version=\"1.0\">")) << xml.toStdString();
-    EXPECT_TRUE(xml.contains("name=\"magic\"")) << xml.toStdString();
-    EXPECT_TRUE(run.Access.Asked.isEmpty() ||
-                run.Access.Asked.last().startsWith("3 Could not write to file '"));
+    EXPECT_EQ(run.Access.Exports,
+              QStringList({QStringLiteral("xml ") + xmlPath, QStringLiteral("csv ") + csvPath}));
+
+    // A failed write answers 0 to the script.
+    UiRun failing;
+    failing.Access.ExportAnswer = 0;
+    ASSERT_EQ(failing.Run(QStringLiteral("return ExportXML(\"x.xml\") + 5;"), &bytes), 0);
+    EXPECT_EQ(failing.ReturnText.toStdString().substr(0, 1), "5");
+
+    // Without a window nothing can be exported, and the script is told so.
+    RUiAccess::Install(nullptr);
+    EXPECT_EQ(RUiAccess::Get()->ExportResults(nullptr, xmlPath, true), 0);
+    EXPECT_TRUE(RUiAccess::Get()->Asked.contains(QStringLiteral("1 No data was exported.")));
 
     UiRun noDocument;
     EXPECT_NE(noDocument.Run(QStringLiteral("ExportCSV(\"x.csv\");")), 0);
@@ -451,20 +457,6 @@ TEST(StyleBuiltins, ThemeAndExpandAllReachTheWindowSide)
     EXPECT_TRUE(run.Access.Asked.contains("expand all"));
 }
 
-TEST(StyleBuiltins, CsvExportQuotesFieldsAndIndentsChildren)
-{
-    orvotest::TempDir dir;
-    QString path = dir.file("r.csv");
-    ASSERT_TRUE(WriteResultsCSV(path, {{0, "hdr", "", "0h", "4h", "struct HDR", ""},
-                                       {1, "name", "a,\"b\"", "0h", "4h", "char[4]", ""}}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Name,Value,Start,Size,Type,Comment\r\n"
-                                         "hdr,,0h,4h,struct HDR,\r\n"
-                                         "  name,\"a,\"\"b\"\"\",0h,4h,char[4],\r\n"));
-    EXPECT_FALSE(WriteResultsCSV(dir.file("missing/r.csv"), {}));
-}
-
 TEST(StyleBuiltins, ViewOperationsGiveTheRunItsProgressBack)
 {
     // The window's export ends the run's reporter, as the view does; the
@@ -472,10 +464,10 @@ TEST(StyleBuiltins, ViewOperationsGiveTheRunItsProgressBack)
     struct EndingAccess : uibuiltintest::StandInAccess
     {
         RProgress *Progress = nullptr;
-        QList<RResultRow> ResultRows(TFormEdit *) override
+        int ExportResults(TFormEdit *, const QString &, bool) override
         {
             Progress->Finish();
-            return {{0, "x", "1", "0h", "1h", "char", ""}};
+            return 1;
         }
     };
     struct ProbeBase : uibuiltintest::StandInBase

@@ -1,0 +1,99 @@
+// Exports of the template results through the main window: a script's
+// ExportXML and ExportCSV, and the view's export commands asking for the
+// file.
+#include "FileTestSupport.h"
+
+#include "lang/interp/RCompileThread.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "results/RTemplateView.h"
+#include "widgets/ROutputPaneText.h"
+
+namespace {
+
+using mwtest::MainWindowTest;
+
+class ResultsExportTest : public MainWindowTest
+{
+protected:
+    void WaitForRuns()
+    {
+        RCompileThread *thread = w->EnsureRunThread();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000))
+            << "the run did not end";
+        QCoreApplication::processEvents();
+    }
+    QByteArray Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    TFormEdit *PageWithResults()
+    {
+        TFormEdit *page =
+            Open(MakeFile(QStringLiteral("data.bin"), QByteArray("A&") + QByteArray(62, '\0')));
+        if (!page)
+            return nullptr;
+        const QString bt = MakeFile(QStringLiteral("h.bt"), "struct H { char a; uchar b; } h;\n");
+        w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr);
+        WaitForRuns();
+        return page;
+    }
+};
+
+QStringList sAsked;
+QString sAnswer;
+
+QStringList AnswerSave(int kind, const QString &caption, const QString &dir, const QString &)
+{
+    sAsked << QString::number(kind) + QLatin1Char(' ') + caption + QLatin1Char(' ') + dir;
+    return sAnswer.isEmpty() ? QStringList() : QStringList{sAnswer};
+}
+
+} // namespace
+
+TEST_F(ResultsExportTest, AScriptExportsThePageResultsView)
+{
+    TFormEdit *page = PageWithResults();
+    ASSERT_TRUE(page && page->templateResults);
+    const QString xml = dir.filePath(QStringLiteral("r.xml"));
+    const QString csv = dir.filePath(QStringLiteral("r.csv"));
+    const QString script = MakeFile(
+        QStringLiteral("x.1sc"),
+        QStringLiteral("int x = ExportXML(\"%1\");\nint c = ExportCSV(\"%2\");\n"
+                       "int bad = ExportXML(\"%3\");\nPrintf(\"exports %d %d %d\\n\", x, c, bad);\n")
+            .arg(xml, csv, dir.filePath(QStringLiteral("no/r.xml")))
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_TRUE(w->OutputText()->Text().contains(QStringLiteral("exports 1 1 0")))
+        << w->OutputText()->Text().toStdString();
+    const QByteArray written = Read(xml);
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<template_results version=\"1.0\">\n"
+                                   " <variable>\n"
+                                   "  <name>h</name>\n"))
+        << written.toStdString();
+    EXPECT_TRUE(Read(csv).startsWith("Name,Value,Start,Size,Type,Color,Comment\r\nh,,"))
+        << Read(csv).toStdString();
+}
+
+TEST_F(ResultsExportTest, TheViewCommandsAskForTheFileNamedAfterThePage)
+{
+    TFormEdit *page = PageWithResults();
+    ASSERT_TRUE(page && page->templateResults);
+    auto *view = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(view);
+    RFileDialog::SetSeam(&AnswerSave);
+    sAsked.clear();
+    sAnswer = dir.filePath(QStringLiteral("chosen.xml"));
+    view->on_ActionExportXML_triggered();
+    sAnswer = dir.filePath(QStringLiteral("chosen.csv"));
+    view->on_ActionExportCSV_triggered();
+    RFileDialog::SetSeam(nullptr);
+    ASSERT_EQ(sAsked.size(), 2);
+    EXPECT_TRUE(sAsked[0].endsWith(QStringLiteral("/data.xml"))) << sAsked[0].toStdString();
+    EXPECT_TRUE(sAsked[1].endsWith(QStringLiteral("/data.csv"))) << sAsked[1].toStdString();
+    EXPECT_TRUE(Read(dir.filePath(QStringLiteral("chosen.xml"))).contains("<name>h</name>"));
+    EXPECT_TRUE(Read(dir.filePath(QStringLiteral("chosen.csv"))).startsWith("Name,"));
+}
