@@ -983,6 +983,10 @@ public:
     int StartDebugging(int stepMode);
     // Stops the running program (a paused one too).
     void StopDebugging();
+    // A run ended: the panels and views let go of its program.
+    void DebugRunEnded();
+    // The current page changed: its breakpoints and the panels that show them.
+    void RefreshDebugPanels(TFormEdit *page);
     class TFormWatches *m_watchesPanel = nullptr;
     class TFormCallStack *m_callStackPanel = nullptr;
     class TFormBreakpoints *m_breakpointsPanel = nullptr;

@@ -88,6 +88,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     // 8.
     ClearStatusMessage();
     // 9. The panels' refreshes arrive with their pieces.
+    RefreshDebugPanels(page);
     // 10.
     if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
         HideTabGroupToolbar();

@@ -129,10 +129,10 @@ RBreakpointList *TFormOrvoEd::BindPageBreakpoints(TFormEdit *page, bool create)
     RBreakpointList *list = m_breakpoints->Find(page->GetFileName(), create);
     if (!list)
         return nullptr;
-    if (page->breakpointList != list) {
-        page->breakpointList = list;
-        list->SetLineIndex(page->lineIndex.get());
-    }
+    // The list follows the page's line index once the page binds it itself
+    // (it must also let go of it when the page goes); until then it keeps
+    // plain line numbers.
+    page->breakpointList = list;
     for (REditOrvo *view : {page->MainView(), page->SplitView()})
         if (view && view->breakpoints != list) {
             view->breakpoints = list;
@@ -154,7 +154,7 @@ int TFormOrvoEd::StartDebugging(int stepMode)
     return page->IsScriptInterface() ? RunScript(1, stepMode) : RunTemplate(1, stepMode);
 }
 
-void TFormOrvoEd::StopDebugging()
+void TFormOrvoEd::DebugRunEnded()
 {
     if (m_callStackPanel)
         m_callStackPanel->SetProgram(nullptr);
@@ -166,6 +166,13 @@ void TFormOrvoEd::StopDebugging()
                 view->SetDebugLine(-1);
     m_debugPage = nullptr;
     m_debugLine = -1;
+    if (m_breakpoints && m_breakpoints->HasRunToCursor())
+        m_breakpoints->ClearRunToCursor();
+}
+
+void TFormOrvoEd::StopDebugging()
+{
+    DebugRunEnded();
     if (m_runThread && m_runThread->isRunning()) {
         // Cancel first: the woken worker stops at its next statement.
         if (RProgress *progress = RProgress::GetCompile())
@@ -179,6 +186,16 @@ void TFormOrvoEd::StopDebugging()
     UpdateDebugActions();
 }
 
+void TFormOrvoEd::RefreshDebugPanels(TFormEdit *page)
+{
+    if (page)
+        BindPageBreakpoints(page, false);
+    if (m_breakpointsPanel)
+        m_breakpointsPanel->RefreshIfVisible();
+    if (m_watchesPanel && m_watchesPanel->isVisible())
+        m_watchesPanel->Refresh();
+}
+
 // ---- Notifications of the run
 
 void TFormOrvoEd::On_BreakpointHit(QString fileName, int line)
@@ -186,6 +203,11 @@ void TFormOrvoEd::On_BreakpointHit(QString fileName, int line)
     RCompile *program = PausedProgram();
     if (!program)
         return;
+    // A run-to-cursor target is reached once.
+    if (m_breakpoints && m_breakpoints->HasRunToCursor()) {
+        m_breakpoints->ClearRunToCursor();
+        program->ApplyBreakpoints(m_breakpoints);
+    }
     // Open the stopped source and mark the line.
     On_GotoLine(line, fileName, program->RunMode == RUN_TEMPLATE ? 2 : 1, 0, 0);
     TFormEdit *page = fileName.isEmpty() ? nullptr : FindEditorForFile(fileName, 0);

@@ -488,6 +488,8 @@ void TFormOrvoEd::On_ExecuteStarted()
 
 void TFormOrvoEd::On_ExecuteFinished()
 {
+    // The debugger panels let go of the program before anything frees it.
+    DebugRunEnded();
     // 1.
     RCompileThread *thread = m_runThread;
     if (thread && thread->program) {
