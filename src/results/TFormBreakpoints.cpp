@@ -18,7 +18,7 @@ namespace {
 
 TFormBreakpoints *gBreakpointsPanel = nullptr;
 
-QAction *MakeAction(QWidget *owner, const char *name, const QString &text)
+QAction *MakeBreakpointsAction(QWidget *owner, const char *name, const QString &text)
 {
     auto *a = new QAction(text, owner);
     a->setObjectName(QLatin1String(name));
@@ -75,19 +75,19 @@ TFormBreakpoints::TFormBreakpoints(QWidget *parent, Qt::WindowFlags flags) : QWi
     GridBreakpoints->setContextMenuPolicy(Qt::CustomContextMenu);
     verticalLayout->addWidget(GridBreakpoints);
 
-    ActionAddBreakpoint = MakeAction(this, "ActionAddBreakpoint", QStringLiteral("&Add Breakpoint..."));
+    ActionAddBreakpoint = MakeBreakpointsAction(this, "ActionAddBreakpoint", QStringLiteral("&Add Breakpoint..."));
     ActionRemoveBreakpoint =
-        MakeAction(this, "ActionRemoveBreakpoint", QStringLiteral("&Remove Breakpoint"));
-    ActionCopy = MakeAction(this, "ActionCopy", QStringLiteral("&Copy"));
+        MakeBreakpointsAction(this, "ActionRemoveBreakpoint", QStringLiteral("&Remove Breakpoint"));
+    ActionCopy = MakeBreakpointsAction(this, "ActionCopy", QStringLiteral("&Copy"));
     ActionCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    ActionCopyRow = MakeAction(this, "ActionCopyRow", QStringLiteral("Copy &Row"));
-    ActionCopyColumn = MakeAction(this, "ActionCopyColumn", QStringLiteral("Co&py Column"));
-    ActionCopyTable = MakeAction(this, "ActionCopyTable", QStringLiteral("Copy &Table"));
-    ActionExportCSV = MakeAction(this, "ActionExportCSV", QStringLiteral("Export CS&V..."));
-    ActionClear = MakeAction(this, "ActionClear", QStringLiteral("C&lear All Breakpoints"));
-    ActionAllowDocking = MakeAction(this, "ActionAllowDocking", QStringLiteral("&Allow Docking"));
+    ActionCopyRow = MakeBreakpointsAction(this, "ActionCopyRow", QStringLiteral("Copy &Row"));
+    ActionCopyColumn = MakeBreakpointsAction(this, "ActionCopyColumn", QStringLiteral("Co&py Column"));
+    ActionCopyTable = MakeBreakpointsAction(this, "ActionCopyTable", QStringLiteral("Copy &Table"));
+    ActionExportCSV = MakeBreakpointsAction(this, "ActionExportCSV", QStringLiteral("Export CS&V..."));
+    ActionClear = MakeBreakpointsAction(this, "ActionClear", QStringLiteral("C&lear All Breakpoints"));
+    ActionAllowDocking = MakeBreakpointsAction(this, "ActionAllowDocking", QStringLiteral("&Allow Docking"));
     ActionAllowDocking->setCheckable(true);
-    ActionExportXML = MakeAction(this, "ActionExportXML", QStringLiteral("Export X&ML..."));
+    ActionExportXML = MakeBreakpointsAction(this, "ActionExportXML", QStringLiteral("Export X&ML..."));
 
     gBreakpointsPanel = this;
     model = new RBreakpointTableModel(this);

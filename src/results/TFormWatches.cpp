@@ -30,12 +30,12 @@ constexpr int kMaxHintSelection = 512;
 constexpr int kMaxHintLine = 4096;
 constexpr int kMaxCheckedName = 128;
 
-bool IsIdentifierChar(QChar c)
+bool IsWatchNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-bool IsBlank(QChar c)
+bool IsWatchBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
@@ -406,9 +406,9 @@ bool TFormWatches::FindIdentifier(const QString &line, int column, int *start, i
     if (column < 0 || column > line.size())
         return false;
     int s = column, e = column;
-    while (s > 0 && IsIdentifierChar(line.at(s - 1)))
+    while (s > 0 && IsWatchNameChar(line.at(s - 1)))
         --s;
-    while (e < line.size() && IsIdentifierChar(line.at(e)))
+    while (e < line.size() && IsWatchNameChar(line.at(e)))
         ++e;
     // The pointer rests on the character at the column.
     if (e == s || column == e)
@@ -428,22 +428,22 @@ QString TFormWatches::FindExpressionAt(const QString &line, int column)
     int from = start;
     while (from >= 2) {
         int i = from - 1;
-        while (i >= 0 && IsBlank(line.at(i)))
+        while (i >= 0 && IsWatchBlank(line.at(i)))
             --i;
         if (i < 0 || line.at(i) != QLatin1Char('.'))
             break;
         --i;
-        while (i >= 0 && IsBlank(line.at(i)))
+        while (i >= 0 && IsWatchBlank(line.at(i)))
             --i;
         if (i >= 0 && line.at(i) == QLatin1Char(']')) {
             const int open = line.lastIndexOf(QLatin1Char('['), i);
             if (open < 0)
                 break;
             i = open - 1;
-            while (i >= 0 && IsBlank(line.at(i)))
+            while (i >= 0 && IsWatchBlank(line.at(i)))
                 --i;
         }
-        if (i < 0 || !IsIdentifierChar(line.at(i)))
+        if (i < 0 || !IsWatchNameChar(line.at(i)))
             break;
         int s = 0, e = 0;
         if (!FindIdentifier(line, i, &s, &e))
@@ -483,10 +483,10 @@ bool TFormWatches::IsWatchableExpression(const QString &text, bool fromSelection
         if (c != QLatin1Char('('))
             continue;
         int e = i;
-        while (e > 0 && IsBlank(text.at(e - 1)))
+        while (e > 0 && IsWatchBlank(text.at(e - 1)))
             --e;
         int s = e;
-        while (s > 0 && IsIdentifierChar(text.at(s - 1)))
+        while (s > 0 && IsWatchNameChar(text.at(s - 1)))
             --s;
         if (s == e)
             continue;

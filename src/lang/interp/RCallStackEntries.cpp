@@ -12,7 +12,7 @@
 namespace {
 
 // The value text the results grid would show for a single variable.
-QString LocalValueText(RCompile *compile, RVariable *variable)
+QString CallStackLocalText(RCompile *compile, RVariable *variable)
 {
     RList rows;
     rows.Append(RVariableRows::NewRow(variable));
@@ -26,7 +26,7 @@ QString LocalValueText(RCompile *compile, RVariable *variable)
     return text;
 }
 
-RStackFrame *FrameAt(const RCompile *compile, int index)
+RStackFrame *CallStackFrameAt(const RCompile *compile, int index)
 {
     RList *stack = compile->CallStack;
     if (!stack || index < 0 || index >= stack->Count)
@@ -38,7 +38,7 @@ RStackFrame *FrameAt(const RCompile *compile, int index)
 
 QString RCompile::GetCallStackEntryText(int index)
 {
-    RStackFrame *frame = FrameAt(this, index);
+    RStackFrame *frame = CallStackFrameAt(this, index);
     if (!frame || !frame->Call || frame->Call->Kind != NODE_FUNCTION_CALL || !frame->Call->Name)
         return QStringLiteral("(Function name not available)");
     QString text = QString::fromUtf8(frame->Call->Name) + QLatin1Char('(');
@@ -54,7 +54,7 @@ QString RCompile::GetCallStackEntryText(int index)
         RVariable *local =
             frame->Locals ? static_cast<RVariable *>(frame->Locals->Find(parameter->Name)) : nullptr;
         if (local) {
-            const QString value = LocalValueText(this, local);
+            const QString value = CallStackLocalText(this, local);
             if (!value.isEmpty())
                 text += QStringLiteral(" = ") + value;
         }
@@ -66,7 +66,7 @@ int RCompile::GetCallStackEntryLine(int index, QString *fileName) const
 {
     if (fileName)
         fileName->clear();
-    RStackFrame *frame = FrameAt(this, index);
+    RStackFrame *frame = CallStackFrameAt(this, index);
     if (!frame || !frame->Call)
         return -1;
     // Line numbers keep 29 bits; sign-extend them.
