@@ -13,8 +13,14 @@ void RSingleColumnPanelState::Serialize(RStreamIO &io)
     io.Value(dockable);
     // A count of column widths, of which the panel keeps one.
     int32_t n = 1;
-    if (io.Count(n, 4))
-        io.Prefix(&width, 1, n);
+    if (!io.Count(n, 4))
+        return;
+    // The record holds the one column; a larger count is not this record.
+    if (io.IsReading() && n > 1) {
+        io.Fail();
+        return;
+    }
+    io.Prefix(&width, 1, n);
 }
 
 // ---- Row 40: the Quick Watch dialog
@@ -26,6 +32,8 @@ void RQuickWatchState::Serialize(RStreamIO &io)
     io.Value(width);
     io.Value(height);
     columns.Serialize(io);
+    if (!io.Ok())
+        return;
     columns.UpgradeOlderLayout(io);
     io.Value(startMode);
     if (io.Since(kV10013))

@@ -16,6 +16,12 @@ void RGridColumns::Serialize(RStreamIO &io)
     int32_t stored = count;
     if (!io.Count(stored, 8) || stored == 0)
         return;
+    // More columns than any grid has: the fields after them would be read
+    // from the next record.
+    if (io.IsReading() && stored > Max) {
+        io.Fail();
+        return;
+    }
     std::vector<int32_t> w(widths, widths + (io.IsWriting() ? stored : 0));
     std::vector<int32_t> fm(formats, formats + (io.IsWriting() ? stored : 0));
     w.resize(size_t(stored));
@@ -96,6 +102,8 @@ void RResultsPanelState::Serialize(RStreamIO &io)
     }
     io.Value(dockable);
     columns.Serialize(io);
+    if (!io.Ok())
+        return;
     switch (kind) {
     case Inspector:
         if (io.Since(kV14005))

@@ -987,7 +987,54 @@ public:
     QWidget *CreateWatchesPanel(QDockWidget *dock);
     QWidget *CreateCallStackPanel(QDockWidget *dock);
     QWidget *CreateBreakpointsPanel(QDockWidget *dock);
+    class TFormWatches *WatchesPanel() const { return m_watchesPanel; }
+    class TFormCallStack *CallStackPanel() const { return m_callStackPanel; }
+    class TFormBreakpoints *BreakpointsPanel() const { return m_breakpointsPanel; }
+    class TFormQuickWatch *QuickWatchDialog() const { return m_quickWatch; }
+    // Wakes a paused program with a step mode (RDebugState); the panels let
+    // go of it first. False when nothing was paused.
+    bool ResumeDebugger(int stepMode);
+    // The paused program, or null.
+    RCompile *PausedProgram() const;
+    // The breakpoint list of a page's file (made on request), bound to the
+    // page and its views.
+    class RBreakpointList *BindPageBreakpoints(TFormEdit *page, bool create);
+    // Starts debugging the current script or template page with a step mode.
+    int StartDebugging(int stepMode);
+    // Stops the running program (a paused one too).
+    void StopDebugging();
+    // A run ended: the panels and views let go of its program.
+    void DebugRunEnded();
+    // The current page changed: its breakpoints and the panels that show them.
+    void RefreshDebugPanels(TFormEdit *page);
+    class TFormWatches *m_watchesPanel = nullptr;
+    class TFormCallStack *m_callStackPanel = nullptr;
+    class TFormBreakpoints *m_breakpointsPanel = nullptr;
+    class TFormQuickWatch *m_quickWatch = nullptr;
+    Rint64 m_debugLine = -1;
+    QPointer<TFormEdit> m_debugPage;
 
+public Q_SLOTS:
+    void On_BreakpointHit(QString fileName, int line);
+    void On_GotoLine(int line, const QString &fileName, int fileType, int warnIfModified = 0,
+                     int navigationReason = 0);
+    void On_BreakpointsModified();
+    void On_BreakpointToggle(Rint64 line, int add);
+    void on_ActionDebugEnable_triggered(bool checked = false);
+    void on_ActionDebugContinue_triggered(bool checked = false);
+    void on_ActionDebugStop_triggered(bool checked = false);
+    void on_ActionDebugStepOver_triggered(bool checked = false);
+    void on_ActionDebugStepInto_triggered(bool checked = false);
+    void on_ActionDebugStepOut_triggered(bool checked = false);
+    void on_ActionDebugRunToCursor_triggered(bool checked = false);
+    void on_ActionDebugBreakpoint_triggered(bool checked = false);
+    void on_ActionDebugDeleteAllBreakpoints_triggered(bool checked = false);
+    void on_ActionDebugQuickWatch_triggered(bool checked = false);
+    void on_ActionDebugViewWatches_triggered(bool checked = false);
+    void on_ActionDebugViewCallStack_triggered(bool checked = false);
+    void on_ActionDebugViewBreakpoints_triggered(bool checked = false);
+
+public:
     // ---- end of Debugger panels and Debug menu
 
     // ---- Bookmarks (TFormOrvoEdBookmarks.cpp)

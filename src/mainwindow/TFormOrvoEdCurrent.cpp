@@ -92,13 +92,14 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     }
     // 8.
     ClearStatusMessage();
-    // 9. The panels' refreshes arrive with their pieces.
+    // 9.
     if (variables) {
         variables->RefreshIfVisible();
         variables->RestoreViewState();
     }
     BookmarksPageEntered();
     UpdateInspectorPanel();
+    RefreshDebugPanels(page);
     // 10.
     if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
         HideTabGroupToolbar();

@@ -1,20 +1,396 @@
-// The debugger panels (Watch, Call Stack, Breakpoints) and the Debug menu.
+// The debugger panels (Watch, Call Stack, Breakpoints), the Quick Watch
+// dialog and the Debug menu over the run thread's debug state.
 #include "mainwindow/TFormOrvoEd.h"
 
-#include <QDockWidget>
+#include "base/threads/RMessages.h"
+#include "base/threads/RProgress.h"
+#include "base/ui/RWidgetState.h"
+#include "config/RConfig.h"
+#include "document/RFile.h"
+#include "editor/REditOrvo.h"
+#include "lang/interp/RBreakpoints.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RCompileThread.h"
+#include "lang/interp/RDebugState.h"
+#include "mainwindow/RMainWindowServices.h"
+#include "page/TFormEdit.h"
+#include "results/RDebugPanelHooks.h"
+#include "results/TFormBreakpoints.h"
+#include "results/TFormCallStack.h"
+#include "results/TFormQuickWatch.h"
+#include "results/TFormWatches.h"
 
-// Stand-in until the panel lands: an empty panel.
+#include <QDockWidget>
+#include <QFileInfo>
+
+namespace {
+
+QString DebugHintOfWatches(TFormEdit *page, Rint64 position, Rint64 selectionStart,
+                           Rint64 selectionSize)
+{
+    TFormWatches *panel = TFormWatches::Instance();
+    return panel ? panel->GetDebugHint(page, position, selectionStart, selectionSize) : QString();
+}
+
+void InstallDebugPanelHooks()
+{
+    TFormEdit::DebugHintHook = DebugHintOfWatches;
+    RDebugPanelHooks::CurrentPage = [] { return gCurrentEditor; };
+    RDebugPanelHooks::Export = [](QAbstractItemView *view, const QString &title, bool xml) {
+        if (!gMainWindow)
+            return;
+        if (xml) {
+            if (auto *table = qobject_cast<RTableView *>(view))
+                gMainWindow->ExportViewXML(title, table);
+        } else {
+            gMainWindow->ExportViewCSV(title, view);
+        }
+    };
+}
+
+} // namespace
+
+// ---- Panels
+
 QWidget *TFormOrvoEd::CreateWatchesPanel(QDockWidget *dock)
 {
-    return new QWidget(dock);
+    InstallDebugPanelHooks();
+    auto *panel = new TFormWatches(dock);
+    m_watchesPanel = panel;
+    SetDockable(panel, TFormWatches::State().dockable != 0);
+    panel->ApplyColumnState();
+    if (m_callStackPanel)
+        connect(m_callStackPanel, &TFormCallStack::onCallStackActivated, panel,
+                &TFormWatches::On_CallStackActivated);
+    return panel;
 }
-// Stand-in until the panel lands: an empty panel.
+
 QWidget *TFormOrvoEd::CreateCallStackPanel(QDockWidget *dock)
 {
-    return new QWidget(dock);
+    InstallDebugPanelHooks();
+    auto *panel = new TFormCallStack(dock);
+    m_callStackPanel = panel;
+    SetDockable(panel, TFormCallStack::State().dockable != 0);
+    connect(panel, &TFormCallStack::onGotoLine, this, &TFormOrvoEd::On_GotoLine);
+    if (m_watchesPanel)
+        connect(panel, &TFormCallStack::onCallStackActivated, m_watchesPanel,
+                &TFormWatches::On_CallStackActivated);
+    return panel;
 }
-// Stand-in until the panel lands: an empty panel.
+
 QWidget *TFormOrvoEd::CreateBreakpointsPanel(QDockWidget *dock)
 {
-    return new QWidget(dock);
+    InstallDebugPanelHooks();
+    auto *panel = new TFormBreakpoints(dock);
+    m_breakpointsPanel = panel;
+    SetDockable(panel, TFormBreakpoints::State().dockable != 0);
+    connect(panel, &TFormBreakpoints::onBreakpointsModified, this,
+            &TFormOrvoEd::On_BreakpointsModified);
+    connect(panel, &TFormBreakpoints::onBreakpointToggle, this, &TFormOrvoEd::On_BreakpointToggle);
+    return panel;
+}
+
+// ---- Debug state
+
+RCompile *TFormOrvoEd::PausedProgram() const
+{
+    if (!m_debugState || !m_debugState->IsPaused())
+        return nullptr;
+    return CurrentRunProgram();
+}
+
+bool TFormOrvoEd::ResumeDebugger(int stepMode)
+{
+    if (!m_debugState || !m_debugState->IsPaused())
+        return false;
+    // The panels never read a program that runs.
+    if (m_callStackPanel)
+        m_callStackPanel->SetProgram(nullptr);
+    if (m_watchesPanel)
+        m_watchesPanel->SetDebugContext(nullptr);
+    if (m_debugPage) {
+        for (REditOrvo *view : {m_debugPage->MainView(), m_debugPage->SplitView()})
+            if (view)
+                view->SetDebugLine(-1);
+    }
+    m_debugPage = nullptr;
+    m_debugLine = -1;
+    m_debugState->SetStepMode(stepMode);
+    m_debugState->Resume();
+    UpdateDebugActions();
+    return true;
+}
+
+RBreakpointList *TFormOrvoEd::BindPageBreakpoints(TFormEdit *page, bool create)
+{
+    if (!page || !m_breakpoints)
+        return nullptr;
+    RBreakpointList *list = m_breakpoints->Find(page->GetFileName(), create);
+    if (!list)
+        return nullptr;
+    // The list follows the page's line index once the page binds it itself
+    // (it must also let go of it when the page goes); until then it keeps
+    // plain line numbers.
+    page->breakpointList = list;
+    for (REditOrvo *view : {page->MainView(), page->SplitView()})
+        if (view && view->breakpoints != list) {
+            view->breakpoints = list;
+            view->update();
+        }
+    return list;
+}
+
+int TFormOrvoEd::StartDebugging(int stepMode)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page || (!page->IsScriptInterface() && !page->IsTemplateInterface()))
+        return -1;
+    if (!IsDebugMode()) {
+        SetDebugMode(true);
+        UpdateDebugActions();
+    }
+    BindPageBreakpoints(page, false);
+    return page->IsScriptInterface() ? RunScript(1, stepMode) : RunTemplate(1, stepMode);
+}
+
+void TFormOrvoEd::DebugRunEnded()
+{
+    if (m_callStackPanel)
+        m_callStackPanel->SetProgram(nullptr);
+    if (m_watchesPanel)
+        m_watchesPanel->SetDebugContext(nullptr);
+    if (m_debugPage)
+        for (REditOrvo *view : {m_debugPage->MainView(), m_debugPage->SplitView()})
+            if (view)
+                view->SetDebugLine(-1);
+    m_debugPage = nullptr;
+    m_debugLine = -1;
+    if (m_breakpoints && m_breakpoints->HasRunToCursor())
+        m_breakpoints->ClearRunToCursor();
+}
+
+void TFormOrvoEd::StopDebugging()
+{
+    DebugRunEnded();
+    if (m_runThread && m_runThread->isRunning()) {
+        // Cancel first: the woken worker stops at its next statement.
+        if (RProgress *progress = RProgress::GetCompile())
+            progress->Cancel();
+        if (m_debugState && m_debugState->IsPaused()) {
+            m_debugState->SetStepMode(RDebugState::Continue);
+            m_debugState->Resume();
+        }
+        RMainWindowServices::StopRunThread(3000);
+    }
+    UpdateDebugActions();
+}
+
+void TFormOrvoEd::RefreshDebugPanels(TFormEdit *page)
+{
+    if (page)
+        BindPageBreakpoints(page, false);
+    if (m_breakpointsPanel)
+        m_breakpointsPanel->RefreshIfVisible();
+    if (m_watchesPanel && m_watchesPanel->isVisible())
+        m_watchesPanel->Refresh();
+}
+
+// ---- Notifications of the run
+
+void TFormOrvoEd::On_BreakpointHit(QString fileName, int line)
+{
+    RCompile *program = PausedProgram();
+    if (!program)
+        return;
+    // A run-to-cursor target is reached once.
+    if (m_breakpoints && m_breakpoints->HasRunToCursor()) {
+        m_breakpoints->ClearRunToCursor();
+        program->ApplyBreakpoints(m_breakpoints);
+    }
+    // Open the stopped source and mark the line.
+    On_GotoLine(line, fileName, program->RunMode == RUN_TEMPLATE ? 2 : 1, 0, 0);
+    TFormEdit *page = fileName.isEmpty() ? nullptr : FindEditorForFile(fileName, 0);
+    if (page) {
+        BindPageBreakpoints(page, false);
+        for (REditOrvo *view : {page->MainView(), page->SplitView()})
+            if (view)
+                view->SetDebugLine(line);
+    }
+    m_debugPage = page;
+    m_debugLine = line;
+    if (m_callStackPanel)
+        m_callStackPanel->SetProgram(program);
+    if (m_watchesPanel)
+        m_watchesPanel->SetDebugContext(program);
+    UpdateDebugActions();
+}
+
+void TFormOrvoEd::On_GotoLine(int line, const QString &fileName, int fileType, int warnIfModified,
+                              int navigationReason)
+{
+    Q_UNUSED(fileType);
+    if (line < 0)
+        return;
+    TFormEdit *page = fileName.isEmpty() ? nullptr : FindEditorForFile(fileName, 0);
+    if (!page && !fileName.isEmpty() && QFileInfo::exists(fileName)) {
+        QString name = fileName;
+        OpenFile(true, name);
+        page = FindEditorForFile(fileName, 0);
+    }
+    if (!page)
+        return;
+    if (page != gCurrentEditor)
+        SetCurrentFile(page, false);
+    page->GotoLine(Rint64(line) + 1, -1, false, navigationReason);
+    if (warnIfModified && page->GetFile() && page->GetFile()->IsModified())
+        ::ShowStatusWarning(QStringLiteral("Source has been modified. Line numbers may not match."));
+}
+
+void TFormOrvoEd::On_BreakpointsModified()
+{
+    if (gCurrentEditor) {
+        for (REditOrvo *view : {gCurrentEditor->MainView(), gCurrentEditor->SplitView()})
+            if (view)
+                view->update();
+    }
+    UpdateDebugActions();
+    if (m_breakpointsPanel)
+        m_breakpointsPanel->Refresh();
+    // The worker reads the statement marks as it runs: a program only takes
+    // new breakpoints while it waits at a stop.
+    if (RCompile *program = PausedProgram())
+        program->ApplyBreakpoints(m_breakpoints);
+}
+
+void TFormOrvoEd::On_BreakpointToggle(Rint64 line, int add)
+{
+    TFormEdit *page = gCurrentEditor;
+    RBreakpointList *list = BindPageBreakpoints(page, true);
+    if (!list || line < 0)
+        return;
+    if (list->HasLine(line)) {
+        if (!add)
+            list->RemoveLine(line);
+    } else {
+        list->AddLine(line);
+        ::ShowStatusMessage(QStringLiteral("Created breakpoint at line ") +
+                            QString::number(line + 1));
+    }
+    On_BreakpointsModified();
+}
+
+// ---- Debug menu
+
+void TFormOrvoEd::on_ActionDebugEnable_triggered(bool)
+{
+    SetDebugMode(!IsDebugMode());
+    UpdateDebugActions();
+}
+
+void TFormOrvoEd::on_ActionDebugContinue_triggered(bool)
+{
+    if (!ResumeDebugger(RDebugState::Continue) && !(m_runThread && m_runThread->isRunning()) && RunningProgram() == 0)
+        StartDebugging(RDebugState::Continue);
+}
+
+void TFormOrvoEd::on_ActionDebugStepInto_triggered(bool)
+{
+    if (!ResumeDebugger(RDebugState::StepInto) && !(m_runThread && m_runThread->isRunning()) && RunningProgram() == 0)
+        StartDebugging(RDebugState::StepInto);
+}
+
+void TFormOrvoEd::on_ActionDebugStepOver_triggered(bool)
+{
+    ResumeDebugger(RDebugState::StepOver);
+}
+
+void TFormOrvoEd::on_ActionDebugStepOut_triggered(bool)
+{
+    ResumeDebugger(RDebugState::StepOut);
+}
+
+void TFormOrvoEd::on_ActionDebugStop_triggered(bool)
+{
+    StopDebugging();
+}
+
+void TFormOrvoEd::on_ActionDebugRunToCursor_triggered(bool)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page || !m_breakpoints)
+        return;
+    const Rint64 line = page->GetLineOfAddress(page->GetCursorPosition()).first;
+    if (line < 0)
+        return;
+    m_breakpoints->SetRunToCursor(page->GetFileName(), line);
+    if (RCompile *program = PausedProgram()) {
+        program->ApplyBreakpoints(m_breakpoints);
+        ResumeDebugger(RDebugState::Continue);
+    } else if (!(m_runThread && m_runThread->isRunning()) && RunningProgram() == 0) {
+        StartDebugging(RDebugState::Continue);
+    }
+}
+
+void TFormOrvoEd::on_ActionDebugBreakpoint_triggered(bool)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page)
+        return;
+    RBreakpointList *list = BindPageBreakpoints(page, true);
+    const Rint64 line = page->GetLineOfAddress(page->GetCursorPosition()).first;
+    if (!list || line < 0)
+        return;
+    if (list->HasLine(line))
+        list->RemoveLine(line);
+    else
+        list->AddLine(line);
+    On_BreakpointsModified();
+}
+
+void TFormOrvoEd::on_ActionDebugDeleteAllBreakpoints_triggered(bool)
+{
+    if (!m_breakpoints)
+        return;
+    for (int i = 0; i < m_breakpoints->lists.GetCount(); ++i)
+        if (auto *list = m_breakpoints->lists.At<RBreakpointList>(i))
+            list->Clear();
+    On_BreakpointsModified();
+}
+
+void TFormOrvoEd::on_ActionDebugQuickWatch_triggered(bool)
+{
+    if (!m_quickWatch) {
+        m_quickWatch = new TFormQuickWatch(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
+        if (m_watchesPanel)
+            connect(m_quickWatch, &TFormQuickWatch::OnWatchAdded, m_watchesPanel,
+                    &TFormWatches::On_WatchAdded);
+    }
+    // Only a program that waits at a stop may be read from here.
+    RCompile *program = PausedProgram();
+    if (!program)
+        return;
+    QPalette palette = m_watchesPanel ? m_watchesPanel->GridWatches->palette() : this->palette();
+    const QFont font = gConfig ? gConfig->FontInspector : this->font();
+    const int grid = m_watchesPanel ? (m_watchesPanel->GridWatches->showGrid() ? 1 : 0) : 1;
+    m_quickWatch->ShowQuickWatch(program, palette, font, grid);
+    m_quickWatch->exec();
+}
+
+void TFormOrvoEd::on_ActionDebugViewWatches_triggered(bool)
+{
+    DockWatches->show();
+    DockWatches->raise();
+}
+
+void TFormOrvoEd::on_ActionDebugViewCallStack_triggered(bool)
+{
+    DockCallStack->show();
+    DockCallStack->raise();
+}
+
+void TFormOrvoEd::on_ActionDebugViewBreakpoints_triggered(bool)
+{
+    DockBreakpoints->show();
+    DockBreakpoints->raise();
 }

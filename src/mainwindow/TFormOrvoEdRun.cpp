@@ -133,6 +133,10 @@ RCompileThread *TFormOrvoEd::EnsureRunThread()
     m_runThread->progress = RProgress::GetCompile();
     connect(m_runThread, &QThread::finished, this, &TFormOrvoEd::On_ExecuteFinished);
     connect(m_runThread, &QThread::started, this, &TFormOrvoEd::On_ExecuteStarted);
+    connect(m_runThread->connect, &RCompileConnect::onBreakpoint, this,
+            &TFormOrvoEd::On_BreakpointHit, Qt::QueuedConnection);
+    connect(m_runThread->connect, &RCompileConnect::onGotoLine, this, &TFormOrvoEd::On_GotoLine,
+            Qt::QueuedConnection);
     RMainWindowServices::SetRunThread(m_runThread);
     return m_runThread;
 }
@@ -229,12 +233,8 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     if (RunRequestHook)
         return RunRequestHook(kind, page, fileName, arguments);
     // 1.
-    if (threaded && m_debugState && m_debugState->IsPaused()) {
-        m_debugState->SetStepMode(RDebugState::Continue);
-        m_debugState->Resume();
-        UpdateDebugActions();
+    if (threaded && ResumeDebugger(RDebugState::Continue))
         return 0;
-    }
     // 2.
     m_runKind = kind;
     const QString word = RunKindWord(kind);
@@ -493,6 +493,8 @@ void TFormOrvoEd::On_ExecuteStarted()
 
 void TFormOrvoEd::On_ExecuteFinished()
 {
+    // The debugger panels let go of the program before anything frees it.
+    DebugRunEnded();
     // 1.
     RCompileThread *thread = m_runThread;
     if (thread && thread->program) {

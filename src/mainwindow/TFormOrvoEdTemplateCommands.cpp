@@ -45,15 +45,6 @@ TFormEdit *RunTargetOf(TFormOrvoEd *w, TFormEdit *source)
     return w->FindEditorForFile(name, 0);
 }
 
-// A paused debugger is continued instead of starting a run.
-bool ContinuePausedDebugger(RDebugState *state)
-{
-    if (!state || !state->IsPaused())
-        return false;
-    state->SetStepMode(RDebugState::Continue);
-    state->Resume();
-    return true;
-}
 } // namespace
 
 // ---- Choosers
@@ -118,8 +109,8 @@ int TFormOrvoEd::RunChosenTemplate(TFormEdit *page, int debug)
 
 int TFormOrvoEd::RunTemplate(int useTemplatePage, int debug)
 {
-    // 1. (The debugger piece's ResumeDebugger takes this over.)
-    if (ContinuePausedDebugger(m_debugState))
+    // 1.
+    if (ResumeDebugger(RDebugState::Continue))
         return -1;
     // 2.
     TFormEdit *current = gCurrentEditor;
@@ -168,7 +159,7 @@ int TFormOrvoEd::RunTemplate(int useTemplatePage, int debug)
 
 int TFormOrvoEd::RunScript(int useScriptPage, int debug)
 {
-    if (ContinuePausedDebugger(m_debugState))
+    if (ResumeDebugger(RDebugState::Continue))
         return -1;
     TFormEdit *current = gCurrentEditor;
     // A script page runs itself: on its target when that is open, else on

@@ -540,8 +540,10 @@ public slots:
                                     int wantStruct, Rint64 &structStart, Rint64 &structEnd,
                                     RListUInt64 *boundaries);
     void EditorTemplateHint(Rint64 pos, int subpos, QString &hint);
-    // Later parts (debug hints, input methods, menus): nothing yet.
-    void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) {}
+    // The debugger's hover text (TFormEditDebug.cpp).
+    void EditorDebugHint(Rint64 pos, int digit, Rint64 selectionStart, Rint64 selectionSize,
+                         QString &hint);
+    // Later parts (input methods, menus): nothing yet.
     void On_FileBar_customContextMenuRequested(const QPoint &) {}
     void On_MiniMap_customContextMenuRequested(const QPoint &) {}
     void On_Ruler_customContextMenuRequested(const QPoint &) {}
@@ -815,6 +817,11 @@ public:
     // ---- end of bookmarks
 
     // ---- Find in results and debug hints
+
+    // The Watch panel's hover text for a position or selection; the main
+    // window installs it (the panel ranks above the page).
+    static inline QString (*DebugHintHook)(TFormEdit *page, Rint64 position,
+                                           Rint64 selectionStart, Rint64 selectionSize) = nullptr;
 
     // ---- end of find in results and debug hints
 

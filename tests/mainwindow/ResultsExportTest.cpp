@@ -6,7 +6,7 @@
 #include "lang/interp/RCompileThread.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "results/RTemplateView.h"
-#include "widgets/ROutputPaneText.h"
+#include "results/TFormOutput.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ TEST_F(ResultsExportTest, AScriptExportsThePageResultsView)
             .toUtf8());
     ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
     WaitForRuns();
-    EXPECT_TRUE(w->OutputText()->Text().contains(QStringLiteral("exports 1 1 0")))
-        << w->OutputText()->Text().toStdString();
+    EXPECT_TRUE(w->OutputPanel()->GetText().contains(QStringLiteral("exports 1 1 0")))
+        << w->OutputPanel()->GetText().toStdString();
     const QByteArray written = Read(xml);
     EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                    "<template_results version=\"1.0\">\n"

@@ -566,6 +566,17 @@ public:
                         RVariable *structVariable);
     void PopStackFrame();
     int GetCallStackSize() const;
+    // Entries count from the outermost call (0). The text is the called
+    // function's name with its arguments and their values; the line is the
+    // zero-based place of the call, -1 when the entry has none.
+    QString GetCallStackEntryText(int index);
+    int GetCallStackEntryLine(int index, QString *fileName) const;
+    // Switches the current scope to the frame chosen for display (and back).
+    void SetCallStackScope(bool on);
+    // The frame the debugger shows; -1 the program's own current frame,
+    // MainProgramFrame the main program's scope (no locals).
+    enum { MainProgramFrame = -2 };
+    void SetCurrentStackFrame(int index);
 
     // ---- Checks of built-in calls.
     void CheckArgs(RNode *call, RList *args, const int *codes, int count, int code0 = -1,

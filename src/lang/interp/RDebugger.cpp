@@ -23,6 +23,9 @@ bool RDebugger::Hook(RCompile *compile, RDebugState *state, RNode *node, int for
 {
     if (!node)
         return false;
+    // A cancelled run never stops again: it is on its way out.
+    if (compile->RunCancelFlag && compile->RunCancelFlag->load(std::memory_order_relaxed) != 0)
+        return false;
     // Line numbers keep 29 bits; sign-extend them.
     const int line = int32_t(node->Line << 3) >> 3;
     if (!force && state) {

@@ -294,6 +294,11 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
     CollectOpenPages();
     RememberUndoStates();
     RProgressOff quiet(RProgress::GetForThread());
+    // Names resolve in the frame chosen for display; a scope someone else
+    // switched stays as it was.
+    const bool switchScope = paused && !paused->FrameSelected;
+    if (switchScope)
+        paused->SetCallStackScope(true);
 
     bool lastFailed = false;
     RNode *iterator = nullptr;
@@ -317,6 +322,9 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
             } catch (const ERuntimeError &) {
                 failed = true;
             } catch (const EExitException &) {
+            } catch (...) {
+                // The paused program's scope must be put back below.
+                failed = true;
             }
             if (ReturnValue && ReturnValue->Type == RV_REFERENCE && !ReturnValue->Ptr)
                 failed = true;
@@ -356,6 +364,8 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
         lastFailed = failed || !paused;
     }
 
+    if (switchScope)
+        paused->SetCallStackScope(false);
     ReportModifications();
     saved.Restore(*this);
     return lastFailed ? R_FAIL : 0;

@@ -232,7 +232,9 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
     if ((!expand && !refresh) || (v->Flags & VF_TEXT_ONLY)) {
         for (int i = index + 1; i < subtreeEnd; ++i)
             delete rows->At<RVariableRow>(i);
-        rows->DeleteRange(index + 1, subtreeEnd - index - 1);
+        // A text row at the end of the list has no rows after it to drop.
+        if (subtreeEnd > index + 1)
+            rows->DeleteRange(index + 1, subtreeEnd - index - 1);
         row->DepthWord &= ~RVariableRow::ExpandedBit;
         return 1;
     }
@@ -712,6 +714,8 @@ void RVariableRows::SetCurrentStackFrame(RCompile *compile, int index)
     RList *stack = compile->CallStack;
     if (stack && index >= 0 && index < stack->Count)
         compile->Locals = stack->At<RStackFrame>(index)->Locals;
+    else if (index == RCompile::MainProgramFrame)
+        compile->Locals = nullptr;
     else
         compile->Locals = compile->SavedLocals;
 }

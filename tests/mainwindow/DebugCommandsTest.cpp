@@ -1,0 +1,106 @@
+// A debug session driven from the Debug menu over a small script: a
+// breakpoint, a step, continue to the end, and a stop of a paused run; the
+// panels follow the paused program.
+#include "FileTestSupport.h"
+
+#include "lang/interp/RBreakpoints.h"
+#include "lang/interp/RCompileThread.h"
+#include "lang/interp/RDebugState.h"
+#include "results/RTemplateView.h"
+#include "results/TFormBreakpoints.h"
+#include "results/TFormCallStack.h"
+#include "results/TFormWatches.h"
+#include "widgets/ROutputPaneText.h"
+
+namespace {
+
+using mwtest::MainWindowTest;
+
+class DebugCommandsTest : public MainWindowTest
+{
+protected:
+    TFormEdit *script = nullptr;
+
+    void OpenScript()
+    {
+        QString name = MakeFile(QStringLiteral("s.1sc"), "int a = 1;\n"
+                                                         "a = a + 1;\n"
+                                                         "a = a * 10;\n"
+                                                         "Printf(\"zq%d\\n\", a);\n");
+        w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true,
+                    -1, &script);
+        ASSERT_TRUE(script && script->IsScriptInterface());
+        w->SetCurrentFile(script, true);
+        w->UpdateDebugActions();
+    }
+    // Waits for a stop and for the window to take it in.
+    bool WaitForStop(int line)
+    {
+        const bool stopped = QTest::qWaitFor(
+            [&] {
+                return w->DebugState()->IsPaused() && w->CallStackPanel()->Program() != nullptr;
+            },
+            20000);
+        return stopped && w->DebugState()->GetLine() == line;
+    }
+    void WaitForEnd()
+    {
+        RCompileThread *thread = w->EnsureRunThread();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000));
+        QCoreApplication::processEvents();
+    }
+    QString WatchValue() { return w->WatchesPanel()->GridWatches->GetCellText(1, 0); }
+};
+
+TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
+{
+    OpenScript();
+    ASSERT_TRUE(w->WatchesPanel() && w->CallStackPanel() && w->BreakpointsPanel());
+    w->On_BreakpointToggle(1, 1);
+    ASSERT_TRUE(script->breakpointList);
+    EXPECT_TRUE(script->breakpointList->HasLine(1));
+    EXPECT_EQ(w->BreakpointsPanel()->model->index(0, 0).data().toString(),
+              QStringLiteral("Line 2"));
+    w->WatchesPanel()->On_WatchAdded(QStringLiteral("a"));
+    EXPECT_EQ(WatchValue(), QStringLiteral("(debug not active)"));
+
+    // Start debugging: the run stops at the breakpoint.
+    w->ActionDebugContinue->trigger();
+    ASSERT_TRUE(WaitForStop(1));
+    EXPECT_EQ(w->CallStackPanel()->GetRowText(0), QStringLiteral("(Main Program)"));
+    EXPECT_EQ(WatchValue(), QStringLiteral("1"));
+    EXPECT_TRUE(w->ActionDebugStepOver->isEnabled());
+
+    // Step over one statement.
+    w->ActionDebugStepOver->trigger();
+    EXPECT_EQ(w->CallStackPanel()->Program(), nullptr) << "let go while running";
+    ASSERT_TRUE(WaitForStop(2));
+    EXPECT_EQ(WatchValue(), QStringLiteral("2"));
+
+    // Continue to the end.
+    w->ActionDebugContinue->trigger();
+    WaitForEnd();
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+    EXPECT_EQ(WatchValue(), QStringLiteral("(debug not active)"));
+    EXPECT_EQ(w->OutputText()->Text().count(QStringLiteral("zq20")), 1);
+
+    // Step into starts again at the first statement; Stop ends the run there.
+    w->ActionDebugStepInto->trigger();
+    ASSERT_TRUE(WaitForStop(0));
+    EXPECT_TRUE(w->ActionDebugStop->isEnabled());
+    w->ActionDebugStop->trigger();
+    WaitForEnd();
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+    EXPECT_EQ(w->CallStackPanel()->Program(), nullptr);
+    EXPECT_EQ(w->WatchesPanel()->DebugContext(), nullptr);
+    EXPECT_EQ(w->OutputText()->Text().count(QStringLiteral("zq20")), 0) << "the stop ran no more";
+
+    // Toggling the breakpoint again takes it away.
+    w->ActionDebugBreakpoint->setEnabled(true);
+    script->SetCursorPosition(script->GetLineStart(1), 0);
+    w->ActionDebugBreakpoint->trigger();
+    EXPECT_FALSE(script->breakpointList->HasLine(1));
+}
+
+} // namespace
