@@ -10,7 +10,7 @@
 #include "results/TFormBreakpoints.h"
 #include "results/TFormCallStack.h"
 #include "results/TFormWatches.h"
-#include "widgets/ROutputPaneText.h"
+#include "results/TFormOutput.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
     WaitForEnd();
     EXPECT_FALSE(w->DebugState()->IsPaused());
     EXPECT_EQ(WatchValue(), QStringLiteral("(debug not active)"));
-    EXPECT_EQ(w->OutputText()->Text().count(QStringLiteral("zq20")), 1);
+    EXPECT_EQ(w->OutputPanel()->GetText().count(QStringLiteral("zq20")), 1);
 
     // Step into starts again at the first statement; Stop ends the run there.
     w->ActionDebugStepInto->trigger();
@@ -94,7 +94,7 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
     EXPECT_FALSE(w->DebugState()->IsPaused());
     EXPECT_EQ(w->CallStackPanel()->Program(), nullptr);
     EXPECT_EQ(w->WatchesPanel()->DebugContext(), nullptr);
-    EXPECT_EQ(w->OutputText()->Text().count(QStringLiteral("zq20")), 0) << "the stop ran no more";
+    EXPECT_EQ(w->OutputPanel()->GetText().count(QStringLiteral("zq20")), 0) << "the stop ran no more";
 
     // Toggling the breakpoint again takes it away.
     w->ActionDebugBreakpoint->setEnabled(true);
