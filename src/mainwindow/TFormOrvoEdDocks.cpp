@@ -84,6 +84,10 @@ void TFormOrvoEd::CreateDockPanelContents()
     // 3.
     for (int i = 0; i < m_docks.GetCount(); ++i)
         ConnectDockPanel(DockAt(i));
+    // The form stacks every panel; with their real minimum heights that
+    // would grow the window past the screen before the saved layout or the
+    // default one is applied, so start from the default groups.
+    ResetDockLayout(0);
 }
 
 void TFormOrvoEd::ConnectDockPanel(QDockWidget *dock)
