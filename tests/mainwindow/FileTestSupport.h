@@ -10,6 +10,7 @@
 #include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "editor/REditActions.h"
+#include "lang/interp/RCompileThread.h"
 #include "mainwindow/TFormOrvoEd.h"
 #include "page/TFormEdit.h"
 #include "widgets/RTabWidget.h"
@@ -126,6 +127,16 @@ protected:
     }
 
     int PageCount() const { return gEditorList ? gEditorList->GetCount() : 0; }
+
+    // Waits for the run thread to end and the window to handle it.
+    void WaitForRuns()
+    {
+        RCompileThread *thread = w->EnsureRunThread();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000))
+            << "the run did not end";
+        QCoreApplication::processEvents();
+    }
 
     static QByteArray Bytes(RFile *doc)
     {

@@ -22,15 +22,6 @@ using mwtest::MainWindowTest;
 
 class OutputPanelsTest : public MainWindowTest
 {
-protected:
-    void WaitForRuns()
-    {
-        RCompileThread *thread = w->EnsureRunThread();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000))
-            << "the run did not end";
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_F(OutputPanelsTest, TheWindowsPanelsAreTheRealOnes)

@@ -15,14 +15,6 @@ using mwtest::MainWindowTest;
 class ResultsExportTest : public MainWindowTest
 {
 protected:
-    void WaitForRuns()
-    {
-        RCompileThread *thread = w->EnsureRunThread();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000))
-            << "the run did not end";
-        QCoreApplication::processEvents();
-    }
     QByteArray Read(const QString &path)
     {
         QFile f(path);

@@ -24,15 +24,6 @@ using mwtest::MainWindowTest;
 class RunTest : public MainWindowTest
 {
 protected:
-    // Waits for the run thread to end and the window to handle it.
-    void WaitForRuns()
-    {
-        RCompileThread *thread = w->EnsureRunThread();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000))
-            << "the run did not end";
-        QCoreApplication::processEvents();
-    }
 
     // The rows the Variables panel shows (all opened with expand); read
     // while a running template holds still.
