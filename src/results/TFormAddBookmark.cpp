@@ -612,17 +612,7 @@ int TFormAddBookmark::RemoveBookmarkAt(Rint64 position)
     if (!v)
         return 0;
     ShowBookmarkMessage(QStringLiteral("Removed bookmark"), v, false);
-    RCompile *compile = page->bookmarkCompile;
-    sBatchIndexes.erase(compile);
-    RVariableRows::SaveViewExpansion(compile, 0);
-    DeleteBookmark(compile, index);
-    if (BookmarkCount(compile) == 0) {
-        page->ClearBookmarks();
-        if (page == CurrentPage())
-            TFormBookmarks::RefreshPanelIfVisible();
-        return 1;
-    }
-    RefreshAfterChange(page, true);
+    RemoveBookmarkIndex(page, index);
     return 1;
 }
 
