@@ -1234,8 +1234,10 @@ RVariable *RCompile::CreateVariable(RNode *declarator, const char *name, int typ
         list = &CurrentStruct->Members;
     if (!*list)
         *list = new RQuickList;
-    RVariable *existing = FindInList(*list, name);
-    if (existing && declarator) {
+    // Only a declaration can meet an earlier one; callers without one
+    // (bookmarks, imports) add many variables and skip the lookup.
+    RVariable *existing = declarator ? FindInList(*list, name) : nullptr;
+    if (existing) {
         if (!(allowRedeclare && (existing->Flags & VF_LOCAL))) {
             FreeVariable(variable);
             Error(declarator, "Variable '%s' has already been declared.", name);
