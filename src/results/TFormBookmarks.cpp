@@ -201,6 +201,7 @@ void TFormBookmarks::UpdateMenuActions()
     const int row = GridBookmarks->currentIndex().row();
     const bool onRow = rows && row >= 0 && row < GridBookmarks->GetRowCount();
     const bool page = RPageHost::Get()->CurrentPage() != nullptr;
+    GridBookmarks->UpdateActions();
     ActionAddBookmark->setVisible(!onRow && page);
     ActionEditBookmark->setVisible(onRow);
     ActionRemoveBookmark->setVisible(onRow);
@@ -222,6 +223,9 @@ void TFormBookmarks::on_GridBookmarks_customContextMenuRequested(const QPoint &p
         ContextMenu->addSeparator();
         ContextMenu->addAction(ActionExportCSV);
         ContextMenu->addAction(ActionImport);
+        ContextMenu->addSeparator();
+        ContextMenu->addAction(GridBookmarks->ActionGotoAddress);
+        ContextMenu->addAction(GridBookmarks->ActionGotoSector);
         ContextMenu->addSeparator();
         ContextMenu->addMenu(GridBookmarks->GetDisplayFormatMenu());
         ContextMenu->addSeparator();

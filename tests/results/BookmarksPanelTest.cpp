@@ -10,6 +10,7 @@
 #include "widgets/RTableView.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,20 @@ TEST(BookmarksPanel, MenuFollowsThePageAndTheCurrentRow)
     EXPECT_FALSE(panel.ActionAddBookmark->isVisible());
     EXPECT_TRUE(panel.ActionEditBookmark->isVisible());
     EXPECT_TRUE(panel.ActionRemoveBookmark->isVisible());
+    // The grid's goto commands stand between the import and the formats.
+    panel.on_GridBookmarks_customContextMenuRequested(QPoint(4, 4));
+    ASSERT_NE(panel.ContextMenu, nullptr);
+    QStringList texts;
+    for (QAction *a : panel.ContextMenu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    panel.ContextMenu->hide();
+    // (Their texts carry the row's value.)
+    const int imported = int(texts.indexOf(panel.ActionImport->text()));
+    ASSERT_GE(imported, 0);
+    EXPECT_TRUE(texts.value(imported + 1).startsWith(QStringLiteral("Goto &Address")));
+    EXPECT_TRUE(texts.value(imported + 2).startsWith(QStringLiteral("Goto &Sector")));
+    EXPECT_EQ(texts.value(imported + 3), QStringLiteral("Column &Display Format"));
 
     // The last bookmark going lets the grid go of the freed compile.
     b.ops->RemoveBookmarkAt(10);
