@@ -6,57 +6,17 @@
 #include "Bench.h"
 #include "BenchWidgets.h"
 
-#include "base/containers/RList.h"
-#include "document/RFile.h"
-#include "lang/builtins/RBuiltinTable.h"
-#include "lang/interp/RCompile.h"
-#include "lang/interp/RRowTexts.h"
-#include "lang/interp/RVariableRows.h"
-#include "results/RTemplateView.h"
+#include "ResultsBenchCase.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <memory>
+#include "lang/interp/RRowTexts.h"
 
 namespace {
 
 constexpr Rint64 kElements = 1000000;
 
-struct FindCase
+struct FindCase : orvobench::ResultsCase
 {
-    QTemporaryDir dir;
-    std::unique_ptr<RFile> doc;
-    std::unique_ptr<RCompile> compile{new RCompile};
-    std::unique_ptr<RTemplateView> view;
-
-    FindCase()
-    {
-        InstallLanguageBuiltins();
-        const QString data = dir.filePath(QStringLiteral("d.bin"));
-        QFile f(data);
-        f.open(QIODevice::WriteOnly);
-        f.resize(kElements);
-        f.close();
-        const QString path = dir.filePath(QStringLiteral("t.bt"));
-        QFile t(path);
-        t.open(QIODevice::WriteOnly);
-        t.write("uchar a[" + QByteArray::number(kElements) + "];\n");
-        t.close();
-        doc.reset(NewFileObject(RFile::KindDocument, 0));
-        doc->Open(data, false);
-        compile->Compile(path, RUN_TEMPLATE, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0);
-        compile->File = doc.get();
-        compile->Run();
-        RList *rows = RVariableRows::GetRowList(compile.get(), 0);
-        RVariableRows::ExpandRow(compile.get(), rows, 0, 1, 0, 0);
-        view = std::make_unique<RTemplateView>();
-        view->SetSource(nullptr, compile.get(), 0);
-    }
-    ~FindCase()
-    {
-        view.reset();
-        RVariableRows::FreeRowLists(compile.get());
-    }
+    FindCase() : ResultsCase(kElements, false) { view->SetSource(nullptr, compile.get(), 0); }
 };
 
 int FindInResultsNames()
