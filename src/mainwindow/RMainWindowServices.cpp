@@ -241,6 +241,15 @@ public:
             w->UpdateInspectorPanel();
         }
     }
+
+    // ---- Repository and title requests
+    // ---- end of repository and title requests
+
+    // ---- File-bar requests
+    // ---- end of file-bar requests
+
+    // ---- Calculator, help, offset and page-menu requests
+    // ---- end of calculator, help, offset and page-menu requests
 };
 
 // The interpreter's page questions are the pages' own answers.

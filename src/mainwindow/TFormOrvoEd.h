@@ -1082,6 +1082,24 @@ private:
 public:
     // ---- end of Modified-files question
 
+    // ---- Page file bar, repository and calculator requests
+    // (TFormOrvoEdPageRequests.cpp; G18 helpers add at their own sub-block)
+    // -- title and repository
+    // -- end of title and repository
+    // -- file bar
+    // -- end of file bar
+    // -- calculator, help, offsets
+    // -- end of calculator, help, offsets
+    // ---- end of page requests
+
+    // ---- Drops, options, projects and layouts (TFormOrvoEdDrops.cpp,
+    // TFormOrvoEdLayouts.cpp, TFormOrvoEdEnableRules.cpp)
+    // ---- end of drops, options, projects and layouts
+
+    // ---- Window and panel menus, change watch (TFormOrvoEdWindowMenu.cpp,
+    // TFormOrvoEdPanels.cpp, TFormOrvoEdChangeWatch.cpp)
+    // ---- end of Window and panel menus, change watch
+
 };
 
 // The frameless top-level window that holds the main window.

@@ -60,6 +60,15 @@ public:
     // Item i of the Back button's list (newest first).
     void NavigateToListItem(int item);
 
+    // ---- Repository and title requests (title and repository helper)
+    // ---- end of repository and title requests
+
+    // ---- File-bar requests: scripts, templates, targets, interfaces
+    // ---- end of file-bar requests
+
+    // ---- Calculator, help, offset and page-menu requests
+    // ---- end of calculator, help, offset and page-menu requests
+
     static RPageHost *Get();
     // Installs a replacement (null restores the default); not owned.
     static void Install(RPageHost *host);

@@ -121,12 +121,7 @@ public:
     void SetWrapColumnOverride(int column);
     int GetBOMLength() const override { return bomLength; }
 
-    // ---- title, file bar (stand-ins until the file bar is built)
-    void UpdateTitle() override;
-    void LocateRepositoryID() override { ++locateRepositoryCalls; }
-    void BuildFileBar() { ++buildFileBarCalls; }
-    int locateRepositoryCalls = 0;
-    int buildFileBarCalls = 0;
+    // (title and repository state, file bar: blocks at the end of the class)
 
     // ---- theme colours and fonts
     void ApplyThemeColors();
@@ -543,25 +538,10 @@ public slots:
     // The debugger's hover text (TFormEditDebug.cpp).
     void EditorDebugHint(Rint64 pos, int digit, Rint64 selectionStart, Rint64 selectionSize,
                          QString &hint);
-    // Later parts (input methods, menus): nothing yet.
-    void On_FileBar_customContextMenuRequested(const QPoint &) {}
-    void On_MiniMap_customContextMenuRequested(const QPoint &) {}
-    void On_Ruler_customContextMenuRequested(const QPoint &) {}
-    void On_HighlightStructChanged(qlonglong, qlonglong) {}
     void On_CheckResize();
-    void On_ChangeOffset_clicked() {}
-    void On_ClearOffset_clicked() {}
-    void On_SplitterMiniMap_splitterResized(int) {}
     void On_UpdateAllTemplateResults(int rebuild, RResultsGrid *source);
-    void On_ButtonEditAs_Clicked(bool) {}
-    void On_ButtonChooseScript_Clicked(bool) {}
-    void On_ButtonChooseTemplate_Clicked(bool) {}
-    void On_ButtonChooseFile_Clicked(bool) {}
-    void On_ButtonRunScript_Clicked(bool) {}
-    void On_ButtonRunFile_Clicked(bool) {}
-    void On_ButtonRepositoryIcon_Clicked(bool) {}
-    void On_ButtonHide_Clicked(bool) {}
-    void On_ButtonShow_Clicked(bool) {}
+    // (file-bar, mini-map, ruler and offset slots: blocks at the end of
+    // the class)
     void On_PushNavigationHistory(int reason);
 
     // Printing and export of the page's rows (main view).
@@ -824,5 +804,46 @@ public:
                                            Rint64 selectionStart, Rint64 selectionSize) = nullptr;
 
     // ---- end of find in results and debug hints
+
+    // ---- Title and repository state (TFormEditTitle.cpp,
+    // TFormEditRepository.cpp)
+public:
+    void UpdateTitle() override;
+    void LocateRepositoryID() override { ++locateRepositoryCalls; }
+    int locateRepositoryCalls = 0;
+public slots:
+    void On_ButtonRepositoryIcon_Clicked(bool) {}
+public:
+    // ---- end of title and repository state
+
+    // ---- File bar, popups and overlaid buttons (TFormEditFileBar.cpp,
+    // TFormEditFileBarPopups.cpp)
+public:
+    void BuildFileBar() { ++buildFileBarCalls; }
+    int buildFileBarCalls = 0;
+public slots:
+    void On_FileBar_customContextMenuRequested(const QPoint &) {}
+    void On_ButtonEditAs_Clicked(bool) {}
+    void On_ButtonChooseScript_Clicked(bool) {}
+    void On_ButtonChooseTemplate_Clicked(bool) {}
+    void On_ButtonChooseFile_Clicked(bool) {}
+    void On_ButtonRunScript_Clicked(bool) {}
+    void On_ButtonRunFile_Clicked(bool) {}
+    void On_ButtonHide_Clicked(bool) {}
+    void On_ButtonShow_Clicked(bool) {}
+public:
+    // ---- end of file bar, popups and overlaid buttons
+
+    // ---- Calculator, context help, column mode, page menus, offsets and
+    // debugger bindings (TFormEditCalculator.cpp, TFormEditMenus.cpp)
+public slots:
+    void On_MiniMap_customContextMenuRequested(const QPoint &) {}
+    void On_Ruler_customContextMenuRequested(const QPoint &) {}
+    void On_HighlightStructChanged(qlonglong, qlonglong) {}
+    void On_ChangeOffset_clicked() {}
+    void On_ClearOffset_clicked() {}
+    void On_SplitterMiniMap_splitterResized(int) {}
+public:
+    // ---- end of calculator, help, menus and debugger bindings
 
 };
