@@ -338,101 +338,12 @@ class RMainExchangeAccess : public RExchangeAccess
 {
 };
 
-// The bridge's dialogs; while a run is stopped for quit every question
-// gets its cancel value at once.
+// The bridge's dialogs (declining while a run is stopped for quit: the
+// hook set at install) and the window's file requests.
 class RMainDialogConnect : public RDialogConnect
 {
 public:
     using RDialogConnect::RDialogConnect;
-
-    void On_MessageBox(int icon, QString text, QString button1, int role1, QString button2,
-                       int role2, QString button3, int role3, QString button4, int role4,
-                       QString title, int *result) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_MessageBox(icon, text, button1, role1, button2, role2,
-                                               button3, role3, button4, role4, title, result);
-        else
-            RDialogConnect::On_MessageBox(icon, text, button1, role1, button2, role2, button3,
-                                          role3, button4, role4, title, result);
-    }
-    void On_MessageBoxWithCheck(int icon, QString text, QString checkText, int *checkStatus,
-                                QString button1, int role1, QString button2, int role2,
-                                QString button3, int role3, QString button4, int role4,
-                                QString title, int *result) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_MessageBoxWithCheck(icon, text, checkText, checkStatus,
-                                                        button1, role1, button2, role2, button3,
-                                                        role3, button4, role4, title, result);
-        else
-            RDialogConnect::On_MessageBoxWithCheck(icon, text, checkText, checkStatus, button1,
-                                                   role1, button2, role2, button3, role3,
-                                                   button4, role4, title, result);
-    }
-    void On_InputNumber(QString title, QString caption, QString value, Rint64 *result,
-                        int *error) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputNumber(title, caption, value, result, error);
-        else
-            RDialogConnect::On_InputNumber(title, caption, value, result, error);
-    }
-    void On_InputFloat(QString title, QString caption, QString value, double *result,
-                       int *error) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputFloat(title, caption, value, result, error);
-        else
-            RDialogConnect::On_InputFloat(title, caption, value, result, error);
-    }
-    void On_InputString(QString title, QString caption, QString value, QString *result,
-                        int *error) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputString(title, caption, value, result, error);
-        else
-            RDialogConnect::On_InputString(title, caption, value, result, error);
-    }
-    void On_InputRadio(QString title, QString caption, QStringList choices, int defaultChoice,
-                       int *result) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputRadio(title, caption, choices, defaultChoice, result);
-        else
-            RDialogConnect::On_InputRadio(title, caption, choices, defaultChoice, result);
-    }
-    void On_InputDirectory(QString title, QString dir, QString *result) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputDirectory(title, dir, result);
-        else
-            RDialogConnect::On_InputDirectory(title, dir, result);
-    }
-    void On_InputOpenFileName(QString title, QString path, QString filter,
-                              QString *result) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputOpenFileName(title, path, filter, result);
-        else
-            RDialogConnect::On_InputOpenFileName(title, path, filter, result);
-    }
-    void On_InputOpenFileNames(QString title, QString path, QString filter,
-                               QStringList *result) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputOpenFileNames(title, path, filter, result);
-        else
-            RDialogConnect::On_InputOpenFileNames(title, path, filter, result);
-    }
-    void On_InputSaveFileName(QString title, QString path, QString filter,
-                              QString *result) override
-    {
-        if (sStoppingRun)
-            RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
-        else
-            RDialogConnect::On_InputSaveFileName(title, path, filter, result);
-    }
 
     // ---- File requests: the window's own operations. While a run is
     // stopped (quit, or closing its page) they get the base's refusals, so
@@ -754,6 +665,7 @@ void RMainWindowServices::Install()
     RStateAccess::Install(&d->stateAccess);
     RFindHost::Install(&d->findHost);
     RExchangeAccess::Install(&d->exchange);
+    RDialogConnect::DeclineHook = [] { return sStoppingRun; };
     // The pages' text access; tests may put their own in.
     RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
     if (TFormOutput *out = d->window->OutputPanel()) {
@@ -785,6 +697,7 @@ void RMainWindowServices::Uninstall()
         SetTabGroupHost(nullptr);
     SetTabTearOffReceiver(nullptr);
     TFormFileBarList::SetSelectHook(nullptr);
+    RDialogConnect::DeclineHook = nullptr;
     TFormVisualize::SetPageHooks(RVisualizePageHooks());
     SetEditorMainWindow(nullptr);
     ROutputSink::Install(nullptr);

@@ -61,6 +61,9 @@ void RDialogConnect::On_MessageBox(int icon, QString text, QString button1, int 
                                    QString button2, int role2, QString button3, int role3,
                                    QString button4, int role4, QString title, int *result)
 {
+    if (Declines())
+        return RCompileConnectBase::On_MessageBox(icon, text, button1, role1, button2, role2,
+                                                  button3, role3, button4, role4, title, result);
     const QString captions[4] = {button1, button2, button3, button4};
     const int roles[4] = {role1, role2, role3, role4};
     *result = RunScriptMessageBox(icon, text, captions, roles, title, Window);
@@ -70,8 +73,12 @@ void RDialogConnect::On_MessageBox(int icon, QString text, QString button1, int 
 void RDialogConnect::On_MessageBoxWithCheck(int icon, QString text, QString checkText,
                                             int *checkStatus, QString button1, int role1,
                                             QString button2, int role2, QString button3, int role3,
-                                            QString button4, int role4, QString, int *result)
+                                            QString button4, int role4, QString title, int *result)
 {
+    if (Declines())
+        return RCompileConnectBase::On_MessageBoxWithCheck(icon, text, checkText, checkStatus,
+                                                           button1, role1, button2, role2, button3,
+                                                           role3, button4, role4, title, result);
     // An empty caption leaves its slot empty, as in the plain message box.
     auto code = [](const QString &caption, int role) { return caption.isEmpty() ? -1 : role; };
     // The text names files of the program and is shown as plain text, never
@@ -88,6 +95,8 @@ void RDialogConnect::On_MessageBoxWithCheck(int icon, QString text, QString chec
 void RDialogConnect::On_InputNumber(QString title, QString caption, QString value, Rint64 *result,
                                     int *error)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputNumber(title, caption, value, result, error);
     TFormInput *dialog = TFormInput::Shared(Window);
     dialog->Setup(title, caption, value);
     if (ExecForProgram(dialog) == QDialog::Accepted)
@@ -100,6 +109,8 @@ void RDialogConnect::On_InputNumber(QString title, QString caption, QString valu
 void RDialogConnect::On_InputFloat(QString title, QString caption, QString value, double *result,
                                    int *error)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputFloat(title, caption, value, result, error);
     TFormInput *dialog = TFormInput::Shared(Window);
     dialog->Setup(title, caption, value);
     if (ExecForProgram(dialog) == QDialog::Accepted)
@@ -112,6 +123,8 @@ void RDialogConnect::On_InputFloat(QString title, QString caption, QString value
 void RDialogConnect::On_InputString(QString title, QString caption, QString value, QString *result,
                                     int *error)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputString(title, caption, value, result, error);
     TFormInput *dialog = TFormInput::Shared(Window);
     dialog->Setup(title, caption, value);
     if (ExecForProgram(dialog) == QDialog::Accepted) {
@@ -126,6 +139,8 @@ void RDialogConnect::On_InputString(QString title, QString caption, QString valu
 void RDialogConnect::On_InputRadio(QString title, QString caption, QStringList choices,
                                    int defaultChoice, int *result)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputRadio(title, caption, choices, defaultChoice, result);
     TFormInputRadio *dialog = TFormInputRadio::Shared(Window);
     dialog->Setup(title, caption, choices, defaultChoice);
     *result = ExecForProgram(dialog) == QDialog::Accepted ? dialog->GetSelection() : -1;
@@ -134,6 +149,8 @@ void RDialogConnect::On_InputRadio(QString title, QString caption, QStringList c
 
 void RDialogConnect::On_InputDirectory(QString title, QString dir, QString *result)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputDirectory(title, dir, result);
     *result = QFileDialog::getExistingDirectory(Window, title, dir);
     Reply();
 }
@@ -141,6 +158,8 @@ void RDialogConnect::On_InputDirectory(QString title, QString dir, QString *resu
 void RDialogConnect::On_InputOpenFileName(QString title, QString path, QString filter,
                                           QString *result)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputOpenFileName(title, path, filter, result);
     *result = QFileDialog::getOpenFileName(Window, title, path, filter);
     Reply();
 }
@@ -148,6 +167,8 @@ void RDialogConnect::On_InputOpenFileName(QString title, QString path, QString f
 void RDialogConnect::On_InputOpenFileNames(QString title, QString path, QString filter,
                                            QStringList *result)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputOpenFileNames(title, path, filter, result);
     *result = QFileDialog::getOpenFileNames(Window, title, path, filter);
     Reply();
 }
@@ -155,13 +176,15 @@ void RDialogConnect::On_InputOpenFileNames(QString title, QString path, QString 
 void RDialogConnect::On_InputSaveFileName(QString title, QString path, QString filter,
                                           QString *result)
 {
+    if (Declines())
+        return RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
     *result = QFileDialog::getSaveFileName(Window, title, path, filter);
     Reply();
 }
 
-void RDialogConnect::On_ShowErrorLine(int isInclude, int isScript, QString filename,
-                                      int cancelled, int askToLoad, int linenumber, int colnumber,
-                                      int focus, int *debug, int fromWorkspace)
+void RDialogConnect::On_ShowErrorLine(int isInclude, int isScript, QString filename, int cancelled,
+                                      int askToLoad, int linenumber, int colnumber, int focus,
+                                      int *debug, int fromWorkspace)
 {
     ROutputSink::Get()->ShowErrorLine(isInclude, isScript, filename, cancelled, askToLoad,
                                       linenumber, colnumber, focus, debug, fromWorkspace);

@@ -18,6 +18,9 @@ public:
 
     QWidget *Window;                   // the parent of the dialogs
     ROutputPanelAccess *Output = nullptr; // the Output panel; not owned
+    // While it answers true (a run being stopped for quit), every question
+    // gets the headless cancel value at once and no dialog opens.
+    static inline bool (*DeclineHook)() = nullptr;
 
 public slots:
     // The installed output sink shows the line (and may ask to load or
@@ -50,4 +53,7 @@ public slots:
     void On_OutputPanelClear() override;
     void On_OutputPanelCopy() override;
     void On_OutputPanelSave(QString filename, int *result) override;
+
+private:
+    static bool Declines() { return DeclineHook && DeclineHook(); }
 };

@@ -134,21 +134,7 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
     function->Kind = kind;
 
     // The run state this small run changes.
-    struct Saved
-    {
-        int32_t Busy, RunMode, ControlState, BitfieldType, BitfieldBits, InFunction;
-        RCompile *Parent;
-        TFormEdit *Page;
-        RFile *File;
-        RVariable *CurrentStruct;
-        RNode *SizeofNode;
-        RUserFunction *CurrentFunction;
-        RVariableRow *CustomCall;
-        Rint64 Position;
-        RQuickList *Locals;
-    } saved{Busy,       RunMode,         ControlState, BitfieldType, BitfieldBits,
-            InFunction, Parent,          Page,         File,         CurrentStruct,
-            SizeofNode, CurrentFunction, CustomCall,   Position,     Locals};
+    const CallState saved = SaveCallState();
     Busy = 1;
     Parent = nullptr;
     Page = page;
@@ -274,21 +260,7 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
     if (temporary->Flags & VF_BORROWED)
         temporary->Members = nullptr;
     FreeVariable(temporary);
-    Busy = saved.Busy;
-    RunMode = saved.RunMode;
-    ControlState = saved.ControlState;
-    BitfieldType = saved.BitfieldType;
-    BitfieldBits = saved.BitfieldBits;
-    InFunction = saved.InFunction;
-    Parent = saved.Parent;
-    Page = saved.Page;
-    File = saved.File;
-    CurrentStruct = saved.CurrentStruct;
-    SizeofNode = saved.SizeofNode;
-    CurrentFunction = saved.CurrentFunction;
-    CustomCall = saved.CustomCall;
-    Position = saved.Position;
-    Locals = saved.Locals;
+    RestoreCallState(saved);
     InvalidateReadCache();
     if (kind == 1) {
         if (progress)
@@ -307,4 +279,23 @@ void RCompile::ClearAttributeFunctionMarks()
     if (Functions)
         for (int i = 0; i < Functions->Count; ++i)
             Functions->At<RUserFunction>(i)->Failed = 0;
+}
+
+void RCompile::RestoreCallState(const CallState &state)
+{
+    Busy = state.Busy;
+    RunMode = state.RunMode;
+    ControlState = state.ControlState;
+    BitfieldType = state.BitfieldType;
+    BitfieldBits = state.BitfieldBits;
+    InFunction = state.InFunction;
+    Parent = state.Parent;
+    Page = state.Page;
+    File = state.File;
+    CurrentStruct = state.CurrentStruct;
+    SizeofNode = state.SizeofNode;
+    CurrentFunction = state.CurrentFunction;
+    CustomCall = state.CustomCall;
+    Position = state.Position;
+    Locals = state.Locals;
 }

@@ -622,6 +622,29 @@ public:
     int CallRealtimeHighlight(Rint64 position, RValue *text, RValue *foreground,
                               RValue *background, int count, int *state, TFormEdit *page);
     void AdoptMembers(RVariable *source, RVariable *destination);
+    // The run state a small call made inside a run (an attribute or a
+    // realtime highlight function) changes: saved before it, given back
+    // after it on every path.
+    struct CallState
+    {
+        int32_t Busy, RunMode, ControlState, BitfieldType, BitfieldBits, InFunction;
+        RCompile *Parent;
+        TFormEdit *Page;
+        RFile *File;
+        RVariable *CurrentStruct;
+        RNode *SizeofNode;
+        RUserFunction *CurrentFunction;
+        RVariableRow *CustomCall;
+        Rint64 Position;
+        RQuickList *Locals;
+    };
+    CallState SaveCallState() const
+    {
+        return {Busy,       RunMode,    ControlState,  BitfieldType, BitfieldBits,
+                InFunction, Parent,     Page,          File,         CurrentStruct,
+                SizeofNode, CurrentFunction, CustomCall, Position,   Locals};
+    }
+    void RestoreCallState(const CallState &state);
     void ClearAttributeFunctionMarks();
     RVariable *FindVariable(RNode *node, bool forRead, RCompile *origin, bool quiet);
     // FindVariable for the evaluator, answering a plain top-level name from

@@ -42,19 +42,7 @@ int RCompile::CallRealtimeHighlight(Rint64 position, RValue *text, RValue *foreg
         return 255;
     const QString name = QString::fromUtf8(function->Node->Name ? function->Node->Name : "");
 
-    struct Saved
-    {
-        int32_t RunMode, ControlState, BitfieldType, BitfieldBits, InFunction;
-        RCompile *Parent;
-        TFormEdit *Page;
-        RVariable *CurrentStruct;
-        RNode *SizeofNode;
-        RUserFunction *CurrentFunction;
-        RVariableRow *CustomCall;
-        Rint64 Position;
-        RQuickList *Locals;
-    } saved{RunMode, ControlState, BitfieldType, BitfieldBits, InFunction, Parent, Page,
-            CurrentStruct, SizeofNode, CurrentFunction, CustomCall, Position, Locals};
+    const CallState saved = SaveCallState();
     Busy = 1;
     Parent = nullptr;
     if (page)
@@ -131,20 +119,7 @@ int RCompile::CallRealtimeHighlight(Rint64 position, RValue *text, RValue *foreg
         reference.Ptr = nullptr;
     }
     CallDeadlineMs = 0;
-    Busy = 0;
-    RunMode = saved.RunMode;
-    ControlState = saved.ControlState;
-    BitfieldType = saved.BitfieldType;
-    BitfieldBits = saved.BitfieldBits;
-    InFunction = saved.InFunction;
-    Parent = saved.Parent;
-    Page = saved.Page;
-    CurrentStruct = saved.CurrentStruct;
-    SizeofNode = saved.SizeofNode;
-    CurrentFunction = saved.CurrentFunction;
-    CustomCall = saved.CustomCall;
-    Position = saved.Position;
-    Locals = saved.Locals;
+    RestoreCallState(saved); // Busy was 0 on entry
     InvalidateReadCache();
     return result;
 }
