@@ -262,7 +262,10 @@ TEST(FindInResults, UnbindingDuringASearchStopsItFirst)
     ASSERT_EQ(r.runResult, 0);
     r.Show();
     InstallFindWorkerEngine();
-    RThreadFind::SetVariablesSearch([&r](RThreadFind *thread, TFormEdit *, int mode) {
+    // The unbinding must meet a search under way, not one not yet begun.
+    std::atomic<bool> started{false};
+    RThreadFind::SetVariablesSearch([&r, &started](RThreadFind *thread, TFormEdit *, int mode) {
+        started.store(true);
         return RTemplateView::RunFindJob(r.grid, thread, mode);
     });
     RFindSettings settings;
@@ -278,6 +281,8 @@ TEST(FindInResults, UnbindingDuringASearchStopsItFirst)
         [&result](TFormEdit *, int, int rc) { result.store(rc); }, Qt::DirectConnection);
     thread.StartFind(RThreadFind::FindVariableNamesKind, 1, 0, 0, 0, nullptr, setup, 1);
     thread.start();
+    while (!started.load() && !thread.isFinished())
+        QThread::msleep(1);
     QThread::msleep(5);
     // Binding null results waits for the search; the results may then go.
     r.page()->ClearTemplateResults();
