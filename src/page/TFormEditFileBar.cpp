@@ -104,7 +104,7 @@ RScrollAreaOrvo *TFormEdit::FileBarArea() const
 
 QAction *TFormEdit::FileBarAction(const char *name, const char *caption)
 {
-    auto *a = findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    QAction *a = PageAction(name);
     if (!a) {
         // Made after the name-based connections: connected here.
         a = new QAction(this);
@@ -215,9 +215,16 @@ void TFormEdit::BuildFileBar()
     if ((flags & 16) && sourcePage) {
         right += 3;
         place(area->ButtonRepository, area->ButtonRepository->width());
-        // The repository state icon and its menu come with the page's
-        // repository state.
-        area->ButtonRepositoryIcon->hide();
+        if (!area->ButtonRepository->menu()) {
+            area->ButtonRepository->setMenu(BuildRepositoryMenu());
+            area->ButtonRepository->setPopupMode(QToolButton::InstantPopup);
+        }
+        if (repositoryId > 0) {
+            place(area->ButtonRepositoryIcon, area->ButtonRepositoryIcon->width());
+            right += 15;
+        } else {
+            area->ButtonRepositoryIcon->hide();
+        }
         right += 3;
     } else {
         area->ButtonRepository->hide();
@@ -246,6 +253,7 @@ void TFormEdit::BuildFileBar()
     show->hide();
     show->setToolTip(QStringLiteral("Show ") + viewTip);
 
+    UpdateRepositoryIcon();
     UpdateFileBarToolTips();
     LayoutFileBar();
 }
@@ -370,6 +378,7 @@ void TFormEdit::CreateOverlaidButtons()
 {
     if (ButtonFloatingRun)
         return;
+    InitPageIcons();
     auto make = [this](const char *name) {
         auto *b = new RToolButton(this);
         b->setObjectName(QLatin1String(name));
@@ -397,7 +406,9 @@ void TFormEdit::CreateOverlaidButtons()
     SetFloatingIcon(ButtonFloatingRepository, "RepFileNone_20.png", QStringLiteral("Rep"));
     ButtonFloatingRepository->setIconSize(QSize(20, 20));
     ButtonFloatingRepository->setPopupMode(QToolButton::InstantPopup);
+    ButtonFloatingRepository->setMenu(BuildRepositoryMenu());
     ButtonFloatingRepository->resize(ButtonFloatingRepository->sizeHint());
+    floatingRepositoryButton = ButtonFloatingRepository;
 
     RPageHost *host = RPageHost::Get();
     for (const char *name : kDebugActionNames) {
@@ -411,12 +422,14 @@ void TFormEdit::CreateOverlaidButtons()
     }
     LayoutOverlaidButtons();
     ApplyFloatingBarColors();
+    UpdateRepositoryIcon();
 }
 
 void TFormEdit::CreateOverlaidSyntaxButton()
 {
     if (ButtonFloatingRunSyntax)
         return;
+    InitPageIcons();
     auto *b = new RToolButton(this);
     b->setObjectName(QStringLiteral("ButtonFloatingRunSyntax"));
     b->transparent = 0;
@@ -483,11 +496,9 @@ bool TFormEdit::IsSyntaxDefinitionFile() const
 
 QString TFormEdit::GetFileNameWithViewNumber() const
 {
-    const QString name = GetFileName();
-    RList *views = m_file ? m_file->Pages() : nullptr;
-    if (!views || views->Count < 2)
-        return name;
-    return name + QLatin1Char(':') + QString::number(GetViewIndex() + 1);
+    QString name = GetFileName();
+    AppendViewNumber(name);
+    return name;
 }
 
 // ---- context menus and option actions
