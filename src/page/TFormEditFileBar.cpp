@@ -456,11 +456,15 @@ void TFormEdit::LayoutOverlaidButtons()
 {
     QScrollBar *bar = ScrollArea->ScrollBarRight;
     const int edge = width() - (bar->isHidden() ? 0 : bar->width());
+    // The bar sits 4 pixels into the top-most editor area, below a shown
+    // file bar, where the mini map's top spacer leaves room for it.
+    RScrollAreaOrvo *area = FileBarArea();
+    const int top = 4 + (area->FileBar->isHidden() ? 0 : area->FileBar->maximumHeight());
     int x = edge;
-    auto place = [&x](RToolButton *b) {
+    auto place = [&x, top](RToolButton *b) {
         if (!b)
             return;
-        b->move(x - b->width(), 4);
+        b->move(x - b->width(), top);
         x -= b->width();
         b->raise();
     };
@@ -478,7 +482,7 @@ void TFormEdit::LayoutOverlaidButtons()
         }
     }
     if (ButtonFloatingRunSyntax) {
-        ButtonFloatingRunSyntax->move(edge - ButtonFloatingRunSyntax->width(), 4);
+        ButtonFloatingRunSyntax->move(edge - ButtonFloatingRunSyntax->width(), top);
         ButtonFloatingRunSyntax->raise();
     }
 }

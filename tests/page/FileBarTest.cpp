@@ -353,6 +353,8 @@ TEST_F(FileBarTest, EditAsPopupSwitchesTheInterface)
 
 TEST_F(FileBarTest, OverlaidDebugButtonsFollowTheRunState)
 {
+    // Without a file bar the overlaid bar starts 4 pixels below the page's top.
+    env.config.FileBarEnabledScripts = 0;
     Page p("abc", true, CHARSET_ANSI, R_INTERFACE_SCRIPT_ID);
     p.Show();
     TFormEdit *page = p.page.get();
@@ -379,7 +381,7 @@ TEST_F(FileBarTest, OverlaidDebugButtonsFollowTheRunState)
         right = b->x();
     }
 
-    // The grab shows the bar's background at the buttons, not the file bar.
+    // The grab shows the bar's background at the buttons, not the ruler.
     const QImage shot = page->grab().toImage();
     RToolButton *stop = page->floatingDebugButtons[2];
     const QColor background = ColorToQColor(RTheme::Current().GetColorValue(13));
@@ -406,6 +408,11 @@ TEST_F(FileBarTest, OverlaidDebugButtonsFollowTheRunState)
     EXPECT_EQ(page->ButtonFloatingRun->toolTip(), QStringLiteral("Run Script"));
     EXPECT_EQ(page->ScrollArea->SpacerMiniMapTop->height(),
               page->ButtonFloatingRun->height() + 4);
+
+    // A shown file bar moves the overlaid bar below it.
+    env.config.FileBarEnabledScripts = 1;
+    page->BuildFileBar();
+    EXPECT_EQ(page->ButtonFloatingRun->y(), 4 + page->ScrollArea->FileBar->height());
 
     // The buttons keep to the corner when the page is resized.
     page->resize(page->width() + 50, page->height());
