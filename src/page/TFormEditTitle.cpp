@@ -53,6 +53,8 @@ const QString kKeepTimeMark = QStringLiteral(" (Keep Time)");
 
 void TFormEdit::CreatePageActions()
 {
+    // The page's icons (file bar, overlaid buttons) are in this library.
+    InitPageIcons();
     for (const PageActionCaption &entry : kPageActionCaptions) {
         auto *a = new QAction(this);
         a->setObjectName(QLatin1String(entry.name));
