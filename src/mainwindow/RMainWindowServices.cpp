@@ -34,6 +34,7 @@
 #include "widgets/RTabWidgetStack.h"
 #include "workspace/RRecoveryManager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -258,6 +259,75 @@ public:
     // ---- end of repository and title requests
 
     // ---- File-bar requests
+    void SetPageScript(TFormEdit *page, TFormEdit *scriptPage, const QString &path,
+                       bool explicitChoice) override
+    {
+        if (gMainWindow)
+            gMainWindow->SetPageScript(page, scriptPage, path, explicitChoice);
+    }
+    void SetPageTemplate(TFormEdit *page, TFormEdit *templatePage, const QString &path,
+                         bool explicitChoice) override
+    {
+        if (gMainWindow)
+            gMainWindow->SetPageTemplate(page, templatePage, path, explicitChoice);
+    }
+    int RunScript(bool onFile) override
+    {
+        return gMainWindow ? gMainWindow->RunScript(onFile ? 1 : 0, 0) : -1;
+    }
+    int RunTemplate(bool onFile) override
+    {
+        return gMainWindow ? gMainWindow->RunTemplate(onFile ? 1 : 0, 0) : -1;
+    }
+    void RefreshEditorsInterface() override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshEditorsInterface(nullptr, 1);
+    }
+    void RefreshFileInterface(TFormEdit *page) override
+    {
+        if (!gMainWindow)
+            return;
+        gMainWindow->RefreshFileInterface(page);
+        gMainWindow->UpdateMenus(false);
+        gMainWindow->UpdateViewActions();
+    }
+    void SetCurrentFileSyntax(const QString &name) override
+    {
+        if (gMainWindow)
+            gMainWindow->SetCurrentFileSyntax(name);
+    }
+    void RefreshSyntaxFromFile(const QString &fileName) override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshSyntaxFromFile(fileName);
+    }
+    QString LastScriptName() override
+    {
+        return gMainWindow ? gMainWindow->LastScriptName() : RPageHost::LastScriptName();
+    }
+    void SetLastScriptName(const QString &name) override
+    {
+        if (gMainWindow)
+            gMainWindow->SetLastScriptName(name);
+    }
+    bool IsRunThreadRunning() override { return gMainWindow && gMainWindow->IsRunThreadRunning(); }
+    bool IsRunPaused() override
+    {
+        return gMainWindow && gMainWindow->DebugState() && gMainWindow->DebugState()->IsPaused();
+    }
+    bool IsDebuggerEnabled() override { return gMainWindow && gMainWindow->IsDebugMode(); }
+    QAction *WindowAction(const QString &name) override
+    {
+        return gMainWindow ? gMainWindow->findChild<QAction *>(name) : nullptr;
+    }
+    void RefreshFileBars() override
+    {
+        if (!gMainWindow)
+            return;
+        gMainWindow->LayoutPageFileBars();
+        gMainWindow->UpdateMenus(false);
+    }
     // ---- end of file-bar requests
 
     // ---- Calculator, help, offset and page-menu requests
@@ -623,12 +693,7 @@ TFormEdit *VisualizeCurrentPage()
 
 void FileBarSelect(TFormEdit *page, int kind, const QString &value)
 {
-    if (!page)
-        return;
-    if (kind == TFormFileBarList::Scripts)
-        page->SetFileBarScript(value, true);
-    else if (kind == TFormFileBarList::Templates)
-        page->SetFileBarTemplate(value, true);
+    TFormEdit::SelectFileBarItem(page, kind, value);
 }
 } // namespace rmainservices
 

@@ -1086,7 +1086,24 @@ public:
     // (TFormOrvoEdPageRequests.cpp; G18 helpers add at their own sub-block)
     // -- title and repository
     // -- end of title and repository
-    // -- file bar
+    // -- file bar (TFormOrvoEdPageRequestsFileBar.cpp)
+    // The page's file-bar script or template (an explicit template clears
+    // the page's syntax); an open source page runs on the page; the name
+    // becomes the last one chosen.
+    void SetPageScript(TFormEdit *page, TFormEdit *scriptPage, const QString &path,
+                       bool explicitChoice);
+    void SetPageTemplate(TFormEdit *page, TFormEdit *templatePage, const QString &path,
+                         bool explicitChoice);
+    // The current file's syntax by menu text; empty clears it.
+    void SetCurrentFileSyntax(const QString &name);
+    // Reloads the syntax that uses a syntax-definition file (empty: the
+    // current file). 0, or -1 when no syntax uses the file.
+    int RefreshSyntaxFromFile(const QString &fileName);
+    void SetLastScriptName(const QString &name) { m_lastScriptName = name; }
+    bool IsRunThreadRunning() const;
+    // Every page lays out its file bar again: the run state or the
+    // overlaid-icon options changed.
+    void LayoutPageFileBars();
     // -- end of file bar
     // -- calculator, help, offsets
     // -- end of calculator, help, offsets

@@ -119,6 +119,7 @@ bool TFormOrvoEd::ResumeDebugger(int stepMode)
     m_debugState->SetStepMode(stepMode);
     m_debugState->Resume();
     UpdateDebugActions();
+    LayoutPageFileBars();
     return true;
 }
 
@@ -224,6 +225,8 @@ void TFormOrvoEd::On_BreakpointHit(QString fileName, int line)
     if (m_watchesPanel)
         m_watchesPanel->SetDebugContext(program);
     UpdateDebugActions();
+    // The overlaid bar shows the paused set of debug buttons.
+    LayoutPageFileBars();
 }
 
 void TFormOrvoEd::On_GotoLine(int line, const QString &fileName, int fileType, int warnIfModified,

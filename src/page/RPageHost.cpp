@@ -2,6 +2,10 @@
 
 #include "page/TFormEdit.h"
 
+#include "editor/RScrollAreaOrvo.h"
+
+#include <QAction>
+
 namespace {
 RPageHost gDefaultHost;
 RPageHost *gInstalledHost = nullptr;
@@ -133,4 +137,91 @@ void RPageHost::NavigateToListItem(int item)
     RNavigationHistory *h = NavigationHistory();
     if (h->SetCurrentIndex(h->GetCount() - 1 - item))
         JumpToNavigationEntry(h->GetCurrentEntry(), 0);
+}
+
+// ---- File-bar requests
+
+void RPageHost::SetPageScript(TFormEdit *page, TFormEdit *scriptPage, const QString &path,
+                              bool explicitChoice)
+{
+    calls << QStringLiteral("SetPageScript ") + path;
+    if (page) {
+        page->SetFileBarScript(path, explicitChoice);
+        if (scriptPage && scriptPage->IsScriptInterface())
+            scriptPage->SetFileBarRunOnFile(page->GetFileName(), explicitChoice, page);
+    }
+    lastScriptName = path;
+}
+
+void RPageHost::SetPageTemplate(TFormEdit *page, TFormEdit *templatePage, const QString &path,
+                                bool explicitChoice)
+{
+    calls << QStringLiteral("SetPageTemplate ") + path;
+    if (!page)
+        return;
+    if (explicitChoice)
+        page->SetSyntax(-1, true);
+    page->SetFileBarTemplate(path, explicitChoice);
+    if (templatePage && templatePage->IsTemplateInterface())
+        templatePage->SetFileBarRunOnFile(page->GetFileName(), explicitChoice, page);
+}
+
+int RPageHost::RunScript(bool onFile)
+{
+    calls << QStringLiteral("RunScript %1").arg(onFile ? 1 : 0);
+    return 0;
+}
+
+int RPageHost::RunTemplate(bool onFile)
+{
+    calls << QStringLiteral("RunTemplate %1").arg(onFile ? 1 : 0);
+    return 0;
+}
+
+void RPageHost::RefreshEditorsInterface()
+{
+    calls << QStringLiteral("RefreshEditorsInterface");
+    for (TFormEdit *p : OpenPages())
+        if (p)
+            p->ApplyInterface(true);
+}
+
+void RPageHost::RefreshFileInterface(TFormEdit *)
+{
+    calls << QStringLiteral("RefreshFileInterface");
+}
+
+void RPageHost::SetCurrentFileSyntax(const QString &name)
+{
+    calls << QStringLiteral("SetCurrentFileSyntax ") + name;
+}
+
+void RPageHost::RefreshSyntaxFromFile(const QString &fileName)
+{
+    calls << QStringLiteral("RefreshSyntaxFromFile ") + fileName;
+}
+
+void RPageHost::JumpToNavigationItem(const QString &text)
+{
+    calls << QStringLiteral("JumpToNavigationItem ") + text;
+    if (!text.startsWith(QLatin1String("Nav:")))
+        return;
+    bool ok = false;
+    const int row = text.mid(4).toInt(&ok);
+    if (ok)
+        NavigateToListItem(row);
+}
+
+QAction *RPageHost::WindowAction(const QString &name)
+{
+    QObject *window = GetEditorMainWindow();
+    return window ? window->findChild<QAction *>(name) : nullptr;
+}
+
+void RPageHost::RefreshFileBars()
+{
+    calls << QStringLiteral("RefreshFileBars");
+    for (TFormEdit *p : OpenPages())
+        if (p)
+            p->LayoutFileBar();
 }

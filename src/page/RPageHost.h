@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class QAction;
 class RCompile;
 class TFormEdit;
 
@@ -77,6 +78,44 @@ public:
     // ---- end of repository and title requests
 
     // ---- File-bar requests: scripts, templates, targets, interfaces
+    // The page's file-bar script or template (an explicit template clears
+    // the page's syntax); an open source page then runs on the page; the
+    // name becomes the last one chosen.
+    virtual void SetPageScript(TFormEdit *page, TFormEdit *scriptPage, const QString &path,
+                               bool explicitChoice);
+    virtual void SetPageTemplate(TFormEdit *page, TFormEdit *templatePage, const QString &path,
+                                 bool explicitChoice);
+    // Runs the current page's script or template; onFile: a script or
+    // template page runs itself on its Run on File target.
+    virtual int RunScript(bool onFile);
+    virtual int RunTemplate(bool onFile);
+    // Every page applies its interface again (the menus follow).
+    virtual void RefreshEditorsInterface();
+    // The window's interface state, menus and view actions for a page.
+    virtual void RefreshFileInterface(TFormEdit *page);
+    // The current file's syntax by name; empty or "(none - plain)" clears it.
+    virtual void SetCurrentFileSyntax(const QString &name);
+    // Reloads the syntax that uses a syntax-definition file (empty: the
+    // current file's).
+    virtual void RefreshSyntaxFromFile(const QString &fileName);
+    // A navigation popup entry ("Nav:N", N the list row).
+    virtual void JumpToNavigationItem(const QString &text);
+    virtual QString LastScriptName() { return lastScriptName; }
+    virtual void SetLastScriptName(const QString &name) { lastScriptName = name; }
+    // Run state of the window's run thread.
+    virtual bool IsRunThreadRunning() { return runThreadRunning; }
+    virtual bool IsRunPaused() { return runPaused; }
+    virtual bool IsDebuggerEnabled() { return debuggerEnabled; }
+    // A main-window action by object name (tool tips, shortcuts, debug
+    // buttons); null when the window has none.
+    virtual QAction *WindowAction(const QString &name);
+    // Every page lays out its file bar again and the window refreshes its
+    // menus (overlaid-icon options changed).
+    virtual void RefreshFileBars();
+    QString lastScriptName;
+    bool runThreadRunning = false;
+    bool runPaused = false;
+    bool debuggerEnabled = true;
     // ---- end of file-bar requests
 
     // ---- Calculator, help, offset and page-menu requests

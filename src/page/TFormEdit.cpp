@@ -172,6 +172,9 @@ void TFormEdit::ConnectFileBarButtons(RScrollAreaOrvo *a)
             &TFormEdit::On_ButtonRepositoryIcon_Clicked);
     connect(a->ButtonHide, &QToolButton::clicked, this, &TFormEdit::On_ButtonHide_Clicked);
     connect(a->ButtonShow, &QToolButton::clicked, this, &TFormEdit::On_ButtonShow_Clicked);
+    a->FileBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(a->FileBar, &QWidget::customContextMenuRequested, this,
+            &TFormEdit::On_FileBar_customContextMenuRequested);
 }
 
 TFormEdit::~TFormEdit()

@@ -32,6 +32,10 @@
 class QAbstractButton;
 class QAction;
 class QMenu;
+class QResizeEvent;
+class QToolButton;
+class RStatusLabel;
+class RToolButton;
 class RAddressMap;
 class RBookmarkFile;
 class RBreakpointList;
@@ -866,18 +870,80 @@ public:
     // ---- File bar, popups and overlaid buttons (TFormEditFileBar.cpp,
     // TFormEditFileBarPopups.cpp)
 public:
-    void BuildFileBar() { ++buildFileBarCalls; }
+    void BuildFileBar();
     int buildFileBarCalls = 0;
+    void LayoutFileBar();
+    void UpdateFileBarToolTips();
+    void ApplyFloatingBarColors();
+    void CreateOverlaidButtons();
+    void CreateOverlaidSyntaxButton();
+    void LayoutOverlaidButtons();
+    // type 0 Continue, 1 Pause, 2 Stop, 3 to 5 the steps.
+    bool IsOverlaidDebugButtonShown(int type);
+    bool IsSyntaxDefinitionFile() const;
+    // The document name, with ":N" when several pages show the document.
+    QString GetFileNameWithViewNumber() const;
+    bool IsScriptOrTemplatePage() const { return IsScriptInterface() || IsTemplateInterface(); }
+    // The option mask of the page's kind (text, hex, or script and template).
+    int32_t &FileBarOptionMask();
+    // Sets or clears an option bit (Run Template and Syntax exclude each
+    // other) and rebuilds the file bar.
+    void SetFileBarOption(int bit, bool on);
+    // The area that carries the file bar: the split area while it shows.
+    RScrollAreaOrvo *FileBarArea() const;
+    // Applies a popup entry; page may be null (status-bar popups).
+    static void SelectFileBarItem(TFormEdit *page, int kind, const QString &text);
+    // The popups: page may be null; above opens the list above its opener.
+    static void DisplayFileBarInterfacePopup(TFormEdit *page, int above, QToolButton *button,
+                                             RStatusLabel *label);
+    static void DisplayFileBarScriptPopup(TFormEdit *page, int above, QToolButton *button,
+                                          RStatusLabel *label);
+    static void DisplayFileBarTemplatePopup(TFormEdit *page, int above, QToolButton *button,
+                                            RStatusLabel *label, bool syntax);
+    static void DisplayFileBarSyntaxPopup(TFormEdit *page, int above, QToolButton *button,
+                                          RStatusLabel *label);
+    static void DisplayFileBarFilePopup(TFormEdit *page, int above, QToolButton *button,
+                                        RStatusLabel *label);
+    // The entries of each popup and its current entry.
+    static QStringList FileBarInterfaceEntries(TFormEdit *page, QString *current);
+    static QStringList FileBarScriptEntries(TFormEdit *page, QString *current);
+    static QStringList FileBarTemplateEntries(TFormEdit *page, bool syntax, QString *current);
+    static QStringList FileBarSyntaxEntries(TFormEdit *page, QString *current);
+    static QStringList FileBarFileEntries(TFormEdit *page, QString *current);
+    RToolButton *ButtonFloatingRun = nullptr;
+    RToolButton *ButtonFloatingRepository = nullptr;
+    RToolButton *ButtonFloatingRunSyntax = nullptr;
+    std::vector<RToolButton *> floatingDebugButtons;
+    QMenu *fileBarMenu = nullptr;
+    QMenu *floatingBarMenu = nullptr;
+    int floatingBarHeight = -1; // the last bar height given to the spacers
 public slots:
-    void On_FileBar_customContextMenuRequested(const QPoint &) {}
-    void On_ButtonEditAs_Clicked(bool) {}
-    void On_ButtonChooseScript_Clicked(bool) {}
-    void On_ButtonChooseTemplate_Clicked(bool) {}
-    void On_ButtonChooseFile_Clicked(bool) {}
-    void On_ButtonRunScript_Clicked(bool) {}
-    void On_ButtonRunFile_Clicked(bool) {}
-    void On_ButtonHide_Clicked(bool) {}
-    void On_ButtonShow_Clicked(bool) {}
+    void On_FileBar_customContextMenuRequested(const QPoint &position);
+    void On_FileBarFloating_customContextMenuRequested(const QPoint &position);
+    void On_ButtonEditAs_Clicked(bool);
+    void On_ButtonChooseScript_Clicked(bool);
+    void On_ButtonChooseTemplate_Clicked(bool);
+    void On_ButtonChooseFile_Clicked(bool);
+    void On_ButtonRunScript_Clicked(bool);
+    void On_ButtonRunFile_Clicked(bool);
+    void On_ButtonHide_Clicked(bool);
+    void On_ButtonShow_Clicked(bool);
+    void On_ButtonFloatingRun_Clicked(bool);
+    void On_ButtonFloatingRun_Popup();
+    void On_ButtonFloatingRunSyntax_Clicked(bool);
+    void on_ActionFileBarRunScript_triggered(bool checked);
+    void on_ActionFileBarRunTemplate_triggered(bool checked);
+    void on_ActionFileBarSyntax_triggered(bool checked);
+    void on_ActionFileBarRepository_triggered(bool checked);
+    void on_ActionFileBarRunFile_triggered(bool checked);
+    void on_ActionFileBarFloatingRun_triggered(bool checked);
+    void on_ActionFileBarFloatingRepository_triggered(bool checked);
+    void on_ActionFileBarFloatingDebug_triggered(bool checked);
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+private:
+    QAction *FileBarAction(const char *name, const char *caption);
+    void RunOnTarget();
 public:
     // ---- end of file bar, popups and overlaid buttons
 

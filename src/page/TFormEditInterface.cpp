@@ -338,6 +338,7 @@ void TFormEdit::ApplyThemeColors()
     }
     GridAuto->setPalette(t.GetListPalette());
     GridAuto->setShowGrid(t.GetColorValue(141) != -1);
+    ApplyFloatingBarColors();
     if (IsCurrentPage())
         RPageHost::Get()->Notify(QStringLiteral("VisualizeUpdateColors"), this);
 }

@@ -160,8 +160,8 @@ TEST(PageRepository, AnUnknownIdOrADeletedEntryIsNotInTheRepository)
                          {Entry(20, "1.0", Sha1(kInstalled),
                                 RRepositoryEntryInfo::FlagDeleted | RRepositoryEntryInfo::FlagNewest)});
         // The overlaid button shows the state too, also without an id.
-        auto *floating = new QToolButton(r.Form());
-        floating->setObjectName(QStringLiteral("ButtonFloatingRepository"));
+        QAbstractButton *floating = r.Form()->FloatingRepositoryButton();
+        ASSERT_TRUE(floating);
         r.Form()->UpdateRepositoryIcon();
         EXPECT_EQ(r.Form()->repositoryId, 0) << id;
         EXPECT_EQ(floating->toolTip(), QStringLiteral("Repository Status:\nFile not in repository"));

@@ -1,0 +1,169 @@
+// The pages' file bars in the real window: their popups list the window's
+// open pages and recent files, and their choices and run buttons reach the
+// window's run commands.
+#include "FileTestSupport.h"
+
+#include "editor/RScrollAreaOrvo.h"
+#include "editor/TFormFileBarList.h"
+#include "results/TFormOutput.h"
+#include "widgets/RToolButton.h"
+
+#include <QTreeWidget>
+
+using namespace mwtest;
+
+namespace {
+
+struct RecordedRun
+{
+    int kind;
+    TFormEdit *page;
+    QString fileName;
+};
+QList<RecordedRun> gFileBarRuns;
+
+int RecordFileBarRun(int kind, TFormEdit *page, const QString &fileName, const QString &)
+{
+    gFileBarRuns << RecordedRun{kind, page, fileName};
+    return 0;
+}
+
+QStringList GroupMembers(const QString &title)
+{
+    QTreeWidget *tree = TFormFileBarList::Shared()->ListInspector;
+    QStringList members;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = tree->topLevelItem(i);
+        if (group->text(0) != title)
+            continue;
+        for (int j = 0; j < group->childCount(); ++j) {
+            const QString value = group->child(j)->data(0, Qt::UserRole).toString();
+            members << (value.isEmpty() ? group->child(j)->text(0) : value);
+        }
+    }
+    return members;
+}
+
+void ClickEntry(const QString &shown)
+{
+    QTreeWidget *tree = TFormFileBarList::Shared()->ListInspector;
+    const auto found = tree->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << shown.toStdString();
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(found.first()).center());
+}
+
+class FileBarWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        config.FileBarEnabled = 1;
+        config.FileBarEnabledScripts = 1;
+        gFileBarRuns.clear();
+        frame->show();
+        (void)QTest::qWaitForWindowExposed(frame);
+    }
+    void TearDown() override
+    {
+        TFormFileBarList::Shared()->hide();
+        MainWindowTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(FileBarWindowTest, ScriptPopupListsOnlyClosedRecentScripts)
+{
+    const QString script = MakeFile(QStringLiteral("open.1sc"), "int x;\n");
+    const QString closed = MakeFile(QStringLiteral("closed.1sc"), "int y;\n");
+    TFormEdit *scriptPage = Open(script);
+    TFormEdit *data = Open(MakeFile(QStringLiteral("data.txt"), "hello\n"));
+    ASSERT_TRUE(scriptPage && data);
+    ASSERT_TRUE(scriptPage->IsScriptInterface());
+    config.RecentFiles.Add(closed);
+    config.RecentFiles.Add(script);
+    config.FileBarItems[0] |= 2;
+    data->BuildFileBar();
+    QTest::mouseClick(data->FileBarArea()->ButtonChooseScript, Qt::LeftButton);
+    ASSERT_TRUE(TFormFileBarList::Shared()->isVisible());
+    EXPECT_EQ(gCurrentEditor, data);
+    EXPECT_EQ(GroupMembers(QStringLiteral("Recent Scripts")), QStringList{closed});
+    EXPECT_EQ(GroupMembers(QStringLiteral("Open Scripts")), QStringList{script});
+
+    // Choosing the open script makes the page its target and runs it there.
+    TFormOrvoEd::RunRequestHook = &RecordFileBarRun;
+    ClickEntry(QStringLiteral("open.1sc"));
+    ASSERT_EQ(gFileBarRuns.size(), 1);
+    EXPECT_EQ(gFileBarRuns[0].kind, 1);
+    EXPECT_EQ(gFileBarRuns[0].page, data);
+    EXPECT_EQ(data->scriptName, script);
+    EXPECT_EQ(scriptPage->runOnFileName, data->GetFileName());
+}
+
+TEST_F(FileBarWindowTest, RunOnFilePopupsOfTemplateAndScriptPages)
+{
+    TFormEdit *t1 = Open(MakeFile(QStringLiteral("a.bt"), "uchar a;\n"));
+    TFormEdit *t2 = Open(MakeFile(QStringLiteral("b.bt"), "uchar b;\n"));
+    TFormEdit *script = Open(MakeFile(QStringLiteral("s.1sc"), "int s;\n"));
+    TFormEdit *data = Open(MakeFile(QStringLiteral("d.bin"), QByteArray(16, '\1')));
+    ASSERT_TRUE(t1 && t2 && script && data);
+    ASSERT_TRUE(t1->IsTemplateInterface());
+    config.FileBarItems[2] |= 32;
+    t1->BuildFileBar();
+    script->BuildFileBar();
+
+    w->SetCurrentFile(t1, false);
+    QTest::mouseClick(t1->FileBarArea()->ButtonChooseFile, Qt::LeftButton);
+    QStringList members = GroupMembers(QStringLiteral("Run on File"));
+    EXPECT_FALSE(members.contains(t2->GetFileName()));
+    EXPECT_TRUE(members.contains(data->GetFileName()));
+    EXPECT_TRUE(members.contains(script->GetFileName()));
+    TFormFileBarList::Shared()->hide();
+
+    // "(none)" clears the script's target and the script still runs.
+    TFormOrvoEd::RunRequestHook = &RecordFileBarRun;
+    script->SetFileBarRunOnFile(data->GetFileName(), true, data);
+    w->SetCurrentFile(script, false);
+    QTest::mouseClick(script->FileBarArea()->ButtonChooseFile, Qt::LeftButton);
+    members = GroupMembers(QStringLiteral("Run on File"));
+    EXPECT_TRUE(members.contains(QStringLiteral("(none)")));
+    ClickEntry(QStringLiteral("(none)"));
+    EXPECT_TRUE(script->runOnFileName.isEmpty());
+    ASSERT_EQ(gFileBarRuns.size(), 1);
+    EXPECT_EQ(gFileBarRuns[0].kind, 1);
+    EXPECT_EQ(gFileBarRuns[0].page, nullptr);
+    EXPECT_EQ(gFileBarRuns[0].fileName, script->GetFileName());
+
+    // Choosing the data page makes the template run on it.
+    gFileBarRuns.clear();
+    w->SetCurrentFile(t1, false);
+    QTest::mouseClick(t1->FileBarArea()->ButtonChooseFile, Qt::LeftButton);
+    ClickEntry(QStringLiteral("d.bin"));
+    EXPECT_EQ(data->templateName, t1->GetFileName());
+    ASSERT_EQ(gFileBarRuns.size(), 1);
+    EXPECT_EQ(gFileBarRuns[0].kind, 2);
+    EXPECT_EQ(gFileBarRuns[0].page, data);
+}
+
+TEST_F(FileBarWindowTest, MissingRecentScriptIsPassedOnAndTheRunReportsIt)
+{
+    const QString gone = dir.filePath(QStringLiteral("gone.1sc"));
+    config.RecentFiles.Add(gone);
+    TFormEdit *data = Open(MakeFile(QStringLiteral("data.txt"), "hello\n"));
+    ASSERT_TRUE(data);
+    config.FileBarItems[0] |= 2;
+    data->BuildFileBar();
+    QTest::mouseClick(data->FileBarArea()->ButtonChooseScript, Qt::LeftButton);
+    // Without boxes (no-warnings mode) a reported error sets the exit code.
+    SetExitCode(0);
+    ClickEntry(QStringLiteral("gone.1sc"));
+    WaitForRuns();
+    EXPECT_EQ(data->scriptName, gone);
+    EXPECT_EQ(data->FileBarArea()->ButtonChooseScript->text(),
+              QStringLiteral("Run Script: gone.1sc"));
+    EXPECT_EQ(GetExitCode(), -100) << "the run reported no error";
+    SetExitCode(0);
+}
