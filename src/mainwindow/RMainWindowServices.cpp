@@ -240,6 +240,9 @@ public:
             w->InspectorFollowPage(page);
         } else if (what == QLatin1String("RefreshInspector")) {
             w->UpdateInspectorPanel();
+        } else if (what == QLatin1String("UpdateEditActions")) {
+            // The selection or a clipboard changed.
+            w->UpdateClipboardActions();
         }
     }
 

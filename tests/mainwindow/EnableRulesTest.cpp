@@ -57,11 +57,10 @@ TEST_F(EnableRules, PasteNeedsDataInAUserClipboardButNotInTheSystemOne)
     EXPECT_TRUE(w->ActionEditClipboard3->isChecked());
     // A copy fills slot 3.
     EXPECT_FALSE(w->ActionEditCopy->isEnabled());
+    // The page reports its selection and its copy.
     gCurrentEditor->SetSelection(0, 2, 0);
-    w->UpdateClipboardActions();
     ASSERT_TRUE(w->ActionEditCopy->isEnabled());
     w->ActionEditCopy->trigger();
-    w->UpdateClipboardActions();
     EXPECT_TRUE(w->ActionEditPaste->isEnabled());
     EXPECT_TRUE(w->ActionEditCut->isEnabled());
     w->SelectClipboard(4);
