@@ -207,4 +207,35 @@ TEST_F(Layouts, AnExactWorkspaceNameRestoresTheWorkspaceFile)
     EXPECT_EQ(w->CurrentProject(), nullptr);
 }
 
+TEST_F(Layouts, StartUpRestoresTheLastRunAndShowsTheStartPageAsTheActionSays)
+{
+    const QString a = MakeFile("a.bin", "a");
+    struct Case
+    {
+        int action;
+        bool withFile, startPage;
+    } const cases[] = {{3, true, false}, {3, false, true}, {4, true, true}};
+    for (const Case &c : cases) {
+        // Another layout shown first: everything closes and the last run's
+        // layout may come back.
+        RStoredLayout otherRecord;
+        RWorkspaceLayout other(otherRecord);
+        AddWindow(other, 1);
+        w->RestoreLayout(other);
+        ASSERT_EQ(PageCount(), 0);
+        ASSERT_FALSE(w->FindPageByTitle(QStringLiteral("Startup")));
+        RStoredLayout &kept = TFormOrvoEd::LastRunLayout();
+        kept = RStoredLayout();
+        RWorkspaceLayout l(kept);
+        AddWindow(l, 1);
+        if (c.withFile)
+            AddFile(l, a, 0, 0);
+        config.StartupAction = c.action;
+        w->RunStartupActions();
+        EXPECT_EQ(PageCount(), c.withFile ? 1 : 0) << c.action;
+        EXPECT_EQ(w->FindPageByTitle(QStringLiteral("Startup")) != nullptr, c.startPage)
+            << c.action << " " << c.withFile;
+    }
+}
+
 } // namespace
