@@ -179,10 +179,7 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
             ApplyThemeColors(true);
         }
     } else if (!IsNoUserInterface() && gConfig) {
-        if (!m_project || !m_project->storesWorkspace) {
-            RWorkspaceLayout layout(LastRunLayout());
-            CaptureWorkspaceLayout(layout);
-        }
+        SaveLastRunLayout();
         RConfigFile::Write(*gConfig);
         RBookmarksFile::WriteBookmarkFile(*gConfig);
     }

@@ -23,6 +23,13 @@ namespace {
 class Drops : public mwtest::MainWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        mwtest::MainWindowTest::SetUp();
+        // Other tests' windows may have kept theirs for the next run.
+        TFormOrvoEd::LastRunLayout() = RStoredLayout();
+    }
+
     void TearDown() override
     {
         TFormOrvoEd::OptionsDialogHook = nullptr;

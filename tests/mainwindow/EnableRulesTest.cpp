@@ -2,6 +2,8 @@
 // panel actions.
 #include "FileTestSupport.h"
 
+#include "config/RStateBlocks.h"
+
 #include "document/RClipboard.h"
 #include "workspace/RProject.h"
 
@@ -14,6 +16,13 @@ namespace {
 class EnableRules : public mwtest::MainWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        mwtest::MainWindowTest::SetUp();
+        // Other tests' windows may have kept theirs for the next run.
+        TFormOrvoEd::LastRunLayout() = RStoredLayout();
+    }
+
     void TearDown() override
     {
         RProject::Reader = nullptr;

@@ -17,6 +17,13 @@ namespace {
 class Layouts : public mwtest::MainWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        mwtest::MainWindowTest::SetUp();
+        // Other tests' windows may have kept theirs for the next run.
+        TFormOrvoEd::LastRunLayout() = RStoredLayout();
+    }
+
     RStoredLayout record;
     RWorkspaceLayout layout{record};
 
@@ -205,6 +212,35 @@ TEST_F(Layouts, AnExactWorkspaceNameRestoresTheWorkspaceFile)
               QStringLiteral("Workspace 'set.1wk' was missing an end tag. File may contain "
                              "incorrect data."));
     EXPECT_EQ(w->CurrentProject(), nullptr);
+}
+
+TEST_F(Layouts, TheKeptLayoutBringsBackPlacesAndCaretsOfTheLastRun)
+{
+    const QString a = MakeFile("a.bin", QByteArray(64, 'a'));
+    const QString b = MakeFile("b.bin", QByteArray(64, 'b'));
+    TFormEdit *pa = Open(a);
+    ASSERT_TRUE(pa);
+    pa->SetCursorPosition(17, 0);
+    RFloatingDockWidget *window = w->CreateFloatingTabWindow();
+    ASSERT_TRUE(window);
+    QString name = b;
+    ASSERT_GE(w->OpenFile(true, name, nullptr, false, 0, true, true, nullptr, 1, 0), 0);
+    // Never saved: nothing to open again.
+    w->NewFile(0, false);
+    ASSERT_EQ(PageCount(), 3);
+    w->SetCurrentFile(w->FindEditorForFile(b, RFile::KindDocument), false);
+    w->SaveLastRunLayout();
+
+    RWorkspaceLayout kept(TFormOrvoEd::LastRunLayout());
+    w->RestoreLayout(kept);
+    EXPECT_EQ(PageCount(), 2);
+    EXPECT_EQ(WhereIs(a), std::make_pair(0, 0));
+    EXPECT_EQ(WhereIs(b), std::make_pair(1, 0));
+    TFormEdit *back = w->FindEditorForFile(a, RFile::KindDocument);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetCursorPosition(), 17);
+    ASSERT_TRUE(gCurrentEditor);
+    EXPECT_EQ(gCurrentEditor->GetFileName(), b) << "the current file stays current";
 }
 
 TEST_F(Layouts, StartUpRestoresTheLastRunAndShowsTheStartPageAsTheActionSays)
