@@ -28,6 +28,7 @@
 #include "search/RFindHost.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDialogConnect.h"
+#include "widgets/RFloatingDockWindow.h"
 #include "results/TFormOutput.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
@@ -240,6 +241,9 @@ public:
             w->InspectorFollowPage(page);
         } else if (what == QLatin1String("RefreshInspector")) {
             w->UpdateInspectorPanel();
+        } else if (what == QLatin1String("UpdateEditActions")) {
+            // The selection or a clipboard changed.
+            w->UpdateClipboardActions();
         }
     }
 
@@ -667,11 +671,15 @@ public:
         window->activateWindow();
         window->raise();
     }
-    void WindowDragEnter(QDragEnterEvent *event) override { Q_UNUSED(event); }
+    void WindowDragEnter(QDragEnterEvent *event) override
+    {
+        if (gMainWindow)
+            gMainWindow->DragEnterFiles(event);
+    }
     void WindowDrop(QDropEvent *event, QWidget *receiver) override
     {
-        Q_UNUSED(event);
-        Q_UNUSED(receiver);
+        if (gMainWindow)
+            gMainWindow->DropFiles(event, qobject_cast<RFloatingDockWidget *>(receiver));
     }
 };
 

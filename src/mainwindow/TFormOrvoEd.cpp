@@ -21,6 +21,7 @@
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
 #include "widgets/RToolButton.h"
+#include "workspace/RProject.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -391,6 +392,8 @@ TFormOrvoEd::~TFormOrvoEd()
 {
     ShutdownRuns();
     DestroyRecoveryManager();
+    delete m_project;
+    m_project = nullptr;
     if (m_services) {
         m_services->Uninstall();
         delete m_services;

@@ -510,8 +510,8 @@ public:
     // A file's bytes inserted at position, or written over the bytes there
     // (the document grows when they run past its end): 0 or -1.
     int InsertFileData(TFormEdit *page, const QString &fileName, Rint64 position, bool overwrite);
-    // Makes slot 0 (system) or 1..9 the current clipboard. Stand-in until
-    // the clipboard-choice piece: sets the slot and its status field only.
+    // Makes slot 0 (system) or 1..9 the current clipboard: its status
+    // field and the clipboard actions follow, the focus returns to the page.
     void SelectClipboard(int slot);
     // The colour dialog (start and result 0x00BBGGRR, -1 cancelled); tests
     // answer in its place.
@@ -882,10 +882,9 @@ private:
     // Closing and reverting state.
     int StopPageRuns(TFormEdit *page);
     void FreeUnreferencedTemporaryFiles();
-    // Projects land later: none is open, so a save never has one to
-    // offer reloading (stand-in).
-    QString OpenProjectFileName() const { return QString(); }
-    void CheckProjectModifiedOnDisk() {}
+    // The open project's file (empty without one) and its reload question.
+    QString OpenProjectFileName() const;
+    void CheckProjectModifiedOnDisk() { CheckProjectModifiedOnDisk(m_project); }
     // Refreshes every status field once the current event is done: a save
     // returns without waiting for the status bar's relayout.
     void QueueStatusRefresh();
@@ -1111,6 +1110,77 @@ public:
 
     // ---- Drops, options, projects and layouts (TFormOrvoEdDrops.cpp,
     // TFormOrvoEdLayouts.cpp, TFormOrvoEdEnableRules.cpp)
+public:
+    // Files dropped on the window, or on a floating tab-group window or a
+    // title-bar tab bar, which pass their window (null: the main window).
+    void DropFiles(class QDropEvent *event, class RFloatingDockWidget *window);
+    // Accepts a drag that carries at least one file that is not a folder.
+    void DragEnterFiles(class QDragEnterEvent *event);
+    // A dropped file: projects (".1pj") and workspaces (".1wk") open as
+    // such, anything else opens as a document in the given floating window.
+    int OpenDroppedFile(const QString &path, class RFloatingDockWidget *window);
+    // Activates the application and raises the main frame (restored when it
+    // was minimized).
+    void RaiseMainWindow();
+    QMenu *createPopupMenu() override;
+    // Runs the options dialog at a page (-1 keeps its last), selecting an
+    // item and adding a highlight rule for a text (flags: bit 0 match case,
+    // bit 1 whole word).
+    void ShowOptions(int page, const QString &item = QString(),
+                     const QString &highlightText = QString(), int highlightFlags = 0);
+    // What the options dialog asked for when it closed. Stand-in until the
+    // options dialog lands: its test seam plays the dialog (returning
+    // whether it was accepted); without one nothing is shown or changed.
+    struct ROptionsOutcome
+    {
+        QString fileToOpen;
+        int32_t showRepository = 0;
+        int32_t repositoryEntry = 0;
+        int32_t restartRequest = 0;
+        bool themePreviewed = false;
+    };
+    static inline bool (*OptionsDialogHook)(int page, const QString &item,
+                                            const QString &highlightText, int highlightFlags,
+                                            ROptionsOutcome &outcome) = nullptr;
+    // 1 reloaded, 0 not reloaded, -1 nothing done (unchanged, or the
+    // project ignores changes).
+    int CheckProjectModifiedOnDisk(class RProject *project);
+    // Reads the project again in place; 0, or below 0 when it failed.
+    int ReloadProject(class RProject *project);
+    class RProject *CurrentProject() const { return m_project; }
+
+    // 0 project opened, 202 workspace opened, -1 not read, -90 cancelled.
+    int OpenProjectOrWorkspace(const QString &fileName);
+    // Closes every document (without asking) and rebuilds the windows, tab
+    // groups and files of the layout.
+    void RestoreLayout(class RWorkspaceLayout &layout);
+    // The layout kept for the next run (row 1 of the configuration).
+    static struct RStoredLayout &LastRunLayout();
+    // Stores the current windows, tab groups and files into the layout.
+    void CaptureWorkspaceLayout(class RWorkspaceLayout &layout);
+    bool IsLastRunLayoutRestored() const { return m_lastRunRestored; }
+
+    void UpdateSelectActions();
+    void UpdateSearchActions();
+    void UpdateProjectActions();
+    void UpdateClipboardActions();
+    void UpdatePanelActions();
+
+public slots:
+    void on_ActionCustomizeToolBar_triggered(bool checked = false);
+    void on_ActionCustomizeEditorMenu_triggered(bool checked = false);
+    void on_MenuView_aboutToShow();
+
+protected:
+    void dragEnterEvent(class QDragEnterEvent *event) override;
+    void dropEvent(class QDropEvent *event) override;
+
+private:
+    class RProject *m_project = nullptr;
+    bool m_lastRunRestored = false;
+    bool m_tableFocusWatch = false;
+
+public:
     // ---- end of drops, options, projects and layouts
 
     // ---- Window and panel menus, change watch (TFormOrvoEdWindowMenu.cpp,

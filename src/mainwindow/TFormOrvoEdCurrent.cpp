@@ -18,6 +18,8 @@
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
+#include "widgets/RWorkspaceLayout.h"
+#include "workspace/RProject.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -255,12 +257,13 @@ void TFormOrvoEd::RunStartupActions()
             NewFile(0, false);
             break;
         case 3:
-            // Restoring the last run's layout lands with the layout piece.
-            if (gEditorList && gEditorList->GetCount() == 0)
-                ShowStartPage(true, 0, 0);
-            break;
         case 4:
-            ShowStartPage(true, 0, 0);
+            if (!CurrentProject() || !CurrentProject()->storesWorkspace) {
+                RWorkspaceLayout layout(LastRunLayout());
+                RestoreLayout(layout);
+            }
+            if (gConfig->StartupAction == 4 || (gEditorList && gEditorList->GetCount() == 0))
+                ShowStartPage(true, 0, 0);
             break;
         default:
             break;

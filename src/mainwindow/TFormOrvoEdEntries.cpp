@@ -11,6 +11,7 @@
 #include "document/RFile.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
+#include "workspace/RProject.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -210,9 +211,12 @@ void TFormOrvoEd::LinkPageToScript(TFormEdit *target, TFormEdit *source, const Q
 
 int TFormOrvoEd::CloseProject(bool restoreLayout)
 {
-    // Projects and workspaces are stand-ins until their piece lands: none
-    // is ever current, so there is nothing to save, ask or close.
+    // Stand-in until the project commands land: an open project is never
+    // modified, so there is nothing to save or ask; it is only let go.
     Q_UNUSED(restoreLayout);
+    delete m_project;
+    m_project = nullptr;
+    UpdateProjectActions();
     return 0;
 }
 

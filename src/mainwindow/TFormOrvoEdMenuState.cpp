@@ -66,6 +66,9 @@ void TFormOrvoEd::UpdateAllActions(bool force)
     UpdateTabGroupActions();
     UpdateTemplateMenu(force);
     UpdateScriptMenu(force);
+    UpdateSelectActions();
+    UpdateSearchActions();
+    UpdateProjectActions();
     UpdateAllStatusFields();
 }
 
@@ -258,8 +261,9 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     Check(ActionViewRulerDecimal, I && f.rulerDecimal == 1);
     Check(ActionViewRulerShowLabels, I && f.rulerLabels);
     Check(ActionViewRulerShowArrows, I && f.rulerArrows);
-    // The lists of Edit As, highlights, syntaxes, panels, toolbars and
-    // themes are refreshed by their own updaters when they land.
+    // The lists of Edit As, highlights, syntaxes, toolbars and themes are
+    // refreshed by their own updaters when they land.
+    UpdatePanelActions();
     // File bar.
     const bool program = page && (page->IsScriptInterface() || page->IsTemplateInterface());
     EnableAll({ActionViewFileBarRun, ActionViewFileBarRepository, ActionViewFileBarDebug},
@@ -315,9 +319,9 @@ void TFormOrvoEd::UpdateFileActions()
               P);
     Check(ActionEditReadOnly, P && gCurrentFile && gCurrentFile->IsReadOnly());
     Check(ActionEditKeepFileTime, P && gCurrentFile && gCurrentFile->KeepFileTime());
-    // The navigation history and the clipboard actions keep their state
-    // until their updaters land.
+    // The navigation history keeps its state until its updater lands.
     UpdateUndoRedoActions();
+    UpdateClipboardActions();
     QAction *const clipboards[10] = {ActionEditClipboardWindows, ActionEditClipboard1,
                                      ActionEditClipboard2,       ActionEditClipboard3,
                                      ActionEditClipboard4,       ActionEditClipboard5,

@@ -25,6 +25,8 @@
 #include "widgets/RTabWidgetStack.h"
 #include "workspace/RRecoveryManager.h"
 #include "workspace/TFormFileList.h"
+#include "workspace/RProject.h"
+#include "widgets/RWorkspaceLayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -441,7 +443,13 @@ bool TFormOrvoEd::QueryCloseAll()
     return true;
 }
 
-void TFormOrvoEd::SaveLastRunLayout() {}
+void TFormOrvoEd::SaveLastRunLayout()
+{
+    if (m_project && m_project->storesWorkspace)
+        return;
+    RWorkspaceLayout layout(LastRunLayout());
+    CaptureWorkspaceLayout(layout);
+}
 
 void TFormOrvoEd::RememberFileSettings(TFormEdit *page)
 {

@@ -52,6 +52,8 @@ public:
     RLayoutFile GetFile(int index) const;
     int GetCurrentFileIndex() const;
     void SetCurrentFileIndex(int index);
+    // The record the layout reads and writes.
+    RStoredLayout *Record() const { return m_record; }
 
 private:
     RStoredLayout *m_record;

@@ -1,0 +1,279 @@
+// Files dropped on the window, the toolbar popup, the options dialog and
+// the question about a project file changed on disk.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/files/RFileUtils.h"
+#include "base/files/RPathUtils.h"
+#include "base/threads/RMessages.h"
+#include "config/RBookmarksFile.h"
+#include "config/RConfig.h"
+#include "config/RConfigFile.h"
+#include "document/RFile.h"
+#include "page/TFormEdit.h"
+#include "syntax/RTheme.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+#include "widgets/RWorkspaceLayout.h"
+#include "workspace/RProject.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+enum ProjectReloadPolicy { ProjectAsk = 0, ProjectAlwaysReload = 1, ProjectAlwaysIgnore = 2 };
+
+// The local path of a dropped URL; empty for anything that is not a local
+// file (a web address is never fetched).
+QString DroppedLocalPath(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+bool HasSuffix(const QString &path, const char *suffix)
+{
+    return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
+} // namespace
+
+// ---- Drops
+
+void TFormOrvoEd::dragEnterEvent(QDragEnterEvent *event)
+{
+    DragEnterFiles(event);
+}
+
+void TFormOrvoEd::DragEnterFiles(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data && data->hasUrls()) {
+        for (const QUrl &url : data->urls()) {
+            const QString path = DroppedLocalPath(url);
+            if (!path.isEmpty() && !DirectoryExists(path)) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+void TFormOrvoEd::dropEvent(QDropEvent *event)
+{
+    DropFiles(event, nullptr);
+}
+
+void TFormOrvoEd::DropFiles(QDropEvent *event, RFloatingDockWidget *window)
+{
+    // 1.
+    event->acceptProposedAction();
+    const QMimeData *data = event->mimeData();
+    if (!data || !data->hasUrls())
+        return;
+    // The list is taken first: opening runs events, and the drag's data
+    // does not outlive the drop.
+    QStringList paths;
+    for (const QUrl &url : data->urls()) {
+        const QString local = DroppedLocalPath(url);
+        if (local.isEmpty())
+            continue;
+        const QString path = NormalizeSeparators(local, true);
+        if (FileExists(path) && !DirectoryExists(path))
+            paths << path;
+    }
+    QPointer<RFloatingDockWidget> target(window);
+    for (const QString &path : paths) {
+        if (IsQuitting())
+            break;
+        OpenDroppedFile(path, target);
+    }
+    // 2.
+    RaiseMainWindow();
+}
+
+int TFormOrvoEd::OpenDroppedFile(const QString &path, RFloatingDockWidget *window)
+{
+    if (HasSuffix(path, ".1pj") || HasSuffix(path, ".1wk"))
+        return OpenProjectOrWorkspace(path);
+    // Hex-text files open as documents until their import lands.
+    int windowIndex = -1;
+    int groupIndex = -1;
+    if (window) {
+        RTabWidgetStack *stack = window->GetTabWidgetStack();
+        const int at = FindFloatingWindowIndex(stack);
+        if (at >= 0 && stack && stack->GetCount() > 0) {
+            windowIndex = at + 1;
+            groupIndex = 0;
+            for (int g = 0; g < stack->GetCount(); ++g)
+                if (stack->GetTabWidget(g) == gCurrentTabWidget)
+                    groupIndex = g;
+        }
+    }
+    QString name = path;
+    RList recovery;
+    const int r = OpenFile(true, name, &recovery, false, 0, true, true, nullptr, windowIndex,
+                           groupIndex);
+    ShowRecoveryDialog(&recovery);
+    return r;
+}
+
+void TFormOrvoEd::RaiseMainWindow()
+{
+    if (IsNoUserInterface() || !gMainFrame)
+        return;
+    if (gMainFrame->isMinimized()) {
+        if (WasMaximized())
+            gMainFrame->showMaximized();
+        else
+            gMainFrame->showNormal();
+        OnApplicationActivated();
+    }
+    gMainFrame->raise();
+    gMainFrame->activateWindow();
+}
+
+// ---- Toolbar popup and customising
+
+QMenu *TFormOrvoEd::createPopupMenu()
+{
+    QMenu *menu = QMainWindow::createPopupMenu();
+    if (!menu)
+        menu = new QMenu(this);
+    menu->addSeparator();
+    menu->addAction(ActionCustomizeToolBar);
+    return menu;
+}
+
+void TFormOrvoEd::on_ActionCustomizeToolBar_triggered(bool)
+{
+    ShowOptions(24);
+}
+
+void TFormOrvoEd::on_ActionCustomizeEditorMenu_triggered(bool)
+{
+    ShowOptions(25);
+}
+
+// ---- Options dialog
+
+void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &highlightText,
+                              int highlightFlags)
+{
+    // 1.-2. and 4. are the dialog's own (its seam receives them).
+    // 3.
+    RememberFocusWidget();
+    // 5.
+    RTheme themeBefore;
+    themeBefore.Assign(RTheme::Current());
+    ROptionsOutcome outcome;
+    const bool accepted =
+        OptionsDialogHook ? OptionsDialogHook(page, item, highlightText, highlightFlags, outcome)
+                          : false;
+    // 6.
+    if (!accepted) {
+        if (outcome.themePreviewed) {
+            RTheme::Current().Assign(themeBefore);
+            ApplyThemeColors(true);
+        }
+    } else if (!IsNoUserInterface() && gConfig) {
+        SaveLastRunLayout();
+        RConfigFile::Write(*gConfig);
+        RBookmarksFile::WriteBookmarkFile(*gConfig);
+    }
+    // 7. Applying the changed settings comes with the options dialog;
+    // the actions follow the settings now.
+    UpdateAllActions(false);
+    // 8.
+    if (!outcome.fileToOpen.isEmpty()) {
+        TFormEdit *open = FindOpenFileIndex(outcome.fileToOpen, RFile::KindDocument) >= 0
+                              ? FindEditorForFile(outcome.fileToOpen, RFile::KindDocument)
+                              : nullptr;
+        if (open) {
+            SetCurrentFile(open, false);
+        } else {
+            QString name = outcome.fileToOpen;
+            OpenFile(true, name);
+        }
+    }
+    // 9. The repository window comes with the repository piece.
+    // 10.
+    if (outcome.restartRequest) {
+        if (QueryCloseAll()) {
+            SetRestartMode(outcome.restartRequest);
+            QuitApplication();
+        }
+        return;
+    }
+    // 11.
+    if (gCurrentEditor)
+        FocusCurrentFile(true);
+}
+
+// ---- Project changed on disk
+
+QString TFormOrvoEd::OpenProjectFileName() const
+{
+    return m_project ? m_project->FileName() : QString();
+}
+
+int TFormOrvoEd::CheckProjectModifiedOnDisk(RProject *project)
+{
+    if (!project)
+        return -1;
+    switch (project->reloadPolicy) {
+    case ProjectAlwaysIgnore:
+        return -1;
+    case ProjectAlwaysReload:
+        if (!project->CheckModifiedOnDisk())
+            return -1;
+        if (ReloadProject(project) < 0)
+            project->reloadPolicy = ProjectAsk;
+        return 1;
+    default:
+        break;
+    }
+    if (!project->CheckModifiedOnDisk())
+        return -1;
+    const QString text = QStringLiteral("Warning: Project '") + project->FileName() +
+                         QStringLiteral("' has been modified on disk.\n\n"
+                                        "Do you wish to reload the project?");
+    const int answer =
+        QuestionHook ? QuestionHook(text, nullptr)
+                     : ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Reload"), 0),
+                                      RMessageButton(QStringLiteral(" &Always Reload "), 0x1000),
+                                      RMessageButton(QStringLiteral("&Ignore"), 1),
+                                      RMessageButton(QStringLiteral(" A&lways Ignore "), 6));
+    switch (answer) {
+    case 0:
+        ReloadProject(project);
+        return 1;
+    case 0x1000:
+        project->reloadPolicy = ProjectAlwaysReload;
+        if (ReloadProject(project) < 0)
+            project->reloadPolicy = ProjectAsk;
+        return 1;
+    case 6:
+        project->reloadPolicy = ProjectAlwaysIgnore;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int TFormOrvoEd::ReloadProject(RProject *project)
+{
+    if (!project)
+        return -1;
+    const int r = project->ReadProject();
+    if (r < 0) {
+        ShowStatusWarning(QStringLiteral("Could not reload project '") + project->FileName() +
+                              QStringLiteral("'."),
+                          2000, 0);
+        return r;
+    }
+    UpdateProjectActions();
+    return 0;
+}

@@ -1,0 +1,334 @@
+// Opening projects and workspaces, and rebuilding the windows, tab groups
+// and files of a layout (also the one kept from the last run).
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/files/RPathUtils.h"
+#include "base/threads/RMessages.h"
+#include "config/RConfig.h"
+#include "config/RStateBlocks.h"
+#include "config/records/RSyntax.h"
+#include "document/RFile.h"
+#include "page/TFormEdit.h"
+#include "results/TFormOutput.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+#include "widgets/RWorkspaceLayout.h"
+#include "workspace/RProject.h"
+#include "workspace/TFormFileList.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+constexpr int kLastRunLayoutRow = 1;
+const QString kStartPageTitle = QStringLiteral("Startup");
+
+QString BareName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The record of one page of a group for a layout; false for pages that
+// cannot be opened again (a document never saved).
+bool DescribePage(QWidget *widget, RLayoutFile &file)
+{
+    if (auto *page = qobject_cast<TFormEdit *>(widget)) {
+        RFile *doc = page->GetFile();
+        if (!doc || doc->IsUntitled() || page->GetFileName().isEmpty())
+            return false;
+        file.name = page->GetFileName();
+        file.readOnly = doc->IsReadOnly();
+        file.scrollX = page->GetHorizontalScroll();
+        file.topLine = page->GetTopLine();
+        file.cursorPos = page->GetCursorPosition();
+        file.selStart = page->GetSelectionStart();
+        file.selSize = page->GetSelectionSize();
+        file.startingAddress = page->GetStartingAddress();
+        if (page->scriptChosen)
+            file.script = page->scriptName;
+        if (page->templateChosen)
+            file.templateName = page->templateName;
+        if (page->runOnFileChosen)
+            file.target = page->runOnFileName;
+        if (page->syntaxChosenExplicitly)
+            file.syntax = page->syntax ? page->syntax->MenuText : QStringLiteral("Plain");
+        file.highlights = page->GetHighlightIdsText();
+        return true;
+    }
+    auto *other = qobject_cast<REditPage *>(widget);
+    if (!other)
+        return false;
+    file.name = other->GetTitle();
+    return true;
+}
+} // namespace
+
+RStoredLayout &TFormOrvoEd::LastRunLayout()
+{
+    // Row 1 of the configuration holds it, whichever block serves the row.
+    static RStoredLayout none;
+    auto *block =
+        dynamic_cast<RStateBlockOf<RMainWindowState> *>(RStateBlocks::Get(kLastRunLayoutRow));
+    return block ? block->Data.layout : none;
+}
+
+void TFormOrvoEd::CaptureWorkspaceLayout(RWorkspaceLayout &layout)
+{
+    if (RStoredLayout *record = layout.Record())
+        *record = RStoredLayout();
+    std::vector<RTabWidgetStack *> stacks{gMainTabStack};
+    for (int i = 0; i < FloatingWindowCount(); ++i)
+        stacks.push_back(FloatingStack(i));
+    for (size_t w = 0; w < stacks.size(); ++w) {
+        RTabWidgetStack *stack = stacks[w];
+        if (!stack)
+            continue;
+        QRect geometry(0, 0, 0, 0);
+        bool visible = true;
+        if (w > 0) {
+            QWidget *top = stack->window();
+            geometry = top->isMinimized() ? top->normalGeometry() : top->geometry();
+            visible = top->isVisible() && !top->isMinimized();
+        }
+        const int at = layout.AddWindow(stack->IsVertical(), geometry, visible);
+        for (int size : stack->splitter->sizes())
+            layout.AddWindowSize(at, size);
+        for (int g = 0; g < stack->GetCount(); ++g) {
+            RTabWidget *group = stack->GetTabWidget(g);
+            for (int t = 0; group && t < group->count(); ++t) {
+                QWidget *widget = group->widget(t);
+                RLayoutFile file;
+                if (!DescribePage(widget, file))
+                    continue;
+                file.window = at;
+                file.group = g;
+                file.active = group->currentWidget() == widget;
+                layout.AddFile(file);
+                if (widget == gCurrentTabPage)
+                    layout.SetCurrentFileIndex(layout.GetFileCount() - 1);
+            }
+        }
+    }
+}
+
+// ---- Projects and workspaces
+
+int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
+{
+    // 1. Saving the open project's workspace comes with the project piece.
+    if (m_lastRunRestored && !(m_project && m_project->storesWorkspace)) {
+        RWorkspaceLayout kept(LastRunLayout());
+        CaptureWorkspaceLayout(kept);
+    }
+    // 3. Only an exact ".1wk" is a workspace; any other name is a project.
+    if (fileName.endsWith(QLatin1String(".1wk"), Qt::CaseSensitive)) {
+        if (QueryCloseModifiedFiles() < 0)
+            return -90;
+        RStoredLayout record;
+        RWorkspaceLayout layout(record);
+        const int r = ReadWorkspaceFile(layout, fileName, 1);
+        if (r < 0)
+            return -1;
+        RestoreLayout(layout);
+        if (r == 203)
+            ShowStatusMessage(QStringLiteral("Workspace '") + BareName(fileName) +
+                              QStringLiteral("' was missing an end tag. File may contain "
+                                             "incorrect data."));
+        else
+            ShowStatusMessage(QStringLiteral("Opened workspace '") + fileName +
+                              QStringLiteral("'."));
+        return 202;
+    }
+    // 2.1 Asking to save a modified project comes with the project
+    // commands; until then an open project is never modified.
+    // 2.2
+    auto *project = new RProject(fileName);
+    const int r = project->ReadProject();
+    if (r < 0) {
+        delete project;
+        ClearStatusMessage();
+        ShowStatusMessage(QStringLiteral("Could not open project '") + fileName +
+                          QStringLiteral("'."));
+        return -1;
+    }
+    // 2.3 Restoring closes every document without asking, and a project
+    // without a workspace of its own restores the last run's layout: the
+    // modified files are asked about first either way.
+    if (QueryCloseModifiedFiles() < 0) {
+        delete project;
+        return -90;
+    }
+    // 2.4
+    delete m_project;
+    m_project = project;
+    if (gConfig)
+        gConfig->RecentProjects.Add(fileName);
+    // The Workspace and Project panels' recent branches come with them.
+    // 2.5
+    if (project->ReadWorkspace() > 0) {
+        RWorkspaceLayout layout(project->Layout());
+        RestoreLayout(layout);
+    } else {
+        RWorkspaceLayout layout(LastRunLayout());
+        RestoreLayout(layout);
+    }
+    UpdateProjectActions();
+    // 2.6
+    if (r == 203)
+        ShowStatusMessage(QStringLiteral("Project '") + BareName(fileName) +
+                          QStringLiteral("' was missing an end tag. File may contain "
+                                         "incorrect data."));
+    else
+        ShowStatusMessage(QStringLiteral("Opened project '") + fileName + QStringLiteral("'."));
+    return 0;
+}
+
+// ---- Restoring a layout
+
+void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
+{
+    // 1.
+    const bool lastRun = layout.Record() == &LastRunLayout();
+    if (lastRun && m_lastRunRestored)
+        return;
+    if (CloseAllFiles(false, false) < 0)
+        return;
+    m_lastRunRestored = lastRun;
+    // 2.
+    if (REditPage *start = FindPageByTitle(kStartPageTitle))
+        CloseFile(start, false, false, 0);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // 3.
+    for (int i = 0; i < layout.GetWindowCount(); ++i) {
+        RTabWidgetStack *stack = nullptr;
+        if (i == 0) {
+            stack = gMainTabStack;
+        } else {
+            while (FloatingWindowCount() < i) {
+                const int before = FloatingWindowCount();
+                CreateFloatingTabWindow();
+                if (FloatingWindowCount() == before)
+                    break;
+            }
+            stack = FloatingStack(i - 1);
+        }
+        if (stack)
+            stack->RestoreLayout(layout, i);
+    }
+    // 4.
+    TFormOutput *output = OutputPanel();
+    if (output)
+        output->SetAutoShowSuppressed(1);
+    // 5.
+    RList recovery;
+    QStringList failed;
+    const int current = layout.GetCurrentFileIndex();
+    for (int i = 0; i < layout.GetFileCount(); ++i) {
+        const RLayoutFile record = layout.GetFile(i);
+        if (record.name == kStartPageTitle) {
+            if (!IsTitleBarTabsActive())
+                ShowStartPage(i == current, record.window, record.group);
+            continue;
+        }
+        QString name = record.name;
+        TFormEdit *page = nullptr;
+        const int r = OpenFile(i == current, name, &recovery, record.readOnly, 0, true, true,
+                               nullptr, record.window, record.group, -1, -1, false, -1, &page,
+                               false, false, true);
+        if (r < 0 && r != -90) {
+            failed << record.name;
+            continue;
+        }
+        if (!page)
+            continue;
+        if (record.active) {
+            if (RTabWidget *group = page->GetTabWidget()) {
+                const bool blocked = group->blockSignals(true);
+                group->setCurrentWidget(page);
+                group->blockSignals(blocked);
+            }
+        }
+        if (gConfig && gConfig->RememberCursorPos) {
+            page->SetCursorPosition(record.cursorPos, 4);
+            page->SetTopLine(record.topLine);
+            page->SetHorizontalScroll(int(record.scrollX));
+        }
+        if (gConfig && gConfig->RememberSelection) {
+            if (record.selColumnSize >= 0)
+                page->SetSelection(record.selStart, record.selSize, 0, 1, record.selColumnStart,
+                                   record.selColumnStart + record.selColumnSize);
+            else if (record.selSize > 0)
+                page->SetSelection(record.selStart, record.selSize, 0);
+        }
+        if (record.startingAddress > 0)
+            page->SetStartingAddress(record.startingAddress, true);
+        if (gConfig && gConfig->RememberLastSyntax && !record.syntax.isEmpty()) {
+            RSyntax *syntax = record.syntax == QLatin1String("Plain")
+                                  ? nullptr
+                                  : gConfig->FindSyntaxByName(record.syntax);
+            if (syntax || record.syntax == QLatin1String("Plain")) {
+                if (page->SetSyntax(syntax ? syntax->Id : 0, true) && page == gCurrentEditor)
+                    UpdateStatusSyntax();
+            }
+        }
+        if (gConfig && gConfig->RememberLastScript && !record.script.isEmpty() &&
+            QFileInfo::exists(record.script)) {
+            page->SetFileBarScript(record.script, true);
+            if (page->IsScriptInterface() && !record.target.isEmpty())
+                page->runOnFileName = record.target;
+        }
+        if (gConfig && gConfig->RememberLastTemplate && !record.templateName.isEmpty() &&
+            QFileInfo::exists(record.templateName)) {
+            page->SetFileBarTemplate(record.templateName, true);
+            if (page->IsTemplateInterface() && !record.target.isEmpty())
+                page->runOnFileName = record.target;
+        }
+        if (!record.highlights.isEmpty())
+            page->SetHighlightIdsText(record.highlights);
+    }
+    // 6.
+    ShowRecoveryDialog(&recovery);
+    // 7.
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        auto *page = gEditorList->At<TFormEdit>(i);
+        if (!page || page->runOnFilePage || page->runOnFileName.isEmpty())
+            continue;
+        if (TFormEdit *target = FindEditorForFile(page->runOnFileName, RFile::KindDocument))
+            page->SetFileBarRunOnFile(page->runOnFileName, true, target);
+    }
+    // 8.
+    if (output)
+        output->SetAutoShowSuppressed(0);
+    ClearStatusMessage();
+    // 9.
+    for (int w = FloatingWindowCount() - 1; w >= 0; --w) {
+        if (RFloatingDockWidget *window = FloatingWindow(w))
+            window->UpdateTitle();
+    }
+    for (int w = FloatingWindowCount() - 1; w >= 0; --w) {
+        RTabWidgetStack *stack = FloatingStack(w);
+        for (int g = stack ? stack->GetCount() - 1 : -1; g >= 0; --g) {
+            RTabWidget *group = stack->GetTabWidget(g);
+            if (group && group->count() == 0)
+                RemoveEmptyTabGroup(group);
+            if (w >= FloatingWindowCount() || FloatingStack(w) != stack)
+                break; // the window went with its last group
+        }
+    }
+    for (int g = gMainTabStack ? gMainTabStack->GetCount() - 1 : -1; g >= 0; --g) {
+        RTabWidget *group = gMainTabStack->GetTabWidget(g);
+        if (group && group->count() == 0)
+            RemoveEmptyTabGroup(group);
+    }
+    // 10.
+    HideEmptyFloatingWindow();
+    // 11.
+    if (!failed.isEmpty() && !IsNoUserInterface()) {
+        TFormFileList *list = FileListDialog();
+        list->SetMode(TFormFileList::RestoreOpen, failed, QString());
+        list->exec();
+    }
+    // 12.
+    UpdateFileActions();
+}
