@@ -21,6 +21,18 @@ void REditGlyphs::SetFont(const QFont &font)
     m_run.setRawFont(m_raw);
 }
 
+bool REditGlyphs::Glyphs(const char16_t *units, int count, quint32 *out) const
+{
+    for (int i = 0; i < count; ++i) {
+        const char16_t u = units[i];
+        const quint32 glyph = u < kTableSize ? m_index[u] : 0;
+        if (!glyph)
+            return false;
+        out[i] = glyph;
+    }
+    return true;
+}
+
 bool REditGlyphs::Draw(QPainter &p, const QPointF &origin, const char16_t *units, int count,
                        const double *xs)
 {
@@ -32,16 +44,58 @@ bool REditGlyphs::Draw(QPainter &p, const QPointF &origin, const char16_t *units
     m_run.setPositions(QVector<QPointF>());
     m_glyphs.resize(count);
     m_positions.resize(count);
-    for (int i = 0; i < count; ++i) {
-        const char16_t u = units[i];
-        const quint32 glyph = u < kTableSize ? m_index[u] : 0;
-        if (!glyph)
-            return false;
-        m_glyphs[i] = glyph;
+    if (!Glyphs(units, count, m_glyphs.data()))
+        return false;
+    for (int i = 0; i < count; ++i)
         m_positions[i] = QPointF(xs[i], 0);
-    }
     m_run.setGlyphIndexes(m_glyphs);
     m_run.setPositions(m_positions);
     p.drawGlyphRun(origin, m_run);
     return true;
+}
+
+bool REditGlyphs::Queue(const QPointF &origin, const char16_t *units, int count, const double *xs,
+                        int32_t color)
+{
+    if (!m_raw.isValid() || count <= 0)
+        return false;
+    int k = 0;
+    while (k < m_queued && m_queue[size_t(k)].color != color)
+        ++k;
+    if (k == m_queued) {
+        if (size_t(k) == m_queue.size())
+            m_queue.emplace_back();
+        m_queue[size_t(k)].color = color;
+        ++m_queued;
+    }
+    Queued &q = m_queue[size_t(k)];
+    const int at = q.glyphs.size();
+    q.glyphs.resize(at + count);
+    if (!Glyphs(units, count, q.glyphs.data() + at)) {
+        q.glyphs.resize(at);
+        if (at == 0)
+            --m_queued; // the colour was new, and is always the last
+        return false;
+    }
+    // Drawn from (0, 0): the sums are those a draw from origin would make.
+    q.positions.reserve(at + count);
+    for (int i = 0; i < count; ++i)
+        q.positions.append(QPointF(origin.x() + xs[i], origin.y()));
+    return true;
+}
+
+void REditGlyphs::Flush(QPainter &p, const std::function<void(int32_t)> &setPen)
+{
+    for (int k = 0; k < m_queued; ++k) {
+        Queued &q = m_queue[size_t(k)];
+        setPen(q.color);
+        m_run.setGlyphIndexes(q.glyphs);
+        m_run.setPositions(q.positions);
+        p.drawGlyphRun(QPointF(0, 0), m_run);
+        m_run.setGlyphIndexes(QVector<quint32>());
+        m_run.setPositions(QVector<QPointF>());
+        q.glyphs.resize(0);
+        q.positions.resize(0);
+    }
+    m_queued = 0;
 }

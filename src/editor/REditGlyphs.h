@@ -7,6 +7,10 @@
 #include <QRawFont>
 #include <QVector>
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 class QPainter;
 
 class REditGlyphs
@@ -14,13 +18,31 @@ class REditGlyphs
 public:
     // Takes the font's glyphs; nothing happens when it is the same font.
     void SetFont(const QFont &font);
+    bool HasFont(const QFont &font) const { return m_ready && font == m_font; }
     // Draws units[i] at origin + (xs[i], 0); false, with nothing drawn,
     // when a unit has no glyph of its own here.
     bool Draw(QPainter &p, const QPointF &origin, const char16_t *units, int count,
               const double *xs);
 
+    // Queues the same glyphs in `color` for Flush, which draws a row's
+    // queued glyphs with one call per colour: each call costs far more than
+    // a glyph. False, with nothing queued, as Draw.
+    bool Queue(const QPointF &origin, const char16_t *units, int count, const double *xs,
+               int32_t color);
+    bool HasQueued() const { return m_queued > 0; }
+    // setPen(color) readies the painter's pen for a colour's glyphs.
+    void Flush(QPainter &p, const std::function<void(int32_t)> &setPen);
+
 private:
     static constexpr int kTableSize = 0x300;
+    struct Queued
+    {
+        int32_t color = 0;
+        QVector<quint32> glyphs;
+        QVector<QPointF> positions;
+    };
+    bool Glyphs(const char16_t *units, int count, quint32 *out) const;
+
     QFont m_font;
     bool m_ready = false;
     QRawFont m_raw;
@@ -28,4 +50,8 @@ private:
     QVector<quint32> m_glyphs;
     QVector<QPointF> m_positions;
     QGlyphRun m_run;
+    // Colours in use are the first m_queued entries; the others keep their
+    // storage for the next row.
+    std::vector<Queued> m_queue;
+    int m_queued = 0;
 };

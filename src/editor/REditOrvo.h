@@ -901,8 +901,12 @@ private:
     void PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 position, Rint64 textLength,
                       int lineFeedLength, int lineFeedKind, const QRect &band, double x0,
                       bool caretRow, int rowBack, bool printing);
+    // Queues a run's glyphs, drawn by FlushRunText after the row's
+    // backgrounds; what needs shaping is drawn at once.
     void DrawRunText(QPainter &p, const char16_t *units, int count, const double *xs, double x,
                      int baseline, int32_t fore, bool textRow);
+    void FlushRunText(QPainter &p);
+    void UsePen(QPainter &p, int32_t color);
     void RestoreRowState(Rint64 row, Rint64 position, QTextCodec::ConverterState *state);
     // Moves the cached row states with a scroll of rows (any far jump
     // forgets them).

@@ -541,12 +541,14 @@ void REditOrvo::PaintDigitCells(QPainter &p, int count, int format, const double
             units[k] = char16_t(uint8_t(text[k]));
         DrawRunText(p, units, used, xs, runX, baseline, fore[i], false);
         if (FlagPart(fore[i]) & kMarkFlags) {
+            FlushRunText(p);
             const double half = spaceWidth / 2;
             DrawMarkFlags(p, int(FlagPart(fore[i])),
                           QRectF(runX - half, top, x0 + cellX[i + 1] - runX, height));
         }
         runStart = -1;
     }
+    FlushRunText(p);
     if (divisionInterval > 0)
         DrawDivisionLines(p, position, divisionOffset, divisionInterval, selectionBackColor,
                           divisionLineColor, count, band, cellX, x0, digits, true);
@@ -569,18 +571,35 @@ void REditOrvo::DrawRunText(QPainter &p, const char16_t *units, int count, const
         }
     }
     const int32_t color = ColorPart(fore);
+    // Glyphs at the measured positions when the font has them all; the
+    // text call shapes anything else.
+    REditGlyphs &glyphs = m_glyphs[bold ? 1 : 0];
+    if (!glyphs.HasFont(p.font())) {
+        if (glyphs.HasQueued())
+            FlushRunText(p);
+        glyphs.SetFont(p.font());
+    }
+    if (glyphs.Queue(QPointF(x, baseline), units, count, xs, color))
+        return;
+    FlushRunText(p);
+    UsePen(p, color);
+    p.drawText(QPointF(x, baseline), QString(reinterpret_cast<const QChar *>(units), count));
+}
+
+void REditOrvo::UsePen(QPainter &p, int32_t color)
+{
     if (color != m_penColor || !m_penValid) {
         p.setPen(ColorToQColor(color));
         m_penColor = color;
         m_penValid = true;
     }
-    // Glyphs at the measured positions when the font has them all; the
-    // text call shapes anything else.
-    REditGlyphs &glyphs = m_glyphs[bold ? 1 : 0];
-    glyphs.SetFont(p.font());
-    if (glyphs.Draw(p, QPointF(x, baseline), units, count, xs))
-        return;
-    p.drawText(QPointF(x, baseline), QString(reinterpret_cast<const QChar *>(units), count));
+}
+
+void REditOrvo::FlushRunText(QPainter &p)
+{
+    for (REditGlyphs &glyphs : m_glyphs)
+        if (glyphs.HasQueued())
+            glyphs.Flush(p, [&](int32_t color) { UsePen(p, color); });
 }
 
 // Restores the decoder's state at the start of hex row `row`: the bytes
@@ -671,10 +690,13 @@ void REditOrvo::PaintCharCells(QPainter &p, int count, const double *cellX, cons
         const double runX = x0 + cellX[runStart];
         FillColor(p, QRectF(runX, top, x0 + next - runX, height), back[i]);
         DrawRunText(p, run, used, xs, runX, baseline, fore[i], false);
-        if (FlagPart(fore[i]) & kMarkFlags)
+        if (FlagPart(fore[i]) & kMarkFlags) {
+            FlushRunText(p);
             DrawMarkFlags(p, int(FlagPart(fore[i])), QRectF(runX, top, x0 + next - runX, height));
+        }
         runStart = -1;
     }
+    FlushRunText(p);
     if (cached && row + 1 >= 0 && row + 1 < shapingCacheCount)
         shapingCache[row + 1] = sinceComplete < 8 ? sinceComplete : 0;
     if (bytesPerLine < divisionInterval && divisionInterval > 0)
@@ -726,9 +748,11 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             return;
         FillColor(p, QRectF(x0 + run.x, top, run.width, height), run.back);
         DrawRunText(p, run.text, run.size, run.xs, x0 + run.x, baseline, run.fore, true);
-        if (FlagPart(run.fore) & kMarkFlags)
+        if (FlagPart(run.fore) & kMarkFlags) {
+            FlushRunText(p);
             DrawMarkFlags(p, int(FlagPart(run.fore)),
                           QRectF(x0 + run.x, top, run.width, height));
+        }
         run.open = false;
         run.size = 0;
     };
@@ -775,9 +799,11 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             close();
         if (c.tab) {
             FillColor(p, QRectF(x0 + c.x, top, c.width, height), back);
-            if (showWhitespace)
+            if (showWhitespace) {
+                FlushRunText(p);
                 DrawWhitespaceSymbol(p, QRectF(x0 + c.x, top, c.width, height), x0 + visRight,
                                      back, true, x0 + c.x, baseline, c.width, 0);
+            }
             return true;
         }
         if (!run.open) {
@@ -798,6 +824,7 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
         run.width += c.width;
         if (whitespace) {
             close();
+            FlushRunText(p);
             DrawWhitespaceSymbol(p, QRectF(x0 + c.x, top, c.width, height), x0 + visRight, back,
                                  false, x0 + c.x, baseline, c.width, 0);
         } else if (rtl) {
@@ -806,6 +833,7 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
         return true;
     }, kFromMargin, firstPiece);
     close();
+    FlushRunText(p);
 
     if (!stopped && lineFeedLength > 0) {
         const bool symbol = showWhitespace && showLineFeeds && lineFeedKind != 0;
