@@ -67,6 +67,7 @@ int change_check()
     const double large = measure(500, true);
     orvobench::Report("change_check", large * 1e3, 10 * small * 1e3, "ms");
     std::printf("BENCH change_check_read ours=%lldB limit=0B\n", readOurs);
+    std::fflush(stdout);
     return readOurs == 0 && large <= 10 * small * 1.2 ? 0 : 1;
 }
 ORVO_BENCH(change_check);
