@@ -351,6 +351,10 @@ void RFileUnix::UpdateStat(bool restoreTimes)
         m_created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec;
         m_accessed = sx.stx_atime.tv_sec;
         m_modifiedTime = sx.stx_mtime.tv_sec;
+        m_seen.mtimeNs = int64_t(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+        m_seen.size = int64_t(sx.stx_size);
+        m_seen.inode = sx.stx_ino;
+        m_seen.device = (uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     }
     m_lastSeenModified = m_modifiedTime;
 }
@@ -358,6 +362,7 @@ void RFileUnix::UpdateStat(bool restoreTimes)
 void RFileUnix::ClearStat()
 {
     m_created = m_accessed = m_modifiedTime = m_lastSeenModified = 0;
+    m_seen = SeenStat();
 }
 
 int RFileUnix::CheckModifiedOnDisk()
@@ -367,14 +372,23 @@ int RFileUnix::CheckModifiedOnDisk()
         ResumeHandle();
     if (m_handle < 0 || m_deviceType != DeviceFile || m_lastSeenModified == 0)
         return 0;
-    struct stat st;
-    if (fstat(m_handle, &st) != 0)
+    // The name, not the handle: a file replaced by a rename keeps the old
+    // one open. A name that is gone is the deletion check's business. Only
+    // metadata is read, never the file's bytes.
+    struct statx sx;
+    if (statx(AT_FDCWD, QFile::encodeName(m_name).constData(), 0, STATX_BASIC_STATS, &sx) != 0)
         return 0;
-    if (int64_t(st.st_mtime) != m_lastSeenModified) {
-        m_lastSeenModified = st.st_mtime;
-        return 1;
-    }
-    return 0;
+    SeenStat now;
+    now.mtimeNs = int64_t(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+    now.size = int64_t(sx.stx_size);
+    now.inode = sx.stx_ino;
+    now.device = (uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    if (now == m_seen)
+        return 0;
+    // Each change is reported once.
+    m_seen = now;
+    m_lastSeenModified = sx.stx_mtime.tv_sec;
+    return 1;
 }
 
 Rint64 RFileUnix::GetModifiedTimeMs()

@@ -83,6 +83,20 @@ protected:
     int64_t m_accessed = 0;
     int64_t m_modifiedTime = 0;
     int64_t m_lastSeenModified = 0;
+    // What the change check last saw of the file: nanosecond modification
+    // time, size and identity (a file replaced by a rename is another one).
+    struct SeenStat
+    {
+        int64_t mtimeNs = 0;
+        int64_t size = -1;
+        uint64_t inode = 0;
+        uint64_t device = 0;
+        bool operator==(const SeenStat &o) const
+        {
+            return mtimeNs == o.mtimeNs && size == o.size && inode == o.inode && device == o.device;
+        }
+    };
+    SeenStat m_seen;
     CreateMode m_createMode = CreateReplace;
     bool m_commitOnCreate = true;
     bool m_pendingCreate = false; // a created file not yet put in place of its target

@@ -216,6 +216,17 @@ public:
                 view->ApplySettingsFrom(1, nullptr);
             return;
         }
+        // A page that got the focus checks its own document on disk.
+        if (w && page && what == QLatin1String("CheckFileDeleted")) {
+            w->AskCloseDeletedFile(page->GetFile());
+            return;
+        }
+        // Not for a page the deletion question just closed.
+        if (w && page && what == QLatin1String("CheckFileModified")) {
+            if (gEditorList && gEditorList->IndexOf(page) >= 0)
+                w->AskReloadModifiedFile(page->GetFile(), 0);
+            return;
+        }
         if (!w || (page && page != gCurrentEditor))
             return;
         if (what == QLatin1String("UpdateStatusPosition")) {

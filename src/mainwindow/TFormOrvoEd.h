@@ -126,8 +126,8 @@ public:
     // ---- Tab groups and floating windows
     RTabWidget *CreateTabGroupWidget(RTabWidgetStack *stack, int index, bool secondary,
                                      bool currentLook);
-    RTabWidget *CreateTabGroup(RTabWidget *after, TFormEdit *page);
-    void MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int index, int hideMode);
+    RTabWidget *CreateTabGroup(RTabWidget *after, REditPage *page);
+    void MoveEditorToTabGroup(REditPage *page, RTabWidget *target, int index, int hideMode);
     void MoveEditorToNeighbourGroup(TFormEdit *page, int direction);
     RTabWidget *NeighbourTabGroup(RTabWidget *group, int delta);
     void MoveTabGroupToIndex(RTabWidget *group, int index);
@@ -884,7 +884,7 @@ private:
     void FreeUnreferencedTemporaryFiles();
     // The open project's file (empty without one) and its reload question.
     QString OpenProjectFileName() const;
-    void CheckProjectModifiedOnDisk() { CheckProjectModifiedOnDisk(m_project); }
+    void CheckProjectModifiedOnDisk();
     // Refreshes every status field once the current event is done: a save
     // returns without waiting for the status bar's relayout.
     void QueueStatusRefresh();
@@ -1185,6 +1185,78 @@ public:
 
     // ---- Window and panel menus, change watch (TFormOrvoEdWindowMenu.cpp,
     // TFormOrvoEdPanels.cpp, TFormOrvoEdChangeWatch.cpp)
+public slots:
+    // Window menu.
+    void on_ActionWindowsHorizontalTabGroup_triggered(bool checked = false);
+    void on_ActionWindowsVerticalTabGroup_triggered(bool checked = false);
+    void on_ActionWindowsPreviousTabGroup_triggered(bool checked = false);
+    void on_ActionWindowsNextTabGroup_triggered(bool checked = false);
+    void on_ActionWindowsFloatingTabGroup_triggered(bool checked = false);
+    void on_ActionWindowsMergeAll_triggered(bool checked = false);
+    void on_ActionWindowsDuplicateWindow_triggered(bool checked = false);
+    void on_ActionWindowsSplitWindow_triggered(bool checked = false);
+    void on_ActionWindowsSynchronize_triggered(bool checked = false);
+    void on_ActionWindowsSynchronizeTemplate_triggered(bool checked = false);
+    void on_ActionWindowsMoreWindows_triggered(bool checked = false);
+    // View menu: panels, template results, clipboards, welcome page.
+    void on_ActionViewWorkspace_triggered(bool checked = false);
+    void on_ActionViewProject_triggered(bool checked = false);
+    void on_ActionViewExplorer_triggered(bool checked = false);
+    void on_ActionViewInspector_triggered(bool checked = false);
+    void on_ActionViewVariables_triggered(bool checked = false);
+    void on_ActionViewVisualize_triggered(bool checked = false);
+    void on_ActionViewBookmarks_triggered(bool checked = false);
+    void on_ActionViewFunctions_triggered(bool checked = false);
+    void on_ActionViewWatches_triggered(bool checked = false);
+    void on_ActionViewCallStack_triggered(bool checked = false);
+    void on_ActionViewBreakpoints_triggered(bool checked = false);
+    void on_ActionViewOutput_triggered(bool checked = false);
+    void on_ActionViewFindResults_triggered(bool checked = false);
+    void on_ActionViewFindInFiles_triggered(bool checked = false);
+    void on_ActionViewCompare_triggered(bool checked = false);
+    void on_ActionViewHistogram_triggered(bool checked = false);
+    void on_ActionViewChecksum_triggered(bool checked = false);
+    void on_ActionViewProcess_triggered(bool checked = false);
+    void on_ActionViewDisasm_triggered(bool checked = false);
+    void on_ActionViewWorkspaceAll_triggered(bool checked = false);
+    void on_ActionViewInspectorAll_triggered(bool checked = false);
+    void on_ActionViewOutputAll_triggered(bool checked = false);
+    void on_ActionEditClipboardClear_triggered(bool checked = false);
+    void on_ActionViewTemplate_triggered(bool checked = false);
+    void on_ActionViewWelcomePage_triggered(bool checked = false);
+    void On_ActionViewWelcomePageLast_triggered();
+    void on_ActionViewRefresh_triggered(bool checked = false);
+
+public:
+    // The other panels sharing a dock tab bar with panel, in the order
+    // found; front (when asked) gets the panel of the bar's current tab.
+    QList<QDockWidget *> GetTabifiedPanels(QDockWidget *panel, QDockWidget **front = nullptr);
+    // Refreshes a result panel that is being shown.
+    void RefreshPanel(QDockWidget *panel);
+    // Shows or hides a dock group; hiding remembers the front panel's title
+    // and showing brings that panel to the front again.
+    void TogglePanelGroup(bool show, const QList<QDockWidget *> &panels, QString &frontTitle);
+    // Group 0 workspace, 1 inspector, 2 output; -1 for other panels.
+    int PanelGroupOf(const QDockWidget *panel) const;
+    QString RememberedFrontPanel(int group) const { return m_frontPanelTitles[group]; }
+
+    // 1 the document's pages were closed, 0 the deletion was ignored, -1
+    // nothing was asked (busy, null, or not deleted).
+    int AskCloseDeletedFile(RFile *document);
+    // Asks about every document whose file was deleted: one gets the
+    // question, several the Deleted Files list.
+    int CheckDeletedFiles();
+    // How often the project file was checked (stand-in until projects land).
+    int ProjectDiskCheckCount() const { return m_projectDiskChecks; }
+
+private:
+    bool IsDeletedOnDisk(RFile *document);
+    void CloseDeletedFile(RFile *document);
+    QString m_frontPanelTitles[3];
+    bool m_deletionCheckBusy = false;
+    int m_projectDiskChecks = 0;
+
+public:
     // ---- end of Window and panel menus, change watch
 
 };

@@ -205,6 +205,9 @@ void TFormOrvoEd::DockPanelGroup(QDockWidget *const *docks, int count, Qt::DockW
     addDockWidget(area, docks[0]);
     for (int i = 1; i < count; ++i)
         tabifyDockWidget(docks[0], docks[i]);
+    // The first panel is the front tab either way.
+    if (!visible)
+        docks[0]->raise();
     for (int i = 0; i < count; ++i)
         docks[i]->setVisible(visible);
     if (visible)

@@ -268,10 +268,11 @@ void TFormOrvoEd::OnApplicationActivated()
     m_appActive = true;
     if (gMainFrame && gMainFrame->TitleLabel())
         gMainFrame->TitleLabel()->setEnabled(true);
-    // 2. The deleted-file check lands with the change watch.
+    // 2.
     if (!IsQuitting() && !m_activationGuard && !IsLongOperationRunning()) {
         m_activationGuard = true;
         ++m_diskChecks;
+        CheckDeletedFiles();
         CheckModifiedFiles();
         m_activationGuard = false;
     }

@@ -35,7 +35,8 @@ RTabWidget *TFormOrvoEd::GetTabBarTabWidget(QWidget *bar, bool viaLinked)
 
 void TFormOrvoEd::SelectAdjacentTab(int delta)
 {
-    TFormEdit *page = gCurrentEditor;
+    // The current tab may be the start page as well as a document page.
+    REditPage *page = gCurrentTabPage;
     if (!page)
         return;
     // 1.
@@ -48,16 +49,30 @@ void TFormOrvoEd::SelectAdjacentTab(int delta)
             SetCurrentFile(next, false);
         return;
     }
-    // 2. The walk visits at most every group once before it gives up.
-    RTabWidget *walk = group;
-    for (int guard = 0; guard < 1000; ++guard) {
-        walk = NeighbourTabGroup(walk, delta);
-        if (!walk)
-            return;
-        if (walk->count() > 0)
+    // 2. The ring of groups: the main window's, then each floating
+    // window's; empty groups (a hidden floating window's) are skipped.
+    QList<RTabWidget *> ring;
+    auto addStack = [&ring](RTabWidgetStack *stack) {
+        for (int g = 0; stack && g < stack->GetCount(); ++g)
+            if (RTabWidget *t = stack->GetTabWidget(g))
+                ring << t;
+    };
+    addStack(gMainTabStack);
+    for (int f = 0; f < FloatingWindowCount(); ++f)
+        addStack(FloatingStack(f));
+    const int at = int(ring.indexOf(group));
+    if (at < 0)
+        return;
+    RTabWidget *walk = nullptr;
+    for (int step = 1; step <= ring.size(); ++step) {
+        const int n = int(ring.size());
+        RTabWidget *candidate = ring[((at + step * delta) % n + n) % n];
+        if (candidate->count() > 0) {
+            walk = candidate;
             break;
+        }
     }
-    if (!walk || walk->count() == 0)
+    if (!walk)
         return;
     if (auto *next = qobject_cast<REditPage *>(walk->widget(delta < 0 ? walk->count() - 1 : 0)))
         SetCurrentFile(next, false);
@@ -317,17 +332,27 @@ void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
     // 2.-3.
     if (wasVisible) {
         QList<QDockWidget *> docks;
+        QDockWidget *front = nullptr;
         if (all)
-            docks = tabifiedDockWidgets(dock);
+            docks = GetTabifiedPanels(dock, &front);
         docks << dock;
         for (QDockWidget *d : docks)
             d->hide();
+        // The front panel is remembered for each group whose first panel
+        // went with it.
+        if (all && front)
+            for (QDockWidget *d : docks)
+                if (d == DockWorkspace || d == DockInspector || d == DockOutput)
+                    m_frontPanelTitles[PanelGroupOf(d)] = front->windowTitle();
     } else {
         // 4.
         dock->show();
+        RefreshPanel(dock);
         if (all)
-            for (QDockWidget *d : tabifiedDockWidgets(dock))
+            for (QDockWidget *d : tabifiedDockWidgets(dock)) {
                 d->show();
+                RefreshPanel(d);
+            }
         dock->raise();
     }
     // 5.

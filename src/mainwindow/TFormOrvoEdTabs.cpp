@@ -85,7 +85,7 @@ RTabWidget *TFormOrvoEd::CreateTabGroupWidget(RTabWidgetStack *stack, int index,
     return group;
 }
 
-RTabWidget *TFormOrvoEd::CreateTabGroup(RTabWidget *after, TFormEdit *page)
+RTabWidget *TFormOrvoEd::CreateTabGroup(RTabWidget *after, REditPage *page)
 {
     if (!after || !after->owningStack)
         return nullptr;
@@ -117,7 +117,7 @@ void TFormOrvoEd::AddPageToGroup(TFormEdit *page, RTabWidget *group, const QStri
         gMainFrame->UpdateTitleText();
 }
 
-void TFormOrvoEd::MoveEditorToTabGroup(TFormEdit *page, RTabWidget *target, int index,
+void TFormOrvoEd::MoveEditorToTabGroup(REditPage *page, RTabWidget *target, int index,
                                        int hideMode)
 {
     if (!target || !page)

@@ -24,6 +24,8 @@ namespace {
 // Item data: the page title or template path the entry stands for.
 constexpr int kEntryRole = Qt::UserRole;
 constexpr int kPathRole = Qt::UserRole + 1;
+// The page a window entry stands for: two pages may carry one title.
+constexpr int kPageRole = Qt::UserRole + 2;
 
 TFormEdit *WindowListPage(int i)
 {
@@ -117,6 +119,7 @@ void TFormWindowList::FillWindows(bool runTargets, const QString &templateName)
         QString editAs = page->GetInterface() ? page->GetInterface()->name : QString();
         editAs.remove(QLatin1Char('&'));
         QTreeWidgetItem *item = AddEntry(title, path, editAs);
+        item->setData(0, kPageRole, QVariant::fromValue(static_cast<void *>(page)));
         // The list shows the bare file name; the entry stays the title.
         item->setText(0, ExtractFileName(title));
         if (page == gCurrentEditor && !runTargets)
@@ -216,6 +219,14 @@ QString TFormWindowList::GetSelectedFileName() const
 
 TFormEdit *TFormWindowList::FindSelectedFile() const
 {
+    // The entry's own page while it is still open; the title only for a
+    // page that closed meanwhile.
+    if (m_browsed.isEmpty())
+        if (QTreeWidgetItem *item = TreeEntries->currentItem()) {
+            void *page = item->data(0, kPageRole).value<void *>();
+            if (page && gEditorList && gEditorList->IndexOf(page) >= 0)
+                return static_cast<TFormEdit *>(page);
+        }
     const QString entry = GetSelectedEntry();
     if (entry.isEmpty() || !gMainWindow)
         return nullptr;

@@ -13,6 +13,7 @@
 
 #include <QFocusEvent>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -306,8 +307,10 @@ void TFormEdit::FocusEditor()
 
 void TFormEdit::On_CheckModifications()
 {
+    // Closing a deleted document's pages deletes this page.
+    QPointer<TFormEdit> self(this);
     RPageHost::Get()->Notify(QStringLiteral("CheckFileDeleted"), this);
-    if (m_file)
+    if (self && m_file)
         RPageHost::Get()->Notify(QStringLiteral("CheckFileModified"), this);
 }
 

@@ -1,0 +1,166 @@
+// The View menu's panel commands: the groups remember their front panel
+// and follow their first panel, single toggles, clearing every clipboard
+// and the template results of the current page.
+#include "FileTestSupport.h"
+
+#include "document/RClipboard.h"
+#include "widgets/RSplitter.h"
+
+#include <QClipboard>
+#include <QDockWidget>
+#include <QGuiApplication>
+
+using mwtest::MainWindowTest;
+
+namespace {
+
+class PanelsTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        config.ShowStartupAllClosed = 0;
+        frame->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        SetNoWarningsMode(true);
+        w->CloseAllFiles(false, false);
+        MainWindowTest::TearDown();
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QList<QDockWidget *> Inspectors() const
+    {
+        return {w->DockInspector, w->DockVariables, w->DockVisualize, w->DockBookmarks,
+                w->DockFunctions, w->DockWatches,   w->DockCallStack, w->DockBreakpoints};
+    }
+};
+
+// Hiding the inspector group with Bookmarks in front and showing it again
+// brings Bookmarks back to the front.
+TEST_F(PanelsTest, InspectorGroupComesBackWithItsFrontPanel)
+{
+    for (QDockWidget *d : Inspectors())
+        ASSERT_TRUE(d->isVisible()) << d->objectName().toStdString();
+    w->DockBookmarks->raise();
+    Settle();
+    QDockWidget *front = nullptr;
+    const QList<QDockWidget *> others = w->GetTabifiedPanels(w->DockInspector, &front);
+    EXPECT_EQ(front, w->DockBookmarks);
+    EXPECT_EQ(others.size(), 7);
+    EXPECT_FALSE(others.contains(w->DockInspector));
+
+    w->ActionViewInspectorAll->trigger();
+    Settle();
+    for (QDockWidget *d : Inspectors())
+        EXPECT_FALSE(d->isVisible()) << d->objectName().toStdString();
+    EXPECT_EQ(w->RememberedFrontPanel(1), w->DockBookmarks->windowTitle());
+
+    w->DockFunctions->raise(); // nothing raised while hidden counts
+    w->ActionViewInspectorAll->trigger();
+    Settle();
+    for (QDockWidget *d : Inspectors())
+        EXPECT_TRUE(d->isVisible()) << d->objectName().toStdString();
+    w->GetTabifiedPanels(w->DockInspector, &front);
+    EXPECT_EQ(front, w->DockBookmarks);
+}
+
+// The group command decides by the first panel alone.
+TEST_F(PanelsTest, WorkspaceGroupFollowsItsFirstPanel)
+{
+    const QList<QDockWidget *> group = {w->DockWorkspace, w->DockProject, w->DockExplorer};
+    struct Case
+    {
+        bool first, others, after;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, true, true}}) {
+        w->DockWorkspace->setVisible(c.first);
+        w->DockProject->setVisible(c.others);
+        w->DockExplorer->setVisible(c.others);
+        Settle();
+        w->ActionViewWorkspaceAll->trigger();
+        Settle();
+        for (QDockWidget *d : group)
+            EXPECT_EQ(d->isVisible(), c.after) << d->objectName().toStdString();
+    }
+}
+
+// A single toggle hides one panel of a group and shows it in front again;
+// hiding with all its tabbed panels remembers the group's front panel.
+TEST_F(PanelsTest, SinglePanelToggleAndHidingTheWholeBar)
+{
+    w->ActionViewBookmarks->trigger();
+    Settle();
+    EXPECT_FALSE(w->DockBookmarks->isVisible());
+    EXPECT_TRUE(w->DockInspector->isVisible());
+    w->ActionViewBookmarks->trigger();
+    Settle();
+    EXPECT_TRUE(w->DockBookmarks->isVisible());
+    QDockWidget *front = nullptr;
+    w->GetTabifiedPanels(w->DockInspector, &front);
+    EXPECT_EQ(front, w->DockBookmarks);
+
+    w->DockWatches->raise();
+    Settle();
+    w->ToggleDockPanel(w->DockInspector, true);
+    Settle();
+    for (QDockWidget *d : Inspectors())
+        EXPECT_FALSE(d->isVisible()) << d->objectName().toStdString();
+    EXPECT_EQ(w->RememberedFrontPanel(1), w->DockWatches->windowTitle());
+}
+
+// Clear clipboards empties every slot and the system clipboard's text and
+// says so, with slots already empty too.
+TEST_F(PanelsTest, ClearClipboardsEmptiesEverySlotAndTheSystemText)
+{
+    RClipboard *clip = w->Clipboard();
+    ASSERT_TRUE(clip);
+    for (const bool filled : {true, false}) {
+        const int before = clip->CurrentSlot();
+        if (filled) {
+            clip->SetCurrentSlot(3);
+            ASSERT_TRUE(clip->GetCurrentFile());
+            clip->SetCurrentSlot(before);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("left over"));
+        w->ActionEditClipboardClear->trigger();
+        for (int slot = 0; slot < RClipboard::SlotCount; ++slot)
+            EXPECT_EQ(clip->SlotFile(slot), nullptr) << slot;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+        EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Cleared all clipboards."));
+    }
+}
+
+// Template results on an interface without a stored ratio open at half of
+// the page; the command hides them again.
+TEST_F(PanelsTest, TemplateResultsOpenAtHalfWithoutAStoredRatio)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("t.bin"), QByteArray(64, 'x')));
+    ASSERT_TRUE(page && page->GetInterface());
+    Settle();
+    if (page->IsTemplateResultsVisible(true)) {
+        w->ActionViewTemplate->trigger();
+        Settle();
+    }
+    ASSERT_FALSE(page->IsTemplateResultsVisible(true));
+    page->GetInterface()->splitterFractions[page->ResultsKind()] = 0.0f;
+    w->ActionViewTemplate->trigger();
+    Settle();
+    EXPECT_TRUE(page->IsTemplateResultsVisible(true));
+    const QList<int> sizes = page->SplitterBottom->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    const double share = double(sizes[1]) / double(sizes[0] + sizes[1]);
+    EXPECT_NEAR(share, 0.5, 0.05);
+    w->ActionViewTemplate->trigger();
+    Settle();
+    EXPECT_FALSE(page->IsTemplateResultsVisible(true));
+}
+
+} // namespace
