@@ -58,14 +58,14 @@ bool REditOrvo::event(QEvent *event)
         const QPoint point = help->pos();
         if (point.x() < addressAreaWidth) {
             ShowGutterToolTip(point);
-        } else if (showVariableHints || debugHints) {
+        } else if ((showVariableHints && templateHints) || debugHints) {
             Rint64 address = 0;
             int digit = 0, area = 0;
             QString hint;
             if (HitTest(point.x(), point.y(), &address, &digit, &area)) {
                 if (debugHints)
                     emit OnDebugHint(address, digit, selectionStart, selectionLength, hint);
-                if (showVariableHints && hint.isEmpty())
+                if (showVariableHints && templateHints && hint.isEmpty())
                     emit OnTemplateHint(address, digit, hint);
             }
             if (hint.isEmpty())

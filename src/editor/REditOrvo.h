@@ -437,6 +437,8 @@ public:
     void SetHighlightStructColor(int v);
     void SetHighlightStructAlpha(int v);
     void SetShowVariableHints(int v);
+    // Whether the page has template variables to hint at; off hides the tip.
+    void SetTemplateHints(int on);
     // Sizes below 1 are refused (a tab stop of 0 divides by zero).
     void SetTabSize(int v);
     void SetIndentSize(int v) { indentSize = v; }
@@ -697,6 +699,7 @@ public:
     Rint64 imeLength = 0;
     int pasteOnMiddleClick = 0;
     int showVariableHints = 1;
+    int templateHints = 1;
     int highlightVariables = 1;
     int highlightStruct = 1;
     Rint64 highlightVariableStart = -1;

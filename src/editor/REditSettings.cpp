@@ -46,6 +46,14 @@ void REditOrvo::SetShowVariableHints(int v)
         QToolTip::showText(QPoint(0, 0), QString(), nullptr, QRect(), -1);
 }
 
+void REditOrvo::SetTemplateHints(int on)
+{
+    if (!Store(templateHints, on))
+        return;
+    if (!on)
+        QToolTip::showText(QPoint(0, 0), QString(), nullptr, QRect(), -1);
+}
+
 void REditOrvo::SetTabSize(int v)
 {
     if (v < 1 || !Store(tabSize, v))

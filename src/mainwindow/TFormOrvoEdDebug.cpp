@@ -20,6 +20,7 @@
 #include "results/TFormCallStack.h"
 #include "results/TFormQuickWatch.h"
 #include "results/TFormWatches.h"
+#include "results/TFormVariables.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -116,6 +117,8 @@ bool TFormOrvoEd::ResumeDebugger(int stepMode)
     }
     m_debugPage = nullptr;
     m_debugLine = -1;
+    if (TFormVariables *variables = VariablesPanel())
+        variables->StoreScrollState();
     m_debugState->SetStepMode(stepMode);
     m_debugState->Resume();
     UpdateDebugActions();
@@ -224,6 +227,11 @@ void TFormOrvoEd::On_BreakpointHit(QString fileName, int line)
         m_callStackPanel->SetProgram(program);
     if (m_watchesPanel)
         m_watchesPanel->SetDebugContext(program);
+    // A view that followed the last variable keeps following it.
+    if (TFormVariables *variables = VariablesPanel()) {
+        variables->Refresh();
+        variables->RestoreScrollState();
+    }
     UpdateDebugActions();
     // The overlaid bar shows the paused set of debug buttons.
     LayoutPageFileBars();

@@ -3,6 +3,9 @@
 
 #include "base/threads/RMessages.h"
 #include "page/TFormEdit.h"
+#include "config/RConfig.h"
+#include "results/TFormBreakpoints.h"
+#include "results/TFormCallStack.h"
 #include "results/TFormFunctions.h"
 #include "results/TFormOutput.h"
 #include "widgets/TFormAsk.h"
@@ -105,6 +108,11 @@ void TFormOrvoEd::ApplyOutputPanelsState()
         output->ApplyState();
     if (TFormFunctions *functions = FunctionsPanel())
         functions->UpdateFont();
+    // The debugger's lists read like the other variable panels.
+    if (gConfig && m_breakpointsPanel)
+        m_breakpointsPanel->ApplyFont(gConfig->FontTemplateResults);
+    if (gConfig && m_callStackPanel)
+        m_callStackPanel->ApplyFont(gConfig->FontTemplateResults);
 }
 
 void TFormOrvoEd::UpdateOutputPanelsFont()
@@ -113,6 +121,10 @@ void TFormOrvoEd::UpdateOutputPanelsFont()
         output->UpdateFont();
     if (TFormFunctions *functions = FunctionsPanel())
         functions->UpdateFont();
+    if (gConfig && m_breakpointsPanel)
+        m_breakpointsPanel->UpdateFont(gConfig->FontTemplateResults);
+    if (gConfig && m_callStackPanel)
+        m_callStackPanel->UpdateFont(gConfig->FontTemplateResults);
 }
 
 void TFormOrvoEd::ApplyOutputPanelColors()

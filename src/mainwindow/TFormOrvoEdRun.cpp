@@ -299,11 +299,11 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     if (kind == 2) {
         RVariableRows::SaveRowExpansion(program);
         permissions = gConfig ? gConfig->GetTemplatePermissions(fileName) : 0;
-        // The page's stored run offsets arrive with the results view.
+        // Left open, the run starts where the page keeps its offset.
         if (start < 0)
-            start = 0;
+            start = qMax<Rint64>(0, page->templateOffset);
         if (second < 0)
-            second = 0;
+            second = qMax<Rint64>(0, page->templateSecondValue);
     } else {
         QWidget *focus = QApplication::focusWidget();
         m_runFocus = focus && isAncestorOf(focus) ? focus : nullptr;

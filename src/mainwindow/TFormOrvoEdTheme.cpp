@@ -103,7 +103,8 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     for (int i = 0; i < GetDockCount(); ++i) {
         QDockWidget *dock = DockAt(i);
         for (RTableView *table : dock->findChildren<RTableView *>()) {
-            table->setPalette(theme.GetListPalette());
+            table->ApplyThemeColors(theme.GetListPalette(), theme.GetColor(138),
+                                    theme.GetColor(137));
             table->SetShowGrid(grid);
         }
         if (repaint)

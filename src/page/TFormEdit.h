@@ -422,6 +422,11 @@ public:
     bool templateChosen = false, scriptChosen = false, runOnFileChosen = false;
     int fileBarNameBuilds = 0;
     RCompile *templateResults = nullptr;       // not owned until results land
+    // Where template runs on this page start and the second value they get
+    // when the caller leaves them open (-1), each with the note the results
+    // header shows while it is above 0.
+    Rint64 templateOffset = 0, templateSecondValue = 0;
+    QString templateOffsetText, templateSecondText;
 
     // ---- Template and script results of the page (TFormEditResults.cpp).
     // Results made here are owned by the page; results bound from

@@ -336,7 +336,7 @@ void TFormEdit::ApplyThemeColors()
         SetWindowColor(area, ThemeQColor(168));
         SetWindowColor(area->SpacerMiniMapTop, ThemeQColor(13));
     }
-    GridAuto->setPalette(t.GetListPalette());
+    GridAuto->ApplyThemeColors(t.GetListPalette(), t.GetColor(138), t.GetColor(137));
     GridAuto->setShowGrid(t.GetColorValue(141) != -1);
     ApplyFloatingBarColors();
     if (IsCurrentPage())

@@ -15,6 +15,7 @@
 #include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
+#include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 #include "widgets/RDockHeader.h"
@@ -129,6 +130,11 @@ void TFormEdit::UpdateTemplateResults()
     ++resultsUpdates;
     if (fileInterface && SetResultsRatio(fileInterface->splitterFractions[ResultsKind()]))
         UpdateSplitState();
+    // Variable hints only where there are variables to describe.
+    const bool hints = templateResults && (!gConfig || gConfig->ShowVariableHints);
+    for (REditOrvo *view : {MainView(), SplitView()})
+        if (view)
+            view->SetTemplateHints(hints ? 1 : 0);
     RebindTemplateResults();
     UpdateResultsHeader();
 }
@@ -137,10 +143,16 @@ void TFormEdit::UpdateResultsHeader()
 {
     QString title = QStringLiteral("Template Results");
     const bool shown = templateResults && !templateName.isEmpty() && !TemplateResultsHidden();
-    if (shown)
+    if (shown) {
         title += QStringLiteral(" - ") + QFileInfo(templateName).fileName();
+        if (templateOffset > 0)
+            title += QStringLiteral(" @ ") + templateOffsetText;
+        if (templateSecondValue > 0)
+            title += QStringLiteral(" | ") + templateSecondText;
+    }
     DockHeader->setText(title);
     DockHeader->SetShowRefresh(shown ? 1 : 0);
+    DockHeader->SetOffsetIndicator(shown && templateOffset > 0 ? 1 : 0);
     DockHeader->UpdateLayout();
 }
 

@@ -150,23 +150,10 @@ QWidget *RAutoItemDelegate::createEditor(QWidget *parent, const QStyleOptionView
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     const int row = index.row();
-    if (gConfig && row >= 0 && row < autoView->AutoRowCount()) {
-        switch (autoView->RowKind(row)) {
-        case 10:
-            edit->setInputMask(gConfig->GetDateInputMask());
-            break;
-        case 11:
-            edit->setInputMask(gConfig->GetTimeInputMask());
-            break;
-        case 12:
-        case 13:
-        case 14:
-        case 16:
-            edit->setInputMask(gConfig->GetDateTimeInputMask());
-            break;
-        default:
-            break;
-        }
+    if (row >= 0 && row < autoView->AutoRowCount()) {
+        const QString mask = RTemplateView::ValueInputMask(autoView->RowKind(row));
+        if (!mask.isEmpty())
+            edit->setInputMask(mask);
     }
     if (const RTheme *theme = RStyle::Theme()) {
         QPalette palette = edit->palette();

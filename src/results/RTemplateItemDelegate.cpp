@@ -3,12 +3,15 @@
 
 #include "base/containers/RList.h"
 #include "base/ui/RWidgetText.h"
+#include "base/ui/RWindowPlacement.h"
 #include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariableRows.h"
 #include "syntax/RTheme.h"
+#include "widgets/RColorPicker.h"
 #include "widgets/RStyle.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -184,23 +187,77 @@ void RTemplateItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->restore();
 }
 
-QWidget *RTemplateItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+QWidget *RTemplateItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                              const QModelIndex &index) const
 {
-    const int row = index.row();
-    RList *rows = templateView->GetRows();
-    if (index.column() == 1 && (!rows || row >= rows->Count))
-        return nullptr;
-    auto *edit = new QLineEdit(parent);
-    edit->setFrame(false);
-    QPalette palette = edit->palette();
-    if (const RTheme *theme = RStyle::Theme()) {
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::Text, theme->GetColor(121));
-            palette.setColor(group, QPalette::Base, theme->GetColor(122));
-        }
-        edit->setPalette(palette);
+    QWidget *editor = templateView->CreateCellEditor(parent, index.column(), index.row());
+    // The dialog is its own window: its buttons end the edit, not a focus
+    // change.
+    if (auto *dialog = qobject_cast<QColorDialog *>(editor)) {
+        // The view may have ended the edit itself when the dialog lost focus.
+        auto *self = const_cast<RTemplateItemDelegate *>(this);
+        connect(dialog, &QDialog::accepted, self, [self, dialog] {
+            if (dialog->property("orvoReleased").toBool())
+                return;
+            emit self->commitData(dialog);
+            emit self->closeEditor(dialog, QAbstractItemDelegate::NoHint);
+        });
+        connect(dialog, &QDialog::rejected, self, [self, dialog] {
+            if (!dialog->property("orvoReleased").toBool())
+                emit self->closeEditor(dialog, QAbstractItemDelegate::NoHint);
+        });
     }
-    (void)option;
-    return edit;
+    return editor;
+}
+
+void RTemplateItemDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    editor->setProperty("orvoReleased", true);
+    RTableViewDelegate::destroyEditor(editor, index);
+}
+
+void RTemplateItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                         const QModelIndex &index) const
+{
+    auto *dialog = qobject_cast<QColorDialog *>(editor);
+    if (!dialog) {
+        RTableViewDelegate::setModelData(editor, model, index);
+        return;
+    }
+    QColor old;
+    bool hadAlpha = false;
+    QString rest;
+    RTemplateView::ParseColorText(templateView->GetCellText(index.column(), index.row()), old,
+                                  hadAlpha, rest);
+    StoreCustomColors();
+    // Only an accepted dialog has a selected colour.
+    const QColor chosen = dialog->selectedColor();
+    if (!chosen.isValid())
+        return;
+    QString name;
+    if (hadAlpha) {
+        // Qt writes alpha first; the values carry it last.
+        const QString argb = chosen.name(QColor::HexArgb);
+        name = QLatin1Char('#') + argb.mid(3) + argb.mid(1, 2);
+    } else {
+        name = chosen.name(QColor::HexRgb);
+    }
+    model->setData(index, name.toUpper(), Qt::EditRole);
+}
+
+void RTemplateItemDelegate::updateEditorGeometry(QWidget *editor,
+                                                 const QStyleOptionViewItem &option,
+                                                 const QModelIndex &index) const
+{
+    if (templateView->GetEditKind(index.column(), index.row()) != RRowTexts::EditColor ||
+        !qobject_cast<QColorDialog *>(editor)) {
+        RTableViewDelegate::updateEditorGeometry(editor, option, index);
+        return;
+    }
+    editor->show();
+    // Centred once; the user may move it afterwards.
+    if (!editor->property("orvoCentred").toBool()) {
+        editor->setProperty("orvoCentred", true);
+        CenterOverWidget(editor, templateView->window());
+    }
 }

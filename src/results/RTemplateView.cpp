@@ -153,6 +153,8 @@ RTemplateView::RTemplateView(QWidget *parent) : RResultsGrid(parent)
             &RTemplateView::On_SectionResized);
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
             &RTemplateView::On_Header_customContextMenuRequested);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RTemplateView::On_SliderMoved);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RTemplateView::On_SliderMoved);
 }
 
 RTemplateView::~RTemplateView()
@@ -319,8 +321,11 @@ QString RTemplateView::GetCellText(int column, int row)
             name = QStringLiteral("(bookmark)");
         return name;
     }
-    case 1:
-        return RRowTexts::GetRowValue(results, rows, row, format, document);
+    case 1: {
+        const QString value = RRowTexts::GetRowValue(results, rows, row, format, document);
+        FlushPageRepaint();
+        return value;
+    }
     case 2: {
         if (local)
             return QStringLiteral("(local)");
@@ -466,10 +471,12 @@ void RTemplateView::ToggleRow(int row, int how, int column)
     navigating = 1;
     setCurrentIndex(tableModel->index(row, qBound(0, column, tableModel->columnCount() - 1)));
     navigating = old;
+    FlushPageRepaint();
 }
 
 void RTemplateView::On_CurrentChanged(const QModelIndex &current, const QModelIndex &)
 {
+    UpdateSpeedButton();
     if (!hasFocus() || !page || navigating)
         return;
     RList *rows = GetRows();
@@ -512,9 +519,29 @@ void RTemplateView::On_SectionResized(int section, int, int newSize)
 {
     if (columnWidths && section >= 0 && section < 7 && newSize != 0)
         columnWidths[section] = newSize;
+    if (speedButtonShown)
+        UpdateSpeedButton();
+}
+
+// Rows a running template is still filling are read only while its worker
+// holds still; an input that cannot wait for that is dropped.
+bool RTemplateView::HoldRunWhile(const std::function<void()> &handle)
+{
+    RPageHost *host = Host();
+    if (!results || !results->RowLists[rowSet] || !host || !host->IsRunActive(results)) {
+        handle();
+        return true;
+    }
+    return results->ReadResultsLocked(50, handle);
 }
 
 void RTemplateView::mousePressEvent(QMouseEvent *event)
+{
+    if (!HoldRunWhile([&] { MousePress(event); }))
+        event->ignore();
+}
+
+void RTemplateView::MousePress(QMouseEvent *event)
 {
     emit OnFocus(Qt::FocusReason(0));
     if (state() != NoState && state() != EditingState) {
@@ -536,6 +563,12 @@ void RTemplateView::mousePressEvent(QMouseEvent *event)
 }
 
 void RTemplateView::keyPressEvent(QKeyEvent *event)
+{
+    if (!HoldRunWhile([&] { KeyPress(event); }))
+        event->accept();
+}
+
+void RTemplateView::KeyPress(QKeyEvent *event)
 {
     RList *rows = GetRows();
     const QModelIndex current = currentIndex();

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -24,6 +25,7 @@ class RFile;
 class RList;
 class RTemplateView;
 class RThreadFind;
+class RToolButton;
 
 class RTemplateTableModel : public QAbstractTableModel
 {
@@ -57,6 +59,11 @@ public:
                const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
 
     // The colour swatch of a colour value; returns the x where the text goes.
     int PaintColorSwatch(QPainter *painter, const QRect &rect, QString &text) const;
@@ -106,6 +113,18 @@ public:
 
     static void ParseColorText(const QString &text, QColor &color, bool &hadAlpha, QString &rest);
     static int ParseCheckValue(const QString &text);
+    // The editor of a cell: a colour dialog for colour values, a line edit
+    // (with a date or time mask where the value is one) otherwise; null
+    // for rows past the list.
+    QWidget *CreateCellEditor(QWidget *parent, int column, int row);
+    // The input mask of a date or time value of the base type; empty for
+    // every other type.
+    static QString ValueInputMask(int baseType);
+    // The drop-down button over the current value cell of an enum row.
+    void UpdateSpeedButton();
+    // Repaints the page when reading the results made new coloured
+    // variables (members of a struct opened on demand).
+    void FlushPageRepaint();
 
     TFormEdit *Page() const { return page; }
     RTemplateTableModel *TableModel() const { return tableModel; }
@@ -121,6 +140,10 @@ public:
     int onLastRow = 0;
     int watchNamesEditable = 1;
     int refreshPosted = 0;
+    int speedButtonShown = 0;
+    RToolButton *speedButton = nullptr;
+    // Check states the enum list was opened with (flags rows).
+    QStringList speedListChecks;
     int32_t *columnWidths = nullptr;
     int32_t *columnFormats = nullptr;
     int32_t *startAddressMode = nullptr;
@@ -140,6 +163,10 @@ public slots:
     void On_Refresh();
     void On_Header_customContextMenuRequested(const QPoint &pos);
     void On_FormatAction_triggered(bool checked);
+    void On_SliderMoved(int value);
+    void On_SpeedButton_Clicked(bool);
+    void On_SpeedButton_Clicked();
+    void On_FloatingListSelected(const QString &text, int index);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -151,7 +178,9 @@ private:
     void CreateFormatActions();
     int Format(int column) const;
     int ParentRow(int row) const;
-    void FlushPageRepaint();
+    bool HoldRunWhile(const std::function<void()> &handle);
+    void MousePress(QMouseEvent *event);
+    void KeyPress(QKeyEvent *event);
 
     RTemplateTableModel *tableModel = nullptr;
 

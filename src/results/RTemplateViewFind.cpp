@@ -493,6 +493,8 @@ int RTemplateView::HighlightFoundNode(TFormEdit *jobPage, int incremental)
     if (!results || ListCount() == 0 || !path || path->Count == 0)
         return -1;
     const int result = HighlightNode(path, full || !incremental);
+    // The search may have opened structs whose members colour the page.
+    FlushPageRepaint();
     if (!incremental && result != 1 && RPageHost::Get())
         RPageHost::Get()->ShowStatusWarning(
             QStringLiteral("Internal error: Node could not be located."));

@@ -226,4 +226,16 @@ void RDockHeader::paintEvent(QPaintEvent *)
     }
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(3, Baseline(this), text());
+    // Results of a run that did not start at 0: the title is underlined.
+    if (offsetIndicator)
+        p.fillRect(QRect(3, h - 3, fontMetrics().horizontalAdvance(text()), 2),
+                   palette().color(QPalette::Highlight));
+}
+
+void RDockHeader::SetOffsetIndicator(int on)
+{
+    if (on == offsetIndicator)
+        return;
+    offsetIndicator = on;
+    update();
 }

@@ -22,6 +22,8 @@ public:
     void SetShowRefresh(int show);
     void SetShowMenuButton(int show);
     void SetHovered(int on);
+    // Marks a page header whose results were run from an offset.
+    void SetOffsetIndicator(int on);
     void ClearHoverHighlight() override { SetHovered(0); }
 
     QSize sizeHint() const override;
@@ -38,6 +40,7 @@ public:
     int darkRefreshIcon = 0;
     int nativeLook = 0;
     int showMenuButton = 0;
+    int offsetIndicator = 0;
 
 signals:
     void closeButtonClicked();

@@ -33,6 +33,21 @@ int32_t HighlightRowValue()
 
 // ---- RTableView
 
+void RTableView::ApplyThemeColors(const QPalette &list, const QColor &headerBack,
+                                  const QColor &headerText)
+{
+    setPalette(list);
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+        QPalette p = header->palette();
+        for (auto role : {QPalette::Button, QPalette::Window})
+            p.setColor(QPalette::All, role, headerBack);
+        for (auto role : {QPalette::ButtonText, QPalette::WindowText})
+            p.setColor(QPalette::All, role, headerText);
+        header->setPalette(p);
+        header->viewport()->update();
+    }
+}
+
 RTableView::RTableView(QWidget *parent) : QTableView(parent)
 {
     UpdateRowHeight();

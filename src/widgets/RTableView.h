@@ -32,6 +32,10 @@ public:
     void UpdateCopyActions();
     // The grid shows when asked and the panel did not turn grids off.
     void SetShowGrid(bool show);
+    // The theme's list colours for the cells and its header colours for
+    // the header sections; the headers repaint even when only the style's
+    // theme changed.
+    void ApplyThemeColors(const QPalette &list, const QColor &headerBack, const QColor &headerText);
     void SetHoverRow(int row);
     void ScrollRowIntoView(int row);
     bool SelectsByCells() const { return selectBy && *selectBy == 1; }

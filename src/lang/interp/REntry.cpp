@@ -9,6 +9,8 @@
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RNativeCall.h"
 #include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
+#include "lang/interp/RWatches.h"
 #include <QFile>
 
 // Clears the front end's process-wide state however a parse ends.
@@ -305,6 +307,11 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
     int count = Variables ? Variables->Count : 0;
     for (int i = 0; i < count; ++i) {
         RVariable *watch = Variables->At<RVariable>(i);
+        // Members lent by the last pause may be gone by now.
+        if (watch->Flags & VF_BORROWED) {
+            watch->Members = nullptr;
+            watch->Flags &= ~VF_BORROWED;
+        }
         bool parsed = WatchResults && i < WatchResults->Count &&
                       reinterpret_cast<intptr_t>(WatchResults->Get(i)) == 0;
         if (!parsed) {
@@ -340,6 +347,16 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
             RValue value;
             if (ReturnValue->Type == RV_REFERENCE) {
                 RVariable *variable = static_cast<RVariable *>(ReturnValue->Ptr);
+                // A struct opens into its members, lent by the paused
+                // program for as long as it holds still.
+                if (!variable->IsTemporary() && variable->Members &&
+                    RVariableRows::IsStructure(variable)) {
+                    RWatches::SetWatchResult(this, i, *ReturnValue);
+                    ReturnValue->Type = RV_CHAR;
+                    ReturnValue->Ptr = nullptr;
+                    lastFailed = false;
+                    continue;
+                }
                 if (variable->Value)
                     value = *variable->Value;
                 if (variable->IsTemporary())
