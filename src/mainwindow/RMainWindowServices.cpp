@@ -28,6 +28,7 @@
 #include "search/RFindHost.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDialogConnect.h"
+#include "widgets/RDialogFrame.h"
 #include "results/TFormOutput.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
@@ -249,6 +250,37 @@ public:
     // ---- end of file-bar requests
 
     // ---- Calculator, help, offset and page-menu requests
+    void RunCalculator(TFormEdit *page, Rint64 firstLine, TFormEdit *target) override
+    {
+        RPageHost::RunCalculator(page, firstLine, target);
+        if (gMainWindow)
+            gMainWindow->RunCalculatorPage(page, firstLine, target);
+    }
+    QString CalculatorShortcutText() override
+    {
+        return gMainWindow ? gMainWindow->CalculatorShortcutText() : QString();
+    }
+    void ShowHelpIdentifier(const QString &name) override
+    {
+        RPageHost::ShowHelpIdentifier(name);
+        ShowWidgetHelpTopic(name.toUtf8().constData());
+    }
+    void ShowHelpTopic(const QString &topic) override
+    {
+        RPageHost::ShowHelpTopic(topic);
+        ShowWidgetHelpTopic(topic.toUtf8().constData());
+    }
+    void ShowEditorContextMenu(TFormEdit *page, const QPoint &global, int kind) override
+    {
+        RPageHost::ShowEditorContextMenu(page, global, kind);
+        if (gMainWindow)
+            gMainWindow->On_EditorContextMenu(global, kind);
+    }
+    void RefreshEditorsInterface(RFileInterface *fi) override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshEditorsInterface(fi, 1);
+    }
     // ---- end of calculator, help, offset and page-menu requests
 };
 
@@ -765,6 +797,7 @@ void RMainWindowServices::Install()
     RVisualizePageHooks hooks;
     hooks.currentView = &VisualizeCurrentView;
     hooks.currentPage = &VisualizeCurrentPage;
+    hooks.ensureMiniMapOptions = [](TFormEdit *page) { return page->CreateMiniMapOptions(); };
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
     TFormOrvoEd::InstallFindInResults(d->window);

@@ -1088,7 +1088,19 @@ public:
     // -- end of title and repository
     // -- file bar
     // -- end of file bar
-    // -- calculator, help, offsets
+    // -- calculator, help, offsets (TFormOrvoEdPageRequestsCalc.cpp)
+public:
+    // Runs a calculator page's block from its first line (run kind 3), on
+    // the Run on File target when given.
+    int RunCalculatorPage(TFormEdit *page, Rint64 firstLine, TFormEdit *target);
+    // Writes the result line when a calculator run ended well.
+    void FinishCalculatorRun(RCompile *program, TFormEdit *sourcePage, bool failed);
+    QString CalculatorShortcutText() const;
+    // Tools > Calculator: the calculator page, opened on first use.
+    TFormEdit *OpenCalculator();
+public slots:
+    void on_ActionToolsCalculator_triggered(bool checked);
+public:
     // -- end of calculator, help, offsets
     // ---- end of page requests
 

@@ -108,3 +108,45 @@ void RPageHost::NavigateToListItem(int item)
     if (h->SetCurrentIndex(h->GetCount() - 1 - item))
         JumpToNavigationEntry(h->GetCurrentEntry(), 0);
 }
+
+// ---- Calculator, help, offset and page-menu requests
+
+void RPageHost::RunCalculator(TFormEdit *, Rint64 firstLine, TFormEdit *target)
+{
+    calls << QStringLiteral("RunCalculator %1%2")
+                 .arg(firstLine)
+                 .arg(target ? QStringLiteral(" ") + target->GetFileName() : QString());
+}
+
+void RPageHost::ShowHelpIdentifier(const QString &name)
+{
+    calls << QStringLiteral("ShowHelpIdentifier ") + name;
+}
+
+void RPageHost::ShowHelpTopic(const QString &topic)
+{
+    calls << QStringLiteral("ShowHelpTopic ") + topic;
+}
+
+void RPageHost::ChangeTemplateOffset(TFormEdit *)
+{
+    calls << QStringLiteral("ChangeTemplateOffset");
+}
+
+void RPageHost::ClearTemplateOffset(TFormEdit *)
+{
+    calls << QStringLiteral("ClearTemplateOffset");
+}
+
+void RPageHost::ShowEditorContextMenu(TFormEdit *, const QPoint &, int kind)
+{
+    calls << QStringLiteral("EditorContextMenu %1").arg(kind);
+}
+
+void RPageHost::RefreshEditorsInterface(RFileInterface *fi)
+{
+    for (TFormEdit *p : OpenPages())
+        if (p && (!fi || p->GetInterface() == fi))
+            p->ApplyInterface(true);
+    calls << QStringLiteral("RefreshEditorsInterface");
+}

@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <memory>
 
+class QPoint;
 class RCompile;
+class RFileInterface;
 class TFormEdit;
 
 class RPageHost
@@ -67,6 +69,23 @@ public:
     // ---- end of file-bar requests
 
     // ---- Calculator, help, offset and page-menu requests
+    // Runs a calculator page's block (run kind 3) from its first line, on
+    // the Run on File target when given.
+    virtual void RunCalculator(TFormEdit *page, Rint64 firstLine, TFormEdit *target);
+    // The shortcut text of Tools > Calculator, shown on the calculator bar.
+    virtual QString CalculatorShortcutText() { return QString(); }
+    // The help entry of a built-in function; a help topic by name.
+    virtual void ShowHelpIdentifier(const QString &name);
+    virtual void ShowHelpTopic(const QString &topic);
+    // Templates > Change Offset and Clear Offset on the current page.
+    virtual void ChangeTemplateOffset(TFormEdit *page);
+    virtual void ClearTemplateOffset(TFormEdit *page);
+    // The window's editor context menu (kind 2: the ruler's) at a global
+    // point.
+    virtual void ShowEditorContextMenu(TFormEdit *page, const QPoint &global, int kind);
+    // Re-applies an interface (null: every interface) on every page that
+    // uses it.
+    virtual void RefreshEditorsInterface(RFileInterface *fi);
     // ---- end of calculator, help, offset and page-menu requests
 
     static RPageHost *Get();

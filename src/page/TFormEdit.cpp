@@ -52,6 +52,7 @@ TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
         l = std::make_unique<std::shared_mutex>();
     operationsLock = std::make_unique<QReadWriteLock>();
     BuildWidgets();
+    resultsPosition = ResultsPositionSetting();
 
     // Signals of the page reach its own slots; from a worker they arrive
     // queued on the GUI thread.
@@ -225,6 +226,7 @@ TFormEdit::~TFormEdit()
         std::lock_guard<std::mutex> guard(viewStateMutex);
         textLines.reset();
     }
+    BindBreakpointLines(nullptr);
     lineIndex.reset();
 }
 
