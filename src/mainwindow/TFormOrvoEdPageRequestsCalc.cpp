@@ -26,7 +26,11 @@ void TFormOrvoEd::FinishCalculatorRun(RCompile *program, TFormEdit *sourcePage, 
     // A failed run has reported its error; it leaves no result line.
     if (failed || !page || page->ScriptResults() != program)
         return;
+    // The result line is the page's own edit, not one the run made: what
+    // the run changed is reported first, the result line is not.
+    page->ReportScriptModifications(-1);
     page->WriteCalculatorResult();
+    page->RememberUndoState();
 }
 
 QString TFormOrvoEd::CalculatorShortcutText() const

@@ -844,6 +844,9 @@ public:
     // -- calculator pages and context help
     // Gives the page its calculator bar once (show set, no bar yet).
     void ShowCalculator(bool show);
+    // The results area holds just the bar (also once a deferred layout is
+    // applied).
+    void FitCalculatorBar();
     // Evaluates the current block: the lines after the last result line.
     void RunCalculator();
     bool IsCalculatorResultLine(Rint64 line);

@@ -79,16 +79,25 @@ void TFormEdit::ShowCalculator(bool show)
     DockHeader->hide();
     GridAuto->hide();
     ShowTemplateResults(true);
-    // Only the bar's height: the results ratio would leave a blank area.
-    if (!layoutDeferred) {
-        QList<int> sizes = SplitterBottom->sizes();
-        const int total = sizes.value(0) + sizes.value(1);
-        const int want = bar->sizeHint().height();
-        if (total > want)
-            SplitterBottom->setSizes({total - want, want});
-    }
+    FitCalculatorBar();
     BuildFileBar();
     ApplyInterface(true);
+}
+
+void TFormEdit::FitCalculatorBar()
+{
+    if (!calculator || layoutDeferred)
+        return;
+    // Only the bar's height, kept when the page grows: the results ratio
+    // would leave a blank area under it.
+    SplitterBottom->setStretchFactor(0, 1);
+    SplitterBottom->setStretchFactor(1, 0);
+    QList<int> sizes = SplitterBottom->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int want = calculator->sizeHint().height();
+    if (total > want)
+        SplitterBottom->setSizes({total - want, want});
+    ScrollAreaBottom->show();
 }
 
 bool TFormEdit::IsCalculatorResultLine(Rint64 line)

@@ -64,6 +64,9 @@ TEST_F(CalculatorWindowTest, BlocksRunAndWriteTheirResults)
     Run(page);
     EXPECT_EQ(Bytes(doc), QByteArray("return 1+2;\n<<< Result = 3 [3h]\n"));
     EXPECT_EQ(page->lastCalculatorResult, QByteArray("3 [3h]"));
+    // The result line is the page's own insert, not an edit of the run.
+    w->UpdateUndoRedoActions();
+    EXPECT_EQ(w->ActionEditUndo->text(), QStringLiteral("&Undo Insert"));
 
     // Run again without typing: the old result is replaced.
     Run(page);

@@ -43,7 +43,6 @@ TEST(Calculator, ShowCalculatorReplacesTheResultsGridOnce)
 {
     Environment env;
     Page p("1+2;\n", true);
-    p.Show();
     EXPECT_FALSE(p.page->HasCalculator());
     p.page->ShowCalculator(false);
     EXPECT_FALSE(p.page->HasCalculator());
@@ -52,11 +51,14 @@ TEST(Calculator, ShowCalculatorReplacesTheResultsGridOnce)
     ASSERT_NE(bar, nullptr);
     p.page->ShowCalculator(true);
     EXPECT_EQ(p.page->CalculatorBar(), bar) << "one bar per page";
+    // Made before the page was first shown: the results area still holds
+    // just the bar once the layout is applied.
+    p.Show();
     QApplication::processEvents();
+    EXPECT_EQ(p.page->SplitterBottom->sizes().value(1), bar->sizeHint().height());
     EXPECT_TRUE(p.page->GridAuto->isHidden());
     EXPECT_TRUE(p.page->DockHeader->isHidden());
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_GT(p.page->SplitterBottom->sizes().value(1), 0);
     // The bar's Run button runs the page's block.
     bar->ButtonRun->click();
     EXPECT_EQ(RunCalls(env.host), QStringList{QStringLiteral("RunCalculator 0")});
