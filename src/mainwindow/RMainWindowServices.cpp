@@ -244,6 +244,18 @@ public:
     }
 
     // ---- Repository and title requests
+    int SaveFile(TFormEdit *page) override
+    {
+        return gMainWindow ? gMainWindow->SaveFileAs(page, 0, 0, 0) : -1;
+    }
+    void FocusCurrentFile() override
+    {
+        if (gMainWindow)
+            gMainWindow->FocusCurrentFile(false);
+    }
+    // Every retitle lands here; the workspace panel's open-files list takes
+    // the titles when it exists.
+    void SetOpenFileTitle(TFormEdit *, const QString &) override {}
     // ---- end of repository and title requests
 
     // ---- File-bar requests

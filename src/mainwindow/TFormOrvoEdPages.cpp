@@ -56,12 +56,6 @@ protected:
         return false;
     }
 };
-
-// The tab text of a page title: the file name part, "&" doubled.
-QString TabTextOfTitle(const QString &title)
-{
-    return EscapeAmpersands(ExtractFileName(title));
-}
 } // namespace
 
 int TFormOrvoEd::PageSyntax(const TFormEdit *page)
@@ -393,21 +387,8 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     // 17.
     if (group->owningStack)
         group->owningStack->UpdateSplitTargets();
-    connect(page, &TFormEdit::onSetTitle, this, [this, page] {
-        // The tab follows the page's title (marks such as "*" included).
-        if (RTabWidget *g = page->GetTabWidget()) {
-            const int at = g->indexOf(page);
-            const QString text = TabTextOfTitle(page->GetTitle());
-            if (at >= 0 && g->tabText(at) != text) {
-                g->setTabText(at, text);
-                if (RTabBar *twin = g->tabBar()->linkedBar)
-                    if (at < twin->count())
-                        twin->setTabText(at, text);
-            }
-        }
-        if (page == gCurrentEditor)
-            UpdateTitle();
-    });
+    // The page keeps its tab and the window title in step with its title
+    // itself (TFormEdit::UpdateTitle).
     page->BindDocument();
     document->RetitleViews();
     // 18.

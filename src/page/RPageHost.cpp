@@ -62,6 +62,32 @@ void RPageHost::Notify(const QString &what, TFormEdit *)
     calls << what;
 }
 
+void RPageHost::ShowOptions(int page, const QString &item, const QString &extra, bool flag)
+{
+    calls << QStringLiteral("ShowOptions %1 %2 %3 %4").arg(page).arg(item, extra).arg(flag);
+}
+
+int RPageHost::SaveFile(TFormEdit *)
+{
+    calls << QStringLiteral("SaveFile");
+    return saveResult;
+}
+
+void RPageHost::FocusCurrentFile()
+{
+    calls << QStringLiteral("FocusCurrentFile");
+}
+
+void RPageHost::SetOpenFileTitle(TFormEdit *, const QString &title)
+{
+    calls << QStringLiteral("SetOpenFileTitle ") + title;
+}
+
+void RPageHost::RefreshBookmarkedFiles()
+{
+    calls << QStringLiteral("RefreshBookmarkedFiles");
+}
+
 RNavigationHistory *RPageHost::NavigationHistory()
 {
     if (!history)

@@ -63,6 +63,19 @@ public:
     void NavigateToListItem(int item);
 
     // ---- Repository and title requests (title and repository helper)
+    // The options dialog at a page (17 installed scripts, 18 installed
+    // templates) showing an item.
+    virtual void ShowOptions(int page, const QString &item, const QString &extra, bool flag);
+    // Saves the page's document under its name; negative on failure (the
+    // save reports it). The default saves nothing and answers saveResult.
+    virtual int SaveFile(TFormEdit *page);
+    // Focuses the current page's editor and activates its window.
+    virtual void FocusCurrentFile();
+    // The workspace panel's open-files entry of a page shows its title.
+    virtual void SetOpenFileTitle(TFormEdit *page, const QString &title);
+    // The workspace panel rebuilds its Bookmarked Files branch.
+    virtual void RefreshBookmarkedFiles();
+    int saveResult = 0;
     // ---- end of repository and title requests
 
     // ---- File-bar requests: scripts, templates, targets, interfaces

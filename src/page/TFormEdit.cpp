@@ -28,21 +28,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
-
-// The page's actions, in creation order.
-const char *const kPageActions[] = {
-    "ActionPositionBottom",        "ActionPositionRight",       "ActionRepositorySubmit",
-    "ActionRepositoryUpdate",      "ActionRepositoryCheck",     "ActionRepositoryDiff",
-    "ActionRepositoryRevert",      "ActionRepositoryViewInstalled", "ActionRepositoryViewLog",
-    "ActionRepositoryView",        "ActionRepositoryDelete",    "ActionFileBarRunScript",
-    "ActionFileBarRunTemplate",    "ActionFileBarSyntax",       "ActionFileBarRepository",
-    "ActionFileBarRunFile",        "ActionFileBarFloatingRun",  "ActionFileBarFloatingRepository",
-    "ActionFileBarFloatingDebug",
-};
-
-} // namespace
-
 TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
 {
     if (objectName().isEmpty())
@@ -75,13 +60,7 @@ TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
 
 void TFormEdit::BuildWidgets()
 {
-    for (const char *name : kPageActions) {
-        auto *a = new QAction(this);
-        a->setObjectName(QLatin1String(name));
-        actions.push_back(a);
-    }
-    actions[0]->setCheckable(true);
-    actions[1]->setCheckable(true);
+    CreatePageActions();
 
     verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -326,22 +305,6 @@ bool TFormEdit::IsCurrentPage()
 Rint64 TFormEdit::GetDataSize() const
 {
     return m_file ? m_file->Size() : 0;
-}
-
-// The title is the file name, the view number when the file has several
-// pages, and "*" while the document is modified.
-void TFormEdit::UpdateTitle()
-{
-    if (!m_file)
-        return;
-    ++titleUpdates;
-    QString title = m_file->Name();
-    RList *views = m_file->Pages();
-    if (views && views->Count > 1)
-        title += QStringLiteral(":%1").arg(GetViewIndex() + 1);
-    if (m_file->IsModified() && !calculator)
-        title += QLatin1Char('*');
-    SetTitle(title);
 }
 
 // ---- Edit As switch, file-bar names, current state, tool contexts

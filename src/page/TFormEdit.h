@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <atomic>
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QMenu;
 class RCalculatorStandIn;
@@ -812,11 +814,55 @@ public:
     // ---- Title and repository state (TFormEditTitle.cpp,
     // TFormEditRepository.cpp)
 public:
+    // The page's actions, made and captioned once, before the slots are
+    // connected by name.
+    void CreatePageActions();
+    void RetranslatePageActions();
+    QAction *PageAction(const char *name) const;
+    // Rebuilds the title ("name:2* (Read Only) (Keep Time)"), the tab text
+    // and tool tip without the read-only and keep-time marks, and passes the
+    // title on to the window and the workspace.
     void UpdateTitle() override;
-    void LocateRepositoryID() override { ++locateRepositoryCalls; }
+    // Appends ":" and the page's number when its document has several
+    // pages; 1 when it did.
+    int AppendViewNumber(QString &title) const;
+    // The title without trailing "*", " (Read Only)" and " (Keep Time)".
+    static QString StripTitleDecorations(const QString &title);
+    // Whether the SHA-1 of a file on disk is the hex text (any case).
+    static bool FileHashEquals(const QString &path, const QString &hash);
+    // The page's menu of repository actions, made on first use.
+    QMenu *BuildRepositoryMenu();
+    // The overlaid repository button: the pointer its creator sets, else
+    // the child of that object name; null while there is none.
+    QAbstractButton *FloatingRepositoryButton() const;
+    QPointer<QAbstractButton> floatingRepositoryButton;
+    int32_t repositoryId = 0; // 0: not a file of the repository
+    int repositoryDiffers = 0;
+    int repositoryUpdateAvailable = 0;
+    int repositoryConflict = 0;
+    QString repositoryVersion;
+    QMenu *repositoryMenu = nullptr;
+    // What the last icon update chose: file-bar icon, small icon, tool tip.
+    QString repositoryIcon, repositorySmallIcon, repositoryToolTip;
     int locateRepositoryCalls = 0;
 public slots:
-    void On_ButtonRepositoryIcon_Clicked(bool) {}
+    void LocateRepositoryID() override;
+    void UpdateRepositoryIcon();
+    void On_RepositoryMenu_aboutToShow();
+    void On_ButtonRepositoryIcon_Clicked(bool);
+    void on_ActionRepositorySubmit_triggered();
+    void on_ActionRepositoryUpdate_triggered();
+    void on_ActionRepositoryCheck_triggered();
+    void on_ActionRepositoryDiff_triggered();
+    void on_ActionRepositoryRevert_triggered();
+    void on_ActionRepositoryDelete_triggered();
+    void on_ActionRepositoryViewInstalled_triggered();
+    void on_ActionRepositoryViewLog_triggered();
+    void on_ActionRepositoryView_triggered();
+private:
+    static void InitPageIcons();
+    int RepositoryKind() const;
+    void FocusAfterRepositoryMessage();
 public:
     // ---- end of title and repository state
 

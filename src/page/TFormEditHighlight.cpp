@@ -6,6 +6,7 @@
 
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
+#include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
 #include "lang/interp/RCompile.h"

@@ -121,14 +121,10 @@ void TFormEdit::SetResultsPositionSetting(int position)
 
 QAction *TFormEdit::PositionAction(int position)
 {
-    const QString name = QLatin1String(kPositionActions[position]);
-    QAction *action = nullptr;
-    for (QAction *a : actions)
-        if (a && a->objectName() == name)
-            action = a;
+    QAction *action = PageAction(kPositionActions[position]);
     if (!action) {
         action = new QAction(this);
-        action->setObjectName(name);
+        action->setObjectName(QLatin1String(kPositionActions[position]));
         actions.push_back(action);
         connect(action, &QAction::triggered, this,
                 position == 0 ? &TFormEdit::on_ActionPositionBottom_triggered

@@ -23,6 +23,8 @@ struct Documents
         docs.emplace_back(NewFileObject(RFile::KindDocument, 0));
         RFile *doc = docs.back().get();
         doc->InsertBytes(0, 4, "abcd", -1, RFile::UndoNone);
+        // Pages title their tabs from their document's name.
+        doc->SetName(title);
         auto *page = new TFormEdit;
         page->SetFile(doc);
         page->SetInterface(&fi, false);

@@ -1,0 +1,176 @@
+// The page's title and tab text, and the page's actions with their captions.
+#include "page/TFormEdit.h"
+
+#include "base/files/RPathUtils.h"
+#include "base/text/RTextUtils.h"
+#include "config/RBookmarksFile.h"
+#include "document/RFile.h"
+#include "page/RPageHost.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabWidget.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+namespace {
+
+struct PageActionCaption
+{
+    const char *name;
+    const char *caption;
+};
+
+// The page's actions in creation order, with their captions.
+const PageActionCaption kPageActionCaptions[] = {
+    {"ActionPositionBottom", QT_TRANSLATE_NOOP("FormEdit", "&Bottom")},
+    {"ActionPositionRight", QT_TRANSLATE_NOOP("FormEdit", "&Right")},
+    {"ActionRepositorySubmit", QT_TRANSLATE_NOOP("FormEdit", "Submit to Repository...")},
+    {"ActionRepositoryUpdate", QT_TRANSLATE_NOOP("FormEdit", "&Update from Repository")},
+    {"ActionRepositoryCheck", QT_TRANSLATE_NOOP("FormEdit", "Check for &Modifications...")},
+    {"ActionRepositoryDiff", QT_TRANSLATE_NOOP("FormEdit", "Diff...")},
+    {"ActionRepositoryRevert", QT_TRANSLATE_NOOP("FormEdit", "Revert...")},
+    {"ActionRepositoryViewInstalled",
+     QT_TRANSLATE_NOOP("FormEdit", "View &Installed Information...")},
+    {"ActionRepositoryViewLog", QT_TRANSLATE_NOOP("FormEdit", "&View Repository Information...")},
+    {"ActionRepositoryView", QT_TRANSLATE_NOOP("FormEdit", "&View Repository...")},
+    {"ActionRepositoryDelete", QT_TRANSLATE_NOOP("FormEdit", "Delete...")},
+    {"ActionFileBarRunScript", QT_TRANSLATE_NOOP("FormEdit", "Show Run &Script")},
+    {"ActionFileBarRunTemplate", QT_TRANSLATE_NOOP("FormEdit", "Show Run &Template")},
+    {"ActionFileBarSyntax", QT_TRANSLATE_NOOP("FormEdit", "Show S&yntax")},
+    {"ActionFileBarRepository", QT_TRANSLATE_NOOP("FormEdit", "Show &Repository")},
+    {"ActionFileBarRunFile", QT_TRANSLATE_NOOP("FormEdit", "Show Run on &File")},
+    {"ActionFileBarFloatingRun", QT_TRANSLATE_NOOP("FormEdit", "Show Overlaid &Run Icon")},
+    {"ActionFileBarFloatingRepository",
+     QT_TRANSLATE_NOOP("FormEdit", "Show Overlaid R&epository Icon")},
+    {"ActionFileBarFloatingDebug", QT_TRANSLATE_NOOP("FormEdit", "Show Overlaid &Debug Icons")},
+};
+
+const QString kReadOnlyMark = QStringLiteral(" (Read Only)");
+const QString kKeepTimeMark = QStringLiteral(" (Keep Time)");
+
+} // namespace
+
+void TFormEdit::CreatePageActions()
+{
+    // The page's icons (file bar, overlaid buttons) are in this library.
+    InitPageIcons();
+    for (const PageActionCaption &entry : kPageActionCaptions) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(entry.name));
+        actions.push_back(a);
+    }
+    PageAction("ActionPositionBottom")->setCheckable(true);
+    PageAction("ActionPositionRight")->setCheckable(true);
+    RetranslatePageActions();
+}
+
+void TFormEdit::RetranslatePageActions()
+{
+    setWindowTitle(QCoreApplication::translate("FormEdit", "Edit"));
+    for (const PageActionCaption &entry : kPageActionCaptions)
+        if (QAction *a = PageAction(entry.name))
+            a->setText(QCoreApplication::translate("FormEdit", entry.caption));
+}
+
+QAction *TFormEdit::PageAction(const char *name) const
+{
+    const QLatin1String wanted(name);
+    for (QAction *a : actions)
+        if (a->objectName() == wanted)
+            return a;
+    return nullptr;
+}
+
+void TFormEdit::UpdateTitle()
+{
+    if (!m_file)
+        return;
+    ++titleUpdates;
+    // 1.-4.
+    QString title = m_file->Name();
+    const bool drive = m_file->DeviceType() == RFile::DeviceLogicalDrive ||
+                       m_file->DeviceType() == RFile::DevicePhysicalDrive;
+    AppendViewNumber(title);
+    if (m_file->IsModified() && !calculator)
+        title += QLatin1Char('*');
+    // 5. The tab shows the name without the read-only and keep-time marks:
+    // its indicators show them.
+    const int index = GetTabIndex();
+    if (index != -1) {
+        RTabWidget *group = GetTabWidget();
+        const QString text = EscapeAmpersands(ExtractFileName(title, drive));
+        const bool readOnly = m_file->IsReadOnly();
+        const bool keepTime = m_file->KeepFileTime();
+        // A save retitles several times: only what changed is set.
+        if (group->tabText(index) != text)
+            group->setTabText(index, text);
+        if (group->tabToolTip(index) != title)
+            group->setTabToolTip(index, title);
+        RTabBar *bar = group->tabBar();
+        if (bar->IsTabReadOnly(index) != readOnly)
+            group->SetTabReadOnlyMark(index, readOnly);
+        if (bar->IsTabKeepTime(index) != keepTime)
+            group->SetTabKeepTimeMark(index, keepTime);
+        if (IsCurrentTab())
+            UpdateFloatingWindowTitle(this);
+        if (RTabBar *twin = bar->linkedBar) {
+            if (index < twin->count()) {
+                if (twin->tabText(index) != text)
+                    twin->setTabText(index, text);
+                if (twin->tabToolTip(index) != title)
+                    twin->setTabToolTip(index, title);
+                if (twin->IsTabReadOnly(index) != readOnly)
+                    twin->SetTabReadOnly(index, readOnly);
+                if (twin->IsTabKeepTime(index) != keepTime)
+                    twin->SetTabKeepTime(index, keepTime);
+            }
+        }
+    }
+    // 6.
+    if (m_file->IsReadOnly())
+        title += kReadOnlyMark;
+    if (m_file->KeepFileTime())
+        title += kKeepTimeMark;
+    RPageHost *host = RPageHost::Get();
+    // 7.
+    host->SetOpenFileTitle(this, title);
+    // 8. A renamed document takes its bookmarks along.
+    if (bookmarkRecord && bookmarkRecord->fileName != m_file->Name()) {
+        bookmarkRecord->fileName = m_file->Name();
+        host->RefreshBookmarkedFiles();
+    }
+    // 9.-10.
+    SetTitle(title);
+    if (IsCurrentPage())
+        host->Notify(QStringLiteral("UpdateTitle"), this);
+    // 11. The icon follows unsaved edits.
+    if (repositoryId > 0)
+        UpdateRepositoryIcon();
+}
+
+int TFormEdit::AppendViewNumber(QString &title) const
+{
+    RList *views = m_file ? m_file->Pages() : nullptr;
+    if (!views || views->Count <= 1)
+        return 0;
+    const int index = GetViewIndex();
+    if (index < 0)
+        return 0;
+    title += QLatin1Char(':') + QString::number(index + 1);
+    return 1;
+}
+
+QString TFormEdit::StripTitleDecorations(const QString &title)
+{
+    QString s = title;
+    while (!s.isEmpty()) {
+        if (s.endsWith(QLatin1Char(')')) && (s.endsWith(kReadOnlyMark) || s.endsWith(kKeepTimeMark)))
+            s.chop(kReadOnlyMark.size());
+        else if (s.endsWith(QLatin1Char('*')))
+            s.chop(1);
+        else
+            break;
+    }
+    return s;
+}
