@@ -29,6 +29,7 @@
 #include "syntax/RTheme.h"
 #include "widgets/RDialogConnect.h"
 #include "widgets/RFloatingDockWindow.h"
+#include "widgets/RDialogFrame.h"
 #include "results/TFormOutput.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
@@ -294,11 +295,6 @@ public:
     {
         return gMainWindow ? gMainWindow->RunTemplate(onFile ? 1 : 0, 0) : -1;
     }
-    void RefreshEditorsInterface() override
-    {
-        if (gMainWindow)
-            gMainWindow->RefreshEditorsInterface(nullptr, 1);
-    }
     void RefreshFileInterface(TFormEdit *page) override
     {
         if (!gMainWindow)
@@ -346,6 +342,37 @@ public:
     // ---- end of file-bar requests
 
     // ---- Calculator, help, offset and page-menu requests
+    void RunCalculator(TFormEdit *page, Rint64 firstLine, TFormEdit *target) override
+    {
+        RPageHost::RunCalculator(page, firstLine, target);
+        if (gMainWindow)
+            gMainWindow->RunCalculatorPage(page, firstLine, target);
+    }
+    QString CalculatorShortcutText() override
+    {
+        return gMainWindow ? gMainWindow->CalculatorShortcutText() : QString();
+    }
+    void ShowHelpIdentifier(const QString &name) override
+    {
+        RPageHost::ShowHelpIdentifier(name);
+        ShowWidgetHelpTopic(name.toUtf8().constData());
+    }
+    void ShowHelpTopic(const QString &topic) override
+    {
+        RPageHost::ShowHelpTopic(topic);
+        ShowWidgetHelpTopic(topic.toUtf8().constData());
+    }
+    void ShowEditorContextMenu(TFormEdit *page, const QPoint &global, int kind) override
+    {
+        RPageHost::ShowEditorContextMenu(page, global, kind);
+        if (gMainWindow)
+            gMainWindow->On_EditorContextMenu(global, kind);
+    }
+    void RefreshEditorsInterface(RFileInterface *fi) override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshEditorsInterface(fi, 1);
+    }
     // ---- end of calculator, help, offset and page-menu requests
 };
 
@@ -773,6 +800,7 @@ void RMainWindowServices::Install()
     RVisualizePageHooks hooks;
     hooks.currentView = &VisualizeCurrentView;
     hooks.currentPage = &VisualizeCurrentPage;
+    hooks.ensureMiniMapOptions = [](TFormEdit *page) { return page->CreateMiniMapOptions(); };
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
     TFormOrvoEd::InstallFindInResults(d->window);

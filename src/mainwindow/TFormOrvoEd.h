@@ -1104,7 +1104,19 @@ public:
     // overlaid-icon options changed.
     void LayoutPageFileBars();
     // -- end of file bar
-    // -- calculator, help, offsets
+    // -- calculator, help, offsets (TFormOrvoEdPageRequestsCalc.cpp)
+public:
+    // Runs a calculator page's block from its first line (run kind 3), on
+    // the Run on File target when given.
+    int RunCalculatorPage(TFormEdit *page, Rint64 firstLine, TFormEdit *target);
+    // Writes the result line when a calculator run ended well.
+    void FinishCalculatorRun(RCompile *program, TFormEdit *sourcePage, bool failed);
+    QString CalculatorShortcutText() const;
+    // Tools > Calculator: the calculator page, opened on first use.
+    TFormEdit *OpenCalculator();
+public slots:
+    void on_ActionToolsCalculator_triggered(bool checked);
+public:
     // -- end of calculator, help, offsets
     // ---- end of page requests
 

@@ -133,15 +133,9 @@ RBreakpointList *TFormOrvoEd::BindPageBreakpoints(TFormEdit *page, bool create)
     RBreakpointList *list = m_breakpoints->Find(page->GetFileName(), create);
     if (!list)
         return nullptr;
-    // The list follows the page's line index once the page binds it itself
-    // (it must also let go of it when the page goes); until then it keeps
-    // plain line numbers.
-    page->breakpointList = list;
-    for (REditOrvo *view : {page->MainView(), page->SplitView()})
-        if (view && view->breakpoints != list) {
-            view->breakpoints = list;
-            view->update();
-        }
+    // The list follows the page's line index, so breakpoints move with edits.
+    if (page->breakpointList != list)
+        page->SetBreakpointList(list);
     return list;
 }
 

@@ -471,8 +471,12 @@ void *TFormOrvoEd::AttachBreakpoints(TFormEdit *page, bool create)
 {
     if (!page || !m_breakpoints)
         return nullptr;
-    // The page keeps no list of its own yet; the sets hold it by file name.
-    return m_breakpoints->Find(page->GetFileName(), create);
+    // The sets hold the list by file name; the page binds it so that its
+    // breakpoints follow edits.
+    RBreakpointList *list = m_breakpoints->Find(page->GetFileName(), create);
+    if (list && page->breakpointList != list)
+        page->SetBreakpointList(list);
+    return list;
 }
 
 bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)

@@ -372,8 +372,9 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         result = program->Compile(
             fileName, script ? RUN_SCRIPT : RUN_TEMPLATE, tempCopy.isEmpty() ? fileName : tempCopy,
             page, script && page ? page->templateResults : nullptr, page ? page->GetEndian() : 0,
-            permissions, kind == 3 ? 1 : 0, argumentList, start, second, clearOutput != 0, 0);
-        Q_UNUSED(calculatorValue);
+            permissions, kind == 3 ? 1 : 0, argumentList, start, second, clearOutput != 0,
+            // A calculator block keeps the page's line numbers.
+            kind == 3 ? int(calculatorValue) : 0);
     } catch (...) {
         TFormOrvoEd::ReportError(QStringLiteral("An internal error occurred executing a ") +
                                  GetRunKindName(kind) + QStringLiteral("."));
@@ -555,6 +556,8 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                 output->On_LogOutput(message + QLatin1Char('\n'), -1, 0, kind != 2, 0);
             ShowStatusMessageThrottled(message, 0);
         }
+        if (kind == 3)
+            FinishCalculatorRun(program, sourcePage, failed);
         // 4.
         if (kind == 2) {
             RebuildShownRows(program, true);

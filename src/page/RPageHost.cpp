@@ -178,14 +178,6 @@ int RPageHost::RunTemplate(bool onFile)
     return 0;
 }
 
-void RPageHost::RefreshEditorsInterface()
-{
-    calls << QStringLiteral("RefreshEditorsInterface");
-    for (TFormEdit *p : OpenPages())
-        if (p)
-            p->ApplyInterface(true);
-}
-
 void RPageHost::RefreshFileInterface(TFormEdit *)
 {
     calls << QStringLiteral("RefreshFileInterface");
@@ -224,4 +216,44 @@ void RPageHost::RefreshFileBars()
     for (TFormEdit *p : OpenPages())
         if (p)
             p->LayoutFileBar();
+// ---- Calculator, help, offset and page-menu requests
+
+void RPageHost::RunCalculator(TFormEdit *, Rint64 firstLine, TFormEdit *target)
+{
+    calls << QStringLiteral("RunCalculator %1%2")
+                 .arg(firstLine)
+                 .arg(target ? QStringLiteral(" ") + target->GetFileName() : QString());
+}
+
+void RPageHost::ShowHelpIdentifier(const QString &name)
+{
+    calls << QStringLiteral("ShowHelpIdentifier ") + name;
+}
+
+void RPageHost::ShowHelpTopic(const QString &topic)
+{
+    calls << QStringLiteral("ShowHelpTopic ") + topic;
+}
+
+void RPageHost::ChangeTemplateOffset(TFormEdit *)
+{
+    calls << QStringLiteral("ChangeTemplateOffset");
+}
+
+void RPageHost::ClearTemplateOffset(TFormEdit *)
+{
+    calls << QStringLiteral("ClearTemplateOffset");
+}
+
+void RPageHost::ShowEditorContextMenu(TFormEdit *, const QPoint &, int kind)
+{
+    calls << QStringLiteral("EditorContextMenu %1").arg(kind);
+}
+
+void RPageHost::RefreshEditorsInterface(RFileInterface *fi)
+{
+    for (TFormEdit *p : OpenPages())
+        if (p && (!fi || p->GetInterface() == fi))
+            p->ApplyInterface(true);
+    calls << QStringLiteral("RefreshEditorsInterface");
 }

@@ -13,7 +13,9 @@
 #include <memory>
 
 class QAction;
+class QPoint;
 class RCompile;
+class RFileInterface;
 class TFormEdit;
 
 class RPageHost
@@ -89,8 +91,6 @@ public:
     // template page runs itself on its Run on File target.
     virtual int RunScript(bool onFile);
     virtual int RunTemplate(bool onFile);
-    // Every page applies its interface again (the menus follow).
-    virtual void RefreshEditorsInterface();
     // The window's interface state, menus and view actions for a page.
     virtual void RefreshFileInterface(TFormEdit *page);
     // The current file's syntax by name; empty or "(none - plain)" clears it.
@@ -119,6 +119,23 @@ public:
     // ---- end of file-bar requests
 
     // ---- Calculator, help, offset and page-menu requests
+    // Runs a calculator page's block (run kind 3) from its first line, on
+    // the Run on File target when given.
+    virtual void RunCalculator(TFormEdit *page, Rint64 firstLine, TFormEdit *target);
+    // The shortcut text of Tools > Calculator, shown on the calculator bar.
+    virtual QString CalculatorShortcutText() { return QString(); }
+    // The help entry of a built-in function; a help topic by name.
+    virtual void ShowHelpIdentifier(const QString &name);
+    virtual void ShowHelpTopic(const QString &topic);
+    // Templates > Change Offset and Clear Offset on the current page.
+    virtual void ChangeTemplateOffset(TFormEdit *page);
+    virtual void ClearTemplateOffset(TFormEdit *page);
+    // The window's editor context menu (kind 2: the ruler's) at a global
+    // point.
+    virtual void ShowEditorContextMenu(TFormEdit *page, const QPoint &global, int kind);
+    // Re-applies an interface (null: every interface) on every page that
+    // uses it.
+    virtual void RefreshEditorsInterface(RFileInterface *fi);
     // ---- end of calculator, help, offset and page-menu requests
 
     static RPageHost *Get();

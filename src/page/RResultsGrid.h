@@ -5,6 +5,7 @@
 #include "base/Types.h"
 #include "widgets/RTableView.h"
 
+class QMenu;
 class RCompile;
 class TFormEdit;
 
@@ -30,6 +31,12 @@ public:
     void SetColumnState(int count) { columnCount = count; }
     virtual void ApplySettingsFrom(int rebuild, RResultsGrid *source);
     RCompile *Results() const { return results; }
+    // The context menu and scroll memory of the real view; the bare grid
+    // has none.
+    virtual void AddContextMenuActions(QMenu *) {}
+    virtual bool UpdateActions() { return false; }
+    virtual void StoreScrollState() {}
+    virtual void RestoreScrollState() {}
 
     int refreshCount = 0;
     int columnCount = 0;

@@ -37,6 +37,7 @@ TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
         l = std::make_unique<std::shared_mutex>();
     operationsLock = std::make_unique<QReadWriteLock>();
     BuildWidgets();
+    resultsPosition = ResultsPositionSetting();
 
     // Signals of the page reach its own slots; from a worker they arrive
     // queued on the GUI thread.
@@ -207,6 +208,7 @@ TFormEdit::~TFormEdit()
         std::lock_guard<std::mutex> guard(viewStateMutex);
         textLines.reset();
     }
+    BindBreakpointLines(nullptr);
     lineIndex.reset();
 }
 

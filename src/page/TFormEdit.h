@@ -16,6 +16,7 @@
 
 #include "lang/builtins/RStateAccess.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -36,6 +37,8 @@ class QResizeEvent;
 class QToolButton;
 class RStatusLabel;
 class RToolButton;
+class RCalculatorStandIn;
+class TFormMiniMapOptions;
 class RAddressMap;
 class RBookmarkFile;
 class RBreakpointList;
@@ -954,13 +957,62 @@ public:
 
     // ---- Calculator, context help, column mode, page menus, offsets and
     // debugger bindings (TFormEditCalculator.cpp, TFormEditMenus.cpp)
+public:
+    // -- calculator pages and context help
+    // Gives the page its calculator bar once (show set, no bar yet).
+    void ShowCalculator(bool show);
+    // The results area holds just the bar (also once a deferred layout is
+    // applied).
+    void FitCalculatorBar();
+    // Evaluates the current block: the lines after the last result line.
+    void RunCalculator();
+    bool IsCalculatorResultLine(Rint64 line);
+    // Appends the result line of the calculator run that just ended.
+    void WriteCalculatorResult();
+    void CopyCalculatorResult();
+    // F1: the help of the word at the caret; true when a topic was opened.
+    bool ShowContextHelp();
+    void SetColumnMode(int on);
+    RCalculatorStandIn *CalculatorBar() const;
+    QByteArray lastCalculatorResult; // UTF-8, empty before the first value
+
+    // -- mini map, ruler and results-grid menus
+    TFormMiniMapOptions *CreateMiniMapOptions();
+    void CreateResultsMenu();
+    void UpdateResultsMenu();
+    void ApplyResultsSettings(int rebuild, RResultsGrid *source);
+    void SetRanTemplate(int ran) { templateRanHere = ran; }
+    void ClearTemplateOffset();
+    // The results position every page shares (0 bottom, 1 right).
+    static int ResultsPositionSetting();
+    static void SetResultsPositionSetting(int position);
+    QAction *PositionAction(int position);
+    TFormMiniMapOptions *miniMapOptions = nullptr;
+    QMenu *resultsMenu = nullptr;
+    // (the template offset fields are declared with the results above)
+
+    // -- debugger bindings (main view first, then the split view)
+    void SetBreakpointList(RBreakpointList *list);
+    bool AreBreakpointsDisabled() const;
+    void SetDebugLine(Rint64 line);
+    void SetDebugEnabled(bool on);
+    void SetBreakpointsDisabled(bool disabled);
+    void StoreResultsScrollState();
+    void RestoreResultsScrollState();
+    // The breakpoint list follows this page's line index (null lets go).
+    void BindBreakpointLines(RLineIndex *index);
 public slots:
-    void On_MiniMap_customContextMenuRequested(const QPoint &) {}
-    void On_Ruler_customContextMenuRequested(const QPoint &) {}
-    void On_HighlightStructChanged(qlonglong, qlonglong) {}
-    void On_ChangeOffset_clicked() {}
-    void On_ClearOffset_clicked() {}
-    void On_SplitterMiniMap_splitterResized(int) {}
+    void On_MiniMap_customContextMenuRequested(const QPoint &position);
+    void On_Ruler_customContextMenuRequested(const QPoint &position);
+    void On_HighlightStructChanged(qlonglong start, qlonglong end);
+    void On_ChangeOffset_clicked();
+    void On_ClearOffset_clicked();
+    void On_SplitterMiniMap_splitterResized(int width);
+    void On_ButtonMiniMap_clicked();
+    void On_MiniMapOptions_miniMapUpdated();
+    void on_GridAuto_customContextMenuRequested(const QPoint &position);
+    void on_ActionPositionBottom_triggered(bool checked);
+    void on_ActionPositionRight_triggered(bool checked);
 public:
     // ---- end of calculator, help, menus and debugger bindings
 

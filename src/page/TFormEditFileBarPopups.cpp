@@ -323,9 +323,7 @@ void TFormEdit::RunOnTarget()
 {
     RPageHost *host = RPageHost::Get();
     if (HasCalculator())
-        // The calculator's evaluation is the calculator page's own (stand-in
-        // request until it lands).
-        host->Notify(QStringLiteral("RunCalculator"), this);
+        RunCalculator();
     else if (IsTemplateInterface())
         host->RunTemplate(true);
     else if (IsScriptInterface())
@@ -362,14 +360,14 @@ void TFormEdit::On_ButtonHide_Clicked(bool)
 {
     RConfig *cfg = PopupSettings();
     (IsScriptOrTemplatePage() ? cfg->FileBarEnabledScripts : cfg->FileBarEnabled) = 0;
-    RPageHost::Get()->RefreshEditorsInterface();
+    RPageHost::Get()->RefreshEditorsInterface(nullptr);
 }
 
 void TFormEdit::On_ButtonShow_Clicked(bool)
 {
     RConfig *cfg = PopupSettings();
     (IsScriptOrTemplatePage() ? cfg->FileBarEnabledScripts : cfg->FileBarEnabled) = 1;
-    RPageHost::Get()->RefreshEditorsInterface();
+    RPageHost::Get()->RefreshEditorsInterface(nullptr);
 }
 
 void TFormEdit::On_ButtonRunScript_Clicked(bool)

@@ -117,6 +117,7 @@ RLineIndex *TFormEdit::EnsureLineIndex()
     }
     UpdateWrapWidth();
     lineIndex->ScanLinefeeds(0, m_file->Size());
+    BindBreakpointLines(lineIndex.get());
     if (autoWrapPending) {
         autoWrapPending = 0;
         if (lineIndex->IsWrapRecommended())

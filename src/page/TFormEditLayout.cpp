@@ -37,6 +37,7 @@ void TFormEdit::showEvent(QShowEvent *event)
         return;
     layoutDeferred = 0;
     SetResultsRatio(deferredResultsRatio);
+    FitCalculatorBar();
     if (fileInterface) {
         ApplyMiniMapToArea(ScrollArea, deferredMiniMapWidth);
         ApplyMiniMapToArea(ScrollAreaTop, deferredMiniMapWidth);

@@ -272,6 +272,7 @@ void TFormEdit::DeleteLineIndex()
         area->Editor->SetLineIndex(nullptr);
         area->MiniMap->SetLineIndex(nullptr);
     }
+    BindBreakpointLines(nullptr);
     lineIndex.reset();
     UpdateViewState();
 }

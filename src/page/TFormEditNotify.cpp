@@ -170,7 +170,9 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             else
                 bookmarksChanged = RBookmarkCompile::OnBytesOverwritten(bookmarkCompile);
         }
-        if (breakpointList) {
+        // Shared by the document's pages: shifted once, by the page whose
+        // line index it follows.
+        if (breakpointList && breakpointList->lineIndex == lineIndex.get()) {
             if (kind == 1)
                 breakpointsChanged = breakpointList->ShiftForDelete(p, n);
             else if (kind == 2)

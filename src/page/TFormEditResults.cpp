@@ -285,7 +285,7 @@ void TFormEdit::On_UpdateAllTemplateResults(int rebuild, RResultsGrid *source)
     if (!host)
         return;
     for (TFormEdit *p : host->OpenPages())
-        if (p && p->GridAuto != source)
-            p->GridAuto->ApplySettingsFrom(rebuild, source);
+        if (p)
+            p->ApplyResultsSettings(rebuild, source);
     host->Notify(QStringLiteral("UpdateAllTemplateResults"), this);
 }

@@ -107,8 +107,8 @@ public:
     bool IsLocalRow(int row) const;
     // how: -1 toggle, 0 collapse, 1 expand.
     void ToggleRow(int row, int how, int column);
-    void StoreScrollState();
-    void RestoreScrollState();
+    void StoreScrollState() override;
+    void RestoreScrollState() override;
     void SetInspectorMode(int on);
 
     static void ParseColorText(const QString &text, QColor &color, bool &hadAlpha, QString &rest);
@@ -194,11 +194,11 @@ public:
     };
     static void InstallCommandHooks(const CommandHooks &hooks);
 
-    void AddContextMenuActions(QMenu *menu);
+    void AddContextMenuActions(QMenu *menu) override;
     QMenu *GetGotoMenu();
     // Retitles, shows and hides the actions for the current row; whether
     // the Goto actions apply.
-    virtual bool UpdateActions();
+    bool UpdateActions() override;
     bool UpdateGotoActions();
     // sector 0: the value is an address, 1: a sector number.
     int GotoValueAddress(int sector);
