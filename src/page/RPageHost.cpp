@@ -216,6 +216,8 @@ void RPageHost::RefreshFileBars()
     for (TFormEdit *p : OpenPages())
         if (p)
             p->LayoutFileBar();
+}
+
 // ---- Calculator, help, offset and page-menu requests
 
 void RPageHost::RunCalculator(TFormEdit *, Rint64 firstLine, TFormEdit *target)
