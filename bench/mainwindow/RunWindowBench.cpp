@@ -1,10 +1,12 @@
 // Main window: a template placing a million variables run through the
 // window's entry (compile on the GUI thread, queued for the run thread,
 // results timer running, finish handling) against the same compile and run
-// on a plain worker thread.
+// on a plain worker thread; a second figure counts the event pass after
+// the run, in which the shown views fetch their rows.
 #include "Bench.h"
 #include "BenchMainWindow.h"
 
+#include "base/containers/RList.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "config/records/RCharSetRecord.h"
@@ -18,6 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -48,15 +53,30 @@ int template_run_window()
         return 1;
     }
     int64_t placedOurs = 0, placedBase = 0;
+    // Run to its end, and to the end of the next event pass, in which the
+    // visible views fetch their rows and paint.
+    double runBest = 1e300, shownBest = 1e300, passBest = 1e300;
+    int shownRows = 0;
     auto [ours, base] = orvobench::BestOfPairs(
         [&] {
+            const auto t0 = orvobench::Clock::now();
             if (win.w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr) < 0)
                 return;
             const bool timerRunning = win.w->TemplateResultsTimer()->isActive();
             while (win.w->RunQueueCount() > 0)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (timerRunning && page->templateResults)
+            const auto t1 = orvobench::Clock::now();
+            QCoreApplication::processEvents();
+            const auto t2 = orvobench::Clock::now();
+            runBest = std::min(runBest, std::chrono::duration<double>(t1 - t0).count());
+            shownBest = std::min(shownBest, std::chrono::duration<double>(t2 - t0).count());
+            passBest = std::min(passBest, std::chrono::duration<double>(t2 - t1).count());
+            if (timerRunning && page->templateResults) {
                 placedOurs = page->templateResults->CountAllVariables();
+                shownRows = 0;
+                for (RList *rows : page->templateResults->RowLists)
+                    shownRows += rows ? rows->Count : 0;
+            }
         },
         [&] {
             RCompile compile;
@@ -72,13 +92,18 @@ int template_run_window()
             placedBase = compile.CountAllVariables();
         },
         5);
-    orvobench::Report("template_run_window", ours * 1e3, base * 1e3, "ms");
+    orvobench::Report("template_run_window", runBest * 1e3, base * 1e3, "ms");
+    orvobench::Report("template_run_window_shown", shownBest * 1e3, base * 1e3, "ms");
+    std::printf("BENCH template_run_window_rows listed=%d pass=%.3fms\n", shownRows,
+                passBest * 1e3);
+    std::fflush(stdout);
+    (void)ours;
     if (placedOurs != placedBase || placedOurs < kVariables) {
         std::fprintf(stderr, "placed %lld through the window, %lld plainly\n",
                      (long long)placedOurs, (long long)placedBase);
         return 1;
     }
-    return ours <= base * 1.2 ? 0 : 1;
+    return runBest <= base * 1.2 ? 0 : 1;
 }
 ORVO_BENCH(template_run_window);
 

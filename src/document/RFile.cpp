@@ -314,6 +314,11 @@ int RFile::ReopenReadOnly()
     return OpenHandle(false, false);
 }
 
+bool RFile::HandleMatchesName()
+{
+    return false;
+}
+
 // ---- access
 
 void RFile::Lock()
@@ -405,6 +410,8 @@ template<typename F> static void RFileForEachPage(RList *pages, F f)
 
 void RFile::SetModified(bool modified)
 {
+    if (modified)
+        m_savedInPlace = false;
     if (m_modified == modified)
         return;
     m_modified = modified;

@@ -86,6 +86,9 @@ public:
     // leaves the document unable to read its file. 0 or -99.
     virtual int ReopenForWrite();
     virtual int ReopenReadOnly();
+    // The open handle still reads the file the name leads to, at the size
+    // the document has.
+    virtual bool HandleMatchesName();
 
     // ---- open-file list
     // The list of every document; slot 0 is reserved for the swap file.
@@ -325,6 +328,10 @@ protected:
     bool m_keepFileTime = false;
     bool m_closing = false;
     bool m_absenceReported = false;
+    // Set by a successful in-place save (the blocks are the file's bytes in
+    // place and the handle was just reopened), cleared by the next edit or
+    // reload: the reload after such a save need not reopen the file again.
+    bool m_savedInPlace = false;
     RListInt *m_runningOps = nullptr;
     mutable std::shared_mutex *m_opsLock = nullptr;
     RBlockList m_blocks;

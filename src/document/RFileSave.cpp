@@ -42,12 +42,42 @@ int RFile::New(const QString &name, bool create)
     return 0;
 }
 
+// Every block reads the file's own bytes at their place.
+static bool RFileBlocksInPlace(RFile *doc)
+{
+    RDataBlock *h = doc->HeadBlock();
+    RDataBlock *b = h;
+    Rint64 start = 0;
+    do {
+        if (b->size > 0 &&
+            (b->sourceId != doc->FileId() || b->sourceOffset != doc->MapToDiskOffset(start)))
+            return false;
+        start += b->size;
+        b = b->next;
+    } while (b != h);
+    return start == doc->Size();
+}
+
 int RFile::Reload(bool clearHistory)
 {
     if (clearHistory) {
         if (m_undoLog)
             m_undoLog->Clear();
         RChangedRanges::Clear(m_changed);
+    }
+    const bool savedInPlace = m_savedInPlace;
+    m_savedInPlace = false;
+    if (savedInPlace) {
+        // The save has just reopened the file by its name and written every
+        // block to its place: one block over the handle it holds is what
+        // reopening would give. Only checked facts skip the reopen.
+        RFileLocker lock(this);
+        if (RFileBlocksInPlace(this) && HandleMatchesName()) {
+            const Rint64 size = m_size;
+            ClearBlocks();
+            m_size = size;
+            return RFile::Open(m_name, m_readOnly);
+        }
     }
     ClearBlocks();
     CloseHandle();
@@ -212,6 +242,7 @@ static void RFileReleaseUnusedTemps()
 int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
 {
     RFileLocker lock(this);
+    m_savedInPlace = false;
     if (!CheckSourcesReadable()) {
         ReportReadError();
         return R_SHORT_READ;
@@ -345,6 +376,7 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
     UpdateStat(false);
     if (result == 0)
         m_onDiskSize = m_size;
+    m_savedInPlace = result == 0;
     lock.Unlock();
     RFileReleaseUnusedTemps();
     return result;

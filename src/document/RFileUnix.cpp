@@ -316,6 +316,18 @@ int RFileUnix::ReopenReadOnly()
     return m_handle >= 0 ? 0 : R_OPEN_FAILED;
 }
 
+bool RFileUnix::HandleMatchesName()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle < 0 || m_deviceType != DeviceFile)
+        return false;
+    struct stat open, named;
+    return fstat(m_handle, &open) == 0 &&
+           ::stat(QFile::encodeName(m_name).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino &&
+           Rint64(open.st_size) == m_size;
+}
+
 int RFileUnix::Sync()
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);

@@ -56,6 +56,7 @@ public:
     int Sync() override;
     int ReopenForWrite() override;
     int ReopenReadOnly() override;
+    bool HandleMatchesName() override;
     // Bytes written through WriteAt since the object was made (diagnostics).
     Rint64 BytesWritten() const { return m_bytesWritten; }
 

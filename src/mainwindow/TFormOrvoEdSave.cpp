@@ -168,11 +168,16 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     // 2.
     if (FindOpenFileIndex(target, RFile::KindTemporary) >= 0)
         CloseTemporaryFile(target);
-    // 3.
-    ShowStatusMessage(QStringLiteral("Saving file..."));
+    // 3. An in-place save shows its steps only when it is long enough for
+    // them to be painted: a short one would set and clear them unseen, each
+    // time relaying out the status bar.
     int result = 0;
     RProgress *progress = nullptr;
     const bool sameName = target == doc->Name();
+    const bool inPlace = sameName && !(doc->IsUntitled() && kind != 4);
+    if (!inPlace)
+        ShowStatusMessage(QStringLiteral("Saving file..."));
+    bool stepsShown = false;
     if (doc->IsUntitled() && kind != 4) {
         // 4.
         progress = RProgress::Begin(doc->Size());
@@ -201,15 +206,18 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         if (!backup.isEmpty())
             total += doc->OnDiskSize();
         const Rint64 work = total - doc->Size() + BytesOutOfPlace(doc);
-        progress = RProgress::Begin(total, true, work >= kWaitCursorBytes);
-        ShowStatusMessage(QStringLiteral("Preparing to save file..."));
+        stepsShown = work >= kWaitCursorBytes;
+        progress = RProgress::Begin(total, true, stepsShown);
+        if (stepsShown)
+            ShowStatusMessage(QStringLiteral("Preparing to save file..."));
         if (referenced > 0 && doc->DetachReferencingFiles(false) < 0) {
             progress->End();
             FocusCurrentFile(true);
             return -1;
         }
         if (!backup.isEmpty()) {
-            ShowStatusMessage(QStringLiteral("Saving backup file..."));
+            if (stepsShown)
+                ShowStatusMessage(QStringLiteral("Saving backup file..."));
             if (backup == target) {
                 ::ShowStatusWarning(QStringLiteral(
                     "No backup saved since backup and original file names were identical."));
@@ -238,7 +246,8 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 result = -2;
         }
         // 7.
-        ShowStatusMessage(QStringLiteral("Saving file..."));
+        if (stepsShown)
+            ShowStatusMessage(QStringLiteral("Saving file..."));
         if (result >= 0)
             result = doc->SaveInPlace(parking, progress);
         progress->End();

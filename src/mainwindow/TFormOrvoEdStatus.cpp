@@ -596,9 +596,12 @@ void TFormOrvoEd::ClearStatusMessage()
         return;
     m_statusMessage.clear();
     m_statusWarning = 0;
+    // An empty area stays as it is: clearing it again would still relayout
+    // the status bar (every save ends here).
     if (m_statusOverride.isEmpty()) {
         m_statusFields[0]->SetHighlighted(0);
-        m_statusFields[0]->clear();
+        if (!m_statusFields[0]->text().isEmpty() || !m_statusFields[0]->pixmap().isNull())
+            m_statusFields[0]->clear();
     }
 }
 

@@ -12,7 +12,216 @@
 #include "lang/interp/RWatches.h"
 #include "value/RValue.h"
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ORVO_ROW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ORVO_ROW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ORVO_ROW_POISON(p, n) ((void)(p), (void)(n))
+#define ORVO_ROW_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+// ---- The row pool
+//
+// Slabs aligned to their own size, so a row finds its slab from its
+// address. Slabs with a free slot are linked; slots never handed out are
+// taken from the end (their pages are touched only then). A slab is one
+// huge page where the system allows: a million fresh rows would otherwise
+// fault in twelve thousand small pages, which costs more than making the
+// rows. Empty slabs are kept for the next rebuild (up to a bound), so
+// re-running a template does not fault its rows' memory in again.
+namespace {
+
+constexpr std::size_t kRowSlabBytes = std::size_t(2) << 20;
+constexpr std::size_t kRowSlabHeader = 64;
+constexpr std::size_t kRowSlotBytes = (sizeof(RVariableRow) + 7) & ~std::size_t(7);
+constexpr int32_t kRowSlabSlots = int32_t((kRowSlabBytes - kRowSlabHeader) / kRowSlotBytes);
+
+struct RowSlab
+{
+    RowSlab *prev = nullptr;
+    RowSlab *next = nullptr;
+    void *freed = nullptr;
+    int32_t live = 0;
+    int32_t bump = 0;
+    bool open = false; // linked: has a free slot
+};
+static_assert(sizeof(RowSlab) <= kRowSlabHeader, "slab header");
+static_assert(alignof(RVariableRow) <= 8, "row alignment");
+
+std::mutex g_rowPoolMutex;
+RowSlab *g_rowOpenSlabs = nullptr;
+RowSlab *g_rowSpareSlabs = nullptr; // linked through next
+int g_rowSpareCount = 0;
+// Two views of a million rows each, with room to spare.
+constexpr int kRowSpareLimit = 64;
+
+void RowSlabLink(RowSlab *s)
+{
+    s->prev = nullptr;
+    s->next = g_rowOpenSlabs;
+    if (g_rowOpenSlabs)
+        g_rowOpenSlabs->prev = s;
+    g_rowOpenSlabs = s;
+    s->open = true;
+}
+
+void RowSlabUnlink(RowSlab *s)
+{
+    if (s->prev)
+        s->prev->next = s->next;
+    else
+        g_rowOpenSlabs = s->next;
+    if (s->next)
+        s->next->prev = s->prev;
+    s->prev = s->next = nullptr;
+    s->open = false;
+}
+
+char *RowSlabSlots(RowSlab *s)
+{
+    return reinterpret_cast<char *>(s) + kRowSlabHeader;
+}
+
+// Under the pool's lock.
+void *RowPoolTake()
+{
+    RowSlab *s = g_rowOpenSlabs;
+    if (!s) {
+        if (g_rowSpareSlabs) {
+            s = g_rowSpareSlabs;
+            g_rowSpareSlabs = s->next;
+            s->next = nullptr;
+            --g_rowSpareCount;
+        } else {
+            void *memory = std::aligned_alloc(kRowSlabBytes, kRowSlabBytes);
+            if (!memory)
+                throw std::bad_alloc();
+            madvise(memory, kRowSlabBytes, MADV_HUGEPAGE);
+            s = ::new (memory) RowSlab;
+            ORVO_ROW_POISON(RowSlabSlots(s), kRowSlabBytes - kRowSlabHeader);
+        }
+        RowSlabLink(s);
+    }
+    void *p;
+    if (s->freed) {
+        p = s->freed;
+        ORVO_ROW_UNPOISON(p, kRowSlotBytes);
+        s->freed = *static_cast<void **>(p);
+    } else {
+        p = RowSlabSlots(s) + std::size_t(s->bump++) * kRowSlotBytes;
+        ORVO_ROW_UNPOISON(p, kRowSlotBytes);
+    }
+    ++s->live;
+    if (!s->freed && s->bump == kRowSlabSlots)
+        RowSlabUnlink(s);
+    return p;
+}
+
+// Under the pool's lock.
+void RowPoolGive(void *p)
+{
+    auto *s = reinterpret_cast<RowSlab *>(reinterpret_cast<std::uintptr_t>(p) &
+                                          ~std::uintptr_t(kRowSlabBytes - 1));
+    *static_cast<void **>(p) = s->freed;
+    s->freed = p;
+    ORVO_ROW_POISON(p, kRowSlotBytes);
+    if (!s->open)
+        RowSlabLink(s);
+    if (--s->live > 0)
+        return;
+    RowSlabUnlink(s);
+    if (g_rowSpareCount >= kRowSpareLimit) {
+        s->~RowSlab();
+        std::free(s);
+        return;
+    }
+    s->freed = nullptr;
+    s->bump = 0;
+    ORVO_ROW_POISON(RowSlabSlots(s), kRowSlabBytes - kRowSlabHeader);
+    s->next = g_rowSpareSlabs;
+    g_rowSpareSlabs = s;
+    ++g_rowSpareCount;
+}
+
+// Hands out rows from slots taken from the pool many at a time; the slots
+// not used go back when it goes.
+class RowBatch
+{
+public:
+    // expected: rows the caller will likely make (the first refill takes no
+    // more, so a small expansion does not take a thousand slots).
+    explicit RowBatch(Rint64 expected) : m_want(std::max<Rint64>(1, expected)) {}
+    RowBatch(const RowBatch &) = delete;
+    RowBatch &operator=(const RowBatch &) = delete;
+    ~RowBatch()
+    {
+        if (m_next == m_count)
+            return;
+        std::lock_guard<std::mutex> lock(g_rowPoolMutex);
+        while (m_next < m_count)
+            RowPoolGive(m_slots[m_next++]);
+    }
+    RVariableRow *Make()
+    {
+        if (m_next == m_count) {
+            const int take = int(std::min<Rint64>(kSlots, m_want));
+            std::lock_guard<std::mutex> lock(g_rowPoolMutex);
+            m_count = 0;
+            while (m_count < take)
+                m_slots[m_count++] = RowPoolTake();
+            m_next = 0;
+            m_want = std::max<Rint64>(m_want - take, kSlots);
+        }
+        return ::new (m_slots[m_next++]) RVariableRow;
+    }
+
+private:
+    static constexpr int kSlots = 1024;
+    void *m_slots[kSlots];
+    Rint64 m_want;
+    int m_count = 0;
+    int m_next = 0;
+};
+
+// Frees rows [first, end) of a list under one lock.
+void FreeRowRange(RList *rows, int first, int end)
+{
+    if (first >= end)
+        return;
+    std::lock_guard<std::mutex> lock(g_rowPoolMutex);
+    for (int i = first; i < end; ++i)
+        if (void *row = rows->Items[i])
+            RowPoolGive(row);
+}
+
+} // namespace
+
+void *RVariableRow::operator new(std::size_t size)
+{
+    if (size != sizeof(RVariableRow))
+        return ::operator new(size);
+    std::lock_guard<std::mutex> lock(g_rowPoolMutex);
+    return RowPoolTake();
+}
+
+void RVariableRow::operator delete(void *p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (size != sizeof(RVariableRow)) {
+        ::operator delete(p);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_rowPoolMutex);
+    RowPoolGive(p);
+}
 
 bool RVariableRows::IsStructure(const RVariable *variable)
 {
@@ -53,8 +262,7 @@ void RVariableRows::ClearRows(RList *rows)
 {
     if (!rows)
         return;
-    for (int i = 0; i < rows->Count; ++i)
-        delete rows->At<RVariableRow>(i);
+    FreeRowRange(rows, 0, rows->Count);
     rows->Clear();
 }
 
@@ -138,12 +346,13 @@ struct RElementRun
         return Count <= 0 ? 0 : (Count - 1) / span + 1;
     }
     // Child c: element First + c, or a group of elements.
-    RVariableRow *MakeChild(RVariable *variable, Rint64 c, uint32_t depth) const
+    RVariableRow *MakeChild(RVariable *variable, Rint64 c, uint32_t depth,
+                            RowBatch *batch = nullptr) const
     {
         const Rint64 span = GroupSpan(Count);
         const Rint64 k = First + c * span;
         const Rint64 n = std::min(span, First + Count - k);
-        RVariableRow *child = new RVariableRow;
+        RVariableRow *child = batch ? batch->Make() : new RVariableRow;
         child->Variable = variable;
         child->DepthWord = depth;
         child->ElementIndex = k;
@@ -230,8 +439,7 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         ++subtreeEnd;
     }
     if ((!expand && !refresh) || (v->Flags & VF_TEXT_ONLY)) {
-        for (int i = index + 1; i < subtreeEnd; ++i)
-            delete rows->At<RVariableRow>(i);
+        FreeRowRange(rows, index + 1, subtreeEnd);
         // A text row at the end of the list has no rows after it to drop.
         if (subtreeEnd > index + 1)
             rows->DeleteRange(index + 1, subtreeEnd - index - 1);
@@ -259,9 +467,10 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         const int at = subtreeEnd;
         rows->InsertRange(at, int(add));
         const uint32_t childDepth = uint32_t(depth + 1);
+        RowBatch batch(add);
         if (elements) {
             for (Rint64 j = 0; j < add; ++j)
-                rows->Items[at + j] = run.MakeChild(v, existing + j, childDepth);
+                rows->Items[at + j] = run.MakeChild(v, existing + j, childDepth, &batch);
         } else {
             Rint64 listed = 0;
             int slot = at;
@@ -273,7 +482,7 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
                 if (listed++ < existing)
                     continue;
                 UpdateLocalArrayCount(member);
-                RVariableRow *child = new RVariableRow;
+                RVariableRow *child = batch.Make();
                 child->Variable = member;
                 child->DepthWord = childDepth;
                 child->Position = RangeEnd(member->Start, row->Position - v->Start);
@@ -448,6 +657,11 @@ RList *RVariableRows::BuildRowList(RCompile *compile, int view, int keepExpansio
     const int oldCount = rows->Count;
     RQuickList *variables = compile->Variables;
     int skipped = 0;
+    RowBatch batch(variables ? variables->Count : 0);
+    // One allocation of the slots rather than twenty doublings of them.
+    if (variables && rows->Count + Rint64(variables->Count) <= 0x7fffffff &&
+        rows->Capacity < rows->Count + variables->Count)
+        rows->SetCapacity(rows->Count + variables->Count);
     for (int i = 0; variables && i < variables->Count; ++i) {
         RVariable *v = variables->At<RVariable>(i);
         if (!IsListed(compile, v, view))
@@ -457,7 +671,11 @@ RList *RVariableRows::BuildRowList(RCompile *compile, int view, int keepExpansio
             continue;
         }
         UpdateLocalArrayCount(v);
-        rows->Append(NewRow(v));
+        RVariableRow *row = batch.Make();
+        row->Variable = v;
+        row->Position = v->Start;
+        row->Size = v->Size;
+        rows->Append(row);
     }
     if (compile->ValuesResized)
         for (int i = 0; i < rows->Count; ++i)

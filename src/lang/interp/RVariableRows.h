@@ -8,6 +8,7 @@
 // own, so no expansion makes more than 2^20 rows.
 #include "base/Types.h"
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -30,6 +31,14 @@ struct RVariableRow
     int Depth() const { return int(DepthWord & DepthMask); }
     bool IsExpanded() const { return (DepthWord & ExpandedBit) != 0; }
     bool IsGroup() const { return GroupCount > 0; }
+
+    // Rows live in shared slabs: lists of a million rows are made and freed
+    // without a heap call per row, and a slab goes back once it is empty.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *p, std::size_t size) noexcept;
+    // Rows built in storage of the caller's own.
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *, void *) noexcept {}
 };
 
 // A row expansion remembered across a re-run.

@@ -1,0 +1,73 @@
+// Saving in place through the window, repeatedly: the file, the document's
+// bytes and its history stay right across saves (the reopen after a save),
+// and the status area is left clean whether the save wrote or refused.
+#include "FileTestSupport.h"
+
+#include "document/RUndoLog.h"
+#include "widgets/RStatusLabel.h"
+
+using mwtest::MainWindowTest;
+
+namespace {
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class SaveInPlaceTest : public MainWindowTest
+{
+};
+
+} // namespace
+
+TEST_F(SaveInPlaceTest, RepeatedSavesKeepFileDocumentAndHistory)
+{
+    QByteArray original(300000, '\0');
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = char(i * 13 + i / 509);
+    const QString path = MakeFile(QStringLiteral("data.bin"), original);
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    QByteArray model = original;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Rint64 at = 1000 + round * 100000;
+        ASSERT_EQ(doc->OverwriteBytes(at, 3, "xyz", -1, RFile::UndoSingle), 3);
+        model.replace(int(at), 3, "xyz");
+        w->ShowStatusMessageThrottled(QStringLiteral("Overwrote: 3 bytes"), 0);
+        ASSERT_EQ(w->SaveFile(page, path, 0, 0, 0), 0);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(FileBytes(path), model);
+        EXPECT_EQ(Bytes(doc), model);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(w->GetStatusMessage(), QString());
+        EXPECT_EQ(w->StatusField(0)->text(), QString());
+    }
+    // Every edit can still be undone: the history kept the bytes the saves
+    // overwrote.
+    EXPECT_EQ(doc->UndoLog()->UndoCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        doc->UndoLog()->Undo();
+    EXPECT_EQ(Bytes(doc), original);
+    ASSERT_EQ(w->SaveFile(page, path, 0, 0, 0), 0);
+    EXPECT_EQ(FileBytes(path), original);
+}
+
+// A refused save writes nothing and leaves no "Saving" text behind.
+TEST_F(SaveInPlaceTest, ARefusedSaveLeavesNoStepText)
+{
+    const QString path = MakeFile(QStringLiteral("a.bin"), "aaaa");
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    ASSERT_EQ(doc->OverwriteBytes(0, 1, "X", -1, RFile::UndoSingle), 1);
+    doc->SetReadOnly(true);
+    EXPECT_EQ(w->SaveFile(page, path, 0, 0, 0), -1);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("File '") + path +
+                                  QStringLiteral("' is marked as read only.")});
+    EXPECT_EQ(FileBytes(path), QByteArray("aaaa"));
+    EXPECT_FALSE(w->StatusField(0)->text().startsWith(QLatin1String("Saving")));
+}
