@@ -390,6 +390,9 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
 TFormOrvoEd::~TFormOrvoEd()
 {
+    // Focus moves while the children go must not reach the half-destroyed
+    // window's updaters.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     ShutdownRuns();
     DestroyRecoveryManager();
     delete m_project;
