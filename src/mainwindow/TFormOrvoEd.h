@@ -1076,6 +1076,7 @@ private:
     // Reverts a changed document; its unsaved edits are only dropped when
     // the user agrees. 1 reloaded, 0 kept, -1 failed.
     int ReloadChangedFile(RFile *document);
+    int AskReloadQuestion(const QString &text);
     class TFormModified *m_modifiedDialog = nullptr;
 
 public:

@@ -114,8 +114,8 @@ int TFormOrvoEd::OpenDroppedFile(const QString &path, RFloatingDockWidget *windo
     }
     QString name = path;
     RList recovery;
-    const int r = OpenFile(true, name, &recovery, false, 0, true, true, nullptr, windowIndex,
-                           groupIndex);
+    const int r =
+        OpenFile(true, name, &recovery, false, 0, true, true, nullptr, windowIndex, groupIndex);
     ShowRecoveryDialog(&recovery);
     return r;
 }
@@ -240,12 +240,7 @@ int TFormOrvoEd::CheckProjectModifiedOnDisk(RProject *project)
     const QString text = QStringLiteral("Warning: Project '") + project->FileName() +
                          QStringLiteral("' has been modified on disk.\n\n"
                                         "Do you wish to reload the project?");
-    const int answer =
-        QuestionHook ? QuestionHook(text, nullptr)
-                     : ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Reload"), 0),
-                                      RMessageButton(QStringLiteral(" &Always Reload "), 0x1000),
-                                      RMessageButton(QStringLiteral("&Ignore"), 1),
-                                      RMessageButton(QStringLiteral(" A&lways Ignore "), 6));
+    const int answer = AskReloadQuestion(text);
     switch (answer) {
     case 0:
         ReloadProject(project);

@@ -1,6 +1,7 @@
 // Enabled and ticked states of the Select, Search, Project, clipboard and
 // panel actions. Each updater reads the current state only and may run any
 // number of times.
+#include "mainwindow/RActionState.h"
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "config/RFileInterface.h"
@@ -13,52 +14,34 @@
 #include <QTableView>
 #include <initializer_list>
 
-namespace {
-void EnableEach(std::initializer_list<QObject *> list, bool on)
-{
-    for (QObject *o : list) {
-        if (auto *a = qobject_cast<QAction *>(o))
-            a->setEnabled(on);
-        else if (auto *m = qobject_cast<QMenu *>(o))
-            m->setEnabled(on);
-    }
-}
-
-void Tick(QAction *action, bool on)
-{
-    if (action->isChecked() != on)
-        action->setChecked(on);
-}
-} // namespace
-
 void TFormOrvoEd::UpdateSelectActions()
 {
-    EnableEach({ActionSelectAll, ActionSelectWord, ActionSelectLine, ActionSelectRange,
-                ActionSelectExpand, ActionSelectReverse, ActionSelectGotoStart,
-                ActionSelectGotoEnd, ActionSelectMarkStart, ActionSelectMarkEnd},
-               gCurrentEditor != nullptr);
+    EnableActions({ActionSelectAll, ActionSelectWord, ActionSelectLine, ActionSelectRange,
+                   ActionSelectExpand, ActionSelectReverse, ActionSelectGotoStart,
+                   ActionSelectGotoEnd, ActionSelectMarkStart, ActionSelectMarkEnd},
+                  gCurrentEditor != nullptr);
 }
 
 void TFormOrvoEd::UpdateSearchActions()
 {
-    EnableEach({ActionSearchFindInFiles, ActionSearchReplaceInFiles}, true);
-    EnableEach({ActionSearchFind, ActionSearchFindNext, ActionSearchFindPrevious,
-                ActionSearchFindStrings, ActionSearchReplace, ActionSearchReplaceNext,
-                ActionSearchReplacePrevious, ActionSearchGoto, ActionSearchGotoAgain,
-                ActionSearchAddBookmark, ActionSearchToggleBookmark, ActionSearchNextBookmark,
-                ActionSearchPreviousBookmark, ActionSearchClearAllBookmarks,
-                ActionSearchJumpToTemplateVariable, ActionSearchNextSector,
-                ActionSearchPreviousSector},
-               gCurrentEditor != nullptr);
+    EnableActions({ActionSearchFindInFiles, ActionSearchReplaceInFiles}, true);
+    EnableActions({ActionSearchFind, ActionSearchFindNext, ActionSearchFindPrevious,
+                   ActionSearchFindStrings, ActionSearchReplace, ActionSearchReplaceNext,
+                   ActionSearchReplacePrevious, ActionSearchGoto, ActionSearchGotoAgain,
+                   ActionSearchAddBookmark, ActionSearchToggleBookmark, ActionSearchNextBookmark,
+                   ActionSearchPreviousBookmark, ActionSearchClearAllBookmarks,
+                   ActionSearchJumpToTemplateVariable, ActionSearchNextSector,
+                   ActionSearchPreviousSector},
+                  gCurrentEditor != nullptr);
 }
 
 void TFormOrvoEd::UpdateProjectActions()
 {
     const bool open = m_project != nullptr;
-    EnableEach({ActionProjectSave, ActionProjectSaveAs, ActionProjectClose, MenuProjectAdd,
-                ActionProjectAddExistingFiles, ActionProjectAddExistingFolder,
-                ActionProjectAddNewFolder, ActionProjectAddOpenFiles, ActionProjectOptions},
-               open);
+    EnableActions({ActionProjectSave, ActionProjectSaveAs, ActionProjectClose, MenuProjectAdd,
+                   ActionProjectAddExistingFiles, ActionProjectAddExistingFolder,
+                   ActionProjectAddNewFolder, ActionProjectAddOpenFiles, ActionProjectOptions},
+                  open);
     ActionProjectAddCurrentFile->setEnabled(open && gCurrentEditor);
     ActionProjectRefresh->setEnabled(open && m_project->hasLinkedFolders);
 }
@@ -82,46 +65,39 @@ void TFormOrvoEd::UpdateClipboardActions()
                 (m_clipboard && m_clipboard->Slot(slot).documentId != -1);
     }
     const bool tableFocus = qobject_cast<QTableView *>(QApplication::focusWidget()) != nullptr;
-    EnableEach({ActionEditCut, ActionEditDelete, MenuCopyAs, ActionEditCopyAsHexText}, selection);
+    EnableActions({ActionEditCut, ActionEditDelete, MenuCopyAs, ActionEditCopyAsHexText},
+                  selection);
     ActionEditCopy->setEnabled(selection || tableFocus);
-    EnableEach({ActionEditPaste, MenuPasteFrom, ActionEditPasteFromHexText}, paste);
-    EnableEach({ActionEditCopyFilePath, ActionEditCopyPosition, ActionEditCopySize},
-               page != nullptr);
+    EnableActions({ActionEditPaste, MenuPasteFrom, ActionEditPasteFromHexText}, paste);
+    EnableActions({ActionEditCopyFilePath, ActionEditCopyPosition, ActionEditCopySize},
+                  page != nullptr);
 }
 
 void TFormOrvoEd::UpdatePanelActions()
 {
     const std::pair<QAction *, QDockWidget *> panels[] = {
-        {ActionViewWorkspace, DockWorkspace},
-        {ActionViewProject, DockProject},
-        {ActionViewInspector, DockInspector},
-        {ActionViewOutput, DockOutput},
-        {ActionViewExplorer, DockExplorer},
-        {ActionViewVariables, DockVariables},
-        {ActionViewVisualize, DockVisualize},
-        {ActionViewBookmarks, DockBookmarks},
-        {ActionViewFunctions, DockFunctions},
-        {ActionViewWatches, DockWatches},
-        {ActionViewCallStack, DockCallStack},
-        {ActionViewBreakpoints, DockBreakpoints},
-        {ActionViewFindResults, DockOutputFind},
-        {ActionViewFindInFiles, DockOutputFindInFiles},
-        {ActionViewCompare, DockOutputCompare},
-        {ActionViewHistogram, DockOutputHistogram},
-        {ActionViewChecksum, DockOutputChecksum},
-        {ActionViewProcess, DockOutputProcess},
+        {ActionViewWorkspace, DockWorkspace},     {ActionViewProject, DockProject},
+        {ActionViewInspector, DockInspector},     {ActionViewOutput, DockOutput},
+        {ActionViewExplorer, DockExplorer},       {ActionViewVariables, DockVariables},
+        {ActionViewVisualize, DockVisualize},     {ActionViewBookmarks, DockBookmarks},
+        {ActionViewFunctions, DockFunctions},     {ActionViewWatches, DockWatches},
+        {ActionViewCallStack, DockCallStack},     {ActionViewBreakpoints, DockBreakpoints},
+        {ActionViewFindResults, DockOutputFind},  {ActionViewFindInFiles, DockOutputFindInFiles},
+        {ActionViewCompare, DockOutputCompare},   {ActionViewHistogram, DockOutputHistogram},
+        {ActionViewChecksum, DockOutputChecksum}, {ActionViewProcess, DockOutputProcess},
         {ActionViewDisasm, DockOutputDisasm},
     };
     for (const auto &[action, dock] : panels)
-        Tick(action, dock && dock->isVisible());
+        SetActionChecked(action, dock && dock->isVisible());
     TFormEdit *page = gCurrentEditor;
     const bool withInterface = page && page->fileInterface;
     ActionViewTemplate->setEnabled(withInterface);
-    Tick(ActionViewTemplate, withInterface && page->IsTemplateResultsVisible(true));
+    SetActionChecked(ActionViewTemplate, withInterface && page->IsTemplateResultsVisible(true));
 }
 
 void TFormOrvoEd::on_MenuView_aboutToShow()
 {
     TFormEdit *page = gCurrentEditor;
-    Tick(ActionViewMiniMapShow, page && page->fileInterface && page->fileInterface->miniMapShown);
+    SetActionChecked(ActionViewMiniMapShow,
+                     page && page->fileInterface && page->fileInterface->miniMapShown);
 }

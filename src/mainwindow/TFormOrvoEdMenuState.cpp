@@ -1,6 +1,7 @@
 // Menu and action state: the updaters that enable, check and name the
 // window's actions from the current page, the run state and the tab groups.
 // Each is a plain function of that state and may run any number of times.
+#include "mainwindow/RActionState.h"
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "base/files/RPathUtils.h"
@@ -22,21 +23,6 @@
 #include <initializer_list>
 
 namespace {
-void EnableAll(std::initializer_list<QObject *> list, bool on)
-{
-    for (QObject *o : list) {
-        if (auto *a = qobject_cast<QAction *>(o))
-            a->setEnabled(on);
-        else if (auto *m = qobject_cast<QMenu *>(o))
-            m->setEnabled(on);
-    }
-}
-
-void Check(QAction *action, bool on)
-{
-    if (action->isChecked() != on)
-        action->setChecked(on);
-}
 
 // Checks the entry whose value matches; the last value stands for "any
 // other" when otherIndex says so.
@@ -46,7 +32,7 @@ void CheckByValue(std::initializer_list<QAction *> actions, std::initializer_lis
     auto a = actions.begin();
     auto v = values.begin();
     for (; a != actions.end() && v != values.end(); ++a, ++v)
-        Check(*a, on && *v == value);
+        SetActionChecked(*a, on && *v == value);
 }
 
 bool IsRunThreadRunning()
@@ -125,8 +111,8 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     const auto zero = [I](int v) { return I ? v : 0; };
 
     // Fonts.
-    EnableAll({MenuFont, ActionViewFont, ActionViewFontDefault, ActionViewFontLineSpacing}, I);
-    Check(ActionViewFontDefault, I && f.useDefaultFont);
+    EnableActions({MenuFont, ActionViewFont, ActionViewFontDefault, ActionViewFontLineSpacing}, I);
+    SetActionChecked(ActionViewFontDefault, I && f.useDefaultFont);
     SetActionText(ActionViewFontDefault, !I  ? QStringLiteral("&Use Default Font")
                                          : T ? QStringLiteral("&Use Default Text Editor Font")
                                              : QStringLiteral("&Use Default Hex Editor Font"));
@@ -134,16 +120,18 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     MenuViewAddresses->setEnabled(I);
     MenuViewAddresses->setTitle(T ? QStringLiteral("Li&ne Numbers") : QStringLiteral("&Addresses"));
     ActionViewAddressesShow->setEnabled(I && !page->HasCalculator());
-    Check(ActionViewAddressesShow, I && !f.addressesHidden);
+    SetActionChecked(ActionViewAddressesShow, I && !f.addressesHidden);
     const std::initializer_list<QAction *> addresses = {
-        ActionViewAddressesHex,         ActionViewAddressesDecimal,     ActionViewAddressesOctal,
-        ActionViewAddressesLineNumber,  ActionViewAddressesSectorHex,   ActionViewAddressesSectorDecimal,
-        ActionViewAddressesShortHex,    ActionViewAddressesShortDecimal, ActionViewAddressesNone};
+        ActionViewAddressesHex,       ActionViewAddressesDecimal,
+        ActionViewAddressesOctal,     ActionViewAddressesLineNumber,
+        ActionViewAddressesSectorHex, ActionViewAddressesSectorDecimal,
+        ActionViewAddressesShortHex,  ActionViewAddressesShortDecimal,
+        ActionViewAddressesNone};
     for (QAction *a : addresses)
         a->setEnabled(I);
     CheckByValue(addresses, {0, 1, 3, 4, 5, 6, 8, 9, 7}, zero(f.addressFormat), I);
     HideAction(ActionViewAddressesNone);
-    EnableAll({ActionViewStartingAddress, ActionViewClearStartingAddress}, I);
+    EnableActions({ActionViewStartingAddress, ActionViewClearStartingAddress}, I);
     // Line width.
     MenuViewLineWidth->setEnabled(I);
     MenuViewLineWidth->menuAction()->setVisible(!T);
@@ -156,10 +144,10 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     const int own = I ? page->bytesPerRowOverride : -1;
     const int width = own >= 0 ? own : zero(f.bytesPerLine);
     CheckByValue(widths, {0, 4, 8, 12, 16, 20}, width, I);
-    Check(ActionViewWidthCustom, I && width > 0 && width != 4 && width != 8 && width != 12 &&
-                                     width != 16 && width != 20);
+    SetActionChecked(ActionViewWidthCustom, I && width > 0 && width != 4 && width != 8 &&
+                                                width != 12 && width != 16 && width != 20);
     ActionViewWidthDefault->setEnabled(I);
-    Check(ActionViewWidthDefault, I && own < 0);
+    SetActionChecked(ActionViewWidthDefault, I && own < 0);
     SetActionText(ActionViewWidthDefault,
                   QStringLiteral("Use &Default") +
                       (I ? QStringLiteral(" Line Width for '%1'").arg(f.name) : QString()));
@@ -167,26 +155,25 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     MenuViewLinefeeds->setEnabled(I);
     MenuViewLinefeeds->menuAction()->setVisible(T);
     ActionViewWordWrap->setEnabled(T);
-    Check(ActionViewWordWrap, T && page->GetWordWrap() && page->IsTextMode());
-    CheckByValue({ActionViewWordWrapAuto, ActionViewWordWrapOn, ActionViewWordWrapOff},
-                 {0, 1, 2}, f.wordWrapMode, I);
-    Check(ActionViewWordWrapWindow, I && f.wrapColumn == -1);
-    Check(ActionViewWordWrapCol80, I && f.wrapColumn == 80);
-    Check(ActionViewWordWrapCustomCol, I && f.wrapColumn > 0 && f.wrapColumn != 80);
-    Check(ActionViewWordWrapLetters, I && f.wrapAtLetters);
-    Check(ActionViewWordWrapWords, I && !f.wrapAtLetters);
-    Check(ActionViewShowWrapLine, I && f.showWrapLine);
+    SetActionChecked(ActionViewWordWrap, T && page->GetWordWrap() && page->IsTextMode());
+    CheckByValue({ActionViewWordWrapAuto, ActionViewWordWrapOn, ActionViewWordWrapOff}, {0, 1, 2},
+                 f.wordWrapMode, I);
+    SetActionChecked(ActionViewWordWrapWindow, I && f.wrapColumn == -1);
+    SetActionChecked(ActionViewWordWrapCol80, I && f.wrapColumn == 80);
+    SetActionChecked(ActionViewWordWrapCustomCol, I && f.wrapColumn > 0 && f.wrapColumn != 80);
+    SetActionChecked(ActionViewWordWrapLetters, I && f.wrapAtLetters);
+    SetActionChecked(ActionViewWordWrapWords, I && !f.wrapAtLetters);
+    SetActionChecked(ActionViewShowWrapLine, I && f.showWrapLine);
     ActionSelectColumnMode->setEnabled(I);
-    Check(ActionSelectColumnMode, I && page->columnMode);
-    EnableAll({ActionSelectMoveForward, ActionSelectMoveBack}, I);
+    SetActionChecked(ActionSelectColumnMode, I && page->columnMode);
+    EnableActions({ActionSelectMoveForward, ActionSelectMoveBack}, I);
     // Tabs.
     MenuViewTabs->setEnabled(I);
     MenuViewTabs->menuAction()->setVisible(T);
     ActionViewWhitespace->setEnabled(T);
-    Check(ActionViewWhitespace, T && f.showWhitespace);
-    const std::initializer_list<QAction *> tabs = {ActionViewTabs1, ActionViewTabs2,
-                                                   ActionViewTabs3, ActionViewTabs4,
-                                                   ActionViewTabs8};
+    SetActionChecked(ActionViewWhitespace, T && f.showWhitespace);
+    const std::initializer_list<QAction *> tabs = {
+        ActionViewTabs1, ActionViewTabs2, ActionViewTabs3, ActionViewTabs4, ActionViewTabs8};
     const std::initializer_list<QAction *> indents = {ActionViewTabsIndent1, ActionViewTabsIndent2,
                                                       ActionViewTabsIndent3, ActionViewTabsIndent4,
                                                       ActionViewTabsIndent8};
@@ -194,16 +181,16 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
         a->setEnabled(I);
     for (QAction *a : indents)
         a->setEnabled(I);
-    EnableAll({ActionViewTabsCustom, ActionViewTabsIndentCustom, ActionViewTabsInsertTabs,
-               ActionViewTabsInsertSpaces},
-              I);
+    EnableActions({ActionViewTabsCustom, ActionViewTabsIndentCustom, ActionViewTabsInsertTabs,
+                   ActionViewTabsInsertSpaces},
+                  I);
     const auto standard = [](int v) { return v == 1 || v == 2 || v == 3 || v == 4 || v == 8; };
     CheckByValue(tabs, {1, 2, 3, 4, 8}, f.tabSize, I);
-    Check(ActionViewTabsCustom, I && !standard(f.tabSize));
+    SetActionChecked(ActionViewTabsCustom, I && !standard(f.tabSize));
     CheckByValue(indents, {1, 2, 3, 4, 8}, f.indentSize, I);
-    Check(ActionViewTabsIndentCustom, I && !standard(f.indentSize));
-    Check(ActionViewTabsInsertTabs, I && !f.insertSpaces);
-    Check(ActionViewTabsInsertSpaces, I && f.insertSpaces);
+    SetActionChecked(ActionViewTabsIndentCustom, I && !standard(f.indentSize));
+    SetActionChecked(ActionViewTabsInsertTabs, I && !f.insertSpaces);
+    SetActionChecked(ActionViewTabsInsertSpaces, I && f.insertSpaces);
     // Group by, division lines, sector lines, areas.
     for (QMenu *m : {MenuGroupBy, MenuDivisionLines, MenuLeftArea, MenuRightArea}) {
         m->setEnabled(I);
@@ -215,26 +202,27 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
         a->setEnabled(I);
     ActionViewGroupByCustom->setEnabled(I);
     CheckByValue(groups, {1, 2, 4, 8}, f.groupSize, I);
-    Check(ActionViewGroupByCustom, I && f.groupSize != -1 && f.groupSize != 1 &&
-                                       f.groupSize != 2 && f.groupSize != 4 && f.groupSize != 8);
+    SetActionChecked(ActionViewGroupByCustom, I && f.groupSize != -1 && f.groupSize != 1 &&
+                                                  f.groupSize != 2 && f.groupSize != 4 &&
+                                                  f.groupSize != 8);
     ActionViewSwapLittleHexBytes->setEnabled(I);
-    Check(ActionViewSwapLittleHexBytes, I && f.swapHexBytes);
-    const std::initializer_list<QAction *> divisions = {
-        ActionViewDivisionNone, ActionViewDivision1, ActionViewDivision2, ActionViewDivision4,
-        ActionViewDivision8};
+    SetActionChecked(ActionViewSwapLittleHexBytes, I && f.swapHexBytes);
+    const std::initializer_list<QAction *> divisions = {ActionViewDivisionNone, ActionViewDivision1,
+                                                        ActionViewDivision2, ActionViewDivision4,
+                                                        ActionViewDivision8};
     for (QAction *a : divisions)
         a->setEnabled(I);
-    EnableAll({ActionViewDivisionCustom, ActionViewDivisionSetOffset}, I);
+    EnableActions({ActionViewDivisionCustom, ActionViewDivisionSetOffset}, I);
     CheckByValue(divisions, {0, 1, 2, 4, 8}, f.division, I);
-    Check(ActionViewDivisionCustom, I && f.division > 2 && f.division != 4 && f.division != 8);
-    EnableAll({ActionViewSectorLines, ActionViewSectorLinesShow, ActionViewSectorLinesSetSize,
-               ActionViewSectorLinesSetOffset},
-              I);
-    Check(ActionViewSectorLinesShow, I && f.sectorLinesShown);
-    const std::initializer_list<QAction *> left = {ActionViewLeftAreaHex, ActionViewLeftAreaChar,
-                                                   ActionViewLeftAreaOctal,
-                                                   ActionViewLeftAreaBinary,
-                                                   ActionViewLeftAreaDecimal};
+    SetActionChecked(ActionViewDivisionCustom,
+                     I && f.division > 2 && f.division != 4 && f.division != 8);
+    EnableActions({ActionViewSectorLines, ActionViewSectorLinesShow, ActionViewSectorLinesSetSize,
+                   ActionViewSectorLinesSetOffset},
+                  I);
+    SetActionChecked(ActionViewSectorLinesShow, I && f.sectorLinesShown);
+    const std::initializer_list<QAction *> left = {
+        ActionViewLeftAreaHex, ActionViewLeftAreaChar, ActionViewLeftAreaOctal,
+        ActionViewLeftAreaBinary, ActionViewLeftAreaDecimal};
     const std::initializer_list<QAction *> right = {
         ActionViewRightAreaHex,    ActionViewRightAreaChar,    ActionViewRightAreaOctal,
         ActionViewRightAreaBinary, ActionViewRightAreaDecimal, ActionViewRightAreaHide};
@@ -245,35 +233,37 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     CheckByValue(left, {0, 1, 2, 3, 4}, f.leftArea, I);
     CheckByValue(right, {0, 1, 2, 3, 4, -1}, f.rightArea, I);
     // Endian.
-    EnableAll({MenuEndian, ActionViewEndian, ActionViewEndianLittle, ActionViewEndianBig,
-               ActionViewEndianToggle},
-              I);
+    EnableActions({MenuEndian, ActionViewEndian, ActionViewEndianLittle, ActionViewEndianBig,
+                   ActionViewEndianToggle},
+                  I);
     const int endian = I ? page->GetEndian() : 0;
-    Check(ActionViewEndianLittle, I && endian == 0);
-    Check(ActionViewEndianBig, I && endian == 1);
-    Check(ActionViewEndianToggle, I && endian == 1);
+    SetActionChecked(ActionViewEndianLittle, I && endian == 0);
+    SetActionChecked(ActionViewEndianBig, I && endian == 1);
+    SetActionChecked(ActionViewEndianToggle, I && endian == 1);
     // Ruler.
-    EnableAll({MenuRuler, ActionViewRuler, ActionViewRulerShow, ActionViewRulerHex,
-               ActionViewRulerDecimal, ActionViewRulerShowLabels, ActionViewRulerShowArrows},
-              I);
-    Check(ActionViewRulerShow, I && f.rulerShown);
-    Check(ActionViewRulerHex, I && f.rulerDecimal == 0);
-    Check(ActionViewRulerDecimal, I && f.rulerDecimal == 1);
-    Check(ActionViewRulerShowLabels, I && f.rulerLabels);
-    Check(ActionViewRulerShowArrows, I && f.rulerArrows);
+    EnableActions({MenuRuler, ActionViewRuler, ActionViewRulerShow, ActionViewRulerHex,
+                   ActionViewRulerDecimal, ActionViewRulerShowLabels, ActionViewRulerShowArrows},
+                  I);
+    SetActionChecked(ActionViewRulerShow, I && f.rulerShown);
+    SetActionChecked(ActionViewRulerHex, I && f.rulerDecimal == 0);
+    SetActionChecked(ActionViewRulerDecimal, I && f.rulerDecimal == 1);
+    SetActionChecked(ActionViewRulerShowLabels, I && f.rulerLabels);
+    SetActionChecked(ActionViewRulerShowArrows, I && f.rulerArrows);
     // The lists of Edit As, highlights, syntaxes, toolbars and themes are
     // refreshed by their own updaters when they land.
     UpdatePanelActions();
     // File bar.
     const bool program = page && (page->IsScriptInterface() || page->IsTemplateInterface());
-    EnableAll({ActionViewFileBarRun, ActionViewFileBarRepository, ActionViewFileBarDebug},
-              program);
-    Check(ActionViewFileBarRun, program && gConfig && gConfig->FileBarShowRun);
-    Check(ActionViewFileBarRepository, program && gConfig && gConfig->FileBarShowRepository);
-    Check(ActionViewFileBarDebug, program && gConfig && gConfig->FileBarShowDebug);
+    EnableActions({ActionViewFileBarRun, ActionViewFileBarRepository, ActionViewFileBarDebug},
+                  program);
+    SetActionChecked(ActionViewFileBarRun, program && gConfig && gConfig->FileBarShowRun);
+    SetActionChecked(ActionViewFileBarRepository,
+                     program && gConfig && gConfig->FileBarShowRepository);
+    SetActionChecked(ActionViewFileBarDebug, program && gConfig && gConfig->FileBarShowDebug);
     ActionViewFileBarOld->setEnabled(I);
-    Check(ActionViewFileBarOld,
-          I && gConfig && (program ? gConfig->FileBarEnabledScripts : gConfig->FileBarEnabled));
+    SetActionChecked(ActionViewFileBarOld,
+                     I && gConfig &&
+                         (program ? gConfig->FileBarEnabledScripts : gConfig->FileBarEnabled));
     // Status bar formats (hexadecimal without an interface).
     MenuStatusBar->setEnabled(I);
     const std::initializer_list<int> formats = {0, 1, 2, 3, 4, 5, 6, 8, 9};
@@ -287,7 +277,7 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
                   ActionViewStatusSizeSectorHex, ActionViewStatusSizeSectorDecimal,
                   ActionViewStatusSizeShortHex, ActionViewStatusSizeShortDecimal},
                  formats, zero(f.statusSizeFormat), true);
-    Check(ActionViewStatusSizeCommas, I && f.statusSizeCommas);
+    SetActionChecked(ActionViewStatusSizeCommas, I && f.statusSizeCommas);
     CheckByValue({ActionViewStatusSelectionHex, ActionViewStatusSelectionDec,
                   ActionViewStatusSelectionBoth, ActionViewStatusSelectionOctal,
                   ActionViewStatusSelectionLine, ActionViewStatusSelectionSectorHex,
@@ -298,8 +288,8 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
                   ActionViewStatusValueBinary, ActionViewStatusValueNone},
                  {0, 1, 2, 10, 7}, zero(f.statusValueFormat), true);
     // Mini map.
-    EnableAll({MenuMiniMap, ActionViewMiniMapShow, ActionViewMiniMapOptions}, I);
-    Check(ActionViewMiniMapShow, I && f.miniMapShown);
+    EnableActions({MenuMiniMap, ActionViewMiniMapShow, ActionViewMiniMapOptions}, I);
+    SetActionChecked(ActionViewMiniMapShow, I && f.miniMapShown);
     // Full screen.
     const QString full = gMainFrame && gMainFrame->isFullScreen()
                              ? QStringLiteral("Leave Full Scree&n")
@@ -311,14 +301,14 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
 void TFormOrvoEd::UpdateFileActions()
 {
     const bool P = gCurrentEditor != nullptr;
-    EnableAll({ActionEditPasteSpecial, ActionEditInsertFile, ActionEditInsertBytes,
-               ActionEditInsertColor, ActionEditInsertSymbol, ActionEditInsertDateTime,
-               ActionEditInsertLine, ActionEditOverwriteFile, ActionEditOverwriteBytes,
-               ActionEditSetFileSize, ActionEditReadOnly, ActionEditKeepFileTime,
-               ActionEditProperties},
-              P);
-    Check(ActionEditReadOnly, P && gCurrentFile && gCurrentFile->IsReadOnly());
-    Check(ActionEditKeepFileTime, P && gCurrentFile && gCurrentFile->KeepFileTime());
+    EnableActions({ActionEditPasteSpecial, ActionEditInsertFile, ActionEditInsertBytes,
+                   ActionEditInsertColor, ActionEditInsertSymbol, ActionEditInsertDateTime,
+                   ActionEditInsertLine, ActionEditOverwriteFile, ActionEditOverwriteBytes,
+                   ActionEditSetFileSize, ActionEditReadOnly, ActionEditKeepFileTime,
+                   ActionEditProperties},
+                  P);
+    SetActionChecked(ActionEditReadOnly, P && gCurrentFile && gCurrentFile->IsReadOnly());
+    SetActionChecked(ActionEditKeepFileTime, P && gCurrentFile && gCurrentFile->KeepFileTime());
     // The navigation history keeps its state until its updater lands.
     UpdateUndoRedoActions();
     UpdateClipboardActions();
@@ -328,7 +318,7 @@ void TFormOrvoEd::UpdateFileActions()
                                      ActionEditClipboard6,       ActionEditClipboard7,
                                      ActionEditClipboard8,       ActionEditClipboard9};
     for (int i = 0; i < 10; ++i)
-        Check(clipboards[i], i == m_clipboardSlot);
+        SetActionChecked(clipboards[i], i == m_clipboardSlot);
 }
 
 void TFormOrvoEd::UpdateViewActions()
@@ -336,29 +326,31 @@ void TFormOrvoEd::UpdateViewActions()
     TFormEdit *page = gCurrentEditor;
     const bool P = page != nullptr;
     const bool T = P && page->IsTextMode();
-    EnableAll({ActionFormatUppercase, ActionFormatLowercase, ActionFormatCapitalize,
-               ActionFormatBeautify, ActionFormatBeautifyAgain, ActionFormatDuplicate,
-               ActionFormatMoveLinesUp, ActionFormatMoveLinesDown},
-              P);
-    EnableAll({ActionFormatTabify, ActionFormatUntabify, ActionFormatComment,
-               ActionFormatUncomment, ActionFormatIndent, ActionFormatUnindent, ActionFormatTrim,
-               ActionFormatDeleteLine, ActionFormatDeleteBlankLines, ActionFormatDeleteLeftWord,
-               ActionFormatDeleteRightWord, ActionFormatDeleteToEndOfLine},
-              T);
+    EnableActions({ActionFormatUppercase, ActionFormatLowercase, ActionFormatCapitalize,
+                   ActionFormatBeautify, ActionFormatBeautifyAgain, ActionFormatDuplicate,
+                   ActionFormatMoveLinesUp, ActionFormatMoveLinesDown},
+                  P);
+    EnableActions({ActionFormatTabify, ActionFormatUntabify, ActionFormatComment,
+                   ActionFormatUncomment, ActionFormatIndent, ActionFormatUnindent,
+                   ActionFormatTrim, ActionFormatDeleteLine, ActionFormatDeleteBlankLines,
+                   ActionFormatDeleteLeftWord, ActionFormatDeleteRightWord,
+                   ActionFormatDeleteToEndOfLine},
+                  T);
 }
 
 void TFormOrvoEd::UpdateFileMenuActions()
 {
     const bool P = gCurrentEditor != nullptr;
-    EnableAll({ActionFileSave, ActionFileSaveAs, ActionFileSaveCopy, ActionFileSaveSelection,
-               ActionFileRevert, ActionFileRenameFile, ActionFileDeleteFile, ActionFileEmailFile,
-               ActionFileExportHex, ActionFilePrint, ActionFilePrintPreview, ActionFilePageSetup},
-              P);
+    EnableActions({ActionFileSave, ActionFileSaveAs, ActionFileSaveCopy, ActionFileSaveSelection,
+                   ActionFileRevert, ActionFileRenameFile, ActionFileDeleteFile,
+                   ActionFileEmailFile, ActionFileExportHex, ActionFilePrint,
+                   ActionFilePrintPreview, ActionFilePageSetup},
+                  P);
     const bool any = gEditorList && gEditorList->GetCount() > 0;
-    EnableAll({ActionFileSaveAll, ActionFileCloseAll}, any);
+    EnableActions({ActionFileSaveAll, ActionFileCloseAll}, any);
     ActionFileClose->setEnabled(gCurrentTabPage != nullptr);
     // Their dialogs land later.
-    EnableAll({ActionFileOpenDrive, ActionFileOpenProcess}, false);
+    EnableActions({ActionFileOpenDrive, ActionFileOpenProcess}, false);
 }
 
 void TFormOrvoEd::UpdateDebugActions()
@@ -368,13 +360,13 @@ void TFormOrvoEd::UpdateDebugActions()
     const bool S = m_debugState && m_debugState->IsPaused();
     const bool F = gCurrentEditor &&
                    (gCurrentEditor->IsScriptInterface() || gCurrentEditor->IsTemplateInterface());
-    Check(ActionDebugEnable, D);
-    EnableAll({ActionDebugContinue, ActionDebugStepInto}, D && (S || (!R && F)));
+    SetActionChecked(ActionDebugEnable, D);
+    EnableActions({ActionDebugContinue, ActionDebugStepInto}, D && (S || (!R && F)));
     ActionDebugPause->setEnabled(D && R && !S);
-    EnableAll({ActionDebugPauseStop, ActionDebugStop}, R);
+    EnableActions({ActionDebugPauseStop, ActionDebugStop}, R);
     ActionDebugRunToCursor->setEnabled(D && F);
-    EnableAll({ActionDebugStepOver, ActionDebugStepOut, ActionDebugQuickWatch}, D && S);
-    EnableAll({ActionDebugBreakpoint, ActionDebugViewBreakpoints}, F);
+    EnableActions({ActionDebugStepOver, ActionDebugStepOut, ActionDebugQuickWatch}, D && S);
+    EnableActions({ActionDebugBreakpoint, ActionDebugViewBreakpoints}, F);
     bool anyBreakpoint = false;
     if (m_breakpoints)
         for (int i = 0; i < m_breakpoints->lists.GetCount() && !anyBreakpoint; ++i) {
@@ -382,7 +374,7 @@ void TFormOrvoEd::UpdateDebugActions()
             anyBreakpoint = list && list->GetCount() > 0;
         }
     ActionDebugDeleteAllBreakpoints->setEnabled(anyBreakpoint);
-    EnableAll({ActionDebugViewWatches, ActionDebugViewCallStack}, D);
+    EnableActions({ActionDebugViewWatches, ActionDebugViewCallStack}, D);
     SetActionText(ActionDebugContinue,
                   R ? QStringLiteral("&Continue") : QStringLiteral("St&art Debugging"));
     SetActionText(ActionDebugStop, m_runningKind == 1   ? QStringLiteral("&Stop Script")
@@ -391,8 +383,9 @@ void TFormOrvoEd::UpdateDebugActions()
     const int stop = (S || !D) ? 1 : 0;
     if (stop != m_pauseIconStop) {
         m_pauseIconStop = stop;
-        ActionDebugPauseStop->setIcon(QIcon(stop ? QStringLiteral(":/Icons/resources/stop_20.png")
-                                                 : QStringLiteral(":/Icons/resources/pause_20.png")));
+        ActionDebugPauseStop->setIcon(
+            QIcon(stop ? QStringLiteral(":/Icons/resources/stop_20.png")
+                       : QStringLiteral(":/Icons/resources/pause_20.png")));
     }
     ActionDebugEnable->setIcon(QIcon(D ? QStringLiteral(":/Icons/resources/debug_on_20.png")
                                        : QStringLiteral(":/Icons/resources/debug_off_20.png")));
@@ -433,22 +426,24 @@ void TFormOrvoEd::UpdateTabGroupActions()
     ActionWindowsFloatingTabGroupNew->setVisible(newFloating);
     // 3.
     const bool tab = gCurrentTabPage != nullptr;
-    EnableAll({ActionWindowsPreviousTabGroup, ActionWindowsNextTabGroup,
-               ActionWindowsHorizontalTabGroup, ActionWindowsVerticalTabGroup,
-               ActionWindowsNextTab, ActionWindowsPreviousTab, ActionWindowsMainGroup,
-               ActionWindowsFloatingTabGroup, ActionWindowsFloatingTabGroupNew,
-               ActionWindowsMergeAll, ActionWindowsMoreWindows},
-              tab);
-    EnableAll({ActionWindowsDuplicateWindow, ActionWindowsSplitWindow, ActionWindowsSynchronize,
-               ActionWindowsSynchronizeTemplate},
-              gCurrentEditor != nullptr);
+    EnableActions({ActionWindowsPreviousTabGroup, ActionWindowsNextTabGroup,
+                   ActionWindowsHorizontalTabGroup, ActionWindowsVerticalTabGroup,
+                   ActionWindowsNextTab, ActionWindowsPreviousTab, ActionWindowsMainGroup,
+                   ActionWindowsFloatingTabGroup, ActionWindowsFloatingTabGroupNew,
+                   ActionWindowsMergeAll, ActionWindowsMoreWindows},
+                  tab);
+    EnableActions({ActionWindowsDuplicateWindow, ActionWindowsSplitWindow, ActionWindowsSynchronize,
+                   ActionWindowsSynchronizeTemplate},
+                  gCurrentEditor != nullptr);
     // 4.
     const int orientation = (!stack || !group || stack->IsVertical()) ? 1 : 0;
     if (orientation != m_arrowOrientation) {
         m_arrowOrientation = orientation;
         const QString base = QStringLiteral(":/Icons/resources/");
-        const QString kind = orientation ? QStringLiteral("horizontal") : QStringLiteral("vertical");
-        ActionWindowsPreviousTabGroup->setIcon(QIcon(base + kind + QStringLiteral("_previous_20.png")));
+        const QString kind =
+            orientation ? QStringLiteral("horizontal") : QStringLiteral("vertical");
+        ActionWindowsPreviousTabGroup->setIcon(
+            QIcon(base + kind + QStringLiteral("_previous_20.png")));
         ActionWindowsNextTabGroup->setIcon(QIcon(base + kind + QStringLiteral("_next_20.png")));
     }
 }
@@ -478,10 +473,10 @@ void TFormOrvoEd::UpdateTemplateMenu(bool rebuild)
     SetActionText(ActionTemplateRun, S ? QStringLiteral("Continue Sc&ript or Template")
                                        : QStringLiteral("&Run Template"));
     ActionTemplateChoose->setEnabled(!R && gCurrentEditor);
-    ActionTemplateChoose->setToolTip(
-        gCurrentEditor ? QStringLiteral("Run Template on: ") +
-                             ExtractFileName(gCurrentEditor->GetFileName())
-                       : QStringLiteral("Run Template"));
+    ActionTemplateChoose->setToolTip(gCurrentEditor
+                                         ? QStringLiteral("Run Template on: ") +
+                                               ExtractFileName(gCurrentEditor->GetFileName())
+                                         : QStringLiteral("Run Template"));
     PlaceStopAction(MenuTemplates, ActionDebugStop, m_runningKind == 2);
     // The list entries are rebuilt by the menu-entry piece.
 }

@@ -59,16 +59,12 @@ int TFormOrvoEd::AskReloadModifiedFile(RFile *doc, int force)
         return -1;
     }
     // 4.
-    QString text = QStringLiteral("Warning: File '") + doc->Name() +
-                   QStringLiteral("' has been modified on disk.\n\nDo you wish to reload the file?");
+    QString text =
+        QStringLiteral("Warning: File '") + doc->Name() +
+        QStringLiteral("' has been modified on disk.\n\nDo you wish to reload the file?");
     if (doc->IsReferencedByOtherFiles())
         text += ChangeNote();
-    const int answer =
-        QuestionHook ? QuestionHook(text, nullptr)
-                     : ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Reload"), 0),
-                                      RMessageButton(QStringLiteral(" &Always Reload "), 0x1000),
-                                      RMessageButton(QStringLiteral("&Ignore"), 1),
-                                      RMessageButton(QStringLiteral(" A&lways Ignore "), 6));
+    const int answer = AskReloadQuestion(text);
     switch (answer) {
     case 0:
         return ReloadChangedFile(doc) == 0 ? 0 : 1;
@@ -169,9 +165,9 @@ void TFormOrvoEd::ManageReloadChoices()
         return;
     if (!m_modifiedDialog) {
         QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
-        m_modifiedDialog = new TFormModified(parent, Qt::Dialog | Qt::WindowTitleHint |
-                                                         Qt::WindowSystemMenuHint |
-                                                         Qt::WindowCloseButtonHint);
+        m_modifiedDialog =
+            new TFormModified(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowCloseButtonHint);
     }
     m_modifiedDialog->SetMode(TFormModified::ManageMode, names, &choices, QString());
     if (m_modifiedDialog->exec() != QDialog::Accepted)
@@ -209,4 +205,16 @@ void TFormOrvoEd::CheckAlwaysReloadFiles()
     // 3.
     if (!kept)
         SetReloadWatch(false);
+}
+
+// The four-button question of a file or project changed on disk: 0 Reload,
+// 0x1000 Always Reload, 1 Ignore, 6 Always Ignore.
+int TFormOrvoEd::AskReloadQuestion(const QString &text)
+{
+    if (QuestionHook)
+        return QuestionHook(text, nullptr);
+    return ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Reload"), 0),
+                          RMessageButton(QStringLiteral(" &Always Reload "), 0x1000),
+                          RMessageButton(QStringLiteral("&Ignore"), 1),
+                          RMessageButton(QStringLiteral(" A&lways Ignore "), 6));
 }

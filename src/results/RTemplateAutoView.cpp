@@ -30,9 +30,10 @@ namespace {
 
 // Names and sizes of the typed kinds 0..17.
 const char *const kAutoKindNames[18] = {
-    "Signed Byte", "Unsigned Byte", "Signed Short", "Unsigned Short", "Signed Int",
-    "Unsigned Int", "Signed Int64", "Unsigned Int64", "Float", "Double", "DOSDATE", "DOSTIME",
-    "FILETIME", "OLETIME", "time_t", "Half Float", "time64_t", "Opcode"};
+    "Signed Byte",  "Unsigned Byte", "Signed Short",   "Unsigned Short", "Signed Int",
+    "Unsigned Int", "Signed Int64",  "Unsigned Int64", "Float",          "Double",
+    "DOSDATE",      "DOSTIME",       "FILETIME",       "OLETIME",        "time_t",
+    "Half Float",   "time64_t",      "Opcode"};
 const int kAutoKindSizes[18] = {1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 2, 2, 8, 8, 4, 2, 8, 4};
 
 const char *const kProcessorNames[6] = {"", "", "X86-32", "X86-64", "ARM-32", "ARM-64"};
@@ -112,8 +113,7 @@ QModelIndex RAutoTableModel::buddy(const QModelIndex &index) const
 
 RAutoItemDelegate::RAutoItemDelegate(RTemplateAutoView *view)
     : RTableViewDelegate(view), autoView(view)
-{
-}
+{}
 
 void RAutoItemDelegate::drawDisplay(QPainter *painter, const QStyleOptionViewItem &option,
                                     const QRect &rect, const QString &text) const
@@ -122,7 +122,7 @@ void RAutoItemDelegate::drawDisplay(QPainter *painter, const QStyleOptionViewIte
         return;
     const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                              : QPalette::Inactive;
+                                                                               : QPalette::Inactive;
     if (option.state & QStyle::State_Selected) {
         painter->fillRect(rect, option.palette.brush(group, QPalette::Highlight));
         painter->setPen(option.palette.color(group, QPalette::HighlightedText));
@@ -147,23 +147,11 @@ void RAutoItemDelegate::drawFocus(QPainter *painter, const QStyleOptionViewItem 
 QWidget *RAutoItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                          const QModelIndex &index) const
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setFrame(false);
     const int row = index.row();
-    if (row >= 0 && row < autoView->AutoRowCount()) {
-        const QString mask = RTemplateView::ValueInputMask(autoView->RowKind(row));
-        if (!mask.isEmpty())
-            edit->setInputMask(mask);
-    }
-    if (const RTheme *theme = RStyle::Theme()) {
-        QPalette palette = edit->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::Text, theme->GetColor(121));
-            palette.setColor(group, QPalette::Base, theme->GetColor(122));
-        }
-        edit->setPalette(palette);
-    }
-    return edit;
+    QString mask;
+    if (row >= 0 && row < autoView->AutoRowCount())
+        mask = RTemplateView::ValueInputMask(autoView->RowKind(row));
+    return RTemplateView::CreateValueLineEdit(parent, mask);
 }
 
 // ---- view
@@ -447,14 +435,15 @@ QString RTemplateAutoView::GetAutoCellText(int column, int row)
         TFormEdit *p = CurrentPage();
         const int charSet = p ? p->GetCharSetIndex() : 1;
         const int slot = p ? p->GetEndian() : 0;
-        const int length = int(strnlen(reinterpret_cast<const char *>(buffer), size_t(bufferCount)));
+        const int length =
+            int(strnlen(reinterpret_cast<const char *>(buffer), size_t(bufferCount)));
         return CharsetBytesToString(reinterpret_cast<const char *>(buffer), charSet, length, slot);
     }
     default: {
         if (kind < 0 || kind >= 17 || bufferCount < kAutoKindSizes[kind])
             return QString();
-        const int format = columnFormats && columnFormats[1] != -1 ? (columnFormats[1] & 0x7fff)
-                                                                   : -1;
+        const int format =
+            columnFormats && columnFormats[1] != -1 ? (columnFormats[1] & 0x7fff) : -1;
         return FormatTypedValueString(kind, buffer, kAutoKindSizes[kind], inspectedEndian == 1,
                                       format, true, RRowTexts::HexStyle);
     }
@@ -521,8 +510,8 @@ bool RTemplateAutoView::SetAutoCellText(int column, int row, const QString &text
     const bool fits = bufferCount > 0 && bufferCount >= byteCount;
     // A string may grow or shrink the document; every other row writes
     // exactly its own bytes, which must all lie in the document.
-    const bool goAhead = kind == KindString || (fits && (!text.isEmpty() || kind == KindBinary ||
-                                                         kind == KindGuid));
+    const bool goAhead =
+        kind == KindString || (fits && (!text.isEmpty() || kind == KindBinary || kind == KindGuid));
     bool changed = false;
     if (kind != KindOpcode && goAhead && text != GetAutoCellText(1, row)) {
         applyingEdit = 1;
@@ -547,8 +536,8 @@ bool RTemplateAutoView::SetAutoCellText(int column, int row, const QString &text
                 AutoHost()->ShowStatusWarning(QStringLiteral("Invalid value '") + text +
                                               QStringLiteral("'."));
             } else if (doc) {
-                const Rint64 written = doc->OverwriteBytes(inspectedPosition, byteCount, bytes, 0,
-                                                           RFile::UndoSingle);
+                const Rint64 written =
+                    doc->OverwriteBytes(inspectedPosition, byteCount, bytes, 0, RFile::UndoSingle);
                 ReportWrite(written, kUndoOverwrite);
                 changed = written > 0;
             }
@@ -573,7 +562,8 @@ int RTemplateAutoView::WriteStringValue(int, const QString &text)
     const int slot = p->GetEndian();
     // The bytes shown, as they lie in the document: re-encoding the shown
     // text could change their count where the set cannot map a byte.
-    const int len = int(strnlen(reinterpret_cast<const char *>(buffer), size_t(qMax(bufferCount, 0))));
+    const int len =
+        int(strnlen(reinterpret_cast<const char *>(buffer), size_t(qMax(bufferCount, 0))));
     const uint8_t *old = buffer;
     int n = 0;
     std::unique_ptr<uint8_t[]> encoded(StringToCharsetBytes(text, charSet, slot, &n, false));

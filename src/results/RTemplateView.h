@@ -120,6 +120,9 @@ public:
     // The input mask of a date or time value of the base type; empty for
     // every other type.
     static QString ValueInputMask(int baseType);
+    // The value editor of a cell: a frameless line edit in the theme's edit
+    // colours, with the input mask when there is one.
+    static QWidget *CreateValueLineEdit(QWidget *parent, const QString &mask);
     // The drop-down button over the current value cell of an enum row.
     void UpdateSpeedButton();
     // Repaints the page when reading the results made new coloured

@@ -65,6 +65,11 @@ QWidget *RTemplateView::CreateCellEditor(QWidget *parent, int column, int row)
     } else if (!(column == 0 && watchMode)) {
         return nullptr;
     }
+    return CreateValueLineEdit(parent, mask);
+}
+
+QWidget *RTemplateView::CreateValueLineEdit(QWidget *parent, const QString &mask)
+{
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     if (!mask.isEmpty())
@@ -88,8 +93,8 @@ void RTemplateView::UpdateSpeedButton()
         std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
         RList *rows = GetRows();
         const int row = current.row();
-        show = rows && row < rows->Count && IsCellEditable(1, row) &&
-               RRowTexts::IsRowEnum(rows, row);
+        show =
+            rows && row < rows->Count && IsCellEditable(1, row) && RRowTexts::IsRowEnum(rows, row);
     }
     if (!show) {
         speedButtonShown = 0;
@@ -147,9 +152,9 @@ void RTemplateView::On_SpeedButton_Clicked()
     speedListChecks = states;
     const QRect cell = visualRect(current);
     const QRect anchor(viewport()->mapToGlobal(cell.topLeft()), cell.size());
-    TFormFloatingList::GetFloatingList()->ShowList(
-        anchor, 2, speedButton, currentText, texts, this,
-        SLOT(On_FloatingListSelected(QString, int)), states.isEmpty() ? nullptr : &states);
+    TFormFloatingList::GetFloatingList()->ShowList(anchor, 2, speedButton, currentText, texts, this,
+                                                   SLOT(On_FloatingListSelected(QString, int)),
+                                                   states.isEmpty() ? nullptr : &states);
 }
 
 void RTemplateView::On_FloatingListSelected(const QString &text, int)
@@ -158,8 +163,7 @@ void RTemplateView::On_FloatingListSelected(const QString &text, int)
     if (!current.isValid())
         return;
     const int row = current.row();
-    if (current.column() == 1 && results && page &&
-        GetEditKind(1, row) == RRowTexts::EditFlags) {
+    if (current.column() == 1 && results && page && GetEditKind(1, row) == RRowTexts::EditFlags) {
         TFormFloatingList *list = TFormFloatingList::GetFloatingList();
         if (list->GetCheckStates() == speedListChecks)
             return;
