@@ -1272,6 +1272,88 @@ private:
 public:
     // ---- end of Window and panel menus, change watch
 
+    // ---- Status-bar controls, Set File Size, Convert and progress
+    // (TFormOrvoEdStatusActions.cpp)
+public:
+    // Converts character set, endian and line feeds of a page's range
+    // (start -1: the whole document). Above 0 converted, 0 unchanged,
+    // negative on failure.
+    int ConvertDocument(TFormEdit *page, Rint64 start, Rint64 length, int sourceCharSet,
+                        int sourceEndian, int targetCharSet, int targetEndian, int lineFeedKind,
+                        int replacementChar, int bomChoice);
+
+    // ---- end of status-bar controls and progress
+
+    // ---- Menu entry runs and View-menu lists (TFormOrvoEdMenuLists.cpp)
+public:
+    void UpdateToolbarMenu(bool rebuild);
+    void UpdateToolsMenu(bool rebuild);
+    void UpdateCharSetMenu(bool rebuild, QMenu *menu = nullptr, int start = 0);
+    void UpdateNewAndInterfaceMenus(bool rebuild);
+    void UpdateInterfaceList(bool rebuild, QMenu *menu, int start);
+    void UpdateHighlightMenu(bool rebuild);
+    void UpdateSyntaxMenu(bool rebuild);
+    void UpdateThemeMenu(bool rebuild);
+
+    // ---- end of menu entry runs and View-menu lists
+
+    // ---- Custom editor menu, context menus and breakpoint toggling
+    // (TFormOrvoEdContextMenus.cpp, customize/)
+public:
+    void RebuildCustomMenus(bool force);
+
+    // ---- end of custom editor menu and context menus
+
+    // ---- Special tool buttons, command items and toolbar layouts
+    // (TFormOrvoEdCommandItems.cpp, customize/)
+public:
+    static QWidget *CreateSpecialToolButton(TFormOrvoEd *window, const QString &objectName,
+                                            bool connectSlot);
+    static QAction *CreateCommandAction(TFormOrvoEd *window, const QString &objectName);
+    void ToggleHighlightRule(const QString &ruleName);
+    void SetInterfaceByName(const QString &interfaceName);
+    void NewFileOfType(const QString &typeName);
+    void RebuildToolbars(bool force);
+public slots:
+    void On_ButtonToolbarSpecial_triggered(bool checked = false);
+
+    // ---- end of command items and toolbar layouts
+
+    // ---- Shortcuts, external programs and option appliers
+    // (TFormOrvoEdApplyOptions.cpp, customize/)
+public:
+
+    // ---- end of shortcuts, external programs and option appliers
+
+    // ---- View option setters and View commands (TFormOrvoEdViewSetters.cpp,
+    // TFormOrvoEdViewCommands.cpp)
+public:
+    void SetLineWidth(int value);
+    void SetLeftArea(int value);
+    void SetRightArea(int value);
+    void SetCurrentPageEndian(int value);
+    void SetTabSize(int value);
+    void SetIndentSize(int value);
+    void SetStatusPositionFormat(int value);
+    void SetStatusSizeFormat(int value);
+    void SetStatusSelectionFormat(int value);
+    void SetStatusValueFormat(int value);
+    void ShowToolsOperationDialog(int operation);
+
+    // ---- end of view option setters and View commands
+
+    // ---- Search, Format, Tools and font commands (TFormOrvoEdSearchCommands.cpp,
+    // TFormOrvoEdToolsCommands.cpp, TFormOrvoEdFontCommands.cpp)
+public:
+
+    // ---- end of search, format, tools and font commands
+
+    // ---- Hex import and export, update checks and Help (TFormOrvoEdImportHex.cpp,
+    // TFormOrvoEdUpdates.cpp, TFormOrvoEdHelp.cpp)
+public:
+
+    // ---- end of hex import and export, update checks and Help
+
 };
 
 // The frameless top-level window that holds the main window.
