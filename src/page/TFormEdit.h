@@ -841,10 +841,8 @@ public:
     static bool FileHashEquals(const QString &path, const QString &hash);
     // The page's menu of repository actions, made on first use.
     QMenu *BuildRepositoryMenu();
-    // The overlaid repository button: the pointer its creator sets, else
-    // the child of that object name; null while there is none.
+    // The overlaid repository button; null until the floating bar is made.
     QAbstractButton *FloatingRepositoryButton() const;
-    QPointer<QAbstractButton> floatingRepositoryButton;
     int32_t repositoryId = 0; // 0: not a file of the repository
     int repositoryDiffers = 0;
     int repositoryUpdateAvailable = 0;

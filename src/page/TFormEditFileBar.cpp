@@ -408,7 +408,6 @@ void TFormEdit::CreateOverlaidButtons()
     ButtonFloatingRepository->setPopupMode(QToolButton::InstantPopup);
     ButtonFloatingRepository->setMenu(BuildRepositoryMenu());
     ButtonFloatingRepository->resize(ButtonFloatingRepository->sizeHint());
-    floatingRepositoryButton = ButtonFloatingRepository;
 
     RPageHost *host = RPageHost::Get();
     for (const char *name : kDebugActionNames) {

@@ -167,9 +167,8 @@ void TFormEdit::UpdateRepositoryIcon()
 
 QAbstractButton *TFormEdit::FloatingRepositoryButton() const
 {
-    if (floatingRepositoryButton)
-        return floatingRepositoryButton;
-    return findChild<QAbstractButton *>(QStringLiteral("ButtonFloatingRepository"));
+    // Made with the floating bar, on its first show.
+    return ButtonFloatingRepository;
 }
 
 QMenu *TFormEdit::BuildRepositoryMenu()
