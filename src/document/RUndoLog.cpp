@@ -135,6 +135,8 @@ void RUndoLog::FreeRecord(RUndoRecord *r)
     if (r == m_mark)
         m_mark = kNoRecordMark;
     delete[] r->saved;
+    if (r->store)
+        --m_storeCount;
     delete r->store;
     delete r->ranges;
     delete r;
@@ -210,6 +212,7 @@ int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length
             rec->byteChanged = RChangedRanges::Contains(changed, position) ? 1 : 0;
         } else if (ok && length >= R_PIECE_SIZE) {
             rec->store = NewFileObject(RFile::KindUndoStore, 0);
+            ++m_storeCount;
             ok = doc->CopyRangeTo(position, length, rec->store, false) == length;
         } else if (ok) {
             rec->saved = new uint8_t[size_t(length)];
@@ -796,6 +799,10 @@ const RUndoRecord *RUndoLog::BudgetCut(const RUndoRecord *list, bool undoList, i
 
 Rint64 RUndoLog::BytesFromFile(int32_t fileId) const
 {
+    // Only stores refer to other files: most logs have none, and every save
+    // asks.
+    if (m_storeCount == 0)
+        return 0;
     Rint64 a = 0, b = 0;
     BudgetCut(m_undo, true, fileId, &a);
     BudgetCut(m_redo, false, fileId, &b);

@@ -156,6 +156,8 @@ private:
     int m_redoCount = 0;
     RUndoRecord *m_undo = nullptr;
     RUndoRecord *m_redo = nullptr;
+    // Records of either list that hold a store.
+    Rint64 m_storeCount = 0;
     int m_currentUndoKind = 0;
     int m_currentRedoKind = 0;
     const RUndoRecord *m_mark = nullptr;

@@ -287,6 +287,24 @@ TEST(RFileSave, DetachingKeepsOtherDocumentsBytes)
     EXPECT_TRUE(ReadAll(doc.get()) == bytes);
 }
 
+TEST(RFileSave, AnUndoStoreCountsAsAReferenceUntilItIsFreed)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    QString path = dir.file("f.bin");
+    WriteFile(path, RandomBytes(1 << 20, 18));
+    auto doc = OpenDoc(path);
+    EXPECT_EQ(doc->GetReferencedBytes(), 0);
+    // A small edit keeps its bytes in memory; a large delete keeps a store
+    // that still reads from the file.
+    doc->DeleteBytes(0, 10, RFile::UndoSingle);
+    EXPECT_EQ(doc->GetReferencedBytes(), 0);
+    doc->DeleteBytes(0, 100000, RFile::UndoSingle);
+    EXPECT_GT(doc->GetReferencedBytes(), 50000);
+    doc->UndoLog()->Clear();
+    EXPECT_EQ(doc->GetReferencedBytes(), 0);
+}
+
 TEST(RFileSave, ReloadAndNew)
 {
     SwapGuard swap;
