@@ -466,6 +466,9 @@ public:
     QWidget *calculator = nullptr;
     std::vector<int> pageHighlightIds;
     int titleUpdates = 0;
+    // The title last handed to the main window while current: a save
+    // retitles twice with the same title.
+    QString notifiedTitle;
 
     // Read cache.
     Rint64 cacheStart = 0;

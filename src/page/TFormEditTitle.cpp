@@ -142,8 +142,14 @@ void TFormEdit::UpdateTitle()
     }
     // 9.-10.
     SetTitle(title);
-    if (IsCurrentPage())
+    // Making a page current retitles the window itself, so an unchanged
+    // title of the current page needs no second pass.
+    if (!IsCurrentPage()) {
+        notifiedTitle.clear();
+    } else if (title != notifiedTitle) {
+        notifiedTitle = title;
         host->Notify(QStringLiteral("UpdateTitle"), this);
+    }
     // 11. The icon follows unsaved edits.
     if (repositoryId > 0)
         UpdateRepositoryIcon();
