@@ -9,14 +9,20 @@
 #include "document/RUndoLog.h"
 #include "platform/REscapeFilter.h"
 #include "widgets/RStatusLabel.h"
+#include "widgets/TFormInput.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 using mwtest::MainWindowTest;
 
@@ -181,6 +187,34 @@ TEST_F(StatusActionsTest, SetFileSizeCancelledOrOnADriveChangesNothing)
     EXPECT_EQ(dialogCalls, 1);
     EXPECT_EQ(doc->Size(), 4);
     DeviceAccess::Set(doc, RFile::DeviceFile);
+}
+
+// Until the range dialog lands the size is asked alone; a text that is not
+// a size is refused and asked again.
+TEST_F(StatusActionsTest, SetFileSizePromptAsksTheSizeAlone)
+{
+    TFormOrvoEd::RangeDialogHook = nullptr;
+    TFormEdit *page = OpenBytes("ABCD");
+    ASSERT_TRUE(page);
+    QStringList offered;
+    QStringList answers = {QStringLiteral("-5"), QStringLiteral("0x6")};
+    std::function<void()> answer = [&] {
+        auto *input = qobject_cast<TFormInput *>(QApplication::activeModalWidget());
+        if (!input) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        offered << input->EditValue->text();
+        input->EditValue->setText(answers.takeFirst());
+        QTest::mouseClick(input->ButtonOk, Qt::LeftButton);
+        if (!answers.isEmpty())
+            QTimer::singleShot(10, answer);
+    };
+    QTimer::singleShot(10, answer);
+    w->ActionEditSetFileSize->trigger();
+    EXPECT_EQ(offered, (QStringList{"4", "-5"}));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Invalid file size '-5'.")});
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ABCD\0\0", 6));
 }
 
 TEST_F(StatusActionsTest, GrowingToOneTebibyteAddsOneFillBlock)
