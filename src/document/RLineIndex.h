@@ -143,6 +143,12 @@ public:
     int GetDetectedKind() const { return m_detectedKind; }
     int GetPreferredKind() const { return m_preferredKind; }
     void SetPreferredKind(int kind) { m_preferredKind = kind; }
+    // After every line feed of the document was rewritten to one kind.
+    void SetDetectedKind(int kind)
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        m_detectedKind = kind;
+    }
     Rint64 GetLongestLineLength() const { return m_longestLine; }
     Rint64 GetLongestLineNumber() const { return m_longestLineNumber; }
     int GetCharSetId() const { return m_charSet; }

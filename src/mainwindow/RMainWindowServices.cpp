@@ -145,6 +145,14 @@ public:
         if (gCurrentEditor)
             gCurrentEditor->FocusEditor();
     }
+    bool IsProgressBarVisible() override { return window->IsProgressBarShown(); }
+    void AttachReporter(RProgress *progress) override
+    {
+        // Queued from a worker's thread: the bar is only touched here.
+        if (progress)
+            QObject::connect(progress, &RProgress::onUpdateProgressBar, window,
+                             &TFormOrvoEd::On_UpdateProgressBar);
+    }
 };
 
 // ---- Pages

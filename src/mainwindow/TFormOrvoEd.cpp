@@ -760,6 +760,7 @@ void TFormOrvoEd::on_ActionEditInsert_triggered(bool)
 {
     const bool hex = gCurrentEditor ? gCurrentEditor->IsHexMode() : false;
     SetInsertMode(GetInsertMode(hex) ? 0 : 1, hex);
+    FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::On_StatusBar_InsertClicked(QPoint)

@@ -18,14 +18,17 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <vector>
 
 class QDockWidget;
 class QGoodCentralWidget;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QStackedWidget;
 class QTimer;
+class QToolButton;
 class QTreeWidget;
 class RRecoveryManager;
 class TFormRecovery;
@@ -661,15 +664,15 @@ public slots:
     void On_DockPanelResetAllClicked();
 
     // Status bar.
-    void On_StatusBar_PositionAboutToShow() {}
-    void On_StatusBar_ValueAboutToShow() {}
-    void On_StatusBar_SizeAboutToShow() {}
-    void On_StatusBar_OffsetAboutToShow() {}
-    void On_StatusBar_InterfacesAboutToShow() {}
-    void On_StatusBar_SyntaxClicked(QPoint pos) { Q_UNUSED(pos); }
-    void On_StatusBar_CharSetsAboutToShow() {}
-    void On_StatusBar_LinefeedsAboutToShow() {}
-    void On_StatusBar_EndianClicked(QPoint pos) { Q_UNUSED(pos); }
+    void On_StatusBar_PositionAboutToShow();
+    void On_StatusBar_ValueAboutToShow();
+    void On_StatusBar_SizeAboutToShow();
+    void On_StatusBar_OffsetAboutToShow();
+    void On_StatusBar_InterfacesAboutToShow();
+    void On_StatusBar_SyntaxClicked(QPoint pos);
+    void On_StatusBar_CharSetsAboutToShow();
+    void On_StatusBar_LinefeedsAboutToShow();
+    void On_StatusBar_EndianClicked(QPoint pos);
     void On_StatusBar_ReloadClicked(QPoint pos) { Q_UNUSED(pos); ManageReloadChoices(); }
     void On_StatusBar_RecoveryToolTipAboutToShow();
     void On_StatusBar_InsertClicked(QPoint pos);
@@ -681,7 +684,7 @@ public slots:
     void On_UpdateTimer_timeout() {}
     void On_InitializeApplicationFinished() {}
     void On_RecoveryStateChanged();
-    void On_UpdateProgressBar() {}
+    void On_UpdateProgressBar();
 
     // Current file, tabs and activation.
     void On_EnsureCurrentFileFocused();
@@ -1281,7 +1284,53 @@ public:
     int ConvertDocument(TFormEdit *page, Rint64 start, Rint64 length, int sourceCharSet,
                         int sourceEndian, int targetCharSet, int targetEndian, int lineFeedKind,
                         int replacementChar, int bomChoice);
+    // Shows (inserted over fields 3 to 5) or hides the progress bar, with
+    // a Cancel button while the flag asks for it.
+    void SetProgressBarState(bool show, bool cancel);
+    // Thread-safe: whether the progress bar is shown now.
+    bool IsProgressBarShown() const { return m_progressVisible.load(std::memory_order_relaxed); }
+    QProgressBar *ProgressBar() const { return m_progressBar; }
+    QToolButton *ProgressCancelButton() const { return m_progressCancel; }
 
+    // What the Convert dialog chose (range 0 entire file, 1 selection).
+    struct RConvertChoices
+    {
+        int range = 0;
+        int sourceCharSet = 1, sourceEndian = 0;
+        int targetCharSet = 1, targetEndian = 0;
+        int lineFeedKind = 0;
+        int replacementChar = 32;
+        int bomChoice = -1;
+    };
+    // Stand-in for the Convert dialog until it lands: answers cancelled (0)
+    // unless a test answers (1) with its choices; it is offered the page.
+    static inline int (*ConvertDialogHook)(TFormEdit *page, RConvertChoices *choices) = nullptr;
+    // Stand-in for the size prompt of Set File Size when no range-dialog
+    // hook answers: 1 accepted with *size and *fill, 0 cancelled.
+    int RunSetFileSizeDialog(Rint64 *size, int *fill);
+
+public slots:
+    void On_StatusBar_PosClicked(QPoint pos);
+    void On_StatusBar_SizeClicked(QPoint pos);
+    void On_StatusBar_CharSetClicked(QPoint pos);
+    void On_StatusBar_LinefeedsConvert(bool checked = false);
+    void On_ButtonProgressCancel_clicked();
+    void on_ActionSearchGoto_triggered(bool checked = false);
+    void on_ActionEditSetFileSize_triggered(bool checked = false);
+    void on_ActionViewEndianToggle_triggered(bool checked = false);
+    void on_ActionToolsConvert_triggered(bool checked = false);
+
+private:
+    // Rebuilds the character-set menu's "&Convert to" submenu.
+    void FillCharSetConvertMenu();
+    QProgressBar *m_progressBar = nullptr;
+    QToolButton *m_progressCancel = nullptr;
+    QMenu *m_convertToMenu = nullptr;
+    int m_progressShown = 0;
+    int m_progressCancelShown = 0;
+    std::atomic<bool> m_progressVisible{false};
+
+public:
     // ---- end of status-bar controls and progress
 
     // ---- Menu entry runs and View-menu lists (TFormOrvoEdMenuLists.cpp)

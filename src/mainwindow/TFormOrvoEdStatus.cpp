@@ -185,7 +185,10 @@ void TFormOrvoEd::SetStatusField(int index, const QString &text, const QString &
         field->setMinimumWidth(wanted);
     }
     // 3.
-    const bool shown = !text.isEmpty() || !pixmap.isNull();
+    bool shown = !text.isEmpty() || !pixmap.isNull();
+    // The progress bar stands in for fields 3 to 5 while it shows.
+    if (index >= 3 && index <= 5 && m_progressShown)
+        shown = false;
     if (field->isVisibleTo(statusBar()) != shown)
         field->setVisible(shown);
 }
