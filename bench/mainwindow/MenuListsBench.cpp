@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -79,6 +80,20 @@ double TimeRebuilds(BenchMainWindow &win, int rounds)
     return best;
 }
 
+// The large lists really are in the menus (a bench over empty menus would
+// prove nothing).
+bool MenusHoldLargeLists(TFormOrvoEd *w)
+{
+    const int sets = w->MenuCharSetStandard->actions().size() +
+                     w->MenuCharSetInternational->actions().size() +
+                     w->MenuCharSetCustom->actions().size();
+    const bool ok = sets >= 500 && w->MenuViewSyntaxAll->actions().size() >= 300 &&
+                    w->MenuViewSyntaxTemplates->actions().size() >= 200;
+    if (!ok)
+        std::fprintf(stderr, "menu lists not filled: %d sets\n", sets);
+    return ok;
+}
+
 double TimeSwitches(BenchMainWindow &win, TFormEdit *a, TFormEdit *b, int rounds)
 {
     win.w->UpdateMenus(true);
@@ -120,9 +135,10 @@ int menu_rebuild()
     SetListSizes(500, 300, 200);
     const double large = TimeRebuilds(win, rounds);
     orvobench::Report("menu_rebuild", large * 1e3 / rounds, 10 * small * 1e3 / rounds, "ms");
+    const bool ok = MenusHoldLargeLists(win.w);
     win.CloseAll();
     SetListSizes(30, 0, 0);
-    return 0;
+    return ok ? 0 : 1;
 }
 ORVO_BENCH(menu_rebuild);
 
@@ -138,9 +154,10 @@ int tab_switch_lists()
     const double large = TimeSwitches(win, a, b, rounds);
     orvobench::Report("tab_switch_lists", large * 1e3 / (2 * rounds),
                       small * 1e3 / (2 * rounds), "ms");
+    const bool ok = MenusHoldLargeLists(win.w);
     win.CloseAll();
     SetListSizes(30, 0, 0);
-    return 0;
+    return ok ? 0 : 1;
 }
 ORVO_BENCH(tab_switch_lists);
 
