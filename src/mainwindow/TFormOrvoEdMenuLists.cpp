@@ -160,11 +160,12 @@ void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &tex
     start = qMax(0, start);
 
     // 1.-2. Group submenus are made afresh by every fill; the old ones go
-    // first. Done whatever the groups of this fill, so a carrier of an
+    // first. Ours go whatever the groups of this fill, so a carrier of an
     // earlier fill is never reused as a plain entry.
     QList<QAction *> acts = menu->actions();
     for (int i = start; i < acts.size() && !acts[i]->isSeparator();) {
-        if (acts[i]->menu<QMenu *>()) {
+        QMenu *sub = acts[i]->menu<QMenu *>();
+        if (sub && ((groups && count > 0) || IsGeneratedGroupMenu(sub))) {
             DropMenuEntry(menu, acts[i], owner);
             acts.removeAt(i);
         } else {

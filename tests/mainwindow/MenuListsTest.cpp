@@ -186,6 +186,17 @@ TEST_F(MenuLists, GroupsBecomeNumberedSubmenusAndRefillsDoNotGrow)
     EXPECT_EQ(ActionCount() + menu.findChildren<QAction *>().size(), before);
     EXPECT_EQ(QApplication::allWidgets().size(), menusBefore);
     EXPECT_EQ(Captions(RunEntries(&menu, 0)), QStringList({"&1 a", "&2 c", "&3 Images", "&4 Archives"}));
+
+    // A fill without groups never turns an old group submenu into an entry.
+    QPointer<QMenu> lastImages = RunEntries(&menu, 0)[2]->menu<QMenu *>();
+    w->FillMenuEntries(&menu, 0, texts, nullptr, 4, nullptr, true, nullptr, false, nullptr,
+                       nullptr, false);
+    DropDeleted();
+    EXPECT_TRUE(lastImages.isNull());
+    const QList<QAction *> plain = RunEntries(&menu, 0);
+    EXPECT_EQ(Captions(plain), QStringList({"&1 a", "&2 b", "&3 c", "&4 d"}));
+    for (QAction *a : plain)
+        EXPECT_FALSE(a->menu<QMenu *>());
 }
 
 TEST_F(MenuLists, RefillsConnectOnceAndClearAMissingShortcut)
