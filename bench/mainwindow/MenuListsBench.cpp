@@ -63,21 +63,33 @@ void SetListSizes(int charSets, int syntaxes, int templates)
     }
 }
 
+// Rebuilds with the given list sizes: the first fill makes the actions,
+// the timed ones reuse them.
 double TimeRebuilds(BenchMainWindow &win, int rounds)
 {
-    win.w->UpdateMenus(true); // the first fill makes the actions
+    win.w->UpdateMenus(true);
     QCoreApplication::processEvents();
-    double best = 1e300;
-    for (int batch = 0; batch < 5; ++batch) {
-        best = std::min(best, orvobench::Time(
-                                  [&] {
-                                      for (int i = 0; i < rounds; ++i)
-                                          win.w->UpdateMenus(true);
-                                  },
-                                  1));
-        QCoreApplication::processEvents();
+    const double t = orvobench::Time(
+        [&] {
+            for (int i = 0; i < rounds; ++i)
+                win.w->UpdateMenus(true);
+        },
+        1);
+    QCoreApplication::processEvents();
+    return t;
+}
+
+// Small and large batches take turns, so a busy spell of the shared
+// machine falls on both; the best batch of each counts.
+template<typename F> void Alternate(F &&timeOne, double &small, double &large)
+{
+    small = large = 1e300;
+    for (int batch = 0; batch < 7; ++batch) {
+        SetListSizes(50, 30, 20);
+        small = std::min(small, timeOne());
+        SetListSizes(500, 300, 200);
+        large = std::min(large, timeOne());
     }
-    return best;
 }
 
 // The large lists really are in the menus (a bench over empty menus would
@@ -98,19 +110,16 @@ double TimeSwitches(BenchMainWindow &win, TFormEdit *a, TFormEdit *b, int rounds
 {
     win.w->UpdateMenus(true);
     QCoreApplication::processEvents();
-    double best = 1e300;
-    for (int batch = 0; batch < 5; ++batch) {
-        best = std::min(best, orvobench::Time(
-                                  [&] {
-                                      for (int i = 0; i < rounds; ++i) {
-                                          win.w->SetCurrentFile(a, false);
-                                          win.w->SetCurrentFile(b, false);
-                                      }
-                                  },
-                                  1));
-        QCoreApplication::processEvents();
-    }
-    return best;
+    const double t = orvobench::Time(
+        [&] {
+            for (int i = 0; i < rounds; ++i) {
+                win.w->SetCurrentFile(a, false);
+                win.w->SetCurrentFile(b, false);
+            }
+        },
+        1);
+    QCoreApplication::processEvents();
+    return t;
 }
 
 // Two text pages, so the syntax lists are shown and ticked.
@@ -130,10 +139,8 @@ int menu_rebuild()
     TFormEdit *a = nullptr, *b = nullptr;
     OpenTwoTextPages(win, &a, &b);
     const int rounds = 20;
-    SetListSizes(50, 30, 20);
-    const double small = TimeRebuilds(win, rounds);
-    SetListSizes(500, 300, 200);
-    const double large = TimeRebuilds(win, rounds);
+    double small, large;
+    Alternate([&] { return TimeRebuilds(win, rounds); }, small, large);
     orvobench::Report("menu_rebuild", large * 1e3 / rounds, 10 * small * 1e3 / rounds, "ms");
     const bool ok = MenusHoldLargeLists(win.w);
     win.CloseAll();
@@ -148,10 +155,8 @@ int tab_switch_lists()
     TFormEdit *a = nullptr, *b = nullptr;
     OpenTwoTextPages(win, &a, &b);
     const int rounds = 100;
-    SetListSizes(50, 30, 20);
-    const double small = TimeSwitches(win, a, b, rounds);
-    SetListSizes(500, 300, 200);
-    const double large = TimeSwitches(win, a, b, rounds);
+    double small, large;
+    Alternate([&] { return TimeSwitches(win, a, b, rounds); }, small, large);
     orvobench::Report("tab_switch_lists", large * 1e3 / (2 * rounds),
                       small * 1e3 / (2 * rounds), "ms");
     const bool ok = MenusHoldLargeLists(win.w);
