@@ -1343,7 +1343,55 @@ public:
     void UpdateHighlightMenu(bool rebuild);
     void UpdateSyntaxMenu(bool rebuild);
     void UpdateThemeMenu(bool rebuild);
+    // Fills the run of generated entries that starts at start (up to the
+    // next separator) from texts, reusing the run's actions. slot is a
+    // SLOT() text; shortcuts (RShortcutRecord, entries may be null), flags
+    // (visible when not 0), icon and groups (a non-empty name gathers its
+    // entries in a numbered submenu) may be null. Actions and group menus
+    // a fill drops are deleted.
+    void FillMenuEntries(QMenu *menu, int start, const class RStringList &texts, const char *slot,
+                         int count, RList *shortcuts, bool numbered, class RListInt *flags,
+                         bool checkable, const char *icon, class RStringList *groups,
+                         bool escape);
+    // Empties list, then appends each text's shortcut record of that kind
+    // (null where none).
+    static void LookupMenuShortcuts(const class RStringList &texts, RList &list, int kind);
+    // Puts action at index (present) or takes it from there (not present).
+    static void SetMenuActionPresent(QMenu *menu, int index, QAction *action, bool present);
+    // The rebuild step of the Templates and Scripts menus.
+    void FillRunMenuEntries(bool scripts);
+    // The page a Window-menu entry stands for; null when it is gone.
+    TFormEdit *WindowMenuEntryPage(QAction *entry) const;
+    // Whoever shows the base converter window sets it; Tools ticks from it.
+    QPointer<QWidget> baseConverterWindow;
+public slots:
+    void on_MenuWindow_aboutToShow();
+    void on_MenuWindow_triggered(QAction *action);
+    void on_MenuOpenRecent_aboutToShow();
+    void on_MenuOpenRecentProjects_aboutToShow();
+    void on_MenuToolBars_aboutToShow();
+    void On_ActionOpenRecent_triggered(bool checked = false);
+    void On_ActionOpenRecentProject_triggered(bool checked = false);
+    void On_ActionViewThemeOlder_triggered(bool checked = false);
+    // Entry slots of the View and Tools lists, small until their commands
+    // land: each hands the entry's text to the matching command.
+    void On_ActionViewMenuCharSet_triggered(bool checked = false);
+    void On_ActionViewMenuInterface_triggered(bool checked = false);
+    void On_ActionViewMenuHighlight_triggered(bool checked = false);
+    void On_ActionViewMenuSyntax_triggered(bool checked = false);
+    void On_ActionViewMenuNew_triggered(bool checked = false);
+    void On_ActionViewMenuToolBar_triggered(bool checked = false);
+    void On_ActionViewMenuExternal_triggered(bool checked = false);
 
+private:
+    QString SenderEntryText() const;
+    // Parent of the generated entries. Not the menu bar: a menu does not
+    // report the triggering of actions the menu bar owns.
+    QObject *GeneratedEntryOwner();
+    QObject *m_generatedEntries = nullptr;
+    std::vector<std::pair<QPointer<QAction>, QPointer<TFormEdit>>> m_windowEntries;
+
+public:
     // ---- end of menu entry runs and View-menu lists
 
     // ---- Custom editor menu, context menus and breakpoint toggling

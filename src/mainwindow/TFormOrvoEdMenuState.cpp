@@ -55,6 +55,7 @@ void TFormOrvoEd::UpdateAllActions(bool force)
     UpdateSelectActions();
     UpdateSearchActions();
     UpdateProjectActions();
+    UpdateToolsMenu(force);
     UpdateAllStatusFields();
 }
 
@@ -101,7 +102,6 @@ void TFormOrvoEd::On_EditorUpdate()
 
 void TFormOrvoEd::UpdateMenus(bool rebuild)
 {
-    Q_UNUSED(rebuild);
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->fileInterface : nullptr;
     const bool I = fi != nullptr;
@@ -132,6 +132,7 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     CheckByValue(addresses, {0, 1, 3, 4, 5, 6, 8, 9, 7}, zero(f.addressFormat), I);
     HideAction(ActionViewAddressesNone);
     EnableActions({ActionViewStartingAddress, ActionViewClearStartingAddress}, I);
+    UpdateCharSetMenu(rebuild);
     // Line width.
     MenuViewLineWidth->setEnabled(I);
     MenuViewLineWidth->menuAction()->setVisible(!T);
@@ -249,9 +250,12 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
     SetActionChecked(ActionViewRulerDecimal, I && f.rulerDecimal == 1);
     SetActionChecked(ActionViewRulerShowLabels, I && f.rulerLabels);
     SetActionChecked(ActionViewRulerShowArrows, I && f.rulerArrows);
-    // The lists of Edit As, highlights, syntaxes, toolbars and themes are
-    // refreshed by their own updaters when they land.
+    UpdateNewAndInterfaceMenus(rebuild);
+    UpdateHighlightMenu(rebuild);
+    UpdateSyntaxMenu(rebuild);
     UpdatePanelActions();
+    UpdateToolbarMenu(rebuild);
+    UpdateThemeMenu(rebuild);
     // File bar.
     const bool program = page && (page->IsScriptInterface() || page->IsTemplateInterface());
     EnableActions({ActionViewFileBarRun, ActionViewFileBarRepository, ActionViewFileBarDebug},
@@ -466,7 +470,6 @@ void PlaceStopAction(QMenu *menu, QAction *stop, bool shown)
 
 void TFormOrvoEd::UpdateTemplateMenu(bool rebuild)
 {
-    Q_UNUSED(rebuild);
     const bool R = IsRunThreadRunning() || m_runningKind != 0;
     const bool S = m_debugState && m_debugState->IsPaused();
     ActionTemplateRun->setEnabled(S || !R);
@@ -478,12 +481,12 @@ void TFormOrvoEd::UpdateTemplateMenu(bool rebuild)
                                                ExtractFileName(gCurrentEditor->GetFileName())
                                          : QStringLiteral("Run Template"));
     PlaceStopAction(MenuTemplates, ActionDebugStop, m_runningKind == 2);
-    // The list entries are rebuilt by the menu-entry piece.
+    if (rebuild)
+        FillRunMenuEntries(false);
 }
 
 void TFormOrvoEd::UpdateScriptMenu(bool rebuild)
 {
-    Q_UNUSED(rebuild);
     const bool R = IsRunThreadRunning() || m_runningKind != 0;
     const bool S = m_debugState && m_debugState->IsPaused();
     ActionScriptRun->setEnabled(S || !R);
@@ -495,6 +498,8 @@ void TFormOrvoEd::UpdateScriptMenu(bool rebuild)
                                              ExtractFileName(gCurrentEditor->GetFileName())
                                        : QStringLiteral("Run Script"));
     PlaceStopAction(MenuScripts, ActionDebugStop, m_runningKind == 1);
+    if (rebuild)
+        FillRunMenuEntries(true);
 }
 
 void TFormOrvoEd::RefreshFileInterface(TFormEdit *page)
