@@ -308,6 +308,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     // 12.
     InsertSpecialButtons();
     BuildEditorContextMenu();
+    InstallContextMenus();
 
     // 13.
     gMainTabStack = new RTabWidgetStack(this);

@@ -633,8 +633,8 @@ public slots:
     void On_TabBarChanged(int index);
     void On_TabMoved(int from, int to);
     void On_TabBarHovered(int index);
-    void On_TabContextMenu(const QPoint &pos) { Q_UNUSED(pos); }
-    void On_BackgroundContextMenu(const QPoint &pos) { Q_UNUSED(pos); }
+    void On_TabContextMenu(const QPoint &pos);
+    void On_BackgroundContextMenu(const QPoint &pos);
     void On_TitleMaskChanged();
     void On_FloatingDockPanelHidden();
     void On_FloatingDockPanelActivated();
@@ -645,14 +645,10 @@ public slots:
     void On_SynchronizeSplitterSizes();
     void NotifyTitleBarTabDrag(int ended);
 
-    // The views' context menu and address clicks (the command pieces fill
-    // them in).
-    void On_EditorContextMenu(QPoint pos, int area)
-    {
-        Q_UNUSED(pos);
-        Q_UNUSED(area);
-    }
-    void On_EditorAddressClicked(Rint64 line) { Q_UNUSED(line); }
+    // The views' context menu (area 0 data, 1 address column, 2 ruler) and
+    // address clicks (TFormOrvoEdContextMenus.cpp).
+    void On_EditorContextMenu(QPoint pos, int area);
+    void On_EditorAddressClicked(Rint64 line);
 
     // Docks.
     void On_DockPanelHidden(bool visible);
@@ -1021,7 +1017,7 @@ public Q_SLOTS:
     void On_GotoLine(int line, const QString &fileName, int fileType, int warnIfModified = 0,
                      int navigationReason = 0);
     void On_BreakpointsModified();
-    void On_BreakpointToggle(Rint64 line, int add);
+    void On_BreakpointToggle(Rint64 line, int add = 0);
     void on_ActionDebugEnable_triggered(bool checked = false);
     void on_ActionDebugContinue_triggered(bool checked = false);
     void on_ActionDebugStop_triggered(bool checked = false);
@@ -1398,6 +1394,36 @@ public:
     // (TFormOrvoEdContextMenus.cpp, customize/)
 public:
     void RebuildCustomMenus(bool force);
+    // Binds the custom menu records and the right-click menus of the
+    // Scripts and Templates menus (once, at construction).
+    void InstallContextMenus();
+    void EnsureAddressMenu();
+    void EnsureRulerMenu();
+    // Filtered copies for the current page; the caller owns them.
+    QMenu *CopyEditorMenu(QMenu *source);
+    QMenu *CopyAddressMenu(QMenu *source);
+    static QMenu *CopyMenu(QMenu *source);
+    // The copy shown last for an area (0 data, 1 address, 2 ruler), or null.
+    QMenu *EditorMenuCopy(int area) const;
+    QMenu *TabMenu() const { return m_tabMenu; }
+    QMenu *BackgroundMenu() const { return m_backgroundMenu; }
+    QMenu *ScriptsEntryMenu() const { return m_scriptsEntryMenu; }
+    QMenu *TemplatesEntryMenu() const { return m_templatesEntryMenu; }
+public slots:
+    void On_MenuScriptsContextMenu(const QPoint &pos);
+    void On_MenuTemplatesContextMenu(const QPoint &pos);
+private:
+    void ShowEntryMenu(QMenu *listMenu, QMenu *&entryMenu, QAction *editAction, bool scripts,
+                       const QPoint &pos);
+    void PopupMenu(QMenu *menu, const QPoint &globalPos);
+    QMenu *m_tabMenu = nullptr;
+    QMenu *m_backgroundMenu = nullptr;
+    QMenu *m_addressMenu = nullptr;
+    QMenu *m_rulerMenu = nullptr;
+    QMenu *m_scriptsEntryMenu = nullptr;
+    QMenu *m_templatesEntryMenu = nullptr;
+    QMenu *m_editorMenuCopies[3] = {};
+public:
 
     // ---- end of custom editor menu and context menus
 

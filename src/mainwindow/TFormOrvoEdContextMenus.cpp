@@ -2,5 +2,281 @@
 // the user's editor menu and breakpoint toggling.
 #include "mainwindow/TFormOrvoEd.h"
 
-// Stand-in until the custom menus land.
-void TFormOrvoEd::RebuildCustomMenus(bool) {}
+#include "config/RConfig.h"
+#include "config/RTemplateEntry.h"
+#include "config/records/RCustomMenu.h"
+#include "mainwindow/customize/RCustomMenuLive.h"
+#include "page/TFormEdit.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// Copies of copies stop here; the editor menu is never this deep.
+constexpr int kContextMenuCopyDepth = RCustomMenuLive::kMaxDepth;
+
+bool ContextMenuPageIsSource(TFormEdit *page)
+{
+    return page && page->IsScriptOrTemplatePage();
+}
+
+} // namespace
+
+void TFormOrvoEd::RebuildCustomMenus(bool force)
+{
+    if (!gConfig)
+        return;
+    RList &records = gConfig->CustomMenus;
+    RCustomMenuLive::BindEditorMenu(records, m_editorMenu);
+    for (int i = records.Count - 1; i >= 0; --i) {
+        auto *record = records.At<RCustomMenu>(i);
+        if (!record)
+            continue;
+        if (record->needsRebuild) {
+            RCustomMenuLive::Build(record, this);
+            record->needsRebuild = 0;
+        } else if (force && (record->customised || !record->hasDefault)) {
+            // An unchanged built-in menu stays as the window made it.
+            RCustomMenuLive::Build(record, this);
+        }
+    }
+}
+
+void TFormOrvoEd::InstallContextMenus()
+{
+    RCustomMenuLive::InstallHooks();
+    if (gConfig)
+        RCustomMenuLive::BindEditorMenu(gConfig->CustomMenus, m_editorMenu);
+    // The records keep plain pointers into this window's menus and actions.
+    if (m_editorMenu)
+        connect(m_editorMenu, &QObject::destroyed, [] {
+            if (gConfig)
+                RCustomMenuLive::Unbind(gConfig->CustomMenus);
+        });
+    MenuScripts->setContextMenuPolicy(Qt::CustomContextMenu);
+    MenuTemplates->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MenuScripts, &QWidget::customContextMenuRequested, this,
+            &TFormOrvoEd::On_MenuScriptsContextMenu);
+    connect(MenuTemplates, &QWidget::customContextMenuRequested, this,
+            &TFormOrvoEd::On_MenuTemplatesContextMenu);
+}
+
+void TFormOrvoEd::PopupMenu(QMenu *menu, const QPoint &globalPos)
+{
+    if (menu)
+        menu->popup(globalPos);
+}
+
+// ---- Tab and background menus
+
+void TFormOrvoEd::On_TabContextMenu(const QPoint &pos)
+{
+    if (!m_tabMenu) {
+        QMenu *m = m_tabMenu = new QMenu(this);
+        m->addActions({ActionFileClose, ActionFileCloseAllExceptThis});
+        m->addSeparator();
+        m->addActions({ActionFileSave, ActionFileSaveAs, ActionFileRenameFile, ActionFileExportHex});
+        m->addSeparator();
+        m->addAction(ActionEditCopyFilePath);
+        m->addSeparator();
+        m->addActions({ActionEditReadOnly, ActionEditKeepFileTime});
+        m->addSeparator();
+        m->addAction(ActionEditProperties);
+        m->addSeparator();
+        m->addActions({ActionWindowsMainGroup, ActionWindowsPreviousTabGroup,
+                       ActionWindowsHorizontalTabGroup, ActionWindowsVerticalTabGroup,
+                       ActionWindowsNextTabGroup, ActionWindowsFloatingTabGroup,
+                       ActionWindowsFloatingTabGroupNew});
+    }
+    // The bars send positions of their own.
+    auto *from = qobject_cast<QWidget *>(sender());
+    PopupMenu(m_tabMenu, from ? from->mapToGlobal(pos) : pos);
+}
+
+void TFormOrvoEd::On_BackgroundContextMenu(const QPoint &pos)
+{
+    if (!m_backgroundMenu) {
+        m_backgroundMenu = new QMenu(this);
+        m_backgroundMenu->addAction(ActionViewStartupPage);
+    }
+    auto *from = qobject_cast<QWidget *>(sender());
+    PopupMenu(m_backgroundMenu, from ? from->mapToGlobal(pos) : pos);
+}
+
+// ---- Editor menus
+
+void TFormOrvoEd::EnsureAddressMenu()
+{
+    if (m_addressMenu)
+        return;
+    QMenu *m = m_addressMenu = new QMenu(this);
+    m->addActions({ActionDebugBreakpoint, ActionDebugRunToCursor});
+    m->addSeparator();
+    m->addMenu(MenuViewAddresses);
+    m->addSeparator();
+    m->addAction(ActionSearchGoto);
+}
+
+void TFormOrvoEd::EnsureRulerMenu()
+{
+    if (m_rulerMenu)
+        return;
+    m_rulerMenu = new QMenu(this);
+    for (QMenu *sub :
+         {MenuRuler, MenuViewLineWidth, MenuLeftArea, MenuRightArea, MenuGroupBy, MenuDivisionLines})
+        m_rulerMenu->addMenu(sub);
+}
+
+static QMenu *CopyEditorMenuLevel(QMenu *source, QWidget *parent, TFormOrvoEd *w, int depth)
+{
+    auto *copy = new QMenu(source->title(), parent);
+    TFormEdit *page = gCurrentEditor;
+    int definition = 0, declaration = 0;
+    if (page)
+        page->CanGotoDefinition(&definition, &declaration);
+    const bool text = page && page->IsTextMode();
+    const bool sourcePage = ContextMenuPageIsSource(page);
+    for (QAction *a : source->actions()) {
+        if (QMenu *sub = a->menu()) {
+            if (depth + 1 < kContextMenuCopyDepth)
+                copy->addMenu(CopyEditorMenuLevel(sub, copy, w, depth + 1));
+            continue;
+        }
+        if (a == w->ActionViewRepositoryMenu) {
+            if (sourcePage)
+                copy->addMenu(page->BuildRepositoryMenu());
+            continue;
+        }
+        if (page) {
+            if ((a == w->ActionViewGotoDefinition && !definition) ||
+                (a == w->ActionViewGotoDeclaration && !declaration))
+                continue;
+            if ((a == w->ActionEditUndo || a == w->ActionEditRedo || a == w->ActionEditDelete) &&
+                !a->isEnabled())
+                continue;
+            if (text && (a == w->ActionTemplateRunPopup || a == w->ActionTemplateRunOffset ||
+                         a == w->ActionSearchJumpToTemplateVariable))
+                continue;
+            if (!sourcePage && (a == w->ActionDebugBreakpoint || a == w->ActionDebugRunToCursor))
+                continue;
+        }
+        copy->addAction(a);
+    }
+    return copy;
+}
+
+QMenu *TFormOrvoEd::CopyEditorMenu(QMenu *source)
+{
+    // Parented to the window so that a copy never outlives it.
+    return source ? CopyEditorMenuLevel(source, this, this, 0) : nullptr;
+}
+
+QMenu *TFormOrvoEd::CopyAddressMenu(QMenu *source)
+{
+    if (!source)
+        return nullptr;
+    auto *copy = new QMenu(source->title(), this);
+    TFormEdit *page = gCurrentEditor;
+    const bool debug = !page || ContextMenuPageIsSource(page);
+    for (QAction *a : source->actions()) {
+        if (!debug && (a == ActionDebugBreakpoint || a == ActionDebugRunToCursor))
+            continue;
+        copy->addAction(a);
+    }
+    return copy;
+}
+
+QMenu *TFormOrvoEd::CopyMenu(QMenu *source)
+{
+    if (!source)
+        return nullptr;
+    auto *copy = new QMenu(source->title(), gMainWindow);
+    copy->addActions(source->actions());
+    return copy;
+}
+
+QMenu *TFormOrvoEd::EditorMenuCopy(int area) const
+{
+    return area >= 0 && area < 3 ? m_editorMenuCopies[area] : nullptr;
+}
+
+void TFormOrvoEd::On_EditorContextMenu(QPoint pos, int area)
+{
+    // 1.
+    HideAction(ActionFloatingAllowDocking);
+    if (area < 0 || area > 2)
+        return;
+    QMenu *copy = nullptr;
+    if (area == 0) {
+        // 2.
+        if (TFormEdit *page = gCurrentEditor) {
+            page->contextMenuPoint = pos;
+            page->contextMenuView = qobject_cast<QWidget *>(sender());
+        }
+        delete m_editorMenuCopies[0];
+        copy = CopyEditorMenu(m_editorMenu);
+    } else if (area == 1) {
+        // 3.
+        EnsureAddressMenu();
+        delete m_editorMenuCopies[1];
+        copy = CopyAddressMenu(m_addressMenu);
+    } else {
+        // 4.
+        EnsureRulerMenu();
+        delete m_editorMenuCopies[2];
+        copy = CopyMenu(m_rulerMenu);
+    }
+    m_editorMenuCopies[area] = copy;
+    PopupMenu(copy, pos);
+}
+
+// ---- Breakpoints from the address column
+
+void TFormOrvoEd::On_EditorAddressClicked(Rint64 line)
+{
+    if (ContextMenuPageIsSource(gCurrentEditor))
+        On_BreakpointToggle(line, 0);
+}
+
+// ---- The Scripts and Templates menus' entry menu
+
+void TFormOrvoEd::ShowEntryMenu(QMenu *listMenu, QMenu *&entryMenu, QAction *editAction,
+                                bool scripts, const QPoint &pos)
+{
+    // 1.
+    if (!entryMenu) {
+        entryMenu = new QMenu(this);
+        entryMenu->addAction(editAction);
+    }
+    // 2.
+    QAction *entry = listMenu->actionAt(pos);
+    if (!entry || entry->toolTip().isEmpty() || !gConfig)
+        return;
+    // 3.
+    QString path;
+    if (scripts) {
+        RScriptRecord *record = gConfig->FindScriptByName(entry->toolTip());
+        if (!record)
+            return;
+        path = record->GetFilePath();
+    } else {
+        RTemplateEntry *record = gConfig->FindTemplateByName(entry->toolTip());
+        if (!record)
+            return;
+        path = record->GetExpandedFileName();
+    }
+    // 4.
+    MenuEditFilePath = path;
+    PopupMenu(entryMenu, listMenu->mapToGlobal(pos));
+}
+
+void TFormOrvoEd::On_MenuScriptsContextMenu(const QPoint &pos)
+{
+    ShowEntryMenu(MenuScripts, m_scriptsEntryMenu, ActionMenuScriptEdit, true, pos);
+}
+
+void TFormOrvoEd::On_MenuTemplatesContextMenu(const QPoint &pos)
+{
+    ShowEntryMenu(MenuTemplates, m_templatesEntryMenu, ActionMenuTemplateEdit, false, pos);
+}

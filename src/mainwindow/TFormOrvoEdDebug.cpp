@@ -271,17 +271,22 @@ void TFormOrvoEd::On_BreakpointsModified()
 void TFormOrvoEd::On_BreakpointToggle(Rint64 line, int add)
 {
     TFormEdit *page = gCurrentEditor;
-    RBreakpointList *list = BindPageBreakpoints(page, true);
-    if (!list || line < 0)
+    // Breakpoints are lines: a hex page has none.
+    if (!page || !page->IsTextMode() || line < 0)
         return;
-    if (list->HasLine(line)) {
-        if (!add)
-            list->RemoveLine(line);
-    } else {
+    RBreakpointList *list = BindPageBreakpoints(page, true);
+    if (!list)
+        return;
+    if (!list->HasLine(line)) {
         list->AddLine(line);
         ::ShowStatusMessage(QStringLiteral("Created breakpoint at line ") +
                             QString::number(line + 1));
+    } else if (!add) {
+        list->RemoveLine(line);
+        ::ShowStatusMessage(QStringLiteral("Deleted breakpoint at line ") +
+                            QString::number(line + 1));
     }
+    emit page->onInvalidateAll(1);
     On_BreakpointsModified();
 }
 

@@ -242,6 +242,8 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     ApplyFonts();
     ApplyOutputPanelsState();
     UpdateTitleBarHeight(nullptr);
+    // 8.
+    RebuildCustomMenus(true);
     // 10.
     UpdateAllActions(true);
     UpdateActionToolTips(this);

@@ -335,6 +335,10 @@ public:
     RCompile *bookmarkCompile = nullptr;
     RBookmarkFile *bookmarkRecord = nullptr;
     RBreakpointList *breakpointList = nullptr;
+    // Where and in which view the editor menu was last asked for: commands
+    // of that menu act at the click, not at the caret.
+    QPoint contextMenuPoint;
+    QPointer<QWidget> contextMenuView;
     // Set while an undo, redo or paste replaces bytes in place: bookmarks
     // keep their places.
     std::atomic<int> shiftSuppressed{0};

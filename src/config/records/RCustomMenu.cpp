@@ -149,6 +149,58 @@ void RCustomMenu::DeleteItem(RCustomMenuItem *parentItem, int index)
     list->Delete(index);
 }
 
+void RCustomMenu::EnsureCaptured()
+{
+    if (menu && items.Count == 0 && captured == 0 && hasDefault != 0 && CaptureHook)
+        CaptureHook(this);
+}
+
+void RCustomMenu::SetCustomised(int value)
+{
+    if (hasDefault != 0 && customised == 0) {
+        EnsureCaptured();
+        FreeTree(defaultItems);
+        CopyTree(items, defaultItems, nullptr, this);
+    }
+    customised = value;
+}
+
+void RCustomMenu::ReplaceChildren(const RList &source, RCustomMenuItem *parentItem)
+{
+    RList *target = &items;
+    if (parentItem) {
+        if (!parentItem->children)
+            parentItem->children = new RList;
+        target = parentItem->children;
+    }
+    // Copied aside first: the source may be the target or hold it.
+    RList copy;
+    CopyTree(source, copy, parentItem, this);
+    FreeTree(*target);
+    for (int i = 0; i < copy.Count; ++i)
+        target->Append(copy.Items[i]);
+}
+
+static bool RemoveStaleInMenuTree(RList *list, const QString &prefix, const QStringList &names)
+{
+    bool changed = false;
+    for (int i = list ? list->Count - 1 : -1; i >= 0; --i) {
+        RCustomMenuItem *item = list->At<RCustomMenuItem>(i);
+        changed |= RemoveStaleInMenuTree(item->children, prefix, names);
+        if (item->name.startsWith(prefix) && !names.contains(item->name.mid(prefix.size()))) {
+            delete item;
+            list->Delete(i);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool RCustomMenu::RemoveStaleCommands(const QString &prefix, const QStringList &names)
+{
+    return RemoveStaleInMenuTree(&items, prefix, names);
+}
+
 void RCustomMenu::ResetToDefault()
 {
     FreeTree(items);

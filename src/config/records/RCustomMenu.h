@@ -49,10 +49,20 @@ public:
     // Stored form; a built-in menu the user did not change keeps no trees.
     void Serialize(RStreamIO &io);
 
+    // Fills items from the live menu once, while nothing else filled it.
+    void EnsureCaptured();
+    // The first change keeps the built-in content as the default.
+    void SetCustomised(int value);
     RCustomMenuItem *NewItem(int index, const QString &itemName, RCustomMenuItem *parentItem,
                              RList *list = nullptr);
     void DeleteItem(RCustomMenuItem *parentItem, int index);
     void ResetToDefault();
+    // Deep-copies source under parentItem (the top level when null); the
+    // source may lie inside the tree it replaces.
+    void ReplaceChildren(const RList &source, RCustomMenuItem *parentItem);
+    // Removes every item, at any depth, that starts with prefix and whose
+    // rest is none of names.
+    bool RemoveStaleCommands(const QString &prefix, const QStringList &names);
     bool RenameAction(const QString &oldName, const QString &newName);
     bool RemoveAction(const QString &itemName);
     // Inserts itemName next to the top-level anchor of items and, separately,
@@ -75,4 +85,7 @@ public:
     // Installed by the main window: binds a record named "Editor Right-Click
     // Menu" to the editor context menu after reading.
     static inline QObject *(*EditorMenuHook)() = nullptr;
+    // Installed by the main window: reads the live menu's entries into
+    // items (the menu is widget code this folder cannot see).
+    static inline void (*CaptureHook)(RCustomMenu *record) = nullptr;
 };
