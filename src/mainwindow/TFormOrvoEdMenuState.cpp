@@ -296,6 +296,7 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
                              : QStringLiteral("Enter Full Scree&n");
     if (ActionViewFullScreen->text() != full)
         ActionViewFullScreen->setText(full);
+    UpdateViewStandInActions();
 }
 
 void TFormOrvoEd::UpdateFileActions()
