@@ -176,16 +176,46 @@ void TFormOrvoEd::on_ActionViewWhitespace_triggered(bool checked)
 
 // ---- tabs and indents
 
-void TFormOrvoEd::on_ActionViewTabs1_triggered(bool) { SetTabSize(1); }
-void TFormOrvoEd::on_ActionViewTabs2_triggered(bool) { SetTabSize(2); }
-void TFormOrvoEd::on_ActionViewTabs3_triggered(bool) { SetTabSize(3); }
-void TFormOrvoEd::on_ActionViewTabs4_triggered(bool) { SetTabSize(4); }
-void TFormOrvoEd::on_ActionViewTabs8_triggered(bool) { SetTabSize(8); }
-void TFormOrvoEd::on_ActionViewTabsIndent1_triggered(bool) { SetIndentSize(1); }
-void TFormOrvoEd::on_ActionViewTabsIndent2_triggered(bool) { SetIndentSize(2); }
-void TFormOrvoEd::on_ActionViewTabsIndent3_triggered(bool) { SetIndentSize(3); }
-void TFormOrvoEd::on_ActionViewTabsIndent4_triggered(bool) { SetIndentSize(4); }
-void TFormOrvoEd::on_ActionViewTabsIndent8_triggered(bool) { SetIndentSize(8); }
+void TFormOrvoEd::on_ActionViewTabs1_triggered(bool)
+{
+    SetTabSize(1);
+}
+void TFormOrvoEd::on_ActionViewTabs2_triggered(bool)
+{
+    SetTabSize(2);
+}
+void TFormOrvoEd::on_ActionViewTabs3_triggered(bool)
+{
+    SetTabSize(3);
+}
+void TFormOrvoEd::on_ActionViewTabs4_triggered(bool)
+{
+    SetTabSize(4);
+}
+void TFormOrvoEd::on_ActionViewTabs8_triggered(bool)
+{
+    SetTabSize(8);
+}
+void TFormOrvoEd::on_ActionViewTabsIndent1_triggered(bool)
+{
+    SetIndentSize(1);
+}
+void TFormOrvoEd::on_ActionViewTabsIndent2_triggered(bool)
+{
+    SetIndentSize(2);
+}
+void TFormOrvoEd::on_ActionViewTabsIndent3_triggered(bool)
+{
+    SetIndentSize(3);
+}
+void TFormOrvoEd::on_ActionViewTabsIndent4_triggered(bool)
+{
+    SetIndentSize(4);
+}
+void TFormOrvoEd::on_ActionViewTabsIndent8_triggered(bool)
+{
+    SetIndentSize(8);
+}
 
 void TFormOrvoEd::on_ActionViewTabsCustom_triggered(bool)
 {
@@ -241,12 +271,30 @@ void TFormOrvoEd::on_ActionViewTabsInsertSpaces_triggered(bool checked)
 
 // ---- widths and word wrap
 
-void TFormOrvoEd::on_ActionViewWidthFixedAuto_triggered(bool) { SetLineWidth(0); }
-void TFormOrvoEd::on_ActionViewWidth4_triggered(bool) { SetLineWidth(4); }
-void TFormOrvoEd::on_ActionViewWidth8_triggered(bool) { SetLineWidth(8); }
-void TFormOrvoEd::on_ActionViewWidth12_triggered(bool) { SetLineWidth(12); }
-void TFormOrvoEd::on_ActionViewWidth16_triggered(bool) { SetLineWidth(16); }
-void TFormOrvoEd::on_ActionViewWidth20_triggered(bool) { SetLineWidth(20); }
+void TFormOrvoEd::on_ActionViewWidthFixedAuto_triggered(bool)
+{
+    SetLineWidth(0);
+}
+void TFormOrvoEd::on_ActionViewWidth4_triggered(bool)
+{
+    SetLineWidth(4);
+}
+void TFormOrvoEd::on_ActionViewWidth8_triggered(bool)
+{
+    SetLineWidth(8);
+}
+void TFormOrvoEd::on_ActionViewWidth12_triggered(bool)
+{
+    SetLineWidth(12);
+}
+void TFormOrvoEd::on_ActionViewWidth16_triggered(bool)
+{
+    SetLineWidth(16);
+}
+void TFormOrvoEd::on_ActionViewWidth20_triggered(bool)
+{
+    SetLineWidth(20);
+}
 
 void TFormOrvoEd::on_ActionViewWidthCustom_triggered(bool)
 {
@@ -301,8 +349,14 @@ void TFormOrvoEd::on_ActionViewWordWrapOff_triggered(bool)
     }
 }
 
-void TFormOrvoEd::on_ActionViewWordWrapWindow_triggered(bool) { SetWrapColumn(-1); }
-void TFormOrvoEd::on_ActionViewWordWrapCol80_triggered(bool) { SetWrapColumn(80); }
+void TFormOrvoEd::on_ActionViewWordWrapWindow_triggered(bool)
+{
+    SetWrapColumn(-1);
+}
+void TFormOrvoEd::on_ActionViewWordWrapCol80_triggered(bool)
+{
+    SetWrapColumn(80);
+}
 
 void TFormOrvoEd::on_ActionViewWordWrapCustomCol_triggered(bool)
 {
@@ -417,21 +471,48 @@ void TFormOrvoEd::on_ActionSelectColumnMode_triggered(bool)
 
 // ---- areas
 
-void TFormOrvoEd::on_ActionViewLeftAreaHex_triggered(bool) { SetLeftArea(0); }
-void TFormOrvoEd::on_ActionViewLeftAreaOctal_triggered(bool) { SetLeftArea(2); }
-void TFormOrvoEd::on_ActionViewLeftAreaBinary_triggered(bool) { SetLeftArea(3); }
-void TFormOrvoEd::on_ActionViewLeftAreaDecimal_triggered(bool) { SetLeftArea(4); }
+void TFormOrvoEd::on_ActionViewLeftAreaHex_triggered(bool)
+{
+    SetLeftArea(0);
+}
+void TFormOrvoEd::on_ActionViewLeftAreaOctal_triggered(bool)
+{
+    SetLeftArea(2);
+}
+void TFormOrvoEd::on_ActionViewLeftAreaBinary_triggered(bool)
+{
+    SetLeftArea(3);
+}
+void TFormOrvoEd::on_ActionViewLeftAreaDecimal_triggered(bool)
+{
+    SetLeftArea(4);
+}
 
 void TFormOrvoEd::on_ActionViewLeftAreaChar_triggered(bool)
 {
     VIEW_SET_FIELD(leftArea, 1, 0);
 }
 
-void TFormOrvoEd::on_ActionViewRightAreaHex_triggered(bool) { SetRightArea(0); }
-void TFormOrvoEd::on_ActionViewRightAreaChar_triggered(bool) { SetRightArea(1); }
-void TFormOrvoEd::on_ActionViewRightAreaOctal_triggered(bool) { SetRightArea(2); }
-void TFormOrvoEd::on_ActionViewRightAreaBinary_triggered(bool) { SetRightArea(3); }
-void TFormOrvoEd::on_ActionViewRightAreaDecimal_triggered(bool) { SetRightArea(4); }
+void TFormOrvoEd::on_ActionViewRightAreaHex_triggered(bool)
+{
+    SetRightArea(0);
+}
+void TFormOrvoEd::on_ActionViewRightAreaChar_triggered(bool)
+{
+    SetRightArea(1);
+}
+void TFormOrvoEd::on_ActionViewRightAreaOctal_triggered(bool)
+{
+    SetRightArea(2);
+}
+void TFormOrvoEd::on_ActionViewRightAreaBinary_triggered(bool)
+{
+    SetRightArea(3);
+}
+void TFormOrvoEd::on_ActionViewRightAreaDecimal_triggered(bool)
+{
+    SetRightArea(4);
+}
 
 void TFormOrvoEd::on_ActionViewRightAreaHide_triggered(bool)
 {
@@ -540,15 +621,20 @@ void TFormOrvoEd::On_ActionViewMenuCharSetConvert_triggered(bool)
     const int converted = ConvertDocument(page, 0, page->GetFileSize(), page->GetCharSetIndex(),
                                           endian, set->id, endian, 0, 32, -1);
     if (converted > 0)
-        ShowStatusMessageThrottled(
-            QStringLiteral("Converted character set to ") + StripAmpersands(set->name) +
-                QLatin1Char('.'),
-            0);
+        ShowStatusMessageThrottled(QStringLiteral("Converted character set to ") +
+                                       StripAmpersands(set->name) + QLatin1Char('.'),
+                                   0);
     FocusCurrentFile(true);
 }
 
-void TFormOrvoEd::on_ActionViewEndianLittle_triggered(bool) { SetCurrentPageEndian(0); }
-void TFormOrvoEd::on_ActionViewEndianBig_triggered(bool) { SetCurrentPageEndian(1); }
+void TFormOrvoEd::on_ActionViewEndianLittle_triggered(bool)
+{
+    SetCurrentPageEndian(0);
+}
+void TFormOrvoEd::on_ActionViewEndianBig_triggered(bool)
+{
+    SetCurrentPageEndian(1);
+}
 
 // ---- division and sector lines
 

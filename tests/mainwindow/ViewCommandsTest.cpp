@@ -198,13 +198,14 @@ TEST_F(ViewCommands, TabPromptRefusesOutOfRangeAndStaysOpen)
 
 TEST_F(ViewCommands, GroupWidthAndWrapPrompts)
 {
-    TFormEdit *hex = OpenAs(QStringLiteral("a.bin"), QByteArray(256, '\x01'), QStringLiteral("&Hex"));
+    TFormEdit *hex =
+        OpenAs(QStringLiteral("a.bin"), QByteArray(256, '\x01'), QStringLiteral("&Hex"));
     ASSERT_TRUE(hex);
     RFileInterface *fi = hex->GetInterface();
 
     // Group size 0 would divide by zero in the views: refused.
-    PromptRecord g = Prompt(w->ActionViewGroupByCustom, {{QStringLiteral("0"), true},
-                                                         {QStringLiteral("3"), true}});
+    PromptRecord g = Prompt(w->ActionViewGroupByCustom,
+                            {{QStringLiteral("0"), true}, {QStringLiteral("3"), true}});
     EXPECT_EQ(RangeMessages(g.boxes), QStringList{Range(1, 16384)});
     EXPECT_EQ(g.proposed.value(0), QStringLiteral("1"));
     EXPECT_EQ(fi->groupSize, 3);
@@ -234,7 +235,8 @@ TEST_F(ViewCommands, GroupWidthAndWrapPrompts)
 
 TEST_F(ViewCommands, SwapWarnsOnlyWhenSwitchedOnWithoutGrouping)
 {
-    TFormEdit *hex = OpenAs(QStringLiteral("a.bin"), QByteArray(64, '\x01'), QStringLiteral("&Hex"));
+    TFormEdit *hex =
+        OpenAs(QStringLiteral("a.bin"), QByteArray(64, '\x01'), QStringLiteral("&Hex"));
     ASSERT_TRUE(hex);
     RFileInterface *fi = hex->GetInterface();
     const QString warning = QStringLiteral(
@@ -264,7 +266,8 @@ TEST_F(ViewCommands, SwapWarnsOnlyWhenSwitchedOnWithoutGrouping)
 
 TEST_F(ViewCommands, ColumnModeTurnsTheSelectionIntoAColumnAndBack)
 {
-    TFormEdit *hex = OpenAs(QStringLiteral("a.bin"), QByteArray(400, '\x07'), QStringLiteral("&Hex"));
+    TFormEdit *hex =
+        OpenAs(QStringLiteral("a.bin"), QByteArray(400, '\x07'), QStringLiteral("&Hex"));
     ASSERT_TRUE(hex);
     hex->SetSelection(20, 40, 1);
     ASSERT_FALSE(hex->IsColumnSelection());
@@ -283,7 +286,8 @@ TEST_F(ViewCommands, ColumnModeTurnsTheSelectionIntoAColumnAndBack)
 
 TEST_F(ViewCommands, WordWrapTogglesTextPagesOnly)
 {
-    TFormEdit *hex = OpenAs(QStringLiteral("a.bin"), QByteArray(64, '\x01'), QStringLiteral("&Hex"));
+    TFormEdit *hex =
+        OpenAs(QStringLiteral("a.bin"), QByteArray(64, '\x01'), QStringLiteral("&Hex"));
     ASSERT_TRUE(hex);
     const int hexWrap = hex->GetWordWrap();
     w->ActionViewWordWrap->trigger();
@@ -303,8 +307,10 @@ TEST_F(ViewCommands, WordWrapTogglesTextPagesOnly)
 
 TEST_F(ViewCommands, CustomEditAsIsNamedAfterTheFile)
 {
-    TFormEdit *one = OpenAs(QStringLiteral("one.bin"), QByteArray(32, '\0'), QStringLiteral("&Hex"));
-    TFormEdit *two = OpenAs(QStringLiteral("two.bin"), QByteArray(32, '\0'), QStringLiteral("&Hex"));
+    TFormEdit *one =
+        OpenAs(QStringLiteral("one.bin"), QByteArray(32, '\0'), QStringLiteral("&Hex"));
+    TFormEdit *two =
+        OpenAs(QStringLiteral("two.bin"), QByteArray(32, '\0'), QStringLiteral("&Hex"));
     TFormEdit *readme = OpenAs(QStringLiteral("README"), "read me\n", QStringLiteral("&Text"));
     ASSERT_TRUE(one && two && readme);
     RFileInterface *hexFi = one->GetInterface();
@@ -337,6 +343,17 @@ TEST_F(ViewCommands, CustomEditAsIsNamedAfterTheFile)
     EXPECT_EQ(two->GetInterface()->id, nextId + 1);
     EXPECT_EQ(hexFi->name, QStringLiteral("&Hex"));
     EXPECT_EQ(hexFi->standard, 1);
+
+    // A bare trailing dot is no extension; an identifier already in use
+    // (a damaged configuration) is skipped.
+    TFormEdit *odd = OpenAs(QStringLiteral("odd."), QByteArray(8, '\0'), QStringLiteral("&Hex"));
+    ASSERT_TRUE(odd);
+    config.NextUserId = hexFi->id;
+    w->ActionViewInterfacesCustom->trigger();
+    EXPECT_EQ(odd->GetInterface()->name, QStringLiteral("odd."));
+    EXPECT_EQ(odd->GetInterface()->fileMasks, QStringLiteral("odd."));
+    EXPECT_NE(odd->GetInterface()->id, hexFi->id);
+    EXPECT_EQ(config.FindInterface(odd->GetInterface()->id), odd->GetInterface());
 }
 
 TEST_F(ViewCommands, HexTextHexReturnsToTheSameInterface)
@@ -348,8 +365,8 @@ TEST_F(ViewCommands, HexTextHexReturnsToTheSameInterface)
     const int lastText = page->lastTextInterfaceId;
     w->ActionViewInterfacesToggleHex->trigger();
     ASSERT_TRUE(page->IsTextMode());
-    EXPECT_EQ(page->GetInterface(), lastText == -1 ? w->GetDefaultInterface(0, -1)
-                                                   : config.FindInterface(lastText));
+    EXPECT_EQ(page->GetInterface(),
+              lastText == -1 ? w->GetDefaultInterface(0, -1) : config.FindInterface(lastText));
     w->ActionViewInterfacesToggleHex->trigger();
     EXPECT_EQ(page->GetInterface(), binary);
     // A text interface chosen meanwhile is the one the next switch returns to.
@@ -359,6 +376,11 @@ TEST_F(ViewCommands, HexTextHexReturnsToTheSameInterface)
     EXPECT_EQ(page->GetInterface(), binary);
     w->ActionViewInterfacesToggleHex->trigger();
     EXPECT_EQ(page->GetInterface(), code);
+    // A remembered interface that is no longer of the wanted kind is passed
+    // over for the default one.
+    page->lastHexInterfaceId = code->id;
+    w->ActionViewInterfacesToggleHex->trigger();
+    EXPECT_EQ(page->GetInterface(), w->GetDefaultInterface(1, -1));
 }
 
 TEST_F(ViewCommands, DrivesKeepTheirSectorsAndSectorLinesToggle)
@@ -384,9 +406,9 @@ TEST_F(ViewCommands, DrivesKeepTheirSectorsAndSectorLinesToggle)
 
     // Show Sector Lines and Show Ruler flip the stored flag whatever the
     // menu shows.
-    for (auto [action, field] : {std::pair{w->ActionViewSectorLinesShow,
-                                           &RFileInterface::sectorLinesShown},
-                                 std::pair{w->ActionViewRulerShow, &RFileInterface::rulerShown}}) {
+    for (auto [action, field] :
+         {std::pair{w->ActionViewSectorLinesShow, &RFileInterface::sectorLinesShown},
+          std::pair{w->ActionViewRulerShow, &RFileInterface::rulerShown}}) {
         const int before = fi->*field;
         action->setChecked(before != 0);
         action->trigger();
@@ -407,7 +429,8 @@ TEST_F(ViewCommands, DrivesKeepTheirSectorsAndSectorLinesToggle)
 
 TEST_F(ViewCommands, SectorAndDivisionPromptsOnFiles)
 {
-    TFormEdit *hex = OpenAs(QStringLiteral("a.bin"), QByteArray(64, '\x01'), QStringLiteral("&Hex"));
+    TFormEdit *hex =
+        OpenAs(QStringLiteral("a.bin"), QByteArray(64, '\x01'), QStringLiteral("&Hex"));
     ASSERT_TRUE(hex);
     RFileInterface *fi = hex->GetInterface();
     PromptRecord r = Prompt(w->ActionViewSectorLinesSetSize,
@@ -441,7 +464,8 @@ TEST_F(ViewCommands, CharacterSetEntriesGoToTheInterfaceOrThePage)
     }
     ASSERT_TRUE(target);
     QAction entry(target->name);
-    QObject::connect(&entry, &QAction::triggered, w, &TFormOrvoEd::On_ActionViewMenuCharSet_triggered);
+    QObject::connect(&entry, &QAction::triggered, w,
+                     &TFormOrvoEd::On_ActionViewMenuCharSet_triggered);
 
     // Following the interface: every page of it changes.
     w->SetCurrentFile(first, false);
@@ -487,7 +511,8 @@ TEST_F(ViewCommands, ToolbarEntriesShowAndHideTheirToolbar)
     config.Toolbars.Append(info);
     w->ToolBarFile->show();
     QAction entry(QStringLiteral("Test Bar"));
-    QObject::connect(&entry, &QAction::triggered, w, &TFormOrvoEd::On_ActionViewMenuToolBar_triggered);
+    QObject::connect(&entry, &QAction::triggered, w,
+                     &TFormOrvoEd::On_ActionViewMenuToolBar_triggered);
     entry.trigger();
     EXPECT_TRUE(w->ToolBarFile->isHidden());
     EXPECT_EQ(info->visible, 0);
@@ -505,10 +530,11 @@ TEST_F(ViewCommands, CommandsWithoutAPageDoNothing)
 {
     PromptRecord none;
     PromptDriver guard({}, &none);
-    for (QAction *a : {w->ActionViewTabsCustom, w->ActionViewGroupByCustom, w->ActionViewWidthCustom,
-                       w->ActionViewSectorLinesSetSize, w->ActionViewInterfacesCustom,
-                       w->ActionViewInterfacesToggleHex, w->ActionSelectColumnMode,
-                       w->ActionViewWordWrap, w->ActionViewAddressesDecimal})
+    for (QAction *a :
+         {w->ActionViewTabsCustom, w->ActionViewGroupByCustom, w->ActionViewWidthCustom,
+          w->ActionViewSectorLinesSetSize, w->ActionViewInterfacesCustom,
+          w->ActionViewInterfacesToggleHex, w->ActionSelectColumnMode, w->ActionViewWordWrap,
+          w->ActionViewAddressesDecimal})
         a->trigger();
     EXPECT_TRUE(none.proposed.isEmpty());
     EXPECT_TRUE(errors.isEmpty());

@@ -25,8 +25,8 @@ struct PromptStep
 struct PromptRecord
 {
     QString title;
-    QStringList proposed; // the field's text when each step began
-    QStringList boxes;    // texts of the boxes closed on the way
+    QStringList proposed;   // the field's text when each step began
+    QStringList boxes;      // texts of the boxes closed on the way
     int stepsStillOpen = 0; // steps that found the prompt still open after an earlier one
     bool focusInFieldAfterBox = false;
 };
@@ -75,8 +75,8 @@ private:
         m_record->proposed << input->EditValue->text();
         input->EditValue->selectAll();
         QTest::keyClicks(input->EditValue, step.typed);
-        QAbstractButton *button = step.ok ? static_cast<QAbstractButton *>(input->ButtonOk)
-                                          : input->ButtonCancel;
+        QAbstractButton *button =
+            step.ok ? static_cast<QAbstractButton *>(input->ButtonOk) : input->ButtonCancel;
         // Queued: an error box opened by OK runs its own loop, and this
         // timer has to keep polling meanwhile.
         m_pending = true;

@@ -93,8 +93,8 @@ TEST_F(ViewSetters, TextPagesOnlyShowCharactersOnTheLeftAndNothingOnTheRight)
         else
             w->SetRightArea(c.value);
         const QString what = QStringLiteral("%1 %2").arg(c.left).arg(c.value);
-        EXPECT_EQ(errors, c.refused ? QStringList{c.left ? leftWarning : rightWarning}
-                                    : QStringList())
+        EXPECT_EQ(errors,
+                  c.refused ? QStringList{c.left ? leftWarning : rightWarning} : QStringList())
             << what.toStdString();
         EXPECT_EQ(fi->leftArea, 1) << what.toStdString();
         EXPECT_EQ(fi->rightArea, -1) << what.toStdString();
