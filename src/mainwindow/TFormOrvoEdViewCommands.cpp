@@ -46,20 +46,21 @@ QString SenderText(QObject *sender)
     return action ? action->text() : QString();
 }
 
+// Writes one field of the current interface and shows it on every page of
+// that interface; false without a current page.
+bool SetViewField(TFormOrvoEd *window, int32_t RFileInterface::*field, int value, int repaint)
+{
+    RFileInterface *fi = ViewInterface();
+    if (!fi)
+        return false;
+    fi->*field = value;
+    window->RefreshEditorsInterface(fi, repaint);
+    return true;
+}
+
 } // namespace
 
 // ---- shared steps
-
-// Writes one field of the current interface and shows it on every page of
-// that interface.
-#define VIEW_SET_FIELD(field, value, repaint)                                                      \
-    do {                                                                                           \
-        RFileInterface *fi_ = ViewInterface();                                                     \
-        if (!fi_)                                                                                  \
-            return;                                                                                \
-        fi_->field = (value);                                                                      \
-        RefreshEditorsInterface(fi_, (repaint));                                                   \
-    } while (0)
 
 bool TFormOrvoEd::PromptViewValue(const QString &title, const QString &caption, Rint64 initial,
                                   int minimum, int maximum, bool rememberFocus, Rint64 *value)
@@ -79,7 +80,8 @@ void TFormOrvoEd::SetWrapColumn(int column)
 {
     if (column != -1 && (column < 1 || column > kViewMaxColumn))
         return;
-    VIEW_SET_FIELD(wrapColumn, column, 0);
+    if (!SetViewField(this, &RFileInterface::wrapColumn, column, 0))
+        return;
     UpdateMenus(false);
 }
 
@@ -120,57 +122,58 @@ void TFormOrvoEd::UpdateViewStandInActions()
 
 void TFormOrvoEd::on_ActionViewAddressesShow_triggered(bool checked)
 {
-    VIEW_SET_FIELD(addressesHidden, checked ? 0 : 1, 0);
+    SetViewField(this, &RFileInterface::addressesHidden, checked ? 0 : 1, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesHex_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_HEX, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_HEX, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesDecimal_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_DECIMAL, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_DECIMAL, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesOctal_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_OCTAL, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_OCTAL, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesLineNumber_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_LINE, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_LINE, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesSectorHex_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_SECTOR_HEX, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_SECTOR_HEX, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesSectorDecimal_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_SECTOR_DECIMAL, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_SECTOR_DECIMAL, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesNone_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_NONE, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_NONE, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesShortHex_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_SHORT_HEX, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_SHORT_HEX, 0);
 }
 
 void TFormOrvoEd::on_ActionViewAddressesShortDecimal_triggered(bool)
 {
-    VIEW_SET_FIELD(addressFormat, R_FORMAT_SHORT_DECIMAL, 0);
+    SetViewField(this, &RFileInterface::addressFormat, R_FORMAT_SHORT_DECIMAL, 0);
 }
 
 void TFormOrvoEd::on_ActionViewWhitespace_triggered(bool checked)
 {
-    VIEW_SET_FIELD(showWhitespace, checked ? 1 : 0, 1);
+    if (!SetViewField(this, &RFileInterface::showWhitespace, checked ? 1 : 0, 1))
+        return;
     FocusCurrentFile(true);
 }
 
@@ -375,42 +378,46 @@ void TFormOrvoEd::on_ActionViewWordWrapCustomCol_triggered(bool)
 
 void TFormOrvoEd::on_ActionViewWordWrapLetters_triggered(bool)
 {
-    VIEW_SET_FIELD(wrapAtLetters, 1, 0);
+    SetViewField(this, &RFileInterface::wrapAtLetters, 1, 0);
 }
 
 void TFormOrvoEd::on_ActionViewWordWrapWords_triggered(bool)
 {
-    VIEW_SET_FIELD(wrapAtLetters, 0, 0);
+    SetViewField(this, &RFileInterface::wrapAtLetters, 0, 0);
 }
 
 void TFormOrvoEd::on_ActionViewShowWrapLine_triggered(bool checked)
 {
-    VIEW_SET_FIELD(showWrapLine, checked ? 1 : 0, 0);
+    SetViewField(this, &RFileInterface::showWrapLine, checked ? 1 : 0, 0);
 }
 
 // ---- grouping and column mode
 
 void TFormOrvoEd::on_ActionViewGroupByByte_triggered(bool)
 {
-    VIEW_SET_FIELD(groupSize, 1, 0);
+    if (!SetViewField(this, &RFileInterface::groupSize, 1, 0))
+        return;
     UpdateAllStatusFields();
 }
 
 void TFormOrvoEd::on_ActionViewGroupByShort_triggered(bool)
 {
-    VIEW_SET_FIELD(groupSize, 2, 0);
+    if (!SetViewField(this, &RFileInterface::groupSize, 2, 0))
+        return;
     UpdateAllStatusFields();
 }
 
 void TFormOrvoEd::on_ActionViewGroupByInt_triggered(bool)
 {
-    VIEW_SET_FIELD(groupSize, 4, 0);
+    if (!SetViewField(this, &RFileInterface::groupSize, 4, 0))
+        return;
     UpdateAllStatusFields();
 }
 
 void TFormOrvoEd::on_ActionViewGroupByQuad_triggered(bool)
 {
-    VIEW_SET_FIELD(groupSize, 8, 0);
+    if (!SetViewField(this, &RFileInterface::groupSize, 8, 0))
+        return;
     UpdateAllStatusFields();
 }
 
@@ -490,7 +497,7 @@ void TFormOrvoEd::on_ActionViewLeftAreaDecimal_triggered(bool)
 
 void TFormOrvoEd::on_ActionViewLeftAreaChar_triggered(bool)
 {
-    VIEW_SET_FIELD(leftArea, 1, 0);
+    SetViewField(this, &RFileInterface::leftArea, 1, 0);
 }
 
 void TFormOrvoEd::on_ActionViewRightAreaHex_triggered(bool)
@@ -516,28 +523,31 @@ void TFormOrvoEd::on_ActionViewRightAreaDecimal_triggered(bool)
 
 void TFormOrvoEd::on_ActionViewRightAreaHide_triggered(bool)
 {
-    VIEW_SET_FIELD(rightArea, -1, 0);
+    SetViewField(this, &RFileInterface::rightArea, -1, 0);
 }
 
 // ---- highlighting
 
 void TFormOrvoEd::on_ActionViewHighlightAuto_triggered(bool checked)
 {
-    VIEW_SET_FIELD(highlightAuto, checked ? 1 : 0, 0);
+    if (!SetViewField(this, &RFileInterface::highlightAuto, checked ? 1 : 0, 0))
+        return;
     UpdateHighlightMenu(false);
     FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::on_ActionViewHighlightMatchCase_triggered(bool checked)
 {
-    VIEW_SET_FIELD(highlightMatchCase, checked ? 1 : 0, 0);
+    if (!SetViewField(this, &RFileInterface::highlightMatchCase, checked ? 1 : 0, 0))
+        return;
     UpdateHighlightMenu(false);
     FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::on_ActionViewHighlightWholeWord_triggered(bool checked)
 {
-    VIEW_SET_FIELD(highlightWholeWord, checked ? 1 : 0, 0);
+    if (!SetViewField(this, &RFileInterface::highlightWholeWord, checked ? 1 : 0, 0))
+        return;
     UpdateHighlightMenu(false);
     FocusCurrentFile(true);
 }
@@ -640,27 +650,27 @@ void TFormOrvoEd::on_ActionViewEndianBig_triggered(bool)
 
 void TFormOrvoEd::on_ActionViewDivisionNone_triggered(bool)
 {
-    VIEW_SET_FIELD(division, 0, 0);
+    SetViewField(this, &RFileInterface::division, 0, 0);
 }
 
 void TFormOrvoEd::on_ActionViewDivision1_triggered(bool)
 {
-    VIEW_SET_FIELD(division, 1, 0);
+    SetViewField(this, &RFileInterface::division, 1, 0);
 }
 
 void TFormOrvoEd::on_ActionViewDivision2_triggered(bool)
 {
-    VIEW_SET_FIELD(division, 2, 0);
+    SetViewField(this, &RFileInterface::division, 2, 0);
 }
 
 void TFormOrvoEd::on_ActionViewDivision4_triggered(bool)
 {
-    VIEW_SET_FIELD(division, 4, 0);
+    SetViewField(this, &RFileInterface::division, 4, 0);
 }
 
 void TFormOrvoEd::on_ActionViewDivision8_triggered(bool)
 {
-    VIEW_SET_FIELD(division, 8, 0);
+    SetViewField(this, &RFileInterface::division, 8, 0);
 }
 
 void TFormOrvoEd::on_ActionViewDivisionCustom_triggered(bool)
@@ -770,22 +780,22 @@ void TFormOrvoEd::on_ActionViewRulerShow_triggered(bool)
 
 void TFormOrvoEd::on_ActionViewRulerShowLabels_triggered(bool checked)
 {
-    VIEW_SET_FIELD(rulerLabels, checked ? 1 : 0, 0);
+    SetViewField(this, &RFileInterface::rulerLabels, checked ? 1 : 0, 0);
 }
 
 void TFormOrvoEd::on_ActionViewRulerShowArrows_triggered(bool checked)
 {
-    VIEW_SET_FIELD(rulerArrows, checked ? 1 : 0, 0);
+    SetViewField(this, &RFileInterface::rulerArrows, checked ? 1 : 0, 0);
 }
 
 void TFormOrvoEd::on_ActionViewRulerHex_triggered(bool)
 {
-    VIEW_SET_FIELD(rulerDecimal, 0, 0);
+    SetViewField(this, &RFileInterface::rulerDecimal, 0, 0);
 }
 
 void TFormOrvoEd::on_ActionViewRulerDecimal_triggered(bool)
 {
-    VIEW_SET_FIELD(rulerDecimal, 1, 0);
+    SetViewField(this, &RFileInterface::rulerDecimal, 1, 0);
 }
 
 // ---- Edit As
@@ -905,5 +915,3 @@ void TFormOrvoEd::On_ActionViewMenuToolBar_triggered(bool)
         bar->setVisible(!shown);
     UpdateToolbarMenu(false);
 }
-
-#undef VIEW_SET_FIELD
