@@ -1462,7 +1462,132 @@ public:
     void SetStatusSelectionFormat(int value);
     void SetStatusValueFormat(int value);
     void ShowToolsOperationDialog(int operation);
+    // Stand-in for the byte-operation dialog until it lands: Run plays the
+    // dialog set to an operation (true when accepted) and Perform carries
+    // the accepted operation out. While Run is unset the command does
+    // nothing and the operation actions stay disabled.
+    struct ROperationDialogStandIn
+    {
+        bool (*Run)(int operation);
+        void (*Perform)(int operation);
+    };
+    static inline ROperationDialogStandIn OperationDialog{}; // all null
+    // The wrap column of the current page's interface (-1 the window edge).
+    void SetWrapColumn(int column);
+    // The page's own character set, or its interface's while it follows it.
+    void SetPageCharSet(class RCharSetRecord *set);
+    // Asks for a whole number in [minimum, maximum] with the shared input
+    // dialog; true with the value when it was confirmed.
+    bool PromptViewValue(const QString &title, const QString &caption, Rint64 initial,
+                         int minimum, int maximum, bool rememberFocus, Rint64 *value);
+    // Keeps the commands whose dialogs land later disabled; the end of
+    // UpdateMenus calls it.
+    void UpdateViewStandInActions();
 
+public slots:
+    // View > Addresses, whitespace, tabs and indents.
+    void on_ActionViewAddressesShow_triggered(bool checked = false);
+    void on_ActionViewAddressesHex_triggered(bool checked = false);
+    void on_ActionViewAddressesDecimal_triggered(bool checked = false);
+    void on_ActionViewAddressesOctal_triggered(bool checked = false);
+    void on_ActionViewAddressesLineNumber_triggered(bool checked = false);
+    void on_ActionViewAddressesSectorHex_triggered(bool checked = false);
+    void on_ActionViewAddressesSectorDecimal_triggered(bool checked = false);
+    void on_ActionViewAddressesNone_triggered(bool checked = false);
+    void on_ActionViewAddressesShortHex_triggered(bool checked = false);
+    void on_ActionViewAddressesShortDecimal_triggered(bool checked = false);
+    void on_ActionViewWhitespace_triggered(bool checked = false);
+    void on_ActionViewTabs1_triggered(bool checked = false);
+    void on_ActionViewTabs2_triggered(bool checked = false);
+    void on_ActionViewTabs3_triggered(bool checked = false);
+    void on_ActionViewTabs4_triggered(bool checked = false);
+    void on_ActionViewTabs8_triggered(bool checked = false);
+    void on_ActionViewTabsCustom_triggered(bool checked = false);
+    void on_ActionViewTabsIndent1_triggered(bool checked = false);
+    void on_ActionViewTabsIndent2_triggered(bool checked = false);
+    void on_ActionViewTabsIndent3_triggered(bool checked = false);
+    void on_ActionViewTabsIndent4_triggered(bool checked = false);
+    void on_ActionViewTabsIndent8_triggered(bool checked = false);
+    void on_ActionViewTabsIndentCustom_triggered(bool checked = false);
+    void on_ActionViewTabsInsertTabs_triggered(bool checked = false);
+    void on_ActionViewTabsInsertSpaces_triggered(bool checked = false);
+    // Widths, word wrap, grouping and column mode.
+    void on_ActionViewWidthFixedAuto_triggered(bool checked = false);
+    void on_ActionViewWidth4_triggered(bool checked = false);
+    void on_ActionViewWidth8_triggered(bool checked = false);
+    void on_ActionViewWidth12_triggered(bool checked = false);
+    void on_ActionViewWidth16_triggered(bool checked = false);
+    void on_ActionViewWidth20_triggered(bool checked = false);
+    void on_ActionViewWidthCustom_triggered(bool checked = false);
+    void on_ActionViewWordWrap_triggered(bool checked = false);
+    void on_ActionViewWordWrapAuto_triggered(bool checked = false);
+    void on_ActionViewWordWrapOn_triggered(bool checked = false);
+    void on_ActionViewWordWrapOff_triggered(bool checked = false);
+    void on_ActionViewWordWrapWindow_triggered(bool checked = false);
+    void on_ActionViewWordWrapCol80_triggered(bool checked = false);
+    void on_ActionViewWordWrapCustomCol_triggered(bool checked = false);
+    void on_ActionViewWordWrapLetters_triggered(bool checked = false);
+    void on_ActionViewWordWrapWords_triggered(bool checked = false);
+    void on_ActionViewShowWrapLine_triggered(bool checked = false);
+    void on_ActionViewGroupByByte_triggered(bool checked = false);
+    void on_ActionViewGroupByShort_triggered(bool checked = false);
+    void on_ActionViewGroupByInt_triggered(bool checked = false);
+    void on_ActionViewGroupByQuad_triggered(bool checked = false);
+    void on_ActionViewGroupByCustom_triggered(bool checked = false);
+    void on_ActionViewSwapLittleHexBytes_triggered(bool checked = false);
+    void on_ActionSelectColumnMode_triggered(bool checked = false);
+    // Areas, highlighting, character sets and endian.
+    void on_ActionViewLeftAreaHex_triggered(bool checked = false);
+    void on_ActionViewLeftAreaChar_triggered(bool checked = false);
+    void on_ActionViewLeftAreaOctal_triggered(bool checked = false);
+    void on_ActionViewLeftAreaBinary_triggered(bool checked = false);
+    void on_ActionViewLeftAreaDecimal_triggered(bool checked = false);
+    void on_ActionViewRightAreaHex_triggered(bool checked = false);
+    void on_ActionViewRightAreaChar_triggered(bool checked = false);
+    void on_ActionViewRightAreaOctal_triggered(bool checked = false);
+    void on_ActionViewRightAreaBinary_triggered(bool checked = false);
+    void on_ActionViewRightAreaDecimal_triggered(bool checked = false);
+    void on_ActionViewRightAreaHide_triggered(bool checked = false);
+    void on_ActionViewHighlightAuto_triggered(bool checked = false);
+    void on_ActionViewHighlightMatchCase_triggered(bool checked = false);
+    void on_ActionViewHighlightWholeWord_triggered(bool checked = false);
+    void on_ActionViewHighlightEdit_triggered(bool checked = false);
+    void on_ActionViewCharSetCustomize_triggered(bool checked = false);
+    void on_ActionViewCharSetDefault_triggered(bool checked = false);
+    void on_ActionViewCharSetMore_triggered(bool checked = false);
+    void on_ActionViewEndianLittle_triggered(bool checked = false);
+    void on_ActionViewEndianBig_triggered(bool checked = false);
+    // Division and sector lines, rulers, Edit As.
+    void on_ActionViewDivisionNone_triggered(bool checked = false);
+    void on_ActionViewDivision1_triggered(bool checked = false);
+    void on_ActionViewDivision2_triggered(bool checked = false);
+    void on_ActionViewDivision4_triggered(bool checked = false);
+    void on_ActionViewDivision8_triggered(bool checked = false);
+    void on_ActionViewDivisionCustom_triggered(bool checked = false);
+    void on_ActionViewDivisionSetOffset_triggered(bool checked = false);
+    void on_ActionViewSectorLinesShow_triggered(bool checked = false);
+    void on_ActionViewSectorLinesSetSize_triggered(bool checked = false);
+    void on_ActionViewSectorLinesSetOffset_triggered(bool checked = false);
+    void on_ActionViewRulerShow_triggered(bool checked = false);
+    void on_ActionViewRulerShowLabels_triggered(bool checked = false);
+    void on_ActionViewRulerShowArrows_triggered(bool checked = false);
+    void on_ActionViewRulerHex_triggered(bool checked = false);
+    void on_ActionViewRulerDecimal_triggered(bool checked = false);
+    void on_ActionViewInterfacesCustom_triggered(bool checked = false);
+    void on_ActionViewInterfacesEdit_triggered(bool checked = false);
+    void on_ActionViewInterfacesToggleHex_triggered(bool checked = false);
+    void on_ActionViewSyntaxCurrent_triggered(bool checked = false);
+    // Entries of the generated View-menu lists (the entry is the sender's
+    // text).
+    void On_ActionViewMenuHighlight_triggered(bool checked = false);
+    void On_ActionViewMenuCharSet_triggered(bool checked = false);
+    void On_ActionViewMenuCharSetConvert_triggered(bool checked = false);
+    void On_ActionViewMenuSyntax_triggered(bool checked = false);
+    void On_ActionViewMenuInterface_triggered(bool checked = false);
+    void On_ActionViewMenuNew_triggered(bool checked = false);
+    void On_ActionViewMenuToolBar_triggered(bool checked = false);
+
+public:
     // ---- end of view option setters and View commands
 
     // ---- Search, Format, Tools and font commands (TFormOrvoEdSearchCommands.cpp,

@@ -300,6 +300,7 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
                              : QStringLiteral("Enter Full Scree&n");
     if (ActionViewFullScreen->text() != full)
         ActionViewFullScreen->setText(full);
+    UpdateViewStandInActions();
 }
 
 void TFormOrvoEd::UpdateFileActions()
