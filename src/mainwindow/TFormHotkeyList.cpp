@@ -54,7 +54,6 @@ TFormHotkeyList::TFormHotkeyList(QWidget *parent, Qt::WindowFlags flags) : QDial
     TreeShortcuts->setHeaderLabels(
         {QStringLiteral("Group"), QStringLiteral("Action"), QStringLiteral("Shortcut")});
     TreeShortcuts->setRootIsDecorated(false);
-    TreeShortcuts->setAlternatingRowColors(true);
     TreeShortcuts->setSortingEnabled(false);
     TreeShortcuts->header()->setStretchLastSection(true);
     layout->addWidget(TreeShortcuts);
@@ -95,7 +94,7 @@ void TFormHotkeyList::Fill(const RList &table, int keysOnly)
     QList<Row> rows;
     QMainWindow *window = m_window ? m_window : static_cast<QMainWindow *>(gMainWindow);
     if (window) {
-        for (QAction *action : window->findChildren<QAction *>()) {
+        for (QAction *action : window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
             const QString name = action->objectName();
             // Actions the platform does not offer carry the status tip "1".
             if (!name.startsWith(QLatin1String("Action")) || action->statusTip() == QLatin1String("1") ||

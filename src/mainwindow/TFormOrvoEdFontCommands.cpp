@@ -184,7 +184,8 @@ void TFormOrvoEd::TriggerActionByShortcut(const QString &keyText)
     const QKeySequence wanted(keyText);
     if (wanted.isEmpty())
         return;
-    for (QAction *action : findChildren<QAction *>()) {
+    // The window's own actions, not those of the panels and grids inside it.
+    for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (action->shortcuts().contains(wanted)) {
             action->trigger();
             return;
