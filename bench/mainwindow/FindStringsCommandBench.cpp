@@ -59,7 +59,8 @@ int find_strings_command()
     const TFormOrvoEd::RFindStringsChoice choice = TFormOrvoEd::FindStringsChoice();
     Rint64 oursCount = 0, baseCount = 0;
     double ours = 1e300, base = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    // Alternating, best of five each: the machine is shared.
+    for (int run = 0; run < 5; ++run) {
         ours = std::min(ours, orvobench::Time(
                                   [&] {
                                       win.w->on_ActionSearchFindStrings_triggered();
