@@ -381,6 +381,29 @@ public:
         if (gMainWindow)
             gMainWindow->RefreshEditorsInterface(fi, 1);
     }
+    // The page made itself current first.
+    void ChangeTemplateOffset(TFormEdit *page) override
+    {
+        RPageHost::ChangeTemplateOffset(page);
+        if (gMainWindow)
+            gMainWindow->on_ActionTemplateChangeOffset_triggered(false);
+    }
+    void ClearTemplateOffset(TFormEdit *page) override
+    {
+        RPageHost::ClearTemplateOffset(page);
+        if (gMainWindow)
+            gMainWindow->on_ActionTemplateClearOffset_triggered(false);
+    }
+    void JumpToNavigationItem(const QString &text) override
+    {
+        if (gMainWindow)
+            gMainWindow->On_JumpToNavigationItem_clicked(text);
+    }
+    void JumpToNavigationEntry(const RNavigationEntry &entry, int direction) override
+    {
+        if (gMainWindow)
+            gMainWindow->JumpToNavigationEntry(entry, direction);
+    }
     // ---- end of calculator, help, offset and page-menu requests
 };
 

@@ -50,6 +50,7 @@ class REditOrvo;
 class REditPage;
 class RFile;
 class RFileInterface;
+class RFindRanges;
 class RProcess;
 class TFormStartup;
 class TFormWelcome;
@@ -1593,7 +1594,134 @@ public:
     // ---- Search, Format, Tools and font commands (TFormOrvoEdSearchCommands.cpp,
     // TFormOrvoEdToolsCommands.cpp, TFormOrvoEdFontCommands.cpp)
 public:
+    // Stand-in for the bars, dialogs and text tools that land later (find
+    // and goto bars, the Find Strings, Compare, Histogram, Checksum, Sort,
+    // Base Converter, Disassemble and Beautify dialogs, the text tools).
+    // Their commands stay disabled; a test plays the missing tool here: it
+    // gets the call's name, the page and an argument and answers as the tool
+    // would (a dialog: 1 accepted, 0 rejected; otherwise the tool's result).
+    // Without a hook every call answers 0.
+    static inline int (*LaterToolHook)(const QString &call, TFormEdit *page, int arg) = nullptr;
+    static int CallLaterTool(const QString &call, TFormEdit *page, int arg = 0);
+    // The Find Strings dialog's options, kept for the next run.
+    struct RFindStringsChoice
+    {
+        int32_t range = 0; // 0 entire file, 1 selection
+        int32_t minimumLength = 4;
+        int32_t stringType = 0; // 0 ASCII, 1 Unicode, 2 both
+        int32_t requireNull = 0;
+        uint32_t classes = 0x75; // FS_DEFAULT: letters, numbers, symbols, underscore, spaces
+        QString customChars;
+    };
+    static RFindStringsChoice &FindStringsChoice();
+    // Finds strings on the current page over the dialog's range; 0 done,
+    // -90 cancelled (the hits found so far stay), -1 nothing to search.
+    int RunFindStrings();
+    // The output panel by index (0 Output ... 7 Disassembler), or null.
+    QDockWidget *OutputDock(int index) const;
+    // Raises a visible panel, shows a hidden one.
+    void BringDockToFront(QDockWidget *dock);
+    // The commands that wait for their bars and dialogs are kept off.
+    void DisableUnlandedCommands();
+    // Format > Beautify Again (again 1) and the dialog's own run (0).
+    void RunBeautify(int again);
+    // kind 1 enlarge, -1 shrink, 2 reset the font, 0 reset only the size.
+    void ChangeEditorFontSize(int kind);
+    // Triggers the first action (in the order added) with this shortcut.
+    void TriggerActionByShortcut(const QString &keyText);
+    // The font dialog; a test answers it here (ok false: cancelled).
+    static inline QFont (*FontDialogHook)(bool *ok, const QFont &initial,
+                                          const QString &title) = nullptr;
+    // Templates > Change Offset: asks for the offset the page's template
+    // runs from; a test answers here (false: cancelled).
+    static inline bool (*TemplateOffsetHook)(const QString &initial, QString *text) = nullptr;
+    // Jumps to an entry of the navigation history (-1 back, +1 forward, 0
+    // from the list): reopens a closed page's file first.
+    void JumpToNavigationEntry(const struct RNavigationEntry &entry, int direction);
+    // The shortcut list (Help); a test answers the dialog here.
+    static inline int (*HotkeyListHook)(class TFormHotkeyList *dialog) = nullptr;
+    QPointer<QDialog> m_hotkeyList;
+public slots:
+    void on_ActionSearchFind_triggered(bool checked = false);
+    void on_ActionSearchFindNext_triggered(bool checked = false);
+    void on_ActionSearchFindPrevious_triggered(bool checked = false);
+    void on_ActionSearchFindInFiles_triggered(bool checked = false);
+    void on_ActionSearchReplace_triggered(bool checked = false);
+    void on_ActionSearchReplaceNext_triggered(bool checked = false);
+    void on_ActionSearchReplacePrevious_triggered(bool checked = false);
+    void on_ActionSearchReplaceInFiles_triggered(bool checked = false);
+    void on_ActionSearchFindStrings_triggered(bool checked = false);
+    void on_ActionSearchGotoAgain_triggered(bool checked = false);
+    void on_ActionSearchAddBookmark_triggered(bool checked = false);
+    void on_ActionSearchToggleBookmark_triggered(bool checked = false);
+    void on_ActionSearchNextBookmark_triggered(bool checked = false);
+    void on_ActionSearchPreviousBookmark_triggered(bool checked = false);
+    void on_ActionSearchClearAllBookmarks_triggered(bool checked = false);
+    void On_ShowOutput(int index);
+    void On_RefreshOutput(int index, int unused);
+    void On_FindStringsUpdated(RFindRanges *ranges, Rint64 start, Rint64 size);
 
+    void on_ActionFormatUppercase_triggered(bool checked = false);
+    void on_ActionFormatLowercase_triggered(bool checked = false);
+    void on_ActionFormatCapitalize_triggered(bool checked = false);
+    void on_ActionFormatTabify_triggered(bool checked = false);
+    void on_ActionFormatUntabify_triggered(bool checked = false);
+    void on_ActionFormatComment_triggered(bool checked = false);
+    void on_ActionFormatUncomment_triggered(bool checked = false);
+    void on_ActionFormatIndent_triggered(bool checked = false);
+    void on_ActionFormatUnindent_triggered(bool checked = false);
+    void on_ActionFormatTrim_triggered(bool checked = false);
+    void on_ActionFormatBeautify_triggered(bool checked = false);
+    void on_ActionFormatBeautifyAgain_triggered(bool checked = false);
+    void on_ActionToolsOperations_triggered(bool checked = false);
+    void on_ActionToolsOperationUpperCase_triggered(bool checked = false);
+    void on_ActionToolsOperationLowerCase_triggered(bool checked = false);
+    void on_ActionToolsEditConverters_triggered(bool checked = false);
+    void on_ActionToolsOperationAssign_triggered(bool checked = false);
+    void on_ActionToolsOperationAdd_triggered(bool checked = false);
+    void on_ActionToolsOperationSubtract_triggered(bool checked = false);
+    void on_ActionToolsOperationMultiply_triggered(bool checked = false);
+    void on_ActionToolsOperationDivide_triggered(bool checked = false);
+    void on_ActionToolsOperationNegate_triggered(bool checked = false);
+    void on_ActionToolsOperationModulus_triggered(bool checked = false);
+    void on_ActionToolsOperationMinimum_triggered(bool checked = false);
+    void on_ActionToolsOperationMaximum_triggered(bool checked = false);
+    void on_ActionToolsOperationSwap_triggered(bool checked = false);
+    void on_ActionToolsOperationAnd_triggered(bool checked = false);
+    void on_ActionToolsOperationOr_triggered(bool checked = false);
+    void on_ActionToolsOperationXor_triggered(bool checked = false);
+    void on_ActionToolsOperationInvert_triggered(bool checked = false);
+    void on_ActionToolsOperationShiftLeft_triggered(bool checked = false);
+    void on_ActionToolsOperationShiftRight_triggered(bool checked = false);
+    void on_ActionToolsOperationBlockShiftLeft_triggered(bool checked = false);
+    void on_ActionToolsOperationBlockShiftRight_triggered(bool checked = false);
+    void on_ActionToolsOperationRotateLeft_triggered(bool checked = false);
+    void on_ActionToolsOperationRotateRight_triggered(bool checked = false);
+    void on_ActionToolsCompareFiles_triggered(bool checked = false);
+    void on_ActionToolsHistogram_triggered(bool checked = false);
+    void on_ActionToolsCheckSum_triggered(bool checked = false);
+    void on_ActionToolsSort_triggered(bool checked = false);
+    void on_ActionToolsBaseConverter_triggered(bool checked = false);
+    void on_ActionToolsDisasm_triggered(bool checked = false);
+    void on_ActionToolsOptions_triggered(bool checked = false);
+    void On_ActionViewMenuExternal_triggered(bool checked = false);
+
+    void on_ActionViewFont_triggered(bool checked = false);
+    void on_ActionViewFontDefault_triggered(bool checked = false);
+    void on_ActionViewFontEnlarge_triggered(bool checked = false);
+    void on_ActionViewFontShrink_triggered(bool checked = false);
+    void on_ActionViewFontReset_triggered(bool checked = false);
+    void on_ActionViewFontResetSize_triggered(bool checked = false);
+    void on_ActionViewFontHidden_triggered(bool checked = false);
+    void on_ActionEditPropertiesHidden_triggered(bool checked = false);
+
+    void on_ActionTemplateChangeOffset_triggered(bool checked = false);
+    void on_ActionTemplateClearOffset_triggered(bool checked = false);
+    void On_JumpToNavigationItem_clicked(const QString &text);
+public:
+    // The shortcut list; its change button (result 10) opens the keyboard
+    // page of the options. Returns the dialog's result.
+    int ShowShortcutList();
     // ---- end of search, format, tools and font commands
 
     // ---- Hex import and export, update checks and Help (TFormOrvoEdImportHex.cpp,

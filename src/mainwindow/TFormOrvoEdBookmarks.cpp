@@ -74,7 +74,8 @@ void TFormOrvoEd::ToggleBookmarkCommand()
     const Rint64 position = length > 0 ? page->GetSelectionStart() : page->GetCursorPosition();
     if (operations->FindBookmarkAt(page, position, nullptr)) {
         page->SetSelection(position, 0, 1);
-        page->SetCursorPosition(position, 0);
+        // A toggle is no jump: it leaves the navigation history alone.
+        page->SetCursorPosition(position, -1);
         operations->RemoveBookmarkAt(position);
     } else {
         operations->QuickAddBookmark(position, length);

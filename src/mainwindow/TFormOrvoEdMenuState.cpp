@@ -341,6 +341,8 @@ void TFormOrvoEd::UpdateViewActions()
                    ActionFormatDeleteLeftWord, ActionFormatDeleteRightWord,
                    ActionFormatDeleteToEndOfLine},
                   T);
+    // Commands whose bars and dialogs come later stay off.
+    DisableUnlandedCommands();
 }
 
 void TFormOrvoEd::UpdateFileMenuActions()

@@ -41,20 +41,27 @@ QString TFormOrvoEd::CalculatorShortcutText() const
 
 TFormEdit *TFormOrvoEd::OpenCalculator()
 {
-    TFormEdit *page = FindCalculatorEditor();
-    if (!page) {
-        NewFile(3, false);
-        page = gCurrentEditor;
-        if (!page)
-            return nullptr;
+    // Another calculator tab is switched to, not evaluated.
+    if (TFormEdit *page = FindCalculatorEditor()) {
         page->ShowCalculator(true);
+        SetCurrentFile(page, false);
+        return page;
     }
-    SetCurrentFile(page, false);
-    page->FocusEditor();
+    NewFile(3, true);
+    TFormEdit *page = gCurrentEditor;
+    if (!page)
+        return nullptr;
+    page->ShowCalculator(true);
+    FocusCurrentFile(true);
     return page;
 }
 
 void TFormOrvoEd::on_ActionToolsCalculator_triggered(bool)
 {
+    // On a calculator page the command evaluates its current block.
+    if (gCurrentEditor && gCurrentEditor->HasCalculator()) {
+        gCurrentEditor->RunCalculator();
+        return;
+    }
     OpenCalculator();
 }

@@ -1,0 +1,268 @@
+// The Search menu: find and replace, Find Strings, Goto Again, bookmarks,
+// and the slots that show or refresh the output panels.
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "base/threads/RMessages.h"
+#include "document/RFile.h"
+#include "mainwindow/RActionState.h"
+#include "page/TFormEdit.h"
+#include "results/TFormAddBookmark.h"
+#include "results/TFormOutput.h"
+#include "search/RFindRanges.h"
+#include "search/RFindStrings.h"
+
+#include <QDockWidget>
+
+#include <memory>
+
+int TFormOrvoEd::CallLaterTool(const QString &call, TFormEdit *page, int arg)
+{
+    return LaterToolHook ? LaterToolHook(call, page, arg) : 0;
+}
+
+TFormOrvoEd::RFindStringsChoice &TFormOrvoEd::FindStringsChoice()
+{
+    static RFindStringsChoice choice;
+    return choice;
+}
+
+QDockWidget *TFormOrvoEd::OutputDock(int index) const
+{
+    QDockWidget *const docks[8] = {DockOutput,         DockOutputFind,      DockOutputFindInFiles,
+                                   DockOutputCompare,  DockOutputHistogram, DockOutputChecksum,
+                                   DockOutputProcess,  DockOutputDisasm};
+    return index >= 0 && index < 8 ? docks[index] : nullptr;
+}
+
+void TFormOrvoEd::BringDockToFront(QDockWidget *dock)
+{
+    if (!dock)
+        return;
+    if (dock->isVisible())
+        dock->raise();
+    else
+        ToggleDockPanel(dock, false);
+}
+
+void TFormOrvoEd::DisableUnlandedCommands()
+{
+    // Their bars and dialogs come later; the commands wait for them.
+    EnableActions({ActionSearchFind, ActionSearchFindNext, ActionSearchFindPrevious,
+                   ActionSearchFindInFiles, ActionSearchReplace, ActionSearchReplaceNext,
+                   ActionSearchReplacePrevious, ActionSearchReplaceInFiles,
+                   ActionSearchFindStrings, ActionSearchGotoAgain, ActionFormatUppercase,
+                   ActionFormatLowercase, ActionFormatCapitalize, ActionFormatTabify,
+                   ActionFormatUntabify, ActionFormatComment, ActionFormatUncomment,
+                   ActionFormatTrim, ActionFormatBeautify, ActionFormatBeautifyAgain,
+                   ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum,
+                   ActionToolsSort, ActionToolsBaseConverter, ActionToolsDisasm},
+                  false);
+}
+
+// ---- find and replace
+
+void TFormOrvoEd::on_ActionSearchFind_triggered(bool)
+{
+    if (!gCurrentEditor)
+        return;
+    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 0);
+}
+
+void TFormOrvoEd::on_ActionSearchFindNext_triggered(bool)
+{
+    if (!gCurrentEditor)
+        return;
+    CallLaterTool(QStringLiteral("FindBar.FindNext"), gCurrentEditor, 1);
+}
+
+void TFormOrvoEd::on_ActionSearchFindPrevious_triggered(bool)
+{
+    if (!gCurrentEditor)
+        return;
+    CallLaterTool(QStringLiteral("FindBar.FindNext"), gCurrentEditor, 0);
+}
+
+void TFormOrvoEd::on_ActionSearchFindInFiles_triggered(bool)
+{
+    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 2);
+}
+
+namespace {
+// False (after saying so) when the current document may not be replaced in.
+bool ReplaceAllowed(QWidget *placedTool)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page)
+        return false;
+    RFile *doc = page->GetFile();
+    if (!doc || !doc->IsReadOnly())
+        return true;
+    if (placedTool && placedTool->isVisible())
+        placedTool->hide();
+    TFormOrvoEd::ReportError(QStringLiteral("Replace not allowed. File is read only."));
+    return false;
+}
+} // namespace
+
+void TFormOrvoEd::on_ActionSearchReplace_triggered(bool)
+{
+    if (!ReplaceAllowed(m_tabGroupTool))
+        return;
+    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 1);
+}
+
+namespace {
+void ReplaceAgain(QWidget *placedTool, int direction)
+{
+    if (!ReplaceAllowed(placedTool))
+        return;
+    // Nothing prepared to replace with and no bar to show it: open the bar.
+    if (TFormOrvoEd::CallLaterTool(QStringLiteral("FindBar.CanReplace"), gCurrentEditor, 0) == 0) {
+        TFormOrvoEd::CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 1);
+        return;
+    }
+    TFormOrvoEd::CallLaterTool(QStringLiteral("FindBar.Replace"), gCurrentEditor, direction);
+}
+} // namespace
+
+void TFormOrvoEd::on_ActionSearchReplaceNext_triggered(bool)
+{
+    ReplaceAgain(m_tabGroupTool, 1);
+}
+
+void TFormOrvoEd::on_ActionSearchReplacePrevious_triggered(bool)
+{
+    ReplaceAgain(m_tabGroupTool, 0);
+}
+
+void TFormOrvoEd::on_ActionSearchReplaceInFiles_triggered(bool)
+{
+    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 3);
+}
+
+// ---- Find Strings
+
+void TFormOrvoEd::on_ActionSearchFindStrings_triggered(bool)
+{
+    RunFindStrings();
+}
+
+int TFormOrvoEd::RunFindStrings()
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page || !page->GetFile())
+        return -1;
+    // 1.-2. The selection can be chosen only when there is one.
+    RFindStringsChoice &choice = FindStringsChoice();
+    const bool selection = page->GetSelectionSize() > 0;
+    if (!selection)
+        choice.range = 0;
+    if (CallLaterTool(QStringLiteral("FindStrings.Dialog"), page, selection ? 1 : 0) != 1) {
+        FocusCurrentFile(true);
+        return -90;
+    }
+    // 3.
+    RFile *doc = page->GetFile();
+    Rint64 start = 0;
+    Rint64 size = doc->Size();
+    if (choice.range == 1 && page->GetSelectionSize() > 0) {
+        start = page->GetSelectionStart();
+        size = page->GetSelectionSize();
+    }
+    // 4.
+    RFindStrings engine;
+    const QMetaObject::Connection updates = connect(
+        &engine, &RFindStrings::FindStringsUpdated, this, &TFormOrvoEd::On_FindStringsUpdated);
+    const std::unique_ptr<uint8_t[]> table(BuildCharTable(choice.classes, choice.customChars));
+    RFindRanges *ranges = page->GetFindRanges();
+    // 5.
+    ShowStatusMessage(QStringLiteral("Finding strings... (press Esc to cancel)"));
+    const int result =
+        engine.Find(doc, start, size, choice.stringType, ranges, table.get(),
+                    qMax(1, choice.minimumLength), choice.requireNull, page->GetEndian(),
+                    page->GetCharSetIndex());
+    // 6. A cancelled search still shows what it found.
+    ranges->UpdateIndex();
+    BringDockToFront(DockOutputFind);
+    CallLaterTool(QStringLiteral("OutputFind.RefreshResults"), page, 0);
+    CallLaterTool(QStringLiteral("OutputFind.FocusGrid"), page, 0);
+    // 7.
+    disconnect(updates);
+    page->On_InvalidateAll(1);
+    ShowStatusMessage(QStringLiteral("Found %1 strings.").arg(ranges->GetTotalCount()));
+    return result == -90 ? -90 : result < 0 ? -1 : 0;
+}
+
+void TFormOrvoEd::On_FindStringsUpdated(RFindRanges *ranges, Rint64, Rint64)
+{
+    if (!ranges)
+        return;
+    if (ranges->GetCurrentFileCount() > 0) {
+        ranges->UpdateIndex();
+        BringDockToFront(DockOutputFind);
+    }
+    CallLaterTool(QStringLiteral("OutputFind.RefreshResults"), gCurrentEditor, 1);
+}
+
+// ---- goto and bookmarks
+
+void TFormOrvoEd::on_ActionSearchGotoAgain_triggered(bool)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page)
+        return;
+    // The bar keeps the last goto; without one it opens itself.
+    if (CallLaterTool(QStringLiteral("GotoBar.GotoAgain"), page, 0) == 0)
+        CallLaterTool(QStringLiteral("GotoBar.ShowBar"), page, 0);
+}
+
+void TFormOrvoEd::on_ActionSearchAddBookmark_triggered(bool)
+{
+    AddBookmarkCommand();
+}
+
+void TFormOrvoEd::on_ActionSearchToggleBookmark_triggered(bool)
+{
+    ToggleBookmarkCommand();
+}
+
+void TFormOrvoEd::on_ActionSearchNextBookmark_triggered(bool)
+{
+    if (!gCurrentEditor)
+        return;
+    EnsureAddBookmarkDialog()->GotoNextBookmark(1);
+}
+
+void TFormOrvoEd::on_ActionSearchPreviousBookmark_triggered(bool)
+{
+    if (!gCurrentEditor)
+        return;
+    EnsureAddBookmarkDialog()->GotoNextBookmark(0);
+}
+
+void TFormOrvoEd::on_ActionSearchClearAllBookmarks_triggered(bool)
+{
+    ClearAllBookmarksCommand();
+}
+
+// ---- output panels
+
+void TFormOrvoEd::On_ShowOutput(int index)
+{
+    BringDockToFront(OutputDock(index));
+}
+
+void TFormOrvoEd::On_RefreshOutput(int index, int)
+{
+    if (index < 0 || index > 7)
+        return;
+    QDockWidget *dock = OutputDock(index);
+    // Each panel refreshes only while it shows; the Output panel needs none.
+    if (index == 0 || !dock || !dock->isVisible())
+        return;
+    static const char *const kPanels[8] = {"Output",       "OutputFind",      "OutputFindInFiles",
+                                           "OutputCompare", "OutputHistogram", "OutputChecksum",
+                                           "OutputProcess", "OutputDisasm"};
+    CallLaterTool(QString::fromLatin1(kPanels[index]) + QStringLiteral(".RefreshIfVisible"),
+                  gCurrentEditor, index);
+}

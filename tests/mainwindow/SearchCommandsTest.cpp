@@ -1,0 +1,260 @@
+// The Search menu in the real window: replace on read-only documents, Find
+// Strings with its panel refreshes and Escape, bookmarks, the output-panel
+// slots and the jumps of the navigation list.
+#include "FileTestSupport.h"
+
+#include "base/threads/RProgress.h"
+#include "lang/interp/RBookmarkCompile.h"
+#include "page/RNavigationHistory.h"
+#include "page/RPageHost.h"
+#include "search/RFindRanges.h"
+
+#include <QDockWidget>
+
+namespace {
+
+class SearchCommandsTest : public mwtest::MainWindowTest
+{
+protected:
+    static inline QStringList calls;
+    // Answers of the missing tools by call name (default 0).
+    static inline QHash<QString, int> toolAnswers;
+    static inline std::function<void(const QString &)> onCall;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        calls.clear();
+        toolAnswers.clear();
+        onCall = nullptr;
+        TFormOrvoEd::LaterToolHook = [](const QString &call, TFormEdit *, int arg) {
+            calls << call + QStringLiteral(" %1").arg(arg);
+            if (onCall)
+                onCall(call);
+            return toolAnswers.value(call, 0);
+        };
+    }
+    void TearDown() override
+    {
+        TFormOrvoEd::LaterToolHook = nullptr;
+        TFormOrvoEd::FindStringsChoice() = TFormOrvoEd::RFindStringsChoice();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("ro.bin"), QByteArray(64, 'x')));
+    ASSERT_TRUE(page);
+    frame->show();
+    QWidget bar;
+    w->ShowTabGroupToolbar(&bar);
+    ASSERT_TRUE(bar.isVisible());
+    page->GetFile()->SetReadOnly(true);
+
+    for (QAction *a : {w->ActionSearchReplace, w->ActionSearchReplaceNext,
+                       w->ActionSearchReplacePrevious}) {
+        bar.show();
+        errors.clear();
+        calls.clear();
+        QMetaObject::invokeMethod(w, QStringLiteral("on_%1_triggered").arg(a->objectName())
+                                         .toLatin1().constData(),
+                                  Q_ARG(bool, false));
+        EXPECT_FALSE(bar.isVisible()) << a->objectName().toStdString();
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Replace not allowed. File is read only.")});
+        EXPECT_TRUE(calls.isEmpty());
+    }
+    // Replace in Files is not about this document.
+    w->on_ActionSearchReplaceInFiles_triggered();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("FindBar.ShowBar 3")});
+
+    // A writable document: Replace Next without anything prepared opens
+    // the bar in replace mode; with a prepared replace it replaces.
+    page->GetFile()->SetReadOnly(false);
+    calls.clear();
+    w->on_ActionSearchReplaceNext_triggered();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("FindBar.CanReplace 0"),
+                                  QStringLiteral("FindBar.ShowBar 1")}));
+    toolAnswers[QStringLiteral("FindBar.CanReplace")] = 1;
+    calls.clear();
+    w->on_ActionSearchReplacePrevious_triggered();
+    EXPECT_EQ(calls.last(), QStringLiteral("FindBar.Replace 0"));
+}
+
+TEST_F(SearchCommandsTest, CommandsWaitingForTheirBarsAreDisabled)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(16, 'a'))));
+    w->UpdateAllActions(true);
+    for (QAction *a : {w->ActionSearchFind, w->ActionSearchFindStrings, w->ActionSearchReplace,
+                       w->ActionSearchGotoAgain, w->ActionToolsSort, w->ActionFormatBeautify,
+                       w->ActionToolsHistogram})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction *a : {w->ActionSearchToggleBookmark, w->ActionSearchAddBookmark,
+                       w->ActionToolsCalculator, w->ActionViewFontEnlarge})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(SearchCommandsTest, ToggleBookmarkAddsOnAFreePlaceAndRemovesInsideOne)
+{
+    config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
+    TFormEdit *page = Open(MakeFile(QStringLiteral("b.bin"), QByteArray(128, 'b')));
+    ASSERT_TRUE(page);
+    auto count = [page] {
+        return page->bookmarkCompile ? RBookmarkCompile::GetVariableCount(page->bookmarkCompile)
+                                     : 0;
+    };
+    page->SetSelection(32, 8, 1);
+    w->ActionSearchToggleBookmark->trigger();
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Added bookmark"));
+
+    RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    const int entries = history->GetCount();
+    page->SetSelection(0, 0, 1);
+    page->SetCursorPosition(36, -1);
+    w->ActionSearchToggleBookmark->trigger();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(page->GetCursorPosition(), 36);
+    EXPECT_EQ(page->GetSelectionSize(), 0);
+    EXPECT_EQ(history->GetCount(), entries) << "a toggle is no jump";
+}
+
+TEST_F(SearchCommandsTest, ShowOutputIgnoresUnknownPanelsAndShowsKnownOnes)
+{
+    frame->show();
+    QApplication::processEvents();
+    QList<QDockWidget *> docks = w->findChildren<QDockWidget *>();
+    QList<bool> before;
+    for (QDockWidget *d : docks)
+        before << d->isVisible();
+    for (int index : {8, -1, 100}) {
+        w->On_ShowOutput(index);
+        w->On_RefreshOutput(index, 0);
+    }
+    for (int i = 0; i < docks.size(); ++i)
+        EXPECT_EQ(docks[i]->isVisible(), before[i]) << docks[i]->objectName().toStdString();
+
+    w->DockOutputChecksum->hide();
+    w->On_ShowOutput(5);
+    EXPECT_TRUE(w->DockOutputChecksum->isVisible());
+    // Refreshes reach a panel only while it shows.
+    w->On_RefreshOutput(5, 0);
+    w->DockOutputHistogram->hide();
+    w->On_RefreshOutput(4, 0);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("OutputChecksum.RefreshIfVisible 5")});
+}
+
+TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)
+{
+    QByteArray bytes(4096, '\0');
+    bytes.replace(10, 6, "hello!");
+    bytes.replace(100, 3, "abc"); // too short
+    bytes.replace(200, 8, "strings1");
+    bytes.replace(3000, 5, "tail_");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("s.bin"), bytes));
+    ASSERT_TRUE(page);
+    frame->show();
+
+    // Rejected: nothing searched.
+    w->on_ActionSearchFindStrings_triggered();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("FindStrings.Dialog 0")});
+    EXPECT_EQ(page->GetFindRanges()->GetTotalCount(), 0);
+
+    toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
+    calls.clear();
+    EXPECT_EQ(w->RunFindStrings(), 0);
+    RFindRanges *ranges = page->GetFindRanges();
+    EXPECT_EQ(ranges->GetTotalCount(), 3);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Found 3 strings."));
+    EXPECT_TRUE(w->DockOutputFind->isVisible());
+    EXPECT_TRUE(calls.contains(QStringLiteral("OutputFind.RefreshResults 0")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("OutputFind.FocusGrid 0")));
+
+    // The selection range, when the dialog offers and chooses it.
+    page->SetSelection(150, 100, 1);
+    TFormOrvoEd::FindStringsChoice().range = 1;
+    calls.clear();
+    EXPECT_EQ(w->RunFindStrings(), 0);
+    EXPECT_EQ(calls.first(), QStringLiteral("FindStrings.Dialog 1"));
+    ASSERT_EQ(ranges->GetTotalCount(), 1);
+    EXPECT_EQ(ranges->GetRowStart(ranges->GetRowCount() - 1), 200);
+    // Without a selection the whole file is forced.
+    page->SetSelection(0, 0, 1);
+    EXPECT_EQ(w->RunFindStrings(), 0);
+    EXPECT_EQ(TFormOrvoEd::FindStringsChoice().range, 0);
+    EXPECT_EQ(ranges->GetTotalCount(), 3);
+}
+
+TEST_F(SearchCommandsTest, FindStringsCancelledWithEscapeKeepsItsHits)
+{
+    // Strings spread over 8 MiB, so the search is still running when the
+    // first hit is reported.
+    QByteArray bytes(8 << 20, '\0');
+    for (int at = 0; at + 16 < bytes.size(); at += 4096)
+        bytes.replace(at, 8, "someword");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("big.bin"), bytes));
+    ASSERT_TRUE(page);
+    frame->show();
+    w->DockOutputFind->hide();
+    toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
+    int refreshes = 0;
+    onCall = [&refreshes](const QString &call) {
+        // The panel's first refresh comes with the first hit; Escape then.
+        if (call == QLatin1String("OutputFind.RefreshResults") && refreshes++ == 0)
+            RProgress::CancelGui();
+    };
+    EXPECT_EQ(w->RunFindStrings(), -90);
+    const Rint64 found = page->GetFindRanges()->GetTotalCount();
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, 2048);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Found %1 strings.").arg(found));
+    EXPECT_TRUE(w->DockOutputFind->isVisible());
+}
+
+TEST_F(SearchCommandsTest, GotoAgainAsksTheBarOrOpensIt)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("g.bin"), QByteArray(16, 'g'))));
+    w->on_ActionSearchGotoAgain_triggered();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("GotoBar.GotoAgain 0"),
+                                  QStringLiteral("GotoBar.ShowBar 0")}));
+    toolAnswers[QStringLiteral("GotoBar.GotoAgain")] = 1;
+    calls.clear();
+    w->on_ActionSearchGotoAgain_triggered();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("GotoBar.GotoAgain 0")});
+}
+
+TEST_F(SearchCommandsTest, NavigationListJumpsAndReopensClosedFiles)
+{
+    const QString pathA = MakeFile(QStringLiteral("navA.bin"), QByteArray(256, 'a'));
+    TFormEdit *a = Open(pathA);
+    TFormEdit *b = Open(MakeFile(QStringLiteral("navB.bin"), QByteArray(256, 'b')));
+    ASSERT_TRUE(a && b);
+    RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    history->Clear();
+    history->Push(a, 0x40, 9);
+    history->Push(b, 0x80, 9);
+    ASSERT_EQ(history->GetCount(), 2);
+
+    // Item 1 of the list (newest first) is the entry on page a.
+    RPageHost::Get()->JumpToNavigationItem(QStringLiteral("Nav:1"));
+    EXPECT_EQ(gCurrentEditor, a);
+    EXPECT_EQ(a->GetCursorPosition(), 0x40);
+    EXPECT_EQ(history->GetCurrentIndex(), 0);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Jumped to navigation position."));
+    // Outside the list or not a list entry: nothing.
+    for (const char *text : {"Nav:7", "Nav:-1", "Nav:x", "Other"}) {
+        RPageHost::Get()->JumpToNavigationItem(QString::fromLatin1(text));
+        EXPECT_EQ(gCurrentEditor, a) << text;
+    }
+
+    // A closed page's entry opens its file again.
+    ASSERT_GE(w->CloseFile(a, true, false, 1), 0);
+    ASSERT_EQ(w->FindEditorForFile(pathA, 0), nullptr);
+    RPageHost::Get()->JumpToNavigationItem(QStringLiteral("Nav:1"));
+    TFormEdit *reopened = w->FindEditorForFile(pathA, 0);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(gCurrentEditor, reopened);
+    EXPECT_EQ(reopened->GetCursorPosition(), 0x40);
+}
+
+} // namespace

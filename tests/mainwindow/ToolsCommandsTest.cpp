@@ -1,0 +1,257 @@
+// The Format and Tools menus in the real window: text commands by mode,
+// the calculator switch, Sort cancelling a running sort, Beautify Again's
+// large-input question, the shortcut list and the template offsets.
+#include "FileTestSupport.h"
+
+#include "base/threads/RProgress.h"
+#include "base/threads/RThread.h"
+#include "config/records/RSyntax.h"
+#include "page/RPageHost.h"
+#include "mainwindow/TFormHotkeyList.h"
+#include "widgets/RDockHeader.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <atomic>
+
+namespace {
+
+class ToolsCommandsTest : public mwtest::MainWindowTest
+{
+protected:
+    static inline QStringList calls;
+    static inline QHash<QString, int> toolAnswers;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        calls.clear();
+        toolAnswers.clear();
+        TFormOrvoEd::LaterToolHook = [](const QString &call, TFormEdit *, int arg) {
+            calls << call + QStringLiteral(" %1").arg(arg);
+            return toolAnswers.value(call, 0);
+        };
+    }
+    void TearDown() override
+    {
+        TFormOrvoEd::LaterToolHook = nullptr;
+        TFormOrvoEd::TemplateOffsetHook = nullptr;
+        TFormOrvoEd::HotkeyListHook = nullptr;
+        TFormOrvoEd::OptionsDialogHook = nullptr;
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(ToolsCommandsTest, LineCommandsRunOnlyOnTextPagesCaseCommandsOnBoth)
+{
+    TFormEdit *hex = Open(MakeFile(QStringLiteral("h.bin"), QByteArray(32, 'h')));
+    ASSERT_TRUE(hex && hex->IsHexMode());
+    w->on_ActionFormatTabify_triggered();
+    w->on_ActionFormatComment_triggered();
+    w->on_ActionFormatTrim_triggered();
+    w->on_ActionFormatUppercase_triggered();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("TextTools.ChangeCase 0")});
+
+    TFormEdit *text = Open(MakeFile(QStringLiteral("t.txt"), "one\ntwo\n"));
+    ASSERT_TRUE(text && text->IsTextMode());
+    calls.clear();
+    w->on_ActionFormatUntabify_triggered();
+    w->on_ActionFormatUncomment_triggered();
+    w->on_ActionFormatCapitalize_triggered();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("TextTools.TabifyLines 0"),
+                                  QStringLiteral("TextTools.CommentLines 0"),
+                                  QStringLiteral("TextTools.ChangeCase 2")}));
+}
+
+TEST_F(ToolsCommandsTest, CalculatorSwitchesToAnOpenCalculatorTab)
+{
+    w->ActionToolsCalculator->trigger();
+    TFormEdit *calc = gCurrentEditor;
+    ASSERT_TRUE(calc && calc->HasCalculator());
+    TFormEdit *other = Open(MakeFile(QStringLiteral("o.bin"), QByteArray(8, 'o')));
+    ASSERT_EQ(gCurrentEditor, other);
+    const QByteArray before = Bytes(calc->GetFile());
+    const int pages = PageCount();
+
+    w->ActionToolsCalculator->trigger();
+    EXPECT_EQ(gCurrentEditor, calc);
+    EXPECT_EQ(PageCount(), pages);
+    EXPECT_EQ(Bytes(calc->GetFile()), before) << "switching evaluates nothing";
+}
+
+// A sort that runs until it is cancelled (the worker deletes the job).
+std::atomic<int> gSortState{0}; // 1 running, 2 saw the cancel, 3 timed out
+
+class WaitingSort : public RWorkerJob
+{
+public:
+    void Run() override
+    {
+        gSortState = 1;
+        RProgress *p = RProgress::GetForThread();
+        for (int i = 0; i < 2000 && p && !p->IsCancelled(); ++i)
+            QThread::msleep(5);
+        gSortState = p && p->IsCancelled() ? 2 : 3;
+    }
+};
+
+TEST_F(ToolsCommandsTest, SortDuringASortCancelsItAndOpensNoDialog)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("lines.txt"), "b\na\n"));
+    ASSERT_TRUE(page);
+    gSortState = 0;
+    page->StartSort(new WaitingSort);
+    ASSERT_TRUE(QTest::qWaitFor([] { return gSortState.load() == 1; }, 5000));
+    ASSERT_TRUE(page->IsSortRunning());
+    w->on_ActionToolsSort_triggered();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->IsSortRunning(); }, 5000));
+    EXPECT_EQ(gSortState.load(), 2);
+    EXPECT_TRUE(calls.isEmpty()) << "no dialog while cancelling";
+
+    // Idle: the dialog is asked for; accepted, the sort starts.
+    w->on_ActionToolsSort_triggered();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("Sort.Dialog 0")});
+    toolAnswers[QStringLiteral("Sort.Dialog")] = 1;
+    calls.clear();
+    w->on_ActionToolsSort_triggered();
+    EXPECT_EQ(calls.last(), QStringLiteral("Sort.Start 0"));
+}
+
+TEST_F(ToolsCommandsTest, BeautifyAgainAsksFirstOnLargeInput)
+{
+    // 60,000,000 bytes, sparse on disk.
+    const QString path = dir.filePath(QStringLiteral("large.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(60000000));
+    }
+    TFormEdit *large = Open(path);
+    ASSERT_TRUE(large);
+    toolAnswers[QStringLiteral("Beautify.ConfirmLargeInput")] = 1; // declined
+    w->on_ActionFormatBeautifyAgain_triggered();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("Beautify.ConfirmLargeInput 0")});
+    toolAnswers[QStringLiteral("Beautify.ConfirmLargeInput")] = 0;
+    calls.clear();
+    w->on_ActionFormatBeautifyAgain_triggered();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("Beautify.ConfirmLargeInput 0"),
+                                  QStringLiteral("Beautify.BeautifyPage 0")}));
+    // A small selection of it is not large.
+    large->SetSelection(0, 1000, 1);
+    calls.clear();
+    w->on_ActionFormatBeautifyAgain_triggered();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("Beautify.BeautifyPage 0")});
+
+    // Format > Beautify: a dialog that beautified already only reports.
+    toolAnswers[QStringLiteral("Beautify.Dialog")] = 1;
+    toolAnswers[QStringLiteral("Beautify.AlreadyDone")] = 1;
+    calls.clear();
+    w->on_ActionFormatBeautify_triggered();
+    EXPECT_EQ(calls.last(), QStringLiteral("Beautify.ReportResult 0"));
+}
+
+TEST_F(ToolsCommandsTest, ShortcutListListsGroupsAndItsButtonOpensTheKeyboardPage)
+{
+    EXPECT_EQ(TFormHotkeyList::GroupOfAction(QStringLiteral("ActionFileOpen")), "File");
+    EXPECT_EQ(TFormHotkeyList::GroupOfAction(QStringLiteral("ActionSearchFindClear")), "Search");
+    EXPECT_EQ(TFormHotkeyList::GroupOfAction(QStringLiteral("ActionWindowsNextTab")), "Window");
+    EXPECT_EQ(TFormHotkeyList::GroupOfAction(QStringLiteral("ActionTemplateRun")), "Templates");
+    EXPECT_EQ(TFormHotkeyList::GroupOfAction(QStringLiteral("Action")), "");
+
+    static QStringList rows;
+    static QString title;
+    rows.clear();
+    TFormOrvoEd::HotkeyListHook = [](TFormHotkeyList *dialog) {
+        title = dialog->windowTitle();
+        QTreeWidget *tree = dialog->TreeShortcuts;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *it = tree->topLevelItem(i);
+            rows << it->text(0) + QLatin1Char('|') + it->text(1) + QLatin1Char('|') + it->text(2);
+        }
+        dialog->ButtonChange->click();
+        return dialog->result();
+    };
+    static int optionsPage = -100;
+    TFormOrvoEd::OptionsDialogHook = [](int page, const QString &, const QString &, int,
+                                        TFormOrvoEd::ROptionsOutcome &) {
+        optionsPage = page;
+        return false;
+    };
+    EXPECT_EQ(w->ShowShortcutList(), 10);
+    EXPECT_EQ(title, QStringLiteral("Shortcut List"));
+    EXPECT_EQ(optionsPage, 12);
+    const QString goTo = QStringLiteral("Search|Goto|") +
+                         QKeySequence(QStringLiteral("Ctrl+L")).toString(QKeySequence::NativeText);
+    EXPECT_TRUE(rows.contains(goTo)) << rows.join('\n').toStdString();
+    for (const QString &row : rows)
+        EXPECT_FALSE(row.endsWith(QLatin1Char('|'))) << "only commands with keys";
+}
+
+TEST_F(ToolsCommandsTest, ChangeAndClearTemplateOffset)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("off.bin"), QByteArray(256, '\0')));
+    ASSERT_TRUE(page);
+    page->SetCursorPosition(0x20, -1);
+    static QString offered;
+    static QString answer;
+    static bool accept = true;
+    TFormOrvoEd::TemplateOffsetHook = [](const QString &initial, QString *text) {
+        offered = initial;
+        *text = answer;
+        return accept;
+    };
+    // Through the page's results-header button, as a user reaches it.
+    answer = QStringLiteral("40h");
+    page->On_ChangeOffset_clicked();
+    EXPECT_EQ(offered, QStringLiteral("20h")) << "the caret is offered first";
+    EXPECT_EQ(page->templateOffset, 0x40);
+    EXPECT_EQ(page->templateOffsetText, QStringLiteral("40h"));
+
+    // Beyond the data, or not a number: refused and kept.
+    for (const char *bad : {"1000h", "zz", "-5"}) {
+        errors.clear();
+        answer = QString::fromLatin1(bad);
+        w->on_ActionTemplateChangeOffset_triggered();
+        EXPECT_EQ(page->templateOffset, 0x40) << bad;
+        EXPECT_EQ(errors.size(), 1) << bad;
+    }
+    accept = false;
+    w->on_ActionTemplateChangeOffset_triggered();
+    EXPECT_EQ(offered, QStringLiteral("40h"));
+    EXPECT_EQ(page->templateOffset, 0x40);
+    accept = true;
+
+    page->templateSecondValue = 8;
+    page->On_ClearOffset_clicked();
+    EXPECT_EQ(page->templateOffset, 0);
+    EXPECT_EQ(page->templateSecondValue, 0);
+    EXPECT_TRUE(page->templateOffsetText.isEmpty());
+}
+
+TEST_F(ToolsCommandsTest, RefreshSyntaxReloadsTheSyntaxOfTheCurrentDefinitionFile)
+{
+    const QString path = MakeFile(QStringLiteral("mine.syntaxorvo"), "#section highlights\n");
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    auto *syntax = new RSyntax;
+    syntax->MenuText = QStringLiteral("Mine");
+    syntax->Id = 140;
+    syntax->SyntaxFile = path;
+    syntax->NeedsLoad = 0;
+    config.Syntaxes.Append(syntax);
+
+    RPageHost::Get()->RefreshSyntaxFromFile(QString());
+    EXPECT_EQ(syntax->NeedsLoad, 1);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Refreshed syntax 'Mine' with syntax file '%1'.").arg(path));
+
+    const QString other = dir.filePath(QStringLiteral("none.syntaxorvo"));
+    RPageHost::Get()->RefreshSyntaxFromFile(other);
+    EXPECT_EQ(errors, QStringList{
+                          QStringLiteral("Error. No syntax installed that uses the file '%1'.")
+                              .arg(other)});
+    config.Syntaxes.Remove(syntax);
+    delete syntax;
+}
+
+} // namespace
