@@ -4,7 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QSysInfo>
@@ -32,7 +32,15 @@ TFormAbout::TFormAbout(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent,
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("LabelIcon"));
-    icon->setPixmap(QIcon(QStringLiteral(":/Icons/resources/orvo_icon_20x20.png")).pixmap(64, 64));
+    // The largest form of the program's icon, shown 48 points wide and
+    // sharp on high-density screens.
+    QPixmap mark(QStringLiteral(":/Icons/resources/orvo_icon_20x20@2x.png"));
+    if (!mark.isNull()) {
+        mark = mark.scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        mark.setDevicePixelRatio(2.0);
+        icon->setPixmap(mark);
+    }
+    icon->setFixedWidth(56);
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto *name = new QLabel(GetProductName(), this);
