@@ -147,8 +147,10 @@ int TFormOrvoEd::DetectImportType(const QString &path)
         for (const QString &mask : FilterMasks(RImport::FilterText(type)))
             if (WildcardMatch(mask, name, true))
                 return type;
+    // Unreadable or blank files go to the hex text import, whose messages
+    // then say what is wrong with them.
     QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly))
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(4096).trimmed().isEmpty())
         return IMPORT_HEXTEXT;
     probe.close();
     RImport importer;

@@ -172,9 +172,15 @@ TEST_F(ImportHexTest, DetectImportTypeByNameThenByContent)
         const QString path = MakeFile(QLatin1String(c.name), c.content.toLatin1());
         EXPECT_EQ(TFormOrvoEd::DetectImportType(path), c.type) << c.name;
     }
-    // An unreadable file is tried as hex text, so the import says why.
+    // Unreadable and blank files are tried as hex text, so the import says
+    // why; content that no rule decides stays unknown.
     EXPECT_EQ(TFormOrvoEd::DetectImportType(dir.filePath(QStringLiteral("gone.bin"))),
               IMPORT_HEXTEXT);
+    EXPECT_EQ(TFormOrvoEd::DetectImportType(MakeFile(QStringLiteral("blank.dat"), "\n \n")),
+              IMPORT_HEXTEXT);
+    EXPECT_EQ(TFormOrvoEd::DetectImportType(
+                  MakeFile(QStringLiteral("noise.dat"), QByteArray("\x01\x89PNG\x1a\n", 7))),
+              -1);
 }
 
 TEST_F(ImportHexTest, ImportHexStoresTheChosenFilterAndImportsEveryFile)
