@@ -991,6 +991,33 @@ QStringList RFileDialog::GetOpenFileNames(QWidget *parent, const QString &captio
     return r;
 }
 
+namespace {
+RFileDialog::FilterSeam sFileDialogFilterSeam = nullptr;
+}
+
+void RFileDialog::SetFilterSeam(FilterSeam seam)
+{
+    sFileDialogFilterSeam = seam;
+}
+
+QStringList RFileDialog::GetOpenFileNames(QWidget *parent, const QString &caption,
+                                          const QString &dir, const QString &filter,
+                                          QString *selectedFilter)
+{
+    QStringList r;
+    if (sFileDialogFilterSeam)
+        r = sFileDialogFilterSeam(caption, dir, filter, selectedFilter);
+    else if (sFileDialogSeam)
+        r = sFileDialogSeam(1, caption, dir, filter);
+    else
+        r = QFileDialog::getOpenFileNames(parent, caption, dir, filter, selectedFilter,
+                                          QFileDialog::DontUseNativeDialog);
+    r.removeAll(QString());
+    for (QString &p : r)
+        p = NormalizePath(p);
+    return r;
+}
+
 QString RFileDialog::GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                      const QString &filter)
 {

@@ -69,4 +69,12 @@ using Seam = QStringList (*)(int kind, const QString &caption, const QString &di
                              const QString &filter);
 void SetSeam(Seam seam);
 QString NormalizePath(const QString &path);
+// Several files with a filter preselected and the chosen one reported back
+// through selectedFilter. Its seam, when set, answers these calls (the
+// plain seam answers them otherwise, leaving the filter as it was).
+QStringList GetOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filter, QString *selectedFilter);
+using FilterSeam = QStringList (*)(const QString &caption, const QString &dir,
+                                   const QString &filter, QString *selectedFilter);
+void SetFilterSeam(FilterSeam seam);
 } // namespace RFileDialog

@@ -13,6 +13,7 @@
 #include "ui_TFormOrvoEd.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -1727,7 +1728,87 @@ public:
     // ---- Hex import and export, update checks and Help (TFormOrvoEdImportHex.cpp,
     // TFormOrvoEdUpdates.cpp, TFormOrvoEdHelp.cpp)
 public:
+    // Decodes a text encoding of binary data into a new untitled, modified
+    // page; the import engine's result. pageOut (may be null) gets the new
+    // page, null on failure. report: show the failures' messages too.
+    int ImportHexFile(const QString &fileName, int format, bool report, TFormEdit **pageOut);
+    // The import type of a file: the first of types 3 to 7 whose masks match
+    // its name, else the kind its content shows; hex text when it cannot be
+    // read (the import then says so), -1 when nothing decides.
+    static int DetectImportType(const QString &path);
+    static QString GetImportFilters();
+    static QString GetExportFilters();
+    // What the Export Hex dialog answered. Stand-in until the dialog lands:
+    // its test seam plays the dialog (returning whether it was accepted);
+    // without one the command is disabled and does nothing.
+    struct RExportAnswers
+    {
+        int type = 0;
+        QString fileName;
+        Rint64 startAddress = 0;
+        Rint64 rangeStart = 0;
+        Rint64 rangeSize = 0;
+        int bytesPerRow = 16;
+        bool wordAddresses = false;
+    };
+    static inline bool (*ExportDialogHook)(int lastType, const QString &defaultName,
+                                           RExportAnswers &answers) = nullptr;
 
+    // News, version and repository checks. Results as their callers read
+    // them: 0 nothing to do or done, -1 a forced download failed, 201 an
+    // asynchronous request was started.
+    int CheckUpdatesAndNews(int force);
+    int CheckRepositoryUpdate(int force);
+    // Records newer than the seen record id, counted once per update.
+    int UpdateRepositoryNewItems();
+    int ShowNewRepositoryItems();
+    // Tab 0 templates, 1 scripts, -2 status, other values history; with an
+    // entry, that entry is selected. Always 1.
+    int ShowRepository(int tab, const struct RRepositoryEntryInfo *entry, int returnToStartPage);
+    class RRepositoryWindow *RepositoryWindow() const { return m_repositoryWindow; }
+    // The periodic work's share of the checks; true when it stopped there.
+    bool RunPeriodicUpdateChecks();
+    // Shows the new-version notice when the news name a newer version (an
+    // automatic call only once per version); whether it was shown.
+    bool ShowNewVersionNotice(bool automatic);
+    // The version the last accepted news name, empty when none.
+    static QString NewsVersion();
+    // Test seams: the clock of the checks, and information boxes recorded
+    // instead of shown.
+    static inline QDateTime (*ClockHook)() = nullptr;
+    static inline void (*InfoHook)(const QString &text) = nullptr;
+    static void ReportInfo(const QString &text);
+    // The shortcut list's answer (10: change shortcuts). Stand-in until the
+    // shortcut-list dialog lands; its seam plays the dialog.
+    static inline int (*HotkeyListHook)() = nullptr;
+    // The support request address for the current installation.
+    static QString SupportRequestAddress();
+    // Opens a web address; false when the build has none or it did not open.
+    static inline bool (*OpenUrlHook)(const QString &url) = nullptr;
+
+public slots:
+    void On_HttpDownloadNewsFinished(char *data, int length);
+    void on_ActionFileImportHex_triggered(bool checked = false);
+    void on_ActionFileExportHex_triggered(bool checked = false);
+    void on_ActionHelpTopics_triggered(bool checked = false);
+    void on_ActionHelpTips_triggered(bool checked = false);
+    void on_ActionHelpQuorvane_triggered(bool checked = false);
+    void on_ActionHelpHomepage_triggered(bool checked = false);
+    void on_ActionHelpCheckNewVersion_triggered(bool checked = false);
+    void on_ActionHelpReleaseNotes_triggered(bool checked = false);
+    void on_ActionHelpHotkeyList_triggered(bool checked = false);
+    void on_ActionHelpRepositoryStatus_triggered(bool checked = false);
+    void on_ActionHelpRepositoryHistory_triggered(bool checked = false);
+    void on_ActionHelpSupportWeb_triggered(bool checked = false);
+    void on_ActionHelpSupportEmail_triggered(bool checked = false);
+    void on_ActionHelpAbout_triggered(bool checked = false);
+
+private:
+    QDateTime UpdateClockNow() const;
+    bool OpenWebPage(const QString &address);
+    class RRepositoryWindow *m_repositoryWindow = nullptr;
+
+public:
     // ---- end of hex import and export, update checks and Help
 
 };

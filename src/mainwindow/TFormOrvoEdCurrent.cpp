@@ -344,7 +344,8 @@ void TFormOrvoEd::On_AppUpdateTimer_timeout()
     // 3.
     if (m_startPage)
         m_startPage->RefreshDynamicContent();
-    // 4.-6. The version, news and repository checks land with their piece.
+    // 4.-6.
+    RunPeriodicUpdateChecks();
 }
 
 bool TFormOrvoEd::IsLongOperationRunning() const

@@ -350,9 +350,11 @@ void TFormOrvoEd::UpdateFileMenuActions()
     const bool P = gCurrentEditor != nullptr;
     EnableActions({ActionFileSave, ActionFileSaveAs, ActionFileSaveCopy, ActionFileSaveSelection,
                    ActionFileRevert, ActionFileRenameFile, ActionFileDeleteFile,
-                   ActionFileEmailFile, ActionFileExportHex, ActionFilePrint,
-                   ActionFilePrintPreview, ActionFilePageSetup},
+                   ActionFileEmailFile, ActionFilePrint, ActionFilePrintPreview,
+                   ActionFilePageSetup},
                   P);
+    // Export Hex waits for its dialog (its seam plays it in tests).
+    ActionFileExportHex->setEnabled(P && ExportDialogHook);
     const bool any = gEditorList && gEditorList->GetCount() > 0;
     EnableActions({ActionFileSaveAll, ActionFileCloseAll}, any);
     ActionFileClose->setEnabled(gCurrentTabPage != nullptr);

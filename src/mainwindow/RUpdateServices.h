@@ -1,0 +1,93 @@
+#pragma once
+// What the news, version and repository checks of the main window reach
+// outside the program: the web addresses of this build, the HTTPS download
+// of the news text, the repository index and the repository window. Each is
+// an interface with a default, so tests can put a fake in its place.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+// The addresses the build was configured with (all empty by default). Only
+// https addresses count; anything else reads as empty.
+namespace RWebAddresses {
+// The maker's web server, the base of the news request.
+QString NewsServer();
+QString HomePage();
+QString ProductPage();
+QString SupportPage();
+// The news request: the server followed by the news path; invalid when the
+// build has no server.
+QUrl NewsUrl();
+// Replaces the build's addresses for the rest of the run (tests); an empty
+// list of four restores them. Order: news server, home, product, support.
+void Override(const QStringList &addresses);
+} // namespace RWebAddresses
+
+// The downloads of the news text. Replies are cut at maxBytes; nothing but
+// https is fetched and nothing downloaded is ever run.
+class RHttpDownloader
+{
+public:
+    virtual ~RHttpDownloader();
+    // Blocking GET for at most timeoutMs with Escape cancelling; 0 with the
+    // body in data, negative on failure (the data are then empty).
+    virtual int Download(const QUrl &url, int maxBytes, int timeoutMs, QByteArray *data);
+    // GET that answers later on the GUI thread: done(body) only when the
+    // download succeeded, never after receiver is gone.
+    virtual void DownloadAsync(const QUrl &url, int maxBytes, QObject *receiver,
+                               std::function<void(const QByteArray &)> done);
+
+    static RHttpDownloader *Get();
+    // Installs a replacement (null restores the network one); not owned.
+    static void Install(RHttpDownloader *downloader);
+};
+
+// Stand-in for the repository client until it lands: the few questions the
+// update checks ask of its index, answered from a plain list of record ids.
+class RRepositoryIndex
+{
+public:
+    virtual ~RRepositoryIndex();
+    // Id of the last record, -1 when the index is empty.
+    virtual int GetLastRecordId();
+    virtual int GetNumEntries();
+    // The record id at an index (0 .. count-1).
+    virtual int GetEntryId(int index);
+    // Asks the server for an update (forced: blocking). 0 or a negative code.
+    virtual int Update(bool force);
+
+    static RRepositoryIndex *Get();
+    // Installs a replacement (null restores the stand-in); not owned.
+    static void Install(RRepositoryIndex *index);
+
+    // ---- the stand-in's state
+    QList<int> recordIds;
+    QStringList calls;
+};
+
+// Stand-in for the repository window until it lands: created and kept like
+// the real one, it records what it was asked to show and shows nothing.
+class RRepositoryWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RRepositoryWindow(QObject *parent);
+    // Tab 0 templates, 1 scripts, -2 status, other values history; an entry
+    // id above 0 selects that entry instead.
+    void Refresh(int tab, int entryId, bool refreshStatus);
+    void Show();
+    // Closes the window as its close button would.
+    void Close();
+    // Connections to closed(), so a caller can check it is joined once.
+    int ClosedConnectionCount() const;
+
+    bool returnToStartPage = false;
+    QStringList requests;
+
+signals:
+    void closed();
+};

@@ -1,0 +1,239 @@
+// Importing text encodings of binary data into new pages, directly and
+// through File > Import Hex with the dialog's filter choice.
+#include "FileTestSupport.h"
+
+#include "io/RImport.h"
+#include "mainwindow/RMainWindowServices.h"
+
+using mwtest::MainWindowTest;
+
+namespace {
+
+// One Intel Hex record with its checksum (or a wrong one).
+QByteArray IntelRecord(int type, int address, const QByteArray &data, bool badSum = false)
+{
+    QByteArray r;
+    r.append(char(data.size()));
+    r.append(char(address >> 8));
+    r.append(char(address));
+    r.append(char(type));
+    r.append(data);
+    uint8_t sum = 0;
+    for (char c : r)
+        sum = uint8_t(sum + uint8_t(c));
+    r.append(char(uint8_t(-sum) + (badSum ? 1 : 0)));
+    return ':' + r.toHex().toUpper() + '\n';
+}
+
+class ImportHexTest : public MainWindowTest
+{
+protected:
+    static inline QStringList answer;
+    static inline QString chosenFilter;
+    static inline QString offeredFilter;
+
+    static QStringList Seam(const QString &, const QString &, const QString &, QString *selected)
+    {
+        offeredFilter = selected ? *selected : QString();
+        if (selected && !chosenFilter.isEmpty())
+            *selected = chosenFilter;
+        return answer;
+    }
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        answer.clear();
+        chosenFilter.clear();
+        offeredFilter.clear();
+        RFileDialog::SetFilterSeam(&Seam);
+    }
+
+    void TearDown() override
+    {
+        RFileDialog::SetFilterSeam(nullptr);
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(ImportHexTest, HexTextOpensAModifiedUntitledPageWithANumberedNameWhenTaken)
+{
+    // An open document already has the name the import would take.
+    const QString taken = MakeFile(QStringLiteral("data"), QByteArray("xyz"));
+    ASSERT_NE(Open(taken), nullptr);
+    const QString text = MakeFile(QStringLiteral("data.txt"), QByteArray("01 02 0A ff\n10\n"));
+    const int before = PageCount();
+
+    TFormEdit *page = nullptr;
+    EXPECT_EQ(w->ImportHexFile(text, IMPORT_HEXTEXT, true, &page), 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page, gCurrentEditor);
+    EXPECT_EQ(PageCount(), before + 1);
+    RFile *doc = page->GetFile();
+    EXPECT_EQ(doc->Name(), taken + QStringLiteral("1"));
+    EXPECT_TRUE(doc->IsUntitled());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(QFile::exists(doc->Name())) << "nothing is created on disk";
+    EXPECT_EQ(Bytes(doc), QByteArray::fromHex("01020aff10"));
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Imported: 5 bytes"));
+}
+
+TEST_F(ImportHexTest, IntelHexWithAnAddressRecordStartsThereAndSaysSo)
+{
+    QByteArray hex = IntelRecord(4, 0, QByteArray::fromHex("0001"));
+    hex += IntelRecord(0, 0x0000, QByteArray::fromHex("0102030405060708090A0B0C"));
+    hex += IntelRecord(1, 0, QByteArray());
+    const QString path = MakeFile(QStringLiteral("fw.hex"), hex);
+
+    TFormEdit *page = nullptr;
+    EXPECT_EQ(w->ImportHexFile(path, IMPORT_INTEL, true, &page), 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray::fromHex("0102030405060708090A0B0C"));
+    EXPECT_EQ(page->GetStartingAddress(), 0x10000);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Imported Intel Hex: 12 [Ch] bytes (Starting address: 65536 [10000h])"));
+}
+
+TEST_F(ImportHexTest, WarningsNameTheLineAndKeepTheDocument)
+{
+    // A checksum error on line 12 is reported as line 12, not the code.
+    QByteArray hex;
+    for (int i = 0; i < 11; ++i)
+        hex += IntelRecord(0, i * 4, QByteArray::fromHex("A1B2C3D4"));
+    hex += IntelRecord(0, 44, QByteArray::fromHex("01020304"), true);
+    hex += IntelRecord(1, 0, QByteArray());
+    const QString path = MakeFile(QStringLiteral("bad.hex"), hex);
+    const int before = PageCount();
+    TFormEdit *page = nullptr;
+    EXPECT_EQ(w->ImportHexFile(path, IMPORT_INTEL, true, &page), 10000012);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(PageCount(), before + 1);
+    EXPECT_EQ(page->GetFile()->Size(), 48);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Invalid checksum detected on line 12 of file 'bad.hex'."));
+
+    const QString text = MakeFile(QStringLiteral("odd.txt"), QByteArray("0102\nzz 03\n"));
+    EXPECT_EQ(w->ImportHexFile(text, IMPORT_HEXTEXT, true, &page), 2);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Invalid text bytes detected on line 2 of file 'odd.txt'."));
+}
+
+TEST_F(ImportHexTest, FailuresOpenNothingAndReportOnlyWhenAsked)
+{
+    const QString empty = MakeFile(QStringLiteral("empty.txt"), QByteArray("\n  \n"));
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    const int before = PageCount();
+    const int documents = int(RFile::LiveFiles().size());
+    TFormEdit *page = reinterpret_cast<TFormEdit *>(1);
+
+    EXPECT_EQ(w->ImportHexFile(empty, IMPORT_HEXTEXT, true, &page), -2);
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("File '") + empty +
+                                         QStringLiteral("' did not contain any data to import."));
+    EXPECT_EQ(w->ImportHexFile(missing, IMPORT_HEXTEXT, true, &page), -1);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("File '") + missing +
+                                  QStringLiteral("' could not be opened.")});
+    EXPECT_EQ(w->ImportHexFile(empty, 12, true, &page), -3);
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Unknown data format for file '") + empty + QStringLiteral("'."));
+
+    // Unreported failures say nothing.
+    errors.clear();
+    EXPECT_EQ(w->ImportHexFile(missing, IMPORT_HEXTEXT, false, &page), -1);
+    EXPECT_EQ(w->ImportHexFile(empty, IMPORT_HEXTEXT, false, &page), -2);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(w->GetStatusMessage().contains(QStringLiteral("did not contain")));
+
+    EXPECT_EQ(PageCount(), before);
+    EXPECT_EQ(int(RFile::LiveFiles().size()), documents) << "the document object is freed";
+}
+
+TEST_F(ImportHexTest, DetectImportTypeByNameThenByContent)
+{
+    const QString intelBody = QString::fromLatin1(IntelRecord(0, 0, QByteArray("AB")));
+    struct Case
+    {
+        const char *name;
+        QString content;
+        int type;
+    };
+    const Case cases[] = {
+        {"a.c", QStringLiteral("01 02"), IMPORT_SOURCECODE},
+        {"b.JAVA", QString(), IMPORT_SOURCECODE},
+        {"c.hex", QStringLiteral("01 02"), IMPORT_INTEL},
+        {"d.s28", QString(), IMPORT_MOTOROLA},
+        {"e.b64", QString(), IMPORT_BASE64},
+        {"f.uu", QString(), IMPORT_UUENCODE},
+        {"g.dat", intelBody, IMPORT_INTEL},
+        {"h.txt", QStringLiteral("01100011 00001111\n"), IMPORT_BINARYTEXT},
+        {"i.txt", QStringLiteral("char a[] = { 1, 2 };\n"), IMPORT_SOURCECODE},
+    };
+    for (const Case &c : cases) {
+        const QString path = MakeFile(QLatin1String(c.name), c.content.toLatin1());
+        EXPECT_EQ(TFormOrvoEd::DetectImportType(path), c.type) << c.name;
+    }
+    // Unreadable and blank files are tried as hex text, so the import says
+    // why; content that no rule decides stays unknown.
+    EXPECT_EQ(TFormOrvoEd::DetectImportType(dir.filePath(QStringLiteral("gone.bin"))),
+              IMPORT_HEXTEXT);
+    EXPECT_EQ(TFormOrvoEd::DetectImportType(MakeFile(QStringLiteral("blank.dat"), "\n \n")),
+              IMPORT_HEXTEXT);
+    EXPECT_EQ(TFormOrvoEd::DetectImportType(
+                  MakeFile(QStringLiteral("noise.dat"), QByteArray("\x01\x89PNG\x1a\n", 7))),
+              -1);
+}
+
+TEST_F(ImportHexTest, ImportHexStoresTheChosenFilterAndImportsEveryFile)
+{
+    const QStringList filters = TFormOrvoEd::GetImportFilters().split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 10);
+    EXPECT_EQ(filters.first(), QStringLiteral("All Supported Import Types (*.txt;*.c;*.cpp;*.java;"
+                                              "*.hex;*.s19;*.s28;*.s37;*.b64;*.uue;*.uu)"));
+    EXPECT_EQ(filters.at(1), QStringLiteral("Hex Text (*.txt)"));
+    EXPECT_EQ(filters.last(), QStringLiteral("All Files (*)"));
+
+    // Three hex texts (one of them looks like Intel Hex) and a record file.
+    const QString intel = QString::fromLatin1(IntelRecord(0, 0, QByteArray("AB")) +
+                                              IntelRecord(1, 0, QByteArray()));
+    const QStringList files = {
+        MakeFile(QStringLiteral("one.txt"), QByteArray("41 42")),
+        MakeFile(QStringLiteral("two.txt"), QByteArray("4344")),
+        MakeFile(QStringLiteral("three.txt"), intel.toLatin1()),
+    };
+    struct Case
+    {
+        QString filter;
+        int stored;
+        QByteArray thirdBytes; // hex text reads the record's digits as bytes
+    };
+    const Case cases[] = {
+        {filters.at(1), 1, QByteArray::fromHex(intel.toLatin1())},
+        {filters.last(), 10, QByteArray("AB")},
+        {filters.first(), 0, QByteArray("AB")},
+    };
+    for (const Case &c : cases) {
+        const int before = PageCount();
+        answer = files;
+        chosenFilter = c.filter;
+        w->ActionFileImportHex->trigger();
+        EXPECT_EQ(config.ImportHexFilter, c.stored) << c.stored;
+        ASSERT_EQ(PageCount(), before + 3) << c.stored;
+        EXPECT_EQ(Bytes(gEditorList->At<TFormEdit>(before)->GetFile()), QByteArray("AB"));
+        EXPECT_EQ(Bytes(gEditorList->At<TFormEdit>(before + 1)->GetFile()), QByteArray("CD"));
+        EXPECT_EQ(Bytes(gEditorList->At<TFormEdit>(before + 2)->GetFile()), c.thirdBytes)
+            << c.stored;
+    }
+
+    // The stored filter is preselected next time; cancelling imports nothing.
+    config.ImportHexFilter = 3;
+    answer.clear();
+    const int before = PageCount();
+    w->ActionFileImportHex->trigger();
+    EXPECT_EQ(offeredFilter, QStringLiteral("Binary Text (*.txt)"));
+    EXPECT_EQ(PageCount(), before);
+    config.ImportHexFilter = 42;
+    w->ActionFileImportHex->trigger();
+    EXPECT_EQ(offeredFilter, QStringLiteral("All Files (*)"));
+}
+
+} // namespace
