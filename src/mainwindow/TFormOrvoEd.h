@@ -1373,13 +1373,6 @@ public slots:
     void On_ActionViewThemeOlder_triggered(bool checked = false);
     // Entry slots of the View and Tools lists, small until their commands
     // land: each hands the entry's text to the matching command.
-    void On_ActionViewMenuCharSet_triggered(bool checked = false);
-    void On_ActionViewMenuInterface_triggered(bool checked = false);
-    void On_ActionViewMenuHighlight_triggered(bool checked = false);
-    void On_ActionViewMenuSyntax_triggered(bool checked = false);
-    void On_ActionViewMenuNew_triggered(bool checked = false);
-    void On_ActionViewMenuToolBar_triggered(bool checked = false);
-    void On_ActionViewMenuExternal_triggered(bool checked = false);
 
 private:
     QString SenderEntryText() const;
@@ -1778,9 +1771,6 @@ public:
     static inline QDateTime (*ClockHook)() = nullptr;
     static inline void (*InfoHook)(const QString &text) = nullptr;
     static void ReportInfo(const QString &text);
-    // The shortcut list's answer (10: change shortcuts). Stand-in until the
-    // shortcut-list dialog lands; its seam plays the dialog.
-    static inline int (*HotkeyListHook)() = nullptr;
     // The support request address for the current installation.
     static QString SupportRequestAddress();
     // Opens a web address; false when the build has none or it did not open.

@@ -101,13 +101,7 @@ void TFormOrvoEd::on_ActionHelpReleaseNotes_triggered(bool)
 
 void TFormOrvoEd::on_ActionHelpHotkeyList_triggered(bool)
 {
-    // The shortcut-list dialog lands with its own work; its seam plays it.
-    if (!HotkeyListHook) {
-        ::ShowStatusMessage(QStringLiteral("The shortcut list is not available yet."));
-        return;
-    }
-    if (HotkeyListHook() == 10)
-        ShowOptions(12);
+    ShowShortcutList();
 }
 
 void TFormOrvoEd::on_ActionHelpRepositoryStatus_triggered(bool)

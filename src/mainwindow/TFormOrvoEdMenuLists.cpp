@@ -421,17 +421,6 @@ void TFormOrvoEd::UpdateToolbarMenu(bool rebuild)
             SetActionChecked(acts[i], IsToolbarShown(bars.At<RToolBarInfo>(i)));
 }
 
-void TFormOrvoEd::On_ActionViewMenuToolBar_triggered(bool)
-{
-    RToolBarInfo *info = gConfig ? gConfig->FindToolbarByName(SenderEntryText()) : nullptr;
-    if (!info)
-        return;
-    const bool show = !IsToolbarShown(info);
-    info->visible = show ? 1 : 0;
-    if (QWidget *bar = ToolbarWidget(info))
-        bar->setVisible(show);
-    UpdateToolbarMenu(false);
-}
 
 void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
 {
@@ -455,6 +444,9 @@ void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
                   P);
     // 2.
     ActionToolsSort->setEnabled(P && !page->IsSortRunning());
+    // Tools whose dialogs land later stay off.
+    UpdateViewStandInActions();
+    DisableUnlandedCommands();
     SetActionChecked(ActionToolsBaseConverter,
                      baseConverterWindow && baseConverterWindow->isVisible());
     // 3.
@@ -472,11 +464,6 @@ void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
     }
 }
 
-void TFormOrvoEd::On_ActionViewMenuExternal_triggered(bool)
-{
-    if (RExternalProgram *tool = gConfig ? gConfig->FindExternalTool(SenderEntryText()) : nullptr)
-        RunExternalProgram(tool);
-}
 
 // ---- Character sets
 
@@ -541,18 +528,6 @@ void TFormOrvoEd::UpdateCharSetMenu(bool rebuild, QMenu *menu, int start)
                       (fi ? QStringLiteral(" Char Set for '%1'").arg(fi->name) : QString()));
 }
 
-void TFormOrvoEd::On_ActionViewMenuCharSet_triggered(bool)
-{
-    TFormEdit *page = gCurrentEditor;
-    RCharSetRecord *set = gConfig ? gConfig->FindCharSetByMenuText(SenderEntryText()) : nullptr;
-    if (!page || !set)
-        return;
-    page->SetCharSet(set->id);
-    gConfig->MarkCharSetUsed(set);
-    page->Repaint();
-    UpdateStatusCharSet();
-    UpdateCharSetMenu(gConfig->CharSetsRecent != 0);
-}
 
 // ---- New files and Edit As
 
@@ -614,16 +589,7 @@ void TFormOrvoEd::UpdateInterfaceList(bool rebuild, QMenu *menu, int start)
     }
 }
 
-void TFormOrvoEd::On_ActionViewMenuInterface_triggered(bool)
-{
-    SetInterfaceByName(SenderEntryText());
-    FocusCurrentFile(false);
-}
 
-void TFormOrvoEd::On_ActionViewMenuNew_triggered(bool)
-{
-    NewFileOfType(SenderEntryText());
-}
 
 // ---- Highlight rules
 
@@ -673,10 +639,6 @@ void TFormOrvoEd::UpdateHighlightMenu(bool rebuild)
     }
 }
 
-void TFormOrvoEd::On_ActionViewMenuHighlight_triggered(bool)
-{
-    ToggleHighlightRule(SenderEntryText());
-}
 
 // ---- Syntaxes
 
@@ -787,11 +749,6 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
     }
 }
 
-void TFormOrvoEd::On_ActionViewMenuSyntax_triggered(bool)
-{
-    SetCurrentFileSyntax(SenderEntryText());
-    UpdateSyntaxMenu(false);
-}
 
 // ---- Themes
 

@@ -262,11 +262,10 @@ void TFormOrvoEd::on_ActionToolsOptions_triggered(bool)
 
 void TFormOrvoEd::On_ActionViewMenuExternal_triggered(bool)
 {
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action || !gConfig)
+    if (!gConfig)
         return;
     // The tool may have left the settings since the menu was built.
-    if (RExternalProgram *tool = gConfig->FindExternalTool(action->text()))
+    if (RExternalProgram *tool = gConfig->FindExternalTool(SenderEntryText()))
         RunExternalProgram(tool);
 }
 

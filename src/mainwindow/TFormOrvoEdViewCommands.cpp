@@ -559,7 +559,7 @@ void TFormOrvoEd::on_ActionViewHighlightEdit_triggered(bool)
 
 void TFormOrvoEd::On_ActionViewMenuHighlight_triggered(bool)
 {
-    const QString text = SenderText(sender());
+    const QString text = SenderEntryText();
     if (!text.isEmpty())
         ToggleHighlightRule(text);
 }
@@ -610,7 +610,7 @@ void TFormOrvoEd::on_ActionViewCharSetMore_triggered(bool)
 
 void TFormOrvoEd::On_ActionViewMenuCharSet_triggered(bool)
 {
-    const QString text = SenderText(sender());
+    const QString text = SenderEntryText();
     if (!gCurrentEditor || text.isEmpty() || !gConfig)
         return;
     if (RCharSetRecord *set = gConfig->FindCharSetByMenuText(text))
@@ -877,7 +877,7 @@ void TFormOrvoEd::on_ActionViewInterfacesToggleHex_triggered(bool)
 void TFormOrvoEd::On_ActionViewMenuSyntax_triggered(bool)
 {
     if (gCurrentEditor)
-        SetCurrentFileSyntax(SenderText(sender()));
+        SetCurrentFileSyntax(SenderEntryText());
 }
 
 void TFormOrvoEd::on_ActionViewSyntaxCurrent_triggered(bool)
@@ -888,7 +888,7 @@ void TFormOrvoEd::on_ActionViewSyntaxCurrent_triggered(bool)
 
 void TFormOrvoEd::On_ActionViewMenuInterface_triggered(bool)
 {
-    const QString text = SenderText(sender());
+    const QString text = SenderEntryText();
     if (!gCurrentEditor || text.isEmpty())
         return;
     SetInterfaceByName(text);
@@ -897,14 +897,14 @@ void TFormOrvoEd::On_ActionViewMenuInterface_triggered(bool)
 
 void TFormOrvoEd::On_ActionViewMenuNew_triggered(bool)
 {
-    const QString text = SenderText(sender());
+    const QString text = SenderEntryText();
     if (!text.isEmpty())
         NewFileOfType(text);
 }
 
 void TFormOrvoEd::On_ActionViewMenuToolBar_triggered(bool)
 {
-    const QString text = SenderText(sender());
+    const QString text = SenderEntryText();
     RToolBarInfo *info = gConfig && !text.isEmpty() ? gConfig->FindToolbarByName(text) : nullptr;
     if (!info)
         return;

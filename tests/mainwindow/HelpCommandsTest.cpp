@@ -181,7 +181,7 @@ TEST_F(HelpCommandsTest, ShortcutListOpensTheKeyboardOptionsOnlyWhenAsked)
         return false;
     };
     static int answer = 0;
-    TFormOrvoEd::HotkeyListHook = [] { return answer; };
+    TFormOrvoEd::HotkeyListHook = [](TFormHotkeyList *) { return answer; };
     answer = 0;
     w->ActionHelpHotkeyList->trigger();
     EXPECT_TRUE(pages.isEmpty());
