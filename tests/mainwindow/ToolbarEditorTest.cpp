@@ -254,3 +254,25 @@ TEST_F(ToolbarEditorTest, WidthsAndHitTests)
     live::ClearDropIndicator(*bar);
     EXPECT_EQ(bar->dropIndex, -1);
 }
+
+TEST_F(ToolbarEditorTest, AButtonDraggedOutOfTheListIsRemoved)
+{
+    RToolBarInfo *bar = Add(QStringLiteral("Bar"), {"ActionFileSave", "ActionFileClose"});
+    bar->hasDefault = 1;
+    bar->captured = 1;
+    Show();
+    // Pressing on the second button and moving away starts the drag; the
+    // button leaves before it and a release elsewhere keeps it out.
+    const QPoint start = At(0, 30);
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 40)),
+                     tree->viewport()->mapToGlobal(QPointF(start + QPoint(0, 40))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
+    EXPECT_EQ(bar->ItemNames(), QStringList{QStringLiteral("ActionFileSave")});
+    EXPECT_EQ(bar->customised, 1);
+    EXPECT_EQ(bar->needsRebuild, 1);
+    // The built-in items were kept as the defaults before the change.
+    EXPECT_EQ(bar->defaultNames.GetCount(), 2);
+}
