@@ -128,6 +128,10 @@ TEST_F(ToolbarsTest, ACustomRecordBuildsItsToolbarInTheTopArea)
     EXPECT_EQ(info->items.size(), 7u);
     EXPECT_EQ(info->items[4].name, QStringLiteral("ActionNoSuchThing"));
 
+    // It takes the theme's toolbar colours with the form's toolbars.
+    w->ApplyThemeColors(false);
+    EXPECT_EQ(bar->palette().color(QPalette::ButtonText), RTheme::Current().GetColor(165));
+
     // Its command buttons dispatch through the window.
     errors.clear();
     external->click();
