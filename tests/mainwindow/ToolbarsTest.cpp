@@ -217,6 +217,21 @@ TEST_F(ToolbarsTest, ChangedLayoutsRefillAndResetRestoresTheDefaults)
     EXPECT_EQ(goBack->parentWidget(), w->ToolBarNavigation);
     EXPECT_FALSE(goBack->isHidden());
 
+    // A button named twice stands twice: the second is a twin.
+    live::InsertItem(*nav, 0, QStringLiteral("ButtonGoBack"));
+    nav->needsRebuild = 1;
+    w->RebuildToolbars(false);
+    QApplication::processEvents();
+    const QList<QAction *> navActions = w->ToolBarNavigation->actions();
+    ASSERT_EQ(navActions.size(), 3);
+    QWidget *first = RToolBar::WidgetOfAction(navActions[0]);
+    QWidget *second = RToolBar::WidgetOfAction(navActions[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->objectName(), second->objectName());
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_FALSE(second->isHidden());
+
     // Customising after a reset takes the restored items as the defaults.
     live::SetCustomised(*file, 1);
     QStringList defaults;

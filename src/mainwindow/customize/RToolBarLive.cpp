@@ -14,7 +14,9 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -165,6 +167,7 @@ void Build(RToolBarInfo &info, bool refill)
     if (!refill)
         return;
     RToolBar::ClearItems(bar);
+    std::vector<QObject *> shown;
     for (RToolBarItem &item : info.items) {
         if (!item.action && !item.widget)
             ResolveItem(item);
@@ -173,14 +176,19 @@ void Build(RToolBarInfo &info, bool refill)
         } else if (auto *action = qobject_cast<QAction *>(item.action)) {
             bar->addAction(action);
         } else if (auto *widget = qobject_cast<QWidget *>(item.widget);
-                   widget && !RToolBar::IsWidgetInOtherToolbar(widget, bar)) {
+                   widget && !RToolBar::IsWidgetInOtherToolbar(widget, bar) &&
+                   std::find(shown.begin(), shown.end(), widget) == shown.end()) {
             RToolBar::InsertWidgetItem(bar, nullptr, widget);
+            shown.push_back(widget);
         } else if (item.name.startsWith(QLatin1String("Button"))) {
-            // A button another toolbar still shows gets a twin of its own.
+            // A button shown elsewhere already gets a twin of its own: a
+            // widget stands in one place only.
             QWidget *made = TFormOrvoEd::CreateSpecialToolButton(gMainWindow, item.name, false);
             item.widget = made;
-            if (made)
+            if (made) {
                 RToolBar::InsertWidgetItem(bar, nullptr, made);
+                shown.push_back(made);
+            }
         } else if (item.name.startsWith(QLatin1String("Separator"))) {
             bar->addSeparator();
         } else if (QToolButton *button = NewCommandButton(item.name)) {
