@@ -278,6 +278,16 @@ void TFormOrvoEd::On_ButtonGoBack_popup()
 void TFormOrvoEd::InstallToolbarHooks()
 {
     RToolBarLive::InstallHooks();
+    // The settings outlive the window: their records must not keep its
+    // toolbars, actions and buttons.
+    connect(this, &QObject::destroyed, [] {
+        for (int i = 0; gConfig && i < gConfig->Toolbars.GetCount(); ++i) {
+            auto *info = gConfig->Toolbars.At<RToolBarInfo>(i);
+            info->toolbar = nullptr;
+            for (RToolBarItem &item : info->items)
+                item.action = item.widget = nullptr;
+        }
+    });
 }
 
 void TFormOrvoEd::RebuildToolbars(bool force)

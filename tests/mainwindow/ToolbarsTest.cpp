@@ -287,3 +287,21 @@ TEST_F(ToolbarsTest, TheToolbarPaintsThemeBackgroundAndGrip)
     theme.SetSlot(5, old5);
     theme.SetSlot(301, old301);
 }
+
+TEST_F(ToolbarsTest, RecordsLetGoOfTheWindowWhenItGoes)
+{
+    RToolBarInfo *file = Record(QStringLiteral("File"));
+    live::EnsureCaptured(*file);
+    ASSERT_TRUE(file->toolbar && file->items[2].action);
+    // The settings live on: a later theme or rebuild must not reach the
+    // old window's toolbars.
+    delete frame;
+    frame = nullptr;
+    w = nullptr;
+    EXPECT_EQ(file->toolbar, nullptr);
+    for (const RToolBarItem &item : file->items) {
+        EXPECT_EQ(item.action, nullptr);
+        EXPECT_EQ(item.widget, nullptr);
+    }
+    EXPECT_EQ(file->ItemNames().size(), 7);
+}
