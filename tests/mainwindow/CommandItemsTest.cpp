@@ -123,6 +123,12 @@ TEST_F(CommandItemsTest, HighlightRuleToggledTwiceRestoresPageAndInterface)
     // Names match exactly.
     w->ToggleHighlightRule(QStringLiteral("words"));
     EXPECT_EQ(b->GetHighlightIdCount(), 0);
+
+    // The test's settings do not own rules.
+    for (RHighlight *rule : {perInterface, perFile}) {
+        config.Highlights.Delete(config.Highlights.IndexOf(rule));
+        delete rule;
+    }
 }
 
 TEST_F(CommandItemsTest, NewFileTypeItemCreatesThePageAndAppliesItsTemplateEntry)
