@@ -306,6 +306,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
         bar->hide();
 
     // 12.
+    InstallToolbarHooks();
     InsertSpecialButtons();
     BuildEditorContextMenu();
     InstallContextMenus();
@@ -530,20 +531,6 @@ void TFormOrvoEd::ApplyStandardShortcuts()
 
 void TFormOrvoEd::InsertSpecialButtons()
 {
-    // Stand-ins for the special buttons: drop-down tool buttons that carry
-    // their action's icon, text and menu.
-    auto makeButton = [this](const char *name, QAction *look, QMenu *menu) {
-        auto *button = new RToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setDefaultAction(look);
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(20, 20));
-        if (menu) {
-            button->setMenu(menu);
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-        }
-        return button;
-    };
     m_newMenu = new QMenu(this);
     m_newMenu->addSeparator();
     m_newMenu->addAction(ActionScriptNew);
@@ -552,17 +539,17 @@ void TFormOrvoEd::InsertSpecialButtons()
     m_openMenu->addActions({ActionFileOpenDrive, ActionFileOpenProcess});
     m_openMenu->addSeparator();
     m_openMenu->addActions({ActionScriptOpen, ActionTemplateOpen});
-    ToolBarFile->insertWidget(ActionFileSave,
-                              makeButton("ButtonFileNew", ActionFileNew, m_newMenu));
-    ToolBarFile->insertWidget(ActionFileSave,
-                              makeButton("ButtonFileOpen", ActionFileOpen, m_openMenu));
-    ToolBarTools->insertWidget(
-        ActionToolsSort, makeButton("ButtonOperations", ActionToolsOperations, MenuOperations));
-    ToolBarView->addWidget(makeButton("ButtonViewHighlight", ActionViewHighlight, MenuHighlight));
-    ToolBarRun->addWidget(makeButton("ButtonScriptChoose", ActionScriptChoose, nullptr));
-    ToolBarRun->addWidget(makeButton("ButtonTemplateChoose", ActionTemplateChoose, nullptr));
-    ToolBarNavigation->insertWidget(ActionEditGoForward,
-                                    makeButton("ButtonGoBack", ActionEditGoBack, nullptr));
+    auto insert = [this](RToolBar *bar, QAction *before, const char *name) {
+        RToolBar::InsertWidgetItem(
+            bar, before, CreateSpecialToolButton(this, QString::fromLatin1(name), false));
+    };
+    insert(ToolBarFile, ActionFileSave, "ButtonFileNew");
+    insert(ToolBarFile, ActionFileSave, "ButtonFileOpen");
+    insert(ToolBarTools, ActionToolsSort, "ButtonOperations");
+    insert(ToolBarView, nullptr, "ButtonViewHighlight");
+    insert(ToolBarRun, nullptr, "ButtonScriptChoose");
+    insert(ToolBarRun, nullptr, "ButtonTemplateChoose");
+    insert(ToolBarNavigation, ActionEditGoForward, "ButtonGoBack");
 }
 
 void TFormOrvoEd::BuildEditorContextMenu()

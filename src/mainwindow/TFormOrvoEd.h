@@ -1095,8 +1095,9 @@ public:
                        bool explicitChoice);
     void SetPageTemplate(TFormEdit *page, TFormEdit *templatePage, const QString &path,
                          bool explicitChoice);
-    // The current file's syntax by menu text; empty clears it.
-    void SetCurrentFileSyntax(const QString &name);
+    // The current file's syntax by menu text; empty clears it together
+    // with the file-bar template and the results.
+    void SetCurrentFileSyntax(const QString &name, bool explicitChoice = true);
     // Reloads the syntax that uses a syntax-definition file (empty: the
     // current file). 0, or -1 when no syntax uses the file.
     int RefreshSyntaxFromFile(const QString &fileName);
@@ -1432,8 +1433,18 @@ public:
     void SetInterfaceByName(const QString &interfaceName);
     void NewFileOfType(const QString &typeName);
     void RebuildToolbars(bool force);
+    // Runs a command item by its name, as its button or menu entry does.
+    void RunCommandItem(const QString &itemName);
+    // Lets the settings bind toolbar records to the form's toolbars.
+    void InstallToolbarHooks();
+    // Creates the (empty) toolbars of the user's own layouts, so that the
+    // saved window state can place them.
+    void PlaceCustomToolbars();
 public slots:
     void On_ButtonToolbarSpecial_triggered(bool checked = false);
+    void On_ButtonScriptChoose_clicked();
+    void On_ButtonTemplateChoose_clicked();
+    void On_ButtonGoBack_popup();
 
     // ---- end of command items and toolbar layouts
 

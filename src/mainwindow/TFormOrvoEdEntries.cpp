@@ -110,8 +110,8 @@ void TFormOrvoEd::ApplyTemplateByName(const QString &pathOrName, bool fileBar)
         return;
     if (gCurrentEditor) {
         // The template is the page's own choice now.
-        gCurrentEditor->templateRanHere = 1;
-        gCurrentEditor->SetSyntax(-1, true);
+        gCurrentEditor->SetRanTemplate(1);
+        SetCurrentFileSyntax(QString(), fileBar);
     }
     ApplyTemplateEntry(gCurrentEditor, entry, true, fileBar);
 }

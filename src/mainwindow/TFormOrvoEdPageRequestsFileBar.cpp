@@ -24,14 +24,27 @@ void TFormOrvoEd::SetPageTemplate(TFormEdit *page, TFormEdit *templatePage, cons
     LinkPageToTemplate(page, templatePage, path, explicitChoice);
 }
 
-void TFormOrvoEd::SetCurrentFileSyntax(const QString &name)
+void TFormOrvoEd::SetCurrentFileSyntax(const QString &name, bool explicitChoice)
 {
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    RSyntax *syntax = name.isEmpty() || !gConfig ? nullptr : gConfig->FindSyntaxByName(name);
-    page->SetSyntax(syntax ? syntax->Id : -1, true);
-    page->BuildFileBar();
+    if (name.isEmpty()) {
+        page->SetSyntax(-1, explicitChoice);
+        page->SetFileBarTemplate(QString(), explicitChoice);
+        page->ClearTemplateResults();
+        page->BuildFileBar();
+        UpdateSyntaxMenu(false);
+        UpdateStatusSyntax();
+        return;
+    }
+    // A name that matches no syntax leaves the page as it is.
+    if (RSyntax *syntax = gConfig ? gConfig->FindSyntaxByName(name) : nullptr) {
+        page->SetSyntax(syntax->Id, explicitChoice);
+        gConfig->MarkSyntaxUsed(syntax);
+        page->BuildFileBar();
+    }
+    UpdateSyntaxMenu(true);
     UpdateStatusSyntax();
 }
 

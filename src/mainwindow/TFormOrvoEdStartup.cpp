@@ -128,6 +128,7 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
     // 1. The dock and toolbar state; one that the window refuses gives the
     // default layout.
     if (version >= kVersionDockState && !IsResetDocksOption()) {
+        PlaceCustomToolbars();
         if (!restoreState(StoredState(state.dockState), 0))
             m_layoutReset = true;
     } else {
@@ -242,6 +243,8 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     ApplyFonts();
     ApplyOutputPanelsState();
     UpdateTitleBarHeight(nullptr);
+    // 7.
+    RebuildToolbars(true);
     // 8.
     RebuildCustomMenus(true);
     // 10.

@@ -4,6 +4,7 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "config/RConfig.h"
+#include "config/records/RToolBarInfo.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
 #include "page/TFormEdit.h"
@@ -70,6 +71,10 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     toolPal.setColor(QPalette::Disabled, QPalette::ButtonText, theme.GetColor(164));
     for (RToolBar *bar : gToolBars)
         if (bar)
+            bar->setPalette(toolPal);
+    // The user's own toolbars too.
+    for (int i = 0; gConfig && i < gConfig->Toolbars.GetCount(); ++i)
+        if (auto *bar = qobject_cast<QToolBar *>(gConfig->Toolbars.At<RToolBarInfo>(i)->toolbar))
             bar->setPalette(toolPal);
     // 5.
     QPalette statusPal = palette();

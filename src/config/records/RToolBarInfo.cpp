@@ -2,6 +2,8 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
+#include "base/threads/RMessages.h"
+#include "config/RConfigFile.h"
 #include "config/records/RRecordIO.h"
 
 using namespace RConfigVersion;
@@ -80,22 +82,53 @@ bool RToolBarInfo::SameStored(const RToolBarInfo &o) const
 int RToolBarInfo::ReadToolbarFile(RToolBarInfo &record, const QString &path)
 {
     FILE *f = OpenFile(path, "rb");
-    if (!f)
+    if (!f) {
+        ShowWarning(QStringLiteral("Could not open file ") + path);
         return R_FAIL;
+    }
     int32_t version = 0;
-    const bool ok = ReadTag("%TOOL", f, &version) && version == 1 &&
-                    record.Read(f, kToolBarFileLayoutVersion) == 0 && !std::ferror(f);
+    if (!ReadTag("%TOOL", f, &version)) {
+        ShowWarning(QStringLiteral("File does not appear to be a macro."));
+        std::fclose(f);
+        return R_FAIL;
+    }
+    if (version != 1) {
+        ShowWarning(QStringLiteral("ToolBar was a different version than expected."));
+        std::fclose(f);
+        return R_FAIL;
+    }
+    // Into a scratch record: a damaged file leaves the record as it was.
+    RToolBarInfo read;
+    const bool ok = read.Read(f, kToolBarFileLayoutVersion) == 0 && !std::ferror(f);
     std::fclose(f);
-    return ok ? 0 : R_FAIL;
+    if (!ok)
+        return R_FAIL;
+    record.name = read.name;
+    record.visible = read.visible;
+    record.toolbar = read.toolbar;
+    for (int i = 0; i < 9; ++i)
+        record.layout[i] = read.layout[i];
+    record.hasDefault = read.hasDefault;
+    record.customised = read.customised;
+    record.deleted = read.deleted;
+    record.items = read.items;
+    record.defaultNames.Clear();
+    for (int i = 0; i < read.defaultNames.GetCount(); ++i)
+        record.defaultNames.Append(read.defaultNames.Get(i));
+    return 0;
 }
 
 int RToolBarInfo::WriteToolbarFile(const RToolBarInfo &record, const QString &path)
 {
-    FILE *f = OpenFile(path, "wb");
-    if (!f)
-        return R_FAIL;
-    WriteTag("%TOOL", f, 1);
-    record.Write(f);
-    const bool ok = std::ferror(f) == 0;
-    return (std::fclose(f) == 0 && ok) ? 0 : R_FAIL;
+    // Through a temporary file, so a failure leaves the old file.
+    QString temp;
+    FILE *f = RConfigFile::OpenTempFileFor(path, true, temp);
+    if (f) {
+        WriteTag("%TOOL", f, 1);
+        record.Write(f);
+        if (RConfigFile::CommitTempFile(f, temp, path) == 0)
+            return 0;
+    }
+    ShowWarning(QStringLiteral("Could not write to file ") + path);
+    return R_FAIL;
 }
