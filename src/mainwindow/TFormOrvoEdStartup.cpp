@@ -242,6 +242,10 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     ApplyFonts();
     ApplyOutputPanelsState();
     UpdateTitleBarHeight(nullptr);
+    ApplyCustomShortcuts();
+    RebuildToolbars(true);
+    // 8.
+    RebuildCustomMenus(true);
     // 10.
     UpdateAllActions(true);
     UpdateActionToolTips(this);
