@@ -1451,6 +1451,15 @@ public slots:
     // ---- Shortcuts, external programs and option appliers
     // (TFormOrvoEdApplyOptions.cpp, customize/)
 public:
+    void ApplyCustomShortcuts();
+    void InvalidateSyntaxHighlighters();
+    void ApplyOptionsToWindow();
+    void UpdateLongLineLimits();
+    void SyncStartPagePlacement();
+    void RelayoutTabGroupToolbars();
+    void ApplyFloatingGroupStyle();
+    // Whether the central area shows the start page instead of the groups.
+    bool IsStartPageCentral() const;
 
     // ---- end of shortcuts, external programs and option appliers
 

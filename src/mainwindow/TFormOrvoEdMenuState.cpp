@@ -44,18 +44,18 @@ bool IsRunThreadRunning()
 
 void TFormOrvoEd::UpdateAllActions(bool force)
 {
-    UpdateFileActions();
-    UpdateMenus(force);
-    UpdateViewActions();
     UpdateFileMenuActions();
-    UpdateDebugActions();
-    UpdateTabGroupActions();
-    UpdateTemplateMenu(force);
-    UpdateScriptMenu(force);
+    UpdateFileActions();
     UpdateSelectActions();
     UpdateSearchActions();
+    UpdateMenus(force);
+    UpdateViewActions();
+    UpdateTemplateMenu(force);
+    UpdateScriptMenu(force);
+    UpdateDebugActions();
     UpdateProjectActions();
     UpdateToolsMenu(force);
+    UpdateTabGroupActions();
     UpdateAllStatusFields();
 }
 

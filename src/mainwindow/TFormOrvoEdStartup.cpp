@@ -243,7 +243,7 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     ApplyFonts();
     ApplyOutputPanelsState();
     UpdateTitleBarHeight(nullptr);
-    // 7.
+    ApplyCustomShortcuts();
     RebuildToolbars(true);
     // 8.
     RebuildCustomMenus(true);

@@ -8,6 +8,11 @@
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
 #include "page/TFormEdit.h"
+#include "results/TFormBookmarks.h"
+#include "results/TFormInspector.h"
+#include "results/TFormVariables.h"
+#include "results/TFormWatches.h"
+#include "search/RFindRanges.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDockHeader.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -22,6 +27,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTableView>
 
 namespace {
 // 0x00BBGGRR as the status fields keep colours.
@@ -107,10 +113,15 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     const bool grid = theme.GetColorValue(141) != -1;
     for (int i = 0; i < GetDockCount(); ++i) {
         QDockWidget *dock = DockAt(i);
-        for (RTableView *table : dock->findChildren<RTableView *>()) {
-            table->ApplyThemeColors(theme.GetListPalette(), theme.GetColor(138),
-                                    theme.GetColor(137));
-            table->SetShowGrid(grid);
+        for (QTableView *view : dock->findChildren<QTableView *>()) {
+            if (auto *table = qobject_cast<RTableView *>(view)) {
+                table->ApplyThemeColors(theme.GetListPalette(), theme.GetColor(138),
+                                        theme.GetColor(137));
+                table->SetShowGrid(grid);
+            } else {
+                view->setPalette(theme.GetListPalette());
+                view->setShowGrid(grid);
+            }
         }
         if (repaint)
             dock->update();
@@ -128,6 +139,11 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         auto *page = gEditorList->At<TFormEdit>(i);
         if (!page)
             continue;
+        // Hits keep the colours they were found with until re-coloured.
+        if (find != m_findPair)
+            for (int second = 0; second < 2; ++second)
+                if (RFindRanges *hits = page->GetFindResults(second))
+                    hits->ReplaceColor(m_findPair, find);
         page->ApplyThemeColors();
         page->onInvalidateAll(1);
     }
@@ -157,6 +173,15 @@ void TFormOrvoEd::ApplyFonts()
 {
     if (!gConfig)
         return;
+    // 1. The output panels follow below with the debugger lists.
+    if (TFormInspector *inspector = TFormInspector::Get())
+        inspector->UpdateFont();
+    if (TFormVariables *variables = VariablesPanel())
+        variables->UpdateFont();
+    if (TFormBookmarks *bookmarks = BookmarksPanel())
+        bookmarks->ApplyFont();
+    if (m_watchesPanel)
+        m_watchesPanel->UpdateFont();
     // 2.
     if (gConfig->FontApplication != QApplication::font()) {
         QApplication::setFont(gConfig->FontApplication);
@@ -175,7 +200,7 @@ void TFormOrvoEd::ApplyFonts()
 
 void TFormOrvoEd::UpdateTitleBarHeight(RFloatingDockWidget *window)
 {
-    const bool tall = (RTheme::Current().flags & 0x20) != 0;
+    const bool tall = (RTheme::Current().styleFlags & RTheme::StyleTallerTabs) != 0;
     SetMinimumTabHeight(tall ? 30 : 24);
     const int height =
         RTabBar::TitleBarTabHeight(QApplication::style(), QApplication::font(), nullptr) + 6;

@@ -1,0 +1,254 @@
+// Re-applying the theme and changed options to what is already on screen.
+#include "FileTestSupport.h"
+
+#include "document/RLineIndex.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "mainwindow/TFormStartup.h"
+#include "search/RFindRanges.h"
+#include "syntax/RTheme.h"
+#include "syntax/RThemeTables.h"
+#include "widgets/RFloatingDockWindow.h"
+#include "widgets/RStatusLabel.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabHost.h"
+#include "widgets/RTableView.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+namespace {
+
+class ApplyOptionsTest : public mwtest::MainWindowTest
+{
+protected:
+    RTheme saved;
+
+    void SetUp() override
+    {
+        saved.Assign(RTheme::Current());
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RTheme::Current().Assign(saved);
+        SetMinimumTabHeight(24);
+        MainWindowTest::TearDown();
+    }
+
+    bool StartPageIsTab() const { return w->FindPageByTitle(QStringLiteral("Startup")) != nullptr; }
+};
+
+TEST_F(ApplyOptionsTest, TallTabsAndTitleBarHeights)
+{
+    RFloatingDockWidget *floating = w->CreateFloatingTabWindow();
+    for (bool tall : {true, false}) {
+        RTheme::Current().SetStyleFlag(RTheme::StyleTallerTabs, tall);
+        w->UpdateTitleBarHeight(nullptr);
+        EXPECT_EQ(GetMinimumTabHeight(), tall ? 30 : 24);
+        const int expected =
+            RTabBar::TitleBarTabHeight(QApplication::style(), QApplication::font(), nullptr) + 6;
+        EXPECT_GE(expected, (tall ? 30 : 24) + 6);
+        EXPECT_EQ(frame->CentralHolder()->titleBarHeight(), expected) << tall;
+        EXPECT_EQ(floating->host->centralWidgetHolder->titleBarHeight(), expected) << tall;
+    }
+}
+
+TEST_F(ApplyOptionsTest, ChangedFindColoursReColourTheHitsOnly)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("hits.bin"), QByteArray(64, 'a')));
+    ASSERT_TRUE(page);
+    RTheme &theme = RTheme::Current();
+    w->ApplyThemeColors(false);
+    const RColor oldFind = theme.GetColorPair2(40, 41);
+    const RColor other(0x010203, 0x040506);
+    RFindRanges *hits = page->GetFindRanges();
+    hits->AddFile(0, QStringLiteral("hits.bin"), QStringLiteral("a"), 64, 0, QString(), 0, 1, 0, 0);
+    hits->AddHit(4, 2, oldFind, nullptr);
+    hits->AddHit(10, 2, other, nullptr);
+    auto colourAt = [&](Rint64 at) {
+        RColor c(-1, -1);
+        hits->GetColors(at, 1, &c);
+        return c;
+    };
+
+    // The same colours leave the hits alone.
+    w->ApplyThemeColors(true);
+    EXPECT_EQ(colourAt(4), oldFind);
+
+    theme.SetSlot(40, 0x00112233);
+    theme.SetSlot(41, 0x00445566);
+    const RColor newFind = theme.GetColorPair2(40, 41);
+    ASSERT_NE(newFind, oldFind);
+    w->ApplyThemeColors(true);
+    EXPECT_EQ(colourAt(4), newFind);
+    EXPECT_EQ(colourAt(10), other) << "a hit of another colour keeps it";
+}
+
+TEST_F(ApplyOptionsTest, AnInheritedGridColourHidesTheGrids)
+{
+    QList<RTableView *> tables;
+    for (int i = 0; i < w->GetDockCount(); ++i)
+        tables << w->DockAt(i)->findChildren<RTableView *>();
+    ASSERT_FALSE(tables.isEmpty());
+    RTheme &theme = RTheme::Current();
+    theme.SetSlot(141, 0x00808080);
+    w->ApplyThemeColors(false);
+    for (RTableView *t : tables)
+        EXPECT_TRUE(t->showGrid()) << t->objectName().toStdString();
+    // Inherited all the way: the chain from 141 ends without a value.
+    for (int slot = 141;; slot = RThemeTables::NextSlot[slot]) {
+        theme.SetSlot(slot, -1);
+        if (RThemeTables::NextSlot[slot] == slot)
+            break;
+    }
+    ASSERT_EQ(theme.GetColorValue(141), -1);
+    w->ApplyThemeColors(false);
+    for (RTableView *t : tables)
+        EXPECT_FALSE(t->showGrid()) << t->objectName().toStdString();
+}
+
+TEST_F(ApplyOptionsTest, StatusMessageTakesItsHighlightColours)
+{
+    RTheme &theme = RTheme::Current();
+    theme.SetSlot(10, 0x00FFFFFF); // text: white
+    theme.SetSlot(11, 0x000000C0); // background: dark red (0x00BBGGRR)
+    w->ApplyThemeColors(false);
+    RStatusLabel *field = w->StatusField(0);
+    field->resize(200, 20);
+    field->setText(QStringLiteral("Warning"));
+    w->SetStatusHighlight(true);
+    const QImage image = field->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(2, 2)), theme.GetColor(11));
+    EXPECT_EQ(theme.GetColor(11), QColor(0xC0, 0, 0));
+    bool textSeen = false;
+    for (int y = 0; y < image.height() && !textSeen; ++y)
+        for (int x = 0; x < 60 && !textSeen; ++x)
+            textSeen = QColor(image.pixel(x, y)) == theme.GetColor(10);
+    EXPECT_TRUE(textSeen);
+    w->SetStatusHighlight(false);
+}
+
+TEST_F(ApplyOptionsTest, StartPageFollowsTheShowWhenAllClosedOption)
+{
+    auto *central = w->findChild<QStackedWidget *>();
+    ASSERT_TRUE(central);
+    config.ShowStartupAllClosed = 0;
+    w->ShowStartPage(true, 0, 0);
+    ASSERT_TRUE(StartPageIsTab());
+    ASSERT_FALSE(w->IsStartPageCentral());
+
+    // On: the current start tab moves into the central area.
+    config.ShowStartupAllClosed = 1;
+    w->SyncStartPagePlacement();
+    EXPECT_FALSE(StartPageIsTab());
+    EXPECT_TRUE(w->IsStartPageCentral());
+    EXPECT_EQ(central->currentWidget(), w->StartPage());
+
+    // Off: back into a tab, current.
+    config.ShowStartupAllClosed = 0;
+    w->SyncStartPagePlacement();
+    EXPECT_TRUE(StartPageIsTab());
+    EXPECT_FALSE(w->IsStartPageCentral());
+    EXPECT_EQ(gCurrentTabPage, w->StartPage());
+
+    // Full screen keeps it a tab whatever the option says.
+    frame->setWindowState(Qt::WindowFullScreen);
+    ASSERT_TRUE(frame->isFullScreen());
+    config.ShowStartupAllClosed = 1;
+    w->SyncStartPagePlacement();
+    EXPECT_TRUE(StartPageIsTab());
+    EXPECT_FALSE(w->IsStartPageCentral());
+    frame->setWindowState(Qt::WindowNoState);
+}
+
+TEST_F(ApplyOptionsTest, StartTabThatIsNotCurrentIsClosedOnly)
+{
+    config.ShowStartupAllClosed = 0;
+    w->ShowStartPage(true, 0, 0);
+    TFormEdit *page = Open(MakeFile(QStringLiteral("doc.bin"), QByteArray(16, 'd')));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(gCurrentEditor, page);
+    config.ShowStartupAllClosed = 1;
+    w->SyncStartPagePlacement();
+    EXPECT_FALSE(StartPageIsTab());
+    EXPECT_FALSE(w->IsStartPageCentral());
+    EXPECT_EQ(gCurrentEditor, page);
+}
+
+TEST_F(ApplyOptionsTest, FloatingStyleSetsStayOnTop)
+{
+    config.TabGroupStyle = 2;
+    RFloatingDockWidget *a = w->CreateFloatingTabWindow();
+    RFloatingDockWidget *b = w->CreateFloatingTabWindow();
+    auto onTop = [](RFloatingDockWidget *f) {
+        return f->host->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    ASSERT_TRUE(onTop(a) && onTop(b));
+    a->host->show();
+
+    config.TabGroupStyle = 1;
+    w->ApplyFloatingGroupStyle();
+    EXPECT_FALSE(onTop(a));
+    EXPECT_FALSE(onTop(b));
+    EXPECT_TRUE(a->host->isVisible()) << "a shown window stays shown";
+
+    config.TabGroupStyle = 0;
+    w->ApplyFloatingGroupStyle();
+    EXPECT_FALSE(onTop(a));
+
+    config.TabGroupStyle = 2;
+    w->ApplyFloatingGroupStyle();
+    EXPECT_TRUE(onTop(a));
+    EXPECT_TRUE(onTop(b));
+
+    config.TabGroupStyle = 0;
+    w->ApplyFloatingGroupStyle();
+    EXPECT_TRUE(onTop(a));
+}
+
+TEST_F(ApplyOptionsTest, LongLineLimitRepaintsOnlyWhenItChanges)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("lines.txt"), QByteArray("one\ntwo\n")));
+    ASSERT_TRUE(page);
+    RLineIndex *index = page->GetLineIndex();
+    if (!index)
+        index = page->EnsureLineIndex();
+    ASSERT_TRUE(index);
+    QSignalSpy repaints(page, &TFormEdit::onInvalidateAll);
+
+    config.LineLength = index->GetLongLineLength();
+    w->UpdateLongLineLimits();
+    EXPECT_EQ(repaints.count(), 0);
+
+    config.LineLength = 4000;
+    w->UpdateLongLineLimits();
+    EXPECT_EQ(index->GetLongLineLength(), 4000);
+    ASSERT_EQ(repaints.count(), 1);
+    EXPECT_EQ(repaints[0].value(0).toInt(), 1);
+
+    config.LineLength = 0; // refused by the index: nothing to repaint
+    w->UpdateLongLineLimits();
+    EXPECT_EQ(index->GetLongLineLength(), 4000);
+    EXPECT_EQ(repaints.count(), 1);
+}
+
+TEST_F(ApplyOptionsTest, ApplyingOptionsReachesEveryWindow)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("all.txt"), QByteArray("text\n")));
+    ASSERT_TRUE(page);
+    RFloatingDockWidget *floating = w->CreateFloatingTabWindow();
+    config.TabGroupStyle = 2;
+    config.LineLength = 3000;
+    RTheme::Current().SetStyleFlag(RTheme::StyleTallerTabs, true);
+    w->ApplyOptionsToWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(floating->host->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(GetMinimumTabHeight(), 30);
+    if (RLineIndex *index = page->GetLineIndex())
+        EXPECT_EQ(index->GetLongLineLength(), 3000);
+    EXPECT_EQ(gCurrentEditor, page);
+}
+
+} // namespace
