@@ -463,7 +463,9 @@ TEST_F(ViewCommands, CharacterSetEntriesGoToTheInterfaceOrThePage)
             target = s;
     }
     ASSERT_TRUE(target);
+    // Generated entries carry their plain text as the tool tip.
     QAction entry(target->name);
+    entry.setToolTip(target->name);
     QObject::connect(&entry, &QAction::triggered, w,
                      &TFormOrvoEd::On_ActionViewMenuCharSet_triggered);
 
@@ -482,6 +484,7 @@ TEST_F(ViewCommands, CharacterSetEntriesGoToTheInterfaceOrThePage)
     first->SetCharSet(CHARSET_UTF8);
     ASSERT_EQ(first->charSetFollowsInterface, 0);
     entry.setText(other->name);
+    entry.setToolTip(other->name);
     entry.trigger();
     EXPECT_EQ(first->GetCharSetIndex(), other->id);
     EXPECT_EQ(fi->charSet, before);
@@ -493,6 +496,7 @@ TEST_F(ViewCommands, CharacterSetEntriesGoToTheInterfaceOrThePage)
 
     // Entries that name nothing do nothing.
     entry.setText(QStringLiteral("No Such Set"));
+    entry.setToolTip(entry.text());
     entry.trigger();
     QAction convert(QStringLiteral("Convert to No Such Set"));
     QObject::connect(&convert, &QAction::triggered, w,
