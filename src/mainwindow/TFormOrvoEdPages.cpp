@@ -114,9 +114,13 @@ QString TFormOrvoEd::MakeUniqueDocumentName(const QString &pattern)
             taken << file->Name();
     });
     for (int n = 1;; ++n) {
-        const QString candidate = pattern.contains(QLatin1Char('%'))
-                                      ? pattern.arg(n)
-                                      : pattern + QString::number(n);
+        // Only "%1" is a slot: a name may hold a bare "%", and arg() would
+        // leave it unchanged for ever.
+        QString candidate = pattern;
+        if (candidate.contains(QLatin1String("%1")))
+            candidate.replace(QLatin1String("%1"), QString::number(n));
+        else
+            candidate += QString::number(n);
         if (!taken.contains(candidate))
             return candidate;
     }

@@ -42,6 +42,19 @@ TEST_F(MainWindowTest, NewFilesTakeTheFirstFreeNumberAndTemplatesTheHeader)
     EXPECT_EQ(Bytes(gCurrentFile).count('\n'), 10);
 }
 
+TEST_F(MainWindowTest, UniqueNamesTakeANumberEvenWithABarePercentSign)
+{
+    w->NewFile(0, false);
+    ASSERT_EQ(gCurrentFile->Name(), QStringLiteral("Untitled1"));
+    // A bare "%" is no slot: the number goes at the end, and a taken name
+    // moves on instead of looping.
+    gCurrentFile->SetName(QStringLiteral("100%.txt1"));
+    EXPECT_EQ(TFormOrvoEd::MakeUniqueDocumentName(QStringLiteral("100%.txt")),
+              QStringLiteral("100%.txt2"));
+    EXPECT_EQ(TFormOrvoEd::MakeUniqueDocumentName(QStringLiteral("Part%1.bin")),
+              QStringLiteral("Part1.bin"));
+}
+
 TEST_F(MainWindowTest, TabLocationAndCalculatorGroup)
 {
     for (int i = 0; i < 4; ++i)
