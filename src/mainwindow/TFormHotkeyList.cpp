@@ -4,6 +4,7 @@
 #include "base/text/RTextUtils.h"
 #include "config/RNewFileType.h"
 #include "mainwindow/TFormOrvoEd.h"
+#include "mainwindow/customize/RShortcuts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -13,25 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString GroupOfEntry(int kind)
-{
-    switch (kind) {
-    case R_SHORTCUT_EXTERNAL:
-        return QStringLiteral("Tools");
-    case R_SHORTCUT_HIGHLIGHT:
-    case R_SHORTCUT_INTERFACE:
-    case R_SHORTCUT_SYNTAX:
-        return QStringLiteral("View");
-    case R_SHORTCUT_SCRIPT:
-        return QStringLiteral("Scripts");
-    case R_SHORTCUT_TEMPLATE:
-        return QStringLiteral("Templates");
-    case R_SHORTCUT_NEWFILE:
-        return QStringLiteral("File");
-    default:
-        return QString();
-    }
-}
 
 QString ActionName(const QAction *action)
 {
@@ -112,7 +94,7 @@ void TFormHotkeyList::Fill(const RList &table, int keysOnly)
         auto *entry = table.At<RShortcutRecord>(i);
         if (!entry || entry->kind == R_SHORTCUT_ACTION || (keysOnly && entry->keys.isEmpty()))
             continue;
-        rows.append({GroupOfEntry(entry->kind), StripAmpersands(entry->command), entry->keys});
+        rows.append({CategoryOfEntry(entry), StripAmpersands(entry->command), entry->keys});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
         const int g = QString::compare(a.group, b.group, Qt::CaseInsensitive);

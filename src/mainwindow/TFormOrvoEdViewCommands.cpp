@@ -4,6 +4,7 @@
 // every page shown through it changes together.
 #include "mainwindow/RActionState.h"
 #include "mainwindow/TFormOrvoEd.h"
+#include "mainwindow/TFormOrvoEdViewShared.h"
 
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
@@ -25,19 +26,6 @@ namespace {
 constexpr int kViewMaxBytesPerRow = 16384;
 constexpr int kViewMaxColumn = 65535;
 constexpr int kViewMaxOffset = 2147483647;
-
-RFileInterface *ViewInterface()
-{
-    return gCurrentEditor ? gCurrentEditor->GetInterface() : nullptr;
-}
-
-void ViewCommandWarning(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowWarning(text);
-}
 
 // The text of the menu entry that sent the signal.
 QString SenderText(QObject *sender)
@@ -726,7 +714,7 @@ void TFormOrvoEd::on_ActionViewSectorLinesSetSize_triggered(bool)
         return;
     // A drive's sectors are what the drive says they are.
     if (RFile *doc = gCurrentEditor->GetFile(); doc && doc->SectorSize() > 0) {
-        ViewCommandWarning(QStringLiteral("Sector size for this drive is fixed at %1 and cannot "
+        ViewWarning(QStringLiteral("Sector size for this drive is fixed at %1 and cannot "
                                           "be changed.")
                                .arg(doc->SectorSize()));
         return;
@@ -750,7 +738,7 @@ void TFormOrvoEd::on_ActionViewSectorLinesSetOffset_triggered(bool)
     if (!fi)
         return;
     if (RFile *doc = gCurrentEditor->GetFile(); doc && doc->SectorSize() > 0) {
-        ViewCommandWarning(
+        ViewWarning(
             QStringLiteral("Sector offset for this drive is fixed at 0 and cannot be changed."));
         return;
     }

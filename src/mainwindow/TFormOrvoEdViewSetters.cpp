@@ -1,6 +1,7 @@
 // View option setters: values written into the current page's Edit As
 // interface and re-applied to every page that shares it.
 #include "mainwindow/TFormOrvoEd.h"
+#include "mainwindow/TFormOrvoEdViewShared.h"
 
 #include "base/threads/RMessages.h"
 #include "config/RFileInterface.h"
@@ -14,19 +15,6 @@ namespace {
 constexpr int kSetterMaxBytesPerRow = 16384;
 constexpr int kSetterMaxTabSize = 65535;
 
-RFileInterface *CurrentInterface()
-{
-    return gCurrentEditor ? gCurrentEditor->GetInterface() : nullptr;
-}
-
-void SetterWarning(const QString &text)
-{
-    if (TFormOrvoEd::ErrorHook)
-        TFormOrvoEd::ErrorHook(text);
-    else
-        ShowWarning(text);
-}
-
 bool IsStatusFormat(int value)
 {
     return value >= R_FORMAT_HEX && value <= R_FORMAT_BINARY;
@@ -36,7 +24,7 @@ bool IsStatusFormat(int value)
 
 void TFormOrvoEd::SetLineWidth(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi)
         return;
     TFormEdit *page = gCurrentEditor;
@@ -59,11 +47,11 @@ void TFormOrvoEd::SetLineWidth(int value)
 
 void TFormOrvoEd::SetLeftArea(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi || value < 0 || value > 4)
         return;
     if (gCurrentEditor->IsTextMode() && value != 1) {
-        SetterWarning(
+        ViewWarning(
             QStringLiteral("Currently, text editing is only supported using the char data type."));
         UpdateMenus(false);
         return;
@@ -74,11 +62,11 @@ void TFormOrvoEd::SetLeftArea(int value)
 
 void TFormOrvoEd::SetRightArea(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi || value < -1 || value > 4)
         return;
     if (gCurrentEditor->IsTextMode() && value != -1) {
-        SetterWarning(QStringLiteral("The right area must be hidden while in text editing mode. "
+        ViewWarning(QStringLiteral("The right area must be hidden while in text editing mode. "
                                      "Choose another Edit As."));
         UpdateMenus(false);
         return;
@@ -89,7 +77,7 @@ void TFormOrvoEd::SetRightArea(int value)
 
 void TFormOrvoEd::SetCurrentPageEndian(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi)
         return;
     TFormEdit *page = gCurrentEditor;
@@ -105,7 +93,7 @@ void TFormOrvoEd::SetCurrentPageEndian(int value)
 
 void TFormOrvoEd::SetTabSize(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi)
         return;
     fi->tabSize = std::clamp(value, 0, kSetterMaxTabSize);
@@ -118,7 +106,7 @@ void TFormOrvoEd::SetTabSize(int value)
 
 void TFormOrvoEd::SetIndentSize(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi)
         return;
     fi->indentSize = std::clamp(value, 0, kSetterMaxTabSize);
@@ -131,7 +119,7 @@ void TFormOrvoEd::SetIndentSize(int value)
 // their layout.
 void TFormOrvoEd::SetStatusPositionFormat(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi || !IsStatusFormat(value))
         return;
     fi->statusPositionFormat = value;
@@ -142,7 +130,7 @@ void TFormOrvoEd::SetStatusPositionFormat(int value)
 
 void TFormOrvoEd::SetStatusSizeFormat(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi || !IsStatusFormat(value))
         return;
     fi->statusSizeFormat = value;
@@ -153,7 +141,7 @@ void TFormOrvoEd::SetStatusSizeFormat(int value)
 
 void TFormOrvoEd::SetStatusSelectionFormat(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi || !IsStatusFormat(value))
         return;
     fi->statusSelectionFormat = value;
@@ -164,7 +152,7 @@ void TFormOrvoEd::SetStatusSelectionFormat(int value)
 
 void TFormOrvoEd::SetStatusValueFormat(int value)
 {
-    RFileInterface *fi = CurrentInterface();
+    RFileInterface *fi = ViewInterface();
     if (!fi || !IsStatusFormat(value))
         return;
     fi->statusValueFormat = value;
