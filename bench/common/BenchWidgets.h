@@ -18,7 +18,9 @@ inline QApplication *WidgetApp()
     if (!QApplication::instance()) {
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QApplication app(argc, argv);
+        // Never destroyed: a static application outlives Qt's own
+        // registries at exit and crashes in their teardown.
+        new QApplication(argc, argv);
     }
     return qobject_cast<QApplication *>(QApplication::instance());
 }
