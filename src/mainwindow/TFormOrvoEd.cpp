@@ -405,6 +405,12 @@ TFormOrvoEd::~TFormOrvoEd()
         m_services = nullptr;
     }
     qApp->removeEventFilter(this);
+    // Pages still open go later (with the floating windows below or the
+    // children after this body): they must not reach their breakpoint
+    // lists once the sets are freed.
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+        if (auto *page = gEditorList->At<TFormEdit>(i))
+            page->SetBreakpointList(nullptr);
     // Each floating window's title-bar holder goes before its window,
     // which it watches.
     for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {
