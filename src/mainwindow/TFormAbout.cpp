@@ -10,16 +10,6 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-QString GetProductName()
-{
-    return QStringLiteral("Orvo Editor");
-}
-
-QString GetProductVersion()
-{
-    return QStringLiteral("17.0.2");
-}
-
 QString GetPlatformText()
 {
     return QStringLiteral("(64-bit)");

@@ -4,6 +4,7 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "base/files/RPathUtils.h"
+#include "base/text/RFormat.h"
 #include "base/text/RTextUtils.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
@@ -72,7 +73,8 @@ QByteArray TFormOrvoEd::NewFileHeader(int kind)
     const QByteArray dash = "//------------------------------------------------";
     QByteArray text;
     text += dash + lf;
-    text += QByteArray("//--- Orvo Editor v17.0.2 ") + (tmpl ? "Binary Template" : "Script File") + lf;
+    text += "//--- " + GetProductName().toUtf8() + " v" + GetProductVersion().toUtf8() + ' ' +
+            (tmpl ? "Binary Template" : "Script File") + lf;
     text += QByteArray("//") + lf;
     text += QByteArray("//      File: ") + lf;
     text += QByteArray("//   Authors: ") + lf;

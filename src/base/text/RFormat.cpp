@@ -205,6 +205,16 @@ double StringToDouble(const QString &text)
     return ok ? v : 0.0;
 }
 
+QString GetProductName()
+{
+    return QStringLiteral("Orvo Editor");
+}
+
+QString GetProductVersion()
+{
+    return QStringLiteral("17.0.2");
+}
+
 int CompareWithProgramVersion(const QString &text)
 {
     static const int kProgramVersion[3] = {17, 0, 2};

@@ -50,6 +50,10 @@ bool IsValidDouble(const QString &text);
 // 0 for an empty text or one that is not a number.
 double StringToDouble(const QString &text);
 
+// The product's name and dotted version, as the title bar, the About box
+// and new files show them.
+QString GetProductName();
+QString GetProductVersion();
 // Compares a dotted version text with the program's own version 17.0.2.
 int CompareWithProgramVersion(const QString &text);
 // Compares two dotted version texts part by part (missing parts count as 0).
