@@ -1821,6 +1821,33 @@ private:
 public:
     // ---- end of hex import and export, update checks and Help
 
+    // ---- Find bar hookup (TFormOrvoEdFindBar.cpp)
+    // ---- end of find bar hookup
+
+    // ---- Find Results and Find in Files panels (TFormOrvoEdFindPanels.cpp)
+    // ---- end of find result panels
+
+    // ---- Syntax engine hookup (TFormOrvoEdSyntax.cpp)
+    // ---- end of syntax engine hookup
+
+    // ---- Checksum, compare and histogram tools (TFormOrvoEdCompareTools.cpp)
+    // ---- end of checksum, compare and histogram tools
+
+    // ---- Convert, operations, disassembly and calculator pad (TFormOrvoEdDataTools.cpp)
+    // ---- end of convert, operations, disassembly and calculator pad
+
+    // ---- Format commands, beautifier and sort (TFormOrvoEdTextTools.cpp)
+    // ---- end of format commands, beautifier and sort
+
+    // ---- Printing, row export and Paste Special (TFormOrvoEdPrinting.cpp)
+    // ---- end of printing, row export and Paste Special
+
+    // ---- Options dialog hookup (TFormOrvoEdOptions.cpp)
+    // ---- end of options dialog hookup
+
+    // ---- Drives, processes and properties (TFormOrvoEdDrives.cpp)
+    // ---- end of drives, processes and properties
+
 };
 
 // The frameless top-level window that holds the main window.

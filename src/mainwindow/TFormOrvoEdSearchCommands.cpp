@@ -47,16 +47,30 @@ void TFormOrvoEd::BringDockToFront(QDockWidget *dock)
 void TFormOrvoEd::DisableUnlandedCommands()
 {
     // Their bars and dialogs come later; the commands wait for them.
+    // Find bar.
     EnableActions({ActionSearchFind, ActionSearchFindNext, ActionSearchFindPrevious,
                    ActionSearchFindInFiles, ActionSearchReplace, ActionSearchReplaceNext,
-                   ActionSearchReplacePrevious, ActionSearchReplaceInFiles,
-                   ActionSearchFindStrings, ActionSearchGotoAgain, ActionFormatUppercase,
-                   ActionFormatLowercase, ActionFormatCapitalize, ActionFormatTabify,
-                   ActionFormatUntabify, ActionFormatComment, ActionFormatUncomment,
-                   ActionFormatTrim, ActionFormatBeautify, ActionFormatBeautifyAgain,
-                   ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum,
-                   ActionToolsSort, ActionToolsBaseConverter, ActionToolsDisasm},
+                   ActionSearchReplacePrevious, ActionSearchReplaceInFiles},
                   false);
+
+    // Goto bar and Find Strings.
+    EnableActions({ActionSearchFindStrings, ActionSearchGotoAgain}, false);
+
+    // Format commands and the beautifier.
+    EnableActions({ActionFormatUppercase, ActionFormatLowercase, ActionFormatCapitalize,
+                   ActionFormatTabify, ActionFormatUntabify, ActionFormatComment,
+                   ActionFormatUncomment, ActionFormatTrim, ActionFormatBeautify,
+                   ActionFormatBeautifyAgain},
+                  false);
+
+    // Sort.
+    EnableActions({ActionToolsSort}, false);
+
+    // Compare, histogram and checksum.
+    EnableActions({ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum}, false);
+
+    // Base converter and disassembler.
+    EnableActions({ActionToolsBaseConverter, ActionToolsDisasm}, false);
 }
 
 // ---- find and replace
