@@ -11,11 +11,13 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 # Build tools and libraries, then the programs tests and benchmarks compare
-# against or run under (openssl, rhash, srec_cat, uuencode, objdump, xvfb-run, xxd).
+# against or run under (openssl, rhash, srec_cat, uuencode, objdump, xvfb-run, xxd,
+# hexdump, pdftotext); the beautifier modules wrap astyle, tidy, pugixml and rapidjson.
 PACKAGES=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev qt6-5compat-dev libquazip1-qt6-dev libonig-dev libcapstone-dev
           libtree-sitter-dev libssl-dev zlib1g-dev flex bison libgtest-dev
-          openssl rhash srecord sharutils binutils xvfb xauth xxd)
+          libastyle-dev libtidy-dev libpugixml-dev rapidjson-dev
+          openssl rhash srecord sharutils binutils xvfb xauth xxd bsdextrautils poppler-utils)
 
 setup() {
     local missing=()
