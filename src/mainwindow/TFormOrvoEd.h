@@ -870,6 +870,7 @@ private:
     int m_lastUndoKind = -1;
     int m_lastRedoKind = -1;
     int m_pauseIconStop = -1;
+    int m_debugIconOn = -1;
     int m_arrowOrientation = -1;
     int m_runningKind = 0;
     int32_t m_synchronize = 0;

@@ -396,8 +396,12 @@ void TFormOrvoEd::UpdateDebugActions()
             QIcon(stop ? QStringLiteral(":/Icons/resources/stop_20.png")
                        : QStringLiteral(":/Icons/resources/pause_20.png")));
     }
-    ActionDebugEnable->setIcon(QIcon(D ? QStringLiteral(":/Icons/resources/debug_on_20.png")
-                                       : QStringLiteral(":/Icons/resources/debug_off_20.png")));
+    // Icons load from their files: set them only when the state flips.
+    if (int(D) != m_debugIconOn) {
+        m_debugIconOn = int(D);
+        ActionDebugEnable->setIcon(QIcon(D ? QStringLiteral(":/Icons/resources/debug_on_20.png")
+                                           : QStringLiteral(":/Icons/resources/debug_off_20.png")));
+    }
 }
 
 void TFormOrvoEd::UpdateTabGroupActions()
