@@ -735,7 +735,7 @@ static void RDriveCopyText(char16_t *dest, const QString &text)
     dest[n] = 0;
 }
 
-static RList *RDriveLogicalList(const QString *only)
+static RList *RDriveLogicalList(const QString *only, bool askSizes = true)
 {
     RList *list = new RList;
     std::vector<RDrives::Mount> mounts;
@@ -750,9 +750,10 @@ static RList *RDriveLogicalList(const QString *only)
     }
     // Sizes are asked in workers with a time limit, so one dead mount
     // cannot stall the caller; it is listed without sizes.
-    std::vector<bool> answered;
-    const std::vector<RDrives::Space> spaces =
-        RDrives::QuerySpaces(points, RDrives::kSpaceTimeoutMs, &answered);
+    std::vector<bool> answered(points.size(), false);
+    std::vector<RDrives::Space> spaces(points.size());
+    if (askSizes)
+        spaces = RDrives::QuerySpaces(points, RDrives::kSpaceTimeoutMs, &answered);
     for (size_t i = 0; i < mounts.size(); ++i) {
         const RDrives::Mount &m = mounts[i];
         auto *info = new LogicalDriveInfo;
@@ -785,9 +786,9 @@ static RList *RDriveLogicalList(const QString *only)
     return list;
 }
 
-RList *EnumerateLogicalDrives()
+RList *EnumerateLogicalDrives(bool askSizes)
 {
-    return RDriveLogicalList(nullptr);
+    return RDriveLogicalList(nullptr, askSizes);
 }
 
 LogicalDriveInfo *FindLogicalDrive(const QString &mountPoint)

@@ -52,6 +52,7 @@ class REditPage;
 class RFile;
 class RFileInterface;
 class RFindRanges;
+class TFormOpenDrive;
 class RProcess;
 class TFormStartup;
 class TFormWelcome;
@@ -1847,6 +1848,18 @@ public:
     // ---- end of options dialog hookup
 
     // ---- Drives, processes and properties (TFormOrvoEdDrives.cpp)
+    // The Open Drive dialog, made on first use.
+    TFormOpenDrive *OpenDriveDialog();
+    // The Open Drive command: runs the dialog and opens its choice, or
+    // restarts with administrator rights when the dialog asked for it.
+    void RunOpenDriveCommand();
+public slots:
+    void On_ShowOpenDriveDialog();
+
+private:
+    TFormOpenDrive *m_openDriveDialog = nullptr;
+
+public:
     // ---- end of drives, processes and properties
 
 };

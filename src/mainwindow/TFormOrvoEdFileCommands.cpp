@@ -31,7 +31,7 @@ int PrintStandIn()
 
 void TFormOrvoEd::on_ActionFileOpenDrive_triggered(bool)
 {
-    // The drive dialog lands later; the action stays disabled until then.
+    RunOpenDriveCommand();
 }
 
 void TFormOrvoEd::on_ActionFileOpenProcess_triggered(bool)

@@ -358,8 +358,8 @@ void TFormOrvoEd::UpdateFileMenuActions()
     const bool any = gEditorList && gEditorList->GetCount() > 0;
     EnableActions({ActionFileSaveAll, ActionFileCloseAll}, any);
     ActionFileClose->setEnabled(gCurrentTabPage != nullptr);
-    // Their dialogs land later.
-    EnableActions({ActionFileOpenDrive, ActionFileOpenProcess}, false);
+    // The process dialog lands later.
+    ActionFileOpenProcess->setEnabled(false);
 }
 
 void TFormOrvoEd::UpdateDebugActions()
