@@ -164,14 +164,26 @@ void RFindItemDelegate::drawDisplay(QPainter *painter, const QStyleOptionViewIte
         const QString path = ElidePath(text, painter->font(), textRect.width(), -1);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, path);
     } else {
-        DrawMarkup(painter, textRect, text);
+        const QFont normal = painter->font();
+        QFont bold = normal;
+        bold.setWeight(QFont::Bold);
+        for (const RFindMarkupPiece &piece :
+             LayoutFindMarkup(text, normal, textRect.left(), textRect.width())) {
+            if (piece.text.isEmpty())
+                continue;
+            painter->setFont(piece.bold ? bold : normal);
+            painter->drawText(QRect(piece.x, textRect.top(), std::max(piece.width, 0),
+                                    textRect.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.text);
+        }
+        painter->setFont(normal);
     }
     painter->restore();
 }
 
-void RFindItemDelegate::DrawMarkup(QPainter *painter, const QRect &rect, const QString &text) const
+std::vector<RFindMarkupPiece> LayoutFindMarkup(const QString &text, const QFont &normal, int left,
+                                               int W)
 {
-    const QFont normal = painter->font();
     QFont bold = normal;
     bold.setWeight(QFont::Bold);
     const QFontMetrics normalMetrics(normal), boldMetrics(bold);
@@ -184,7 +196,7 @@ void RFindItemDelegate::DrawMarkup(QPainter *painter, const QRect &rect, const Q
         const char16_t tag = text.at(pos).unicode();
         const int length = GetMarkupChunkLength(text, pos);
         if (tag < 0x2000 || length < 0 || pos + 2 + length > text.size())
-            return;
+            return {};
         FindMarkupChunk chunk{tag, text.mid(pos + 2, length), 0, -1};
         for (QChar &c : chunk.text)
             if (c == QLatin1Char('\n') || c == QChar(0x2028))
@@ -204,7 +216,6 @@ void RFindItemDelegate::DrawMarkup(QPainter *painter, const QRect &rect, const Q
         pos += 2 + length;
     }
     // c./d. Budgets of the two sides when everything does not fit.
-    const int W = rect.width();
     const bool shorten = M + B + A > W;
     int before = B, after = A;
     if (shorten) {
@@ -229,27 +240,24 @@ void RFindItemDelegate::DrawMarkup(QPainter *painter, const QRect &rect, const Q
         }
     }
     // e. Left to right, each chunk where the previous ended.
-    int x = rect.left();
+    std::vector<RFindMarkupPiece> pieces;
+    int x = left;
     for (const FindMarkupChunk &chunk : chunks) {
         if (chunk.side < 0)
             continue;
         QString shown = chunk.text;
         int width = chunk.width;
-        const QFontMetrics &metrics = chunk.side == 1 ? boldMetrics : normalMetrics;
-        painter->setFont(chunk.side == 1 ? bold : normal);
         if (shorten && chunk.side != 1) {
             const int budget = chunk.side == 0 ? before : after;
             const int sideTotal = chunk.side == 0 ? B : A;
             const int target = sideTotal > 0 ? int(Rint64(budget) * chunk.width / sideTotal) : 0;
-            shown = metrics.elidedText(chunk.text, Qt::ElideMiddle, target);
-            width = metrics.horizontalAdvance(shown);
+            shown = normalMetrics.elidedText(chunk.text, Qt::ElideMiddle, target);
+            width = normalMetrics.horizontalAdvance(shown);
         }
-        if (!shown.isEmpty())
-            painter->drawText(QRect(x, rect.top(), std::max(width, 0), rect.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        pieces.push_back({shown, x, width, chunk.side == 1});
         x += width;
     }
-    painter->setFont(normal);
+    return pieces;
 }
 
 void RFindItemDelegate::drawFocus(QPainter *painter, const QStyleOptionViewItem &option,

@@ -4,6 +4,8 @@
 // as shortened paths; and the overview strip beside each grid.
 #include "widgets/RTableView.h"
 
+#include <vector>
+
 class QPainter;
 class QWidget;
 class RFindRanges;
@@ -31,10 +33,23 @@ protected:
 private:
     void PaintFileRow(QPainter *painter, const QStyleOptionViewItem &option, RFindRanges *set,
                       int row) const;
-    void DrawMarkup(QPainter *painter, const QRect &rect, const QString &text) const;
 
     const RFindResultsSource *m_panel;
 };
+
+// One drawn piece of a markup cell: its text after shortening, where it
+// starts and how wide it is, and whether it is a match (bold).
+struct RFindMarkupPiece
+{
+    QString text;
+    int x;
+    int width;
+    bool bold;
+};
+// The pieces of a Value cell's markup laid out from left in width pixels;
+// none for malformed markup.
+std::vector<RFindMarkupPiece> LayoutFindMarkup(const QString &markup, const QFont &normal,
+                                               int left, int width);
 
 void DrawBranchIndicator(QPainter *painter, const QRect &rect, bool open, QWidget *view,
                          const QColor &colour);

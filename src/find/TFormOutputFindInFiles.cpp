@@ -9,6 +9,7 @@
 #include "widgets/RTableView.h"
 
 #include <QAction>
+#include <QKeyEvent>
 
 #include <mutex>
 
@@ -42,6 +43,7 @@ TFormOutputFindInFiles::TFormOutputFindInFiles(QWidget *parent, Qt::WindowFlags 
     ActionFindEnterShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     ActionFindEnterShortcut->setShortcutContext(Qt::WidgetShortcut);
     Grid->addAction(ActionFindEnterShortcut);
+    Grid->installEventFilter(this);
     connect(ActionFindEnterShortcut, &QAction::triggered, this,
             &TFormOutputFindInFiles::on_ActionFindEnterShortcut_triggered);
     connect(ActionClear, &QAction::triggered, this,
@@ -162,6 +164,21 @@ void TFormOutputFindInFiles::on_ActionClear_triggered()
         page->On_InvalidateAll(1);
     RefreshResults();
     ShowStatusMessage(QStringLiteral("Cleared find in files."));
+}
+
+bool TFormOutputFindInFiles::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid would take Ctrl+Return as a plain activation (which moves the
+    // focus to the page) whenever the shortcut did not fire first.
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            ActionFindEnterShortcut->trigger();
+            return true;
+        }
+    }
+    return RFindOutputPanel::eventFilter(watched, event);
 }
 
 void TFormOutputFindInFiles::ImportFile(const QString &path)

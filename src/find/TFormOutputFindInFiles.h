@@ -38,6 +38,7 @@ protected:
     void UpdateKindActions() override {}
     QString ExportName() const override { return QStringLiteral("FindInFiles"); }
     void ImportFile(const QString &path) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<RFindRanges> m_results;
