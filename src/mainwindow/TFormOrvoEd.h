@@ -1838,6 +1838,8 @@ public:
     static inline std::function<void()> StopFindInFilesHook;
     void FindPanelsPageLeaving();
     void FindPanelsPageEntered();
+    // The Find Results grid follows the caret onto the hit under it.
+    void FindPanelsCaretMoved();
     void ApplyFindPanelsState();
     void UpdateFindPanelsFont();
     void ApplyFindPanelsColors();

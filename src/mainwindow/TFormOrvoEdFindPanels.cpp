@@ -138,6 +138,13 @@ void TFormOrvoEd::FindPanelsPageEntered()
     }
 }
 
+void TFormOrvoEd::FindPanelsCaretMoved()
+{
+    TFormOutputFind *panel = OutputFindPanel();
+    if (panel && gCurrentEditor)
+        panel->SelectHitAtIfShown(gCurrentEditor->GetCursorPosition());
+}
+
 void TFormOrvoEd::ApplyFindPanelsState()
 {
     if (TFormOutputFind *panel = OutputFindPanel())

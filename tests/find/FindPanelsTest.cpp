@@ -178,6 +178,50 @@ TEST_F(FindPanelsTest, DeleteLinesRefusalsAndCancel)
     EXPECT_EQ(Bytes(page->GetFile()), TenLines());
 }
 
+TEST_F(FindPanelsTest, RowsSelectHitsAndTheCaretSelectsRows)
+{
+    frame->show();
+    w->DockOutputFind->show();
+    TFormEdit *page = OpenTenLines();
+    ASSERT_TRUE(page);
+    FillPage(page, QStringLiteral("x"), {{LineStart(2), 4}, {LineStart(5), 0}, {LineStart(8), 6}});
+    find->RefreshResults();
+    QApplication::processEvents();
+    // A hit row selects its hit; an empty hit only moves the caret.
+    find->Grid->setCurrentIndex(find->Model->index(3, 0));
+    EXPECT_EQ(page->GetSelectionStart(), LineStart(8));
+    EXPECT_EQ(page->GetSelectionSize(), 6);
+    find->Grid->setCurrentIndex(find->Model->index(2, 0));
+    EXPECT_EQ(page->GetCursorPosition(), LineStart(5));
+    EXPECT_EQ(page->GetSelectionSize(), 0);
+    // The caret moved onto a hit by the user makes its row current.
+    page->SetCursorPosition(LineStart(2) + 1, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(find->Grid->currentIndex().row(), 1);
+
+    // One entry: nothing to open or close, and no Expand All in the menu.
+    find->ToggleFile(0);
+    EXPECT_EQ(find->Model->rowCount(), 4);
+    find->BuildContextMenu();
+    find->UpdateContextMenu();
+    EXPECT_FALSE(find->ActionExpandAll->isVisible());
+    EXPECT_TRUE(find->ActionDeleteLinesWithMatches->isVisible());
+    EXPECT_TRUE(find->ActionDeleteLinesWithMatches->isEnabled());
+    // Two entries: a file row closes and opens again.
+    RFindRanges *set = page->GetFindRanges();
+    set->AddFile(1, QStringLiteral("second"), QStringLiteral("y"), 100, 0, QString(), 0, 1, 0, 0);
+    set->AddHit(1, 1, RColor(), nullptr);
+    set->UpdateIndex();
+    find->RefreshResults();
+    EXPECT_EQ(find->Model->rowCount(), 6);
+    find->ToggleFile(0);
+    EXPECT_EQ(find->Model->rowCount(), 3);
+    find->UpdateContextMenu();
+    EXPECT_TRUE(find->ActionExpandAll->isVisible());
+    find->SetAllExpanded(1);
+    EXPECT_EQ(find->Model->rowCount(), 6);
+}
+
 TEST_F(FindPanelsTest, BookmarkAllMatchesAddsCharArraysSizedLikeTheHits)
 {
     TFormEdit *page = OpenTenLines();
