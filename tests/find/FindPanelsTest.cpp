@@ -106,6 +106,8 @@ TEST_F(FindPanelsTest, DeleteLinesWithAndWithoutMatches)
         // A hit ending at the next line's start does not take that line in.
         {true, {{LineStart(4), LineStart(5) - LineStart(4)}}, Lines({1, 2, 3, 5, 6, 7, 8, 9, 10}),
          1},
+        // An empty hit (an expression matching at a line start) names its line.
+        {true, {{LineStart(6), 0}}, Lines({1, 2, 3, 4, 5, 7, 8, 9, 10}), 1},
         // Imported results: out of order and one past the end.
         {true, {{LineStart(9), 2}, {5000, 3}, {LineStart(1), 2}}, Lines({2, 3, 4, 5, 6, 7, 8, 10}),
          2},
