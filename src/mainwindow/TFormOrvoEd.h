@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QDockWidget;
@@ -622,8 +623,8 @@ public slots:
     void On_ShowTitle();
     void On_UpdateStatusBar(int kind);
     void On_UpdateStatusBarCharSet();
-    void On_UpdateOutputFindResults() {}
-    void On_UpdateOutputFindInFilesResults() {}
+    void On_UpdateOutputFindResults();
+    void On_UpdateOutputFindInFilesResults();
     void On_UpdateCompareResults() {}
     void On_UpdateMenuEdit() {}
     void On_DeleteTabWidget(QWidget *group);
@@ -1827,6 +1828,23 @@ public:
     // ---- end of find bar hookup
 
     // ---- Find Results and Find in Files panels (TFormOrvoEdFindPanels.cpp)
+    QWidget *CreateFindPanel(QDockWidget *dock);
+    class TFormOutputFind *OutputFindPanel() const;
+    class TFormOutputFindInFiles *OutputFindInFilesPanel() const;
+    // The Find in Files panel's set (1: its count-only set), or null.
+    RFindRanges *GetFindInFilesResults(int countOnly);
+    // Stops a running find in files, empties the panel's set and makes every
+    // page forget the entry it loaded from it.
+    void ClearFindInFilesResults(int refresh);
+    // The find bar stops its running find in files through this.
+    static inline std::function<void()> StopFindInFilesHook;
+    void FindPanelsPageLeaving();
+    void FindPanelsPageEntered();
+    // The Find Results grid follows the caret onto the hit under it.
+    void FindPanelsCaretMoved();
+    void ApplyFindPanelsState();
+    void UpdateFindPanelsFont();
+    void ApplyFindPanelsColors();
     // ---- end of find result panels
 
     // ---- Syntax engine hookup (TFormOrvoEdSyntax.cpp)

@@ -40,6 +40,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     if (old && variables)
         variables->SaveViewState();
     BookmarksPageLeaving();
+    FindPanelsPageLeaving();
     if (old)
         old->SetCurrent(false);
     // 3.
@@ -100,6 +101,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         variables->RestoreViewState();
     }
     BookmarksPageEntered();
+    FindPanelsPageEntered();
     UpdateInspectorPanel();
     RefreshDebugPanels(page);
     // 10.

@@ -104,6 +104,7 @@ void TFormOrvoEd::ShowOutputDock()
 
 void TFormOrvoEd::ApplyOutputPanelsState()
 {
+    ApplyFindPanelsState();
     if (TFormOutput *output = OutputPanel())
         output->ApplyState();
     if (TFormFunctions *functions = FunctionsPanel())
@@ -117,6 +118,7 @@ void TFormOrvoEd::ApplyOutputPanelsState()
 
 void TFormOrvoEd::UpdateOutputPanelsFont()
 {
+    UpdateFindPanelsFont();
     if (TFormOutput *output = OutputPanel())
         output->UpdateFont();
     if (TFormFunctions *functions = FunctionsPanel())
@@ -129,6 +131,7 @@ void TFormOrvoEd::UpdateOutputPanelsFont()
 
 void TFormOrvoEd::ApplyOutputPanelColors()
 {
+    ApplyFindPanelsColors();
     if (TFormOutput *output = OutputPanel())
         output->ApplyThemeColors();
 }

@@ -4,6 +4,8 @@
 
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
+#include "find/TFormOutputFind.h"
+#include "find/TFormOutputFindInFiles.h"
 #include "mainwindow/RActionState.h"
 #include "page/TFormEdit.h"
 #include "results/TFormAddBookmark.h"
@@ -198,8 +200,10 @@ int TFormOrvoEd::RunFindStrings()
     // 6. A cancelled search still shows what it found.
     ranges->UpdateIndex();
     BringDockToFront(DockOutputFind);
-    CallLaterTool(QStringLiteral("OutputFind.RefreshResults"), page, 0);
-    CallLaterTool(QStringLiteral("OutputFind.FocusGrid"), page, 0);
+    if (TFormOutputFind *panel = OutputFindPanel()) {
+        panel->RefreshResults();
+        panel->FocusGrid();
+    }
     // 7.
     disconnect(updates);
     page->On_InvalidateAll(1);
@@ -215,7 +219,8 @@ void TFormOrvoEd::On_FindStringsUpdated(RFindRanges *ranges, Rint64, Rint64)
         ranges->UpdateIndex();
         BringDockToFront(DockOutputFind);
     }
-    CallLaterTool(QStringLiteral("OutputFind.RefreshResults"), gCurrentEditor, 1);
+    if (TFormOutputFind *panel = OutputFindPanel())
+        panel->RefreshResults();
 }
 
 // ---- goto and bookmarks
@@ -274,6 +279,16 @@ void TFormOrvoEd::On_RefreshOutput(int index, int)
     // Each panel refreshes only while it shows; the Output panel needs none.
     if (index == 0 || !dock || !dock->isVisible())
         return;
+    if (index == 1) {
+        if (TFormOutputFind *panel = OutputFindPanel())
+            panel->RefreshIfVisible();
+        return;
+    }
+    if (index == 2) {
+        if (TFormOutputFindInFiles *panel = OutputFindInFilesPanel())
+            panel->RefreshIfVisible();
+        return;
+    }
     static const char *const kPanels[8] = {"Output",       "OutputFind",      "OutputFindInFiles",
                                            "OutputCompare", "OutputHistogram", "OutputChecksum",
                                            "OutputProcess", "OutputDisasm"};

@@ -4,12 +4,14 @@
 #include "FileTestSupport.h"
 
 #include "base/threads/RProgress.h"
+#include "find/TFormOutputFind.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
 #include "search/RFindRanges.h"
 
 #include <QDockWidget>
+#include <QLabel>
 
 namespace {
 
@@ -167,8 +169,10 @@ TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)
     EXPECT_EQ(ranges->GetTotalCount(), 3);
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Found 3 strings."));
     EXPECT_TRUE(w->DockOutputFind->isVisible());
-    EXPECT_TRUE(calls.contains(QStringLiteral("OutputFind.RefreshResults 0")));
-    EXPECT_TRUE(calls.contains(QStringLiteral("OutputFind.FocusGrid 0")));
+    // The panel lists the strings (a file row and three hits).
+    ASSERT_TRUE(w->OutputFindPanel());
+    EXPECT_EQ(w->OutputFindPanel()->Model->rowCount(), 4);
+    EXPECT_EQ(w->OutputFindPanel()->Label->text(), QStringLiteral("3"));
 
     // The selection range, when the dialog offers and chooses it.
     page->SetSelection(150, 100, 1);
@@ -198,11 +202,13 @@ TEST_F(SearchCommandsTest, FindStringsCancelledWithEscapeKeepsItsHits)
     w->DockOutputFind->hide();
     toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
     int refreshes = 0;
-    onCall = [&refreshes](const QString &call) {
-        // The panel's first refresh comes with the first hit; Escape then.
-        if (call == QLatin1String("OutputFind.RefreshResults") && refreshes++ == 0)
-            RProgress::CancelGui();
-    };
+    // The panel's first refresh comes with the first hit; Escape then.
+    ASSERT_TRUE(w->OutputFindPanel());
+    QObject::connect(w->OutputFindPanel()->Model, &QAbstractItemModel::modelReset, w,
+                     [&refreshes] {
+                         if (refreshes++ == 0)
+                             RProgress::CancelGui();
+                     });
     EXPECT_EQ(w->RunFindStrings(), -90);
     const Rint64 found = page->GetFindRanges()->GetTotalCount();
     EXPECT_GT(found, 0);
