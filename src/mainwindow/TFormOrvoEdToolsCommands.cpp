@@ -9,83 +9,60 @@
 #include "mainwindow/TFormHotkeyList.h"
 #include "mainwindow/customize/RExternalRun.h"
 #include "page/TFormEdit.h"
+#include "tools/RFormatCommands.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDockWidget>
 
-namespace {
-// A text command of the page; lineCommand: only in text mode.
-void FormatCommand(TFormOrvoEd *window, const char *call, int arg, bool lineCommand,
-                   bool refocus)
-{
-    TFormEdit *page = gCurrentEditor;
-    if (!page)
-        return;
-    if (!lineCommand || page->IsTextMode())
-        TFormOrvoEd::CallLaterTool(QString::fromLatin1(call), page, arg);
-    if (refocus)
-        window->FocusCurrentFile(true);
-}
-} // namespace
-
 void TFormOrvoEd::on_ActionFormatUppercase_triggered(bool)
 {
-    FormatCommand(this, "TextTools.ChangeCase", 0, false, false);
+    RunFormatCommand([](TFormEdit *p, int) { return ChangeCase(p, 0); }, 0, false, false);
 }
 
 void TFormOrvoEd::on_ActionFormatLowercase_triggered(bool)
 {
-    FormatCommand(this, "TextTools.ChangeCase", 1, false, false);
+    RunFormatCommand([](TFormEdit *p, int) { return ChangeCase(p, 1); }, 0, false, false);
 }
 
 void TFormOrvoEd::on_ActionFormatCapitalize_triggered(bool)
 {
-    FormatCommand(this, "TextTools.ChangeCase", 2, false, false);
+    RunFormatCommand([](TFormEdit *p, int) { return ChangeCase(p, 2); }, 0, false, false);
 }
 
 void TFormOrvoEd::on_ActionFormatTabify_triggered(bool)
 {
-    FormatCommand(this, "TextTools.TabifyLines", 1, true, false);
+    RunFormatCommand(&TabifyLines, 1, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatUntabify_triggered(bool)
 {
-    FormatCommand(this, "TextTools.TabifyLines", 0, true, false);
+    RunFormatCommand(&TabifyLines, 0, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatComment_triggered(bool)
 {
-    FormatCommand(this, "TextTools.CommentLines", 1, true, false);
+    RunFormatCommand(&CommentLines, 1, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatUncomment_triggered(bool)
 {
-    FormatCommand(this, "TextTools.CommentLines", 0, true, false);
+    RunFormatCommand(&CommentLines, 0, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatIndent_triggered(bool)
 {
-    // The page indents by itself; no text tool is needed.
-    if (TFormEdit *page = gCurrentEditor) {
-        if (page->IsTextMode())
-            page->IndentLines(false);
-        FocusCurrentFile(true);
-    }
+    RunFormatCommand([](TFormEdit *p, int) { return IndentLines(p, 0, 0); }, 0, true, true);
 }
 
 void TFormOrvoEd::on_ActionFormatUnindent_triggered(bool)
 {
-    if (TFormEdit *page = gCurrentEditor) {
-        if (page->IsTextMode())
-            page->IndentLines(true);
-        FocusCurrentFile(true);
-    }
+    RunFormatCommand([](TFormEdit *p, int) { return IndentLines(p, 1, 0); }, 0, true, true);
 }
 
 void TFormOrvoEd::on_ActionFormatTrim_triggered(bool)
 {
-    FormatCommand(this, "TextTools.TrimLines", 0, true, false);
+    RunFormatCommand([](TFormEdit *p, int) { return TrimTrailingWhitespace(p); }, 0, true, false);
 }
 
 // ---- byte operations
@@ -184,12 +161,12 @@ void TFormOrvoEd::on_ActionToolsSort_triggered(bool)
             return;
         }
     }
-    if (CallLaterTool(QStringLiteral("Sort.Dialog"), page, 0) != 1) {
+    if (ShowSortDialog(page) != 1) {
         FocusCurrentFile(true);
         return;
     }
-    CallLaterTool(QStringLiteral("Sort.Start"), page, 0);
     UpdateToolsMenu(false);
+    FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::on_ActionToolsBaseConverter_triggered(bool checked)

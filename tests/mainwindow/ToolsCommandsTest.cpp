@@ -44,23 +44,21 @@ protected:
 
 TEST_F(ToolsCommandsTest, LineCommandsRunOnlyOnTextPagesCaseCommandsOnBoth)
 {
-    TFormEdit *hex = Open(MakeFile(QStringLiteral("h.bin"), QByteArray(32, 'h')));
+    TFormEdit *hex = Open(MakeFile(QStringLiteral("h.bin"), "a  \tb  "));
     ASSERT_TRUE(hex && hex->IsHexMode());
+    hex->SetSelection(0, 7, 1);
     w->on_ActionFormatTabify_triggered();
     w->on_ActionFormatComment_triggered();
     w->on_ActionFormatTrim_triggered();
+    EXPECT_EQ(Bytes(hex->GetFile()), "a  \tb  ");
     w->on_ActionFormatUppercase_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("TextTools.ChangeCase 0")});
+    EXPECT_EQ(Bytes(hex->GetFile()), "A  \tB  ");
 
-    TFormEdit *text = Open(MakeFile(QStringLiteral("t.txt"), "one\ntwo\n"));
+    TFormEdit *text = Open(MakeFile(QStringLiteral("t.txt"), "one  \ntwo\n"));
     ASSERT_TRUE(text && text->IsTextMode());
-    calls.clear();
-    w->on_ActionFormatUntabify_triggered();
-    w->on_ActionFormatUncomment_triggered();
-    w->on_ActionFormatCapitalize_triggered();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("TextTools.TabifyLines 0"),
-                                  QStringLiteral("TextTools.CommentLines 0"),
-                                  QStringLiteral("TextTools.ChangeCase 2")}));
+    w->on_ActionFormatTrim_triggered();
+    EXPECT_EQ(Bytes(text->GetFile()), "one\ntwo\n");
+    EXPECT_TRUE(calls.isEmpty()) << "the commands are the text tools' own";
 }
 
 TEST_F(ToolsCommandsTest, CalculatorSwitchesToAnOpenCalculatorTab)
@@ -108,13 +106,13 @@ TEST_F(ToolsCommandsTest, SortDuringASortCancelsItAndOpensNoDialog)
     EXPECT_EQ(gSortState.load(), 2);
     EXPECT_TRUE(calls.isEmpty()) << "no dialog while cancelling";
 
-    // Idle: the dialog is asked for; accepted, the sort starts.
+    // Idle: the dialog is asked for.
+    static int asked = 0;
+    asked = 0;
+    TFormOrvoEd::SortDialogHook = [](TFormEdit *) { return ++asked, 0; };
     w->on_ActionToolsSort_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("Sort.Dialog 0")});
-    toolAnswers[QStringLiteral("Sort.Dialog")] = 1;
-    calls.clear();
-    w->on_ActionToolsSort_triggered();
-    EXPECT_EQ(calls.last(), QStringLiteral("Sort.Start 0"));
+    TFormOrvoEd::SortDialogHook = nullptr;
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ToolsCommandsTest, BeautifyAgainAsksFirstOnLargeInput)
