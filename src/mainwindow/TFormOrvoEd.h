@@ -1851,6 +1851,9 @@ public:
     int ShowSortDialog(TFormEdit *page);
     // Test hook: answers in place of the modal Sort dialog (null: the dialog).
     static inline int (*SortDialogHook)(TFormEdit *page) = nullptr;
+    // Format > Beautify: the dialog on the page, then the run or the
+    // preview's result.
+    void ShowBeautifyDialog(TFormEdit *page);
     // ---- end of format commands, beautifier and sort
 
     // ---- Printing, row export and Paste Special (TFormOrvoEdPrinting.cpp)

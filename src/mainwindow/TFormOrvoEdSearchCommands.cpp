@@ -56,8 +56,6 @@ void TFormOrvoEd::DisableUnlandedCommands()
     // Goto bar and Find Strings.
     EnableActions({ActionSearchFindStrings, ActionSearchGotoAgain}, false);
 
-    // The beautifier.
-    EnableActions({ActionFormatBeautify, ActionFormatBeautifyAgain}, false);
 
     // Compare, histogram and checksum.
     EnableActions({ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum}, false);

@@ -4,8 +4,11 @@
 
 #include "page/TFormEdit.h"
 #include "tools/RFormatCommands.h"
+#include "tools/TFormBeautify.h"
 #include "tools/TFormSort.h"
+#include "mainwindow/RMainWindowServices.h"
 
+#include <QApplication>
 #include <QTimer>
 
 void TFormOrvoEd::RunFormatCommand(int (*command)(TFormEdit *, int), int arg, bool lineCommand,
@@ -42,4 +45,25 @@ int TFormOrvoEd::ShowSortDialog(TFormEdit *page)
     if (SortDialogHook)
         return SortDialogHook(page);
     return TFormSort::ShowAndStart(page, gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
+}
+
+void TFormOrvoEd::ShowBeautifyDialog(TFormEdit *page)
+{
+    TFormBeautify::ChooseFileHook = [](int save, const QString &title, const QString &path,
+                                       const QString &filter) {
+        QWidget *parent = QApplication::activeModalWidget();
+        return save ? RFileDialog::GetSaveFileName(parent, title, path, filter)
+                    : RFileDialog::GetOpenFileName(parent, title, path, filter);
+    };
+    TFormBeautify *dialog =
+        TFormBeautify::Instance(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
+    dialog->Prepare(page->GetBeautifyMode(), page);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    page->SetBeautifyMode(dialog->CurrentMode());
+    // A preview already left its result in the document.
+    if (dialog->PreviewRunMade())
+        ReportBeautifyResult(dialog->PreviewResult());
+    else
+        dialog->RunBeautify(page, false);
 }

@@ -10,6 +10,7 @@
 #include "mainwindow/customize/RExternalRun.h"
 #include "page/TFormEdit.h"
 #include "tools/RFormatCommands.h"
+#include "tools/TFormBeautify.h"
 
 #include <QAction>
 #include <QDialog>
@@ -196,15 +197,8 @@ void TFormOrvoEd::on_ActionFormatBeautify_triggered(bool)
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    if (CallLaterTool(QStringLiteral("Beautify.Dialog"), page, 0) != 1) {
-        FocusCurrentFile(true);
-        return;
-    }
-    // The dialog may have beautified the page already (its preview).
-    if (CallLaterTool(QStringLiteral("Beautify.AlreadyDone"), page, 0) == 1)
-        CallLaterTool(QStringLiteral("Beautify.ReportResult"), page, 0);
-    else
-        RunBeautify(0);
+    ShowBeautifyDialog(page);
+    FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::on_ActionFormatBeautifyAgain_triggered(bool)
@@ -217,16 +211,10 @@ void TFormOrvoEd::RunBeautify(int again)
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    bool go = true;
-    if (again) {
-        // Large inputs are worth a question first.
-        const Rint64 selected = page->GetSelectionSize();
-        const Rint64 size = selected > 0 ? selected : page->GetFileSize();
-        if (size >= 50000000)
-            go = CallLaterTool(QStringLiteral("Beautify.ConfirmLargeInput"), page, 0) == 0;
-    }
-    if (go)
-        CallLaterTool(QStringLiteral("Beautify.BeautifyPage"), page, 0);
+    // Large inputs are worth a question first.
+    if (!again || TFormBeautify::ConfirmLargeText(page) == 0)
+        TFormBeautify::Instance(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this)
+            ->RunBeautify(page, false);
     FocusCurrentFile(true);
 }
 

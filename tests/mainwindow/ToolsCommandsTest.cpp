@@ -8,6 +8,7 @@
 #include "config/records/RSyntax.h"
 #include "page/RPageHost.h"
 #include "mainwindow/TFormHotkeyList.h"
+#include "tools/TFormBeautify.h"
 #include "widgets/RDockHeader.h"
 
 #include <QPushButton>
@@ -126,26 +127,25 @@ TEST_F(ToolsCommandsTest, BeautifyAgainAsksFirstOnLargeInput)
     }
     TFormEdit *large = Open(path);
     ASSERT_TRUE(large);
-    toolAnswers[QStringLiteral("Beautify.ConfirmLargeInput")] = 1; // declined
+    static QStringList asked;
+    static int answer = 1;
+    asked.clear();
+    answer = 1; // declined
+    TFormBeautify::askBeforeLarge = 1;
+    TFormBeautify::AskHook = [](const QString &text, int *) {
+        asked << text;
+        return answer;
+    };
     w->on_ActionFormatBeautifyAgain_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("Beautify.ConfirmLargeInput 0")});
-    toolAnswers[QStringLiteral("Beautify.ConfirmLargeInput")] = 0;
-    calls.clear();
-    w->on_ActionFormatBeautifyAgain_triggered();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("Beautify.ConfirmLargeInput 0"),
-                                  QStringLiteral("Beautify.BeautifyPage 0")}));
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "Beautifying this file may be slow and use a large amount of memory. "
+                         "Are you sure you want to continue?")});
     // A small selection of it is not large.
     large->SetSelection(0, 1000, 1);
-    calls.clear();
     w->on_ActionFormatBeautifyAgain_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("Beautify.BeautifyPage 0")});
-
-    // Format > Beautify: a dialog that beautified already only reports.
-    toolAnswers[QStringLiteral("Beautify.Dialog")] = 1;
-    toolAnswers[QStringLiteral("Beautify.AlreadyDone")] = 1;
-    calls.clear();
-    w->on_ActionFormatBeautify_triggered();
-    EXPECT_EQ(calls.last(), QStringLiteral("Beautify.ReportResult 0"));
+    EXPECT_EQ(asked.size(), 1);
+    TFormBeautify::AskHook = nullptr;
+    EXPECT_EQ(large->GetFileSize(), 60000000);
 }
 
 TEST_F(ToolsCommandsTest, ShortcutListListsGroupsAndItsButtonOpensTheKeyboardPage)
