@@ -639,6 +639,13 @@ int RBeautifier::BeautifyRange(int mode, RDataPage *page, Rint64 start, Rint64 s
         ShowStatusWarning(QStringLiteral("Could not load %1 DLL.").arg(name));
         return -99;
     }
+    // A module without the wide entry cannot take wide text: as good as
+    // missing for such a page.
+    RCharSet *pageSet = page ? page->GetCharSet() : nullptr;
+    if (GetBeautifyPage(mode) == 0 && IsWideSet(pageSet) && !BeautifyCache().astyleUtf16.load()) {
+        ShowStatusWarning(QStringLiteral("Could not load %1 DLL.").arg(QLatin1String("astyle")));
+        return -99;
+    }
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc || doc->IsEditBlocked(0) || !doc->CanInsertBytes(0))
         return -1;

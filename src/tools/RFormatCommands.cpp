@@ -574,6 +574,13 @@ int ChangeCase(TFormEdit *page, int mode)
     std::unique_ptr<RFile> temp(NewFileObject(RFile::KindTemporary, 0));
     if (!temp)
         return -1;
+    // Single-byte sets over ASCII, and UTF-8 (multi-byte sets may use
+    // ASCII bytes inside their characters).
+    const bool asciiFast =
+        unit == 1 &&
+        (!set || (set->unitSize == 1 && !set->usesTable &&
+                  set->lineFeedClass != RCharSetRecord::LineFeedEbcdic &&
+                  (set->fixedWidth || set->encoding == QLatin1String("UTF-8"))));
     RProgress *progress = RProgress::Begin(c.selLength);
     QTextCodec::ConverterState decodeState;
     REditDecoder::ResetState(&decodeState);
@@ -593,6 +600,31 @@ int ChangeCase(TFormEdit *page, int mode)
         }
         outBlock.clear();
         for (Rint64 i = 0; i < n; i += unit) {
+            // ASCII bytes of an ASCII-based 8-bit or UTF-8 set between
+            // characters: no decoder needed.
+            if (asciiFast && pending.isEmpty() && in[size_t(i)] < 0x80) {
+                const uint8_t b = in[size_t(i)];
+                const bool lower = b >= 'a' && b <= 'z';
+                const bool upper = b >= 'A' && b <= 'Z';
+                uint8_t to = b;
+                if (mode == 0 && lower)
+                    to = uint8_t(b - 32);
+                else if (mode == 1 && upper)
+                    to = uint8_t(b + 32);
+                else if (mode == 2) {
+                    if (lower && !inWord)
+                        to = uint8_t(b - 32);
+                    else if (upper && inWord)
+                        to = uint8_t(b + 32);
+                    if (lower || upper)
+                        inWord = true;
+                    else if (b != '\'')
+                        inWord = false;
+                }
+                modified += to != b;
+                outBlock.append(char(to));
+                continue;
+            }
             const int take = int(std::min<Rint64>(unit, n - i));
             pending.append(reinterpret_cast<const char *>(in.data() + i), take);
             if (take < unit)

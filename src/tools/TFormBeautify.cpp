@@ -6,6 +6,7 @@
 #include "base/ui/RWidgetState.h"
 #include "base/ui/RWidgetText.h"
 #include "base/ui/RWindowPlacement.h"
+#include "base/streams/RStreamIO.h"
 #include "config/RStateBlocks.h"
 #include "document/RDataPage.h"
 #include "editor/REditOrvo.h"
@@ -100,6 +101,21 @@ QStringList BeautifyIndentCaptions(int mode)
     return {QStringLiteral("Spaces"), QStringLiteral("Tabs"), QStringLiteral("Force-Tabs")};
 }
 
+// The settings' block: before it is written, a dialog that has been shown
+// puts its window state in.
+class BeautifyStateBlock : public RStateBlockOf<RBeautifyState>
+{
+public:
+    explicit BeautifyStateBlock(const RBeautifyState &data) : RStateBlockOf<RBeautifyState>(data) {}
+    void Serialize(RStreamIO &io) override
+    {
+        if (io.IsWriting() && gBeautifyDialog && gBeautifyDialog->WasShown())
+            gBeautifyDialog->SaveWindowState();
+        Data.Serialize(io);
+    }
+    RStateBlock *Clone() const override { return new BeautifyStateBlock(Data); }
+};
+
 bool BeautifyIsDecimal(const QString &text, qint64 *value)
 {
     if (text.isEmpty())
@@ -172,10 +188,13 @@ TFormBeautify::~TFormBeautify() = default;
 
 TFormBeautify *TFormBeautify::Instance(QWidget *parent)
 {
-    if (!gBeautifyDialog)
+    if (!gBeautifyDialog) {
         gBeautifyDialog = new TFormBeautify(parent, Qt::Dialog | Qt::WindowTitleHint |
                                                         Qt::WindowSystemMenuHint |
                                                         Qt::WindowCloseButtonHint);
+        if (!dynamic_cast<BeautifyStateBlock *>(RStateBlocks::Get(49)))
+            RStateBlocks::Register(49, new BeautifyStateBlock(*BeautifySettings()));
+    }
     return gBeautifyDialog;
 }
 

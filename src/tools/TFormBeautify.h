@@ -58,6 +58,7 @@ public:
     int ExportOptionFile(const QString &path);
 
     int CurrentMode() const { return currentMode; }
+    bool WasShown() const { return !firstShowPending; }
     bool PreviewRunMade() const { return previewRunMade != 0; }
     int PreviewResult() const { return previewResult; }
 
