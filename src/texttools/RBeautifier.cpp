@@ -268,6 +268,8 @@ const BeautifyCatalogue &Catalogue()
 // A range holding a zero unit would be cut there by the modules.
 bool HoldsZeroUnit(const char *text, Rint64 length, int unit)
 {
+    if (unit == 1)
+        return std::memchr(text, 0, size_t(length)) != nullptr;
     for (Rint64 i = 0; i + unit <= length; i += unit) {
         bool zero = true;
         for (int k = 0; k < unit && zero; ++k)
@@ -667,14 +669,10 @@ int RBeautifier::BeautifyRange(int mode, RDataPage *page, Rint64 start, Rint64 s
             QStringLiteral("Could not beautify since the text contains a null character."));
         return -1;
     }
-    // The module may swap the input in place; keep the bytes as read.
-    std::unique_ptr<char[]> work(new (std::nothrow) char[size_t(size) + 4]);
-    if (!work)
-        return -1;
-    std::memcpy(work.get(), input.get(), size_t(size) + 4);
+    // The modules read the input only (wide text is swapped in a copy).
     Rint64 length = 0;
     std::unique_ptr<char[]> result(
-        BeautifyBuffer(mode, set, page->GetEndian(), work.get(), size, &length));
+        BeautifyBuffer(mode, set, page->GetEndian(), input.get(), size, &length));
     if (!result)
         return -1;
     *outLength = length;
