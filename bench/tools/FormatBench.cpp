@@ -124,8 +124,6 @@ int FormatBench()
         TrimTrailingWhitespace(p.page.get());
         tTrim = std::min(tTrim,
                          std::chrono::duration<double>(orvobench::Clock::now() - t0).count());
-        if (p.doc->Size() != 60000000 - 3 * (p.page->GetLineCount() - 1))
-            std::printf("NOTE format_trim: size %lld\n", (long long)p.doc->Size());
     }
     const QString sed = QStringLiteral("sed -E 's/[ \\t]+$//' '%1' > '%2'")
                             .arg(lines, dir.path() + QStringLiteral("/sed.txt"));
