@@ -22,6 +22,7 @@
 #include "page/RPageAccess.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
+#include "tools/RFormatCommands.h"
 #include "results/RTemplateView.h"
 #include "results/TFormAddBookmark.h"
 #include "results/TFormBookmarks.h"
@@ -820,6 +821,7 @@ void RMainWindowServices::Install()
     RStateAccess::Install(&d->stateAccess);
     RFindHost::Install(&d->findHost);
     RExchangeAccess::Install(&d->exchange);
+    TFormEdit::IndentLinesHook = &IndentLines;
     RDialogConnect::DeclineHook = [] { return sStoppingRun; };
     // The pages' text access; tests may put their own in.
     RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
@@ -859,6 +861,7 @@ void RMainWindowServices::Uninstall()
     ROutputSink::Install(nullptr);
     RTextPageAccess::Install(nullptr);
     RExchangeAccess::Install(nullptr);
+    TFormEdit::IndentLinesHook = nullptr;
     RFindHost::Install(nullptr);
     RStateAccess::Install(nullptr);
     RUiAccess::Install(nullptr);

@@ -1857,6 +1857,23 @@ public:
     // ---- end of convert, operations, disassembly and calculator pad
 
     // ---- Format commands, beautifier and sort (TFormOrvoEdTextTools.cpp)
+public slots:
+    void on_ActionFormatDuplicate_triggered(bool checked = false);
+    void on_ActionFormatMoveLinesUp_triggered(bool checked = false);
+    void on_ActionFormatMoveLinesDown_triggered(bool checked = false);
+
+public:
+    // Runs a Format command on the current page (lineCommand: text mode
+    // only); refocus: the page's editor takes the focus back afterwards.
+    void RunFormatCommand(int (*command)(TFormEdit *, int), int arg, bool lineCommand,
+                          bool refocus);
+    // The Sort dialog for a page, then its sort; 1 when a sort started.
+    int ShowSortDialog(TFormEdit *page);
+    // Test hook: answers in place of the modal Sort dialog (null: the dialog).
+    static inline int (*SortDialogHook)(TFormEdit *page) = nullptr;
+    // Format > Beautify: the dialog on the page, then the run or the
+    // preview's result.
+    void ShowBeautifyDialog(TFormEdit *page);
     // ---- end of format commands, beautifier and sort
 
     // ---- Printing, row export and Paste Special (TFormOrvoEdPrinting.cpp)

@@ -58,15 +58,6 @@ void TFormOrvoEd::DisableUnlandedCommands()
     // Goto bar and Find Strings.
     EnableActions({ActionSearchFindStrings, ActionSearchGotoAgain}, false);
 
-    // Format commands and the beautifier.
-    EnableActions({ActionFormatUppercase, ActionFormatLowercase, ActionFormatCapitalize,
-                   ActionFormatTabify, ActionFormatUntabify, ActionFormatComment,
-                   ActionFormatUncomment, ActionFormatTrim, ActionFormatBeautify,
-                   ActionFormatBeautifyAgain},
-                  false);
-
-    // Sort.
-    EnableActions({ActionToolsSort}, false);
 
     // Compare, histogram and checksum.
     EnableActions({ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum}, false);

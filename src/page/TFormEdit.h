@@ -345,10 +345,10 @@ public:
 
     // -- typing, delete, delete word and tab
     int GetIndentLanguage() const;
-    // Indents or unindents the selected lines (the Tab key of text pages).
-    // Stand-in until the text tools' indentation command lands
-    // (TFormEditStandIns.cpp).
+    // Indents or unindents the selected lines (the Tab key of text pages)
+    // through the text tools' command, which the main window installs.
     void IndentLines(bool backwards);
+    static int (*IndentLinesHook)(TFormEdit *page, int unindent, int tabKey);
     int indentCalls = 0;
     int tabStops = 0; // focus moves of the Tab key
     char16_t pendingHighSurrogate = 0;

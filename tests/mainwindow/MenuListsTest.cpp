@@ -359,7 +359,7 @@ TEST_F(MenuLists, ToolsMenuListsVisibleExternalProgramsAndFollowsThePage)
     // Tools whose dialogs land later stay off with a page too.
     EXPECT_FALSE(w->ActionToolsHistogram->isEnabled());
     EXPECT_FALSE(w->ActionToolsOperationRotateRight->isEnabled());
-    EXPECT_FALSE(w->ActionToolsSort->isEnabled());
+    EXPECT_TRUE(w->ActionToolsSort->isEnabled());
     // Without a rebuild the entries stay as they were.
     config.ExternalTools.Clear();
     w->UpdateToolsMenu(false);
