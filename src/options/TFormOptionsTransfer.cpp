@@ -23,7 +23,7 @@ namespace {
 bool ReadOptionsNumber(const QLineEdit *edit, int64_t *value)
 {
     int error = 0;
-    *value = ParseInteger(edit->text(), 10, &error, false, true, nullptr);
+    *value = ParseInteger(edit->text(), 1, &error, false, false, nullptr);
     return error == 0;
 }
 
