@@ -734,10 +734,7 @@ void TFormOptions::RemoveItemActions(int kind, const QString &name)
     bool menuChanged = false;
     for (int m = 0; m < WorkMenus.Count; ++m) {
         RCustomMenu *menu = WorkMenus.At<RCustomMenu>(m);
-        bool lost = false;
-        while (menu->RemoveAction(id))
-            lost = true;
-        if (lost) {
+        if (menu->RemoveAction(id)) {
             menu->needsRebuild = 1;
             menuChanged = true;
         }
