@@ -16,8 +16,10 @@
 #include "document/RCharSet.h"
 #include "options/ROptionsHost.h"
 
+#include <QHash>
 #include <QScrollBar>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -362,8 +364,20 @@ int TFormOptions::ValidateLists()
 {
     for (const RListKindCheck &check : kListKindChecks) {
         RList *list = GetWorkList(check.kind);
+        // The next item of the same name, found in one pass from the end, so
+        // long lists check in linear time.
+        QStringList names;
+        names.reserve(list->Count);
+        for (int i = 0; i < list->Count; ++i)
+            names << GetListItemText(check.kind, i, false, false);
+        std::vector<int> nextSame(size_t(list->Count), -1);
+        QHash<QString, int> later;
+        for (int i = list->Count - 1; i >= 0; --i) {
+            nextSame[size_t(i)] = later.value(names[i], -1);
+            later.insert(names[i], i);
+        }
         for (int i = 0; i < list->Count; ++i) {
-            const QString name = GetListItemText(check.kind, i, false, false);
+            const QString &name = names[i];
             if (name.isEmpty()) {
                 SetPage(check.page);
                 ShowListItem(check.kind, i);
@@ -371,9 +385,8 @@ int TFormOptions::ValidateLists()
                                  QStringLiteral(" exists with no name."));
                 return -1;
             }
-            for (int j = 0; j < list->Count; ++j) {
-                if (j == i || GetListItemText(check.kind, j, false, false) != name)
-                    continue;
+            // Earlier items passed, so the other of the first pair lies after i.
+            if (const int j = nextSame[size_t(i)]; j >= 0) {
                 SetPage(check.page);
                 ShowListItem(check.kind, j);
                 ShowOptionsError(QStringLiteral("Two ") + QString::fromLatin1(check.plural) +
