@@ -1850,6 +1850,8 @@ public:
                           int highlightFlags, ROptionsOutcome &outcome);
     // Every open page takes its interface, fonts and colours again.
     void RefreshPagesAfterOptions();
+    // The shortcut list over the options' working shortcut records.
+    int ShowShortcutListFor(const RList &hotkeys);
     // Test seams: ExecOptionsHook runs the shown dialog in place of its
     // modal loop (returns the result); RestartHook receives the restart code
     // in place of quitting.

@@ -6,6 +6,7 @@
 #include "config/RFileInterface.h"
 #include "options/ROptionsHost.h"
 #include "options/TFormOptions.h"
+#include "mainwindow/TFormHotkeyList.h"
 #include "page/TFormEdit.h"
 
 #include <QObject>
@@ -36,6 +37,7 @@ public:
         m_window->InvalidateSyntaxHighlighters();
     }
     void RefreshOpenPages() override { m_window->RefreshPagesAfterOptions(); }
+    void ShowHotkeyList(const RList &hotkeys) override { m_window->ShowShortcutListFor(hotkeys); }
 
 private:
     TFormOrvoEd *m_window;
@@ -107,4 +109,19 @@ void TFormOrvoEd::RefreshPagesAfterOptions()
         page->ApplyThemeColors();
         page->onInvalidateAll(1);
     }
+}
+
+int TFormOrvoEd::ShowShortcutListFor(const RList &hotkeys)
+{
+    auto *dialog = qobject_cast<TFormHotkeyList *>(m_hotkeyList.data());
+    if (!dialog) {
+        dialog = new TFormHotkeyList(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this,
+                                     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint);
+        dialog->SetWindow(this);
+        m_hotkeyList = dialog;
+    }
+    dialog->Fill(hotkeys, 1);
+    // Already inside the options: its change button has nowhere else to go.
+    return HotkeyListHook ? HotkeyListHook(dialog) : dialog->exec();
 }

@@ -16,6 +16,8 @@ public:
     virtual void RefreshSyntax() {}
     // Every open page takes its interface, fonts and colours again.
     virtual void RefreshOpenPages() {}
+    // Runs the shortcut list over the dialog's working shortcut records.
+    virtual void ShowHotkeyList(const class RList &hotkeys) { (void)hotkeys; }
     // Drops the screen scale factors of the process environment so the
     // restarted program starts unscaled.
     virtual void ClearScreenScaleFactors();

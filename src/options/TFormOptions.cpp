@@ -279,8 +279,17 @@ void TFormOptions::on_ActionHelp_triggered()
 
 void TFormOptions::on_ButtonMisc_clicked()
 {
-    // The fonts, shortcut list and styles steps come with their pages.
+    // The old-fonts reset comes with the Fonts page.
     switch (CurrentPage) {
+    case 12:
+        GetOptionsHost()->ShowHotkeyList(WorkHotkeys);
+        break;
+    case 15:
+        SetPage(6);
+        if (const int rows = TreeColors->topLevelItemCount())
+            TreeColors->scrollToItem(TreeColors->topLevelItem(rows - 1),
+                                     QAbstractItemView::PositionAtTop);
+        break;
     case 17:
         if (CurrentScript)
             LocateShortcutItem(QStringLiteral("Scripts"), GetListItemText(3, GetCurrentRow(3), false, false));

@@ -2,7 +2,9 @@
 // help, the page it reopens on, the stored layout and its colours.
 #include "OptionsTestSupport.h"
 
+#include "config/RNewFileType.h"
 #include "config/RStateBlocks.h"
+#include "mainwindow/TFormHotkeyList.h"
 #include "syntax/RTheme.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -199,6 +202,31 @@ TEST_F(OptionsFrame, PageListTakesTheThemesWindowColour)
     EXPECT_NE(expected, QColor(Qt::white));
     RTheme::Current().Build(before, 0, 0);
     w->ApplyThemeColors(true);
+}
+
+TEST_F(OptionsFrame, ListShortcutsShowsTheWorkingRecords)
+{
+    static QStringList shown;
+    shown.clear();
+    TFormOrvoEd::HotkeyListHook = [](TFormHotkeyList *list) {
+        for (QTreeWidgetItemIterator it(list->TreeShortcuts); *it; ++it)
+            shown << (*it)->text(0) + QLatin1Char('|') + (*it)->text(1) + QLatin1Char('|') +
+                         (*it)->text(2);
+        return 0;
+    };
+    Run(12, [&](TFormOptions *d) {
+        auto *key = new RShortcutRecord;
+        key->command = QStringLiteral("Unsaved.1sc");
+        key->kind = 3;
+        key->keys = QStringLiteral("Ctrl+Alt+Q");
+        d->WorkHotkeys.Append(key);
+        d->ButtonMisc->click();
+    });
+    TFormOrvoEd::HotkeyListHook = nullptr;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Scripts|Unsaved.1sc|Ctrl+Alt+Q")))
+        << shown.join('\n').toStdString();
+    // Only the dialog's copy had it.
+    EXPECT_EQ(config.Shortcuts.Count, 0);
 }
 
 } // namespace
