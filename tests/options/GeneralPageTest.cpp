@@ -145,6 +145,7 @@ TEST_F(GeneralPage, RestartQuestions)
 TEST_F(GeneralPage, ResetApplicationRestartsWithoutStoring)
 {
     config.HistorySize = 20;
+    Run(0, [](TFormOptions *d) { d->ButtonCancel->click(); });
     const QByteArray before = StoredConfig();
     Run(0, [&](TFormOptions *d) {
         ASSERT_TRUE(d->ButtonReset->menu());

@@ -125,6 +125,9 @@ TEST_F(OptionsChecks, AFailureStoresNothingAtAll)
     // Valid edits on the way to a bad one are dropped with it.
     config.StartupAction = 3;
     config.HideSplash = 0;
+    // The reference is written after an earlier open: the dialog's layout
+    // is part of the record from then on.
+    Run(0, [](TFormOptions *d) { d->ButtonCancel->click(); });
     const QByteArray before = StoredConfig();
     Run(0, [&](TFormOptions *d) {
         d->ComboStartupAction->setCurrentIndex(3);

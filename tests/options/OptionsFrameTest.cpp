@@ -141,11 +141,10 @@ TEST_F(OptionsFrame, ViewMenuCommandsOpenTheirPages)
 
 TEST_F(OptionsFrame, TheStoredLayoutFollowsTheDialog)
 {
-    ROptionsDialogState &state = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
-    const ROptionsDialogState saved = state;
+    const ROptionsDialogState saved = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
     // A size stored on a larger screen is clamped to this one.
-    state.values[0] = 100000;
-    state.values[1] = 100000;
+    RStateBlocks::BuiltIn<ROptionsDialogState>(29)->values[0] = 100000;
+    RStateBlocks::BuiltIn<ROptionsDialogState>(29)->values[1] = 100000;
     Run(0, [&](TFormOptions *d) {
         const QSize screen = d->screen()->availableGeometry().size();
         EXPECT_LE(d->width(), screen.width());
@@ -158,6 +157,8 @@ TEST_F(OptionsFrame, TheStoredLayoutFollowsTheDialog)
     });
     const TFormOptions *d = TFormOptions::Instance();
     ASSERT_TRUE(d);
+    // The dialog keeps the row's block from now on.
+    ROptionsDialogState &state = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
     const int splitter0 = d->Splitter->sizes().value(0);
     RConfigFile::Write(config);
     // The block written holds the live size, splitter and column widths.
@@ -177,9 +178,9 @@ TEST_F(OptionsFrame, TheStoredLayoutFollowsTheDialog)
 
 TEST_F(OptionsFrame, ColourTreeWidthsAreKeptOnlyOncePageSixWasShown)
 {
-    ROptionsDialogState &state = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
-    const ROptionsDialogState saved = state;
+    const ROptionsDialogState saved = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
     Run(0, [&](TFormOptions *d) { d->TreeColors->header()->resizeSection(0, 333); });
+    ROptionsDialogState &state = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
     RConfigFile::Write(config);
     EXPECT_EQ(state.values[4], saved.values[4]);
     state = saved;
