@@ -87,6 +87,9 @@ public:
     RShortcutRecord *FindHotkey(int kind, const QString &name, int *index = nullptr);
     void SaveActionTreeState(QTreeWidget *tree, RActionTreeState &state);
     void RefreshActionTrees();
+    // A page that edits a working list in its own way says so, so OK
+    // copies that list back.
+    void MarkListChanged(int kind);
     QListWidget *ListWidget(int kind) const;
     QWidget *DetailFrame(int kind) const;
     QLineEdit *NameEdit(int kind) const;
@@ -129,6 +132,7 @@ public:
     int32_t ShownOnce = 0;
     int32_t ColorsPageShown = 0;
     int32_t ThemeChanged = 0;
+    uint32_t ChangedLists = 0; // one bit per list kind edited since the load
     RActionTreeState ToolbarTreeState, MenuTreeState, HotkeyTreeState;
     QPushButton *ButtonOk = nullptr;
     QPushButton *ButtonCancel = nullptr;

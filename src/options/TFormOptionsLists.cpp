@@ -81,35 +81,6 @@ QString &ListRecordName(int kind, void *record)
     }
 }
 
-// The stored form of a list, to tell an edited list from an untouched one.
-template<class T> QByteArray ListStoredBytes(const RList &list)
-{
-    char *buffer = nullptr;
-    size_t size = 0;
-    FILE *f = open_memstream(&buffer, &size);
-    if (!f)
-        return QByteArray();
-    for (int i = 0; i < list.Count; ++i)
-        static_cast<T *>(list.Items[i])->Write(f);
-    fclose(f);
-    QByteArray bytes(buffer, int(size));
-    free(buffer);
-    return bytes;
-}
-
-// Copies source over target only when their stored forms differ: records
-// that running code points at stay in place when nothing changed.
-template<class T>
-bool CopyListIfChanged(RList &target, const RList &source,
-                       void (*copy)(RList &, const RList &))
-{
-    if (target.Count == source.Count &&
-        ListStoredBytes<T>(target) == ListStoredBytes<T>(source))
-        return false;
-    copy(target, source);
-    return true;
-}
-
 } // namespace
 
 QString TFormOptions::KindName(int kind)
@@ -305,6 +276,7 @@ void TFormOptions::CopyFromSettings(int kind)
 
 void TFormOptions::LoadLists()
 {
+    ChangedLists = 0;
     CurrentHotkeyRecord = nullptr;
     CurrentNewFileType = nullptr;
     for (int kind : {2, 9, 8, 1, 6, 0, 3, 4, 7, 5}) {
@@ -324,22 +296,42 @@ void TFormOptions::LoadLists()
     TreeMenuActions->clear();
 }
 
+void TFormOptions::MarkListChanged(int kind)
+{
+    if (kind >= 0 && kind < ListKinds)
+        ChangedLists |= 1u << kind;
+}
+
 void TFormOptions::ApplyLists()
 {
+    // Only lists edited since the load are copied back: running code keeps
+    // pointing at the records of the others, and long lists cost nothing.
     RConfig &c = *gConfig;
-    if (CopyListIfChanged<RCharSetRecord>(c.CharSets, WorkCharSets, RConfig::CopyCharSets))
+    auto changed = [this](int kind) { return (ChangedLists & (1u << kind)) != 0; };
+    if (changed(8)) {
+        RConfig::CopyCharSets(c.CharSets, WorkCharSets);
         FreeCharSetCache();
-    CopyListIfChanged<RHighlight>(c.Highlights, WorkHighlights, RConfig::CopyHighlights);
-    if (CopyListIfChanged<RSyntax>(c.Syntaxes, WorkSyntaxes, RConfig::CopySyntaxes))
+    }
+    if (changed(1))
+        RConfig::CopyHighlights(c.Highlights, WorkHighlights);
+    if (changed(6)) {
+        RConfig::CopySyntaxes(c.Syntaxes, WorkSyntaxes);
         GetOptionsHost()->RefreshSyntax();
-    CopyListIfChanged<RFileInterface>(c.FileInterfaces, WorkInterfaces, RConfig::CopyInterfaces);
-    CopyListIfChanged<RExternalProgram>(c.ExternalTools, WorkPrograms, RConfig::CopyExternalTools);
-    CopyListIfChanged<RScriptRecord>(c.Scripts, WorkScripts, RConfig::CopyScripts);
-    CopyListIfChanged<RTemplateEntry>(c.Templates, WorkTemplates, RConfig::CopyTemplates);
-    CopyListIfChanged<RPermission>(c.TemplatePermissions, WorkPermissions,
-                                   RConfig::CopyTemplatePermissions);
-    CopyListIfChanged<RNewFileType>(c.NewFileTypes, WorkNewFileTypes, RConfig::CopyNewFileTypes);
-    if (CopyListIfChanged<RShortcutRecord>(c.Shortcuts, WorkHotkeys, RConfig::CopyShortcuts)) {
+    }
+    if (changed(2))
+        RConfig::CopyInterfaces(c.FileInterfaces, WorkInterfaces);
+    if (changed(0))
+        RConfig::CopyExternalTools(c.ExternalTools, WorkPrograms);
+    if (changed(3))
+        RConfig::CopyScripts(c.Scripts, WorkScripts);
+    if (changed(4))
+        RConfig::CopyTemplates(c.Templates, WorkTemplates);
+    if (changed(7))
+        RConfig::CopyTemplatePermissions(c.TemplatePermissions, WorkPermissions);
+    if (changed(9))
+        RConfig::CopyNewFileTypes(c.NewFileTypes, WorkNewFileTypes);
+    if (changed(5)) {
+        RConfig::CopyShortcuts(c.Shortcuts, WorkHotkeys);
         GetOptionsHost()->ApplyHotkeys();
         c.PurgeMarkedShortcuts();
     }
@@ -358,6 +350,7 @@ void TFormOptions::ApplyLists()
         RConfig::CopyCustomMenus(c.CustomMenus, WorkMenus);
         GetOptionsHost()->ApplyCustomMenus(0);
     }
+    ChangedLists = 0;
 }
 
 int TFormOptions::ValidateLists()
@@ -518,14 +511,18 @@ int TFormOptions::StoreCurrentItems()
         if (!record)
             continue;
         // The name is kept in step while typed; the rest belongs to the page.
-        if (StoreItemHooks[kind])
+        if (StoreItemHooks[kind]) {
             StoreItemHooks[kind](this, record);
+            MarkListChanged(kind);
+        }
     }
     static const QStringList words = {QStringLiteral("Allow"), QStringLiteral("Deny")};
     const int rows = qMin(ListPermissions->topLevelItemCount(), WorkPermissions.Count);
     for (int i = 0; i < rows; ++i) {
         const QTreeWidgetItem *row = ListPermissions->topLevelItem(i);
         RPermission *p = WorkPermissions.At<RPermission>(i);
+        if (p->name != row->text(0))
+            MarkListChanged(7);
         p->name = row->text(0);
         int32_t value = 0;
         const int32_t bits[3][2] = {{0x1, 0x2}, {0x10, 0x20}, {0x100, 0x200}};
@@ -534,6 +531,8 @@ int TFormOptions::StoreCurrentItems()
             if (w >= 0)
                 value |= bits[c][w];
         }
+        if (p->permissions != value)
+            MarkListChanged(7);
         p->permissions = value;
     }
     return 0;
@@ -615,6 +614,7 @@ void TFormOptions::NewListItem()
         n = list->Count;
         list->Insert(n, record);
         SetListItemName(kind, n, name);
+        MarkListChanged(kind);
         FillList(kind);
     }
     ShowListItem(kind, n);
@@ -659,6 +659,7 @@ void TFormOptions::DeleteListItem()
         if (void **slot = CurrentRecordSlot(kind); slot && *slot == record)
             *slot = nullptr;
         FreeRecord(kind, record);
+        MarkListChanged(kind);
         FillList(kind);
         RemoveItemActions(kind, name);
     }
@@ -679,6 +680,7 @@ void TFormOptions::MoveListItemUp()
         void *record = list->Items[row];
         list->Delete(row);
         list->Insert(row - 1, record);
+        MarkListChanged(kind);
         FillList(kind);
     }
     ShowListItem(kind, row - 1);
@@ -698,6 +700,7 @@ void TFormOptions::MoveListItemDown()
         void *record = list->Items[row];
         list->Delete(row);
         list->Insert(row + 1, record);
+        MarkListChanged(kind);
         FillList(kind);
     }
     ShowListItem(kind, row + 1);
@@ -716,8 +719,11 @@ void TFormOptions::RenameListItem(const QString &text)
         return;
     const QString old = GetListItemText(kind, row, false, false);
     SetListItemName(kind, row, text);
-    if (RShortcutRecord *hotkey = FindHotkey(kind, old))
+    MarkListChanged(kind);
+    if (RShortcutRecord *hotkey = FindHotkey(kind, old)) {
         hotkey->command = text;
+        MarkListChanged(5);
+    }
     if (QListWidget *widget = ListWidget(kind))
         widget->item(row)->setText(GetListItemText(kind, row, true, true));
     RenameItemActions(kind, old, text);
@@ -879,6 +885,7 @@ void TFormOptions::ResetListPage(int kind)
     default:
         return;
     }
+    MarkListChanged(kind);
     FillList(kind);
     ShowListItem(kind, 0);
     // The list tail: entries of items that are gone leave toolbars and menus.

@@ -328,6 +328,7 @@ void TFormOptions::ResetGeneral()
     for (int i = 0; i < 4; ++i)
         combos[i]->setCurrentIndex(i);
     gConfig->SetDefaultNewFileTypes(WorkNewFileTypes);
+    MarkListChanged(9);
     UpdateScalingControls();
     UpdateGeneralControls();
 }
