@@ -1146,9 +1146,8 @@ public:
     // bit 1 whole word).
     void ShowOptions(int page, const QString &item = QString(),
                      const QString &highlightText = QString(), int highlightFlags = 0);
-    // What the options dialog asked for when it closed. Stand-in until the
-    // options dialog lands: its test seam plays the dialog (returning
-    // whether it was accepted); without one nothing is shown or changed.
+    // What the options dialog asked for when it closed. A test seam can
+    // play the whole dialog (returning whether it was accepted).
     struct ROptionsOutcome
     {
         QString fileToOpen;
@@ -1880,6 +1879,21 @@ public:
     // ---- end of printing, row export and Paste Special
 
     // ---- Options dialog hookup (TFormOrvoEdOptions.cpp)
+    // The preferences dialog, made on first use and kept for the run.
+    class TFormOptions *OptionsDialog();
+    // Loads, shows and runs the dialog; true when it was accepted. The
+    // outcome carries what it asked the window to do afterwards.
+    bool RunOptionsDialog(int page, const QString &item, const QString &highlightText,
+                          int highlightFlags, ROptionsOutcome &outcome);
+    // Every open page takes its interface, fonts and colours again.
+    void RefreshPagesAfterOptions();
+    // The shortcut list over the options' working shortcut records.
+    int ShowShortcutListFor(const RList &hotkeys);
+    // Test seams: ExecOptionsHook runs the shown dialog in place of its
+    // modal loop (returns the result); RestartHook receives the restart code
+    // in place of quitting.
+    static inline int (*ExecOptionsHook)(class TFormOptions *dialog) = nullptr;
+    static inline void (*RestartHook)(int code) = nullptr;
     // ---- end of options dialog hookup
 
     // ---- Drives, processes and properties (TFormOrvoEdDrives.cpp)

@@ -75,10 +75,8 @@ void TFormOrvoEd::SetWrapColumn(int column)
 
 void TFormOrvoEd::UpdateViewStandInActions()
 {
-    // The options dialog and the Convert dialog land later.
-    EnableActions({ActionViewHighlightEdit, ActionViewCharSetCustomize, ActionViewInterfacesEdit,
-                   ActionViewCharSetMore},
-                  false);
+    // The Convert dialog lands later.
+    EnableActions({ActionViewCharSetMore}, false);
     if (OperationDialog.Run)
         return;
     EnableActions({ActionToolsOperations,
