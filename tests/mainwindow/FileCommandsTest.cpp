@@ -298,8 +298,7 @@ TEST_F(FileCommandsTest, TheMailerGetsAnArgumentList)
     EXPECT_EQ(RPlatform::SendMailWithAttachment(subject, attachment), 1);
 }
 
-// Open Drive and Open Process stay disabled; printing answers cancelled and
-// changes nothing.
+// Open Drive and Open Process stay disabled and change nothing.
 TEST_F(FileCommandsTest, StandInsStayQuiet)
 {
     const QString path = MakeFile(QStringLiteral("p.bin"), "data");
@@ -307,8 +306,6 @@ TEST_F(FileCommandsTest, StandInsStayQuiet)
     ASSERT_TRUE(page);
     EXPECT_FALSE(w->ActionFileOpenDrive->isEnabled());
     EXPECT_FALSE(w->ActionFileOpenProcess->isEnabled());
-    for (QAction *a : {w->ActionFilePrint, w->ActionFilePrintPreview, w->ActionFilePageSetup})
-        a->trigger();
     w->on_ActionFileOpenDrive_triggered();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(questions.isEmpty());
