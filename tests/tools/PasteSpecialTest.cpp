@@ -1,8 +1,9 @@
 // Edit > Paste Special in a real window: one row per clipboard type, a
-// double click pastes, and an empty clipboard says so without a dialog.
+// double click chooses, and an empty clipboard says so without a dialog.
 #include "PrintTestSupport.h"
 
 #include "document/RClipboard.h"
+#include "page/RPasteType.h"
 #include "tools/TFormPasteSpecial.h"
 
 #include <QClipboard>
@@ -13,7 +14,7 @@
 
 using namespace printtest;
 
-TEST_F(PrintTest, PasteSpecialListsTheTypesAndPastesTheDoubleClickedOne)
+TEST_F(PrintTest, PasteSpecialListsTheTypesAndTakesTheDoubleClickedOne)
 {
     TFormEdit *page = Open(MakeFile(QStringLiteral("t.txt"), QByteArray("x")));
     ASSERT_NE(page, nullptr);
@@ -45,9 +46,7 @@ TEST_F(PrintTest, PasteSpecialListsTheTypesAndPastesTheDoubleClickedOne)
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(first, shown->formatIds.value(0));
     EXPECT_EQ(shown->selectedFormat, QStringLiteral("text/html"));
-    QByteArray bytes(int(page->GetFile()->Size()), '\0');
-    page->GetFile()->ReadBytes(0, page->GetFile()->Size(), bytes.data());
-    EXPECT_TRUE(bytes.contains("<b>html</b>")) << bytes.constData();
+    EXPECT_TRUE(TakeNextPasteType().isEmpty()) << "the choice applies to that paste only";
 }
 
 TEST_F(PrintTest, PasteSpecialWithAnEmptyClipboardShowsNoDialog)
