@@ -21,6 +21,8 @@
 #include "mainwindow/TFormOrvoEd.h"
 #include "page/RPageAccess.h"
 #include "page/RPageHost.h"
+#include "io/RExport.h"
+#include "lang/interp/RCompile.h"
 #include "page/TFormEdit.h"
 #include "tools/RFormatCommands.h"
 #include "results/RTemplateView.h"
@@ -489,10 +491,30 @@ public:
     RColor FindColor() override { return RTheme::Current().GetFindColor(); }
 };
 
-// The exchange questions keep the language's answers until import and
-// export land with their piece.
+// Exports run on the GUI thread with the page that shows the document, so
+// the editor-row types have their rows; imports and drives keep the
+// language's answers.
 class RMainExchangeAccess : public RExchangeAccess
 {
+public:
+    int ExportFile(RCompile *compile, const RExportArguments &a) override
+    {
+        int result = R_FAIL;
+        auto run = [&] {
+            RFile *file = compile ? compile->File : nullptr;
+            TFormEdit *page = nullptr;
+            for (int i = 0; file && gEditorList && i < gEditorList->GetCount(); ++i)
+                if (auto *p = gEditorList->At<TFormEdit>(i); p && p->GetFile() == file)
+                    page = p;
+            RExport exporter;
+            result = exporter.ExportFile(a.type, a.fileName, file, page, a.address, a.start,
+                                         a.size, a.bytesPerRow, a.wordAddresses, a.spaces,
+                                         a.linefeeds, 0, 0);
+        };
+        if (!RUiHooks::RunOnGuiThread(run, true))
+            run();
+        return result;
+    }
 };
 
 // The bridge's dialogs (declining while a run is stopped for quit: the

@@ -246,6 +246,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
     // 3.
     gMainWindow = this;
+    InstallPrinting();
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAutoFillBackground(true);
 

@@ -1876,6 +1876,14 @@ public:
     // ---- end of format commands, beautifier and sort
 
     // ---- Printing, row export and Paste Special (TFormOrvoEdPrinting.cpp)
+    // Page-setup defaults and the hooks of the print, export and paste
+    // dialogs; called once from the constructor.
+    void InstallPrinting();
+    // 0 Print, 1 Print Preview, 2 Page Setup.
+    void RunPrintCommand(int command);
+    void RunPasteSpecial();
+    // The Export Hex dialog's run; false when cancelled.
+    bool RunExportDialog(int lastType, const QString &defaultName, RExportAnswers &answers);
     // ---- end of printing, row export and Paste Special
 
     // ---- Options dialog hookup (TFormOrvoEdOptions.cpp)

@@ -132,8 +132,7 @@ void TFormOrvoEd::on_ActionEditPaste_triggered(bool)
 
 void TFormOrvoEd::on_ActionEditPasteSpecial_triggered(bool)
 {
-    // Stand-in until the Paste Special dialog lands: answers cancelled.
-    FocusCurrentFile(true);
+    RunPasteSpecial();
 }
 
 // ---- deleting

@@ -354,7 +354,7 @@ void TFormOrvoEd::UpdateFileMenuActions()
                    ActionFilePageSetup},
                   P);
     // Export Hex waits for its dialog (its seam plays it in tests).
-    ActionFileExportHex->setEnabled(P && ExportDialogHook);
+    ActionFileExportHex->setEnabled(P);
     const bool any = gEditorList && gEditorList->GetCount() > 0;
     EnableActions({ActionFileSaveAll, ActionFileCloseAll}, any);
     ActionFileClose->setEnabled(gCurrentTabPage != nullptr);

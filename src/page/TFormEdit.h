@@ -11,6 +11,7 @@
 #include "document/RClipboard.h"
 #include "document/RDocumentView.h"
 #include "editor/REditViewPage.h"
+#include "io/RExportRowSource.h"
 #include "search/RFindHost.h"
 #include "widgets/REditPage.h"
 
@@ -83,7 +84,8 @@ class TFormEdit : public REditPage,
                   public REditViewPage,
                   public RDocumentView,
                   public RFindPage,
-                  public RClipboardPage
+                  public RClipboardPage,
+                  public RExportRowSource
 {
     Q_OBJECT
 
@@ -567,6 +569,20 @@ public slots:
     void On_PushNavigationHistory(int reason);
 
     // Printing and export of the page's rows (main view).
+    // RExportRowSource (TFormEditExportRows.cpp).
+    RFile *ExportRowDocument() override { return m_file; }
+    bool ExportRowsAreLines() override;
+    void ExportRowsBegin(int bytesPerRow) override;
+    void ExportRowsEnd() override;
+    bool ExportShowsAddress() override;
+    bool ExportHasSecondArea() override;
+    int ExportAddressText(Rint64 position, char *buffer) override;
+    int ExportAreaText(Rint64 position, int count, int area, int format, char *buffer,
+                       int maxLength, RListInt *colorTable) override;
+    void ExportColors(Rint64 position, int count, uint8_t *bytes, int32_t *fore,
+                      int32_t *back) override;
+    bool ExportLineOf(Rint64 position, Rint64 *lineStart, Rint64 *lineLength,
+                      int *feedLength) override;
     Rint64 PrintBegin(QFont *font, int bytesPerRow, int printWidth);
     Rint64 PrintBegin(QFont *font, int bytesPerRow) { return PrintBegin(font, bytesPerRow, 0); }
     void PrintEnd();
