@@ -39,6 +39,8 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     TFormVariables *variables = VariablesPanel();
     if (old && variables)
         variables->SaveViewState();
+    if (old)
+        DisasmPageLeaving();
     BookmarksPageLeaving();
     if (old)
         old->SetCurrent(false);
@@ -100,6 +102,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         variables->RestoreViewState();
     }
     BookmarksPageEntered();
+    DisasmPageEntered();
     UpdateInspectorPanel();
     RefreshDebugPanels(page);
     // 10.

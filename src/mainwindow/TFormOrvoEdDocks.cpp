@@ -71,6 +71,8 @@ void TFormOrvoEd::CreateDockPanelContents()
             panel = CreateBreakpointsPanel(dock);
         else if (dock == DockBookmarks)
             panel = CreateBookmarksPanel(dock);
+        else if (dock == DockOutputDisasm)
+            panel = CreateDisasmPanel(dock);
         if (!panel)
             panel = new QWidget(dock);
         panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));

@@ -75,34 +75,9 @@ void TFormOrvoEd::SetWrapColumn(int column)
 
 void TFormOrvoEd::UpdateViewStandInActions()
 {
-    // The options dialog and the Convert dialog land later.
+    // The options dialog lands later.
     EnableActions({ActionViewHighlightEdit, ActionViewCharSetCustomize, ActionViewInterfacesEdit,
                    ActionViewCharSetMore},
-                  false);
-    if (OperationDialog.Run)
-        return;
-    EnableActions({ActionToolsOperations,
-                   MenuOperations,
-                   ActionToolsOperationAssign,
-                   ActionToolsOperationAdd,
-                   ActionToolsOperationSubtract,
-                   ActionToolsOperationMultiply,
-                   ActionToolsOperationDivide,
-                   ActionToolsOperationNegate,
-                   ActionToolsOperationModulus,
-                   ActionToolsOperationMinimum,
-                   ActionToolsOperationMaximum,
-                   ActionToolsOperationSwap,
-                   ActionToolsOperationAnd,
-                   ActionToolsOperationOr,
-                   ActionToolsOperationXor,
-                   ActionToolsOperationInvert,
-                   ActionToolsOperationShiftLeft,
-                   ActionToolsOperationShiftRight,
-                   ActionToolsOperationBlockShiftLeft,
-                   ActionToolsOperationBlockShiftRight,
-                   ActionToolsOperationRotateLeft,
-                   ActionToolsOperationRotateRight},
                   false);
 }
 

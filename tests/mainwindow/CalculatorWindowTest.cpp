@@ -4,7 +4,6 @@
 
 #include "lang/interp/RCompile.h"
 #include "editor/REditOrvo.h"
-#include "page/RCalculatorStandIn.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -36,7 +35,7 @@ protected:
 
     void Run(TFormEdit *page)
     {
-        page->CalculatorBar()->ButtonRun->click();
+        page->findChild<QToolButton *>(QStringLiteral("ButtonRun"))->click();
         WaitForRuns();
     }
 };
