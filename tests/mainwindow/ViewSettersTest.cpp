@@ -210,7 +210,7 @@ TEST_F(ViewSetters, OperationDialogRunsOnlyWithAPageAndPerformsWhenAccepted)
     static bool accept = true;
     runs.clear();
     performed.clear();
-    // Without the dialog the command does nothing and its entries are off.
+    // Without a page the command does nothing and its entries are off.
     w->ShowToolsOperationDialog(1);
     w->UpdateMenus(false);
     EXPECT_FALSE(w->ActionToolsOperationAdd->isEnabled());

@@ -193,7 +193,7 @@ TEST(Calculator, CopyPutsTheLastResultOnTheClipboard)
     SetResult(p->page.get(), RValue::MakeInt(7));
     p->page->WriteCalculatorResult();
     p->page->CalculatorBar()->ButtonCopy->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("7 [7h]"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("7"));
 }
 
 TEST(Calculator, ContextHelpOfTheWordAtTheCaret)

@@ -2,6 +2,8 @@
 // the operation that runs as a job of the page.
 #include "DataToolsTestSupport.h"
 
+#include "base/threads/RProgress.h"
+#include "base/threads/RThread.h"
 #include "config/RStateBlocks.h"
 #include "datatools/RByteOperation.h"
 #include "tools/TFormOperation.h"
@@ -168,6 +170,10 @@ TEST_F(OperationDialogTest, TheDocumentIsBusyWhileTheJobRunsAndEscapeCancelsIt)
 
     start();
     EXPECT_TRUE(doc->IsEditBlocked(-1));
+    // Escape once the job is under way.
+    RThreadWorker *job = page->FindOperation(RThreadWorker::JobMode);
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->GetProgress()->IsRunning(); }, 10000));
     QTest::keyClick(w, Qt::Key_Escape);
     ASSERT_TRUE(WaitForJobs(page));
     EXPECT_FALSE(doc->IsEditBlocked(-1));
