@@ -212,7 +212,7 @@ TEST_F(ViewSetters, OperationDialogRunsOnlyWithAPageAndPerformsWhenAccepted)
     performed.clear();
     // Without a page the command does nothing and its entries are off.
     w->ShowToolsOperationDialog(1);
-    w->UpdateMenus(false);
+    w->UpdateToolsMenu(false);
     EXPECT_FALSE(w->ActionToolsOperationAdd->isEnabled());
     EXPECT_FALSE(w->ActionToolsOperations->isEnabled());
 
