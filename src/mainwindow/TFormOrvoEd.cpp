@@ -327,6 +327,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
     // 14.
     CreateDockPanelContents();
+    InstallDataTools();
 
     // 15.
     MenuView->setTitle(MenuView->title() + QChar(0x200C));

@@ -1303,8 +1303,9 @@ public:
         int replacementChar = 32;
         int bomChoice = -1;
     };
-    // Stand-in for the Convert dialog until it lands: answers cancelled (0)
-    // unless a test answers (1) with its choices; it is offered the page.
+    // A test's seam in place of the Convert dialog: when set, it answers
+    // (1 accepted with its choices, 0 cancelled) and the conversion runs at
+    // once instead of as a job.
     static inline int (*ConvertDialogHook)(TFormEdit *page, RConvertChoices *choices) = nullptr;
     // Stand-in for the size prompt of Set File Size when no range-dialog
     // hook answers: 1 accepted with *size and *fill, 0 cancelled.
@@ -1479,10 +1480,9 @@ public:
     void SetStatusSelectionFormat(int value);
     void SetStatusValueFormat(int value);
     void ShowToolsOperationDialog(int operation);
-    // Stand-in for the byte-operation dialog until it lands: Run plays the
+    // A test's seam in place of the Hex Operations dialog: Run plays the
     // dialog set to an operation (true when accepted) and Perform carries
-    // the accepted operation out. While Run is unset the command does
-    // nothing and the operation actions stay disabled.
+    // the accepted operation out. Unset, the real dialog runs.
     struct ROperationDialogStandIn
     {
         bool (*Run)(int operation);
@@ -1853,6 +1853,39 @@ public:
     // ---- end of checksum, compare and histogram tools
 
     // ---- Convert, operations, disassembly and calculator pad (TFormOrvoEdDataTools.cpp)
+public:
+    // The dialogs, made on first use and kept for the run.
+    class TFormConverter *ConverterDialog();
+    class TFormOperation *OperationForm();
+    class TFormDisasm *DisasmDialog();
+    class TFormBaseConverter *BaseConverterDialog(bool create);
+    class TFormOutputDisasm *DisasmPanel() const;
+    QWidget *CreateDisasmPanel(QDockWidget *dock);
+    // Installs the pad factory, the panels' exports and the state blocks
+    // that take the dialogs' sizes before the configuration is written.
+    void InstallDataTools();
+    void StoreDataToolsState();
+    // The disassembly panel keeps its place per page.
+    void DisasmPageLeaving();
+    void DisasmPageEntered();
+    // Steps after a conversion: line-feed kind, character set, highlighting.
+    void FinishConvert(TFormEdit *page, bool whole, int result, class RCharSet *source,
+                       class RCharSet *target, int fromEndian, int toEndian, int targetEndian,
+                       int lineFeedKind);
+    // Starts the Convert dialog's conversion as a job; the outcome follows.
+    bool StartConvertJob(TFormEdit *page);
+    // Runs the calculator pad's Tools > Base Converter request.
+    void ShowBaseConverter(bool show);
+    // Called once at the end of start-up: the base converter comes back.
+    void RestoreBaseConverter();
+
+private:
+    class TFormConverter *m_converterDialog = nullptr;
+    class TFormOperation *m_operationDialog = nullptr;
+    class TFormDisasm *m_disasmDialog = nullptr;
+    class TFormOutputDisasm *m_disasmPanel = nullptr;
+
+public:
     // ---- end of convert, operations, disassembly and calculator pad
 
     // ---- Format commands, beautifier and sort (TFormOrvoEdTextTools.cpp)

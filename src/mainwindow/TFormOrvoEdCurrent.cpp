@@ -39,6 +39,8 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     TFormVariables *variables = VariablesPanel();
     if (old && variables)
         variables->SaveViewState();
+    if (old)
+        DisasmPageLeaving();
     BookmarksPageLeaving();
     FindPanelsPageLeaving();
     if (old)
@@ -102,6 +104,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     }
     BookmarksPageEntered();
     FindPanelsPageEntered();
+    DisasmPageEntered();
     UpdateInspectorPanel();
     RefreshDebugPanels(page);
     // 10.

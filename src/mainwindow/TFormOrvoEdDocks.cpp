@@ -73,6 +73,8 @@ void TFormOrvoEd::CreateDockPanelContents()
             panel = CreateBookmarksPanel(dock);
         else if (dock == DockOutputFind || dock == DockOutputFindInFiles)
             panel = CreateFindPanel(dock);
+        else if (dock == DockOutputDisasm)
+            panel = CreateDisasmPanel(dock);
         if (!panel)
             panel = new QWidget(dock);
         panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));

@@ -62,8 +62,6 @@ void TFormOrvoEd::DisableUnlandedCommands()
     // Compare, histogram and checksum.
     EnableActions({ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum}, false);
 
-    // Base converter and disassembler.
-    EnableActions({ActionToolsBaseConverter, ActionToolsDisasm}, false);
 }
 
 // ---- find and replace

@@ -11,6 +11,8 @@
 #include "page/TFormEdit.h"
 #include "tools/RFormatCommands.h"
 #include "tools/TFormBeautify.h"
+#include "tools/TFormDisasm.h"
+#include "tools/TFormOutputDisasm.h"
 
 #include <QAction>
 #include <QDialog>
@@ -172,7 +174,7 @@ void TFormOrvoEd::on_ActionToolsSort_triggered(bool)
 
 void TFormOrvoEd::on_ActionToolsBaseConverter_triggered(bool checked)
 {
-    CallLaterTool(QStringLiteral("BaseConverter.Show"), gCurrentEditor, checked ? 1 : 0);
+    ShowBaseConverter(checked);
     UpdateToolsMenu(false);
 }
 
@@ -181,9 +183,15 @@ void TFormOrvoEd::on_ActionToolsDisasm_triggered(bool)
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    if (CallLaterTool(QStringLiteral("Disasm.Dialog"), page, page->GetEndian()) == 1 &&
-        CallLaterTool(QStringLiteral("Disasm.Disassemble"), page, 0) >= 0) {
-        CallLaterTool(QStringLiteral("OutputDisasm.UpdateView"), page, 0);
+    TFormDisasm *dialog = DisasmDialog();
+    dialog->Prepare(page);
+    if (dialog->exec() == QDialog::Accepted && gCurrentEditor == page) {
+        // The view lets go of the rows before the compile is rebuilt.
+        if (m_disasmPanel)
+            m_disasmPanel->Unbind();
+        dialog->Disassemble(page);
+        if (m_disasmPanel)
+            m_disasmPanel->UpdateView();
         BringDockToFront(DockOutputDisasm);
         return;
     }

@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "config/RFileInterface.h"
 #include "page/TFormEdit.h"
+#include "tools/TFormOperation.h"
 
 #include <algorithm>
 
@@ -163,10 +164,18 @@ void TFormOrvoEd::SetStatusValueFormat(int value)
 
 void TFormOrvoEd::ShowToolsOperationDialog(int operation)
 {
-    if (!gCurrentEditor || operation < 0 || operation > 19 || !OperationDialog.Run)
+    TFormEdit *page = gCurrentEditor;
+    if (!page || operation < 0 || operation > 19)
         return;
     RememberFocusWidget();
-    if (OperationDialog.Run(operation) && OperationDialog.Perform)
-        OperationDialog.Perform(operation);
+    if (OperationDialog.Run) {
+        if (OperationDialog.Run(operation) && OperationDialog.Perform)
+            OperationDialog.Perform(operation);
+    } else {
+        TFormOperation *dialog = OperationForm();
+        dialog->Prepare(page, operation);
+        if (dialog->exec() == QDialog::Accepted && gCurrentEditor == page)
+            dialog->PerformOperation(page);
+    }
     FocusCurrentFile(true);
 }

@@ -465,6 +465,13 @@ public:
     RCompile *scriptResults = nullptr;
     std::unique_ptr<RCompile> ownedTemplateResults;
     std::unique_ptr<RCompile> ownedScriptResults;
+    // The Disassemble command's compile (made on first use) and where the
+    // disassembly panel stood on this page (TFormEditDisasm.cpp).
+    RCompile *GetDisasmCompile();
+    RCompile *DisasmCompile() const { return ownedDisasmCompile.get(); }
+    void ClearDisasm();
+    std::unique_ptr<RCompile> ownedDisasmCompile;
+    int32_t disasmRow = -1, disasmColumn = -1, disasmScrollX = 0, disasmScrollY = 0;
     int resultsUpdates = 0; // UpdateTemplateResults and RebindTemplateResults calls
     // The Variables panel's scroll values and current cell for this page.
     int32_t variablesViewState[4] = {0, 0, -1, -1};
@@ -994,7 +1001,11 @@ public:
     // F1: the help of the word at the caret; true when a topic was opened.
     bool ShowContextHelp();
     void SetColumnMode(int on);
+    // The plain bar, or null when the pad's factory made the pad.
     RCalculatorStandIn *CalculatorBar() const;
+    // Makes the calculator pad of a page (installed by the main window; the
+    // plain bar stands in without it).
+    static inline QWidget *(*CalculatorPadFactory)(TFormEdit *page) = nullptr;
     QByteArray lastCalculatorResult; // UTF-8, empty before the first value
 
     // -- mini map, ruler and results-grid menus

@@ -358,7 +358,7 @@ TEST_F(MenuLists, ToolsMenuListsVisibleExternalProgramsAndFollowsThePage)
     EXPECT_TRUE(w->ActionToolsConvert->isEnabled());
     // Tools whose dialogs land later stay off with a page too.
     EXPECT_FALSE(w->ActionToolsHistogram->isEnabled());
-    EXPECT_FALSE(w->ActionToolsOperationRotateRight->isEnabled());
+    EXPECT_TRUE(w->ActionToolsOperationRotateRight->isEnabled());
     EXPECT_TRUE(w->ActionToolsSort->isEnabled());
     // Without a rebuild the entries stay as they were.
     config.ExternalTools.Clear();
