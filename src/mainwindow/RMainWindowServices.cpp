@@ -485,6 +485,17 @@ public:
     }
     RFindPage *CurrentPage() override { return gCurrentEditor; }
     RColor FindColor() override { return RTheme::Current().GetFindColor(); }
+    // Jobs name their page by the page itself or by its QObject.
+    RFindPage *PageOfWindow(const void *window) override
+    {
+        for (int i = 0; window && gEditorList && i < gEditorList->GetCount(); ++i) {
+            auto *page = gEditorList->At<TFormEdit>(i);
+            if (static_cast<const void *>(page) == window ||
+                static_cast<const void *>(static_cast<QObject *>(page)) == window)
+                return page;
+        }
+        return nullptr;
+    }
 };
 
 // The exchange questions keep the language's answers until import and
@@ -835,6 +846,7 @@ void RMainWindowServices::Install()
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
     TFormOrvoEd::InstallFindInResults(d->window);
+    TFormOrvoEd::InstallFindBar(d->window);
     SetTabGroupHost(&d->tabHost);
     SetNotifyTabDragHook(&NotifyTabDragToWindow);
 }
@@ -846,6 +858,7 @@ void RMainWindowServices::Uninstall()
     d->installed = false;
     RResultsGrid::InstallFactory(nullptr);
     TFormOrvoEd::InstallFindInResults(nullptr);
+    TFormOrvoEd::InstallFindBar(nullptr);
     RTemplateView::InstallExportCommand(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)
