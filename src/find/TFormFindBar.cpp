@@ -650,6 +650,17 @@ void TFormFindBar::On_Timer_timeout()
 
 bool TFormFindBar::eventFilter(QObject *watched, QEvent *event)
 {
+    // Coming back to the value box: find as you type starts at the caret
+    // the user left.
+    const auto focusReason = [event] { return static_cast<QFocusEvent *>(event)->reason(); };
+    if (event->type() == QEvent::FocusIn && watched == EditFindValue &&
+        focusReason() != Qt::ActiveWindowFocusReason && focusReason() != Qt::PopupFocusReason) {
+        if (TFormEdit *page = CurrentPage()) {
+            m_anchorPage = page;
+            m_anchor = page->GetSelectionSize() > 0 ? page->GetSelectionStart()
+                                                    : page->GetCursorPosition();
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -880,7 +880,8 @@ void TFormFindBar::On_FindRangesUpdated(RFindPage *findPage, RFindRanges *set, R
         if (!page)
             return;
     }
-    const bool files = m_mode >= 2;
+    const bool files =
+        set == Host()->FindInFilesResults(false) || set == Host()->FindInFilesResults(true);
     if (!set->CountOnly) {
         const bool first = set->FirstUpdateShown == 0;
         if (set->GetCurrentFileCount() > 0) {
@@ -901,11 +902,11 @@ void TFormFindBar::On_FindRangesUpdated(RFindPage *findPage, RFindRanges *set, R
         if (first)
             Host()->FocusPanelGrid(files ? 2 : 1);
     }
-    if (m_mode == 1)
+    if (!files && m_mode == 1)
         ShowStatusMessage(QStringLiteral("Replacing... found ") +
                           QString::number(set->GetCurrentFileCount()) +
                           QStringLiteral(" occurrences (click Cancel to stop)"));
-    else if (m_mode == 0)
+    else if (!files)
         ShowStatusMessage(QStringLiteral("Searching... found ") +
                           QString::number(set->GetCurrentFileCount()) +
                           QStringLiteral(" occurrences (click Cancel to stop)"));
