@@ -262,6 +262,7 @@ private:
                          Rint64 readError);
     void SelectHit(TFormEdit *page, Rint64 start, Rint64 length, int placement, int history);
     void LayoutLater();
+    bool LastJobIncremental(TFormEdit *page) const;
 
     int m_mode = 0;
     int m_context = 0;
@@ -277,7 +278,10 @@ private:
     // the caret or selection start there.
     QPointer<TFormEdit> m_anchorPage;
     Rint64 m_anchor = 0;
-    int m_incrementalActive = 0;
+    // The page of the last job the bar started and whether it was a find
+    // as you type.
+    QPointer<TFormEdit> m_jobPage;
+    bool m_jobIncremental = false;
     // The page whose find-in-files run is searching (closing checks).
     bool m_filesCount = false;
 };

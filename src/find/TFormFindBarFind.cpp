@@ -88,7 +88,14 @@ bool TFormFindBar::IsSearchRunning(bool includeIncremental) const
     TFormEdit *page = CurrentPage();
     if (!page || !page->IsFindRunning())
         return false;
-    return includeIncremental || !page->GetFindThread()->IsJobIncremental();
+    return includeIncremental || !LastJobIncremental(page);
+}
+
+bool TFormFindBar::LastJobIncremental(TFormEdit *page) const
+{
+    // Kept here, not read from the running thread, which clears its own
+    // flag as the job ends.
+    return page && m_jobPage == page && m_jobIncremental;
 }
 
 bool TFormFindBar::IsIncrementalRunning() const
@@ -96,7 +103,7 @@ bool TFormFindBar::IsIncrementalRunning() const
     if (m_mode >= 2)
         return false;
     TFormEdit *page = CurrentPage();
-    return page && page->IsFindRunning() && page->GetFindThread()->IsJobIncremental();
+    return page && page->IsFindRunning() && LastJobIncremental(page);
 }
 
 void TFormFindBar::RememberFocus()
@@ -250,6 +257,8 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
     const RFindSetup setup = FindBarSetup(page, &Settings(), value, type, page->GetEndian(),
                                           page->GetCharSetIndex(), lockStart, lockLength);
     thread->StartFind(kind, forward, start, length, incremental, main, setup, count);
+    m_jobPage = page;
+    m_jobIncremental = incremental != 0;
     // 11.
     if (!incremental)
         ShowStatusMessage(QStringLiteral("Searching... (click Cancel to stop)"));
@@ -313,6 +322,8 @@ void TFormFindBar::Replace(int all, int forward)
     setup.ReplaceType = replaceType;
     thread->StartReplace(all ? RThreadFind::ReplaceAllKind : RThreadFind::ReplaceNextKind, forward,
                          start, length, main, setup);
+    m_jobPage = page;
+    m_jobIncremental = false;
     // 6.
     ShowStatusMessage(QStringLiteral("Replacing... (click Cancel to stop)"));
     thread->start();
@@ -560,13 +571,13 @@ void TFormFindBar::on_EditFindValue_textEdited(const QString &text)
         return;
     // 3.
     if (!text.isEmpty()) {
-        if (page->IsFindRunning() && !page->GetFindThread()->IsJobIncremental())
+        if (page->IsFindRunning() && !LastJobIncremental(page))
             return;
         Find(0, Settings().Down, 1, 0);
         return;
     }
     // 4. Emptied: back to where the typing started.
-    if (page->IsFindRunning() && page->GetFindThread()->IsJobIncremental())
+    if (page->IsFindRunning() && LastJobIncremental(page))
         page->GetFindThread()->Cancel(true, false, true);
     const Rint64 anchor = m_anchorPage == page ? m_anchor : page->GetCursorPosition();
     page->SetSelection(anchor, 0, 1);
