@@ -489,6 +489,17 @@ public:
     }
     RFindPage *CurrentPage() override { return gCurrentEditor; }
     RColor FindColor() override { return RTheme::Current().GetFindColor(); }
+    // Jobs name their page by the page itself or by its QObject.
+    RFindPage *PageOfWindow(const void *window) override
+    {
+        for (int i = 0; window && gEditorList && i < gEditorList->GetCount(); ++i) {
+            auto *page = gEditorList->At<TFormEdit>(i);
+            if (static_cast<const void *>(page) == window ||
+                static_cast<const void *>(static_cast<QObject *>(page)) == window)
+                return page;
+        }
+        return nullptr;
+    }
 };
 
 // Exports run on the GUI thread with the page that shows the document, so
@@ -860,6 +871,7 @@ void RMainWindowServices::Install()
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
     TFormOrvoEd::InstallFindInResults(d->window);
+    TFormOrvoEd::InstallFindBar(d->window);
     SetTabGroupHost(&d->tabHost);
     SetNotifyTabDragHook(&NotifyTabDragToWindow);
 }
@@ -871,6 +883,7 @@ void RMainWindowServices::Uninstall()
     d->installed = false;
     RResultsGrid::InstallFactory(nullptr);
     TFormOrvoEd::InstallFindInResults(nullptr);
+    TFormOrvoEd::InstallFindBar(nullptr);
     RTemplateView::InstallExportCommand(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)

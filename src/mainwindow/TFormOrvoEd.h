@@ -1824,6 +1824,21 @@ public:
     // ---- end of hex import and export, update checks and Help
 
     // ---- Find bar hookup (TFormOrvoEdFindBar.cpp)
+    // The one find bar, made on first use.
+    class TFormFindBar *EnsureFindBar();
+    class TFormFindBar *FindBar() const { return m_findBar; }
+    // Connects every new find thread to the bar; null removes the hook.
+    static void InstallFindBar(TFormOrvoEd *window);
+    // Whether Replace Next can repeat a replace without the bar.
+    bool CanReplaceAgain();
+
+public slots:
+    void on_ActionSearchCount_triggered(bool checked = false);
+
+private:
+    class TFormFindBar *m_findBar = nullptr;
+
+public:
     // ---- end of find bar hookup
 
     // ---- Find Results and Find in Files panels (TFormOrvoEdFindPanels.cpp)

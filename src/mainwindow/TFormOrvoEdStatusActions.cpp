@@ -1,6 +1,8 @@
 // Status-bar fields as controls, Set File Size, Convert and the progress bar.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "find/TFormFindBar.h"
+
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RThread.h"
@@ -550,4 +552,7 @@ void TFormOrvoEd::On_ButtonProgressCancel_clicked()
     for (RProgress *p : sources)
         if (p && p->IsRunning() && p->CancelButton.load())
             p->Cancel();
+    // A find in files runs on the bar's own thread.
+    if (m_findBar && m_findBar->IsSearchRunning(false))
+        m_findBar->CancelSearch(true);
 }

@@ -3,6 +3,8 @@
 // action tool tips.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "find/TFormFindBar.h"
+
 #include "config/RConfig.h"
 #include "config/records/RToolBarInfo.h"
 #include "frameless/QGoodCentralWidget.h"
@@ -168,6 +170,8 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     // 16.
     if (m_tabGroupTool)
         ApplyToolbarPalette(m_tabGroupTool);
+    if (m_findBar)
+        m_findBar->ApplyThemeColors();
     if (repaint)
         update();
 }

@@ -1,6 +1,8 @@
 // View option setters: values written into the current page's Edit As
 // interface and re-applied to every page that shares it.
 #include "mainwindow/TFormOrvoEd.h"
+
+#include "find/TFormFindBar.h"
 #include "mainwindow/TFormOrvoEdViewShared.h"
 
 #include "base/threads/RMessages.h"
@@ -88,7 +90,8 @@ void TFormOrvoEd::SetCurrentPageEndian(int value)
     RefreshEditorsInterface(fi, 0);
     UpdateStatusEndian();
     InspectorFollowPage(page);
-    // The find bar follows once it lands.
+    if (m_findBar && m_findBar->isVisible())
+        m_findBar->UpdateHexBytes();
     FocusCurrentFile(true);
 }
 

@@ -163,6 +163,9 @@ public:
     RRangeList *GetTemplateColors(bool create);
     void SetDataSize(Rint64 size);
     void SetLockRange(bool locked, Rint64 start, Rint64 size);
+    bool IsRangeLocked() const { return lockRangeOn; }
+    Rint64 GetLockRangeStart() const { return lockRangeStart; }
+    Rint64 GetLockRangeSize() const { return lockRangeSize; }
     std::vector<RHighlight *> &EnabledRules() { return enabledRules; }
     Rint64 GetDataSize() const override;
     RLineIndex *GetLineIndex() const override { return lineIndex.get(); }

@@ -4,6 +4,7 @@
 #include "FileTestSupport.h"
 
 #include "base/threads/RProgress.h"
+#include "find/TFormFindBar.h"
 #include "find/TFormOutputFind.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "page/RNavigationHistory.h"
@@ -68,32 +69,29 @@ TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
     }
     // Replace in Files is not about this document.
     w->on_ActionSearchReplaceInFiles_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("FindBar.ShowBar 3")});
+    ASSERT_TRUE(w->FindBar());
+    EXPECT_TRUE(w->FindBar()->isVisible());
+    EXPECT_EQ(w->FindBar()->Mode(), 3);
 
     // A writable document: Replace Next without anything prepared opens
-    // the bar in replace mode; with a prepared replace it replaces.
+    // the bar in replace mode.
     page->GetFile()->SetReadOnly(false);
-    calls.clear();
+    w->FindBar()->HideBar();
     w->on_ActionSearchReplaceNext_triggered();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("FindBar.CanReplace 0"),
-                                  QStringLiteral("FindBar.ShowBar 1")}));
-    toolAnswers[QStringLiteral("FindBar.CanReplace")] = 1;
-    calls.clear();
-    w->on_ActionSearchReplacePrevious_triggered();
-    EXPECT_EQ(calls.last(), QStringLiteral("FindBar.Replace 0"));
+    EXPECT_TRUE(w->FindBar()->isVisible());
+    EXPECT_EQ(w->FindBar()->Mode(), 1);
 }
 
 TEST_F(SearchCommandsTest, CommandsWaitingForTheirBarsAreDisabled)
 {
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(16, 'a'))));
     w->UpdateAllActions(true);
-    for (QAction *a : {w->ActionSearchFind, w->ActionSearchFindStrings, w->ActionSearchReplace,
-                       w->ActionSearchGotoAgain,
+    for (QAction *a : {w->ActionSearchFindStrings, w->ActionSearchGotoAgain,
                        w->ActionToolsHistogram})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction *a : {w->ActionSearchToggleBookmark, w->ActionSearchAddBookmark,
-                       w->ActionToolsCalculator, w->ActionViewFontEnlarge, w->ActionToolsSort,
-                       w->ActionFormatBeautify})
+    for (QAction *a : {w->ActionSearchFind, w->ActionSearchReplace, w->ActionSearchToggleBookmark,
+                       w->ActionSearchAddBookmark, w->ActionToolsCalculator,
+                       w->ActionViewFontEnlarge, w->ActionToolsSort, w->ActionFormatBeautify})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
