@@ -2,6 +2,7 @@
 // hiding, keys, auto-hide, colours; and its types, values, previews and
 // histories.
 #include "find/TFormFindBar.h"
+#include "find/TFormFindClearHistory.h"
 
 #include "base/containers/RStringList.h"
 #include "base/text/RTypedValue.h"
@@ -1346,14 +1347,19 @@ void TFormFindBar::On_ListFileTypesHistory_selected(const QString &text, int ind
 
 void TFormFindBar::ClearHistories()
 {
-    bool clear[4] = {false, false, false, false};
-    if (!ClearHistoryHook || !ClearHistoryHook(clear) || !gConfig)
+    if (!gConfig)
         return;
     RHistoryList *lists[4] = {&gConfig->FindHistory, &gConfig->ReplaceHistory,
                               &gConfig->FindInFilesFolderHistory, &gConfig->FindInFilesMaskHistory};
-    for (int i = 0; i < 4; ++i)
-        if (clear[i])
-            lists[i]->Clear();
+    if (ClearHistoryHook) {
+        bool clear[4] = {false, false, false, false};
+        if (ClearHistoryHook(clear))
+            for (int i = 0; i < 4; ++i)
+                if (clear[i])
+                    lists[i]->Clear();
+        return;
+    }
+    TFormFindClearHistory::ClearHistories(this, lists[0], lists[1], lists[2], lists[3]);
 }
 
 void TFormFindBar::UpdateFileTypesEnabled()

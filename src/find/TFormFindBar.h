@@ -122,8 +122,8 @@ public:
     void ClearHistories();
     QString GetHighlightValue(int *valid, int *matchFlags) const;
     int HistoryPosition(int which) const { return m_historyPos[which]; }
-    // The clear-history dialog: four flags (find, replace, find-in, file
-    // types); false when cancelled. Filled by the dialog's owner.
+    // Tests answer the clear-history dialog here: four flags (find,
+    // replace, find-in, file types); false when cancelled.
     static inline std::function<bool(bool clear[4])> ClearHistoryHook;
 
     // ---- starting finds and replaces

@@ -4,6 +4,8 @@
 
 #include "base/threads/RThread.h"
 #include "find/TFormFindBar.h"
+#include "find/TFormOutputFindInFiles.h"
+#include "find/TFormOutputFind.h"
 #include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
 #include "search/RFindHost.h"
@@ -23,7 +25,7 @@ class RWindowFindBarHost : public RFindBarHost
 public:
     explicit RWindowFindBarHost(TFormOrvoEd *w) : window(w) {}
     TFormOrvoEd *window;
-    // Stand-in until the Find in Files panel lands and owns these sets.
+    // Used only while no Find in Files panel exists (the panel owns the sets).
     std::unique_ptr<RFindRanges> filesSets[2];
 
     void PlaceBar(QWidget *bar, bool above) override
@@ -43,6 +45,8 @@ public:
     }
     RFindRanges *FindInFilesResults(bool count) override
     {
+        if (RFindRanges *set = window->GetFindInFilesResults(count ? 1 : 0))
+            return set;
         std::unique_ptr<RFindRanges> &set = filesSets[count ? 1 : 0];
         if (!set)
             set = std::make_unique<RFindRanges>();
@@ -50,6 +54,10 @@ public:
     }
     void ClearFindInFilesResults(bool count) override
     {
+        if (!count && window->OutputFindInFilesPanel()) {
+            window->ClearFindInFilesResults(0);
+            return;
+        }
         if (TFormFindBar *bar = window->FindBar())
             bar->CancelFilesSearch();
         RFindRanges *set = FindInFilesResults(count);
@@ -58,25 +66,33 @@ public:
                 gEditorList->At<TFormEdit>(i)->ClearFindInFilesIndex();
         set->Clear();
     }
+    RFindOutputPanel *Panel(int panel) const
+    {
+        if (panel == 2)
+            return window->OutputFindInFilesPanel();
+        return window->OutputFindPanel();
+    }
     void RefreshPanel(int panel) override
     {
-        TFormOrvoEd::CallLaterTool(panel == 2 ? QStringLiteral("OutputFindInFiles.RefreshResults")
-                                              : QStringLiteral("OutputFind.RefreshResults"),
-                                   gCurrentEditor, 0);
+        if (RFindOutputPanel *p = Panel(panel))
+            p->RefreshResults();
     }
     void FocusPanelGrid(int panel) override
     {
-        TFormOrvoEd::CallLaterTool(panel == 2 ? QStringLiteral("OutputFindInFiles.FocusGrid")
-                                              : QStringLiteral("OutputFind.FocusGrid"),
-                                   gCurrentEditor, 0);
+        if (RFindOutputPanel *p = Panel(panel))
+            p->FocusGrid();
     }
     void ShowHitPosition(TFormEdit *page) override
     {
-        TFormOrvoEd::CallLaterTool(QStringLiteral("OutputFind.ShowCaretPosition"), page, 0);
+        TFormOutputFind *p = window->OutputFindPanel();
+        if (p && page == gCurrentEditor)
+            p->ShowCaretPosition();
     }
     void SelectHitAt(TFormEdit *page) override
     {
-        TFormOrvoEd::CallLaterTool(QStringLiteral("OutputFind.SelectHitAt"), page, 0);
+        TFormOutputFind *p = window->OutputFindPanel();
+        if (p && page && page == gCurrentEditor)
+            p->SelectHitAt(page->GetCursorPosition());
     }
     void UpdateFindActions() override { window->UpdateFindActions(); }
     bool IsProjectOpen() override { return RFindHost::Get()->CurrentProject() != nullptr; }
@@ -129,8 +145,14 @@ void TFormOrvoEd::InstallFindBar(TFormOrvoEd *window)
         RThreadFind::SetCreatedHook(nullptr);
         TFormFindBar::SetHost(nullptr);
         gWindowFindBarHost.reset();
+        StopFindInFilesHook = nullptr;
         return;
     }
+    // Clearing the Find in Files results stops a search that fills them.
+    StopFindInFilesHook = [window] {
+        if (TFormFindBar *bar = window->FindBar())
+            bar->CancelFilesSearch();
+    };
     RThreadFind::SetCreatedHook([window](RThreadFind *thread) {
         // Widgets are made on the GUI thread only; a thread made elsewhere
         // reports to a bar that exists already.
