@@ -835,6 +835,7 @@ void RMainWindowServices::Install()
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
     TFormOrvoEd::InstallFindInResults(d->window);
+    TFormOrvoEd::InstallSyntaxEngine(d->window);
     SetTabGroupHost(&d->tabHost);
     SetNotifyTabDragHook(&NotifyTabDragToWindow);
 }
@@ -846,6 +847,7 @@ void RMainWindowServices::Uninstall()
     d->installed = false;
     RResultsGrid::InstallFactory(nullptr);
     TFormOrvoEd::InstallFindInResults(nullptr);
+    TFormOrvoEd::InstallSyntaxEngine(nullptr);
     RTemplateView::InstallExportCommand(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)
