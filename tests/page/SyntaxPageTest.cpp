@@ -96,7 +96,7 @@ bool Settle(TFormEdit *page, int ms = 20000)
 std::vector<RColor> PageColours(TFormEdit *page)
 {
     QByteArray bytes = ReadAll(page->GetFile());
-    std::vector<RColor> colours(size_t(std::max(bytes.size(), 1)));
+    std::vector<RColor> colours(size_t(std::max<qsizetype>(bytes.size(), 1)));
     page->ApplyColors(0, bytes.size(), reinterpret_cast<uchar *>(bytes.data()), colours.data());
     return colours;
 }
@@ -106,13 +106,17 @@ int32_t Fore(const char *style)
     return RTheme::Current().GetStyleColour(RTheme::Current().FindStyleIndex(QLatin1String(style))).fore;
 }
 
+// Glyph edges are blended with the background: a pixel near the colour.
 bool ImageHasColour(const QImage &image, int32_t bgr)
 {
-    const QRgb want = qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    const int r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF))
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - r) < 24 && std::abs(qGreen(p) - g) < 24 &&
+                std::abs(qBlue(p) - b) < 24)
                 return true;
+        }
     return false;
 }
 
@@ -154,11 +158,13 @@ TEST(SyntaxPage, TypedCodeIsPaintedInItsColours)
     TFormEdit *page = p.page.get();
     page->SetSyntax(1, false);
     page->show();
+    page->SetCurrent(true); // keys reach the page's views
     REditOrvo *view = page->MainView();
     view->setFocus();
     QTest::keyClicks(view, QStringLiteral("int x;"));
     ASSERT_EQ(ReadAll(p.doc.get()), QByteArray("int x;"));
     ASSERT_TRUE(Settle(page));
+    page->resize(800, 400);
     view->update();
     QCoreApplication::processEvents();
     const int32_t type = Fore("type");
@@ -179,6 +185,7 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
     TFormEdit *page = p.page.get();
     page->SetSyntax(1, false);
     page->show();
+    page->SetCurrent(true); // keys reach the page's views
     REditOrvo *view = page->MainView();
     view->setFocus();
     PageColours(page);
@@ -219,4 +226,5 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
         ts_parser_delete(parser);
         ASSERT_EQ(got, want) << "step " << step;
     }
+    EXPECT_NE(ReadAll(p.doc.get()), text); // the keys did edit
 }

@@ -2,6 +2,8 @@
 // block cache, document input and the guard of the runtime's deep stacks.
 #include "SyntaxTestUtil.h"
 
+#include "syntax/RSyntaxHighlighter.h"
+
 #include <QRandomGenerator>
 #include <thread>
 
@@ -259,4 +261,81 @@ TEST(SyntaxBlocks, DeepUnclosedNestingIsRefusedNotCrashed)
     ASSERT_TRUE(WaitParsed(fine.state));
     EXPECT_EQ(fine.link.refused.load(), 0);
     EXPECT_EQ(fine.link.finished.load(), 1);
+}
+
+// Three pages under a one-block cache: an editing thread, a painting thread
+// and a fold-refreshing thread beside the parse thread. Run under the
+// thread sanitizer, it must end without a race or a deadlock.
+TEST(SyntaxBlocks, ThreePagesEditPaintParseAndFoldAtOnce)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    orvotest::TempDir dir;
+    orvotest::WriteBytes(dir.file("cpp.syntaxorvo"),
+                         "(comment) @comment\n(number_literal) @number\n"
+                         "#section fold\n(compound_statement) @fold\n");
+    RSyntax *row = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"),
+                              dir.file("cpp.syntaxorvo"));
+    ASSERT_EQ(row->Load(), 0);
+    BlockSizeScope size(20000);
+    RSyntaxBlockCache::Get()->Limit = 20000;
+    QByteArray text;
+    for (int i = 0; i < 1500; ++i)
+        text += "int f(int a) { return a + 1; } // x\n";
+    std::vector<std::unique_ptr<Page>> pages;
+    std::vector<std::unique_ptr<RSyntaxHighlighter>> folds;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(std::make_unique<Page>(row, text));
+        folds.push_back(std::make_unique<RSyntaxHighlighter>());
+    }
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        QRandomGenerator rng(1);
+        while (!stop) {
+            const int k = rng.bounded(3);
+            Page &p = *pages[size_t(k)];
+            const Rint64 at = rng.bounded(int(p.doc->Size() - 10));
+            if (rng.bounded(2)) {
+                p.doc->InsertBytes(at, 2, "{}", -1, RFile::UndoNone);
+                p.state.OnEdit(2, at, 2);
+                folds[size_t(k)]->OnEdit(2, at, 2);
+            } else {
+                p.doc->DeleteBytes(at, 2, RFile::UndoNone);
+                p.state.OnEdit(1, at, 2);
+                folds[size_t(k)]->OnEdit(1, at, 2);
+            }
+            QThread::usleep(200);
+        }
+    });
+    std::thread refresher([&] {
+        while (!stop) {
+            for (int k = 0; k < 3; ++k) {
+                Page &p = *pages[size_t(k)];
+                folds[size_t(k)]->MarkDirty(0, p.doc->Size());
+                std::lock_guard<std::recursive_mutex> blocks(p.state.BlocksMutex);
+                QReadLocker lock(row->GetLock());
+                folds[size_t(k)]->Update(&p.state, row->GetQuery(RSyntax::Fold));
+            }
+            QThread::usleep(500);
+        }
+    });
+    QRandomGenerator rng(2);
+    std::vector<RColor> colours(2000);
+    std::vector<uint8_t> bytes(2000);
+    for (int step = 0; step < 400; ++step) {
+        Page &p = *pages[size_t(rng.bounded(3))];
+        const Rint64 at = rng.bounded(int(p.doc->Size() - 2000));
+        p.doc->ReadBytes(at, 2000, bytes.data());
+        p.state.ColourRange(at, 2000, bytes.data(), colours.data());
+        uint16_t columns[64];
+        folds[0]->GetFoldColumns(at, columns, 64, [](Rint64) { return 0; });
+    }
+    stop = true;
+    editor.join();
+    refresher.join();
+    for (auto &p : pages)
+        EXPECT_TRUE(WaitParsed(p->state));
+    // Pages busy at a touch kept their blocks; the next trim takes them.
+    RSyntaxBlockCache::Get()->Trim();
+    EXPECT_LE(RSyntaxBlockCache::Get()->Total.load(), RSyntaxBlockCache::Get()->Limit.load());
 }
