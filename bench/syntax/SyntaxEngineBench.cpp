@@ -29,7 +29,9 @@ namespace {
 
 QString BenchGrammar(const char *name)
 {
-    return QCoreApplication::applicationDirPath() +
+    // The bench has no application object: its folder from the link.
+    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QFileInfo(dir).absolutePath() +
            QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-") + QLatin1String(name) +
            QStringLiteral(".so");
 }
@@ -142,7 +144,7 @@ int SyntaxColourBench()
     for (int i = 0; i < 60; ++i)
         end = text.indexOf('\n', end) + 1;
     const int n = end - start;
-    std::vector<RColor> colours(size_t(n));
+    std::vector<RColor> colours(static_cast<size_t>(n));
     const auto *bytes = reinterpret_cast<const uint8_t *>(text.constData() + start);
     const int rounds = 2000;
     const double ours = orvobench::Time([&] {
