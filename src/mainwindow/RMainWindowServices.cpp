@@ -872,6 +872,7 @@ void RMainWindowServices::Install()
     TFormFileBarList::SetSelectHook(&FileBarSelect);
     TFormOrvoEd::InstallFindInResults(d->window);
     TFormOrvoEd::InstallFindBar(d->window);
+    TFormOrvoEd::InstallSyntaxEngine(d->window);
     SetTabGroupHost(&d->tabHost);
     SetNotifyTabDragHook(&NotifyTabDragToWindow);
 }
@@ -884,6 +885,7 @@ void RMainWindowServices::Uninstall()
     RResultsGrid::InstallFactory(nullptr);
     TFormOrvoEd::InstallFindInResults(nullptr);
     TFormOrvoEd::InstallFindBar(nullptr);
+    TFormOrvoEd::InstallSyntaxEngine(nullptr);
     RTemplateView::InstallExportCommand(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)

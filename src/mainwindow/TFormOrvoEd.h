@@ -1862,6 +1862,12 @@ public:
     // ---- end of find result panels
 
     // ---- Syntax engine hookup (TFormOrvoEdSyntax.cpp)
+public:
+    // The syntax engine's hooks into the window (syntax files open in pages)
+    // and its cache budget; null removes the hooks.
+    static void InstallSyntaxEngine(TFormOrvoEd *window);
+    // The cache budget from the settings (start-up and after the options).
+    static void UpdateSyntaxCacheLimit();
     // ---- end of syntax engine hookup
 
     // ---- Checksum, compare and histogram tools (TFormOrvoEdCompareTools.cpp)

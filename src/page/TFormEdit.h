@@ -79,6 +79,7 @@ class RSymbolsJob;
 class RSyntax;
 class RSyntaxHighlighter;
 class RSyntaxParseState;
+class RSyntaxPageLink;
 
 class TFormEdit : public REditPage,
                   public REditViewPage,
@@ -686,6 +687,11 @@ public:
     // edit (any thread).
     void NotifySyntaxEdit(int kind, Rint64 position, Rint64 length);
     int GetSymbolBuildCount() const;
+    // The symbols threads' refresh of the fold (1) or symbol (0) ranges.
+    void BuildSyntaxRanges(int kind);
+    // The fold columns around a line, for the views' indent guides.
+    int FoldColumnsOfLine(Rint64 line, int *columns, int max);
+    bool IsUnicodeText() const;
     int syntaxId = -1;
     RSyntax *syntax = nullptr;
     int syntaxChosenExplicitly = 0;
@@ -716,6 +722,7 @@ private:
     std::unique_ptr<RSyntaxHighlighter> highlightState;
     std::unique_ptr<RSyntaxHighlighter> definitionState;
     std::unique_ptr<RSymbolsJob> symbolsJob;
+    std::unique_ptr<RSyntaxPageLink> syntaxLink;
     // ==== end of the column, syntax and stress block
 
     // ==== Realtime highlight functions of the template results
