@@ -189,8 +189,8 @@ TEST_F(OpenDriveTest, ADeadMountNeverHoldsTheDialog)
     timer.start(5);
     QTreeWidgetItem *logical = d->TreeDrives->topLevelItem(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return logical->child(0)->text(0).contains(" - "); }));
-    QTest::qWait(50);
-    EXPECT_GT(ticks, 3);
+    // The window's loop runs on while the stuck query waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 3; }));
     EXPECT_EQ(Rows(logical), (QStringList{QStringLiteral("/mnt/a (/dev/sda1) - 2.00 MB"),
                                           QStringLiteral("/mnt/stuck (/dev/sda2)")}));
     {

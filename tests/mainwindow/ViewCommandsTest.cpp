@@ -542,10 +542,9 @@ TEST_F(ViewCommands, CommandsWithoutAPageDoNothing)
         a->trigger();
     EXPECT_TRUE(none.proposed.isEmpty());
     EXPECT_TRUE(errors.isEmpty());
-    // The commands whose dialogs land later stay off; the options pages are in.
+    // With a page the Convert dialog and the options pages are in.
     OpenAs(QStringLiteral("a.bin"), QByteArray(8, '\0'), QString());
-    EXPECT_FALSE(w->ActionViewCharSetMore->isEnabled());
-    for (QAction *a : {w->ActionViewHighlightEdit, w->ActionViewCharSetCustomize,
-                       w->ActionViewInterfacesEdit})
+    for (QAction *a : {w->ActionViewCharSetMore, w->ActionViewHighlightEdit,
+                       w->ActionViewCharSetCustomize, w->ActionViewInterfacesEdit})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
