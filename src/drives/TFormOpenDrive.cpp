@@ -73,10 +73,7 @@ TFormOpenDrive::TFormOpenDrive(QWidget *parent, Qt::WindowFlags flags,
     setWindowTitle(QStringLiteral("Open Drive"));
     resize(387, 348);
 
-    ActionHelp = new QAction(QStringLiteral("ActionHelp"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("ActionHelp"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);

@@ -1,4 +1,5 @@
 #include "tools/TFormBaseConverter.h"
+#include "base/ui/RWidgetText.h"
 
 #include "base/text/RCharSetIds.h"
 #include "base/text/RTypedValue.h"
@@ -98,10 +99,7 @@ TFormBaseConverter::TFormBaseConverter(QWidget *parent, Qt::WindowFlags flags)
     setObjectName(QStringLiteral("FormBaseConverter"));
     setWindowTitle(QStringLiteral("Base Converter"));
     resize(251, 293);
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *top = new QVBoxLayout(this);
     Frame = new QFrame(this);

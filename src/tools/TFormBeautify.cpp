@@ -201,10 +201,7 @@ TFormBeautify *TFormBeautify::Instance(QWidget *parent)
 void TFormBeautify::BuildControls()
 {
     auto named = [](QObject *o, const char *name) { o->setObjectName(QLatin1String(name)); };
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    named(ActionHelp, "ActionHelp");
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *outer = new QVBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);

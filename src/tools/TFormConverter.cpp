@@ -1,4 +1,5 @@
 #include "tools/TFormConverter.h"
+#include "base/ui/RWidgetText.h"
 
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
@@ -71,10 +72,7 @@ TFormConverter::TFormConverter(QWidget *parent)
     setWindowTitle(QStringLiteral("Convert"));
     auto named = [](QObject *o, const char *name) { o->setObjectName(QLatin1String(name)); };
 
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    named(ActionHelp, "ActionHelp");
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *top = new QVBoxLayout(this);
     Frame = new QFrame(this);

@@ -1,4 +1,5 @@
 #include "tools/TFormDisasm.h"
+#include "base/ui/RWidgetText.h"
 
 #include "base/threads/RMessages.h"
 #include "config/RStateBlocks.h"
@@ -110,10 +111,7 @@ TFormDisasm::TFormDisasm(QWidget *parent)
     setWindowTitle(QStringLiteral("Disassembler"));
     auto named = [](QObject *o, const char *name) { o->setObjectName(QLatin1String(name)); };
 
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    named(ActionHelp, "ActionHelp");
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *top = new QVBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);

@@ -206,10 +206,7 @@ TFormExport::TFormExport(QWidget *parent) : QDialog(parent)
     for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    auto *help = new QAction(QStringLiteral("ActionHelp"), this);
-    help->setObjectName(QStringLiteral("ActionHelp"));
-    help->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(help);
+    auto *help = AddHelpAction(this, QStringLiteral("ActionHelp"));
     ClearWindowIcon(this);
     GroupOptions->SetCollapsible(1);
     if (RExportDialogState *s = ExportDialogStateBlock()) {

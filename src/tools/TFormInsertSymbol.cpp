@@ -1,4 +1,5 @@
 #include "tools/TFormInsertSymbol.h"
+#include "base/ui/RWidgetText.h"
 
 #include "base/containers/RList.h"
 #include "base/text/RTypedValue.h"
@@ -31,10 +32,7 @@ TFormInsertSymbol::TFormInsertSymbol(QWidget *parent, Qt::WindowFlags flags)
     setObjectName(QStringLiteral("FormInsertSymbol"));
     setWindowTitle(QStringLiteral("Insert Symbol"));
     resize(421, 325);
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);

@@ -1,4 +1,5 @@
 #include "tools/TFormOperation.h"
+#include "base/ui/RWidgetText.h"
 
 #include "base/RResult.h"
 #include "base/text/RTypedValue.h"
@@ -64,10 +65,7 @@ TFormOperation::TFormOperation(QWidget *parent)
     setWindowTitle(QStringLiteral("Hex Operations"));
     auto named = [](QObject *o, const char *name) { o->setObjectName(QLatin1String(name)); };
 
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    named(ActionHelp, "ActionHelp");
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *top = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;

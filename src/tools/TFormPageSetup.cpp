@@ -81,10 +81,7 @@ TFormPageSetup::TFormPageSetup(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Page Setup"));
     resize(531, 288);
     BuildControls();
-    auto *help = new QAction(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("ActionHelp"));
-    help->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(help);
+    auto *help = AddHelpAction(this, QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, &TFormPageSetup::on_ButtonHelp_clicked);
     CenterOnParent(this);
     ClearWindowIcon(this);

@@ -43,10 +43,7 @@ TFormPasteSpecial::TFormPasteSpecial(QWidget *parent) : QDialog(parent)
     ButtonPaste->setDefault(true);
     column->addWidget(ButtonBox);
 
-    auto *help = new QAction(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("ActionHelp"));
-    help->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(help);
+    auto *help = AddHelpAction(this, QStringLiteral("Help"));
     CenterOnParent(this);
     ClearWindowIcon(this);
     connect(help, &QAction::triggered, this, &TFormPasteSpecial::on_ActionHelp_triggered);

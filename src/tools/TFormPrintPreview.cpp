@@ -220,10 +220,7 @@ TFormPrintPreview::TFormPrintPreview(QWidget *parent) : QDialog(parent)
     row->addWidget(ScrollBarPage);
     column->addLayout(row, 1);
 
-    auto *help = new QAction(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("ActionHelp"));
-    help->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(help);
+    auto *help = AddHelpAction(this, QStringLiteral("Help"));
     ClearWindowIcon(this);
 
     connect(help, &QAction::triggered, this, &TFormPrintPreview::on_ButtonHelp_clicked);

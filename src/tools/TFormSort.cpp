@@ -140,10 +140,7 @@ TFormSort::~TFormSort()
 void TFormSort::BuildControls()
 {
     auto named = [](QObject *o, const char *name) { o->setObjectName(QLatin1String(name)); };
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    named(ActionHelp, "ActionHelp");
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *outer = new QVBoxLayout(this);
     Frame = new QFrame(this);
