@@ -3,6 +3,7 @@
 #   ./orvo.sh run [ARGS...]        install what is missing, build, start the editor
 #   ./orvo.sh test [--tsan|--asan] [CTEST ARGS...]   build and run every test
 #   ./orvo.sh bench [FILTER]       build and run the benchmarks
+#   ORVO_JOBS=N limits the parallel build jobs (default: all cores)
 #   ./orvo.sh fuzz [SECONDS] [HARNESS...]  build the fuzz harnesses (clang, ASan,
 #                                  UBSan), seed them and run each for SECONDS
 #                                  (default 60); ORVO_FUZZ_JOBS at once (default 1)
@@ -67,7 +68,7 @@ export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 
-njobs() { nproc 2>/dev/null || echo 2; }
+njobs() { echo "${ORVO_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 configure() { # dir extra-args...
     local dir=$1; shift
