@@ -6,6 +6,7 @@
 #include "config/RFileInterface.h"
 #include "options/ROptionsHost.h"
 #include "options/TFormOptions.h"
+#include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/TFormHotkeyList.h"
 #include "page/TFormEdit.h"
 
@@ -38,6 +39,22 @@ public:
     }
     void RefreshOpenPages() override { m_window->RefreshPagesAfterOptions(); }
     void ShowHotkeyList(const RList &hotkeys) override { m_window->ShowShortcutListFor(hotkeys); }
+    QString GetExistingDirectory(QWidget *parent, const QString &caption,
+                                 const QString &dir) override
+    {
+        return RFileDialog::GetExistingDirectory(parent, caption, dir);
+    }
+    QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter) override
+    {
+        return RFileDialog::GetOpenFileName(parent, caption, dir, filter);
+    }
+    QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter) override
+    {
+        return RFileDialog::GetSaveFileName(parent, caption, dir, filter);
+    }
+    void CaptureLayout() override { m_window->SaveLastRunLayout(); }
 
 private:
     TFormOrvoEd *m_window;
@@ -60,16 +77,17 @@ TFormOptions *TFormOrvoEd::OptionsDialog()
 bool TFormOrvoEd::RunOptionsDialog(int page, const QString &item, const QString &highlightText,
                                    int highlightFlags, ROptionsOutcome &outcome)
 {
-    Q_UNUSED(item);
-    Q_UNUSED(highlightText);
-    Q_UNUSED(highlightFlags);
     // 1.-2.
     TFormOptions *dialog = OptionsDialog();
     dialog->LoadOptions();
     // 3.
     if (page != -1)
         dialog->SetPage(page);
-    // 5. Showing a named list item and adding a highlight come with their pages.
+    // 5.
+    if (!item.isEmpty())
+        dialog->SelectListItemByName(page, item);
+    if (!highlightText.isEmpty())
+        dialog->AddHighlightFromText(highlightText, highlightFlags);
     // 6.
     int result = 0;
     if (ExecOptionsHook) {

@@ -1,5 +1,6 @@
 #include "options/ROptionsHost.h"
 
+#include <QFileDialog>
 #include <QtGlobal>
 
 namespace {
@@ -11,6 +12,28 @@ ROptionsHost::~ROptionsHost() = default;
 void ROptionsHost::ClearScreenScaleFactors()
 {
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
+}
+
+QString ROptionsHost::GetExistingDirectory(QWidget *parent, const QString &caption,
+                                          const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir,
+                                             QFileDialog::ShowDirsOnly |
+                                                 QFileDialog::DontUseNativeDialog);
+}
+
+QString ROptionsHost::GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString ROptionsHost::GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
 }
 
 void SetOptionsHost(ROptionsHost *host)

@@ -3,6 +3,10 @@
 // folder: bringing shortcuts, toolbars, menus and the open pages in line
 // after the settings were stored. The window installs its host at start-up;
 // without one these steps are skipped (engine-less tests, early start).
+#include <QString>
+
+class QWidget;
+
 class ROptionsHost
 {
 public:
@@ -21,6 +25,15 @@ public:
     // Drops the screen scale factors of the process environment so the
     // restarted program starts unscaled.
     virtual void ClearScreenScaleFactors();
+    // The program's folder chooser; empty when cancelled.
+    virtual QString GetExistingDirectory(QWidget *parent, const QString &caption,
+                                         const QString &dir);
+    virtual QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter);
+    virtual QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter);
+    // Records the window layout in the settings, as before the window writes them.
+    virtual void CaptureLayout() {}
 };
 
 void SetOptionsHost(ROptionsHost *host);

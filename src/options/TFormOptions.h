@@ -24,6 +24,9 @@ class RScriptRecord;
 class RHighlight;
 class RSyntax;
 class RCharSetRecord;
+class TFormOptionsNewFiles;
+class TFormOptionsWhitespace;
+class TFormInsertSymbol;
 struct ROptionsDialogState;
 
 // The view state of one command tree, kept while the tree is emptied.
@@ -99,6 +102,37 @@ public:
     void UpdateScalingControls();
     static void SelectScalePercent(QComboBox *combo, int value);
 
+    // ---- editor, opening and file dialog pages
+    void RefreshInterfaceCombos();
+    void UpdateOpenInterfaceCombo();
+    // ---- Edit As page
+    void RefreshInterfaceCharSetCombo();
+    void UpdateInterfaceBOM();
+    void ShowInterfaceLinefeeds();
+    void ShowInterfaceTabs();
+    void ShowInterfaceFont();
+    static int LinefeedTypeToIndex(int type);
+    static int IndexToLinefeedType(int lfClass, int index);
+    static void SetComboItemCount(QComboBox *combo, int count);
+    void ShowInterfaceDetails(RFileInterface *fi);
+    void StoreInterfaceDetails(RFileInterface *fi);
+    // ---- fonts page
+    static QString FontDescription(const QFont &font);
+    void ShowFontOnButton(const QFont &font, QPushButton *button);
+    void ShowLineSpacingOnButton(int value, QPushButton *button);
+    void ChooseFont(int slot, QPushButton *button, const QString &name);
+    void EditLineSpacing(int32_t &value, QPushButton *button, const QString &title);
+    void ResetFonts(int which);
+    // ---- backups and directories
+    void BrowseDirectory(QLineEdit *edit);
+    // ---- opening the dialog at an item
+    int SelectListItemByName(int page, const QString &name);
+    // ---- import and export
+    void ImportAllSettings();
+    void ExportAllSettings();
+    void RunTransferStandIn(int page, int import);
+    void AddHighlightFromText(const QString &text, int flags);
+
     // ---- members
     int32_t CurrentPage = -1;
     int32_t CurrentListKind = -1;
@@ -154,6 +188,15 @@ public:
     // The toolbar and menu trees of their pages reset their models.
     static inline void (*ToolbarTreeChangedHook)(TFormOptions *dialog) = nullptr;
     static inline void (*MenuTreeChangedHook)(TFormOptions *dialog) = nullptr;
+    // Runs a sub-dialog modally (new file types, whitespace, the symbol
+    // chooser, the spacing input); exec() otherwise.
+    static inline int (*ExecSubDialogHook)(QDialog *dialog) = nullptr;
+    // Import and export of settings until their file reader and writer land:
+    // page, 1 import / 0 export. Without a hook the buttons say so.
+    static inline void (*TransferHook)(TFormOptions *dialog, int page, int import) = nullptr;
+    TFormOptionsNewFiles *NewFilesDialog = nullptr;
+    TFormOptionsWhitespace *WhitespaceDialog = nullptr;
+    static int ExecSubDialog(QDialog *dialog);
 
 protected:
     bool event(QEvent *e) override;
@@ -174,6 +217,44 @@ private slots:
     void on_CheckAutoHide_clicked();
     void on_CheckLimitClipboard_clicked();
     void on_CheckScaling_clicked();
+    void on_ButtonImport_clicked();
+    void on_ButtonExport_clicked();
+    // Editor pages
+    void on_ComboCreatingFilesInterface_currentIndexChanged(int index);
+    void on_ComboOpeningFilesInterface_currentIndexChanged(int index);
+    void on_RadioOpenInterfaceAuto_clicked();
+    void on_RadioOpenInterfaceCustom_clicked();
+    void on_ButtonManageNewFileTypes_clicked();
+    void on_ButtonWhitespaceChange_clicked();
+    // Edit As
+    void on_ComboInterfaceCharSet_currentIndexChanged(int index);
+    void on_ComboInterfaceLinefeeds_currentIndexChanged(int index);
+    void on_ButtonInterfaceFont_clicked();
+    void on_CheckInterfaceFontDefault_clicked(bool checked);
+    // Fonts
+    void on_ButtonFontApplication_clicked();
+    void on_ButtonFontDefaultHex_clicked();
+    void on_ButtonFontDefaultText_clicked();
+    void on_ButtonFontWorkspace_clicked();
+    void on_ButtonFontInspector_clicked();
+    void on_ButtonFontOutput_clicked();
+    void on_ButtonFontOutputPanel_clicked();
+    void on_ButtonFontTemplateResults_clicked();
+    void on_ButtonFontDockHeader_clicked();
+    void on_ButtonLineSpacingText_clicked();
+    void on_ButtonLineSpacingHex_clicked();
+    // Backups and directories
+    void on_CheckRecovery_clicked();
+    void on_ButtonDirectoryBrowse_clicked();
+    void on_ButtonBrowseSwapDirectory_clicked();
+    void on_ButtonBrowseTempDirectory_clicked();
+    void on_ButtonBrowseScriptDir_clicked();
+    void on_ButtonBrowseTemplateDir_clicked();
+    void on_ButtonBrowseScriptReposDir_clicked();
+    void on_ButtonBrowseTemplateReposDir_clicked();
+    void on_ButtonBrowseSyntaxDir_clicked();
+    void on_ButtonBrowseSyntaxDLLDir_clicked();
+    void on_ButtonBrowseRecoveryDir_clicked();
     // Lists
     void on_ListExternals_currentRowChanged(int row);
     void on_ListHighlights_currentRowChanged(int row);
@@ -235,5 +316,21 @@ private:
     void CopyFromSettings(int kind);
     void **CurrentRecordSlot(int kind);
     void InstallStateBlock();
+    void SetUpEditorPages();
+    void LoadEditorPages();
+    void LoadOpeningPages();
+    void LoadFontsPage();
+    void LoadFolderPages();
+    int ValidateEditorPages();
+    int ValidateFolderPages();
+    void ApplyEditorPages();
+    void ApplyOpeningPage();
+    void AskRestartForTabGroupStyle();
+    void ApplyFontsPage();
+    void ApplyFolderPages();
+    void ApplyFileDialogsPage();
+    void ResetEditorPage(int page);
+    void ResetFolderPage(int page);
+    QComboBox *FileDialogCombo(int kind) const;
     QRect ClampedToScreen(QSize size) const;
 };

@@ -389,17 +389,24 @@ int TFormOptions::ValidateLists()
             }
             if (check.kind == 2) {
                 const RFileInterface *fi = list->At<RFileInterface>(i);
+                // The messages name the bounds the checks use.
                 const char *message = nullptr;
-                if (fi->tabSize < 1 || fi->tabSize > 65535)
-                    message = "Enter a tab size between 0 and 65535.";
-                else if (fi->indentSize < 1 || fi->indentSize > 65535)
-                    message = "Enter an indent size between 0 and 65535.";
-                else if (fi->bytesPerLine < 0 || fi->bytesPerLine > 1024)
-                    message = "Enter a fixed width between 0 and 65535.";
+                QWidget *focus = nullptr;
+                if (fi->tabSize < 1 || fi->tabSize > 65535) {
+                    message = "Enter a tab size between 1 and 65535.";
+                    focus = EditTabSize;
+                } else if (fi->indentSize < 1 || fi->indentSize > 65535) {
+                    message = "Enter an indent size between 1 and 65535.";
+                    focus = EditIndentSize;
+                } else if (fi->bytesPerLine < 0 || fi->bytesPerLine > 1024) {
+                    message = "Enter a fixed width between 0 and 1024.";
+                    focus = EditInterfaceLinefeeds;
+                }
                 if (message) {
                     SetPage(5);
                     ShowListItem(2, i);
                     ShowOptionsError(tr(message));
+                    focus->setFocus(Qt::OtherFocusReason);
                     return -1;
                 }
             }
@@ -946,8 +953,26 @@ void TFormOptions::on_ButtonCharSetNew_clicked()
 }
 void TFormOptions::on_ButtonInterfaceNew_clicked()
 {
-    // The Edit As page puts its question in front.
+    // The mode is chosen once, here; asking first spends no id on a cancel.
+    const int answer = Ask(4,
+                           tr("Would you like to create a text-based Edit As or a hex-based Edit "
+                              "As?"),
+                           {tr("&Text"), tr("&Hex"), tr("&Cancel")});
+    if (answer != 0 && answer != 1)
+        return;
     NewListItem();
+    RefreshInterfaceCombos();
+    RFileInterface *fi = CurrentInterface;
+    if (!fi)
+        return;
+    if (answer == 0) {
+        fi->textMode = 1;
+        gConfig->SetTextInterfaceDefaults(fi);
+    } else {
+        fi->textMode = 0;
+        gConfig->SetHexInterfaceDefaults(fi);
+    }
+    ShowListItem(2, GetCurrentRow(2));
 }
 
 void TFormOptions::on_ButtonExternalDelete_clicked()
@@ -957,6 +982,7 @@ void TFormOptions::on_ButtonExternalDelete_clicked()
 void TFormOptions::on_ButtonInterfaceDelete_clicked()
 {
     DeleteListItem();
+    RefreshInterfaceCombos();
 }
 void TFormOptions::on_ButtonCharSetDelete_clicked()
 {
@@ -990,6 +1016,7 @@ void TFormOptions::on_ButtonExternalMoveUp_clicked()
 void TFormOptions::on_ButtonInterfaceMoveUp_clicked()
 {
     MoveListItemUp();
+    RefreshInterfaceCombos();
 }
 void TFormOptions::on_ButtonCharSetMoveUp_clicked()
 {
@@ -1023,6 +1050,7 @@ void TFormOptions::on_ButtonExternalMoveDown_clicked()
 void TFormOptions::on_ButtonInterfaceMoveDown_clicked()
 {
     MoveListItemDown();
+    RefreshInterfaceCombos();
 }
 void TFormOptions::on_ButtonCharSetMoveDown_clicked()
 {
@@ -1056,6 +1084,7 @@ void TFormOptions::on_EditExternalName_textEdited(const QString &text)
 void TFormOptions::on_EditInterfaceName_textEdited(const QString &text)
 {
     RenameListItem(text);
+    RefreshInterfaceCombos();
 }
 void TFormOptions::on_EditHighlightName_textEdited(const QString &text)
 {

@@ -55,12 +55,19 @@ void TFormOptions::LoadOptions()
     LoadGeneral();
     // 4.
     RestartCode = 0;
-    // 5.
-    CreatingInterfaceId = gConfig->NewFileInterfaceId;
-    OpeningInterfaceId = gConfig->OpenInterfaceId;
+    // 5.-7. The character sets are loaded by now: show the interface again
+    // so its set and line feeds come from them.
+    ShowListItem(2, GetCurrentRow(2));
+    LoadEditorPages();
     WorkWarningMask = int32_t(gConfig->WarningMask);
+    // 8.
+    LoadOpeningPages();
     // 9.
     ThemeChanged = 0;
+    // 10.
+    LoadFontsPage();
+    // 12.-13.
+    LoadFolderPages();
     // 15.
     RepositoryRequest = 0;
     RepositoryEntryId = -1;
@@ -200,6 +207,13 @@ int TFormOptions::ValidateOptions()
         return FailCheck(
             0, EditUpdateDays,
             tr("Number of days between updates must be an integer between 1 and 365."));
+    if (ValidateEditorPages() != 0 || ValidateFolderPages() != 0)
+        return -1;
+    // 20.-21.
+    if (EditSwapDirectory->text().isEmpty())
+        return FailCheck(10, EditSwapDirectory, tr("A swap directory is required."));
+    if (EditTempDirectory->text().isEmpty())
+        return FailCheck(10, EditTempDirectory, tr("A temp directory is required."));
     return ValidateLists();
 }
 
@@ -216,8 +230,11 @@ void TFormOptions::ApplyOptions(int closeAfter)
         return;
     // 3.
     ApplyGeneral();
-    gConfig->NewFileInterfaceId = CreatingInterfaceId;
-    gConfig->OpenInterfaceId = OpeningInterfaceId;
+    ApplyEditorPages();
+    ApplyOpeningPage();
+    ApplyFontsPage();
+    ApplyFolderPages();
+    ApplyFileDialogsPage();
     ApplyLists();
     // 4.
     CleanInterfaceHighlights();
@@ -286,8 +303,21 @@ void TFormOptions::ResetPage(int page)
     case 0:
         ResetGeneral();
         break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 11:
+        ResetEditorPage(page);
+        break;
     case 5:
         ResetListPage(2);
+        RefreshInterfaceCombos();
+        break;
+    case 9:
+    case 10:
+        ResetFolderPage(page);
         break;
     case 13:
         ResetListPage(0);
