@@ -19,7 +19,9 @@
 #include "widgets/TFormInput.h"
 
 #include <QDateTime>
+#include <QBoxLayout>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 namespace {
 
@@ -72,6 +74,20 @@ void TFormOptions::SetUpEditorPages()
                            ButtonFontOutputPanel, ButtonFontTemplateResults, ButtonFontDockHeader})
         b->setMinimumWidth(220);
     ListInterfaces->setFixedHeight(90);
+    if (QLayout *row = ListInterfaces->parentWidget()->layout())
+        for (int i = 0; i < row->count(); ++i)
+            if (auto *box = qobject_cast<QBoxLayout *>(row->itemAt(i)->layout()))
+                box->setAlignment(ListInterfaces, Qt::AlignTop);
+    for (QHBoxLayout *row : FrameInterfaceDetails->findChildren<QHBoxLayout *>())
+        row->setSpacing(10);
+    // Without the picture a browse button still reads as one.
+    for (QToolButton *b : {ButtonDirectoryBrowse, ButtonBrowseSwapDirectory,
+                           ButtonBrowseTempDirectory, ButtonBrowseScriptDir,
+                           ButtonBrowseTemplateDir, ButtonBrowseScriptReposDir,
+                           ButtonBrowseTemplateReposDir, ButtonBrowseSyntaxDir,
+                           ButtonBrowseSyntaxDLLDir, ButtonBrowseRecoveryDir})
+        if (b->icon().availableSizes().isEmpty())
+            b->setText(QStringLiteral("..."));
     ShowItemHooks[2] = [](TFormOptions *d, void *record) {
         d->ShowInterfaceDetails(static_cast<RFileInterface *>(record));
     };

@@ -1,0 +1,131 @@
+// Import and export of all settings, and opening the dialog with a
+// highlight to add.
+#include "OptionsTestSupport.h"
+
+#include "config/records/RHighlight.h"
+#include "mainwindow/RMainWindowServices.h"
+
+namespace {
+
+using optest::OptionsTest;
+
+class OptionsTransfer : public OptionsTest
+{
+protected:
+    void TearDown() override
+    {
+        RFileDialog::SetSeam(nullptr);
+        OptionsTest::TearDown();
+    }
+    static inline QString chosen;
+    static inline QList<int> kinds;
+    void AnswerFileDialogs(const QString &path)
+    {
+        chosen = path;
+        kinds.clear();
+        RFileDialog::SetSeam([](int kind, const QString &, const QString &, const QString &) {
+            kinds << kind;
+            return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+        });
+    }
+    static void WriteBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(OptionsTransfer, ImportAllSettingsKeepsEachEarlierFileAndRestarts)
+{
+    const QString live = config.ConfigFileName;
+    const QString incoming = dir.filePath(QStringLiteral("incoming.cfg"));
+    WriteBytes(live, "first");
+    WriteBytes(incoming, "imported");
+    AnswerFileDialogs(incoming);
+    const QString question = QStringLiteral(
+        "Loading this file will change all settings and requires restarting the application. "
+        "Are you sure you wish to continue?");
+    // Cancel at the question: nothing moves.
+    boxAnswers = {1};
+    Run(0, [](TFormOptions *d) { d->ButtonImport->click(); });
+    EXPECT_EQ(boxes, QStringList{question});
+    EXPECT_EQ(FileBytes(live), QByteArray("first"));
+    EXPECT_TRUE(restarts.isEmpty());
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        WriteBytes(live, round == 1 ? "first" : "second");
+        boxAnswers = {0};
+        bool closed = false;
+        Run(0, [&](TFormOptions *d) {
+            d->ButtonImport->click();
+            closed = !d->isVisible() && d->result() == QDialog::Rejected;
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(FileBytes(live), QByteArray("imported"));
+        EXPECT_EQ(FileBytes(live + QStringLiteral(".old%1").arg(round)),
+                  round == 1 ? QByteArray("first") : QByteArray("second"));
+    }
+    EXPECT_EQ(restarts, (QList<int>{101, 101}));
+    EXPECT_EQ(kinds.first(), 0);
+}
+
+TEST_F(OptionsTransfer, ExportAllSettingsWritesTheStoredRecordElsewhere)
+{
+    const QString live = config.ConfigFileName;
+    const QString target = dir.filePath(QStringLiteral("out/exported.cfg"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    AnswerFileDialogs(target);
+    config.HistorySize = 20;
+    Run(0, [](TFormOptions *d) {
+        // Pending edits stay out of the exported file.
+        Type(d->EditHistorySize, QStringLiteral("30"));
+        d->ButtonExport->click();
+        d->ButtonCancel->click();
+    });
+    EXPECT_EQ(kinds, QList<int>{2});
+    EXPECT_EQ(config.ConfigFileName, live);
+    EXPECT_EQ(config.LastSettingsDirectory, dir.filePath(QStringLiteral("out/")));
+    EXPECT_EQ(config.HistorySize, 20);
+    const QByteArray written = FileBytes(target);
+    ASSERT_FALSE(written.isEmpty());
+    config.LastSettingsDirectory = dir.filePath(QStringLiteral("out/"));
+    EXPECT_EQ(written, StoredConfig());
+}
+
+TEST_F(OptionsTransfer, OtherPagesSayTheirFilesAreNotAvailable)
+{
+    Run(17, [](TFormOptions *d) { d->ButtonImport->click(); });
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Error: Importing this page is not available yet.")});
+}
+
+TEST_F(OptionsTransfer, HighlightFromFindTextIsAddedOnTheHighlightsPage)
+{
+    const int before = config.Highlights.Count;
+    QString name;
+    int method = -1, matchCase = -1, wholeWord = -1, scope = -1, rows = 0;
+    QString first;
+    drive = [&](TFormOptions *d) {
+        rows = d->WorkHighlights.Count;
+        const RHighlight *h = d->WorkHighlights.At<RHighlight>(rows - 1);
+        name = h->name;
+        method = h->method;
+        matchCase = h->matchCase;
+        wholeWord = h->wholeWord;
+        scope = h->scope;
+        first = h->GetFirstText();
+        EXPECT_EQ(d->ListHighlights->currentRow(), rows - 1);
+    };
+    w->ShowOptions(14, QString(), QStringLiteral("ab(cd)[ef]\\g1"), 3);
+    drive = nullptr;
+    EXPECT_EQ(rows, before + 1);
+    EXPECT_EQ(name, QStringLiteral("Highlight_ab1"));
+    EXPECT_EQ(method, 2);
+    EXPECT_EQ(scope, 0);
+    EXPECT_EQ(matchCase, 1);
+    EXPECT_EQ(wholeWord, 1);
+    EXPECT_EQ(first, QStringLiteral("ab(cd)[ef]\\g1"));
+}
+
+} // namespace
