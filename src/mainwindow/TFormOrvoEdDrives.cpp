@@ -4,8 +4,12 @@
 #include "config/RStateBlocks.h"
 #include "document/RFileUnix.h"
 #include "drives/TFormOpenDrive.h"
+#include "drives/TFormProperties.h"
+#include "page/TFormEdit.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 TFormOpenDrive *TFormOrvoEd::OpenDriveDialog()
 {
@@ -43,4 +47,57 @@ void TFormOrvoEd::RunOpenDriveCommand()
 void TFormOrvoEd::On_ShowOpenDriveDialog()
 {
     RunOpenDriveCommand();
+}
+
+void TFormOrvoEd::ShowPropertiesDialog(TFormEdit *page)
+{
+    if (!page || !page->GetFile())
+        return;
+    RFile *file = page->GetFile();
+    const int type = std::clamp(file->DeviceType(), 0, 3);
+    RememberFocusWidget();
+    QDialog *&dialog = m_propertiesDialogs[type];
+    if (!dialog) {
+        QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
+        const Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        switch (type) {
+        case RFile::DeviceFile:
+            dialog = new TFormPropertiesFile(parent, flags);
+            break;
+        case RFile::DeviceLogicalDrive:
+            dialog = new TFormPropertiesLogical(parent, flags);
+            break;
+        case RFile::DevicePhysicalDrive:
+            dialog = new TFormPropertiesPhysical(parent, flags);
+            break;
+        default:
+            dialog = new TFormPropertiesProcess(parent, flags);
+            break;
+        }
+    }
+    switch (type) {
+    case RFile::DeviceFile:
+        static_cast<TFormPropertiesFile *>(dialog)->FillProperties(file);
+        break;
+    case RFile::DeviceLogicalDrive:
+        static_cast<TFormPropertiesLogical *>(dialog)->FillProperties(file);
+        break;
+    case RFile::DevicePhysicalDrive:
+        static_cast<TFormPropertiesPhysical *>(dialog)->FillProperties(file);
+        break;
+    default:
+        static_cast<TFormPropertiesProcess *>(dialog)->FillProperties();
+        break;
+    }
+    if (ExecPropertiesHook)
+        ExecPropertiesHook(dialog);
+    else
+        dialog->exec();
+    FocusCurrentFile(true);
+}
+
+void TFormOrvoEd::on_ActionEditProperties_triggered(bool)
+{
+    ShowPropertiesDialog(gCurrentEditor);
 }
