@@ -1969,6 +1969,12 @@ public:
     void ShowPropertiesDialog(TFormEdit *page);
     // Runs a properties dialog's modal loop in place of exec() (tests).
     static inline int (*ExecPropertiesHook)(QDialog *dialog) = nullptr;
+    // The Open Process command: lists processes, runs the dialog and opens
+    // what it chose.
+    void RunOpenProcessCommand();
+    class TFormOpenProcess *OpenProcessDialog();
+    // Runs the Open Process dialog's modal loop in place of exec() (tests).
+    static inline int (*ExecOpenProcessHook)(QDialog *dialog) = nullptr;
 public slots:
     void On_ShowOpenDriveDialog();
     void on_ActionEditProperties_triggered(bool checked = false);
@@ -1977,6 +1983,7 @@ private:
     TFormOpenDrive *m_openDriveDialog = nullptr;
     // Made on first use, by device type 0 to 3.
     QDialog *m_propertiesDialogs[4] = {};
+    class TFormOpenProcess *m_openProcessDialog = nullptr;
 
 public:
     // ---- end of drives, processes and properties

@@ -4,6 +4,8 @@
 #include "config/RStateBlocks.h"
 #include "document/RFileUnix.h"
 #include "drives/TFormOpenDrive.h"
+#include "drives/TFormOpenProcess.h"
+#include "document/RProcess.h"
 #include "drives/TFormProperties.h"
 #include "page/TFormEdit.h"
 
@@ -100,4 +102,38 @@ void TFormOrvoEd::ShowPropertiesDialog(TFormEdit *page)
 void TFormOrvoEd::on_ActionEditProperties_triggered(bool)
 {
     ShowPropertiesDialog(gCurrentEditor);
+}
+
+TFormOpenProcess *TFormOrvoEd::OpenProcessDialog()
+{
+    if (!m_openProcessDialog) {
+        QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
+        m_openProcessDialog = new TFormOpenProcess(
+            parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint);
+    }
+    return m_openProcessDialog;
+}
+
+void TFormOrvoEd::RunOpenProcessCommand()
+{
+    TFormOpenProcess *dialog = OpenProcessDialog();
+    if (dialog->FillProcessList() < 0) {
+        TFormOrvoEd::ReportError(QStringLiteral("No processes could be located."));
+        return;
+    }
+    RememberFocusWidget();
+    const int result = ExecOpenProcessHook ? ExecOpenProcessHook(dialog) : dialog->exec();
+    dialog->CaptureState();
+    if (result == QDialog::Accepted) {
+        if (RProcess *process = dialog->TakeResultProcess()) {
+            // No document type reads another process's memory on this
+            // platform, so a chosen process cannot become a page.
+            TFormOrvoEd::ReportError(QStringLiteral("Could not load process ") +
+                                     process->Name() + QStringLiteral(" (") +
+                                     QString::number(process->Id()) + QStringLiteral(")."));
+            delete process;
+        }
+    }
+    FocusCurrentFile(true);
 }
