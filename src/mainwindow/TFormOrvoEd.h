@@ -1973,6 +1973,10 @@ public:
     // what it chose.
     void RunOpenProcessCommand();
     class TFormOpenProcess *OpenProcessDialog();
+    // The Process panel of DockOutputProcess.
+    class TFormOutputProcess *OutputProcessPanel() const { return m_processPanel; }
+    QWidget *CreateProcessPanel(QDockWidget *dock);
+    void ProcessPanelPageEntered();
     // Runs the Open Process dialog's modal loop in place of exec() (tests).
     static inline int (*ExecOpenProcessHook)(QDialog *dialog) = nullptr;
 public slots:
@@ -1984,6 +1988,7 @@ private:
     // Made on first use, by device type 0 to 3.
     QDialog *m_propertiesDialogs[4] = {};
     class TFormOpenProcess *m_openProcessDialog = nullptr;
+    class TFormOutputProcess *m_processPanel = nullptr;
 
 public:
     // ---- end of drives, processes and properties

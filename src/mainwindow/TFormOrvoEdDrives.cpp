@@ -5,6 +5,7 @@
 #include "document/RFileUnix.h"
 #include "drives/TFormOpenDrive.h"
 #include "drives/TFormOpenProcess.h"
+#include "drives/TFormOutputProcess.h"
 #include "document/RProcess.h"
 #include "drives/TFormProperties.h"
 #include "page/TFormEdit.h"
@@ -136,4 +137,19 @@ void TFormOrvoEd::RunOpenProcessCommand()
         }
     }
     FocusCurrentFile(true);
+}
+
+QWidget *TFormOrvoEd::CreateProcessPanel(QDockWidget *dock)
+{
+    m_processPanel = new TFormOutputProcess(dock);
+    TFormOutputProcess::ExportCSVHook = [](const QString &name, QAbstractItemView *view) {
+        return gMainWindow ? gMainWindow->ExportViewCSV(name, view) : -1;
+    };
+    return m_processPanel;
+}
+
+void TFormOrvoEd::ProcessPanelPageEntered()
+{
+    if (m_processPanel)
+        m_processPanel->RefreshIfVisible();
 }
