@@ -416,8 +416,11 @@ QString RFileUnix::TimeText(int which, const QString &format)
     struct statx sx;
     if (statx(m_handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return QString();
-    int64_t t = which == 0
-                    ? ((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec)
+    // Without a birth time the creation stays unknown: the change time is
+    // a different fact.
+    if (which == 0 && !(sx.stx_mask & STATX_BTIME))
+        return QString();
+    int64_t t = which == 0   ? sx.stx_btime.tv_sec
                 : which == 1 ? sx.stx_mtime.tv_sec
                              : sx.stx_atime.tv_sec;
     return QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime).toString(format);

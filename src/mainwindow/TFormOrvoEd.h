@@ -1964,11 +1964,31 @@ public:
     // The Open Drive command: runs the dialog and opens its choice, or
     // restarts with administrator rights when the dialog asked for it.
     void RunOpenDriveCommand();
+    // Runs the properties dialog that fits the page's document (file, volume,
+    // disk or process); nothing without a page.
+    void ShowPropertiesDialog(TFormEdit *page);
+    // Runs a properties dialog's modal loop in place of exec() (tests).
+    static inline int (*ExecPropertiesHook)(QDialog *dialog) = nullptr;
+    // The Open Process command: lists processes, runs the dialog and opens
+    // what it chose.
+    void RunOpenProcessCommand();
+    class TFormOpenProcess *OpenProcessDialog();
+    // The Process panel of DockOutputProcess.
+    class TFormOutputProcess *OutputProcessPanel() const { return m_processPanel; }
+    QWidget *CreateProcessPanel(QDockWidget *dock);
+    void ProcessPanelPageEntered();
+    // Runs the Open Process dialog's modal loop in place of exec() (tests).
+    static inline int (*ExecOpenProcessHook)(QDialog *dialog) = nullptr;
 public slots:
     void On_ShowOpenDriveDialog();
+    void on_ActionEditProperties_triggered(bool checked = false);
 
 private:
     TFormOpenDrive *m_openDriveDialog = nullptr;
+    // Made on first use, by device type 0 to 3.
+    QDialog *m_propertiesDialogs[4] = {};
+    class TFormOpenProcess *m_openProcessDialog = nullptr;
+    class TFormOutputProcess *m_processPanel = nullptr;
 
 public:
     // ---- end of drives, processes and properties

@@ -105,6 +105,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     BookmarksPageEntered();
     FindPanelsPageEntered();
     DisasmPageEntered();
+    ProcessPanelPageEntered();
     UpdateInspectorPanel();
     RefreshDebugPanels(page);
     // 10.

@@ -75,6 +75,8 @@ void TFormOrvoEd::CreateDockPanelContents()
             panel = CreateFindPanel(dock);
         else if (dock == DockOutputDisasm)
             panel = CreateDisasmPanel(dock);
+        else if (dock == DockOutputProcess)
+            panel = CreateProcessPanel(dock);
         if (!panel)
             panel = new QWidget(dock);
         panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));

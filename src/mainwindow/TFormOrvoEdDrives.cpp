@@ -4,8 +4,15 @@
 #include "config/RStateBlocks.h"
 #include "document/RFileUnix.h"
 #include "drives/TFormOpenDrive.h"
+#include "drives/TFormOpenProcess.h"
+#include "drives/TFormOutputProcess.h"
+#include "document/RProcess.h"
+#include "drives/TFormProperties.h"
+#include "page/TFormEdit.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 TFormOpenDrive *TFormOrvoEd::OpenDriveDialog()
 {
@@ -43,4 +50,106 @@ void TFormOrvoEd::RunOpenDriveCommand()
 void TFormOrvoEd::On_ShowOpenDriveDialog()
 {
     RunOpenDriveCommand();
+}
+
+void TFormOrvoEd::ShowPropertiesDialog(TFormEdit *page)
+{
+    if (!page || !page->GetFile())
+        return;
+    RFile *file = page->GetFile();
+    const int type = std::clamp(file->DeviceType(), 0, 3);
+    RememberFocusWidget();
+    QDialog *&dialog = m_propertiesDialogs[type];
+    if (!dialog) {
+        QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
+        const Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        switch (type) {
+        case RFile::DeviceFile:
+            dialog = new TFormPropertiesFile(parent, flags);
+            break;
+        case RFile::DeviceLogicalDrive:
+            dialog = new TFormPropertiesLogical(parent, flags);
+            break;
+        case RFile::DevicePhysicalDrive:
+            dialog = new TFormPropertiesPhysical(parent, flags);
+            break;
+        default:
+            dialog = new TFormPropertiesProcess(parent, flags);
+            break;
+        }
+    }
+    switch (type) {
+    case RFile::DeviceFile:
+        static_cast<TFormPropertiesFile *>(dialog)->FillProperties(file);
+        break;
+    case RFile::DeviceLogicalDrive:
+        static_cast<TFormPropertiesLogical *>(dialog)->FillProperties(file);
+        break;
+    case RFile::DevicePhysicalDrive:
+        static_cast<TFormPropertiesPhysical *>(dialog)->FillProperties(file);
+        break;
+    default:
+        static_cast<TFormPropertiesProcess *>(dialog)->FillProperties();
+        break;
+    }
+    if (ExecPropertiesHook)
+        ExecPropertiesHook(dialog);
+    else
+        dialog->exec();
+    FocusCurrentFile(true);
+}
+
+void TFormOrvoEd::on_ActionEditProperties_triggered(bool)
+{
+    ShowPropertiesDialog(gCurrentEditor);
+}
+
+TFormOpenProcess *TFormOrvoEd::OpenProcessDialog()
+{
+    if (!m_openProcessDialog) {
+        QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
+        m_openProcessDialog = new TFormOpenProcess(
+            parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint);
+    }
+    return m_openProcessDialog;
+}
+
+void TFormOrvoEd::RunOpenProcessCommand()
+{
+    TFormOpenProcess *dialog = OpenProcessDialog();
+    if (dialog->FillProcessList() < 0) {
+        TFormOrvoEd::ReportError(QStringLiteral("No processes could be located."));
+        return;
+    }
+    RememberFocusWidget();
+    const int result = ExecOpenProcessHook ? ExecOpenProcessHook(dialog) : dialog->exec();
+    dialog->CaptureState();
+    if (result == QDialog::Accepted) {
+        if (RProcess *process = dialog->TakeResultProcess()) {
+            // No document type reads another process's memory on this
+            // platform, so a chosen process cannot become a page.
+            TFormOrvoEd::ReportError(QStringLiteral("Could not load process ") +
+                                     process->Name() + QStringLiteral(" (") +
+                                     QString::number(process->Id()) + QStringLiteral(")."));
+            delete process;
+        }
+    }
+    FocusCurrentFile(true);
+}
+
+QWidget *TFormOrvoEd::CreateProcessPanel(QDockWidget *dock)
+{
+    m_processPanel = new TFormOutputProcess(dock);
+    TFormOutputProcess::ExportCSVHook = [](const QString &name, QAbstractItemView *view) {
+        return gMainWindow ? gMainWindow->ExportViewCSV(name, view) : -1;
+    };
+    return m_processPanel;
+}
+
+void TFormOrvoEd::ProcessPanelPageEntered()
+{
+    if (m_processPanel)
+        m_processPanel->RefreshIfVisible();
 }

@@ -30,7 +30,7 @@ void TFormOrvoEd::on_ActionFileOpenDrive_triggered(bool)
 
 void TFormOrvoEd::on_ActionFileOpenProcess_triggered(bool)
 {
-    // The process dialog lands later; the action stays disabled until then.
+    RunOpenProcessCommand();
 }
 
 void TFormOrvoEd::on_ActionFileSaveSelection_triggered(bool)

@@ -358,8 +358,6 @@ void TFormOrvoEd::UpdateFileMenuActions()
     const bool any = gEditorList && gEditorList->GetCount() > 0;
     EnableActions({ActionFileSaveAll, ActionFileCloseAll}, any);
     ActionFileClose->setEnabled(gCurrentTabPage != nullptr);
-    // The process dialog lands later.
-    ActionFileOpenProcess->setEnabled(false);
 }
 
 void TFormOrvoEd::UpdateDebugActions()

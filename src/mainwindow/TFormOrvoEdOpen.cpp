@@ -425,8 +425,9 @@ int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int proc
         TFormOrvoEd::ReportError(QStringLiteral("Could not open process."));
         return -1;
     }
-    // 3.-4. The process list of this platform is empty until the drives
-    // and processes piece lands, so every lookup fails.
+    // 3.-4. This platform lists no process (EnumerateProcesses) and no
+    // document type reads another process's memory, so every lookup ends in
+    // the message below.
     QString what = pname.isEmpty() ? QString::number(pid) : pname;
     if (!pname.isEmpty() && pid >= 0)
         what += QStringLiteral(" (") + QString::number(pid) + QLatin1Char(')');

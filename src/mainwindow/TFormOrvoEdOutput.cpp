@@ -1,6 +1,8 @@
 // The Output and Functions panels of the main window.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "drives/TFormOutputProcess.h"
+
 #include "base/threads/RMessages.h"
 #include "page/TFormEdit.h"
 #include "config/RConfig.h"
@@ -105,6 +107,8 @@ void TFormOrvoEd::ShowOutputDock()
 void TFormOrvoEd::ApplyOutputPanelsState()
 {
     ApplyFindPanelsState();
+    if (m_processPanel)
+        m_processPanel->ApplyLayout();
     if (TFormOutput *output = OutputPanel())
         output->ApplyState();
     if (TFormFunctions *functions = FunctionsPanel())
@@ -119,6 +123,8 @@ void TFormOrvoEd::ApplyOutputPanelsState()
 void TFormOrvoEd::UpdateOutputPanelsFont()
 {
     UpdateFindPanelsFont();
+    if (m_processPanel)
+        m_processPanel->ApplyFont();
     if (TFormOutput *output = OutputPanel())
         output->UpdateFont();
     if (TFormFunctions *functions = FunctionsPanel())
@@ -132,6 +138,8 @@ void TFormOrvoEd::UpdateOutputPanelsFont()
 void TFormOrvoEd::ApplyOutputPanelColors()
 {
     ApplyFindPanelsColors();
+    if (m_processPanel)
+        m_processPanel->ApplyThemeColors();
     if (TFormOutput *output = OutputPanel())
         output->ApplyThemeColors();
 }

@@ -273,6 +273,10 @@ void TFormOrvoEd::On_RefreshOutput(int index, int)
             panel->RefreshIfVisible();
         return;
     }
+    if (index == 6) {
+        ProcessPanelPageEntered();
+        return;
+    }
     static const char *const kPanels[8] = {"Output",       "OutputFind",      "OutputFindInFiles",
                                            "OutputCompare", "OutputHistogram", "OutputChecksum",
                                            "OutputProcess", "OutputDisasm"};

@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -226,4 +231,84 @@ TEST(DriveList, AMountThatNeverAnswersDoesNotStallTheList)
     std::lock_guard<std::mutex> g(gate->m);
     gate->open = true;
     gate->cv.notify_all();
+}
+
+namespace {
+
+// Runs a system tool; its standard output, or nothing when it failed.
+QString RunDriveTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// A real loop device: its sector size and count as the kernel has them, and
+// an ext4 volume on it with the totals statvfs gives.
+TEST(DriveList, ALoopDeviceAndItsVolume)
+{
+    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/loop-control")) ||
+        QStandardPaths::findExecutable(QStringLiteral("losetup")).isEmpty())
+        GTEST_SKIP() << "needs root, /dev/loop-control and losetup";
+    orvotest::TempDir dir;
+    const QString image = QString::fromStdString(dir.file("disk.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(16 << 20));
+    }
+    const QString loop = RunDriveTool(QStringLiteral("losetup"),
+                                      {"--find", "--show", "--sector-size", "4096", image});
+    if (loop.isEmpty())
+        GTEST_SKIP() << "losetup could not attach a loop device here";
+    struct Detach
+    {
+        QString loop, mountPoint;
+        ~Detach()
+        {
+            if (!mountPoint.isEmpty())
+                RunDriveTool(QStringLiteral("umount"), {mountPoint});
+            RunDriveTool(QStringLiteral("losetup"), {"-d", loop});
+        }
+    } detach{loop, QString()};
+
+    RList *disks = EnumeratePhysicalDrives();
+    const PhysicalDriveInfo *found = nullptr;
+    for (int i = 0; i < disks->Count; ++i) {
+        const auto *d = static_cast<const PhysicalDriveInfo *>(disks->Items[i]);
+        if (QString::fromUtf16(d->device) == loop)
+            found = d;
+    }
+    ASSERT_NE(found, nullptr) << loop.toStdString();
+    EXPECT_EQ(found->sectorSize, 4096);
+    EXPECT_EQ(found->sectorCount, (16 << 20) / 4096);
+    EXPECT_EQ(found->size, 16 << 20);
+    FreeDriveList(disks, true);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4")).isEmpty())
+        GTEST_SKIP() << "mkfs.ext4 is not installed";
+    QProcess mkfs;
+    mkfs.start(QStringLiteral("mkfs.ext4"), {"-q", "-F", loop});
+    ASSERT_TRUE(mkfs.waitForFinished(60000));
+    ASSERT_EQ(mkfs.exitCode(), 0);
+    const QString mountPoint = QString::fromStdString(dir.file("mnt"));
+    QDir().mkpath(mountPoint);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {loop, mountPoint});
+    if (!mount.waitForFinished(30000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "mounting is not allowed here";
+    detach.mountPoint = mountPoint;
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(mountPoint.toUtf8().constData(), &fs), 0);
+    std::unique_ptr<LogicalDriveInfo> volume(FindLogicalDrive(mountPoint));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(QString::fromUtf16(volume->fileSystem), QStringLiteral("ext4"));
+    EXPECT_EQ(QString::fromUtf16(volume->device), loop);
+    EXPECT_EQ(volume->totalBytes, Rint64(fs.f_frsize) * Rint64(fs.f_blocks));
+    EXPECT_EQ(volume->freeBytes, Rint64(fs.f_frsize) * Rint64(fs.f_bfree));
+    EXPECT_EQ(volume->sectorSize, 4096);
 }

@@ -298,15 +298,15 @@ TEST_F(FileCommandsTest, TheMailerGetsAnArgumentList)
     EXPECT_EQ(RPlatform::SendMailWithAttachment(subject, attachment), 1);
 }
 
-// Open Process stays disabled and changes nothing.
-TEST_F(FileCommandsTest, StandInsStayQuiet)
+// Open Process finds no process on this platform, says so and changes
+// nothing.
+TEST_F(FileCommandsTest, OpenProcessFindsNothingHere)
 {
     const QString path = MakeFile(QStringLiteral("p.bin"), "data");
     TFormEdit *page = Open(path);
     ASSERT_TRUE(page);
-    EXPECT_FALSE(w->ActionFileOpenProcess->isEnabled());
     w->on_ActionFileOpenProcess_triggered();
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("No processes could be located.")});
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(gCurrentEditor, page);
     EXPECT_EQ(PageCount(), 1);
