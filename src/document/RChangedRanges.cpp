@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace {
 RColor DefaultChangedBytesColor()
@@ -244,6 +245,12 @@ void RChangedRangeSet::PasteRanges(Rint64 start, Rint64 length, const RRangeList
                [&](RRangeList &w) { w.PasteRanges(start, length, source); });
 }
 
+bool RChangedRangeSet::IsEmpty() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_chunks.empty();
+}
+
 int RChangedRangeSet::Count() const
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -323,16 +330,21 @@ bool Contains(RChangedRangeSet *list, Rint64 position)
 
 RRangeList *CopyRange(RChangedRangeSet *list, Rint64 start, Rint64 length)
 {
-    RRangeList *copy = new RRangeList(RRangeList::OwnedText);
-    if (list)
-        list->CopyRange(start, length, *copy);
-    return copy;
+    if (!list || list->IsEmpty())
+        return nullptr;
+    auto copy = std::make_unique<RRangeList>(RRangeList::OwnedText);
+    list->CopyRange(start, length, *copy);
+    return copy->GetCount() > 0 ? copy.release() : nullptr;
 }
 
 void PasteRanges(RChangedRangeSet *list, Rint64 start, Rint64 length, RRangeList *source)
 {
-    if (list && source)
+    if (!list)
+        return;
+    if (source)
         list->PasteRanges(start, length, *source);
+    else
+        Remove(list, start, length);
 }
 
 RColor ChangedBytesColor()

@@ -36,6 +36,7 @@ public:
     void CopyRange(Rint64 start, Rint64 length, RRangeList &target) const;
     void PasteRanges(Rint64 start, Rint64 length, const RRangeList &source);
 
+    bool IsEmpty() const;
     int Count() const;
     // Changes with every operation that may change the ranges.
     uint64_t Version() const;
@@ -93,8 +94,10 @@ void Remove(RChangedRangeSet *list, Rint64 start, Rint64 length);
 void ShiftForInsert(RChangedRangeSet *list, Rint64 position, Rint64 length);
 void ShiftForDelete(RChangedRangeSet *list, Rint64 position, Rint64 length);
 bool Contains(RChangedRangeSet *list, Rint64 position);
-// A new list with the ranges overlapping [start, start + length), relative to start.
+// A new list with the ranges overlapping [start, start + length), relative to
+// start; null when none does (most undo records of a long edit keep nothing).
 RRangeList *CopyRange(RChangedRangeSet *list, Rint64 start, Rint64 length);
+// Puts back what CopyRange took: a null source clears the stretch.
 void PasteRanges(RChangedRangeSet *list, Rint64 start, Rint64 length, RRangeList *source);
 
 // The colour pair of changed bytes; the theme installs its provider.

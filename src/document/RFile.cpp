@@ -673,14 +673,21 @@ void RFile::ClearEditJournal()
 
 void RFile::CommitEdit(int operationKind)
 {
+    bool owed = false;
     if (m_undoLog) {
         RFileLocker lock(this);
         if (operationKind != -1)
             m_undoLog->SetOperationKind(operationKind);
         m_undoLog->SetModifiedState(m_modified ? 1 : 0);
+        owed = m_undoLog->TakeOwedPageCalls();
     }
-    if (RDocumentView *v = FirstPage())
+    if (RDocumentView *v = FirstPage()) {
         v->UpdateMainWindow();
+        // The last edits of a batch may have gone untold: recovery must
+        // still see them.
+        if (owed && m_autoRecovery)
+            v->TriggerAutoRecovery();
+    }
     if (!m_modified)
         SetModified(true);
 }

@@ -3,6 +3,7 @@
 #include "document/RChangedRanges.h"
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
+#include "document/RStreamingReads.h"
 #include "document/RSwapFile.h"
 #include "document/RUndoLog.h"
 
@@ -84,8 +85,30 @@ static RDataBlock *RFileCutPiece(RDataBlock *b, Rint64 p, Rint64 *pieceStart)
     return b;
 }
 
+namespace {
+thread_local int t_streamingReads = 0;
+}
+
+RStreamingReads::RStreamingReads()
+{
+    ++t_streamingReads;
+}
+
+RStreamingReads::~RStreamingReads()
+{
+    --t_streamingReads;
+}
+
+bool RStreamingReads::Active()
+{
+    return t_streamingReads > 0;
+}
+
 Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResident, bool lock)
 {
+    // Blocks already in memory are still copied from there.
+    if (t_streamingReads > 0)
+        makeResident = false;
     RFileLocker locker(this, lock);
     if (position < 0)
         position = 0;
@@ -134,6 +157,10 @@ Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResi
 
 void RFile::LogPageCalls()
 {
+    // A batch of compound edits (Delete Lines, Replace All) would refresh the
+    // window's actions and restart the recovery timer per edit.
+    if (m_undoLog && !m_undoLog->TellPages())
+        return;
     if (RDocumentView *v = FirstPage()) {
         v->UpdateMainWindow();
         if (m_autoRecovery)

@@ -7,6 +7,7 @@
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -189,6 +190,28 @@ int RUndoLog::LogDelete(Rint64 position, Rint64 length, int state)
     JournalChange(1, m_nextEditId, position, length, state, nullptr, nullptr, -1);
     ++m_nextEditId;
     return r;
+}
+
+bool RUndoLog::TellPages()
+{
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const bool compound = m_undo && m_undo->state == 255;
+    if (compound && m_pagesToldAt != 0 && now - m_pagesToldAt < 50000000) {
+        m_pageCallsOwed = true;
+        return false;
+    }
+    m_pagesToldAt = now;
+    m_pageCallsOwed = false;
+    return true;
+}
+
+bool RUndoLog::TakeOwedPageCalls()
+{
+    const bool owed = m_pageCallsOwed;
+    m_pageCallsOwed = false;
+    return owed;
 }
 
 int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length, int state,

@@ -102,6 +102,12 @@ public:
     int JournalRuns(int kind, int32_t editId, const RRunPositions &positions, Rint64 length,
                     int state, const uint8_t *bytes, Rint64 stride);
 
+    // Whether the pages should hear of the record just logged: a run of
+    // compound records (one step of many edits) tells them at most every
+    // 50 ms, and the untold rest is owed to the step's end.
+    bool TellPages();
+    bool TakeOwedPageCalls();
+
     int Undo();
     int Redo();
     // Forgets every redo step (after an edit was taken back that must not
@@ -171,4 +177,6 @@ private:
     // Set when trimming left the undo list as one step: every record but
     // the newest has state 255.
     bool m_undoOneStep = false;
+    int64_t m_pagesToldAt = 0; // steady clock, ns
+    bool m_pageCallsOwed = false;
 };

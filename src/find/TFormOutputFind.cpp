@@ -289,10 +289,16 @@ Rint64 TFormOutputFind::DeleteLines(bool with)
         // An empty hit still names the line it sits in.
         const Rint64 E = std::min(S + std::max<Rint64>(hits[i].second, S < docSize ? 1 : 0), docSize);
         const Rint64 first = std::min(lines->GetLineOfAddress(S), lineCount - 1);
-        const Rint64 last = std::min(lines->GetLineOfAddress(E), lineCount - 1);
         FindLineGroup hit{first, lines->GetLineStart(first), 0, 0};
-        const Rint64 lastStart = lines->GetLineStart(last);
-        if (E > lastStart) {
+        // Most hits end in the line they start in: one lookup fewer.
+        const Rint64 nextStart = first + 1 < lineCount ? lines->GetLineStart(first + 1) : docSize;
+        const bool oneLine = E < nextStart;
+        const Rint64 last = oneLine ? first : std::min(lines->GetLineOfAddress(E), lineCount - 1);
+        const Rint64 lastStart = oneLine ? hit.start : lines->GetLineStart(last);
+        if (oneLine && E > lastStart) {
+            hit.after = first + 1;
+            hit.end = nextStart;
+        } else if (E > lastStart) {
             hit.after = last + 1;
             hit.end = hit.after < lineCount ? lines->GetLineStart(hit.after) : docSize;
         } else {

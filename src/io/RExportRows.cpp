@@ -5,6 +5,7 @@
 #include "base/containers/RListInt.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
+#include "document/RStreamingReads.h"
 #include "io/RExportRowSource.h"
 #include "io/RIoStreams.h"
 
@@ -101,6 +102,9 @@ int RExport::ExportRows(const RExportRequest &r, RExportRowSource &rows, RTextOu
         return R_FAIL;
     const int kind = r.type - EXPORT_HEX_EDITOR_AREAS;
     const bool lines = rows.ExportRowsAreLines();
+    // The page reads the rows through its paging cache: one pass over the
+    // document must not leave it all in memory.
+    RStreamingReads streaming;
     // Rows are the bytes they show: they start at the range, so a starting
     // address of the document is applied once, by the address column.
     const Rint64 first = r.start;

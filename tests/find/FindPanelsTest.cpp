@@ -106,6 +106,9 @@ TEST_F(FindPanelsTest, DeleteLinesWithAndWithoutMatches)
         // A hit ending at the next line's start does not take that line in.
         {true, {{LineStart(4), LineStart(5) - LineStart(4)}}, Lines({1, 2, 3, 5, 6, 7, 8, 9, 10}),
          1},
+        // A hit running into the next line takes both lines.
+        {true, {{LineStart(3) + 2, LineStart(4) - LineStart(3)}}, Lines({1, 2, 5, 6, 7, 8, 9, 10}),
+         2},
         // An empty hit (an expression matching at a line start) names its line.
         {true, {{LineStart(6), 0}}, Lines({1, 2, 3, 4, 5, 7, 8, 9, 10}), 1},
         // Imported results: out of order and one past the end.

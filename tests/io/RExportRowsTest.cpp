@@ -8,10 +8,12 @@
 #include "base/threads/RProgress.h"
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
+#include "document/RStreamingReads.h"
 #include "io/RExportRowSource.h"
 
 #include <QDir>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace iotest;
@@ -41,6 +43,12 @@ public:
             RProgress::GetForThread()->Cancel();
         if (count * 3 >= maxLength)
             return -1;
+        if (readsBytes) {
+            // As the page does: through reads that would make blocks resident.
+            std::vector<uint8_t> bytes(static_cast<size_t>(count));
+            m_doc->ReadBytes(position, count, bytes.data(), true);
+            streamed = streamed && RStreamingReads::Active();
+        }
         char *p = buffer;
         for (int i = 0; i < count; ++i)
             p += std::sprintf(p, " %02X", unsigned(position + i) & 0xFF);
@@ -62,6 +70,8 @@ public:
     int cancelAtArea = -1, cancelAtColors = -1;
     bool colourless = false;
     bool secondArea = false;
+    bool readsBytes = false;
+    bool streamed = true;
 };
 
 RFile *RowDocument(int size)
@@ -158,4 +168,29 @@ TEST(RExportRowsTest, ShortLastRowIsPaddedToLineUpItsSecondArea)
         const QByteArray address = size == 20 ? "00000010:" : "00000000:";
         EXPECT_EQ(last, address + own + pad + own) << size;
     }
+}
+
+// The rows of a document on disk are read without loading its blocks: an
+// export of a large page must not fill memory with them.
+TEST(RExportRowsTest, RowsOfAFileAreReadWithoutKeepingBlocks)
+{
+    orvotest::TempDir dir;
+    const QString path = dir.path() + "/rows.bin";
+    ASSERT_TRUE(WriteFile(path, RandomBytes(300000, 5)));
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    ASSERT_EQ(doc->Open(path, true), 0);
+    FakeRowSource rows(doc.get());
+    rows.readsBytes = true;
+    RExportRequest r = Request(EXPORT_HEX_EDITOR_AREAS, 16);
+    r.size = doc->Size();
+    RMemoryTextOutput text;
+    RExport e;
+    ASSERT_EQ(e.ExportRows(r, rows, text), 0);
+    EXPECT_TRUE(rows.streamed);
+    EXPECT_FALSE(RStreamingReads::Active());
+    RDataBlock *b = doc->HeadBlock();
+    do {
+        EXPECT_EQ(b->memory, nullptr);
+        b = b->next;
+    } while (b != doc->HeadBlock());
 }
