@@ -12,9 +12,11 @@
 
 #include <QLibrary>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
 
 namespace {
 
@@ -263,6 +265,26 @@ const BeautifyCatalogue &Catalogue()
         return c;
     }();
     return catalogue;
+}
+
+// The copy of the range handed to a module. A large one is aligned for
+// huge pages: faulting in millions of small pages on every run cost more
+// than the copy itself.
+struct BeautifyFree
+{
+    void operator()(char *p) const { std::free(p); }
+};
+
+char *BeautifyInputBuffer(size_t size)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (size < 2 * kHuge)
+        return static_cast<char *>(std::malloc(size));
+    const size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+    void *p = std::aligned_alloc(kHuge, rounded);
+    if (p)
+        madvise(p, rounded, MADV_HUGEPAGE);
+    return static_cast<char *>(p);
 }
 
 // A range holding a zero unit would be cut there by the modules.
@@ -658,7 +680,7 @@ int RBeautifier::BeautifyRange(int mode, RDataPage *page, Rint64 start, Rint64 s
         return -1;
     }
     BeautifyWaitCursor wait(size >= 100000);
-    std::unique_ptr<char[]> input(new (std::nothrow) char[size_t(size) + 4]);
+    std::unique_ptr<char, BeautifyFree> input(BeautifyInputBuffer(size_t(size) + 4));
     if (!input || doc->ReadBytes(start, size, input.get()) != size)
         return -1;
     std::memset(input.get() + size, 0, 4);
