@@ -12,9 +12,11 @@
 
 #include <QLibrary>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
 
 namespace {
 
@@ -264,6 +266,47 @@ const BeautifyCatalogue &Catalogue()
     }();
     return catalogue;
 }
+
+// The copy of the range handed to a module. A large one is mapped on its
+// own, for huge pages and away from the heap the module grows its output
+// in: faulting in thousands of small pages on every run cost more than the
+// copy itself.
+class BeautifyInput
+{
+public:
+    explicit BeautifyInput(size_t size)
+    {
+        constexpr size_t kHuge = size_t(2) << 20;
+        if (size < 2 * kHuge) {
+            m_bytes = static_cast<char *>(std::malloc(size));
+            return;
+        }
+        m_mapped = (size + kHuge - 1) / kHuge * kHuge;
+        void *p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+        if (p == MAP_FAILED) {
+            m_mapped = 0;
+            return;
+        }
+        madvise(p, m_mapped, MADV_HUGEPAGE);
+        m_bytes = static_cast<char *>(p);
+    }
+    ~BeautifyInput()
+    {
+        if (m_mapped)
+            munmap(m_bytes, m_mapped);
+        else
+            std::free(m_bytes);
+    }
+    BeautifyInput(const BeautifyInput &) = delete;
+    BeautifyInput &operator=(const BeautifyInput &) = delete;
+    char *get() const { return m_bytes; }
+    explicit operator bool() const { return m_bytes != nullptr; }
+
+private:
+    char *m_bytes = nullptr;
+    size_t m_mapped = 0;
+};
 
 // A range holding a zero unit would be cut there by the modules.
 bool HoldsZeroUnit(const char *text, Rint64 length, int unit)
@@ -658,7 +701,7 @@ int RBeautifier::BeautifyRange(int mode, RDataPage *page, Rint64 start, Rint64 s
         return -1;
     }
     BeautifyWaitCursor wait(size >= 100000);
-    std::unique_ptr<char[]> input(new (std::nothrow) char[size_t(size) + 4]);
+    BeautifyInput input(size_t(size) + 4);
     if (!input || doc->ReadBytes(start, size, input.get()) != size)
         return -1;
     std::memset(input.get() + size, 0, 4);

@@ -188,6 +188,51 @@ QByteArray NewLineBytes(FormatContext &c)
     return QByteArray(reinterpret_cast<const char *>(bytes), n);
 }
 
+// Block size of Change Case's reads and writes.
+constexpr Rint64 kFormatCaseBlock = Rint64(1) << 20;
+
+// Converts the leading ASCII bytes of a block in place; returns where the
+// first byte from 128 up stands (n when there is none).
+Rint64 CaseAsciiRun(uint8_t *bytes, Rint64 n, int mode, bool *inWord, Rint64 *modified)
+{
+    Rint64 i = 0, changed = 0;
+    if (mode == 0 || mode == 1) {
+        const uint8_t low = mode == 0 ? 'a' : 'A';
+        for (; i < n; ++i) {
+            const uint8_t b = bytes[i];
+            if (b >= 0x80)
+                break;
+            if (uint8_t(b - low) < 26) {
+                bytes[i] = b ^ 0x20;
+                ++changed;
+            }
+        }
+    } else if (mode == 2) {
+        bool word = *inWord;
+        for (; i < n; ++i) {
+            const uint8_t b = bytes[i];
+            if (b >= 0x80)
+                break;
+            const bool lower = b >= 'a' && b <= 'z';
+            const bool upper = b >= 'A' && b <= 'Z';
+            if ((lower && !word) || (upper && word)) {
+                bytes[i] = b ^ 0x20;
+                ++changed;
+            }
+            if (lower || upper)
+                word = true;
+            else if (b != '\'')
+                word = false;
+        }
+        *inWord = word;
+    } else {
+        while (i < n && bytes[i] < 0x80)
+            ++i;
+    }
+    *modified += changed;
+    return i;
+}
+
 } // namespace
 
 // ---- indentation
@@ -586,9 +631,11 @@ int ChangeCase(TFormEdit *page, int mode)
     REditDecoder::ResetState(&decodeState);
     QTextCodec::ConverterState encodeState;
     encodeState.flags = QTextCodec::IgnoreHeader;
-    std::vector<uint8_t> in(8192);
+    // Both buffers live for the whole run: large blocks keep the per-block
+    // costs (reads, progress, temporary-document writes) small.
+    std::vector<uint8_t> in(static_cast<size_t>(kFormatCaseBlock));
     QByteArray outBlock;
-    outBlock.reserve(16384);
+    outBlock.reserve(int(2 * kFormatCaseBlock));
     QByteArray pending;
     Rint64 modified = 0, written = 0;
     bool inWord = false;
@@ -598,8 +645,16 @@ int ChangeCase(TFormEdit *page, int mode)
             progress->End();
             return -1;
         }
+        // ASCII runs are converted where they were read; the decoder takes
+        // over from the first other byte of the block.
+        Rint64 i = 0;
+        if (asciiFast && pending.isEmpty())
+            i = CaseAsciiRun(in.data(), n, mode, &inWord, &modified);
+        const bool allAscii = i == n;
         outBlock.clear();
-        for (Rint64 i = 0; i < n; i += unit) {
+        if (!allAscii)
+            outBlock.append(reinterpret_cast<const char *>(in.data()), qsizetype(i));
+        for (; i < n; i += unit) {
             // ASCII bytes of an ASCII-based 8-bit or UTF-8 set between
             // characters: no decoder needed.
             if (asciiFast && pending.isEmpty() && in[size_t(i)] < 0x80) {
@@ -681,12 +736,15 @@ int ChangeCase(TFormEdit *page, int mode)
             progress->End();
             return -90;
         }
-        if (!outBlock.isEmpty() && temp->InsertBytes(written, outBlock.size(), outBlock.constData(),
-                                                     0, RFile::UndoNone) != outBlock.size()) {
+        const char *blockBytes =
+            allAscii ? reinterpret_cast<const char *>(in.data()) : outBlock.constData();
+        const Rint64 blockLength = allAscii ? n : Rint64(outBlock.size());
+        if (blockLength > 0 && temp->InsertBytes(written, blockLength, blockBytes, 0,
+                                                 RFile::UndoNone) != blockLength) {
             progress->End();
             return -1;
         }
-        written += outBlock.size();
+        written += blockLength;
         done += n;
     }
     // Bytes of an unfinished character at the end stay as they were.
@@ -716,29 +774,161 @@ int TrimTrailingWhitespace(TFormEdit *page)
     FormatContext c(page);
     if (FormatRefused(c.doc, 2))
         return -1;
+    RLineIndex *index = page->GetLineIndex();
+    if (!index || !c.view)
+        return -1;
     Rint64 first = 0, last = 0;
     c.LineRange(true, &first, &last);
-    RProgress *progress = RProgress::Begin(last - first + 1);
+    if (first < 0 || last < first)
+        return -1;
+    std::unique_ptr<RFile> temp(NewFileObject(RFile::KindTemporary, 0));
+    if (!temp)
+        return -1;
+
+    // One pass: the range is read in large chunks, and the lines from the
+    // first trimmed one on are rebuilt into a temporary document that then
+    // replaces them in one edit. Deleting line by line made every deletion
+    // re-lay the views.
+    constexpr Rint64 kTrimChunk = Rint64(1) << 20;
+    std::vector<uint8_t> chunk(static_cast<size_t>(kTrimChunk));
+    std::vector<uint8_t> longLine;
+    std::vector<uint8_t> out;
+    out.reserve(size_t(kTrimChunk) + 4096);
+    Rint64 chunkStart = 0, chunkLength = 0;
+    Rint64 replaceStart = -1;   // start of the first trimmed line
+    Rint64 replaceEnd = -1;     // end of the last trimmed line
+    Rint64 written = 0;         // bytes in the temporary document
+    Rint64 writtenAtLast = 0;   // output bytes up to the end of the last trimmed line
     Rint64 removed = 0, lines = 0;
-    for (Rint64 line = last; line >= first; --line) {
-        Rint64 start = 0;
-        int length = 0;
-        if (c.ReadLine(line, &start, &length, nullptr) && length > 0) {
-            const int run = c.view->FindTrailingBlanks(c.buffer, length);
-            if (run >= 0 && run < length &&
-                c.doc->DeleteBytes(start + run, length - run, RFile::UndoCompound) > 0) {
-                removed += length - run;
-                ++lines;
+    bool failed = false;
+    auto flush = [&] {
+        if (out.empty())
+            return true;
+        if (temp->InsertBytes(written, Rint64(out.size()), out.data(), 0, RFile::UndoNone) !=
+            Rint64(out.size()))
+            return false;
+        written += Rint64(out.size());
+        out.clear();
+        return true;
+    };
+
+    RProgress *progress = RProgress::Begin(last - first + 1);
+    Rint64 sinceUpdate = 0;
+    for (Rint64 line = first; line <= last; ++line) {
+        int lf = 0;
+        const Rint64 start = index->GetLineStart(line);
+        const Rint64 whole = start < 0 ? -1 : index->GetLineLength(line, &lf);
+        if (whole < 0) {
+            failed = true;
+            break;
+        }
+        const Rint64 text = whole - lf;
+        const uint8_t *bytes = nullptr;
+        if (start >= chunkStart && start + whole <= chunkStart + chunkLength) {
+            bytes = chunk.data() + (start - chunkStart);
+        } else if (whole <= kTrimChunk) {
+            chunkStart = start;
+            chunkLength = std::min(kTrimChunk, c.doc->Size() - start);
+            if (c.doc->ReadBytes(chunkStart, chunkLength, chunk.data()) != chunkLength) {
+                failed = true;
+                break;
+            }
+            bytes = chunk.data();
+        } else if (text <= INT32_MAX) {
+            longLine.resize(size_t(whole));
+            if (c.doc->ReadBytes(start, whole, longLine.data()) != whole) {
+                failed = true;
+                break;
+            }
+            bytes = longLine.data();
+        }
+        int keep = -1;
+        if (bytes && text > 0) {
+            const int run = c.view->FindTrailingBlanks(bytes, int(text));
+            if (run >= 0 && run < text)
+                keep = run;
+        }
+        if (keep >= 0) {
+            if (replaceStart < 0)
+                replaceStart = start;
+            removed += text - keep;
+            ++lines;
+        }
+        if (replaceStart >= 0) {
+            if (bytes) {
+                const Rint64 kept = keep >= 0 ? keep : text;
+                out.insert(out.end(), bytes, bytes + kept);
+                out.insert(out.end(), bytes + text, bytes + whole);
+            } else {
+                // A line too long to hold goes through unchanged.
+                std::unique_ptr<RFile> piece(NewFileObject(RFile::KindTemporary, 0));
+                if (!flush() || !piece || c.doc->CopyRangeTo(start, whole, piece.get()) != whole ||
+                    temp->InsertFile(written, whole, piece.get(), RFile::UndoNone) != whole) {
+                    failed = true;
+                    break;
+                }
+                if (piece->IsReferencedByOtherFiles())
+                    piece.release(); // the inserted blocks still read from it
+                written += whole;
+            }
+            if (keep >= 0) {
+                replaceEnd = start + whole;
+                writtenAtLast = written + Rint64(out.size());
+            }
+            if (Rint64(out.size()) >= kTrimChunk && !flush()) {
+                failed = true;
+                break;
             }
         }
-        progress->Update(1);
-        if (progress->IsCancelled())
-            break;
+        // The progress object is asked now and then, not per line.
+        if (++sinceUpdate == 4096 || line == last) {
+            progress->Update(sinceUpdate);
+            sinceUpdate = 0;
+            if (progress->IsCancelled())
+                break; // keeps the lines done so far
+        }
     }
+    if (!failed && !flush())
+        failed = true;
     progress->End();
+    if (failed) {
+        ShowStatusWarning(QStringLiteral("Could not trim trailing whitespace."));
+        return -1;
+    }
     if (lines == 0) {
         ShowStatusMessage(QStringLiteral("No trailing whitespace found to delete."));
         return 0;
+    }
+    // Lines after the last trimmed one stay as they are.
+    const Rint64 newLength = writtenAtLast;
+    const Rint64 oldLength = replaceEnd - replaceStart;
+    if (written > newLength &&
+        temp->DeleteBytes(newLength, written - newLength, RFile::UndoNone) != written - newLength)
+        return -1;
+    // The new lines go in first and the old ones out last, so the step ends
+    // in a deletion as its kind says.
+    if (newLength > 0) {
+        Rint64 put = 0;
+        if (newLength <= kFormatMemoryCopy) {
+            std::vector<uint8_t> small(static_cast<size_t>(newLength));
+            if (temp->ReadBytes(0, newLength, small.data()) == newLength)
+                put = c.doc->InsertBytes(replaceStart, newLength, small.data(), 0,
+                                         RFile::UndoCompound);
+        } else {
+            put = c.doc->InsertFile(replaceStart, newLength, temp.get(), RFile::UndoCompound);
+            if (temp->IsReferencedByOtherFiles())
+                temp.release(); // the inserted blocks still read from it
+        }
+        if (put != newLength) {
+            if (put > 0)
+                c.doc->CommitEdit(-1);
+            return -1;
+        }
+    }
+    if (c.doc->DeleteBytes(replaceStart + newLength, oldLength, RFile::UndoCompound) != oldLength) {
+        if (newLength > 0)
+            c.doc->CommitEdit(-1);
+        return -1;
     }
     FinishLineEdit(page, kFormatKindTrim, -removed, lines, c.selStart, c.selLength, c.caret);
     return 0;

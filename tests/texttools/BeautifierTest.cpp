@@ -179,6 +179,28 @@ TEST_F(BeautifierStub, ChangedTextIsOneUndoStep)
     EXPECT_EQ(astyle.Calls(), 2);
 }
 
+TEST_F(BeautifierStub, LargeRangesKeepEveryByte)
+{
+    // Ranges from 4 MiB up are copied into a buffer mapped apart.
+    StubModule astyle("astyle");
+    QByteArray text;
+    for (int i = 0; text.size() < (5 << 20) + 3; ++i)
+        text += "int v" + QByteArray::number(i) + ";\n";
+    RBeautifier b;
+    BeautifyDoc doc(text);
+    astyle.Behave(0);
+    EXPECT_EQ(doc.Run(b, BEAUTIFY_MODE_C), 200);
+    EXPECT_EQ(doc.UndoCount(), 0);
+    astyle.Behave(1);
+    EXPECT_EQ(doc.Run(b, BEAUTIFY_MODE_C), 0);
+    EXPECT_TRUE(doc.Bytes() == text.toUpper());
+
+    // A zero unit in the last byte is found too.
+    BeautifyDoc zero(text.left(text.size() - 1) + QByteArray(1, '\0'));
+    EXPECT_EQ(zero.Run(b, BEAUTIFY_MODE_C), -1);
+    EXPECT_EQ(astyle.Calls(), 1) << "only the changing run since Behave(1)";
+}
+
 TEST_F(BeautifierStub, ZeroUnitsAreRefusedNotCut)
 {
     StubModule astyle("astyle");

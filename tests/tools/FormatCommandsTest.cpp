@@ -2,12 +2,14 @@
 // bytes they leave, the one undo step each closes and the status texts.
 #include "../mainwindow/FileTestSupport.h"
 
+#include "base/threads/RProgress.h"
 #include "document/RUndoLog.h"
 #include "editor/REditMeasure.h"
 #include "editor/REditOrvo.h"
 #include "tools/RFormatCommands.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -293,6 +295,56 @@ TEST_F(FormatCommandsTest, UppercaseOfBigEndianUtf16)
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Modified: 4 bytes"));
 }
 
+TEST_F(FormatCommandsTest, ChangeCaseOfUtf8AcrossBlocks)
+{
+    // ASCII up to the byte before a block end, then a character split by it.
+    const QByteArray tail = "\xC3\xA9" "bc d\xC3\xA9" "f 'x";
+    const QByteArray before = QByteArray((1 << 20) - 1, 'a') + tail;
+    struct Case
+    {
+        int mode;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {0, QString::fromUtf8(before).toUpper().toUtf8()},
+        {2, "A" + QByteArray((1 << 20) - 2, 'a') + "\xC3\xA9" "bc D\xC3\xA9" "f 'X"},
+    };
+    for (const Case &c : cases) {
+        TFormEdit *page = OpenText(before);
+        ASSERT_TRUE(page);
+        page->SetCharSetIndex(CHARSET_UTF8, false);
+        page->ApplyInterface(false);
+        ASSERT_EQ(page->CurrentView()->charSet->id, CHARSET_UTF8);
+        Select(page, 0, before.size());
+        EXPECT_EQ(ChangeCase(page, c.mode), 0);
+        EXPECT_TRUE(Text(page) == c.after) << c.mode;
+        ExpectOneUndo(page, before, QStringLiteral("Change Case"));
+    }
+}
+
+namespace {
+Rint64 FormatLeapingClock()
+{
+    static Rint64 now = 0;
+    return now += 1000;
+}
+} // namespace
+
+TEST_F(FormatCommandsTest, EscapeDuringChangeCaseKeepsTheBytes)
+{
+    const QByteArray before(3 << 20, 'q');
+    TFormEdit *page = OpenText(before);
+    ASSERT_TRUE(page);
+    Select(page, 0, before.size());
+    // Every progress step is due for a refresh, which runs the posted Escape.
+    const RProgress::ClockFn clock = RProgress::SetClock(&FormatLeapingClock);
+    QTimer::singleShot(0, [] { RProgress::CancelGui(); });
+    EXPECT_EQ(ChangeCase(page, 0), -90);
+    RProgress::SetClock(clock);
+    EXPECT_TRUE(Text(page) == before);
+    EXPECT_EQ(UndoCount(page), 0);
+}
+
 TEST_F(FormatCommandsTest, TrimAndDeleteBlankLines)
 {
     TFormEdit *page = OpenText("a  \n \t \nb\t\nc\n");
@@ -311,6 +363,82 @@ TEST_F(FormatCommandsTest, TrimAndDeleteBlankLines)
     ASSERT_TRUE(page);
     DeleteBlankLines(page);
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("No blank lines found to delete."));
+}
+
+TEST_F(FormatCommandsTest, TrimKeepsEveryOtherByte)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray before;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"no final line feed", "a \nb\t", "a\nb"},
+        {"CR LF", "a \r\nb  \r\n\r\n", "a\r\nb\r\n\r\n"},
+        {"tabs and spaces mixed", "a\t \t\n \tb \n", "a\n \tb\n"},
+        {"zero byte before the blanks", QByteArray("a\0 \t\n\0\n", 7), QByteArray("a\0\n\0\n", 5)},
+        {"untouched lines around", "x\ny \nz\n", "x\ny\nz\n"},
+    };
+    for (const Case &c : cases) {
+        TFormEdit *page = OpenText(c.before);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(TrimTrailingWhitespace(page), 0);
+        EXPECT_EQ(Text(page), c.after) << c.what;
+        ExpectOneUndo(page, c.before, QStringLiteral("Trim Whitespace"));
+    }
+}
+
+TEST_F(FormatCommandsTest, TrimOfSelectedLinesLeavesTheOthers)
+{
+    const QByteArray before = "a \nb\nc \nd\ne \n";
+    TFormEdit *page = OpenText(before);
+    ASSERT_TRUE(page);
+    Select(page, 3, 6); // lines 2 to 4
+    EXPECT_EQ(TrimTrailingWhitespace(page), 0);
+    EXPECT_EQ(Text(page), "a \nb\nc\nd\ne \n");
+    EXPECT_EQ(page->GetSelectionStart(), 3);
+    EXPECT_EQ(page->GetSelectionSize(), 5);
+    ExpectOneUndo(page, before, QStringLiteral("Trim Whitespace"));
+}
+
+TEST_F(FormatCommandsTest, TrimOfUtf16LooksAtWholeUnits)
+{
+    // U+4E20 is the bytes 20 4E in little endian: its first byte is no blank.
+    const QString text = QStringLiteral("x\u4E20 \t\ny\u4E20\n");
+    const QByteArray before(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    TFormEdit *page = OpenText(before);
+    ASSERT_TRUE(page);
+    page->SetCharSetIndex(CHARSET_UNICODE, false);
+    page->ApplyInterface(false);
+    ASSERT_EQ(page->CurrentView()->charSet->id, CHARSET_UNICODE);
+    EXPECT_EQ(TrimTrailingWhitespace(page), 0);
+    const QString expected = QStringLiteral("x\u4E20\ny\u4E20\n");
+    EXPECT_EQ(Text(page),
+              QByteArray(reinterpret_cast<const char *>(expected.utf16()), expected.size() * 2));
+    ExpectOneUndo(page, before, QStringLiteral("Trim Whitespace"));
+}
+
+TEST_F(FormatCommandsTest, TrimOverManyBlocksMatchesLineByLine)
+{
+    // Lines that cross the reading blocks, and one longer than a block.
+    QByteArray before, expected;
+    for (int i = 0; before.size() < (3 << 20); ++i) {
+        QByteArray line = QByteArray::number(i) + QByteArray(i % 97, 'x');
+        if (i == 5000)
+            line += QByteArray(1500000, 'y') + "z";
+        const QByteArray blanks = i % 3 ? QByteArray(i % 5, ' ') + "\t" : QByteArray();
+        before += line + blanks + '\n';
+        expected += line + '\n';
+    }
+    before += "end  ";
+    expected += "end";
+    TFormEdit *page = OpenText(before);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(TrimTrailingWhitespace(page), 0);
+    ASSERT_EQ(Text(page).size(), expected.size());
+    EXPECT_TRUE(Text(page) == expected);
+    ExpectOneUndo(page, before, QStringLiteral("Trim Whitespace"));
 }
 
 TEST_F(FormatCommandsTest, DeleteLine)
