@@ -535,7 +535,18 @@ bool RFile::GetRunningOperation(int *kind) const
 
 QString RFile::GetOperationText(int kind)
 {
-    return kind == 0 ? QStringLiteral("sort") : QStringLiteral("unknown");
+    switch (kind) {
+    case 0:
+        return QStringLiteral("sort");
+    case 1:
+        return QStringLiteral("checksum");
+    case 2:
+        return QStringLiteral("compare");
+    case 3:
+        return QStringLiteral("histogram");
+    default:
+        return QStringLiteral("unknown");
+    }
 }
 
 static void RFileReport(int reportMode, const QString &text)

@@ -241,6 +241,7 @@ public:
         if (what == QLatin1String("UpdateStatusPosition")) {
             w->UpdateStatusPosition();
             w->UpdateStatusValue();
+            w->CompareFollowCaret(page);
         } else if (what == QLatin1String("UpdateStatusSize")) {
             w->UpdateStatusSize();
         } else if (what.startsWith(QLatin1String("UpdateStatus"))) {

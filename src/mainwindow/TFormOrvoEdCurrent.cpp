@@ -100,6 +100,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         variables->RestoreViewState();
     }
     BookmarksPageEntered();
+    RefreshToolPanels();
     UpdateInspectorPanel();
     RefreshDebugPanels(page);
     // 10.
@@ -148,7 +149,7 @@ void TFormOrvoEd::UpdateFindActions()
     const bool differences = compare && compare->records && compare->records->GetCount() > 0;
     ActionToolsCompareClear->setVisible(differences);
     for (QAction *a : {ActionToolsCompareNextDifference, ActionToolsComparePreviousDifference,
-                       ActionToolsCompareMergeLeft})
+                       ActionToolsCompareMergeLeft, ActionToolsCompareMergeRight})
         a->setEnabled(differences);
     ActionViewHighlightClear->setVisible(page && !page->pageHighlightIds.empty());
 }

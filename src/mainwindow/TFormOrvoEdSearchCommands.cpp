@@ -66,8 +66,6 @@ void TFormOrvoEd::DisableUnlandedCommands()
     // Sort.
     EnableActions({ActionToolsSort}, false);
 
-    // Compare, histogram and checksum.
-    EnableActions({ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum}, false);
 
     // Base converter and disassembler.
     EnableActions({ActionToolsBaseConverter, ActionToolsDisasm}, false);
@@ -273,6 +271,8 @@ void TFormOrvoEd::On_RefreshOutput(int index, int)
     QDockWidget *dock = OutputDock(index);
     // Each panel refreshes only while it shows; the Output panel needs none.
     if (index == 0 || !dock || !dock->isVisible())
+        return;
+    if (RefreshToolPanel(index))
         return;
     static const char *const kPanels[8] = {"Output",       "OutputFind",      "OutputFindInFiles",
                                            "OutputCompare", "OutputHistogram", "OutputChecksum",

@@ -9,6 +9,7 @@
 #include "base/threads/RThread.h"
 #include "lang/interp/RVariableRows.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <algorithm>
 
@@ -23,21 +24,28 @@ struct TFormEdit::RPageBackground
     RList *foundNodes = nullptr; // RVariableRow copies, owned
     int fullMatch = 0;
 
-    ~RPageBackground()
+    void StopWorkers()
     {
-        // Running workers are stopped before the page goes: their end
-        // takes them off this list.
+        // Their end takes them off this list.
         std::vector<RThreadWorker *> running;
         {
             std::shared_lock<std::shared_mutex> guard(lock);
             for (int i = 0; operations && i < operations->Count; ++i)
                 running.push_back(operations->At<RThreadWorker>(i));
         }
+        // A run that had not begun its progress yet would clear a single
+        // cancel, so it is repeated until the worker ends.
         for (RThreadWorker *worker : running) {
-            if (RProgress *progress = worker->GetProgress())
-                progress->CancelReason.store(1);
-            worker->wait();
+            do {
+                if (RProgress *progress = worker->GetProgress())
+                    progress->CancelReason.store(1);
+            } while (!worker->wait(QDeadlineTimer(20)));
         }
+    }
+    ~RPageBackground()
+    {
+        // Running workers are stopped before the page goes.
+        StopWorkers();
         {
             // Taken after the workers' own removals under it.
             std::unique_lock<std::shared_mutex> guard(lock);
@@ -94,6 +102,12 @@ RThreadWorker *TFormEdit::AddOperation()
         bg->operations = new RList;
     bg->operations->Append(worker);
     return worker;
+}
+
+void TFormEdit::StopOperations()
+{
+    if (background)
+        background->StopWorkers();
 }
 
 void TFormEdit::RemoveOperation(RThreadWorker *worker)

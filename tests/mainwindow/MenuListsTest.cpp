@@ -357,7 +357,7 @@ TEST_F(MenuLists, ToolsMenuListsVisibleExternalProgramsAndFollowsThePage)
     w->UpdateAllActions(false);
     EXPECT_TRUE(w->ActionToolsConvert->isEnabled());
     // Tools whose dialogs land later stay off with a page too.
-    EXPECT_FALSE(w->ActionToolsHistogram->isEnabled());
+    EXPECT_FALSE(w->ActionToolsCompareFiles->isEnabled());
     EXPECT_FALSE(w->ActionToolsOperationRotateRight->isEnabled());
     EXPECT_FALSE(w->ActionToolsSort->isEnabled());
     // Without a rebuild the entries stay as they were.

@@ -424,6 +424,12 @@ void RThreadWorker::StartSort(TFormEdit *page, RWorkerJob *sort)
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
+void RThreadWorker::StartJob(TFormEdit *page, RWorkerJob *job)
+{
+    StartSort(page, job);
+    m_mode = JobMode;
+}
+
 void RThreadWorker::SetRunEnded(std::function<void(RThreadWorker *)> fn)
 {
     m_runEnded = std::move(fn);
@@ -431,7 +437,7 @@ void RThreadWorker::SetRunEnded(std::function<void(RThreadWorker *)> fn)
 
 void RThreadWorker::run()
 {
-    if (m_mode == SortMode && m_job)
+    if (m_mode != NoMode && m_job)
         m_job->Run();
     if (m_runEnded)
         m_runEnded(this);

@@ -277,7 +277,7 @@ class RThreadWorker : public RThread
     Q_OBJECT
 
 public:
-    enum { NoMode = 0, SortMode = 1 };
+    enum { NoMode = 0, SortMode = 1, JobMode = 2 };
 
     explicit RThreadWorker(QObject *parent = nullptr);
     ~RThreadWorker() override;
@@ -286,6 +286,9 @@ public:
     // window, queued) and arranges for the thread's deletion after finished.
     // The page then calls start().
     void StartSort(TFormEdit *page, RWorkerJob *sort);
+    // Any other job of a page (checksums, histograms, comparisons), owned
+    // and run the same way.
+    void StartJob(TFormEdit *page, RWorkerJob *job);
     // Called on the worker when its run ended: the page takes the worker off
     // its list of running operations under its worker lock.
     void SetRunEnded(std::function<void(RThreadWorker *worker)> fn);
