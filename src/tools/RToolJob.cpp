@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -57,9 +58,20 @@ RThreadWorker *StartToolJob(TFormEdit *page, TFormEdit *extraPage, int kind,
     // Escape cancels this run wherever the focus is; the filter goes with
     // the run's end, or with the page.
     auto *escape = new REscapeFilter(
-        [guard] {
-            if (guard && guard->GetProgress())
-                guard->GetProgress()->Cancel();
+        [guard, page] {
+            if (!guard || !guard->GetProgress())
+                return;
+            guard->GetProgress()->Cancel();
+            // A run that had not begun its progress yet would clear a single
+            // cancel: it is repeated until the worker ends.
+            auto *repeat = new QTimer(page);
+            QObject::connect(repeat, &QTimer::timeout, repeat, [guard, repeat] {
+                if (guard && guard->isRunning() && guard->GetProgress())
+                    guard->GetProgress()->Cancel();
+                else
+                    repeat->deleteLater();
+            });
+            repeat->start(20);
         },
         page);
     if (QCoreApplication *app = QCoreApplication::instance())

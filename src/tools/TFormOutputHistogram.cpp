@@ -14,6 +14,7 @@
 #include "tools/RToolsHost.h"
 #include "widgets/RSmallWidgets.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -508,6 +509,11 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
 
 void TFormOutputHistogram::on_PaintBoxEntropy_hover(QPoint pos)
 {
+    // A window over the box (its own tool tip) makes it leave while the
+    // pointer is still inside: the highlight stays.
+    if (pos == QPoint(0, 0) &&
+        PaintBoxEntropy->rect().contains(PaintBoxEntropy->mapFromGlobal(QCursor::pos())))
+        return;
     const int W = PaintBoxEntropy->width(), H = PaintBoxEntropy->height();
     const int y0 = H - 18;
     const int w = W - 45;

@@ -55,7 +55,9 @@ TEST(RFile, FormatTexts)
     EXPECT_EQ(doc->MakeRangeFileName(6656, 512, false), QStringLiteral("data_6656_512.bin"));
     EXPECT_EQ(doc->MakeRangeFileName(6656, 0, true), QStringLiteral("data.bin"));
     EXPECT_EQ(RFile::GetOperationText(0), QStringLiteral("sort"));
-    EXPECT_EQ(RFile::GetOperationText(3), QStringLiteral("unknown"));
+    EXPECT_EQ(RFile::GetOperationText(1), QStringLiteral("checksum"));
+    EXPECT_EQ(RFile::GetOperationText(3), QStringLiteral("histogram"));
+    EXPECT_EQ(RFile::GetOperationText(9), QStringLiteral("unknown"));
 }
 
 TEST(RFile, NamesWithUuid)

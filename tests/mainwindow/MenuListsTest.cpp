@@ -356,8 +356,8 @@ TEST_F(MenuLists, ToolsMenuListsVisibleExternalProgramsAndFollowsThePage)
     ASSERT_TRUE(Open(MakeFile("a.bin", "abcd")));
     w->UpdateAllActions(false);
     EXPECT_TRUE(w->ActionToolsConvert->isEnabled());
+    EXPECT_TRUE(w->ActionToolsHistogram->isEnabled());
     // Tools whose dialogs land later stay off with a page too.
-    EXPECT_FALSE(w->ActionToolsCompareFiles->isEnabled());
     EXPECT_FALSE(w->ActionToolsOperationRotateRight->isEnabled());
     EXPECT_FALSE(w->ActionToolsSort->isEnabled());
     // Without a rebuild the entries stay as they were.

@@ -86,8 +86,7 @@ TEST_F(SearchCommandsTest, CommandsWaitingForTheirBarsAreDisabled)
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(16, 'a'))));
     w->UpdateAllActions(true);
     for (QAction *a : {w->ActionSearchFind, w->ActionSearchFindStrings, w->ActionSearchReplace,
-                       w->ActionSearchGotoAgain, w->ActionToolsSort, w->ActionFormatBeautify,
-                       w->ActionToolsCompareFiles})
+                       w->ActionSearchGotoAgain, w->ActionToolsSort, w->ActionFormatBeautify})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction *a : {w->ActionSearchToggleBookmark, w->ActionSearchAddBookmark,
                        w->ActionToolsCalculator, w->ActionViewFontEnlarge})

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -73,6 +74,8 @@ protected:
     // QTest::mouseMove).
     static void Hover(QWidget *box, QPoint pos)
     {
+        // The pointer really is there, so the tool tip's window is not.
+        QCursor::setPos(box->mapToGlobal(pos));
         QHoverEvent move(QEvent::HoverMove, QPointF(pos), box->mapToGlobal(QPointF(pos)),
                          QPointF(pos));
         QApplication::sendEvent(box, &move);
@@ -256,7 +259,8 @@ TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
     EXPECT_TRUE(selected);
 
     // Within the same column nothing repaints.
-    QApplication::processEvents();
+    // Settled first: the tool tip's own window may expose the box once.
+    QTest::qWait(200);
     const int paints = Panel()->paintCount;
     Hover(box, QPoint(200, y + 3));
     EXPECT_EQ(Panel()->paintCount, paints);
@@ -269,6 +273,7 @@ TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
     EXPECT_EQ(page->GetCursorPosition(), first * 512);
 
     // Leaving clears the highlight.
+    QCursor::setPos(box->mapToGlobal(QPoint(-20, -20)));
     QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(200, y));
     QApplication::sendEvent(box, &leave);
     EXPECT_EQ(Panel()->highlightFirst, -1);
