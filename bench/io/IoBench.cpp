@@ -5,6 +5,7 @@
 // /dev/shm when present, else the system's temporary folder.
 #include "Bench.h"
 #include "BenchFiles.h"
+#include "BenchWidgets.h"
 
 #include <memory>
 
@@ -176,12 +177,8 @@ void Base64(const QString &dir)
 
 static int IoBench()
 {
-    int argc = 1;
-    char name[] = "bench_io";
-    char *argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app.reset(new QCoreApplication(argc, argv));
+    // The print benchmarks of this executable need widgets.
+    orvobench::WidgetApp();
     RProgress::CreateAll();
     QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-io-bench-XXXXXX"));
     if (!dir.isValid())

@@ -8,6 +8,7 @@
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
+#include "document/RUndoLog.h"
 
 #include <algorithm>
 #include <memory>
@@ -75,7 +76,14 @@ public:
                 }
                 done += n;
             }
-            doc->CommitEdit(undoKind > 0 ? undoKind : -1);
+            // An overwrite step takes an overwrite label: an insert kind
+            // such as Convert's would not match the step.
+            const int overwriteKind = 9; // "Overwrite Bytes"
+            doc->CommitEdit(undoKind <= 0 ? -1
+                            : RUndoLog::GetAction(undoKind, true) ==
+                                    RUndoLog::GetAction(overwriteKind, true)
+                                ? undoKind
+                                : overwriteKind);
             return 0;
         }
         // The old bytes stay referenced aside until the new ones are in.

@@ -1,4 +1,5 @@
 #include "document/RFile.h"
+#include "document/RFileOperations.h"
 
 #include "base/containers/RList.h"
 #include "base/containers/RListInt.h"
@@ -14,6 +15,21 @@
 #include "document/RUndoLog.h"
 
 #include <QDateTime>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+// The threads that make the edits of owned operations, by document: each
+// entry is an operation's kind and its thread.
+std::mutex gOperationOwnersLock;
+std::unordered_map<const RFile *, std::vector<std::pair<int, const void *>>> gOperationOwners;
+} // namespace
+
 
 #include <cstring>
 
@@ -115,6 +131,10 @@ RFile::~RFile()
     delete m_pages;
     delete m_opsLock;
     delete m_runningOps;
+    {
+        std::lock_guard<std::mutex> owners(gOperationOwnersLock);
+        gOperationOwners.erase(this);
+    }
     delete m_uuid;
     delete m_addressMap;
 }
@@ -499,6 +519,15 @@ void RFile::FlushViewInvalidation()
 
 // ---- long operations
 
+void PushOwnedOperation(RFile *file, int kind, const void *owner)
+{
+    {
+        std::lock_guard<std::mutex> g(gOperationOwnersLock);
+        gOperationOwners[file].push_back({kind, owner});
+    }
+    file->PushOperation(kind);
+}
+
 void RFile::PushOperation(int kind)
 {
     if (!m_opsLock) {
@@ -519,6 +548,18 @@ void RFile::PopOperation(int kind)
             m_runningOps->Delete(i);
             break;
         }
+    std::lock_guard<std::mutex> owners(gOperationOwnersLock);
+    auto found = gOperationOwners.find(this);
+    if (found == gOperationOwners.end())
+        return;
+    auto &list = found->second;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->first == kind) {
+            list.erase(std::next(it).base());
+            break;
+        }
+    if (list.empty())
+        gOperationOwners.erase(found);
 }
 
 bool RFile::GetRunningOperation(int *kind) const
@@ -539,10 +580,14 @@ QString RFile::GetOperationText(int kind)
     case 0:
         return QStringLiteral("sort");
     case 1:
-        return QStringLiteral("checksum");
+        return QStringLiteral("convert");
     case 2:
-        return QStringLiteral("compare");
+        return QStringLiteral("hex operation");
     case 3:
+        return QStringLiteral("checksum");
+    case 4:
+        return QStringLiteral("compare");
+    case 5:
         return QStringLiteral("histogram");
     default:
         return QStringLiteral("unknown");
@@ -560,7 +605,30 @@ static void RFileReport(int reportMode, const QString &text)
 bool RFile::IsEditBlocked(int reportMode)
 {
     int kind = 0;
-    if (GetRunningOperation(&kind)) {
+    bool blocked = false;
+    if (m_opsLock) {
+        // The thread that runs an owned operation makes its edits itself.
+        std::vector<int> mine;
+        {
+            std::lock_guard<std::mutex> owners(gOperationOwnersLock);
+            auto found = gOperationOwners.find(this);
+            if (found != gOperationOwners.end())
+                for (const auto &entry : found->second)
+                    if (entry.second == QThread::currentThread())
+                        mine.push_back(entry.first);
+        }
+        std::shared_lock<std::shared_mutex> g(*m_opsLock);
+        for (int i = m_runningOps->Count - 1; i >= 0 && !blocked; --i) {
+            auto own = std::find(mine.begin(), mine.end(), m_runningOps->Items[i]);
+            if (own != mine.end()) {
+                mine.erase(own);
+                continue;
+            }
+            kind = m_runningOps->Items[i];
+            blocked = true;
+        }
+    }
+    if (blocked) {
         RFileReport(reportMode, QStringLiteral("Could not edit file while operation %1 is running.")
                                     .arg(GetOperationText(kind)));
         return true;

@@ -735,34 +735,46 @@ static void RDriveCopyText(char16_t *dest, const QString &text)
     dest[n] = 0;
 }
 
-static RList *RDriveLogicalList(const QString *only)
+static RList *RDriveLogicalList(const QString *only, bool askSizes = true)
 {
     RList *list = new RList;
+    std::vector<RDrives::Mount> mounts;
+    std::vector<std::string> points;
     for (const RDrives::Mount &m : RDrives::Mounts()) {
-        QString fs = QString::fromStdString(m.fileSystem);
-        if (fs == QLatin1String("autofs") || fs == QLatin1String("devfs"))
+        if (only && QString::fromStdString(m.mountPoint) != *only)
             continue;
-        QString mountPoint = QString::fromStdString(m.mountPoint);
-        if (only && !only->isEmpty() && mountPoint != *only)
-            continue;
-        struct statvfs sv;
-        if (statvfs(m.mountPoint.c_str(), &sv) != 0)
-            continue;
+        mounts.push_back(m);
+        points.push_back(m.mountPoint);
+        if (only)
+            break;
+    }
+    // Sizes are asked in workers with a time limit, so one dead mount
+    // cannot stall the caller; it is listed without sizes.
+    std::vector<bool> answered(points.size(), false);
+    std::vector<RDrives::Space> spaces(points.size());
+    if (askSizes)
+        spaces = RDrives::QuerySpaces(points, RDrives::kSpaceTimeoutMs, &answered);
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        const RDrives::Mount &m = mounts[i];
         auto *info = new LogicalDriveInfo;
-        RDriveCopyText(info->mountPoint, mountPoint);
+        RDriveCopyText(info->mountPoint, QString::fromStdString(m.mountPoint));
         RDriveCopyText(info->device, QString::fromStdString(m.device));
-        RDriveCopyText(info->fileSystem, fs);
-        info->blockSize = int32_t(sv.f_frsize ? sv.f_frsize : sv.f_bsize);
-        info->freeBytes = Rint64(sv.f_bfree) * info->blockSize;
-        info->totalBytes = Rint64(sv.f_blocks) * info->blockSize;
-        if (info->blockSize > 0) {
-            info->freeBlocks = info->freeBytes / info->blockSize;
-            info->totalBlocks = info->totalBytes / info->blockSize;
+        RDriveCopyText(info->fileSystem, QString::fromStdString(m.fileSystem));
+        if (answered[i] && spaces[i].blockSize > 0 && spaces[i].blockSize <= INT32_MAX) {
+            info->blockSize = int32_t(spaces[i].blockSize);
+            info->freeBytes = spaces[i].freeBlocks * info->blockSize;
+            info->totalBytes = spaces[i].totalBlocks * info->blockSize;
+            info->freeBlocks = spaces[i].freeBlocks;
+            info->totalBlocks = spaces[i].totalBlocks;
         }
-        int fd = RDrives::OpenDevice(m.device, false);
+        int fd = RDrives::OpenDevice(m.devicePath, false);
         if (fd >= 0) {
             info->sectorSize = RDrives::SectorSize(fd);
             ::close(fd);
+        }
+        if (info->sectorSize <= 0) {
+            const size_t slash = m.device.rfind('/');
+            info->sectorSize = RDrives::SysfsSectorSize(m.device.substr(slash + 1));
         }
         if (info->sectorSize > 0) {
             info->freeSectors = info->freeBytes / info->sectorSize;
@@ -770,15 +782,13 @@ static RList *RDriveLogicalList(const QString *only)
         }
         info->size = info->totalBytes;
         list->Append(info);
-        if (only)
-            break;
     }
     return list;
 }
 
-RList *EnumerateLogicalDrives()
+RList *EnumerateLogicalDrives(bool askSizes)
 {
-    return RDriveLogicalList(nullptr);
+    return RDriveLogicalList(nullptr, askSizes);
 }
 
 LogicalDriveInfo *FindLogicalDrive(const QString &mountPoint)
@@ -806,6 +816,8 @@ PhysicalDriveInfo *GetPhysicalDriveInfo(const QString &number, RFileUnixDrive *d
     info->number = n;
     RDriveCopyText(info->device, QString::fromStdString(path));
     info->sectorSize = RDrives::SectorSize(fd);
+    if (info->sectorSize <= 0)
+        info->sectorSize = RDrives::SysfsSectorSize(path.substr(path.rfind('/') + 1));
     Rint64 bytes = RDrives::DeviceSize(fd);
     if (info->sectorSize > 0 && bytes > 0)
         info->sectorCount = bytes / info->sectorSize;
@@ -817,14 +829,13 @@ PhysicalDriveInfo *GetPhysicalDriveInfo(const QString &number, RFileUnixDrive *d
 
 RList *EnumeratePhysicalDrives()
 {
+    // Every entry is tried: disk numbers are sysfs indexes, and a run of
+    // empty loop devices must not hide the disks after it.
     RList *list = new RList;
-    int last = 0;
-    for (int n = 0; n < last + 10; ++n) {
-        if (PhysicalDriveInfo *info = GetPhysicalDriveInfo(QString::number(n))) {
+    const int limit = RDrives::DiskNumberLimit();
+    for (int n = 0; n < limit; ++n)
+        if (PhysicalDriveInfo *info = GetPhysicalDriveInfo(QString::number(n)))
             list->Append(info);
-            last = n;
-        }
-    }
     return list;
 }
 

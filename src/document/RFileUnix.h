@@ -173,7 +173,10 @@ int GetDeviceTypeFromName(const QString &name, QString *part = nullptr);
 QString FormatLogicalDriveName(const QString &part);
 QString FormatPhysicalDriveName(const QString &part);
 // Lists of LogicalDriveInfo / PhysicalDriveInfo; the caller owns list and records.
-RList *EnumerateLogicalDrives();
+// Without askSizes the volumes come at once, without their sizes (ask them
+// with RDrives::QuerySpaceAsync); with it a volume that does not answer in
+// time is listed without them.
+RList *EnumerateLogicalDrives(bool askSizes = true);
 RList *EnumeratePhysicalDrives();
 LogicalDriveInfo *FindLogicalDrive(const QString &mountPoint);
 PhysicalDriveInfo *GetPhysicalDriveInfo(const QString &number, RFileUnixDrive *drive = nullptr);

@@ -73,6 +73,10 @@ int DetectTextKind(const uint8_t *buf, int n, Rint64 size, int *endian, int *cha
             } else if (b == 0x0A || b == 0x0D) {
                 ++newlines;
                 ++printable[j & 1];
+            } else if (b == 0x09 || b == 0x0C) {
+                // Tabs and form feeds are text: counted as control, a
+                // tab-indented source or a makefile would open as binary.
+                ++printable[j & 1];
             } else if (lead == 0) {
                 if (b < 0x7F)
                     ++control;

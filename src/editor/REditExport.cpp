@@ -63,6 +63,21 @@ int FormatAreaHtmlColor(char *out, const char *before, int32_t c, const char *af
                         (c >> 16) & 0xFF, after);
 }
 
+// The code page 1252 byte of a character, -1 when it has none.
+int AreaCp1252Byte(char16_t u)
+{
+    if (u >= 0xA0 && u <= 0xFF)
+        return int(u);
+    static const char16_t high[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    for (int i = 0; i < 32; ++i)
+        if (high[i] == u)
+            return 0x80 + i;
+    return -1;
+}
+
 } // namespace
 
 int REditOrvo::AreaToStringSize(int count, int type, int outputFormat)
@@ -149,6 +164,9 @@ char *REditOrvo::AppendAreaChar(char *out, const char16_t *units, int count, int
                 *out++ = char(u);
             } else if (u < 0x80) {
                 *out++ = char(u);
+            } else if (const int b = AreaCp1252Byte(u); b >= 0) {
+                // The document's code page (the header's ansicpg1252).
+                out += std::sprintf(out, "\\'%02x", b);
             } else {
                 out += std::sprintf(out, "\\u%d?", int(int16_t(u)));
             }

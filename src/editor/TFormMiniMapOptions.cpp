@@ -1,4 +1,5 @@
 #include "editor/TFormMiniMapOptions.h"
+#include "base/ui/RWidgetText.h"
 #include "base/files/RSystemUtils.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
@@ -70,10 +71,7 @@ TFormMiniMapOptions::TFormMiniMapOptions(QWidget *parent, Qt::WindowFlags flags)
     setObjectName(QStringLiteral("FormMiniMapOptions"));
     setWindowTitle(tr("Mini Map Options"));
     resize(382, 213);
-    ActionHelp = new QAction(tr("Help"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, tr("Help"));
 
     verticalLayout_2 = new QVBoxLayout(this);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));

@@ -4,7 +4,9 @@
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
+#include "document/RDocumentView.h"
 #include "document/RFile.h"
+#include "io/RExportRowSource.h"
 #include "io/RIoStreams.h"
 
 #include <algorithm>
@@ -683,7 +685,6 @@ int RExport::ExportFile(int type, const QString &fileName, RFile *file, RDocumen
                         int wordAddresses, int hexSpaces, int hexLinefeeds, int hexLowercase,
                         int showProgress)
 {
-    Q_UNUSED(page);
     RExportRequest r;
     r.type = type;
     r.address = address;
@@ -701,14 +702,19 @@ int RExport::ExportFile(int type, const QString &fileName, RFile *file, RDocumen
     // Never promise more bytes than the document holds.
     if (r.start >= 0 && r.size > 0 && r.start + r.size > file->Size())
         r.size = std::max<Rint64>(0, file->Size() - r.start);
-    int v = Validate(r);
+    const bool rowType = type >= EXPORT_HEX_EDITOR_AREAS && type <= EXPORT_RTF;
+    // The rows are the page's: only a page showing this document has them.
+    RExportRowSource *rows = rowType ? dynamic_cast<RExportRowSource *>(page) : nullptr;
+    if (rows && rows->ExportRowDocument() != file)
+        rows = nullptr;
+    int v = rows ? (bytesPerRow < 1 || r.start < 0 || r.size < 0 ? int(R_FAIL) : 0) : Validate(r);
     if (v != 0)
         return v;
     RSafeFileOutput out;
     if (!out.Open(fileName))
         return R_FAIL;
     RIoDocumentReader reader(file);
-    int result = Export(r, reader, out);
+    int result = rows ? ExportRows(r, *rows, out) : Export(r, reader, out);
     if (result != 0) {
         out.Abandon();
         return result;

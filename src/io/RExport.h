@@ -8,6 +8,7 @@
 #include <QString>
 
 class RDocumentView;
+class RExportRowSource;
 class RFile;
 class RIoByteReader;
 class RListInt;
@@ -63,8 +64,8 @@ public:
 
     // Writes [start, start + size) of file into fileName. Results: 0 done;
     // -1 the output cannot be created, bytes per row below 1, an odd start
-    // or size with word addresses, or an editor-row type (12 to 14, which
-    // need the editor view); -2 an address beyond the record format;
+    // or size with word addresses, or an editor-row type (12 to 14) without
+    // a page that is an RExportRowSource; -2 an address beyond the record format;
     // -3 unknown type or a write error; -4 word addresses with odd bytes per
     // row; -5 Base64 or UUencode rows not a multiple of 3; -6 UUencode rows
     // above 63 bytes; -9 cancelled. On any failure an existing file of that
@@ -84,6 +85,15 @@ public:
     static Rint64 AddressLimit(int type);
     // The filter text of a type in the export dialog, empty when unknown.
     static QString FilterText(int type);
+
+    // Types 12 to 14: the range as the page shows its rows, from start
+    // (a file position). Results as above.
+    int ExportRows(const RExportRequest &request, RExportRowSource &rows, RTextOutput &out);
+    // The RTF colour table of a range; false (and no table) when cancelled.
+    bool BuildColorTable(RExportRowSource &rows, Rint64 position, Rint64 size);
+    // Appends a colour unless it is known or the table is full.
+    void AddColor(int32_t color);
+    static constexpr int MaxColors = 1024;
 
     // Colours of an RTF export (created by its header only).
     RListInt *colorTable = nullptr;

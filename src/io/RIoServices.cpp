@@ -1,8 +1,10 @@
 #include "io/RIoServices.h"
 
 #include "config/RConfig.h"
+#include "document/RDocumentView.h"
 #include "document/RFile.h"
 #include "io/RExport.h"
+#include "io/RExportRowSource.h"
 #include "io/RImport.h"
 #include "io/RIoStreams.h"
 
@@ -29,7 +31,6 @@ int RIoImportExportService::ExportRangeForClipboard(RDocumentView *page, RFile *
                                                     int64_t start, int64_t length, int formatId,
                                                     RFile *target)
 {
-    Q_UNUSED(page);
     if (!source || !target)
         return R_FAIL;
     RExportRequest r;
@@ -47,7 +48,16 @@ int RIoImportExportService::ExportRangeForClipboard(RDocumentView *page, RFile *
     RIoDocumentReader reader(source);
     QByteArray text;
     RExport e;
-    int result = e.ExportToBuffer(r, reader, text);
+    int result;
+    auto *rows = dynamic_cast<RExportRowSource *>(page);
+    if (formatId >= EXPORT_HEX_EDITOR_AREAS && formatId <= EXPORT_RTF && rows &&
+        rows->ExportRowDocument() == source) {
+        RMemoryTextOutput out;
+        result = e.ExportRows(r, *rows, out);
+        text = out.Text();
+    } else {
+        result = e.ExportToBuffer(r, reader, text);
+    }
     if (result != 0)
         return result;
     if (text.isEmpty())

@@ -21,7 +21,10 @@
 #include "mainwindow/TFormOrvoEd.h"
 #include "page/RPageAccess.h"
 #include "page/RPageHost.h"
+#include "io/RExport.h"
+#include "lang/interp/RCompile.h"
 #include "page/TFormEdit.h"
+#include "tools/RFormatCommands.h"
 #include "results/RTemplateView.h"
 #include "results/TFormAddBookmark.h"
 #include "results/TFormBookmarks.h"
@@ -242,6 +245,7 @@ public:
             w->UpdateStatusPosition();
             w->UpdateStatusValue();
             w->CompareFollowCaret(page);
+            w->FindPanelsCaretMoved();
         } else if (what == QLatin1String("UpdateStatusSize")) {
             w->UpdateStatusSize();
         } else if (what.startsWith(QLatin1String("UpdateStatus"))) {
@@ -486,12 +490,43 @@ public:
     }
     RFindPage *CurrentPage() override { return gCurrentEditor; }
     RColor FindColor() override { return RTheme::Current().GetFindColor(); }
+    // Jobs name their page by the page itself or by its QObject.
+    RFindPage *PageOfWindow(const void *window) override
+    {
+        for (int i = 0; window && gEditorList && i < gEditorList->GetCount(); ++i) {
+            auto *page = gEditorList->At<TFormEdit>(i);
+            if (static_cast<const void *>(page) == window ||
+                static_cast<const void *>(static_cast<QObject *>(page)) == window)
+                return page;
+        }
+        return nullptr;
+    }
 };
 
-// The exchange questions keep the language's answers until import and
-// export land with their piece.
+// Exports run on the GUI thread with the page that shows the document, so
+// the editor-row types have their rows; imports and drives keep the
+// language's answers.
 class RMainExchangeAccess : public RExchangeAccess
 {
+public:
+    int ExportFile(RCompile *compile, const RExportArguments &a) override
+    {
+        int result = R_FAIL;
+        auto run = [&] {
+            RFile *file = compile ? compile->File : nullptr;
+            TFormEdit *page = nullptr;
+            for (int i = 0; file && gEditorList && i < gEditorList->GetCount(); ++i)
+                if (auto *p = gEditorList->At<TFormEdit>(i); p && p->GetFile() == file)
+                    page = p;
+            RExport exporter;
+            result = exporter.ExportFile(a.type, a.fileName, file, page, a.address, a.start,
+                                         a.size, a.bytesPerRow, a.wordAddresses, a.spaces,
+                                         a.linefeeds, 0, 0);
+        };
+        if (!RUiHooks::RunOnGuiThread(run, true))
+            run();
+        return result;
+    }
 };
 
 // The bridge's dialogs (declining while a run is stopped for quit: the
@@ -820,6 +855,7 @@ void RMainWindowServices::Install()
     RStateAccess::Install(&d->stateAccess);
     RFindHost::Install(&d->findHost);
     RExchangeAccess::Install(&d->exchange);
+    TFormEdit::IndentLinesHook = &IndentLines;
     RDialogConnect::DeclineHook = [] { return sStoppingRun; };
     // The pages' text access; tests may put their own in.
     RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
@@ -836,6 +872,8 @@ void RMainWindowServices::Install()
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
     TFormOrvoEd::InstallFindInResults(d->window);
+    TFormOrvoEd::InstallFindBar(d->window);
+    TFormOrvoEd::InstallSyntaxEngine(d->window);
     SetTabGroupHost(&d->tabHost);
     SetNotifyTabDragHook(&NotifyTabDragToWindow);
 }
@@ -847,6 +885,8 @@ void RMainWindowServices::Uninstall()
     d->installed = false;
     RResultsGrid::InstallFactory(nullptr);
     TFormOrvoEd::InstallFindInResults(nullptr);
+    TFormOrvoEd::InstallFindBar(nullptr);
+    TFormOrvoEd::InstallSyntaxEngine(nullptr);
     RTemplateView::InstallExportCommand(nullptr);
     SetNotifyTabDragHook(nullptr);
     if (GetTabGroupHost() == &d->tabHost)
@@ -859,6 +899,7 @@ void RMainWindowServices::Uninstall()
     ROutputSink::Install(nullptr);
     RTextPageAccess::Install(nullptr);
     RExchangeAccess::Install(nullptr);
+    TFormEdit::IndentLinesHook = nullptr;
     RFindHost::Install(nullptr);
     RStateAccess::Install(nullptr);
     RUiAccess::Install(nullptr);

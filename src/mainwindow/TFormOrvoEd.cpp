@@ -246,6 +246,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
     // 3.
     gMainWindow = this;
+    InstallPrinting();
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAutoFillBackground(true);
 
@@ -326,6 +327,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
     // 14.
     CreateDockPanelContents();
+    InstallDataTools();
 
     // 15.
     MenuView->setTitle(MenuView->title() + QChar(0x200C));

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QDockWidget;
@@ -52,6 +53,7 @@ class REditPage;
 class RFile;
 class RFileInterface;
 class RFindRanges;
+class TFormOpenDrive;
 class RProcess;
 class TFormStartup;
 class TFormWelcome;
@@ -620,8 +622,8 @@ public slots:
     void On_ShowTitle();
     void On_UpdateStatusBar(int kind);
     void On_UpdateStatusBarCharSet();
-    void On_UpdateOutputFindResults() {}
-    void On_UpdateOutputFindInFilesResults() {}
+    void On_UpdateOutputFindResults();
+    void On_UpdateOutputFindInFilesResults();
     void On_UpdateCompareResults() {}
     void On_UpdateMenuEdit() {}
     void On_DeleteTabWidget(QWidget *group);
@@ -869,6 +871,7 @@ private:
     int m_lastUndoKind = -1;
     int m_lastRedoKind = -1;
     int m_pauseIconStop = -1;
+    int m_debugIconOn = -1;
     int m_arrowOrientation = -1;
     int m_runningKind = 0;
     int32_t m_synchronize = 0;
@@ -1142,9 +1145,8 @@ public:
     // bit 1 whole word).
     void ShowOptions(int page, const QString &item = QString(),
                      const QString &highlightText = QString(), int highlightFlags = 0);
-    // What the options dialog asked for when it closed. Stand-in until the
-    // options dialog lands: its test seam plays the dialog (returning
-    // whether it was accepted); without one nothing is shown or changed.
+    // What the options dialog asked for when it closed. A test seam can
+    // play the whole dialog (returning whether it was accepted).
     struct ROptionsOutcome
     {
         QString fileToOpen;
@@ -1300,8 +1302,9 @@ public:
         int replacementChar = 32;
         int bomChoice = -1;
     };
-    // Stand-in for the Convert dialog until it lands: answers cancelled (0)
-    // unless a test answers (1) with its choices; it is offered the page.
+    // A test's seam in place of the Convert dialog: when set, it answers
+    // (1 accepted with its choices, 0 cancelled) and the conversion runs at
+    // once instead of as a job.
     static inline int (*ConvertDialogHook)(TFormEdit *page, RConvertChoices *choices) = nullptr;
     // Stand-in for the size prompt of Set File Size when no range-dialog
     // hook answers: 1 accepted with *size and *fill, 0 cancelled.
@@ -1476,10 +1479,9 @@ public:
     void SetStatusSelectionFormat(int value);
     void SetStatusValueFormat(int value);
     void ShowToolsOperationDialog(int operation);
-    // Stand-in for the byte-operation dialog until it lands: Run plays the
+    // A test's seam in place of the Hex Operations dialog: Run plays the
     // dialog set to an operation (true when accepted) and Perform carries
-    // the accepted operation out. While Run is unset the command does
-    // nothing and the operation actions stay disabled.
+    // the accepted operation out. Unset, the real dialog runs.
     struct ROperationDialogStandIn
     {
         bool (*Run)(int operation);
@@ -1821,12 +1823,50 @@ public:
     // ---- end of hex import and export, update checks and Help
 
     // ---- Find bar hookup (TFormOrvoEdFindBar.cpp)
+    // The one find bar, made on first use.
+    class TFormFindBar *EnsureFindBar();
+    class TFormFindBar *FindBar() const { return m_findBar; }
+    // Connects every new find thread to the bar; null removes the hook.
+    static void InstallFindBar(TFormOrvoEd *window);
+    // Whether Replace Next can repeat a replace without the bar.
+    bool CanReplaceAgain();
+
+public slots:
+    void on_ActionSearchCount_triggered(bool checked = false);
+
+private:
+    class TFormFindBar *m_findBar = nullptr;
+
+public:
     // ---- end of find bar hookup
 
     // ---- Find Results and Find in Files panels (TFormOrvoEdFindPanels.cpp)
+    QWidget *CreateFindPanel(QDockWidget *dock);
+    class TFormOutputFind *OutputFindPanel() const;
+    class TFormOutputFindInFiles *OutputFindInFilesPanel() const;
+    // The Find in Files panel's set (1: its count-only set), or null.
+    RFindRanges *GetFindInFilesResults(int countOnly);
+    // Stops a running find in files, empties the panel's set and makes every
+    // page forget the entry it loaded from it.
+    void ClearFindInFilesResults(int refresh);
+    // The find bar stops its running find in files through this.
+    static inline std::function<void()> StopFindInFilesHook;
+    void FindPanelsPageLeaving();
+    void FindPanelsPageEntered();
+    // The Find Results grid follows the caret onto the hit under it.
+    void FindPanelsCaretMoved();
+    void ApplyFindPanelsState();
+    void UpdateFindPanelsFont();
+    void ApplyFindPanelsColors();
     // ---- end of find result panels
 
     // ---- Syntax engine hookup (TFormOrvoEdSyntax.cpp)
+public:
+    // The syntax engine's hooks into the window (syntax files open in pages)
+    // and its cache budget; null removes the hooks.
+    static void InstallSyntaxEngine(TFormOrvoEd *window);
+    // The cache budget from the settings (start-up and after the options).
+    static void UpdateSyntaxCacheLimit();
     // ---- end of syntax engine hookup
 
     // ---- Checksum, compare and histogram tools (TFormOrvoEdCompareTools.cpp)
@@ -1860,18 +1900,103 @@ public:
     // ---- end of checksum, compare and histogram tools
 
     // ---- Convert, operations, disassembly and calculator pad (TFormOrvoEdDataTools.cpp)
+public:
+    // The dialogs, made on first use and kept for the run.
+    class TFormConverter *ConverterDialog();
+    class TFormOperation *OperationForm();
+    class TFormDisasm *DisasmDialog();
+    class TFormBaseConverter *BaseConverterDialog(bool create);
+    class TFormOutputDisasm *DisasmPanel() const;
+    QWidget *CreateDisasmPanel(QDockWidget *dock);
+    // Installs the pad factory, the panels' exports and the state blocks
+    // that take the dialogs' sizes before the configuration is written.
+    void InstallDataTools();
+    void StoreDataToolsState();
+    // The disassembly panel keeps its place per page.
+    void DisasmPageLeaving();
+    void DisasmPageEntered();
+    // Steps after a conversion: line-feed kind, character set, highlighting.
+    void FinishConvert(TFormEdit *page, bool whole, int result, class RCharSet *source,
+                       class RCharSet *target, int fromEndian, int toEndian, int targetEndian,
+                       int lineFeedKind);
+    // Starts the Convert dialog's conversion as a job; the outcome follows.
+    bool StartConvertJob(TFormEdit *page);
+    // Runs the calculator pad's Tools > Base Converter request.
+    void ShowBaseConverter(bool show);
+    // Called once at the end of start-up: the base converter comes back.
+    void RestoreBaseConverter();
+
+private:
+    class TFormConverter *m_converterDialog = nullptr;
+    class TFormOperation *m_operationDialog = nullptr;
+    class TFormDisasm *m_disasmDialog = nullptr;
+    class TFormOutputDisasm *m_disasmPanel = nullptr;
+
+public:
     // ---- end of convert, operations, disassembly and calculator pad
 
     // ---- Format commands, beautifier and sort (TFormOrvoEdTextTools.cpp)
+public slots:
+    void on_ActionFormatDuplicate_triggered(bool checked = false);
+    void on_ActionFormatMoveLinesUp_triggered(bool checked = false);
+    void on_ActionFormatMoveLinesDown_triggered(bool checked = false);
+
+public:
+    // Runs a Format command on the current page (lineCommand: text mode
+    // only); refocus: the page's editor takes the focus back afterwards.
+    void RunFormatCommand(int (*command)(TFormEdit *, int), int arg, bool lineCommand,
+                          bool refocus);
+    // The Sort dialog for a page, then its sort; 1 when a sort started.
+    int ShowSortDialog(TFormEdit *page);
+    // Test hook: answers in place of the modal Sort dialog (null: the dialog).
+    static inline int (*SortDialogHook)(TFormEdit *page) = nullptr;
+    // Format > Beautify: the dialog on the page, then the run or the
+    // preview's result.
+    void ShowBeautifyDialog(TFormEdit *page);
     // ---- end of format commands, beautifier and sort
 
     // ---- Printing, row export and Paste Special (TFormOrvoEdPrinting.cpp)
+    // Page-setup defaults and the hooks of the print, export and paste
+    // dialogs; called once from the constructor.
+    void InstallPrinting();
+    // 0 Print, 1 Print Preview, 2 Page Setup.
+    void RunPrintCommand(int command);
+    void RunPasteSpecial();
+    // The Export Hex dialog's run; false when cancelled.
+    bool RunExportDialog(int lastType, const QString &defaultName, RExportAnswers &answers);
     // ---- end of printing, row export and Paste Special
 
     // ---- Options dialog hookup (TFormOrvoEdOptions.cpp)
+    // The preferences dialog, made on first use and kept for the run.
+    class TFormOptions *OptionsDialog();
+    // Loads, shows and runs the dialog; true when it was accepted. The
+    // outcome carries what it asked the window to do afterwards.
+    bool RunOptionsDialog(int page, const QString &item, const QString &highlightText,
+                          int highlightFlags, ROptionsOutcome &outcome);
+    // Every open page takes its interface, fonts and colours again.
+    void RefreshPagesAfterOptions();
+    // The shortcut list over the options' working shortcut records.
+    int ShowShortcutListFor(const RList &hotkeys);
+    // Test seams: ExecOptionsHook runs the shown dialog in place of its
+    // modal loop (returns the result); RestartHook receives the restart code
+    // in place of quitting.
+    static inline int (*ExecOptionsHook)(class TFormOptions *dialog) = nullptr;
+    static inline void (*RestartHook)(int code) = nullptr;
     // ---- end of options dialog hookup
 
     // ---- Drives, processes and properties (TFormOrvoEdDrives.cpp)
+    // The Open Drive dialog, made on first use.
+    TFormOpenDrive *OpenDriveDialog();
+    // The Open Drive command: runs the dialog and opens its choice, or
+    // restarts with administrator rights when the dialog asked for it.
+    void RunOpenDriveCommand();
+public slots:
+    void On_ShowOpenDriveDialog();
+
+private:
+    TFormOpenDrive *m_openDriveDialog = nullptr;
+
+public:
     // ---- end of drives, processes and properties
 
 };

@@ -48,6 +48,7 @@ void TFormOrvoEd::InvalidateSyntaxHighlighters()
 
 void TFormOrvoEd::ApplyOptionsToWindow()
 {
+    UpdateSyntaxCacheLimit();
     // 1.-4.
     UpdateAllActions(true);
     ApplyFonts();

@@ -5,6 +5,8 @@
 #include "lang/interp/RCompile.h"
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "find/TFormFindBar.h"
+
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
@@ -214,7 +216,9 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
     // 5.
     if (m_lastFocus && (m_lastFocus == widget || widget->isAncestorOf(m_lastFocus)))
         m_lastFocus = nullptr;
-    // 6. The find bar lands later; nothing searches a page yet.
+    // 6.
+    if (page && m_findBar)
+        m_findBar->NotifyPageClosing(page);
     if (page)
         delete page;
     // 7.

@@ -39,7 +39,10 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     TFormVariables *variables = VariablesPanel();
     if (old && variables)
         variables->SaveViewState();
+    if (old)
+        DisasmPageLeaving();
     BookmarksPageLeaving();
+    FindPanelsPageLeaving();
     if (old)
         old->SetCurrent(false);
     // 3.
@@ -101,6 +104,8 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     }
     BookmarksPageEntered();
     RefreshToolPanels();
+    FindPanelsPageEntered();
+    DisasmPageEntered();
     UpdateInspectorPanel();
     RefreshDebugPanels(page);
     // 10.

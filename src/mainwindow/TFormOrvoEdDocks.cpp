@@ -74,6 +74,10 @@ void TFormOrvoEd::CreateDockPanelContents()
         else if (dock == DockOutputChecksum || dock == DockOutputHistogram ||
                  dock == DockOutputCompare)
             panel = CreateToolPanel(dock);
+        else if (dock == DockOutputFind || dock == DockOutputFindInFiles)
+            panel = CreateFindPanel(dock);
+        else if (dock == DockOutputDisasm)
+            panel = CreateDisasmPanel(dock);
         if (!panel)
             panel = new QWidget(dock);
         panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));

@@ -171,7 +171,7 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
     ROptionsOutcome outcome;
     const bool accepted =
         OptionsDialogHook ? OptionsDialogHook(page, item, highlightText, highlightFlags, outcome)
-                          : false;
+                          : RunOptionsDialog(page, item, highlightText, highlightFlags, outcome);
     // 6.
     if (!accepted) {
         if (outcome.themePreviewed) {
@@ -183,9 +183,8 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
         RConfigFile::Write(*gConfig);
         RBookmarksFile::WriteBookmarkFile(*gConfig);
     }
-    // 7. Applying the changed settings comes with the options dialog;
-    // the actions follow the settings now.
-    UpdateAllActions(false);
+    // 7. Always: a page may have changed the theme or lists live.
+    ApplyOptionsToWindow();
     // 8.
     if (!outcome.fileToOpen.isEmpty()) {
         TFormEdit *open = FindOpenFileIndex(outcome.fileToOpen, RFile::KindDocument) >= 0
@@ -202,6 +201,10 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
     // 10.
     if (outcome.restartRequest) {
         if (QueryCloseAll()) {
+            if (RestartHook) {
+                RestartHook(outcome.restartRequest);
+                return;
+            }
             SetRestartMode(outcome.restartRequest);
             QuitApplication();
         }

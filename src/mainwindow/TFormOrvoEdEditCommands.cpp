@@ -11,6 +11,7 @@
 #include "document/RTextConvert.h"
 #include "document/RUndoLog.h"
 #include "page/TFormEdit.h"
+#include "tools/RFormatCommands.h"
 #include "widgets/RColorPicker.h"
 #include "widgets/RTableView.h"
 
@@ -131,8 +132,7 @@ void TFormOrvoEd::on_ActionEditPaste_triggered(bool)
 
 void TFormOrvoEd::on_ActionEditPasteSpecial_triggered(bool)
 {
-    // Stand-in until the Paste Special dialog lands: answers cancelled.
-    FocusCurrentFile(true);
+    RunPasteSpecial();
 }
 
 // ---- deleting
@@ -161,20 +161,19 @@ void TFormOrvoEd::on_ActionFormatDeleteRightWord_triggered(bool)
     FocusCurrentFile(true);
 }
 
-// Stand-ins until the text tools' line commands land: answer cancelled.
 void TFormOrvoEd::on_ActionFormatDeleteLine_triggered(bool)
 {
-    FocusCurrentFile(true);
+    RunFormatCommand([](TFormEdit *p, int) { return DeleteSelectedLines(p); }, 0, false, true);
 }
 
 void TFormOrvoEd::on_ActionFormatDeleteBlankLines_triggered(bool)
 {
-    FocusCurrentFile(true);
+    RunFormatCommand([](TFormEdit *p, int) { return DeleteBlankLines(p); }, 0, false, true);
 }
 
 void TFormOrvoEd::on_ActionFormatDeleteToEndOfLine_triggered(bool)
 {
-    FocusCurrentFile(true);
+    RunFormatCommand([](TFormEdit *p, int) { return DeleteToEndOfLine(p); }, 0, false, true);
 }
 
 // ---- selecting

@@ -21,17 +21,11 @@ int AskFileCommand(int icon, const QString &text, const QString &yes, const QStr
     return ShowMessageBox(icon, text, RMessageButton(yes, 0), RMessageButton(no, 1));
 }
 
-// Printing lands later: until then every print request answers cancelled.
-int PrintStandIn()
-{
-    return -90;
-}
-
 } // namespace
 
 void TFormOrvoEd::on_ActionFileOpenDrive_triggered(bool)
 {
-    // The drive dialog lands later; the action stays disabled until then.
+    RunOpenDriveCommand();
 }
 
 void TFormOrvoEd::on_ActionFileOpenProcess_triggered(bool)
@@ -186,18 +180,15 @@ void TFormOrvoEd::on_ActionFileEmailFile_triggered(bool)
 
 void TFormOrvoEd::on_ActionFilePrint_triggered(bool)
 {
-    PrintStandIn();
-    FocusCurrentFile(true);
+    RunPrintCommand(0);
 }
 
 void TFormOrvoEd::on_ActionFilePrintPreview_triggered(bool)
 {
-    PrintStandIn();
-    FocusCurrentFile(true);
+    RunPrintCommand(1);
 }
 
 void TFormOrvoEd::on_ActionFilePageSetup_triggered(bool)
 {
-    PrintStandIn();
-    FocusCurrentFile(true);
+    RunPrintCommand(2);
 }

@@ -213,12 +213,6 @@ void TFormOrvoEd::on_ActionFileExportHex_triggered(bool)
     RFile *doc = gCurrentFile;
     if (!page || !doc || !gConfig)
         return;
-    // 1. The dialog lands later; its seam plays it meanwhile.
-    if (!ExportDialogHook) {
-        ::ShowStatusMessage(QStringLiteral("The Export Hex dialog is not available yet."));
-        FocusCurrentFile(true);
-        return;
-    }
     // 2.
     const int lastType = qBound(0, int(gConfig->ExportLastType), int(EXPORT_UUENCODE));
     const QString folder = gConfig->GetInitialDirectory(
@@ -232,7 +226,10 @@ void TFormOrvoEd::on_ActionFileExportHex_triggered(bool)
     answers.type = lastType;
     answers.fileName = defaultName;
     answers.rangeSize = doc->Size();
-    if (!ExportDialogHook(lastType, defaultName, answers)) {
+    // The dialog, or the seam that plays it.
+    const bool accepted = ExportDialogHook ? ExportDialogHook(lastType, defaultName, answers)
+                                           : RunExportDialog(lastType, defaultName, answers);
+    if (!accepted) {
         FocusCurrentFile(true);
         return;
     }
@@ -246,7 +243,7 @@ void TFormOrvoEd::on_ActionFileExportHex_triggered(bool)
     const int result = exporter.ExportFile(
         answers.type, output, doc, page, answers.startAddress, answers.rangeStart,
         answers.rangeSize, answers.bytesPerRow, answers.wordAddresses ? 1 : 0,
-        gConfig->HexTextSpaces, gConfig->HexTextLinefeeds, 0, 1);
+        gConfig->HexTextSpaces, gConfig->HexTextLinefeeds, gConfig->LowercaseHex, 1);
     // 6.
     if (result < 0) {
         if (result >= -6)

@@ -354,12 +354,12 @@ void TFormOrvoEd::UpdateFileMenuActions()
                    ActionFilePageSetup},
                   P);
     // Export Hex waits for its dialog (its seam plays it in tests).
-    ActionFileExportHex->setEnabled(P && ExportDialogHook);
+    ActionFileExportHex->setEnabled(P);
     const bool any = gEditorList && gEditorList->GetCount() > 0;
     EnableActions({ActionFileSaveAll, ActionFileCloseAll}, any);
     ActionFileClose->setEnabled(gCurrentTabPage != nullptr);
-    // Their dialogs land later.
-    EnableActions({ActionFileOpenDrive, ActionFileOpenProcess}, false);
+    // The process dialog lands later.
+    ActionFileOpenProcess->setEnabled(false);
 }
 
 void TFormOrvoEd::UpdateDebugActions()
@@ -396,8 +396,12 @@ void TFormOrvoEd::UpdateDebugActions()
             QIcon(stop ? QStringLiteral(":/Icons/resources/stop_20.png")
                        : QStringLiteral(":/Icons/resources/pause_20.png")));
     }
-    ActionDebugEnable->setIcon(QIcon(D ? QStringLiteral(":/Icons/resources/debug_on_20.png")
-                                       : QStringLiteral(":/Icons/resources/debug_off_20.png")));
+    // Icons load from their files: set them only when the state flips.
+    if (int(D) != m_debugIconOn) {
+        m_debugIconOn = int(D);
+        ActionDebugEnable->setIcon(QIcon(D ? QStringLiteral(":/Icons/resources/debug_on_20.png")
+                                           : QStringLiteral(":/Icons/resources/debug_off_20.png")));
+    }
 }
 
 void TFormOrvoEd::UpdateTabGroupActions()

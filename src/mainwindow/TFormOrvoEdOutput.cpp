@@ -104,6 +104,7 @@ void TFormOrvoEd::ShowOutputDock()
 
 void TFormOrvoEd::ApplyOutputPanelsState()
 {
+    ApplyFindPanelsState();
     if (TFormOutput *output = OutputPanel())
         output->ApplyState();
     if (TFormFunctions *functions = FunctionsPanel())
@@ -118,6 +119,7 @@ void TFormOrvoEd::ApplyOutputPanelsState()
 
 void TFormOrvoEd::UpdateOutputPanelsFont()
 {
+    UpdateFindPanelsFont();
     if (TFormOutput *output = OutputPanel())
         output->UpdateFont();
     if (TFormFunctions *functions = FunctionsPanel())
@@ -131,6 +133,7 @@ void TFormOrvoEd::UpdateOutputPanelsFont()
 
 void TFormOrvoEd::ApplyOutputPanelColors()
 {
+    ApplyFindPanelsColors();
     if (TFormOutput *output = OutputPanel())
         output->ApplyThemeColors();
 }

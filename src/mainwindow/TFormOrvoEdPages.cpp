@@ -130,8 +130,6 @@ QString TFormOrvoEd::MakeUniqueDocumentName(const QString &pattern)
 
 int TFormOrvoEd::DetectSyntax(RFile *document, int charSet, int endian)
 {
-    Q_UNUSED(charSet);
-    Q_UNUSED(endian);
     if (!document)
         return -1;
     // 1.
@@ -139,16 +137,26 @@ int TFormOrvoEd::DetectSyntax(RFile *document, int charSet, int endian)
         return 2;
     if (!gConfig)
         return -1;
-    // 2.-4. The identification test of an entry passes nothing until the
-    // syntax engine offers it, so entries with a pattern are skipped.
+    // 2.-4. An entry with a pattern must also match the document's first
+    // bytes at offset 0.
+    QByteArray head;
+    bool headRead = false;
     const QString names[2] = {document->Name(), ExtractFileName(document->Name())};
     for (const QString &name : names) {
         for (int i = 0; i < gConfig->Syntaxes.GetCount(); ++i) {
             RSyntax *s = gConfig->Syntaxes.At<RSyntax>(i);
             if (!s || s->Masks.isEmpty() || !MatchFileMaskList(s->Masks, name, true, false))
                 continue;
-            if (!s->IdRegex.isEmpty())
-                continue;
+            if (!s->IdRegex.isEmpty()) {
+                if (!headRead) {
+                    head.resize(int(std::min<Rint64>(document->Size(), 2048)));
+                    const Rint64 n = document->ReadBytes(0, head.size(), head.data());
+                    head.resize(int(std::max<Rint64>(n, 0)));
+                    headRead = true;
+                }
+                if (!s->MatchesIdRegex(head.constData(), head.size(), charSet, endian == 1))
+                    continue;
+            }
             return s->Id;
         }
     }
@@ -302,6 +310,8 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
         PageSyntaxes().insert(page, syntax);
         connect(page, &QObject::destroyed, this,
                 [page] { PageSyntaxes().remove(page); });
+        if (syntax > 0)
+            page->SetSyntax(syntax, false);
     }
     // 10.
     if (modeId >= 0) {

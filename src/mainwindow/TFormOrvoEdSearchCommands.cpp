@@ -4,6 +4,9 @@
 
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
+#include "find/TFormFindBar.h"
+#include "find/TFormOutputFind.h"
+#include "find/TFormOutputFindInFiles.h"
 #include "mainwindow/RActionState.h"
 #include "page/TFormEdit.h"
 #include "results/TFormAddBookmark.h"
@@ -47,28 +50,8 @@ void TFormOrvoEd::BringDockToFront(QDockWidget *dock)
 void TFormOrvoEd::DisableUnlandedCommands()
 {
     // Their bars and dialogs come later; the commands wait for them.
-    // Find bar.
-    EnableActions({ActionSearchFind, ActionSearchFindNext, ActionSearchFindPrevious,
-                   ActionSearchFindInFiles, ActionSearchReplace, ActionSearchReplaceNext,
-                   ActionSearchReplacePrevious, ActionSearchReplaceInFiles},
-                  false);
-
     // Goto bar and Find Strings.
     EnableActions({ActionSearchFindStrings, ActionSearchGotoAgain}, false);
-
-    // Format commands and the beautifier.
-    EnableActions({ActionFormatUppercase, ActionFormatLowercase, ActionFormatCapitalize,
-                   ActionFormatTabify, ActionFormatUntabify, ActionFormatComment,
-                   ActionFormatUncomment, ActionFormatTrim, ActionFormatBeautify,
-                   ActionFormatBeautifyAgain},
-                  false);
-
-    // Sort.
-    EnableActions({ActionToolsSort}, false);
-
-
-    // Base converter and disassembler.
-    EnableActions({ActionToolsBaseConverter, ActionToolsDisasm}, false);
 }
 
 // ---- find and replace
@@ -77,26 +60,26 @@ void TFormOrvoEd::on_ActionSearchFind_triggered(bool)
 {
     if (!gCurrentEditor)
         return;
-    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 0);
+    EnsureFindBar()->ShowBar(0);
 }
 
 void TFormOrvoEd::on_ActionSearchFindNext_triggered(bool)
 {
     if (!gCurrentEditor)
         return;
-    CallLaterTool(QStringLiteral("FindBar.FindNext"), gCurrentEditor, 1);
+    EnsureFindBar()->FindNext(1);
 }
 
 void TFormOrvoEd::on_ActionSearchFindPrevious_triggered(bool)
 {
     if (!gCurrentEditor)
         return;
-    CallLaterTool(QStringLiteral("FindBar.FindNext"), gCurrentEditor, 0);
+    EnsureFindBar()->FindNext(0);
 }
 
 void TFormOrvoEd::on_ActionSearchFindInFiles_triggered(bool)
 {
-    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 2);
+    EnsureFindBar()->ShowBar(2);
 }
 
 namespace {
@@ -120,36 +103,36 @@ void TFormOrvoEd::on_ActionSearchReplace_triggered(bool)
 {
     if (!ReplaceAllowed(m_tabGroupTool))
         return;
-    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 1);
+    EnsureFindBar()->ShowBar(1);
 }
 
 namespace {
-void ReplaceAgain(QWidget *placedTool, int direction)
+void ReplaceAgain(TFormOrvoEd *window, QWidget *placedTool, int direction)
 {
     if (!ReplaceAllowed(placedTool))
         return;
     // Nothing prepared to replace with and no bar to show it: open the bar.
-    if (TFormOrvoEd::CallLaterTool(QStringLiteral("FindBar.CanReplace"), gCurrentEditor, 0) == 0) {
-        TFormOrvoEd::CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 1);
+    if (!window->CanReplaceAgain()) {
+        window->EnsureFindBar()->ShowBar(1);
         return;
     }
-    TFormOrvoEd::CallLaterTool(QStringLiteral("FindBar.Replace"), gCurrentEditor, direction);
+    window->EnsureFindBar()->Replace(0, direction);
 }
 } // namespace
 
 void TFormOrvoEd::on_ActionSearchReplaceNext_triggered(bool)
 {
-    ReplaceAgain(m_tabGroupTool, 1);
+    ReplaceAgain(this, m_tabGroupTool, 1);
 }
 
 void TFormOrvoEd::on_ActionSearchReplacePrevious_triggered(bool)
 {
-    ReplaceAgain(m_tabGroupTool, 0);
+    ReplaceAgain(this, m_tabGroupTool, 0);
 }
 
 void TFormOrvoEd::on_ActionSearchReplaceInFiles_triggered(bool)
 {
-    CallLaterTool(QStringLiteral("FindBar.ShowBar"), gCurrentEditor, 3);
+    EnsureFindBar()->ShowBar(3);
 }
 
 // ---- Find Strings
@@ -196,8 +179,10 @@ int TFormOrvoEd::RunFindStrings()
     // 6. A cancelled search still shows what it found.
     ranges->UpdateIndex();
     BringDockToFront(DockOutputFind);
-    CallLaterTool(QStringLiteral("OutputFind.RefreshResults"), page, 0);
-    CallLaterTool(QStringLiteral("OutputFind.FocusGrid"), page, 0);
+    if (TFormOutputFind *panel = OutputFindPanel()) {
+        panel->RefreshResults();
+        panel->FocusGrid();
+    }
     // 7.
     disconnect(updates);
     page->On_InvalidateAll(1);
@@ -213,7 +198,8 @@ void TFormOrvoEd::On_FindStringsUpdated(RFindRanges *ranges, Rint64, Rint64)
         ranges->UpdateIndex();
         BringDockToFront(DockOutputFind);
     }
-    CallLaterTool(QStringLiteral("OutputFind.RefreshResults"), gCurrentEditor, 1);
+    if (TFormOutputFind *panel = OutputFindPanel())
+        panel->RefreshResults();
 }
 
 // ---- goto and bookmarks
@@ -274,6 +260,16 @@ void TFormOrvoEd::On_RefreshOutput(int index, int)
         return;
     if (RefreshToolPanel(index))
         return;
+    if (index == 1) {
+        if (TFormOutputFind *panel = OutputFindPanel())
+            panel->RefreshIfVisible();
+        return;
+    }
+    if (index == 2) {
+        if (TFormOutputFindInFiles *panel = OutputFindInFilesPanel())
+            panel->RefreshIfVisible();
+        return;
+    }
     static const char *const kPanels[8] = {"Output",       "OutputFind",      "OutputFindInFiles",
                                            "OutputCompare", "OutputHistogram", "OutputChecksum",
                                            "OutputProcess", "OutputDisasm"};

@@ -262,6 +262,7 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     // 15.
     if (!RMainWindowServices::IsSafeMode())
         RunStartupScripts();
+    RestoreBaseConverter();
     // 16.
     QTimer::singleShot(0, this, &TFormOrvoEd::On_InitializeApplicationFinished);
 }

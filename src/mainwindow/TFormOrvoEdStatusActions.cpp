@@ -1,6 +1,8 @@
 // Status-bar fields as controls, Set File Size, Convert and the progress bar.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "find/TFormFindBar.h"
+
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RThread.h"
@@ -13,6 +15,7 @@
 #include "document/RLineIndex.h"
 #include "document/RUndoLog.h"
 #include "page/TFormEdit.h"
+#include "tools/TFormConverter.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/TFormInput.h"
 
@@ -197,11 +200,20 @@ void TFormOrvoEd::on_ActionToolsConvert_triggered(bool)
     if (!page || !page->GetFile())
         return;
     RememberFocusWidget();
+    if (!ConvertDialogHook) {
+        // The dialog; the conversion runs as a job of the page.
+        TFormConverter *dialog = ConverterDialog();
+        dialog->Prepare(page);
+        if (dialog->exec() == QDialog::Accepted && gCurrentEditor == page)
+            StartConvertJob(page);
+        FocusCurrentFile(true);
+        return;
+    }
     RConvertChoices choices;
     choices.sourceCharSet = choices.targetCharSet = page->GetCharSetIndex();
     choices.sourceEndian = choices.targetEndian = page->GetEndian();
-    // Stand-in until the conversion dialog lands: only a test answers.
-    const int accepted = ConvertDialogHook ? ConvertDialogHook(page, &choices) : 0;
+    // A test plays the dialog here and the conversion runs at once.
+    const int accepted = ConvertDialogHook(page, &choices);
     // 2.
     if (accepted == 1 && gCurrentEditor == page) {
         Rint64 start = -1;
@@ -246,6 +258,16 @@ int TFormOrvoEd::ConvertDocument(TFormEdit *page, Rint64 start, Rint64 length, i
                      uint16_t(replacementChar), bomChoice);
     const int result = converted > INT_MAX ? INT_MAX : int(converted);
 
+    // 2. to 4.
+    FinishConvert(page, whole, result, source, target, fromEndian, toEndian, targetEndian,
+                  lineFeedKind);
+    return result;
+}
+
+void TFormOrvoEd::FinishConvert(TFormEdit *page, bool whole, int result, RCharSet *source,
+                                RCharSet *target, int fromEndian, int toEndian, int targetEndian,
+                                int lineFeedKind)
+{
     // 2. Every line feed now is of the new kind: the index's first-seen kind
     // would otherwise keep naming the old one, and new lines would use it.
     if (lineFeedKind > 0 && whole && result >= 0 && page->IsTextMode())
@@ -277,7 +299,6 @@ int TFormOrvoEd::ConvertDocument(TFormEdit *page, Rint64 start, Rint64 length, i
     // 4.
     page->UpdateSyntaxHighlighter(true);
     UpdateAllStatusFields();
-    return result;
 }
 
 // ---- Field menus
@@ -531,4 +552,7 @@ void TFormOrvoEd::On_ButtonProgressCancel_clicked()
     for (RProgress *p : sources)
         if (p && p->IsRunning() && p->CancelButton.load())
             p->Cancel();
+    // A find in files runs on the bar's own thread.
+    if (m_findBar && m_findBar->IsSearchRunning(false))
+        m_findBar->CancelSearch(true);
 }

@@ -3,10 +3,13 @@
 // action tool tips.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "find/TFormFindBar.h"
+
 #include "config/RConfig.h"
 #include "config/records/RToolBarInfo.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
+#include "options/TFormOptions.h"
 #include "page/TFormEdit.h"
 #include "results/TFormBookmarks.h"
 #include "results/TFormInspector.h"
@@ -131,6 +134,8 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     // 11.
     if (gMainFrame)
         gMainFrame->update();
+    if (TFormOptions *options = TFormOptions::Instance())
+        options->RefreshGroupListColors();
     // 12. The pages re-colour themselves.
     const RColor find = theme.GetColorPair2(40, 41);
     const RColor second = theme.GetColorPair2(31, 32);
@@ -165,6 +170,8 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     // 16.
     if (m_tabGroupTool)
         ApplyToolbarPalette(m_tabGroupTool);
+    if (m_findBar)
+        m_findBar->ApplyThemeColors();
     if (repaint)
         update();
 }

@@ -9,83 +9,63 @@
 #include "mainwindow/TFormHotkeyList.h"
 #include "mainwindow/customize/RExternalRun.h"
 #include "page/TFormEdit.h"
+#include "tools/RFormatCommands.h"
+#include "tools/TFormBeautify.h"
+#include "tools/TFormDisasm.h"
+#include "tools/TFormOutputDisasm.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDockWidget>
 
-namespace {
-// A text command of the page; lineCommand: only in text mode.
-void FormatCommand(TFormOrvoEd *window, const char *call, int arg, bool lineCommand,
-                   bool refocus)
-{
-    TFormEdit *page = gCurrentEditor;
-    if (!page)
-        return;
-    if (!lineCommand || page->IsTextMode())
-        TFormOrvoEd::CallLaterTool(QString::fromLatin1(call), page, arg);
-    if (refocus)
-        window->FocusCurrentFile(true);
-}
-} // namespace
-
 void TFormOrvoEd::on_ActionFormatUppercase_triggered(bool)
 {
-    FormatCommand(this, "TextTools.ChangeCase", 0, false, false);
+    RunFormatCommand([](TFormEdit *p, int) { return ChangeCase(p, 0); }, 0, false, false);
 }
 
 void TFormOrvoEd::on_ActionFormatLowercase_triggered(bool)
 {
-    FormatCommand(this, "TextTools.ChangeCase", 1, false, false);
+    RunFormatCommand([](TFormEdit *p, int) { return ChangeCase(p, 1); }, 0, false, false);
 }
 
 void TFormOrvoEd::on_ActionFormatCapitalize_triggered(bool)
 {
-    FormatCommand(this, "TextTools.ChangeCase", 2, false, false);
+    RunFormatCommand([](TFormEdit *p, int) { return ChangeCase(p, 2); }, 0, false, false);
 }
 
 void TFormOrvoEd::on_ActionFormatTabify_triggered(bool)
 {
-    FormatCommand(this, "TextTools.TabifyLines", 1, true, false);
+    RunFormatCommand(&TabifyLines, 1, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatUntabify_triggered(bool)
 {
-    FormatCommand(this, "TextTools.TabifyLines", 0, true, false);
+    RunFormatCommand(&TabifyLines, 0, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatComment_triggered(bool)
 {
-    FormatCommand(this, "TextTools.CommentLines", 1, true, false);
+    RunFormatCommand(&CommentLines, 1, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatUncomment_triggered(bool)
 {
-    FormatCommand(this, "TextTools.CommentLines", 0, true, false);
+    RunFormatCommand(&CommentLines, 0, true, false);
 }
 
 void TFormOrvoEd::on_ActionFormatIndent_triggered(bool)
 {
-    // The page indents by itself; no text tool is needed.
-    if (TFormEdit *page = gCurrentEditor) {
-        if (page->IsTextMode())
-            page->IndentLines(false);
-        FocusCurrentFile(true);
-    }
+    RunFormatCommand([](TFormEdit *p, int) { return IndentLines(p, 0, 0); }, 0, true, true);
 }
 
 void TFormOrvoEd::on_ActionFormatUnindent_triggered(bool)
 {
-    if (TFormEdit *page = gCurrentEditor) {
-        if (page->IsTextMode())
-            page->IndentLines(true);
-        FocusCurrentFile(true);
-    }
+    RunFormatCommand([](TFormEdit *p, int) { return IndentLines(p, 1, 0); }, 0, true, true);
 }
 
 void TFormOrvoEd::on_ActionFormatTrim_triggered(bool)
 {
-    FormatCommand(this, "TextTools.TrimLines", 0, true, false);
+    RunFormatCommand([](TFormEdit *p, int) { return TrimTrailingWhitespace(p); }, 0, true, false);
 }
 
 // ---- byte operations
@@ -154,17 +134,17 @@ void TFormOrvoEd::on_ActionToolsSort_triggered(bool)
             return;
         }
     }
-    if (CallLaterTool(QStringLiteral("Sort.Dialog"), page, 0) != 1) {
+    if (ShowSortDialog(page) != 1) {
         FocusCurrentFile(true);
         return;
     }
-    CallLaterTool(QStringLiteral("Sort.Start"), page, 0);
     UpdateToolsMenu(false);
+    FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::on_ActionToolsBaseConverter_triggered(bool checked)
 {
-    CallLaterTool(QStringLiteral("BaseConverter.Show"), gCurrentEditor, checked ? 1 : 0);
+    ShowBaseConverter(checked);
     UpdateToolsMenu(false);
 }
 
@@ -173,9 +153,15 @@ void TFormOrvoEd::on_ActionToolsDisasm_triggered(bool)
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    if (CallLaterTool(QStringLiteral("Disasm.Dialog"), page, page->GetEndian()) == 1 &&
-        CallLaterTool(QStringLiteral("Disasm.Disassemble"), page, 0) >= 0) {
-        CallLaterTool(QStringLiteral("OutputDisasm.UpdateView"), page, 0);
+    TFormDisasm *dialog = DisasmDialog();
+    dialog->Prepare(page);
+    if (dialog->exec() == QDialog::Accepted && gCurrentEditor == page) {
+        // The view lets go of the rows before the compile is rebuilt.
+        if (m_disasmPanel)
+            m_disasmPanel->Unbind();
+        dialog->Disassemble(page);
+        if (m_disasmPanel)
+            m_disasmPanel->UpdateView();
         BringDockToFront(DockOutputDisasm);
         return;
     }
@@ -189,15 +175,8 @@ void TFormOrvoEd::on_ActionFormatBeautify_triggered(bool)
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    if (CallLaterTool(QStringLiteral("Beautify.Dialog"), page, 0) != 1) {
-        FocusCurrentFile(true);
-        return;
-    }
-    // The dialog may have beautified the page already (its preview).
-    if (CallLaterTool(QStringLiteral("Beautify.AlreadyDone"), page, 0) == 1)
-        CallLaterTool(QStringLiteral("Beautify.ReportResult"), page, 0);
-    else
-        RunBeautify(0);
+    ShowBeautifyDialog(page);
+    FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::on_ActionFormatBeautifyAgain_triggered(bool)
@@ -210,16 +189,10 @@ void TFormOrvoEd::RunBeautify(int again)
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    bool go = true;
-    if (again) {
-        // Large inputs are worth a question first.
-        const Rint64 selected = page->GetSelectionSize();
-        const Rint64 size = selected > 0 ? selected : page->GetFileSize();
-        if (size >= 50000000)
-            go = CallLaterTool(QStringLiteral("Beautify.ConfirmLargeInput"), page, 0) == 0;
-    }
-    if (go)
-        CallLaterTool(QStringLiteral("Beautify.BeautifyPage"), page, 0);
+    // Large inputs are worth a question first.
+    if (!again || TFormBeautify::ConfirmLargeText(page) == 0)
+        TFormBeautify::Instance(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this)
+            ->RunBeautify(page, false);
     FocusCurrentFile(true);
 }
 

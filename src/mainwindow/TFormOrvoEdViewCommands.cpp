@@ -75,35 +75,7 @@ void TFormOrvoEd::SetWrapColumn(int column)
 
 void TFormOrvoEd::UpdateViewStandInActions()
 {
-    // The options dialog and the Convert dialog land later.
-    EnableActions({ActionViewHighlightEdit, ActionViewCharSetCustomize, ActionViewInterfacesEdit,
-                   ActionViewCharSetMore},
-                  false);
-    if (OperationDialog.Run)
-        return;
-    EnableActions({ActionToolsOperations,
-                   MenuOperations,
-                   ActionToolsOperationAssign,
-                   ActionToolsOperationAdd,
-                   ActionToolsOperationSubtract,
-                   ActionToolsOperationMultiply,
-                   ActionToolsOperationDivide,
-                   ActionToolsOperationNegate,
-                   ActionToolsOperationModulus,
-                   ActionToolsOperationMinimum,
-                   ActionToolsOperationMaximum,
-                   ActionToolsOperationSwap,
-                   ActionToolsOperationAnd,
-                   ActionToolsOperationOr,
-                   ActionToolsOperationXor,
-                   ActionToolsOperationInvert,
-                   ActionToolsOperationShiftLeft,
-                   ActionToolsOperationShiftRight,
-                   ActionToolsOperationBlockShiftLeft,
-                   ActionToolsOperationBlockShiftRight,
-                   ActionToolsOperationRotateLeft,
-                   ActionToolsOperationRotateRight},
-                  false);
+    // Every command of the View menu's dialogs has landed.
 }
 
 // ---- addresses and whitespace

@@ -1,11 +1,14 @@
 // View option setters: values written into the current page's Edit As
 // interface and re-applied to every page that shares it.
 #include "mainwindow/TFormOrvoEd.h"
+
+#include "find/TFormFindBar.h"
 #include "mainwindow/TFormOrvoEdViewShared.h"
 
 #include "base/threads/RMessages.h"
 #include "config/RFileInterface.h"
 #include "page/TFormEdit.h"
+#include "tools/TFormOperation.h"
 
 #include <algorithm>
 
@@ -87,7 +90,8 @@ void TFormOrvoEd::SetCurrentPageEndian(int value)
     RefreshEditorsInterface(fi, 0);
     UpdateStatusEndian();
     InspectorFollowPage(page);
-    // The find bar follows once it lands.
+    if (m_findBar && m_findBar->isVisible())
+        m_findBar->UpdateHexBytes();
     FocusCurrentFile(true);
 }
 
@@ -163,10 +167,18 @@ void TFormOrvoEd::SetStatusValueFormat(int value)
 
 void TFormOrvoEd::ShowToolsOperationDialog(int operation)
 {
-    if (!gCurrentEditor || operation < 0 || operation > 19 || !OperationDialog.Run)
+    TFormEdit *page = gCurrentEditor;
+    if (!page || operation < 0 || operation > 19)
         return;
     RememberFocusWidget();
-    if (OperationDialog.Run(operation) && OperationDialog.Perform)
-        OperationDialog.Perform(operation);
+    if (OperationDialog.Run) {
+        if (OperationDialog.Run(operation) && OperationDialog.Perform)
+            OperationDialog.Perform(operation);
+    } else {
+        TFormOperation *dialog = OperationForm();
+        dialog->Prepare(page, operation);
+        if (dialog->exec() == QDialog::Accepted && gCurrentEditor == page)
+            dialog->PerformOperation(page);
+    }
     FocusCurrentFile(true);
 }

@@ -11,6 +11,7 @@
 #include "document/RClipboard.h"
 #include "document/RDocumentView.h"
 #include "editor/REditViewPage.h"
+#include "io/RExportRowSource.h"
 #include "search/RFindHost.h"
 #include "widgets/REditPage.h"
 
@@ -78,12 +79,14 @@ class RSymbolsJob;
 class RSyntax;
 class RSyntaxHighlighter;
 class RSyntaxParseState;
+class RSyntaxPageLink;
 
 class TFormEdit : public REditPage,
                   public REditViewPage,
                   public RDocumentView,
                   public RFindPage,
-                  public RClipboardPage
+                  public RClipboardPage,
+                  public RExportRowSource
 {
     Q_OBJECT
 
@@ -161,6 +164,9 @@ public:
     RRangeList *GetTemplateColors(bool create);
     void SetDataSize(Rint64 size);
     void SetLockRange(bool locked, Rint64 start, Rint64 size);
+    bool IsRangeLocked() const { return lockRangeOn; }
+    Rint64 GetLockRangeStart() const { return lockRangeStart; }
+    Rint64 GetLockRangeSize() const { return lockRangeSize; }
     std::vector<RHighlight *> &EnabledRules() { return enabledRules; }
     Rint64 GetDataSize() const override;
     RLineIndex *GetLineIndex() const override { return lineIndex.get(); }
@@ -350,10 +356,10 @@ public:
 
     // -- typing, delete, delete word and tab
     int GetIndentLanguage() const;
-    // Indents or unindents the selected lines (the Tab key of text pages).
-    // Stand-in until the text tools' indentation command lands
-    // (TFormEditStandIns.cpp).
+    // Indents or unindents the selected lines (the Tab key of text pages)
+    // through the text tools' command, which the main window installs.
     void IndentLines(bool backwards);
+    static int (*IndentLinesHook)(TFormEdit *page, int unindent, int tabKey);
     int indentCalls = 0;
     int tabStops = 0; // focus moves of the Tab key
     char16_t pendingHighSurrogate = 0;
@@ -468,6 +474,13 @@ public:
     RCompile *scriptResults = nullptr;
     std::unique_ptr<RCompile> ownedTemplateResults;
     std::unique_ptr<RCompile> ownedScriptResults;
+    // The Disassemble command's compile (made on first use) and where the
+    // disassembly panel stood on this page (TFormEditDisasm.cpp).
+    RCompile *GetDisasmCompile();
+    RCompile *DisasmCompile() const { return ownedDisasmCompile.get(); }
+    void ClearDisasm();
+    std::unique_ptr<RCompile> ownedDisasmCompile;
+    int32_t disasmRow = -1, disasmColumn = -1, disasmScrollX = 0, disasmScrollY = 0;
     int resultsUpdates = 0; // UpdateTemplateResults and RebindTemplateResults calls
     // The Variables panel's scroll values and current cell for this page.
     int32_t variablesViewState[4] = {0, 0, -1, -1};
@@ -572,6 +585,20 @@ public slots:
     void On_PushNavigationHistory(int reason);
 
     // Printing and export of the page's rows (main view).
+    // RExportRowSource (TFormEditExportRows.cpp).
+    RFile *ExportRowDocument() override { return m_file; }
+    bool ExportRowsAreLines() override;
+    void ExportRowsBegin(int bytesPerRow) override;
+    void ExportRowsEnd() override;
+    bool ExportShowsAddress() override;
+    bool ExportHasSecondArea() override;
+    int ExportAddressText(Rint64 position, char *buffer) override;
+    int ExportAreaText(Rint64 position, int count, int area, int format, char *buffer,
+                       int maxLength, RListInt *colorTable) override;
+    void ExportColors(Rint64 position, int count, uint8_t *bytes, int32_t *fore,
+                      int32_t *back) override;
+    bool ExportLineOf(Rint64 position, Rint64 *lineStart, Rint64 *lineLength,
+                      int *feedLength) override;
     Rint64 PrintBegin(QFont *font, int bytesPerRow, int printWidth);
     Rint64 PrintBegin(QFont *font, int bytesPerRow) { return PrintBegin(font, bytesPerRow, 0); }
     void PrintEnd();
@@ -665,6 +692,11 @@ public:
     // edit (any thread).
     void NotifySyntaxEdit(int kind, Rint64 position, Rint64 length);
     int GetSymbolBuildCount() const;
+    // The symbols threads' refresh of the fold (1) or symbol (0) ranges.
+    void BuildSyntaxRanges(int kind);
+    // The fold columns around a line, for the views' indent guides.
+    int FoldColumnsOfLine(Rint64 line, int *columns, int max);
+    bool IsUnicodeText() const;
     int syntaxId = -1;
     RSyntax *syntax = nullptr;
     int syntaxChosenExplicitly = 0;
@@ -695,6 +727,7 @@ private:
     std::unique_ptr<RSyntaxHighlighter> highlightState;
     std::unique_ptr<RSyntaxHighlighter> definitionState;
     std::unique_ptr<RSymbolsJob> symbolsJob;
+    std::unique_ptr<RSyntaxPageLink> syntaxLink;
     // ==== end of the column, syntax and stress block
 
     // ==== Realtime highlight functions of the template results
@@ -727,6 +760,9 @@ public:
     // Cancels every running worker of the page and waits for them (before
     // the page's document goes).
     void StopOperations();
+    // A worker of another page that reads this page's document too (the
+    // second file of a comparison): StopOperations stops it as well.
+    void WatchOperation(RThreadWorker *worker);
     void RemoveOperation(RThreadWorker *worker);
     bool IsSortRunning();
     RThreadWorker *FindOperation(int kind);
@@ -986,7 +1022,11 @@ public:
     // F1: the help of the word at the caret; true when a topic was opened.
     bool ShowContextHelp();
     void SetColumnMode(int on);
+    // The plain bar, or null when the pad's factory made the pad.
     RCalculatorStandIn *CalculatorBar() const;
+    // Makes the calculator pad of a page (installed by the main window; the
+    // plain bar stands in without it).
+    static inline QWidget *(*CalculatorPadFactory)(TFormEdit *page) = nullptr;
     QByteArray lastCalculatorResult; // UTF-8, empty before the first value
 
     // -- mini map, ruler and results-grid menus

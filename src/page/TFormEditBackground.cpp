@@ -10,8 +10,10 @@
 #include "lang/interp/RVariableRows.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 // What the page keeps for its background work. Workers take themselves off
 // the list from their own thread when their run ends, so the list has a lock
@@ -23,6 +25,7 @@ struct TFormEdit::RPageBackground
     RThreadFind *findThread = nullptr;
     RList *foundNodes = nullptr; // RVariableRow copies, owned
     int fullMatch = 0;
+    std::vector<QPointer<RThreadWorker>> watched; // GUI thread only
 
     void StopWorkers()
     {
@@ -33,6 +36,10 @@ struct TFormEdit::RPageBackground
             for (int i = 0; operations && i < operations->Count; ++i)
                 running.push_back(operations->At<RThreadWorker>(i));
         }
+        for (const QPointer<RThreadWorker> &worker : watched)
+            if (worker)
+                running.push_back(worker.data());
+        watched.clear();
         // A run that had not begun its progress yet would clear a single
         // cancel, so it is repeated until the worker ends.
         for (RThreadWorker *worker : running) {
@@ -108,6 +115,15 @@ void TFormEdit::StopOperations()
 {
     if (background)
         background->StopWorkers();
+}
+
+void TFormEdit::WatchOperation(RThreadWorker *worker)
+{
+    std::vector<QPointer<RThreadWorker>> &list = Background()->watched;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const QPointer<RThreadWorker> &w) { return w.isNull(); }),
+               list.end());
+    list.emplace_back(worker);
 }
 
 void TFormEdit::RemoveOperation(RThreadWorker *worker)

@@ -64,15 +64,19 @@ bool IsHelpWordByte(uchar c)
 
 RCalculatorStandIn *TFormEdit::CalculatorBar() const
 {
-    return static_cast<RCalculatorStandIn *>(calculator);
+    return qobject_cast<RCalculatorStandIn *>(calculator);
 }
 
 void TFormEdit::ShowCalculator(bool show)
 {
     if (!show || calculator)
         return;
-    auto *bar = new RCalculatorStandIn(this);
-    bar->SetShortcutText(RPageHost::Get()->CalculatorShortcutText());
+    QWidget *bar = CalculatorPadFactory ? CalculatorPadFactory(this) : nullptr;
+    if (!bar) {
+        auto *plain = new RCalculatorStandIn(this);
+        plain->SetShortcutText(RPageHost::Get()->CalculatorShortcutText());
+        bar = plain;
+    }
     calculator = bar;
     if (auto *box = qobject_cast<QVBoxLayout *>(ScrollAreaBottom->layout()))
         box->addWidget(bar);
@@ -208,8 +212,12 @@ void TFormEdit::WriteCalculatorResult()
     MoveCaretWithHistory(end, 2, 0);
     SetSelection(end, 0, 0);
     WriteBytesAtCursor(reinterpret_cast<const uchar *>(text.constData()), text.size(), 2, 3);
-    if (program->ReturnValue)
-        lastCalculatorResult = value;
+    // Copy takes the value alone, without the bracketed hex form.
+    if (program->ReturnValue) {
+        std::vector<char> bare(kMaxResultChars * 4 + 8);
+        program->GetReturnText(bare.data(), int(bare.size()));
+        lastCalculatorResult = QByteArray(bare.data());
+    }
 }
 
 void TFormEdit::CopyCalculatorResult()

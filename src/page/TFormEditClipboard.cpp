@@ -2,6 +2,8 @@
 // through an import format), writing bytes at the caret, inserting fill
 // bytes, and the undo bookkeeping around script runs.
 #include "page/TFormEdit.h"
+#include "page/RCopyAsValues.h"
+#include "page/RPasteType.h"
 
 #include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
@@ -229,7 +231,12 @@ int TFormEdit::CopyAsExport(RFile *source, Rint64 start, Rint64 length, int form
         ShowError(failure);
         return -1;
     }
-    ExportDialogValues &dialog = ExportDialog();
+    ExportDialogValues dialog = ExportDialog();
+    if (gCopyAsValuesHook) {
+        const RCopyAsValues v = gCopyAsValuesHook(format);
+        dialog.bytesPerRow = v.bytesPerRow;
+        dialog.wordAddresses = v.wordAddresses;
+    }
     int bytesPerRow = (IsHexMode() && format != EXPORT_BASE64 && format != EXPORT_UUENCODE)
                           ? GetBytesPerRow()
                           : dialog.bytesPerRow;
@@ -298,7 +305,7 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
     int dataCharSet = format == -1 ? charSetIndex : 1;
     int dataEndian = 0;
     double columnWidth = 0;
-    QString type;
+    QString type = TakeNextPasteType();
     const int got = clipboard->GetData(&rawBytes, &document, &length, &dataCharSet, &dataEndian,
                                        &columnWidth, &type);
     std::unique_ptr<uint8_t[]> bytes(rawBytes);
@@ -502,4 +509,20 @@ void TFormEdit::SetUndoMark()
 {
     if (m_file && m_file->UndoLog())
         m_file->UndoLog()->SetMark();
+}
+
+namespace {
+QString gNextPasteType;
+} // namespace
+
+void SetNextPasteType(const QString &type)
+{
+    gNextPasteType = type;
+}
+
+QString TakeNextPasteType()
+{
+    QString type;
+    type.swap(gNextPasteType);
+    return type;
 }

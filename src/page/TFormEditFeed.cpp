@@ -16,11 +16,13 @@
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 #include "search/RFindRanges.h"
+#include "syntax/RSyntaxParseState.h"
 #include "syntax/RTheme.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -286,9 +288,15 @@ Rint64 TFormEdit::ApplyColorLayers(Rint64 start, Rint64 size, const uchar *data,
     // All bits set: {-1, -1} in one fill.
     std::memset(static_cast<void *>(colors), 0xFF, size_t(n) * sizeof(RColor));
     const RTheme &theme = RTheme::Current();
-    // The template's realtime colours stand in for syntax colours, below
-    // every other layer.
-    if (!parseState && HasRealtimeFunction())
+    // Syntax colours lie below every other layer; without a syntax the
+    // template's realtime colours take their place.
+    bool syntaxColoured = false;
+    {
+        std::shared_lock<std::shared_mutex> lock(*locks[0]);
+        if (parseState && syntax && IsTextMode())
+            syntaxColoured = parseState->ColourRange(start, n, data, colors) == 0;
+    }
+    if (!syntaxColoured && !parseState && HasRealtimeFunction())
         ApplyRealtimeColors(start, n, data, colors);
 
     if (lockRangeOn)

@@ -1,5 +1,5 @@
-// Stand-ins for what later work brings: the text tools' indentation
-// command, the Export Hex dialog's values and the main window's clipboard.
+// Stand-ins for what later work brings: the Export Hex dialog's values and
+// the main window's clipboard; and the Tab key's hook into the text tools.
 // Each is small and goes when the real one lands.
 #include "page/TFormEdit.h"
 
@@ -17,28 +17,13 @@ RClipboard *gInstalledClipboard = nullptr;
 
 } // namespace
 
+int (*TFormEdit::IndentLinesHook)(TFormEdit *, int, int) = nullptr;
+
 void TFormEdit::IndentLines(bool backwards)
 {
-    // Stand-in until the text tools' indentation command lands: one indent
-    // step at the caret, written like any tool's bytes.
     ++indentCalls;
-    if (backwards || !fileInterface || currentView->selectionLength > 0)
-        return;
-    QByteArray step;
-    if (fileInterface->insertSpaces)
-        step.fill(' ', std::max(1, int(fileInterface->indentSize)));
-    else
-        step = QByteArray("\t");
-    uchar bytes[64];
-    int n = 0;
-    for (char c : step) {
-        int k = 0;
-        if (!currentView->EncodeCharacter(QChar(c), bytes + n, &k) || n + k > 48)
-            break;
-        n += k;
-    }
-    if (n > 0)
-        WriteBytesAtCursor(bytes, n, 29, 30);
+    if (IndentLinesHook)
+        IndentLinesHook(this, backwards ? 1 : 0, 1);
 }
 
 TFormEdit::ExportDialogValues &TFormEdit::ExportDialog()

@@ -14,35 +14,76 @@
 #include "editor/REditOrvo.h"
 #include "lang/interp/RVariableRows.h"
 #include "page/RPageHost.h"
-#include "page/RSyntaxStandIn.h"
+#include "base/threads/RMessages.h"
+#include "editor/RScrollAreaOrvo.h"
+#include "syntax/RSyntaxHighlighter.h"
+#include "syntax/RSyntaxParseState.h"
+#include "syntax/RSyntaxQuery.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QReadLocker>
+#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
 namespace {
 
-// The symbol threads' view of a page: collects the symbols of the page's
-// highlight (kind 1) or definition (kind 0) state under the page's locks.
+// The symbol threads' view of a page: refreshes the page's fold ranges
+// (kind 1) over what the last parse changed. Lock order: the page's syntax
+// lock, the parse state's block mutex, then the row's lock.
 class RPageSymbolsJob : public RSymbolsJob
 {
 public:
-    RPageSymbolsJob(std::shared_mutex *syntaxLock, std::shared_mutex *definitionsLock)
-        : m_syntaxLock(syntaxLock), m_definitionsLock(definitionsLock)
-    {}
-    void BuildSymbols(int) override
+    explicit RPageSymbolsJob(TFormEdit *page) : m_page(page) {}
+    void BuildSymbols(int kind) override
     {
-        std::shared_lock<std::shared_mutex> a(*m_syntaxLock);
-        std::shared_lock<std::shared_mutex> b(*m_definitionsLock);
+        m_page->BuildSyntaxRanges(kind);
         builds.fetch_add(1);
     }
     std::atomic<int> builds{0};
 
 private:
-    std::shared_mutex *m_syntaxLock;
-    std::shared_mutex *m_definitionsLock;
+    TFormEdit *m_page;
 };
+
+// The parse state's view of its page. Parse results cross to the GUI
+// thread as the page's queued signal.
+class RPageSyntaxLink : public RSyntaxPageLink
+{
+public:
+    explicit RPageSyntaxLink(TFormEdit *page) : m_page(page) {}
+    void OnSyntaxParseFinished(Rint64 start, Rint64 end) override
+    {
+        emit m_page->onParseFinished(start, end);
+    }
+    void OnSyntaxParsePending() override
+    {
+        if (QThread::currentThread() == m_page->thread())
+            m_page->SetSyntaxParsePending(true);
+    }
+    void OnSyntaxParseRefused(Rint64, Rint64) override
+    {
+        ShowStatusWarning(QStringLiteral("Syntax colors are off for this file: its text nests "
+                                         "too deeply to parse."),
+                          -1, 0);
+    }
+
+private:
+    TFormEdit *m_page;
+};
+
+// A row's compiled section of a kind, loading the row first.
+bool SyntaxHasQuery(RSyntax *syntax, int kind)
+{
+    if (!syntax || syntax->Load() != 0)
+        return false;
+    QReadLocker lock(syntax->GetLock());
+    RSyntaxQuery *q = syntax->GetQuery(kind);
+    return q && q->Query;
+}
 
 struct RCommentRow
 {
@@ -110,38 +151,48 @@ void TFormEdit::RefreshSyntaxObject()
     UpdateSyntaxHighlighter(false);
 }
 
-// Highlighting needs a syntax with a highlighting grammar and an interface
-// that allows it (every text interface until interfaces carry the switch).
+// Fold ranges need a syntax whose file has a fold section, in a text page.
 bool TFormEdit::HasHighlightState()
 {
-    return syntax && RSyntaxSupport::HasHighlighting(syntax) && IsTextMode();
+    return syntax && IsTextMode() && SyntaxHasQuery(syntax, RSyntax::Fold);
 }
 
 RSyntaxHighlighter *TFormEdit::GetHighlightState()
 {
     if (!highlightState && HasHighlightState()) {
         std::unique_lock<std::shared_mutex> lock(*locks[0]);
-        highlightState = std::make_unique<RSyntaxHighlighter>(1);
+        highlightState = std::make_unique<RSyntaxHighlighter>(
+            [this](Rint64 start, Rint64 end) { emit onInvalidateRange(start, end, 1); });
+        // The views draw the fold columns as their indent guides.
+        for (RScrollAreaOrvo *area : {ScrollArea, ScrollAreaTop})
+            if (area && area->Editor)
+                area->Editor->indentColumns = [this](Rint64 line, int *columns, int max) {
+                    return FoldColumnsOfLine(line, columns, max);
+                };
     }
     return highlightState.get();
 }
 
 void TFormEdit::RefreshHighlightState()
 {
-    if (highlightState)
-        highlightState->Refresh();
+    if (!highlightState || !parseState)
+        return;
+    highlightState->MarkDirty(0, GetFileSize());
+    if (!symbolsJob)
+        symbolsJob = std::make_unique<RPageSymbolsJob>(this);
+    RThreadSymbols::GetOrCreate(1)->AddJob(symbolsJob.get());
 }
 
 bool TFormEdit::HasDefinitionState()
 {
-    return syntax && RSyntaxSupport::HasDefinitions(syntax);
+    return syntax && SyntaxHasQuery(syntax, RSyntax::Symbols);
 }
 
 RSyntaxHighlighter *TFormEdit::GetDefinitionState()
 {
     if (!definitionState && HasDefinitionState()) {
         std::unique_lock<std::shared_mutex> lock(*locks[1]);
-        definitionState = std::make_unique<RSyntaxHighlighter>(0);
+        definitionState = std::make_unique<RSyntaxHighlighter>();
     }
     return definitionState.get();
 }
@@ -149,7 +200,61 @@ RSyntaxHighlighter *TFormEdit::GetDefinitionState()
 void TFormEdit::RefreshDefinitionState()
 {
     if (definitionState)
-        definitionState->Refresh();
+        definitionState->MarkDirty(0, GetFileSize());
+}
+
+void TFormEdit::BuildSyntaxRanges(int kind)
+{
+    std::shared_lock<std::shared_mutex> a(*locks[0]);
+    std::shared_lock<std::shared_mutex> b(*locks[1]);
+    RSyntaxHighlighter *target = kind == 1 ? highlightState.get() : definitionState.get();
+    if (!parseState || !target || !syntax)
+        return;
+    std::lock_guard<std::recursive_mutex> blocks(parseState->BlocksMutex);
+    QReadLocker row(syntax->GetLock());
+    target->Update(parseState.get(), syntax->GetQuery(kind == 1 ? RSyntax::Fold : RSyntax::Symbols));
+}
+
+int TFormEdit::FoldColumnsOfLine(Rint64 line, int *columns, int max)
+{
+    std::shared_lock<std::shared_mutex> lock(*locks[0]);
+    if (!highlightState)
+        return 0;
+    const Rint64 position = GetLineStart(line);
+    if (position < 0)
+        return 0;
+    REditOrvo *view = CurrentView();
+    const int tab = view ? std::max(view->tabSize, 1) : 4;
+    const int bytesPerUnit = IsUnicodeText() ? 2 : 1;
+    auto indent = [&](Rint64 start) {
+        const Rint64 lineStart = GetLineStartOfAddress(start);
+        uint8_t buffer[512];
+        const Rint64 n = m_file->ReadBytes(lineStart, std::min<Rint64>(start - lineStart + 1, 512),
+                                           buffer);
+        int column = 0;
+        for (Rint64 i = 0; i + bytesPerUnit <= n; i += bytesPerUnit) {
+            const int c = bytesPerUnit == 2 ? (endian ? buffer[i + 1] | (buffer[i] << 8)
+                                                      : buffer[i] | (buffer[i + 1] << 8))
+                                            : buffer[i];
+            if (c == ' ')
+                ++column;
+            else if (c == '\t')
+                column = (column / tab + 1) * tab;
+            else
+                break;
+        }
+        return column;
+    };
+    uint16_t found[64];
+    const int n = highlightState->GetFoldColumns(position, found, std::min(max, 64), indent);
+    for (int i = 0; i < n; ++i)
+        columns[i] = found[i];
+    return n;
+}
+
+bool TFormEdit::IsUnicodeText() const
+{
+    return charSetIndex == 4;
 }
 
 void TFormEdit::UpdateSyntaxHighlighter(bool reparse)
@@ -160,15 +265,23 @@ void TFormEdit::UpdateSyntaxHighlighter(bool reparse)
     }
     if (!parseState) {
         std::unique_lock<std::shared_mutex> lock(*locks[0]);
+        if (!syntaxLink)
+            syntaxLink = std::make_unique<RPageSyntaxLink>(this);
         parseState = std::make_unique<RSyntaxParseState>();
+        parseState->SetPage(syntaxLink.get());
     }
-    parseState->Bind(syntax, GetFile(), this);
-    parseState->RepointTrees();
+    parseState->SetSyntax(syntax);
+    parseState->SetDocument(GetFile());
+    parseState->SetEncoding(IsUnicodeText() ? (endian ? 2 : 1) : 0);
+    parseState->UpdateBlockSyntaxes();
     if (!reparse)
         return;
-    parseState->DropTrees();
+    // A new syntax parses afresh: the next paint makes new blocks.
+    parseState->Clear();
     if (HasHighlightState()) {
-        GetHighlightState()->Refresh();
+        if (highlightState)
+            highlightState->Clear();
+        GetHighlightState();
         return;
     }
     DropHighlightState();
@@ -182,6 +295,9 @@ void TFormEdit::DropHighlightState()
     if (symbolsJob)
         if (RThreadSymbols *t = RThreadSymbols::Get(1))
             t->RemoveJob(symbolsJob.get());
+    for (RScrollAreaOrvo *area : {ScrollArea, ScrollAreaTop})
+        if (area && area->Editor)
+            area->Editor->indentColumns = nullptr;
     std::unique_lock<std::shared_mutex> lock(*locks[0]);
     highlightState.reset();
 }
@@ -198,8 +314,14 @@ void TFormEdit::DropSyntaxObjects()
         std::unique_lock<std::shared_mutex> lock(*locks[1]);
         definitionState.reset();
     }
-    std::unique_lock<std::shared_mutex> lock(*locks[0]);
-    parseState.reset();
+    std::unique_ptr<RSyntaxParseState> state;
+    {
+        std::unique_lock<std::shared_mutex> lock(*locks[0]);
+        state.swap(parseState);
+    }
+    // Its blocks leave the parse queue (waiting for a running parse) with
+    // no page lock held.
+    state.reset();
 }
 
 // Runs on the editing thread: the syntax objects are read under the page's
@@ -208,7 +330,7 @@ void TFormEdit::NotifySyntaxEdit(int kind, Rint64 position, Rint64 length)
 {
     std::shared_lock<std::shared_mutex> syntaxLock(*locks[0]);
     if (parseState)
-        parseState->OnEdit(kind, position, length);
+        parseState->OnEdit(kind, position, length, 0);
     if (highlightState)
         highlightState->OnEdit(kind, position, length);
     std::shared_lock<std::shared_mutex> definitionsLock(*locks[1]);
@@ -233,7 +355,7 @@ void TFormEdit::On_ParseFinished(qlonglong start, qlonglong end)
     if (!highlightState && HasHighlightState())
         GetHighlightState();
     if (!symbolsJob)
-        symbolsJob = std::make_unique<RPageSymbolsJob>(locks[0].get(), locks[1].get());
+        symbolsJob = std::make_unique<RPageSymbolsJob>(this);
     if (end > start && highlightState) {
         highlightState->MarkDirty(start, end);
         RThreadSymbols::GetOrCreate(1)->AddJob(symbolsJob.get());
@@ -244,10 +366,7 @@ void TFormEdit::On_ParseFinished(qlonglong start, qlonglong end)
             return;
     }
     if (end > start && definitionState) {
-        {
-            std::unique_lock<std::shared_mutex> lock(*locks[1]);
-            definitionState->MarkDirty(start, end);
-        }
+        definitionState->MarkDirty(start, end);
         RThreadSymbols::GetOrCreate(0)->AddJob(symbolsJob.get());
     }
 }
@@ -261,9 +380,23 @@ int TFormEdit::GetSymbolBuildCount() const
 
 int TFormEdit::GetSyntaxTreeText(QString *out, int first, int second)
 {
+    // first, second: the range to dump (second 0: to the end).
+    std::shared_lock<std::shared_mutex> lock(*locks[0]);
     if (!parseState)
         return -1;
-    return parseState->GetSyntaxTreeText(out, first, second);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return -1;
+    const QString path = dir.filePath(QStringLiteral("tree.txt"));
+    if (parseState->GetBlockCount() == 0)
+        parseState->GetBlock(first, second);
+    if (parseState->DumpTree(path, first, second) != 0)
+        return -1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    *out = QString::fromUtf8(file.readAll());
+    return 0;
 }
 
 void TFormEdit::On_CalculateMatchingBraces(qlonglong position, qint64 *start1, qint64 *size1,
@@ -277,18 +410,32 @@ bool TFormEdit::FindMatchingBrace(Rint64 position, qint64 *start1, qint64 *size1
 {
     if (size1)
         *size1 = 0;
-    std::shared_lock<std::shared_mutex> lock(*locks[0]);
-    if (!syntax || !RSyntaxSupport::HasBraces(syntax) || !parseState)
+    if (!syntax || !SyntaxHasQuery(syntax, RSyntax::Match))
         return false;
-    return parseState->GetBraces(position, start1, size1, start2, size2, kind);
+    std::shared_lock<std::shared_mutex> lock(*locks[0]);
+    if (!parseState)
+        return false;
+    Rint64 os = 0, ol = 0, cs = 0, cl = 0;
+    if (parseState->FindMatchingBraces(position, &os, &ol, &cs, &cl, kind) != 0 || ol == 0)
+        return false;
+    if (start1)
+        *start1 = os;
+    if (size1)
+        *size1 = ol;
+    if (start2)
+        *start2 = cs;
+    if (size2)
+        *size2 = cl;
+    return true;
 }
 
 bool TFormEdit::ExpandSelectionBySyntax(Rint64 start, Rint64 length, Rint64 *newStart,
                                         Rint64 *newLength)
 {
+    std::shared_lock<std::shared_mutex> lock(*locks[0]);
     if (!syntax || !parseState)
         return false;
-    return parseState->ExpandSelection(start, length, newStart, newLength);
+    return parseState->ExpandSelection(start, length, newStart, newLength) == 1;
 }
 
 bool TFormEdit::ExpandSelectionByTemplate(Rint64 start, Rint64 length, Rint64 *newStart,
@@ -322,8 +469,8 @@ void TFormEdit::CanGotoDefinition(int *definition, int *declaration)
     std::shared_lock<std::shared_mutex> lock(*locks[1]);
     Rint64 s = 0, n = 0;
     const Rint64 caret = GetCursorPosition();
-    *definition = definitionState->FindTarget(caret, 1, &s, &n) ? 1 : 0;
-    *declaration = definitionState->FindTarget(caret, 0, &s, &n) ? 1 : 0;
+    *definition = definitionState->FindDefinition(1, caret, &s, &n);
+    *declaration = definitionState->FindDefinition(0, caret, &s, &n);
 }
 
 void TFormEdit::GotoDefinition(int kind)
@@ -334,7 +481,7 @@ void TFormEdit::GotoDefinition(int kind)
     bool found;
     {
         std::shared_lock<std::shared_mutex> lock(*locks[1]);
-        found = definitionState->FindTarget(GetCursorPosition(), kind ? 1 : 0, &s, &n);
+        found = definitionState->FindDefinition(kind ? 1 : 0, GetCursorPosition(), &s, &n) == 1;
     }
     if (!found)
         return;
@@ -358,10 +505,6 @@ void TFormEdit::GetCommentMarkers(QString *line, QString *blockStart, QString *b
     line->clear();
     blockStart->clear();
     blockEnd->clear();
-    if (syntax)
-        RSyntaxSupport::GetCommentMarkers(syntax, line, blockStart, blockEnd);
-    if (!line->isEmpty() || !blockStart->isEmpty() || !blockEnd->isEmpty())
-        return;
     QString name = syntax ? StripMarks(syntax->MenuText).toUpper() : QString();
     if (name.isEmpty())
         name = QFileInfo(templateName).completeBaseName().toUpper();

@@ -1,6 +1,8 @@
 // The page's title and tab text, and the page's actions with their captions.
 #include "page/TFormEdit.h"
 
+#include "base/containers/RList.h"
+
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
 #include "config/RBookmarksFile.h"

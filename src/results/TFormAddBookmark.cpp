@@ -1,5 +1,6 @@
 // The Add/Edit Bookmark dialog and the bookmark operations of a page.
 #include "results/TFormAddBookmark.h"
+#include "base/ui/RWidgetText.h"
 
 #include "base/containers/RQuickList.h"
 #include "base/text/RFormat.h"
@@ -224,10 +225,7 @@ void TFormAddBookmark::BuildWidgets()
     resize(338, 336);
     auto *outer = new QVBoxLayout(this);
 
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame"));

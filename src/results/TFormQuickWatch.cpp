@@ -87,10 +87,7 @@ TFormQuickWatch::TFormQuickWatch(QWidget *parent, Qt::WindowFlags flags) : QDial
     setTabOrder(ButtonEvaluate, ButtonAddWatch);
     setTabOrder(ButtonAddWatch, GridWatches);
 
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
     ActionExportCSV = new QAction(QStringLiteral("Export CS&V..."), this);
     ActionExportCSV->setObjectName(QStringLiteral("ActionExportCSV"));
     ActionShowLocalVariables = new QAction(QStringLiteral("&Show Local Variables"), this);

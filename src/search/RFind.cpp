@@ -30,6 +30,8 @@ int RFind::SetupFind(RFindPage *page, const RFindSettingsData &settings, const Q
     Mode = 0;
     HasLastFind = 1;
     Wrapped = 0;
+    // A read error belongs to the job that met it.
+    ReadErrorPosition = -1;
     static_cast<RFindSettingsData &>(Settings) = settings;
     bool ok = false;
     ToleranceValue = Settings.Tolerance.trimmed().toDouble(&ok);

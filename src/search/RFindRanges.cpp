@@ -643,17 +643,23 @@ static Rint64 ParseFindCsvNumber(const QString &text, bool *ok)
 
 int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles)
 {
-    Clear();
+    // The file and its header are checked before the results go, so a file
+    // that cannot be imported keeps them.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowError(QStringLiteral("Could not read file '%1'.").arg(path));
         return R_FAIL;
     }
     const Rint64 fileSize = file.size();
+    // One record: lines are joined while a quoted field is open, so values
+    // holding line ends come back whole.
     auto readLine = [&file](QByteArray &line) -> bool {
         if (file.atEnd())
             return false;
         line = file.readLine(); // whole lines, however long
+        auto quoteOpen = [](const QByteArray &b) { return b.count('"') % 2 == 1; };
+        while (quoteOpen(line) && !file.atEnd())
+            line += file.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         return true;
@@ -678,6 +684,7 @@ int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles
         ShowError(QStringLiteral("No data found to import in file '%1'.").arg(path));
         return R_FAIL;
     }
+    Clear();
     ShowStatusMessage(QStringLiteral("Importing... (press Esc to cancel)"));
     RProgress *progress = RProgress::Begin(fileSize);
     bool haveEntry = false;
@@ -689,8 +696,13 @@ int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles
     while (!progress->IsCancelled() && readLine(raw)) {
         const int rawLength = raw.size();
         if (!raw.isEmpty()) {
-            const QString line = QString::fromUtf8(raw);
-            if (raw.startsWith("Found") || raw.startsWith("Replaced")) {
+            const QString record = QString::fromUtf8(raw);
+            // A summary row holding a comma comes quoted.
+            const QString line = record.startsWith(QLatin1Char('"'))
+                                     ? SplitFindCsvLine(record).value(0)
+                                     : record;
+            if (line.startsWith(QLatin1String("Found")) ||
+                line.startsWith(QLatin1String("Replaced"))) {
                 QString findText, replaceText, fileName;
                 const int q1 = line.indexOf(QLatin1Char('\''));
                 const int q2 = line.lastIndexOf(QLatin1Char('\''));
@@ -714,7 +726,7 @@ int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles
                         findText = piece(q1 + 1, q2);
                     }
                 }
-                ReplaceMode = raw.startsWith('R') ? 1 : 0;
+                ReplaceMode = line.startsWith(QLatin1Char('R')) ? 1 : 0;
                 const QString name = document ? document->Name() : fileName;
                 Rint64 size = 0;
                 if (document)
@@ -726,7 +738,7 @@ int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles
                 haveEntry = true;
                 convert = !fileName.isEmpty() ? RFindHost::Get()->FindOpenFile(fileName) : document;
             } else {
-                QStringList fields = SplitFindCsvLine(line);
+                QStringList fields = SplitFindCsvLine(record);
                 const int count = fields.size();
                 if (findInFiles && !fields.isEmpty())
                     fields.removeFirst();

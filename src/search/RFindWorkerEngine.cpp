@@ -54,8 +54,12 @@ int RFindWorkerEngine::ReplaceAll(TFormEdit *window, Rint64 &position, Rint64 &l
     RFindRanges *set =
         page && m_find.Settings.ShowAllReplacements ? page->GetFindResults(0) : nullptr;
     int limit = 0;
-    const int r = m_find.ReplaceAll(set, position, &length, false, &limit);
+    int r = m_find.ReplaceAll(set, position, &length, false, &limit);
     m_hits = r > 0 ? r : 0;
+    // A refusal before any replacement is reported as itself, not as
+    // nothing found.
+    if (r == R_NOT_FOUND && m_find.LastRefusal)
+        r = m_find.LastRefusal;
     return r;
 }
 

@@ -26,6 +26,7 @@ public:
     QString GetPreparedReplaceText() const override { return m_find.ReplaceText; }
     int GetPreparedReplaceType() const override { return m_find.ReplaceType; }
     Rint64 GetHitCount() const override { return m_hits; }
+    Rint64 GetReadErrorPosition() const override { return m_find.ReadErrorPosition; }
     QString GetMissingCaptureGroup() const override { return m_find.GroupError; }
     RFindSettings *GetSettings() override { return &m_find.Settings; }
     int GetScopeKind(const QString &folder) const override { return RFind::GetScopeIndex(folder); }

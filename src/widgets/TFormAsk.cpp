@@ -29,10 +29,7 @@ TFormAsk::TFormAsk(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
 {
     setObjectName(QStringLiteral("FormAsk"));
     resize(478, 100);
-    ActionHelp = new QAction(tr("Help"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, tr("Help"));
 
     vboxLayout = new QVBoxLayout(this);
     vboxLayout->setObjectName(QStringLiteral("vboxLayout"));

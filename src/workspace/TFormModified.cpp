@@ -50,10 +50,7 @@ TFormModified::TFormModified(QWidget *parent, Qt::WindowFlags flags) : QDialog(p
     setObjectName(QStringLiteral("FormModified"));
     setWindowTitle(QStringLiteral("File List"));
     resize(553, 258);
-    ActionHelp = new QAction(QStringLiteral("Help"), this);
-    ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    ActionHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(ActionHelp);
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
     setWindowModality(Qt::WindowModal);
 
     auto *top = new QVBoxLayout(this);

@@ -113,10 +113,7 @@ void TFormRecovery::BuildWidgets()
     setObjectName(QStringLiteral("FormRecovery"));
     setWindowTitle(QStringLiteral("Recover Changes"));
     resize(551, 490);
-    auto *help = new QAction(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("ActionHelp"));
-    help->setShortcut(QKeySequence(QStringLiteral("F1")));
-    addAction(help);
+    AddHelpAction(this, QStringLiteral("Help"));
 
     auto *top = new QVBoxLayout(this);
     auto *messageRow = new QHBoxLayout;

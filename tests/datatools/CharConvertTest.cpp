@@ -5,6 +5,7 @@
 #include "document/RCharSet.h"
 #include "document/RDataPage.h"
 #include "document/RUndoLog.h"
+#include "platform/RDrives.h"
 
 #include <QProcess>
 #include <QTextCodec>
@@ -292,4 +293,39 @@ TEST(CharConvert, Utf8DecodingMatchesTheCodec)
                 << pad;
         }
     }
+}
+
+TEST(CharConvert, ConvertOnADriveOverwritesInPlaceAsOneStep)
+{
+    // A drive keeps its size: the conversion overwrites, and its undo step
+    // takes an overwrite label instead of failing on the insert kind.
+    orvotest::TempDir dir;
+    Sets s;
+    const QString path = dir.file("disk.img");
+    QByteArray data(1024, 'a');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    RDrives::SetStandIn(0, path.toStdString(), 512);
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, RFile::DevicePhysicalDrive));
+    ASSERT_EQ(doc->Open(QStringLiteral("Physical Drive 0:"), false), 0);
+    ASSERT_FALSE(doc->IsPlainFile());
+    doc->EnsureUndoLog();
+    RUiHooks::Headless()->ClearRecord();
+    RDocumentPage page(doc.get());
+    EXPECT_EQ(ConvertRange(&page, 0, 16, s.ansi.get(), 0, s.ebcdic.get(), 0, 0, 0x3F,
+                           CONVERT_BOM_KEEP),
+              16);
+    EXPECT_EQ(Bytes(doc.get()).left(17), QByteArray(16, '\x81') + 'a');
+    EXPECT_FALSE(RUiHooks::Headless()
+                     ->StatusTexts(RRecordedStatus::Warning)
+                     .contains(QStringLiteral("Internal error: undo stack")));
+    ASSERT_NE(doc->UndoLog(), nullptr);
+    EXPECT_EQ(doc->UndoLog()->UndoCount(), 1);
+    doc->UndoLog()->Undo();
+    EXPECT_EQ(Bytes(doc.get()), data);
+    doc.reset();
+    RDrives::ClearStandIns();
 }

@@ -89,8 +89,9 @@ TEST_F(EditExportTest, CharactersEscapedPerFormat)
     EXPECT_EQ(Area(5, 1, 0), " a<b&c");
     EXPECT_EQ(Area(5, 1, 1), " a&lt;b&amp;c");
     EXPECT_EQ(Area(10, 1, 1), " a&lt;b&amp;c\\{}\xC3\xA9&gt;");
-    // RTF: the document cannot write control words or groups.
-    EXPECT_EQ(Area(10, 1, 2), " a<b&c\\\\\\{\\}\\u233?>");
+    // RTF: the document cannot write control words or groups; characters
+    // of the header's code page 1252 are written as its bytes.
+    EXPECT_EQ(Area(10, 1, 2), " a<b&c\\\\\\{\\}\\'e9>");
 
     // A full hex row ends with a space; a control character shows as on
     // screen, so it cannot break the export's line.

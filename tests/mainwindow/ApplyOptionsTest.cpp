@@ -95,8 +95,9 @@ TEST_F(ApplyOptionsTest, AnInheritedGridColourHidesTheGrids)
     RTheme &theme = RTheme::Current();
     theme.SetSlot(141, 0x00808080);
     w->ApplyThemeColors(false);
+    // Grids that draw their own lines follow the option without Qt's grid.
     for (RTableView *t : tables)
-        EXPECT_TRUE(t->showGrid()) << t->objectName().toStdString();
+        EXPECT_TRUE(t->noGrid ? t->gridOption : t->showGrid()) << t->objectName().toStdString();
     // Inherited all the way: the chain from 141 ends without a value.
     for (int slot = 141;; slot = RThemeTables::NextSlot[slot]) {
         theme.SetSlot(slot, -1);
@@ -106,7 +107,7 @@ TEST_F(ApplyOptionsTest, AnInheritedGridColourHidesTheGrids)
     ASSERT_EQ(theme.GetColorValue(141), -1);
     w->ApplyThemeColors(false);
     for (RTableView *t : tables)
-        EXPECT_FALSE(t->showGrid()) << t->objectName().toStdString();
+        EXPECT_FALSE(t->showGrid() || t->gridOption) << t->objectName().toStdString();
 }
 
 TEST_F(ApplyOptionsTest, StatusMessageTakesItsHighlightColours)

@@ -4,7 +4,6 @@
 
 #include "lang/interp/RCompile.h"
 #include "editor/REditOrvo.h"
-#include "page/RCalculatorStandIn.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -36,7 +35,7 @@ protected:
 
     void Run(TFormEdit *page)
     {
-        page->CalculatorBar()->ButtonRun->click();
+        page->findChild<QToolButton *>(QStringLiteral("ButtonRun"))->click();
         WaitForRuns();
     }
 };
@@ -63,7 +62,7 @@ TEST_F(CalculatorWindowTest, BlocksRunAndWriteTheirResults)
     Type(page, QStringLiteral("return 1+2;"));
     Run(page);
     EXPECT_EQ(Bytes(doc), QByteArray("return 1+2;\n<<< Result = 3 [3h]\n"));
-    EXPECT_EQ(page->lastCalculatorResult, QByteArray("3 [3h]"));
+    EXPECT_EQ(page->lastCalculatorResult, QByteArray("3")) << "the value alone";
     // The result line is the page's own insert, not an edit of the run.
     w->UpdateUndoRedoActions();
     EXPECT_EQ(w->ActionEditUndo->text(), QStringLiteral("&Undo Insert"));
@@ -82,7 +81,7 @@ TEST_F(CalculatorWindowTest, BlocksRunAndWriteTheirResults)
     Type(page, QStringLiteral("int x = 4;"));
     Run(page);
     EXPECT_TRUE(Bytes(doc).endsWith("int x = 4;\n<<< Finished (use 'return' to output a result)\n"));
-    EXPECT_EQ(page->lastCalculatorResult, QByteArray("25 [19h]")) << "kept from the last value";
+    EXPECT_EQ(page->lastCalculatorResult, QByteArray("25")) << "kept from the last value";
 
     // Each result is one undo step.
     page->Undo();

@@ -50,17 +50,13 @@ TEST_F(EnableRules, SearchAndSelectFollowTheDocumentButFindInFilesStaysOn)
         if (withDocument)
             ASSERT_TRUE(Open(MakeFile("a.bin", "abcd")));
         w->UpdateAllActions(false);
-        // Until the find and goto bars land, their commands stay off.
-        const QList<QAction *> waiting = {
-            w->ActionSearchFind,           w->ActionSearchFindNext,
-            w->ActionSearchFindPrevious,   w->ActionSearchFindStrings,
-            w->ActionSearchReplace,        w->ActionSearchReplaceNext,
-            w->ActionSearchReplacePrevious, w->ActionSearchGotoAgain};
+        // Until the goto bar and Find Strings land, their commands stay off.
+        const QList<QAction *> waiting = {w->ActionSearchFindStrings, w->ActionSearchGotoAgain};
         for (QAction *a : SearchActions())
             EXPECT_EQ(a->isEnabled(), withDocument && !waiting.contains(a))
                 << a->objectName().toStdString();
-        EXPECT_FALSE(w->ActionSearchFindInFiles->isEnabled());
-        EXPECT_FALSE(w->ActionSearchReplaceInFiles->isEnabled());
+        EXPECT_TRUE(w->ActionSearchFindInFiles->isEnabled());
+        EXPECT_TRUE(w->ActionSearchReplaceInFiles->isEnabled());
     }
 }
 

@@ -1,5 +1,5 @@
 // File > Export Hex on the current page, with the dialog's answers played
-// by its seam until the dialog itself lands.
+// by its seam.
 #include "FileTestSupport.h"
 
 #include "io/RExport.h"
@@ -129,17 +129,11 @@ TEST_F(ExportHexTest, FailuresShowTheirTextAndNeverTouchAnExistingFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary files remain";
 }
 
-TEST_F(ExportHexTest, DisabledWithoutTheDialogOrAPage)
+TEST_F(ExportHexTest, EnabledWithAPageOnly)
 {
     w->UpdateAllActions(false);
     EXPECT_FALSE(w->ActionFileExportHex->isEnabled()) << "no page";
     ASSERT_NE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray("abc"))), nullptr);
-    TFormOrvoEd::ExportDialogHook = nullptr;
-    w->UpdateAllActions(false);
-    EXPECT_FALSE(w->ActionFileExportHex->isEnabled()) << "the dialog has not landed";
-    w->on_ActionFileExportHex_triggered();
-    EXPECT_EQ(shown, 0);
-    TFormOrvoEd::ExportDialogHook = &Dialog;
     w->UpdateAllActions(false);
     EXPECT_TRUE(w->ActionFileExportHex->isEnabled());
 }

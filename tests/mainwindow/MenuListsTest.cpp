@@ -357,9 +357,9 @@ TEST_F(MenuLists, ToolsMenuListsVisibleExternalProgramsAndFollowsThePage)
     w->UpdateAllActions(false);
     EXPECT_TRUE(w->ActionToolsConvert->isEnabled());
     EXPECT_TRUE(w->ActionToolsHistogram->isEnabled());
-    // Tools whose dialogs land later stay off with a page too.
-    EXPECT_FALSE(w->ActionToolsOperationRotateRight->isEnabled());
-    EXPECT_FALSE(w->ActionToolsSort->isEnabled());
+    // The other tools come on with a page too.
+    EXPECT_TRUE(w->ActionToolsOperationRotateRight->isEnabled());
+    EXPECT_TRUE(w->ActionToolsSort->isEnabled());
     // Without a rebuild the entries stay as they were.
     config.ExternalTools.Clear();
     w->UpdateToolsMenu(false);

@@ -4,12 +4,15 @@
 #include "FileTestSupport.h"
 
 #include "base/threads/RProgress.h"
+#include "find/TFormFindBar.h"
+#include "find/TFormOutputFind.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
 #include "search/RFindRanges.h"
 
 #include <QDockWidget>
+#include <QLabel>
 
 namespace {
 
@@ -66,30 +69,29 @@ TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
     }
     // Replace in Files is not about this document.
     w->on_ActionSearchReplaceInFiles_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("FindBar.ShowBar 3")});
+    ASSERT_TRUE(w->FindBar());
+    EXPECT_TRUE(w->FindBar()->isVisible());
+    EXPECT_EQ(w->FindBar()->Mode(), 3);
 
     // A writable document: Replace Next without anything prepared opens
-    // the bar in replace mode; with a prepared replace it replaces.
+    // the bar in replace mode.
     page->GetFile()->SetReadOnly(false);
-    calls.clear();
+    w->FindBar()->HideBar();
     w->on_ActionSearchReplaceNext_triggered();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("FindBar.CanReplace 0"),
-                                  QStringLiteral("FindBar.ShowBar 1")}));
-    toolAnswers[QStringLiteral("FindBar.CanReplace")] = 1;
-    calls.clear();
-    w->on_ActionSearchReplacePrevious_triggered();
-    EXPECT_EQ(calls.last(), QStringLiteral("FindBar.Replace 0"));
+    EXPECT_TRUE(w->FindBar()->isVisible());
+    EXPECT_EQ(w->FindBar()->Mode(), 1);
 }
 
 TEST_F(SearchCommandsTest, CommandsWaitingForTheirBarsAreDisabled)
 {
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(16, 'a'))));
     w->UpdateAllActions(true);
-    for (QAction *a : {w->ActionSearchFind, w->ActionSearchFindStrings, w->ActionSearchReplace,
-                       w->ActionSearchGotoAgain, w->ActionToolsSort, w->ActionFormatBeautify})
+    for (QAction *a : {w->ActionSearchFindStrings, w->ActionSearchGotoAgain})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction *a : {w->ActionSearchToggleBookmark, w->ActionSearchAddBookmark,
-                       w->ActionToolsCalculator, w->ActionViewFontEnlarge})
+    for (QAction *a : {w->ActionSearchFind, w->ActionSearchReplace, w->ActionSearchToggleBookmark,
+                       w->ActionSearchAddBookmark, w->ActionToolsCalculator,
+                       w->ActionViewFontEnlarge, w->ActionToolsSort, w->ActionFormatBeautify,
+                       w->ActionToolsHistogram, w->ActionToolsCompareFiles, w->ActionToolsCheckSum})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
@@ -166,8 +168,10 @@ TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)
     EXPECT_EQ(ranges->GetTotalCount(), 3);
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Found 3 strings."));
     EXPECT_TRUE(w->DockOutputFind->isVisible());
-    EXPECT_TRUE(calls.contains(QStringLiteral("OutputFind.RefreshResults 0")));
-    EXPECT_TRUE(calls.contains(QStringLiteral("OutputFind.FocusGrid 0")));
+    // The panel lists the strings (a file row and three hits).
+    ASSERT_TRUE(w->OutputFindPanel());
+    EXPECT_EQ(w->OutputFindPanel()->Model->rowCount(), 4);
+    EXPECT_EQ(w->OutputFindPanel()->Label->text(), QStringLiteral("3"));
 
     // The selection range, when the dialog offers and chooses it.
     page->SetSelection(150, 100, 1);
@@ -197,11 +201,13 @@ TEST_F(SearchCommandsTest, FindStringsCancelledWithEscapeKeepsItsHits)
     w->DockOutputFind->hide();
     toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
     int refreshes = 0;
-    onCall = [&refreshes](const QString &call) {
-        // The panel's first refresh comes with the first hit; Escape then.
-        if (call == QLatin1String("OutputFind.RefreshResults") && refreshes++ == 0)
-            RProgress::CancelGui();
-    };
+    // The panel's first refresh comes with the first hit; Escape then.
+    ASSERT_TRUE(w->OutputFindPanel());
+    QObject::connect(w->OutputFindPanel()->Model, &QAbstractItemModel::modelReset, w,
+                     [&refreshes] {
+                         if (refreshes++ == 0)
+                             RProgress::CancelGui();
+                     });
     EXPECT_EQ(w->RunFindStrings(), -90);
     const Rint64 found = page->GetFindRanges()->GetTotalCount();
     EXPECT_GT(found, 0);

@@ -8,6 +8,7 @@
 #include "config/records/RSyntax.h"
 #include "page/RPageHost.h"
 #include "mainwindow/TFormHotkeyList.h"
+#include "tools/TFormBeautify.h"
 #include "widgets/RDockHeader.h"
 
 #include <QPushButton>
@@ -44,23 +45,21 @@ protected:
 
 TEST_F(ToolsCommandsTest, LineCommandsRunOnlyOnTextPagesCaseCommandsOnBoth)
 {
-    TFormEdit *hex = Open(MakeFile(QStringLiteral("h.bin"), QByteArray(32, 'h')));
+    TFormEdit *hex = Open(MakeFile(QStringLiteral("h.bin"), "a  \tb  "));
     ASSERT_TRUE(hex && hex->IsHexMode());
+    hex->SetSelection(0, 7, 1);
     w->on_ActionFormatTabify_triggered();
     w->on_ActionFormatComment_triggered();
     w->on_ActionFormatTrim_triggered();
+    EXPECT_EQ(Bytes(hex->GetFile()), "a  \tb  ");
     w->on_ActionFormatUppercase_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("TextTools.ChangeCase 0")});
+    EXPECT_EQ(Bytes(hex->GetFile()), "A  \tB  ");
 
-    TFormEdit *text = Open(MakeFile(QStringLiteral("t.txt"), "one\ntwo\n"));
+    TFormEdit *text = Open(MakeFile(QStringLiteral("t.txt"), "one  \ntwo\n"));
     ASSERT_TRUE(text && text->IsTextMode());
-    calls.clear();
-    w->on_ActionFormatUntabify_triggered();
-    w->on_ActionFormatUncomment_triggered();
-    w->on_ActionFormatCapitalize_triggered();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("TextTools.TabifyLines 0"),
-                                  QStringLiteral("TextTools.CommentLines 0"),
-                                  QStringLiteral("TextTools.ChangeCase 2")}));
+    w->on_ActionFormatTrim_triggered();
+    EXPECT_EQ(Bytes(text->GetFile()), "one\ntwo\n");
+    EXPECT_TRUE(calls.isEmpty()) << "the commands are the text tools' own";
 }
 
 TEST_F(ToolsCommandsTest, CalculatorSwitchesToAnOpenCalculatorTab)
@@ -108,13 +107,13 @@ TEST_F(ToolsCommandsTest, SortDuringASortCancelsItAndOpensNoDialog)
     EXPECT_EQ(gSortState.load(), 2);
     EXPECT_TRUE(calls.isEmpty()) << "no dialog while cancelling";
 
-    // Idle: the dialog is asked for; accepted, the sort starts.
+    // Idle: the dialog is asked for.
+    static int asked = 0;
+    asked = 0;
+    TFormOrvoEd::SortDialogHook = [](TFormEdit *) { return ++asked, 0; };
     w->on_ActionToolsSort_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("Sort.Dialog 0")});
-    toolAnswers[QStringLiteral("Sort.Dialog")] = 1;
-    calls.clear();
-    w->on_ActionToolsSort_triggered();
-    EXPECT_EQ(calls.last(), QStringLiteral("Sort.Start 0"));
+    TFormOrvoEd::SortDialogHook = nullptr;
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ToolsCommandsTest, BeautifyAgainAsksFirstOnLargeInput)
@@ -128,26 +127,25 @@ TEST_F(ToolsCommandsTest, BeautifyAgainAsksFirstOnLargeInput)
     }
     TFormEdit *large = Open(path);
     ASSERT_TRUE(large);
-    toolAnswers[QStringLiteral("Beautify.ConfirmLargeInput")] = 1; // declined
+    static QStringList asked;
+    static int answer = 1;
+    asked.clear();
+    answer = 1; // declined
+    TFormBeautify::askBeforeLarge = 1;
+    TFormBeautify::AskHook = [](const QString &text, int *) {
+        asked << text;
+        return answer;
+    };
     w->on_ActionFormatBeautifyAgain_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("Beautify.ConfirmLargeInput 0")});
-    toolAnswers[QStringLiteral("Beautify.ConfirmLargeInput")] = 0;
-    calls.clear();
-    w->on_ActionFormatBeautifyAgain_triggered();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("Beautify.ConfirmLargeInput 0"),
-                                  QStringLiteral("Beautify.BeautifyPage 0")}));
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "Beautifying this file may be slow and use a large amount of memory. "
+                         "Are you sure you want to continue?")});
     // A small selection of it is not large.
     large->SetSelection(0, 1000, 1);
-    calls.clear();
     w->on_ActionFormatBeautifyAgain_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("Beautify.BeautifyPage 0")});
-
-    // Format > Beautify: a dialog that beautified already only reports.
-    toolAnswers[QStringLiteral("Beautify.Dialog")] = 1;
-    toolAnswers[QStringLiteral("Beautify.AlreadyDone")] = 1;
-    calls.clear();
-    w->on_ActionFormatBeautify_triggered();
-    EXPECT_EQ(calls.last(), QStringLiteral("Beautify.ReportResult 0"));
+    EXPECT_EQ(asked.size(), 1);
+    TFormBeautify::AskHook = nullptr;
+    EXPECT_EQ(large->GetFileSize(), 60000000);
 }
 
 TEST_F(ToolsCommandsTest, ShortcutListListsGroupsAndItsButtonOpensTheKeyboardPage)

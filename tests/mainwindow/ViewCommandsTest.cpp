@@ -542,9 +542,9 @@ TEST_F(ViewCommands, CommandsWithoutAPageDoNothing)
         a->trigger();
     EXPECT_TRUE(none.proposed.isEmpty());
     EXPECT_TRUE(errors.isEmpty());
-    // The commands whose dialogs land later stay off.
+    // With a page the Convert dialog and the options pages are in.
     OpenAs(QStringLiteral("a.bin"), QByteArray(8, '\0'), QString());
-    for (QAction *a : {w->ActionViewHighlightEdit, w->ActionViewCharSetCustomize,
-                       w->ActionViewInterfacesEdit, w->ActionViewCharSetMore})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction *a : {w->ActionViewCharSetMore, w->ActionViewHighlightEdit,
+                       w->ActionViewCharSetCustomize, w->ActionViewInterfacesEdit})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }

@@ -210,9 +210,9 @@ TEST_F(ViewSetters, OperationDialogRunsOnlyWithAPageAndPerformsWhenAccepted)
     static bool accept = true;
     runs.clear();
     performed.clear();
-    // Without the dialog the command does nothing and its entries are off.
+    // Without a page the command does nothing and its entries are off.
     w->ShowToolsOperationDialog(1);
-    w->UpdateMenus(false);
+    w->UpdateToolsMenu(false);
     EXPECT_FALSE(w->ActionToolsOperationAdd->isEnabled());
     EXPECT_FALSE(w->ActionToolsOperations->isEnabled());
 

@@ -127,9 +127,9 @@ TEST(Calculator, ResultLines)
     };
     const QByteArray cut(256, 'x');
     const Case cases[] = {
-        {"return 1+2;\n", 1, "return 1+2;\n<<< Result = 3 [3h]\n", "3 [3h]"},
+        {"return 1+2;\n", 1, "return 1+2;\n<<< Result = 3 [3h]\n", "3"},
         // A last line with text gets the document's line feed first.
-        {"x;\nreturn 1+2;", 1, "x;\nreturn 1+2;\n<<< Result = 3 [3h]\n", "3 [3h]"},
+        {"x;\nreturn 1+2;", 1, "x;\nreturn 1+2;\n<<< Result = 3 [3h]\n", "3"},
         {"Printf(\"hi\");\n", 0, "Printf(\"hi\");\n<<< Finished (use 'return' to output a result)\n",
          ""},
         {"return s;\n", 2, "return s;\n<<< Result = " + cut + "\n", cut},
@@ -193,7 +193,7 @@ TEST(Calculator, CopyPutsTheLastResultOnTheClipboard)
     SetResult(p->page.get(), RValue::MakeInt(7));
     p->page->WriteCalculatorResult();
     p->page->CalculatorBar()->ButtonCopy->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("7 [7h]"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("7"));
 }
 
 TEST(Calculator, ContextHelpOfTheWordAtTheCaret)

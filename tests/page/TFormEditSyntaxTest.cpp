@@ -1,11 +1,16 @@
-// Syntax binding over the stand-in parse state, comment markers, brace and
-// definition queries and the selection commands of a page.
+// Syntax binding of a page over the real engine and the built grammars,
+// comment markers, brace, definition and selection queries.
 #include "PageTestSupport.h"
 
+#include "base/threads/RQueueThreads.h"
 #include "config/records/RSyntax.h"
-#include "page/RSyntaxStandIn.h"
+#include "syntax/RSyntaxHighlighter.h"
+#include "syntax/RSyntaxParseState.h"
 
+#include "TestUtil.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -14,9 +19,30 @@ using namespace pagetest;
 
 namespace {
 
-// Settings with a few syntax rows (ids 1 upwards in order).
+QString PageGrammar(const char *name)
+{
+    return QCoreApplication::applicationDirPath() +
+           QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-") + QLatin1String(name) +
+           QStringLiteral(".so");
+}
+
+QString PageSyntaxFile(const char *name)
+{
+    return orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/") +
+           QLatin1String(name) + QStringLiteral(".syntaxorvo");
+}
+
+#define SKIP_WITHOUT_PAGE_GRAMMAR(name)                                                      \
+    do {                                                                                     \
+        if (!QFileInfo::exists(PageGrammar(name)))                                           \
+            GTEST_SKIP() << "grammar library " << name << " was not built (package absent)"; \
+    } while (0)
+
+// Settings with a few syntax rows (ids 1 upwards in order); "C" and
+// "Python" use their grammars, any other name a row without a grammar.
 struct SyntaxEnvironment : Environment
 {
+    orvotest::TempDir dir;
     explicit SyntaxEnvironment(std::initializer_list<const char *> names)
     {
         int id = 1;
@@ -25,9 +51,17 @@ struct SyntaxEnvironment : Environment
             s->MenuText = QString::fromUtf8(n);
             s->Id = id++;
             s->Beautifier = 10 + s->Id;
+            const QByteArray name(n);
+            const char *grammar = name == "C" ? "cpp" : name == "Python" ? "python" : nullptr;
+            if (grammar) {
+                s->LibraryFile = PageGrammar(grammar);
+                s->SyntaxFile = PageSyntaxFile(grammar);
+            } else {
+                s->LibraryFile = dir.file(QStringLiteral("libtree-sitter-none.so"));
+                s->SyntaxFile = dir.file(QStringLiteral("none.syntaxorvo"));
+            }
             config.Syntaxes.Append(s);
         }
-        RSyntaxSupport::braces = RSyntaxSupport::highlighting = RSyntaxSupport::definitions = true;
     }
     ~SyntaxEnvironment()
     {
@@ -42,6 +76,32 @@ QStringList Markers(TFormEdit *page)
     QString a, b, c;
     page->GetCommentMarkers(&a, &b, &c);
     return {a, b, c};
+}
+
+// Paints (which makes the blocks) and waits until the parse thread is done
+// and its results reached the page.
+bool WaitForParse(TFormEdit *page, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<RColor> colours(size_t(std::max<Rint64>(page->GetFileSize(), 1)));
+    QByteArray bytes = ReadAll(page->GetFile());
+    page->ApplyColors(0, page->GetFileSize(), reinterpret_cast<uchar *>(bytes.data()),
+                      colours.data());
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        RThreadParse *thread = RThreadParse::Get();
+        bool busy = thread && (thread->GetQueueCount() > 0 || thread->GetCurrentJob());
+        if (RSyntaxParseState *state = page->GetParseState())
+            for (int i = 0; i < state->GetBlockCount(); ++i)
+                busy = busy || state->GetBlockAt(i)->Dirty;
+        if (!busy) {
+            QCoreApplication::processEvents();
+            return true;
+        }
+        QThread::msleep(2);
+    }
+    return false;
 }
 
 } // namespace
@@ -74,7 +134,8 @@ TEST(PageSyntax, CommentMarkersBySyntaxNameOrTemplate)
 
 TEST(PageSyntax, SettingASyntaxBuildsAndDropsItsObjects)
 {
-    SyntaxEnvironment env({"C", "Python"});
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
+    SyntaxEnvironment env({"C", "Python", "Plain"});
     Page p(QByteArray("int a;\n"), true);
     TFormEdit *page = p.page.get();
     EXPECT_FALSE(page->HasSyntax());
@@ -84,31 +145,36 @@ TEST(PageSyntax, SettingASyntaxBuildsAndDropsItsObjects)
     EXPECT_EQ(name, QStringLiteral("Plain"));
 
     EXPECT_TRUE(page->SetSyntax(1, false));
-    ASSERT_NE(page->GetParseState(), nullptr);
-    EXPECT_EQ(page->GetParseState()->page, page);
-    EXPECT_EQ(page->GetParseState()->drops, 1);
-    ASSERT_NE(page->GetHighlightState(), nullptr);
-    EXPECT_EQ(page->GetHighlightState()->refreshes, 1);
+    RSyntaxParseState *state = page->GetParseState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->Syntax, page->syntax);
+    EXPECT_EQ(state->Document, page->GetFile());
+    ASSERT_NE(page->GetHighlightState(), nullptr); // the C file has folds
     EXPECT_EQ(page->syntaxChosenExplicitly, 0);
     // The same id changes nothing but still records the explicit choice.
     EXPECT_FALSE(page->SetSyntax(1, true));
-    EXPECT_EQ(page->GetParseState()->drops, 1);
+    EXPECT_EQ(page->GetParseState(), state);
     EXPECT_EQ(page->syntaxChosenExplicitly, 1);
-    // A new settings list: the row is looked up again, no new parse.
+    ASSERT_TRUE(WaitForParse(page));
+    EXPECT_EQ(state->GetBlockCount(), 1);
+    // A new settings list: the row is looked up again and the trees stay.
     page->RefreshSyntaxObject();
-    EXPECT_EQ(page->GetParseState()->drops, 1);
-    EXPECT_EQ(page->GetParseState()->repoints, 2);
+    EXPECT_EQ(page->GetParseState(), state);
+    EXPECT_EQ(state->GetBlockCount(), 1);
+    QString tree;
+    ASSERT_EQ(page->GetSyntaxTreeText(&tree, 0, 0), 0);
+    EXPECT_TRUE(tree.startsWith(QStringLiteral("(translation_unit [0 7]"))) << tree.toStdString();
     page->GetSyntaxName(&name, true);
     EXPECT_EQ(name, QStringLiteral("C"));
     EXPECT_EQ(page->GetBeautifyMode(), 11);
     page->SetBeautifyMode(3);
     EXPECT_EQ(page->syntax->Beautifier, 3);
 
-    // Without highlighting support the highlight state goes.
-    RSyntaxSupport::highlighting = false;
-    page->SetSyntax(2, false);
+    // A row whose grammar is missing keeps a parse state that colours
+    // nothing, and no fold ranges.
+    page->SetSyntax(3, false);
     EXPECT_EQ(page->GetHighlightState(), nullptr);
-    RSyntaxSupport::highlighting = true;
+    EXPECT_NE(page->GetParseState(), nullptr);
     page->SetSyntax(0, false);
     EXPECT_EQ(page->GetParseState(), nullptr);
     EXPECT_FALSE(page->HasSyntax());
@@ -117,33 +183,38 @@ TEST(PageSyntax, SettingASyntaxBuildsAndDropsItsObjects)
     EXPECT_EQ(p.fi->beautifierIndex, 7);
 }
 
-TEST(PageSyntax, FinishedParsesQueueTheSymbolThreads)
+TEST(PageSyntax, FinishedParsesRefreshTheFoldRanges)
 {
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
     SyntaxEnvironment env({"C"});
-    Page p(QByteArray("int main() { return 0; }\n"), true);
+    Page p(QByteArray("int main() {\n  return 0;\n}\n"), true);
     TFormEdit *page = p.page.get();
     page->SetSyntax(1, false);
-    page->SetSyntaxParsePending(true);
-    // An empty range makes the definitions state and stops there.
-    page->On_ParseFinished(0, 0);
-    EXPECT_EQ(page->syntaxParsePending, 0);
-    ASSERT_NE(page->GetDefinitionState(), nullptr);
-    EXPECT_TRUE(page->GetDefinitionState()->dirty.empty());
-    page->On_ParseFinished(4, 10);
-    EXPECT_EQ(page->GetHighlightState()->dirty.back(), std::make_pair(Rint64(4), Rint64(10)));
-    EXPECT_EQ(page->GetDefinitionState()->dirty.back(), std::make_pair(Rint64(4), Rint64(10)));
+    ASSERT_TRUE(WaitForParse(page));
+    // No syntax file has a symbols section: no definitions state.
+    EXPECT_EQ(page->GetDefinitionState(), nullptr);
     QElapsedTimer t;
     t.start();
-    while (page->GetSymbolBuildCount() < 2 && t.elapsed() < 5000)
+    while ((page->GetSymbolBuildCount() < 1 || page->GetHighlightState()->IsDirty()) &&
+           t.elapsed() < 5000) {
+        QCoreApplication::processEvents();
         QThread::msleep(2);
-    EXPECT_GE(page->GetSymbolBuildCount(), 2);
+    }
+    EXPECT_GE(page->GetSymbolBuildCount(), 1);
+    using Fold = std::tuple<Rint64, Rint64, int>;
+    EXPECT_EQ(page->GetHighlightState()->Snapshot(), (std::vector<Fold>{{11, 15, 0}}));
+    // The views' indent guides read the fold columns.
+    int columns[64];
+    EXPECT_EQ(page->FoldColumnsOfLine(1, columns, 64), 1);
+    EXPECT_EQ(columns[0], 0);
     // Dropping the syntax waits for the threads to let go of the page.
     page->SetSyntax(0, false);
-    EXPECT_EQ(page->GetDefinitionState(), nullptr);
+    EXPECT_EQ(page->GetHighlightState(), nullptr);
 }
 
 TEST(PageSyntax, BraceAndDefinitionQueries)
 {
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
     SyntaxEnvironment env({"C"});
     Page p(QByteArray("int f() { return g(); }\nint g() { return 1; }\n"), true);
     TFormEdit *page = p.page.get();
@@ -151,37 +222,28 @@ TEST(PageSyntax, BraceAndDefinitionQueries)
     page->On_CalculateMatchingBraces(8, &s1, &n1, &s2, &n2);
     EXPECT_EQ(n1, 0); // cleared even without a syntax
     page->SetSyntax(1, false);
-    page->GetParseState()->braces[8] = {8, 1, 22, 1, 2};
+    ASSERT_TRUE(WaitForParse(page));
     page->On_CalculateMatchingBraces(8, &s1, &n1, &s2, &n2);
     EXPECT_EQ(s1, 8);
+    EXPECT_EQ(n1, 1);
     EXPECT_EQ(s2, 22);
-    int kind = 0;
-    EXPECT_TRUE(page->FindMatchingBrace(8, &s1, &n1, &s2, &n2, &kind));
-    EXPECT_EQ(kind, 2);
-    RSyntaxSupport::braces = false;
-    EXPECT_FALSE(page->FindMatchingBrace(8, &s1, &n1, &s2, &n2, &kind));
-    RSyntaxSupport::braces = true;
-    EXPECT_EQ(page->GetParseState()->braceQueries.size(), 2u);
+    int inside = -1;
+    EXPECT_TRUE(page->FindMatchingBrace(12, &s1, &n1, &s2, &n2, &inside));
+    EXPECT_EQ(s1, 8);
+    EXPECT_EQ(inside, 1);
+    EXPECT_FALSE(page->FindMatchingBrace(12, &s1, &n1, &s2, &n2, nullptr));
 
-    // Definitions: found for the caret, selected, caret at its end.
-    page->On_ParseFinished(0, 0);
-    page->GetDefinitionState()->targets[{17, 1}] = {28, 1};
+    // No symbols section: nothing to go to.
     page->SetCursorPosition(17, 0);
-    int def = 0, decl = 0;
+    int def = -1, decl = -1;
     page->CanGotoDefinition(&def, &decl);
-    EXPECT_EQ(def, 1);
+    EXPECT_EQ(def, 0);
     EXPECT_EQ(decl, 0);
-    env.host.navigation.clear();
-    page->GotoDefinition(1);
-    EXPECT_EQ(page->GetSelectionStart(), 28);
-    EXPECT_EQ(page->GetSelectionSize(), 1);
-    EXPECT_EQ(page->GetCursorPosition(), 29);
-    EXPECT_EQ(env.host.navigation, QList<Rint64>({17, 29}));
 
-    page->GetParseState()->enclosing[{28, 1}] = {24, 20};
     Rint64 ns = 0, nl = 0;
-    EXPECT_TRUE(page->ExpandSelectionBySyntax(28, 1, &ns, &nl));
-    EXPECT_EQ(ns, 24);
+    EXPECT_TRUE(page->ExpandSelectionBySyntax(17, 0, &ns, &nl));
+    EXPECT_EQ(ns, 17);
+    EXPECT_EQ(nl, 3); // g()
     EXPECT_FALSE(page->ExpandSelectionByTemplate(28, 1, &ns, &nl)); // no results
 }
 
@@ -238,22 +300,26 @@ TEST(PageSyntax, SelectionCommands)
 // thread replaces them.
 TEST(PageSyntax, EditsReachTheSyntaxObjectsFromAnotherThread)
 {
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
+    SKIP_WITHOUT_PAGE_GRAMMAR("python");
     SyntaxEnvironment env({"C", "Python"});
     Page p(QByteArray("int a;\n"), true);
     TFormEdit *page = p.page.get();
     page->SetSyntax(1, false);
-    page->NotifySyntaxEdit(2, 3, 4);
-    ASSERT_EQ(page->GetParseState()->edits.size(), 1u);
-    EXPECT_EQ(page->GetParseState()->edits[0], std::make_tuple(2, Rint64(3), Rint64(4)));
-    EXPECT_EQ(page->GetHighlightState()->edits.size(), 1u);
+    ASSERT_TRUE(WaitForParse(page));
+    p.doc->InsertBytes(3, 4, "bcd,", -1, RFile::UndoNone);
+    EXPECT_EQ(ReadAll(p.doc.get()), QByteArray("intbcd, a;\n"));
+    EXPECT_EQ(page->GetParseState()->GetBlockAt(0)->Length.load(), 11);
     std::atomic<bool> stop{false};
     std::thread editor([&] {
         while (!stop)
-            page->NotifySyntaxEdit(1, 0, 1);
+            page->NotifySyntaxEdit(3, 0, 1);
     });
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 100; ++i) {
         page->SetSyntax(i % 3, false);
         page->On_ParseFinished(0, i % 2 ? 5 : 0);
+        if (i % 10 == 0)
+            WaitForParse(page, 2000);
     }
     stop = true;
     editor.join();

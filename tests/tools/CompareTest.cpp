@@ -219,6 +219,37 @@ TEST_F(CompareTest, RecordsStepsAndMergesBothWays)
     EXPECT_EQ(Bytes(a->GetFile()), bytesA);
 }
 
+TEST_F(CompareTest, ClosingFileBDuringARunStopsItFirst)
+{
+    // The run reads B too: B's page may not free its document under it.
+    TFormEdit *pages[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(i ? QStringLiteral("b.bin") : QStringLiteral("a.bin"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(Rint64(256) << 20));
+        f.close();
+        pages[i] = Open(path);
+        ASSERT_TRUE(pages[i]);
+    }
+    TFormEdit *a = pages[0], *b = pages[1];
+    w->SetCurrentFile(a, false);
+    dialogSteps = [](QDialog *dialog) {
+        auto *d = static_cast<TFormCompare *>(dialog);
+        d->ButtonCompare->click();
+        return d->result();
+    };
+    w->ActionToolsCompareFiles->trigger();
+    ASSERT_TRUE(a->GetFile()->GetRunningOperation()) << "the run is still going";
+    EXPECT_TRUE(b->GetFile()->IsEditBlocked(-1));
+    w->SetCurrentFile(b, false);
+    w->ActionFileClose->trigger();
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([a] { return !a->GetFile()->GetRunningOperation(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_FALSE(a->GetFile()->IsEditBlocked(-1));
+}
+
 TEST_F(CompareTest, NextDifferenceFollowsTheSortOrder)
 {
     QByteArray bytesA = RandomBytes(8192, 5);

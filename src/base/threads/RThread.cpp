@@ -273,7 +273,8 @@ void RThreadFind::run()
         emit onFindFinished(m_page, m_kind, result, m_noBar, m_secondRanges,
                             m_engine ? m_engine->GetPreparedFindText() : QString(),
                             qlonglong(m_position), qlonglong(m_length),
-                            qlonglong(m_engine ? m_engine->GetHitCount() : 0));
+                            qlonglong(m_engine ? m_engine->GetHitCount() : 0),
+                            qlonglong(m_engine ? m_engine->GetReadErrorPosition() : -1));
     }
     m_noBar = 0;
     m_busy.Release();
@@ -437,7 +438,7 @@ void RThreadWorker::SetRunEnded(std::function<void(RThreadWorker *)> fn)
 
 void RThreadWorker::run()
 {
-    if (m_mode != NoMode && m_job)
+    if ((m_mode == SortMode || m_mode == JobMode) && m_job)
         m_job->Run();
     if (m_runEnded)
         m_runEnded(this);

@@ -107,6 +107,8 @@ public:
     virtual QString GetPreparedReplaceText() const = 0;
     virtual int GetPreparedReplaceType() const = 0;
     virtual Rint64 GetHitCount() const = 0;
+    // Where the last job's read failed, -1 when none did.
+    virtual Rint64 GetReadErrorPosition() const { return -1; }
     virtual QString GetMissingCaptureGroup() const = 0;
     virtual RFindSettings *GetSettings() = 0;
     // 0 "All Open Files", 1 "Current Project", -1 a folder.
@@ -189,8 +191,10 @@ public:
     static void SetCreatedHook(CreatedHook hook);
 
 signals:
+    // readError: the position a read failed at (result -204), else -1.
     void onFindFinished(TFormEdit *page, int kind, int result, int noBar, int secondRanges,
-                        QString findText, qlonglong position, qlonglong length, qlonglong hits);
+                        QString findText, qlonglong position, qlonglong length, qlonglong hits,
+                        qlonglong readError);
 
 protected:
     void run() override;
@@ -286,8 +290,8 @@ public:
     // window, queued) and arranges for the thread's deletion after finished.
     // The page then calls start().
     void StartSort(TFormEdit *page, RWorkerJob *sort);
-    // Any other job of a page (checksums, histograms, comparisons), owned
-    // and run the same way.
+    // The same for any other job of a page (a conversion, a byte operation,
+    // a checksum, a comparison, a histogram).
     void StartJob(TFormEdit *page, RWorkerJob *job);
     // Called on the worker when its run ended: the page takes the worker off
     // its list of running operations under its worker lock.

@@ -1,6 +1,8 @@
 #include "base/ui/RWidgetText.h"
 
+#include <QAction>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLayout>
 #include <QWidget>
 
@@ -8,6 +10,15 @@ void ClearWindowIcon(QWidget *widget)
 {
     if (widget)
         widget->setWindowIcon(QIcon());
+}
+
+QAction *AddHelpAction(QWidget *dialog, const QString &text)
+{
+    auto *action = new QAction(text, dialog);
+    action->setObjectName(QStringLiteral("ActionHelp"));
+    action->setShortcut(QKeySequence(QStringLiteral("F1")));
+    dialog->addAction(action);
+    return action;
 }
 
 void FitHeightToWidth(QWidget *widget)

@@ -5,6 +5,11 @@ class QWidget;
 // Dialogs carry no window icon of their own.
 void ClearWindowIcon(QWidget *widget);
 
+// A dialog's help action: "ActionHelp", F1 anywhere in the dialog.
+class QAction;
+class QString;
+QAction *AddHelpAction(QWidget *dialog, const QString &text);
+
 // Lays the widget out again and gives it the height its content needs at the
 // current width.
 void FitHeightToWidth(QWidget *widget);

@@ -6,6 +6,22 @@
 
 using namespace RConfigVersion;
 
+void (*RSyntaxRunState::FreeQuery)(RSyntaxQuery *) = nullptr;
+
+RSyntaxRunState::~RSyntaxRunState()
+{
+    for (auto &slot : Slots)
+        if (RSyntaxQuery *q = slot.exchange(nullptr))
+            if (FreeQuery)
+                FreeQuery(q);
+}
+
+QString RSyntax::PlainName() const
+{
+    QString s = MenuText;
+    return s.remove(QLatin1Char('&'));
+}
+
 RSyntax *RSyntax::Clone() const
 {
     RSyntax *s = new RSyntax(*this);

@@ -7,6 +7,9 @@
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RStateAccess.h"
+#include "lang/builtins/RTextPageAccess.h"
+#include "document/RDataPage.h"
+#include "texttools/RBeautifier.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
@@ -14,7 +17,6 @@
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
 #include "value/RValue.h"
-#include <QLibrary>
 #include <algorithm>
 #include <cstring>
 
@@ -183,39 +185,6 @@ RValue CopyStringToClipboard(RCompile *c, RNode *call, RList *args)
 
 // ---- beautifier
 
-const char *BeautifierLibraryName(int mode)
-{
-    switch (mode) {
-    case 2:
-        return "tidy-html";
-    case 5:
-        return "rapidjson";
-    case 7:
-        return "pugixml";
-    default:
-        return "astyle";
-    }
-}
-
-// Loads the mode's library by name; false, after the status-bar warning,
-// when it is not there. The engine that drives the libraries is not part
-// of this build yet, so a loaded library is released again at once.
-bool LoadBeautifier(int mode, bool warn)
-{
-    QString name = QString::fromLatin1(BeautifierLibraryName(mode));
-    for (const QString &file :
-         {QStringLiteral("lib") + name + QStringLiteral(".so"), name + QStringLiteral(".so")}) {
-        QLibrary library(file);
-        if (library.load()) {
-            library.unload();
-            return true;
-        }
-    }
-    if (warn)
-        ShowStatusWarning(QStringLiteral("Could not load %1 DLL.").arg(name));
-    return false;
-}
-
 RValue Beautify(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
@@ -233,29 +202,40 @@ RValue Beautify(RCompile *c, RNode *call, RList *args)
     Rint64 end = c->LimitSize ? std::min(documentSize, RangeEnd(c->StartOffset, c->LimitSize))
                               : documentSize;
     Rint64 length = std::clamp<Rint64>(size, 0, std::max<Rint64>(0, end - position));
-    if (!LoadBeautifier(mode, true))
-        return RValue::MakeInt64(-99);
-    if (length < 1)
-        return RValue::MakeInt64(0);
-    // The library is there but nothing drives it yet: the beautifier failed.
-    return RValue::MakeInt64(-1);
+    RBeautifier beautifier;
+    beautifier.SetOptions(args->At<RValue>(1)->Utf8ToQString());
+    std::unique_ptr<RDataPage> page = RTextPageAccess::Get()->DataPage(c);
+    Rint64 outLength = 0;
+    const int result = beautifier.BeautifyRange(mode, page.get(), position, length, &outLength, true);
+    c->InvalidateReadCache();
+    return RValue::MakeInt64(result < 0 ? result : outLength);
 }
 
 RValue BeautifyString(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 4, RV_INT, RV_STRING, RV_STRING, RV_INT | 0x1000000);
     int mode = int(args->At<RValue>(0)->ToInt64());
-    LoadBeautifier(mode, false);
+    const QByteArray text = args->At<RValue>(1)->Utf8ToQString().toUtf8();
+    RBeautifier beautifier;
+    beautifier.SetOptions(args->At<RValue>(2)->Utf8ToQString());
+    QByteArray input = text;
+    input.append('\0').append('\0');
+    Rint64 outLength = 0;
+    std::unique_ptr<char[]> out(
+        beautifier.BeautifyBuffer(mode, nullptr, 0, input.constData(), text.size(), &outLength));
     RVariable *error = static_cast<RVariable *>(args->At<RValue>(3)->Ptr);
     c->LoadForChange(call, error);
     if (error->Value) {
-        RValue failed;
-        failed.InitScalar(RV_INT, static_cast<uint32_t>(-1));
-        error->Value->AssignConverted(failed);
+        RValue code;
+        code.InitScalar(RV_INT, static_cast<uint32_t>(out ? 0 : -1));
+        error->Value->AssignConverted(code);
         c->WriteVariable(call, error, false);
     }
     RValue result;
-    result.SetCString("");
+    if (out)
+        result.SetBytes(out.get(), int(outLength), true);
+    else
+        result.SetCString("");
     return result;
 }
 

@@ -147,7 +147,7 @@ public:
     {
         connect(t,
                 SIGNAL(onFindFinished(TFormEdit *, int, int, int, int, QString, qlonglong,
-                                      qlonglong, qlonglong)),
+                                      qlonglong, qlonglong, qlonglong)),
                 this,
                 SLOT(OnFinished(TFormEdit *, int, int, int, int, QString, qlonglong, qlonglong,
                                 qlonglong)),

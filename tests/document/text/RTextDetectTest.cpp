@@ -39,6 +39,9 @@ TEST(TextDetect, DecisionTable)
     QByteArray utf8;
     for (int i = 0; i < 100; ++i)
         utf8 += "\xC3\xA9t\xC3\xA9\n";
+    QByteArray tabbed; // a tab-indented source, a tab on every line
+    for (int i = 0; i < 60; ++i)
+        tabbed += "\tint x = 1;\n\t\treturn x;\n";
 
     struct Case
     {
@@ -69,6 +72,8 @@ TEST(TextDetect, DecisionTable)
         {"latin-1 accents", latin, {1, -1, -1}},
         {"utf-8 text", utf8, {0, -1, 20}},
         {"control bytes", QByteArray(100, '\x01'), {1, -1, -1}},
+        {"tab-indented text", tabbed, {0, -1, -1}},
+        {"form feeds", "page one\n\x0cpage two\n", {0, -1, -1}},
     };
     for (const Case &c : cases) {
         Detected d = Detect(c.bytes);

@@ -1,0 +1,279 @@
+// The tree-sitter engine: an incremental re-parse against a full parse, the
+// colouring of a screen against a bare query cursor, a screen far into a
+// huge sparse document against one at the start of a small one, and the
+// document input against memcpy.
+#include "config/records/RSyntax.h"
+#include "document/RFile.h"
+#include "syntax/RSyntaxParseState.h"
+#include "syntax/RSyntaxQuery.h"
+#include "syntax/RTheme.h"
+
+#include "Bench.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QReadLocker>
+#include <QTemporaryDir>
+#include <QThread>
+#include <base/streams/RColor.h>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString BenchGrammar(const char *name)
+{
+    // The bench has no application object: its folder from the link.
+    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QFileInfo(dir).absolutePath() +
+           QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-") + QLatin1String(name) +
+           QStringLiteral(".so");
+}
+
+std::unique_ptr<RSyntax> CppRow(QTemporaryDir &dir)
+{
+    const QString library = BenchGrammar("cpp");
+    if (!QFileInfo::exists(library))
+        return nullptr;
+    QFile f(dir.filePath(QStringLiteral("cpp.syntaxorvo")));
+    f.open(QIODevice::WriteOnly);
+    f.write("(comment) @comment\n[(string_literal) (char_literal)] @string\n"
+            "(number_literal) @number\n[(primitive_type) (type_identifier)] @type\n"
+            "(field_identifier) @field\n(call_expression function: (identifier) @function)\n"
+            "[\"if\" \"else\" \"return\" \"for\" \"while\" \"struct\"] @keyword\n");
+    f.close();
+    auto row = std::make_unique<RSyntax>();
+    row->Id = 1;
+    row->MenuText = QStringLiteral("C++");
+    row->LibraryFile = library;
+    row->SyntaxFile = f.fileName();
+    if (row->Load() != 0)
+        return nullptr;
+    return row;
+}
+
+QByteArray CppText(Rint64 bytes)
+{
+    QByteArray out;
+    int i = 0;
+    while (out.size() < bytes) {
+        out += "struct S" + QByteArray::number(i) + " { int a; char *s; };\n"
+               "int f" + QByteArray::number(i) + "(struct S *p, int n) {\n"
+               "    // sum the values\n"
+               "    for (int k = 0; k < n; ++k) { if (p->a > k) return g(p->s, \"x\", 42); }\n"
+               "    return 0;\n}\n";
+        ++i;
+    }
+    out.truncate(int(bytes));
+    return out;
+}
+
+std::unique_ptr<RFile> MemoryDoc(const QByteArray &bytes)
+{
+    std::unique_ptr<RFile> f(NewFileObject(RFile::KindDocument, 0));
+    f->InsertBytes(0, bytes.size(), bytes.constData(), -1, RFile::UndoNone);
+    return f;
+}
+
+void WaitIdle()
+{
+    RThreadParse *t = RThreadParse::GetOrCreate();
+    while (t->GetQueueCount() > 0 || t->GetCurrentJob())
+        QThread::msleep(1);
+}
+
+int SyntaxReparseBench()
+{
+    QTemporaryDir dir;
+    auto row = CppRow(dir);
+    if (!row) {
+        std::fprintf(stderr, "syntax_reparse: the cpp grammar was not built\n");
+        return 0;
+    }
+    RSyntaxBlockCache::BlockBytes = 1000000;
+    auto doc = MemoryDoc(CppText(1000000));
+    RSyntaxParseState state;
+    state.SetSyntax(row.get());
+    state.SetDocument(doc.get());
+    state.GetBlock(0, 10);
+    WaitIdle();
+    RSyntaxBlock *block = state.GetBlockAt(0);
+    // Full parse of the block, then a re-parse of a one-byte insert.
+    const double full = orvobench::Time([&] {
+        TSTree *t = block->ParseTree(nullptr);
+        ts_tree_delete(t);
+    });
+    const Rint64 at = 500000;
+    const double reparse = orvobench::Time([&] {
+        doc->InsertBytes(at, 1, " ", -1, RFile::UndoNone);
+        state.OnEdit(2, at, 1);
+        WaitIdle();
+        doc->DeleteBytes(at, 1, RFile::UndoNone);
+        state.OnEdit(1, at, 1);
+        WaitIdle();
+    }) / 2;
+    orvobench::Report("syntax_reparse", reparse * 1e3, full * 1e3, "ms");
+    return 0;
+}
+
+int SyntaxColourBench()
+{
+    QTemporaryDir dir;
+    auto row = CppRow(dir);
+    if (!row)
+        return 0;
+    RTheme::Current().Build(QStringLiteral("Starry Sky"), 1, 0);
+    row->MarkNeedsLoad();
+    row->Load();
+    const QByteArray text = CppText(200000);
+    auto doc = MemoryDoc(text);
+    RSyntaxParseState state;
+    state.SetSyntax(row.get());
+    state.SetDocument(doc.get());
+    state.GetBlock(0, 10);
+    WaitIdle();
+    // A 60-line screen in the middle.
+    int start = text.indexOf('\n', 100000) + 1;
+    int end = start;
+    for (int i = 0; i < 60; ++i)
+        end = text.indexOf('\n', end) + 1;
+    const int n = end - start;
+    std::vector<RColor> colours(static_cast<size_t>(n));
+    const auto *bytes = reinterpret_cast<const uint8_t *>(text.constData() + start);
+    const int rounds = 2000;
+    const double ours = orvobench::Time([&] {
+        for (int r = 0; r < rounds; ++r) {
+            std::memset(static_cast<void *>(colours.data()), 0xFF, colours.size() * sizeof(RColor));
+            state.ColourRange(start, n, bytes, colours.data());
+        }
+    });
+    RSyntaxBlock *block = state.GetBlockAt(0);
+    RSyntaxQuery *q = row->GetQuery(RSyntax::Highlights);
+    int64_t captured = 0;
+    const double base = orvobench::Time([&] {
+        for (int r = 0; r < rounds; ++r) {
+            TSQueryCursor *cursor = ts_query_cursor_new();
+            ts_query_cursor_set_byte_range(cursor, uint32_t(start), uint32_t(end));
+            ts_query_cursor_exec(cursor, q->Query, ts_tree_root_node(block->Tree));
+            TSQueryMatch match;
+            uint32_t index = 0;
+            while (ts_query_cursor_next_capture(cursor, &match, &index))
+                captured += ts_node_start_byte(match.captures[index].node);
+            ts_query_cursor_delete(cursor);
+        }
+    });
+    orvobench::Keep(captured);
+    orvobench::Report("syntax_colour", ours / rounds * 1e6, base / rounds * 1e6, "us");
+    return 0;
+}
+
+long ResidentMiB()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE) / 1048576;
+}
+
+int SyntaxFarPaintBench()
+{
+    QTemporaryDir dir;
+    auto row = CppRow(dir);
+    if (!row)
+        return 0;
+    RSyntaxBlockCache::BlockBytes = 1000000;
+    RSyntaxBlockCache::Get()->Limit = 3 * 1048576;
+    // 10 GiB, sparse, with code around 5 GiB.
+    const QString path = dir.filePath(QStringLiteral("huge.cpp"));
+    const Rint64 size = Rint64(10) << 30;
+    const Rint64 middle = Rint64(5) << 30;
+    const QByteArray code = CppText(2000000);
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR, 0600);
+        if (fd < 0 || ::ftruncate(fd, size) != 0 ||
+            ::pwrite(fd, code.constData(), size_t(code.size()), middle - 1000000) != code.size()) {
+            std::fprintf(stderr, "syntax_far_paint: cannot make the sparse file\n");
+            if (fd >= 0)
+                ::close(fd);
+            return 0;
+        }
+        ::close(fd);
+    }
+    std::unique_ptr<RFile> huge(NewFileObject(RFile::KindDocument, 0));
+    if (huge->Open(path, true) != 0)
+        return 0;
+    auto small = MemoryDoc(code.left(1048576));
+    const long before = ResidentMiB();
+    auto screen = [&](RFile *doc, Rint64 at) {
+        RSyntaxParseState state;
+        state.SetSyntax(row.get());
+        state.SetDocument(doc);
+        std::vector<RColor> colours(4000);
+        std::vector<uint8_t> bytes(4000);
+        doc->ReadBytes(at, 4000, bytes.data());
+        state.ColourRange(at, 4000, bytes.data(), colours.data());
+        WaitIdle();
+        for (int i = 0; i < 200; ++i)
+            state.ColourRange(at, 4000, bytes.data(), colours.data());
+    };
+    const double far = orvobench::Time([&] { screen(huge.get(), middle); });
+    const long resident = ResidentMiB() - before;
+    const double near = orvobench::Time([&] { screen(small.get(), 0); });
+    orvobench::Report("syntax_far_paint", far * 1e3, near * 1e3, "ms");
+    const double budget = double(RSyntaxBlockCache::Get()->Limit.load()) / 1048576 + 1;
+    orvobench::Report("syntax_far_paint_memory", double(std::max(resident, 0L)), budget, "MiB");
+    return 0;
+}
+
+int SyntaxInputBench()
+{
+    const QByteArray text = CppText(64 << 20);
+    auto doc = MemoryDoc(text);
+    RSyntaxParseState state;
+    state.SetDocument(doc.get());
+    RSyntaxBlock block;
+    block.Owner = &state;
+    block.Start = 0;
+    block.Length = text.size();
+    std::vector<char> out(size_t(text.size()));
+    int64_t sum = 0;
+    const double ours = orvobench::Time([&] {
+        uint32_t at = 0;
+        uint32_t n = 0;
+        while (at < uint32_t(text.size())) {
+            const char *p = ReadBlockInput(&block, at, TSPoint{0, 0}, &n);
+            if (n == 0)
+                break;
+            sum += p[0];
+            at += n;
+        }
+    });
+    const double base = orvobench::Time([&] {
+        for (int at = 0; at < text.size(); at += 65536) {
+            const int n = std::min(65536, int(text.size()) - at);
+            std::memcpy(out.data() + at, text.constData() + at, size_t(n));
+            sum += out[size_t(at)];
+        }
+    });
+    orvobench::Keep(sum);
+    const double mb = double(text.size()) / 1048576;
+    orvobench::Report("syntax_input", mb / ours, mb / base, "MB/s");
+    return 0;
+}
+
+} // namespace
+
+ORVO_BENCH(SyntaxReparseBench);
+ORVO_BENCH(SyntaxColourBench);
+ORVO_BENCH(SyntaxFarPaintBench);
+ORVO_BENCH(SyntaxInputBench);

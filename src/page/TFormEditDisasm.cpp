@@ -1,0 +1,22 @@
+// The page's disassembly compile: the one variable the Disassemble command
+// makes, shown by the disassembly panel.
+#include "page/TFormEdit.h"
+
+#include "lang/interp/RCompile.h"
+
+RCompile *TFormEdit::GetDisasmCompile()
+{
+    if (!ownedDisasmCompile) {
+        ownedDisasmCompile = std::make_unique<RCompile>();
+        ownedDisasmCompile->Page = this;
+    }
+    ownedDisasmCompile->File = m_file;
+    return ownedDisasmCompile.get();
+}
+
+void TFormEdit::ClearDisasm()
+{
+    ownedDisasmCompile.reset();
+    disasmRow = disasmColumn = -1;
+    disasmScrollX = disasmScrollY = 0;
+}

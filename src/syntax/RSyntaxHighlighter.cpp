@@ -1,0 +1,370 @@
+#include "syntax/RSyntaxHighlighter.h"
+
+#include "config/records/RSyntax.h"
+#include "syntax/RSyntaxParseState.h"
+#include "syntax/RSyntaxQuery.h"
+
+#include <QReadLocker>
+#include <QWriteLocker>
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+// Index of the range with the greatest Offset not above p; -1 when none.
+int RangeIndexAtOrBefore(const std::vector<RSyntaxRange *> &list, Rint64 p)
+{
+    auto it = std::upper_bound(list.begin(), list.end(), p,
+                               [](Rint64 v, const RSyntaxRange *r) { return v < r->Offset; });
+    return int(it - list.begin()) - 1;
+}
+
+void FreeRangeList(std::vector<RSyntaxRange *> &list)
+{
+    for (RSyntaxRange *r : list)
+        RSyntaxHighlighter::FreeRange(r);
+    list.clear();
+}
+
+void InsertIntoLevel(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
+{
+    const int i = RangeIndexAtOrBefore(list, p);
+    if (i >= 0) {
+        RSyntaxRange *r = list[size_t(i)];
+        if (r->Offset < p && p < r->End()) {
+            r->Length += n;
+            InsertIntoLevel(r->Children, p - r->Offset, n);
+        }
+    }
+    for (size_t k = size_t(i + 1); k < list.size(); ++k)
+        if (list[k]->Offset >= p)
+            list[k]->Offset += n;
+}
+
+void DeleteFromLevel(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
+{
+    const Rint64 c = p + n;
+    const int i = RangeIndexAtOrBefore(list, p);
+    if (i >= 0) {
+        RSyntaxRange *r = list[size_t(i)];
+        if (r->Offset < p && r->End() > p) {
+            const Rint64 inside = p - r->Offset;
+            if (r->End() <= c)
+                r->Length = inside;
+            else
+                r->Length -= n;
+            DeleteFromLevel(r->Children, inside, n);
+        }
+    }
+    size_t k = size_t(std::max(i, 0));
+    while (k < list.size() && list[k]->Offset < p)
+        ++k;
+    while (k < list.size() && list[k]->Offset < c) {
+        RSyntaxRange *r = list[k];
+        if (r->End() <= c) {
+            RSyntaxHighlighter::FreeRange(r);
+            list.erase(list.begin() + long(k));
+            continue;
+        }
+        // Reaches past the deletion: keep what follows it, from p.
+        const Rint64 cut = c - r->Offset;
+        DeleteFromLevel(r->Children, 0, cut);
+        r->Length -= cut;
+        r->Offset = p;
+        ++k;
+        break;
+    }
+    for (; k < list.size(); ++k)
+        if (list[k]->Offset > p)
+            list[k]->Offset -= n;
+}
+
+void SnapshotLevel(const std::vector<RSyntaxRange *> &list, Rint64 base, int depth,
+                   std::vector<std::tuple<Rint64, Rint64, int>> &out)
+{
+    for (const RSyntaxRange *r : list) {
+        out.emplace_back(base + r->Offset, r->Length, depth);
+        SnapshotLevel(r->Children, base + r->Offset, depth + 1, out);
+    }
+}
+
+} // namespace
+
+RSyntaxHighlighter::RSyntaxHighlighter(RepaintFn repaint) : m_repaint(std::move(repaint)) {}
+
+RSyntaxHighlighter::~RSyntaxHighlighter()
+{
+    Clear();
+}
+
+void RSyntaxHighlighter::FreeRange(RSyntaxRange *range)
+{
+    if (!range)
+        return;
+    FreeRangeList(range->Children);
+    delete range->Mark;
+    delete range;
+}
+
+void RSyntaxHighlighter::Clear()
+{
+    QWriteLocker lock(&Lock);
+    FreeRangeList(Ranges);
+    DirtyStart = DirtyEnd = 0;
+}
+
+bool RSyntaxHighlighter::IsDirty() const
+{
+    QReadLocker lock(&Lock);
+    return DirtyStart < DirtyEnd;
+}
+
+void RSyntaxHighlighter::WidenDirty(Rint64 s, Rint64 e)
+{
+    if (DirtyStart >= DirtyEnd) {
+        DirtyStart = s;
+        DirtyEnd = e;
+    } else {
+        DirtyStart = std::min(DirtyStart, s);
+        DirtyEnd = std::max(DirtyEnd, e);
+    }
+}
+
+void RSyntaxHighlighter::WidenRepaint(Rint64 s, Rint64 e)
+{
+    if (RepaintStart >= RepaintEnd) {
+        RepaintStart = s;
+        RepaintEnd = e;
+    } else {
+        RepaintStart = std::min(RepaintStart, s);
+        RepaintEnd = std::max(RepaintEnd, e);
+    }
+}
+
+void RSyntaxHighlighter::MarkDirty(Rint64 start, Rint64 end)
+{
+    QWriteLocker lock(&Lock);
+    WidenDirty(start, end);
+}
+
+void RSyntaxHighlighter::Update(RSyntaxParseState *state, RSyntaxQuery *query)
+{
+    if (!state || !query || !query->Query)
+        return;
+    for (int pass = 0; pass < 2; ++pass) {
+        Rint64 a = 0;
+        Rint64 b = 0;
+        {
+            QReadLocker lock(&Lock);
+            a = DirtyStart;
+            b = DirtyEnd;
+        }
+        if (a >= b)
+            return;
+        std::lock_guard<std::recursive_mutex> guard(state->BlocksMutex);
+        const int index = state->FindBlockIndex(a);
+        RSyntaxBlock *block = state->GetBlockAt(index);
+        if (!block || b < block->Start.load())
+            return;
+        ScanBlock(state, index, query, a, b);
+    }
+}
+
+void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex,
+                                   RSyntaxQuery *query, Rint64 a, Rint64 b)
+{
+    // The caller holds the state's block mutex, so the block stays.
+    RSyntaxBlock *block = state->GetBlockAt(blockIndex);
+    int32_t generation = 0;
+    {
+        QReadLocker lock(&Lock);
+        generation = Generation;
+    }
+    std::vector<RSyntaxRange *> top;
+    {
+        QReadLocker blockLock(&block->Lock);
+        if (!block->Tree)
+            return;
+        const Rint64 bs = block->Start.load();
+        TSQueryCursor *cursor = ts_query_cursor_new();
+        ts_query_cursor_set_byte_range(cursor, uint32_t(std::max<Rint64>(a - bs, 0)),
+                                       uint32_t(std::max<Rint64>(b - bs, 0)));
+        ts_query_cursor_exec(cursor, query->Query, ts_tree_root_node(block->Tree));
+        RSyntaxRange *last = nullptr;
+        Rint64 lastStart = 0;
+        TSQueryMatch match;
+        while (ts_query_cursor_next_match(cursor, &match)) {
+            for (uint16_t c = 0; c < match.capture_count; ++c) {
+                const int style = query->GetCaptureStyle(int(match.captures[c].index));
+                if (style < 0 || style == SyntaxStyleFoldClose)
+                    continue;
+                const Rint64 ns = bs + ts_node_start_byte(match.captures[c].node);
+                const Rint64 ne = bs + ts_node_end_byte(match.captures[c].node);
+                RSyntaxRange *parent = last;
+                Rint64 parentStart = lastStart;
+                while (parent && !(parentStart <= ns && parentStart + parent->Length >= ne)) {
+                    parentStart -= parent->Offset;
+                    parent = parent->Parent;
+                }
+                auto *r = new RSyntaxRange;
+                r->Kind = int16_t(style);
+                r->Offset = ns - (parent ? parentStart : 0);
+                r->Length = ne - ns;
+                r->Parent = parent;
+                if (style == SyntaxStyleFold)
+                    r->Mark = new RSyntaxFoldMark;
+                auto &list = parent ? parent->Children : top;
+                // Matches come by start; one that does not keeps the order.
+                auto at = std::upper_bound(
+                    list.begin(), list.end(), r->Offset,
+                    [](Rint64 v, const RSyntaxRange *x) { return v < x->Offset; });
+                list.insert(at, r);
+                last = r;
+                lastStart = ns;
+            }
+        }
+        ts_query_cursor_delete(cursor);
+    }
+    Rint64 repaintStart = 0;
+    Rint64 repaintEnd = 0;
+    {
+        QWriteLocker lock(&Lock);
+        if (Generation != generation) {
+            // An edit moved the text meanwhile: its parse asks again.
+            FreeRangeList(top);
+            return;
+        }
+        DirtyStart = DirtyEnd = 0;
+        RepaintStart = RepaintEnd = 0;
+        Merge(Ranges, top, nullptr, 0, a, b);
+        FreeRangeList(top);
+        repaintStart = RepaintStart;
+        repaintEnd = RepaintEnd;
+        ++Generation;
+    }
+    if (repaintEnd > repaintStart && m_repaint)
+        m_repaint(repaintStart, repaintEnd);
+}
+
+void RSyntaxHighlighter::Merge(std::vector<RSyntaxRange *> &existing,
+                               std::vector<RSyntaxRange *> &added, RSyntaxRange *parent,
+                               Rint64 base, Rint64 a, Rint64 b)
+{
+    if (added.empty())
+        return;
+    // Start at the first existing range that does not end before the first
+    // new one starts.
+    size_t pos = size_t(std::max(RangeIndexAtOrBefore(existing, added.front()->Offset), 0));
+    for (RSyntaxRange *n : added) {
+        bool placed = false;
+        while (pos < existing.size()) {
+            RSyntaxRange *e = existing[pos];
+            if (e->Offset == n->Offset && e->Length == n->Length) {
+                // The same extent stays, with its cached column.
+                Merge(e->Children, n->Children, e, base + e->Offset, a, b);
+                FreeRange(n);
+                ++pos;
+                placed = true;
+                break;
+            }
+            if (e->End() <= n->Offset) {
+                ++pos;
+                continue;
+            }
+            if (e->Offset >= n->End()) {
+                n->Parent = parent;
+                existing.insert(existing.begin() + long(pos), n);
+                ++pos;
+                WidenRepaint(base + n->Offset, base + n->End());
+                placed = true;
+                break;
+            }
+            const Rint64 es = base + e->Offset;
+            const Rint64 ee = base + e->End();
+            WidenRepaint(es, ee);
+            if (es < a || ee > b)
+                WidenDirty(es, ee);
+            FreeRange(e);
+            existing.erase(existing.begin() + long(pos));
+        }
+        if (!placed) {
+            n->Parent = parent;
+            existing.push_back(n);
+            pos = existing.size();
+            WidenRepaint(base + n->Offset, base + n->End());
+        }
+    }
+    added.clear();
+}
+
+void RSyntaxHighlighter::OnEdit(int kind, Rint64 start, Rint64 length)
+{
+    if (kind != 1 && kind != 2)
+        return;
+    QWriteLocker lock(&Lock);
+    ++Generation;
+    if (kind == 2)
+        InsertIntoLevel(Ranges, start, length);
+    else
+        DeleteFromLevel(Ranges, start, length);
+}
+
+int RSyntaxHighlighter::GetFoldColumns(Rint64 position, uint16_t *columns, int capacity,
+                                       const IndentFn &indent)
+{
+    QReadLocker lock(&Lock);
+    int count = 0;
+    const std::vector<RSyntaxRange *> *level = &Ranges;
+    Rint64 base = 0;
+    while (count < capacity) {
+        const int i = RangeIndexAtOrBefore(*level, position - base);
+        if (i < 0)
+            break;
+        RSyntaxRange *r = (*level)[size_t(i)];
+        const Rint64 s = base + r->Offset;
+        if (position < s || position >= s + r->Length)
+            break;
+        if (r->Kind != SyntaxStyleFold || !r->Mark)
+            break;
+        if (r->Mark->Column < 0 || r->Mark->Generation != Generation) {
+            r->Mark->Column = int16_t(indent ? std::clamp(indent(s), 0, 32767) : 0);
+            r->Mark->Generation = Generation;
+        }
+        columns[count++] = uint16_t(r->Mark->Column);
+        level = &r->Children;
+        base = s;
+    }
+    return count;
+}
+
+RSyntaxRange *RSyntaxHighlighter::FindRangeAt(Rint64 position, Rint64 *absoluteStart)
+{
+    const std::vector<RSyntaxRange *> *level = &Ranges;
+    Rint64 base = 0;
+    RSyntaxRange *found = nullptr;
+    for (;;) {
+        const int i = RangeIndexAtOrBefore(*level, position - base);
+        if (i < 0)
+            break;
+        found = (*level)[size_t(i)];
+        base += found->Offset;
+        level = &found->Children;
+    }
+    if (found && absoluteStart)
+        *absoluteStart = base;
+    return found;
+}
+
+int RSyntaxHighlighter::FindDefinition(int, Rint64, Rint64 *, Rint64 *)
+{
+    // No section of a syntax file feeds symbols yet, so nothing is named.
+    return 0;
+}
+
+std::vector<std::tuple<Rint64, Rint64, int>> RSyntaxHighlighter::Snapshot() const
+{
+    QReadLocker lock(&Lock);
+    std::vector<std::tuple<Rint64, Rint64, int>> out;
+    SnapshotLevel(Ranges, 0, 0, out);
+    return out;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// A page's tree of nested ranges found by one query (folds, or symbol
+// names): refreshed in a symbols thread over what the last parse changed,
+// and shifted, cut and trimmed at once on every edit.
+#include "base/Types.h"
+
+#include <QReadWriteLock>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class RSyntaxParseState;
+class RSyntaxQuery;
+
+struct RSyntaxFoldMark
+{
+    int16_t Column = -1;
+    int32_t Generation = 0;
+};
+
+struct RSyntaxRange
+{
+    int16_t Kind = 0;
+    // Relative to the parent's start (to the document start at the top
+    // level); 64-bit so that folds past 2 GiB hold.
+    Rint64 Offset = 0;
+    Rint64 Length = 0;
+    RSyntaxRange *Parent = nullptr;
+    std::vector<RSyntaxRange *> Children;
+    RSyntaxFoldMark *Mark = nullptr; // Kind 200
+    Rint64 End() const { return Offset + Length; }
+};
+
+class RSyntaxHighlighter
+{
+public:
+    // The indentation column of the line that holds a position, as the
+    // editor view counts it.
+    using IndentFn = std::function<int(Rint64 position)>;
+    // A changed display range, from the refreshing thread.
+    using RepaintFn = std::function<void(Rint64 start, Rint64 end)>;
+
+    explicit RSyntaxHighlighter(RepaintFn repaint = RepaintFn());
+    ~RSyntaxHighlighter();
+    RSyntaxHighlighter(const RSyntaxHighlighter &) = delete;
+    RSyntaxHighlighter &operator=(const RSyntaxHighlighter &) = delete;
+
+    void Clear();
+    void MarkDirty(Rint64 start, Rint64 end);
+    void Update(RSyntaxParseState *state, RSyntaxQuery *query);
+    void OnEdit(int kind, Rint64 start, Rint64 length);
+    int GetFoldColumns(Rint64 position, uint16_t *columns, int capacity, const IndentFn &indent);
+    int FindDefinition(int flag, Rint64 position, Rint64 *start, Rint64 *length);
+    // Innermost range at the position, with its absolute start; null when none.
+    RSyntaxRange *FindRangeAt(Rint64 position, Rint64 *absoluteStart = nullptr);
+    static void FreeRange(RSyntaxRange *range);
+
+    // Top-level ranges as (absolute start, length, depth), in order; for tests
+    // and the views' fold lists.
+    std::vector<std::tuple<Rint64, Rint64, int>> Snapshot() const;
+    bool IsDirty() const;
+
+    int32_t Generation = 0;
+    std::vector<RSyntaxRange *> Ranges;
+    Rint64 DirtyStart = 0;
+    Rint64 DirtyEnd = 0;
+    mutable QReadWriteLock Lock;
+    Rint64 RepaintStart = 0;
+    Rint64 RepaintEnd = 0;
+
+private:
+    void ScanBlock(RSyntaxParseState *state, int blockIndex, RSyntaxQuery *query, Rint64 a,
+                   Rint64 b);
+    void Merge(std::vector<RSyntaxRange *> &existing, std::vector<RSyntaxRange *> &added,
+               RSyntaxRange *parent, Rint64 base, Rint64 a, Rint64 b);
+    void WidenRepaint(Rint64 s, Rint64 e);
+    void WidenDirty(Rint64 s, Rint64 e);
+
+    RepaintFn m_repaint;
+};

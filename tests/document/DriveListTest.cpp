@@ -1,0 +1,229 @@
+// Volumes and disks listed from fixture system tables: what is left out
+// before any query, sector sizes from sysfs, and a mount that never answers.
+#include "DocTestUtil.h"
+#include "base/containers/RList.h"
+#include "document/RFileUnix.h"
+#include "platform/RDrives.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace {
+
+void WriteText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// Fixture roots for the drive layer; restores the real ones afterwards.
+struct DriveFixture
+{
+    orvotest::TempDir dir;
+    std::mutex mutex;
+    std::set<std::string> asked;
+
+    DriveFixture()
+    {
+        RDrives::Roots roots;
+        roots.mountInfo = dir.file("mountinfo").toStdString();
+        roots.fileSystems = dir.file("filesystems").toStdString();
+        roots.sys = dir.file("sys").toStdString();
+        roots.dev = dir.file("dev").toStdString();
+        RDrives::SetRoots(roots);
+        QDir().mkpath(dir.file("dev"));
+        QDir().mkpath(dir.file("sys/block"));
+        WriteText(dir.file("filesystems"),
+                  "nodev\tsysfs\nnodev\tproc\nnodev\ttmpfs\nnodev\tautofs\nnodev\tnfs\n"
+                  "nodev\tfuse\n\text4\n\tvfat\n\tfuseblk\n");
+    }
+    ~DriveFixture()
+    {
+        RDrives::SetRoots(RDrives::Roots());
+        RDrives::SetSpaceQuery(nullptr);
+    }
+    // Answers every mount with 4096-byte blocks; records who was asked.
+    void AnswerAll(int64_t totalBlocks, int64_t freeBlocks)
+    {
+        RDrives::SetSpaceQuery([this, totalBlocks, freeBlocks](const std::string &point,
+                                                               RDrives::Space *space) {
+            std::lock_guard<std::mutex> g(mutex);
+            asked.insert(point);
+            space->blockSize = 4096;
+            space->totalBlocks = totalBlocks;
+            space->freeBlocks = freeBlocks;
+            return true;
+        });
+    }
+    void Disk(const QString &name, const QByteArray &sectors, int logicalBlock = 0)
+    {
+        WriteText(dir.file("sys/block/" + name + "/size"), sectors + "\n");
+        if (logicalBlock)
+            WriteText(dir.file("sys/block/" + name + "/queue/logical_block_size"),
+                      QByteArray::number(logicalBlock) + "\n");
+    }
+};
+
+std::vector<LogicalDriveInfo> Volumes()
+{
+    std::vector<LogicalDriveInfo> out;
+    RList *list = EnumerateLogicalDrives();
+    for (int i = 0; i < list->Count; ++i)
+        out.push_back(*static_cast<LogicalDriveInfo *>(list->Items[i]));
+    FreeDriveList(list, false);
+    return out;
+}
+
+QString Text(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+} // namespace
+
+TEST(DriveList, OnlyBlockDeviceVolumesAreListedAndAsked)
+{
+    DriveFixture fx;
+    WriteText(fx.dir.file("mountinfo"),
+              "22 1 0:21 / /proc rw - proc proc rw\n"
+              "23 1 0:22 / /run rw - tmpfs tmpfs rw\n"
+              "24 1 0:23 / /net rw - autofs auto.net rw\n"
+              "25 1 0:24 / /mnt/share rw - nfs server:/export rw\n"
+              "26 1 0:25 / /home/u/remote rw - fuse.sshfs u@host: rw\n"
+              "27 1 8:17 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n"
+              "garbage without fields\n"
+              "28 1 8:18 / /mnt/d rw shared:5 - ext4 /dev/sdb2 rw\n"
+              "29 1 0:26 / /mnt/tmp rw - ext4 tmpfs rw\n");
+    fx.AnswerAll(512000, 128000);
+    const std::vector<LogicalDriveInfo> v = Volumes();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(Text(v[0].mountPoint), QStringLiteral("/media/usb stick"));
+    EXPECT_EQ(Text(v[0].fileSystem), QStringLiteral("vfat"));
+    EXPECT_EQ(Text(v[1].mountPoint), QStringLiteral("/mnt/d"));
+    EXPECT_EQ(Text(v[1].device), QStringLiteral("/dev/sdb2"));
+    EXPECT_EQ(v[1].totalBytes, 2097152000);
+    EXPECT_EQ(v[1].freeBytes, 524288000);
+    EXPECT_EQ(v[1].size, v[1].totalBytes);
+    // Network, memory and kernel mounts were never queried; a source that is
+    // not a device path ("tmpfs" on an ext4 line) is never opened either.
+    EXPECT_EQ(fx.asked, (std::set<std::string>{"/media/usb stick", "/mnt/d"}));
+}
+
+TEST(DriveList, SectorSizesComeFromSysfsWhenTheDeviceCannotTell)
+{
+    DriveFixture fx;
+    WriteText(fx.dir.file("mountinfo"), "28 1 8:18 / /mnt/d rw - ext4 /dev/sdb1 rw\n");
+    fx.Disk("sdb", "1000000", 4096);
+    QDir().mkpath(fx.dir.file("sys/block/sdb/sdb1"));
+    fx.AnswerAll(1000, 10);
+    // No /dev/sdb1 in the fixture: the partition takes its disk's size.
+    std::vector<LogicalDriveInfo> v = Volumes();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].sectorSize, 4096);
+    EXPECT_EQ(v[0].totalSectors, 1000);
+
+    LogicalDriveInfo *found = FindLogicalDrive(QStringLiteral("/mnt/d"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->sectorSize, 4096);
+    delete found;
+    EXPECT_EQ(FindLogicalDrive(QStringLiteral("/mnt")), nullptr);
+}
+
+TEST(DriveList, DisksKeepTheirSysfsIndexAndSkipEmptyAndRamEntries)
+{
+    DriveFixture fx;
+    fx.Disk("loop0", "0");
+    fx.Disk("ram0", "8192");
+    fx.Disk("sda", "2048", 512);
+    fx.Disk("sdb", "1000000", 512);
+    {
+        QFile a(fx.dir.file("dev/sda"));
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.resize(2048 * 512);
+        QFile b(fx.dir.file("dev/sdb"));
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.resize(qint64(512) * 1000000);
+    }
+    RList *list = EnumeratePhysicalDrives();
+    std::vector<PhysicalDriveInfo> disks;
+    for (int i = 0; i < list->Count; ++i)
+        disks.push_back(*static_cast<PhysicalDriveInfo *>(list->Items[i]));
+    FreeDriveList(list, true);
+    ASSERT_EQ(disks.size(), 2u);
+    EXPECT_EQ(disks[0].number, 2);
+    EXPECT_EQ(disks[1].number, 3);
+    EXPECT_EQ(disks[1].sectorSize, 512);
+    EXPECT_EQ(disks[1].sectorCount, 1000000);
+    EXPECT_EQ(disks[1].size, qint64(512000000));
+    EXPECT_EQ(GetPhysicalDriveInfo(QStringLiteral("0")), nullptr);
+    EXPECT_EQ(GetPhysicalDriveInfo(QStringLiteral("1")), nullptr);
+}
+
+// A mount whose query never returns: the others answer, the caller is back
+// within the limit, and the stuck worker is never waited for.
+TEST(DriveList, AMountThatNeverAnswersDoesNotStallTheList)
+{
+    DriveFixture fx;
+    WriteText(fx.dir.file("mountinfo"),
+              "27 1 8:17 / /mnt/a rw - ext4 /dev/sda1 rw\n"
+              "28 1 8:18 / /mnt/stuck rw - ext4 /dev/sda2 rw\n"
+              "29 1 8:19 / /mnt/c rw - ext4 /dev/sda3 rw\n");
+    struct Gate
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    RDrives::SetSpaceQuery([gate](const std::string &point, RDrives::Space *space) {
+        if (point == "/mnt/stuck") {
+            std::unique_lock<std::mutex> lock(gate->m);
+            gate->cv.wait(lock, [&] { return gate->open; });
+            return false;
+        }
+        space->blockSize = 512;
+        space->totalBlocks = 100;
+        return true;
+    });
+    QElapsedTimer t;
+    t.start();
+    std::vector<bool> answered;
+    std::vector<RDrives::Space> spaces =
+        RDrives::QuerySpaces({"/mnt/a", "/mnt/stuck", "/mnt/c"}, 200, &answered);
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_EQ(answered, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(spaces[2].totalBlocks, 100);
+
+    // Through the list: the stuck volume is listed, without sizes.
+    std::vector<LogicalDriveInfo> v = Volumes();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].totalBytes, 51200);
+    EXPECT_EQ(v[1].totalBytes, 0);
+    EXPECT_EQ(v[1].sectorSize, 0);
+    EXPECT_EQ(v[2].totalBytes, 51200);
+
+    // An asynchronous query answers from its worker.
+    std::atomic<int> got{0};
+    RDrives::QuerySpaceAsync("/mnt/a", [&](bool ok, const RDrives::Space &s) {
+        got = ok ? int(s.totalBlocks) : -1;
+    });
+    for (int i = 0; i < 200 && got == 0; ++i)
+        QThread::msleep(5);
+    EXPECT_EQ(got, 100);
+
+    std::lock_guard<std::mutex> g(gate->m);
+    gate->open = true;
+    gate->cv.notify_all();
+}

@@ -1,0 +1,456 @@
+// Finds, replaces and finds in files started from the bar in the real main
+// window, with the hits, selections and messages a user sees.
+#include "FindBarTestSupport.h"
+
+#include "document/RFileUnix.h"
+#include "syntax/RTheme.h"
+
+#include <QDir>
+#include <unistd.h>
+#include <QFile>
+
+using findbartest::FindBarTest;
+
+namespace {
+
+class FindBarFindTest : public FindBarTest
+{
+protected:
+    TFormEdit *OpenAbc(int copies = 5, const QByteArray &gap = QByteArray("--"))
+    {
+        QByteArray bytes;
+        for (int i = 0; i < copies; ++i)
+            bytes += "abc" + gap;
+        return Open(MakeFile(QStringLiteral("abc.txt"), bytes));
+    }
+    void FindWithReturn(TFormEdit *page, const QString &value)
+    {
+        bar->ShowBar(0);
+        TypeFind(value);
+        WaitForFind(page); // find as you type
+        QTest::keyClick(bar->EditFindValue, Qt::Key_Return);
+        WaitForFind(page);
+    }
+};
+
+TEST_F(FindBarFindTest, FindAllListsEveryHitAndSaysHowMany)
+{
+    TFormEdit *page = OpenAbc();
+    ASSERT_TRUE(page);
+    FindWithReturn(page, QStringLiteral("abc"));
+    EXPECT_EQ(Status(),
+              QStringLiteral("Found 5 occurrences of 'abc'. (press Esc to hide results)"));
+    RFindRanges *hits = page->GetFindRanges();
+    ASSERT_EQ(hits->GetTotalCount(), 5);
+    EXPECT_EQ(hits->GetRowStart(hits->GetRowCount() - 1), 20);
+    // Hits are coloured in the page, the bytes between them are not.
+    const QByteArray bytes = Bytes(page->GetFile());
+    RColor colours[10];
+    page->ApplyColorLayers(0, 10, reinterpret_cast<const uchar *>(bytes.constData()), colours);
+    EXPECT_EQ(colours[5].back, colours[0].back);
+    EXPECT_NE(colours[5].back, colours[3].back);
+    // The bar hides after a find all by default.
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(bar->HasLastFind());
+}
+
+TEST_F(FindBarFindTest, TheOccurrenceLimitStopsAFindAllWithItsBox)
+{
+    TFormEdit *page = OpenAbc();
+    ASSERT_TRUE(page);
+    Settings().OccurrenceLimit = 3;
+    FindWithReturn(page, QStringLiteral("abc"));
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos[0].startsWith(QStringLiteral("Too many occurrences of 'abc' were found. Orvo "
+                                                   "Editor puts a limit")));
+    EXPECT_EQ(page->GetFindRanges()->GetTotalCount(), 3);
+    EXPECT_TRUE(page->GetFindRanges()->IsAnyLimitReached());
+}
+
+TEST_F(FindBarFindTest, FindNextWrapsAndSelectsTheHit)
+{
+    TFormEdit *page = OpenAbc(2);
+    ASSERT_TRUE(page);
+    Settings().FindAllOccurrences = 0;
+    bar->ShowBar(0);
+    bar->EditFindValue->setText(QStringLiteral("abc"));
+    page->SetSelection(9, 0, 1);
+    page->SetCursorPosition(9, 0, 0, 2, 1);
+    bar->ButtonFindNext->click();
+    WaitForFind(page);
+    EXPECT_EQ(Status(), QStringLiteral("Search wrapped."));
+    EXPECT_EQ(page->GetSelectionStart(), 0);
+    EXPECT_EQ(page->GetSelectionSize(), 3);
+    bar->ButtonFindNext->click();
+    WaitForFind(page);
+    EXPECT_EQ(page->GetSelectionStart(), 5);
+}
+
+TEST_F(FindBarFindTest, NothingFoundColoursTheValueBox)
+{
+    TFormEdit *page = OpenAbc();
+    ASSERT_TRUE(page);
+    Settings().IncrementalSearch = 0;
+    FindWithReturn(page, QStringLiteral("zzz"));
+    EXPECT_EQ(Status(), QStringLiteral("No occurrences of 'zzz' found."));
+    EXPECT_TRUE(bar->IsValueErrorShown());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->EditFindValue->hasFocus());
+    const QImage image = bar->EditFindValue->grab().toImage();
+    const int32_t v = RTheme::Current().GetColorValue(11);
+    const QColor want(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 4).rgb(), want.rgb());
+    // Typing again clears the colouring.
+    QTest::keyClick(bar->EditFindValue, Qt::Key_A);
+    EXPECT_FALSE(bar->IsValueErrorShown());
+}
+
+TEST_F(FindBarFindTest, FindAsYouTypeSearchesFromTheAnchor)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("t.txt"), QByteArray("xxabcxxabd")));
+    ASSERT_TRUE(page);
+    page->SetSelection(3, 0, 1);
+    page->SetCursorPosition(3, 0, 0, 2, 1);
+    bar->ShowBar(0);
+    bar->EditFindValue->clear();
+    ClearStatusMessage();
+    QTest::keyClicks(bar->EditFindValue, QStringLiteral("ab"));
+    WaitForFind(page);
+    EXPECT_EQ(page->GetSelectionStart(), 7);
+    EXPECT_EQ(page->GetSelectionSize(), 2);
+    // Each character searches from the same place.
+    QTest::keyClick(bar->EditFindValue, Qt::Key_D);
+    WaitForFind(page);
+    EXPECT_EQ(page->GetSelectionStart(), 7);
+    EXPECT_EQ(page->GetSelectionSize(), 3);
+    // A miss shows nothing.
+    QTest::keyClick(bar->EditFindValue, Qt::Key_Q);
+    WaitForFind(page);
+    EXPECT_FALSE(bar->IsValueErrorShown());
+    EXPECT_FALSE(Status().startsWith(QStringLiteral("No "))) << Status().toStdString();
+    // Emptied, the caret returns to where the typing started.
+    bar->EditFindValue->selectAll();
+    QTest::keyClick(bar->EditFindValue, Qt::Key_Backspace);
+    WaitForFind(page);
+    EXPECT_EQ(page->GetCursorPosition(), 3);
+    EXPECT_EQ(page->GetSelectionSize(), 0);
+}
+
+TEST_F(FindBarFindTest, ReplaceNextFindsThenReplacesThenSaysNoMore)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("r.txt"), QByteArray("ab ab ab")));
+    ASSERT_TRUE(page);
+    bar->ShowBar(1);
+    bar->EditFindValue->setText(QStringLiteral("ab"));
+    bar->EditReplaceValue->setText(QStringLiteral("XYZ"));
+    page->SetSelection(1, 1, 1);
+    auto step = [&] {
+        bar->ButtonReplaceNext->click();
+        WaitForFind(page);
+        return Status();
+    };
+    // Not an occurrence: only the next one is selected.
+    EXPECT_EQ(step(), QStringLiteral("Found 'ab'."));
+    EXPECT_EQ(page->GetSelectionStart(), 3);
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ab ab ab"));
+    EXPECT_EQ(step(), QStringLiteral("Replaced 'ab' with 'XYZ'."));
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ab XYZ ab"));
+    EXPECT_EQ(page->GetSelectionStart(), 7);
+    // Wrapping is on: the last one wraps to the first.
+    Settings().AllowWrapping = 0;
+    QTest::qWait(2100); // past the hold of the last warning
+    step();
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ab XYZ XYZ"));
+    EXPECT_EQ(Status(), QStringLiteral("No more occurrences of 'ab' found."));
+    EXPECT_EQ(page->GetSelectionStart(), 7);
+    EXPECT_EQ(page->GetSelectionSize(), 3);
+    EXPECT_TRUE(bar->LastWasReplace());
+}
+
+TEST_F(FindBarFindTest, ReplaceAllInAReadOnlyPageIsRefused)
+{
+    TFormEdit *page = OpenAbc();
+    ASSERT_TRUE(page);
+    bar->ShowBar(1);
+    bar->EditFindValue->setText(QStringLiteral("abc"));
+    bar->EditReplaceValue->setText(QStringLiteral("x"));
+    page->GetFile()->SetReadOnly(true);
+    bar->On_ButtonReplaceAll_clicked();
+    WaitForFind(page);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Replace not allowed. File is read only.")});
+    EXPECT_EQ(Bytes(page->GetFile()).count("abc"), 5);
+}
+
+TEST_F(FindBarFindTest, ReplaceAllReplacesEveryHit)
+{
+    TFormEdit *page = OpenAbc(3);
+    ASSERT_TRUE(page);
+    Settings().HideFindBarAfterSearch = 0;
+    bar->ShowBar(1);
+    bar->EditFindValue->setText(QStringLiteral("abc"));
+    bar->EditReplaceValue->setText(QStringLiteral("Q"));
+    bar->On_ButtonReplaceAll_clicked();
+    WaitForFind(page);
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("Q--Q--Q--"));
+    EXPECT_EQ(Status(), QStringLiteral("Replaced 3 occurrences of 'abc'."));
+    EXPECT_TRUE(bar->isVisible());
+}
+
+// Fails every read that reaches 4096 bytes or beyond.
+class BrokenTailFile : public RFileUnix
+{
+public:
+    BrokenTailFile() : RFileUnix(RFile::KindDocument) {}
+    int ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead) override
+    {
+        if (offset + count <= 4096)
+            return RFileUnix::ReadAt(buffer, offset, count, countRead);
+        if (countRead)
+            *countRead = 0;
+        return -1;
+    }
+    void ReportReadError() override {}
+};
+
+TEST_F(FindBarFindTest, AReadErrorNamesItsAddress)
+{
+    const QString path = MakeFile(QStringLiteral("broken.bin"), QByteArray(8192, 'a'));
+    auto *doc = new BrokenTailFile;
+    ASSERT_EQ(doc->Open(path, false), 0);
+    doc->SetStartAddress(0x1000);
+    TFormEdit *page = w->CreateFileEditor(doc, true, 0, false, -1, -1, true);
+    ASSERT_TRUE(page);
+    Settings().IncrementalSearch = 0;
+    bar->ShowBar(0);
+    bar->SetFindType(1);
+    bar->EditFindValue->setText(QStringLiteral("00 01"));
+    bar->On_ButtonFindAll_clicked();
+    WaitForFind(page);
+    // The engine names the start of the window it could not read.
+    EXPECT_EQ(Status(), QStringLiteral("Read error occurred near address '1000h'. Find stopped."))
+        << Status().toStdString();
+    // The report carries the failing position, shown as an address.
+    bar->On_FindFinished(page, RThreadFind::FindAllKind, -204, 0, 0, QStringLiteral("00 01"), 0,
+                         0, 0, 4096);
+    EXPECT_EQ(Status(), QStringLiteral("Read error occurred near address '2000h'. Find stopped."));
+}
+
+TEST_F(FindBarFindTest, AReportForAClosedPageIsDropped)
+{
+    TFormEdit *page = OpenAbc();
+    TFormEdit *other = Open(MakeFile(QStringLiteral("o.txt"), QByteArray("abc")));
+    ASSERT_TRUE(page && other);
+    bar->ShowBar(0);
+    ClearStatusMessage();
+    ASSERT_EQ(w->CloseFile(page, false, false, 0), 1);
+    // The closed page's last report arrives late.
+    bar->On_FindFinished(page, RThreadFind::FindNextKind, 0, 0, 0, QStringLiteral("abc"), 0, 3, 1,
+                         -1);
+    bar->On_FindFinished(page, RThreadFind::FindAllKind, -204, 0, 0, QStringLiteral("abc"), 0, 0,
+                         0, 4096);
+    EXPECT_TRUE(Status().isEmpty()) << Status().toStdString();
+    EXPECT_EQ(other->GetSelectionSize(), 0);
+}
+
+TEST_F(FindBarFindTest, BadValuesAreRefusedWithTheirMessageAndFocus)
+{
+    ASSERT_TRUE(OpenAbc());
+    struct Case
+    {
+        int mode, type, method;
+        QString value, folder;
+        QString message;
+        QWidget *focus;
+    };
+    const QString missing = dir.filePath(QStringLiteral("nope"));
+    const Case cases[] = {
+        {0, 0, 0, QString(), QString(), QStringLiteral("Please enter a value to find."),
+         bar->EditFindValue},
+        {0, 0, 1, QStringLiteral("*"), QString(),
+         QStringLiteral("Find value must contain some non-wildcards."), bar->EditFindValue},
+        {2, 0, 0, QStringLiteral("abc"), QStringLiteral("(enter a directory)"),
+         QStringLiteral("Please enter a directory to search."), bar->EditFindIn},
+        {2, 0, 0, QStringLiteral("abc"), missing,
+         QStringLiteral("Directory '") + missing + QStringLiteral("' does not exist."),
+         bar->EditFindIn},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        bar->ShowBar(c.mode);
+        bar->SetFindType(c.type);
+        Settings().Method = c.method;
+        bar->EditFindValue->setText(c.value);
+        if (!c.folder.isEmpty())
+            bar->EditFindIn->setText(c.folder);
+        errors.clear();
+        bar->EditFindValue->setFocus();
+        EXPECT_EQ(bar->ValidateValues(false), -1);
+        EXPECT_EQ(errors, QStringList{c.message});
+        EXPECT_EQ(c.focus->window()->focusWidget(), c.focus);
+    }
+    // A bad regular expression names the library's reason.
+    bar->ShowBar(0);
+    Settings().Method = 2;
+    bar->EditFindValue->setText(QStringLiteral("a("));
+    errors.clear();
+    EXPECT_EQ(bar->ValidateValues(false), -1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Invalid regular expression ("))) <<
+        errors[0].toStdString();
+    // Quiet: refused without a word.
+    errors.clear();
+    EXPECT_EQ(bar->ValidateValues(true), -1);
+    EXPECT_TRUE(errors.isEmpty());
+    Settings().Method = 0;
+
+    // Replacing a variable name, and counting with the bar hidden and
+    // nothing selected.
+    bar->ShowBar(1);
+    bar->SetFindType(15);
+    bar->EditFindValue->setText(QStringLiteral("x"));
+    errors.clear();
+    bar->Replace(0, 1);
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Replace currently not supported with variable names or values.")});
+    bar->HideBar();
+    errors.clear();
+    w->on_ActionSearchCount_triggered();
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("Please make a selection before counting occurrences.")});
+}
+
+TEST_F(FindBarFindTest, FindNextWithoutAPreviousFindShowsTheBar)
+{
+    TFormEdit *page = OpenAbc();
+    ASSERT_TRUE(page);
+    w->on_ActionSearchFindNext_triggered();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->Mode(), 0);
+    // Once a find ran, Find Next repeats it with the bar hidden.
+    Settings().FindAllOccurrences = 0;
+    bar->EditFindValue->setText(QStringLiteral("abc"));
+    QTest::keyClick(bar->EditFindValue, Qt::Key_Return);
+    WaitForFind(page);
+    bar->HideBar();
+    const Rint64 first = page->GetSelectionStart();
+    w->on_ActionSearchFindNext_triggered();
+    WaitForFind(page);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(page->GetSelectionStart(), first + 5);
+}
+
+class FindBarInFilesTest : public FindBarFindTest
+{
+protected:
+    QString tree;
+    void SetUp() override
+    {
+        FindBarFindTest::SetUp();
+        tree = dir.filePath(QStringLiteral("tree"));
+        QDir().mkpath(tree + QStringLiteral("/sub"));
+        Write(QStringLiteral("a.txt"), "foo bar foo");
+        Write(QStringLiteral("sub/b.txt"), "xx foo");
+        Write(QStringLiteral("c.txt"), "nothing");
+        Write(QStringLiteral("ro.txt"), "foo foo");
+        QFile::setPermissions(tree + QStringLiteral("/ro.txt"), QFile::ReadOwner);
+    }
+    void TearDown() override
+    {
+        QFile::setPermissions(tree + QStringLiteral("/ro.txt"),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        FindBarFindTest::TearDown();
+    }
+    void Write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(tree + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Read(const QString &name)
+    {
+        QFile f(tree + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Start(int mode, const QString &value, const QString &in, const QString &types = "*")
+    {
+        bar->ShowBar(mode);
+        bar->EditFindValue->setText(value);
+        if (mode == 3)
+            bar->EditReplaceValue->setText(QStringLiteral("FOO!"));
+        bar->EditFindIn->setText(in);
+        bar->EditFileTypes->setText(types);
+        QTest::keyClick(bar->EditFindIn, Qt::Key_Return);
+        WaitForFind(nullptr);
+    }
+};
+
+TEST_F(FindBarInFilesTest, FindInFilesCountsFilesAndHits)
+{
+    Start(2, QStringLiteral("foo"), tree + QLatin1Char('/'));
+    RFindRanges *set = TFormFindBar::Host()->FindInFilesResults(false);
+    EXPECT_EQ(set->GetTotalCount(), 5);
+    EXPECT_EQ(Status(),
+              QStringLiteral("Found 5 occurrences of 'foo' in 3 files (searched 4 files)."));
+    Start(2, QStringLiteral("foo"), tree + QLatin1Char('/'), QStringLiteral("*.none"));
+    EXPECT_EQ(errors.value(0), QStringLiteral("No matching files found."));
+    errors.clear();
+    Start(2, QStringLiteral("foo"), QStringLiteral("Current Project"));
+    EXPECT_EQ(errors.value(0), QStringLiteral("No project is open for searching."));
+}
+
+TEST_F(FindBarInFilesTest, ReplaceInFilesAsksFirstAndKeepsEveryByte)
+{
+    // Cancel starts nothing and keeps the warning.
+    answers = {{1, 1}};
+    Start(3, QStringLiteral("foo"), tree + QLatin1Char('/'));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("Undo is not supported on a replace in files "
+                                           "operation.\nAre you sure you want to continue?"));
+    EXPECT_EQ(Read(QStringLiteral("a.txt")), QByteArray("foo bar foo"));
+    EXPECT_EQ(config.ShowMsgReplaceInFilesUndo, 1);
+
+    // Continue with the box ticked: never asked again.
+    answers = {{0, 1}};
+    Start(3, QStringLiteral("foo"), tree + QLatin1Char('/'));
+    EXPECT_EQ(config.ShowMsgReplaceInFilesUndo, 0);
+    EXPECT_EQ(Read(QStringLiteral("a.txt")), QByteArray("FOO! bar FOO!"));
+    EXPECT_EQ(Read(QStringLiteral("sub/b.txt")), QByteArray("xx FOO!"));
+    EXPECT_EQ(Read(QStringLiteral("c.txt")), QByteArray("nothing"));
+    // A file the user may not write keeps its bytes (root writes anyway).
+    if (geteuid() != 0)
+        EXPECT_EQ(Read(QStringLiteral("ro.txt")), QByteArray("foo foo"));
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Replaced "))) << Status().toStdString();
+    questions.clear();
+    Start(3, QStringLiteral("bar"), tree + QLatin1Char('/'));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(Read(QStringLiteral("a.txt")), QByteArray("FOO! FOO! FOO!"));
+}
+
+// Reads the result set in the GUI thread while a find all fills it.
+TEST_F(FindBarFindTest, FindAllFillsTheSetWhileTheWindowReadsIt)
+{
+    QByteArray bytes(4 << 20, '.');
+    for (int i = 0; i < bytes.size(); i += 97)
+        bytes[i] = 'q';
+    TFormEdit *page = Open(MakeFile(QStringLiteral("big.bin"), bytes));
+    ASSERT_TRUE(page);
+    Settings().HideFindBarAfterSearch = 0;
+    bar->ShowBar(0);
+    bar->SetFindType(0);
+    bar->EditFindValue->setText(QStringLiteral("q"));
+    bar->On_ButtonFindAll_clicked();
+    RFindRanges *set = page->GetFindRanges();
+    int reads = 0;
+    while (page->IsFindRunning()) {
+        set->UpdateIndex();
+        if (set->GetRowCount() > 0)
+            (void)set->GetRowStart(set->GetRowCount() - 1);
+        QCoreApplication::processEvents();
+        ++reads;
+    }
+    WaitForFind(page);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(set->GetTotalCount(), (bytes.size() + 96) / 97);
+}
+
+} // namespace

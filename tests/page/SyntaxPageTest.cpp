@@ -1,0 +1,230 @@
+// Syntax colours end to end in a real page: parsed in the background,
+// painted after the parse, kept in step with typing.
+#include "PageTestSupport.h"
+
+#include "base/threads/RQueueThreads.h"
+#include "config/records/RSyntax.h"
+#include "syntax/RSyntaxParseState.h"
+#include "syntax/RTheme.h"
+
+#include "TestUtil.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pagetest;
+
+namespace {
+
+QString EndGrammar(const char *name)
+{
+    return QCoreApplication::applicationDirPath() +
+           QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-") + QLatin1String(name) +
+           QStringLiteral(".so");
+}
+
+struct EndToEndEnv : Environment
+{
+    EndToEndEnv()
+    {
+        RTheme::Current().Build(QStringLiteral("Starry Sky"), 1, 0);
+        const struct
+        {
+            int id;
+            const char *menu, *grammar;
+        } rows[] = {{3, "&HTML", "html"},
+                    {21, "&JavaScript", "javascript"},
+                    {12, "&CSS", "css"},
+                    {1, "&C/C++", "cpp"}};
+        for (const auto &r : rows) {
+            auto *s = new RSyntax;
+            s->Id = r.id;
+            s->MenuText = QString::fromLatin1(r.menu);
+            s->LibraryFile = EndGrammar(r.grammar);
+            s->SyntaxFile = orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/") +
+                            QLatin1String(r.grammar) + QStringLiteral(".syntaxorvo");
+            s->InjectionName = QString::fromLatin1(r.grammar);
+            config.Syntaxes.Append(s);
+        }
+    }
+    ~EndToEndEnv()
+    {
+        for (int i = 0; i < config.Syntaxes.Count; ++i)
+            delete static_cast<RSyntax *>(config.Syntaxes.Items[i]);
+        config.Syntaxes.Clear();
+    }
+};
+
+bool Idle(TFormEdit *page)
+{
+    RThreadParse *thread = RThreadParse::Get();
+    if (thread && (thread->GetQueueCount() > 0 || thread->GetCurrentJob()))
+        return false;
+    RSyntaxParseState *state = page->GetParseState();
+    for (int i = 0; state && i < state->GetBlockCount(); ++i) {
+        RSyntaxBlock *b = state->GetBlockAt(i);
+        QReadLocker lock(&b->Lock);
+        if (b->Dirty)
+            return false;
+        for (RSyntaxBlock *c : b->Children)
+            if (c->Dirty)
+                return false;
+    }
+    return true;
+}
+
+// Waits for the parse thread, then lets the queued results reach the page.
+bool Settle(TFormEdit *page, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        if (Idle(page)) {
+            QCoreApplication::processEvents();
+            return true;
+        }
+        QThread::msleep(2);
+    }
+    return false;
+}
+
+std::vector<RColor> PageColours(TFormEdit *page)
+{
+    QByteArray bytes = ReadAll(page->GetFile());
+    std::vector<RColor> colours(size_t(std::max<qsizetype>(bytes.size(), 1)));
+    page->ApplyColors(0, bytes.size(), reinterpret_cast<uchar *>(bytes.data()), colours.data());
+    return colours;
+}
+
+int32_t Fore(const char *style)
+{
+    return RTheme::Current().GetStyleColour(RTheme::Current().FindStyleIndex(QLatin1String(style))).fore;
+}
+
+// Glyph edges are blended with the background: a pixel near the colour.
+bool ImageHasColour(const QImage &image, int32_t bgr)
+{
+    const int r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - r) < 24 && std::abs(qGreen(p) - g) < 24 &&
+                std::abs(qBlue(p) - b) < 24)
+                return true;
+        }
+    return false;
+}
+
+#define SKIP_WITHOUT_END_GRAMMAR(name)                                                       \
+    do {                                                                                     \
+        if (!QFileInfo::exists(EndGrammar(name)))                                            \
+            GTEST_SKIP() << "grammar library " << name << " was not built (package absent)"; \
+    } while (0)
+
+} // namespace
+
+TEST(SyntaxPage, HtmlColoursArriveAfterTheParse)
+{
+    SKIP_WITHOUT_END_GRAMMAR("html");
+    SKIP_WITHOUT_END_GRAMMAR("javascript");
+    EndToEndEnv env;
+    const QByteArray text = "<p class=a>x</p><script>let v=1;</script>";
+    Page p(text, true);
+    TFormEdit *page = p.page.get();
+    int finished = 0;
+    QObject::connect(page, &TFormEdit::onParseFinished, [&] { ++finished; });
+    page->SetSyntax(3, false);
+    // The first paint makes the block and colours nothing.
+    for (const RColor &c : PageColours(page))
+        EXPECT_EQ(c.fore, -1);
+    ASSERT_TRUE(Settle(page));
+    EXPECT_GE(finished, 2);
+    const std::vector<RColor> colours = PageColours(page);
+    EXPECT_EQ(colours[1].fore, Fore("tag.name"));
+    EXPECT_EQ(colours[size_t(text.indexOf("let"))].fore, Fore("keyword"));
+    EXPECT_EQ(colours[size_t(text.indexOf("class"))].fore, Fore("tag.attribute"));
+}
+
+TEST(SyntaxPage, TypedCodeIsPaintedInItsColours)
+{
+    SKIP_WITHOUT_END_GRAMMAR("cpp");
+    EndToEndEnv env;
+    Page p(QByteArray(), true);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(1, false);
+    page->show();
+    page->SetCurrent(true); // keys reach the page's views
+    REditOrvo *view = page->MainView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("int x;"));
+    ASSERT_EQ(ReadAll(p.doc.get()), QByteArray("int x;"));
+    ASSERT_TRUE(Settle(page));
+    page->resize(800, 400);
+    view->update();
+    QCoreApplication::processEvents();
+    const int32_t type = Fore("type");
+    ASSERT_NE(type, -1);
+    EXPECT_EQ(PageColours(page)[0].fore, type);
+    EXPECT_TRUE(ImageHasColour(view->grab().toImage(), type));
+}
+
+TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
+{
+    SKIP_WITHOUT_END_GRAMMAR("cpp");
+    EndToEndEnv env;
+    QByteArray text;
+    for (int i = 0; i < 12; ++i)
+        text += "int f" + QByteArray::number(i) + "(int a) { return a + " + QByteArray::number(i) +
+                "; }\n";
+    Page p(text, true);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(1, false);
+    page->show();
+    page->SetCurrent(true); // keys reach the page's views
+    REditOrvo *view = page->MainView();
+    view->setFocus();
+    PageColours(page);
+    ASSERT_TRUE(Settle(page));
+    const TSLanguage *language = page->syntax->GetLanguage();
+    QRandomGenerator rng(2026);
+    const char keys[] = "{}();x \"/*";
+    for (int step = 0; step < 200; ++step) {
+        const Rint64 size = p.doc->Size();
+        page->SetCursorPosition(rng.bounded(int(size + 1)), 0);
+        const int what = rng.bounded(3);
+        if (what == 0 || size < 30)
+            QTest::keyClick(view, keys[rng.bounded(int(sizeof(keys) - 1))]);
+        else if (what == 1)
+            QTest::keyClick(view, Qt::Key_Backspace);
+        else
+            QTest::keyClick(view, Qt::Key_Delete);
+        PageColours(page); // paints ask for blocks as a user's screen would
+        ASSERT_TRUE(Settle(page)) << "step " << step;
+        const QByteArray now = ReadAll(p.doc.get());
+        RSyntaxParseState *state = page->GetParseState();
+        ASSERT_EQ(state->GetBlockCount(), 1);
+        RSyntaxBlock *b = state->GetBlockAt(0);
+        std::string got;
+        {
+            QReadLocker lock(&b->Lock);
+            char *s = ts_node_string(ts_tree_root_node(b->Tree));
+            got = s;
+            free(s);
+        }
+        TSParser *parser = ts_parser_new();
+        ts_parser_set_language(parser, language);
+        TSTree *fresh = ts_parser_parse_string(parser, nullptr, now.constData(), uint32_t(now.size()));
+        char *s = ts_node_string(ts_tree_root_node(fresh));
+        const std::string want(s);
+        free(s);
+        ts_tree_delete(fresh);
+        ts_parser_delete(parser);
+        ASSERT_EQ(got, want) << "step " << step;
+    }
+    EXPECT_NE(ReadAll(p.doc.get()), text); // the keys did edit
+}

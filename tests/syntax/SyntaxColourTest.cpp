@@ -1,0 +1,341 @@
+// Colours, braces, selection expansion, fold ranges and the tree dump over
+// real grammars, and the shipped syntax files against their grammars.
+#include "SyntaxTestUtil.h"
+
+#include "base/streams/RColor.h"
+#include "syntax/RSyntaxHighlighter.h"
+
+#include <QFile>
+
+using namespace syntaxtest;
+
+namespace {
+
+struct Page
+{
+    std::unique_ptr<RFile> doc;
+    RecordingLink link;
+    RSyntaxParseState state;
+    Page(RSyntax *row, const QByteArray &bytes) : doc(MakeDoc(bytes))
+    {
+        state.SetSyntax(row);
+        state.SetDocument(doc.get());
+        state.SetPage(&link);
+    }
+    ~Page() { state.Clear(); }
+    QByteArray Bytes() const
+    {
+        QByteArray out(int(doc->Size()), '\0');
+        doc->ReadBytes(0, doc->Size(), out.data());
+        return out;
+    }
+    std::vector<RColor> Colours(int *result = nullptr)
+    {
+        const QByteArray bytes = Bytes();
+        std::vector<RColor> colours(size_t(bytes.size()), RColor(-1, -1));
+        const int r = state.ColourRange(0, bytes.size(),
+                                        reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                        colours.data());
+        if (result)
+            *result = r;
+        return colours;
+    }
+    // Parses now, injected languages included.
+    void Parse()
+    {
+        state.GetBlock(0, 1);
+        ASSERT_TRUE(WaitParsed(state));
+    }
+};
+
+int32_t StyleFore(const char *name)
+{
+    return RTheme::Current()
+        .GetStyleColour(RTheme::Current().FindStyleIndex(QLatin1String(name)))
+        .fore;
+}
+
+// Rows of the shipped grammars with the shipped syntax files.
+struct Rows
+{
+    RSyntax *html = nullptr;
+    RSyntax *js = nullptr;
+    RSyntax *css = nullptr;
+    RSyntax *cpp = nullptr;
+    explicit Rows(SyntaxEnv &env)
+    {
+        html = env.AddRow(3, QStringLiteral("&HTML"), GrammarLibrary("html"), SyntaxSource("html"),
+                          QStringLiteral("html"));
+        js = env.AddRow(21, QStringLiteral("&JavaScript"), GrammarLibrary("javascript"),
+                        SyntaxSource("javascript"), QStringLiteral("javascript"));
+        css = env.AddRow(12, QStringLiteral("&CSS"), GrammarLibrary("css"), SyntaxSource("css"),
+                         QStringLiteral("css"));
+        cpp = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"), SyntaxSource("cpp"),
+                         QStringLiteral("cpp"));
+    }
+};
+
+} // namespace
+
+TEST(SyntaxColour, ShippedSyntaxFilesCompileAgainstTheirGrammars)
+{
+    SyntaxEnv env;
+    for (const char *name : {"cpp", "javascript", "html", "css", "json", "python", "xml"}) {
+        if (!QFileInfo::exists(GrammarLibrary(name))) {
+            ADD_FAILURE() << "grammar " << name << " missing: run ./orvo.sh to fetch it";
+            continue;
+        }
+        RSyntax *row = env.AddRow(200, QString::fromLatin1(name), GrammarLibrary(name),
+                                  SyntaxSource(name));
+        EXPECT_EQ(row->Load(), 0) << name;
+        EXPECT_TRUE(Warnings().isEmpty()) << name << ": " << Warnings().join('\n').toStdString();
+        QReadLocker lock(row->GetLock());
+        for (int kind : {RSyntax::Highlights, RSyntax::Match, RSyntax::Fold}) {
+            RSyntaxQuery *q = row->GetQuery(kind);
+            EXPECT_TRUE(q && q->Query) << name << " kind " << kind;
+        }
+    }
+}
+
+TEST(SyntaxColour, HtmlWithInjectedScriptEndToEnd)
+{
+    SKIP_WITHOUT_GRAMMAR("html");
+    SKIP_WITHOUT_GRAMMAR("javascript");
+    SyntaxEnv env;
+    Rows rows(env);
+    const QByteArray text = "<p class=a>x</p><script>let v=1;</script>";
+    Page page(rows.html, text);
+    // A new block has an empty tree: the first paint colours nothing.
+    int r = 0;
+    for (const RColor &c : page.Colours(&r))
+        EXPECT_EQ(c, RColor(-1, -1));
+    ASSERT_TRUE(WaitParsed(page.state));
+    EXPECT_GE(page.link.finished.load(), 2); // the page, then its script
+    const std::vector<RColor> colours = page.Colours(&r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(colours[1].fore, StyleFore("tag.name"));      // p
+    const int let = text.indexOf("let");
+    EXPECT_EQ(colours[size_t(let)].fore, StyleFore("keyword"));
+    EXPECT_EQ(colours[size_t(let + 2)].fore, StyleFore("keyword"));
+    EXPECT_EQ(colours[size_t(text.indexOf("1;"))].fore, StyleFore("number"));
+}
+
+TEST(SyntaxColour, InjectionNamesAndRegexPredicates)
+{
+    SKIP_WITHOUT_GRAMMAR("html");
+    SKIP_WITHOUT_GRAMMAR("javascript");
+    SyntaxEnv env;
+    orvotest::TempDir dir;
+    Rows rows(env);
+    // A language name differing in case injects nothing; a #match? that
+    // covers only part of its capture leaves it uncoloured, one that covers
+    // all of it colours it.
+    orvotest::WriteBytes(dir.file("h.syntaxorvo"),
+                         "((tag_name) @keyword.function (#match? @keyword.function \"scr\"))\n"
+                         "((tag_name) @string (#match? @string \"p\"))\n"
+                         "#section injection\n"
+                         "(script_element (raw_text) @injection.content"
+                         " (#set! injection.language \"JavaScript\"))\n");
+    rows.html->SyntaxFile = dir.file("h.syntaxorvo");
+    const QByteArray text = "<p>x</p><script>let v=1;</script>";
+    Page page(rows.html, text);
+    page.Parse();
+    const std::vector<RColor> colours = page.Colours();
+    EXPECT_EQ(colours[1].fore, StyleFore("string"));
+    EXPECT_EQ(colours[size_t(text.indexOf("script"))].fore, -1);
+    EXPECT_EQ(colours[size_t(text.indexOf("let"))].fore, -1);
+    EXPECT_TRUE(page.state.GetBlockAt(0)->Children.empty());
+}
+
+TEST(SyntaxColour, MatchingBraces)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    Rows rows(env);
+    //                       0123456789012345678901234567
+    const QByteArray text = "void f() { if (a) { g(); } }";
+    Page page(rows.cpp, text);
+    page.Parse();
+    struct Case
+    {
+        Rint64 caret;
+        bool withInside;
+        Rint64 open, openLength, close, closeLength;
+        int inside;
+    } cases[] = {
+        {9, false, 9, 1, 27, 1, 0},  // on the function's opening brace
+        {28, false, 9, 1, 27, 1, 0}, // just after its closing brace
+        {17, false, 14, 1, 16, 1, 0}, // just after the condition's ")"
+        {18, false, 18, 1, 25, 1, 0}, // on the inner block's "{"
+        {20, false, 0, 0, 0, 0, 0},  // inside the inner block, on no brace: nothing shown
+        {20, true, 18, 1, 25, 1, 1}, // ... yet the jump finds the pair
+    };
+    for (const Case &c : cases) {
+        Rint64 os = -1, ol = -1, cs = -1, cl = -1;
+        int inside = -1;
+        EXPECT_EQ(page.state.FindMatchingBraces(c.caret, &os, &ol, &cs, &cl,
+                                                c.withInside ? &inside : nullptr),
+                  0);
+        EXPECT_EQ(ol, c.openLength) << "caret " << c.caret;
+        if (c.openLength) {
+            EXPECT_EQ(os, c.open) << "caret " << c.caret;
+            EXPECT_EQ(cs, c.close) << "caret " << c.caret;
+            EXPECT_EQ(cl, c.closeLength) << "caret " << c.caret;
+        }
+        if (c.withInside)
+            EXPECT_EQ(inside, c.inside);
+    }
+}
+
+TEST(SyntaxColour, ExpandSelectionGrowsByNodesAndPrefersTheInjectedLanguage)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    Rows rows(env);
+    const QByteArray text = "int main() { return value + 1; }";
+    Page page(rows.cpp, text);
+    page.Parse();
+    Rint64 s = text.indexOf("alu");
+    Rint64 l = 0;
+    ASSERT_EQ(page.state.ExpandSelection(s, l, &s, &l), 1);
+    EXPECT_EQ(text.mid(int(s), int(l)), QByteArray("value"));
+    ASSERT_EQ(page.state.ExpandSelection(s, l, &s, &l), 1);
+    EXPECT_EQ(text.mid(int(s), int(l)), QByteArray("value + 1"));
+    // A one-byte token is never selected by itself.
+    s = text.indexOf("1;");
+    l = 0;
+    ASSERT_EQ(page.state.ExpandSelection(s, l, &s, &l), 1);
+    EXPECT_EQ(text.mid(int(s), int(l)), QByteArray("value + 1"));
+
+    SKIP_WITHOUT_GRAMMAR("html");
+    SKIP_WITHOUT_GRAMMAR("javascript");
+    const QByteArray html = "<div><script>let total = f(1);</script></div>";
+    Page web(rows.html, html);
+    web.Parse();
+    s = html.indexOf("otal");
+    l = 0;
+    ASSERT_EQ(web.state.ExpandSelection(s, l, &s, &l), 1);
+    EXPECT_EQ(html.mid(int(s), int(l)), QByteArray("total"));
+    ASSERT_EQ(web.state.ExpandSelection(s, l, &s, &l), 1);
+    EXPECT_EQ(html.mid(int(s), int(l)), QByteArray("total = f(1)"));
+    // Braces inside the script use the script's own match section.
+    Rint64 os = 0, ol = 0, cs = 0, cl = 0;
+    const Rint64 paren = html.indexOf("(1)");
+    ASSERT_EQ(web.state.FindMatchingBraces(paren, &os, &ol, &cs, &cl, nullptr), 0);
+    EXPECT_EQ(os, paren);
+    EXPECT_EQ(cs, paren + 2);
+}
+
+TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    Rows rows(env);
+    const QByteArray text = "void f() {\n    if (a) {\n        g();\n    }\n}\nint x;\n";
+    Page page(rows.cpp, text);
+    page.Parse();
+    ASSERT_EQ(rows.cpp->Load(), 0);
+    int repaints = 0;
+    RSyntaxHighlighter folds([&](Rint64, Rint64) { ++repaints; });
+    folds.MarkDirty(0, text.size());
+    {
+        QReadLocker lock(rows.cpp->GetLock());
+        folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
+    }
+    EXPECT_EQ(repaints, 1);
+    const Rint64 outer = text.indexOf('{');
+    const Rint64 inner = text.indexOf('{', int(outer) + 1);
+    using Fold = std::tuple<Rint64, Rint64, int>;
+    EXPECT_EQ(folds.Snapshot(),
+              (std::vector<Fold>{{outer, text.lastIndexOf('}') + 1 - outer, 0},
+                                 {inner, text.indexOf("    }") + 5 - inner, 1}}));
+    // Nested folds: outer column first.
+    auto indent = [&](Rint64 p) {
+        const int lineStart = text.lastIndexOf('\n', int(p) - 1) + 1;
+        int col = 0;
+        while (text[lineStart + col] == ' ')
+            ++col;
+        return col;
+    };
+    uint16_t columns[64];
+    ASSERT_EQ(folds.GetFoldColumns(text.indexOf("g();"), columns, 64, indent), 2);
+    EXPECT_EQ(columns[0], 0);
+    EXPECT_EQ(columns[1], 4);
+
+    // Typing inside the function shifts the later fold and grows the outer
+    // one at once, before any refresh.
+    folds.OnEdit(2, outer + 2, 10);
+    EXPECT_EQ(folds.Snapshot(),
+              (std::vector<Fold>{{outer, text.lastIndexOf('}') + 1 - outer + 10, 0},
+                                 {inner + 10, text.indexOf("    }") + 5 - inner, 1}}));
+    // Deleting a region holding the inner fold whole removes it; a fold that
+    // starts inside a deleted region and ends after it starts at the cut.
+    folds.OnEdit(1, inner + 5, 40);
+    EXPECT_EQ(folds.Snapshot(), (std::vector<Fold>{{outer, inner + 5 - outer, 0}}));
+    folds.Clear();
+    EXPECT_TRUE(folds.Snapshot().empty());
+}
+
+TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    Rows rows(env);
+    const QByteArray text = "void f() {\n  g();\n}\nvoid h() {\n}\n";
+    Page page(rows.cpp, text);
+    page.Parse();
+    ASSERT_EQ(rows.cpp->Load(), 0);
+    RSyntaxHighlighter folds;
+    auto refresh = [&](Rint64 a, Rint64 b) {
+        folds.MarkDirty(a, b);
+        QReadLocker lock(rows.cpp->GetLock());
+        folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
+    };
+    refresh(0, text.size());
+    ASSERT_EQ(folds.Snapshot().size(), 2u);
+    RSyntaxRange *first = folds.Ranges[0];
+    RSyntaxRange *second = folds.Ranges[1];
+    refresh(0, text.size());
+    EXPECT_EQ(folds.Ranges[0], first);
+    EXPECT_EQ(folds.Ranges[1], second);
+    // A different extent replaces it.
+    page.doc->InsertBytes(text.indexOf("g();"), 3, "x;\n", -1, RFile::UndoNone);
+    page.state.OnEdit(2, text.indexOf("g();"), 3);
+    folds.OnEdit(2, text.indexOf("g();"), 3);
+    ASSERT_TRUE(WaitParsed(page.state));
+    refresh(0, text.size() + 3);
+    EXPECT_EQ(folds.Ranges[1], second); // moved by the edit, same extent
+    EXPECT_EQ(std::get<1>(folds.Snapshot()[0]), text.indexOf('}') + 1 - text.indexOf('{') + 3);
+}
+
+TEST(SyntaxColour, DumpEscapesTokensAndWritesInjections)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    orvotest::TempDir dir;
+    Rows rows(env);
+    Page page(rows.cpp, "#define A 1\nchar *s = \"q\";\n");
+    page.Parse();
+    ASSERT_EQ(page.state.DumpTree(dir.file("tree.txt"), 0, 0), 0);
+    const QByteArray tree = orvotest::ReadBytes(dir.file("tree.txt"));
+    EXPECT_TRUE(tree.startsWith("(translation_unit [0 27]\n  (preproc_def [0 12]"))
+        << tree.constData();
+    EXPECT_TRUE(tree.contains("\"\\\"\" [22 23]")) << tree.constData();
+    EXPECT_TRUE(tree.contains("\";\" [25 26]))")) << tree.constData();
+    // The file is made afresh, never written through an existing name.
+    EXPECT_EQ(page.state.DumpTree(dir.file("tree.txt"), 0, 0), -1);
+
+    SKIP_WITHOUT_GRAMMAR("html");
+    SKIP_WITHOUT_GRAMMAR("javascript");
+    Page web(rows.html, "<script>let a;</script><script>b</script>");
+    web.Parse();
+    ASSERT_EQ(web.state.DumpTree(dir.file("web.txt"), 0, 0), 0);
+    const QByteArray html = orvotest::ReadBytes(dir.file("web.txt"));
+    EXPECT_TRUE(html.contains("\n\nInjection JavaScript:(8,14) (31,32) \n(program"))
+        << html.constData();
+    // A selection's range dumps the nodes that overlap it, in document offsets.
+    ASSERT_EQ(web.state.DumpTree(dir.file("part.txt"), 31, 1), 0);
+    const QByteArray part = orvotest::ReadBytes(dir.file("part.txt"));
+    EXPECT_FALSE(part.contains("[8 14]")) << part.constData();
+    EXPECT_TRUE(part.contains("(identifier [31 32])")) << part.constData();
+}
