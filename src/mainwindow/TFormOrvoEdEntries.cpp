@@ -26,7 +26,6 @@ TFormEdit *FirstPageOfDocument(RFile *doc)
     return dynamic_cast<TFormEdit *>(doc->FirstPage());
 }
 
-
 constexpr Qt::WindowFlags kSharedDialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 } // namespace

@@ -546,8 +546,10 @@ void TFormOutputCompare::MergeDifference(int direction)
                 copy->ReadBytes(0, sourceSize, bytes.data()) == sourceSize)
                 done = target->OverwriteBytes(targetStart, sourceSize, bytes.constData(), 0, 1);
             delete copy;
-            if (done != sourceSize)
+            if (done != sourceSize) {
+                ShowStatusWarning(QStringLiteral("Could not overwrite the bytes of the difference."));
                 return;
+            }
             kind = 13;
         } else {
             QByteArray removed;
@@ -558,6 +560,7 @@ void TFormOutputCompare::MergeDifference(int direction)
                     target->ReadBytes(targetStart, targetSize, removed.data()) != targetSize ||
                     target->DeleteBytes(targetStart, targetSize, 0) != targetSize) {
                     delete copy;
+                    ShowStatusWarning(QStringLiteral("Could not remove the bytes of the difference."));
                     return;
                 }
             }
