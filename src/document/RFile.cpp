@@ -583,6 +583,12 @@ QString RFile::GetOperationText(int kind)
         return QStringLiteral("convert");
     case 2:
         return QStringLiteral("hex operation");
+    case 3:
+        return QStringLiteral("checksum");
+    case 4:
+        return QStringLiteral("compare");
+    case 5:
+        return QStringLiteral("histogram");
     default:
         return QStringLiteral("unknown");
     }

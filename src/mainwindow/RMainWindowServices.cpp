@@ -244,6 +244,7 @@ public:
         if (what == QLatin1String("UpdateStatusPosition")) {
             w->UpdateStatusPosition();
             w->UpdateStatusValue();
+            w->CompareFollowCaret(page);
             w->FindPanelsCaretMoved();
         } else if (what == QLatin1String("UpdateStatusSize")) {
             w->UpdateStatusSize();

@@ -557,8 +557,7 @@ public:
     // as a file stops there.
     static QString SplitFileNamePositions(const QString &fileName, bool checkExists, Rint64 *first,
                                           Rint64 *second, QString *suffix = nullptr);
-    // The Compare dialog, made on first use (a stand-in that answers
-    // "cancelled" until it lands).
+    // The Compare dialog, made on first use (TFormOrvoEdCompareTools.cpp).
     class QDialog *EnsureCompareDialog();
     // The repository window was opened from the welcome page: closing it
     // shows the welcome page again.
@@ -1871,6 +1870,33 @@ public:
     // ---- end of syntax engine hookup
 
     // ---- Checksum, compare and histogram tools (TFormOrvoEdCompareTools.cpp)
+    // The dock panel of output panel 3, 4 or 5 (null for other docks).
+    QWidget *CreateToolPanel(QDockWidget *dock);
+    class TFormCheckSum *EnsureCheckSumDialog();
+    class TFormHistogram *EnsureHistogramDialog();
+    void ShowCheckSumDialog(TFormEdit *page);
+    void ShowHistogramDialog(TFormEdit *page);
+    void ShowCompareDialog();
+    // The Compare panel's row follows the caret of page A or B.
+    void CompareFollowCaret(TFormEdit *page);
+    // Lays out the two pages of a comparison (0 one above the other, 1 side
+    // by side, 2 no tiling).
+    void ArrangeComparePages(TFormEdit *pageA, TFormEdit *pageB, int tile);
+    // Refreshes output panel 3, 4 or 5 while it shows; false for others.
+    bool RefreshToolPanel(int index);
+    // The current page changed.
+    void RefreshToolPanels();
+    // Widths, panes and sort states after the configuration was read; fonts.
+    void ApplyToolPanelsState();
+    void UpdateToolPanelsFont();
+    // Runs a dialog modally; a test may answer it instead (the dialog is
+    // shown, the hook drives it and returns the dialog's result).
+    static inline int (*ToolDialogHook)(QDialog *dialog) = nullptr;
+    int RunToolDialog(QDialog *dialog);
+private:
+    class TFormCheckSum *m_checkSumDialog = nullptr;
+    class TFormHistogram *m_histogramDialog = nullptr;
+public:
     // ---- end of checksum, compare and histogram tools
 
     // ---- Convert, operations, disassembly and calculator pad (TFormOrvoEdDataTools.cpp)

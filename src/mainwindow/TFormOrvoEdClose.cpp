@@ -145,6 +145,8 @@ int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMo
     const bool restoredUntitled = doc->IsUntitled() && doc->IsRestoredFromRecovery();
     RememberFileSettings(page);
     // 8.
+    // Workers of the page read the document until they are stopped.
+    page->StopOperations();
     RemovePage(page, closeMode);
     delete doc;
     // 9.

@@ -103,6 +103,7 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
         variables->RestoreViewState();
     }
     BookmarksPageEntered();
+    RefreshToolPanels();
     FindPanelsPageEntered();
     DisasmPageEntered();
     ProcessPanelPageEntered();
@@ -154,7 +155,7 @@ void TFormOrvoEd::UpdateFindActions()
     const bool differences = compare && compare->records && compare->records->GetCount() > 0;
     ActionToolsCompareClear->setVisible(differences);
     for (QAction *a : {ActionToolsCompareNextDifference, ActionToolsComparePreviousDifference,
-                       ActionToolsCompareMergeLeft})
+                       ActionToolsCompareMergeLeft, ActionToolsCompareMergeRight})
         a->setEnabled(differences);
     ActionViewHighlightClear->setVisible(page && !page->pageHighlightIds.empty());
 }

@@ -71,6 +71,9 @@ void TFormOrvoEd::CreateDockPanelContents()
             panel = CreateBreakpointsPanel(dock);
         else if (dock == DockBookmarks)
             panel = CreateBookmarksPanel(dock);
+        else if (dock == DockOutputChecksum || dock == DockOutputHistogram ||
+                 dock == DockOutputCompare)
+            panel = CreateToolPanel(dock);
         else if (dock == DockOutputFind || dock == DockOutputFindInFiles)
             panel = CreateFindPanel(dock);
         else if (dock == DockOutputDisasm)

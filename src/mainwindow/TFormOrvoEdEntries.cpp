@@ -26,16 +26,6 @@ TFormEdit *FirstPageOfDocument(RFile *doc)
     return dynamic_cast<TFormEdit *>(doc->FirstPage());
 }
 
-// Stand-in for the Compare dialog until it lands: made and kept like it,
-// and answering "cancelled" whenever run.
-class RCancelledDialogStandIn : public QDialog
-{
-public:
-    using QDialog::QDialog;
-    int exec() override { return QDialog::Rejected; }
-    void open() override { reject(); }
-};
-
 constexpr Qt::WindowFlags kSharedDialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 } // namespace
@@ -272,19 +262,6 @@ QString TFormOrvoEd::SplitFileNamePositions(const QString &fileName, bool checkE
         return shorter;
     }
     return name;
-}
-
-QDialog *TFormOrvoEd::EnsureCompareDialog()
-{
-    if (!m_compareDialog) {
-        m_compareDialog = new RCancelledDialogStandIn(
-            gMainFrame ? static_cast<QWidget *>(gMainFrame) : this, kSharedDialogFlags);
-        m_compareDialog->setObjectName(QStringLiteral("FormCompare"));
-        m_compareDialog->setWindowTitle(QStringLiteral("Compare Files"));
-        // The real dialog reports through the output panels' slots
-        // (ShowOutput, RefreshOutput) once it lands.
-    }
-    return m_compareDialog;
 }
 
 void TFormOrvoEd::On_FormFileListSelect(const QString &path)

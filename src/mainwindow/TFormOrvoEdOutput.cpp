@@ -118,6 +118,7 @@ void TFormOrvoEd::ApplyOutputPanelsState()
         m_breakpointsPanel->ApplyFont(gConfig->FontTemplateResults);
     if (gConfig && m_callStackPanel)
         m_callStackPanel->ApplyFont(gConfig->FontTemplateResults);
+    ApplyToolPanelsState();
 }
 
 void TFormOrvoEd::UpdateOutputPanelsFont()
@@ -133,6 +134,7 @@ void TFormOrvoEd::UpdateOutputPanelsFont()
         m_breakpointsPanel->UpdateFont(gConfig->FontTemplateResults);
     if (gConfig && m_callStackPanel)
         m_callStackPanel->UpdateFont(gConfig->FontTemplateResults);
+    UpdateToolPanelsFont();
 }
 
 void TFormOrvoEd::ApplyOutputPanelColors()

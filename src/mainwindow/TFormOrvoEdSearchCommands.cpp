@@ -52,11 +52,6 @@ void TFormOrvoEd::DisableUnlandedCommands()
     // Their bars and dialogs come later; the commands wait for them.
     // Goto bar and Find Strings.
     EnableActions({ActionSearchFindStrings, ActionSearchGotoAgain}, false);
-
-
-    // Compare, histogram and checksum.
-    EnableActions({ActionToolsCompareFiles, ActionToolsHistogram, ActionToolsCheckSum}, false);
-
 }
 
 // ---- find and replace
@@ -262,6 +257,8 @@ void TFormOrvoEd::On_RefreshOutput(int index, int)
     QDockWidget *dock = OutputDock(index);
     // Each panel refreshes only while it shows; the Output panel needs none.
     if (index == 0 || !dock || !dock->isVisible())
+        return;
+    if (RefreshToolPanel(index))
         return;
     if (index == 1) {
         if (TFormOutputFind *panel = OutputFindPanel())

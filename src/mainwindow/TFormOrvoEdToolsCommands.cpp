@@ -108,47 +108,17 @@ void TFormOrvoEd::on_ActionToolsOperationRotateRight_triggered(bool)
 
 void TFormOrvoEd::on_ActionToolsCompareFiles_triggered(bool)
 {
-    EnsureCompareDialog();
-    // No file names and no repository ids: the dialog offers the open files.
-    if (CallLaterTool(QStringLiteral("Compare.Dialog"), gCurrentEditor, 0) == 1) {
-        CallLaterTool(QStringLiteral("Compare.Compare"), gCurrentEditor, 0);
-        CallLaterTool(QStringLiteral("OutputCompare.FocusGrid"), gCurrentEditor, 0);
-    } else {
-        FocusCurrentFile(true);
-    }
+    ShowCompareDialog();
 }
 
 void TFormOrvoEd::on_ActionToolsHistogram_triggered(bool)
 {
-    TFormEdit *page = gCurrentEditor;
-    if (!page)
-        return;
-    if (CallLaterTool(QStringLiteral("Histogram.Dialog"), page, 0) != 1) {
-        FocusCurrentFile(true);
-        return;
-    }
-    // A failed calculation reported itself; the panel shows what it has.
-    if (CallLaterTool(QStringLiteral("Histogram.Calculate"), page, 0) != 0) {
-        On_RefreshOutput(4, 0);
-        FocusCurrentFile(true);
-        return;
-    }
-    BringDockToFront(DockOutputHistogram);
-    On_RefreshOutput(4, 0);
-    CallLaterTool(QStringLiteral("OutputHistogram.FocusGrid"), page, 0);
+    ShowHistogramDialog(gCurrentEditor);
 }
 
 void TFormOrvoEd::on_ActionToolsCheckSum_triggered(bool)
 {
-    TFormEdit *page = gCurrentEditor;
-    if (!page)
-        return;
-    const int accepted = CallLaterTool(QStringLiteral("CheckSum.Dialog"), page, 0);
-    CallLaterTool(QStringLiteral("OutputChecksum.ResetGrid"), page, 0);
-    if (accepted == 1)
-        CallLaterTool(QStringLiteral("OutputChecksum.FocusGrid"), page, 0);
-    else
-        FocusCurrentFile(true);
+    ShowCheckSumDialog(gCurrentEditor);
 }
 
 void TFormOrvoEd::on_ActionToolsSort_triggered(bool)

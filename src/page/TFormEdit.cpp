@@ -443,6 +443,11 @@ void TFormEdit::DeleteHistogram()
     histogram.reset();
 }
 
+void TFormEdit::SetHistogram(std::unique_ptr<RHistogram> record)
+{
+    histogram = std::move(record);
+}
+
 RChecksum *TFormEdit::GetChecksum()
 {
     if (!checksum)

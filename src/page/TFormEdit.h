@@ -280,10 +280,15 @@ public:
     void SetCurrent(bool current);
     RHistogram *GetHistogram();
     void DeleteHistogram();
+    // Takes a record made elsewhere (a worker's run) in place of its own.
+    void SetHistogram(std::unique_ptr<RHistogram> record);
     int GetLineData(Rint64 line, Rint64 *start, int *length, uchar **buffer, int *capacity,
                     int *linefeedLength);
     RChecksum *GetChecksum();
     void DeleteChecksum();
+    // The contexts without making them (null when there is none).
+    RChecksum *FindChecksum() const { return checksum.get(); }
+    RHistogram *FindHistogram() const { return histogram.get(); }
     void SetCharSetIndex(int index, bool followInterface);
     int GetCharSetIndex() const { return charSetIndex; }
 
@@ -752,6 +757,12 @@ public:
     // Runs a sort in a worker of the page's operations.
     void StartSort(RWorkerJob *sort);
     RThreadWorker *AddOperation();
+    // Cancels every running worker of the page and waits for them (before
+    // the page's document goes).
+    void StopOperations();
+    // A worker of another page that reads this page's document too (the
+    // second file of a comparison): StopOperations stops it as well.
+    void WatchOperation(RThreadWorker *worker);
     void RemoveOperation(RThreadWorker *worker);
     bool IsSortRunning();
     RThreadWorker *FindOperation(int kind);

@@ -9,8 +9,11 @@
 #include "base/threads/RThread.h"
 #include "lang/interp/RVariableRows.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 // What the page keeps for its background work. Workers take themselves off
 // the list from their own thread when their run ends, so the list has a lock
@@ -22,22 +25,34 @@ struct TFormEdit::RPageBackground
     RThreadFind *findThread = nullptr;
     RList *foundNodes = nullptr; // RVariableRow copies, owned
     int fullMatch = 0;
+    std::vector<QPointer<RThreadWorker>> watched; // GUI thread only
 
-    ~RPageBackground()
+    void StopWorkers()
     {
-        // Running workers are stopped before the page goes: their end
-        // takes them off this list.
+        // Their end takes them off this list.
         std::vector<RThreadWorker *> running;
         {
             std::shared_lock<std::shared_mutex> guard(lock);
             for (int i = 0; operations && i < operations->Count; ++i)
                 running.push_back(operations->At<RThreadWorker>(i));
         }
+        for (const QPointer<RThreadWorker> &worker : watched)
+            if (worker)
+                running.push_back(worker.data());
+        watched.clear();
+        // A run that had not begun its progress yet would clear a single
+        // cancel, so it is repeated until the worker ends.
         for (RThreadWorker *worker : running) {
-            if (RProgress *progress = worker->GetProgress())
-                progress->CancelReason.store(1);
-            worker->wait();
+            do {
+                if (RProgress *progress = worker->GetProgress())
+                    progress->CancelReason.store(1);
+            } while (!worker->wait(QDeadlineTimer(20)));
         }
+    }
+    ~RPageBackground()
+    {
+        // Running workers are stopped before the page goes.
+        StopWorkers();
         {
             // Taken after the workers' own removals under it.
             std::unique_lock<std::shared_mutex> guard(lock);
@@ -94,6 +109,21 @@ RThreadWorker *TFormEdit::AddOperation()
         bg->operations = new RList;
     bg->operations->Append(worker);
     return worker;
+}
+
+void TFormEdit::StopOperations()
+{
+    if (background)
+        background->StopWorkers();
+}
+
+void TFormEdit::WatchOperation(RThreadWorker *worker)
+{
+    std::vector<QPointer<RThreadWorker>> &list = Background()->watched;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const QPointer<RThreadWorker> &w) { return w.isNull(); }),
+               list.end());
+    list.emplace_back(worker);
 }
 
 void TFormEdit::RemoveOperation(RThreadWorker *worker)

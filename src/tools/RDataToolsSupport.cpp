@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <memory>
 
@@ -82,8 +83,19 @@ RThreadWorker *StartDataToolJob(TFormEdit *page, int operationKind,
     // Escape cancels the job as it would an operation of the GUI thread.
     QPointer<RThreadWorker> running(worker);
     QPointer<REscapeFilter> escape(REscapeFilter::InstallOnApplication([running] {
-        if (running)
-            running->GetProgress()->Cancel();
+        if (!running)
+            return;
+        running->GetProgress()->Cancel();
+        // A run that has not begun its progress yet clears a single cancel:
+        // it is repeated until the worker ends.
+        auto *repeat = new QTimer(running.data());
+        QObject::connect(repeat, &QTimer::timeout, repeat, [running, repeat] {
+            if (running && running->isRunning())
+                running->GetProgress()->Cancel();
+            else
+                repeat->deleteLater();
+        });
+        repeat->start(20);
     }));
     auto *job = new RDataToolJob;
     job->run = [data, doc, operationKind, guard, escape, work = std::move(work),

@@ -28,4 +28,10 @@ RThreadWorker *StartDataToolJob(TFormEdit *page, int operationKind,
                                 std::function<Rint64(RDataPage *data)> work,
                                 std::function<void(TFormEdit *page, Rint64 result)> done);
 // Document-operation kinds of the jobs.
-enum : int { DATATOOL_OP_CONVERT = 1, DATATOOL_OP_HEX = 2 };
+enum : int {
+    DATATOOL_OP_CONVERT = 1,
+    DATATOOL_OP_HEX = 2,
+    DATATOOL_OP_CHECKSUM = 3,
+    DATATOOL_OP_COMPARE = 4,
+    DATATOOL_OP_HISTOGRAM = 5
+};

@@ -55,7 +55,10 @@ TEST(RFile, FormatTexts)
     EXPECT_EQ(doc->MakeRangeFileName(6656, 512, false), QStringLiteral("data_6656_512.bin"));
     EXPECT_EQ(doc->MakeRangeFileName(6656, 0, true), QStringLiteral("data.bin"));
     EXPECT_EQ(RFile::GetOperationText(0), QStringLiteral("sort"));
-    EXPECT_EQ(RFile::GetOperationText(3), QStringLiteral("unknown"));
+    EXPECT_EQ(RFile::GetOperationText(1), QStringLiteral("convert"));
+    EXPECT_EQ(RFile::GetOperationText(3), QStringLiteral("checksum"));
+    EXPECT_EQ(RFile::GetOperationText(5), QStringLiteral("histogram"));
+    EXPECT_EQ(RFile::GetOperationText(9), QStringLiteral("unknown"));
 }
 
 TEST(RFile, NamesWithUuid)
@@ -90,16 +93,16 @@ TEST(RFile, StartAddressAndOperationsStack)
 
     EXPECT_FALSE(doc->GetRunningOperation());
     doc->PushOperation(0);
-    doc->PushOperation(5);
+    doc->PushOperation(9);
     int kind = -1;
     EXPECT_TRUE(doc->GetRunningOperation(&kind));
-    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(kind, 9);
     RUiHooks::Headless()->ClearRecord();
     EXPECT_TRUE(doc->IsEditBlocked(0));
     EXPECT_EQ(
         RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
         QStringList{QStringLiteral("Could not edit file while operation unknown is running.")});
-    doc->PopOperation(5);
+    doc->PopOperation(9);
     doc->PopOperation(0);
     EXPECT_FALSE(doc->IsEditBlocked(0));
 }

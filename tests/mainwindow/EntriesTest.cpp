@@ -309,7 +309,7 @@ TEST_F(EntriesTest, SharedDialogsAndProjectStandIns)
     EXPECT_EQ(w->EnsureCompareDialog(), compare);
     EXPECT_EQ(compare->parentWidget(), frame);
     EXPECT_TRUE(compare->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(compare->exec(), QDialog::Rejected);
+    EXPECT_EQ(compare->windowTitle(), QStringLiteral("Compare Files"));
     QDialog *bookmark = w->EnsureAddBookmarkDialog();
     ASSERT_TRUE(bookmark);
     EXPECT_NE(bookmark, compare);

@@ -356,8 +356,8 @@ TEST_F(MenuLists, ToolsMenuListsVisibleExternalProgramsAndFollowsThePage)
     ASSERT_TRUE(Open(MakeFile("a.bin", "abcd")));
     w->UpdateAllActions(false);
     EXPECT_TRUE(w->ActionToolsConvert->isEnabled());
-    // Tools whose dialogs land later stay off with a page too.
-    EXPECT_FALSE(w->ActionToolsHistogram->isEnabled());
+    EXPECT_TRUE(w->ActionToolsHistogram->isEnabled());
+    // The other tools come on with a page too.
     EXPECT_TRUE(w->ActionToolsOperationRotateRight->isEnabled());
     EXPECT_TRUE(w->ActionToolsSort->isEnabled());
     // Without a rebuild the entries stay as they were.

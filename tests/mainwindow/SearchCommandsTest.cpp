@@ -86,12 +86,12 @@ TEST_F(SearchCommandsTest, CommandsWaitingForTheirBarsAreDisabled)
 {
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(16, 'a'))));
     w->UpdateAllActions(true);
-    for (QAction *a : {w->ActionSearchFindStrings, w->ActionSearchGotoAgain,
-                       w->ActionToolsHistogram})
+    for (QAction *a : {w->ActionSearchFindStrings, w->ActionSearchGotoAgain})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction *a : {w->ActionSearchFind, w->ActionSearchReplace, w->ActionSearchToggleBookmark,
                        w->ActionSearchAddBookmark, w->ActionToolsCalculator,
-                       w->ActionViewFontEnlarge, w->ActionToolsSort, w->ActionFormatBeautify})
+                       w->ActionViewFontEnlarge, w->ActionToolsSort, w->ActionFormatBeautify,
+                       w->ActionToolsHistogram, w->ActionToolsCompareFiles, w->ActionToolsCheckSum})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
@@ -135,14 +135,14 @@ TEST_F(SearchCommandsTest, ShowOutputIgnoresUnknownPanelsAndShowsKnownOnes)
     for (int i = 0; i < docks.size(); ++i)
         EXPECT_EQ(docks[i]->isVisible(), before[i]) << docks[i]->objectName().toStdString();
 
-    w->DockOutputChecksum->hide();
-    w->On_ShowOutput(5);
-    EXPECT_TRUE(w->DockOutputChecksum->isVisible());
+    w->DockOutputProcess->hide();
+    w->On_ShowOutput(6);
+    EXPECT_TRUE(w->DockOutputProcess->isVisible());
     // Refreshes reach a panel only while it shows.
-    w->On_RefreshOutput(5, 0);
-    w->DockOutputHistogram->hide();
-    w->On_RefreshOutput(4, 0);
-    EXPECT_EQ(calls, QStringList{QStringLiteral("OutputChecksum.RefreshIfVisible 5")});
+    w->On_RefreshOutput(6, 0);
+    w->DockOutputDisasm->hide();
+    w->On_RefreshOutput(7, 0);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("OutputProcess.RefreshIfVisible 6")});
 }
 
 TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)

@@ -290,7 +290,8 @@ public:
     // window, queued) and arranges for the thread's deletion after finished.
     // The page then calls start().
     void StartSort(TFormEdit *page, RWorkerJob *sort);
-    // The same for any other job of a page (a conversion, a byte operation).
+    // The same for any other job of a page (a conversion, a byte operation,
+    // a checksum, a comparison, a histogram).
     void StartJob(TFormEdit *page, RWorkerJob *job);
     // Called on the worker when its run ended: the page takes the worker off
     // its list of running operations under its worker lock.

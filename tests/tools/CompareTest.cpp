@@ -1,0 +1,305 @@
+// The Compare Files dialog and the Compare panel in the real window: the
+// dialog's checks, the run on a worker, the records, stepping through the
+// differences and merging them in either direction.
+#include "ToolsTestSupport.h"
+
+#include "analysis/RCompare.h"
+#include "config/RStateBlocks.h"
+#include "tools/TFormCompare.h"
+#include "tools/TFormOutputCompare.h"
+#include "widgets/RTabWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+
+namespace {
+
+class CompareTest : public toolstest::ToolsWindowTest
+{
+protected:
+    QStringList infos;
+    static inline CompareTest *self = nullptr;
+
+    void SetUp() override
+    {
+        ToolsWindowTest::SetUp();
+        self = this;
+        TFormCompare::Settings() = RCompareDialogState();
+        TFormOutputCompare::Settings() = ROutputGridState::Make(ROutputGridState::Compare);
+        TFormOrvoEd::InfoHook = [](const QString &text) { self->infos << text; };
+        frame->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        TFormOrvoEd::InfoHook = nullptr;
+        ToolsWindowTest::TearDown();
+    }
+
+    TFormOutputCompare *Panel() { return TFormOutputCompare::Get(); }
+    TFormCompare *Dialog() { return static_cast<TFormCompare *>(w->EnsureCompareDialog()); }
+
+    // Runs Tools > Compare Files with the steps; waits for the run.
+    int RunCompare(std::function<void(TFormCompare *)> steps)
+    {
+        dialogSteps = [steps](QDialog *dialog) {
+            auto *d = static_cast<TFormCompare *>(dialog);
+            if (steps)
+                steps(d);
+            d->ButtonCompare->click();
+            return d->result();
+        };
+        w->ActionToolsCompareFiles->trigger();
+        (void)QTest::qWaitFor(
+            [] {
+                for (RFile *f : RFile::LiveFiles())
+                    if (f->GetRunningOperation())
+                        return false;
+                return true;
+            },
+            20000);
+        QApplication::processEvents();
+        return Dialog()->result();
+    }
+
+    QStringList Rows()
+    {
+        QStringList rows;
+        QAbstractItemModel *m = Panel()->GridCompare->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            rows << m->index(r, 0).data().toString();
+        return rows;
+    }
+
+    static QByteArray RandomBytes(int n, quint32 seed)
+    {
+        QByteArray b(n, '\0');
+        QRandomGenerator g(seed);
+        for (char &c : b)
+            c = char(g.bounded(256));
+        return b;
+    }
+};
+
+TEST_F(CompareTest, DialogChecksEachFieldAndLimit)
+{
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), QByteArray(100, 'a')));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(w->ActionToolsCompareFiles->isEnabled());
+    const QString missing = dir.filePath(QStringLiteral("missing.bin"));
+    struct Case
+    {
+        QString fileA, fileB, matchLength, lookAhead, startA;
+        QString error;
+    };
+    const QString pathA = a->GetFile()->Name();
+    const QList<Case> cases = {
+        {QString(), pathA, "8", "10000", QString(), "Please enter file A."},
+        {pathA, missing, "8", "10000", QString(), "File B does not exist."},
+        {pathA, pathA, "0", "10000", QString(), "Invalid Min Match Length value."},
+        {pathA, pathA, "8", "-1", QString(), "Invalid Max Look-a-head value."},
+        {pathA, pathA, "8", QString::number(RCompare::MaxLookAhead + 1), QString(),
+         "Invalid Max Look-a-head value."},
+        {pathA, pathA, "8", "0", "x", "Invalid limit start for file A."},
+    };
+    for (const Case &c : cases) {
+        errors.clear();
+        TFormCompare *d = Dialog();
+        d->LoadFiles(QString(), QString(), -1, -1);
+        d->ComboFileA->setEditText(c.fileA);
+        d->ComboFileB->setEditText(c.fileB);
+        d->EditMatchLength->setText(c.matchLength);
+        d->EditLookahead->setText(c.lookAhead);
+        d->CheckLimitA->setChecked(!c.startA.isEmpty());
+        d->EditStartA->setText(c.startA);
+        EXPECT_EQ(d->Validate(), -1) << c.error.toStdString();
+        EXPECT_EQ(errors, QStringList{c.error});
+    }
+    // Look-ahead 0 passes.
+    errors.clear();
+    Dialog()->EditStartA->setText(QStringLiteral("0"));
+    EXPECT_EQ(Dialog()->Validate(), 0);
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A start beyond the end is refused when the run begins.
+    RunCompare([&](TFormCompare *d) {
+        d->ComboFileB->setEditText(pathA);
+        d->CheckLimitA->setChecked(true);
+        d->EditStartA->setText(QStringLiteral("200"));
+    });
+    EXPECT_EQ(errors.value(0),
+              QStringLiteral("Comparison limits for file A were beyond the end of the file."));
+    EXPECT_EQ(TFormCompare::Settings().limitStartA, QStringLiteral("200"));
+}
+
+TEST_F(CompareTest, RecordsStepsAndMergesBothWays)
+{
+    const QByteArray bytesA = RandomBytes(64 * 1024, 11);
+    QByteArray bytesB = bytesA;
+    bytesB.insert(1000, char(0x5A));
+    for (int i = 0; i < 16; ++i)
+        bytesB[30000 + 1 + i] = char(~bytesB[30000 + 1 + i]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytesA));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), bytesB));
+    ASSERT_TRUE(a && b);
+    w->SetCurrentFile(a, false);
+    ASSERT_EQ(RunCompare([](TFormCompare *d) {
+                  d->CheckSynchronizedScrolling->setChecked(true);
+                  d->RadioTileHoriz->setChecked(true);
+              }),
+              QDialog::Accepted);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->DockOutputCompare->isVisible());
+    ASSERT_EQ(Rows(), QStringList({"Match", "Only in B", "Match", "Difference", "Match"}));
+    EXPECT_EQ(Panel()->LabelCompareCount->text(), QStringLiteral("5"));
+    // Tiled: A in the first group, B in the second.
+    EXPECT_EQ(a->GetTabWidget(), w->MainFirstTabGroup());
+    EXPECT_EQ(b->GetTabWidget(), w->NeighbourTabGroup(w->MainFirstTabGroup(), 1));
+    EXPECT_TRUE(w->IsSynchronize());
+    EXPECT_EQ(infos.size(), 1) << "the scrolling hint";
+
+    // A warning of the run holds the status bar for a moment.
+    (void)QTest::qWaitFor([] { return !IsStatusWarningShown(); }, 5000);
+
+    // Down selects the next row and both ranges.
+    RTableView *grid = Panel()->GridCompare;
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(b->GetSelectionStart(), 1000);
+    EXPECT_EQ(b->GetSelectionSize(), 1);
+    EXPECT_EQ(a->GetSelectionSize(), 0);
+
+    // Ctrl+Right on Only in B deletes it from B; the matches join.
+    QTest::keyClick(grid, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(w->GetStatusMessage().startsWith(QStringLiteral("Deleted")))
+        << w->GetStatusMessage().toStdString();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    EXPECT_EQ(Bytes(b->GetFile()).size(), bytesA.size());
+
+    // Next difference, then Ctrl+Left copies B's bytes into A.
+    w->ActionToolsCompareNextDifference->trigger();
+    EXPECT_EQ(Rows().value(grid->currentIndex().row()), QStringLiteral("Difference"));
+    QTest::keyClick(grid, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_TRUE(w->GetStatusMessage().startsWith(QStringLiteral("Merged")));
+    EXPECT_EQ(Bytes(a->GetFile()), Bytes(b->GetFile()));
+    EXPECT_EQ(Rows(), QStringList({"Match"}));
+    w->ActionToolsCompareNextDifference->trigger();
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("No more differences found."));
+
+    // Each page's undo restores its document.
+    for (TFormEdit *page : {a, b}) {
+        w->SetCurrentFile(page, false);
+        w->ActionEditUndo->trigger();
+    }
+    EXPECT_EQ(Bytes(a->GetFile()), bytesA);
+    EXPECT_EQ(Bytes(b->GetFile()), bytesB);
+
+    // A second run with scrolling asked: the hint once more, then never.
+    for (int i = 0; i < 2; ++i)
+        RunCompare([](TFormCompare *d) { d->CheckSynchronizedScrolling->setChecked(true); });
+    EXPECT_EQ(infos.size(), 2);
+
+    // With B closed a merge says why and changes nothing.
+    w->SetCurrentFile(b, false);
+    w->ActionFileClose->trigger();
+    w->SetCurrentFile(a, false);
+    Panel()->RefreshIfVisible();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    w->ActionToolsCompareMergeLeft->trigger();
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Could not apply edit since one file was closed."));
+    EXPECT_EQ(Bytes(a->GetFile()), bytesA);
+}
+
+TEST_F(CompareTest, ClosingFileBDuringARunStopsItFirst)
+{
+    // The run reads B too: B's page may not free its document under it.
+    TFormEdit *pages[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(i ? QStringLiteral("b.bin") : QStringLiteral("a.bin"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(Rint64(256) << 20));
+        f.close();
+        pages[i] = Open(path);
+        ASSERT_TRUE(pages[i]);
+    }
+    TFormEdit *a = pages[0], *b = pages[1];
+    w->SetCurrentFile(a, false);
+    dialogSteps = [](QDialog *dialog) {
+        auto *d = static_cast<TFormCompare *>(dialog);
+        d->ButtonCompare->click();
+        return d->result();
+    };
+    w->ActionToolsCompareFiles->trigger();
+    ASSERT_TRUE(a->GetFile()->GetRunningOperation()) << "the run is still going";
+    EXPECT_TRUE(b->GetFile()->IsEditBlocked(-1));
+    w->SetCurrentFile(b, false);
+    w->ActionFileClose->trigger();
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([a] { return !a->GetFile()->GetRunningOperation(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_FALSE(a->GetFile()->IsEditBlocked(-1));
+}
+
+TEST_F(CompareTest, NextDifferenceFollowsTheSortOrder)
+{
+    QByteArray bytesA = RandomBytes(8192, 5);
+    QByteArray bytesB = bytesA;
+    // Differences of 4, 32 and 12 bytes, in that address order.
+    const int at[3] = {1000, 3000, 6000}, len[3] = {4, 32, 12};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < len[k]; ++i)
+            bytesB[at[k] + i] = char(~bytesB[at[k] + i]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytesA));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), bytesB));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(RunCompare([&](TFormCompare *d) {
+                  d->ComboFileA->setEditText(a->GetFile()->Name());
+                  d->ComboFileB->setEditText(b->GetFile()->Name());
+                  d->RadioNoTile->setChecked(true);
+              }),
+              QDialog::Accepted);
+    RTableView *grid = Panel()->GridCompare;
+    grid->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
+    grid->setCurrentIndex(QModelIndex());
+    QList<Rint64> sizes;
+    for (int i = 0; i < 3; ++i) {
+        w->ActionToolsCompareNextDifference->trigger();
+        RCompareRecord r;
+        ASSERT_TRUE(Panel()->RowRecord(grid->currentIndex().row(), &r));
+        EXPECT_EQ(r.type, COMPARE_DIFFERENCE);
+        sizes << r.sizeA;
+    }
+    EXPECT_EQ(sizes, (QList<Rint64>{32, 12, 4}));
+}
+
+TEST_F(CompareTest, TooManyRecordsKeepsThoseFound)
+{
+    QByteArray bytesA = RandomBytes(4096, 9), bytesB = bytesA;
+    for (int k = 0; k < 20; ++k)
+        bytesB[100 + k * 150] = char(~bytesB[100 + k * 150]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytesA));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), bytesB));
+    ASSERT_TRUE(a && b);
+    RunCompare([&](TFormCompare *d) {
+        d->ComboFileA->setEditText(a->GetFile()->Name());
+        d->ComboFileB->setEditText(b->GetFile()->Name());
+        d->RadioByteByByte->setChecked(true);
+        d->EditMaxOutputRows->setText(QStringLiteral("5"));
+    });
+    EXPECT_EQ(errors.value(0), QStringLiteral("Too many differences found. Increase maximum "
+                                              "output rows or use simple comparison."));
+    ASSERT_TRUE(a->compare);
+    EXPECT_GT(a->compare->GetRecordCount(), 0) << "-2 keeps its records";
+}
+
+} // namespace
