@@ -523,9 +523,9 @@ public:
     // The colour dialog (start and result 0x00BBGGRR, -1 cancelled); tests
     // answer in its place.
     static inline int (*PickColorHook)(int startColor) = nullptr;
-    // Stand-in for the range dialog of Insert Bytes (type 1) and Overwrite
-    // Bytes (type 2) until it lands: answers cancelled (0) unless a test
-    // answers (1) with a start address, a size and a byte value.
+    // Test seam in place of the range dialog of Insert Bytes (type 1),
+    // Overwrite Bytes (type 2) and Set File Size (type 3): a test answers
+    // (1 accepted, 0 cancelled) with a start address, a size and a byte value.
     static inline int (*RangeDialogHook)(int type, Rint64 *startAddress, Rint64 *size,
                                          int *byteValue) = nullptr;
 
@@ -1610,13 +1610,14 @@ public:
     // ---- Search, Format, Tools and font commands (TFormOrvoEdSearchCommands.cpp,
     // TFormOrvoEdToolsCommands.cpp, TFormOrvoEdFontCommands.cpp)
 public:
-    // Stand-in for the bars, dialogs and text tools that land later (find
-    // and goto bars, the Find Strings, Compare, Histogram, Checksum, Sort,
+    // Stand-in for the bars, dialogs and text tools that land later (the
+    // Compare, Histogram, Checksum, Sort,
     // Base Converter, Disassemble and Beautify dialogs, the text tools).
     // Their commands stay disabled; a test plays the missing tool here: it
     // gets the call's name, the page and an argument and answers as the tool
     // would (a dialog: 1 accepted, 0 rejected; otherwise the tool's result).
-    // Without a hook every call answers 0.
+    // Without a hook every call answers 0. With one, Find Strings asks it
+    // in place of its dialog.
     static inline int (*LaterToolHook)(const QString &call, TFormEdit *page, int arg) = nullptr;
     static int CallLaterTool(const QString &call, TFormEdit *page, int arg = 0);
     // The Find Strings dialog's options, kept for the next run and in the
