@@ -3,6 +3,7 @@
 // histories.
 #include "find/TFormFindBar.h"
 #include "find/TFormFindClearHistory.h"
+#include "find/RBarWidgets.h"
 
 #include "base/containers/RStringList.h"
 #include "base/text/RTypedValue.h"
@@ -198,30 +199,6 @@ void TFormFindBar::ConnectThread(RThreadFind *thread)
 }
 
 namespace {
-RToolButton *FindBarButton(QWidget *parent, const char *name, const QString &text = QString(),
-                           const char *icon = nullptr, const QString &tip = QString())
-{
-    auto *b = new RToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    if (icon)
-        b->setIcon(QIcon(QLatin1String(icon)));
-    b->setToolTip(tip);
-    b->setToolButtonStyle(text.isEmpty() || !icon ? (icon ? Qt::ToolButtonIconOnly
-                                                           : Qt::ToolButtonTextOnly)
-                                                  : Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    return b;
-}
-
-RLineEditPopup *FindBarValueBox(QWidget *parent, const char *name)
-{
-    auto *e = new RLineEditPopup(parent);
-    e->setObjectName(QLatin1String(name));
-    e->button->setObjectName(QLatin1String(name) + QStringLiteral("Popup"));
-    return e;
-}
-
 QLabel *FindBarLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
@@ -249,12 +226,6 @@ QLineEdit *FindBarHexBox(QWidget *parent, const char *name, const QString &tip)
     return e;
 }
 
-void FindBarMarkPopupButton(RToolButton *b)
-{
-    b->actOnPress = 1;
-    b->iconAfterText = 1;
-    b->greyArrow = 1;
-}
 } // namespace
 
 void TFormFindBar::BuildWidgets()
@@ -267,77 +238,77 @@ void TFormFindBar::BuildWidgets()
 
     FrameFind = new QFrame(this);
     FrameFind->setObjectName(QStringLiteral("FrameFind"));
-    ButtonFindClose = FindBarButton(FrameFind, "ButtonFindClose");
+    ButtonFindClose = MakeBarButton(FrameFind, "ButtonFindClose");
     ButtonFindClose->closeCross = 1;
     LabelFind = FindBarLabel(FrameFind, "LabelFind", QStringLiteral("Find"));
     QFont bold = LabelFind->font();
     bold.setBold(true);
     LabelFind->setFont(bold);
-    ButtonFindType = FindBarButton(FrameFind, "ButtonFindType", QStringLiteral("Text:"));
-    FindBarMarkPopupButton(ButtonFindType);
-    EditFindValue = FindBarValueBox(FrameFind, "EditFindValue");
+    ButtonFindType = MakeBarButton(FrameFind, "ButtonFindType", QStringLiteral("Text:"));
+    MarkBarPopupButton(ButtonFindType);
+    EditFindValue = MakeBarValueBox(FrameFind, "EditFindValue");
     EditFindValue->setMaxLength(3300000);
     ButtonFindNext =
-        FindBarButton(FrameFind, "ButtonFindNext", QString(), ":/Icons/resources/MoveDown_16.png");
-    ButtonFindPrevious = FindBarButton(FrameFind, "ButtonFindPrevious", QString(),
+        MakeBarButton(FrameFind, "ButtonFindNext", QString(), ":/Icons/resources/MoveDown_16.png");
+    ButtonFindPrevious = MakeBarButton(FrameFind, "ButtonFindPrevious", QString(),
                                        ":/Icons/resources/MoveUp_16.png");
     for (RToolButton *b : {ButtonFindNext, ButtonFindPrevious}) {
         b->doubleClickPresses = 1;
         b->transparent = 1;
     }
-    ButtonFindAll = FindBarButton(FrameFind, "ButtonFindAll", QStringLiteral("&All"));
+    ButtonFindAll = MakeBarButton(FrameFind, "ButtonFindAll", QStringLiteral("&All"));
     ButtonFindAll->greyArrow = 1;
-    ButtonUnlockRange = FindBarButton(FrameFind, "ButtonUnlockRange", QString(),
+    ButtonUnlockRange = MakeBarButton(FrameFind, "ButtonUnlockRange", QString(),
                                       ":/Icons/resources/unlock_find_16.png",
                                       QStringLiteral("Unlock Selection"));
-    ButtonCancel = FindBarButton(FrameFind, "ButtonCancel", QStringLiteral("Cancel"));
-    ButtonOptions = FindBarButton(FrameFind, "ButtonOptions", QStringLiteral("Optio&ns"));
-    FindBarMarkPopupButton(ButtonOptions);
+    ButtonCancel = MakeBarButton(FrameFind, "ButtonCancel", QStringLiteral("Cancel"));
+    ButtonOptions = MakeBarButton(FrameFind, "ButtonOptions", QStringLiteral("Optio&ns"));
+    MarkBarPopupButton(ButtonOptions);
     ResizerFind = FindBarResizer(FrameFind, "ResizerFind");
     EditFindHexBytes =
         FindBarHexBox(FrameFind, "EditFindHexBytes", QStringLiteral("Hex Bytes to Find"));
-    ButtonFindHelp = FindBarButton(FrameFind, "ButtonFindHelp", QStringLiteral("?"), nullptr,
+    ButtonFindHelp = MakeBarButton(FrameFind, "ButtonFindHelp", QStringLiteral("?"), nullptr,
                                    QStringLiteral("Help on Find"));
 
     FrameReplace = new QFrame(this);
     FrameReplace->setObjectName(QStringLiteral("FrameReplace"));
-    ButtonReplaceClose = FindBarButton(FrameReplace, "ButtonReplaceClose");
+    ButtonReplaceClose = MakeBarButton(FrameReplace, "ButtonReplaceClose");
     ButtonReplaceClose->closeCross = 1;
     LabelReplace = FindBarLabel(FrameReplace, "LabelReplace", QStringLiteral("Replace"));
     LabelReplace->setFont(bold);
-    ButtonReplaceType = FindBarButton(FrameReplace, "ButtonReplaceType", QStringLiteral("Text:"));
-    FindBarMarkPopupButton(ButtonReplaceType);
-    EditReplaceValue = FindBarValueBox(FrameReplace, "EditReplaceValue");
+    ButtonReplaceType = MakeBarButton(FrameReplace, "ButtonReplaceType", QStringLiteral("Text:"));
+    MarkBarPopupButton(ButtonReplaceType);
+    EditReplaceValue = MakeBarValueBox(FrameReplace, "EditReplaceValue");
     EditReplaceValue->setMaxLength(3300000);
-    ButtonReplaceNext = FindBarButton(FrameReplace, "ButtonReplaceNext", QString(),
+    ButtonReplaceNext = MakeBarButton(FrameReplace, "ButtonReplaceNext", QString(),
                                       ":/Icons/resources/ReplaceNext_16.png");
-    ButtonReplacePrevious = FindBarButton(FrameReplace, "ButtonReplacePrevious", QString(),
+    ButtonReplacePrevious = MakeBarButton(FrameReplace, "ButtonReplacePrevious", QString(),
                                           ":/Icons/resources/ReplacePrevious_16.png");
     for (RToolButton *b : {ButtonReplaceNext, ButtonReplacePrevious})
         b->doubleClickPresses = 1;
-    ButtonReplaceAll = FindBarButton(FrameReplace, "ButtonReplaceAll", QStringLiteral("&Replace All"));
+    ButtonReplaceAll = MakeBarButton(FrameReplace, "ButtonReplaceAll", QStringLiteral("&Replace All"));
     ResizerReplace = FindBarResizer(FrameReplace, "ResizerReplace");
     EditReplaceHexBytes = FindBarHexBox(FrameReplace, "EditReplaceHexBytes",
                                         QStringLiteral("Hex Bytes to Replace"));
-    ButtonReplaceHelp = FindBarButton(FrameReplace, "ButtonReplaceHelp", QStringLiteral("?"),
+    ButtonReplaceHelp = MakeBarButton(FrameReplace, "ButtonReplaceHelp", QStringLiteral("?"),
                                       nullptr, QStringLiteral("Help on Replace"));
 
     FrameFiles = new QFrame(this);
     FrameFiles->setObjectName(QStringLiteral("FrameFiles"));
-    ButtonFilesClose = FindBarButton(FrameFiles, "ButtonFilesClose");
+    ButtonFilesClose = MakeBarButton(FrameFiles, "ButtonFilesClose");
     ButtonFilesClose->closeCross = 1;
     LabelFiles = FindBarLabel(FrameFiles, "LabelFiles", QStringLiteral("in Files:"));
     LabelFiles->setFont(bold);
-    EditFindIn = FindBarValueBox(FrameFiles, "EditFindIn");
-    ButtonBrowse = FindBarButton(FrameFiles, "ButtonBrowse", QString(),
+    EditFindIn = MakeBarValueBox(FrameFiles, "EditFindIn");
+    ButtonBrowse = MakeBarButton(FrameFiles, "ButtonBrowse", QString(),
                                  ":/Icons/resources/browse_16.png",
                                  QStringLiteral("Choose Directory"));
     ResizerInFiles = FindBarResizer(FrameFiles, "ResizerInFiles");
     LabelFileTypes = FindBarLabel(FrameFiles, "LabelFileTypes", QStringLiteral("File Types:"));
     LabelFileTypes->setFont(bold);
-    EditFileTypes = FindBarValueBox(FrameFiles, "EditFileTypes");
+    EditFileTypes = MakeBarValueBox(FrameFiles, "EditFileTypes");
     ResizerFileTypes = FindBarResizer(FrameFiles, "ResizerFileTypes");
-    ButtonFilesHelp = FindBarButton(FrameFiles, "ButtonFilesHelp", QStringLiteral("?"));
+    ButtonFilesHelp = MakeBarButton(FrameFiles, "ButtonFilesHelp", QStringLiteral("?"));
 
     // The Find All menu holds the window's add-highlight and count commands.
     FindAllMenu = new QMenu(this);

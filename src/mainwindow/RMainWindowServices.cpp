@@ -269,6 +269,8 @@ public:
         } else if (what == QLatin1String("UpdateEditActions")) {
             // The selection or a clipboard changed.
             w->UpdateClipboardActions();
+        } else if (what == QLatin1String("SelectionChanged")) {
+            w->SelectBarFollowSelection();
         }
     }
 

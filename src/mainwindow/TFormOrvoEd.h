@@ -523,9 +523,9 @@ public:
     // The colour dialog (start and result 0x00BBGGRR, -1 cancelled); tests
     // answer in its place.
     static inline int (*PickColorHook)(int startColor) = nullptr;
-    // Stand-in for the range dialog of Insert Bytes (type 1) and Overwrite
-    // Bytes (type 2) until it lands: answers cancelled (0) unless a test
-    // answers (1) with a start address, a size and a byte value.
+    // Test seam in place of the range dialog of Insert Bytes (type 1),
+    // Overwrite Bytes (type 2) and Set File Size (type 3): a test answers
+    // (1 accepted, 0 cancelled) with a start address, a size and a byte value.
     static inline int (*RangeDialogHook)(int type, Rint64 *startAddress, Rint64 *size,
                                          int *byteValue) = nullptr;
 
@@ -1609,26 +1609,19 @@ public:
     // ---- Search, Format, Tools and font commands (TFormOrvoEdSearchCommands.cpp,
     // TFormOrvoEdToolsCommands.cpp, TFormOrvoEdFontCommands.cpp)
 public:
-    // Stand-in for the bars, dialogs and text tools that land later (find
-    // and goto bars, the Find Strings, Compare, Histogram, Checksum, Sort,
+    // Stand-in for the bars, dialogs and text tools that land later (the
+    // Compare, Histogram, Checksum, Sort,
     // Base Converter, Disassemble and Beautify dialogs, the text tools).
     // Their commands stay disabled; a test plays the missing tool here: it
     // gets the call's name, the page and an argument and answers as the tool
     // would (a dialog: 1 accepted, 0 rejected; otherwise the tool's result).
-    // Without a hook every call answers 0.
+    // Without a hook every call answers 0. With one, Find Strings asks it
+    // in place of its dialog.
     static inline int (*LaterToolHook)(const QString &call, TFormEdit *page, int arg) = nullptr;
     static int CallLaterTool(const QString &call, TFormEdit *page, int arg = 0);
-    // The Find Strings dialog's options, kept for the next run.
-    struct RFindStringsChoice
-    {
-        int32_t range = 0; // 0 entire file, 1 selection
-        int32_t minimumLength = 4;
-        int32_t stringType = 0; // 0 ASCII, 1 Unicode, 2 both
-        int32_t requireNull = 0;
-        uint32_t classes = 0x75; // FS_DEFAULT: letters, numbers, symbols, underscore, spaces
-        QString customChars;
-    };
-    static RFindStringsChoice &FindStringsChoice();
+    // The Find Strings dialog's options, kept for the next run and in the
+    // configuration.
+    static struct RFindStringsState &FindStringsChoice();
     // Finds strings on the current page over the dialog's range; 0 done,
     // -90 cancelled (the hits found so far stay), -1 nothing to search.
     int RunFindStrings();
@@ -2018,6 +2011,34 @@ private:
 
 public:
     // ---- end of drives, processes and properties
+
+    // ---- Goto and select bars (TFormOrvoEdGotoSelect.cpp)
+    // The bars and dialogs, each made on first use and kept.
+    class TFormGotoBar *EnsureGotoBar();
+    class TFormGotoBar *GotoBar() const { return m_gotoBar; }
+    class TFormSelectBar *EnsureSelectBar();
+    class TFormSelectBar *SelectBar() const { return m_selectBar; }
+    // One range dialog per mode (its command), with the window as parent.
+    class TFormSelect *RangeDialog(int mode);
+    class TFormFindStrings *FindStringsDialog();
+    // Places and shows the goto bar; nothing without a current page.
+    void ShowGotoBar();
+    // The command line's jump: the bar is made but not shown, and the jump
+    // stays out of the history and of Goto Again. 0 moved, -1 not.
+    int GotoQuietly(const QString &text, int type);
+    // The select bar follows the current page's selection while shown.
+    void SelectBarFollowSelection();
+public slots:
+    void on_ActionViewStartingAddress_triggered(bool checked = false);
+
+private:
+    class TFormGotoBar *m_gotoBar = nullptr;
+    class TFormSelectBar *m_selectBar = nullptr;
+    class TFormSelect *m_rangeDialogs[7] = {};
+    class TFormFindStrings *m_findStringsDialog = nullptr;
+
+public:
+    // ---- end of goto and select bars
 
 };
 

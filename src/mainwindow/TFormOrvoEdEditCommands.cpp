@@ -10,6 +10,8 @@
 #include "document/RFile.h"
 #include "document/RTextConvert.h"
 #include "document/RUndoLog.h"
+#include "find/TFormSelect.h"
+#include "find/TFormSelectBar.h"
 #include "page/TFormEdit.h"
 #include "tools/RFormatCommands.h"
 #include "widgets/RColorPicker.h"
@@ -66,7 +68,20 @@ void TFormOrvoEd::WriteTextAtCursor(TFormEdit *page, const QString &text, int in
 int TFormOrvoEd::RunRangeDialog(int type, Rint64 *startAddress, Rint64 *size, int *byteValue)
 {
     RememberFocusWidget();
-    return RangeDialogHook ? RangeDialogHook(type, startAddress, size, byteValue) : 0;
+    if (RangeDialogHook)
+        return RangeDialogHook(type, startAddress, size, byteValue);
+    TFormEdit *page = gCurrentEditor;
+    if (!page || !page->GetFile())
+        return 0;
+    TFormSelect *dialog = RangeDialog(type);
+    dialog->SetType(type, *startAddress, *size, page->GetFileSize());
+    if (dialog->exec() != QDialog::Accepted || gCurrentEditor != page)
+        return 0;
+    // The dialog answers a file position; the commands take an address.
+    *startAddress = page->PositionToAddress(dialog->GetStart());
+    *size = dialog->GetSize();
+    *byteValue = dialog->GetByteValue();
+    return 1;
 }
 
 void TFormOrvoEd::SelectClipboard(int slot)
@@ -195,7 +210,9 @@ void TFormOrvoEd::on_ActionSelectAll_triggered(bool)
 
 void TFormOrvoEd::on_ActionSelectRange_triggered(bool)
 {
-    // Stand-in until the select bar lands: nothing to show.
+    if (!gCurrentEditor)
+        return;
+    EnsureSelectBar()->ShowBar();
 }
 
 void TFormOrvoEd::on_ActionSelectMarkStart_triggered(bool)

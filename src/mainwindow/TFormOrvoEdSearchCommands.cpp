@@ -4,7 +4,10 @@
 
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
+#include "config/RStateBlocks.h"
 #include "find/TFormFindBar.h"
+#include "find/TFormFindStrings.h"
+#include "find/TFormGotoBar.h"
 #include "find/TFormOutputFind.h"
 #include "find/TFormOutputFindInFiles.h"
 #include "mainwindow/RActionState.h"
@@ -23,10 +26,9 @@ int TFormOrvoEd::CallLaterTool(const QString &call, TFormEdit *page, int arg)
     return LaterToolHook ? LaterToolHook(call, page, arg) : 0;
 }
 
-TFormOrvoEd::RFindStringsChoice &TFormOrvoEd::FindStringsChoice()
+RFindStringsState &TFormOrvoEd::FindStringsChoice()
 {
-    static RFindStringsChoice choice;
-    return choice;
+    return TFormFindStrings::State();
 }
 
 QDockWidget *TFormOrvoEd::OutputDock(int index) const
@@ -50,8 +52,6 @@ void TFormOrvoEd::BringDockToFront(QDockWidget *dock)
 void TFormOrvoEd::DisableUnlandedCommands()
 {
     // Their bars and dialogs come later; the commands wait for them.
-    // Goto bar and Find Strings.
-    EnableActions({ActionSearchFindStrings, ActionSearchGotoAgain}, false);
 }
 
 // ---- find and replace
@@ -147,12 +147,19 @@ int TFormOrvoEd::RunFindStrings()
     TFormEdit *page = gCurrentEditor;
     if (!page || !page->GetFile())
         return -1;
-    // 1.-2. The selection can be chosen only when there is one.
-    RFindStringsChoice &choice = FindStringsChoice();
+    // 1.-2. The selection can be chosen only when there is one; a stored
+    // choice of it survives a run without one.
+    RFindStringsState &choice = FindStringsChoice();
     const bool selection = page->GetSelectionSize() > 0;
-    if (!selection)
-        choice.range = 0;
-    if (CallLaterTool(QStringLiteral("FindStrings.Dialog"), page, selection ? 1 : 0) != 1) {
+    int accepted = 0;
+    if (LaterToolHook) {
+        accepted = CallLaterTool(QStringLiteral("FindStrings.Dialog"), page, selection ? 1 : 0);
+    } else {
+        TFormFindStrings *dialog = FindStringsDialog();
+        dialog->SetupFromState(selection);
+        accepted = dialog->exec() == QDialog::Accepted ? 1 : 0;
+    }
+    if (accepted != 1 || gCurrentEditor != page) {
         FocusCurrentFile(true);
         return -90;
     }
@@ -160,7 +167,7 @@ int TFormOrvoEd::RunFindStrings()
     RFile *doc = page->GetFile();
     Rint64 start = 0;
     Rint64 size = doc->Size();
-    if (choice.range == 1 && page->GetSelectionSize() > 0) {
+    if (choice.rangeSelection == 1 && page->GetSelectionSize() > 0) {
         start = page->GetSelectionStart();
         size = page->GetSelectionSize();
     }
@@ -168,7 +175,7 @@ int TFormOrvoEd::RunFindStrings()
     RFindStrings engine;
     const QMetaObject::Connection updates = connect(
         &engine, &RFindStrings::FindStringsUpdated, this, &TFormOrvoEd::On_FindStringsUpdated);
-    const std::unique_ptr<uint8_t[]> table(BuildCharTable(choice.classes, choice.customChars));
+    const std::unique_ptr<uint8_t[]> table(TFormFindStrings::BuildCharTableFromState());
     RFindRanges *ranges = page->GetFindRanges();
     // 5.
     ShowStatusMessage(QStringLiteral("Finding strings... (press Esc to cancel)"));
@@ -209,9 +216,11 @@ void TFormOrvoEd::on_ActionSearchGotoAgain_triggered(bool)
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    // The bar keeps the last goto; without one it opens itself.
-    if (CallLaterTool(QStringLiteral("GotoBar.GotoAgain"), page, 0) == 0)
-        CallLaterTool(QStringLiteral("GotoBar.ShowBar"), page, 0);
+    // The bar keeps the last typed goto; without one it opens itself.
+    if (m_gotoBar && !m_gotoBar->LastGotoText().isEmpty())
+        m_gotoBar->Goto(m_gotoBar->LastGotoText(), -1, 0);
+    else
+        ShowGotoBar();
 }
 
 void TFormOrvoEd::on_ActionSearchAddBookmark_triggered(bool)

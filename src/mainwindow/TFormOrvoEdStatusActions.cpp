@@ -14,6 +14,7 @@
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "document/RUndoLog.h"
+#include "find/TFormSelect.h"
 #include "page/TFormEdit.h"
 #include "tools/TFormConverter.h"
 #include "widgets/RStatusLabel.h"
@@ -80,10 +81,7 @@ void TFormOrvoEd::On_StatusBar_PosClicked(QPoint)
 
 void TFormOrvoEd::on_ActionSearchGoto_triggered(bool)
 {
-    // The goto bar lands with its own piece; until then there is nothing
-    // to show.
-    if (!gCurrentEditor)
-        return;
+    ShowGotoBar();
 }
 
 void TFormOrvoEd::On_StatusBar_SizeClicked(QPoint)
@@ -98,22 +96,13 @@ int TFormOrvoEd::RunSetFileSizeDialog(Rint64 *size, int *fill)
         Rint64 start = *size;
         return RangeDialogHook(3, &start, size, fill);
     }
-    // Stand-in until the range dialog lands: the size alone, fill byte 0.
-    TFormInput *input = TFormInput::Shared(this);
-    input->Setup(QStringLiteral("Set File Size"), QStringLiteral("New file &size:"),
-                 QString::number(*size));
-    for (;;) {
-        if (input->exec() != QDialog::Accepted)
-            return 0;
-        int error = 0;
-        const Rint64 value = input->GetValue(&error);
-        if (error >= 0 && value >= 0) {
-            *size = value;
-            *fill = 0;
-            return 1;
-        }
-        ReportError(QStringLiteral("Invalid file size '%1'.").arg(input->GetText()));
-    }
+    TFormSelect *dialog = RangeDialog(TFormSelect::ModeSetFileSize);
+    dialog->SetType(TFormSelect::ModeSetFileSize, -1, *size, *size);
+    if (dialog->exec() != QDialog::Accepted)
+        return 0;
+    *size = dialog->GetSize();
+    *fill = dialog->GetByteValue();
+    return 1;
 }
 
 void TFormOrvoEd::on_ActionEditSetFileSize_triggered(bool)

@@ -255,6 +255,7 @@ void TFormEdit::EditorSelect(int showStatus)
     host->Notify(QStringLiteral("UpdateStatusPosition"), this);
     host->Notify(QStringLiteral("UpdateEditActions"), this);
     host->Notify(QStringLiteral("UpdateInspector"), this);
+    host->Notify(QStringLiteral("SelectionChanged"), this);
 }
 
 void TFormEdit::EditorFocus(Qt::FocusReason reason)

@@ -50,10 +50,8 @@ TEST_F(EnableRules, SearchAndSelectFollowTheDocumentButFindInFilesStaysOn)
         if (withDocument)
             ASSERT_TRUE(Open(MakeFile("a.bin", "abcd")));
         w->UpdateAllActions(false);
-        // Until the goto bar and Find Strings land, their commands stay off.
-        const QList<QAction *> waiting = {w->ActionSearchFindStrings, w->ActionSearchGotoAgain};
         for (QAction *a : SearchActions())
-            EXPECT_EQ(a->isEnabled(), withDocument && !waiting.contains(a))
+            EXPECT_EQ(a->isEnabled(), withDocument)
                 << a->objectName().toStdString();
         EXPECT_TRUE(w->ActionSearchFindInFiles->isEnabled());
         EXPECT_TRUE(w->ActionSearchReplaceInFiles->isEnabled());

@@ -4,6 +4,7 @@
 #include "FileTestSupport.h"
 
 #include "base/threads/RProgress.h"
+#include "config/RStateBlocks.h"
 #include "find/TFormFindBar.h"
 #include "find/TFormOutputFind.h"
 #include "lang/interp/RBookmarkCompile.h"
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         TFormOrvoEd::LaterToolHook = nullptr;
-        TFormOrvoEd::FindStringsChoice() = TFormOrvoEd::RFindStringsChoice();
+        TFormOrvoEd::FindStringsChoice() = RFindStringsState();
         MainWindowTest::TearDown();
     }
 };
@@ -82,16 +83,15 @@ TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
     EXPECT_EQ(w->FindBar()->Mode(), 1);
 }
 
-TEST_F(SearchCommandsTest, CommandsWaitingForTheirBarsAreDisabled)
+TEST_F(SearchCommandsTest, CommandsWithTheirBarsAndDialogsAreEnabled)
 {
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(16, 'a'))));
     w->UpdateAllActions(true);
-    for (QAction *a : {w->ActionSearchFindStrings, w->ActionSearchGotoAgain})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction *a : {w->ActionSearchFind, w->ActionSearchReplace, w->ActionSearchToggleBookmark,
                        w->ActionSearchAddBookmark, w->ActionToolsCalculator,
                        w->ActionViewFontEnlarge, w->ActionToolsSort, w->ActionFormatBeautify,
-                       w->ActionToolsHistogram, w->ActionToolsCompareFiles, w->ActionToolsCheckSum})
+                       w->ActionToolsHistogram, w->ActionToolsCompareFiles, w->ActionToolsCheckSum,
+                       w->ActionSearchFindStrings, w->ActionSearchGotoAgain})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
@@ -175,16 +175,17 @@ TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)
 
     // The selection range, when the dialog offers and chooses it.
     page->SetSelection(150, 100, 1);
-    TFormOrvoEd::FindStringsChoice().range = 1;
+    TFormOrvoEd::FindStringsChoice().rangeSelection = 1;
     calls.clear();
     EXPECT_EQ(w->RunFindStrings(), 0);
     EXPECT_EQ(calls.first(), QStringLiteral("FindStrings.Dialog 1"));
     ASSERT_EQ(ranges->GetTotalCount(), 1);
     EXPECT_EQ(ranges->GetRowStart(ranges->GetRowCount() - 1), 200);
-    // Without a selection the whole file is forced.
+    // Without a selection the whole file is searched; the stored choice
+    // stays for the next time there is one.
     page->SetSelection(0, 0, 1);
     EXPECT_EQ(w->RunFindStrings(), 0);
-    EXPECT_EQ(TFormOrvoEd::FindStringsChoice().range, 0);
+    EXPECT_EQ(TFormOrvoEd::FindStringsChoice().rangeSelection, 1);
     EXPECT_EQ(ranges->GetTotalCount(), 3);
 }
 
@@ -214,18 +215,6 @@ TEST_F(SearchCommandsTest, FindStringsCancelledWithEscapeKeepsItsHits)
     EXPECT_LT(found, 2048);
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Found %1 strings.").arg(found));
     EXPECT_TRUE(w->DockOutputFind->isVisible());
-}
-
-TEST_F(SearchCommandsTest, GotoAgainAsksTheBarOrOpensIt)
-{
-    ASSERT_TRUE(Open(MakeFile(QStringLiteral("g.bin"), QByteArray(16, 'g'))));
-    w->on_ActionSearchGotoAgain_triggered();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("GotoBar.GotoAgain 0"),
-                                  QStringLiteral("GotoBar.ShowBar 0")}));
-    toolAnswers[QStringLiteral("GotoBar.GotoAgain")] = 1;
-    calls.clear();
-    w->on_ActionSearchGotoAgain_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("GotoBar.GotoAgain 0")});
 }
 
 TEST_F(SearchCommandsTest, NavigationListJumpsAndReopensClosedFiles)

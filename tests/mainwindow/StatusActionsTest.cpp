@@ -189,34 +189,6 @@ TEST_F(StatusActionsTest, SetFileSizeCancelledOrOnADriveChangesNothing)
     DeviceAccess::Set(doc, RFile::DeviceFile);
 }
 
-// Until the range dialog lands the size is asked alone; a text that is not
-// a size is refused and asked again.
-TEST_F(StatusActionsTest, SetFileSizePromptAsksTheSizeAlone)
-{
-    TFormOrvoEd::RangeDialogHook = nullptr;
-    TFormEdit *page = OpenBytes("ABCD");
-    ASSERT_TRUE(page);
-    QStringList offered;
-    QStringList answers = {QStringLiteral("-5"), QStringLiteral("0x6")};
-    std::function<void()> answer = [&] {
-        auto *input = qobject_cast<TFormInput *>(QApplication::activeModalWidget());
-        if (!input) {
-            QTimer::singleShot(10, answer);
-            return;
-        }
-        offered << input->EditValue->text();
-        input->EditValue->setText(answers.takeFirst());
-        QTest::mouseClick(input->ButtonOk, Qt::LeftButton);
-        if (!answers.isEmpty())
-            QTimer::singleShot(10, answer);
-    };
-    QTimer::singleShot(10, answer);
-    w->ActionEditSetFileSize->trigger();
-    EXPECT_EQ(offered, (QStringList{"4", "-5"}));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Invalid file size '-5'.")});
-    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ABCD\0\0", 6));
-}
-
 TEST_F(StatusActionsTest, GrowingToOneTebibyteAddsOneFillBlock)
 {
     TFormEdit *page = OpenBytes("ABCD");

@@ -1,0 +1,93 @@
+#include "find/RBarWidgets.h"
+
+#include "config/RConfig.h"
+#include "find/TFormFindBar.h"
+#include "page/RPageHost.h"
+#include "widgets/RSmallWidgets.h"
+#include "widgets/RToolButton.h"
+#include "widgets/TFormFloatingList.h"
+
+#include <QApplication>
+#include <QIcon>
+
+RToolButton *MakeBarButton(QWidget *parent, const char *name, const QString &text,
+                           const char *icon, const QString &tip)
+{
+    auto *b = new RToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    if (icon)
+        b->setIcon(QIcon(QLatin1String(icon)));
+    b->setToolTip(tip);
+    b->setToolButtonStyle(text.isEmpty() || !icon ? (icon ? Qt::ToolButtonIconOnly
+                                                           : Qt::ToolButtonTextOnly)
+                                                  : Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+RLineEditPopup *MakeBarValueBox(QWidget *parent, const char *name)
+{
+    auto *e = new RLineEditPopup(parent);
+    e->setObjectName(QLatin1String(name));
+    e->button->setObjectName(QLatin1String(name) + QStringLiteral("Popup"));
+    return e;
+}
+
+void MarkBarPopupButton(RToolButton *b)
+{
+    b->actOnPress = 1;
+    b->iconAfterText = 1;
+    b->greyArrow = 1;
+}
+
+void PointBarArrows(std::initializer_list<RToolButton *> buttons, bool up)
+{
+    for (RToolButton *b : buttons) {
+        b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        b->menuArrowUp = up ? 1 : 0;
+        b->update();
+    }
+}
+
+void ShowBarList(QWidget *anchor, RToolButton *owner, bool barsBelow, const QString &current,
+                 const QStringList &entries, QObject *receiver, const char *slot)
+{
+    const QRect r(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    TFormFloatingList::GetFloatingList()->ShowList(r, barsBelow ? 0 : 2, owner, current, entries,
+                                                   receiver, slot);
+}
+
+bool IsBarListVisible()
+{
+    TFormFloatingList *list = TFormFloatingList::GetFloatingList();
+    return list && list->isVisible();
+}
+
+bool IsFocusInside(const QWidget *bar)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == bar || bar->isAncestorOf(focus));
+}
+
+TFormEdit *BarCurrentPage()
+{
+    RPageHost *h = RPageHost::Get();
+    return h ? h->CurrentPage() : nullptr;
+}
+
+void ShowBarHelp(const QString &topic)
+{
+    if (RPageHost *h = RPageHost::Get())
+        h->ShowHelpTopic(topic);
+}
+
+void ReportBarError(const QString &text)
+{
+    TFormFindBar::Host()->ReportError(text);
+}
+
+int BarHexMarkerStyle()
+{
+    return gConfig ? gConfig->HexDisplayFormat : 0;
+}

@@ -1,0 +1,669 @@
+// The goto bar: parsing and building goto texts, moving the caret, the
+// history and its popups, layout, colours and auto-hide.
+#include "find/TFormGotoBar.h"
+
+#include "base/containers/RStringList.h"
+#include "base/text/RTypedValue.h"
+#include "base/threads/RMessages.h"
+#include "config/RConfig.h"
+#include "config/RStateBlocks.h"
+#include "find/RBarWidgets.h"
+#include "find/TFormFindBar.h"
+#include "find/TFormGotoBarOptions.h"
+#include "page/TFormEdit.h"
+#include "syntax/RTheme.h"
+#include "widgets/RSmallWidgets.h"
+#include "widgets/RToolButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <algorithm>
+#include <climits>
+#include <tuple>
+
+namespace {
+TFormGotoBar *gGotoBar = nullptr;
+TFormGotoBarOptions *gGotoOptions = nullptr;
+
+const int kGotoReason = 9;
+
+const char *const kGotoTypeNames[4] = {"Byte", "Line", "Sector", "Short"};
+const char *const kGotoTypeLetters[4] = {"b", "l", "s", "w"};
+
+// Overflowing arithmetic leaves the value out of range instead of wrapping.
+bool GotoAdd(Rint64 a, Rint64 b, Rint64 *out)
+{
+    return !__builtin_add_overflow(a, b, out);
+}
+
+bool GotoSub(Rint64 a, Rint64 b, Rint64 *out)
+{
+    return !__builtin_sub_overflow(a, b, out);
+}
+
+QString GotoNumbers(const char *format, Rint64 value)
+{
+    return QString::asprintf(format, (long long)value, (unsigned long long)value);
+}
+} // namespace
+
+// ---------------------------------------------------------------- parsing
+
+RGotoText ParseGotoText(const QString &input)
+{
+    RGotoText t;
+    QString text = input.trimmed();
+    if (text.isEmpty())
+        return t;
+    const QString suffix = text.right(2).toLower();
+    const QChar first = text.at(0);
+    if (first == QLatin1Char('+') || first == QLatin1Char('-') || first == QLatin1Char('<')) {
+        t.relative = first == QLatin1Char('+') ? 1 : first == QLatin1Char('-') ? 2 : 3;
+        text.remove(0, 1);
+    }
+    if (suffix == QLatin1String(",a") || suffix == QLatin1String(",b"))
+        t.type = 0;
+    else if (suffix == QLatin1String(",l"))
+        t.type = 1;
+    else if (suffix == QLatin1String(",s"))
+        t.type = 2;
+    else if (suffix == QLatin1String(",w"))
+        t.type = 3;
+    if (t.type >= 0)
+        text.chop(qMin<int>(2, text.size()));
+    int at = text.indexOf(QLatin1Char(','));
+    if (at < 0)
+        at = text.indexOf(QLatin1Char('|'));
+    if (at >= 0) {
+        int error = 0;
+        const QString after = text.mid(at + 1);
+        const Rint64 column = ParseInteger(after, DISPLAY_FORMAT_DECIMAL, &error, true, false,
+                                           nullptr);
+        if (error == 0) {
+            t.separator = text.at(at);
+            t.column = after;
+            t.columnValue = column;
+            text.truncate(at);
+        }
+    }
+    t.address = text;
+    return t;
+}
+
+// ---------------------------------------------------------------- construction
+
+TFormGotoBar::TFormGotoBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormGotoBar"));
+    setWindowTitle(QStringLiteral("Form"));
+    gGotoBar = this;
+    LineBar = new QFrame(this);
+    LineBar->setObjectName(QStringLiteral("LineBar"));
+    LineBar->setFrameShape(QFrame::HLine);
+    LineBar->setFrameShadow(QFrame::Plain);
+    LineBar->setLineWidth(1);
+    DockHeader = new QWidget(this);
+    DockHeader->setObjectName(QStringLiteral("DockHeader"));
+    ButtonClose = MakeBarButton(DockHeader, "ButtonClose");
+    ButtonClose->closeCross = 1;
+    ButtonClose->resize(21, ButtonClose->height());
+    LabelGoto = new QLabel(QStringLiteral("Goto"), DockHeader);
+    LabelGoto->setObjectName(QStringLiteral("LabelGoto"));
+    QFont bold = LabelGoto->font();
+    bold.setWeight(QFont::Bold);
+    LabelGoto->setFont(bold);
+    LabelGoto->setAlignment(Qt::AlignCenter);
+    ButtonType = MakeBarButton(DockHeader, "ButtonType", QStringLiteral("Line:"));
+    MarkBarPopupButton(ButtonType);
+    EditGoto = MakeBarValueBox(DockHeader, "EditGoto");
+    EditGoto->setMinimumWidth(120);
+    EditGoto->resize(160, EditGoto->height());
+    ButtonGotoAction = MakeBarButton(DockHeader, "ButtonGotoAction", QString(),
+                                     ":/Icons/resources/goto_action_16.png",
+                                     QStringLiteral("Goto"));
+    ButtonGotoAction->resize(24, ButtonGotoAction->height());
+    ButtonFormat = MakeBarButton(DockHeader, "ButtonFormat", QStringLiteral("Hex"));
+    MarkBarPopupButton(ButtonFormat);
+    ButtonOptions = MakeBarButton(DockHeader, "ButtonOptions", QStringLiteral("Optio&ns"));
+    MarkBarPopupButton(ButtonOptions);
+    ButtonHelp = MakeBarButton(DockHeader, "ButtonHelp", QStringLiteral("?"), nullptr,
+                               QStringLiteral("Help on Goto"));
+    ButtonHelp->resize(21, ButtonHelp->height());
+
+    ActionOptions = new QAction(this);
+    ActionOptions->setObjectName(QStringLiteral("ActionGotoBarOptions"));
+    ActionOptions->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    ActionOptions->setShortcutContext(Qt::ApplicationShortcut);
+    ActionOptions->setEnabled(false);
+    addAction(ActionOptions);
+    connect(ActionOptions, &QAction::triggered, this, &TFormGotoBar::on_ButtonOptions_pressed);
+    connect(ButtonOptions, &QToolButton::pressed, this, &TFormGotoBar::on_ButtonOptions_pressed);
+
+    connect(ButtonClose, &QToolButton::clicked, this, &TFormGotoBar::on_ButtonClose_clicked);
+    connect(ButtonType, &QToolButton::pressed, this, &TFormGotoBar::on_ButtonType_pressed);
+    connect(ButtonFormat, &QToolButton::pressed, this, &TFormGotoBar::on_ButtonFormat_pressed);
+    connect(ButtonGotoAction, &QToolButton::clicked, this,
+            &TFormGotoBar::on_ButtonGotoAction_clicked);
+    connect(ButtonHelp, &QToolButton::clicked, this, &TFormGotoBar::on_ButtonHelp_clicked);
+    connect(EditGoto, &QLineEdit::returnPressed, this, &TFormGotoBar::on_EditGoto_returnPressed);
+    connect(EditGoto->button, &QToolButton::pressed, this, &TFormGotoBar::On_EditGoto_popup);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &TFormGotoBar::On_Timer_timeout);
+    EditGoto->installEventFilter(this);
+    installEventFilter(this);
+    hide();
+    UpdateLayout();
+}
+
+TFormGotoBar::~TFormGotoBar()
+{
+    if (gGotoOptions && gGotoOptions == m_options)
+        gGotoOptions = nullptr;
+    if (gGotoBar == this)
+        gGotoBar = nullptr;
+}
+
+TFormGotoBar *TFormGotoBar::Get()
+{
+    return gGotoBar;
+}
+
+TFormGotoBarOptions *TFormGotoBar::SharedOptionsPopup()
+{
+    return gGotoOptions;
+}
+
+RGotoBarState &TFormGotoBar::State()
+{
+    static RGotoBarState fallback;
+    RGotoBarState *s = RStateBlocks::BuiltIn<RGotoBarState>(24);
+    return s ? *s : fallback;
+}
+
+QString TFormGotoBar::TypeName(int type)
+{
+    return type >= 0 && type < 4 ? QLatin1String(kGotoTypeNames[type]) : QString();
+}
+
+QString TFormGotoBar::FormatName(int format)
+{
+    return format == 1 ? QStringLiteral("Decimal") : format == 2 ? QStringLiteral("Hex") : QString();
+}
+
+int TFormGotoBar::GotoType() const
+{
+    const int t = State().type[m_modeIndex];
+    return t >= 0 && t < 4 ? t : 0;
+}
+
+int TFormGotoBar::GotoFormat() const
+{
+    return State().format[m_modeIndex];
+}
+
+// ---------------------------------------------------------------- showing
+
+void TFormGotoBar::RefreshCaptions()
+{
+    ButtonType->setText(TypeName(GotoType()) + QLatin1Char(':'));
+    ButtonFormat->setText(FormatName(GotoFormat()));
+    UpdateLayout();
+}
+
+void TFormGotoBar::ShowBar()
+{
+    // 1. Alt+N comes from the options action, not the mnemonic.
+    ButtonOptions->setText(QStringLiteral("Optio&ns"));
+    ButtonOptions->setShortcut(QKeySequence());
+    // 2.-3.
+    TFormEdit *page = BarCurrentPage();
+    m_modeIndex = page && page->IsHexMode() ? 1 : 0;
+    // 6. First, so that placing the bar puts it on the right side.
+    m_barsBelow = gConfig && gConfig->BarsAbove ? 0 : 1;
+    PointBarArrows({ButtonType, ButtonFormat, ButtonOptions, EditGoto->button}, m_barsBelow);
+    TFormFindBar::Host()->PlaceBar(this, m_barsBelow == 0);
+    RefreshCaptions();
+    // 4.
+    activateWindow();
+    EditGoto->setFocus(Qt::OtherFocusReason);
+    EditGoto->selectAll();
+    // 5.
+    UpdateLayout();
+    m_idleMs = 0;
+    ButtonGotoAction->setToolTip(QStringLiteral("Goto"));
+}
+
+void TFormGotoBar::HideBar()
+{
+    hide();
+    FocusPage();
+}
+
+void TFormGotoBar::FocusPage()
+{
+    if (TFormEdit *page = BarCurrentPage())
+        page->FocusEditor();
+}
+
+void TFormGotoBar::FocusEdit()
+{
+    activateWindow();
+    EditGoto->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormGotoBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer.start();
+    ActionOptions->setEnabled(true);
+}
+
+void TFormGotoBar::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
+    ActionOptions->setEnabled(false);
+}
+
+void TFormGotoBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateLayout();
+}
+
+// ---------------------------------------------------------------- building and going
+
+QString TFormGotoBar::BuildGotoText() const
+{
+    const RGotoText t = ParseGotoText(EditGoto->text());
+    const int type = t.type >= 0 ? t.type : GotoType();
+    QString address = t.address;
+    if (GotoFormat() == 2 && !address.contains(QLatin1Char(','))) {
+        if (address.size() >= 3 && address.at(0) == QLatin1Char('0')) {
+            const QChar second = address.at(1).toLower();
+            if (second != QLatin1Char('x') && second != QLatin1Char('o'))
+                address += QLatin1Char('h');
+        } else if (!address.endsWith(QLatin1Char('h'))) {
+            address += QLatin1Char('h');
+        }
+    }
+    static const char *const prefixes[4] = {"", "+", "-", "<"};
+    return QLatin1String(prefixes[t.relative]) + address + t.separator + t.column +
+           QLatin1Char(',') + QLatin1String(kGotoTypeLetters[type]);
+}
+
+int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
+{
+    // 1.
+    TFormEdit *page = BarCurrentPage();
+    if (!page || text.isEmpty())
+        return -1;
+    // 2.
+    const RGotoText t = ParseGotoText(text);
+    const int type = t.type >= 0 ? t.type : typeOverride >= 0 && typeOverride < 4 ? typeOverride
+                                                                                   : GotoType();
+    // 3. A value that reads as negative (top bit set, or above the signed
+    // range) is no address.
+    int error = 0;
+    Rint64 value = ParseInteger(t.address, DISPLAY_FORMAT_DECIMAL, &error, false, false, nullptr);
+    if (error != 0 || value < 0) {
+        ShowStatusWarning(QStringLiteral("Invalid address '") + t.address + QLatin1Char('\''));
+        return -1;
+    }
+    // 4.
+    Rint64 column = 0;
+    if (!t.column.isEmpty()) {
+        if (type != GotoLine && type != GotoSector) {
+            ShowStatusWarning(QStringLiteral("Column '") + t.column +
+                              QStringLiteral("' not supported for this goto type."));
+            return -1;
+        }
+        column = t.columnValue;
+    }
+    // 5.
+    Rint64 current = 0, inside = 0, minimum = 0, maximum = 0;
+    const Rint64 size = page->GetFileSize();
+    switch (type) {
+    case GotoByte:
+        current = page->GetCursorPosition();
+        maximum = size;
+        break;
+    case GotoLine: {
+        Rint64 line = 0;
+        int col = 0;
+        if (page->IsTextMode())
+            page->GetLineColumnOfAddress(page->GetCursorPosition(), &line, &col);
+        else
+            std::tie(line, inside) = page->GetLineOfAddress(page->GetCursorPosition());
+        if (page->IsTextMode())
+            inside = col;
+        current = line + 1;
+        inside += 1;
+        minimum = 1;
+        maximum = page->GetLineCount();
+        break;
+    }
+    case GotoSector:
+        current = page->GetCursorSector(&inside);
+        maximum = page->GetSectorCount().first;
+        break;
+    default:
+        current = page->GetCursorPosition() / 2;
+        maximum = size / 2;
+        break;
+    }
+    // 6.
+    bool inRange = true;
+    switch (t.relative) {
+    case 0:
+        if (type == GotoByte || type == GotoShort)
+            value = page->AddressToPosition(value);
+        break;
+    case 1:
+        inRange = GotoAdd(current, value, &value) && GotoAdd(inside, column, &column);
+        break;
+    case 2:
+        inRange = GotoSub(current, value, &value) && GotoSub(inside, column, &column);
+        break;
+    default:
+        inRange = GotoSub(maximum, value, &value);
+        break;
+    }
+    // 7. Before the range check: a text that fails still enters the history.
+    if (!quiet && gConfig)
+        gConfig->GotoHistory.Add(text);
+    // 8.
+    if (!inRange || value < minimum || value > maximum) {
+        static const char *const messages[4] = {"Byte address out of range.",
+                                                "Line number out of range.", "Sector out of range.",
+                                                "Short address out of range."};
+        ShowStatusWarning(QLatin1String(messages[type]));
+        return -1;
+    }
+    // 9.
+    QString message;
+    switch (type) {
+    case GotoByte: {
+        const Rint64 start = page->GetSelectionStart();
+        const Rint64 length = page->GetSelectionSize();
+        if (value != start && value != start + length)
+            page->SetSelection(value, 0, 0);
+        page->SetCursorPosition(value, kGotoReason);
+        message = GotoNumbers("Jumped to byte %lld [%llXh]", page->PositionToAddress(value));
+        break;
+    }
+    case GotoLine: {
+        // Columns count from 1; a hex page's rows take a byte offset from 0.
+        Rint64 col = std::clamp<Rint64>(column, 0, INT_MAX);
+        if (!page->IsTextMode() && col > 0)
+            --col;
+        page->GotoLine(value, int(col), true, kGotoReason);
+        message = GotoNumbers("Jumped to line %lld [%llXh]", value);
+        if (column >= 2) {
+            Rint64 shown = column;
+            if (page->IsTextMode()) {
+                Rint64 line = 0;
+                int real = 0;
+                page->GetLineColumnOfAddress(page->GetCursorPosition(), &line, &real);
+                shown = real + 1;
+            }
+            message += GotoNumbers(" col %lld [%llXh]", shown);
+        }
+        break;
+    }
+    case GotoSector: {
+        const Rint64 offset = std::clamp<Rint64>(column, 0, INT_MAX);
+        page->GotoSector(value, int(offset), kGotoReason);
+        message = GotoNumbers("Jumped to sector %lld [%llXh]", value);
+        if (offset > 0)
+            message += GotoNumbers(" offset %lld [%llXh]", offset);
+        break;
+    }
+    default: {
+        const Rint64 position = value * 2;
+        page->SetSelection(position, 0, 0);
+        page->SetCursorPosition(position, kGotoReason);
+        message = GotoNumbers("Jumped to short %lld [%llXh]", page->PositionToAddress(value));
+        break;
+    }
+    }
+    // 10.
+    ShowStatusMessage(message);
+    page->FocusEditor();
+    if (!quiet)
+        m_lastGotoText = text;
+    return 0;
+}
+
+void TFormGotoBar::on_EditGoto_returnPressed()
+{
+    if (Goto(BuildGotoText(), -1, 0) != 0)
+        return;
+    const RGotoBarState &s = State();
+    if (s.hideAfterGoto) {
+        hide();
+        FocusPage();
+    } else if (s.focusAfterGoto) {
+        if (BarCurrentPage())
+            FocusPage();
+        else
+            EditGoto->setFocus(Qt::OtherFocusReason);
+    } else {
+        EditGoto->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFormGotoBar::on_ButtonGotoAction_clicked()
+{
+    on_EditGoto_returnPressed();
+}
+
+void TFormGotoBar::on_ButtonClose_clicked()
+{
+    HideBar();
+}
+
+void TFormGotoBar::on_ButtonHelp_clicked()
+{
+    ShowBarHelp(QStringLiteral("Goto"));
+}
+
+// ---------------------------------------------------------------- history
+
+QStringList TFormGotoBar::GetHistoryList() const
+{
+    QStringList list;
+    if (!gConfig)
+        return list;
+    static const char *const prefixes[4] = {"", "+", "-", "<"};
+    const RHistoryList &history = gConfig->GotoHistory;
+    for (int i = 0; i < history.GetCount(); ++i) {
+        const RGotoText t = ParseGotoText(history.Get(i));
+        if (t.type != GotoType())
+            continue;
+        QString address = t.address;
+        int error = 0;
+        const Rint64 value =
+            ParseInteger(address, DISPLAY_FORMAT_DECIMAL, &error, false, false, nullptr);
+        if (error == 0)
+            address = FormatInteger(value, GotoFormat(), false, BarHexMarkerStyle());
+        list << QLatin1String(prefixes[t.relative]) + address + t.separator + t.column;
+    }
+    return list;
+}
+
+void TFormGotoBar::StepHistory(int step)
+{
+    int &index = m_historyIndex[m_modeIndex];
+    const int before = index;
+    index += step;
+    const QStringList list = GetHistoryList();
+    if (list.isEmpty())
+        return;
+    index = qBound(0, index, int(list.size()) - 1);
+    if (index != before)
+        EditGoto->setText(list.at(index));
+}
+
+bool TFormGotoBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == EditGoto || watched == this)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            StepHistory(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            HideBar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- popups
+
+void TFormGotoBar::On_EditGoto_popup()
+{
+    ShowBarList(EditGoto, EditGoto->button, m_barsBelow, EditGoto->text(), GetHistoryList(), this,
+                SLOT(On_ListHistory_selected(QString, int)));
+}
+
+void TFormGotoBar::On_ListHistory_selected(const QString &text, int index)
+{
+    m_historyIndex[m_modeIndex] = index;
+    EditGoto->setText(text);
+    FocusEdit();
+}
+
+void TFormGotoBar::on_ButtonType_pressed()
+{
+    QStringList entries;
+    for (int i = 0; i < 4; ++i)
+        entries << TypeName(i) + QStringLiteral(" (") + QLatin1String(kGotoTypeLetters[i]) +
+                       QLatin1Char(')');
+    ShowBarList(ButtonType, ButtonType, m_barsBelow, entries.value(GotoType()), entries, this,
+                SLOT(On_ListType_selected(QString, int)));
+}
+
+void TFormGotoBar::On_ListType_selected(const QString &, int index)
+{
+    if (index >= 0 && index < 4 && index != GotoType()) {
+        State().type[m_modeIndex] = index;
+        m_historyIndex[m_modeIndex] = -1;
+    }
+    RefreshCaptions();
+    FocusEdit();
+}
+
+void TFormGotoBar::on_ButtonFormat_pressed()
+{
+    const QStringList entries{QStringLiteral("Decimal"), QStringLiteral("Hex")};
+    ShowBarList(ButtonFormat, ButtonFormat, m_barsBelow, FormatName(GotoFormat()), entries, this,
+                SLOT(On_ListFormat_selected(QString, int)));
+}
+
+void TFormGotoBar::On_ListFormat_selected(const QString &text, int)
+{
+    if (text == QLatin1String("Decimal"))
+        State().format[m_modeIndex] = 1;
+    else if (text == QLatin1String("Hex"))
+        State().format[m_modeIndex] = 2;
+    RefreshCaptions();
+    FocusEdit();
+}
+
+void TFormGotoBar::on_ButtonOptions_pressed()
+{
+    if (!isVisible())
+        return;
+    const RGotoText t = ParseGotoText(EditGoto->text());
+    if (!m_options) {
+        m_options = new TFormGotoBarOptions(this);
+        gGotoOptions = m_options;
+    }
+    const QRect r(ButtonOptions->mapToGlobal(QPoint(0, 0)), ButtonOptions->size());
+    m_options->ShowOptions(ButtonOptions, m_barsBelow, r, this, t.relative);
+}
+
+void TFormGotoBar::SetRelativePrefix(int kind)
+{
+    const QString text = EditGoto->text();
+    QChar prefix;
+    if (!text.isEmpty() && (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-') ||
+                            text.at(0) == QLatin1Char('<')))
+        prefix = text.at(0);
+    QString result = text;
+    if (kind == 3) {
+        if (prefix.isNull())
+            result.prepend(QLatin1Char('<'));
+        else
+            result[0] = QLatin1Char('<');
+    } else if (kind == 1 || kind == 2) {
+        if (prefix.isNull())
+            result.prepend(QLatin1Char('+'));
+        else if (prefix == QLatin1Char('<'))
+            result[0] = QLatin1Char('+');
+    } else if (!prefix.isNull()) {
+        result.remove(0, 1);
+    }
+    if (result != text)
+        EditGoto->setText(result);
+}
+
+// ---------------------------------------------------------------- timer, layout, colours
+
+void TFormGotoBar::On_Timer_timeout()
+{
+    m_idleMs += 1000;
+    if (IsFocusInside(this) || (m_options && m_options->isVisible()) || IsBarListVisible())
+        m_idleMs = 0;
+    if (gConfig && gConfig->AutoHide && m_idleMs >= gConfig->AutoHideDelay * 1000) {
+        m_timer.stop();
+        hide();
+    }
+}
+
+void TFormGotoBar::UpdateLayout()
+{
+    const int h = QFontMetrics(font()).height();
+    setMinimumHeight(h + 12);
+    setMaximumHeight(h + 12);
+    LineBar->setGeometry(0, 0, width(), 1);
+    DockHeader->setGeometry(0, 1, width(), h + 11);
+    const auto textWidth = [](QWidget *w, const QString &text) {
+        QString plain = text;
+        plain.remove(QLatin1Char('&'));
+        return QFontMetrics(w->font()).horizontalAdvance(plain);
+    };
+    int x = 0;
+    const auto place = [&x](QWidget *w, int width, int top, int bottom) {
+        w->setGeometry(x, top, width, bottom - top + 1);
+        x += width + 1;
+    };
+    place(ButtonClose, ButtonClose->width(), 0, h + 9);
+    place(LabelGoto, textWidth(LabelGoto, LabelGoto->text()) + 12, 0, h + 9);
+    place(ButtonType, textWidth(ButtonType, ButtonType->text()) + 32, 0, h + 9);
+    place(EditGoto, EditGoto->width(), 1, h + 8);
+    place(ButtonGotoAction, ButtonGotoAction->width(), 0, h + 8);
+    place(ButtonFormat, textWidth(ButtonFormat, ButtonFormat->text()) + 32, 0, h + 8);
+    place(ButtonOptions, textWidth(ButtonOptions, ButtonOptions->text()) + 32, 0, h + 8);
+    const int right = width() - ButtonHelp->width();
+    if (right > x)
+        x = right;
+    place(ButtonHelp, ButtonHelp->width(), 0, h + 8);
+}
+
+void TFormGotoBar::ApplyThemeColors()
+{
+    const RTheme &theme = RTheme::Current();
+    QPalette line = LineBar->palette();
+    line.setBrush(QPalette::All, QPalette::WindowText, theme.GetColor(71));
+    LineBar->setPalette(line);
+    QPalette arrows = EditGoto->button->palette();
+    arrows.setBrush(QPalette::All, QPalette::Mid, theme.GetColor(70));
+    EditGoto->button->setPalette(arrows);
+}
