@@ -255,7 +255,7 @@ TEST(DriveList, ALoopDeviceAndItsVolume)
         QStandardPaths::findExecutable(QStringLiteral("losetup")).isEmpty())
         GTEST_SKIP() << "needs root, /dev/loop-control and losetup";
     orvotest::TempDir dir;
-    const QString image = QString::fromStdString(dir.file("disk.img"));
+    const QString image = dir.file(QStringLiteral("disk.img"));
     {
         QFile f(image);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -295,7 +295,7 @@ TEST(DriveList, ALoopDeviceAndItsVolume)
     mkfs.start(QStringLiteral("mkfs.ext4"), {"-q", "-F", loop});
     ASSERT_TRUE(mkfs.waitForFinished(60000));
     ASSERT_EQ(mkfs.exitCode(), 0);
-    const QString mountPoint = QString::fromStdString(dir.file("mnt"));
+    const QString mountPoint = dir.file(QStringLiteral("mnt"));
     QDir().mkpath(mountPoint);
     QProcess mount;
     mount.start(QStringLiteral("mount"), {loop, mountPoint});
