@@ -20,6 +20,7 @@
 #include "value/RValue.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -144,12 +145,13 @@ int HexOpJobBench()
     one.InitScalar(RV_UINT, 0);
     one.Parse(QStringLiteral("1"), 1);
 
+    // The GUI thread waits in an event loop as the application's does: a
+    // loop polling for events would take a core from the worker.
     auto job = [&] {
-        bool done = false;
+        QEventLoop loop;
         dialog.Prepare(viaJob.page.get(), HEXOP_ADD);
-        dialog.PerformOperation(viaJob.page.get(), [&](Rint64) { done = true; });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (dialog.PerformOperation(viaJob.page.get(), [&](Rint64) { loop.quit(); }))
+            loop.exec();
     };
     auto engine = [&] {
         ApplyByteOperation(direct.doc.get(), 0, size, HEXOP_ADD, one, nullptr, 0, 0);

@@ -334,7 +334,7 @@ int RFile::ReopenReadOnly()
     return OpenHandle(false, false);
 }
 
-bool RFile::HandleMatchesName()
+bool RFile::HandleMatchesName(bool)
 {
     return false;
 }

@@ -88,7 +88,7 @@ public:
     virtual int ReopenReadOnly();
     // The open handle still reads the file the name leads to, at the size
     // the document has.
-    virtual bool HandleMatchesName();
+    virtual bool HandleMatchesName(bool justReopened = false);
 
     // ---- open-file list
     // The list of every document; slot 0 is reserved for the swap file.
@@ -255,7 +255,9 @@ public:
 
     // ---- saving, reloading, detaching
     int New(const QString &name, bool create);
-    int Reload(bool clearHistory);
+    // justSaved: called straight after a successful in-place save, whose
+    // handle was reopened by the name a moment ago.
+    int Reload(bool clearHistory, bool justSaved = false);
     int RenameOnDisk(const QString &newName);
     int CopyDiskFileTo(const QString &path, RProgress *progress);
     int SaveAs(const QString &path, RProgress *progress);

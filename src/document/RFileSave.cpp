@@ -58,7 +58,7 @@ static bool RFileBlocksInPlace(RFile *doc)
     return start == doc->Size();
 }
 
-int RFile::Reload(bool clearHistory)
+int RFile::Reload(bool clearHistory, bool justSaved)
 {
     if (clearHistory) {
         if (m_undoLog)
@@ -70,9 +70,10 @@ int RFile::Reload(bool clearHistory)
     if (savedInPlace) {
         // The save has just reopened the file by its name and written every
         // block to its place: one block over the handle it holds is what
-        // reopening would give. Only checked facts skip the reopen.
+        // reopening would give. Only checked facts skip the reopen; straight
+        // after the save, the handle's name was checked by opening it.
         RFileLocker lock(this);
-        if (RFileBlocksInPlace(this) && HandleMatchesName()) {
+        if (RFileBlocksInPlace(this) && HandleMatchesName(justSaved)) {
             const Rint64 size = m_size;
             ClearBlocks();
             m_size = size;

@@ -316,11 +316,14 @@ int RFileUnix::ReopenReadOnly()
     return m_handle >= 0 ? 0 : R_OPEN_FAILED;
 }
 
-bool RFileUnix::HandleMatchesName()
+bool RFileUnix::HandleMatchesName(bool justReopened)
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
     if (m_handle < 0 || m_deviceType != DeviceFile)
         return false;
+    // Opened by the name a moment ago: asking the disk again tells nothing new.
+    if (justReopened)
+        return true;
     struct stat open, named;
     return fstat(m_handle, &open) == 0 &&
            ::stat(QFile::encodeName(m_name).constData(), &named) == 0 &&

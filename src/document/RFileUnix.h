@@ -56,7 +56,7 @@ public:
     int Sync() override;
     int ReopenForWrite() override;
     int ReopenReadOnly() override;
-    bool HandleMatchesName() override;
+    bool HandleMatchesName(bool justReopened = false) override;
     // Bytes written through WriteAt since the object was made (diagnostics).
     Rint64 BytesWritten() const { return m_bytesWritten; }
 

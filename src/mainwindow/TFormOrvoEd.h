@@ -345,6 +345,8 @@ public:
     void UpdateMenus(bool rebuild);
     void UpdateUndoRedoActions();
     void UpdateFileActions();
+    // The part a save can change: no clipboard or selection state.
+    void UpdateFileActionStates();
     void UpdateViewActions();
     void UpdateFileMenuActions();
     void UpdateDebugActions();
@@ -891,8 +893,10 @@ private:
     // Refreshes every status field once the current event is done: a save
     // returns without waiting for the status bar's relayout.
     void QueueStatusRefresh();
-    bool m_statusRefreshQueued = false;
-    bool m_recoveryStatusQueued = false;
+    // Zero timers of the window's thread: a posted call would wake the
+    // event loop through a system call each time.
+    QTimer *m_statusRefreshTimer = nullptr;
+    QTimer *m_recoveryStatusTimer = nullptr;
 
     // ---- end of closing state
 

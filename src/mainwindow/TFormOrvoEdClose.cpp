@@ -483,13 +483,14 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
 
 void TFormOrvoEd::QueueStatusRefresh()
 {
-    if (m_statusRefreshQueued)
-        return;
-    m_statusRefreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_statusRefreshQueued = false;
-        UpdateAllStatusFields();
-    });
+    if (!m_statusRefreshTimer) {
+        m_statusRefreshTimer = new QTimer(this);
+        m_statusRefreshTimer->setSingleShot(true);
+        m_statusRefreshTimer->setInterval(0);
+        connect(m_statusRefreshTimer, &QTimer::timeout, this, [this] { UpdateAllStatusFields(); });
+    }
+    if (!m_statusRefreshTimer->isActive())
+        m_statusRefreshTimer->start();
 }
 
 bool TFormOrvoEd::IsSelectBarHex(const TFormEdit *page)

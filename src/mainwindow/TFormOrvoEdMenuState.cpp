@@ -305,6 +305,19 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
 
 void TFormOrvoEd::UpdateFileActions()
 {
+    UpdateFileActionStates();
+    UpdateClipboardActions();
+    QAction *const clipboards[10] = {ActionEditClipboardWindows, ActionEditClipboard1,
+                                     ActionEditClipboard2,       ActionEditClipboard3,
+                                     ActionEditClipboard4,       ActionEditClipboard5,
+                                     ActionEditClipboard6,       ActionEditClipboard7,
+                                     ActionEditClipboard8,       ActionEditClipboard9};
+    for (int i = 0; i < 10; ++i)
+        SetActionChecked(clipboards[i], i == m_clipboardSlot);
+}
+
+void TFormOrvoEd::UpdateFileActionStates()
+{
     const bool P = gCurrentEditor != nullptr;
     EnableActions({ActionEditPasteSpecial, ActionEditInsertFile, ActionEditInsertBytes,
                    ActionEditInsertColor, ActionEditInsertSymbol, ActionEditInsertDateTime,
@@ -316,14 +329,6 @@ void TFormOrvoEd::UpdateFileActions()
     SetActionChecked(ActionEditKeepFileTime, P && gCurrentFile && gCurrentFile->KeepFileTime());
     // The navigation history keeps its state until its updater lands.
     UpdateUndoRedoActions();
-    UpdateClipboardActions();
-    QAction *const clipboards[10] = {ActionEditClipboardWindows, ActionEditClipboard1,
-                                     ActionEditClipboard2,       ActionEditClipboard3,
-                                     ActionEditClipboard4,       ActionEditClipboard5,
-                                     ActionEditClipboard6,       ActionEditClipboard7,
-                                     ActionEditClipboard8,       ActionEditClipboard9};
-    for (int i = 0; i < 10; ++i)
-        SetActionChecked(clipboards[i], i == m_clipboardSlot);
 }
 
 void TFormOrvoEd::UpdateViewActions()

@@ -29,13 +29,14 @@ RRecoveryManager *WindowRecovery()
 // event is done, and never inside the save or edit that changed it.
 void TFormOrvoEd::On_RecoveryStateChanged()
 {
-    if (m_recoveryStatusQueued)
-        return;
-    m_recoveryStatusQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_recoveryStatusQueued = false;
-        UpdateStatusRecovery();
-    });
+    if (!m_recoveryStatusTimer) {
+        m_recoveryStatusTimer = new QTimer(this);
+        m_recoveryStatusTimer->setSingleShot(true);
+        m_recoveryStatusTimer->setInterval(0);
+        connect(m_recoveryStatusTimer, &QTimer::timeout, this, [this] { UpdateStatusRecovery(); });
+    }
+    if (!m_recoveryStatusTimer->isActive())
+        m_recoveryStatusTimer->start();
 }
 
 void TFormOrvoEd::CreateRecoveryManager()

@@ -10,6 +10,7 @@
 #include "config/RConfig.h"
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
+#include "editor/REditOrvo.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
 
@@ -153,6 +154,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return -1;
+    TFormEdit *const current = gCurrentEditor;
     // 1.
     if (kind != 0 || doc->IsUntitled() || target.isEmpty()) {
         if (target != doc->Name() && FindOtherOpenTarget(doc, target)) {
@@ -325,6 +327,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         TFormOrvoEd::ReportError(text);
     }
     // 9.
+    bool retitled = false;
     if (result == 0 && kind != 2 && kind != 4) {
         const QString oldName = doc->Name();
         const bool renamed = target != oldName;
@@ -332,17 +335,22 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             RenameFileBarReferences(oldName, target);
         DropFileRecovery(doc);
         doc->SetName(target);
+        // Clearing the modified flag retitles the pages with the new name.
+        const bool marked = doc->IsModified();
+        const bool readOnly = doc->IsReadOnly();
         doc->SetModified(false);
         doc->ClearUuid();
         const bool wasUntitled = doc->IsUntitled();
         if (kind != 3 || wasUntitled) {
             if (GetDeviceTypeFromName(target) == doc->DeviceType()) {
                 // Reload keeps the read-only flag.
-                if (doc->Reload(false) != 0) {
+                if (doc->Reload(false, inPlace) != 0) {
                     TFormOrvoEd::ReportError(QStringLiteral("Error opening file '") + target +
                                              QStringLiteral("' after save. File will be closed."));
                     for (TFormEdit *p : TFormOrvoEd::PagesOfDocument(doc))
                         CloseFile(p, true, false, 1);
+                } else {
+                    retitled = marked && inPlace && doc->IsReadOnly() == readOnly;
                 }
             } else {
                 ShowInfo(QStringLiteral("The file has been saved successfully. The file must be "
@@ -361,14 +369,25 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     // 10.
     if (IsLiveDocument(doc)) {
         doc->UpdateRepositoryIds();
-        doc->RetitleViews();
+        if (!retitled)
+            doc->RetitleViews();
     }
-    // 11.
-    FocusCurrentFile(true);
+    // 11. A save that showed nothing leaves the focus where it was: with the
+    // caret's view still focused there is nothing to give back.
+    TFormEdit *focusPage = gCurrentEditor;
+    const QWidget *view =
+        focusPage && !focusPage->resultsGridFocused ? focusPage->CurrentView() : nullptr;
+    if (result != 0 || !view || QApplication::focusWidget() != view)
+        FocusCurrentFile(true);
     RefreshRecentFileViews();
     if (const QString project = OpenProjectFileName(); !project.isEmpty() && project == target)
         CheckProjectModifiedOnDisk();
-    UpdateFileActions();
+    // A save changes neither the clipboards nor the selection, unless it
+    // closed pages.
+    if (gCurrentEditor == current)
+        UpdateFileActionStates();
+    else
+        UpdateFileActions();
     return result;
 }
 

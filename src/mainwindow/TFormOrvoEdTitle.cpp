@@ -41,7 +41,8 @@ void TFormOrvoEd::UpdateTitle()
     // 4.
     if (gMainFrame && gMainFrame->windowTitle() != title)
         gMainFrame->setWindowTitle(title);
-    if (windowTitle() != title)
+    // Inside the frame this window's own title is shown nowhere.
+    if ((!gMainFrame || isWindow()) && windowTitle() != title)
         setWindowTitle(title);
     // 5.
     if (gMainFrame && gMainFrame->TitleLabel()) {

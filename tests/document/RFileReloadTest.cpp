@@ -11,8 +11,9 @@ using namespace doctest;
 
 TEST(RFileReload, AfterAnInPlaceSaveReadsWhatIsOnDisk)
 {
-    enum Between { Nothing, AppendedOnDisk, ReplacedOnDisk, EditedAgain };
-    for (Between between : {Nothing, AppendedOnDisk, ReplacedOnDisk, EditedAgain}) {
+    // JustSaved: the window's reload straight after its own save.
+    enum Between { Nothing, JustSaved, AppendedOnDisk, ReplacedOnDisk, EditedAgain };
+    for (Between between : {Nothing, JustSaved, AppendedOnDisk, ReplacedOnDisk, EditedAgain}) {
         SCOPED_TRACE(int(between));
         SwapGuard swap;
         orvotest::TempDir dir;
@@ -48,11 +49,11 @@ TEST(RFileReload, AfterAnInPlaceSaveReadsWhatIsOnDisk)
             const uint8_t x = 9;
             doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
         }
-        ASSERT_EQ(doc->Reload(false), 0);
+        ASSERT_EQ(doc->Reload(false, between == JustSaved), 0);
         EXPECT_TRUE(ReadAll(doc.get()) == expected);
         EXPECT_EQ(doc->OnDiskSize(), Rint64(expected.size()));
         EXPECT_FALSE(doc->IsModified());
-        if (between == Nothing) {
+        if (between == Nothing || between == JustSaved) {
             EXPECT_EQ(Shape(doc.get()), std::to_string(saved.size()) + "f");
             // The history stays and still reaches the bytes before the save.
             ASSERT_EQ(doc->UndoLog()->UndoCount(), 2);

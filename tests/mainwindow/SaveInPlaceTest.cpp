@@ -4,7 +4,12 @@
 #include "FileTestSupport.h"
 
 #include "document/RUndoLog.h"
+#include "editor/REditOrvo.h"
 #include "widgets/RStatusLabel.h"
+#include "widgets/RTabWidget.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 using mwtest::MainWindowTest;
 
@@ -70,4 +75,36 @@ TEST_F(SaveInPlaceTest, ARefusedSaveLeavesNoStepText)
                                   QStringLiteral("' is marked as read only.")});
     EXPECT_EQ(FileBytes(path), QByteArray("aaaa"));
     EXPECT_FALSE(w->StatusField(0)->text().startsWith(QLatin1String("Saving")));
+}
+
+// The save clears the modified mark in the tab and the window title, and
+// gives the focus back to the page only when something else took it.
+TEST_F(SaveInPlaceTest, SaveRetitlesAndRestoresTheFocus)
+{
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    const QString path = MakeFile(QStringLiteral("f.bin"), QByteArray(64, 'a'));
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    RTabWidget *group = page->GetTabWidget();
+    ASSERT_TRUE(group);
+    QLineEdit elsewhere(frame);
+    elsewhere.show();
+    for (bool focusMoved : {true, false}) {
+        SCOPED_TRACE(focusMoved);
+        ASSERT_EQ(doc->OverwriteBytes(0, 1, "x", -1, RFile::UndoSingle), 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(group->tabText(group->indexOf(page)), QStringLiteral("f.bin*"));
+        if (focusMoved)
+            elsewhere.setFocus();
+        else
+            page->CurrentView()->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->SaveFile(page, path, 0, 0, 0), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(group->tabText(group->indexOf(page)), QStringLiteral("f.bin"));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("f.bin - Orvo Editor"));
+        EXPECT_EQ(QApplication::focusWidget(), page->CurrentView());
+    }
 }
