@@ -68,7 +68,7 @@ bool Idle(TFormEdit *page)
     RSyntaxParseState *state = page->GetParseState();
     for (int i = 0; state && i < state->GetBlockCount(); ++i) {
         RSyntaxBlock *b = state->GetBlockAt(i);
-        QReadLocker lock(&b->Lock);
+        RReadLocker lock(&b->Lock);
         if (b->Dirty)
             return false;
         for (RSyntaxBlock *c : b->Children)
@@ -219,7 +219,7 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
         RSyntaxBlock *b = state->GetBlockAt(0);
         std::string got;
         {
-            QReadLocker lock(&b->Lock);
+            RReadLocker lock(&b->Lock);
             char *s = ts_node_string(ts_tree_root_node(b->Tree));
             got = s;
             free(s);

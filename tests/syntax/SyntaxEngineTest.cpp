@@ -224,7 +224,7 @@ TEST(SyntaxEngine, OnlyOneLoadRunsAtATime)
                 if (k % 10 == 0)
                     row->MarkNeedsLoad();
                 if (row->Load() == 0) {
-                    QReadLocker lock(row->GetLock());
+                    RReadLocker lock(row->GetLock());
                     if (RSyntaxQuery *q = row->GetQuery(RSyntax::Highlights))
                         ok += q->Query != nullptr;
                 }

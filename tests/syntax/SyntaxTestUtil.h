@@ -114,7 +114,7 @@ inline bool WaitParsed(RSyntaxParseState &state, int ms = 20000)
         if (!busy) {
             std::lock_guard<std::recursive_mutex> guard(state.BlocksMutex);
             std::function<bool(RSyntaxBlock *)> dirty = [&](RSyntaxBlock *b) {
-                QReadLocker lock(&b->Lock);
+                RReadLocker lock(&b->Lock);
                 if (b->Dirty && !b->Refused)
                     return true;
                 for (RSyntaxBlock *c : b->Children)
@@ -135,7 +135,7 @@ inline bool WaitParsed(RSyntaxParseState &state, int ms = 20000)
 // The tree of the block as tree-sitter prints it.
 inline std::string TreeString(RSyntaxBlock *block)
 {
-    QReadLocker lock(&block->Lock);
+    RReadLocker lock(&block->Lock);
     if (!block->Tree)
         return std::string();
     char *s = ts_node_string(ts_tree_root_node(block->Tree));
