@@ -215,6 +215,7 @@ int SyntaxFarPaintBench()
         return 0;
     auto small = MemoryDoc(code.left(1048576));
     const long before = ResidentMiB();
+    long shown = 0; // resident while the far screen's blocks are held
     auto screen = [&](RFile *doc, Rint64 at) {
         RSyntaxParseState state;
         state.SetSyntax(row.get());
@@ -226,9 +227,10 @@ int SyntaxFarPaintBench()
         WaitIdle();
         for (int i = 0; i < 200; ++i)
             state.ColourRange(at, 4000, bytes.data(), colours.data());
+        shown = std::max(shown, ResidentMiB());
     };
     const double far = orvobench::Time([&] { screen(huge.get(), middle); });
-    const long resident = ResidentMiB() - before;
+    const long resident = shown - before;
     const double near = orvobench::Time([&] { screen(small.get(), 0); });
     orvobench::Report("syntax_far_paint", far * 1e3, near * 1e3, "ms");
     const double budget = double(RSyntaxBlockCache::Get()->Limit.load()) / 1048576 + 1;
