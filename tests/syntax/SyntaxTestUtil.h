@@ -70,6 +70,9 @@ struct SyntaxEnv
         if (RThreadParse *t = RThreadParse::Get())
             while (t->GetQueueCount() > 0 || t->GetCurrentJob())
                 QThread::msleep(1);
+        for (int i = 0; i < config.Syntaxes.Count; ++i)
+            delete static_cast<RSyntax *>(config.Syntaxes.Items[i]);
+        config.Syntaxes.Clear();
         gConfig = saved;
     }
     RSyntax *AddRow(int id, const QString &menu, const QString &library, const QString &file,
