@@ -2,8 +2,10 @@
 // colouring of a screen against a bare query cursor, a screen far into a
 // huge sparse document against one at the start of a small one, and the
 // document input against memcpy.
+#include "base/threads/RReadWriteLock.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
+#include "document/RSwapFile.h"
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RSyntaxQuery.h"
 #include "syntax/RTheme.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QReadLocker>
 #include <QTemporaryDir>
 #include <QThread>
 #include <base/streams/RColor.h>
@@ -214,6 +215,7 @@ int SyntaxFarPaintBench()
         return 0;
     auto small = MemoryDoc(code.left(1048576));
     const long before = ResidentMiB();
+    long shown = 0; // resident while the far screen's blocks are held
     auto screen = [&](RFile *doc, Rint64 at) {
         RSyntaxParseState state;
         state.SetSyntax(row.get());
@@ -225,9 +227,10 @@ int SyntaxFarPaintBench()
         WaitIdle();
         for (int i = 0; i < 200; ++i)
             state.ColourRange(at, 4000, bytes.data(), colours.data());
+        shown = std::max(shown, ResidentMiB());
     };
     const double far = orvobench::Time([&] { screen(huge.get(), middle); });
-    const long resident = ResidentMiB() - before;
+    const long resident = shown - before;
     const double near = orvobench::Time([&] { screen(small.get(), 0); });
     orvobench::Report("syntax_far_paint", far * 1e3, near * 1e3, "ms");
     const double budget = double(RSyntaxBlockCache::Get()->Limit.load()) / 1048576 + 1;
@@ -235,22 +238,19 @@ int SyntaxFarPaintBench()
     return 0;
 }
 
-int SyntaxInputBench()
+// Reads a whole document through the parser's input callback; MB/s.
+double InputThroughput(RFile *doc, Rint64 size, int64_t &sum)
 {
-    const QByteArray text = CppText(64 << 20);
-    auto doc = MemoryDoc(text);
     RSyntaxParseState state;
-    state.SetDocument(doc.get());
+    state.SetDocument(doc);
     RSyntaxBlock block;
     block.Owner = &state;
     block.Start = 0;
-    block.Length = text.size();
-    std::vector<char> out(size_t(text.size()));
-    int64_t sum = 0;
-    const double ours = orvobench::Time([&] {
+    block.Length = size;
+    const double seconds = orvobench::Time([&] {
         uint32_t at = 0;
         uint32_t n = 0;
-        while (at < uint32_t(text.size())) {
+        while (at < uint32_t(size)) {
             const char *p = ReadBlockInput(&block, at, TSPoint{0, 0}, &n);
             if (n == 0)
                 break;
@@ -258,16 +258,43 @@ int SyntaxInputBench()
             at += n;
         }
     });
-    const double base = orvobench::Time([&] {
+    return double(size) / 1048576 / seconds;
+}
+
+int SyntaxInputBench()
+{
+    // The program's memory limit, as set at start-up: the document stays in
+    // memory instead of the 10 MB default sending it to the swap file.
+    RSwapFile::Get()->UpdateMemoryLimit();
+    const QByteArray text = CppText(64 << 20);
+    std::vector<char> out(size_t(text.size()));
+    int64_t sum = 0;
+    const double base = double(text.size()) / 1048576 / orvobench::Time([&] {
         for (int at = 0; at < text.size(); at += 65536) {
             const int n = std::min(65536, int(text.size()) - at);
             std::memcpy(out.data() + at, text.constData() + at, size_t(n));
             sum += out[size_t(at)];
         }
     });
+    {
+        auto doc = MemoryDoc(text);
+        orvobench::Report("syntax_input", InputThroughput(doc.get(), text.size(), sum), base,
+                          "MB/s");
+    }
+    // A file opened from disk, its bytes in the page cache: reads go to the
+    // file itself.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("input.cpp"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return 1;
+    f.close();
+    std::unique_ptr<RFile> file(NewFileObject(RFile::KindDocument, 0));
+    if (file->Open(path, true) != 0)
+        return 1;
+    orvobench::Report("syntax_input_file", InputThroughput(file.get(), text.size(), sum), base,
+                      "MB/s");
     orvobench::Keep(sum);
-    const double mb = double(text.size()) / 1048576;
-    orvobench::Report("syntax_input", mb / ours, mb / base, "MB/s");
     return 0;
 }
 

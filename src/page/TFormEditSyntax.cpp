@@ -22,7 +22,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QReadLocker>
+#include "base/threads/RReadWriteLock.h"
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -80,7 +80,7 @@ bool SyntaxHasQuery(RSyntax *syntax, int kind)
 {
     if (!syntax || syntax->Load() != 0)
         return false;
-    QReadLocker lock(syntax->GetLock());
+    RReadLocker lock(syntax->GetLock());
     RSyntaxQuery *q = syntax->GetQuery(kind);
     return q && q->Query;
 }
@@ -211,7 +211,7 @@ void TFormEdit::BuildSyntaxRanges(int kind)
     if (!parseState || !target || !syntax)
         return;
     std::lock_guard<std::recursive_mutex> blocks(parseState->BlocksMutex);
-    QReadLocker row(syntax->GetLock());
+    RReadLocker row(syntax->GetLock());
     target->Update(parseState.get(), syntax->GetQuery(kind == 1 ? RSyntax::Fold : RSyntax::Symbols));
 }
 

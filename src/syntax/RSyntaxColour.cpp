@@ -6,7 +6,7 @@
 #include "syntax/RSyntaxQuery.h"
 #include "syntax/RTheme.h"
 
-#include <QReadLocker>
+#include "base/threads/RReadWriteLock.h"
 #include <algorithm>
 #include <vector>
 
@@ -14,8 +14,46 @@ namespace {
 
 std::vector<RSyntaxBlock *> ChildBlocksOf(RSyntaxBlock *block)
 {
-    QReadLocker lock(&block->Lock);
+    RReadLocker lock(&block->Lock);
     return block->Children;
+}
+
+// Lists of at least this many children are run child by child.
+constexpr uint32_t kColourWideNode = 256;
+
+// Calls paint(child) for each child of node that meets [from, to).
+template <typename F> void ForChildrenInRange(TSNode node, uint32_t from, uint32_t to, F &&f)
+{
+    TSTreeCursor walk = ts_tree_cursor_new(node);
+    bool more = ts_tree_cursor_goto_first_child_for_byte(&walk, from) >= 0;
+    for (; more; more = ts_tree_cursor_goto_next_sibling(&walk)) {
+        const TSNode child = ts_tree_cursor_current_node(&walk);
+        if (ts_node_start_byte(child) >= std::max(to, from + 1))
+            break;
+        f(child);
+    }
+    ts_tree_cursor_delete(&walk);
+}
+
+// A tree that ends in an unfinished piece (a block cut inside a function)
+// keeps its long lists unbalanced: the runtime's query cursor then costs a
+// list's length at every node below it, seconds for one screen. So a wide
+// node, or one holding a wide child in the range, is run child by child;
+// only patterns rooted at such a node, or spanning its children, are left
+// out. Small trees run whole.
+template <typename F> void PaintNodesOfRange(TSNode node, uint32_t from, uint32_t to, F &paint)
+{
+    bool split = ts_node_child_count(node) >= kColourWideNode;
+    if (!split)
+        ForChildrenInRange(node, from, to, [&](TSNode child) {
+            split = split || ts_node_child_count(child) >= kColourWideNode;
+        });
+    if (!split) {
+        paint(node);
+        return;
+    }
+    ForChildrenInRange(node, from, to,
+                       [&](TSNode child) { PaintNodesOfRange(child, from, to, paint); });
 }
 
 } // namespace
@@ -40,57 +78,62 @@ int RSyntaxParseState::ColourBlock(RSyntaxBlock *block, Rint64 start, Rint64 len
         return -1;
     row->Load();
     {
-        QReadLocker rowLock(row->GetLock());
+        RReadLocker rowLock(row->GetLock());
         RSyntaxQuery *q = row->GetQuery(RSyntax::Highlights);
         if (!q || !q->Query)
             return -1;
-        QReadLocker blockLock(&block->Lock);
+        RReadLocker blockLock(&block->Lock);
         if (!block->Tree)
             return -1;
         const Rint64 bs = block->Start.load();
         const Rint64 end = start + length;
+        const uint32_t from = uint32_t(std::max<Rint64>(start - bs, 0));
+        const uint32_t to = uint32_t(std::max<Rint64>(end - bs, 0));
         TSQueryCursor *cursor = ts_query_cursor_new();
-        ts_query_cursor_set_byte_range(cursor, uint32_t(std::max<Rint64>(start - bs, 0)),
-                                       uint32_t(std::max<Rint64>(end - bs, 0)));
-        ts_query_cursor_exec(cursor, q->Query, ts_tree_root_node(block->Tree));
+        ts_query_cursor_set_byte_range(cursor, from, to);
         const RTheme &theme = RTheme::Current();
         // Predicates are judged once per match: a match's captures arrive
         // interleaved with other matches', so the answers are kept by id.
         std::vector<std::pair<uint32_t, bool>> judged;
-        TSQueryMatch match;
-        uint32_t captureIndex = 0;
-        while (ts_query_cursor_next_capture(cursor, &match, &captureIndex)) {
-            const TSQueryCapture &capture = match.captures[captureIndex];
-            const int style = q->GetCaptureStyle(int(capture.index));
-            if (style < 0)
-                continue;
-            if (q->HasPredicates(match.pattern_index)) {
-                auto it = std::find_if(judged.begin(), judged.end(),
-                                       [&](const auto &j) { return j.first == match.id; });
-                bool ok;
-                if (it != judged.end()) {
-                    ok = it->second;
-                } else {
-                    ok = q->EvaluatePredicates(match.pattern_index, match, bytes, start, end, bs,
-                                               block->Encoding);
-                    if (judged.size() > 64)
-                        judged.erase(judged.begin());
-                    judged.emplace_back(match.id, ok);
-                }
-                if (!ok)
+        auto paint = [&](TSNode node) {
+            judged.clear(); // match ids restart with each run
+            ts_query_cursor_exec(cursor, q->Query, node);
+            TSQueryMatch match;
+            uint32_t captureIndex = 0;
+            while (ts_query_cursor_next_capture(cursor, &match, &captureIndex)) {
+                const TSQueryCapture &capture = match.captures[captureIndex];
+                const int style = q->GetCaptureStyle(int(capture.index));
+                if (style < 0)
                     continue;
+                if (q->HasPredicates(match.pattern_index)) {
+                    auto it = std::find_if(judged.begin(), judged.end(),
+                                           [&](const auto &j) { return j.first == match.id; });
+                    bool ok;
+                    if (it != judged.end()) {
+                        ok = it->second;
+                    } else {
+                        ok = q->EvaluatePredicates(match.pattern_index, match, bytes, start, end,
+                                                   bs, block->Encoding);
+                        if (judged.size() > 64)
+                            judged.erase(judged.begin());
+                        judged.emplace_back(match.id, ok);
+                    }
+                    if (!ok)
+                        continue;
+                }
+                const Rint64 s = std::max(bs + Rint64(ts_node_start_byte(capture.node)), start);
+                const Rint64 e = std::min(bs + Rint64(ts_node_end_byte(capture.node)), end);
+                if (e <= s)
+                    continue;
+                bool bold = false;
+                RColor pair = theme.GetStyleColour(style, &bold);
+                if (bold && pair.fore != -1)
+                    pair.fore |= 1 << 24;
+                for (Rint64 i = s; i < e; ++i)
+                    RColor::ResolveTheme(colours[i - start], pair);
             }
-            const Rint64 s = std::max(bs + Rint64(ts_node_start_byte(capture.node)), start);
-            const Rint64 e = std::min(bs + Rint64(ts_node_end_byte(capture.node)), end);
-            if (e <= s)
-                continue;
-            bool bold = false;
-            RColor pair = theme.GetStyleColour(style, &bold);
-            if (bold && pair.fore != -1)
-                pair.fore |= 1 << 24;
-            for (Rint64 i = s; i < e; ++i)
-                RColor::ResolveTheme(colours[i - start], pair);
-        }
+        };
+        PaintNodesOfRange(ts_tree_root_node(block->Tree), from, to, paint);
         ts_query_cursor_delete(cursor);
     }
     for (RSyntaxBlock *child : ChildBlocksOf(block))
@@ -126,9 +169,9 @@ int RSyntaxParseState::MatchBlockBraces(RSyntaxBlock *block, Rint64 P, Rint64 *O
     row->Load();
     bool onBrace = false;
     {
-        QReadLocker rowLock(row->GetLock());
+        RReadLocker rowLock(row->GetLock());
         RSyntaxQuery *q = row->GetQuery(RSyntax::Match);
-        QReadLocker blockLock(&block->Lock);
+        RReadLocker blockLock(&block->Lock);
         if (!block->Tree || !q || !q->Query)
             return -1;
         const Rint64 bs = block->Start.load();
@@ -209,7 +252,7 @@ int RSyntaxParseState::SelectBlockNode(RSyntaxBlock *block, Rint64 P, Rint64 L, 
     Rint64 fs = 0;
     Rint64 fe = 0;
     {
-        QReadLocker lock(&block->Lock);
+        RReadLocker lock(&block->Lock);
         if (!block->Tree)
             return -1;
         const Rint64 bs = block->Start.load();

@@ -4,7 +4,7 @@
 #include "syntax/RSyntaxParseState.h"
 
 #include <QFile>
-#include <QReadLocker>
+#include "base/threads/RReadWriteLock.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -34,7 +34,7 @@ int RSyntaxParseState::DumpTree(const QString &path, Rint64 start, Rint64 length
 
 int RSyntaxParseState::DumpBlock(RSyntaxBlock *block, FILE *file, Rint64 start, Rint64 length)
 {
-    QReadLocker lock(&block->Lock);
+    RReadLocker lock(&block->Lock);
     if (!block->Tree)
         return -1;
     if (block->InjectedSyntaxId != 0) {

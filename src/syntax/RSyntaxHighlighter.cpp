@@ -4,8 +4,8 @@
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RSyntaxQuery.h"
 
-#include <QReadLocker>
-#include <QWriteLocker>
+#include "base/threads/RReadWriteLock.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -108,14 +108,14 @@ void RSyntaxHighlighter::FreeRange(RSyntaxRange *range)
 
 void RSyntaxHighlighter::Clear()
 {
-    QWriteLocker lock(&Lock);
+    RWriteLocker lock(&Lock);
     FreeRangeList(Ranges);
     DirtyStart = DirtyEnd = 0;
 }
 
 bool RSyntaxHighlighter::IsDirty() const
 {
-    QReadLocker lock(&Lock);
+    RReadLocker lock(&Lock);
     return DirtyStart < DirtyEnd;
 }
 
@@ -143,7 +143,7 @@ void RSyntaxHighlighter::WidenRepaint(Rint64 s, Rint64 e)
 
 void RSyntaxHighlighter::MarkDirty(Rint64 start, Rint64 end)
 {
-    QWriteLocker lock(&Lock);
+    RWriteLocker lock(&Lock);
     WidenDirty(start, end);
 }
 
@@ -155,7 +155,7 @@ void RSyntaxHighlighter::Update(RSyntaxParseState *state, RSyntaxQuery *query)
         Rint64 a = 0;
         Rint64 b = 0;
         {
-            QReadLocker lock(&Lock);
+            RReadLocker lock(&Lock);
             a = DirtyStart;
             b = DirtyEnd;
         }
@@ -177,12 +177,12 @@ void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex,
     RSyntaxBlock *block = state->GetBlockAt(blockIndex);
     int32_t generation = 0;
     {
-        QReadLocker lock(&Lock);
+        RReadLocker lock(&Lock);
         generation = Generation;
     }
     std::vector<RSyntaxRange *> top;
     {
-        QReadLocker blockLock(&block->Lock);
+        RReadLocker blockLock(&block->Lock);
         if (!block->Tree)
             return;
         const Rint64 bs = block->Start.load();
@@ -228,7 +228,7 @@ void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex,
     Rint64 repaintStart = 0;
     Rint64 repaintEnd = 0;
     {
-        QWriteLocker lock(&Lock);
+        RWriteLocker lock(&Lock);
         if (Generation != generation) {
             // An edit moved the text meanwhile: its parse asks again.
             FreeRangeList(top);
@@ -301,7 +301,7 @@ void RSyntaxHighlighter::OnEdit(int kind, Rint64 start, Rint64 length)
 {
     if (kind != 1 && kind != 2)
         return;
-    QWriteLocker lock(&Lock);
+    RWriteLocker lock(&Lock);
     ++Generation;
     if (kind == 2)
         InsertIntoLevel(Ranges, start, length);
@@ -312,7 +312,7 @@ void RSyntaxHighlighter::OnEdit(int kind, Rint64 start, Rint64 length)
 int RSyntaxHighlighter::GetFoldColumns(Rint64 position, uint16_t *columns, int capacity,
                                        const IndentFn &indent)
 {
-    QReadLocker lock(&Lock);
+    RReadLocker lock(&Lock);
     int count = 0;
     const std::vector<RSyntaxRange *> *level = &Ranges;
     Rint64 base = 0;
@@ -363,7 +363,7 @@ int RSyntaxHighlighter::FindDefinition(int, Rint64, Rint64 *, Rint64 *)
 
 std::vector<std::tuple<Rint64, Rint64, int>> RSyntaxHighlighter::Snapshot() const
 {
-    QReadLocker lock(&Lock);
+    RReadLocker lock(&Lock);
     std::vector<std::tuple<Rint64, Rint64, int>> out;
     SnapshotLevel(Ranges, 0, 0, out);
     return out;

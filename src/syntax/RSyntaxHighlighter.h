@@ -4,7 +4,7 @@
 // and shifted, cut and trimmed at once on every edit.
 #include "base/Types.h"
 
-#include <QReadWriteLock>
+#include "base/threads/RReadWriteLock.h"
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -64,7 +64,7 @@ public:
     std::vector<RSyntaxRange *> Ranges;
     Rint64 DirtyStart = 0;
     Rint64 DirtyEnd = 0;
-    mutable QReadWriteLock Lock;
+    mutable RReadWriteLock Lock;
     Rint64 RepaintStart = 0;
     Rint64 RepaintEnd = 0;
 

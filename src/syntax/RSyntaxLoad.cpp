@@ -182,7 +182,7 @@ const TSLanguage *RSyntax::GetLanguage()
 
 void RSyntax::Unload()
 {
-    QWriteLocker guard(Run.Lock.get());
+    RWriteLocker guard(Run.Lock.get());
     for (auto &slot : Run.Slots)
         delete slot.exchange(nullptr);
 }
@@ -240,7 +240,7 @@ int RSyntax::Load()
         Loading = 0;
         return 0;
     }
-    QWriteLocker guard(Run.Lock.get());
+    RWriteLocker guard(Run.Lock.get());
     for (auto &slot : Run.Slots)
         delete slot.exchange(nullptr);
     if (CheckGrammarFiles() != 0 || !GetLanguage()) {

@@ -6,8 +6,8 @@
 #include "document/RFile.h"
 #include "syntax/RSyntaxQuery.h"
 
-#include <QReadLocker>
-#include <QWriteLocker>
+#include "base/threads/RReadWriteLock.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -191,7 +191,11 @@ RSyntaxParseState::~RSyntaxParseState()
 
 Rint64 RSyntaxParseState::DocumentSize() const
 {
-    return Document ? Document->Size() : 0;
+    if (!Document)
+        return 0;
+    // Another thread may be editing the document.
+    RFileLocker lock(Document);
+    return Document->Size();
 }
 
 RSyntaxBlock *RSyntaxParseState::NewBlock(Rint64 start, Rint64 length, RSyntax *syntax,
@@ -286,7 +290,7 @@ int RSyntaxParseState::GetBlock(Rint64 start, Rint64 length)
         TSTree *tree = ts_parser_parse(b->Parser, nullptr, input);
         b->Length = blen;
         {
-            QWriteLocker lock(&b->Lock);
+            RWriteLocker lock(&b->Lock);
             b->Tree = tree;
         }
         NotifyBlockEdit(b, 2, bstart, blen, false);
@@ -298,7 +302,7 @@ void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 po
                                         Rint64 length, bool adjustCache)
 {
     {
-        QReadLocker probe(&block->Lock);
+        RReadLocker probe(&block->Lock);
         if (!block->Tree)
             return;
     }
@@ -319,7 +323,7 @@ void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 po
     }
     std::vector<RSyntaxBlock *> children;
     {
-        QWriteLocker lock(&block->Lock);
+        RWriteLocker lock(&block->Lock);
         ts_tree_edit(block->Tree, &edit);
         if (block->InjectedSyntaxId != 0 && block->Parser)
             EditIncludedRanges(block->Parser, edit);
@@ -407,7 +411,7 @@ void RSyntaxParseState::OnEdit(int kind, Rint64 P, Rint64 N, int keepEmpty)
 RSyntaxBlock *RSyntaxParseState::GetOrCreateInjectionBlock(RSyntaxBlock *block, int syntaxId)
 {
     {
-        QReadLocker lock(&block->Lock);
+        RReadLocker lock(&block->Lock);
         for (RSyntaxBlock *c : block->Children)
             if (c->InjectedSyntaxId == syntaxId)
                 return c;
@@ -416,7 +420,7 @@ RSyntaxBlock *RSyntaxParseState::GetOrCreateInjectionBlock(RSyntaxBlock *block, 
         NewBlock(block->Start.load(), block->Length.load(), SyntaxRowById(syntaxId), syntaxId);
     child->Encoding = block->Encoding;
     child->Parent = block;
-    QWriteLocker lock(&block->Lock);
+    RWriteLocker lock(&block->Lock);
     block->Children.push_back(child);
     return child;
 }
@@ -429,11 +433,11 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
     const Rint64 bs = block->Start.load();
     std::map<int, std::vector<TSRange>> found;
     {
-        QReadLocker rowLock(row->GetLock());
+        RReadLocker rowLock(row->GetLock());
         RSyntaxQuery *q = row->GetQuery(RSyntax::Injection);
         if (!q || !q->Query)
             return;
-        QReadLocker blockLock(&block->Lock);
+        RReadLocker blockLock(&block->Lock);
         if (!block->Tree)
             return;
         TSQueryCursor *cursor = ts_query_cursor_new();
@@ -467,7 +471,7 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
         GetOrCreateInjectionBlock(block, entry.first);
     std::vector<RSyntaxBlock *> children;
     {
-        QReadLocker lock(&block->Lock);
+        RReadLocker lock(&block->Lock);
         children = block->Children;
     }
     for (RSyntaxBlock *child : children) {
@@ -497,7 +501,7 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                 clean.push_back(r);
         if (clean.empty()) {
             if (old.empty()) {
-                QWriteLocker lock(&child->Lock);
+                RWriteLocker lock(&child->Lock);
                 if (child->Tree)
                     ts_tree_delete(child->Tree);
                 child->Tree = nullptr;
@@ -511,7 +515,7 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                             return x.start_byte == y.start_byte && x.end_byte == y.end_byte;
                         }) ||
             child->Dirty || !child->Tree) {
-            QWriteLocker lock(&child->Lock);
+            RWriteLocker lock(&child->Lock);
             ts_parser_set_included_ranges(child->Parser, clean.data(), uint32_t(clean.size()));
             ++child->Version;
             child->Dirty = 1;
@@ -537,7 +541,7 @@ void RSyntaxParseState::DeleteChildren(RSyntaxBlock *block)
 {
     std::vector<RSyntaxBlock *> children;
     {
-        QWriteLocker lock(&block->Lock);
+        RWriteLocker lock(&block->Lock);
         children.swap(block->Children);
     }
     for (RSyntaxBlock *c : children)
@@ -552,7 +556,7 @@ void RSyntaxParseState::DeleteBlock(RSyntaxBlock *block, bool removeFromList)
     if (block->InjectedSyntaxId == 0)
         RSyntaxBlockCache::Get()->Remove(block);
     {
-        QWriteLocker lock(&block->Lock);
+        RWriteLocker lock(&block->Lock);
         if (block->Tree)
             ts_tree_delete(block->Tree);
         block->Tree = nullptr;

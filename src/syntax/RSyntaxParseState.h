@@ -6,7 +6,7 @@
 #include "base/Types.h"
 #include "base/threads/RQueueThreads.h"
 
-#include <QReadWriteLock>
+#include "base/threads/RReadWriteLock.h"
 #include <QString>
 #include <atomic>
 #include <cstdio>
@@ -51,7 +51,7 @@ public:
     RSyntaxBlock *Parent = nullptr;
     std::vector<RSyntaxBlock *> Children; // changed under the block's write lock
     int32_t InjectedSyntaxId = 0;
-    mutable QReadWriteLock Lock;
+    mutable RReadWriteLock Lock;
     RSyntaxBlock *Next = nullptr;
     RSyntaxBlock *Prev = nullptr;
     // Set when the last parse was stopped by the nesting guard.

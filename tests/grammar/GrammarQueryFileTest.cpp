@@ -19,7 +19,7 @@ std::string ReadSyntaxFile()
 {
     const char *source = getenv("ORVO_SOURCE_DIR");
     std::ifstream in(std::string(source ? source : ".") +
-                         "/resources/tree-sitter/syntaxorvo.syntaxorvo",
+                         "/resources/grammars/syntax/syntaxorvo.syntaxorvo",
                      std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();

@@ -39,7 +39,8 @@ struct EndToEndEnv : Environment
         } rows[] = {{3, "&HTML", "html"},
                     {21, "&JavaScript", "javascript"},
                     {12, "&CSS", "css"},
-                    {1, "&C/C++", "cpp"}};
+                    {1, "&C/C++", "cpp"},
+                    {45, "&Syntaxorvo", "syntaxorvo"}};
         for (const auto &r : rows) {
             auto *s = new RSyntax;
             s->Id = r.id;
@@ -67,7 +68,7 @@ bool Idle(TFormEdit *page)
     RSyntaxParseState *state = page->GetParseState();
     for (int i = 0; state && i < state->GetBlockCount(); ++i) {
         RSyntaxBlock *b = state->GetBlockAt(i);
-        QReadLocker lock(&b->Lock);
+        RReadLocker lock(&b->Lock);
         if (b->Dirty)
             return false;
         for (RSyntaxBlock *c : b->Children)
@@ -118,6 +119,13 @@ bool ImageHasColour(const QImage &image, int32_t bgr)
                 return true;
         }
     return false;
+}
+
+// Whether the band of row pixels right of a caret rectangle holds the colour.
+bool BandHasColour(const QImage &image, const QRect &caret, int width, int32_t bgr)
+{
+    const QRect band(caret.left(), caret.top(), width, std::max(caret.height(), 1));
+    return ImageHasColour(image.copy(band.intersected(image.rect())), bgr);
 }
 
 #define SKIP_WITHOUT_END_GRAMMAR(name)                                                       \
@@ -211,7 +219,7 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
         RSyntaxBlock *b = state->GetBlockAt(0);
         std::string got;
         {
-            QReadLocker lock(&b->Lock);
+            RReadLocker lock(&b->Lock);
             char *s = ts_node_string(ts_tree_root_node(b->Tree));
             got = s;
             free(s);
@@ -227,4 +235,46 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
         ASSERT_EQ(got, want) << "step " << step;
     }
     EXPECT_NE(ReadAll(p.doc.get()), text); // the keys did edit
+}
+
+TEST(SyntaxPage, SyntaxDefinitionFilesPaintCommentsAndSectionHeaders)
+{
+    SKIP_WITHOUT_END_GRAMMAR("syntaxorvo");
+    EndToEndEnv env;
+    const QByteArray text = "; note\n#section match\n(a) @match\n";
+    Page p(text, true);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(45, false);
+    page->show();
+    page->resize(800, 400);
+    PageColours(page);
+    ASSERT_TRUE(Settle(page));
+    const int32_t comment = Fore("comment");
+    const int32_t keyword = Fore("keyword");
+    ASSERT_NE(comment, -1);
+    ASSERT_NE(keyword, -1);
+    ASSERT_NE(comment, keyword);
+    const std::vector<RColor> colours = PageColours(page);
+    EXPECT_EQ(colours[2].fore, comment);
+    EXPECT_EQ(colours[size_t(text.indexOf("#section"))].fore, keyword);
+    EXPECT_NE(colours[size_t(text.indexOf("match"))].fore, keyword);
+
+    REditOrvo *view = page->MainView();
+    const int cell = 8; // the views' fixed measure
+    QRect noteRow;
+    QRect sectionRow;
+    page->SetCursorPosition(0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->GetCaretRect(&noteRow));
+    page->SetCursorPosition(text.indexOf("#section"), 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->GetCaretRect(&sectionRow));
+    ASSERT_GT(sectionRow.top(), noteRow.top());
+    view->update();
+    QCoreApplication::processEvents();
+    const QImage image = view->grab().toImage();
+    EXPECT_TRUE(BandHasColour(image, noteRow, 6 * cell, comment));
+    EXPECT_FALSE(BandHasColour(image, noteRow, 6 * cell, keyword));
+    EXPECT_TRUE(BandHasColour(image, sectionRow, 8 * cell, keyword));
+    EXPECT_FALSE(BandHasColour(image, sectionRow, 8 * cell, comment));
 }

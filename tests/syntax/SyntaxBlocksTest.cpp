@@ -218,7 +218,7 @@ TEST(SyntaxBlocks, InputEncodings)
     ASSERT_TRUE(WaitParsed(page.state));
     RSyntaxBlock *b = page.state.GetBlockAt(0);
     {
-        QReadLocker lock(&b->Lock);
+        RReadLocker lock(&b->Lock);
         TSNode array = ts_node_named_child(ts_tree_root_node(b->Tree), 0);
         TSNode second = ts_node_named_child(array, 1);
         EXPECT_STREQ(ts_node_type(second), "number");
@@ -311,9 +311,14 @@ TEST(SyntaxBlocks, ThreePagesEditPaintParseAndFoldAtOnce)
         while (!stop) {
             for (int k = 0; k < 3; ++k) {
                 Page &p = *pages[size_t(k)];
-                folds[size_t(k)]->MarkDirty(0, p.doc->Size());
+                Rint64 size = 0;
+                {
+                    RFileLocker edits(p.doc.get()); // the editor thread changes it
+                    size = p.doc->Size();
+                }
+                folds[size_t(k)]->MarkDirty(0, size);
                 std::lock_guard<std::recursive_mutex> blocks(p.state.BlocksMutex);
-                QReadLocker lock(row->GetLock());
+                RReadLocker lock(row->GetLock());
                 folds[size_t(k)]->Update(&p.state, row->GetQuery(RSyntax::Fold));
             }
             QThread::usleep(500);
@@ -324,7 +329,7 @@ TEST(SyntaxBlocks, ThreePagesEditPaintParseAndFoldAtOnce)
     std::vector<uint8_t> bytes(2000);
     for (int step = 0; step < 400; ++step) {
         Page &p = *pages[size_t(rng.bounded(3))];
-        const Rint64 at = rng.bounded(int(p.doc->Size() - 2000));
+        const Rint64 at = rng.bounded(int(p.state.DocumentSize() - 2000));
         p.doc->ReadBytes(at, 2000, bytes.data());
         p.state.ColourRange(at, 2000, bytes.data(), colours.data());
         uint16_t columns[64];

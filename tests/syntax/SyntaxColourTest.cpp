@@ -75,12 +75,44 @@ struct Rows
     }
 };
 
+// The colours of a range from one run of the highlights over the whole
+// tree: what painting gives without predicates.
+std::vector<RColor> WholeTreeColours(RSyntax *row, RSyntaxBlock *block, Rint64 start, Rint64 n)
+{
+    std::vector<RColor> out(size_t(n), RColor(-1, -1));
+    RReadLocker rowLock(row->GetLock());
+    RReadLocker blockLock(&block->Lock);
+    RSyntaxQuery *q = row->GetQuery(RSyntax::Highlights);
+    TSQueryCursor *cursor = ts_query_cursor_new();
+    ts_query_cursor_set_byte_range(cursor, uint32_t(start), uint32_t(start + n));
+    ts_query_cursor_exec(cursor, q->Query, ts_tree_root_node(block->Tree));
+    TSQueryMatch match;
+    uint32_t index = 0;
+    while (ts_query_cursor_next_capture(cursor, &match, &index)) {
+        const TSQueryCapture &c = match.captures[index];
+        const int style = q->GetCaptureStyle(int(c.index));
+        if (style < 0)
+            continue;
+        bool bold = false;
+        RColor pair = RTheme::Current().GetStyleColour(style, &bold);
+        if (bold && pair.fore != -1)
+            pair.fore |= 1 << 24;
+        const Rint64 s = std::max<Rint64>(ts_node_start_byte(c.node), start);
+        const Rint64 e = std::min<Rint64>(ts_node_end_byte(c.node), start + n);
+        for (Rint64 i = s; i < e; ++i)
+            RColor::ResolveTheme(out[size_t(i - start)], pair);
+    }
+    ts_query_cursor_delete(cursor);
+    return out;
+}
+
 } // namespace
 
 TEST(SyntaxColour, ShippedSyntaxFilesCompileAgainstTheirGrammars)
 {
     SyntaxEnv env;
-    for (const char *name : {"cpp", "javascript", "html", "css", "json", "python", "xml"}) {
+    for (const char *name :
+         {"cpp", "javascript", "html", "css", "json", "python", "xml", "syntaxorvo"}) {
         if (!QFileInfo::exists(GrammarLibrary(name))) {
             ADD_FAILURE() << "grammar " << name << " missing: run ./orvo.sh to fetch it";
             continue;
@@ -89,7 +121,7 @@ TEST(SyntaxColour, ShippedSyntaxFilesCompileAgainstTheirGrammars)
                                   SyntaxSource(name));
         EXPECT_EQ(row->Load(), 0) << name;
         EXPECT_TRUE(Warnings().isEmpty()) << name << ": " << Warnings().join('\n').toStdString();
-        QReadLocker lock(row->GetLock());
+        RReadLocker lock(row->GetLock());
         for (int kind : {RSyntax::Highlights, RSyntax::Match, RSyntax::Fold}) {
             RSyntaxQuery *q = row->GetQuery(kind);
             EXPECT_TRUE(q && q->Query) << name << " kind " << kind;
@@ -239,7 +271,7 @@ TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
     RSyntaxHighlighter folds([&](Rint64, Rint64) { ++repaints; });
     folds.MarkDirty(0, text.size());
     {
-        QReadLocker lock(rows.cpp->GetLock());
+        RReadLocker lock(rows.cpp->GetLock());
         folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
     }
     EXPECT_EQ(repaints, 1);
@@ -288,7 +320,7 @@ TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
     RSyntaxHighlighter folds;
     auto refresh = [&](Rint64 a, Rint64 b) {
         folds.MarkDirty(a, b);
-        QReadLocker lock(rows.cpp->GetLock());
+        RReadLocker lock(rows.cpp->GetLock());
         folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
     };
     refresh(0, text.size());
@@ -338,4 +370,55 @@ TEST(SyntaxColour, DumpEscapesTokensAndWritesInjections)
     const QByteArray part = orvotest::ReadBytes(dir.file("part.txt"));
     EXPECT_FALSE(part.contains("[8 14]")) << part.constData();
     EXPECT_TRUE(part.contains("(identifier [31 32])")) << part.constData();
+}
+
+// Long lists (top-level functions, a big JSON array) in texts that end
+// unfinished, as a block cut from a large file does: painted a list entry
+// at a time, they keep the colours of one run over the whole tree.
+TEST(SyntaxColour, WideTreesCutMidwayKeepTheirColours)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SKIP_WITHOUT_GRAMMAR("json");
+    SyntaxEnv env;
+    Rows rows(env);
+    RSyntax *json = env.AddRow(22, QStringLiteral("&JSON"), GrammarLibrary("json"),
+                               SyntaxSource("json"));
+    QByteArray code;
+    for (int i = 0; i < 400; ++i)
+        code += "struct S" + QByteArray::number(i) + " { int a; }; // s\nint f" +
+                QByteArray::number(i) + "(int n) { return g(n, \"x\", 42); }\n";
+    code += "int last(int n) {\n    // unfinished";
+    QByteArray array = "[";
+    for (int i = 0; i < 600; ++i)
+        array += "{\"k" + QByteArray::number(i) + "\": [1, true, null, \"v\"]},\n";
+    array += "{\"open\": ";
+    const struct
+    {
+        RSyntax *row;
+        QByteArray text;
+    } cases[] = {{rows.cpp, code}, {json, array}};
+    for (const auto &c : cases) {
+        Page page(c.row, c.text);
+        page.Parse();
+        RSyntaxBlock *block = page.state.GetBlockAt(0);
+        ASSERT_EQ(block->Start.load(), 0);
+        ASSERT_EQ(block->Length.load(), c.text.size());
+        ASSERT_TRUE(ts_node_has_error(ts_tree_root_node(block->Tree)));
+        const Rint64 n = 700;
+        for (Rint64 start : {Rint64(0), Rint64(c.text.size() / 3), Rint64(c.text.size() - n)}) {
+            std::vector<RColor> got(size_t(n), RColor(-1, -1));
+            ASSERT_EQ(page.state.ColourRange(
+                          start, n, reinterpret_cast<const uint8_t *>(c.text.constData() + start),
+                          got.data()),
+                      0);
+            const std::vector<RColor> want = WholeTreeColours(c.row, block, start, n);
+            int coloured = 0;
+            for (Rint64 i = 0; i < n; ++i) {
+                ASSERT_EQ(got[size_t(i)].fore, want[size_t(i)].fore)
+                    << c.row->MenuText.toStdString() << " at " << start + i;
+                coloured += got[size_t(i)].fore != -1;
+            }
+            EXPECT_GT(coloured, n / 4) << start;
+        }
+    }
 }

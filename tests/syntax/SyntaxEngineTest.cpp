@@ -98,6 +98,35 @@ TEST(SyntaxEngine, SyntaxFileOnlyInTheArchiveIsRestoredSilently)
     EXPECT_NE(row->GetQuery(RSyntax::Highlights)->Query, nullptr);
 }
 
+// Our own grammar of syntax-definition files, as the default row loads it:
+// found by its entry name, with its syntax file packed into the archive.
+TEST(SyntaxEngine, SyntaxDefinitionGrammarLoadsByNameWithItsPackedFile)
+{
+    SKIP_WITHOUT_GRAMMAR("syntaxorvo");
+    const QString library = GrammarLibrary("syntaxorvo");
+    EXPECT_EQ(GetGrammarSymbolNames(library).value(0), QStringLiteral("tree_sitter_syntaxorvo"));
+    SyntaxEnv env;
+    orvotest::TempDir dir;
+    // The file the build packed is the one in the sources.
+    const QString zip = GrammarDir() + QStringLiteral("/../tree-sitter.zip");
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    const QString restored = dir.file("syntaxorvo.syntaxorvo");
+    ASSERT_EQ(JlCompress::extractFile(zip, QStringLiteral("syntaxorvo.syntaxorvo"), restored),
+              restored);
+    EXPECT_EQ(orvotest::ReadBytes(restored), orvotest::ReadBytes(SyntaxSource("syntaxorvo")));
+    RSyntax *row = env.AddRow(45, QStringLiteral("&Syntaxorvo"), library, restored);
+    ASSERT_EQ(row->Load(), 0);
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join('\n').toStdString();
+    const TSLanguage *language = row->GetLanguage();
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(ts_language_version(language), 14u);
+    for (int kind : {RSyntax::Highlights, RSyntax::Match, RSyntax::Fold}) {
+        ASSERT_NE(row->GetQuery(kind), nullptr) << kind;
+        EXPECT_NE(row->GetQuery(kind)->Query, nullptr) << kind;
+    }
+    EXPECT_EQ(row->GetQuery(RSyntax::Injection), nullptr);
+}
+
 TEST(SyntaxEngine, SectionsCompileInOrderAndAnErrorStopsTheRest)
 {
     SKIP_WITHOUT_GRAMMAR("json");
@@ -195,7 +224,7 @@ TEST(SyntaxEngine, OnlyOneLoadRunsAtATime)
                 if (k % 10 == 0)
                     row->MarkNeedsLoad();
                 if (row->Load() == 0) {
-                    QReadLocker lock(row->GetLock());
+                    RReadLocker lock(row->GetLock());
                     if (RSyntaxQuery *q = row->GetQuery(RSyntax::Highlights))
                         ok += q->Query != nullptr;
                 }

@@ -70,6 +70,9 @@ struct SyntaxEnv
         if (RThreadParse *t = RThreadParse::Get())
             while (t->GetQueueCount() > 0 || t->GetCurrentJob())
                 QThread::msleep(1);
+        for (int i = 0; i < config.Syntaxes.Count; ++i)
+            delete static_cast<RSyntax *>(config.Syntaxes.Items[i]);
+        config.Syntaxes.Clear();
         gConfig = saved;
     }
     RSyntax *AddRow(int id, const QString &menu, const QString &library, const QString &file,
@@ -114,7 +117,7 @@ inline bool WaitParsed(RSyntaxParseState &state, int ms = 20000)
         if (!busy) {
             std::lock_guard<std::recursive_mutex> guard(state.BlocksMutex);
             std::function<bool(RSyntaxBlock *)> dirty = [&](RSyntaxBlock *b) {
-                QReadLocker lock(&b->Lock);
+                RReadLocker lock(&b->Lock);
                 if (b->Dirty && !b->Refused)
                     return true;
                 for (RSyntaxBlock *c : b->Children)
@@ -135,7 +138,7 @@ inline bool WaitParsed(RSyntaxParseState &state, int ms = 20000)
 // The tree of the block as tree-sitter prints it.
 inline std::string TreeString(RSyntaxBlock *block)
 {
-    QReadLocker lock(&block->Lock);
+    RReadLocker lock(&block->Lock);
     if (!block->Tree)
         return std::string();
     char *s = ts_node_string(ts_tree_root_node(block->Tree));

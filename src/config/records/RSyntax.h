@@ -5,7 +5,7 @@
 #include "base/Types.h"
 #include "config/records/RRecordIO.h"
 
-#include <QReadWriteLock>
+#include "base/threads/RReadWriteLock.h"
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -57,7 +57,7 @@ struct RSyntaxRunState
     std::atomic<LanguageFn> LanguageFunction{nullptr};
     std::atomic<RSyntaxQuery *> Slots[5] = {};
     // Writers: load and unload; readers: whoever runs a query of the row.
-    std::unique_ptr<QReadWriteLock> Lock = std::make_unique<QReadWriteLock>();
+    std::unique_ptr<RReadWriteLock> Lock = std::make_unique<RReadWriteLock>();
 };
 
 class RSyntax : public RConfigRecord<RSyntax>
@@ -93,7 +93,7 @@ public:
     static QString ExpandPath(const QString &path);
     // The query of a kind; only under the row's lock (read) or from a loader.
     RSyntaxQuery *GetQuery(int kind) const { return Run.Slots[kind].load(); }
-    QReadWriteLock *GetLock() const { return Run.Lock.get(); }
+    RReadWriteLock *GetLock() const { return Run.Lock.get(); }
     // MenuText without its accelerator marks.
     QString PlainName() const;
 
