@@ -75,6 +75,12 @@ void TFormOrvoEd::CreateDockPanelContents()
             panel = CreateFindPanel(dock);
         else if (dock == DockOutputDisasm)
             panel = CreateDisasmPanel(dock);
+        else if (dock == DockWorkspace)
+            panel = CreateWorkspacePanel(dock);
+        else if (dock == DockProject)
+            panel = CreateProjectPanel(dock);
+        else if (dock == DockExplorer)
+            panel = CreateExplorerPanel(dock);
         if (!panel)
             panel = new QWidget(dock);
         panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));
