@@ -37,6 +37,7 @@
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
+#include "workspace/RProject.h"
 #include "workspace/RRecoveryManager.h"
 
 #include <QAction>
@@ -286,7 +287,11 @@ public:
     }
     // Every retitle lands here; the workspace panel's open-files list takes
     // the titles when it exists.
-    void SetOpenFileTitle(TFormEdit *, const QString &) override {}
+    void SetOpenFileTitle(TFormEdit *page, const QString &title) override
+    {
+        if (gMainWindow)
+            gMainWindow->UpdateOpenFile(page, title);
+    }
     // ---- end of repository and title requests
 
     // ---- File-bar requests
@@ -491,6 +496,15 @@ public:
         return nullptr;
     }
     RFindPage *CurrentPage() override { return gCurrentEditor; }
+    // Find in files asks from its worker: it gets its own copy of the
+    // snapshot the GUI thread keeps.
+    const std::vector<RFindProjectItem> *CurrentProject() override
+    {
+        if (QThread::currentThread() == qApp->thread())
+            SetFindProjectSnapshot(gMainWindow ? gMainWindow->CurrentProject() : nullptr);
+        thread_local std::vector<RFindProjectItem> copy;
+        return CopyFindProjectSnapshot(copy) ? &copy : nullptr;
+    }
     RColor FindColor() override { return RTheme::Current().GetFindColor(); }
     // Jobs name their page by the page itself or by its QObject.
     RFindPage *PageOfWindow(const void *window) override

@@ -401,6 +401,7 @@ TFormOrvoEd::~TFormOrvoEd()
     DestroyRecoveryManager();
     delete m_project;
     m_project = nullptr;
+    RefreshProjectViews();
     if (m_services) {
         m_services->Uninstall();
         delete m_services;

@@ -2044,6 +2044,54 @@ private:
 public:
     // ---- end of goto and select bars
 
+    // ---- Projects and workspace panels (TFormOrvoEdProjects.cpp)
+public:
+    QWidget *CreateWorkspacePanel(QDockWidget *dock);
+    QWidget *CreateProjectPanel(QDockWidget *dock);
+    QWidget *CreateExplorerPanel(QDockWidget *dock);
+    class TFormWorkspace *WorkspacePanel() const { return m_workspacePanel; }
+    class TFormOutputProject *ProjectPanel() const { return m_projectPanel; }
+    // A page's new tab title, and a page leaving the editor.
+    void UpdateOpenFile(REditPage *page, const QString &title);
+    void RemoveOpenFile(REditPage *page);
+    // Shows the current project again in both trees (and to find in files).
+    void RefreshProjectViews();
+    void RefreshProjectItemViews(struct RProjectItem *item);
+
+    // Marks the project changed; saves at once when it saves itself.
+    void SetProjectModified();
+    // Writes the project (and its workspace when it keeps one); asks for
+    // a name when it has none. 0, or -1 when not saved (reported).
+    int SaveProject(bool askName);
+    // 0 closed (or none open), -1 cancelled.
+    int AskSaveProject();
+    // Adds files to the project's top level or into a folder.
+    void AddFilesToProject(const QStringList &paths, struct RProjectItem *folder);
+    // A new live folder for a directory; null without a project.
+    struct RProjectItem *AddFolderToProject(const QString &dir, struct RProjectItem *parent);
+    // A new plain folder, named Folder1, Folder2, ...
+    struct RProjectItem *AddNewFolderToProject(struct RProjectItem *parent);
+
+public slots:
+    void on_ActionProjectNew_triggered(bool checked = false);
+    void on_ActionProjectOpen_triggered(bool checked = false);
+    void on_ActionProjectSave_triggered(bool checked = false);
+    void on_ActionProjectSaveAs_triggered(bool checked = false);
+    void on_ActionProjectClose_triggered(bool checked = false);
+    void on_ActionProjectSaveWorkspace_triggered(bool checked = false);
+    void on_ActionProjectAddExistingFiles_triggered(bool checked = false);
+    void on_ActionProjectAddExistingFolder_triggered(bool checked = false);
+    void on_ActionProjectAddNewFolder_triggered(bool checked = false);
+    void on_ActionProjectAddCurrentFile_triggered(bool checked = false);
+    void on_ActionProjectAddOpenFiles_triggered(bool checked = false);
+    void on_ActionProjectRefresh_triggered(bool checked = false);
+
+private:
+    class TFormWorkspace *m_workspacePanel = nullptr;
+    class TFormOutputProject *m_projectPanel = nullptr;
+
+public:
+    // ---- end of projects and workspace panels
 };
 
 // The frameless top-level window that holds the main window.

@@ -194,6 +194,7 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
     }
     // 2.
     if (page) {
+        RemoveOpenFile(page);
         if (gEditorList)
             gEditorList->Remove(page);
         if (doc)

@@ -265,7 +265,7 @@ void TFormOrvoEd::RunStartupActions()
             break;
         case 3:
         case 4:
-            if (!CurrentProject() || !CurrentProject()->storesWorkspace) {
+            if (!CurrentProject() || !CurrentProject()->includeWorkspace) {
                 RWorkspaceLayout layout(LastRunLayout());
                 RestoreLayout(layout);
             }

@@ -80,6 +80,12 @@ void TFormOrvoEd::CreateDockPanelContents()
             panel = CreateDisasmPanel(dock);
         else if (dock == DockOutputProcess)
             panel = CreateProcessPanel(dock);
+        else if (dock == DockWorkspace)
+            panel = CreateWorkspacePanel(dock);
+        else if (dock == DockProject)
+            panel = CreateProjectPanel(dock);
+        else if (dock == DockExplorer)
+            panel = CreateExplorerPanel(dock);
         if (!panel)
             panel = new QWidget(dock);
         panel->setObjectName(QString::fromLatin1(kPanelClasses[i]));

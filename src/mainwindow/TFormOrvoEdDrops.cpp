@@ -219,7 +219,7 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
 
 QString TFormOrvoEd::OpenProjectFileName() const
 {
-    return m_project ? m_project->FileName() : QString();
+    return m_project ? m_project->fileName : QString();
 }
 
 int TFormOrvoEd::CheckProjectModifiedOnDisk(RProject *project)
@@ -230,7 +230,7 @@ int TFormOrvoEd::CheckProjectModifiedOnDisk(RProject *project)
     case ProjectAlwaysIgnore:
         return -1;
     case ProjectAlwaysReload:
-        if (!project->CheckModifiedOnDisk())
+        if (!project->CheckFileChanged())
             return -1;
         if (ReloadProject(project) < 0)
             project->reloadPolicy = ProjectAsk;
@@ -238,9 +238,9 @@ int TFormOrvoEd::CheckProjectModifiedOnDisk(RProject *project)
     default:
         break;
     }
-    if (!project->CheckModifiedOnDisk())
+    if (!project->CheckFileChanged())
         return -1;
-    const QString text = QStringLiteral("Warning: Project '") + project->FileName() +
+    const QString text = QStringLiteral("Warning: Project '") + project->fileName +
                          QStringLiteral("' has been modified on disk.\n\n"
                                         "Do you wish to reload the project?");
     const int answer = AskReloadQuestion(text);
@@ -265,13 +265,25 @@ int TFormOrvoEd::ReloadProject(RProject *project)
 {
     if (!project)
         return -1;
-    const int r = project->ReadProject();
+    // Read into a fresh project so that a failed read keeps the old tree
+    // and a good one does not add to it.
+    auto *fresh = new RProject(project->fileName);
+    fresh->reloadPolicy = project->reloadPolicy;
+    const int r = fresh->ReadProject();
     if (r < 0) {
-        ShowStatusWarning(QStringLiteral("Could not reload project '") + project->FileName() +
+        delete fresh;
+        ShowStatusWarning(QStringLiteral("Could not reload project '") + project->fileName +
                               QStringLiteral("'."),
                           2000, 0);
         return r;
     }
+    if (project == m_project) {
+        delete m_project;
+        m_project = fresh;
+    } else {
+        delete fresh;
+    }
+    RefreshProjectViews();
     UpdateProjectActions();
     return 0;
 }

@@ -45,7 +45,7 @@ void TFormOrvoEd::UpdateProjectActions()
                    ActionProjectAddNewFolder, ActionProjectAddOpenFiles, ActionProjectOptions},
                   open);
     ActionProjectAddCurrentFile->setEnabled(open && gCurrentEditor);
-    ActionProjectRefresh->setEnabled(open && m_project->hasLinkedFolders);
+    ActionProjectRefresh->setEnabled(open && m_project->hasLiveFolders);
 }
 
 void TFormOrvoEd::UpdateClipboardActions()

@@ -206,6 +206,7 @@ int TFormOrvoEd::CloseProject(bool restoreLayout)
     Q_UNUSED(restoreLayout);
     delete m_project;
     m_project = nullptr;
+    RefreshProjectViews();
     UpdateProjectActions();
     return 0;
 }

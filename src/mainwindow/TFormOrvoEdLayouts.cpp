@@ -116,8 +116,12 @@ void TFormOrvoEd::CaptureWorkspaceLayout(RWorkspaceLayout &layout)
 
 int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
 {
-    // 1. Saving the open project's workspace comes with the project piece.
-    if (m_lastRunRestored && !(m_project && m_project->storesWorkspace)) {
+    // 1.
+    if (m_project && m_project->includeWorkspace && !m_project->untitled) {
+        RWorkspaceLayout kept(m_project->GetLayout());
+        CaptureWorkspaceLayout(kept);
+        WriteWorkspaceFile(kept, RProject::GetWorkspaceFileName(m_project->fileName));
+    } else if (m_lastRunRestored) {
         RWorkspaceLayout kept(LastRunLayout());
         CaptureWorkspaceLayout(kept);
     }
@@ -140,8 +144,9 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
                               QStringLiteral("'."));
         return 202;
     }
-    // 2.1 Asking to save a modified project comes with the project
-    // commands; until then an open project is never modified.
+    // 2.1
+    if (AskSaveProject() < 0)
+        return -90;
     // 2.2
     auto *project = new RProject(fileName);
     const int r = project->ReadProject();
@@ -167,12 +172,13 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
     // The Workspace and Project panels' recent branches come with them.
     // 2.5
     if (project->ReadWorkspace() > 0) {
-        RWorkspaceLayout layout(project->Layout());
+        RWorkspaceLayout layout(project->GetLayout());
         RestoreLayout(layout);
     } else {
         RWorkspaceLayout layout(LastRunLayout());
         RestoreLayout(layout);
     }
+    RefreshProjectViews();
     UpdateProjectActions();
     // 2.6
     if (r == 203)

@@ -3,6 +3,7 @@
 // during long operations, suspending file handles while the program is in
 // the background and checking the disk when it returns.
 #include "mainwindow/TFormOrvoEd.h"
+#include "workspace/TFormWorkspace.h"
 
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
@@ -168,6 +169,8 @@ void TFormOrvoEd::RefreshRecentFileViews()
 {
     if (m_startPage)
         m_startPage->RefreshRecentFiles();
+    if (m_workspacePanel)
+        m_workspacePanel->RefreshRecentFiles();
 }
 
 void TFormOrvoEd::ClearRecentFiles()

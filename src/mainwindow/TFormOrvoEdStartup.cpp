@@ -451,7 +451,7 @@ bool TFormOrvoEd::QueryCloseAll()
 
 void TFormOrvoEd::SaveLastRunLayout()
 {
-    if (m_project && m_project->storesWorkspace)
+    if (m_project && m_project->includeWorkspace)
         return;
     RWorkspaceLayout layout(LastRunLayout());
     CaptureWorkspaceLayout(layout);

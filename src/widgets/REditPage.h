@@ -34,6 +34,9 @@ public:
     virtual void UpdateTitle();
 
     int tabIndex = -1;
+    // The page's row among the workspace tree's Open Files; only the tree
+    // changes it.
+    int32_t workspaceIndex = -1;
 
 private:
     QString title_;

@@ -109,7 +109,7 @@ TEST_F(EnableRules, ProjectActionsFollowTheProjectAndItsLinkedFolders)
     EXPECT_FALSE(w->MenuProjectAdd->isEnabled());
     static bool linked = false;
     RProject::Reader = [](RProject *p) {
-        p->hasLinkedFolders = linked;
+        p->hasLiveFolders = linked;
         return 0;
     };
     for (bool withLinks : {false, true}) {

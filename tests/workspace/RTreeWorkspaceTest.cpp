@@ -1,0 +1,231 @@
+// The workspace tree: Open Files positions, recent and favourite sections,
+// captions and the Project section.
+#include "RecordingSink.h"
+
+#include "config/RConfig.h"
+#include "widgets/REditPage.h"
+#include "workspace/RProject.h"
+#include "workspace/RTreeWorkspace.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class TreeWorkspace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = gConfig;
+        gConfig = &config;
+        RTreeWorkspace::PagesHook = [this] {
+            std::vector<REditPage *> out;
+            for (auto &p : pages)
+                out.push_back(p.get());
+            return out;
+        };
+        RTreeWorkspace::IsOpenHook = [this](const QString &path) {
+            for (auto &p : pages)
+                if (p->GetTitle() == path)
+                    return true;
+            return false;
+        };
+        tree.Init(WORKSPACE_MODE_ALL, 0);
+    }
+    void TearDown() override
+    {
+        RTreeWorkspace::PagesHook = nullptr;
+        RTreeWorkspace::IsOpenHook = nullptr;
+        gConfig = saved;
+    }
+    REditPage *Open(const QString &title)
+    {
+        pages.push_back(std::make_unique<REditPage>());
+        pages.back()->SetTitle(title);
+        tree.UpdateOpenFile(-1, title);
+        return pages.back().get();
+    }
+    void Retitle(REditPage *page, const QString &title)
+    {
+        page->SetTitle(title);
+        tree.UpdateOpenFile(page->workspaceIndex, title);
+    }
+    void Close(size_t i)
+    {
+        const int at = pages[i]->workspaceIndex;
+        pages.erase(pages.begin() + long(i));
+        tree.RemoveOpenFile(at);
+    }
+    QStringList Children(int kind)
+    {
+        QStringList out;
+        QTreeWidgetItem *h = tree.Header(kind);
+        for (int i = 0; h && i < h->childCount(); ++i)
+            out << h->child(i)->text(0);
+        return out;
+    }
+    void ExpectOpenFilesConsistent()
+    {
+        QTreeWidgetItem *h = tree.Header(1);
+        ASSERT_EQ(h->childCount(), int(pages.size()));
+        std::vector<int> seen(pages.size(), 0);
+        for (auto &p : pages) {
+            ASSERT_GE(p->workspaceIndex, 0);
+            ASSERT_LT(p->workspaceIndex, int(pages.size()));
+            ++seen[size_t(p->workspaceIndex)];
+            EXPECT_EQ(h->child(p->workspaceIndex)->text(0), p->GetTitle());
+        }
+        for (int s : seen)
+            EXPECT_EQ(s, 1);
+        for (int i = 1; i < h->childCount(); ++i)
+            EXPECT_LE(h->child(i - 1)->text(0).section('/', -1).compare(
+                          h->child(i)->text(0).section('/', -1)),
+                      0);
+    }
+
+    orvotest::RecordingSink sink;
+    RConfig config;
+    RConfig *saved = nullptr;
+    std::vector<std::unique_ptr<REditPage>> pages;
+    RTreeWorkspace tree;
+};
+
+TEST_F(TreeWorkspace, OpenFilesPositionsFollowOpensTitlesAndCloses)
+{
+    Open("/x/a.txt");
+    Open("/y/B.txt");
+    EXPECT_EQ(Children(1), QStringList({"/y/B.txt", "/x/a.txt"})) << "code-unit order";
+    QRandomGenerator rng(28);
+    const QStringList names = {"/d/a.bin", "/d/Z.bin", "/e/m.txt", "/f/b.c", "/g/zz", "/h/A1"};
+    for (int step = 0; step < 200; ++step) {
+        const int op = int(rng.bounded(4));
+        if (op == 0 || pages.empty()) {
+            Open(names[int(rng.bounded(names.size()))]);
+        } else if (op == 1) {
+            REditPage *p = pages[rng.bounded(quint32(pages.size()))].get();
+            Retitle(p, p->GetTitle().endsWith('*') ? p->GetTitle().chopped(1)
+                                                   : p->GetTitle() + "*");
+        } else if (op == 2) {
+            // Save As to a name that sorts elsewhere.
+            Retitle(pages[rng.bounded(quint32(pages.size()))].get(),
+                    names[int(rng.bounded(names.size()))]);
+        } else {
+            Close(rng.bounded(quint32(pages.size())));
+        }
+        ExpectOpenFilesConsistent();
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(TreeWorkspace, RecentSectionsAndCaptions)
+{
+    for (const char *f : {"/r/old.bin", "/r/mid.bin", "/r/new.bin"})
+        config.RecentFiles.Add(f);
+    config.RecentProjects.Add("/p/other.1pj");
+    config.RecentProjects.Add("/p/x.1pj");
+    tree.RefreshRecentFiles();
+    tree.RefreshRecentProjects();
+    EXPECT_EQ(Children(3), QStringList({"/r/new.bin", "/r/mid.bin", "/r/old.bin"}));
+
+    // Opening hides a recent file; closing brings it back at its place.
+    REditPage *p = Open("/r/mid.bin");
+    config.RecentFiles.Add("/r/mid.bin");
+    tree.UpdateRecentFile("/r/mid.bin");
+    EXPECT_EQ(Children(3), QStringList({"/r/new.bin", "/r/old.bin"}));
+    Close(0);
+    Q_UNUSED(p);
+    tree.UpdateRecentFile("/r/mid.bin");
+    EXPECT_EQ(Children(3), QStringList({"/r/mid.bin", "/r/new.bin", "/r/old.bin"}));
+
+    RProject project("/p/x.1pj");
+    project.modified = 1;
+    tree.SetProject(&project);
+    tree.RefreshRecentProjects();
+    EXPECT_EQ(Children(6), QStringList({"/p/other.1pj"})) << "the current project is not recent";
+    EXPECT_EQ(tree.Header(5)->text(0), "Project: x*");
+    EXPECT_EQ(tree.Header(1)->text(0), "Open Files: x");
+    project.includeWorkspace = 0;
+    project.modified = 0;
+    tree.SetProject(&project);
+    EXPECT_EQ(tree.Header(5)->text(0), "Project: x");
+    EXPECT_EQ(tree.Header(1)->text(0), "Open Files");
+    tree.SetProject(nullptr);
+    EXPECT_EQ(tree.Header(5)->text(0), "Project");
+
+    config.RecentFiles.Maximum = 0;
+    tree.RefreshRecentFiles();
+    tree.RefreshRecentProjects();
+    EXPECT_TRUE(Children(3).isEmpty());
+    EXPECT_TRUE(Children(6).isEmpty());
+}
+
+TEST_F(TreeWorkspace, FavoritesAddOnceAndRemoveByPath)
+{
+    tree.AddFavorite("/f/b.bin");
+    tree.AddFavorite("/f/a.bin");
+    tree.AddFavorite("/f/b.bin");
+    EXPECT_EQ(Children(2), QStringList({"/f/a.bin", "/f/b.bin"}));
+    ASSERT_EQ(config.FavoriteFiles.GetCount(), 2);
+    EXPECT_EQ(config.FavoriteFiles.Get(0), "/f/a.bin");
+    // A stored list out of the rows' order still removes the right row.
+    config.FavoriteFiles.Delete(0);
+    config.FavoriteFiles.Append(QStringLiteral("/f/a.bin"));
+    tree.RemoveFavorite("/f/b.bin");
+    EXPECT_EQ(Children(2), QStringList({"/f/a.bin"}));
+    ASSERT_EQ(config.FavoriteFiles.GetCount(), 1);
+    EXPECT_EQ(config.FavoriteFiles.Get(0), "/f/a.bin");
+}
+
+TEST_F(TreeWorkspace, ProjectSectionBuildsOnlyOpenFolders)
+{
+    RProject project("/p/x.1pj");
+    RProjectItem *closed = project.AddItem("Closed", nullptr, PROJECT_ITEM_FOLDER, false, false, -1);
+    project.AddItem("/p/in.bin", closed, PROJECT_ITEM_FILE, false, false, -1);
+    RProjectItem *live = project.AddItem("L", nullptr, PROJECT_ITEM_LIVE_FOLDER, false, false, -1);
+    live->dir = "/nonexistent-dir";
+    project.AddItem("/p/top.bin", nullptr, PROJECT_ITEM_FILE, false, false, -1);
+    tree.SetProject(&project);
+    QTreeWidgetItem *h = tree.Header(5);
+    ASSERT_EQ(h->childCount(), 3);
+    QTreeWidgetItem *c = h->child(0);
+    EXPECT_EQ(c->childCount(), 0);
+    EXPECT_EQ(c->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(c->text(1), "Closed");
+    EXPECT_EQ(h->child(1)->text(1), "/nonexistent-dir/");
+    EXPECT_FALSE(h->child(2)->flags() & Qt::ItemIsEditable);
+    tree.SelectProjectItem(closed->children[0]);
+    EXPECT_EQ(tree.currentItem(), nullptr) << "nothing to select inside a closed folder";
+
+    c->setExpanded(true);
+    EXPECT_TRUE(closed->open);
+    ASSERT_EQ(c->childCount(), 1);
+    EXPECT_EQ(RTreeWorkspace::GetProjectItem(c->child(0)), closed->children[0]);
+    tree.SelectProjectItem(closed->children[0]);
+    EXPECT_EQ(tree.currentItem(), c->child(0));
+    c->setExpanded(false);
+    EXPECT_FALSE(closed->open);
+    EXPECT_EQ(c->childCount(), 0);
+}
+
+TEST_F(TreeWorkspace, DeepOpenFoldersStopAtTheDepthLimit)
+{
+    RProject project("/p/deep.1pj");
+    RProjectItem *parent = nullptr;
+    for (int i = 0; i < RTreeWorkspace::kMaxOpenDepth + 500; ++i)
+        parent = project.AddItem("d", parent, PROJECT_ITEM_FOLDER, true, false, -1);
+    tree.SetProject(&project);
+    int depth = 0;
+    QTreeWidgetItem *t = tree.Header(5);
+    while (t->childCount()) {
+        t = t->child(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, RTreeWorkspace::kMaxOpenDepth);
+    EXPECT_FALSE(t->isExpanded());
+    tree.SetProject(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The Explorer panel: filter masks, roots and the directory history.
+#include "RecordingSink.h"
+
+#include "workspace/TFormExplorer.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Explorer, FilterMasks)
+{
+    EXPECT_EQ(TFormExplorer::SplitFilter("*.c, *.h"), QStringList({"*.c", "", "*.h"}));
+    EXPECT_EQ(TFormExplorer::SplitFilter("*.*"), QStringList({"*"}));
+    EXPECT_EQ(TFormExplorer::SplitFilter("a;b|c,"), QStringList({"a", "b|c"}));
+}
+
+TEST(Explorer, RootsAndDirectories)
+{
+    orvotest::RecordingSink sink;
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/sub/inner");
+    TFormExplorer panel;
+    panel.resize(300, 400);
+    panel.EnsureModel();
+    panel.SetRoot("(none)");
+    EXPECT_FALSE(panel.TreeExplorer->rootIndex().isValid()) << "the whole file system";
+    EXPECT_EQ(panel.rootHistory.Get(0), "(none)");
+    panel.SetRoot(dir.path() + "/missing");
+    EXPECT_EQ(sink.status.value(0), "Invalid root directory '" + dir.path() + "/missing'.");
+    EXPECT_FALSE(panel.TreeExplorer->rootIndex().isValid());
+
+    panel.SetDirectory(dir.path(), true, false);
+    const QModelIndex current = panel.TreeExplorer->currentIndex();
+    EXPECT_EQ(panel.Model()->filePath(current), dir.path());
+    // Expanding makes the directory the first entry without moving the
+    // selection.
+    const QModelIndex sub = panel.Model()->index(dir.path() + "/sub");
+    ASSERT_TRUE(sub.isValid());
+    panel.TreeExplorer->expand(sub);
+    EXPECT_EQ(panel.ComboDir->itemText(0), dir.path() + "/sub");
+    EXPECT_EQ(panel.TreeExplorer->currentIndex(), current);
+
+    panel.SetDirectory(dir.path() + "/nope", true, true);
+    EXPECT_TRUE(sink.boxes.value(0).endsWith("Directory '" + dir.path() +
+                                             "/nope' could not be found."));
+}
+
+} // namespace
