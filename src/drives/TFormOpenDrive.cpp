@@ -132,16 +132,9 @@ TFormOpenDrive::TFormOpenDrive(QWidget *parent, Qt::WindowFlags flags,
     ButtonBox = new QDialogButtonBox(Qt::Horizontal, this);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
     outer->addWidget(ButtonBox);
-    m_open = new QPushButton(QStringLiteral("&Open"), ButtonBox);
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), ButtonBox);
-    m_help = new QPushButton(QStringLiteral("&Help"), ButtonBox);
-    ButtonBox->addButton(m_open, QDialogButtonBox::AcceptRole);
-    ButtonBox->addButton(m_cancel, QDialogButtonBox::RejectRole);
-    ButtonBox->addButton(m_help, QDialogButtonBox::HelpRole);
     // Only AcceptSelection accepts: a click on Open must not bypass it.
-    disconnect(ButtonBox, &QDialogButtonBox::accepted, nullptr, nullptr);
-    connect(ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    m_open->setDefault(true);
+    m_open = SetDialogButtons(this, ButtonBox, QStringLiteral("&Open"), QStringLiteral("&Cancel"),
+                              QStringLiteral("&Help"), &m_cancel, &m_help);
     setTabOrder(TreeDrives, ButtonBox);
     setTabOrder(ButtonBox, CheckOpenReadOnly);
 

@@ -262,16 +262,9 @@ TFormOpenProcess::TFormOpenProcess(QWidget *parent, Qt::WindowFlags flags) : QDi
     ButtonBox = new QDialogButtonBox(Qt::Horizontal, this);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
     outer->addWidget(ButtonBox);
-    m_open = new QPushButton(QStringLiteral("&Open"), ButtonBox);
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), ButtonBox);
-    m_help = new QPushButton(QStringLiteral("&Help"), ButtonBox);
-    ButtonBox->addButton(m_open, QDialogButtonBox::AcceptRole);
-    ButtonBox->addButton(m_cancel, QDialogButtonBox::RejectRole);
-    ButtonBox->addButton(m_help, QDialogButtonBox::HelpRole);
     // Only OpenSelected accepts.
-    disconnect(ButtonBox, &QDialogButtonBox::accepted, nullptr, nullptr);
-    connect(ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    m_open->setDefault(true);
+    m_open = SetDialogButtons(this, ButtonBox, QStringLiteral("&Open"), QStringLiteral("&Cancel"),
+                              QStringLiteral("&Help"), &m_cancel, &m_help);
 
     Tabs->addTab(QStringLiteral("Heaps"));
     Tabs->addTab(QStringLiteral("Modules"));

@@ -97,17 +97,10 @@ RPropertiesDialog::RPropertiesDialog(QWidget *parent, Qt::WindowFlags flags,
     ButtonBox = new QDialogButtonBox(Qt::Horizontal, this);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
     outer->addWidget(ButtonBox);
-    ButtonOk = new QPushButton(QStringLiteral("&OK"), ButtonBox);
-    ButtonBox->addButton(ButtonOk, QDialogButtonBox::AcceptRole);
-    if (withCancel)
-        ButtonBox->addButton(new QPushButton(QStringLiteral("&Cancel"), ButtonBox),
-                             QDialogButtonBox::RejectRole);
-    ButtonBox->addButton(new QPushButton(QStringLiteral("&Help"), ButtonBox),
-                         QDialogButtonBox::HelpRole);
     // Only OnOk accepts.
-    disconnect(ButtonBox, &QDialogButtonBox::accepted, nullptr, nullptr);
-    connect(ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    ButtonOk->setDefault(true);
+    ButtonOk = SetDialogButtons(this, ButtonBox, QStringLiteral("&OK"),
+                                withCancel ? QStringLiteral("&Cancel") : QString(),
+                                QStringLiteral("&Help"));
     ClearWindowIcon(this);
     CenterOnParent(this);
 }
@@ -165,6 +158,15 @@ QLabel *RPropertiesDialog::AddValue(QGridLayout *grid, int row, int column, cons
     return label;
 }
 
+QGridLayout *RPropertiesDialog::MakeGrid()
+{
+    auto *grid = new QGridLayout(Frame);
+    grid->setContentsMargins(9, 9, 9, 9);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    return grid;
+}
+
 void RPropertiesDialog::AddLine(QGridLayout *grid, int row, const char *name, int columns)
 {
     auto *line = new QFrame(Frame);
@@ -180,10 +182,7 @@ TFormPropertiesFile::TFormPropertiesFile(QWidget *parent, Qt::WindowFlags flags)
     : RPropertiesDialog(parent, flags, QStringLiteral("FormPropertiesFile"),
                         QStringLiteral("File Properties"), QSize(374, 372), true)
 {
-    auto *grid = new QGridLayout(Frame);
-    grid->setContentsMargins(9, 9, 9, 9);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    QGridLayout *grid = MakeGrid();
     const int w = 75;
     AddCaption(grid, 0, 0, "LabelFile", QStringLiteral("File:"), w);
     EditFile = AddValue(grid, 0, 1, "EditFile");
@@ -335,10 +334,7 @@ TFormPropertiesLogical::TFormPropertiesLogical(QWidget *parent, Qt::WindowFlags 
                         QStringLiteral("Drive Properties"), QSize(370, 412), false)
 {
     InitPropertiesResources();
-    auto *grid = new QGridLayout(Frame);
-    grid->setContentsMargins(9, 9, 9, 9);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    QGridLayout *grid = MakeGrid();
     const int w = 110;
     AddCaption(grid, 0, 0, "LabelLogicalDrive", QStringLiteral("Logical Drive:"), w);
     EditLogicalDrive = AddValue(grid, 0, 1, "EditLogicalDrive");
@@ -487,10 +483,7 @@ TFormPropertiesPhysical::TFormPropertiesPhysical(QWidget *parent, Qt::WindowFlag
     : RPropertiesDialog(parent, flags, QStringLiteral("FormPropertiesPhysical"),
                         QStringLiteral("Physical Drive Properties"), QSize(313, 304), false)
 {
-    auto *grid = new QGridLayout(Frame);
-    grid->setContentsMargins(9, 9, 9, 9);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    QGridLayout *grid = MakeGrid();
     const int w = 112;
     int row = 0;
     AddCaption(grid, row, 0, "LabelPhysicalDrive", QStringLiteral("Physical Drive:"), w);
@@ -558,10 +551,7 @@ TFormPropertiesProcess::TFormPropertiesProcess(QWidget *parent, Qt::WindowFlags 
     : RPropertiesDialog(parent, flags, QStringLiteral("FormPropertiesProcess"),
                         QStringLiteral("Process Properties"), QSize(313, 251), false)
 {
-    auto *grid = new QGridLayout(Frame);
-    grid->setContentsMargins(9, 9, 9, 9);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
+    QGridLayout *grid = MakeGrid();
     const int w = 120;
     AddCaption(grid, 0, 0, "LabelProcessName", QStringLiteral("Process Name:"), w);
     EditProcessName = AddValue(grid, 0, 1, "EditProcessName");

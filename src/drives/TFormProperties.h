@@ -40,6 +40,8 @@ protected:
                        const QString &text, int minWidth);
     QLabel *AddValue(QGridLayout *grid, int row, int column, const char *name);
     void AddLine(QGridLayout *grid, int row, const char *name, int columns);
+    // The frame's grid, 9 px margins and 6 px spacing.
+    QGridLayout *MakeGrid();
 
     RFile *m_document = nullptr;
     QString m_name;

@@ -8,7 +8,9 @@
 #include "widgets/TFormFloatingList.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QTimer>
 
 RToolButton *MakeBarButton(QWidget *parent, const char *name, const QString &text,
                            const char *icon, const QString &tip)
@@ -90,4 +92,38 @@ void ReportBarError(const QString &text)
 int BarHexMarkerStyle()
 {
     return gConfig ? gConfig->HexDisplayFormat : 0;
+}
+
+int SetBarFrame(QWidget *bar, QWidget *line, QWidget *header)
+{
+    const int h = QFontMetrics(bar->font()).height();
+    bar->setMinimumHeight(h + 12);
+    bar->setMaximumHeight(h + 12);
+    line->setGeometry(0, 0, bar->width(), 1);
+    header->setGeometry(0, 1, bar->width(), h + 11);
+    return h;
+}
+
+int BarTextWidth(const QWidget *w, const QString &text)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char('&'));
+    return QFontMetrics(w->font()).horizontalAdvance(plain);
+}
+
+void RBarPlacer::Place(QWidget *w, int width, int top, int bottom)
+{
+    w->setGeometry(x, top, width, bottom - top + 1);
+    x += width + 1;
+}
+
+void TickBarAutoHide(QWidget *bar, int &idleMs, const QWidget *popup, QTimer &timer)
+{
+    idleMs += 1000;
+    if (IsFocusInside(bar) || (popup && popup->isVisible()) || IsBarListVisible())
+        idleMs = 0;
+    if (gConfig && gConfig->AutoHide && idleMs >= gConfig->AutoHideDelay * 1000) {
+        timer.stop();
+        bar->hide();
+    }
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QObject;
+class QTimer;
 class QWidget;
 class RLineEditPopup;
 class RToolButton;
@@ -32,3 +33,18 @@ void ShowBarHelp(const QString &topic);
 void ReportBarError(const QString &text);
 // The hex marker style of the settings (0 "h" after, 1 "0x" before).
 int BarHexMarkerStyle();
+
+// The goto and select bars are h + 12 high with a top line and a header
+// under it; returns h, the font height.
+int SetBarFrame(QWidget *bar, QWidget *line, QWidget *header);
+// A caption's width without its mnemonic marks.
+int BarTextWidth(const QWidget *w, const QString &text);
+// Lays controls left to right, one pixel apart.
+struct RBarPlacer
+{
+    int x = 0;
+    void Place(QWidget *w, int width, int top, int bottom);
+};
+// One second of a bar's auto-hide timer: the idle time restarts while the
+// focus or a popup is in the bar; past the setting's delay the bar hides.
+void TickBarAutoHide(QWidget *bar, int &idleMs, const QWidget *popup, QTimer &timer);

@@ -618,31 +618,16 @@ void TFormGotoBar::SetRelativePrefix(int kind)
 
 void TFormGotoBar::On_Timer_timeout()
 {
-    m_idleMs += 1000;
-    if (IsFocusInside(this) || (m_options && m_options->isVisible()) || IsBarListVisible())
-        m_idleMs = 0;
-    if (gConfig && gConfig->AutoHide && m_idleMs >= gConfig->AutoHideDelay * 1000) {
-        m_timer.stop();
-        hide();
-    }
+    TickBarAutoHide(this, m_idleMs, m_options, m_timer);
 }
 
 void TFormGotoBar::UpdateLayout()
 {
-    const int h = QFontMetrics(font()).height();
-    setMinimumHeight(h + 12);
-    setMaximumHeight(h + 12);
-    LineBar->setGeometry(0, 0, width(), 1);
-    DockHeader->setGeometry(0, 1, width(), h + 11);
-    const auto textWidth = [](QWidget *w, const QString &text) {
-        QString plain = text;
-        plain.remove(QLatin1Char('&'));
-        return QFontMetrics(w->font()).horizontalAdvance(plain);
-    };
-    int x = 0;
-    const auto place = [&x](QWidget *w, int width, int top, int bottom) {
-        w->setGeometry(x, top, width, bottom - top + 1);
-        x += width + 1;
+    const int h = SetBarFrame(this, LineBar, DockHeader);
+    const auto textWidth = BarTextWidth;
+    RBarPlacer placer;
+    const auto place = [&placer](QWidget *w, int width, int top, int bottom) {
+        placer.Place(w, width, top, bottom);
     };
     place(ButtonClose, ButtonClose->width(), 0, h + 9);
     place(LabelGoto, textWidth(LabelGoto, LabelGoto->text()) + 12, 0, h + 9);
@@ -652,8 +637,8 @@ void TFormGotoBar::UpdateLayout()
     place(ButtonFormat, textWidth(ButtonFormat, ButtonFormat->text()) + 32, 0, h + 8);
     place(ButtonOptions, textWidth(ButtonOptions, ButtonOptions->text()) + 32, 0, h + 8);
     const int right = width() - ButtonHelp->width();
-    if (right > x)
-        x = right;
+    if (right > placer.x)
+        placer.x = right;
     place(ButtonHelp, ButtonHelp->width(), 0, h + 8);
 }
 

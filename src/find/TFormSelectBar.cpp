@@ -515,31 +515,16 @@ void TFormSelectBar::on_ButtonOptions_pressed()
 
 void TFormSelectBar::On_Timer_timeout()
 {
-    m_idleMs += 1000;
-    if (IsFocusInside(this) || (m_options && m_options->isVisible()) || IsBarListVisible())
-        m_idleMs = 0;
-    if (gConfig && gConfig->AutoHide && m_idleMs >= gConfig->AutoHideDelay * 1000) {
-        m_timer.stop();
-        hide();
-    }
+    TickBarAutoHide(this, m_idleMs, m_options, m_timer);
 }
 
 void TFormSelectBar::LayoutControls()
 {
-    const int h = QFontMetrics(font()).height();
-    setMinimumHeight(h + 12);
-    setMaximumHeight(h + 12);
-    LineBar->setGeometry(0, 0, width(), 1);
-    DockHeader->setGeometry(0, 1, width(), h + 11);
-    const auto textWidth = [](QWidget *w, const QString &text) {
-        QString plain = text;
-        plain.remove(QLatin1Char('&'));
-        return QFontMetrics(w->font()).horizontalAdvance(plain);
-    };
-    int x = 0;
-    const auto place = [&x](QWidget *w, int width, int top, int bottom) {
-        w->setGeometry(x, top, width, bottom - top + 1);
-        x += width + 1;
+    const int h = SetBarFrame(this, LineBar, DockHeader);
+    const auto textWidth = BarTextWidth;
+    RBarPlacer placer;
+    const auto place = [&placer](QWidget *w, int width, int top, int bottom) {
+        placer.Place(w, width, top, bottom);
     };
     place(ButtonClose, ButtonClose->width(), 0, h + 9);
     place(LabelSelect, textWidth(LabelSelect, LabelSelect->text()) + 12, 0, h + 9);
@@ -550,8 +535,8 @@ void TFormSelectBar::LayoutControls()
     place(ButtonFormat, textWidth(ButtonFormat, ButtonFormat->text()) + 32, 1, h + 8);
     place(ButtonOptions, textWidth(ButtonOptions, ButtonOptions->text()) + 32, 1, h + 8);
     const int right = width() - ButtonHelp->width();
-    if (right > x)
-        x = right;
+    if (right > placer.x)
+        placer.x = right;
     place(ButtonHelp, ButtonHelp->width(), 1, h + 8);
 }
 

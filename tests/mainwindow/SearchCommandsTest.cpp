@@ -5,6 +5,7 @@
 
 #include "base/threads/RProgress.h"
 #include "config/RStateBlocks.h"
+#include "drives/TFormOutputProcess.h"
 #include "find/TFormFindBar.h"
 #include "find/TFormOutputFind.h"
 #include "lang/interp/RBookmarkCompile.h"
@@ -138,11 +139,14 @@ TEST_F(SearchCommandsTest, ShowOutputIgnoresUnknownPanelsAndShowsKnownOnes)
     w->DockOutputProcess->hide();
     w->On_ShowOutput(6);
     EXPECT_TRUE(w->DockOutputProcess->isVisible());
-    // Refreshes reach a panel only while it shows.
+    // Refreshes reach a panel only while it shows: the Process panel
+    // clears its count, the hidden Disassembly panel hears nothing.
+    w->OutputProcessPanel()->LabelProcess->setText(QStringLiteral("0"));
     w->On_RefreshOutput(6, 0);
+    EXPECT_TRUE(w->OutputProcessPanel()->LabelProcess->text().isEmpty());
     w->DockOutputDisasm->hide();
     w->On_RefreshOutput(7, 0);
-    EXPECT_EQ(calls, QStringList{QStringLiteral("OutputProcess.RefreshIfVisible 6")});
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)

@@ -1,9 +1,12 @@
 #include "base/ui/RWidgetText.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
+#include <QPushButton>
 #include <QWidget>
 
 void ClearWindowIcon(QWidget *widget)
@@ -19,6 +22,33 @@ QAction *AddHelpAction(QWidget *dialog, const QString &text)
     action->setShortcut(QKeySequence(QStringLiteral("F1")));
     dialog->addAction(action);
     return action;
+}
+
+QPushButton *SetDialogButtons(QDialog *dialog, QDialogButtonBox *box, const QString &accept,
+                              const QString &reject, const QString &help,
+                              QPushButton **rejectOut, QPushButton **helpOut)
+{
+    for (QAbstractButton *b : box->buttons())
+        box->removeButton(b);
+    auto add = [box](const QString &text, QDialogButtonBox::ButtonRole role) -> QPushButton * {
+        if (text.isEmpty())
+            return nullptr;
+        auto *button = new QPushButton(text, box);
+        box->addButton(button, role);
+        return button;
+    };
+    QPushButton *ok = add(accept, QDialogButtonBox::AcceptRole);
+    QPushButton *cancel = add(reject, QDialogButtonBox::RejectRole);
+    QPushButton *helpButton = add(help, QDialogButtonBox::HelpRole);
+    QObject::disconnect(box, &QDialogButtonBox::accepted, nullptr, nullptr);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    if (ok)
+        ok->setDefault(true);
+    if (rejectOut)
+        *rejectOut = cancel;
+    if (helpOut)
+        *helpOut = helpButton;
+    return ok;
 }
 
 void FitHeightToWidth(QWidget *widget)

@@ -10,6 +10,17 @@ class QAction;
 class QString;
 QAction *AddHelpAction(QWidget *dialog, const QString &text);
 
+// Fills a dialog's button box with push buttons of these texts; the roles
+// go accept, then reject and help for each text given (an empty text is
+// left out). The first is the default; the box's accepted() no longer
+// accepts (the dialog's own handler checks first), rejected() rejects.
+class QDialog;
+class QDialogButtonBox;
+class QPushButton;
+QPushButton *SetDialogButtons(QDialog *dialog, QDialogButtonBox *box, const QString &accept,
+                              const QString &reject, const QString &help,
+                              QPushButton **rejectOut = nullptr, QPushButton **helpOut = nullptr);
+
 // Lays the widget out again and gives it the height its content needs at the
 // current width.
 void FitHeightToWidth(QWidget *widget);
