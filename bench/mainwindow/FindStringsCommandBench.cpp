@@ -4,6 +4,8 @@
 #include "Bench.h"
 #include "BenchMainWindow.h"
 
+#include "config/RStateBlocks.h"
+#include "find/TFormFindStrings.h"
 #include "search/RFindRanges.h"
 #include "search/RFindStrings.h"
 
@@ -56,7 +58,7 @@ int find_strings_command()
         return 1;
     win.w->SetCurrentFile(page, false);
     TFormOrvoEd::LaterToolHook = AnswerAsTheDialog;
-    const TFormOrvoEd::RFindStringsChoice choice = TFormOrvoEd::FindStringsChoice();
+    const RFindStringsState &choice = TFormOrvoEd::FindStringsChoice();
     Rint64 oursCount = 0, baseCount = 0;
     double ours = 1e300, base = 1e300;
     // Alternating, best of five each: the machine is shared.
@@ -72,10 +74,10 @@ int find_strings_command()
                                       RFindRanges ranges;
                                       RFindStrings engine;
                                       std::unique_ptr<uint8_t[]> table(
-                                          BuildCharTable(choice.classes, choice.customChars));
+                                          TFormFindStrings::BuildCharTableFromState());
                                       engine.Find(page->GetFile(), 0, page->GetFile()->Size(),
                                                   choice.stringType, &ranges, table.get(),
-                                                  choice.minimumLength, choice.requireNull,
+                                                  qMax(1, choice.minimumLength), choice.requireNull,
                                                   page->GetEndian(), page->GetCharSetIndex());
                                       baseCount = ranges.GetTotalCount();
                                   },
