@@ -158,13 +158,19 @@ RThreadWorker *TFormEdit::FindOperation(int kind)
 
 int TFormEdit::GetOperationCount()
 {
-    return background && background->operations ? background->operations->Count : 0;
+    if (!background)
+        return 0;
+    // A worker takes itself off the list from its own thread as it ends.
+    std::shared_lock<std::shared_mutex> guard(background->lock);
+    return background->operations ? background->operations->Count : 0;
 }
 
 RThreadWorker *TFormEdit::GetOperation(int index)
 {
-    if (!background || !background->operations || index < 0 ||
-        index >= background->operations->Count)
+    if (!background)
+        return nullptr;
+    std::shared_lock<std::shared_mutex> guard(background->lock);
+    if (!background->operations || index < 0 || index >= background->operations->Count)
         return nullptr;
     return background->operations->At<RThreadWorker>(index);
 }
