@@ -2092,6 +2092,23 @@ private:
 
 public:
     // ---- end of projects and workspace panels
+
+    // ---- Theme switching (TFormOrvoEdThemeSwitch.cpp)
+public:
+    // Rebuilds the current theme as the named one, asking first whether
+    // modified colours are kept; 0 when the user cancelled.
+    int SwitchTheme(const QString &name);
+
+public slots:
+    void on_ActionViewThemeDark1_triggered(bool checked = false);
+    void on_ActionViewThemeDark2_triggered(bool checked = false);
+    void on_ActionViewThemeLight1_triggered(bool checked = false);
+    void on_ActionViewThemeLight2_triggered(bool checked = false);
+    void on_ActionViewThemeCustom_triggered(bool checked = false);
+    void on_ActionViewThemeCustomize_triggered(bool checked = false);
+
+public:
+    // ---- end of theme switching
 };
 
 // The frameless top-level window that holds the main window.

@@ -176,6 +176,7 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
     if (!accepted) {
         if (outcome.themePreviewed) {
             RTheme::Current().Assign(themeBefore);
+            InvalidateSyntaxHighlighters();
             ApplyThemeColors(true);
         }
     } else if (!IsNoUserInterface() && gConfig) {

@@ -791,9 +791,7 @@ void TFormOrvoEd::On_ActionViewThemeOlder_triggered(bool)
     const QStringList plain = RTheme::Current().GetThemeNames(false, false, true, false);
     if (index < 0 || index >= plain.size())
         return;
-    if (RTheme::Current().name != plain[index]) {
-        RTheme::Current().Build(plain[index], 0, 0);
-        ApplyThemeColors(true);
-    }
+    if (RTheme::Current().name != plain[index])
+        SwitchTheme(plain[index]);
     UpdateThemeMenu(false);
 }

@@ -8,6 +8,12 @@
 #include "options/TFormOptions.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/TFormHotkeyList.h"
+#include "mainwindow/customize/RCustomMenuTree.h"
+#include "mainwindow/customize/RShortcuts.h"
+#include "mainwindow/customize/RToolBarLive.h"
+#include "mainwindow/customize/RToolBarTree.h"
+#include "config/records/RToolBarInfo.h"
+#include "editor/REditActions.h"
 #include "page/TFormEdit.h"
 
 #include <QObject>
@@ -56,6 +62,64 @@ public:
     }
     void CaptureLayout() override { m_window->SaveLastRunLayout(); }
 
+    QList<QAction *> CommandActions() override
+    {
+        QList<QAction *> actions = m_window->findChildren<QAction *>(Qt::FindDirectChildrenOnly);
+        // The editor's actions are process-wide, owned elsewhere.
+        if (QObject *owner = ActionEditorMoveToNextChar ? ActionEditorMoveToNextChar->parent()
+                                                        : nullptr)
+            for (QAction *a : owner->findChildren<QAction *>(Qt::FindDirectChildrenOnly))
+                if (a->objectName().startsWith(QLatin1String("ActionEditor")) &&
+                    !actions.contains(a))
+                    actions << a;
+        return actions;
+    }
+    int SwitchTheme(const QString &name) override { return m_window->SwitchTheme(name); }
+    void ApplyThemeColors() override { m_window->ApplyThemeColors(true); }
+    void InvalidateSyntaxHighlighters() override { m_window->InvalidateSyntaxHighlighters(); }
+    QStringList SplitShortcutText(const QString &text) override { return SplitShortcutList(text); }
+    QStringList ActionShortcutTexts(const QAction *action, const RShortcutRecord *record) override
+    {
+        return ShortcutTexts(action, record);
+    }
+    QString ActionMenuName(const QAction *action) override { return CategoryOfAction(action); }
+    QString HotkeyMenuName(const RShortcutRecord *record) override
+    {
+        return CategoryOfEntry(record);
+    }
+    QLineEdit *CreateHotkeyEdit(QWidget *parent) override { return new RHotkeyLineEdit(parent); }
+    void SetHotkeyEditMultiple(QLineEdit *edit, int on) override
+    {
+        if (auto *hotkeys = qobject_cast<RHotkeyLineEdit *>(edit))
+            hotkeys->appendMode = on;
+    }
+    QAbstractItemView *CreateToolbarEditor(QWidget *parent) override
+    {
+        return new RToolBarTree(parent);
+    }
+    void SetToolbarEditorList(QAbstractItemView *view, RList *list) override
+    {
+        if (auto *tree = qobject_cast<RToolBarTree *>(view))
+            tree->SetToolbars(list);
+    }
+    QAbstractItemView *CreateMenuEditor(QWidget *parent) override
+    {
+        return new RCustomMenuTree(parent);
+    }
+    void SetMenuEditorList(QAbstractItemView *view, RList *list) override
+    {
+        if (auto *tree = qobject_cast<RCustomMenuTree *>(view))
+            tree->SetMenus(list);
+    }
+    void ResetToolbar(RToolBarInfo *record) override
+    {
+        if (!record)
+            return;
+        RToolBarLive::ResetToDefault(*record);
+        record->needsRebuild = 1;
+        RToolBarLive::SetCustomised(*record, 0);
+    }
+
 private:
     TFormOrvoEd *m_window;
 };
@@ -67,10 +131,13 @@ TFormOptions *TFormOrvoEd::OptionsDialog()
     if (TFormOptions *dialog = TFormOptions::Instance())
         return dialog;
     QWidget *parent = gMainFrame ? static_cast<QWidget *>(gMainFrame) : this;
+    // The host first: the dialog asks it for the window's editors while it
+    // builds its pages.
+    auto *host = new ROptionsWindowHost(this, nullptr);
     auto *dialog = new TFormOptions(parent, Qt::Dialog | Qt::WindowTitleHint |
                                                 Qt::WindowSystemMenuHint |
                                                 Qt::WindowCloseButtonHint);
-    new ROptionsWindowHost(this, dialog);
+    host->setParent(dialog);
     return dialog;
 }
 

@@ -1,6 +1,8 @@
 #include "options/ROptionsHost.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QtGlobal>
 
 namespace {
@@ -34,6 +36,21 @@ QString ROptionsHost::GetSaveFileName(QWidget *parent, const QString &caption, c
 {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
                                         QFileDialog::DontUseNativeDialog);
+}
+
+QLineEdit *ROptionsHost::CreateHotkeyEdit(QWidget *parent)
+{
+    return new QLineEdit(parent);
+}
+
+QAbstractItemView *ROptionsHost::CreateToolbarEditor(QWidget *parent)
+{
+    return new QTreeView(parent);
+}
+
+QAbstractItemView *ROptionsHost::CreateMenuEditor(QWidget *parent)
+{
+    return new QTreeView(parent);
 }
 
 void SetOptionsHost(ROptionsHost *host)

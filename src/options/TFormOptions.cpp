@@ -14,6 +14,7 @@
 #include "config/RStateBlocks.h"
 #include "base/files/RPathUtils.h"
 #include "options/ROptionsHost.h"
+#include "syntax/RTheme.h"
 #include "widgets/RDialogFrame.h"
 
 #include <QDir>
@@ -134,11 +135,36 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
         tree->setDragEnabled(true);
         tree->setDragDropMode(QAbstractItemView::DragOnly);
     }
+    // 6.
     TreeHotkeyActions->setIndentation(20);
     TreeHotkeyActions->setColumnWidth(0, 225);
+    SetUpCustomizePages();
+    GroupShortcut->setEnabled(false);
+    UpdateInUseLabel();
     // 8.
     ComboStartupAction->setCurrentIndex(0);
+    ThemeBackup = new RTheme;
+    BuildColorTree();
     TreeColors->header()->setStretchLastSection(false);
+    ButtonThemeOptions->setMaximumHeight(ButtonStyleNew->sizeHint().height());
+    // 11.
+    ThemeMenu = new QMenu(this);
+    ThemeMenu->addActions({ActionThemeNativeDialogs, ActionThemeNativeMenuBar,
+                           ActionThemeNativeMenus, ActionThemeNativeToolBar,
+                           ActionThemeNativeToolButtons, ActionThemeNativeDock,
+                           ActionThemeNativeDocTabs, ActionThemeNativeAppTabs,
+                           ActionThemeNativeHeaders, ActionThemeNativeScrollBars,
+                           ActionThemeNativeGroupBoxes});
+    ThemeMenu->addSeparator();
+    ThemeMenu->addActions({ActionThemeRoundedTabs, ActionThemeRoundedHeaders,
+                           ActionThemeRoundedMenus, ActionThemeRoundedButtons,
+                           ActionThemeRoundedScrollBars});
+    ThemeMenu->addSeparator();
+    ThemeMenu->addAction(ActionThemeTallerTabs);
+    ThemeMenu->addSeparator();
+    QMenu *resetMenu = ThemeMenu->addMenu(tr("Reset Colors when Switching Themes"));
+    resetMenu->addActions({ActionThemeResetAlways, ActionThemeResetNever, ActionThemeResetAsk});
+    ButtonThemeOptions->setMenu(ThemeMenu);
     // 12.
     QFont listFont = ListGroups->font();
     listFont.setPointSizeF(listFont.pointSizeF() + 1.0);
@@ -176,8 +202,16 @@ TFormOptions::~TFormOptions()
 {
     for (int kind = 0; kind < ListKinds; ++kind)
         ClearWorkList(kind);
+    // The editors point at the working lists: let go of them first.
+    ROptionsHost *host = GetOptionsHost();
+    if (TreeToolbars)
+        host->SetToolbarEditorList(TreeToolbars, nullptr);
+    if (TreeMenus)
+        host->SetMenuEditorList(TreeMenus, nullptr);
     RConfig::CopyToolbars(WorkToolbars, RList());
     RConfig::CopyCustomMenus(WorkMenus, RList());
+    delete ThemeBackup;
+    ThemeBackup = nullptr;
     if (gOptionsDialog == this) {
         SaveLayoutState();
         gOptionsDialog = nullptr;
@@ -211,6 +245,17 @@ void TFormOptions::SetPage(int page)
     CurrentListKind = kOptionsPages[page].kind;
     // 4.
     gOptionsHelpTopic = kOptionsPages[page].topic;
+    if (page == 12 && TreeHotkeyActions->topLevelItemCount() == 0) {
+        const bool wasValid = HotkeyTreeState.valid == 1;
+        BuildActionTree(TreeHotkeyActions, HotkeyTreeState, 1, 0, 1);
+        if (!wasValid && TreeHotkeyActions->topLevelItemCount() > 0)
+            TreeHotkeyActions->topLevelItem(0)->setExpanded(true);
+        ShowShortcutItem(TreeHotkeyActions->currentItem());
+    } else if (page == 24 && TreeToolbarActions->topLevelItemCount() == 0) {
+        BuildActionTree(TreeToolbarActions, ToolbarTreeState, 0, 0, 0);
+    } else if (page == 25 && TreeMenuActions->topLevelItemCount() == 0) {
+        BuildActionTree(TreeMenuActions, MenuTreeState, 0, 1, 0);
+    }
     // 5.
     ButtonTools->hide();
     // 6.
@@ -420,8 +465,7 @@ int TFormOptions::LocateShortcutItem(const QString &group, const QString &name)
         for (int j = 0; j < top->childCount(); ++j) {
             if (top->child(j)->text(0) == stripped) {
                 TreeHotkeyActions->setCurrentItem(top->child(j));
-                if (QWidget *edit = findChild<QWidget *>(QStringLiteral("EditShortcut")))
-                    edit->setFocus();
+                EditShortcut->setFocus();
                 return 0;
             }
         }

@@ -11,7 +11,11 @@
 #include <QStringList>
 #include <cstdint>
 
+class QAbstractItemView;
 class QComboBox;
+class QTreeWidgetItem;
+class RColorPicker;
+class RTheme;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -133,7 +137,67 @@ public:
     void RunTransferStandIn(int page, int import);
     void AddHighlightFromText(const QString &text, int flags);
 
+    // ---- Theme/Colors page
+    void BuildColorTree();
+    QTreeWidgetItem *AddColorItem(const QString &caption, QTreeWidgetItem *parent, int foreSlot,
+                                  int backSlot, int foreNone, int backNone, int mask,
+                                  int backMask = -1, int foreOpacity = -1, int backOpacity = -1);
+    void BuildStyleItems();
+    void LoadThemeControls();
+    void RefreshColorTree();
+    void UpdateStyleButtons();
+    void RestoreTheme();
+    void SetNativeFlag(uint32_t bit, bool on);
+    void SetRoundedFlag(uint32_t bit, bool on);
+    void MoveStyle(int step);
+    void ResetThemePage();
+    // The picker's native-look mask (0: none).
+    static int PickerMask(const RColorPicker *picker);
+    // Runs the steps every live colour change ends with.
+    void RunRefreshChain();
+
+    // ---- Shortcuts page
+    void BuildActionTree(QTreeWidget *tree, RActionTreeState &state, int withShortcuts,
+                         int withSeparators, int withEditor);
+    void AddMenuActions(const QString &group, QTreeWidgetItem *groupRow, int withShortcuts);
+    void AddListItemsToTree(QTreeWidgetItem *groupRow, int kind, int withShortcuts,
+                            const QString &icon);
+    void RestoreActionTreeState(QTreeWidget *tree, RActionTreeState &state);
+    void ShowShortcutItem(QTreeWidgetItem *row);
+    void UpdateInUseLabel();
+    QString FindShortcutConflict(const RShortcutRecord *record);
+    int CheckShortcutConflicts();
+    void ResetShortcutsPage();
+    // Key texts in another platform's form (the Command-key symbols) in ours.
+    static QString NormalizeShortcutText(const QString &text);
+    // The window's commands, in their order, without those kept out of
+    // every tree.
+    QList<QAction *> CommandActions() const;
+
+    // Set while the dialog changes list selections, rows or details itself.
+    static bool IsListUpdating();
+    static void SetListUpdating(bool on);
+
+    // ---- Toolbars and Menus pages
+    void SetUpCustomizePages();
+    void LoadToolbarPages();
+    void LoadThemePage();
+    int CheckShortcutTexts();
+    void NormalizeWorkHotkeys();
+    void RefreshToolbarTree();
+    void ResetToolbarsPage();
+    void ResetMenusPage();
+    // Asks for a toolbar name; false when cancelled.
+    static inline bool (*ToolbarNameHook)(const QString &title, QString &name) = nullptr;
+
     // ---- members
+    QAbstractItemView *TreeToolbars = nullptr;
+    QAbstractItemView *TreeMenus = nullptr;
+    QMenu *ThemeMenu = nullptr;
+    RTheme *ThemeBackup = nullptr;
+    int32_t ColorRefreshQueued = 0;
+    int32_t ToolbarsEdited = 0;
+    int32_t MenusEdited = 0;
     int32_t CurrentPage = -1;
     int32_t CurrentListKind = -1;
     int32_t CreatingInterfaceId = 0;
@@ -297,6 +361,49 @@ private slots:
     void on_EditScriptName_textEdited(const QString &text);
     void on_EditTemplateName_textEdited(const QString &text);
     void on_EditCharSetName_textEdited(const QString &text);
+    // Theme/Colors
+    void on_ActionThemeNativeDialogs_triggered(bool checked);
+    void on_ActionThemeNativeMenuBar_triggered(bool checked);
+    void on_ActionThemeNativeMenus_triggered(bool checked);
+    void on_ActionThemeNativeToolBar_triggered(bool checked);
+    void on_ActionThemeNativeToolButtons_triggered(bool checked);
+    void on_ActionThemeNativeDock_triggered(bool checked);
+    void on_ActionThemeNativeDocTabs_triggered(bool checked);
+    void on_ActionThemeNativeAppTabs_triggered(bool checked);
+    void on_ActionThemeNativeHeaders_triggered(bool checked);
+    void on_ActionThemeNativeScrollBars_triggered(bool checked);
+    void on_ActionThemeNativeGroupBoxes_triggered(bool checked);
+    void on_ActionThemeRoundedTabs_triggered(bool checked);
+    void on_ActionThemeRoundedHeaders_triggered(bool checked);
+    void on_ActionThemeRoundedMenus_triggered(bool checked);
+    void on_ActionThemeRoundedButtons_triggered(bool checked);
+    void on_ActionThemeRoundedScrollBars_triggered(bool checked);
+    void on_ActionThemeTallerTabs_triggered(bool checked);
+    void on_ActionThemeResetAlways_triggered(bool checked);
+    void on_ActionThemeResetNever_triggered(bool checked);
+    void on_ActionThemeResetAsk_triggered(bool checked);
+    void on_ComboTheme_currentIndexChanged(int index);
+    void on_TreeColors_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void on_TreeColors_itemChanged(QTreeWidgetItem *item, int column);
+    void on_ButtonStyleNew_clicked();
+    void on_ButtonStyleDelete_clicked();
+    void on_ButtonStyleMoveUp_clicked();
+    void on_ButtonStyleMoveDown_clicked();
+    void On_ColorPicker_ColorChanged(int final);
+    void On_ColorBold_clicked(bool checked);
+    void On_ColorReset_clicked();
+    void On_ColorRefresh();
+    // Shortcuts
+    void on_TreeHotkeyActions_currentItemChanged(QTreeWidgetItem *current,
+                                                 QTreeWidgetItem *previous);
+    void on_EditShortcut_textEdited(const QString &text);
+    void on_ButtonClearShortcut_clicked();
+    void on_ButtonResetShortcut_clicked();
+    void on_CheckShortcutMultiple_clicked(bool checked);
+    // Toolbars
+    void on_ButtonToolbarNew_clicked();
+    void on_ButtonToolbarDelete_clicked();
+    void on_ButtonToolbarRename_clicked();
 
 private:
     int Ask(int icon, const QString &text, const QStringList &buttons);

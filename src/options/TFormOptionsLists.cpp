@@ -339,18 +339,24 @@ void TFormOptions::ApplyLists()
     bool toolbars = false;
     for (int i = 0; i < WorkToolbars.Count; ++i)
         toolbars |= WorkToolbars.At<RToolBarInfo>(i)->needsRebuild != 0;
-    if (toolbars || WorkToolbars.Count != c.Toolbars.Count) {
+    if (toolbars || ToolbarsEdited || WorkToolbars.Count != c.Toolbars.Count) {
         RConfig::CopyToolbars(c.Toolbars, WorkToolbars);
         GetOptionsHost()->ApplyToolbars(0);
     }
     bool menus = false;
     for (int i = 0; i < WorkMenus.Count; ++i)
         menus |= WorkMenus.At<RCustomMenu>(i)->needsRebuild != 0;
-    if (menus || WorkMenus.Count != c.CustomMenus.Count) {
+    if (menus || MenusEdited || WorkMenus.Count != c.CustomMenus.Count) {
         RConfig::CopyCustomMenus(c.CustomMenus, WorkMenus);
         GetOptionsHost()->ApplyCustomMenus(0);
     }
     ChangedLists = 0;
+    ToolbarsEdited = 0;
+    MenusEdited = 0;
+    // The applied lists are the window's now: the editors show fresh copies.
+    RConfig::CopyToolbars(WorkToolbars, c.Toolbars);
+    RConfig::CopyCustomMenus(WorkMenus, c.CustomMenus);
+    LoadToolbarPages();
 }
 
 int TFormOptions::ValidateLists()
@@ -833,6 +839,16 @@ void TFormOptions::PruneListCommands(int kind)
     }
     if (menuChanged && MenuTreeChangedHook)
         MenuTreeChangedHook(this);
+}
+
+bool TFormOptions::IsListUpdating()
+{
+    return gListUpdating;
+}
+
+void TFormOptions::SetListUpdating(bool on)
+{
+    gListUpdating = on;
 }
 
 RShortcutRecord *TFormOptions::FindHotkey(int kind, const QString &name, int *index)

@@ -49,6 +49,7 @@ void TFormOptions::LoadOptions()
         return;
     // 1. and 14.-17. (list parts)
     LoadLists();
+    NormalizeWorkHotkeys();
     // 2.
     RefreshGroupListColors();
     // 3.
@@ -63,7 +64,8 @@ void TFormOptions::LoadOptions()
     // 8.
     LoadOpeningPages();
     // 9.
-    ThemeChanged = 0;
+    LoadThemePage();
+    LoadToolbarPages();
     // 10.
     LoadFontsPage();
     // 12.-13.
@@ -214,7 +216,12 @@ int TFormOptions::ValidateOptions()
         return FailCheck(10, EditSwapDirectory, tr("A swap directory is required."));
     if (EditTempDirectory->text().isEmpty())
         return FailCheck(10, EditTempDirectory, tr("A temp directory is required."));
-    return ValidateLists();
+    if (ValidateLists() != 0)
+        return -1;
+    // 32.-33.
+    if (CheckShortcutTexts() != 0 || CheckShortcutConflicts() != 0)
+        return -1;
+    return 0;
 }
 
 // ---- apply
@@ -327,6 +334,18 @@ void TFormOptions::ResetPage(int page)
         break;
     case 15:
         ResetListPage(6);
+        break;
+    case 6:
+        ResetThemePage();
+        break;
+    case 12:
+        ResetShortcutsPage();
+        break;
+    case 24:
+        ResetToolbarsPage();
+        break;
+    case 25:
+        ResetMenusPage();
         break;
     default:
         // The other pages bring their own resets.

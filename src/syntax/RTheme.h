@@ -150,6 +150,10 @@ public:
                          const RColor *dark = nullptr);
     void AddDefaultStyles(bool dark, bool classicType, bool force, bool classic);
     void RemoveStyle(const QString &name);
+    // Replaces the style at the index by a copy (false: no such style).
+    bool SetStyleInfo(int index, const RThemeStyle &style);
+    // Takes the style at from out of the list and inserts it at to.
+    bool MoveStyle(int from, int to);
     void RemoveOldKeyStyles();
     // The capture name an older colour key stands for ("code-data-type" ->
     // "type").

@@ -20,6 +20,27 @@ bool RTheme::GetStyleInfo(int index, RThemeStyle &out) const
     return true;
 }
 
+bool RTheme::SetStyleInfo(int index, const RThemeStyle &style)
+{
+    std::unique_lock<std::shared_mutex> hold(m_styleLock);
+    if (index < 0 || size_t(index) >= m_styles.size())
+        return false;
+    *m_styles[size_t(index)] = style;
+    return true;
+}
+
+bool RTheme::MoveStyle(int from, int to)
+{
+    std::unique_lock<std::shared_mutex> hold(m_styleLock);
+    const int count = int(m_styles.size());
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return false;
+    std::unique_ptr<RThemeStyle> style = std::move(m_styles[size_t(from)]);
+    m_styles.erase(m_styles.begin() + from);
+    m_styles.insert(m_styles.begin() + to, std::move(style));
+    return true;
+}
+
 RColor RTheme::GetStyleColour(int index, bool *bold) const
 {
     std::shared_lock<std::shared_mutex> hold(m_styleLock);
