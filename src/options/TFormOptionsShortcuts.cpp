@@ -148,6 +148,18 @@ QString FindConflictIn(const RShortcutRecord *record, const RShortcutIndex &inde
     return QString();
 }
 
+// An unknown key name reads as a key too; it is no shortcut all the same.
+bool ShortcutTextParses(const QString &text)
+{
+    const QKeySequence seq = QKeySequence::fromString(text, QKeySequence::NativeText);
+    if (seq.isEmpty())
+        return false;
+    for (int i = 0; i < seq.count(); ++i)
+        if (seq[i].key() == Qt::Key_unknown)
+            return false;
+    return true;
+}
+
 // Set while a tree is built: FindHotkey's linear walk becomes a lookup.
 const RShortcutIndex *gShortcutBuildIndex = nullptr;
 
@@ -591,7 +603,7 @@ int TFormOptions::CheckShortcutTexts()
         const RShortcutRecord *r = WorkHotkeys.At<RShortcutRecord>(i);
         if (r->resetMark || r->keys.isEmpty())
             continue;
-        if (QKeySequence::fromString(r->keys, QKeySequence::NativeText).isEmpty())
+        if (!ShortcutTextParses(r->keys))
             return FailCheck(12, nullptr,
                              QStringLiteral("Invalidate shortcut '") + r->keys + QStringLiteral("'."));
     }
