@@ -36,7 +36,7 @@ struct RThemeColorRow
     int foreOpacity, backOpacity;
 };
 
-const int kAll = -1;
+const int kThemeAllBits = -1;
 
 const RThemeColorRow kThemeColorRows[] = {
     {"Application", 0, 1, 0, 0, 0, 0, 0, -1, -1},
@@ -84,7 +84,7 @@ const RThemeColorRow kThemeColorRows[] = {
     {"Tear Line", 1, 312, -1, 1, 0, 0, 0, -1, -1},
     {"Close Icon", 1, 313, -1, 0, 0, 0, 0, -1, -1},
     {"Close Icon Disabled", 1, 314, -1, 0, 0, 0, 0, -1, -1},
-    {"Close Icon Hover", 1, 315, 316, 1, 0, kAll, kAll, -1, 317},
+    {"Close Icon Hover", 1, 315, 316, 1, 0, kThemeAllBits, kThemeAllBits, -1, 317},
     {"Dock Window Tabs", 0, 55, 56, 0, 1, 0x8, 0x8, -1, -1},
     {"Selected Tab", 1, 51, 52, 1, 0, 0x8, 0x8, -1, -1},
     {"Highlighted Tab", 1, 53, 54, 1, 0, 0x8, 0x8, -1, -1},
@@ -273,7 +273,7 @@ void TFormOptions::BuildColorTree()
         QTreeWidgetItem *row =
             AddColorItem(QString::fromUtf8(r.caption), parent, r.fore, r.back, r.foreNone,
                          r.backNone, r.fore != -1 ? r.foreMask : r.backMask,
-                         r.backMask == kAll ? kAll : r.backMask, r.foreOpacity, r.backOpacity);
+                         r.backMask == kThemeAllBits ? kThemeAllBits : r.backMask, r.foreOpacity, r.backOpacity);
         if (r.level == 0)
             top = row;
         if (r.level == 0 && application == nullptr)
@@ -285,6 +285,10 @@ void TFormOptions::BuildColorTree()
                      247 + 2 * n, 1, 1, 0, 0, -1, -1);
     // 4.
     new QTreeWidgetItem(TreeColors, QStringList{tr("Syntax Styles")});
+    // 5.
+    BuildStyleItems();
+    TreeColors->expandAll();
+    TreeColors->setColumnWidth(0, 300);
 }
 
 void TFormOptions::BuildStyleItems()
