@@ -3,6 +3,8 @@
 // the same run, so the ratio holds on a noisy machine.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,46 @@ struct Register
 {
     Register(const char *name, BenchFn fn) { Registry().emplace_back(name, fn); }
 };
+
+// The number after `key` on its line of a /proc file, -1 when the file or
+// the line is missing.
+inline long ReadProcValue(const char *file, const char *key)
+{
+    FILE *f = std::fopen(file, "r");
+    if (!f)
+        return -1;
+    const size_t n = std::strlen(key);
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) {
+            value = std::atol(line + n);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+// The resident size in KiB, and its peak since the last ResetPeakResident.
+inline long ResidentKiB()
+{
+    return ReadProcValue("/proc/self/status", "VmRSS:");
+}
+
+inline long PeakResidentKiB()
+{
+    return ReadProcValue("/proc/self/status", "VmHWM:");
+}
+
+// Starts the peak over at the current resident size, so the peak read later
+// tells the growth from here on.
+inline void ResetPeakResident()
+{
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
 
 } // namespace orvobench
 

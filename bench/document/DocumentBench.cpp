@@ -26,30 +26,9 @@ namespace {
 using orvobench::Report;
 using orvobench::Time;
 
-long ReadProcValue(const char *file, const char *key)
-{
-    FILE *f = std::fopen(file, "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long value = -1;
-    size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0) {
-            value = std::atol(line + n);
-            break;
-        }
-    std::fclose(f);
-    return value;
-}
-
-long RssKiB()
-{
-    return ReadProcValue("/proc/self/status", "VmRSS:");
-}
 long ReadBytesSoFar()
 {
-    return ReadProcValue("/proc/self/io", "rchar:");
+    return orvobench::ReadProcValue("/proc/self/io", "rchar:");
 }
 
 void MakeSparse(const QString &path, Rint64 size)
@@ -98,12 +77,12 @@ void BenchOpen(const QString &dir)
             Open(p);
     };
     double base = Time([&] { openClose(small); }, 5);
-    long rss0 = RssKiB();
+    long rss0 = orvobench::ResidentKiB();
     long read0 = ReadBytesSoFar();
     double ours = Time([&] { openClose(big); }, 5);
     long readPerOpen = (ReadBytesSoFar() - read0) / (5 * 200);
     auto kept = Open(big);
-    long rss1 = RssKiB();
+    long rss1 = orvobench::ResidentKiB();
     Report("open_10GiB_vs_1MiB_time", ours, base, "s");
     Report("open_10GiB_bytes_read_per_open", double(readPerOpen), 4096, "B");
     Report("open_10GiB_rss_growth", double(rss1 - rss0), 1024, "KiB");
@@ -222,11 +201,11 @@ void BenchInsertUnderLimit(const QString &dir)
                 doc->InsertBytes(doc->Size(), Rint64(chunk.size()), chunk.data(), -1,
                                  RFile::UndoSingle);
                 if (i % 16 == 0)
-                    peak = std::max(peak, RssKiB());
+                    peak = std::max(peak, orvobench::ResidentKiB());
             }
         },
         1);
-    peak = std::max(peak, RssKiB());
+    peak = std::max(peak, orvobench::ResidentKiB());
     double budgetMiB = double(limit >> 20) + 64;
     Report("insert_4GiB_undo_on_rss_peak", double(peak) / 1024, budgetMiB, "MiB");
     std::printf("# 4 GiB inserted in %.1f s, %lld blocks\n", t, (long long)doc->Blocks().Count());

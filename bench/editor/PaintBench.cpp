@@ -246,23 +246,6 @@ QByteArray WordLine()
     return line.left(120);
 }
 
-long StatusKiB(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::atol(line.c_str() + n + 1);
-    return 0;
-}
-
-// Resets the peak resident size, so VmHWM tells the growth from here on.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 int PaintTextAndLongLines()
 {
     App();
@@ -318,8 +301,8 @@ int PaintTextAndLongLines()
     // Its peak memory growth: a fresh screen of the long lines, painted.
     longScreen.view.reset();
     longScreen.index.reset();
-    ResetPeak();
-    const long before = StatusKiB("VmRSS:");
+    orvobench::ResetPeakResident();
+    const long before = orvobench::ResidentKiB();
     {
         TextScreen fresh;
         if (!fresh.Open(longPath))
@@ -329,7 +312,7 @@ int PaintTextAndLongLines()
             Render(*fresh.view, image);
         }
     }
-    const long peak = StatusKiB("VmHWM:");
+    const long peak = orvobench::PeakResidentKiB();
     orvobench::Report("view_paint_longlines_mem", double(std::max(peak - before, 0L)) / 1024, 16,
                       "MiB");
     return 0;

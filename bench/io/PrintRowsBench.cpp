@@ -33,33 +33,6 @@
 
 namespace {
 
-// Peak resident memory in KiB since the last reset.
-long PrintBenchPeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-long PrintBenchRssKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-void PrintBenchResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
 struct PrintBenchPage
 {
     std::unique_ptr<RFile> doc;
@@ -121,13 +94,13 @@ void AreasExport(const QTemporaryDir &dir)
     long extraKiB = 0;
     const double tOurs = orvobench::Time(
         [&] {
-            PrintBenchResetPeak();
-            const long before = PrintBenchRssKiB();
+            orvobench::ResetPeakResident();
+            const long before = orvobench::ResidentKiB();
             RExport e;
             if (e.ExportFile(EXPORT_HEX_EDITOR_AREAS, ours, p.doc.get(), p.page.get(), 0, 0, size,
                              16, 0, 1, 1, 0, 0) != 0)
                 std::exit(1);
-            extraKiB = std::max(extraKiB, PrintBenchPeakKiB() - before);
+            extraKiB = std::max(extraKiB, orvobench::PeakResidentKiB() - before);
         },
         1);
     const QString cmd = QStringLiteral("hexdump -C '%1' > '%2'").arg(bin, base);

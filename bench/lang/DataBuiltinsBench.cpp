@@ -30,18 +30,6 @@ static bool WriteText(const QString &path, const char *text)
     return true;
 }
 
-static long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        long value = 0;
-        if (key == "VmRSS:" && status >> value)
-            return value;
-    }
-    return 0;
-}
-
 static int ReadBytesChunksBench()
 {
     InstallLanguageBuiltins();
@@ -100,7 +88,7 @@ static int WriteFarPastEndBench()
         if (document->Open(data, false) != 0 || !RunScriptOn(near, document.get()))
             failed = 1;
     }
-    long before = ResidentKiB();
+    long before = orvobench::ResidentKiB();
     double ours = orvobench::Time(
         [&] {
             std::unique_ptr<RFile> document(NewFileObject(RFile::KindDocument, 0));
@@ -109,8 +97,8 @@ static int WriteFarPastEndBench()
                 failed = 1;
         },
         20);
-    long grown = ResidentKiB() - before;
-    before = ResidentKiB();
+    long grown = orvobench::ResidentKiB() - before;
+    before = orvobench::ResidentKiB();
     double base = orvobench::Time(
         [&] {
             std::unique_ptr<RFile> document(NewFileObject(RFile::KindDocument, 0));
@@ -118,7 +106,7 @@ static int WriteFarPastEndBench()
                 failed = 1;
         },
         20);
-    long grownNear = ResidentKiB() - before;
+    long grownNear = orvobench::ResidentKiB() - before;
     orvobench::Report("script_writeint_2pow40_vs_0", ours, base, "s");
     // Resident growth of the far write against the near one: the gap is a
     // fill block, so both stay near zero.

@@ -16,18 +16,6 @@
 
 namespace {
 
-long TemplateBenchResidentBytes()
-{
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    long pages = 0, resident = 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(f);
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 bool TemplateBenchWrite(const QString &path, const QByteArray &text)
 {
     QFile file(path);
@@ -77,9 +65,9 @@ int HugeOptimisedArrayBench()
     TemplateBenchWrite(huge, "struct R { uint a; uint b; } r[134217728];\n");
     TemplateBenchWrite(small, "struct R { uint a; uint b; } r[1024];\n");
     int failed = 0;
-    long before = TemplateBenchResidentBytes();
+    long before = orvobench::ResidentKiB() * 1024;
     double ours = orvobench::Time([&] { failed |= TemplateBenchRun(huge, data); }, 5);
-    long hugeMemory = TemplateBenchResidentBytes() - before;
+    long hugeMemory = orvobench::ResidentKiB() * 1024 - before;
     double base = orvobench::Time([&] { failed |= TemplateBenchRun(small, data); }, 5);
     orvobench::Report("template_array_134M_vs_1024_time", ours, base, "s");
     std::printf("BENCH template_array_134M_resident_growth ours=%ldB\n", hugeMemory);
@@ -127,11 +115,11 @@ int RecordsTemplateBench()
     double ours = 1e300;
     for (int run = 0; run < 2; ++run) {
         std::unique_ptr<RCompile> kept;
-        long before = TemplateBenchResidentBytes();
+        long before = orvobench::ResidentKiB() * 1024;
         double seconds =
             orvobench::Time([&] { failed |= TemplateBenchRun(source, data, &kept); }, 1);
         if (run == 0) {
-            memory = TemplateBenchResidentBytes() - before;
+            memory = orvobench::ResidentKiB() * 1024 - before;
             variables = kept ? kept->CountAllVariables(&leaves) : 0;
         }
         ours = seconds < ours ? seconds : ours;

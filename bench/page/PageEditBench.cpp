@@ -2,6 +2,7 @@
 // bookmarks and navigation entries, and copying and pasting a huge
 // selection.
 #include "Bench.h"
+#include "BenchPage.h"
 #include "BenchWidgets.h"
 
 #include "base/containers/RQuickList.h"
@@ -54,19 +55,6 @@ QString SparseFile(const QTemporaryDir &dir, const char *name, qint64 size)
     return path;
 }
 
-// Resident memory of the process in bytes.
-qint64 ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(f);
-    return qint64(resident) * sysconf(_SC_PAGESIZE);
-}
-
 std::unique_ptr<RCompile> ManyBookmarks(qint64 size, int count)
 {
     RBookmarkStore store;
@@ -90,38 +78,13 @@ std::unique_ptr<RCompile> ManyBookmarks(qint64 size, int count)
     return compile;
 }
 
-// A hex page over a document, as the main window makes one.
-struct BenchPage
+// A hex page that can carry many find results and bookmarks.
+struct EditBenchPage : orvobench::BenchPage
 {
-    std::unique_ptr<RFile> doc;
-    std::unique_ptr<RFileInterface> fi;
-    std::unique_ptr<TFormEdit> page;
     std::unique_ptr<RCompile> bookmarks;
 
-    explicit BenchPage(const QString &path)
-    {
-        doc.reset(NewFileObject(RFile::KindDocument, 0));
-        doc->Open(path, false);
-        doc->EnsureUndoLog();
-        fi = std::make_unique<RFileInterface>();
-        fi->id = 1;
-        fi->textMode = 0;
-        fi->bytesPerLine = 16;
-        fi->miniMapShown = 0;
-        page = std::make_unique<TFormEdit>();
-        page->resize(1000, 700);
-        page->SetFile(doc.get());
-        page->SetInterface(fi.get(), false);
-        page->ApplyInterface(false);
-        doc->AddView(page.get());
-        page->BindDocument();
-    }
-    ~BenchPage()
-    {
-        page->bookmarkCompile = nullptr;
-        doc->RemoveView(page.get());
-        page.reset();
-    }
+    using BenchPage::BenchPage;
+    ~EditBenchPage() { page->bookmarkCompile = nullptr; }
     void AddResults(int hits, int marks)
     {
         const qint64 size = doc->Size();
@@ -136,7 +99,7 @@ struct BenchPage
 
 // Fills the window's history (256 entries) with jumps spread over both
 // pages, half of them behind the middle where the bytes are typed.
-bool FillHistory(BenchPage &a, BenchPage &b)
+bool FillHistory(EditBenchPage &a, EditBenchPage &b)
 {
     RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
     history->Clear();
@@ -144,7 +107,7 @@ bool FillHistory(BenchPage &a, BenchPage &b)
     // Jumps far apart in time each get an entry of their own.
     history->SetClock([&now] { return now; });
     for (int i = 0; i < 256; ++i) {
-        BenchPage &p = i % 2 ? b : a;
+        EditBenchPage &p = i % 2 ? b : a;
         now += 10000;
         history->Push(p.page.get(), p.doc->Size() / 128 * (i / 2) + 5, 2);
     }
@@ -159,15 +122,15 @@ int TypedByteHugeVsSmall()
     EditBenchSettings settings;
     QTemporaryDir dir;
     RPageHost::Get()->insertHex = true;
-    BenchPage huge(SparseFile(dir, "huge.bin", qint64(1) << 30));
-    BenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
+    EditBenchPage huge(SparseFile(dir, "huge.bin", qint64(1) << 30));
+    EditBenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
     huge.AddResults(100000, 1000);
     small.AddResults(100000, 1000);
     if (!FillHistory(huge, small)) {
         std::fprintf(stderr, "the navigation history did not fill\n");
         return 1;
     }
-    auto type = [](BenchPage &p) {
+    auto type = [](EditBenchPage &p) {
         for (int i = 0; i < 200; ++i) {
             int len = 0;
             bool cancel = false;
@@ -192,18 +155,18 @@ int CopyPasteHugeVsSmall()
     TFormEdit::SetClipboard(&clipboard);
     RPageHost::Get()->insertHex = true;
     const qint64 hugeSize = qint64(1) << 30;
-    BenchPage huge(SparseFile(dir, "huge.bin", hugeSize));
-    BenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
-    auto copyPaste = [](BenchPage &p, qint64 size) {
+    EditBenchPage huge(SparseFile(dir, "huge.bin", hugeSize));
+    EditBenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
+    auto copyPaste = [](EditBenchPage &p, qint64 size) {
         p.page->SetSelection(0, size, 0);
         p.page->Copy(-1);
         p.page->SetSelection(0, 0, 0);
         p.page->SetCursorPosition(p.doc->Size(), -1);
         p.page->Paste(-1, 1, 0);
     };
-    const qint64 before = ResidentBytes();
+    const qint64 before = orvobench::ResidentKiB() * 1024;
     const double ours = orvobench::Time([&] { copyPaste(huge, hugeSize); }, 1);
-    const qint64 extra = ResidentBytes() - before;
+    const qint64 extra = orvobench::ResidentKiB() * 1024 - before;
     const double base = orvobench::Time([&] { copyPaste(small, qint64(1) << 20); }, 1);
     // Both pasted a whole copy of themselves.
     if (huge.doc->Size() != 2 * hugeSize || small.doc->Size() != qint64(2) << 20) {

@@ -11,6 +11,7 @@
 #include "search/RFindStrings.h"
 
 #include "Bench.h"
+#include "BenchSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,35 +45,7 @@ void SearchBenchInit()
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
     RProgress::CreateAll();
-    if (!gConfig)
-        CreateSettings();
-    if (gConfig->CharSets.Count == 0)
-        AppendDefaultCharSets(&gConfig->CharSets);
-    FreeCharSetCache();
-}
-
-QString SearchBenchDir()
-{
-    // Removed with its large files when the run ends.
-    static QTemporaryDir dir([] {
-        const char *env = std::getenv("ORVO_BENCH_DIR");
-        const QString base = env && *env ? QString::fromLocal8Bit(env) : QDir::tempPath();
-        return base + "/orvo-searchbench-XXXXXX";
-    }());
-    return dir.path();
-}
-
-long SearchBenchRssKiB()
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    long v = -1;
-    char line[256];
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            v = std::atol(line + 6);
-    if (f)
-        std::fclose(f);
-    return v;
+    orvobench::BenchSettings();
 }
 
 // Random bytes, or lower-case text with one "fox<digits>zz" per MiB.
@@ -99,7 +72,7 @@ QByteArray MakeContents(int kind)
 
 QString WriteContents(const QString &name, const QByteArray &data)
 {
-    const QString path = SearchBenchDir() + "/" + name;
+    const QString path = orvobench::BenchTempDir() + "/" + name;
     if (!QFile::exists(path)) {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -155,7 +128,7 @@ int SearchLiteralBench()
         });
         const QString name = QStringLiteral("literal_hex_findall_%1B").arg(len);
         Report(name.toLatin1().constData(), 1024 / ours, 1024 / base, "MB/s");
-        const QString patFile = SearchBenchDir() + "/pattern.txt";
+        const QString patFile = orvobench::BenchTempDir() + "/pattern.txt";
         QFile pf(patFile);
         pf.open(QIODevice::WriteOnly);
         pf.write(pattern);
@@ -234,13 +207,13 @@ int SearchReplaceAllBench()
     const double findAll = Time([&] { find.FindAll(&set, 0); }, 1);
     set.Clear(); // its hits are not charged to the replace
     RFindRanges replaced;
-    const long before = SearchBenchRssKiB();
+    const long before = orvobench::ResidentKiB();
     Rint64 pos = 0, last = 0;
     int limit = 0;
     int count = 0;
     const double replaceAll =
         Time([&] { count = find.ReplaceAll(&replaced, pos, &last, false, &limit); }, 1);
-    const long after = SearchBenchRssKiB();
+    const long after = orvobench::ResidentKiB();
     if (count != 1000000)
         std::printf("# unexpected replacement count %d\n", count);
     Report("replace_all_1e6_vs_find_all", replaceAll, findAll, "s");

@@ -13,7 +13,7 @@
 #include "search/RFindWorkerEngine.h"
 #include "widgets/RSmallWidgets.h"
 
-#include "BenchWidgets.h"
+#include "BenchWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,10 +27,7 @@ namespace {
 // Longest timer gap in ms while "qwerty" is typed, one key every 40 ms.
 double TypingStallOn(TFormOrvoEd *w, const QString &path)
 {
-    QString name = path;
-    TFormEdit *page = nullptr;
-    w->OpenFile(true, name, nullptr, false, 0, true, true, nullptr, -1, -1, -1, -1, true, -1,
-                &page, false, true, false);
+    TFormEdit *page = orvobench::OpenBenchPage(w, path, true);
     if (!page)
         return -1;
     TFormFindBar *bar = w->EnsureFindBar();
@@ -58,15 +55,11 @@ double TypingStallOn(TFormOrvoEd *w, const QString &path)
                           QString(c));
         QApplication::sendEvent(bar->EditFindValue, &press);
         QApplication::sendEvent(bar->EditFindValue, &release);
-        const qint64 until = clock.elapsed() + 40;
-        while (clock.elapsed() < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        orvobench::PumpEvents(40);
     }
     // The last search finishes or is still running: either way the window
     // must keep ticking.
-    const qint64 until = clock.elapsed() + 100;
-    while (clock.elapsed() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    orvobench::PumpEvents(100);
     tick.stop();
     bar->CancelSearch(true);
     bar->HideBar();
@@ -83,17 +76,8 @@ int TypingStallBench()
         return 1;
     }
     RProgress::CreateAll();
-    if (!gConfig)
-        CreateSettings();
-    if (gConfig->CharSets.Count == 0)
-        AppendDefaultCharSets(&gConfig->CharSets);
-    FreeCharSetCache();
-    if (gConfig->FileInterfaces.GetCount() == 0)
-        gConfig->SetDefaultInterfaces(gConfig->FileInterfaces);
-    gConfig->WelcomePending = 0;
+    orvobench::BenchSettings();
     gConfig->AutoHide = 0;
-    SetNoWarningsMode(true);
-    CreateEditorActions(QCoreApplication::instance());
     InstallFindWorkerEngine();
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvo-typingstall-XXXXXX"));
@@ -105,9 +89,7 @@ int TypingStallBench()
         if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
             return 1;
     }
-    auto *frame = new TFormOrvoEdWindow;
-    frame->resize(1100, 700);
-    frame->show();
+    TFormOrvoEdWindow *frame = orvobench::NewBenchFrame();
     TFormOrvoEd *w = frame->MainWindow();
     double ours = 1e300, base = 1e300;
     for (int round = 0; round < 3; ++round) {

@@ -65,17 +65,6 @@ void WarmLines(const QString &path)
         }
 }
 
-double PeakResidentMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 int SortLinesBench()
 {
     if (!orvobench::HaveTool("sort")) {
@@ -119,7 +108,7 @@ int SortLinesBench()
                              std::chrono::duration<double>(orvobench::Clock::now() - t0).count());
         },
         2);
-    const double peak = PeakResidentMiB();
+    const double peak = orvobench::PeakResidentKiB() / 1024.0;
     const QString cmd = QStringLiteral("LC_ALL=C sort --parallel=1 -o '%1' '%2'").arg(base, in);
     const double tBase = orvobench::Time(
         [&] {

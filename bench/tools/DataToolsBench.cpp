@@ -2,6 +2,7 @@
 // disassembly against a small one, and a byte operation run as the Hex
 // Operations dialog's job against the engine called directly.
 #include "Bench.h"
+#include "BenchPage.h"
 #include "BenchWidgets.h"
 
 #include "config/RConfig.h"
@@ -44,37 +45,11 @@ struct DataToolsBenchSettings
     }
 };
 
-// A hex page over a document, as the main window makes one.
-struct DataToolsBenchPage
+// The page's disassembly goes before the page.
+struct DataToolsBenchPage : orvobench::BenchPage
 {
-    std::unique_ptr<RFile> doc;
-    std::unique_ptr<RFileInterface> fi;
-    std::unique_ptr<TFormEdit> page;
-
-    explicit DataToolsBenchPage(const QString &path)
-    {
-        doc.reset(NewFileObject(RFile::KindDocument, 0));
-        doc->Open(path, false);
-        doc->EnsureUndoLog();
-        fi = std::make_unique<RFileInterface>();
-        fi->id = 1;
-        fi->textMode = 0;
-        fi->bytesPerLine = 16;
-        fi->miniMapShown = 0;
-        page = std::make_unique<TFormEdit>();
-        page->resize(1000, 700);
-        page->SetFile(doc.get());
-        page->SetInterface(fi.get(), false);
-        page->ApplyInterface(false);
-        doc->AddView(page.get());
-        page->BindDocument();
-    }
-    ~DataToolsBenchPage()
-    {
-        page->ClearDisasm();
-        doc->RemoveView(page.get());
-        page.reset();
-    }
+    using BenchPage::BenchPage;
+    ~DataToolsBenchPage() { page->ClearDisasm(); }
 };
 
 QString DataToolsBenchFile(const QTemporaryDir &dir, const char *name, const QByteArray &unit,

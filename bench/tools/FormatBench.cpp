@@ -25,25 +25,6 @@
 
 namespace {
 
-double FormatPeakMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-void FormatResetPeak()
-{
-    // Writing 5 to clear_refs resets the peak resident size.
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct FormatBenchPage
 {
     std::unique_ptr<RFile> doc;
@@ -144,13 +125,13 @@ int FormatBench()
     {
         FormatBenchPage p(big, false);
         p.page->SetSelection(0, gib, 0);
-        FormatResetPeak();
-        const double before = FormatPeakMiB();
+        orvobench::ResetPeakResident();
+        const double before = orvobench::PeakResidentKiB() / 1024.0;
         const auto t0 = orvobench::Clock::now();
         if (ChangeCase(p.page.get(), 0) != 0)
             return 1;
         tCase = std::chrono::duration<double>(orvobench::Clock::now() - t0).count();
-        extra = FormatPeakMiB() - before;
+        extra = orvobench::PeakResidentKiB() / 1024.0 - before;
     }
     const QString tr = QStringLiteral("tr a-z A-Z < '%1' > '%2'")
                            .arg(big, dir.path() + QStringLiteral("/tr.txt"));

@@ -22,7 +22,7 @@
 #include "tools/TFormOutputHistogram.h"
 #include "widgets/RSmallWidgets.h"
 
-#include "BenchWidgets.h"
+#include "BenchWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,53 +39,21 @@ namespace {
 
 using orvobench::Report;
 
-QString ToolsBenchDir()
-{
-    static QTemporaryDir dir([] {
-        const char *env = std::getenv("ORVO_BENCH_DIR");
-        const QString base = env && *env ? QString::fromLocal8Bit(env) : QDir::tempPath();
-        return base + "/orvo-toolsbench-XXXXXX";
-    }());
-    return dir.path();
-}
-
 TFormOrvoEd *ToolsBenchWindow()
 {
-    static TFormOrvoEd *window = nullptr;
-    if (window)
-        return window;
-    orvobench::WidgetApp();
-    if (!gConfig)
-        CreateSettings();
-    if (gConfig->CharSets.Count == 0)
-        AppendDefaultCharSets(&gConfig->CharSets);
-    FreeCharSetCache();
-    if (gConfig->FileInterfaces.GetCount() == 0)
-        gConfig->SetDefaultInterfaces(gConfig->FileInterfaces);
-    gConfig->WelcomePending = 0;
-    SetNoWarningsMode(true);
-    CreateEditorActions(QCoreApplication::instance());
-    auto *frame = new TFormOrvoEdWindow;
-    frame->resize(1100, 700);
-    frame->show();
-    QCoreApplication::processEvents();
-    window = frame->MainWindow();
+    static TFormOrvoEd *window = orvobench::NewBenchFrame()->MainWindow();
     return window;
 }
 
 TFormEdit *ToolsBenchOpen(const QString &path)
 {
-    QString name = path;
-    TFormEdit *page = nullptr;
-    ToolsBenchWindow()->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1,
-                                 -1, true, -1, &page);
-    return page;
+    return orvobench::OpenBenchPage(ToolsBenchWindow(), path);
 }
 
 int ToolsChecksumJobBench()
 {
     const Rint64 size = Rint64(1) << 30;
-    const QString path = ToolsBenchDir() + "/checksum.bin";
+    const QString path = orvobench::BenchTempDir() + "/checksum.bin";
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -126,8 +94,7 @@ int ToolsChecksumJobBench()
                 ChecksumAlgorithmForRow(r) == 16 ? Qt::Checked : Qt::Unchecked);
         dialog->show();
         dialog->ButtonOK->click();
-        while (dialog->IsRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        orvobench::WaitWhile([&] { return dialog->IsRunning(); });
         dialog->hide();
     };
     const auto best = orvobench::BestOfPairs(job, direct, 3);
@@ -160,7 +127,7 @@ std::unique_ptr<RHistogram> ToolsBenchEntropy(int blocks)
 
 int ToolsEntropyHoverBench()
 {
-    const QString path = ToolsBenchDir() + "/entropy.bin";
+    const QString path = orvobench::BenchTempDir() + "/entropy.bin";
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -198,7 +165,7 @@ int ToolsEntropyHoverBench()
 
 int ToolsCompareGridBench()
 {
-    const QString path = ToolsBenchDir() + "/compare.bin";
+    const QString path = orvobench::BenchTempDir() + "/compare.bin";
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);

@@ -27,19 +27,6 @@ namespace {
 
 constexpr Rint64 MiB = 1048576;
 
-long StatusKiB(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string word;
-    while (in >> word)
-        if (word == key) {
-            long v = 0;
-            in >> v;
-            return v;
-        }
-    return 0;
-}
-
 std::vector<uint8_t> Random(size_t n)
 {
     std::vector<uint8_t> v(n);
@@ -226,10 +213,10 @@ int RecoveryReplayBench()
         b.manager.SetRecoveryDir(b.dir.path() + QStringLiteral("/Recovery"));
         std::unique_ptr<RFile> d(NewFileObject(RFile::KindDocument, 0));
         d->Open(path, false);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = StatusKiB("VmRSS:");
+        orvobench::ResetPeakResident();
+        const long before = orvobench::ResidentKiB();
         b.manager.LoadRecovery(d.get(), true);
-        const long peak = StatusKiB("VmHWM:");
+        const long peak = orvobench::PeakResidentKiB();
         RSwapFile::Get()->SetMemoryLimit(oldLimit);
         orvobench::Report("recovery_replay_256MiB_record_resident_growth",
                           double(peak - before) / 1024.0, 64.0, "MiB");

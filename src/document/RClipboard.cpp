@@ -202,11 +202,16 @@ uint8_t *PrepareClipboardBytes(RClipboard *clipboard, int textExportFormat, RFil
         }
         if (sourcePage) {
             exported.reset(NewFileObject(RFile::KindTemporary, 0));
-            if (!exported ||
-                RImportExportService::Get()->ExportRangeForClipboard(
-                    sourcePage->GetClipboardView(), sourceDocument, 0, n, textExportFormat,
-                    exported.get()) != 0 ||
-                exported->Size() <= 0)
+            const int r = exported ? RImportExportService::Get()->ExportRangeForClipboard(
+                                         sourcePage->GetClipboardView(), sourceDocument, 0, n,
+                                         textExportFormat, exported.get())
+                                   : R_FAIL;
+            // A cancelled export stops quietly; any other failure says why.
+            if (r != 0 && r != R_TOOL_CANCELLED)
+                RClipboardImpl::WarnClipboard(
+                    "Could not copy data to the clipboard. Data could not be exported with the "
+                    "current options. Data to copy may be too large.");
+            if (r != 0 || exported->Size() <= 0)
                 return nullptr;
             source = exported.get();
             sourceCharSet = CHARSET_UTF8;

@@ -148,7 +148,10 @@ int RClipboardGeneric::GetData(uint8_t **data, RFile **document, Rint64 *size, i
         delete[] out;
     if (size)
         *size = bytes.size();
-    if (charSet)
+    // Only text types have a character set; other types paste byte for byte.
+    if (charSet && !want.startsWith(QLatin1String("text/")))
+        *charSet = -1;
+    else if (charSet)
         *charSet =
             bytes.size() >= 3 && bytes[0] != 0 && bytes[1] == 0 ? CHARSET_UNICODE : CHARSET_UTF8;
     return 0;

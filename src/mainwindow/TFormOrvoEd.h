@@ -1830,6 +1830,7 @@ public:
 
 public slots:
     void on_ActionSearchCount_triggered(bool checked = false);
+    void on_ActionViewHighlightAdd_triggered(bool checked = false);
 
 private:
     class TFormFindBar *m_findBar = nullptr;

@@ -2,6 +2,7 @@
 // window (result sets, panels, boxes), and the threads it listens to.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/threads/RMessages.h"
 #include "base/threads/RThread.h"
 #include "find/TFormFindBar.h"
 #include "find/TFormOutputFindInFiles.h"
@@ -174,4 +175,16 @@ bool TFormOrvoEd::CanReplaceAgain()
 void TFormOrvoEd::on_ActionSearchCount_triggered(bool)
 {
     EnsureFindBar()->Count();
+}
+
+void TFormOrvoEd::on_ActionViewHighlightAdd_triggered(bool)
+{
+    int valid = 0, flags = 0;
+    const QString value = EnsureFindBar()->GetHighlightValue(&valid, &flags);
+    // A variable find has no bytes to highlight.
+    if (!valid) {
+        ShowStatusMessage(QStringLiteral("A variable find cannot be added as a highlight."));
+        return;
+    }
+    ShowOptions(14, QString(), value, flags);
 }

@@ -176,10 +176,8 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
         resize(ClampedToScreen(QSize(state.values[0], state.values[1])).size());
     // 14.
     ButtonBox->setStandardButtons(QDialogButtonBox::NoButton);
-    ButtonOk = ButtonBox->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
-    ButtonCancel = ButtonBox->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    ButtonHelp = ButtonBox->addButton(tr("&Help"), QDialogButtonBox::HelpRole);
-    disconnect(ButtonBox, &QDialogButtonBox::accepted, nullptr, nullptr);
+    ButtonOk = SetDialogButtons(this, ButtonBox, tr("&OK"), tr("&Cancel"), tr("&Help"),
+                                &ButtonCancel, &ButtonHelp);
     // 15.
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
@@ -321,8 +319,6 @@ void TFormOptions::on_ButtonBox_clicked(QAbstractButton *button)
 {
     if (button == ButtonOk)
         ApplyOptions(1);
-    else if (button == ButtonCancel)
-        reject();
     else if (button == ButtonHelp)
         on_ActionHelp_triggered();
 }

@@ -194,6 +194,9 @@ public:
                       double x0 = -1000000, double x1 = -1000000);
     void SetSelection(Rint64 start, Rint64 length) override { SetSelection(start, length, 1); }
     bool IsColumnSelection() const;
+    // Hides the caret while a result grid's row selects bytes; focusing the
+    // view shows it again.
+    void SetCursorVisible(bool visible);
     Rint64 GetSelectedLineCount();
     int GetColumnSelectionColumns() const;
     Rint64 GetFileSize() const;

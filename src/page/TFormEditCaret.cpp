@@ -89,6 +89,12 @@ Rint64 TFormEdit::GetSelectionStartAddress() const
     return PositionToAddress(GetSelectionStart());
 }
 
+void TFormEdit::SetCursorVisible(bool visible)
+{
+    if (currentView)
+        currentView->SetCaretVisible(visible ? 1 : 0);
+}
+
 void TFormEdit::SetSelection(Rint64 start, Rint64 size, int showStatus, int columnMode, double x0,
                              double x1)
 {

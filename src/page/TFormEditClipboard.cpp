@@ -319,7 +319,9 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
     }
 
     const bool hex = IsHexMode();
-    const int slotFormat = clipboard->Slot(clipboard->CurrentSlot()).copyFormat;
+    // The slot's export format describes the program's own copies; bytes of
+    // another program arrive as they are.
+    const int slotFormat = bytes ? -1 : clipboard->Slot(clipboard->CurrentSlot()).copyFormat;
     const bool convert =
         !(format == -1 && (hex || slotFormat == -1) && (hex || dataCharSet == charSetIndex) &&
           !(dataCharSet == CHARSET_UNICODE && dataEndian != endian));

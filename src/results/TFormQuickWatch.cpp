@@ -95,8 +95,10 @@ TFormQuickWatch::TFormQuickWatch(QWidget *parent, Qt::WindowFlags flags) : QDial
     ActionShowLocalVariables->setCheckable(true);
 
     ClearWindowIcon(this);
-    ButtonClose = ButtonBox->addButton(QStringLiteral("&Close"), QDialogButtonBox::AcceptRole);
-    ButtonHelp = ButtonBox->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    ButtonClose = SetDialogButtons(this, ButtonBox, QStringLiteral("&Close"), QString(),
+                                   QStringLiteral("&Help"), nullptr, &ButtonHelp);
+    // Return in the expression box evaluates; it must not close the dialog.
+    ButtonClose->setDefault(false);
     ButtonClose->setAutoDefault(false);
     ButtonHelp->setAutoDefault(false);
     watchProgram = new RCompile;

@@ -149,9 +149,8 @@ TFormCheckSum::TFormCheckSum(QWidget *parent, Qt::WindowFlags flags) : QDialog(p
 
     ButtonBox = new QDialogButtonBox(this);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
-    ButtonOK = ButtonBox->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ButtonCancel = ButtonBox->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    ButtonHelp = ButtonBox->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    ButtonOK = SetDialogButtons(this, ButtonBox, QStringLiteral("&OK"), QStringLiteral("&Cancel"),
+                                QStringLiteral("&Help"), &ButtonCancel, &ButtonHelp);
     outer->addWidget(ButtonBox);
 
     setTabOrder(ButtonBox, CheckAlgorithms);
@@ -377,8 +376,6 @@ void TFormCheckSum::on_ButtonBox_clicked(QAbstractButton *button)
 {
     if (button == ButtonOK)
         Calculate();
-    else if (button == ButtonCancel)
-        reject();
     else if (button == ButtonHelp)
         on_ActionHelp_triggered();
 }

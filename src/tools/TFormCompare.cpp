@@ -222,9 +222,9 @@ TFormCompare::TFormCompare(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     outer->addWidget(GroupOptions);
 
     ButtonBox = static_cast<QDialogButtonBox *>(named(new QDialogButtonBox(this), "ButtonBox"));
-    ButtonCompare = ButtonBox->addButton(QStringLiteral("Compa&re"), QDialogButtonBox::AcceptRole);
-    ButtonCancel = ButtonBox->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    ButtonHelp = ButtonBox->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    ButtonCompare = SetDialogButtons(this, ButtonBox, QStringLiteral("Compa&re"),
+                                     QStringLiteral("&Cancel"), QStringLiteral("&Help"),
+                                     &ButtonCancel, &ButtonHelp);
     outer->addWidget(ButtonBox);
 
     QMetaObject::connectSlotsByName(this);
@@ -708,8 +708,6 @@ void TFormCompare::on_ButtonBox_clicked(QAbstractButton *button)
             StoreLayout();
             accept();
         }
-    } else if (button == ButtonCancel) {
-        reject();
     } else if (button == ButtonHelp) {
         on_ActionHelp_triggered();
     }

@@ -196,9 +196,8 @@ TFormHistogram::TFormHistogram(QWidget *parent, Qt::WindowFlags flags) : QDialog
 
     ButtonBox = new QDialogButtonBox(this);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
-    ButtonOK = ButtonBox->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ButtonCancel = ButtonBox->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    ButtonHelp = ButtonBox->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    ButtonOK = SetDialogButtons(this, ButtonBox, QStringLiteral("&OK"), QStringLiteral("&Cancel"),
+                                QStringLiteral("&Help"), &ButtonCancel, &ButtonHelp);
     outer->addWidget(ButtonBox);
 
     setTabOrder(ComboType, RadioEndianLittle);
@@ -411,8 +410,6 @@ void TFormHistogram::on_ButtonBox_clicked(QAbstractButton *button)
 {
     if (button == ButtonOK)
         Validate();
-    else if (button == ButtonCancel)
-        reject();
     else if (button == ButtonHelp)
         on_ActionHelp_triggered();
 }

@@ -274,4 +274,59 @@ TEST_F(FindBarTest, EscapeHidesTheBarAndReturnsToThePage)
     EXPECT_TRUE(bar->isVisible());
 }
 
+// Highlight Add (the Find All menu) opens the Highlights page with a rule for
+// the bar's value: typed values get the bar's type letter, a specifier keeps
+// its own, match case and whole word become the flags, a variable find adds
+// nothing.
+TEST_F(FindBarTest, HighlightAddHandsTheValueAndFlagsToTheHighlightsPage)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.txt"), QByteArray("abc"))));
+    struct Call
+    {
+        int page = -2;
+        QString text;
+        int flags = -1;
+    };
+    static Call call;
+    TFormOrvoEd::OptionsDialogHook = [](int page, const QString &, const QString &text, int flags,
+                                        TFormOrvoEd::ROptionsOutcome &) {
+        call = {page, text, flags};
+        return false;
+    };
+    const struct
+    {
+        const char *typed;
+        int type;
+        bool matchCase, wholeWord;
+        bool opened;
+        const char *text;
+        int flags;
+    } cases[] = {
+        {"abc", FIND_TEXT, true, false, true, "abc", 1},
+        {"41 42", FIND_HEX, false, true, true, "41 42,h", 2},
+        {"1234", FIND_INT16, true, true, true, "1234,i16", 3},
+        {"41,h", FIND_TEXT, false, false, true, "41,h", 0},
+        {"name", FIND_VAR_NAME, false, false, false, "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        call = Call();
+        bar->ShowBar(0);
+        bar->SetFindType(c.type);
+        TypeFind(QString::fromLatin1(c.typed));
+        Settings().MatchCase = c.matchCase;
+        Settings().WholeWord = c.wholeWord;
+        w->findChild<QAction *>(QStringLiteral("ActionViewHighlightAdd"))->trigger();
+        if (!c.opened) {
+            EXPECT_EQ(call.page, -2) << "no options dialog";
+            EXPECT_EQ(Status(), QStringLiteral("A variable find cannot be added as a highlight."));
+            continue;
+        }
+        EXPECT_EQ(call.page, 14);
+        EXPECT_EQ(call.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(call.flags, c.flags);
+    }
+    TFormOrvoEd::OptionsDialogHook = nullptr;
+}
+
 } // namespace

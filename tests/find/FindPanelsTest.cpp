@@ -5,6 +5,7 @@
 
 #include "base/containers/RStringList.h"
 #include "base/threads/RProgress.h"
+#include "editor/REditOrvo.h"
 #include "find/TFormFindClearHistory.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RVariable.h"
@@ -193,12 +194,22 @@ TEST_F(FindPanelsTest, RowsSelectHitsAndTheCaretSelectsRows)
     find->RefreshResults();
     QApplication::processEvents();
     // A hit row selects its hit; an empty hit only moves the caret.
+    // A sized hit hides the caret, an empty one shows it, and focusing the
+    // page brings it back.
+    find->Grid->setFocus();
     find->Grid->setCurrentIndex(find->Model->index(3, 0));
     EXPECT_EQ(page->GetSelectionStart(), LineStart(8));
     EXPECT_EQ(page->GetSelectionSize(), 6);
+    EXPECT_TRUE(page->CurrentView()->caretHidden);
     find->Grid->setCurrentIndex(find->Model->index(2, 0));
     EXPECT_EQ(page->GetCursorPosition(), LineStart(5));
     EXPECT_EQ(page->GetSelectionSize(), 0);
+    EXPECT_FALSE(page->CurrentView()->caretHidden);
+    find->Grid->setCurrentIndex(find->Model->index(1, 0));
+    EXPECT_TRUE(page->CurrentView()->caretHidden);
+    page->CurrentView()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(page->CurrentView()->caretHidden);
     // The caret moved onto a hit by the user makes its row current.
     page->SetCursorPosition(LineStart(2) + 1, 0);
     QApplication::processEvents();

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <functional>
+
 using namespace printtest;
 
 TEST_F(PrintTest, PasteSpecialListsTheTypesAndTakesTheDoubleClickedOne)
@@ -65,4 +67,86 @@ TEST_F(PrintTest, PasteSpecialWithAnEmptyClipboardShowsNoDialog)
     QApplication::processEvents();
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(errors, QStringList{QStringLiteral("No data on the clipboard to paste.")});
+}
+
+namespace {
+
+// Runs Paste Special and double-clicks `type` in its list; `beforePick` runs
+// while the dialog is up.
+void PasteSpecialPick(TFormOrvoEd *w, const QString &type,
+                      const std::function<void()> &beforePick = {})
+{
+    QTimer::singleShot(0, [type, beforePick] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TFormPasteSpecial *>(top); d && d->isVisible()) {
+                const int row = d->formatIds.indexOf(type);
+                if (row < 0) {
+                    d->reject();
+                    return;
+                }
+                if (beforePick)
+                    beforePick();
+                QListWidgetItem *item = d->ListSpecial->item(row);
+                d->ListSpecial->setCurrentItem(item);
+                emit d->ListSpecial->activated(d->ListSpecial->currentIndex());
+            }
+    });
+    w->ActionEditPasteSpecial->trigger();
+    QApplication::processEvents();
+}
+
+void PasteSpecialOffer(const QByteArray &binary)
+{
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("text/plain"), "plain");
+    mime->setData(QStringLiteral("text/html"), "<b>html</b>");
+    mime->setData(QStringLiteral("application/x-orvo-test"), binary);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+} // namespace
+
+// The chosen type's own bytes land at the caret, a binary type byte for byte
+// even on a text page, and the status bar says how many.
+TEST_F(PrintTest, PasteSpecialPastesTheChosenTypesBytes)
+{
+    const QByteArray binary("\x00\x01\xff\x7f\xc3", 5);
+    const struct
+    {
+        const char *file;
+        QString type;
+        QByteArray expected;
+    } cases[] = {
+        {"html.txt", QStringLiteral("text/html"), QByteArray("<b>html</b>")},
+        {"plain.txt", QStringLiteral("text/plain"), QByteArray("plain")},
+        {"binary.txt", QStringLiteral("application/x-orvo-test"), binary},
+        {"binary.bin", QStringLiteral("application/x-orvo-test"), binary},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        TFormEdit *page = Open(MakeFile(QString::fromLatin1(c.file), QByteArray()));
+        ASSERT_NE(page, nullptr);
+        PasteSpecialOffer(binary);
+        PasteSpecialPick(w, c.type);
+        EXPECT_EQ(Bytes(page->GetFile()), c.expected);
+        const QString inserted = QStringLiteral("Inserted");
+        EXPECT_EQ(w->GetStatusMessage().toStdString(),
+                  RFile::FormatSizeText(&inserted, c.expected.size(), 0).toStdString());
+    }
+}
+
+// A type that left the clipboard while the dialog was up pastes nothing and
+// says so.
+TEST_F(PrintTest, PasteSpecialOfATypeNoLongerOnTheClipboardSaysWhy)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("t.txt"), QByteArray("keep")));
+    ASSERT_NE(page, nullptr);
+    PasteSpecialOffer("bin");
+    PasteSpecialPick(w, QStringLiteral("text/html"), [] {
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain"), "other");
+        QGuiApplication::clipboard()->setMimeData(mime);
+    });
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("keep"));
+    EXPECT_EQ(w->GetStatusMessage().toStdString(), "No data could be read from the clipboard.");
 }

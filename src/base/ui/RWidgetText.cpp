@@ -41,6 +41,8 @@ QPushButton *SetDialogButtons(QDialog *dialog, QDialogButtonBox *box, const QStr
     QPushButton *cancel = add(reject, QDialogButtonBox::RejectRole);
     QPushButton *helpButton = add(help, QDialogButtonBox::HelpRole);
     QObject::disconnect(box, &QDialogButtonBox::accepted, nullptr, nullptr);
+    // One reject, also where a form file connected the box already.
+    QObject::disconnect(box, &QDialogButtonBox::rejected, dialog, nullptr);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     if (ok)
         ok->setDefault(true);
