@@ -4,6 +4,7 @@
 #include "config/RConfig.h"
 #include "widgets/REditPage.h"
 #include "workspace/RProject.h"
+#include "widgets/RToolButton.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -24,16 +25,9 @@ QString TreeBaseName(const QString &path)
 }
 } // namespace
 
-QVariant RWorkspaceTreeWidgetItem::data(int column, int role) const
-{
-    // Paths may hold markup characters: the tool tip shows them as text.
-    if (role == Qt::ToolTipRole && type() != WORKSPACE_ITEM_HEADER)
-        return QTreeWidgetItem::data(1, Qt::DisplayRole).toString().toHtmlEscaped();
-    return QTreeWidgetItem::data(column, role);
-}
-
 RTreeWorkspace::RTreeWorkspace(QWidget *parent) : RTreeWidget(parent)
 {
+    InitWorkspaceResources();
     setColumnCount(2);
     setHeaderLabels({QStringLiteral("Files"), QStringLiteral("Path")});
     setColumnHidden(1, true);
@@ -53,6 +47,20 @@ RTreeWorkspace::RTreeWorkspace(QWidget *parent) : RTreeWidget(parent)
     connect(this, &QTreeWidget::itemExpanded, this, &RTreeWorkspace::On_ItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &RTreeWorkspace::On_ItemCollapsed);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &RTreeWorkspace::On_ItemDoubleClicked);
+    setItemDelegate(new RTreeWorkspaceFilesDelegate(this));
+    CreateActions();
+    m_closeButton = new RToolButton(viewport());
+    m_closeButton->setObjectName(QStringLiteral("CloseProjectButton"));
+    m_closeButton->closeCross = 1;
+    m_closeButton->transparent = 0;
+    m_closeButton->setAutoFillBackground(true);
+    m_closeButton->setBackgroundRole(QPalette::Window);
+    m_closeButton->setToolTip(QStringLiteral("Close Project"));
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->hide();
+    connect(m_closeButton, &QAbstractButton::released, this,
+            &RTreeWorkspace::On_CloseProjectButton_clicked);
+    ApplyThemeColors();
 }
 
 void RTreeWorkspace::Init(int treeMode, int headerHeight)
@@ -119,6 +127,7 @@ void RTreeWorkspace::CreateSections(int treeMode)
         h->setFlags(flags);
         addTopLevelItem(h);
         m_headers[kind - 1] = h;
+        UpdateSectionIcon(h);
     }
     SetProject(project);
 }
@@ -138,8 +147,10 @@ int RTreeWorkspace::GetSectionKind(const QTreeWidgetItem *item) const
 
 void RTreeWorkspace::ApplyExpanded(int kind)
 {
-    if (QTreeWidgetItem *h = Header(kind))
+    if (QTreeWidgetItem *h = Header(kind)) {
         h->setExpanded(expanded[kind - 1] != 0);
+        UpdateSectionIcon(h);
+    }
 }
 
 void RTreeWorkspace::ClearSection(QTreeWidgetItem *header)
@@ -164,6 +175,7 @@ int RTreeWorkspace::AddItem(QTreeWidgetItem *header, const QString &path, int ty
     item->setText(0, path);
     item->setText(1, path);
     item->setData(0, ITEM_ORDER_ROLE, orderKey);
+    item->setIcon(0, GetFileIcon(path, type));
     Qt::ItemFlags flags = item->flags() & ~Qt::ItemIsDropEnabled & ~Qt::ItemIsEditable;
     if (header->flags() & Qt::ItemIsDropEnabled)
         flags |= Qt::ItemIsDropEnabled;
@@ -275,6 +287,7 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
         QTreeWidgetItem *item = h->child(position);
         if (item->text(0) == title)
             return;
+        item->setIcon(0, GetFileIcon(title, WORKSPACE_ITEM_OPEN_FILE));
         const QString name = TreeFilePart(title);
         const bool afterPrevious =
             position == 0 ||
@@ -513,6 +526,7 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
             n = project->GetItemCount(p);
         }
         item->setText(0, p->name);
+        SetItemIconByName(item, p->name);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         // Deeper folders show closed: Qt's items recurse on their own.
@@ -534,6 +548,7 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
         c->setText(0, q->name);
         if (q->type == PROJECT_ITEM_FILE) {
             c->setText(1, q->name);
+            SetItemIconByName(c, q->name);
             c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
             c->setFlags((c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled);
             if (c->childCount())
@@ -625,9 +640,10 @@ void RTreeWorkspace::On_ItemExpanded(QTreeWidgetItem *item)
     if (m_filling)
         return;
     const int kind = GetSectionKind(item);
-    if (kind > 0)
+    if (kind > 0) {
         expanded[kind - 1] = 1;
-    else
+        UpdateSectionIcon(item);
+    } else
         SetFolderOpen(item, true);
 }
 
@@ -636,9 +652,10 @@ void RTreeWorkspace::On_ItemCollapsed(QTreeWidgetItem *item)
     if (m_filling)
         return;
     const int kind = GetSectionKind(item);
-    if (kind > 0)
+    if (kind > 0) {
         expanded[kind - 1] = 0;
-    else
+        UpdateSectionIcon(item);
+    } else
         SetFolderOpen(item, false);
 }
 
