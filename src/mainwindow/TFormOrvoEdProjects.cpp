@@ -23,6 +23,17 @@
 #include <QDockWidget>
 #include <QFileInfo>
 
+// The trees show the drive, process and blank icons of other folders.
+static void ProjectsInitIconResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(drives_icons);
+        Q_INIT_RESOURCE(customize_icons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace {
 
 // What the trees ask of the window; each call finds the window anew, as a
@@ -275,6 +286,7 @@ QString ProjectsBrowseDirectory(QWidget *parent, const QString &caption, const Q
 
 void ProjectsInstallTreeHooks()
 {
+    ProjectsInitIconResources();
     RTreeWorkspace::Host = &gProjectsWorkspaceHost;
     TFormProjectFolder::BrowseHook = &ProjectsBrowseDirectory;
     RegisterProjectDialogStates();

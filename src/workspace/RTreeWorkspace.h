@@ -149,6 +149,8 @@ public:
 
     // ---- Looks
     static QIcon GetFileIcon(const QString &name, int itemType);
+    // The icon file GetFileIcon shows for a name.
+    static QString GetFileIconName(const QString &name);
     static QIcon GetFavoriteIcon(const QString &iconFile, const QString &prefix);
     static QString BuildToolTip(const QString &path, const QString &filter,
                                 const QString &subdirs);

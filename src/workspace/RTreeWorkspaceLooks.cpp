@@ -46,12 +46,14 @@ QString LooksStripTitleMarkers(QString name)
     return name;
 }
 
-QString LooksFileIconName(const QString &name)
+} // namespace
+
+QString RTreeWorkspace::GetFileIconName(const QString &name)
 {
     const int device = GetDeviceTypeFromName(name);
-    if (device == 3)
+    if (device == RFile::DeviceProcess)
         return QStringLiteral("chip_16.png");
-    if (device == 1 || device == 2)
+    if (device == RFile::DeviceLogicalDrive || device == RFile::DevicePhysicalDrive)
         return QStringLiteral("drive_16.png");
     const QString plain = LooksStripTitleMarkers(name);
     const int slash = plain.lastIndexOf(QLatin1Char('/'));
@@ -69,6 +71,8 @@ QString LooksFileIconName(const QString &name)
         return QStringLiteral("workspace_16.png");
     return QStringLiteral("empty_16.png");
 }
+
+namespace {
 
 QIcon LooksIcon(const QString &file)
 {
@@ -120,7 +124,7 @@ QIcon RTreeWorkspace::GetFavoriteIcon(const QString &iconFile, const QString &pr
 
 QIcon RTreeWorkspace::GetFileIcon(const QString &name, int itemType)
 {
-    const QString file = LooksFileIconName(name);
+    const QString file = GetFileIconName(name);
     if (itemType == WORKSPACE_ITEM_FAVORITE && gConfig && gConfig->WorkspaceFavoriteIcons)
         return GetFavoriteIcon(file, kLooksPrefix);
     return LooksIcon(file);
