@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace {
 const char *const kTreeSectionCaptions[6] = {"Open Files",       "Favorite Files",
@@ -83,8 +84,11 @@ void RTreeWorkspace::Build(int treeMode)
     RefreshRecentFiles();
     RefreshBookmarkedFiles();
     RefreshRecentProjects();
-    if (QTreeWidgetItem *open = Header(1))
+    if (QTreeWidgetItem *open = Header(1)) {
         scrollToItem(open);
+        // A tree not laid out yet would keep a sideways scroll.
+        horizontalScrollBar()->setValue(0);
+    }
 }
 
 void RTreeWorkspace::ApplyOptions()
