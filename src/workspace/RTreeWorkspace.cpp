@@ -529,44 +529,80 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
             project->ScanLiveFolder(p);
             n = project->GetItemCount(p);
         }
-        item->setText(0, p->name);
-        SetItemIconByName(item, p->name);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        SetFolderRow(item, p);
         // Deeper folders show closed: Qt's items recurse on their own.
         const bool open = p->open && depth < kMaxOpenDepth;
-        item->setExpanded(open);
+        // A row without children is shown closed already.
+        if (open || item->childCount() > 0)
+            item->setExpanded(open);
         if (!open)
             n = 0;
     }
     while (item->childCount() > n)
         delete item->takeChild(item->childCount() - 1);
+    // New rows are made whole before they join the tree: every change to an
+    // attached row searches its parent for it, which made wide folders
+    // quadratic. Attached rows are changed only where they differ.
+    const int have = item->childCount();
+    for (int i = 0; i < have; ++i)
+        SetProjectRow(static_cast<RWorkspaceTreeWidgetItem *>(item->child(i)),
+                      project->GetItem(i, p));
     QList<QTreeWidgetItem *> fresh;
-    for (int i = item->childCount(); i < n; ++i)
-        fresh.append(new RWorkspaceTreeWidgetItem(WORKSPACE_ITEM_PROJECT));
+    fresh.reserve(n - have);
+    for (int i = have; i < n; ++i) {
+        auto *c = new RWorkspaceTreeWidgetItem(WORKSPACE_ITEM_PROJECT);
+        SetProjectRow(c, project->GetItem(i, p));
+        fresh.append(c);
+    }
     item->addChildren(fresh);
     for (int i = 0; i < n; ++i) {
-        auto *c = static_cast<RWorkspaceTreeWidgetItem *>(item->child(i));
         RProjectItem *q = project->GetItem(i, p);
-        c->projectItem = q;
-        c->setText(0, q->name);
-        if (q->type == PROJECT_ITEM_FILE) {
-            c->setText(1, q->name);
-            SetItemIconByName(c, q->name);
-            c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-            c->setFlags((c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled);
-            if (c->childCount())
-                qDeleteAll(c->takeChildren());
-        } else {
-            c->setText(1, q->IsLive() ? q->dir + QLatin1Char('/') : q->name);
+        QTreeWidgetItem *c = item->child(i);
+        if (q->IsFolder())
             FillProjectItems(c, q, depth + 1);
-        }
+        else if (c->childCount())
+            qDeleteAll(c->takeChildren());
     }
     if (outer) {
         ApplyExpanded(5);
         setUpdatesEnabled(true);
         m_filling = false;
     }
+}
+
+void RTreeWorkspace::SetProjectRow(RWorkspaceTreeWidgetItem *c, RProjectItem *q)
+{
+    c->projectItem = q;
+    const QString path = q->type == PROJECT_ITEM_FILE ? q->name
+                         : q->IsLive()                ? q->dir + QLatin1Char('/')
+                                                      : q->name;
+    if (c->text(0) != q->name)
+        c->setText(0, q->name);
+    if (c->text(1) != path)
+        c->setText(1, path);
+    if (q->type != PROJECT_ITEM_FILE) {
+        SetFolderRow(c, q);
+        return;
+    }
+    const QIcon icon = GetFileIcon(q->name, WORKSPACE_ITEM_PROJECT);
+    if (c->icon(0).cacheKey() != icon.cacheKey())
+        c->setIcon(0, icon);
+    if (c->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicator)
+        c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    const Qt::ItemFlags flags = (c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled;
+    if (c->flags() != flags)
+        c->setFlags(flags);
+}
+
+void RTreeWorkspace::SetFolderRow(QTreeWidgetItem *c, RProjectItem *q)
+{
+    if (c->text(0) != q->name)
+        c->setText(0, q->name);
+    SetItemIconByName(c, q->name);
+    if (!(c->flags() & Qt::ItemIsEditable))
+        c->setFlags(c->flags() | Qt::ItemIsEditable);
+    if (c->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+        c->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
 QTreeWidgetItem *RTreeWorkspace::FindTreeItem(const RProjectItem *q, QTreeWidgetItem *start) const

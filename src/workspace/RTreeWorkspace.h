@@ -228,6 +228,8 @@ private:
     bool IsOpen(const QString &path) const;
 
     void CreateActions();
+    void SetProjectRow(RWorkspaceTreeWidgetItem *row, RProjectItem *projectItem);
+    void SetFolderRow(QTreeWidgetItem *row, RProjectItem *projectItem);
     QList<QTreeWidgetItem *> SelectedOfType(int lo, int hi) const;
     QStringList SelectedTexts(int lo, int hi) const;
     RProjectItem *AddTargetFolder() const;

@@ -133,10 +133,11 @@ QIcon RTreeWorkspace::GetFileIcon(const QString &name, int itemType)
 void RTreeWorkspace::SetItemIconByName(QTreeWidgetItem *item, const QString &name)
 {
     const RProjectItem *q = GetProjectItem(item);
-    if (q && q->IsFolder())
-        item->setIcon(0, LooksIcon(LooksFolderIconName(q)));
-    else
-        item->setIcon(0, GetFileIcon(name, item->type()));
+    const QIcon icon = q && q->IsFolder() ? LooksIcon(LooksFolderIconName(q))
+                                          : GetFileIcon(name, item->type());
+    // Unchanged icons are left alone: each change costs a row lookup.
+    if (item->icon(0).cacheKey() != icon.cacheKey())
+        item->setIcon(0, icon);
 }
 
 void RTreeWorkspace::SetItemIcon(QTreeWidgetItem *item, int kind, const QString &name)
