@@ -319,6 +319,7 @@ QWidget *TFormOrvoEd::CreateWorkspacePanel(QDockWidget *dock)
 {
     ProjectsInstallTreeHooks();
     m_workspacePanel = new TFormWorkspace(dock);
+    LoadWorkspaceTreeState(m_workspacePanel, false);
     m_workspacePanel->Init(WORKSPACE_MODE_ALL, 0);
     return m_workspacePanel;
 }
@@ -327,6 +328,7 @@ QWidget *TFormOrvoEd::CreateProjectPanel(QDockWidget *dock)
 {
     ProjectsInstallTreeHooks();
     m_projectPanel = new TFormOutputProject(dock);
+    LoadWorkspaceTreeState(m_projectPanel, true);
     m_projectPanel->Init(WORKSPACE_MODE_PROJECT, 0);
     return m_projectPanel;
 }
@@ -337,7 +339,9 @@ QWidget *TFormOrvoEd::CreateExplorerPanel(QDockWidget *dock)
         if (gMainWindow)
             gMainWindow->ActivateOrOpenFile(path);
     };
-    return new TFormExplorer(dock);
+    auto *explorer = new TFormExplorer(dock);
+    LoadExplorerState(explorer);
+    return explorer;
 }
 
 void TFormOrvoEd::UpdateOpenFile(REditPage *page, const QString &title)
