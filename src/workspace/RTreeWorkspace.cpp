@@ -43,6 +43,7 @@ RTreeWorkspace::RTreeWorkspace(QWidget *parent) : RTreeWidget(parent)
     setDragEnabled(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     viewport()->setAcceptDrops(true);
     connect(this, &QTreeWidget::itemExpanded, this, &RTreeWorkspace::On_ItemExpanded);

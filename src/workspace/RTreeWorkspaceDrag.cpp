@@ -19,9 +19,11 @@ QStringList RTreeWorkspace::mimeTypes() const
     return {kDragMime};
 }
 
+// Copy only: a move would let the view take the dragged rows out itself
+// (or, within one tree, move them without asking the project).
 Qt::DropActions RTreeWorkspace::supportedDropActions() const
 {
-    return Qt::CopyAction | Qt::MoveAction;
+    return Qt::CopyAction;
 }
 
 QMimeData *RTreeWorkspace::mimeData(const QList<QTreeWidgetItem *> &) const
