@@ -2,8 +2,10 @@
 // stay linear), and scanning a live folder of 10,000 files against 1,000.
 #include "Bench.h"
 #include "BenchFiles.h"
+#include "BenchWidgets.h"
 
 #include "workspace/RProject.h"
+#include "workspace/RTreeWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,30 @@ int LiveFolderScanBench()
     const double base = LiveFolderBenchScan(dir.path() + QStringLiteral("/1000"));
     const double ours = LiveFolderBenchScan(dir.path() + QStringLiteral("/10000"));
     orvobench::Report("live_folder_scan", ours * 1000, base * 1000, "ms");
+
+    // Opening the folder in the tree: the scan and the rows. A closed
+    // folder must build nothing.
+    orvobench::WidgetApp();
+    RTreeWorkspace tree;
+    tree.Init(WORKSPACE_MODE_PROJECT_ONLY, 0);
+    tree.resize(400, 600);
+    auto show = [&](const QString &folder, bool open) {
+        RProject p;
+        RProjectItem *live = p.AddItem(QStringLiteral("live"), nullptr, PROJECT_ITEM_LIVE_FOLDER,
+                                       open, false, -1);
+        live->dir = folder;
+        live->filter = QStringLiteral("*.bin;*.txt");
+        tree.SetProject(&p);
+        const int rows = tree.Header(5)->child(0)->childCount();
+        tree.SetProject(nullptr);
+        return rows;
+    };
+    if (show(dir.path() + QStringLiteral("/10000"), false) != 0)
+        return 1;
+    const auto [showOurs, showBase] = orvobench::BestOfPairs(
+        [&] { orvobench::Keep(show(dir.path() + QStringLiteral("/10000"), true)); },
+        [&] { orvobench::Keep(show(dir.path() + QStringLiteral("/1000"), true)); }, 5);
+    orvobench::Report("live_folder_show", showOurs * 1000, showBase * 1000, "ms");
     return 0;
 }
 ORVO_BENCH(LiveFolderScanBench);

@@ -2087,6 +2087,20 @@ public slots:
     void on_ActionProjectAddOpenFiles_triggered(bool checked = false);
     void on_ActionProjectRefresh_triggered(bool checked = false);
 
+    // ---- Workspace tree commands (TFormOrvoEdProjects.cpp)
+public:
+    // Opens the project file as a document.
+    void EditProjectFile();
+    // Asks, then empties the recent projects.
+    void ClearRecentProjects();
+    void RefreshRecentProjectViews();
+    // 1 removed, 0 refused or not found; marks the project modified.
+    int RemoveFromProject(class RProject *project, struct RProjectItem *item);
+    // The folder options of a live folder; true when it changed.
+    bool RunProjectFolderOptions(struct RProjectItem *item);
+public slots:
+    void on_ActionProjectOptions_triggered(bool checked = false);
+
 private:
     class TFormWorkspace *m_workspacePanel = nullptr;
     class TFormOutputProject *m_projectPanel = nullptr;

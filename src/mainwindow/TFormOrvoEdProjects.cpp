@@ -14,15 +14,291 @@
 #include "workspace/RProject.h"
 #include "workspace/RTreeWorkspace.h"
 #include "workspace/TFormExplorer.h"
+#include "workspace/RWorkspaceHost.h"
+#include "workspace/TFormProject.h"
 #include "workspace/TFormWorkspace.h"
+#include "base/files/RFileUtils.h"
 
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 
+// The trees show the drive, process and blank icons of other folders.
+static void ProjectsInitIconResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(drives_icons);
+        Q_INIT_RESOURCE(customize_icons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace {
+
+// What the trees ask of the window; each call finds the window anew, as a
+// tree may outlive it in tests.
+class ProjectsWorkspaceHost : public RWorkspaceHost
+{
+public:
+    QString PageDocumentName(const QString &title) override
+    {
+        TFormEdit *page = gMainWindow ? gMainWindow->FindEditorByFileName(title) : nullptr;
+        return page ? page->GetFileName() : QString();
+    }
+    void ActivatePage(const QString &title) override
+    {
+        if (TFormEdit *page = gMainWindow ? gMainWindow->FindEditorByFileName(title) : nullptr)
+            gMainWindow->SetCurrentFile(page, true);
+    }
+    void ClosePage(const QString &title) override
+    {
+        if (TFormEdit *page = gMainWindow ? gMainWindow->FindEditorByFileName(title) : nullptr)
+            gMainWindow->CloseFile(page, true, true, 1);
+    }
+    void SavePage(const QString &title) override
+    {
+        if (TFormEdit *page = gMainWindow ? gMainWindow->FindEditorByFileName(title) : nullptr)
+            gMainWindow->SaveFileAs(page, 0, 0, 0);
+    }
+    void ShowPageProperties(const QString &title) override
+    {
+        if (TFormEdit *page = gMainWindow ? gMainWindow->FindEditorByFileName(title) : nullptr)
+            gMainWindow->ShowPropertiesDialog(page);
+    }
+    bool HasCurrentPage() override { return gCurrentEditor != nullptr; }
+    void ActivateOrOpenFile(const QString &path) override
+    {
+        if (gMainWindow)
+            gMainWindow->ActivateOrOpenFile(path);
+    }
+    bool ShowOrOpenExisting(const QString &path) override
+    {
+        if (!gMainWindow)
+            return false;
+        if (RFile *doc = gMainWindow->FindOpenFile(path, 0)) {
+            const std::vector<TFormEdit *> pages = TFormOrvoEd::PagesOfDocument(doc);
+            if (!pages.empty()) {
+                gMainWindow->SetCurrentFile(pages.back(), true);
+                return true;
+            }
+        }
+        if (!FileOrDeviceExists(path))
+            return false;
+        gMainWindow->ActivateOrOpenFile(path);
+        return true;
+    }
+    bool ClearPageBookmarks(const QString &path) override
+    {
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+            if (auto *page = gEditorList->At<TFormEdit>(i); page && page->GetFileName() == path) {
+                page->ClearBookmarks();
+                return true;
+            }
+        return false;
+    }
+    int OpenProjectOrWorkspace(const QString &path) override
+    {
+        return gMainWindow ? gMainWindow->OpenProjectOrWorkspace(path) : -1;
+    }
+    void ProjectCommand(int command) override
+    {
+        if (!gMainWindow)
+            return;
+        switch (command) {
+        case WORKSPACE_PROJECT_NEW:
+            gMainWindow->on_ActionProjectNew_triggered();
+            break;
+        case WORKSPACE_PROJECT_OPEN:
+            gMainWindow->on_ActionProjectOpen_triggered();
+            break;
+        case WORKSPACE_PROJECT_SAVE:
+            gMainWindow->on_ActionProjectSave_triggered();
+            break;
+        case WORKSPACE_PROJECT_SAVE_AS:
+            gMainWindow->on_ActionProjectSaveAs_triggered();
+            break;
+        case WORKSPACE_PROJECT_CLOSE:
+            gMainWindow->on_ActionProjectClose_triggered();
+            break;
+        case WORKSPACE_PROJECT_OPTIONS:
+            gMainWindow->on_ActionProjectOptions_triggered();
+            break;
+        case WORKSPACE_PROJECT_REFRESH:
+            gMainWindow->on_ActionProjectRefresh_triggered();
+            break;
+        case WORKSPACE_PROJECT_EDIT:
+            gMainWindow->EditProjectFile();
+            break;
+        default:
+            break;
+        }
+    }
+    void AddToProject(int command, RProjectItem *folder) override;
+    int RemoveFromProject(RProject *project, RProjectItem *item) override
+    {
+        return gMainWindow ? gMainWindow->RemoveFromProject(project, item) : 0;
+    }
+    void SetProjectModified() override
+    {
+        if (gMainWindow)
+            gMainWindow->SetProjectModified();
+    }
+    void RefreshProjectViews() override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshProjectViews();
+    }
+    void RefreshProjectItemViews(RProjectItem *item) override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshProjectItemViews(item);
+    }
+    bool EditFolderOptions(RProjectItem *item) override
+    {
+        return gMainWindow && gMainWindow->RunProjectFolderOptions(item);
+    }
+    void RefreshRecentFileViews() override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshRecentFileViews();
+    }
+    void ClearRecentFiles() override
+    {
+        if (gMainWindow)
+            gMainWindow->ClearRecentFiles();
+    }
+    void RefreshRecentProjectViews() override
+    {
+        if (gMainWindow)
+            gMainWindow->RefreshRecentProjectViews();
+    }
+    void ClearRecentProjects() override
+    {
+        if (gMainWindow)
+            gMainWindow->ClearRecentProjects();
+    }
+    void ShowWorkspaceOptions() override
+    {
+        if (gMainWindow)
+            gMainWindow->ShowOptions(22);
+    }
+};
+
+void ProjectsShowAdded(int count)
+{
+    if (count == 1)
+        ShowStatusMessage(QStringLiteral("Added 1 file to project."));
+    else if (count > 1)
+        ShowStatusMessage(QStringLiteral("Added %1 files to project.").arg(count));
+}
+
+void ProjectsWorkspaceHost::AddToProject(int command, RProjectItem *folder)
+{
+    TFormOrvoEd *w = gMainWindow;
+    RProject *project = w ? w->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    auto countFiles = [project](RProjectItem *in) { return project->GetItemCount(in); };
+    switch (command) {
+    case WORKSPACE_ADD_EXISTING_FILES: {
+        const QStringList paths = RFileDialog::GetOpenFileNames(
+            w, QStringLiteral("Add Files to Project"),
+            gConfig ? gConfig->GetProjectFilesDirectory() : QString(),
+            QStringLiteral("All Files (*)"));
+        if (paths.isEmpty())
+            return;
+        if (gConfig)
+            gConfig->LastProjectFilesDirectory = QFileInfo(paths.first()).absolutePath() + '/';
+        const int before = countFiles(folder);
+        w->AddFilesToProject(paths, folder);
+        ProjectsShowAdded(countFiles(folder) - before);
+        break;
+    }
+    case WORKSPACE_ADD_EXISTING_FOLDER: {
+        const QString dir = RFileDialog::GetExistingDirectory(
+            w, QStringLiteral("Add Existing Folder"),
+            gConfig ? gConfig->GetProjectFilesDirectory() : QString());
+        if (dir.isEmpty())
+            return;
+        RProjectItem *item = w->AddFolderToProject(dir, folder);
+        if (!item)
+            return;
+        if (folder)
+            folder->open = 1;
+        TFormProjectFolder *dialog = GetProjectFolderDialog(w);
+        dialog->Setup(0, item);
+        if (dialog->exec() == QDialog::Accepted && dialog->Changed())
+            item->scanned = 0;
+        if (gConfig)
+            gConfig->LastProjectFilesDirectory = item->dir;
+        w->SetProjectModified();
+        if (w->WorkspacePanel())
+            w->WorkspacePanel()->SelectProjectItem(item);
+        if (w->ProjectPanel())
+            w->ProjectPanel()->SelectProjectItem(item);
+        break;
+    }
+    case WORKSPACE_ADD_NEW_FOLDER: {
+        RProjectItem *item = w->AddNewFolderToProject(folder);
+        if (!item)
+            return;
+        // The focused tree edits the name, else the one shown.
+        TFormWorkspaceBase *panel = w->WorkspacePanel();
+        if (w->ProjectPanel() &&
+            (w->ProjectPanel()->Tree()->hasFocus() ||
+             (w->ProjectPanel()->isVisible() && !(panel && panel->Tree()->hasFocus()))))
+            panel = w->ProjectPanel();
+        if (panel)
+            panel->Tree()->EditProjectItem(item);
+        break;
+    }
+    case WORKSPACE_ADD_CURRENT_FILE:
+    case WORKSPACE_ADD_OPEN_FILES: {
+        QStringList paths;
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+            if (auto *page = gEditorList->At<TFormEdit>(i))
+                if (RFile *doc = page->GetFile(); doc && !doc->IsUntitled())
+                    if (command == WORKSPACE_ADD_OPEN_FILES || page == gCurrentEditor)
+                        if (!paths.contains(page->GetFileName()))
+                            paths << page->GetFileName();
+        const int before = countFiles(folder);
+        const uint8_t wasOpen = folder ? folder->open : 0;
+        w->AddFilesToProject(paths, folder);
+        if (folder && folder->open != wasOpen) {
+            folder->open = wasOpen;
+            w->RefreshProjectViews();
+        }
+        ProjectsShowAdded(countFiles(folder) - before);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+ProjectsWorkspaceHost gProjectsWorkspaceHost;
+
+QString ProjectsBrowseDirectory(QWidget *parent, const QString &caption, const QString &start)
+{
+    return RFileDialog::GetExistingDirectory(parent, caption, start);
+}
+
 void ProjectsInstallTreeHooks()
 {
+    ProjectsInitIconResources();
+    RTreeWorkspace::Host = &gProjectsWorkspaceHost;
+    TFormProjectFolder::BrowseHook = &ProjectsBrowseDirectory;
+    RegisterProjectDialogStates();
+    RTreeWorkspace::PageFileInfoHook = [](const QString &title, qint64 *size, qint64 *time) {
+        TFormEdit *page = gMainWindow ? gMainWindow->FindEditorByFileName(title) : nullptr;
+        RFile *doc = page ? page->GetFile() : nullptr;
+        if (!doc)
+            return false;
+        *size = doc->Size();
+        *time = doc->GetModifiedTimeMs();
+        return true;
+    };
     RTreeWorkspace::PagesHook = [] {
         std::vector<REditPage *> pages;
         for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
@@ -43,6 +319,7 @@ QWidget *TFormOrvoEd::CreateWorkspacePanel(QDockWidget *dock)
 {
     ProjectsInstallTreeHooks();
     m_workspacePanel = new TFormWorkspace(dock);
+    LoadWorkspaceTreeState(m_workspacePanel, false);
     m_workspacePanel->Init(WORKSPACE_MODE_ALL, 0);
     return m_workspacePanel;
 }
@@ -51,6 +328,7 @@ QWidget *TFormOrvoEd::CreateProjectPanel(QDockWidget *dock)
 {
     ProjectsInstallTreeHooks();
     m_projectPanel = new TFormOutputProject(dock);
+    LoadWorkspaceTreeState(m_projectPanel, true);
     m_projectPanel->Init(WORKSPACE_MODE_PROJECT, 0);
     return m_projectPanel;
 }
@@ -61,7 +339,9 @@ QWidget *TFormOrvoEd::CreateExplorerPanel(QDockWidget *dock)
         if (gMainWindow)
             gMainWindow->ActivateOrOpenFile(path);
     };
-    return new TFormExplorer(dock);
+    auto *explorer = new TFormExplorer(dock);
+    LoadExplorerState(explorer);
+    return explorer;
 }
 
 void TFormOrvoEd::UpdateOpenFile(REditPage *page, const QString &title)
@@ -284,53 +564,27 @@ void TFormOrvoEd::on_ActionProjectSaveWorkspace_triggered(bool)
 
 void TFormOrvoEd::on_ActionProjectAddExistingFiles_triggered(bool)
 {
-    if (!m_project)
-        return;
-    AddFilesToProject(RFileDialog::GetOpenFileNames(this, QStringLiteral("Add Files to Project"),
-                                                    QString(), QStringLiteral("All Files (*)")),
-                      nullptr);
+    gProjectsWorkspaceHost.AddToProject(WORKSPACE_ADD_EXISTING_FILES, nullptr);
 }
 
 void TFormOrvoEd::on_ActionProjectAddExistingFolder_triggered(bool)
 {
-    if (!m_project)
-        return;
-    const QString dir = RFileDialog::GetExistingDirectory(
-        this, QStringLiteral("Add Folder to Project"), QString());
-    if (RProjectItem *item = AddFolderToProject(dir, nullptr)) {
-        if (m_workspacePanel)
-            m_workspacePanel->SelectProjectItem(item);
-        if (m_projectPanel)
-            m_projectPanel->SelectProjectItem(item);
-    }
+    gProjectsWorkspaceHost.AddToProject(WORKSPACE_ADD_EXISTING_FOLDER, nullptr);
 }
 
 void TFormOrvoEd::on_ActionProjectAddNewFolder_triggered(bool)
 {
-    RProjectItem *item = AddNewFolderToProject(nullptr);
-    if (!item)
-        return;
-    TFormWorkspaceBase *panel = m_projectPanel && m_projectPanel->isVisible()
-                                    ? static_cast<TFormWorkspaceBase *>(m_projectPanel)
-                                    : m_workspacePanel;
-    if (panel)
-        panel->Tree()->EditProjectItem(item);
+    gProjectsWorkspaceHost.AddToProject(WORKSPACE_ADD_NEW_FOLDER, nullptr);
 }
 
 void TFormOrvoEd::on_ActionProjectAddCurrentFile_triggered(bool)
 {
-    if (gCurrentEditor)
-        AddFilesToProject({gCurrentEditor->GetFileName()}, nullptr);
+    gProjectsWorkspaceHost.AddToProject(WORKSPACE_ADD_CURRENT_FILE, nullptr);
 }
 
 void TFormOrvoEd::on_ActionProjectAddOpenFiles_triggered(bool)
 {
-    QStringList paths;
-    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
-        if (auto *page = gEditorList->At<TFormEdit>(i))
-            if (RFile *doc = page->GetFile(); doc && !doc->IsUntitled())
-                paths << page->GetFileName();
-    AddFilesToProject(paths, nullptr);
+    gProjectsWorkspaceHost.AddToProject(WORKSPACE_ADD_OPEN_FILES, nullptr);
 }
 
 void TFormOrvoEd::on_ActionProjectRefresh_triggered(bool)
@@ -339,4 +593,72 @@ void TFormOrvoEd::on_ActionProjectRefresh_triggered(bool)
         return;
     m_project->MarkLiveFoldersForRescan(nullptr);
     RefreshProjectViews();
+}
+
+void TFormOrvoEd::on_ActionProjectOptions_triggered(bool)
+{
+    if (!m_project)
+        return;
+    TFormProject *dialog = GetProjectDialog(this);
+    dialog->SetMode(TFormProject::ModeOptions, m_project);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    if (dialog->OldIncludeWorkspace() && !m_project->includeWorkspace && !m_project->untitled)
+        QFile::remove(RProject::GetWorkspaceFileName(m_project->fileName));
+    // Saving writes the workspace again when the project now keeps one.
+    SetProjectModified();
+}
+
+void TFormOrvoEd::EditProjectFile()
+{
+    if (!m_project || m_project->untitled)
+        return;
+    // Unsaved changes would not show in the file.
+    if (m_project->modified && SaveProject(false) < 0)
+        return;
+    ActivateOrOpenFile(m_project->fileName);
+}
+
+void TFormOrvoEd::ClearRecentProjects()
+{
+    const int answer = ShowMessageBox(
+        4, QStringLiteral("Are you sure you want to clear all projects from the Recent Projects list?"),
+        RMessageButton(QStringLiteral("&Clear"), 0), RMessageButton(QStringLiteral("Can&cel"), 1));
+    if (answer != 0 || !gConfig)
+        return;
+    gConfig->RecentProjects.Clear();
+    RefreshRecentProjectViews();
+}
+
+void TFormOrvoEd::RefreshRecentProjectViews()
+{
+    if (m_workspacePanel)
+        m_workspacePanel->RefreshRecentProjects();
+    if (m_projectPanel)
+        m_projectPanel->RefreshRecentProjects();
+}
+
+int TFormOrvoEd::RemoveFromProject(RProject *project, RProjectItem *item)
+{
+    if (!project || !item || project != m_project)
+        return 0;
+    if (item->type == PROJECT_ITEM_LIVE_SUBFOLDER) {
+        ::ShowStatusWarning(QStringLiteral(
+            "Could not remove a subfolder of a live folder. Change the folder's filter instead."));
+        return 0;
+    }
+    if (project->RemoveItem(item, nullptr, true) == 0)
+        return 0;
+    SetProjectModified();
+    UpdateProjectActions();
+    return 1;
+}
+
+bool TFormOrvoEd::RunProjectFolderOptions(RProjectItem *item)
+{
+    if (!item || item->type != PROJECT_ITEM_LIVE_FOLDER)
+        return false;
+    TFormProjectFolder *dialog = GetProjectFolderDialog(this);
+    dialog->Setup(1, item);
+    return dialog->exec() == QDialog::Accepted && dialog->Changed();
 }

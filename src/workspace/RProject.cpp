@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
@@ -260,24 +261,35 @@ void RProject::ScanLiveFolder(RProjectItem *folder)
 {
     RProjectItemList old;
     old.swap(folder->children);
-    QDir dir(folder->dir);
-    if (!folder->dir.isEmpty() && dir.exists()) {
-        const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+    if (!folder->dir.isEmpty() && QFileInfo(folder->dir).isDir()) {
+        // One pass over the directory; each group sorted by a folded key
+        // (QDir's own sorting stats and collates every entry).
+        std::vector<std::pair<QString, QString>> dirs, files;
+        QDirIterator it(folder->dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            (it.fileInfo().isDir() ? dirs : files).emplace_back(name.toCaseFolded(), name);
+        }
+        auto byName = [](const auto &a, const auto &b) {
+            return a.first < b.first || (a.first == b.first && a.second < b.second);
+        };
+        std::sort(dirs.begin(), dirs.end(), byName);
+        std::sort(files.begin(), files.end(), byName);
+        folder->children.reserve(dirs.size() + files.size());
         if (folder->subdirs) {
-            const QStringList dirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, order);
-            for (const QString &name : dirs) {
-                RProjectItem *sub = NewItem(name, PROJECT_ITEM_LIVE_SUBFOLDER, false);
-                sub->dir = folder->dir + QLatin1Char('/') + name;
+            for (const auto &d : dirs) {
+                RProjectItem *sub = NewItem(d.second, PROJECT_ITEM_LIVE_SUBFOLDER, false);
+                sub->dir = folder->dir + QLatin1Char('/') + d.second;
                 sub->filter = folder->filter;
                 folder->children.push_back(sub);
             }
         }
-        const QStringList files = dir.entryList(QDir::Files, order);
-        for (const QString &name : files)
+        const QString prefix = folder->dir + QLatin1Char('/');
+        for (const auto &f : files)
             if (folder->filter.isEmpty() ||
-                MatchFileMaskList(folder->filter, name, true, true))
-                folder->children.push_back(
-                    NewItem(folder->dir + QLatin1Char('/') + name, PROJECT_ITEM_FILE, false));
+                MatchFileMaskList(folder->filter, f.second, true, true))
+                folder->children.push_back(NewItem(prefix + f.second, PROJECT_ITEM_FILE, false));
     }
     RestoreOpenSubfolders(folder->children, old);
     for (RProjectItem *item : old)

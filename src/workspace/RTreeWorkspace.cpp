@@ -4,9 +4,11 @@
 #include "config/RConfig.h"
 #include "widgets/REditPage.h"
 #include "workspace/RProject.h"
+#include "widgets/RToolButton.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace {
 const char *const kTreeSectionCaptions[6] = {"Open Files",       "Favorite Files",
@@ -24,16 +26,9 @@ QString TreeBaseName(const QString &path)
 }
 } // namespace
 
-QVariant RWorkspaceTreeWidgetItem::data(int column, int role) const
-{
-    // Paths may hold markup characters: the tool tip shows them as text.
-    if (role == Qt::ToolTipRole && type() != WORKSPACE_ITEM_HEADER)
-        return QTreeWidgetItem::data(1, Qt::DisplayRole).toString().toHtmlEscaped();
-    return QTreeWidgetItem::data(column, role);
-}
-
 RTreeWorkspace::RTreeWorkspace(QWidget *parent) : RTreeWidget(parent)
 {
+    InitWorkspaceResources();
     setColumnCount(2);
     setHeaderLabels({QStringLiteral("Files"), QStringLiteral("Path")});
     setColumnHidden(1, true);
@@ -48,11 +43,26 @@ RTreeWorkspace::RTreeWorkspace(QWidget *parent) : RTreeWidget(parent)
     setDragEnabled(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     viewport()->setAcceptDrops(true);
     connect(this, &QTreeWidget::itemExpanded, this, &RTreeWorkspace::On_ItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &RTreeWorkspace::On_ItemCollapsed);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &RTreeWorkspace::On_ItemDoubleClicked);
+    setItemDelegate(new RTreeWorkspaceFilesDelegate(this));
+    CreateActions();
+    m_closeButton = new RToolButton(viewport());
+    m_closeButton->setObjectName(QStringLiteral("CloseProjectButton"));
+    m_closeButton->closeCross = 1;
+    m_closeButton->transparent = 0;
+    m_closeButton->setAutoFillBackground(true);
+    m_closeButton->setBackgroundRole(QPalette::Window);
+    m_closeButton->setToolTip(QStringLiteral("Close Project"));
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->hide();
+    connect(m_closeButton, &QAbstractButton::released, this,
+            &RTreeWorkspace::On_CloseProjectButton_clicked);
+    ApplyThemeColors();
 }
 
 void RTreeWorkspace::Init(int treeMode, int headerHeight)
@@ -75,8 +85,11 @@ void RTreeWorkspace::Build(int treeMode)
     RefreshRecentFiles();
     RefreshBookmarkedFiles();
     RefreshRecentProjects();
-    if (QTreeWidgetItem *open = Header(1))
+    if (QTreeWidgetItem *open = Header(1)) {
         scrollToItem(open);
+        // A tree not laid out yet would keep a sideways scroll.
+        horizontalScrollBar()->setValue(0);
+    }
 }
 
 void RTreeWorkspace::ApplyOptions()
@@ -119,6 +132,7 @@ void RTreeWorkspace::CreateSections(int treeMode)
         h->setFlags(flags);
         addTopLevelItem(h);
         m_headers[kind - 1] = h;
+        UpdateSectionIcon(h);
     }
     SetProject(project);
 }
@@ -138,8 +152,10 @@ int RTreeWorkspace::GetSectionKind(const QTreeWidgetItem *item) const
 
 void RTreeWorkspace::ApplyExpanded(int kind)
 {
-    if (QTreeWidgetItem *h = Header(kind))
+    if (QTreeWidgetItem *h = Header(kind)) {
         h->setExpanded(expanded[kind - 1] != 0);
+        UpdateSectionIcon(h);
+    }
 }
 
 void RTreeWorkspace::ClearSection(QTreeWidgetItem *header)
@@ -164,6 +180,7 @@ int RTreeWorkspace::AddItem(QTreeWidgetItem *header, const QString &path, int ty
     item->setText(0, path);
     item->setText(1, path);
     item->setData(0, ITEM_ORDER_ROLE, orderKey);
+    item->setIcon(0, GetFileIcon(path, type));
     Qt::ItemFlags flags = item->flags() & ~Qt::ItemIsDropEnabled & ~Qt::ItemIsEditable;
     if (header->flags() & Qt::ItemIsDropEnabled)
         flags |= Qt::ItemIsDropEnabled;
@@ -275,6 +292,7 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
         QTreeWidgetItem *item = h->child(position);
         if (item->text(0) == title)
             return;
+        item->setIcon(0, GetFileIcon(title, WORKSPACE_ITEM_OPEN_FILE));
         const QString name = TreeFilePart(title);
         const bool afterPrevious =
             position == 0 ||
@@ -512,42 +530,80 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
             project->ScanLiveFolder(p);
             n = project->GetItemCount(p);
         }
-        item->setText(0, p->name);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        SetFolderRow(item, p);
         // Deeper folders show closed: Qt's items recurse on their own.
         const bool open = p->open && depth < kMaxOpenDepth;
-        item->setExpanded(open);
+        // A row without children is shown closed already.
+        if (open || item->childCount() > 0)
+            item->setExpanded(open);
         if (!open)
             n = 0;
     }
     while (item->childCount() > n)
         delete item->takeChild(item->childCount() - 1);
+    // New rows are made whole before they join the tree: every change to an
+    // attached row searches its parent for it, which made wide folders
+    // quadratic. Attached rows are changed only where they differ.
+    const int have = item->childCount();
+    for (int i = 0; i < have; ++i)
+        SetProjectRow(static_cast<RWorkspaceTreeWidgetItem *>(item->child(i)),
+                      project->GetItem(i, p));
     QList<QTreeWidgetItem *> fresh;
-    for (int i = item->childCount(); i < n; ++i)
-        fresh.append(new RWorkspaceTreeWidgetItem(WORKSPACE_ITEM_PROJECT));
+    fresh.reserve(n - have);
+    for (int i = have; i < n; ++i) {
+        auto *c = new RWorkspaceTreeWidgetItem(WORKSPACE_ITEM_PROJECT);
+        SetProjectRow(c, project->GetItem(i, p));
+        fresh.append(c);
+    }
     item->addChildren(fresh);
     for (int i = 0; i < n; ++i) {
-        auto *c = static_cast<RWorkspaceTreeWidgetItem *>(item->child(i));
         RProjectItem *q = project->GetItem(i, p);
-        c->projectItem = q;
-        c->setText(0, q->name);
-        if (q->type == PROJECT_ITEM_FILE) {
-            c->setText(1, q->name);
-            c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-            c->setFlags((c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled);
-            if (c->childCount())
-                qDeleteAll(c->takeChildren());
-        } else {
-            c->setText(1, q->IsLive() ? q->dir + QLatin1Char('/') : q->name);
+        QTreeWidgetItem *c = item->child(i);
+        if (q->IsFolder())
             FillProjectItems(c, q, depth + 1);
-        }
+        else if (c->childCount())
+            qDeleteAll(c->takeChildren());
     }
     if (outer) {
         ApplyExpanded(5);
         setUpdatesEnabled(true);
         m_filling = false;
     }
+}
+
+void RTreeWorkspace::SetProjectRow(RWorkspaceTreeWidgetItem *c, RProjectItem *q)
+{
+    c->projectItem = q;
+    const QString path = q->type == PROJECT_ITEM_FILE ? q->name
+                         : q->IsLive()                ? q->dir + QLatin1Char('/')
+                                                      : q->name;
+    if (c->text(0) != q->name)
+        c->setText(0, q->name);
+    if (c->text(1) != path)
+        c->setText(1, path);
+    if (q->type != PROJECT_ITEM_FILE) {
+        SetFolderRow(c, q);
+        return;
+    }
+    const QIcon icon = GetFileIcon(q->name, WORKSPACE_ITEM_PROJECT);
+    if (c->icon(0).cacheKey() != icon.cacheKey())
+        c->setIcon(0, icon);
+    if (c->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicator)
+        c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    const Qt::ItemFlags flags = (c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled;
+    if (c->flags() != flags)
+        c->setFlags(flags);
+}
+
+void RTreeWorkspace::SetFolderRow(QTreeWidgetItem *c, RProjectItem *q)
+{
+    if (c->text(0) != q->name)
+        c->setText(0, q->name);
+    SetItemIconByName(c, q->name);
+    if (!(c->flags() & Qt::ItemIsEditable))
+        c->setFlags(c->flags() | Qt::ItemIsEditable);
+    if (c->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+        c->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
 QTreeWidgetItem *RTreeWorkspace::FindTreeItem(const RProjectItem *q, QTreeWidgetItem *start) const
@@ -625,9 +681,10 @@ void RTreeWorkspace::On_ItemExpanded(QTreeWidgetItem *item)
     if (m_filling)
         return;
     const int kind = GetSectionKind(item);
-    if (kind > 0)
+    if (kind > 0) {
         expanded[kind - 1] = 1;
-    else
+        UpdateSectionIcon(item);
+    } else
         SetFolderOpen(item, true);
 }
 
@@ -636,9 +693,10 @@ void RTreeWorkspace::On_ItemCollapsed(QTreeWidgetItem *item)
     if (m_filling)
         return;
     const int kind = GetSectionKind(item);
-    if (kind > 0)
+    if (kind > 0) {
         expanded[kind - 1] = 0;
-    else
+        UpdateSectionIcon(item);
+    } else
         SetFolderOpen(item, false);
 }
 

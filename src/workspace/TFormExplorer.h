@@ -65,3 +65,7 @@ private:
     QFileSystemModel *m_model = nullptr;
     QMenu *m_menu = nullptr;
 };
+
+// Reads the Explorer's stored histories, widths and dock state, and keeps
+// them written back from the live panel.
+void LoadExplorerState(TFormExplorer *explorer);

@@ -1,4 +1,5 @@
 #include "workspace/TFormRecovery.h"
+#include "workspace/RTreeWorkspace.h"
 
 #include "base/containers/RList.h"
 #include "base/files/RPathUtils.h"
@@ -28,7 +29,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-static void InitWorkspaceResources()
+void InitWorkspaceResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(workspace_icons);

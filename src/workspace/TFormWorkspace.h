@@ -52,3 +52,7 @@ class TFormOutputProject : public TFormWorkspaceBase
 public:
     explicit TFormOutputProject(QWidget *parent = nullptr);
 };
+
+// Reads the panel's stored state (before Init) and keeps it written back
+// from the live panel.
+void LoadWorkspaceTreeState(TFormWorkspaceBase *panel, bool projectPanel);
