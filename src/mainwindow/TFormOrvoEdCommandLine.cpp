@@ -407,8 +407,17 @@ int TFormOrvoEd::ProcessCommandLineArgument(const QString &argument)
         on_ActionFileClose_triggered();
         return 0;
     }
-    if (argument == QLatin1String("-save"))
-        return page ? (SaveFileAs(page, 0, 0, 0) < 0 ? -1 : 0) : -1;
+    if (argument == QLatin1String("-save")) {
+        if (!page || !doc)
+            return -1;
+        // The name dialog would wait for a user who is not there.
+        if (IsNoUserInterface() && doc->IsUntitled()) {
+            ReportError(QStringLiteral("Could not save '") + doc->Name() +
+                        QStringLiteral("' without a file name. Use -save:FILE instead."));
+            return -1;
+        }
+        return SaveFileAs(page, 0, 0, 0) < 0 ? -1 : 0;
+    }
     if (argument == QLatin1String("-saveall"))
         return on_ActionFileSaveAll_triggered() < 0 ? -1 : 0;
     if (colon < 0 || value.isEmpty()) {

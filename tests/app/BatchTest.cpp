@@ -3,10 +3,13 @@
 // saved by later arguments.
 #include "AppTestUtil.h"
 #include "TestUtil.h"
+#include "base/files/RFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -115,4 +118,57 @@ TEST(CommandLineBatch, BadArgumentsWarnOnStandardError)
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Unrecognized command line argument: '-select:x'."));
     EXPECT_TRUE(r.err.contains("no/such/folder"));
+}
+
+TEST(CommandLineBatch, RecoveryDataNeverBlocksABatchRun)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    const QString file = d.Write(QStringLiteral("e.bin"), "xxABxx");
+    // A window-mode run edits the file and dies once its recovery data is written.
+    QProcess edit;
+    apptest::PrepareChild(edit, d.dir.path());
+    edit.setArguments({QStringLiteral("-nowarnings"), QStringLiteral("e.bin"),
+                       QStringLiteral("-replace:(AB,CD)")});
+    edit.start();
+    ASSERT_TRUE(edit.waitForStarted(10000));
+    QDir recovery(GetRecoveryDir(false, false));
+    const bool written = QTest::qWaitFor(
+        [&] { return !recovery.entryList({QStringLiteral("*e.bin.recovery")}, QDir::Files).isEmpty(); },
+        30000);
+    edit.kill();
+    edit.waitForFinished(10000);
+    ASSERT_TRUE(written);
+
+    // The batch run would have waited on the Recover Changes dialog forever.
+    const auto r = RunBatch(d, {QStringLiteral("e.bin"), QStringLiteral("-exit")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(orvotest::ReadBytes(file), QByteArray("xxABxx"));
+    // The data stays for a start that has a window.
+    EXPECT_FALSE(recovery.entryList({QStringLiteral("*e.bin.recovery")}, QDir::Files).isEmpty());
+}
+
+TEST(CommandLineBatch, ExitInAWindowKeepsUnsavedEdits)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    const QString file = d.Write(QStringLiteral("e.bin"), "xxABxx");
+    // The close question is answered "cancel" silently: the window stays.
+    QProcess p;
+    apptest::PrepareChild(p, d.dir.path());
+    p.setArguments({QStringLiteral("-nowarnings"), QStringLiteral("e.bin"),
+                    QStringLiteral("-replace:(AB,CD)"), QStringLiteral("-exit")});
+    p.start();
+    EXPECT_FALSE(p.waitForFinished(3000));
+    p.kill();
+    p.waitForFinished(10000);
+    EXPECT_EQ(orvotest::ReadBytes(file), QByteArray("xxABxx"));
+
+    // Saved first, it quits.
+    const auto r = apptest::Run({QStringLiteral("-nowarnings"), QStringLiteral("e.bin"),
+                                 QStringLiteral("-replace:(AB,CD)"), QStringLiteral("-save"),
+                                 QStringLiteral("-exit")},
+                                30000, d.dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(orvotest::ReadBytes(file), QByteArray("xxCDxx"));
 }
