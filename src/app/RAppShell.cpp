@@ -123,6 +123,10 @@ void ProcessArguments(RMainWindowHost *host, const QStringList &arguments, bool 
     for (const QString &a : arguments) {
         if (IsQuitRequested())
             break;
+        // Each argument waits for the runs earlier ones queued: "-save" must
+        // not write before a script's edits are in.
+        if (host && !host->WaitForQueuedRuns())
+            break;
         if (a == QLatin1String("-exit")) {
             exitAfter = true;
         } else if (a == QLatin1String("-exitnoerrors")) {
@@ -140,7 +144,15 @@ void ProcessArguments(RMainWindowHost *host, const QStringList &arguments, bool 
     }
     if (IsQuitRequested())
         return;
-    if (exitAfter || (exitNoErrors && !IsRunErrorFlag())) {
+    // Without a window the program ends after the last argument's runs, and
+    // "-exitnoerrors" must see how they ended.
+    if (host && (exitAfter || exitNoErrors || IsNoUIMode()) && !host->WaitForQueuedRuns())
+        return;
+    const bool runError = IsRunErrorFlag() || (host && host->HasRunError());
+    if (exitAfter || (exitNoErrors && !runError)) {
+        // A window asks about unsaved documents first, as File > Exit does.
+        if (host && !IsNoUIMode() && !host->QueryExit())
+            return;
         if (startUp || !host)
             SetQuitRequested(true);
         else

@@ -2,6 +2,7 @@
 
 #include "app/RAppShell.h"
 #include "app/RInstanceChannel.h"
+#include "app/RMainWindowHost.h"
 #include "base/RAppServices.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLocalSocket>
 #include <QLockFile>
 
 RApplication *RApplication::s_app = nullptr;
@@ -32,14 +34,72 @@ RApplication::RApplication(int &argc, char **argv) : QApplication(argc, argv)
         m_lock->setStaleLockTime(0);
         if (m_lock->tryLock(0)) {
             m_lockHeld = true;
-            m_server = new RInstanceServer(this);
-            connect(m_server, &RInstanceServer::argumentsReceived, this,
-                    &RApplication::OnArguments);
-            m_server->Listen(InstanceSocketPath());
+            StartInstanceServer();
         } else {
             m_otherInstance = m_lock->error() == QLockFile::LockFailedError;
         }
     }
+}
+
+void RApplication::StartInstanceServer()
+{
+    m_server = new RInstanceServer(this);
+    connect(m_server, &RInstanceServer::argumentsReceived, this, &RApplication::OnArguments);
+    connect(m_server, &RInstanceServer::waitingArgumentsReceived, this,
+            &RApplication::OnWaitingArguments);
+    m_server->Listen(InstanceSocketPath());
+}
+
+bool RApplication::WaitForInstanceLock(int timeoutMs)
+{
+    if (m_lockHeld)
+        return true;
+    if (!m_lock || !m_lock->tryLock(timeoutMs))
+        return false;
+    m_lockHeld = true;
+    m_otherInstance = false;
+    StartInstanceServer();
+    return true;
+}
+
+int RApplication::WaitForRunningInstance()
+{
+    if (!m_client)
+        return -1;
+    return m_client->WaitForAnswer(InstanceSocketPath());
+}
+
+void RApplication::AnswerWhenClosed(QLocalSocket *socket)
+{
+    QPointer<QLocalSocket> peer(socket);
+    RMainWindowHost *host = GetMainWindowHost();
+    if (!host) {
+        RInstanceServer::ReplyToWaiting(peer, 0);
+        return;
+    }
+    host->WatchDocumentsClosed(host->TakeOpenedDocuments(),
+                               [peer] { RInstanceServer::ReplyToWaiting(peer, 0); });
+}
+
+QList<QPointer<QLocalSocket>> RApplication::TakePendingWaits()
+{
+    QList<QPointer<QLocalSocket>> out;
+    out.swap(m_pendingWaits);
+    return out;
+}
+
+void RApplication::OnWaitingArguments(const QStringList &arguments, QLocalSocket *socket)
+{
+    if (!m_direct) {
+        m_pending += arguments;
+        m_pendingWaits << QPointer<QLocalSocket>(socket);
+        return;
+    }
+    // Only what these arguments open is waited for.
+    if (RMainWindowHost *host = GetMainWindowHost())
+        host->TakeOpenedDocuments();
+    emit argumentsReceived(arguments);
+    AnswerWhenClosed(socket);
 }
 
 RApplication::~RApplication()

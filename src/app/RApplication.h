@@ -5,6 +5,7 @@
 // splash window.
 #include <QApplication>
 #include <QFont>
+#include <QLocalSocket>
 #include <QPalette>
 #include <QPointer>
 #include <QStringList>
@@ -43,6 +44,17 @@ public:
     bool SendArgumentToRunningInstance(const QString &argument);
     // Ends the hand-over connection.
     void FinishHandOver();
+    // "-wait": after the arguments, blocks until the running instance has
+    // closed the documents they named; its answer (0 when it went away).
+    int WaitForRunningInstance();
+    // Waits up to timeoutMs for another instance to let the lock go (a
+    // restart while the old instance quits); true when this one holds it now.
+    bool WaitForInstanceLock(int timeoutMs);
+    // Answers a waiting second start once the documents its arguments
+    // opened are closed.
+    void AnswerWhenClosed(QLocalSocket *socket);
+    // Waiting second starts whose arguments were still pending.
+    QList<QPointer<QLocalSocket>> TakePendingWaits();
 
     // The application palette as it was when the application started.
     const QPalette &StartupPalette() const { return m_palette; }
@@ -71,6 +83,8 @@ signals:
 
 private:
     void OnArguments(const QStringList &arguments);
+    void OnWaitingArguments(const QStringList &arguments, QLocalSocket *socket);
+    void StartInstanceServer();
 
     static RApplication *s_app;
     QFont m_fonts[2];
@@ -82,5 +96,6 @@ private:
     RInstanceClient *m_client = nullptr;
     QPointer<TFormSplash> m_splash;
     QStringList m_pending;
+    QList<QPointer<QLocalSocket>> m_pendingWaits;
     bool m_direct = false;
 };

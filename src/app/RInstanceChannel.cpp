@@ -118,7 +118,31 @@ void RInstanceServer::OnReadyRead(QLocalSocket *socket)
         return;
     }
     socket->setProperty(kInstanceBufferProperty, buffer.mid(pos));
+    if (!args.isEmpty() && args.last() == WaitMarker()) {
+        // The peer keeps the connection open for the answer.
+        args.removeLast();
+        socket->setProperty(kInstanceArgsProperty, QStringList());
+        socket->setProperty("orvoWaiting", true);
+        emit waitingArgumentsReceived(args, socket);
+        return;
+    }
     socket->setProperty(kInstanceArgsProperty, args);
+}
+
+QString RInstanceServer::WaitMarker()
+{
+    return QString(QChar(0)) + QStringLiteral("wait");
+}
+
+void RInstanceServer::ReplyToWaiting(QLocalSocket *socket, int exitCode)
+{
+    if (!socket || socket->state() != QLocalSocket::ConnectedState)
+        return;
+    char reply[4];
+    qToLittleEndian<qint32>(qint32(exitCode), reply);
+    socket->write(reply, 4);
+    socket->flush();
+    socket->disconnectFromServer();
 }
 
 void RInstanceServer::OnDisconnected(QLocalSocket *socket)
@@ -126,6 +150,10 @@ void RInstanceServer::OnDisconnected(QLocalSocket *socket)
     if (socket->property("orvoDone").toBool())
         return;
     socket->setProperty("orvoDone", true);
+    if (socket->property("orvoWaiting").toBool()) {
+        socket->deleteLater();
+        return;
+    }
     if (socket->bytesAvailable() > 0)
         OnReadyRead(socket);
     const QStringList args = socket->property(kInstanceArgsProperty).toStringList();
@@ -183,4 +211,21 @@ void RInstanceClient::Finish()
         m_socket->waitForDisconnected(5000);
     delete m_socket;
     m_socket = nullptr;
+}
+
+int RInstanceClient::WaitForAnswer(const QString &socketPath)
+{
+    if (!Send(socketPath, RInstanceServer::WaitMarker()))
+        return -1;
+    QByteArray reply;
+    // No time limit: the documents may stay open for as long as the user
+    // edits them.
+    while (m_socket->state() == QLocalSocket::ConnectedState && reply.size() < 4) {
+        if (m_socket->waitForReadyRead(1000))
+            reply += m_socket->readAll();
+    }
+    reply += m_socket->readAll();
+    delete m_socket;
+    m_socket = nullptr;
+    return reply.size() >= 4 ? int(qFromLittleEndian<qint32>(reply.constData())) : 0;
 }

@@ -33,9 +33,17 @@ public:
 
     enum { MaxMessageBytes = 1 << 20, MaxMessages = 100000 };
 
+    // The message a waiting second start sends after its arguments ("-wait"
+    // with documents): a text no command line can hold.
+    static QString WaitMarker();
+    // Answers a waiting second start with its exit code and lets it go.
+    static void ReplyToWaiting(QLocalSocket *socket, int exitCode);
+
 signals:
     // The arguments of one connection, in order.
     void argumentsReceived(const QStringList &arguments);
+    // The same for a second start that waits for an answer on socket.
+    void waitingArgumentsReceived(const QStringList &arguments, QLocalSocket *socket);
 
 private:
     void OnNewConnection();
@@ -58,6 +66,9 @@ public:
     bool Send(const QString &socketPath, const QString &message, int timeoutMs = 5000);
     // Ends the connection after everything was written.
     void Finish();
+    // Sends the wait marker and blocks until the running instance answers
+    // (its exit code) or goes away (0). -1 when nothing could be sent.
+    int WaitForAnswer(const QString &socketPath);
 
 private:
     QLocalSocket *m_socket = nullptr;

@@ -21,6 +21,10 @@ int StartProgramAgain(const QString &arguments, bool administrator)
 RMainFrameHost::RMainFrameHost()
 {
     SetNoUserInterface(IsNoUIMode());
+    // Without a window nothing may wait on a box; what the boxes and the
+    // Output panel say goes to the standard streams.
+    if (IsNoUIMode())
+        TFormOrvoEd::InstallBatchOutput();
     RMainWindowServices::SetSafeMode(IsSafeMode());
     RMainWindowStartupHooks hooks;
     hooks.LoadSettings = &LoadSettingsAtStartup;
@@ -68,6 +72,14 @@ bool RMainFrameHost::WasMaximized() const
 
 void RMainFrameHost::RunStartupAction()
 {
+    // Documents named on the command line take the place of the empty page.
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i)
+        if (TFormOrvoEd::IsDocumentArgument(arguments[i]) ||
+            arguments[i].startsWith(QLatin1String("-import:")) ||
+            arguments[i].startsWith(QLatin1String("-drive:")) ||
+            arguments[i].startsWith(QLatin1String("-finder:")))
+            m_frame->MainWindow()->SetCommandLineOpensFiles(true);
     m_frame->MainWindow()->RunStartupActions();
 }
 
@@ -78,11 +90,7 @@ void RMainFrameHost::UpdateTitle()
 
 void RMainFrameHost::HandleArgument(const QString &argument)
 {
-    // Options beyond the entry's own arrive with the command-line piece;
-    // until then the window passes them by.
-    if (!argument.startsWith(QLatin1Char('-')))
-        m_files << argument;
-    m_frame->MainWindow()->HandleArgument(argument);
+    m_frame->MainWindow()->ProcessCommandLineArgument(argument);
 }
 
 void RMainFrameHost::ProcessPendingArguments()
@@ -91,8 +99,13 @@ void RMainFrameHost::ProcessPendingArguments()
     if (!app)
         return;
     const QStringList pending = app->TakePendingArguments();
+    const auto waits = app->TakePendingWaits();
+    if (!waits.isEmpty())
+        TakeOpenedDocuments();
     if (!pending.isEmpty())
         OnArgumentsReceived(pending);
+    for (const auto &peer : waits)
+        app->AnswerWhenClosed(peer);
     app->SetArgumentsDeliveredDirectly(true);
 }
 
@@ -100,7 +113,50 @@ void RMainFrameHost::OnArgumentsReceived(const QStringList &arguments)
 {
     for (const QString &a : arguments)
         DebugLine("-Argument:'%s'\n", a.toUtf8());
+    if (m_processing) {
+        m_deferred << arguments;
+        return;
+    }
+    m_processing = true;
     ProcessArguments(this, arguments, false);
+    while (!m_deferred.isEmpty() && !IsQuitRequested())
+        ProcessArguments(this, m_deferred.takeFirst(), false);
+    m_deferred.clear();
+    m_processing = false;
+}
+
+bool RMainFrameHost::WaitForQueuedRuns()
+{
+    TFormOrvoEd *main = m_frame->MainWindow();
+    if (!main->HasPendingRuns())
+        return !IsQuitting();
+    const bool wasProcessing = m_processing;
+    m_processing = true;
+    const bool alive = main->WaitForPendingRuns();
+    m_processing = wasProcessing;
+    if (!alive)
+        SetQuitRequested(true);
+    return alive;
+}
+
+bool RMainFrameHost::HasRunError()
+{
+    return m_frame->MainWindow()->HasRunError();
+}
+
+bool RMainFrameHost::QueryExit()
+{
+    return m_frame->MainWindow()->QueryCloseAll();
+}
+
+QStringList RMainFrameHost::TakeOpenedDocuments()
+{
+    return m_frame->MainWindow()->TakeCommandLineDocuments();
+}
+
+void RMainFrameHost::WatchDocumentsClosed(const QStringList &names, std::function<void()> done)
+{
+    m_frame->MainWindow()->WatchDocumentsClosed(names, std::move(done));
 }
 
 bool RMainFrameHost::HasQueuedRuns()

@@ -25,16 +25,20 @@ public:
     bool HasQueuedRuns() override;
     void RaiseMainWindow() override;
     void QuitApplication() override;
-
-    // Arguments handed over that no command handles yet (file names until
-    // opening files lands), in order.
-    const QStringList &PendingFiles() const { return m_files; }
+    bool WaitForQueuedRuns() override;
+    bool HasRunError() override;
+    bool QueryExit() override;
+    QStringList TakeOpenedDocuments() override;
+    void WatchDocumentsClosed(const QStringList &names, std::function<void()> done) override;
 
 private:
     void OnArgumentsReceived(const QStringList &arguments);
 
     TFormOrvoEdWindow *m_frame = nullptr;
-    QStringList m_files;
+    // Arguments that arrived while earlier ones waited for their runs; they
+    // follow in order once those are done.
+    bool m_processing = false;
+    QList<QStringList> m_deferred;
 };
 
 // Installs the main window's start-up hooks and makes the frame.

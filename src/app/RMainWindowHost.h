@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 class RMainWindowHost
@@ -36,6 +38,22 @@ public:
     // The quit path: sets quit requested, stops helpers, ends the event loop
     // with the exit code.
     virtual void QuitApplication() = 0;
+    // Processes events until the runs earlier arguments queued have ended;
+    // false when the program began to quit meanwhile.
+    virtual bool WaitForQueuedRuns() { return true; }
+    // Whether a script or template run failed ("-exitnoerrors").
+    virtual bool HasRunError() { return false; }
+    // Whether "-exit" may close everything (the window asks about unsaved
+    // documents as File > Exit does).
+    virtual bool QueryExit() { return true; }
+    // The documents the arguments handled so far opened (for "-wait").
+    virtual QStringList TakeOpenedDocuments() { return {}; }
+    // Calls done once none of the documents is open any more.
+    virtual void WatchDocumentsClosed(const QStringList &names, std::function<void()> done)
+    {
+        Q_UNUSED(names);
+        done();
+    }
 };
 
 // Makes the main window frame (the arguments of the program are those of

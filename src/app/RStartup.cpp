@@ -6,6 +6,7 @@
 #include "app/RMainFrameHost.h"
 #include "app/RThemeServices.h"
 #include "io/RIoServices.h"
+#include "mainwindow/TFormOrvoEd.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
 #include "base/files/RParkingFiles.h"
@@ -218,13 +219,18 @@ void OrvoMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
 // ---- the start-up order
 
 // Hands "-raise" and the arguments to the running instance; the process then ends.
-static void HandOverToRunningInstance(RApplication &app, const QStringList &arguments)
+static void HandOverToRunningInstance(RApplication &app, const QStringList &arguments,
+                                      bool keepOpen)
 {
     app.SendRaise();
     for (int i = 1; i < arguments.size(); ++i)
         app.SendArgumentToRunningInstance(arguments[i]);
-    app.FinishHandOver();
+    if (!keepOpen)
+        app.FinishHandOver();
 }
+
+// How long a restart waits for the old instance to quit.
+static const int kRestartLockWaitMs = 15000;
 
 static int RunFromApplication(RApplication &app)
 {
@@ -240,9 +246,18 @@ static int RunFromApplication(RApplication &app)
     // 10.
     DebugLine("-CheckRunning...");
     if (gConfig->OnlyOneInstance && app.IsAnotherInstanceRunning()) {
-        HandOverToRunningInstance(app, arguments);
-        DebugLine("AlreadyRunning");
-        return 0;
+        const bool wait = arguments.mid(1).contains(QStringLiteral("-wait"));
+        bool documents = false;
+        for (int i = 1; i < arguments.size(); ++i)
+            documents = documents || TFormOrvoEd::IsDocumentArgument(arguments[i]);
+        // A restart ("-wait" alone) opens its own window once the quitting
+        // instance lets the lock go.
+        if (!(wait && !documents && app.WaitForInstanceLock(kRestartLockWaitMs))) {
+            HandOverToRunningInstance(app, arguments, wait && documents);
+            DebugLine("AlreadyRunning");
+            // Serving as another program's editor: back when the documents close.
+            return wait && documents ? qMax(0, app.WaitForRunningInstance()) : 0;
+        }
     }
 
     // 11. The program's style wraps the platform's: without it the theme's
@@ -350,6 +365,12 @@ static int RunFromApplication(RApplication &app)
     host->ProcessPendingArguments();
 
     // 21.
+    if (IsNoUIMode()) {
+        // A failed run fails the batch unless a script chose the code.
+        if (host->HasRunError() && GetExitCode() == 0)
+            SetExitCode(-100);
+        TFormOrvoEd::FlushBatchOutput();
+    }
     if (IsQuitRequested())
         return GetExitCode();
     if (!IsNoUIMode() || host->HasQueuedRuns()) {
@@ -361,6 +382,15 @@ static int RunFromApplication(RApplication &app)
 
 int RunProgram(int argc, char **argv)
 {
+    // The usage needs no window, settings or second instance.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-help") == 0) {
+            const QByteArray usage = TFormOrvoEd::CommandLineUsage().toUtf8();
+            std::fwrite(usage.constData(), 1, size_t(usage.size()), stdout);
+            std::fflush(stdout);
+            return 0;
+        }
+    }
     // 1.-2.
     ScanEarlyArguments(argc, argv);
     DebugLine("OrvoEditor Startup");

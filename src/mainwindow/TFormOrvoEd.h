@@ -2124,6 +2124,48 @@ public slots:
 
 public:
     // ---- end of theme switching
+
+    // ---- Command line (TFormOrvoEdCommandLine.cpp)
+    // One argument in the running window: a file name (wildcards in the name
+    // part, "@N" or "@N@M" positions) or an option handed to its owner.
+    // 0, or -1 when it failed or was not recognised.
+    int ProcessCommandLineArgument(const QString &argument);
+    // Whether a run is queued or running.
+    bool HasPendingRuns() const;
+    // Processes events until the queued runs have finished; false when the
+    // program began to quit meanwhile.
+    bool WaitForPendingRuns();
+    // The documents the command line opened since the last call.
+    QStringList TakeCommandLineDocuments();
+    // Calls done once none of the named documents is open any more (or the
+    // program quits).
+    void WatchDocumentsClosed(const QStringList &names, std::function<void()> done);
+    // Set before the start-up action when the command line opens documents:
+    // no empty page is made beside them then.
+    void SetCommandLineOpensFiles(bool on) { m_commandLineOpensFiles = on; }
+    bool IsReadOnlyAll() const { return m_readOnlyAll; }
+    // "*" and "?" in the name part, the matching files in name order; the
+    // pattern itself when nothing matches.
+    static QStringList ExpandFileWildcards(const QString &pattern);
+    // One line per option, for "-h".
+    static QString CommandLineUsage();
+    // Whether an argument names a document (not an option).
+    static bool IsDocumentArgument(const QString &argument);
+    // Without a window: boxes and Output panel text go to the standard
+    // streams (errors and warnings to standard error).
+    static void InstallBatchOutput();
+    static void FlushBatchOutput();
+
+private:
+    int OpenCommandLineFile(const QString &argument);
+    int ReplaceFromCommandLine(const QString &value);
+    int CompareFromCommandLine(const QString &file);
+    bool m_readOnlyAll = false;
+    bool m_commandLineOpensFiles = false;
+    QStringList m_commandLineDocuments;
+
+public:
+    // ---- end of command line
 };
 
 // The frameless top-level window that holds the main window.

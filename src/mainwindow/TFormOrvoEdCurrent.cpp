@@ -261,7 +261,8 @@ void TFormOrvoEd::RunStartupActions()
             ShowStartPage(true, 0, 0);
             break;
         case 1:
-            NewFile(0, false);
+            if (!m_commandLineOpensFiles)
+                NewFile(0, false);
             break;
         case 3:
         case 4:
@@ -281,7 +282,8 @@ void TFormOrvoEd::RunStartupActions()
     // 4.
     if ((gConfig->WelcomePending || gConfig->ShowWelcomeOnStartup || gConfig->UpgradeNotice) &&
         !safe && ui) {
-        if (gEditorList && gEditorList->GetCount() == 0) {
+        // Documents the command line names come instead of an empty page.
+        if (gEditorList && gEditorList->GetCount() == 0 && !m_commandLineOpensFiles) {
             NewFile(0, false);
             ShowStartPage(true, 0, 0);
         }

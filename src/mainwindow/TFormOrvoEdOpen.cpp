@@ -500,12 +500,5 @@ void TFormOrvoEd::RememberFocusWidget()
 
 void TFormOrvoEd::HandleArgument(const QString &argument)
 {
-    // Options are the command-line piece's; the entry logs them.
-    if (argument.startsWith(QLatin1Char('-')))
-        return;
-    QString name = argument;
-    RList recovery;
-    OpenFile(true, name, &recovery, false, 0, true, true, nullptr, -1, -1, -1, -1, true, -1,
-             nullptr, true, true, false);
-    ShowRecoveryDialog(&recovery);
+    ProcessCommandLineArgument(argument);
 }

@@ -137,6 +137,10 @@ int TFormOrvoEd::ShowRecoveryDialog(RList *list)
 {
     if (!list || list->GetCount() == 0 || !m_recovery)
         return 0;
+    // Without a window nobody could answer: the recovery data stays for the
+    // next start that has one.
+    if (IsNoUserInterface())
+        return 0;
     TFormRecovery *dialog = RecoveryDialog();
     RememberFocusWidget();
     dialog->Load(TFormRecovery::Recover, m_recovery, list);

@@ -299,6 +299,8 @@ void TFormOutput::On_LogOutput(const QString &text, int show, int html, int scri
     }
     if (TakeShowDecision(show, script, keepAutoShow))
         Host()->ShowOutputPanel();
+    if (EchoHook)
+        EchoHook(text, html != 0);
     InsertAtEnd(text, html != 0);
 }
 
@@ -319,6 +321,8 @@ void TFormOutput::DrainQueue()
     for (const Piece &p : pieces) {
         raise = TakeShowDecision(p.show, p.script, p.keepAutoShow) || raise;
         const bool html = p.html != 0;
+        if (EchoHook)
+            EchoHook(p.text, html);
         if (html != batchHtml && !batch.isEmpty()) {
             InsertAtEnd(batch, batchHtml);
             batch.clear();

@@ -58,6 +58,9 @@ public:
     // Not owned; null restores the default.
     static void SetHost(ROutputPanelHost *host);
     static ROutputPanelHost *Host();
+    // Hears every piece the panel shows (a batch run copies them to the
+    // standard streams); null: none.
+    static inline void (*EchoHook)(const QString &text, bool html) = nullptr;
 
     // ---- the interpreter's sink (any thread)
     void LogOutput(const QString &text, int show, bool html, int fromScript, bool reset) override;

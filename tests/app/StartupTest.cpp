@@ -101,8 +101,10 @@ TEST(ProgramStartup, SecondStartHandsItsArgumentsToTheRunningInstance)
         QFile one(QDir(work.path()).filePath(QStringLiteral("one.bin")));
         ASSERT_TRUE(one.open(QIODevice::WriteOnly));
     }
-    const auto second = apptest::Run({QStringLiteral("-debug"), QStringLiteral("one.bin"),
-                                      QStringLiteral("-foo"), QStringLiteral("-exit")},
+    // "-foo" is warned about, silently here: a box would wait for a user.
+    const auto second = apptest::Run({QStringLiteral("-debug"), QStringLiteral("-nowarnings"),
+                                      QStringLiteral("one.bin"), QStringLiteral("-foo"),
+                                      QStringLiteral("-exit")},
                                      30000, work.path());
     EXPECT_EQ(second.exitCode, 0);
     ASSERT_FALSE(second.out.isEmpty());
@@ -124,6 +126,7 @@ TEST(ProgramStartup, SecondStartHandsItsArgumentsToTheRunningInstance)
     EXPECT_EQ(
         received,
         (QStringList{QStringLiteral("-Argument:'-raise'"), QStringLiteral("-Argument:'-debug'"),
+                     QStringLiteral("-Argument:'-nowarnings'"),
                      QStringLiteral("-Argument:'%1'").arg(QDir::cleanPath(abs)),
                      QStringLiteral("-Argument:'-foo'"), QStringLiteral("-Argument:'-exit'")}));
 
@@ -151,4 +154,71 @@ TEST(ProgramStartup, ResetAllMovesTheConfigurationAside)
     QFile aside(cfg + QStringLiteral(".old"));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray("not a configuration"));
+}
+
+// Starts the program and waits until its window is up.
+static bool StartWindow(QProcess &p, QStringList &lines, const QStringList &args)
+{
+    apptest::PrepareChild(p);
+    p.setArguments(QStringList{QStringLiteral("-debug")} + args);
+    p.start();
+    return WaitForLine(p, lines, QStringLiteral("Finished Startup"), 30000);
+}
+
+TEST(ProgramStartup, WaitReturnsWhenTheRunningInstanceClosesTheDocument)
+{
+    ORVO_REQUIRE_PROGRAM();
+    orvotest::TempDir work;
+    const QString file = QDir(work.path()).filePath(QStringLiteral("edit.bin"));
+    ASSERT_TRUE(orvotest::WriteBytes(file, "data"));
+    QProcess first;
+    QStringList firstLines;
+    ASSERT_TRUE(StartWindow(first, firstLines, {})) << firstLines.join('|').toStdString();
+
+    QProcess waiting;
+    apptest::PrepareChild(waiting, work.path());
+    waiting.setArguments({QStringLiteral("-wait"), QStringLiteral("edit.bin")});
+    waiting.start();
+    ASSERT_TRUE(waiting.waitForStarted(10000));
+    ASSERT_TRUE(WaitForLine(first, firstLines,
+                            QStringLiteral("-Argument:'%1'").arg(QDir::cleanPath(file)), 30000));
+    // The document stays open: the second start keeps waiting.
+    EXPECT_FALSE(waiting.waitForFinished(1500));
+
+    // Another start closes the page in the running instance.
+    const auto closer = apptest::Run({QStringLiteral("-close")});
+    EXPECT_EQ(closer.exitCode, 0);
+    ASSERT_TRUE(waiting.waitForFinished(30000));
+    EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(waiting.exitCode(), 0);
+
+    apptest::Run({QStringLiteral("-exit")});
+    EXPECT_TRUE(first.waitForFinished(30000));
+}
+
+TEST(ProgramStartup, WaitAloneOpensItsOwnWindowOnceTheOldInstanceQuits)
+{
+    ORVO_REQUIRE_PROGRAM();
+    QProcess first;
+    QStringList firstLines;
+    ASSERT_TRUE(StartWindow(first, firstLines, {})) << firstLines.join('|').toStdString();
+
+    // A restart: "-wait" naming no document while the old instance holds the lock.
+    QProcess restart;
+    QStringList restartLines;
+    apptest::PrepareChild(restart);
+    restart.setArguments({QStringLiteral("-debug"), QStringLiteral("-wait")});
+    restart.start();
+    ASSERT_TRUE(restart.waitForStarted(10000));
+    QThread::msleep(500);
+    // The old instance quits as a restart makes it quit.
+    apptest::Run({QStringLiteral("-exit")});
+    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(WaitForLine(restart, restartLines, QStringLiteral("Finished Startup"), 30000))
+        << restartLines.join('|').toStdString();
+    EXPECT_FALSE(restartLines.contains(QStringLiteral("AlreadyRunning")));
+
+    const auto bye = apptest::Run({QStringLiteral("-exit")});
+    EXPECT_EQ(bye.exitCode, 0);
+    EXPECT_TRUE(restart.waitForFinished(30000));
 }

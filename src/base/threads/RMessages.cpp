@@ -8,6 +8,7 @@
 static std::atomic<bool> g_messagesWaitCursor{false};
 static std::atomic<bool> g_messagesNoWarnings{false};
 static std::atomic<int> g_messagesExitCode{0};
+static std::atomic<RSilentBoxHook> g_messagesSilentHook{nullptr};
 
 // Boxes are answered silently with "-nowarnings", and always without a window.
 static bool RMessagesSilent()
@@ -42,6 +43,11 @@ bool IsWaitCursorShown()
 void SetNoWarningsMode(bool on)
 {
     g_messagesNoWarnings.store(on);
+}
+
+void SetSilentBoxHook(RSilentBoxHook hook)
+{
+    g_messagesSilentHook.store(hook);
 }
 
 bool IsNoWarningsMode()
@@ -83,8 +89,11 @@ int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
     const RMessageButton buttons[4] = {button1, button2, button3, button4};
     if (!RUiHooks::HasMainWindow())
         return RUiHooks::Headless()->ShowMessageBox(icon, text, buttons, title);
-    if (g_messagesNoWarnings.load())
+    if (g_messagesNoWarnings.load()) {
+        if (RSilentBoxHook hook = g_messagesSilentHook.load())
+            hook(icon, text);
         return GetEscapeButtonValue(buttons);
+    }
 
     // Escape and the wait cursor must not act on a running operation while the
     // box is open.

@@ -20,6 +20,10 @@ bool IsWaitCursorShown();
 // always answers this way.
 void SetNoWarningsMode(bool on);
 bool IsNoWarningsMode();
+// Hears each box answered without being shown because of "-nowarnings"
+// (a batch run prints them); null: none.
+using RSilentBoxHook = void (*)(int icon, const QString &text);
+void SetSilentBoxHook(RSilentBoxHook hook);
 
 // The process exit code (0 unless a script, an option or an error set it).
 int GetExitCode();

@@ -1,0 +1,174 @@
+// The program driven from a shell without a window: usage, template and
+// script output on the standard streams, exit codes, and a script's edits
+// saved by later arguments.
+#include "AppTestUtil.h"
+#include "TestUtil.h"
+#include "base/files/RFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct BatchDir
+{
+    orvotest::TempDir dir;
+    QString Path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+    QString Write(const QString &name, const QByteArray &data) const
+    {
+        const QString p = Path(name);
+        EXPECT_TRUE(orvotest::WriteBytes(p, data));
+        return p;
+    }
+};
+
+// Runs "-noui" plus the arguments in the folder; status as the shell sees it.
+apptest::RunResult RunBatch(const BatchDir &d, const QStringList &args)
+{
+    QStringList all{QStringLiteral("-noui")};
+    all += args;
+    auto r = apptest::Run(all, 60000, d.dir.path());
+    if (r.exitCode >= 0)
+        r.exitCode &= 0xFF;
+    return r;
+}
+
+} // namespace
+
+TEST(CommandLineBatch, HelpPrintsEveryOptionAndExits)
+{
+    ORVO_REQUIRE_PROGRAM();
+    for (const char *flag : {"-h", "-help"}) {
+        const auto r = apptest::Run({QString::fromLatin1(flag)});
+        EXPECT_EQ(r.exitCode, 0);
+        const QString text = r.out.join(QLatin1Char('\n'));
+        for (const char *option :
+             {"-noui", "-wait", "-nowarnings", "-resetdocks", "-resetall", "-exit", "-exitnoerrors",
+              "-raise", "-stress", "-import:", "-script:", "-template:", "-drive:", "-process:",
+              "-project:", "-readonly", "-readonlyall", "-close", "-save", "-save:", "-saveall",
+              "-replace:", "-compare:", "-finder:", "-cwd:", "-line:", "-goto:", "-select:",
+              "-startaddress", "-opendrive", "-debug", "-safe", "-install", "-uninstall"})
+            EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
+    }
+}
+
+TEST(CommandLineBatch, TemplateOutputAndErrorsReachTheStreamsWithTheStatus)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("data.bin"), QByteArray(64, 'x'));
+    d.Write(QStringLiteral("ok.bt"), "Printf(\"magic %d\\n\", 42);\n");
+    d.Write(QStringLiteral("bad.bt"), "int a = ;\n");
+
+    auto r = RunBatch(d, {QStringLiteral("data.bin"), QStringLiteral("-template:ok.bt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("magic 42"))) << r.out.join('|').toStdString();
+    EXPECT_FALSE(r.err.contains("magic"));
+
+    r = RunBatch(d, {QStringLiteral("data.bin"), QStringLiteral("-template:bad.bt")});
+    EXPECT_EQ(r.exitCode, 156);
+    EXPECT_TRUE(r.err.contains("*ERROR Line 1")) << r.err.toStdString();
+    for (const QString &line : r.out)
+        EXPECT_FALSE(line.startsWith(QLatin1String("*ERROR")));
+}
+
+TEST(CommandLineBatch, ScriptExitCodeArgumentsAndSavedEdits)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("exit.1sc"), "Exit(7);\n");
+    d.Write(QStringLiteral("args.1sc"), "int i; for (i = 0; i < GetNumArgs(); i++) "
+                                        "Printf(\"[%s]\\n\", GetArg(i));\n");
+    const QString data = d.Write(QStringLiteral("data.bin"), QByteArray(8, '\0'));
+    d.Write(QStringLiteral("fix.1sc"), "WriteUByte(2, 0x5A); WriteUByte(5, 0xA5);\n");
+
+    auto r = RunBatch(d, {QStringLiteral("-script:exit.1sc")});
+    EXPECT_EQ(r.exitCode, 7) << r.err.toStdString();
+
+    r = RunBatch(d, {QStringLiteral("-script:args.1sc(a\\, b, c)")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[a, b]"))) << r.out.join('|').toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[c]")));
+
+    r = RunBatch(d, {QStringLiteral("-script:args.1sc(a")});
+    EXPECT_EQ(r.exitCode, 156);
+    EXPECT_TRUE(r.err.contains("Missing closing ')'")) << r.err.toStdString();
+
+    // "-save" waits for the script's edits before it writes.
+    r = RunBatch(d, {QStringLiteral("data.bin"), QStringLiteral("-script:fix.1sc"),
+                     QStringLiteral("-save"), QStringLiteral("-exit")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QByteArray expected(8, '\0');
+    expected[2] = char(0x5A);
+    expected[5] = char(0xA5);
+    EXPECT_EQ(orvotest::ReadBytes(data), expected);
+}
+
+TEST(CommandLineBatch, BadArgumentsWarnOnStandardError)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    const auto r = RunBatch(d, {QStringLiteral("-frob"), QStringLiteral("-cwd:no/such/folder"),
+                                QStringLiteral("-select:x")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("Unrecognized command line argument: '-frob'."))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Unrecognized command line argument: '-select:x'."));
+    EXPECT_TRUE(r.err.contains("no/such/folder"));
+}
+
+TEST(CommandLineBatch, RecoveryDataNeverBlocksABatchRun)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    const QString file = d.Write(QStringLiteral("e.bin"), "xxABxx");
+    // A window-mode run edits the file and dies once its recovery data is written.
+    QProcess edit;
+    apptest::PrepareChild(edit, d.dir.path());
+    edit.setArguments({QStringLiteral("-nowarnings"), QStringLiteral("e.bin"),
+                       QStringLiteral("-replace:(AB,CD)")});
+    edit.start();
+    ASSERT_TRUE(edit.waitForStarted(10000));
+    QDir recovery(GetRecoveryDir(false, false));
+    const bool written = QTest::qWaitFor(
+        [&] { return !recovery.entryList({QStringLiteral("*e.bin.recovery")}, QDir::Files).isEmpty(); },
+        30000);
+    edit.kill();
+    edit.waitForFinished(10000);
+    ASSERT_TRUE(written);
+
+    // The batch run would have waited on the Recover Changes dialog forever.
+    const auto r = RunBatch(d, {QStringLiteral("e.bin"), QStringLiteral("-exit")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(orvotest::ReadBytes(file), QByteArray("xxABxx"));
+    // The data stays for a start that has a window.
+    EXPECT_FALSE(recovery.entryList({QStringLiteral("*e.bin.recovery")}, QDir::Files).isEmpty());
+}
+
+TEST(CommandLineBatch, ExitInAWindowKeepsUnsavedEdits)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    const QString file = d.Write(QStringLiteral("e.bin"), "xxABxx");
+    // The close question is answered "cancel" silently: the window stays.
+    QProcess p;
+    apptest::PrepareChild(p, d.dir.path());
+    p.setArguments({QStringLiteral("-nowarnings"), QStringLiteral("e.bin"),
+                    QStringLiteral("-replace:(AB,CD)"), QStringLiteral("-exit")});
+    p.start();
+    EXPECT_FALSE(p.waitForFinished(3000));
+    p.kill();
+    p.waitForFinished(10000);
+    EXPECT_EQ(orvotest::ReadBytes(file), QByteArray("xxABxx"));
+
+    // Saved first, it quits.
+    const auto r = apptest::Run({QStringLiteral("-nowarnings"), QStringLiteral("e.bin"),
+                                 QStringLiteral("-replace:(AB,CD)"), QStringLiteral("-save"),
+                                 QStringLiteral("-exit")},
+                                30000, d.dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(orvotest::ReadBytes(file), QByteArray("xxCDxx"));
+}
