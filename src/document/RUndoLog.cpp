@@ -867,9 +867,13 @@ bool RUndoLog::ReadFileRef(RUndoRecord *r, RFile *doc)
         return true;
     RFileLocker lock(doc);
     auto *bytes = new uint8_t[size_t(r->length)];
-    int res = doc->ResumeHandle();
-    if (res >= 0)
-        res = doc->ReadAt(bytes, r->fileOffset, r->length, nullptr);
+    // The records of one step mostly lie close together in the file.
+    int res = 0;
+    if (!doc->ReadThroughWindow(r->fileOffset, r->length, bytes)) {
+        res = doc->ResumeHandle();
+        if (res >= 0)
+            res = doc->ReadAt(bytes, r->fileOffset, r->length, nullptr);
+    }
     if (res != 0) {
         delete[] bytes;
         return false;
