@@ -117,6 +117,7 @@ RFile::~RFile()
             b = n;
         }
         m_cached = nullptr;
+        DropReadWindow();
     }
     delete m_undoLog;
     m_undoLog = nullptr;
@@ -170,6 +171,8 @@ void RFile::ClearBlocks()
     m_cached = e;
     m_size = 0;
     m_coalesceHints.clear();
+    // A reload may lead to other bytes under the same name.
+    DropReadWindow();
 }
 
 // ---- virtual operations: base behaviour

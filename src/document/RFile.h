@@ -301,6 +301,12 @@ protected:
     // Copies [p, p + k) of block b (no memory) from the known bytes when
     // they hold it; false when they do not.
     bool CopyKnownBytes(const RDataBlock *b, Rint64 p, Rint64 k, uint8_t *dest) const;
+    // A small read of this document's own file, unread in memory, served
+    // from a window of the file kept by the last such read (false: read it
+    // the usual way). Edits that read around one place, such as the line
+    // index after each of many deletes, then read the disk once a window.
+    bool ReadThroughWindow(Rint64 diskOffset, Rint64 count, uint8_t *dest);
+    void DropReadWindow();
     void InsertPieces(RDataBlock *at, bool before, const uint8_t *prefix, Rint64 prefixLen,
                       const uint8_t *src, Rint64 count, int fill, const uint8_t *suffix,
                       Rint64 suffixLen);
@@ -312,6 +318,9 @@ protected:
     const uint8_t *m_knownBytes = nullptr;
     Rint64 m_knownStart = 0;
     Rint64 m_knownLength = 0;
+    uint8_t *m_readWindow = nullptr; // guarded by the file mutex
+    Rint64 m_readWindowOffset = 0;
+    Rint64 m_readWindowLength = 0;
     int32_t m_sectorSize = 0;
     Rint64 m_size = 0;
     Rint64 m_onDiskSize = 0;

@@ -8,6 +8,7 @@
 #include "document/RUndoLog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -142,6 +143,8 @@ Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResi
             if (take > 0) {
                 if (b->memory) {
                     std::memcpy(out + done, b->memory + (p - bStart), size_t(take));
+                } else if (b->sourceId == m_fileId &&
+                           ReadThroughWindow(b->sourceOffset + (p - bStart), take, out + done)) {
                 } else if (RDataBlock::ReadPart(b, p, take, out + done, bStart) != 0) {
                     failed = true;
                 }
@@ -342,6 +345,44 @@ void RFile::WriteRange(Rint64 position, Rint64 n, const uint8_t *src, uint8_t fi
         p += k;
         b = q->next;
     }
+}
+
+namespace {
+constexpr Rint64 kReadWindowSize = 16384;
+constexpr Rint64 kReadWindowLargestRead = 512;
+} // namespace
+
+bool RFile::ReadThroughWindow(Rint64 diskOffset, Rint64 count, uint8_t *dest)
+{
+    // Only under the file mutex (the window is the document's), only for a
+    // plain file, which changes under it only by this document's own saves.
+    if (count > kReadWindowLargestRead || m_deviceType != DeviceFile || LockDepth() == 0)
+        return false;
+    const bool inside = m_readWindow && diskOffset >= m_readWindowOffset &&
+                        diskOffset + count <= m_readWindowOffset + m_readWindowLength;
+    if (!inside) {
+        const Rint64 start = diskOffset / kReadWindowSize * kReadWindowSize;
+        const Rint64 length = std::min(kReadWindowSize, m_onDiskSize - start);
+        if (diskOffset + count > start + length)
+            return false;
+        if (!m_readWindow)
+            m_readWindow = RDataBlock::AllocMemory(kReadWindowSize);
+        if (ResumeHandle() < 0 || ReadAt(m_readWindow, start, length, nullptr) != 0) {
+            DropReadWindow();
+            return false;
+        }
+        m_readWindowOffset = start;
+        m_readWindowLength = length;
+    }
+    std::memcpy(dest, m_readWindow + (diskOffset - m_readWindowOffset), size_t(count));
+    return true;
+}
+
+void RFile::DropReadWindow()
+{
+    std::free(m_readWindow);
+    m_readWindow = nullptr;
+    m_readWindowLength = 0;
 }
 
 bool RFile::CopyKnownBytes(const RDataBlock *b, Rint64 p, Rint64 k, uint8_t *dest) const

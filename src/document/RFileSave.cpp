@@ -60,6 +60,10 @@ static bool RFileBlocksInPlace(RFile *doc)
 
 int RFile::Reload(bool clearHistory, bool justSaved)
 {
+    // Kept history must not read its bytes from whatever file the name now
+    // leads to; what cannot be read any more cannot be undone exactly.
+    if (!clearHistory && m_undoLog && !m_undoLog->ReadFileRefs())
+        clearHistory = true;
     if (clearHistory) {
         if (m_undoLog)
             m_undoLog->Clear();
@@ -244,7 +248,10 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
 {
     RFileLocker lock(this);
     m_savedInPlace = false;
-    if (!CheckSourcesReadable()) {
+    DropReadWindow();
+    // Undo records that still refer to the file take their bytes before
+    // the write changes them.
+    if (!CheckSourcesReadable() || (m_undoLog && !m_undoLog->ReadFileRefs())) {
         ReportReadError();
         return R_SHORT_READ;
     }
@@ -377,6 +384,7 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
     UpdateStat(false);
     if (result == 0)
         m_onDiskSize = m_size;
+    DropReadWindow();
     m_savedInPlace = result == 0;
     lock.Unlock();
     RFileReleaseUnusedTemps();
@@ -434,8 +442,8 @@ int RFile::DetachBlocksFrom(RFile *doc, int32_t fileId, RProgress *progress)
     if (doc->IsClosing())
         return 0;
     RFileLocker lock(doc);
-    if (doc->m_undoLog)
-        doc->m_undoLog->DetachFile(fileId);
+    if (doc->m_undoLog && doc->m_undoLog->DetachFile(fileId) < 0)
+        return R_FAIL;
     if (fileId == doc->m_fileId)
         return 1;
     RSwapFile *manager = RSwapFile::Get();

@@ -90,6 +90,18 @@ int RUndoCategory(int kind)
 {
     return kind >= 1 && kind <= 59 ? kUndoKinds[kind].category : 0;
 }
+
+// The offset in the document's own file of [position, position + length)
+// when one unread block of that file holds it all, else -1.
+Rint64 UndoFileOffsetOf(RFile *doc, Rint64 position, Rint64 length)
+{
+    Rint64 start = 0;
+    const RDataBlock *b = doc->FindBlock(position, &start);
+    if (!b || b->memory || b->sourceId != doc->FileId() || b->fillByte >= 0 ||
+        position < start || position + length > start + b->size)
+        return -1;
+    return b->sourceOffset + (position - start);
+}
 } // namespace
 
 RUndoLog::RUndoLog(int32_t fileId) : m_fileId(fileId)
@@ -136,6 +148,8 @@ void RUndoLog::FreeRecord(RUndoRecord *r)
     if (r == m_mark)
         m_mark = kNoRecordMark;
     delete[] r->saved;
+    if (r->fileOffset >= 0)
+        m_fileRefBytes -= r->length;
     if (r->store)
         --m_storeCount;
     delete r->store;
@@ -237,6 +251,11 @@ int RUndoLog::AddRecord(int kind, int32_t editId, Rint64 position, Rint64 length
             rec->store = NewFileObject(RFile::KindUndoStore, 0);
             ++m_storeCount;
             ok = doc->CopyRangeTo(position, length, rec->store, false) == length;
+        } else if (ok && action == 1 && doc->IsPlainFile() &&
+                   (rec->fileOffset = UndoFileOffsetOf(doc, position, length)) >= 0) {
+            // A delete of bytes still unread in the file keeps only where
+            // they are: reading them now would load pieces nobody asked for.
+            m_fileRefBytes += length;
         } else if (ok) {
             rec->saved = new uint8_t[size_t(length)];
             ok = doc->ReadBytes(position, length, rec->saved, true, false) == length;
@@ -520,6 +539,11 @@ int RUndoLog::Undo()
     RFile *doc = Document();
     if (!doc)
         return 0;
+    // All of the step's bytes first: a read error leaves the step whole.
+    if (!ReadStepFileRefs(m_undo, true, doc)) {
+        doc->ReportReadError();
+        return 0;
+    }
     for (;;) {
         RUndoRecord *rec = m_undo;
         bool last = !rec->older || rec->older->state != 255;
@@ -550,6 +574,10 @@ int RUndoLog::Redo()
     RFile *doc = Document();
     if (!doc)
         return 0;
+    if (!ReadStepFileRefs(m_redo, false, doc)) {
+        doc->ReportReadError();
+        return 0;
+    }
     for (;;) {
         RUndoRecord *rec = m_redo;
         bool last = rec->state != 255;
@@ -822,18 +850,73 @@ const RUndoRecord *RUndoLog::BudgetCut(const RUndoRecord *list, bool undoList, i
 
 Rint64 RUndoLog::BytesFromFile(int32_t fileId) const
 {
-    // Only stores refer to other files: most logs have none, and every save
-    // asks.
+    // Only stores and records that kept a file offset refer to files: most
+    // logs have none, and every save asks.
+    const Rint64 refs = fileId == m_fileId ? m_fileRefBytes : 0;
     if (m_storeCount == 0)
-        return 0;
+        return refs;
     Rint64 a = 0, b = 0;
     BudgetCut(m_undo, true, fileId, &a);
     BudgetCut(m_redo, false, fileId, &b);
-    return a + b;
+    return a + b + refs;
 }
 
-void RUndoLog::DetachFile(int32_t fileId)
+bool RUndoLog::ReadFileRef(RUndoRecord *r, RFile *doc)
 {
+    if (r->fileOffset < 0)
+        return true;
+    RFileLocker lock(doc);
+    auto *bytes = new uint8_t[size_t(r->length)];
+    // The records of one step mostly lie close together in the file.
+    int res = 0;
+    if (!doc->ReadThroughWindow(r->fileOffset, r->length, bytes)) {
+        res = doc->ResumeHandle();
+        if (res >= 0)
+            res = doc->ReadAt(bytes, r->fileOffset, r->length, nullptr);
+    }
+    if (res != 0) {
+        delete[] bytes;
+        return false;
+    }
+    r->saved = bytes;
+    r->fileOffset = -1;
+    m_fileRefBytes -= r->length;
+    return true;
+}
+
+bool RUndoLog::ReadStepFileRefs(RUndoRecord *first, bool undoList, RFile *doc)
+{
+    if (m_fileRefBytes == 0)
+        return true;
+    for (RUndoRecord *r = first; r; r = r->older) {
+        if (!ReadFileRef(r, doc))
+            return false;
+        // An undo step runs over the 255 records after its first; a redo
+        // step ends with its first record that is not 255.
+        if (undoList ? (!r->older || r->older->state != 255) : r->state != 255)
+            break;
+    }
+    return true;
+}
+
+bool RUndoLog::ReadFileRefs()
+{
+    if (m_fileRefBytes == 0)
+        return true;
+    RFile *doc = Document();
+    if (!doc)
+        return false;
+    for (RUndoRecord *list : {m_undo, m_redo})
+        for (RUndoRecord *r = list; r && m_fileRefBytes > 0; r = r->older)
+            if (!ReadFileRef(r, doc))
+                return false;
+    return true;
+}
+
+int RUndoLog::DetachFile(int32_t fileId)
+{
+    if (fileId == m_fileId && !ReadFileRefs())
+        return R_FAIL;
     Rint64 total;
     for (int which = 0; which < 2; ++which) {
         RUndoRecord *&list = which == 0 ? m_undo : m_redo;
@@ -874,4 +957,5 @@ void RUndoLog::DetachFile(int32_t fileId)
                 if (r->state == 0)
                     r->state = 1;
     }
+    return 0;
 }

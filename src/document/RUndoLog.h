@@ -31,6 +31,11 @@ struct RUndoRecord
     uint8_t *saved = nullptr; // lengths 2 to 16383
     RFile *store = nullptr;   // kind 2, lengths of 16384 and more
     RRangeList *ranges = nullptr;
+    // At least 0 instead of saved: the bytes (lengths 2 to 16383, which a
+    // delete took unread) are still the document's own file's at this
+    // offset. They are read before anything may change that file (saves,
+    // reloads) or when the record is applied.
+    Rint64 fileOffset = -1;
     // Set for an overwrite of many runs (kind of the overwrite category):
     // length is the length of each run, position the first run's, saved
     // holds every run's bytes one after the other (whatever the length) and
@@ -135,7 +140,12 @@ public:
     std::atomic<int> &JournalBusy() { return m_journalBusy; }
 
     Rint64 BytesFromFile(int32_t fileId) const;
-    void DetachFile(int32_t fileId);
+    // 0, or R_FAIL when bytes a record refers to could not be read (the
+    // file must not change then).
+    int DetachFile(int32_t fileId);
+    // Reads every record's bytes that still lie in the document's file;
+    // false on a read error.
+    bool ReadFileRefs();
 
 private:
     RFile *Document() const;
@@ -152,6 +162,9 @@ private:
     void TrimUndo();
     void RemoveNewestJournal();
     static void FreeJournalRecord(RJournalRecord *j);
+    bool ReadFileRef(RUndoRecord *r, RFile *doc);
+    // ReadFileRef for every record of the step starting at first.
+    bool ReadStepFileRefs(RUndoRecord *first, bool undoList, RFile *doc);
     static Rint64 StepBytesFrom(const RUndoRecord *first, const RUndoRecord *end, int32_t fileId);
     // The first record not counted within the budget (null: all count).
     const RUndoRecord *BudgetCut(const RUndoRecord *list, bool undoList, int32_t fileId,
@@ -164,6 +177,8 @@ private:
     RUndoRecord *m_redo = nullptr;
     // Records of either list that hold a store.
     Rint64 m_storeCount = 0;
+    // Bytes of records that still refer to the document's file.
+    Rint64 m_fileRefBytes = 0;
     int m_currentUndoKind = 0;
     int m_currentRedoKind = 0;
     const RUndoRecord *m_mark = nullptr;

@@ -39,6 +39,10 @@ RTreeWorkspace::RTreeWorkspace(QWidget *parent) : RTreeWidget(parent)
     setTextElideMode(Qt::ElideNone);
     setRootIsDecorated(false);
     setIndentation(10);
+    // Every row is one line of text in one font. Without this each retitle
+    // (every save clears the modified mark) lays the row's text out again
+    // just to learn its height.
+    setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::SelectedClicked);
     setDragEnabled(true);
     setDropIndicatorShown(true);

@@ -202,3 +202,150 @@ TEST(RFileBatchEdit, StreamingReadsKeepNoBlocks)
     ASSERT_EQ(doc->ReadBytes(0, 4096, got.data(), true), 4096);
     EXPECT_NE(Shape(doc.get()), shape);
 }
+
+namespace {
+
+// Deletes lines of 11 bytes from the end backwards in one step, the way
+// Delete Lines does; returns the bytes the document should then hold.
+std::vector<uint8_t> BatchDeleteEveryTenthLine(RFile *doc, std::vector<uint8_t> bytes)
+{
+    for (Rint64 line = Rint64(bytes.size()) / 11 - 10; line >= 0; line -= 10) {
+        EXPECT_EQ(doc->DeleteBytes(line * 11, 11, RFile::UndoCompound), 11);
+        bytes.erase(bytes.begin() + line * 11, bytes.begin() + line * 11 + 11);
+    }
+    doc->CommitEdit(59);
+    return bytes;
+}
+
+bool BatchAnyBlockResident(RFile *doc)
+{
+    RDataBlock *h = doc->HeadBlock();
+    RDataBlock *b = h;
+    do {
+        if (b->memory)
+            return true;
+        b = b->next;
+    } while (b != h);
+    return false;
+}
+
+} // namespace
+
+// Deleting short stretches of the file reads nothing: the undo records keep
+// where the bytes lie in the file, and read them only when undone or before
+// anything may change the file.
+TEST(RFileBatchEdit, DeletesOfFileBytesReadThemOnlyWhenNeeded)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    const std::vector<uint8_t> original = RandomBytes(11 * 3000, 21);
+    enum Between { Nothing, SaveInPlace, WindowSave, SaveAsAndReload };
+    for (Between between : {Nothing, SaveInPlace, WindowSave, SaveAsAndReload}) {
+        SCOPED_TRACE(int(between));
+        const QString path = dir.path() + QStringLiteral("/lines%1.txt").arg(int(between));
+        WriteFile(path, original);
+        auto doc = OpenDoc(path);
+        const std::vector<uint8_t> after = BatchDeleteEveryTenthLine(doc.get(), original);
+        ASSERT_TRUE(ReadAll(doc.get()) == after);
+        EXPECT_FALSE(BatchAnyBlockResident(doc.get()));
+        EXPECT_EQ(RFile::GetBytesFrom(doc.get(), doc->FileId()), 300 * 11);
+        // The lines after each cut move towards the start: they are parked.
+        const QString park = path + QStringLiteral(".park");
+        switch (between) {
+        case Nothing:
+            break;
+        case SaveInPlace:
+            ASSERT_EQ(doc->SaveInPlace(park, nullptr), 0);
+            break;
+        case WindowSave:
+            // The window's order: referencing records let go first.
+            ASSERT_EQ(doc->GetReferencedBytes(), 300 * 11);
+            ASSERT_EQ(doc->DetachReferencingFiles(false), 0);
+            EXPECT_EQ(doc->GetReferencedBytes(), 0);
+            ASSERT_EQ(doc->SaveInPlace(park, nullptr), 0);
+            break;
+        case SaveAsAndReload: {
+            // Same id, another file behind it afterwards.
+            const QString other = path + QStringLiteral(".new");
+            ASSERT_EQ(doc->SaveAs(other, nullptr), 0);
+            doc->SetName(other);
+            ASSERT_EQ(doc->Reload(false), 0);
+            break;
+        }
+        }
+        if (between == SaveInPlace || between == WindowSave) {
+            EXPECT_TRUE(ReadFile(path) == after);
+        }
+        ASSERT_TRUE(ReadAll(doc.get()) == after);
+        ASSERT_EQ(doc->UndoLog()->Undo(), 1);
+        EXPECT_TRUE(ReadAll(doc.get()) == original);
+        ASSERT_EQ(doc->UndoLog()->Redo(), 1);
+        EXPECT_TRUE(ReadAll(doc.get()) == after);
+        ASSERT_EQ(doc->UndoLog()->Undo(), 1);
+        EXPECT_TRUE(ReadAll(doc.get()) == original);
+    }
+}
+
+// When the file no longer holds the bytes a record refers to, the undo is
+// refused whole and the document keeps its state.
+TEST(RFileBatchEdit, UndoOfUnreadableDeletedBytesChangesNothing)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    const std::vector<uint8_t> original = RandomBytes(11 * 200, 22);
+    const QString path = dir.path() + QStringLiteral("/cut.txt");
+    WriteFile(path, original);
+    auto doc = OpenDoc(path);
+    // Keep the document's bytes in memory so only the records read the file.
+    ASSERT_EQ(doc->DeleteBytes(0, 11, RFile::UndoSingle), 11);
+    std::vector<uint8_t> all = ReadAll(doc.get());
+    ASSERT_EQ(doc->OverwriteBytes(0, Rint64(all.size()), all.data(), -1, RFile::UndoSingle),
+              Rint64(all.size()));
+    ASSERT_FALSE(doc->UndoLog()->UndoList() == nullptr);
+    ASSERT_TRUE(QFile::resize(path, 5));
+    const int undos = doc->UndoLog()->UndoCount();
+    // The overwrite's record holds its bytes: that undo works; the delete's
+    // record needs the file and is refused.
+    ASSERT_EQ(doc->UndoLog()->Undo(), 1);
+    EXPECT_EQ(doc->UndoLog()->Undo(), 0);
+    EXPECT_EQ(doc->UndoLog()->UndoCount(), undos - 1);
+    EXPECT_EQ(doc->Size(), Rint64(original.size()) - 11);
+}
+
+// Small reads of the file are served from a window of it: they still show
+// the bytes at their new places after edits, an in-place save and a reload.
+TEST(RFileBatchEdit, SmallReadsFollowEditsSavesAndReloads)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    const std::vector<uint8_t> original = RandomBytes(40000, 23);
+    const QString path = dir.path() + QStringLiteral("/window.bin");
+    WriteFile(path, original);
+    auto doc = OpenDoc(path);
+    auto expectReads = [&doc](const std::vector<uint8_t> &model, const char *when) {
+        SCOPED_TRACE(when);
+        // Inside one window, across a window's end, the file's last bytes.
+        for (Rint64 p : {Rint64(20000), Rint64(100), Rint64(0), Rint64(16380),
+                         Rint64(model.size()) - 8}) {
+            uint8_t got[8] = {};
+            ASSERT_EQ(doc->ReadBytes(p, 8, got), 8) << p;
+            EXPECT_TRUE(std::equal(got, got + 8, model.begin() + p)) << p;
+        }
+    };
+    expectReads(original, "opened");
+    std::vector<uint8_t> model = original;
+    ASSERT_EQ(doc->InsertBytes(0, 3, "abc", -1, RFile::UndoSingle), 3);
+    model.insert(model.begin(), {'a', 'b', 'c'});
+    expectReads(model, "inserted");
+    // The window now holds that part of the file as it was before the save.
+    uint8_t warm[8];
+    ASSERT_EQ(doc->ReadBytes(20000, 8, warm), 8);
+    ASSERT_EQ(doc->SaveInPlace(path + QStringLiteral(".park"), nullptr), 0);
+    ASSERT_TRUE(ReadFile(path) == model);
+    expectReads(model, "saved");
+    const std::vector<uint8_t> other = RandomBytes(30000, 24);
+    ASSERT_EQ(doc->ReadBytes(20000, 8, warm), 8);
+    WriteFile(path, other);
+    ASSERT_EQ(doc->Reload(true), 0);
+    expectReads(other, "reloaded");
+}

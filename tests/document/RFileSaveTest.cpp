@@ -295,10 +295,13 @@ TEST(RFileSave, AnUndoStoreCountsAsAReferenceUntilItIsFreed)
     WriteFile(path, RandomBytes(1 << 20, 18));
     auto doc = OpenDoc(path);
     EXPECT_EQ(doc->GetReferencedBytes(), 0);
-    // A small edit keeps its bytes in memory; a large delete keeps a store
+    // A small overwrite keeps its bytes in memory; a small delete of bytes
+    // still unread keeps where they lie in the file, a large delete a store
     // that still reads from the file.
-    doc->DeleteBytes(0, 10, RFile::UndoSingle);
+    doc->OverwriteBytes(0, 10, "0123456789", -1, RFile::UndoSingle);
     EXPECT_EQ(doc->GetReferencedBytes(), 0);
+    doc->DeleteBytes(500000, 10, RFile::UndoSingle);
+    EXPECT_EQ(doc->GetReferencedBytes(), 10);
     doc->DeleteBytes(0, 100000, RFile::UndoSingle);
     EXPECT_GT(doc->GetReferencedBytes(), 50000);
     doc->UndoLog()->Clear();

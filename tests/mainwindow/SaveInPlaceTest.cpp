@@ -7,6 +7,8 @@
 #include "editor/REditOrvo.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/RTabWidget.h"
+#include "workspace/RTreeWorkspace.h"
+#include "workspace/TFormWorkspace.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -77,7 +79,8 @@ TEST_F(SaveInPlaceTest, ARefusedSaveLeavesNoStepText)
     EXPECT_FALSE(w->StatusField(0)->text().startsWith(QLatin1String("Saving")));
 }
 
-// The save clears the modified mark in the tab and the window title, and
+// The save clears the modified mark in the tab, the window title and the
+// workspace's open files (its row still tall enough for its text), and
 // gives the focus back to the page only when something else took it.
 TEST_F(SaveInPlaceTest, SaveRetitlesAndRestoresTheFocus)
 {
@@ -106,5 +109,14 @@ TEST_F(SaveInPlaceTest, SaveRetitlesAndRestoresTheFocus)
         EXPECT_EQ(group->tabText(group->indexOf(page)), QStringLiteral("f.bin"));
         EXPECT_EQ(frame->windowTitle(), QStringLiteral("f.bin - Orvo Editor"));
         EXPECT_EQ(QApplication::focusWidget(), page->CurrentView());
+        if (TFormWorkspace *panel = w->WorkspacePanel()) {
+            RTreeWorkspace *tree = panel->Tree();
+            QTreeWidgetItem *open = tree->Header(1);
+            ASSERT_TRUE(open && page->workspaceIndex >= 0 &&
+                        page->workspaceIndex < open->childCount());
+            QTreeWidgetItem *row = open->child(page->workspaceIndex);
+            EXPECT_EQ(row->text(0), path);
+            EXPECT_GE(tree->visualItemRect(row).height(), tree->fontMetrics().height());
+        }
     }
 }

@@ -140,12 +140,18 @@ QString ElideText(const QString &text, const QFont &font, int width)
     QString ellipsis(QChar(0x2026));
     if (fm.horizontalAdvance(ellipsis) <= 0)
         ellipsis = QStringLiteral("...");
-    for (int n = text.size() - 1; n >= 1; --n) {
-        const QString candidate = text.left(n) + ellipsis;
-        if (fm.horizontalAdvance(candidate) <= width)
-            return candidate;
+    // The longest start that fits with the ellipsis, found by halving:
+    // trying every length shapes a long cell's text once per character on
+    // each paint.
+    int lo = 0, hi = int(text.size()) - 1; // lo fits (0: none), hi + 1 does not
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid) + ellipsis) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    return ellipsis;
+    return lo >= 1 ? text.left(lo) + ellipsis : ellipsis;
 }
 
 QString TruncateText(const QString &text, int maximum)

@@ -193,6 +193,20 @@ TEST(WidgetText, ElideAndTruncate)
                                 fm.horizontalAdvance(QStringLiteral("abc\u2026")));
     EXPECT_EQ(e, QStringLiteral("abc\u2026"));
     EXPECT_EQ(ElideText(QStringLiteral("abcdefghij"), font, 1), QStringLiteral("\u2026"));
+    // At every width: the longest start that fits with the ellipsis.
+    const QString longText = QStringLiteral("instr[1234567] mov rbp, rsp ; WWW iii");
+    for (int w = 0; w <= fm.horizontalAdvance(longText) + 1; ++w) {
+        QString expected = QStringLiteral("\u2026");
+        if (fm.horizontalAdvance(longText) <= w)
+            expected = longText;
+        else
+            for (int n = int(longText.size()) - 1; n >= 1; --n)
+                if (fm.horizontalAdvance(longText.left(n) + QChar(0x2026)) <= w) {
+                    expected = longText.left(n) + QChar(0x2026);
+                    break;
+                }
+        EXPECT_EQ(ElideText(longText, font, w), expected) << w;
+    }
 
     EXPECT_EQ(TruncateText(QStringLiteral("abcd"), 5), QStringLiteral("abcd"));
     EXPECT_EQ(TruncateText(QStringLiteral("abcde"), 5), QStringLiteral("abcde..."));
