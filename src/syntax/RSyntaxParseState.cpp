@@ -6,6 +6,7 @@
 #include "document/RFile.h"
 #include "syntax/RSyntaxMemory.h"
 #include "syntax/RSyntaxQuery.h"
+#include "syntax/RSyntaxWideNodes.h"
 
 #include "base/threads/RReadWriteLock.h"
 
@@ -34,8 +35,7 @@ void EditIncludedRanges(TSParser *parser, const TSInputEdit &edit)
 {
     uint32_t count = 0;
     const TSRange *ranges = ts_parser_included_ranges(parser, &count);
-    if (count == 0 || (count == 1 && ranges[0].start_byte == 0 &&
-                       ranges[0].end_byte == UINT32_MAX))
+    if (count == 0 || (count == 1 && ranges[0].start_byte == 0 && ranges[0].end_byte == UINT32_MAX))
         return;
     std::vector<TSRange> out(ranges, ranges + count);
     const int64_t delta = int64_t(edit.new_end_byte) - int64_t(edit.old_end_byte);
@@ -226,10 +226,9 @@ void RSyntaxBlock::OnParseFinished(Rint64 start, Rint64 end)
         Owner->Page->OnSyntaxParseFinished(start, end);
     if (InjectedSyntaxId == 0)
         Owner->UpdateInjections(this, start, end);
-    // The new tree may have taken the ring past its limit.
-    RSyntaxBlock *top = Parent ? Parent : this;
-    if (RSyntaxBlockCache::Get()->Contains(top))
-        RSyntaxBlockCache::Get()->TrimAfterParse(top);
+    // The new tree may have taken the ring past its limit. Never wait for
+    // the cache here: its holder may be waiting for this parse to end.
+    RSyntaxBlockCache::Get()->TrimAfterParse(Parent ? Parent : this);
 }
 
 // ---------------------------------------------------------------- state
@@ -500,25 +499,32 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
         const Rint64 a = std::max<Rint64>(start - 1 - bs, 0);
         const Rint64 b = std::max<Rint64>(end - bs, a);
         ts_query_cursor_set_byte_range(cursor, uint32_t(a), uint32_t(b));
-        ts_query_cursor_exec(cursor, q->Query, ts_tree_root_node(block->Tree));
-        TSQueryMatch match;
-        while (ts_query_cursor_next_match(cursor, &match)) {
-            const int id = q->GetInjectionSyntaxId(match.pattern_index);
-            if (id <= 0)
-                continue;
-            for (uint16_t c = 0; c < match.capture_count; ++c) {
-                if (q->GetCaptureStyle(int(match.captures[c].index)) !=
-                    SyntaxStyleInjectionContent)
+        auto run = [&](TSNode root, bool rooted) {
+            ts_query_cursor_exec(cursor, q->Query, root);
+            TSQueryMatch match;
+            while (ts_query_cursor_next_match(cursor, &match)) {
+                if (rooted && !syntaxwide::CapturesNode(match, root))
                     continue;
-                const TSNode n = match.captures[c].node;
-                TSRange r;
-                r.start_point = r.end_point = TSPoint{0, 0};
-                r.start_byte = ts_node_start_byte(n);
-                r.end_byte = ts_node_end_byte(n);
-                if (r.end_byte > r.start_byte)
-                    found[id].push_back(r);
+                const int id = q->GetInjectionSyntaxId(match.pattern_index);
+                if (id <= 0)
+                    continue;
+                for (uint16_t c = 0; c < match.capture_count; ++c) {
+                    if (q->GetCaptureStyle(int(match.captures[c].index)) !=
+                        SyntaxStyleInjectionContent)
+                        continue;
+                    const TSNode n = match.captures[c].node;
+                    TSRange r;
+                    r.start_point = r.end_point = TSPoint{0, 0};
+                    r.start_byte = ts_node_start_byte(n);
+                    r.end_byte = ts_node_end_byte(n);
+                    if (r.end_byte > r.start_byte)
+                        found[id].push_back(r);
+                }
             }
-        }
+            return true;
+        };
+        syntaxwide::ForQueryRoots(cursor, ts_tree_root_node(block->Tree), uint32_t(a), uint32_t(b),
+                                  syntaxwide::WideSplit::BrokenRootedFirst, run);
         ts_query_cursor_delete(cursor);
     }
     const uint32_t lo = uint32_t(std::max<Rint64>(start - bs, 0));
@@ -536,8 +542,8 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
         std::vector<TSRange> ranges;
         uint32_t count = 0;
         const TSRange *previous = ts_parser_included_ranges(child->Parser, &count);
-        const bool whole = count == 1 && previous[0].start_byte == 0 &&
-                           previous[0].end_byte == UINT32_MAX;
+        const bool whole =
+            count == 1 && previous[0].start_byte == 0 && previous[0].end_byte == UINT32_MAX;
         std::vector<TSRange> old;
         if (!whole && child->Tree)
             old.assign(previous, previous + count);
@@ -752,8 +758,8 @@ void RSyntaxBlockCache::TrimAfterParse(RSyntaxBlock *parsed)
     Trim(parsed);
 }
 
-Rint64 RSyntaxBlockCache::ComputeLimit(int mode, Rint64 megabytes, Rint64 percent,
-                                       Rint64 blockSize, Rint64 physicalMemory)
+Rint64 RSyntaxBlockCache::ComputeLimit(int mode, Rint64 megabytes, Rint64 percent, Rint64 blockSize,
+                                       Rint64 physicalMemory)
 {
     const Rint64 budget = mode == 1 ? physicalMemory * percent / 100 : megabytes * 1048576;
     return std::max(budget / 10, blockSize * 3 * 1048576);
