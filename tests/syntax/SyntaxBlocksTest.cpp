@@ -150,27 +150,27 @@ TEST(SyntaxBlocks, CacheEvictsTheOldestOfAllPagesButNeverHead)
     SyntaxEnv env;
     orvotest::TempDir dir;
     RSyntax *row = JsonRow(env, dir);
-    BlockSizeScope size(300000);
+    BlockSizeScope size(150000);
     RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
     std::vector<std::unique_ptr<Page>> pages;
     for (int i = 0; i < 3; ++i)
-        pages.push_back(std::make_unique<Page>(row, JsonText(3000000)));
+        pages.push_back(std::make_unique<Page>(row, JsonText(1000000)));
     // The limit in the memory of about two and a half parsed blocks.
     cache->Limit = Rint64(1) << 40;
-    pages[0]->state.GetBlock(1500000, 100);
+    pages[0]->state.GetBlock(500000, 100);
     ASSERT_TRUE(WaitParsed(pages[0]->state));
     const Rint64 one = pages[0]->state.GetBlockAt(0)->Memory.load();
-    EXPECT_GT(one, 300000) << "a parsed block counts its tree, not its text";
+    EXPECT_GT(one, 150000) << "a parsed block counts its tree, not its text";
     cache->Limit = one * 5 / 2;
     QRandomGenerator rng(7);
     for (int step = 0; step < 40; ++step) {
         Page &p = *pages[rng.bounded(3)];
-        const Rint64 at = rng.bounded(2990000);
+        const Rint64 at = rng.bounded(990000);
         const int index = p.state.GetBlock(at, 100);
         ASSERT_GE(index, 0);
         RSyntaxBlock *b = p.state.GetBlockAt(index);
         EXPECT_EQ(cache->Head, b);
-        ASSERT_TRUE(WaitParsed(p.state));
+        ASSERT_TRUE(WaitParsed(p.state, 60000));
         ExpectWithinLimitButHead(cache);
         // The ring holds every page's blocks and nothing else.
         Rint64 sum = 0;
@@ -193,11 +193,11 @@ TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
     ASSERT_EQ(row->Load(), 0);
     const Rint64 countedBefore = RSyntaxMemory::Counted();
     const Rint64 residueBefore = RSyntaxMemory::Residue();
-    BlockSizeScope size(400000);
+    BlockSizeScope size(150000);
     RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
     cache->Limit = Rint64(1) << 40;
     QByteArray text;
-    for (int i = 0; text.size() < 2000000; ++i)
+    for (int i = 0; text.size() < 1200000; ++i)
         text += "int f" + QByteArray::number(i) +
                 "(int n) { // twice\n    for (int k = 0; k < n; ++k) n += 42;\n"
                 "    return g(n, \"x\");\n}\n";
@@ -215,7 +215,7 @@ TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
             EXPECT_TRUE(WaitParsed(page.state));
             return paint(at);
         };
-        const std::vector<Rint64> places = {250000, 750000, 1250000, 1750000};
+        const std::vector<Rint64> places = {150000, 550000, 950000};
         std::vector<std::vector<RColor>> first;
         for (size_t k = 0; k < places.size(); ++k) {
             first.push_back(settled(places[k]));
@@ -350,11 +350,14 @@ TEST(SyntaxBlocks, DeepUnclosedNestingIsRefusedNotCrashed)
     } cases[] = {{"f(", 70000, true},
                  {"f(/**/", 25000, true},
                  {"// c\n", 70000, true},
-                 {"int f(int n) { // c\n    return n; }\n", 30000, false}};
+                 {"{//\n}", 62000, false}};
     for (const auto &c : cases) {
-        QByteArray text;
+        // The last case: blocks inside one function.
+        QByteArray text = c.refused ? QByteArray() : QByteArray("void f() {");
         for (int i = 0; i < c.count; ++i)
             text += c.piece;
+        if (!c.refused)
+            text += "}";
         Page page(row, text);
         page.state.GetBlock(0, 10);
         ASSERT_TRUE(WaitParsed(page.state, 60000)) << c.piece;

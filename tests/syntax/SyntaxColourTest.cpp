@@ -271,6 +271,8 @@ TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
     RSyntaxHighlighter folds([&](Rint64, Rint64) { ++repaints; });
     folds.MarkDirty(0, text.size());
     {
+        // As the page does: the blocks before the row.
+        std::lock_guard<std::recursive_mutex> blocks(page.state.BlocksMutex);
         RReadLocker lock(rows.cpp->GetLock());
         folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
     }
@@ -320,6 +322,8 @@ TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
     RSyntaxHighlighter folds;
     auto refresh = [&](Rint64 a, Rint64 b) {
         folds.MarkDirty(a, b);
+        // As the page does: the blocks before the row.
+        std::lock_guard<std::recursive_mutex> blocks(page.state.BlocksMutex);
         RReadLocker lock(rows.cpp->GetLock());
         folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
     };
@@ -492,6 +496,8 @@ TEST(SyntaxColour, WideTreesKeepBracesFoldsSelectionAndInjections)
         RSyntaxHighlighter folds;
         folds.MarkDirty(0, c.text.size());
         {
+            // As the page does: the blocks before the row.
+            std::lock_guard<std::recursive_mutex> blocks(page.state.BlocksMutex);
             RReadLocker lock(c.row->GetLock());
             folds.Update(&page.state, c.row->GetQuery(RSyntax::Fold));
         }
