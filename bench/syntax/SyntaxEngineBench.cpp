@@ -1,7 +1,8 @@
 // The tree-sitter engine: an incremental re-parse against a full parse, the
 // colouring of a screen against a bare query cursor, a screen far into a
-// huge sparse document against one at the start of a small one, and the
-// document input against memcpy.
+// huge sparse document against one at the start of a small one, the memory
+// of far paints against the cache's limit, and the document input against
+// memcpy.
 #include "base/threads/RReadWriteLock.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
@@ -186,6 +187,37 @@ long ResidentMiB()
     return resident * sysconf(_SC_PAGESIZE) / 1048576;
 }
 
+// A 10 GiB sparse file with code around each of the given offsets.
+std::unique_ptr<RFile> SparseCodeFile(QTemporaryDir &dir, const std::vector<Rint64> &places)
+{
+    const QString path = dir.filePath(QStringLiteral("huge.cpp"));
+    const QByteArray code = CppText(2000000);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR, 0600);
+    bool ok = fd >= 0 && ::ftruncate(fd, Rint64(10) << 30) == 0;
+    for (Rint64 at : places)
+        ok = ok && ::pwrite(fd, code.constData(), size_t(code.size()), at - 1000000) == code.size();
+    if (fd >= 0)
+        ::close(fd);
+    std::unique_ptr<RFile> huge(NewFileObject(RFile::KindDocument, 0));
+    if (!ok || huge->Open(path, true) != 0) {
+        std::fprintf(stderr, "syntax_far_paint: cannot make the sparse file\n");
+        return nullptr;
+    }
+    return huge;
+}
+
+// Colours a 4000-byte screen at `at` once the parse is done.
+void PaintScreen(RSyntaxParseState &state, RFile *doc, Rint64 at, int rounds)
+{
+    std::vector<RColor> colours(4000);
+    std::vector<uint8_t> bytes(4000);
+    doc->ReadBytes(at, 4000, bytes.data());
+    state.ColourRange(at, 4000, bytes.data(), colours.data());
+    WaitIdle();
+    for (int i = 0; i < rounds; ++i)
+        state.ColourRange(at, 4000, bytes.data(), colours.data());
+}
+
 int SyntaxFarPaintBench()
 {
     QTemporaryDir dir;
@@ -194,47 +226,59 @@ int SyntaxFarPaintBench()
         return 0;
     RSyntaxBlockCache::BlockBytes = 1000000;
     RSyntaxBlockCache::Get()->Limit = 3 * 1048576;
-    // 10 GiB, sparse, with code around 5 GiB.
-    const QString path = dir.filePath(QStringLiteral("huge.cpp"));
-    const Rint64 size = Rint64(10) << 30;
     const Rint64 middle = Rint64(5) << 30;
-    const QByteArray code = CppText(2000000);
-    {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR, 0600);
-        if (fd < 0 || ::ftruncate(fd, size) != 0 ||
-            ::pwrite(fd, code.constData(), size_t(code.size()), middle - 1000000) != code.size()) {
-            std::fprintf(stderr, "syntax_far_paint: cannot make the sparse file\n");
-            if (fd >= 0)
-                ::close(fd);
-            return 0;
-        }
-        ::close(fd);
-    }
-    std::unique_ptr<RFile> huge(NewFileObject(RFile::KindDocument, 0));
-    if (huge->Open(path, true) != 0)
+    auto huge = SparseCodeFile(dir, {middle});
+    if (!huge)
         return 0;
-    auto small = MemoryDoc(code.left(1048576));
-    const long before = ResidentMiB();
-    long shown = 0; // resident while the far screen's blocks are held
+    auto small = MemoryDoc(CppText(1048576));
     auto screen = [&](RFile *doc, Rint64 at) {
         RSyntaxParseState state;
         state.SetSyntax(row.get());
         state.SetDocument(doc);
-        std::vector<RColor> colours(4000);
-        std::vector<uint8_t> bytes(4000);
-        doc->ReadBytes(at, 4000, bytes.data());
-        state.ColourRange(at, 4000, bytes.data(), colours.data());
-        WaitIdle();
-        for (int i = 0; i < 200; ++i)
-            state.ColourRange(at, 4000, bytes.data(), colours.data());
-        shown = std::max(shown, ResidentMiB());
+        PaintScreen(state, doc, at, 200);
     };
     const double far = orvobench::Time([&] { screen(huge.get(), middle); });
-    const long resident = shown - before;
     const double near = orvobench::Time([&] { screen(small.get(), 0); });
     orvobench::Report("syntax_far_paint", far * 1e3, near * 1e3, "ms");
-    const double budget = double(RSyntaxBlockCache::Get()->Limit.load()) / 1048576 + 1;
-    orvobench::Report("syntax_far_paint_memory", double(std::max(resident, 0L)), budget, "MiB");
+    return 0;
+}
+
+// One page painted at six places far apart under a limit of about one and
+// a half parsed blocks: the memory the process grows by stays within the
+// limit and one block (the newest, which may take the ring past the limit
+// until the next trim), both as the cache counts them.
+int SyntaxFarPaintMemoryBench()
+{
+    QTemporaryDir dir;
+    auto row = CppRow(dir);
+    if (!row)
+        return 0;
+    RSyntaxBlockCache::BlockBytes = 1000000;
+    RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
+    cache->Limit = Rint64(64) << 20;
+    std::vector<Rint64> places;
+    for (int i = 0; i < 6; ++i)
+        places.push_back((Rint64(3) << 29) * (i + 1)); // 1.5 GiB apart
+    auto huge = SparseCodeFile(dir, places);
+    if (!huge)
+        return 0;
+    RSyntaxParseState state;
+    state.SetSyntax(row.get());
+    state.SetDocument(huge.get());
+    const long before = ResidentMiB();
+    long grown = 0;
+    Rint64 biggest = 0;
+    for (Rint64 at : places) {
+        PaintScreen(state, huge.get(), at, 20);
+        grown = std::max(grown, ResidentMiB() - before);
+        std::lock_guard<std::recursive_mutex> guard(cache->Mutex);
+        if (cache->Head)
+            biggest = std::max<Rint64>(biggest, cache->Head->Memory.load());
+    }
+    const double budget = double(cache->Limit.load() + biggest) / 1048576;
+    orvobench::Report("syntax_far_paint_memory", double(grown), budget, "MiB");
+    std::fprintf(stderr, "syntax_far_paint_memory: %d blocks held, a block's tree %.1f MiB\n",
+                 cache->RingCount(), double(biggest) / 1048576);
     return 0;
 }
 
@@ -303,4 +347,5 @@ int SyntaxInputBench()
 ORVO_BENCH(SyntaxReparseBench);
 ORVO_BENCH(SyntaxColourBench);
 ORVO_BENCH(SyntaxFarPaintBench);
+ORVO_BENCH(SyntaxFarPaintMemoryBench);
 ORVO_BENCH(SyntaxInputBench);

@@ -4,6 +4,7 @@
 #include "config/records/RSyntax.h"
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RSyntaxQuery.h"
+#include "syntax/RSyntaxWideNodes.h"
 #include "syntax/RTheme.h"
 
 #include "base/threads/RReadWriteLock.h"
@@ -16,44 +17,6 @@ std::vector<RSyntaxBlock *> ChildBlocksOf(RSyntaxBlock *block)
 {
     RReadLocker lock(&block->Lock);
     return block->Children;
-}
-
-// Lists of at least this many children are run child by child.
-constexpr uint32_t kColourWideNode = 256;
-
-// Calls paint(child) for each child of node that meets [from, to).
-template <typename F> void ForChildrenInRange(TSNode node, uint32_t from, uint32_t to, F &&f)
-{
-    TSTreeCursor walk = ts_tree_cursor_new(node);
-    bool more = ts_tree_cursor_goto_first_child_for_byte(&walk, from) >= 0;
-    for (; more; more = ts_tree_cursor_goto_next_sibling(&walk)) {
-        const TSNode child = ts_tree_cursor_current_node(&walk);
-        if (ts_node_start_byte(child) >= std::max(to, from + 1))
-            break;
-        f(child);
-    }
-    ts_tree_cursor_delete(&walk);
-}
-
-// A tree that ends in an unfinished piece (a block cut inside a function)
-// keeps its long lists unbalanced: the runtime's query cursor then costs a
-// list's length at every node below it, seconds for one screen. So a wide
-// node, or one holding a wide child in the range, is run child by child;
-// only patterns rooted at such a node, or spanning its children, are left
-// out. Small trees run whole.
-template <typename F> void PaintNodesOfRange(TSNode node, uint32_t from, uint32_t to, F &paint)
-{
-    bool split = ts_node_child_count(node) >= kColourWideNode;
-    if (!split)
-        ForChildrenInRange(node, from, to, [&](TSNode child) {
-            split = split || ts_node_child_count(child) >= kColourWideNode;
-        });
-    if (!split) {
-        paint(node);
-        return;
-    }
-    ForChildrenInRange(node, from, to,
-                       [&](TSNode child) { PaintNodesOfRange(child, from, to, paint); });
 }
 
 } // namespace
@@ -95,7 +58,7 @@ int RSyntaxParseState::ColourBlock(RSyntaxBlock *block, Rint64 start, Rint64 len
         // Predicates are judged once per match: a match's captures arrive
         // interleaved with other matches', so the answers are kept by id.
         std::vector<std::pair<uint32_t, bool>> judged;
-        auto paint = [&](TSNode node) {
+        auto paint = [&](TSNode node, bool) {
             judged.clear(); // match ids restart with each run
             ts_query_cursor_exec(cursor, q->Query, node);
             TSQueryMatch match;
@@ -132,8 +95,10 @@ int RSyntaxParseState::ColourBlock(RSyntaxBlock *block, Rint64 start, Rint64 len
                 for (Rint64 i = s; i < e; ++i)
                     RColor::ResolveTheme(colours[i - start], pair);
             }
+            return true;
         };
-        PaintNodesOfRange(ts_tree_root_node(block->Tree), from, to, paint);
+        syntaxwide::ForQueryRoots(cursor, ts_tree_root_node(block->Tree), from, to,
+                                  syntaxwide::WideSplit::All, paint);
         ts_query_cursor_delete(cursor);
     }
     for (RSyntaxBlock *child : ChildBlocksOf(block))
@@ -176,34 +141,41 @@ int RSyntaxParseState::MatchBlockBraces(RSyntaxBlock *block, Rint64 P, Rint64 *O
             return -1;
         const Rint64 bs = block->Start.load();
         TSQueryCursor *cursor = ts_query_cursor_new();
-        const Rint64 from = P == 0 ? 0 : P - 1 - bs;
-        ts_query_cursor_set_byte_range(cursor, uint32_t(std::max<Rint64>(from, 0)),
-                                       uint32_t(std::max<Rint64>(P + 1 - bs, 0)));
-        ts_query_cursor_exec(cursor, q->Query, ts_tree_root_node(block->Tree));
-        TSQueryMatch match;
+        const uint32_t from = uint32_t(std::max<Rint64>(P == 0 ? 0 : P - 1 - bs, 0));
+        const uint32_t to = uint32_t(std::max<Rint64>(P + 1 - bs, 0));
+        ts_query_cursor_set_byte_range(cursor, from, to);
         bool have = false;
-        while (ts_query_cursor_next_match(cursor, &match)) {
-            if (match.capture_count == 0)
-                break;
-            if (match.capture_count != 3 ||
-                q->GetCaptureStyle(int(match.captures[0].index)) != SyntaxStyleMatch)
-                continue;
-            const Rint64 G = bs + ts_node_start_byte(match.captures[1].node);
-            const Rint64 J = bs + ts_node_end_byte(match.captures[1].node);
-            const Rint64 R = bs + ts_node_start_byte(match.captures[2].node);
-            const Rint64 X = bs + ts_node_end_byte(match.captures[2].node);
-            if (!(G <= P && P <= X))
-                continue;
-            if (!have || P == G || P == R) {
-                *OS = G;
-                *OL = J - G;
-                *CS = R;
-                *CL = X - R;
-                have = true;
+        auto run = [&](TSNode root, bool rooted) {
+            ts_query_cursor_exec(cursor, q->Query, root);
+            TSQueryMatch match;
+            while (ts_query_cursor_next_match(cursor, &match)) {
+                if (match.capture_count == 0)
+                    return false;
+                if (rooted && !syntaxwide::CapturesNode(match, root))
+                    continue;
+                if (match.capture_count != 3 ||
+                    q->GetCaptureStyle(int(match.captures[0].index)) != SyntaxStyleMatch)
+                    continue;
+                const Rint64 G = bs + ts_node_start_byte(match.captures[1].node);
+                const Rint64 J = bs + ts_node_end_byte(match.captures[1].node);
+                const Rint64 R = bs + ts_node_start_byte(match.captures[2].node);
+                const Rint64 X = bs + ts_node_end_byte(match.captures[2].node);
+                if (!(G <= P && P <= X))
+                    continue;
+                if (!have || P == G || P == R) {
+                    *OS = G;
+                    *OL = J - G;
+                    *CS = R;
+                    *CL = X - R;
+                    have = true;
+                }
+                if (X != P)
+                    return false;
             }
-            if (X != P)
-                break;
-        }
+            return true;
+        };
+        syntaxwide::ForQueryRoots(cursor, ts_tree_root_node(block->Tree), from, to,
+                                  syntaxwide::WideSplit::BrokenRootedLast, run);
         ts_query_cursor_delete(cursor);
         if (have) {
             onBrace = (P >= *OS && P <= *OS + *OL) || (P >= *CS && P <= *CS + *CL);
@@ -281,7 +253,11 @@ int RSyntaxParseState::SelectBlockNode(RSyntaxBlock *block, Rint64 P, Rint64 L, 
                     fs = s;
                     fe = e;
                 }
-                if (!ts_tree_cursor_goto_first_child(&cursor))
+                // Straight to the first child reaching P: a long list is
+                // not walked from its start.
+                const uint32_t goal = uint32_t(std::max<Rint64>(P - 1 - bs, 0));
+                if (P - bs <= 0 ? !ts_tree_cursor_goto_first_child(&cursor)
+                                : ts_tree_cursor_goto_first_child_for_byte(&cursor, goal) < 0)
                     nextSibling();
             }
         }

@@ -3,6 +3,7 @@
 #include "config/records/RSyntax.h"
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RSyntaxQuery.h"
+#include "syntax/RSyntaxWideNodes.h"
 
 #include "base/threads/RReadWriteLock.h"
 
@@ -170,8 +171,8 @@ void RSyntaxHighlighter::Update(RSyntaxParseState *state, RSyntaxQuery *query)
     }
 }
 
-void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex,
-                                   RSyntaxQuery *query, Rint64 a, Rint64 b)
+void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex, RSyntaxQuery *query,
+                                   Rint64 a, Rint64 b)
 {
     // The caller holds the state's block mutex, so the block stays.
     RSyntaxBlock *block = state->GetBlockAt(blockIndex);
@@ -187,42 +188,50 @@ void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex,
             return;
         const Rint64 bs = block->Start.load();
         TSQueryCursor *cursor = ts_query_cursor_new();
-        ts_query_cursor_set_byte_range(cursor, uint32_t(std::max<Rint64>(a - bs, 0)),
-                                       uint32_t(std::max<Rint64>(b - bs, 0)));
-        ts_query_cursor_exec(cursor, query->Query, ts_tree_root_node(block->Tree));
+        const uint32_t from = uint32_t(std::max<Rint64>(a - bs, 0));
+        const uint32_t to = uint32_t(std::max<Rint64>(b - bs, 0));
+        ts_query_cursor_set_byte_range(cursor, from, to);
         RSyntaxRange *last = nullptr;
         Rint64 lastStart = 0;
-        TSQueryMatch match;
-        while (ts_query_cursor_next_match(cursor, &match)) {
-            for (uint16_t c = 0; c < match.capture_count; ++c) {
-                const int style = query->GetCaptureStyle(int(match.captures[c].index));
-                if (style < 0 || style == SyntaxStyleFoldClose)
+        auto run = [&](TSNode root, bool rooted) {
+            ts_query_cursor_exec(cursor, query->Query, root);
+            TSQueryMatch match;
+            while (ts_query_cursor_next_match(cursor, &match)) {
+                if (rooted && !syntaxwide::CapturesNode(match, root))
                     continue;
-                const Rint64 ns = bs + ts_node_start_byte(match.captures[c].node);
-                const Rint64 ne = bs + ts_node_end_byte(match.captures[c].node);
-                RSyntaxRange *parent = last;
-                Rint64 parentStart = lastStart;
-                while (parent && !(parentStart <= ns && parentStart + parent->Length >= ne)) {
-                    parentStart -= parent->Offset;
-                    parent = parent->Parent;
+                for (uint16_t c = 0; c < match.capture_count; ++c) {
+                    const int style = query->GetCaptureStyle(int(match.captures[c].index));
+                    if (style < 0 || style == SyntaxStyleFoldClose)
+                        continue;
+                    const Rint64 ns = bs + ts_node_start_byte(match.captures[c].node);
+                    const Rint64 ne = bs + ts_node_end_byte(match.captures[c].node);
+                    RSyntaxRange *parent = last;
+                    Rint64 parentStart = lastStart;
+                    while (parent && !(parentStart <= ns && parentStart + parent->Length >= ne)) {
+                        parentStart -= parent->Offset;
+                        parent = parent->Parent;
+                    }
+                    auto *r = new RSyntaxRange;
+                    r->Kind = int16_t(style);
+                    r->Offset = ns - (parent ? parentStart : 0);
+                    r->Length = ne - ns;
+                    r->Parent = parent;
+                    if (style == SyntaxStyleFold)
+                        r->Mark = new RSyntaxFoldMark;
+                    auto &list = parent ? parent->Children : top;
+                    // Matches come by start; one that does not keeps the order.
+                    auto at = std::upper_bound(
+                        list.begin(), list.end(), r->Offset,
+                        [](Rint64 v, const RSyntaxRange *x) { return v < x->Offset; });
+                    list.insert(at, r);
+                    last = r;
+                    lastStart = ns;
                 }
-                auto *r = new RSyntaxRange;
-                r->Kind = int16_t(style);
-                r->Offset = ns - (parent ? parentStart : 0);
-                r->Length = ne - ns;
-                r->Parent = parent;
-                if (style == SyntaxStyleFold)
-                    r->Mark = new RSyntaxFoldMark;
-                auto &list = parent ? parent->Children : top;
-                // Matches come by start; one that does not keeps the order.
-                auto at = std::upper_bound(
-                    list.begin(), list.end(), r->Offset,
-                    [](Rint64 v, const RSyntaxRange *x) { return v < x->Offset; });
-                list.insert(at, r);
-                last = r;
-                lastStart = ns;
             }
-        }
+            return true;
+        };
+        syntaxwide::ForQueryRoots(cursor, ts_tree_root_node(block->Tree), from, to,
+                                  syntaxwide::WideSplit::BrokenRootedFirst, run);
         ts_query_cursor_delete(cursor);
     }
     Rint64 repaintStart = 0;

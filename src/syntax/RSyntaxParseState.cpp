@@ -4,7 +4,9 @@
 #include "config/RConfig.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
+#include "syntax/RSyntaxMemory.h"
 #include "syntax/RSyntaxQuery.h"
+#include "syntax/RSyntaxWideNodes.h"
 
 #include "base/threads/RReadWriteLock.h"
 
@@ -33,8 +35,7 @@ void EditIncludedRanges(TSParser *parser, const TSInputEdit &edit)
 {
     uint32_t count = 0;
     const TSRange *ranges = ts_parser_included_ranges(parser, &count);
-    if (count == 0 || (count == 1 && ranges[0].start_byte == 0 &&
-                       ranges[0].end_byte == UINT32_MAX))
+    if (count == 0 || (count == 1 && ranges[0].start_byte == 0 && ranges[0].end_byte == UINT32_MAX))
         return;
     std::vector<TSRange> out(ranges, ranges + count);
     const int64_t delta = int64_t(edit.new_end_byte) - int64_t(edit.old_end_byte);
@@ -57,25 +58,49 @@ void EditIncludedRanges(TSParser *parser, const TSInputEdit &edit)
         ts_parser_set_included_ranges(parser, kept.data(), uint32_t(kept.size()));
 }
 
-// The runtime's own account of its stack: every shifted token is a piece,
-// a reduce of N children leaves one. A parse stops before the count reaches
-// the depth at which the runtime corrupts its heap.
+// Takes count pieces off the modelled stack with the extras between them
+// and leaves one in their place. A reduce keeps the extras on top outside
+// its node; they stay on top.
+void GuardReplace(std::vector<uint8_t> &stack, long count, bool keepTopExtras)
+{
+    size_t top = stack.size();
+    if (keepTopExtras)
+        while (top > 0 && stack[top - 1])
+            --top;
+    const size_t kept = stack.size() - top;
+    size_t at = top;
+    while (at > 0 && count > 0)
+        if (!stack[--at])
+            --count;
+    stack.erase(stack.begin() + long(at), stack.end());
+    stack.push_back(0);
+    stack.insert(stack.end(), kept, 1);
+}
+
+// The runtime's own account of its stack, modelled piece by piece: every
+// shifted token is a piece, an extra (a comment) too; a reduce of N
+// children takes N pieces and the extras among them. Extras must not be
+// counted as left behind, or a long file of comments looks nested. A
+// parse stops before the count reaches the depth at which the runtime
+// corrupts its heap.
 void GuardParseLog(void *payload, TSLogType type, const char *text)
 {
     if (type != TSLogTypeParse)
         return;
     auto *block = static_cast<RSyntaxBlock *>(payload);
-    if (std::strncmp(text, "shift", 5) == 0 || std::strncmp(text, "skip_token", 10) == 0) {
-        ++block->GuardDepth;
+    std::vector<uint8_t> &stack = block->GuardStack;
+    if (std::strncmp(text, "shift_extra", 11) == 0) {
+        stack.push_back(1);
+    } else if (std::strncmp(text, "shift", 5) == 0 || std::strncmp(text, "skip_token", 10) == 0) {
+        stack.push_back(0);
     } else if (std::strncmp(text, "reduce", 6) == 0) {
         if (const char *c = std::strstr(text, "child_count:"))
-            block->GuardDepth -= std::max(0L, std::strtol(c + 12, nullptr, 10) - 1);
+            GuardReplace(stack, std::strtol(c + 12, nullptr, 10), true);
     } else if (std::strncmp(text, "recover_to_previous", 19) == 0) {
         if (const char *d = std::strstr(text, "depth:"))
-            block->GuardDepth -= std::max(0L, std::strtol(d + 6, nullptr, 10) - 1);
+            GuardReplace(stack, std::strtol(d + 6, nullptr, 10), false);
     }
-    if (block->GuardDepth < 0)
-        block->GuardDepth = 0;
+    block->GuardDepth = int64_t(stack.size());
     if (block->GuardDepth >= kSyntaxGuardDepth) {
         block->CancelFlag = 1;
         block->Refused = true;
@@ -88,10 +113,34 @@ void GuardParseLog(void *payload, TSLogType type, const char *text)
 
 RSyntaxBlock::~RSyntaxBlock()
 {
-    if (Tree)
-        ts_tree_delete(Tree);
-    if (Parser)
-        ts_parser_delete(Parser);
+    {
+        RSyntaxMemoryScope scope(MemoryCounter());
+        if (Tree)
+            ts_tree_delete(Tree);
+        if (Parser)
+            ts_parser_delete(Parser);
+    }
+    // Anything left was freed under another block's counter.
+    if (!Parent)
+        RSyntaxMemory::AddResidue(Memory.load());
+}
+
+std::atomic<int64_t> *RSyntaxBlock::MemoryCounter()
+{
+    // The cache weighs top-level blocks; their children count with them.
+    return Parent ? &Parent->Memory : &Memory;
+}
+
+TSTree *RSyntaxBlock::CopyTree(TSTree *tree)
+{
+    RSyntaxMemoryScope scope(MemoryCounter());
+    return RParseJob::CopyTree(tree);
+}
+
+void RSyntaxBlock::DeleteTree(TSTree *tree)
+{
+    RSyntaxMemoryScope scope(MemoryCounter());
+    RParseJob::DeleteTree(tree);
 }
 
 void RSyntaxBlock::LockParseState(bool write)
@@ -139,11 +188,13 @@ TSTree *RSyntaxBlock::ParseTree(TSTree *oldTree)
 {
     if (!Parser || !ts_parser_language(Parser))
         return nullptr;
+    RSyntaxMemoryScope scope(MemoryCounter());
     // A parse stopped by the time limit would otherwise resume later against
     // another old tree.
     ts_parser_reset(Parser);
     CancelFlag = 0;
     GuardDepth = 0;
+    GuardStack.clear();
     Refused = false;
     ts_parser_set_cancellation_flag(Parser, &CancelFlag);
     ts_parser_set_logger(Parser, TSLogger{this, GuardParseLog});
@@ -175,6 +226,9 @@ void RSyntaxBlock::OnParseFinished(Rint64 start, Rint64 end)
         Owner->Page->OnSyntaxParseFinished(start, end);
     if (InjectedSyntaxId == 0)
         Owner->UpdateInjections(this, start, end);
+    // The new tree may have taken the ring past its limit. Never wait for
+    // the cache here: its holder may be waiting for this parse to end.
+    RSyntaxBlockCache::Get()->TrimAfterParse(Parent ? Parent : this);
 }
 
 // ---------------------------------------------------------------- state
@@ -199,9 +253,11 @@ Rint64 RSyntaxParseState::DocumentSize() const
 }
 
 RSyntaxBlock *RSyntaxParseState::NewBlock(Rint64 start, Rint64 length, RSyntax *syntax,
-                                          int injectedId)
+                                          int injectedId, RSyntaxBlock *parent)
 {
     auto *b = new RSyntaxBlock;
+    b->Parent = parent;
+    RSyntaxMemoryScope scope(b->MemoryCounter());
     b->Start = start;
     b->Length = length;
     b->Syntax = syntax;
@@ -287,7 +343,11 @@ int RSyntaxParseState::GetBlock(Rint64 start, Rint64 length)
         b->Length = 0;
         TSInput input{b, ReadBlockInput,
                       b->Encoding == 0 ? TSInputEncodingUTF8 : TSInputEncodingUTF16};
-        TSTree *tree = ts_parser_parse(b->Parser, nullptr, input);
+        TSTree *tree = nullptr;
+        {
+            RSyntaxMemoryScope scope(b->MemoryCounter());
+            tree = ts_parser_parse(b->Parser, nullptr, input);
+        }
         b->Length = blen;
         {
             RWriteLocker lock(&b->Lock);
@@ -323,6 +383,7 @@ void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 po
     }
     std::vector<RSyntaxBlock *> children;
     {
+        RSyntaxMemoryScope scope(block->MemoryCounter());
         RWriteLocker lock(&block->Lock);
         ts_tree_edit(block->Tree, &edit);
         if (block->InjectedSyntaxId != 0 && block->Parser)
@@ -333,11 +394,6 @@ void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 po
     }
     if (Page)
         Page->OnSyntaxParsePending();
-    if (adjustCache && block->InjectedSyntaxId == 0) {
-        RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
-        if (cache->Contains(block))
-            cache->AddBytes(Rint64(edit.new_end_byte) - Rint64(edit.old_end_byte));
-    }
     for (RSyntaxBlock *child : children) {
         child->Start = block->Start.load();
         child->Length = block->Length.load();
@@ -416,10 +472,9 @@ RSyntaxBlock *RSyntaxParseState::GetOrCreateInjectionBlock(RSyntaxBlock *block, 
             if (c->InjectedSyntaxId == syntaxId)
                 return c;
     }
-    RSyntaxBlock *child =
-        NewBlock(block->Start.load(), block->Length.load(), SyntaxRowById(syntaxId), syntaxId);
+    RSyntaxBlock *child = NewBlock(block->Start.load(), block->Length.load(),
+                                   SyntaxRowById(syntaxId), syntaxId, block);
     child->Encoding = block->Encoding;
-    child->Parent = block;
     RWriteLocker lock(&block->Lock);
     block->Children.push_back(child);
     return child;
@@ -444,25 +499,32 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
         const Rint64 a = std::max<Rint64>(start - 1 - bs, 0);
         const Rint64 b = std::max<Rint64>(end - bs, a);
         ts_query_cursor_set_byte_range(cursor, uint32_t(a), uint32_t(b));
-        ts_query_cursor_exec(cursor, q->Query, ts_tree_root_node(block->Tree));
-        TSQueryMatch match;
-        while (ts_query_cursor_next_match(cursor, &match)) {
-            const int id = q->GetInjectionSyntaxId(match.pattern_index);
-            if (id <= 0)
-                continue;
-            for (uint16_t c = 0; c < match.capture_count; ++c) {
-                if (q->GetCaptureStyle(int(match.captures[c].index)) !=
-                    SyntaxStyleInjectionContent)
+        auto run = [&](TSNode root, bool rooted) {
+            ts_query_cursor_exec(cursor, q->Query, root);
+            TSQueryMatch match;
+            while (ts_query_cursor_next_match(cursor, &match)) {
+                if (rooted && !syntaxwide::CapturesNode(match, root))
                     continue;
-                const TSNode n = match.captures[c].node;
-                TSRange r;
-                r.start_point = r.end_point = TSPoint{0, 0};
-                r.start_byte = ts_node_start_byte(n);
-                r.end_byte = ts_node_end_byte(n);
-                if (r.end_byte > r.start_byte)
-                    found[id].push_back(r);
+                const int id = q->GetInjectionSyntaxId(match.pattern_index);
+                if (id <= 0)
+                    continue;
+                for (uint16_t c = 0; c < match.capture_count; ++c) {
+                    if (q->GetCaptureStyle(int(match.captures[c].index)) !=
+                        SyntaxStyleInjectionContent)
+                        continue;
+                    const TSNode n = match.captures[c].node;
+                    TSRange r;
+                    r.start_point = r.end_point = TSPoint{0, 0};
+                    r.start_byte = ts_node_start_byte(n);
+                    r.end_byte = ts_node_end_byte(n);
+                    if (r.end_byte > r.start_byte)
+                        found[id].push_back(r);
+                }
             }
-        }
+            return true;
+        };
+        syntaxwide::ForQueryRoots(cursor, ts_tree_root_node(block->Tree), uint32_t(a), uint32_t(b),
+                                  syntaxwide::WideSplit::BrokenRootedFirst, run);
         ts_query_cursor_delete(cursor);
     }
     const uint32_t lo = uint32_t(std::max<Rint64>(start - bs, 0));
@@ -480,8 +542,8 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
         std::vector<TSRange> ranges;
         uint32_t count = 0;
         const TSRange *previous = ts_parser_included_ranges(child->Parser, &count);
-        const bool whole = count == 1 && previous[0].start_byte == 0 &&
-                           previous[0].end_byte == UINT32_MAX;
+        const bool whole =
+            count == 1 && previous[0].start_byte == 0 && previous[0].end_byte == UINT32_MAX;
         std::vector<TSRange> old;
         if (!whole && child->Tree)
             old.assign(previous, previous + count);
@@ -501,6 +563,7 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                 clean.push_back(r);
         if (clean.empty()) {
             if (old.empty()) {
+                RSyntaxMemoryScope scope(child->MemoryCounter());
                 RWriteLocker lock(&child->Lock);
                 if (child->Tree)
                     ts_tree_delete(child->Tree);
@@ -515,6 +578,7 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                             return x.start_byte == y.start_byte && x.end_byte == y.end_byte;
                         }) ||
             child->Dirty || !child->Tree) {
+            RSyntaxMemoryScope scope(child->MemoryCounter());
             RWriteLocker lock(&child->Lock);
             ts_parser_set_included_ranges(child->Parser, clean.data(), uint32_t(clean.size()));
             ++child->Version;
@@ -556,6 +620,7 @@ void RSyntaxParseState::DeleteBlock(RSyntaxBlock *block, bool removeFromList)
     if (block->InjectedSyntaxId == 0)
         RSyntaxBlockCache::Get()->Remove(block);
     {
+        RSyntaxMemoryScope scope(block->MemoryCounter());
         RWriteLocker lock(&block->Lock);
         if (block->Tree)
             ts_tree_delete(block->Tree);
@@ -622,7 +687,7 @@ void RSyntaxBlockCache::Touch(RSyntaxBlock *block)
         block->Prev->Next = block->Next;
         block->Next->Prev = block->Prev;
     } else {
-        Total += block->Length.load();
+        // Trimmed before it joins, so the new block is never its own victim.
         Trim();
     }
     if (!Head) {
@@ -634,6 +699,7 @@ void RSyntaxBlockCache::Touch(RSyntaxBlock *block)
         Head->Prev = block;
     }
     Head = block;
+    Measure();
 }
 
 void RSyntaxBlockCache::Remove(RSyntaxBlock *block)
@@ -646,21 +712,35 @@ void RSyntaxBlockCache::Remove(RSyntaxBlock *block)
     block->Prev->Next = block->Next;
     block->Next->Prev = block->Prev;
     block->Next = block->Prev = nullptr;
-    Total -= block->Length.load();
+    Measure();
 }
 
-void RSyntaxBlockCache::Trim()
+Rint64 RSyntaxBlockCache::Measure()
+{
+    std::lock_guard<std::recursive_mutex> guard(Mutex);
+    Rint64 sum = 0;
+    if (RSyntaxBlock *b = Head) {
+        do {
+            sum += b->Memory.load(std::memory_order_relaxed);
+            b = b->Next;
+        } while (b != Head);
+    }
+    Total = sum;
+    return sum;
+}
+
+void RSyntaxBlockCache::Trim(RSyntaxBlock *keep)
 {
     std::lock_guard<std::recursive_mutex> guard(Mutex);
     if (!Head)
         return;
     RSyntaxBlock *victim = Head->Prev;
-    while (Total.load() > Limit.load() && victim && victim != Head) {
+    while (Measure() > Limit.load() && victim && victim != Head) {
         RSyntaxBlock *before = victim->Prev;
         RSyntaxParseState *owner = victim->Owner;
         // Never wait for a page here: a page busy with its blocks keeps
         // them this round, and the next older block goes instead.
-        if (owner && owner->BlocksMutex.try_lock()) {
+        if (victim != keep && owner && owner->BlocksMutex.try_lock()) {
             owner->DeleteBlock(victim, true);
             owner->BlocksMutex.unlock();
         }
@@ -668,13 +748,18 @@ void RSyntaxBlockCache::Trim()
     }
 }
 
-void RSyntaxBlockCache::AddBytes(Rint64 delta)
+void RSyntaxBlockCache::TrimAfterParse(RSyntaxBlock *parsed)
 {
-    Total += delta;
+    // A thread holding the cache may be deleting a block and waiting for the
+    // parse thread's current job, which is this one.
+    std::unique_lock<std::recursive_mutex> guard(Mutex, std::try_to_lock);
+    if (!guard.owns_lock() || !Contains(parsed))
+        return;
+    Trim(parsed);
 }
 
-Rint64 RSyntaxBlockCache::ComputeLimit(int mode, Rint64 megabytes, Rint64 percent,
-                                       Rint64 blockSize, Rint64 physicalMemory)
+Rint64 RSyntaxBlockCache::ComputeLimit(int mode, Rint64 megabytes, Rint64 percent, Rint64 blockSize,
+                                       Rint64 physicalMemory)
 {
     const Rint64 budget = mode == 1 ? physicalMemory * percent / 100 : megabytes * 1048576;
     return std::max(budget / 10, blockSize * 3 * 1048576);

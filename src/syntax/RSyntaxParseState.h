@@ -56,6 +56,10 @@ public:
     RSyntaxBlock *Prev = nullptr;
     // Set when the last parse was stopped by the nesting guard.
     std::atomic<bool> Refused{false};
+    // The runtime's bytes held by this block's trees and parsers, its
+    // injection children's included (see RSyntaxMemoryScope).
+    std::atomic<int64_t> Memory{0};
+    std::atomic<int64_t> *MemoryCounter();
 
     // ---- the parse thread's view
     void LockParseState(bool write) override;
@@ -66,10 +70,13 @@ public:
     TSTree *ParseTree(TSTree *oldTree) override;
     void GetChangedRange(TSTree *oldTree, TSTree *newTree, Rint64 &start, Rint64 &end) override;
     void OnParseFinished(Rint64 start, Rint64 end) override;
+    TSTree *CopyTree(TSTree *tree) override;
+    void DeleteTree(TSTree *tree) override;
 
     // Guard state of the parse running on this block.
     size_t CancelFlag = 0;
     int64_t GuardDepth = 0;
+    std::vector<uint8_t> GuardStack; // per piece: 1 for an extra
     bool GuardInString = false;
 };
 
@@ -136,7 +143,8 @@ public:
     mutable std::recursive_mutex BlocksMutex;
 
 private:
-    RSyntaxBlock *NewBlock(Rint64 start, Rint64 length, RSyntax *syntax, int injectedId);
+    RSyntaxBlock *NewBlock(Rint64 start, Rint64 length, RSyntax *syntax, int injectedId,
+                           RSyntaxBlock *parent = nullptr);
 };
 
 class RSyntaxBlockCache
@@ -147,8 +155,14 @@ public:
 
     void Touch(RSyntaxBlock *block);
     void Remove(RSyntaxBlock *block);
-    void Trim();
-    void AddBytes(Rint64 delta);
+    // Evicts the least recently used blocks while the ring holds more than
+    // Limit, never Head nor keep.
+    void Trim(RSyntaxBlock *keep = nullptr);
+    // From the parse thread once a block's tree grew: trims unless another
+    // thread is using the cache (that thread may be waiting for this parse).
+    void TrimAfterParse(RSyntaxBlock *parsed);
+    // Sums the memory of the blocks in the ring into Total.
+    Rint64 Measure();
     // From the settings: the budget's tenth, never below three blocks.
     void UpdateLimit();
     static Rint64 ComputeLimit(int mode, Rint64 megabytes, Rint64 percent, Rint64 blockSize,
@@ -157,6 +171,8 @@ public:
     int RingCount() const;
 
     RSyntaxBlock *Head = nullptr;
+    // The runtime memory of the ring's blocks as last measured (trees grow
+    // in the parse thread between measurements).
     std::atomic<Rint64> Total{0};
     std::atomic<Rint64> Limit{1000000};
     mutable std::recursive_mutex Mutex;

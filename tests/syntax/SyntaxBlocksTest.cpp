@@ -3,6 +3,7 @@
 #include "SyntaxTestUtil.h"
 
 #include "syntax/RSyntaxHighlighter.h"
+#include "syntax/RSyntaxMemory.h"
 
 #include <QRandomGenerator>
 #include <thread>
@@ -121,37 +122,132 @@ TEST(SyntaxBlocks, CacheLimitFromTheSettings)
     EXPECT_EQ(RSyntaxBlockCache::ComputeLimit(0, 1, 50, 4, 32 * gib), 4 * 3 * 1048576);
 }
 
+namespace {
+
+// Over the limit at most by Head: every other block could be evicted.
+void ExpectWithinLimitButHead(RSyntaxBlockCache *cache)
+{
+    std::lock_guard<std::recursive_mutex> guard(cache->Mutex);
+    const Rint64 total = cache->Measure();
+    const Rint64 head = cache->Head ? cache->Head->Memory.load() : 0;
+    EXPECT_LE(total - head, cache->Limit.load()) << cache->RingCount() << " blocks";
+}
+
+QByteArray JsonText(int bytes)
+{
+    QByteArray out;
+    for (int i = 0; out.size() < bytes; ++i)
+        out += "[" + QByteArray::number(i) + ", {\"k\": [true, null, 2.5]}],\n";
+    out.truncate(bytes);
+    return out;
+}
+
+} // namespace
+
 TEST(SyntaxBlocks, CacheEvictsTheOldestOfAllPagesButNeverHead)
 {
     SKIP_WITHOUT_GRAMMAR("json");
     SyntaxEnv env;
     orvotest::TempDir dir;
     RSyntax *row = JsonRow(env, dir);
-    BlockSizeScope size(300000);
+    BlockSizeScope size(150000);
     RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
-    cache->Limit = 1000000;
     std::vector<std::unique_ptr<Page>> pages;
     for (int i = 0; i < 3; ++i)
-        pages.push_back(std::make_unique<Page>(row, QByteArray(3000000, ' ')));
+        pages.push_back(std::make_unique<Page>(row, JsonText(1000000)));
+    // The limit in the memory of about two and a half parsed blocks.
+    cache->Limit = Rint64(1) << 40;
+    pages[0]->state.GetBlock(500000, 100);
+    ASSERT_TRUE(WaitParsed(pages[0]->state));
+    const Rint64 one = pages[0]->state.GetBlockAt(0)->Memory.load();
+    EXPECT_GT(one, 150000) << "a parsed block counts its tree, not its text";
+    cache->Limit = one * 5 / 2;
     QRandomGenerator rng(7);
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < 40; ++step) {
         Page &p = *pages[rng.bounded(3)];
-        const Rint64 at = rng.bounded(2990000);
+        const Rint64 at = rng.bounded(990000);
         const int index = p.state.GetBlock(at, 100);
         ASSERT_GE(index, 0);
         RSyntaxBlock *b = p.state.GetBlockAt(index);
         EXPECT_EQ(cache->Head, b);
-        EXPECT_LE(cache->Total.load(), cache->Limit.load() + 300000);
+        ASSERT_TRUE(WaitParsed(p.state, 60000));
+        ExpectWithinLimitButHead(cache);
+        // The ring holds every page's blocks and nothing else.
         Rint64 sum = 0;
+        int count = 0;
         for (auto &q : pages)
-            for (int k = 0; k < q->state.GetBlockCount(); ++k)
-                sum += q->state.GetBlockAt(k)->Length.load();
-        EXPECT_EQ(sum, cache->Total.load());
+            for (int k = 0; k < q->state.GetBlockCount(); ++k, ++count)
+                sum += q->state.GetBlockAt(k)->Memory.load();
+        EXPECT_EQ(count, cache->RingCount());
+        EXPECT_EQ(sum, cache->Measure());
     }
-    // Over the limit only by the newest block while it is the only one.
-    EXPECT_LE(cache->Total.load(), cache->Limit.load());
-    for (auto &p : pages)
-        ASSERT_TRUE(WaitParsed(p->state));
+    EXPECT_LE(cache->RingCount(), 4);
+}
+
+TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    RSyntax *row = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"),
+                              SyntaxSource("cpp"));
+    ASSERT_EQ(row->Load(), 0);
+    const Rint64 countedBefore = RSyntaxMemory::Counted();
+    const Rint64 residueBefore = RSyntaxMemory::Residue();
+    BlockSizeScope size(150000);
+    RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
+    cache->Limit = Rint64(1) << 40;
+    QByteArray text;
+    for (int i = 0; text.size() < 1200000; ++i)
+        text += "int f" + QByteArray::number(i) +
+                "(int n) { // twice\n    for (int k = 0; k < n; ++k) n += 42;\n"
+                "    return g(n, \"x\");\n}\n";
+    {
+        Page page(row, text);
+        const Rint64 n = 600;
+        auto paint = [&](Rint64 at) {
+            std::vector<RColor> colours(size_t(n), RColor(-1, -1));
+            page.state.ColourRange(at, n, reinterpret_cast<const uint8_t *>(text.constData() + at),
+                                   colours.data());
+            return colours;
+        };
+        auto settled = [&](Rint64 at) {
+            paint(at);
+            EXPECT_TRUE(WaitParsed(page.state));
+            return paint(at);
+        };
+        const std::vector<Rint64> places = {150000, 550000, 950000};
+        std::vector<std::vector<RColor>> first;
+        for (size_t k = 0; k < places.size(); ++k) {
+            first.push_back(settled(places[k]));
+            if (k == 0)
+                cache->Limit = page.state.GetBlockAt(0)->Memory.load() * 3 / 2;
+            ExpectWithinLimitButHead(cache);
+            EXPECT_LE(page.state.GetBlockCount(), 2);
+            const auto &c = first.back();
+            EXPECT_GT(std::count_if(c.begin(), c.end(), [](const RColor &x) { return x.fore != -1; }),
+                      n / 8);
+        }
+        // Evicted windows parse again on demand, to the same colours; a few
+        // edits in between move nothing before them.
+        for (int e = 0; e < 5; ++e) {
+            const Rint64 at = places.back() + 2000 + e * 10;
+            page.doc->InsertBytes(at, 3, "/**", -1, RFile::UndoNone);
+            page.state.OnEdit(2, at, 3);
+            ASSERT_TRUE(WaitParsed(page.state));
+            page.doc->DeleteBytes(at, 3, RFile::UndoNone);
+            page.state.OnEdit(1, at, 3);
+            ASSERT_TRUE(WaitParsed(page.state));
+        }
+        for (size_t k = 0; k < places.size(); ++k) {
+            const std::vector<RColor> again = settled(places[k]);
+            for (Rint64 i = 0; i < n; ++i)
+                ASSERT_EQ(again[size_t(i)].fore, first[k][size_t(i)].fore) << places[k] + i;
+            ExpectWithinLimitButHead(cache);
+        }
+    }
+    // Every counted byte was freed under the block it was counted for.
+    EXPECT_EQ(RSyntaxMemory::Residue(), residueBefore);
+    EXPECT_EQ(RSyntaxMemory::Counted(), countedBefore);
 }
 
 TEST(SyntaxBlocks, RandomEditsMatchAFreshParse)
@@ -244,17 +340,35 @@ TEST(SyntaxBlocks, DeepUnclosedNestingIsRefusedNotCrashed)
     orvotest::WriteBytes(dir.file("cpp.syntaxorvo"), "(comment) @comment\n");
     RSyntax *row = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"),
                               dir.file("cpp.syntaxorvo"));
-    QByteArray text;
-    for (int i = 0; i < 70000; ++i)
-        text += "f(";
-    Page page(row, text);
-    page.state.GetBlock(0, 10);
-    ASSERT_TRUE(WaitParsed(page.state, 60000));
-    EXPECT_EQ(page.link.refused.load(), 1);
-    // The empty first tree stays; nothing is coloured.
-    RSyntaxBlock *b = page.state.GetBlockAt(0);
-    EXPECT_TRUE(b->Refused.load());
-    EXPECT_EQ(TreeString(b), FreshTree(row->GetLanguage(), QByteArray()));
+    // Comments between open pieces stay on the runtime's stack, and so do
+    // top-level ones until the end; comments inside closed bodies do not.
+    const struct
+    {
+        const char *piece;
+        int count;
+        bool refused;
+    } cases[] = {{"f(", 70000, true},
+                 {"f(/**/", 25000, true},
+                 {"// c\n", 70000, true},
+                 {"{//\n}", 62000, false}};
+    for (const auto &c : cases) {
+        // The last case: blocks inside one function.
+        QByteArray text = c.refused ? QByteArray() : QByteArray("void f() {");
+        for (int i = 0; i < c.count; ++i)
+            text += c.piece;
+        if (!c.refused)
+            text += "}";
+        Page page(row, text);
+        page.state.GetBlock(0, 10);
+        ASSERT_TRUE(WaitParsed(page.state, 60000)) << c.piece;
+        EXPECT_EQ(page.link.refused.load(), c.refused ? 1 : 0) << c.piece;
+        RSyntaxBlock *b = page.state.GetBlockAt(0);
+        EXPECT_EQ(b->Refused.load(), c.refused) << c.piece;
+        if (c.refused) // the empty first tree stays; nothing is coloured
+            EXPECT_EQ(TreeString(b), FreshTree(row->GetLanguage(), QByteArray())) << c.piece;
+        else
+            EXPECT_EQ(TreeString(b), FreshTree(row->GetLanguage(), text)) << c.piece;
+    }
     // Ordinary nesting still parses.
     Page fine(row, QByteArray("int main() { return f(f(f(1))); }"));
     fine.state.GetBlock(0, 10);
@@ -342,5 +456,5 @@ TEST(SyntaxBlocks, ThreePagesEditPaintParseAndFoldAtOnce)
         EXPECT_TRUE(WaitParsed(p->state));
     // Pages busy at a touch kept their blocks; the next trim takes them.
     RSyntaxBlockCache::Get()->Trim();
-    EXPECT_LE(RSyntaxBlockCache::Get()->Total.load(), RSyntaxBlockCache::Get()->Limit.load());
+    ExpectWithinLimitButHead(RSyntaxBlockCache::Get());
 }

@@ -271,6 +271,8 @@ TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
     RSyntaxHighlighter folds([&](Rint64, Rint64) { ++repaints; });
     folds.MarkDirty(0, text.size());
     {
+        // As the page does: the blocks before the row.
+        std::lock_guard<std::recursive_mutex> blocks(page.state.BlocksMutex);
         RReadLocker lock(rows.cpp->GetLock());
         folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
     }
@@ -320,6 +322,8 @@ TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
     RSyntaxHighlighter folds;
     auto refresh = [&](Rint64 a, Rint64 b) {
         folds.MarkDirty(a, b);
+        // As the page does: the blocks before the row.
+        std::lock_guard<std::recursive_mutex> blocks(page.state.BlocksMutex);
         RReadLocker lock(rows.cpp->GetLock());
         folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
     };
@@ -421,4 +425,139 @@ TEST(SyntaxColour, WideTreesCutMidwayKeepTheirColours)
             EXPECT_GT(coloured, n / 4) << start;
         }
     }
+}
+
+namespace {
+
+// The section's captures of one style from one query over the whole tree.
+std::vector<std::pair<Rint64, Rint64>> WholeTreeCaptures(RSyntax *row, int kind,
+                                                         RSyntaxBlock *block, int style)
+{
+    std::vector<std::pair<Rint64, Rint64>> out;
+    RReadLocker rowLock(row->GetLock());
+    RReadLocker blockLock(&block->Lock);
+    RSyntaxQuery *q = row->GetQuery(kind);
+    TSQueryCursor *cursor = ts_query_cursor_new();
+    ts_query_cursor_exec(cursor, q->Query, ts_tree_root_node(block->Tree));
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor, &match))
+        for (uint16_t c = 0; c < match.capture_count; ++c)
+            if (q->GetCaptureStyle(int(match.captures[c].index)) == style) {
+                const TSNode n = match.captures[c].node;
+                out.emplace_back(ts_node_start_byte(n), ts_node_end_byte(n) - ts_node_start_byte(n));
+            }
+    ts_query_cursor_delete(cursor);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace
+
+// Braces, folds, selection and the injection scan over lists of hundreds of
+// items: cut midway they are queried child by child, whole they keep the
+// list's own brace pair and fold; either way as one query over the tree.
+TEST(SyntaxColour, WideTreesKeepBracesFoldsSelectionAndInjections)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SKIP_WITHOUT_GRAMMAR("json");
+    SKIP_WITHOUT_GRAMMAR("html");
+    SKIP_WITHOUT_GRAMMAR("javascript");
+    SyntaxEnv env;
+    Rows rows(env);
+    RSyntax *json = env.AddRow(22, QStringLiteral("&JSON"), GrammarLibrary("json"),
+                               SyntaxSource("json"));
+    QByteArray code;
+    for (int i = 0; i < 400; ++i)
+        code += "int f" + QByteArray::number(i) + "(int n) { if (n) { return g(n, 42); } }\n";
+    const QByteArray cut = code + "int last(int n) {\n    // unfinished";
+    QByteArray array = "[";
+    for (int i = 0; i < 600; ++i)
+        array += "{\"k" + QByteArray::number(i) + "\": [1, true]},\n";
+    const QByteArray closed = array + "{}]";
+    const QByteArray open = array + "{\"open\": ";
+    const struct
+    {
+        RSyntax *row;
+        QByteArray text;
+        const char *opener;
+        bool broken;
+    } cases[] = {{rows.cpp, cut, "{ if", true},
+                 {json, open, "{\"k", true},
+                 {json, closed, "[", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.right(20).toStdString());
+        Page page(c.row, c.text);
+        page.Parse();
+        RSyntaxBlock *block = page.state.GetBlockAt(0);
+        ASSERT_EQ(ts_node_has_error(ts_tree_root_node(block->Tree)), c.broken);
+
+        // Folds: the same ranges as one query over the whole tree.
+        RSyntaxHighlighter folds;
+        folds.MarkDirty(0, c.text.size());
+        {
+            // As the page does: the blocks before the row.
+            std::lock_guard<std::recursive_mutex> blocks(page.state.BlocksMutex);
+            RReadLocker lock(c.row->GetLock());
+            folds.Update(&page.state, c.row->GetQuery(RSyntax::Fold));
+        }
+        std::vector<std::pair<Rint64, Rint64>> got;
+        for (const auto &f : folds.Snapshot())
+            got.emplace_back(std::get<0>(f), std::get<1>(f));
+        std::sort(got.begin(), got.end());
+        const auto want = WholeTreeCaptures(c.row, RSyntax::Fold, block, SyntaxStyleFold);
+        EXPECT_GT(want.size(), 300u);
+        EXPECT_EQ(got, want);
+
+        // Braces and selection near the start, the middle and the end.
+        const auto pairs = WholeTreeCaptures(c.row, RSyntax::Match, block, SyntaxStyleMatch);
+        for (const qsizetype from : {qsizetype(0), c.text.size() / 2, c.text.size() - 400}) {
+            const Rint64 open = c.text.indexOf(c.opener, from);
+            ASSERT_GE(open, 0);
+            // The innermost pair starting at the brace is the one shown.
+            Rint64 close = -1;
+            for (const auto &p : pairs)
+                if (p.first == open)
+                    close = p.first + p.second - 1;
+            ASSERT_GT(close, open);
+            Rint64 os = -1, ol = -1, cs = -1, cl = -1;
+            ASSERT_EQ(page.state.FindMatchingBraces(open, &os, &ol, &cs, &cl, nullptr), 0);
+            EXPECT_EQ(os, open);
+            EXPECT_EQ(ol, 1);
+            EXPECT_EQ(cs, close);
+
+            const Rint64 at = c.text.indexOf(c.row == json ? "true" : "42", from) + 1;
+            Rint64 s = 0, l = 0;
+            ASSERT_EQ(page.state.ExpandSelection(at, 0, &s, &l), 1);
+            TSNode node = ts_node_descendant_for_byte_range(ts_tree_root_node(block->Tree),
+                                                            uint32_t(at), uint32_t(at));
+            while (ts_node_end_byte(node) - ts_node_start_byte(node) <= 1)
+                node = ts_node_parent(node);
+            EXPECT_EQ(s, ts_node_start_byte(node));
+            EXPECT_EQ(l, ts_node_end_byte(node) - ts_node_start_byte(node));
+        }
+    }
+
+    // The injection scan of an html page cut midway finds every script.
+    QByteArray html;
+    std::vector<std::pair<uint32_t, uint32_t>> scripts;
+    for (int i = 0; i < 300; ++i) {
+        html += "<p>a</p><script>";
+        const uint32_t s = uint32_t(html.size());
+        html += "let v" + QByteArray::number(i) + " = 1;";
+        scripts.emplace_back(s, uint32_t(html.size()));
+        html += "</script>\n";
+    }
+    html += "<div><p";
+    Page web(rows.html, html);
+    web.Parse();
+    RSyntaxBlock *block = web.state.GetBlockAt(0);
+    ASSERT_TRUE(ts_node_has_error(ts_tree_root_node(block->Tree)));
+    ASSERT_EQ(block->Children.size(), 1u);
+    uint32_t count = 0;
+    const TSRange *ranges = ts_parser_included_ranges(block->Children[0]->Parser, &count);
+    std::vector<std::pair<uint32_t, uint32_t>> got;
+    for (uint32_t i = 0; i < count; ++i)
+        got.emplace_back(ranges[i].start_byte, ranges[i].end_byte);
+    EXPECT_EQ(got, scripts);
 }
