@@ -73,20 +73,26 @@ static void *RArenaMapLargeChunk(bool huge)
 #ifdef MADV_POPULATE_WRITE
     madvise(chunk, ArenaLargeBytes, MADV_POPULATE_WRITE);
 #endif
+    // Under a hypervisor that backs guest pages lazily the first write to
+    // each page still pays, even after the populate: pay it here, so the
+    // timing that picks the way sees the whole cost of a chunk.
+    for (size_t offset = 0; offset < ArenaLargeBytes; offset += 4096)
+        static_cast<volatile char *>(chunk)[offset] = 0;
     return chunk;
 }
 
 // Large chunks a compile gave back, kept for the next one (a template is
-// often run again) up to a bound; their pages are marked free, so the
-// kernel may take them back under pressure, and reused without a fault
-// while it has not.
+// often run again) up to a bound. Their pages stay as they are: pages
+// marked free are dropped at once on some virtual machines, and writing
+// them again then costs as much as a fresh chunk.
 // Never destroyed: compiles may give chunks back while the program ends.
 struct RArenaSpares
 {
     std::mutex Lock;
     std::vector<void *> Chunks;
 };
-enum : size_t { ArenaSpareLimit = 8 };
+// 128 MiB at most: enough for a run of a million variables.
+enum : size_t { ArenaSpareLimit = 16 };
 
 static RArenaSpares &RArenaSpareChunks()
 {
@@ -111,14 +117,68 @@ static void RArenaGiveBackChunk(void *chunk)
         RArenaSpares &spares = RArenaSpareChunks();
         std::lock_guard<std::mutex> guard(spares.Lock);
         if (spares.Chunks.size() < ArenaSpareLimit) {
-#ifdef MADV_FREE
-            madvise(chunk, ArenaLargeBytes, MADV_FREE);
-#endif
             spares.Chunks.push_back(chunk);
             return;
         }
     }
     munmap(chunk, ArenaLargeBytes);
+}
+
+// One slot array of a large top-level list, kept resident for the next run.
+struct RTopListSpare
+{
+    std::mutex Lock;
+    void **Items = nullptr;
+    int32_t Capacity = 0;
+};
+enum : int32_t { TopListSpareLeast = 1 << 17, TopListSpareMost = 1 << 23 };
+
+static RTopListSpare &RTopListSpareSlots()
+{
+    static RTopListSpare *spare = new RTopListSpare;
+    return *spare;
+}
+
+void RCompile::KeepTopListSlots(RQuickList *list)
+{
+    if (!list || typeid(*list) != typeid(RQuickList) || list->Capacity < TopListSpareLeast ||
+        list->Capacity > TopListSpareMost)
+        return;
+    void **dropped = nullptr;
+    {
+        RTopListSpare &spare = RTopListSpareSlots();
+        std::lock_guard<std::mutex> guard(spare.Lock);
+        if (spare.Capacity >= list->Capacity)
+            return;
+        dropped = spare.Items;
+        spare.Items = list->Items;
+        spare.Capacity = list->Capacity;
+    }
+    delete[] dropped;
+    list->Items = nullptr;
+    list->Count = 0;
+    list->Capacity = 0;
+}
+
+void RCompile::TakeTopListSlots(RQuickList *list)
+{
+    void **items = nullptr;
+    int32_t capacity = 0;
+    {
+        RTopListSpare &spare = RTopListSpareSlots();
+        std::lock_guard<std::mutex> guard(spare.Lock);
+        if (spare.Capacity <= list->Capacity)
+            return;
+        items = spare.Items;
+        capacity = spare.Capacity;
+        spare.Items = nullptr;
+        spare.Capacity = 0;
+    }
+    if (list->Count > 0)
+        std::memcpy(items, list->Items, sizeof(void *) * size_t(list->Count));
+    delete[] list->Items;
+    list->Items = items;
+    list->Capacity = capacity;
 }
 
 // 1 when huge pages filled a chunk faster the last time the two ways were
@@ -289,8 +349,13 @@ void RCompile::Clear(bool freeVariables)
 
     if (freeVariables) {
         DropPendingStructArguments();
-        FreeVariableList(Variables);
-        Variables = nullptr;
+        if (Variables) {
+            for (int i = 0; i < Variables->Count; ++i)
+                FreeVariable(Variables->At<RVariable>(i));
+            KeepTopListSlots(Variables);
+            delete Variables;
+            Variables = nullptr;
+        }
         FreeArena();
     }
     FreeFunctions();

@@ -756,6 +756,11 @@ public:
     }
     void *ArenaAllocateInNewChunk(size_t bytes);
     void FreeArena();
+    // The slot array of a large top-level list is kept for the next run, as
+    // the arena's chunks are: growing it again from nothing would touch new
+    // pages at every doubling.
+    static void KeepTopListSlots(RQuickList *list);
+    static void TakeTopListSlots(RQuickList *list);
     std::vector<void *> ArenaChunks;
     uint64_t ArenaAllocations = 0; // allocations so far, for marks
     // Where the arena stood: a struct body's records since then can be

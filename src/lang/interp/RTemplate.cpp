@@ -316,6 +316,8 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
         else
             list = new RQuickList;
     }
+    if (!CurrentStruct && !IsBookmark && list->Count == list->Capacity && list->GetTable())
+        TakeTopListSlots(list);
     // A list with a table: one lookup finds the earlier instance and is
     // where the new one takes its name over.
     RHashEntry *entry = list->GetTable() ? list->GetTable()->FindEntry(variable->Name) : nullptr;
