@@ -25,6 +25,11 @@ public:
     virtual void CloseFileViews(const QString &path);
     // Every page looks up its repository id again (after an index update).
     virtual void LocateRepositoryIds();
+    // The Compare dialog filled with two files and run modally: 0 when the
+    // user accepted it, -1 otherwise (and without a window).
+    virtual int RunCompareDialog(const QString &fileA, const QString &fileB);
+    // Runs the comparison the dialog holds and focuses its results.
+    virtual void RunCompare();
 
     static RRepositoryHost *Get();
     // Installs a replacement (null restores the default); not owned.
