@@ -171,6 +171,11 @@ public:
     RScriptRecord *FindScriptByName(const QString &name);
     RTemplateEntry *FindTemplate(const QString &text, bool byExpandedPath, bool onlyRepository);
     RScriptRecord *FindScript(const QString &text, bool byExpandedPath, bool onlyRepository);
+    // The same searches over a given list of records.
+    static RTemplateEntry *FindTemplateInList(const RList &list, const QString &text,
+                                              bool byExpandedPath, bool onlyRepository);
+    static RScriptRecord *FindScriptInList(const RList &list, const QString &text,
+                                           bool byExpandedPath, bool onlyRepository);
     RTemplateEntry *FindTemplateByRepositoryId(int32_t id);
     RScriptRecord *FindScriptByRepositoryId(int32_t id);
     RTemplateEntry *FindTemplateForFile(const QString &fileName, const uint8_t *bytes,

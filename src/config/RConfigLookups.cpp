@@ -347,6 +347,22 @@ RScriptRecord *RConfig::FindScript(const QString &text, bool byExpandedPath, boo
         [](const RScriptRecord *s) { return s->GetFilePath(); });
 }
 
+RTemplateEntry *RConfig::FindTemplateInList(const RList &list, const QString &text,
+                                            bool byExpandedPath, bool onlyRepository)
+{
+    return RConfigLookupsImpl::FindEntryByFile<RTemplateEntry>(
+        list, text, byExpandedPath, onlyRepository,
+        [](const RTemplateEntry *t) { return t->GetExpandedFileName(); });
+}
+
+RScriptRecord *RConfig::FindScriptInList(const RList &list, const QString &text,
+                                         bool byExpandedPath, bool onlyRepository)
+{
+    return RConfigLookupsImpl::FindEntryByFile<RScriptRecord>(
+        list, text, byExpandedPath, onlyRepository,
+        [](const RScriptRecord *s) { return s->GetFilePath(); });
+}
+
 RTemplateEntry *RConfig::FindTemplateByRepositoryId(int32_t id)
 {
     return RConfigLookupsImpl::FindFirst<RTemplateEntry>(

@@ -398,6 +398,7 @@ TFormOrvoEd::~TFormOrvoEd()
     // window's updaters.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     ShutdownRuns();
+    AttachRepository(nullptr);
     DestroyRecoveryManager();
     delete m_project;
     m_project = nullptr;

@@ -2166,6 +2166,23 @@ private:
 
 public:
     // ---- end of command line
+
+    // ---- Repository (TFormOrvoEdRepository.cpp)
+public:
+    // Creates the one repository and loads its index (start-up).
+    void CreateRepository();
+    // Puts a repository behind the page, update-check and default-list
+    // seams and lets it reach the open documents; null detaches.
+    void AttachRepository(class RRepository *repository);
+    class RRepository *Repository() const { return m_repository; }
+
+private:
+    class RRepository *m_repository = nullptr;
+    bool m_ownsRepository = false;
+    struct RRepositoryWindowBridges *m_repositoryBridges = nullptr;
+
+public:
+    // ---- end of repository
 };
 
 // The frameless top-level window that holds the main window.

@@ -169,10 +169,11 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
 
 int TFormOrvoEd::InitializeApplication()
 {
-    // 1. The repository client arrives with the repository piece.
     // 2. Old recovery folder settings move while the file is read.
     InstallRecoveryConfigHook();
     CreateSettings();
+    // 1. The index is read once the settings record exists.
+    CreateRepository();
     InstallWindowLayoutBlock();
     const RMainWindowStartupHooks &hooks = GetMainWindowStartupHooks();
     m_abortStartup = false;
@@ -190,6 +191,9 @@ int TFormOrvoEd::InitializeApplication()
         if (!loaded || IsResetDocksOption())
             m_layoutReset = true;
     }
+    // The installed states follow the settings' lists just read.
+    if (m_repository)
+        m_repository->UpdateEntryStates();
     // 4.
     ConfigureRecoveryManager();
     // 5.

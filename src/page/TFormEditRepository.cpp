@@ -286,9 +286,13 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
     // 3. The client installs only an entry it verified; a refusal leaves
     // the installed file and the settings as they were.
     QString error;
-    if (repository->InstallEntryById(latest, true, true, &error) != 0) {
-        ShowError(error.isEmpty() ? QStringLiteral("Could not update file to the latest version.")
-                                  : error);
+    const int result = repository->InstallEntryById(latest, true, true, &error);
+    if (result != 0) {
+        // A question the user cancelled is no failure.
+        if (result != -90)
+            ShowError(error.isEmpty()
+                          ? QStringLiteral("Could not update file to the latest version.")
+                          : error);
         FocusAfterRepositoryMessage();
         return;
     }

@@ -6,7 +6,7 @@
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
 #include "widgets/RWorkspaceLayout.h"
-#include "workspace/RXmlTag.h"
+#include "base/files/RXmlTag.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "base/threads/RMessages.h"
 #include "config/RStateBlocks.h"
 #include "widgets/RWorkspaceLayout.h"
-#include "workspace/RXmlTag.h"
+#include "base/files/RXmlTag.h"
 
 #include <QByteArray>
 #include <QRect>

@@ -4,7 +4,7 @@
 #include "config/RStateBlocks.h"
 #include "widgets/RWorkspaceLayout.h"
 #include "workspace/RWorkspaceFile.h"
-#include "workspace/RXmlTag.h"
+#include "base/files/RXmlTag.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -236,23 +236,6 @@ QByteArray ReadCsvField(const char *text, int &position)
     return field;
 }
 
-QString FileSha1Hex(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&f))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-bool FileHashEquals(const QString &path, const QString &hex)
-{
-    const QString mine = FileSha1Hex(path);
-    return !mine.isEmpty() && mine.compare(hex, Qt::CaseInsensitive) == 0;
-}
-
 bool OpenUrl(const QString &url)
 {
     return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));

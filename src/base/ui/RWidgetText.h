@@ -25,6 +25,8 @@ QPushButton *SetDialogButtons(QDialog *dialog, QDialogButtonBox *box, const QStr
 // current width.
 void FitHeightToWidth(QWidget *widget);
 
+#include "base/files/RFileHash.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -48,8 +50,4 @@ int GetCharClass(char16_t ch, bool merge);
 int64_t ParseLineReference(const QString &text, int *error, int64_t *second);
 // One comma-separated field at position, which moves past it and one ",".
 QByteArray ReadCsvField(const char *text, int &position);
-// SHA-1 of the file's contents in lower-case hexadecimal; empty when it
-// cannot be read.
-QString FileSha1Hex(const QString &path);
-bool FileHashEquals(const QString &path, const QString &hex);
 bool OpenUrl(const QString &url);

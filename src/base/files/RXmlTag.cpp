@@ -1,4 +1,4 @@
-#include "workspace/RXmlTag.h"
+#include "base/files/RXmlTag.h"
 
 #include "base/files/RFileUtils.h"
 

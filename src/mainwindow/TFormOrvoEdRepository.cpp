@@ -1,0 +1,149 @@
+#include "mainwindow/TFormOrvoEd.h"
+
+#include "config/RDefaultLists.h"
+#include "document/RFile.h"
+#include "mainwindow/RUpdateServices.h"
+#include "repository/RRepository.h"
+#include "repository/RRepositoryHost.h"
+#include "repository/ui/RRepositoryBridges.h"
+#include "tools/TFormCompare.h"
+#include "tools/TFormOutputCompare.h"
+
+#include <QDialog>
+
+namespace {
+
+// The open documents, as the repository sees them.
+class RRepositoryWindowHost : public RRepositoryHost
+{
+public:
+    explicit RRepositoryWindowHost(TFormOrvoEd *window) : m_window(window) {}
+
+    RFile *Doc(const QString &path) const { return m_window->FindOpenFile(path, 0); }
+    bool IsOpen(const QString &path) override { return Doc(path) != nullptr; }
+    bool IsOpenAndModified(const QString &path) override
+    {
+        RFile *f = Doc(path);
+        return f && f->IsModified();
+    }
+    void SuspendFile(const QString &path) override
+    {
+        if (RFile *f = Doc(path)) {
+            f->SuspendHandle();
+            f->DetachReferencingFiles(false);
+        }
+    }
+    void ReloadFile(const QString &path) override
+    {
+        if (RFile *f = Doc(path)) {
+            m_window->RevertFile(f, true, true);
+            f->UpdateRepositoryIds();
+        }
+    }
+    void ReapplyPageInterfaces(const QString &path) override
+    {
+        if (RFile *f = Doc(path)) {
+            f->ReapplyInterfaces();
+            f->UpdateRepositoryIds();
+        }
+    }
+    void CloseFileViews(const QString &path) override
+    {
+        if (RFile *f = Doc(path))
+            m_window->CloseFileViews(f, false, false);
+    }
+    void LocateRepositoryIds() override { m_window->RefreshRepositoryStates(); }
+    int RunCompareDialog(const QString &fileA, const QString &fileB) override
+    {
+        auto *dialog = static_cast<TFormCompare *>(m_window->EnsureCompareDialog());
+        dialog->LoadFiles(fileA, fileB, -1, -1);
+        return m_window->RunToolDialog(dialog) == QDialog::Accepted ? 0 : -1;
+    }
+    void RunCompare() override
+    {
+        auto *dialog = static_cast<TFormCompare *>(m_window->EnsureCompareDialog());
+        dialog->Compare([](int result) {
+            if (result >= 0)
+                if (TFormOutputCompare *panel = TFormOutputCompare::Get())
+                    panel->FocusGrid();
+        });
+    }
+
+private:
+    TFormOrvoEd *m_window;
+};
+
+// The update checks' questions, answered by the index.
+class RRepositoryIndexBridge : public RRepositoryIndex
+{
+public:
+    explicit RRepositoryIndexBridge(RRepository *repository) : m_repository(repository) {}
+    int GetLastRecordId() override { return m_repository->GetNewestRecordId(); }
+    int GetNumEntries() override { return m_repository->GetNumEntries(); }
+    int GetEntryId(int index) override { return m_repository->GetEntry(index)->id; }
+    int Update(bool force) override { return m_repository->UpdateFromServer(force); }
+
+private:
+    RRepository *m_repository;
+};
+
+int RepositoryInstallByName(int kind, const QString &fileName, RList &list, QStringList *names,
+                            int finalFlag)
+{
+    return gRepository ? gRepository->InstallByName(kind, fileName, list, names, finalFlag != 0)
+                       : -1;
+}
+
+} // namespace
+
+struct RRepositoryWindowBridges
+{
+    RRepositoryWindowHost host;
+    RRepositoryPageBridge page;
+    RRepositoryIndexBridge index;
+
+    RRepositoryWindowBridges(TFormOrvoEd *window, RRepository *repository)
+        : host(window), page(repository), index(repository)
+    {}
+};
+
+void TFormOrvoEd::CreateRepository()
+{
+    if (m_repository)
+        return;
+    auto *repository = new RRepository(this);
+    AttachRepository(repository);
+    m_ownsRepository = true;
+    repository->LoadIndex();
+}
+
+void TFormOrvoEd::AttachRepository(RRepository *repository)
+{
+    if (m_repositoryBridges) {
+        // Only what is still ours is taken back.
+        if (RRepositoryHost::Get() == &m_repositoryBridges->host)
+            RRepositoryHost::Install(nullptr);
+        if (RRepositoryAccess::Get() == &m_repositoryBridges->page)
+            RRepositoryAccess::Install(nullptr);
+        if (RRepositoryIndex::Get() == &m_repositoryBridges->index)
+            RRepositoryIndex::Install(nullptr);
+        if (RDefaultListHooks::InstallByName == &RepositoryInstallByName)
+            RDefaultListHooks::InstallByName = nullptr;
+        delete m_repositoryBridges;
+        m_repositoryBridges = nullptr;
+    }
+    if (m_repository && gRepository == m_repository)
+        gRepository = nullptr;
+    if (m_ownsRepository)
+        delete m_repository;
+    m_repository = repository;
+    m_ownsRepository = false;
+    if (!repository)
+        return;
+    gRepository = repository;
+    m_repositoryBridges = new RRepositoryWindowBridges(this, repository);
+    RRepositoryHost::Install(&m_repositoryBridges->host);
+    RRepositoryAccess::Install(&m_repositoryBridges->page);
+    RRepositoryIndex::Install(&m_repositoryBridges->index);
+    RDefaultListHooks::InstallByName = &RepositoryInstallByName;
+}

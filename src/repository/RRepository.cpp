@@ -1,0 +1,530 @@
+#include "repository/RRepository.h"
+
+#include "base/containers/RListUInt64.h"
+#include "base/files/RFileUtils.h"
+#include "base/files/RFolders.h"
+#include "base/files/RPathUtils.h"
+#include "base/files/RXmlTag.h"
+#include "base/text/RFormat.h"
+#include "base/text/RIdBytes.h"
+#include "config/RConfig.h"
+#include "config/RTemplateEntry.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <cstdio>
+
+RRepository *gRepository = nullptr;
+
+namespace {
+
+const char *const kReposKindNames[] = {"template", "script", "comment", "delete", "kill"};
+
+int ReposKindOf(const QString &name)
+{
+    for (int i = 0; i < 5; ++i)
+        if (name == QLatin1String(kReposKindNames[i]))
+            return i;
+    return -1;
+}
+
+void ReposSetField(RRepositoryEntry *e, const QString &tag, const QString &text)
+{
+    if (tag == QLatin1String("id")) {
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        e->id = ok ? v : 0;
+    } else if (tag == QLatin1String("authors")) {
+        e->authors = text;
+    } else if (tag == QLatin1String("filename")) {
+        e->filename = text;
+    } else if (tag == QLatin1String("version")) {
+        e->version = text;
+    } else if (tag == QLatin1String("description")) {
+        e->description = text;
+    } else if (tag == QLatin1String("category")) {
+        e->category = text;
+    } else if (tag == QLatin1String("filemask")) {
+        e->filemask = text;
+    } else if (tag == QLatin1String("idbytes")) {
+        e->idbytes = text;
+    } else if (tag == QLatin1String("updatesversion")) {
+        e->updatesversion = text;
+    } else if (tag == QLatin1String("hash")) {
+        e->hash = text;
+    } else if (tag == QLatin1String("diffhash")) {
+        e->diffhash = text;
+    } else if (tag == QLatin1String("date")) {
+        e->date = text;
+    } else if (tag == QLatin1String("requiresversion")) {
+        e->requiresversion = text;
+    } else if (tag == QLatin1String("changeauthor")) {
+        e->changeauthor = text;
+    } else if (tag == QLatin1String("comment")) {
+        e->comment = text;
+    }
+}
+
+// Names and versions become file names in our folders: records whose texts
+// could point elsewhere are not taken into the list.
+bool ReposRecordIsSafe(const RRepositoryEntry *e)
+{
+    if (!e->filename.isEmpty() && !RRepository::IsSafeFileName(e->filename))
+        return false;
+    return RRepository::IsSafeVersion(e->version) &&
+           RRepository::IsSafeVersion(e->updatesversion);
+}
+
+bool ReposNameLess(const RRepositoryEntry *a, const RRepositoryEntry *b, int &c)
+{
+    c = a->filename.compare(b->filename, Qt::CaseInsensitive);
+    return c < 0;
+}
+
+} // namespace
+
+RRepository::RRepository(QObject *parent) : QObject(parent) {}
+
+RRepository::~RRepository()
+{
+    ClearEntries();
+    if (gRepository == this)
+        gRepository = nullptr;
+}
+
+void RRepository::ClearEntries()
+{
+    for (int i = 0; i < m_entries.Count; ++i)
+        delete GetEntry(i);
+    m_entries.Clear();
+    m_templateView.Clear();
+    m_scriptView.Clear();
+}
+
+void RRepository::SetFolders(const QString &configDir, const QString &dataDir)
+{
+    m_configDir = configDir;
+    m_dataDir = dataDir;
+    if (!m_configDir.isEmpty())
+        SetTrailingSeparator(m_configDir, true);
+    if (!m_dataDir.isEmpty())
+        SetTrailingSeparator(m_dataDir, true);
+}
+
+QString RRepository::GetLocalDirectory() const
+{
+    const QString config = m_configDir.isEmpty() ? GetConfigDir(true) : m_configDir;
+    return config + QStringLiteral("Repository/");
+}
+
+QString RRepository::GetDataDirectory() const
+{
+    return m_dataDir.isEmpty() ? GetProgramDataDir(true) : m_dataDir;
+}
+
+QString RRepository::GetIndexFileName(bool user) const
+{
+    if (user)
+        return GetLocalDirectory() + QStringLiteral("OrvoRepository170.xml");
+    return GetDataDirectory() + QStringLiteral("OrvoRepository.xml");
+}
+
+bool RRepository::IsSafeFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+bool RRepository::IsSafeVersion(const QString &version)
+{
+    for (QChar c : version) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') ||
+                        (u >= 'A' && u <= 'Z') || u == '.' || u == '-' || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool RRepository::ReadIndexFile(const QString &path)
+{
+    FILE *f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!f)
+        return false;
+    QStringList stack;
+    QString tag, text;
+    int kind = 0;
+    RRepositoryEntry *open = nullptr;
+    QString openName;
+    int32_t lastId = -1;
+    while (ReadXmlTag(f, stack, tag, text, kind, nullptr) == 0) {
+        if (kind == XML_TAG_OPEN) {
+            if (stack.size() == 1 && !open) {
+                const int k = ReposKindOf(tag);
+                if (k >= 0) {
+                    open = new RRepositoryEntry;
+                    open->kind = uint8_t(k);
+                    openName = tag;
+                }
+            }
+        } else if (kind == XML_TAG_CLOSE && open) {
+            if (stack.size() == 1 && stack.first() == openName) {
+                ReposSetField(open, tag, text);
+            } else if (stack.isEmpty() && tag == openName) {
+                if (open->id > lastId && ReposRecordIsSafe(open)) {
+                    lastId = open->id;
+                    m_entries.Append(open);
+                } else {
+                    delete open;
+                }
+                open = nullptr;
+            }
+        }
+    }
+    // A record still open at the end of the file is incomplete.
+    delete open;
+    std::fclose(f);
+    return true;
+}
+
+void RRepository::LoadIndex()
+{
+    ClearEntries();
+    if (!ReadIndexFile(GetIndexFileName(true)))
+        ReadIndexFile(GetIndexFileName(false));
+    ReadBaseRecord();
+    DeleteRemovedVersionFiles();
+    UpdateEntryStates();
+}
+
+void RRepository::ReadBaseRecord()
+{
+    m_baseDate = QStringLiteral("(not available)");
+    FILE *f = std::fopen(QFile::encodeName(GetIndexFileName(false)).constData(), "rb");
+    if (!f)
+        return;
+    QStringList stack;
+    QString tag, text;
+    int kind = 0;
+    while (ReadXmlTag(f, stack, tag, text, kind, nullptr) == 0) {
+        if (kind != XML_TAG_CLOSE || stack.size() != 1)
+            continue;
+        if (tag == QLatin1String("id")) {
+            bool ok = false;
+            const int v = text.toInt(&ok);
+            m_baseId = ok ? v : 0;
+        } else if (tag == QLatin1String("date")) {
+            m_baseDate = text;
+        }
+    }
+    std::fclose(f);
+}
+
+namespace {
+// Positions of the entries of each file name (with case), ascending.
+QHash<QString, std::vector<int>> ReposPositionsByName(const RList &entries)
+{
+    QHash<QString, std::vector<int>> byName;
+    for (int i = 0; i < entries.Count; ++i)
+        byName[static_cast<RRepositoryEntry *>(entries.Items[i])->filename].push_back(i);
+    return byName;
+}
+} // namespace
+
+void RRepository::DeleteRemovedVersionFiles()
+{
+    const QString local = GetLocalDirectory();
+    QHash<QString, std::vector<int>> byName;
+    bool indexed = false;
+    for (int i = 0; i < m_entries.Count; ++i) {
+        const RRepositoryEntry *d = GetEntry(i);
+        if (d->kind != REPOS_DELETE || d->filename.isEmpty())
+            continue;
+        if (!indexed) {
+            byName = ReposPositionsByName(m_entries);
+            indexed = true;
+        }
+        for (int p : byName.value(d->filename)) {
+            if (p > i)
+                break;
+            const RRepositoryEntry *r = GetEntry(p);
+            if (r->version != d->version)
+                continue;
+            const QString v = local + GetVersionFileName(r->filename, r->version);
+            const QString patch = local + GetPatchFileName(r->filename, r->updatesversion,
+                                                           r->version);
+            if (QFile::exists(v))
+                QFile::remove(v);
+            if (QFile::exists(patch))
+                QFile::remove(patch);
+        }
+    }
+}
+
+void RRepository::UpdateEntryStates()
+{
+    const int n = m_entries.Count;
+    for (int i = 0; i < n; ++i)
+        GetEntry(i)->flags = 0;
+    // Withdrawals reach back from each delete record over its own name only.
+    QHash<QString, std::vector<int>> byName;
+    bool indexed = false;
+    for (int i = 0; i < n; ++i) {
+        const RRepositoryEntry *d = GetEntry(i);
+        if (d->kind != REPOS_DELETE)
+            continue;
+        if (!indexed) {
+            byName = ReposPositionsByName(m_entries);
+            indexed = true;
+        }
+        const bool all = d->version == QLatin1String("All");
+        for (int p : byName.value(d->filename)) {
+            if (p > i)
+                break;
+            RRepositoryEntry *r = GetEntry(p);
+            if (all || r->version == d->version)
+                r->flags |= REPOS_FLAG_DELETED;
+        }
+    }
+    std::vector<RRepositoryEntry *> live;
+    live.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (!(GetEntry(i)->flags & REPOS_FLAG_DELETED))
+            live.push_back(GetEntry(i));
+    // Newest version first within each name (case-insensitive).
+    std::stable_sort(live.begin(), live.end(), [](RRepositoryEntry *a, RRepositoryEntry *b) {
+        int c;
+        if (ReposNameLess(a, b, c))
+            return true;
+        if (c != 0)
+            return false;
+        return CompareVersions(a->version, b->version) > 0;
+    });
+    const QString *previous = nullptr;
+    for (RRepositoryEntry *e : live) {
+        if (!previous || e->filename.compare(*previous, Qt::CaseInsensitive) != 0)
+            e->flags |= REPOS_FLAG_NEWEST;
+        previous = &e->filename;
+    }
+    for (RRepositoryEntry *e : live) {
+        if (!(e->flags & REPOS_FLAG_NEWEST) || !gConfig)
+            continue;
+        int32_t installedId = -1;
+        if (e->kind == REPOS_SCRIPT) {
+            if (RScriptRecord *s = gConfig->FindScript(e->filename, false, true))
+                installedId = s->repositoryId;
+        } else if (e->kind == REPOS_TEMPLATE) {
+            if (RTemplateEntry *t = gConfig->FindTemplate(e->filename, false, true))
+                installedId = t->repositoryId;
+            else if (gConfig->IndexOfRepositoryName(e->filename) >= 0)
+                e->flags |= REPOS_FLAG_IGNORED;
+        }
+        if (installedId >= 0) {
+            e->flags |= REPOS_FLAG_INSTALLED;
+            if (installedId != e->id)
+                e->flags |= REPOS_FLAG_UPDATE;
+        }
+    }
+    std::stable_sort(live.begin(), live.end(), [](RRepositoryEntry *a, RRepositoryEntry *b) {
+        int c;
+        if (ReposNameLess(a, b, c))
+            return true;
+        if (c != 0)
+            return false;
+        return a->id < b->id;
+    });
+    previous = nullptr;
+    for (RRepositoryEntry *e : live) {
+        if (!previous || e->filename.compare(*previous, Qt::CaseInsensitive) != 0)
+            e->flags |= REPOS_FLAG_FIRST;
+        previous = &e->filename;
+    }
+}
+
+RRepositoryEntry *RRepository::FindEntry(int32_t id, bool skipDeleted) const
+{
+    // Ids ascend in the list.
+    int lo = 0, hi = m_entries.Count - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        RRepositoryEntry *e = GetEntry(mid);
+        if (e->id < id) {
+            lo = mid + 1;
+        } else if (e->id > id) {
+            hi = mid - 1;
+        } else {
+            if (skipDeleted && (e->flags & REPOS_FLAG_DELETED))
+                return nullptr;
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+RRepositoryEntry *RRepository::FindEntryByName(int kind, const QString &fileName,
+                                               const QString &version, int32_t highestId,
+                                               bool skipNewerRequired, bool skipDeleted) const
+{
+    for (int i = m_entries.Count - 1; i >= 0; --i) {
+        RRepositoryEntry *e = GetEntry(i);
+        if (e->kind != kind || e->filename != fileName)
+            continue;
+        if (!version.isEmpty() && e->version != version)
+            continue;
+        if (skipDeleted && (e->flags & REPOS_FLAG_DELETED))
+            continue;
+        if (highestId >= 1 && e->id > highestId)
+            continue;
+        if (skipNewerRequired && !e->requiresversion.isEmpty() &&
+            CompareWithProgramVersion(e->requiresversion) == 1)
+            continue;
+        return e;
+    }
+    return nullptr;
+}
+
+bool RRepository::FindEntriesForFile(int kind, const QString &path, const uint8_t *bytes,
+                                     int count, RListUInt64 &ids) const
+{
+    ids.SetCount(0);
+    const QString name = ExtractFileName(path);
+    for (int i = 0; i < m_entries.Count; ++i) {
+        const RRepositoryEntry *e = GetEntry(i);
+        if (e->kind != kind || (e->flags & 0x0b) != REPOS_FLAG_NEWEST || e->filemask.isEmpty())
+            continue;
+        if (!MatchFileMaskList(e->filemask, name, true, false))
+            continue;
+        if (bytes && !e->idbytes.isEmpty() && !ParseIdBytes(e->idbytes, bytes, count))
+            continue;
+        ids.Append(uint64_t(e->id));
+    }
+    return ids.Count > 0;
+}
+
+QStringList RRepository::GetCategories(int kind) const
+{
+    QStringList out;
+    for (int i = 0; i < m_entries.Count; ++i) {
+        const RRepositoryEntry *e = GetEntry(i);
+        if (e->kind == kind && (e->flags & REPOS_FLAG_NEWEST) && !e->category.isEmpty() &&
+            !out.contains(e->category))
+            out.append(e->category);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int RRepository::BuildList(int kind, RList &target, int show, int sort, const QString &find)
+{
+    target.Clear();
+    std::vector<RRepositoryEntry *> list;
+    for (int i = 0; i < m_entries.Count; ++i) {
+        RRepositoryEntry *e = GetEntry(i);
+        if (e->kind != kind || (e->flags & 0x21) != REPOS_FLAG_NEWEST)
+            continue;
+        const bool installed = e->flags & REPOS_FLAG_INSTALLED;
+        bool pass = false;
+        switch (show) {
+        case REPOS_SHOW_ALL: pass = true; break;
+        case REPOS_SHOW_INSTALLED: pass = installed; break;
+        case REPOS_SHOW_UNINSTALLED: pass = !installed; break;
+        case REPOS_SHOW_UPDATE: pass = installed && (e->flags & REPOS_FLAG_UPDATE); break;
+        default: break;
+        }
+        if (pass)
+            list.push_back(e);
+    }
+    auto byName = [](const RRepositoryEntry *a, const RRepositoryEntry *b) {
+        return a->filename.compare(b->filename, Qt::CaseInsensitive);
+    };
+    if (sort == REPOS_SORT_CATEGORY) {
+        std::stable_sort(list.begin(), list.end(), [&](auto *a, auto *b) {
+            const int c = a->category.compare(b->category, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : byName(a, b) < 0;
+        });
+    } else if (sort == REPOS_SORT_ALPHABETIC) {
+        std::stable_sort(list.begin(), list.end(),
+                         [&](auto *a, auto *b) { return byName(a, b) < 0; });
+    } else if (sort == REPOS_SORT_NEWEST) {
+        std::stable_sort(list.begin(), list.end(), [&](auto *a, auto *b) {
+            const int c = a->date.compare(b->date);
+            return c != 0 ? c > 0 : byName(a, b) < 0;
+        });
+    }
+    for (RRepositoryEntry *e : list) {
+        if (!find.isEmpty() && !e->filename.contains(find, Qt::CaseInsensitive) &&
+            !e->description.contains(find, Qt::CaseInsensitive) &&
+            !e->filemask.contains(find, Qt::CaseInsensitive))
+            continue;
+        target.Append(e);
+    }
+    return 0;
+}
+
+int RRepository::BuildTemplateList(int show, int sort, const QString &find)
+{
+    return BuildList(REPOS_TEMPLATE, m_templateView, show, sort, find);
+}
+
+int RRepository::BuildScriptList(int show, int sort, const QString &find)
+{
+    return BuildList(REPOS_SCRIPT, m_scriptView, show, sort, find);
+}
+
+QString RRepository::GetHistoryType(const RRepositoryEntry *entry)
+{
+    if (!entry)
+        return QString();
+    switch (entry->kind) {
+    case REPOS_COMMENT: return QStringLiteral("Comment");
+    case REPOS_DELETE:
+    case REPOS_KILL: return QStringLiteral("Delete");
+    case REPOS_TEMPLATE:
+    case REPOS_SCRIPT:
+        return (entry->flags & REPOS_FLAG_FIRST) ? QStringLiteral("New") : QStringLiteral("Update");
+    default: return QString();
+    }
+}
+
+int RRepository::SetEntryIgnored(RRepositoryEntry *entry, bool ignored)
+{
+    if (!entry)
+        return -1;
+    if (gConfig) {
+        QStringList &list = gConfig->RepositoryIgnoredFiles;
+        const int at = gConfig->IndexOfRepositoryName(entry->filename);
+        if (ignored && at < 0)
+            list.append(entry->filename);
+        else if (!ignored && at >= 0)
+            list.removeAt(at);
+    }
+    if (ignored)
+        entry->flags |= REPOS_FLAG_IGNORED;
+    else
+        entry->flags &= ~uint32_t(REPOS_FLAG_IGNORED);
+    return 0;
+}
+
+int RRepository::SetEntryIgnoredById(int32_t id, bool ignored)
+{
+    return SetEntryIgnored(FindEntry(id, false), ignored);
+}
+
+QString RRepository::GetVersionFileName(const QString &fileName, const QString &version)
+{
+    return RemoveFileExt(fileName) + QStringLiteral(".v") + version + ExtractFileExt(fileName);
+}
+
+QString RRepository::GetPatchFileName(const QString &fileName, const QString &fromVersion,
+                                      const QString &toVersion)
+{
+    return RemoveFileExt(fileName) + QStringLiteral(".v") + fromVersion + QStringLiteral("-v") +
+           toVersion + ExtractFileExt(fileName) + QStringLiteral(".bdiff");
+}

@@ -1,0 +1,27 @@
+#include "repository/RRepositoryHost.h"
+
+namespace {
+RRepositoryHost gHostDefault;
+RRepositoryHost *gHostInstalled = nullptr;
+} // namespace
+
+RRepositoryHost::~RRepositoryHost() = default;
+bool RRepositoryHost::IsOpen(const QString &) { return false; }
+bool RRepositoryHost::IsOpenAndModified(const QString &) { return false; }
+void RRepositoryHost::SuspendFile(const QString &) {}
+void RRepositoryHost::ReloadFile(const QString &) {}
+void RRepositoryHost::ReapplyPageInterfaces(const QString &) {}
+void RRepositoryHost::CloseFileViews(const QString &) {}
+void RRepositoryHost::LocateRepositoryIds() {}
+int RRepositoryHost::RunCompareDialog(const QString &, const QString &) { return -1; }
+void RRepositoryHost::RunCompare() {}
+
+RRepositoryHost *RRepositoryHost::Get()
+{
+    return gHostInstalled ? gHostInstalled : &gHostDefault;
+}
+
+void RRepositoryHost::Install(RRepositoryHost *host)
+{
+    gHostInstalled = host;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The real repository behind the seams the page and the main window's update
+// checks were built against: installed by the main window at start-up.
+#include "page/RRepositoryAccess.h"
+
+#include <map>
+
+class RRepository;
+
+class RRepositoryPageBridge : public RRepositoryAccess
+{
+public:
+    explicit RRepositoryPageBridge(RRepository *repository) : m_repository(repository) {}
+
+    const RRepositoryEntryInfo *FindEntry(int32_t id, bool skipDeleted) override;
+    int32_t FindLatestVersion(int32_t id) override;
+    // overwrite and keepSettings are the ask-overwrite and ask-merge flags.
+    int InstallEntryById(int32_t id, bool overwrite, bool keepSettings, QString *error) override;
+    void ShowModificationStatus(TFormEdit *page) override;
+    int PrepareDiff(const QString &fileName) override;
+    void ShowDiff() override;
+    void RevertFile(TFormEdit *page) override;
+
+private:
+    RRepository *m_repository;
+    // Answers stay valid until the next lookup of the same id.
+    std::map<int32_t, RRepositoryEntryInfo> m_infos;
+};
