@@ -382,6 +382,19 @@ void RFileUnix::ClearStat()
 
 int RFileUnix::CheckModifiedOnDisk()
 {
+    const int changed = CheckModifiedStat();
+    if (changed) {
+        // The small-read window holds the old bytes; the document reads
+        // through to the changed file from now on. File lock first, as the
+        // readers take it.
+        RFileLocker lock(this);
+        DropReadWindow();
+    }
+    return changed;
+}
+
+int RFileUnix::CheckModifiedStat()
+{
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
     if (m_handle == -2)
         ResumeHandle();

@@ -76,6 +76,8 @@ public:
     static QString CreateTempNameIn(const QString &folder);
 
 protected:
+    // The stat comparison behind CheckModifiedOnDisk, under the handle mutex.
+    int CheckModifiedStat();
     QString TimeText(int which, const QString &format);
 
     Rint64 m_writeEnd = 0; // end of the furthest write since the handle opened
