@@ -9,32 +9,14 @@ using namespace repotest;
 
 namespace {
 
-class RepoFiles : public RepoFixture
+class RepoFiles : public RepoServerFixture
 {
 protected:
-    void SetUp() override
-    {
-        RepoFixture::SetUp();
-        if (!Certs().ok)
-            GTEST_SKIP() << "openssl is missing: no test certificates";
-        server = std::make_unique<TestServer>();
-        ASSERT_TRUE(server->ok());
-        RRepositoryHttp::AddCaCertificates({Certs().good});
-        RRepository::SetBaseAddress(server->Base());
-    }
-    void TearDown() override
-    {
-        RRepositoryHttp::ClearCaCertificates();
-        server.reset();
-        RepoFixture::TearDown();
-    }
     QString FilePath(const QString &name) const
     {
         return QStringLiteral("/orvoeditor/repository/files/") + name;
     }
     int TotalHits() const { return server->Requests().size(); }
-
-    std::unique_ptr<TestServer> server;
 };
 
 const QByteArray kV1 = QByteArray("// PNG template\n") + QByteArray(200, 'a') + "\nend one\n";

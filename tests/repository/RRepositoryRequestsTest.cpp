@@ -11,25 +11,9 @@ using namespace repotest;
 
 namespace {
 
-class RepoRequests : public RepoFixture
+class RepoRequests : public RepoServerFixture
 {
 protected:
-    void SetUp() override
-    {
-        RepoFixture::SetUp();
-        if (!Certs().ok)
-            GTEST_SKIP() << "openssl is missing: no test certificates";
-        server = std::make_unique<TestServer>();
-        ASSERT_TRUE(server->ok());
-        RRepositoryHttp::AddCaCertificates({Certs().good});
-        RRepository::SetBaseAddress(server->Base());
-    }
-    void TearDown() override
-    {
-        RRepositoryHttp::ClearCaCertificates();
-        server.reset();
-        RepoFixture::TearDown();
-    }
     Rec T(int id, const QString &name, const QString &version, const QByteArray &bytes = "x")
     {
         Rec r;
@@ -41,7 +25,6 @@ protected:
     }
     const QString update = QStringLiteral("/orvoeditor/repository/update.php");
     const QString submit = QStringLiteral("/orvoeditor/repository/submit.php");
-    std::unique_ptr<TestServer> server;
 };
 
 // Field name of a part's content disposition.

@@ -146,4 +146,28 @@ struct FormPart
 };
 QList<FormPart> SplitMultipart(const SeenRequest &request);
 
+// A repository fixture with its own HTTPS server trusted by the client.
+class RepoServerFixture : public RepoFixture
+{
+protected:
+    void SetUp() override
+    {
+        RepoFixture::SetUp();
+        if (!Certs().ok)
+            GTEST_SKIP() << "openssl is missing: no test certificates";
+        server = std::make_unique<TestServer>();
+        ASSERT_TRUE(server->ok());
+        RRepositoryHttp::AddCaCertificates({Certs().good});
+        RRepository::SetBaseAddress(server->Base());
+    }
+    void TearDown() override
+    {
+        RRepositoryHttp::ClearCaCertificates();
+        server.reset();
+        RepoFixture::TearDown();
+    }
+
+    std::unique_ptr<TestServer> server;
+};
+
 } // namespace repotest
