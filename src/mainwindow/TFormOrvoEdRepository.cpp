@@ -11,9 +11,8 @@
 
 #include <QDialog>
 
-namespace {
-
-// The open documents, as the repository sees them.
+// The open documents, as the repository sees them. Named, not file-local:
+// the window's bridge record holds them.
 class RRepositoryWindowHost : public RRepositoryHost
 {
 public:
@@ -86,6 +85,8 @@ public:
 private:
     RRepository *m_repository;
 };
+
+namespace {
 
 int RepositoryInstallByName(int kind, const QString &fileName, RList &list, QStringList *names,
                             int finalFlag)
