@@ -191,6 +191,8 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     // 19.
     ButtonOk->setDefault(true);
     SetUpEditorPages();
+    SetUpProgramsPage();
+    SetUpCharSetsPage();
     OnOptionsDialogBuilt(this);
     gOptionsDialog = this;
     InstallStateBlock();

@@ -31,6 +31,9 @@ class RCharSetRecord;
 class TFormOptionsNewFiles;
 class TFormOptionsWhitespace;
 class TFormInsertSymbol;
+class QCheckBox;
+class QToolButton;
+class RCharSetViewerArea;
 struct ROptionsDialogState;
 
 // The view state of one command tree, kept while the tree is emptied.
@@ -136,6 +139,50 @@ public:
     void ExportAllSettings();
     void RunTransferStandIn(int page, int import);
     void AddHighlightFromText(const QString &text, int flags);
+
+    // ---- Programs and Character Sets pages
+    void SetUpProgramsPage();
+    void SetUpCharSetsPage();
+    void ShowProgramDetails(RExternalProgram *program);
+    void StoreProgramDetails(RExternalProgram *program);
+    // Asks for one file and puts it into edit; startFolder becomes the
+    // chosen file's folder when that exists. False when cancelled.
+    bool BrowseFileIntoEdit(QWidget *parent, QLineEdit *edit, const QString &caption,
+                            const QString &filter, QString &startFolder);
+    void On_MenuArguments_triggered(QAction *action);
+    void on_ButtonBrowseExternalProgram_clicked();
+    void on_ButtonBrowseExternalWorkingDir_clicked();
+    void ShowCharSetDetails(RCharSetRecord *set);
+    void StoreCharSetDetails(RCharSetRecord *set);
+    void LoadCharSetsPage();
+    void ApplyCharSets();
+    void ResetCharSetsPage();
+    // The codec names the encoding box offers, in its order.
+    static QStringList CharSetEncodingNames();
+    void on_ComboCharSetEncoding_currentIndexChanged(int index);
+    void on_CheckCharSetLimit128_clicked(bool checked);
+    void on_CharSetViewer_CharClicked(int code);
+    QCheckBox *CheckExternalVisible = nullptr;
+    QLabel *LabelExternalProgram = nullptr;
+    QLineEdit *EditExternalProgram = nullptr;
+    QToolButton *ButtonBrowseExternalProgram = nullptr;
+    QLabel *LabelArguments = nullptr;
+    QLineEdit *EditExternalArguments = nullptr;
+    QPushButton *ButtonExternalInsert = nullptr;
+    QLabel *LabelExternalWorkingDir = nullptr;
+    QLineEdit *EditExternalWorkingDir = nullptr;
+    QToolButton *ButtonBrowseExternalWorkingDir = nullptr;
+    QCheckBox *CheckExternalHexAddresses = nullptr;
+    QCheckBox *CheckCharSetKeepOnTop = nullptr;
+    QLabel *LabelCharSetEncoding = nullptr;
+    QComboBox *ComboCharSetEncoding = nullptr;
+    QLabel *LabelCharSetStatus = nullptr;
+    QLineEdit *EditCharSetStatus = nullptr;
+    QLabel *LabelCharSetID = nullptr;
+    QLineEdit *EditCharSetID = nullptr;
+    QCheckBox *CheckCharSetLimit128 = nullptr;
+    RCharSetViewerArea *CharSetViewer = nullptr;
+    QCheckBox *CheckCharSetsRecent = nullptr;
 
     // ---- Theme/Colors page
     void BuildColorTree();

@@ -308,10 +308,8 @@ void TFormOptions::ApplyLists()
     // pointing at the records of the others, and long lists cost nothing.
     RConfig &c = *gConfig;
     auto changed = [this](int kind) { return (ChangedLists & (1u << kind)) != 0; };
-    if (changed(8)) {
-        RConfig::CopyCharSets(c.CharSets, WorkCharSets);
-        FreeCharSetCache();
-    }
+    // Before the interfaces: renumbered sets move the interfaces' ids.
+    ApplyCharSets();
     if (changed(1))
         RConfig::CopyHighlights(c.Highlights, WorkHighlights);
     if (changed(6)) {
@@ -904,6 +902,9 @@ void TFormOptions::ResetListPage(int kind)
         break;
     case 6:
         gConfig->SetDefaultSyntaxes(*list);
+        break;
+    case 8:
+        gConfig->SetDefaultCharSets(*list);
         break;
     default:
         return;

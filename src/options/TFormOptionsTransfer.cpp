@@ -68,6 +68,7 @@ void TFormOptions::LoadOptions()
     LoadToolbarPages();
     // 10.
     LoadFontsPage();
+    LoadCharSetsPage();
     // 12.-13.
     LoadFolderPages();
     // 15.
@@ -325,6 +326,9 @@ void TFormOptions::ResetPage(int page)
     case 9:
     case 10:
         ResetFolderPage(page);
+        break;
+    case 8:
+        ResetCharSetsPage();
         break;
     case 13:
         ResetListPage(0);
