@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QHash>
 #include <QTextCodec>
 #include <algorithm>
@@ -102,7 +103,8 @@ void TFormOptions::SetUpCharSetsPage()
     // copy) for sets whose details are read-only.
     CharSetViewer = new RCharSetViewerArea(GroupCharSetDetails);
     CharSetViewer->setObjectName(QStringLiteral("CharSetViewer"));
-    CharSetViewer->setMinimumHeight(300);
+    // Room for the 16 rows of a single-byte set without scrolling.
+    CharSetViewer->setMinimumHeight(16 * (QFontMetrics(WorkFonts[1]).height() + 2) + 4);
     groupLayout_56->addWidget(CharSetViewer, 1);
 
     CheckCharSetsRecent =

@@ -9,6 +9,7 @@
 #include "config/records/RExternalProgram.h"
 #include "options/ROptionsHost.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QMenu>
@@ -18,6 +19,10 @@ void TFormOptions::SetUpProgramsPage()
 {
     GroupExternalDetails->setTitle(tr("Program Options"));
     ListExternals->setFixedHeight(90);
+    if (auto *row = qobject_cast<QBoxLayout *>(ListExternals->parentWidget()->layout()))
+        for (int i = 0; i < row->count(); ++i)
+            if (auto *box = qobject_cast<QBoxLayout *>(row->itemAt(i)->layout()))
+                box->setAlignment(ListExternals, Qt::AlignTop);
 
     QWidget *frame = FrameExternalDetails;
     CheckExternalVisible = new QCheckBox(tr("Visible"), frame);
