@@ -14,8 +14,8 @@
 #include "tools/TFormInsertSymbol.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHash>
 #include <QTextCodec>
 #include <algorithm>
@@ -35,9 +35,9 @@ QStringList TFormOptions::CharSetEncodingNames()
 {
     static const QStringList names = [] {
         // Byte-order variants are chosen per document, not per set.
-        static const QStringList hidden = {
-            QStringLiteral("UTF-16BE"), QStringLiteral("UTF-16LE"), QStringLiteral("UTF-32BE"),
-            QStringLiteral("UTF-32LE"), QStringLiteral("UTF-32")};
+        static const QStringList hidden = {QStringLiteral("UTF-16BE"), QStringLiteral("UTF-16LE"),
+                                           QStringLiteral("UTF-32BE"), QStringLiteral("UTF-32LE"),
+                                           QStringLiteral("UTF-32")};
         QStringList list;
         for (int mib : QTextCodec::availableMibs()) {
             const QTextCodec *codec = QTextCodec::codecForMib(mib);
@@ -107,8 +107,8 @@ void TFormOptions::SetUpCharSetsPage()
     CharSetViewer->setMinimumHeight(16 * (QFontMetrics(WorkFonts[1]).height() + 2) + 4);
     groupLayout_56->addWidget(CharSetViewer, 1);
 
-    CheckCharSetsRecent =
-        new QCheckBox(tr("Display Recently Used Character Sets in Menu"), ScrollAreaCharacterSetsContents);
+    CheckCharSetsRecent = new QCheckBox(tr("Display Recently Used Character Sets in Menu"),
+                                        ScrollAreaCharacterSetsContents);
     CheckCharSetsRecent->setObjectName(QStringLiteral("CheckCharSetsRecent"));
     contentsLayout_58->insertWidget(contentsLayout_58->indexOf(GroupCharSetDetails) + 1,
                                     CheckCharSetsRecent);
@@ -138,13 +138,13 @@ void TFormOptions::ShowCharSetDetails(RCharSetRecord *set)
 {
     const bool shown = set != nullptr;
     const bool custom = shown && set->kind == RCharSetRecord::KindCustom;
-    for (QWidget *w : std::initializer_list<QWidget *>{EditCharSetName, LabelCharSetName,
-                                                       CheckCharSetKeepOnTop, EditCharSetStatus,
-                                                       LabelCharSetStatus})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{EditCharSetName, LabelCharSetName, CheckCharSetKeepOnTop,
+                                          EditCharSetStatus, LabelCharSetStatus})
         w->setEnabled(shown);
-    for (QWidget *w : std::initializer_list<QWidget *>{ComboCharSetEncoding, LabelCharSetEncoding,
-                                                       EditCharSetID, LabelCharSetID,
-                                                       CheckCharSetLimit128})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ComboCharSetEncoding, LabelCharSetEncoding, EditCharSetID,
+                                          LabelCharSetID, CheckCharSetLimit128})
         w->setEnabled(custom);
     CheckCharSetKeepOnTop->setChecked(shown && set->keepOnTop != 0);
     if (!shown) {

@@ -114,7 +114,7 @@ TEST_F(ProgramsPage, ProgramChooserStartsInTheCommandsFolderOrTheLastOne)
     {
         QString command;
         QString start;
-        QString answer;   // empty: cancelled
+        QString answer; // empty: cancelled
         QString lastAfter;
     } cases[] = {
         {QString(), last, bin + QStringLiteral("/tool"), bin + QLatin1Char('/')},
@@ -396,8 +396,8 @@ TEST_F(CharSetsPage, NewIdMovesInterfacesAndPagesOnOk)
     {
         const char *typed;
         int32_t id;
-    } cases[] = {{"999", 1000}, {"abc", 1000}, {"1001", 1000}, {"99999999999", 1000},
-                 {" 1500 ", 1500}};
+    } cases[] = {
+        {"999", 1000}, {"abc", 1000}, {"1001", 1000}, {"99999999999", 1000}, {" 1500 ", 1500}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.typed);
         Run(8, [&](TFormOptions *d) {
