@@ -80,8 +80,8 @@ void TFormRepositoryTerms::on_ActionHelp_triggered(bool)
 
 bool AskRepositoryTerms(int mode, QWidget *parent)
 {
-    auto *dialog = new TFormRepositoryTerms(
-        parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto *dialog = new TFormRepositoryTerms(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                        Qt::WindowCloseButtonHint);
     gFormRepositoryTerms = dialog;
     dialog->SetMode(mode);
     const int result = dialog->exec();
