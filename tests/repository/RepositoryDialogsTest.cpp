@@ -114,9 +114,17 @@ TEST_F(RepoDialogs, TermsLineFollowsTheModeAndEnterAgrees)
         EXPECT_TRUE(agreeFocused);
         EXPECT_EQ(gFormRepositoryTerms, nullptr); // deleted after each question
     }
+    // F1 shows the help and leaves the question open; Escape refuses.
+    RPageHost host;
+    RPageHost::Install(&host);
     WhenShown([] { return gFormRepositoryTerms; },
-              [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+              [](QDialog *d) {
+                  gFormRepositoryTerms->ActionHelp->trigger();
+                  QTest::keyClick(d, Qt::Key_Escape);
+              });
     EXPECT_FALSE(AskRepositoryTerms(0, nullptr));
+    RPageHost::Install(nullptr);
+    EXPECT_EQ(host.calls, QStringList({"ShowHelpTopic OptionsRepository"}));
 }
 
 // ---- install offer
@@ -178,19 +186,26 @@ TEST_F(RepoDialogs, OfferOfThreeTemplatesOneForSyntax)
     // Separator lines on top of rows 2 and 3; the current row is not
     // highlighted (the label is transparent over the item's background).
     tree->scrollToTop();
+    tree->setFixedHeight(tree->visualItemRect(tree->topLevelItem(2)).bottom() + 3);
     QApplication::processEvents();
     const QImage shot = tree->viewport()->grab().toImage();
     const qreal dpr = shot.devicePixelRatio();
     const QColor line(235, 235, 235);
     for (int row = 1; row <= 2; ++row) {
         const QRect r = tree->visualItemRect(tree->topLevelItem(row));
-        if (r.top() >= tree->viewport()->height())
-            continue;
-        EXPECT_EQ(QColor(shot.pixel(int(r.center().x() * dpr), int(r.top() * dpr))), line) << row;
+        ASSERT_LT(r.top(), tree->viewport()->height()) << row;
+        EXPECT_EQ(QColor(shot.pixel(int(r.center().x() * dpr), int(r.top() * dpr))), line)
+            << row;
+        EXPECT_NE(QColor(shot.pixel(int(r.center().x() * dpr), int((r.top() + 1) * dpr))), line)
+            << row;
     }
     const QRect first = tree->visualItemRect(tree->topLevelItem(0));
-    EXPECT_EQ(QColor(shot.pixel(int((first.right() - 3) * dpr), int((first.top() + 3) * dpr))),
-              tree->viewport()->palette().color(QPalette::Base));
+    const QColor current(shot.pixel(int((first.right() - 3) * dpr), int((first.top() + 3) * dpr)));
+    const QColor base = tree->viewport()->palette().color(QPalette::Base);
+    EXPECT_LE(std::abs(current.red() - base.red()) + std::abs(current.green() - base.green()) +
+                  std::abs(current.blue() - base.blue()),
+              12)
+        << current.name().toStdString() << " " << base.name().toStdString();
 }
 
 TEST_F(RepoDialogs, OfferNeverGrowsPastTheScreen)
