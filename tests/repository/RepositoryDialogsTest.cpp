@@ -3,6 +3,7 @@
 
 #include "../page/PageTestSupport.h"
 #include "base/containers/RListUInt64.h"
+#include "config/RTemplateEntry.h"
 #include "repository/ui/TFormRepositoryAsk.h"
 #include "repository/ui/TFormRepositoryDelete.h"
 #include "repository/ui/TFormRepositorySubmit.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -194,8 +196,7 @@ TEST_F(RepoDialogs, OfferOfThreeTemplatesOneForSyntax)
     for (int row = 1; row <= 2; ++row) {
         const QRect r = tree->visualItemRect(tree->topLevelItem(row));
         ASSERT_LT(r.top(), tree->viewport()->height()) << row;
-        EXPECT_EQ(QColor(shot.pixel(int(r.center().x() * dpr), int(r.top() * dpr))), line)
-            << row;
+        EXPECT_EQ(QColor(shot.pixel(int(r.center().x() * dpr), int(r.top() * dpr))), line) << row;
         EXPECT_NE(QColor(shot.pixel(int(r.center().x() * dpr), int((r.top() + 1) * dpr))), line)
             << row;
     }
@@ -249,6 +250,21 @@ TEST_F(RepoDialogs, OfferAnswers)
     EXPECT_EQ(gConfig->RepositoryIgnoredFiles, QStringList({"A.bt", "B.bt"}));
     RListUInt64 ids;
     EXPECT_FALSE(repo->FindEntriesForFile(0, "x.bmp", nullptr, 0, ids));
+
+    // Install of the chosen row with the terms agreed: recorded once.
+    QDir().mkpath(Local());
+    ASSERT_TRUE(
+        orvotest::WriteBytes(Local() + RRepository::GetVersionFileName("B.bt", "1.0"), "x"));
+    WhenShown(ask, [](QDialog *) {
+        gFormRepositoryAsk->Tree->setCurrentItem(gFormRepositoryAsk->Tree->topLevelItem(1));
+        gFormRepositoryAsk->buttonInstall->click();
+    });
+    WhenShown([] { return static_cast<QDialog *>(gFormRepositoryTerms); },
+              [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+    EXPECT_EQ(RunRepositoryOffer(Ids({1, 2}), "x.bmp", nullptr), 1);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 1);
+    ASSERT_EQ(gConfig->Templates.Count, 1);
+    EXPECT_EQ(gConfig->Templates.At<RTemplateEntry>(0)->repositoryId, 2);
 }
 
 // ---- submission
