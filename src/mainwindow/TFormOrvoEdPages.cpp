@@ -3,6 +3,7 @@
 // and what follows right after a document is opened.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/containers/RListUInt64.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RFormat.h"
 #include "base/text/RTextUtils.h"
@@ -14,7 +15,10 @@
 #include "document/RTextDetect.h"
 #include "lang/interp/RBreakpoints.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "page/RRepositoryAccess.h"
 #include "page/TFormEdit.h"
+#include "repository/RRepository.h"
+#include "repository/ui/TFormRepositoryAsk.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
@@ -517,7 +521,31 @@ bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)
         doc && doc->Name().startsWith(QLatin1String("Calculator")))
         if (RTemplateEntry *t = gConfig->FindTemplateByName(QStringLiteral("Orvo")))
             return ApplyTemplateEntry(page, t, false, false) == 0;
-    // 4. The repository offer finds nothing until the repository lands.
+    // 4.
+    if (!gConfig->RepositoryAskToInstall || PageSyntax(page) > 0 || !Repository())
+        return false;
+    RListUInt64 ids;
+    if (!Repository()->FindEntriesForFile(REPOS_TEMPLATE, name,
+                                          reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                          count, ids))
+        return false;
+    const int offered = RunRepositoryOffer(
+        ids, name, gMainFrame ? static_cast<QWidget *>(gMainFrame) : static_cast<QWidget *>(this));
+    if (offered == -90)
+        return false;
+    if (offered == 1) {
+        UpdateTemplateMenu(true);
+        UpdateScriptMenu(true);
+        RRepositoryAccess *repository = RRepositoryAccess::Get();
+        if (repository->IsWindowVisible())
+            repository->RefreshCurrentTab();
+        gConfig->Write();
+        if (RTemplateEntry *t = gConfig->FindTemplateForFile(
+                name, reinterpret_cast<const uint8_t *>(bytes.constData()), count))
+            if (ApplyTemplateEntry(page, t, false, false) == 0)
+                return true;
+    }
+    FocusCurrentFile(true);
     return false;
 }
 

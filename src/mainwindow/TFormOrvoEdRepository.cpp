@@ -144,6 +144,8 @@ void TFormOrvoEd::AttachRepository(RRepository *repository)
     gRepository = repository;
     m_repositoryBridges = new RRepositoryWindowBridges(this, repository);
     RRepositoryHost::Install(&m_repositoryBridges->host);
+    m_repositoryBridges->page.dialogParent =
+        gMainFrame ? static_cast<QWidget *>(gMainFrame) : static_cast<QWidget *>(this);
     RRepositoryAccess::Install(&m_repositoryBridges->page);
     RRepositoryIndex::Install(&m_repositoryBridges->index);
     RDefaultListHooks::InstallByName = &RepositoryInstallByName;

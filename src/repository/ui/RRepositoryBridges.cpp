@@ -5,6 +5,11 @@
 #include "page/TFormEdit.h"
 #include "repository/RRepository.h"
 #include "repository/ui/TFormRepository.h"
+#include "repository/ui/TFormRepositoryDelete.h"
+#include "repository/ui/TFormRepositorySubmit.h"
+#include "repository/ui/TFormRepositoryTerms.h"
+
+#include <QApplication>
 
 const RRepositoryEntryInfo *RRepositoryPageBridge::FindEntry(int32_t id, bool skipDeleted)
 {
@@ -68,4 +73,52 @@ void RRepositoryPageBridge::RevertFile(TFormEdit *page)
 {
     if (page)
         TFormRepository::RevertInstalledFile(page->repositoryId, page);
+}
+
+// ---- terms, submission and deletion dialogs
+
+namespace {
+
+QWidget *DialogParent(QWidget *preferred, TFormEdit *page)
+{
+    if (preferred)
+        return preferred;
+    if (page)
+        return page->window();
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+bool RRepositoryPageBridge::RunSubmitDialog(int kind, TFormEdit *page)
+{
+    TFormRepositorySubmit *dialog = EnsureRepositorySubmitDialog(DialogParent(dialogParent, page));
+    dialog->CheckFile(kind, page);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+void RRepositoryPageBridge::Submit(int kind, TFormEdit *page)
+{
+    if (gFormRepositorySubmit)
+        m_repository->Submit(kind, gFormRepositorySubmit->submitFields,
+                             page ? page->GetFileName() : QString());
+}
+
+bool RRepositoryPageBridge::RunDeletionDialog(int kind, const QString &fileName)
+{
+    TFormRepositoryDelete *dialog =
+        EnsureRepositoryDeleteDialog(DialogParent(dialogParent, nullptr));
+    dialog->SetFile(kind, fileName);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+void RRepositoryPageBridge::RequestDeletion(int kind)
+{
+    if (gFormRepositoryDelete)
+        m_repository->SubmitDeletion(kind, gFormRepositoryDelete->submitFields);
+}
+
+bool RRepositoryPageBridge::AskRepositoryTerms(int mode)
+{
+    return ::AskRepositoryTerms(mode, DialogParent(dialogParent, nullptr));
 }

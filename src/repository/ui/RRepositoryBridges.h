@@ -5,6 +5,7 @@
 
 #include <map>
 
+class QWidget;
 class RRepository;
 
 class RRepositoryPageBridge : public RRepositoryAccess
@@ -20,6 +21,16 @@ public:
     int PrepareDiff(const QString &fileName) override;
     void ShowDiff() override;
     void RevertFile(TFormEdit *page) override;
+
+    // -- terms, submission and deletion dialogs
+    bool RunSubmitDialog(int kind, TFormEdit *page) override;
+    void Submit(int kind, TFormEdit *page) override;
+    bool RunDeletionDialog(int kind, const QString &fileName) override;
+    void RequestDeletion(int kind) override;
+    bool AskRepositoryTerms(int mode) override;
+    // Parent of the dialogs (the main window's frame); null: the page's window.
+    QWidget *dialogParent = nullptr;
+    // -- end of terms, submission and deletion dialogs
 
 private:
     RRepository *m_repository;
