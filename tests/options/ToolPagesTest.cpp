@@ -6,6 +6,7 @@
 #include "config/RTemplateEntry.h"
 #include "document/RSwapFile.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "options/ROptionsHost.h"
 #include "options/TFormOptionsWarnings.h"
 
 #include <QButtonGroup>
@@ -383,6 +384,33 @@ TEST_F(ToolPages, ResetsFillTheDefaults)
     EXPECT_EQ(config.WorkspaceShowOpen, 1);
     EXPECT_EQ(config.WorkspaceSortFiles, 0);
     RSwapFile::Get()->UpdateMemoryLimit(true, 25, 0);
+}
+
+} // namespace
+
+namespace {
+
+class RecordingHost : public ROptionsHost
+{
+public:
+    QList<int> modes;
+    void ManageRecoveryFiles(int mode) override { modes << mode; }
+};
+
+TEST_F(ToolPages, ManageFilesButtonsOpenTheRecoveryManagerOverTheDialog)
+{
+    RecordingHost recording;
+    bool open = false;
+    Run(26, [&](TFormOptions *d) {
+        ROptionsHost *window = GetOptionsHost();
+        SetOptionsHost(&recording);
+        d->ButtonCacheManageKeep->click();
+        d->ButtonCacheManageAuto->click();
+        SetOptionsHost(window);
+        open = d->isVisible();
+    });
+    EXPECT_EQ(recording.modes, (QList<int>{103, 102}));
+    EXPECT_TRUE(open);
 }
 
 } // namespace
