@@ -643,6 +643,16 @@ int RConfigFile::ReadStream(RConfig &config, FILE *f, int v)
     return R_CFG_READ_OK;
 }
 
+int RConfigFile::CheckStream(FILE *f, int v)
+{
+    MakeConfigListIO();
+    RConfig scratch;
+    RConfigScratchLists release{scratch};
+    RConfigScratch x;
+    RStreamIO io(f, RStreamIO::Reading, v);
+    return SerializeConfigBody(scratch, &x, io);
+}
+
 // ---------------------------------------------------------------------------
 // Files
 

@@ -76,6 +76,9 @@ enum { R_CFG_READ_OK = 0, R_CFG_READ_CORRUPT = -1, R_CFG_READ_NO_LISTS = -2 };
 // Reads a whole file whose header (tag and version v) was read, into a
 // scratch record, and applies it to config only when the trailer was found.
 int ReadStream(RConfig &config, FILE *stream, int version);
+// Reads the rest of such a file into a throwaway record and says whether it
+// is whole (a ReadStream result); nothing is applied anywhere.
+int CheckStream(FILE *stream, int version);
 
 // ---- Temporary files shared with the bookmarks file
 // An unnamed file in the target's folder (tempName empty); where the file

@@ -9,6 +9,7 @@
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "document/RFile.h"
+#include "options/TFormOptions.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -208,6 +209,10 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
             }
             SetRestartMode(outcome.restartRequest);
             QuitApplication();
+        } else if (outcome.restartRequest == 101) {
+            // The imported file must not outlive the program it was meant for.
+            if (TFormOptions *dialog = TFormOptions::Instance())
+                dialog->UndoSettingsImport();
         }
         return;
     }

@@ -61,6 +61,7 @@ public:
         return RFileDialog::GetSaveFileName(parent, caption, dir, filter);
     }
     void CaptureLayout() override { m_window->SaveLastRunLayout(); }
+    void ManageRecoveryFiles(int mode) override { m_window->ShowManageRecoveryDialog(mode); }
 
     QList<QAction *> CommandActions() override
     {

@@ -43,6 +43,9 @@ public:
                                     const QString &filter);
     // Records the window layout in the settings, as before the window writes them.
     virtual void CaptureLayout() {}
+    // The recovery file manager over the dialog (102 auto-recovery, 103
+    // files kept for later).
+    virtual void ManageRecoveryFiles(int mode) { (void)mode; }
 
     // ---- Theme, shortcuts, toolbars and menus
     // The program's commands in their order: the window's actions, then

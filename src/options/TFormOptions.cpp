@@ -193,6 +193,8 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     SetUpEditorPages();
     SetUpProgramsPage();
     SetUpCharSetsPage();
+    SetUpToolPages();
+    SetUpCachePage();
     OnOptionsDialogBuilt(this);
     gOptionsDialog = this;
     InstallStateBlock();
@@ -362,94 +364,6 @@ void TFormOptions::on_ButtonMisc_clicked()
     default:
         break;
     }
-}
-
-void TFormOptions::on_ButtonImport_clicked()
-{
-    if (CurrentPage == 0)
-        ImportAllSettings();
-    else
-        RunTransferStandIn(CurrentPage, 1);
-}
-
-void TFormOptions::on_ButtonExport_clicked()
-{
-    if (CurrentPage == 0)
-        ExportAllSettings();
-    else
-        RunTransferStandIn(CurrentPage, 0);
-}
-
-void TFormOptions::RunTransferStandIn(int page, int import)
-{
-    // Stand-in until the theme, character-set table and list file readers
-    // and writers land: their pages say so instead of doing half a job.
-    if (TransferHook) {
-        TransferHook(this, page, import);
-        return;
-    }
-    ShowOptionsError(import ? tr("Importing this page is not available yet.")
-                            : tr("Exporting this page is not available yet."));
-}
-
-namespace {
-QString OptionsSettingsStart()
-{
-    const QString folder = gConfig->LastSettingsDirectory;
-    return folder.isEmpty() ? TFormOptions::GetDefaultSettingsFile()
-                            : folder + QStringLiteral("OrvoEditor.cfg");
-}
-
-const char *const kOptionsSettingsFilter =
-    "Orvo Editor Configuration File (*.cfg);;All Files (*)";
-} // namespace
-
-void TFormOptions::ImportAllSettings()
-{
-    const QString file = GetOptionsHost()->GetOpenFileName(
-        this, tr("Import All Settings"), OptionsSettingsStart(), tr(kOptionsSettingsFilter));
-    if (file.isEmpty())
-        return;
-    if (Ask(4,
-            tr("Loading this file will change all settings and requires restarting the "
-               "application. Are you sure you wish to continue?"),
-            {tr("&Import and &Restart"), tr("&Cancel")}) != 0)
-        return;
-    const QString live = gConfig->ConfigFileName;
-    // Earlier settings are kept beside the live file; a failed copy here
-    // does not stop the import.
-    QString backup = MakeUniqueFileName(live + QStringLiteral(".old"), 1);
-    if (backup.isEmpty())
-        backup = live + QStringLiteral(".old100");
-    if (QFile::exists(live)) {
-        QFile::remove(backup);
-        QFile::copy(live, backup);
-    }
-    QFile::remove(live);
-    if (!QFile::copy(file, live)) {
-        ShowOptionsError(QStringLiteral("Could not import file '") + file + QStringLiteral("'."));
-        return;
-    }
-    RestartCode = 101;
-    reject();
-}
-
-void TFormOptions::ExportAllSettings()
-{
-    StoreCurrentItems();
-    const QString file = GetOptionsHost()->GetSaveFileName(
-        this, tr("Export All Settings"), OptionsSettingsStart(), tr(kOptionsSettingsFilter));
-    if (file.isEmpty())
-        return;
-    QString folder = QFileInfo(file).absolutePath();
-    SetTrailingSeparator(folder, true);
-    gConfig->LastSettingsDirectory = folder;
-    GetOptionsHost()->CaptureLayout();
-    // The record as stored, not the edits pending here.
-    const QString saved = gConfig->ConfigFileName;
-    gConfig->ConfigFileName = file;
-    RConfigFile::Write(*gConfig);
-    gConfig->ConfigFileName = saved;
 }
 
 int TFormOptions::LocateShortcutItem(const QString &group, const QString &name)

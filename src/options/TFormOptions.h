@@ -30,6 +30,13 @@ class RSyntax;
 class RCharSetRecord;
 class TFormOptionsNewFiles;
 class TFormOptionsWhitespace;
+class TFormOptionsWarnings;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QToolButton;
 class TFormInsertSymbol;
 class QCheckBox;
 class QToolButton;
@@ -137,7 +144,6 @@ public:
     // ---- import and export
     void ImportAllSettings();
     void ExportAllSettings();
-    void RunTransferStandIn(int page, int import);
     void AddHighlightFromText(const QString &text, int flags);
 
     // ---- Programs and Character Sets pages
@@ -183,6 +189,80 @@ public:
     QCheckBox *CheckCharSetLimit128 = nullptr;
     RCharSetViewerArea *CharSetViewer = nullptr;
     QCheckBox *CheckCharSetsRecent = nullptr;
+    // ---- settings files, Compiling, Import/Export, Workspace, Inspector
+    // and Cache pages, the Warnings dialog
+    void ImportFromFile(int page);
+    void ExportToFile(int page);
+    // Puts the configuration saved by the last Import All Settings back
+    // when the restart it asked for did not happen.
+    void UndoSettingsImport();
+    void SetUpToolPages();
+    void LoadToolPages();
+    void ApplyToolPages();
+    void ResetToolPage(int page);
+    int ValidateCacheMemory();
+    int ValidateCacheLimits();
+    int ValidateImportByte();
+    void ApplyCachePage();
+    void SetUpCachePage();
+    void LoadCachePage();
+    void ResetCachePage();
+    void UpdateInspectorControls();
+    void ResetInspectorTemplate();
+    void on_CheckShowWarnings_clicked();
+    void on_ButtonShowWarnings_clicked();
+    void on_ButtonAddInclude_clicked();
+    void on_RadioInspectorAuto_clicked();
+    void on_RadioInspectorCustom_clicked();
+    void on_ButtonInspectorCustomBrowse_clicked();
+    void on_ButtonInspectorCustomEdit_clicked();
+    void on_ButtonCacheManageKeep_clicked();
+    void on_ButtonCacheManageAuto_clicked();
+    QString SettingsImportBackup;
+    TFormOptionsWarnings *WarningsDialog = nullptr;
+    QCheckBox *CheckShowWarnings = nullptr, *CheckShowOutputScript = nullptr,
+              *CheckShowOutputTemplate = nullptr, *CheckShowEditAfterRun = nullptr,
+              *CheckUnoptimizedArraysCollapsible = nullptr, *CheckBreakpointsPersistent = nullptr,
+              *CheckDebugShowHint = nullptr;
+    QPushButton *ButtonShowWarnings = nullptr;
+    QComboBox *ComboCompileErrorAction = nullptr;
+    QLineEdit *EditIncludes = nullptr;
+    QToolButton *ButtonAddInclude = nullptr;
+    QLineEdit *EditImportByte = nullptr;
+    QRadioButton *RadioIntelHexAddressBytes = nullptr, *RadioIntelHexAddressShorts = nullptr,
+                 *RadioMotorolaHexAddressBytes = nullptr, *RadioMotorolaHexAddressShorts = nullptr;
+    QButtonGroup *ButtonGroupIntel = nullptr, *ButtonGroupMotorola = nullptr;
+    QCheckBox *CheckIntelStartingAddress = nullptr, *CheckMotorolaStartingAddress = nullptr,
+              *CheckImportIntelHexDragDrop = nullptr, *CheckImportMotorolaDragDrop = nullptr,
+              *CheckHexTextSpaces = nullptr, *CheckHexTextLinefeeds = nullptr;
+    QCheckBox *CheckWorkspaceShowOpen = nullptr, *CheckWorkspaceShowProject = nullptr,
+              *CheckWorkspaceShowFavorite = nullptr, *CheckWorkspaceShowRecent = nullptr,
+              *CheckWorkspaceShowRecentProjects = nullptr,
+              *CheckWorkspaceShowBookmarked = nullptr, *CheckWorkspaceHeadersBold = nullptr,
+              *CheckWorkspaceModifiedBold = nullptr, *CheckWorkspaceFavoriteIcons = nullptr;
+    QComboBox *ComboWorkspaceSortFiles = nullptr, *ComboWorkspaceSortProjects = nullptr;
+    QRadioButton *RadioInspectorAuto = nullptr, *RadioInspectorCustom = nullptr;
+    QLineEdit *EditInspectorCustom = nullptr;
+    QToolButton *ButtonInspectorCustomBrowse = nullptr;
+    QPushButton *ButtonInspectorCustomEdit = nullptr;
+    QComboBox *ComboTimeFormat = nullptr, *ComboDateFormat = nullptr,
+              *ComboHexDisplayFormat = nullptr;
+    QRadioButton *RadioMemoryLimit = nullptr, *RadioMemoryPercent = nullptr,
+                 *RadioTreesitterMemoryLimit = nullptr, *RadioTreesitterMemoryPercent = nullptr;
+    QLineEdit *EditMemoryLimit = nullptr, *EditMemoryPercent = nullptr,
+              *EditTreesitterBlockSize = nullptr, *EditTreesitterMemoryLimit = nullptr,
+              *EditTreesitterMemoryPercent = nullptr, *EditCacheKeepSize = nullptr,
+              *EditCacheKeepCount = nullptr, *EditCacheRecoverySize = nullptr,
+              *EditCacheRecoveryCount = nullptr;
+    QPushButton *ButtonCacheManageKeep = nullptr, *ButtonCacheManageAuto = nullptr;
+    // Script and template list files are read and written by the list file
+    // code; these reach it until it is linked here (0 success, -1 failure
+    // already reported).
+    static inline int (*WriteListFileHook)(int page, RList &list, const QString &path) = nullptr;
+    static inline int (*LoadListFileHook)(TFormOptions *dialog, int page, RList &list,
+                                          const QString &path) = nullptr;
+    // The Warnings dialog's modal run (exec() otherwise).
+    static inline int (*ExecWarningsHook)(TFormOptionsWarnings *dialog) = nullptr;
 
     // ---- Theme/Colors page
     void BuildColorTree();
@@ -302,9 +382,6 @@ public:
     // Runs a sub-dialog modally (new file types, whitespace, the symbol
     // chooser, the spacing input); exec() otherwise.
     static inline int (*ExecSubDialogHook)(QDialog *dialog) = nullptr;
-    // Import and export of settings until their file reader and writer land:
-    // page, 1 import / 0 export. Without a hook the buttons say so.
-    static inline void (*TransferHook)(TFormOptions *dialog, int page, int import) = nullptr;
     TFormOptionsNewFiles *NewFilesDialog = nullptr;
     TFormOptionsWhitespace *WhitespaceDialog = nullptr;
     static int ExecSubDialog(QDialog *dialog);

@@ -76,6 +76,9 @@ void TFormOptions::LoadOptions()
     RepositoryEntryId = -1;
     // 18.
     PendingOpenFile.clear();
+    LoadToolPages();
+    // 20.
+    LoadCachePage();
     // 21.
     SetPage(CurrentPage == -1 ? 0 : CurrentPage);
 }
@@ -212,15 +215,24 @@ int TFormOptions::ValidateOptions()
             tr("Number of days between updates must be an integer between 1 and 365."));
     if (ValidateEditorPages() != 0 || ValidateFolderPages() != 0)
         return -1;
+    // 16.-19.
+    if (ValidateCacheMemory() != 0)
+        return -1;
     // 20.-21.
     if (EditSwapDirectory->text().isEmpty())
         return FailCheck(10, EditSwapDirectory, tr("A swap directory is required."));
     if (EditTempDirectory->text().isEmpty())
         return FailCheck(10, EditTempDirectory, tr("A temp directory is required."));
+    // 22.-30.
+    if (ValidateCacheLimits() != 0)
+        return -1;
     if (ValidateLists() != 0)
         return -1;
     // 32.-33.
     if (CheckShortcutTexts() != 0 || CheckShortcutConflicts() != 0)
+        return -1;
+    // 34.
+    if (ValidateImportByte() != 0)
         return -1;
     return 0;
 }
@@ -244,6 +256,8 @@ void TFormOptions::ApplyOptions(int closeAfter)
     ApplyFolderPages();
     ApplyFileDialogsPage();
     ApplyLists();
+    ApplyToolPages();
+    ApplyCachePage();
     // 4.
     CleanInterfaceHighlights();
     // 5.
@@ -344,6 +358,15 @@ void TFormOptions::ResetPage(int page)
         break;
     case 12:
         ResetShortcutsPage();
+        break;
+    case 16:
+    case 21:
+    case 22:
+    case 23:
+        ResetToolPage(page);
+        break;
+    case 26:
+        ResetCachePage();
         break;
     case 24:
         ResetToolbarsPage();

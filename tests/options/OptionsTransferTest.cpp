@@ -34,19 +34,30 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // The settings record as a whole configuration file at path.
+    void WriteConfigTo(const QString &path)
+    {
+        const QString saved = config.ConfigFileName;
+        config.ConfigFileName = path;
+        RConfigFile::Write(config);
+        config.ConfigFileName = saved;
+    }
 };
 
 TEST_F(OptionsTransfer, ImportAllSettingsKeepsEachEarlierFileAndRestarts)
 {
     const QString live = config.ConfigFileName;
     const QString incoming = dir.filePath(QStringLiteral("incoming.cfg"));
-    WriteBytes(live, "first");
-    WriteBytes(incoming, "imported");
+    config.HistorySize = 33;
+    WriteConfigTo(incoming);
+    const QByteArray imported = FileBytes(incoming);
+    config.HistorySize = 16;
     AnswerFileDialogs(incoming);
     const QString question = QStringLiteral(
         "Loading this file will change all settings and requires restarting the application. "
         "Are you sure you wish to continue?");
     // Cancel at the question: nothing moves.
+    WriteBytes(live, "first");
     boxAnswers = {1};
     Run(0, [](TFormOptions *d) { d->ButtonImport->click(); });
     EXPECT_EQ(boxes, QStringList{question});
@@ -59,16 +70,79 @@ TEST_F(OptionsTransfer, ImportAllSettingsKeepsEachEarlierFileAndRestarts)
         boxAnswers = {0};
         bool closed = false;
         Run(0, [&](TFormOptions *d) {
+            Type(d->EditHistorySize, QStringLiteral("40"));
             d->ButtonImport->click();
             closed = !d->isVisible() && d->result() == QDialog::Rejected;
         });
         EXPECT_TRUE(closed);
-        EXPECT_EQ(FileBytes(live), QByteArray("imported"));
+        // The window quit for the restart without writing its settings.
+        EXPECT_EQ(FileBytes(live), imported);
         EXPECT_EQ(FileBytes(live + QStringLiteral(".old%1").arg(round)),
                   round == 1 ? QByteArray("first") : QByteArray("second"));
+        EXPECT_FALSE(QFile::exists(live + QStringLiteral(".tmp")));
     }
     EXPECT_EQ(restarts, (QList<int>{101, 101}));
+    EXPECT_EQ(config.HistorySize, 16);
     EXPECT_EQ(kinds.first(), 0);
+}
+
+TEST_F(OptionsTransfer, ImportAllSettingsRefusesWhatIsNotAWholeSettingsFile)
+{
+    const QString live = config.ConfigFileName;
+    WriteBytes(live, "live");
+    const QString whole = dir.filePath(QStringLiteral("whole.cfg"));
+    WriteConfigTo(whole);
+    QByteArray cut = FileBytes(whole);
+    cut.truncate(cut.size() / 2);
+    const QString truncated = dir.filePath(QStringLiteral("cut.cfg"));
+    WriteBytes(truncated, cut);
+    const QString text = dir.filePath(QStringLiteral("text.cfg"));
+    WriteBytes(text, "not settings at all");
+    for (const QString &file : {truncated, text, live}) {
+        SCOPED_TRACE(file.toStdString());
+        AnswerFileDialogs(file);
+        boxes.clear();
+        boxAnswers = {0};
+        bool open = false;
+        Run(0, [&](TFormOptions *d) {
+            d->ButtonImport->click();
+            open = d->isVisible();
+        });
+        EXPECT_TRUE(open);
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[1],
+                  QStringLiteral("Error: Could not import file '") + file + QStringLiteral("'."));
+        EXPECT_EQ(FileBytes(live), QByteArray("live"));
+        EXPECT_FALSE(QFile::exists(live + QStringLiteral(".old1")));
+    }
+    EXPECT_TRUE(restarts.isEmpty());
+}
+
+TEST_F(OptionsTransfer, AnImportWithoutTheRestartPutsTheOldSettingsBack)
+{
+    const QString live = config.ConfigFileName;
+    WriteBytes(live, "old settings");
+    const QString incoming = dir.filePath(QStringLiteral("incoming.cfg"));
+    WriteConfigTo(incoming);
+    AnswerFileDialogs(incoming);
+    boxAnswers = {0};
+    TFormOptions *dialog = nullptr;
+    Run(0, [&](TFormOptions *d) {
+        d->ButtonImport->click();
+        dialog = d;
+    });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(FileBytes(live), FileBytes(incoming));
+    // What the window does when closing the documents was cancelled.
+    boxes.clear();
+    dialog->UndoSettingsImport();
+    EXPECT_EQ(FileBytes(live), QByteArray("old settings"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("not imported")));
+    // Only once.
+    WriteBytes(live, "later");
+    dialog->UndoSettingsImport();
+    EXPECT_EQ(FileBytes(live), QByteArray("later"));
 }
 
 TEST_F(OptionsTransfer, ExportAllSettingsWritesTheStoredRecordElsewhere)
@@ -92,12 +166,6 @@ TEST_F(OptionsTransfer, ExportAllSettingsWritesTheStoredRecordElsewhere)
     ASSERT_FALSE(written.isEmpty());
     config.LastSettingsDirectory = dir.filePath(QStringLiteral("out/"));
     EXPECT_EQ(written, StoredConfig());
-}
-
-TEST_F(OptionsTransfer, OtherPagesSayTheirFilesAreNotAvailable)
-{
-    Run(17, [](TFormOptions *d) { d->ButtonImport->click(); });
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Error: Importing this page is not available yet.")});
 }
 
 TEST_F(OptionsTransfer, HighlightFromFindTextIsAddedOnTheHighlightsPage)
