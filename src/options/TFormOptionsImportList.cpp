@@ -15,6 +15,7 @@
 #include "widgets/RDialogFrame.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QListWidgetItem>
 #include <QPointer>
 #include <QPushButton>
@@ -55,6 +56,10 @@ TFormOptionsImportList::TFormOptionsImportList(QWidget *parent, Qt::WindowFlags 
     addAction(ActionHelp);
     ButtonImport = SetDialogButtons(this, ButtonBox, tr("&Import >"), tr("&Cancel"), tr("&Help"),
                                     &ButtonCancel, &ButtonHelp);
+    // Without the icon in the resources the button keeps its "..." text.
+    const QString browse = QStringLiteral(":/Icons/resources/browse_16.png");
+    if (QFile::exists(browse))
+        ButtonDirectoryBrowse->setIcon(QIcon(browse));
     CenterOnParent(this);
     ClearWindowIcon(this);
 }
