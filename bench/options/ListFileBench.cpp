@@ -85,8 +85,8 @@ int list_copy_vs_cp()
     if (QFile(list).size() < size)
         return 1;
     QFile::remove(list);
-    const std::string cp = "cp --reflink=never '" + src.toStdString() + "' '" +
-                           copy.toStdString() + "' && sync '" + copy.toStdString() + "'";
+    const std::string cp = "cp --reflink=never '" + src.toStdString() + "' '" + copy.toStdString() +
+                           "' && sync '" + copy.toStdString() + "'";
     const double base = orvobench::Time([&] {
         QFile::remove(copy);
         if (std::system(cp.c_str()) != 0)

@@ -24,7 +24,6 @@ constexpr size_t kCopyBuffer = 4 << 20;
 // string), plus its table entry: a count above the file size over this is
 // damaged.
 constexpr int64_t kMinRecordBytes = 20 + 8;
-constexpr int64_t kListLimit = INT32_MAX; // offsets are int32
 
 const char *ListTag(int kind)
 {
@@ -100,8 +99,8 @@ bool CommitListTemp(FILE *f, const QString &temp, const QString &target, bool ok
     // The rename must not land before the bytes do.
     ok = ok && ::fsync(fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
-    if (ok && ::rename(QFile::encodeName(temp).constData(),
-                       QFile::encodeName(target).constData()) == 0)
+    if (ok &&
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
     DeleteFile(temp);
     return false;
@@ -134,7 +133,7 @@ int WriteListFileTo(int kind, const RList &list, const QString &path, QString &e
     const int64_t tablePos = TellFile(f);
     ok = ok && tablePos >= 0 && WriteZeros(f, int64_t(n) * 8);
     int64_t data = tablePos + int64_t(n) * 8;
-    bool tooLarge = data + 8 > kListLimit;
+    bool tooLarge = data + 8 > gListFileLimit;
     std::vector<RListFileEntry> table(size_t(qMax(n, 0)));
     std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
     bool rewound = false;
@@ -154,7 +153,7 @@ int WriteListFileTo(int kind, const RList &list, const QString &path, QString &e
                 break;
             }
             // The file, its 0x0A and the trailer must stay int32-addressable.
-            if (data + copied + int64_t(got) + 1 + 8 > kListLimit) {
+            if (data + copied + int64_t(got) + 1 + 8 > gListFileLimit) {
                 tooLarge = true;
                 break;
             }
@@ -198,8 +197,8 @@ int WriteListFileTo(int kind, const RList &list, const QString &path, QString &e
     if (ok) {
         WriteTag("%EOF", f, 1);
         // A file left out after part of it was copied leaves bytes past the end.
-        ok = !std::ferror(f) && (!rewound || (std::fflush(f) == 0 &&
-                                               TruncateStream(f, data + 8) == 0));
+        ok = !std::ferror(f) &&
+             (!rewound || (std::fflush(f) == 0 && TruncateStream(f, data + 8) == 0));
     }
     if (!CommitListTemp(f, temp, path, ok)) {
         error = QStringLiteral("Could not write to file '") + path + QStringLiteral("'.");

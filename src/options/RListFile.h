@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -21,6 +22,9 @@ class RTemplateEntry;
 // The kinds are the page numbers of the Scripts and Templates pages.
 enum : int { R_LIST_FILE_SCRIPTS = 17, R_LIST_FILE_TEMPLATES = 18 };
 constexpr int32_t R_LIST_FILE_VERSION = 17013;
+
+// The largest list file written: offsets are int32. Tests lower it.
+inline int64_t gListFileLimit = INT32_MAX;
 
 struct RListFileEntry
 {

@@ -69,9 +69,9 @@ TFormOptionsImportList::~TFormOptionsImportList() = default;
 TFormOptionsImportList *TFormOptionsImportList::Instance(QWidget *parent)
 {
     if (!gImportListDialog)
-        gImportListDialog = new TFormOptionsImportList(
-            parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint);
+        gImportListDialog = new TFormOptionsImportList(parent, Qt::Dialog | Qt::WindowTitleHint |
+                                                                   Qt::WindowSystemMenuHint |
+                                                                   Qt::WindowCloseButtonHint);
     return gImportListDialog;
 }
 
@@ -157,9 +157,8 @@ int TFormOptionsImportList::FindTargetRecord(int index) const
         return -1;
     const QString name = StripAmpersands(Reader.Name(index));
     for (int i = 0; i < TargetList->Count; ++i) {
-        const QString other = Kind == R_LIST_FILE_SCRIPTS
-                                  ? TargetList->At<RScriptRecord>(i)->name
-                                  : TargetList->At<RTemplateEntry>(i)->name;
+        const QString other = Kind == R_LIST_FILE_SCRIPTS ? TargetList->At<RScriptRecord>(i)->name
+                                                          : TargetList->At<RTemplateEntry>(i)->name;
         if (StripAmpersands(other) == name)
             return i;
     }
@@ -273,8 +272,8 @@ int TFormOptionsImportList::ImportSelected()
             } else if (CheckRecordsOverwrite->isChecked()) {
                 FreeTargetRecord(TargetList->Items[match]);
                 TargetList->Items[match] = CopyReadRecord(i, note);
-                EditResults->appendPlainText(tr("Overwrote ") + kindWord + tr(" record '") +
-                                             name + QLatin1Char('\'') + note);
+                EditResults->appendPlainText(tr("Overwrote ") + kindWord + tr(" record '") + name +
+                                             QLatin1Char('\'') + note);
             } else {
                 EditResults->appendPlainText(tr("Skipped record '") + name +
                                              tr("' (already exists)"));

@@ -76,8 +76,8 @@ protected:
     {
         QByteArray head = QByteArray("%1TL") + I32(17013) + I32(int32_t(records.size()));
         for (const auto &r : records)
-            head += Str(std::get<0>(r)) + Str(QString()) + I32(1) + Str(std::get<1>(r)) +
-                    I32(1) + I32(0) + I32(0) + Str(QString()) + Str(QString()) + I32(1);
+            head += Str(std::get<0>(r)) + Str(QString()) + I32(1) + Str(std::get<1>(r)) + I32(1) +
+                    I32(0) + I32(0) + Str(QString()) + Str(QString()) + I32(1);
         int32_t data = int32_t(head.size()) + 8 * int32_t(records.size());
         QByteArray table, files;
         for (const auto &r : records) {
@@ -183,12 +183,11 @@ TEST_F(ImportList, FilesGoOnlyIntoTheChosenFolderUnderTheirBareName)
     const QString tpl = Path("tpl/"), chosen = Path("chosen/");
     QDir().mkpath(tpl);
     QDir().mkpath(chosen);
-    PutTemplateList("files.1tl",
-                    {{"X", Path("elsewhere/X.bt"), QByteArray("xx")},
-                     {"Up", "..\\..\\up.bt", QByteArray("up")},
-                     {"Var", "$(HOME)/var.bt", QByteArray("var")},
-                     {"Dots", "/a/..", QByteArray("d")},
-                     {"Folder", "sub/", QByteArray("f")}});
+    PutTemplateList("files.1tl", {{"X", Path("elsewhere/X.bt"), QByteArray("xx")},
+                                  {"Up", "..\\..\\up.bt", QByteArray("up")},
+                                  {"Var", "$(HOME)/var.bt", QByteArray("var")},
+                                  {"Dots", "/a/..", QByteArray("d")},
+                                  {"Folder", "sub/", QByteArray("f")}});
     struct Case
     {
         bool useDir;
@@ -308,8 +307,8 @@ TEST_F(ImportList, QuestionsErrorsAndControls)
             EXPECT_EQ(d->WorkTemplates.Count, 0);
             boxAnswers << 0;
             Press(dialog->ButtonImport);
-            EXPECT_EQ(Results(dialog),
-                      (QStringList{"Added template record 'A'", "Wrote file '" + missing + "a.bt'"}));
+            EXPECT_EQ(Results(dialog), (QStringList{"Added template record 'A'",
+                                                    "Wrote file '" + missing + "a.bt'"}));
             dialog->CheckDirectory->setChecked(false);
         });
     });

@@ -204,13 +204,16 @@ TEST_F(ListFile, ReadingRulesAndTheirMessages)
         {"empty.1tl", R_LIST_FILE_TEMPLATES,
          "The file '" + p + "empty.1tl' does not contain any valid records."},
         {"newer.1tl", R_LIST_FILE_TEMPLATES,
-         "The file '" + p + "newer.1tl' is from a newer version of Orvo Editor and cannot be read."},
+         "The file '" + p +
+             "newer.1tl' is from a newer version of Orvo Editor and cannot be read."},
         {"one.1sl", R_LIST_FILE_TEMPLATES,
-         "The file '" + p + "one.1sl' does not seem to be a valid list file. No data could be "
-                            "imported."},
+         "The file '" + p +
+             "one.1sl' does not seem to be a valid list file. No data could be "
+             "imported."},
         {"one.1tl", R_LIST_FILE_SCRIPTS,
-         "The file '" + p + "one.1tl' does not seem to be a valid list file. No data could be "
-                            "imported."},
+         "The file '" + p +
+             "one.1tl' does not seem to be a valid list file. No data could be "
+             "imported."},
         {"nothing.1tl", R_LIST_FILE_TEMPLATES, "Could not open file '" + p + "nothing.1tl'."},
         {"one.1tl", R_LIST_FILE_TEMPLATES, QString()},
     };
@@ -226,8 +229,8 @@ TEST_F(ListFile, VersionOneReadsOnlyItsFieldsAndBackslashesBecomeSlashes)
 {
     // Version 1 stores name, masks, visible, file name, run on load and show
     // editor only.
-    const QByteArray record = Str("Old") + Str("*.x") + I32(0) + Str("C:\\t\\a\\b.bt") + I32(0) +
-                              I32(1);
+    const QByteArray record =
+        Str("Old") + Str("*.x") + I32(0) + Str("C:\\t\\a\\b.bt") + I32(0) + I32(1);
     const int32_t t = 12 + int32_t(record.size());
     Put("v1.1tl", QByteArray("%1TL") + I32(1) + I32(1) + record + I32(t + 8) + I32(2) + "hi\n" +
                       "%EOF" + I32(1));
@@ -319,6 +322,30 @@ TEST_F(ListFile, WritingGoesThroughATemporaryFileAndReadsOnlyRegularFiles)
     WriteListFile(R_LIST_FILE_TEMPLATES, templates, nowhere);
     EXPECT_EQ(Boxes(), QStringList{"Error: Could not open file '" + nowhere + "' for writing."});
     EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+TEST_F(ListFile, AListThatWouldOutgrowItsOffsetsIsRefused)
+{
+    Put("big.bt", QByteArray(5000, 'b'));
+    AddTemplate("Big", Path("big.bt"));
+    WriteListFile(R_LIST_FILE_TEMPLATES, templates, Path("sized.1tl"));
+    const int64_t size = Get("sized.1tl").size();
+    Put("out.1tl", "old list");
+    const int64_t saved = gListFileLimit;
+    for (int64_t limit : {size - 1, size}) {
+        SCOPED_TRACE(limit);
+        ClearBoxes();
+        gListFileLimit = limit;
+        WriteListFile(R_LIST_FILE_TEMPLATES, templates, Path("out.1tl"));
+        gListFileLimit = saved;
+        const bool fits = limit == size;
+        EXPECT_EQ(Get("out.1tl").size(), fits ? size : 8);
+        EXPECT_EQ(Boxes().size(), fits ? 0 : 1);
+        if (!fits)
+            EXPECT_TRUE(Boxes()[0].startsWith("Error: The list file '" + Path("out.1tl") +
+                                              "' would be 2 GB or larger"));
+        EXPECT_FALSE(QFile::exists(Path("out.1tl.tmp")));
+    }
 }
 
 } // namespace
