@@ -10,6 +10,7 @@
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
+#include "config/RTemplateEntry.h"
 #include "config/records/RConverter.h"
 #include "document/RCharSet.h"
 #include "io/RExport.h"
@@ -209,6 +210,55 @@ void CompileSeeds(const QString &tests)
     }
 }
 
+// Script and template lists: records, a table and embedded files, laid out
+// as the list writer stores them.
+void ListFileSeeds()
+{
+    for (const char *tag : {"%1SL", "%1TL"}) {
+        const bool scripts = tag[2] == 'S';
+        const QString file = orvofuzz::Path(QStringLiteral("list.bin"));
+        FILE *f = std::fopen(file.toLocal8Bit().constData(), "wb+");
+        if (!f)
+            return;
+        const QByteArray bytes[2] = {Pattern(300, 3), QByteArray()};
+        std::fwrite(tag, 1, 4, f);
+        const int32_t head[2] = {17013, 2};
+        std::fwrite(head, 4, 2, f);
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("Rec&%1").arg(i);
+            const QString path = QStringLiteral("C:\\lists\\rec%1.bt").arg(i);
+            if (scripts) {
+                RScriptRecord r;
+                r.name = name;
+                r.fileName = path;
+                r.Write(f, 17013);
+            } else {
+                RTemplateEntry t;
+                t.name = name;
+                t.fileName = path;
+                t.Write(f, 17013);
+            }
+        }
+        int32_t data = int32_t(std::ftell(f)) + 16;
+        for (const QByteArray &b : bytes) {
+            const int32_t entry[2] = {data, int32_t(b.size())};
+            std::fwrite(entry, 4, 2, f);
+            data += int32_t(b.size()) + 1;
+        }
+        for (const QByteArray &b : bytes) {
+            std::fwrite(b.constData(), 1, size_t(b.size()), f);
+            std::fputc('\n', f);
+        }
+        const int32_t one = 1;
+        std::fwrite("%EOF", 1, 4, f);
+        std::fwrite(&one, 4, 1, f);
+        std::fclose(f);
+        SeedFile("fuzz_list_file", scripts ? QStringLiteral("scripts.1sl")
+                                           : QStringLiteral("templates.1tl"),
+                 file);
+    }
+}
+
 void FindCsvSeeds()
 {
     Seed("fuzz_find_csv", QStringLiteral("results.csv"),
@@ -246,6 +296,7 @@ int main(int argc, char **argv)
     ImportSeeds();
     CompileSeeds(tests);
     FindCsvSeeds();
+    ListFileSeeds();
     orvofuzz::EndInput();
     for (const QString &harness : QDir(gCorpus).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         printf("%s: %d seeds\n", qPrintable(harness),
