@@ -255,12 +255,6 @@ public:
               *EditCacheKeepCount = nullptr, *EditCacheRecoverySize = nullptr,
               *EditCacheRecoveryCount = nullptr;
     QPushButton *ButtonCacheManageKeep = nullptr, *ButtonCacheManageAuto = nullptr;
-    // Script and template list files are read and written by the list file
-    // code; these reach it until it is linked here (0 success, -1 failure
-    // already reported).
-    static inline int (*WriteListFileHook)(int page, RList &list, const QString &path) = nullptr;
-    static inline int (*LoadListFileHook)(TFormOptions *dialog, int page, RList &list,
-                                          const QString &path) = nullptr;
     // The Warnings dialog's modal run (exec() otherwise).
     static inline int (*ExecWarningsHook)(TFormOptionsWarnings *dialog) = nullptr;
 

@@ -2,6 +2,7 @@
 // the General page, the theme, the shown character set's table and the
 // script and template lists on their pages.
 #include "options/TFormOptions.h"
+#include "options/TFormOptionsImportList.h"
 
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
@@ -217,16 +218,7 @@ void TFormOptions::ImportFromFile(int page)
         return;
     RememberFolder(file);
     if (page == 17 || page == 18) {
-        const int kind = page == 17 ? 3 : 4;
-        RList &list = page == 17 ? WorkScripts : WorkTemplates;
-        if (!LoadListFileHook) {
-            ShowOptionsError(tr("List files cannot be read by this build."));
-            return;
-        }
-        LoadListFileHook(this, page, list, file);
-        MarkListChanged(kind);
-        FillList(kind);
-        ShowListItem(kind, 0);
+        TFormOptionsImportList::ImportListFile(this, page, file);
         return;
     }
     if (page == 6) {
@@ -319,10 +311,7 @@ void TFormOptions::ExportToFile(int page)
         break;
     }
     default:
-        if (!WriteListFileHook)
-            ShowOptionsError(tr("List files cannot be written by this build."));
-        else
-            WriteListFileHook(page, page == 17 ? WorkScripts : WorkTemplates, file);
+        TFormOptionsImportList::ExportListFile(this, page, file);
         break;
     }
 }

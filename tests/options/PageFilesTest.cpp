@@ -6,6 +6,7 @@
 #include "config/records/RCharSetRecord.h"
 #include "document/RCharSet.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "options/TFormOptionsImportList.h"
 #include "syntax/RTheme.h"
 #include "syntax/RThemeFile.h"
 
@@ -19,8 +20,7 @@ protected:
     void TearDown() override
     {
         RFileDialog::SetSeam(nullptr);
-        TFormOptions::WriteListFileHook = nullptr;
-        TFormOptions::LoadListFileHook = nullptr;
+        TFormOptions::ExecSubDialogHook = nullptr;
         OptionsTest::TearDown();
     }
     struct Asked
@@ -152,18 +152,18 @@ TEST_F(PageFiles, AnExportedThemeComesBackAsCustom)
 
 TEST_F(PageFiles, ListPagesGoThroughTheListFileCode)
 {
-    static QList<int> writes;
-    static int listed;
-    writes.clear();
-    listed = -1;
-    TFormOptions::WriteListFileHook = [](int page, RList &list, const QString &) {
-        writes << page;
-        listed = list.Count;
-        return 0;
-    };
-    TFormOptions::LoadListFileHook = [](TFormOptions *, int page, RList &, const QString &) {
-        writes << -page;
-        return 0;
+    // Export writes the page's list; import reads it back into the Import
+    // List dialog over the same working list.
+    static QString shownKind;
+    static int shownRecords;
+    shownKind.clear();
+    shownRecords = -1;
+    TFormOptions::ExecSubDialogHook = [](QDialog *dialog) {
+        if (auto *import = qobject_cast<TFormOptionsImportList *>(dialog)) {
+            shownKind = import->windowTitle();
+            shownRecords = import->Reader.Count();
+        }
+        return int(QDialog::Rejected);
     };
     const QString file = dir.filePath(QStringLiteral("x.1tl"));
     config.LastDirectory = dir.path();
@@ -174,8 +174,11 @@ TEST_F(PageFiles, ListPagesGoThroughTheListFileCode)
         d->ButtonExport->click();
         d->ButtonImport->click();
     });
-    EXPECT_EQ(writes, (QList<int>{18, -18}));
-    EXPECT_EQ(listed, templates);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(4), QByteArray("%1TL"));
+    EXPECT_FALSE(shownKind.isEmpty());
+    EXPECT_EQ(shownRecords, templates);
     EXPECT_EQ(asked[0].dir, dir.path() + QStringLiteral("/TemplateList"));
     EXPECT_EQ(asked[1].filter, QStringLiteral("Orvo Editor Template List (*.1tl);;All Files (*)"));
 }
