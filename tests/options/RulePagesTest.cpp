@@ -3,6 +3,7 @@
 // edited, the switch for all syntaxes, the repository settings and terms.
 #include "OptionsTestSupport.h"
 
+#include "base/files/RFolders.h"
 #include "config/RFileInterface.h"
 #include "config/records/RHighlight.h"
 #include "config/records/RSyntax.h"
@@ -12,6 +13,7 @@
 #include "syntax/RTheme.h"
 #include "widgets/RColorPicker.h"
 
+#include <quazip/JlCompress.h>
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
@@ -392,6 +394,30 @@ TEST_F(RulePages, EditAsksThenOpensAnExistingSyntaxFileOnly)
               QFileInfo(present).canonicalFilePath());
 }
 
+TEST_F(RulePages, EditRestoresAMissingBuiltInSyntaxFileFromTheArchive)
+{
+    const QString data = GetProgramDataDir(true);
+    const QString zip = data + QStringLiteral("tree-sitter.zip");
+    if (QFileInfo::exists(zip))
+        GTEST_SKIP() << "an archive already lies beside the test program";
+    QDir().mkpath(data);
+    const QString file = WriteFile(QStringLiteral("built.syntaxorvo"), "(number) @number\n");
+    ASSERT_TRUE(JlCompress::compressFiles(zip, {file}));
+    QFile::remove(file);
+    AddSyntaxRow(config.Syntaxes, QStringLiteral("Built"), file);
+    config.AskCloseForEdit = 0;
+    Run(15, [](TFormOptions *d) {
+        d->ButtonSyntaxHighlightEdit->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    QFile::remove(zip);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(FileBytes(file), QByteArray("(number) @number\n"));
+    ASSERT_NE(gCurrentEditor, nullptr);
+    EXPECT_EQ(QFileInfo(gCurrentEditor->GetFileName()).canonicalFilePath(),
+              QFileInfo(file).canonicalFilePath());
+}
+
 // ---- Repository
 
 TEST_F(RulePages, RepositoryDaysAreCheckedEvenWithUpdatesOff)
@@ -533,16 +559,3 @@ TEST_F(RulePages, RepositoryPageLoadsAndResets)
 }
 
 } // namespace
-namespace {
-TEST_F(RulePages, DISABLED_Shot)
-{
-    AddSyntaxRow(config.Syntaxes, QStringLiteral("C"), QStringLiteral("c.syntaxorvo"));
-    qDebug() << "highlights" << config.Highlights.Count;
-    for (int page : {14, 15, 19})
-        Run(page, [page](TFormOptions *d) {
-            d->grab().save(QStringLiteral("/tmp/g38c-page%1.png").arg(page));
-            qDebug() << d->CheckSyntaxDisable->geometry() << d->CheckSyntaxDisable->isVisible()
-                     << d->PageSyntax->isVisible();
-        });
-}
-}
