@@ -55,10 +55,10 @@ void TFormOptions::EditFileAndClose(const QString &path)
         int checked = 0;
         const QString text = tr("This operation will close the Options dialog and save any "
                                 "changes.\nAre you sure you want to continue?");
-        const int answer =
-            MessageHook ? MessageHook(4, text, {tr("C&ontinue"), tr("&Cancel")})
-                        : ShowAskMessage(4, text, tr("Do not show this message again"), &checked,
-                                         tr("C&ontinue"), 0, tr("&Cancel"), 1);
+        const int answer = MessageHook
+                               ? MessageHook(4, text, {tr("C&ontinue"), tr("&Cancel")})
+                               : ShowAskMessage(4, text, tr("Do not show this message again"),
+                                                &checked, tr("C&ontinue"), 0, tr("&Cancel"), 1);
         if (answer != 0)
             return;
         gConfig->AskCloseForEdit = checked ? 0 : 1;

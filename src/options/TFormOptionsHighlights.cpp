@@ -119,9 +119,9 @@ void TFormOptions::UpdateHighlightMethodControls()
 void TFormOptions::UpdateHighlightColorControls()
 {
     const bool custom = RadioHighlightCustom->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             LabelHighlightColorFore, ColorHighlightCustomFore, LabelHighlightColorBack,
-             ColorHighlightCustomBack})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{LabelHighlightColorFore, ColorHighlightCustomFore,
+                                          LabelHighlightColorBack, ColorHighlightCustomBack})
         w->setEnabled(custom);
 }
 

@@ -66,10 +66,10 @@ void TFormOptions::SetUpRepositoryPage()
         label->setTextFormat(Qt::RichText);
         // The link opens our own terms dialog, never a browser.
         label->setOpenExternalLinks(false);
-        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                       Qt::LinksAccessibleByKeyboard);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     }
-    terms->addWidget(TermsRow(CheckRepositoryTermsUse, LabelRepositoryTermsUse, GroupRepositoryTerms));
+    terms->addWidget(
+        TermsRow(CheckRepositoryTermsUse, LabelRepositoryTermsUse, GroupRepositoryTerms));
     terms->addWidget(
         TermsRow(CheckRepositoryTermsUpload, LabelRepositoryTermsUpload, GroupRepositoryTerms));
     if (layout) {
@@ -184,10 +184,10 @@ void TFormOptions::on_ButtonRepositoryStatus_clicked()
     if (gConfig->AskCloseForRepositoryStatus) {
         int checked = 0;
         const QString text = tr(kCloseQuestion);
-        const int answer =
-            MessageHook ? MessageHook(4, text, {tr("C&ontinue"), tr("&Cancel")})
-                        : ShowAskMessage(4, text, tr("Do not show this message again"), &checked,
-                                         tr("C&ontinue"), 0, tr("&Cancel"), 1);
+        const int answer = MessageHook
+                               ? MessageHook(4, text, {tr("C&ontinue"), tr("&Cancel")})
+                               : ShowAskMessage(4, text, tr("Do not show this message again"),
+                                                &checked, tr("C&ontinue"), 0, tr("&Cancel"), 1);
         if (answer != 0)
             return;
         gConfig->AskCloseForRepositoryStatus = checked ? 0 : 1;

@@ -121,7 +121,8 @@ void TFormOptions::SetUpSyntaxPage()
         page->setStretchFactor(GroupSyntaxList, 1);
     }
 
-    connect(ButtonSyntaxNew, &QPushButton::clicked, this, &TFormOptions::on_ButtonSyntaxNew_clicked);
+    connect(ButtonSyntaxNew, &QPushButton::clicked, this,
+            &TFormOptions::on_ButtonSyntaxNew_clicked);
     connect(ButtonBrowseSyntaxDLL, &QToolButton::clicked, this,
             &TFormOptions::on_ButtonBrowseSyntaxDLL_clicked);
     connect(ButtonBrowseSyntaxHighlight, &QToolButton::clicked, this,
@@ -179,9 +180,9 @@ void TFormOptions::StoreSyntaxDetails(RSyntax *row)
 void TFormOptions::UpdateSyntaxEnabled()
 {
     const bool on = !CheckSyntaxDisable->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             GroupSyntaxOptions, ListSyntax, ButtonSyntaxNew, ButtonSyntaxDelete,
-             ButtonSyntaxMoveUp, ButtonSyntaxMoveDown})
+    for (QWidget *w : std::initializer_list<QWidget *>{GroupSyntaxOptions, ListSyntax,
+                                                       ButtonSyntaxNew, ButtonSyntaxDelete,
+                                                       ButtonSyntaxMoveUp, ButtonSyntaxMoveDown})
         w->setEnabled(on);
 }
 
@@ -194,9 +195,9 @@ void TFormOptions::on_ButtonSyntaxNew_clicked()
 {
     RConfig &c = *gConfig;
     // 1.
-    const QStringList paths = GetOptionsHost()->GetOpenFileNames(
-        this, tr("Select Syntax"), c.GetSyntaxDialogDirectory(),
-        tr("Syntax Files (*.syntaxorvo);;All Files (*)"));
+    const QStringList paths =
+        GetOptionsHost()->GetOpenFileNames(this, tr("Select Syntax"), c.GetSyntaxDialogDirectory(),
+                                           tr("Syntax Files (*.syntaxorvo);;All Files (*)"));
     if (paths.isEmpty())
         return;
     StoreCurrentItems();
@@ -228,8 +229,7 @@ void TFormOptions::on_ButtonSyntaxNew_clicked()
     RefreshActionTrees();
 }
 
-void TFormOptions::BrowseSyntaxFile(QLineEdit *edit, const QString &caption,
-                                    const QString &filter)
+void TFormOptions::BrowseSyntaxFile(QLineEdit *edit, const QString &caption, const QString &filter)
 {
     // 1.
     if (!CurrentSyntax)

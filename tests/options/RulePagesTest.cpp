@@ -13,10 +13,10 @@
 #include "syntax/RTheme.h"
 #include "widgets/RColorPicker.h"
 
-#include <quazip/JlCompress.h>
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
+#include <quazip/JlCompress.h>
 
 namespace {
 
@@ -34,11 +34,11 @@ protected:
         OptionsTest::SetUp();
         chosen.clear();
         dialogCalls.clear();
-        RFileDialog::SetSeam([](int kind, const QString &caption, const QString &start,
-                                const QString &filter) {
-            dialogCalls << QStringLiteral("%1|%2|%3|%4").arg(kind).arg(caption, start, filter);
-            return chosen;
-        });
+        RFileDialog::SetSeam(
+            [](int kind, const QString &caption, const QString &start, const QString &filter) {
+                dialogCalls << QStringLiteral("%1|%2|%3|%4").arg(kind).arg(caption, start, filter);
+                return chosen;
+            });
         RRepositoryAccess::Install(nullptr);
         RRepositoryAccess::Get()->calls.clear();
         RConfig::CopyHighlights(config.Highlights, RList());
@@ -237,8 +237,8 @@ TEST_F(RulePages, DisablingAllSyntaxesDisablesTheListButNotItself)
     AddSyntaxRow(config.Syntaxes, QStringLiteral("C"), QStringLiteral("c.syntaxorvo"));
     config.SyntaxHighlightEnabled = 1;
     Run(15, [](TFormOptions *d) {
-        const QList<QWidget *> parts = {d->ListSyntax,        d->ButtonSyntaxNew,
-                                        d->ButtonSyntaxDelete, d->ButtonSyntaxMoveUp,
+        const QList<QWidget *> parts = {d->ListSyntax,           d->ButtonSyntaxNew,
+                                        d->ButtonSyntaxDelete,   d->ButtonSyntaxMoveUp,
                                         d->ButtonSyntaxMoveDown, d->GroupSyntaxOptions};
         for (QWidget *w : parts)
             EXPECT_TRUE(w->isEnabled());
@@ -268,11 +268,10 @@ TEST_F(RulePages, DisablingAllSyntaxesDisablesTheListButNotItself)
 TEST_F(RulePages, AddedSyntaxFilesBringTheirHeaderAndBlockOkOnOneName)
 {
     config.LastSyntaxDirectory = dir.path();
-    const QString a = WriteFile(QStringLiteral("one/lang.syntaxorvo"),
-                                "; File Mask: *.lng;*.lang\n"
-                                "; ID Regex: ^#!lang\n"
-                                "; Edit As: Text\n"
-                                "\n(comment) @comment\n");
+    const QString a = WriteFile(QStringLiteral("one/lang.syntaxorvo"), "; File Mask: *.lng;*.lang\n"
+                                                                       "; ID Regex: ^#!lang\n"
+                                                                       "; Edit As: Text\n"
+                                                                       "\n(comment) @comment\n");
     // Binary content: no header, only name and path.
     const QString b = WriteFile(QStringLiteral("two/lang.syntaxorvo"), QByteArray("\0\1\2;", 4));
     chosen = {a, b};
@@ -305,8 +304,8 @@ TEST_F(RulePages, AddedSyntaxFilesBringTheirHeaderAndBlockOkOnOneName)
     EXPECT_EQ(dialogCalls[0], QStringLiteral("1|Select Syntax|%1|Syntax Files (*.syntaxorvo);;"
                                              "All Files (*)")
                                   .arg(dir.path()));
-    EXPECT_EQ(boxes, QStringList{QStringLiteral(
-                         "Error: Two syntax exists with the same name 'lang'.")});
+    EXPECT_EQ(boxes,
+              QStringList{QStringLiteral("Error: Two syntax exists with the same name 'lang'.")});
     ASSERT_EQ(config.Syntaxes.Count, 2);
     EXPECT_NE(config.NextSyntaxId, idBefore);
     EXPECT_EQ(config.LastSyntaxDirectory, QFileInfo(a).absolutePath());
@@ -343,7 +342,8 @@ TEST_F(RulePages, BrowseFillsTheEditAndRemembersTheFolder)
         d->on_ButtonBrowseSyntaxDLL_clicked();
         EXPECT_TRUE(dialogCalls.isEmpty());
     });
-    AddSyntaxRow(config.Syntaxes, QStringLiteral("C"), dir.filePath(QStringLiteral("syn/c.syntaxorvo")));
+    AddSyntaxRow(config.Syntaxes, QStringLiteral("C"),
+                 dir.filePath(QStringLiteral("syn/c.syntaxorvo")));
     chosen = {lib};
     Run(15, [&](TFormOptions *d) {
         QTest::mouseClick(d->ButtonBrowseSyntaxDLL, Qt::LeftButton);
@@ -351,8 +351,9 @@ TEST_F(RulePages, BrowseFillsTheEditAndRemembersTheFolder)
         d->ButtonOk->click();
     });
     ASSERT_EQ(dialogCalls.size(), 1);
-    EXPECT_EQ(dialogCalls[0],
-              QStringLiteral("0|Select DLL File|%1|DLL Files (*.so);;All Files (*)").arg(dir.path()));
+    EXPECT_EQ(
+        dialogCalls[0],
+        QStringLiteral("0|Select DLL File|%1|DLL Files (*.so);;All Files (*)").arg(dir.path()));
     EXPECT_EQ(config.Syntaxes.At<RSyntax>(0)->LibraryFile, lib);
     EXPECT_EQ(config.LastDirectory, QFileInfo(lib).absolutePath());
     // The next browse starts in the folder of the text already there.
@@ -430,8 +431,8 @@ TEST_F(RulePages, RepositoryDaysAreCheckedEvenWithUpdatesOff)
         bool updatesOff;
         bool pass;
     };
-    const Case cases[] = {{"0", true, false},  {"366", true, false}, {"", true, false},
-                          {"-5", false, false}, {"1", true, true},   {"365", false, true}};
+    const Case cases[] = {{"0", true, false},   {"366", true, false}, {"", true, false},
+                          {"-5", false, false}, {"1", true, true},    {"365", false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.days);
         boxes.clear();
