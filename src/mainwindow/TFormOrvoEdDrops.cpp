@@ -10,6 +10,7 @@
 #include "config/RConfigFile.h"
 #include "document/RFile.h"
 #include "options/TFormOptions.h"
+#include "page/RRepositoryAccess.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -199,7 +200,16 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
             OpenFile(true, name);
         }
     }
-    // 9. The repository window comes with the repository piece.
+    // 9. An entry id below 1 asks for the status tab.
+    if (outcome.showRepository) {
+        const RRepositoryEntryInfo *entry =
+            outcome.repositoryEntry >= 1
+                ? RRepositoryAccess::Get()->FindEntry(outcome.repositoryEntry, false)
+                : nullptr;
+        ShowRepository(entry ? -1 : -2, entry, 0);
+    } else if (RRepositoryAccess::Get()->IsWindowVisible()) {
+        RRepositoryAccess::Get()->RefreshCurrentTab();
+    }
     // 10.
     if (outcome.restartRequest) {
         if (QueryCloseAll()) {

@@ -195,6 +195,7 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     SetUpCharSetsPage();
     SetUpToolPages();
     SetUpCachePage();
+    SetUpRulePages();
     OnOptionsDialogBuilt(this);
     gOptionsDialog = this;
     InstallStateBlock();

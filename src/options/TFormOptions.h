@@ -311,6 +311,65 @@ public:
     // Asks for a toolbar name; false when cancelled.
     static inline bool (*ToolbarNameHook)(const QString &title, QString &name) = nullptr;
 
+    // ---- Highlights, Syntax and Repository pages
+    void SetUpRulePages();
+    void SetUpSyntaxPage();
+    void SetUpRepositoryPage();
+    void LoadRulePages();
+    int ValidateRepositoryPage();
+    void ApplyRulePages();
+    void ResetRulePage(int page);
+    static QString MakeHighlightName(const QString &text);
+    void UpdateHighlightMethodControls();
+    void UpdateHighlightColorControls();
+    void ShowHighlightDetails(RHighlight *h);
+    void StoreHighlightDetails(RHighlight *h);
+    void ShowSyntaxDetails(RSyntax *row);
+    void StoreSyntaxDetails(RSyntax *row);
+    void UpdateSyntaxEnabled();
+    void BrowseSyntaxFile(QLineEdit *edit, const QString &caption, const QString &filter);
+    void on_RadioHighlightDefault_clicked();
+    void on_RadioHighlightCustom_clicked();
+    void on_ButtonHighlightDefaultColor_clicked();
+    void on_ButtonSyntaxNew_clicked();
+    void on_ButtonBrowseSyntaxDLL_clicked();
+    void on_ButtonBrowseSyntaxHighlight_clicked();
+    void on_ButtonSyntaxHighlightEdit_clicked();
+    void on_CheckSyntaxDisable_clicked();
+    void on_CheckRepositoryUpdates_clicked(bool checked);
+    void on_ButtonRepositoryStatus_clicked();
+    void on_LabelRepositoryTermsUse_linkActivated(const QString &link);
+    void on_LabelRepositoryTermsUpload_linkActivated(const QString &link);
+    // The shared comment-header read and the Edit step of the file pages.
+    QStringList ReadCommentHeader(const QString &path, int syntaxMode);
+    void EditFileAndClose(const QString &path);
+    QCheckBox *CheckHighlightVisible = nullptr, *CheckHighlightMatchCase = nullptr,
+              *CheckHighlightWholeWord = nullptr;
+    QComboBox *ComboHighlightMethod = nullptr, *ComboHighlightScope = nullptr;
+    QLabel *LabelHighlightRanges = nullptr, *LabelHighlightColor = nullptr,
+           *LabelHighlightColorFore = nullptr, *LabelHighlightColorBack = nullptr;
+    QLineEdit *EditHighlightRanges = nullptr;
+    QRadioButton *RadioHighlightDefault = nullptr, *RadioHighlightCustom = nullptr;
+    QPushButton *ButtonHighlightDefaultColor = nullptr;
+    RColorPicker *ColorHighlightCustomFore = nullptr, *ColorHighlightCustomBack = nullptr;
+    QGroupBox *GroupSyntaxOptions = nullptr;
+    QPushButton *ButtonSyntaxNew = nullptr;
+    QCheckBox *CheckSyntaxVisible = nullptr, *CheckSyntaxKeepOnTop = nullptr,
+              *CheckSyntaxDisable = nullptr;
+    QLineEdit *EditSyntaxDLL = nullptr, *EditSyntaxHighlight = nullptr, *EditSyntaxMask = nullptr,
+              *EditSyntaxInjection = nullptr, *EditSyntaxRegex = nullptr;
+    QToolButton *ButtonBrowseSyntaxDLL = nullptr, *ButtonBrowseSyntaxHighlight = nullptr,
+                *ButtonSyntaxHighlightEdit = nullptr;
+    QComboBox *ComboSyntaxEditAs = nullptr;
+    QGroupBox *GroupRepositoryUpdates = nullptr, *GroupRepositoryInstalling = nullptr,
+              *GroupRepositoryTerms = nullptr;
+    QCheckBox *CheckRepositoryUpdates = nullptr, *CheckRepositoryAskToInstall = nullptr,
+              *CheckRepositoryTermsUse = nullptr, *CheckRepositoryTermsUpload = nullptr;
+    QLineEdit *EditRepositoryDays = nullptr;
+    QLabel *CheckRepositoryDaysInfo = nullptr, *LabelRepositoryTermsUse = nullptr,
+           *LabelRepositoryTermsUpload = nullptr;
+    QPushButton *ButtonRepositoryStatus = nullptr;
+
     // ---- members
     QAbstractItemView *TreeToolbars = nullptr;
     QAbstractItemView *TreeMenus = nullptr;

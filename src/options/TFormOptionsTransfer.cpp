@@ -71,7 +71,8 @@ void TFormOptions::LoadOptions()
     LoadCharSetsPage();
     // 12.-13.
     LoadFolderPages();
-    // 15.
+    // 14.-15.
+    LoadRulePages();
     RepositoryRequest = 0;
     RepositoryEntryId = -1;
     // 18.
@@ -213,6 +214,8 @@ int TFormOptions::ValidateOptions()
         return FailCheck(
             0, EditUpdateDays,
             tr("Number of days between updates must be an integer between 1 and 365."));
+    if (ValidateRepositoryPage() != 0)
+        return -1;
     if (ValidateEditorPages() != 0 || ValidateFolderPages() != 0)
         return -1;
     // 16.-19.
@@ -255,6 +258,7 @@ void TFormOptions::ApplyOptions(int closeAfter)
     ApplyFontsPage();
     ApplyFolderPages();
     ApplyFileDialogsPage();
+    ApplyRulePages();
     ApplyLists();
     ApplyToolPages();
     ApplyCachePage();
@@ -351,7 +355,11 @@ void TFormOptions::ResetPage(int page)
         ResetListPage(1);
         break;
     case 15:
+        ResetRulePage(15);
         ResetListPage(6);
+        break;
+    case 19:
+        ResetRulePage(19);
         break;
     case 6:
         ResetThemePage();
