@@ -55,6 +55,11 @@ public:
     {
         return RFileDialog::GetOpenFileName(parent, caption, dir, filter);
     }
+    QStringList GetOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) override
+    {
+        return RFileDialog::GetOpenFileNames(parent, caption, dir, filter);
+    }
     QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter) override
     {

@@ -31,6 +31,13 @@ QString ROptionsHost::GetOpenFileName(QWidget *parent, const QString &caption, c
                                         QFileDialog::DontUseNativeDialog);
 }
 
+QStringList ROptionsHost::GetOpenFileNames(QWidget *parent, const QString &caption,
+                                          const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr,
+                                         QFileDialog::DontUseNativeDialog);
+}
+
 QString ROptionsHost::GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                      const QString &filter)
 {

@@ -39,6 +39,9 @@ public:
                                          const QString &dir);
     virtual QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter);
+    // Several files; empty when cancelled.
+    virtual QStringList GetOpenFileNames(QWidget *parent, const QString &caption,
+                                         const QString &dir, const QString &filter);
     virtual QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter);
     // Records the window layout in the settings, as before the window writes them.

@@ -191,6 +191,7 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     // 19.
     ButtonOk->setDefault(true);
     SetUpEditorPages();
+    SetUpScriptPages();
     OnOptionsDialogBuilt(this);
     gOptionsDialog = this;
     InstallStateBlock();

@@ -70,6 +70,8 @@ void TFormOptions::LoadOptions()
     LoadFontsPage();
     // 12.-13.
     LoadFolderPages();
+    // 16. (the global boxes; the rows came with the lists)
+    LoadScriptPages();
     // 15.
     RepositoryRequest = 0;
     RepositoryEntryId = -1;
@@ -243,6 +245,7 @@ void TFormOptions::ApplyOptions(int closeAfter)
     ApplyFolderPages();
     ApplyFileDialogsPage();
     ApplyLists();
+    ApplyScriptPages();
     // 4.
     CleanInterfaceHighlights();
     // 5.
@@ -334,6 +337,11 @@ void TFormOptions::ResetPage(int page)
         break;
     case 15:
         ResetListPage(6);
+        break;
+    case 17:
+    case 18:
+    case 20:
+        ResetScriptPage(page);
         break;
     case 6:
         ResetThemePage();
