@@ -474,11 +474,17 @@ TEST_F(ScriptsPages, NewRowsMeetTheirTemplateThroughALink)
     const QString real = MakeFile(QStringLiteral("Real.bt"), "int a;\n");
     const QString link = dir.filePath(QStringLiteral("Link.bt"));
     ASSERT_TRUE(QFile::link(real, link));
+    auto *earlier = new RPermission;
+    earlier->name = QStringLiteral("/t/earlier.bt");
+    config.TemplatePermissions.Append(earlier);
     dialogAnswer = {real};
     Run(20, [&](TFormOptions *d) {
+        // An answer typed before New survives the table's refill.
+        d->ListPermissions->topLevelItem(0)->setText(3, QStringLiteral("Allow"));
         d->ButtonPermissionNew->click();
-        ASSERT_EQ(d->ListPermissions->topLevelItemCount(), 1);
-        QTreeWidgetItem *row = d->ListPermissions->topLevelItem(0);
+        ASSERT_EQ(d->ListPermissions->topLevelItemCount(), 2);
+        EXPECT_EQ(d->ListPermissions->topLevelItem(0)->text(3), QStringLiteral("Allow"));
+        QTreeWidgetItem *row = d->ListPermissions->topLevelItem(1);
         EXPECT_EQ(d->ListPermissions->currentItem(), row);
         EXPECT_EQ(row->text(1), QStringLiteral("Ask"));
         // Through the cell's own editor, as a user picks the answer.
@@ -491,8 +497,9 @@ TEST_F(ScriptsPages, NewRowsMeetTheirTemplateThroughALink)
         EXPECT_EQ(row->text(2), QStringLiteral("Deny"));
         d->ButtonOk->click();
     });
-    ASSERT_EQ(config.TemplatePermissions.Count, 1);
-    EXPECT_EQ(config.TemplatePermissions.At<RPermission>(0)->name, real);
+    ASSERT_EQ(config.TemplatePermissions.Count, 2);
+    EXPECT_EQ(config.TemplatePermissions.At<RPermission>(0)->permissions, 0x100);
+    EXPECT_EQ(config.TemplatePermissions.At<RPermission>(1)->name, real);
     EXPECT_EQ(config.GetTemplatePermissions(link) & 0x30, 0x20);
     EXPECT_EQ(config.GetTemplatePermissions(link) & 0x3, 0);
 }
