@@ -47,8 +47,7 @@ int header_read()
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("Small.bt"));
     const QString big = dir.filePath(QStringLiteral("Big.bt"));
-    if (!WriteTemplate(small, 4096, 4096) ||
-        !WriteTemplate(big, 1 << 20, qint64(1) << 30))
+    if (!WriteTemplate(small, 4096, 4096) || !WriteTemplate(big, 1 << 20, qint64(1) << 30))
         return 1;
     auto reads = [](const QString &path) {
         return [path] {

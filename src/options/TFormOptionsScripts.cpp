@@ -53,16 +53,26 @@ struct RFileEntryControls
 RFileEntryControls FileEntryControls(TFormOptions *d, int kind)
 {
     if (kind == 3)
-        return {d->EditScriptName,      d->EditScriptFilename,        d->EditScriptMask,
-                d->EditScriptIDBytes,   d->CheckScriptVisible,        d->CheckScriptIDBytesRequire,
-                d->CheckScriptRunOnLoad, d->CheckScriptShowEditorOnLoad, d->CheckScriptRunOnStartup,
-                d->CheckScriptRunOnShutdown, d->ComboScriptCategory,  d->LabelScriptStatus,
+        return {d->EditScriptName,          d->EditScriptFilename,
+                d->EditScriptMask,          d->EditScriptIDBytes,
+                d->CheckScriptVisible,      d->CheckScriptIDBytesRequire,
+                d->CheckScriptRunOnLoad,    d->CheckScriptShowEditorOnLoad,
+                d->CheckScriptRunOnStartup, d->CheckScriptRunOnShutdown,
+                d->ComboScriptCategory,     d->LabelScriptStatus,
                 d->ButtonScriptStatusInfo};
-    return {d->EditTemplateName,       d->EditTemplateFilename,  d->EditTemplateMask,
-            d->EditTemplateIDBytes,    d->CheckTemplateVisible,  d->CheckTemplateIDBytesRequire,
-            d->CheckTemplateRunOnLoad, d->CheckTemplateShowEditorOnLoad,
-            nullptr,                   nullptr,                  d->ComboTemplateCategory,
-            d->LabelTemplateStatus,    d->ButtonTemplateStatusInfo};
+    return {d->EditTemplateName,
+            d->EditTemplateFilename,
+            d->EditTemplateMask,
+            d->EditTemplateIDBytes,
+            d->CheckTemplateVisible,
+            d->CheckTemplateIDBytesRequire,
+            d->CheckTemplateRunOnLoad,
+            d->CheckTemplateShowEditorOnLoad,
+            nullptr,
+            nullptr,
+            d->ComboTemplateCategory,
+            d->LabelTemplateStatus,
+            d->ButtonTemplateStatusInfo};
 }
 
 // The fields both record types share, by reference.
@@ -77,14 +87,15 @@ RFileEntryFields FileEntryFields(int kind, void *record)
 {
     if (kind == 3) {
         auto *r = static_cast<RScriptRecord *>(record);
-        return {&r->name,     &r->fileName,  &r->fileMasks,        &r->category,
-                &r->idBytes,  &r->visible,   &r->runOnLoad,        &r->showEditorOnLoad,
-                &r->idBytesRequired, &r->repositoryId, &r->runOnStartup, &r->runOnShutdown};
+        return {&r->name,         &r->fileName,         &r->fileMasks,
+                &r->category,     &r->idBytes,          &r->visible,
+                &r->runOnLoad,    &r->showEditorOnLoad, &r->idBytesRequired,
+                &r->repositoryId, &r->runOnStartup,     &r->runOnShutdown};
     }
     auto *r = static_cast<RTemplateEntry *>(record);
-    return {&r->name,    &r->fileName, &r->fileMasks,        &r->category,
-            &r->idBytes, &r->visible,  &r->runOnLoad,        &r->showEditorOnLoad,
-            &r->idBytesRequired, &r->repositoryId};
+    return {
+        &r->name,    &r->fileName,  &r->fileMasks,        &r->category,        &r->idBytes,
+        &r->visible, &r->runOnLoad, &r->showEditorOnLoad, &r->idBytesRequired, &r->repositoryId};
 }
 
 // A name the list once made up: the word and a number other than 0.
@@ -138,9 +149,9 @@ public:
         qint64 got;
         if (m_document) {
             const qint64 left = qMax<qint64>(0, m_document->Size() - old);
-            got = qMin(want, left) > 0 ? m_document->ReadBytes(old, qMin(want, left),
-                                                              bytes.data() + old)
-                                       : 0;
+            got = qMin(want, left) > 0
+                      ? m_document->ReadBytes(old, qMin(want, left), bytes.data() + old)
+                      : 0;
         } else {
             got = m_file.read(bytes.data() + old, want);
         }
@@ -205,14 +216,13 @@ void TFormOptions::SetUpScriptPages()
             ->setTitle(script ? tr("Script Options") : tr("Template Options"));
         QLabel *nameLabel = script ? LabelScriptName : LabelTemplateName;
         nameLabel->setMinimumWidth(75);
-        QCheckBox *visible = check(tr("Visible"), script ? "CheckScriptVisible"
-                                                         : "CheckTemplateVisible", frame);
+        QCheckBox *visible =
+            check(tr("Visible"), script ? "CheckScriptVisible" : "CheckTemplateVisible", frame);
         if (QLayout *nameRow = layout->itemAt(0)->layout())
             static_cast<QHBoxLayout *>(nameRow)->addWidget(visible);
 
         auto *fileRow = new QHBoxLayout;
-        QLineEdit *fileName =
-            edit(script ? "EditScriptFilename" : "EditTemplateFilename", frame);
+        QLineEdit *fileName = edit(script ? "EditScriptFilename" : "EditTemplateFilename", frame);
         QToolButton *browse =
             tool(QStringLiteral("..."),
                  script ? "ButtonBrowseScriptFilename" : "ButtonBrowseTemplateFilename", frame);
@@ -233,8 +243,9 @@ void TFormOptions::SetUpScriptPages()
 
         auto *bytesRow = new QHBoxLayout;
         QLineEdit *idBytes = edit(script ? "EditScriptIDBytes" : "EditTemplateIDBytes", frame);
-        QCheckBox *require = check(tr("Require"), script ? "CheckScriptIDBytesRequire"
-                                                         : "CheckTemplateIDBytesRequire", frame);
+        QCheckBox *require =
+            check(tr("Require"),
+                  script ? "CheckScriptIDBytesRequire" : "CheckTemplateIDBytesRequire", frame);
         bytesRow->addWidget(label(tr("ID Bytes:"), frame));
         bytesRow->addWidget(idBytes);
         bytesRow->addWidget(require);
@@ -258,9 +269,8 @@ void TFormOptions::SetUpScriptPages()
         auto *status = new QLabel(tr("(none)"), frame);
         status->setObjectName(script ? QStringLiteral("LabelScriptStatus")
                                      : QStringLiteral("LabelTemplateStatus"));
-        QToolButton *show = tool(tr("Show..."),
-                                 script ? "ButtonScriptStatusInfo" : "ButtonTemplateStatusInfo",
-                                 frame);
+        QToolButton *show = tool(
+            tr("Show..."), script ? "ButtonScriptStatusInfo" : "ButtonTemplateStatusInfo", frame);
         statusRow->addWidget(statusInfo);
         statusRow->addWidget(status);
         statusRow->addWidget(show);
@@ -268,8 +278,8 @@ void TFormOptions::SetUpScriptPages()
         layout->addLayout(statusRow);
 
         auto *runRow = new QHBoxLayout;
-        QCheckBox *runOnLoad = check(tr("Run on Load"), script ? "CheckScriptRunOnLoad"
-                                                               : "CheckTemplateRunOnLoad", frame);
+        QCheckBox *runOnLoad = check(
+            tr("Run on Load"), script ? "CheckScriptRunOnLoad" : "CheckTemplateRunOnLoad", frame);
         QCheckBox *showEditor =
             check(tr("Show Editor on Load"),
                   script ? "CheckScriptShowEditorOnLoad" : "CheckTemplateShowEditorOnLoad", frame);
@@ -353,8 +363,8 @@ void TFormOptions::SetUpScriptPages()
         global->addWidget(c);
         return c;
     };
-    CheckPermissionDenyRead = globalCheck(tr("Deny all Templates from reading other files"),
-                                          "CheckPermissionDenyRead");
+    CheckPermissionDenyRead =
+        globalCheck(tr("Deny all Templates from reading other files"), "CheckPermissionDenyRead");
     CheckPermissionDenyWrite = globalCheck(tr("Deny all Templates from writing to other files"),
                                            "CheckPermissionDenyWrite");
     CheckPermissionDenyExecute =
@@ -548,8 +558,7 @@ void TFormOptions::AddFileEntries(int kind)
             }
         }
         last = script ? RConfig::InsertScriptSorted(*list, static_cast<RScriptRecord *>(record))
-                      : RConfig::InsertTemplateSorted(*list,
-                                                      static_cast<RTemplateEntry *>(record));
+                      : RConfig::InsertTemplateSorted(*list, static_cast<RTemplateEntry *>(record));
     }
     const QString folder = ScriptPagesFolderOf(files.first());
     if (!folder.isEmpty() && DirectoryExists(folder))
@@ -573,7 +582,8 @@ void TFormOptions::BrowseFileEntryName(int kind)
             start = ScriptPagesFolderOf(expanded);
     }
     if (start.isEmpty())
-        start = script ? gConfig->GetScriptDialogDirectory() : gConfig->GetTemplateDialogDirectory();
+        start =
+            script ? gConfig->GetScriptDialogDirectory() : gConfig->GetTemplateDialogDirectory();
     const QString file = GetOptionsHost()->GetOpenFileName(
         this, script ? tr("Select Script") : tr("Select Template"), start,
         tr(script ? kScriptPageFilter : kTemplatePageFilter));
@@ -615,8 +625,8 @@ void TFormOptions::FileEntryCategoryEdited(int kind, const QString &text)
 {
     if (gCategoryUpdating)
         return;
-    void *record = kind == 3 ? static_cast<void *>(CurrentScript)
-                             : static_cast<void *>(CurrentTemplate);
+    void *record =
+        kind == 3 ? static_cast<void *>(CurrentScript) : static_cast<void *>(CurrentTemplate);
     if (!record)
         return;
     *FileEntryFields(kind, record).category = text;
@@ -755,8 +765,9 @@ void TFormOptions::ShowRepositoryEntryAndClose(int32_t entryId)
 
 void TFormOptions::AddPermissionRow()
 {
-    const QString file = GetOptionsHost()->GetOpenFileName(
-        this, tr("Select Template"), gConfig->GetTemplateDialogDirectory(), tr(kTemplatePageFilter));
+    const QString file = GetOptionsHost()->GetOpenFileName(this, tr("Select Template"),
+                                                           gConfig->GetTemplateDialogDirectory(),
+                                                           tr(kTemplatePageFilter));
     if (file.isEmpty())
         return;
     const QString folder = ScriptPagesFolderOf(file);

@@ -45,10 +45,11 @@ protected:
         OptionsTest::SetUp();
         dialogAnswer.clear();
         dialogCalls.clear();
-        RFileDialog::SetSeam([](int kind, const QString &caption, const QString &, const QString &) {
-            dialogCalls << QString::number(kind) + QLatin1Char(' ') + caption;
-            return dialogAnswer;
-        });
+        RFileDialog::SetSeam(
+            [](int kind, const QString &caption, const QString &, const QString &) {
+                dialogCalls << QString::number(kind) + QLatin1Char(' ') + caption;
+                return dialogAnswer;
+            });
     }
 
     void TearDown() override
@@ -136,10 +137,10 @@ TEST_F(ScriptsPages, AddNamesTemplatesFromFileNamesAndHeaders)
     const QString longName = MakeFile(QStringLiteral("MyLongTemplate.bt"), "int a;\n");
     const QString bare = MakeFile(QStringLiteral("Template.bt"), "int a;\n");
     const QString header = MakeFile(QStringLiteral("Hdr.bt"), kHeaderFixture);
-    const QString binary = MakeFile(QStringLiteral("Bin.bt"),
-                                    QByteArray("//  Category: No\n\0\0\x01", 20));
-    dialogAnswer = {zip, lower, longName, bare, header, binary,
-                    dir.filePath(QStringLiteral("Missing.bt"))};
+    const QString binary =
+        MakeFile(QStringLiteral("Bin.bt"), QByteArray("//  Category: No\n\0\0\x01", 20));
+    dialogAnswer = {
+        zip, lower, longName, bare, header, binary, dir.filePath(QStringLiteral("Missing.bt"))};
     QStringList rows;
     Run(18, [&](TFormOptions *d) {
         // An edit of the shown entry survives the add.
@@ -185,8 +186,10 @@ TEST_F(ScriptsPages, BrowseRenamesOnlyGeneratedNames)
     {
         const char *before, *after;
     };
-    const Case cases[] = {
-        {"Script12", "Tidy"}, {"Script0", "Script0"}, {"Script", "Script"}, {"MyScript", "MyScript"}};
+    const Case cases[] = {{"Script12", "Tidy"},
+                          {"Script0", "Script0"},
+                          {"Script", "Script"},
+                          {"MyScript", "MyScript"}};
     for (const Case &c : cases) {
         ClearLists();
         AddScript(QLatin1String(c.before));
@@ -389,11 +392,11 @@ TEST_F(ScriptsPages, HeaderIsReadFromTheHeadOfTextFilesOnly)
         EXPECT_EQ(header[7], QStringLiteral("48 44 52")) << c.file;
     }
     // Syntax files take ";" lines too.
-    const QStringList syntax = TFormOptions::ReadCommentHeader(
-        dir.filePath(QStringLiteral("semi.syntaxorvo")), true);
+    const QStringList syntax =
+        TFormOptions::ReadCommentHeader(dir.filePath(QStringLiteral("semi.syntaxorvo")), true);
     EXPECT_EQ(syntax.value(5), QStringLiteral("Syntaxes"));
-    EXPECT_TRUE(TFormOptions::ReadCommentHeader(dir.filePath(QStringLiteral("none.bt")), false)
-                    .isEmpty());
+    EXPECT_TRUE(
+        TFormOptions::ReadCommentHeader(dir.filePath(QStringLiteral("none.bt")), false).isEmpty());
     EXPECT_TRUE(TFormOptions::ReadCommentHeader(dir.path(), false).isEmpty());
 }
 
@@ -436,10 +439,10 @@ TEST_F(ScriptsPages, PermissionRowsShowAndStoreTheirAnswers)
     });
     EXPECT_EQ(header, (QStringList{QStringLiteral("Template"), QStringLiteral("ReadOther"),
                                    QStringLiteral("WriteOther"), QStringLiteral("ExecuteDLL")}));
-    EXPECT_EQ(cells, (QStringList{QStringLiteral("/t/a.bt"), QStringLiteral("Allow"),
-                                  QStringLiteral("Deny"), QStringLiteral("Ask"),
-                                  QStringLiteral("/t/b.bt"), QStringLiteral("Ask"),
-                                  QStringLiteral("Ask"), QStringLiteral("Deny")}));
+    EXPECT_EQ(cells,
+              (QStringList{QStringLiteral("/t/a.bt"), QStringLiteral("Allow"),
+                           QStringLiteral("Deny"), QStringLiteral("Ask"), QStringLiteral("/t/b.bt"),
+                           QStringLiteral("Ask"), QStringLiteral("Ask"), QStringLiteral("Deny")}));
     EXPECT_EQ(config.TemplatePermissions.At<RPermission>(0)->permissions, 0x1 | 0x20);
     EXPECT_EQ(config.TemplatePermissions.At<RPermission>(1)->permissions, 0x200);
 }
@@ -547,7 +550,8 @@ TEST_F(ScriptsPages, EmptyPermissionPathBlocksOk)
         EXPECT_EQ(d->CurrentPage, 20);
     });
     EXPECT_TRUE(visible);
-    EXPECT_TRUE(boxes.contains(QStringLiteral("Error: A Template permission exists with no name.")));
+    EXPECT_TRUE(
+        boxes.contains(QStringLiteral("Error: A Template permission exists with no name.")));
     EXPECT_EQ(config.TemplatePermissions.At<RPermission>(0)->name, QStringLiteral("/t/a.bt"));
 }
 
@@ -567,9 +571,8 @@ TEST_F(ScriptsPages, NamedTemplateIsFoundByItsExpandedPath)
         QString name;
         int row;
     };
-    const Case cases[] = {{expanded, 1},
-                          {expanded.toUpper(), 0},
-                          {QStringLiteral("($TEMPLATEDIR)/a.bt"), 0}};
+    const Case cases[] = {
+        {expanded, 1}, {expanded.toUpper(), 0}, {QStringLiteral("($TEMPLATEDIR)/a.bt"), 0}};
     for (const Case &c : cases) {
         int row = -1;
         QString shownName;
