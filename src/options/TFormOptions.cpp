@@ -196,6 +196,7 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     SetUpToolPages();
     SetUpCachePage();
     SetUpRulePages();
+    SetUpScriptPages();
     OnOptionsDialogBuilt(this);
     gOptionsDialog = this;
     InstallStateBlock();

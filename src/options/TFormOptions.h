@@ -295,6 +295,48 @@ public:
     // every tree.
     QList<QAction *> CommandActions() const;
 
+    // ---- Scripts, Templates and Permissions pages
+    void SetUpScriptPages();
+    void LoadScriptPages();
+    void ApplyScriptPages();
+    void ResetScriptPage(int page);
+    void ShowFileEntryDetails(int kind, void *record);
+    void StoreFileEntryDetails(int kind, void *record);
+    void AddFileEntries(int kind);
+    void BrowseFileEntryName(int kind);
+    void FileEntryCategoryEdited(int kind, const QString &text);
+    void AddPermissionRow();
+    // The comment-header slots of a script, template or syntax file (18,
+    // empty when the head of the file cannot be read as text).
+    static QStringList ReadCommentHeader(const QString &path, bool syntaxMode);
+    void EditFileAndClose(const QString &typedPath);
+    void ShowRepositoryEntryAndClose(int32_t entryId);
+    // The question before a button closes the dialog; false when cancelled.
+    bool AskCloseDialog(int32_t &askFlag);
+    // That question with its check box: the index of the button chosen,
+    // *checked set when "Do not show this message again" was ticked.
+    static inline int (*CloseQuestionHook)(const QString &text, int *checked) = nullptr;
+    QCheckBox *CheckScriptVisible = nullptr, *CheckScriptIDBytesRequire = nullptr,
+              *CheckScriptRunOnLoad = nullptr, *CheckScriptShowEditorOnLoad = nullptr,
+              *CheckScriptRunOnStartup = nullptr, *CheckScriptRunOnShutdown = nullptr;
+    QLineEdit *EditScriptFilename = nullptr, *EditScriptMask = nullptr,
+              *EditScriptIDBytes = nullptr;
+    QToolButton *ButtonBrowseScriptFilename = nullptr, *ButtonScriptEdit = nullptr,
+                *ButtonScriptStatusInfo = nullptr;
+    QComboBox *ComboScriptCategory = nullptr;
+    QLabel *LabelScriptStatusInfo = nullptr, *LabelScriptStatus = nullptr;
+    QCheckBox *CheckTemplateVisible = nullptr, *CheckTemplateIDBytesRequire = nullptr,
+              *CheckTemplateRunOnLoad = nullptr, *CheckTemplateShowEditorOnLoad = nullptr;
+    QLineEdit *EditTemplateFilename = nullptr, *EditTemplateMask = nullptr,
+              *EditTemplateIDBytes = nullptr;
+    QToolButton *ButtonBrowseTemplateFilename = nullptr, *ButtonTemplateEdit = nullptr,
+                *ButtonTemplateStatusInfo = nullptr;
+    QComboBox *ComboTemplateCategory = nullptr;
+    QLabel *LabelTemplateStatusInfo = nullptr, *LabelTemplateStatus = nullptr;
+    QGroupBox *GroupPermissionsGlobal = nullptr;
+    QCheckBox *CheckPermissionDenyRead = nullptr, *CheckPermissionDenyWrite = nullptr,
+              *CheckPermissionDenyExecute = nullptr;
+
     // Set while the dialog changes list selections, rows or details itself.
     static bool IsListUpdating();
     static void SetListUpdating(bool on);
@@ -340,9 +382,6 @@ public:
     void on_ButtonRepositoryStatus_clicked();
     void on_LabelRepositoryTermsUse_linkActivated(const QString &link);
     void on_LabelRepositoryTermsUpload_linkActivated(const QString &link);
-    // The shared comment-header read and the Edit step of the file pages.
-    QStringList ReadCommentHeader(const QString &path, int syntaxMode);
-    void EditFileAndClose(const QString &path);
     QCheckBox *CheckHighlightVisible = nullptr, *CheckHighlightMatchCase = nullptr,
               *CheckHighlightWholeWord = nullptr;
     QComboBox *ComboHighlightMethod = nullptr, *ComboHighlightScope = nullptr;

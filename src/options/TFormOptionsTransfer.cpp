@@ -73,6 +73,9 @@ void TFormOptions::LoadOptions()
     LoadFolderPages();
     // 14.-15.
     LoadRulePages();
+    // 16. (the global boxes; the rows came with the lists)
+    LoadScriptPages();
+    // 15.
     RepositoryRequest = 0;
     RepositoryEntryId = -1;
     // 18.
@@ -262,6 +265,7 @@ void TFormOptions::ApplyOptions(int closeAfter)
     ApplyLists();
     ApplyToolPages();
     ApplyCachePage();
+    ApplyScriptPages();
     // 4.
     CleanInterfaceHighlights();
     // 5.
@@ -360,6 +364,11 @@ void TFormOptions::ResetPage(int page)
         break;
     case 19:
         ResetRulePage(19);
+        break;
+    case 17:
+    case 18:
+    case 20:
+        ResetScriptPage(page);
         break;
     case 6:
         ResetThemePage();
