@@ -9,7 +9,10 @@
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "document/RFile.h"
+#include "page/RRepositoryAccess.h"
 #include "page/TFormEdit.h"
+#include "repository/RRepository.h"
+#include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabWidget.h"
@@ -198,7 +201,15 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
             OpenFile(true, name);
         }
     }
-    // 9. The repository window comes with the repository piece.
+    // 9.
+    if (outcome.showRepository) {
+        RRepositoryEntryInfo entry;
+        entry.id = outcome.repositoryEntry;
+        const bool found = entry.id >= 1 && gRepository && gRepository->FindEntry(entry.id, false);
+        ShowRepository(found ? -1 : -2, found ? &entry : nullptr, 0);
+    } else if (m_repositoryWindow && m_repositoryWindow->isVisible()) {
+        m_repositoryWindow->RefreshCurrentTab();
+    }
     // 10.
     if (outcome.restartRequest) {
         if (QueryCloseAll()) {

@@ -202,6 +202,7 @@ void RRepository::LoadIndex()
     ReadBaseRecord();
     DeleteRemovedVersionFiles();
     UpdateEntryStates();
+    emit indexLoaded();
 }
 
 void RRepository::ReadBaseRecord()

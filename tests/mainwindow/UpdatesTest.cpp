@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 
 #include "mainwindow/RUpdateServices.h"
+#include "repository/ui/TFormRepository.h"
 
 using mwtest::MainWindowTest;
 

@@ -4,6 +4,7 @@
 #include "config/RTemplateEntry.h"
 #include "page/TFormEdit.h"
 #include "repository/RRepository.h"
+#include "repository/ui/RRepositoryBrowserHost.h"
 #include "repository/ui/TFormRepository.h"
 
 const RRepositoryEntryInfo *RRepositoryPageBridge::FindEntry(int32_t id, bool skipDeleted)
@@ -68,4 +69,22 @@ void RRepositoryPageBridge::RevertFile(TFormEdit *page)
 {
     if (page)
         TFormRepository::RevertInstalledFile(page->repositoryId, page);
+}
+
+void RRepositoryPageBridge::ShowRepository(int tab, const RRepositoryEntryInfo *entry)
+{
+    RRepositoryBrowserHost::Get()->ShowRepository(tab, entry ? entry->id : 0);
+}
+
+bool RRepositoryPageBridge::IsWindowVisible()
+{
+    TFormRepository *browser = TFormRepository::Instance();
+    return browser && browser->isVisible();
+}
+
+void RRepositoryPageBridge::RefreshCurrentTab()
+{
+    TFormRepository *browser = TFormRepository::Instance();
+    if (browser && browser->isVisible())
+        browser->RefreshCurrentTab();
 }

@@ -20,6 +20,9 @@ public:
     int PrepareDiff(const QString &fileName) override;
     void ShowDiff() override;
     void RevertFile(TFormEdit *page) override;
+    void ShowRepository(int tab, const RRepositoryEntryInfo *entry) override;
+    bool IsWindowVisible() override;
+    void RefreshCurrentTab() override;
 
 private:
     RRepository *m_repository;
