@@ -1783,6 +1783,9 @@ public:
     // The options dialog at the script (17) or template (18) list, with the
     // item of the installed file selected.
     void ShowInstalledInformation(bool script, const QString &path);
+    // Templates > Repository and Scripts > Repository.
+    Q_SLOT void on_ActionTemplateRepository_triggered();
+    Q_SLOT void on_ActionScriptRepository_triggered();
     // The periodic work's share of the checks; true when it stopped there.
     bool RunPeriodicUpdateChecks();
     // Shows the new-version notice when the news name a newer version (an

@@ -212,3 +212,13 @@ void TFormOrvoEd::ShowInstalledInformation(bool script, const QString &path)
 {
     ShowOptions(script ? 17 : 18, path);
 }
+
+void TFormOrvoEd::on_ActionTemplateRepository_triggered()
+{
+    ShowRepository(0, nullptr, 0);
+}
+
+void TFormOrvoEd::on_ActionScriptRepository_triggered()
+{
+    ShowRepository(1, nullptr, 0);
+}

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -172,6 +173,14 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
     };
     setIndex(ComboTemplateSort, state.values[3]);
     setIndex(ComboScriptSort, state.values[5]);
+    // Wide enough for the longest item whatever the style reserves.
+    for (QComboBox *combo :
+         {ComboTemplateShow, ComboTemplateSort, ComboScriptShow, ComboScriptSort}) {
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        combo->setMinimumWidth(widest + 3 * combo->fontMetrics().height());
+    }
     // 13.
     for (QTreeWidget *t :
          {TreeTemplates, TreeScripts, TreeTemplateVersions, TreeScriptVersions, TreeHistory})
