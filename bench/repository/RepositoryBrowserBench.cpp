@@ -47,6 +47,8 @@ template<class F> double RepositoryBrowserBenchFill(const QString &root, int rec
     repository.LoadIndex();
     if (repository.GetNumEntries() != records)
         return -1;
+    // The newest hundredth arrived with the last update (drawn bold).
+    gConfig->RepositoryPreviousRevision = records - records / 100;
     gRepository = &repository;
     TFormRepository dialog;
     const double s = orvobench::Time([&] { fill(dialog); });
@@ -59,7 +61,6 @@ int RepositoryBrowserBench()
     orvobench::WidgetApp();
     QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-bench-XXXXXX"));
     CreateSettings();
-    gConfig->RepositoryPreviousRevision = 5000;
     auto history = [](TFormRepository &d) { d.FillHistory(); };
     const double historyBase = RepositoryBrowserBenchFill(dir.path(), 10000, history);
     const double historyOurs = RepositoryBrowserBenchFill(dir.path(), 100000, history);

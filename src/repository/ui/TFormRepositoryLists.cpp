@@ -133,7 +133,7 @@ void TFormRepository::UpdateItemState(QTreeWidgetItem *row, const RRepositoryEnt
     const bool installed = entry->flags & REPOS_FLAG_INSTALLED;
     const bool update = installed && (entry->flags & REPOS_FLAG_UPDATE);
     row->setIcon(0, StateIcon(!installed ? 0 : update ? 1 : 2));
-    if (!installed) {
+    if (!installed && row->data(0, Qt::FontRole).isValid()) {
         QFont f = row->font(0);
         if (f.bold()) {
             f.setWeight(QFont::Normal);
