@@ -244,31 +244,3 @@ void RRepositoryIndex::Install(RRepositoryIndex *index)
 {
     gInstalledIndex = index;
 }
-
-// ---- repository window stand-in
-
-RRepositoryWindow::RRepositoryWindow(QObject *parent) : QObject(parent)
-{
-    setObjectName(QStringLiteral("FormRepository"));
-}
-
-void RRepositoryWindow::Refresh(int tab, int entryId, bool refreshStatus)
-{
-    requests << QStringLiteral("Refresh %1 %2 %3").arg(tab).arg(entryId).arg(refreshStatus ? 1 : 0);
-}
-
-void RRepositoryWindow::Show()
-{
-    requests << QStringLiteral("Show");
-}
-
-void RRepositoryWindow::Close()
-{
-    requests << QStringLiteral("Close");
-    emit closed();
-}
-
-int RRepositoryWindow::ClosedConnectionCount() const
-{
-    return receivers(SIGNAL(closed()));
-}

@@ -67,27 +67,3 @@ public:
     QList<int> recordIds;
     QStringList calls;
 };
-
-// Stand-in for the repository window until it lands: created and kept like
-// the real one, it records what it was asked to show and shows nothing.
-class RRepositoryWindow : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit RRepositoryWindow(QObject *parent);
-    // Tab 0 templates, 1 scripts, -2 status, other values history; an entry
-    // id above 0 selects that entry instead.
-    void Refresh(int tab, int entryId, bool refreshStatus);
-    void Show();
-    // Closes the window as its close button would.
-    void Close();
-    // Connections to closed(), so a caller can check it is joined once.
-    int ClosedConnectionCount() const;
-
-    bool returnToStartPage = false;
-    QStringList requests;
-
-signals:
-    void closed();
-};

@@ -1776,7 +1776,16 @@ public:
     // Tab 0 templates, 1 scripts, -2 status, other values history; with an
     // entry, that entry is selected. Always 1.
     int ShowRepository(int tab, const struct RRepositoryEntryInfo *entry, int returnToStartPage);
-    class RRepositoryWindow *RepositoryWindow() const { return m_repositoryWindow; }
+    class TFormRepository *RepositoryWindow() const { return m_repositoryWindow; }
+    // Switches to or opens a file the repository window names; files of the
+    // repository temporary folder open read-only.
+    void OpenRepositoryFile(const QString &path);
+    // The options dialog at the script (17) or template (18) list, with the
+    // item of the installed file selected.
+    void ShowInstalledInformation(bool script, const QString &path);
+    // Templates > Repository and Scripts > Repository.
+    Q_SLOT void on_ActionTemplateRepository_triggered();
+    Q_SLOT void on_ActionScriptRepository_triggered();
     // The periodic work's share of the checks; true when it stopped there.
     bool RunPeriodicUpdateChecks();
     // Shows the new-version notice when the news name a newer version (an
@@ -1814,7 +1823,7 @@ public slots:
 private:
     QDateTime UpdateClockNow() const;
     bool OpenWebPage(const QString &address);
-    class RRepositoryWindow *m_repositoryWindow = nullptr;
+    class TFormRepository *m_repositoryWindow = nullptr;
 
 public:
     // ---- end of hex import and export, update checks and Help

@@ -12,6 +12,8 @@
 #include "options/TFormOptions.h"
 #include "page/RRepositoryAccess.h"
 #include "page/TFormEdit.h"
+#include "repository/RRepository.h"
+#include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabWidget.h"
@@ -200,15 +202,14 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
             OpenFile(true, name);
         }
     }
-    // 9. An entry id below 1 asks for the status tab.
+    // 9.
     if (outcome.showRepository) {
-        const RRepositoryEntryInfo *entry =
-            outcome.repositoryEntry >= 1
-                ? RRepositoryAccess::Get()->FindEntry(outcome.repositoryEntry, false)
-                : nullptr;
-        ShowRepository(entry ? -1 : -2, entry, 0);
-    } else if (RRepositoryAccess::Get()->IsWindowVisible()) {
-        RRepositoryAccess::Get()->RefreshCurrentTab();
+        RRepositoryEntryInfo entry;
+        entry.id = outcome.repositoryEntry;
+        const bool found = entry.id >= 1 && gRepository && gRepository->FindEntry(entry.id, false);
+        ShowRepository(found ? -1 : -2, found ? &entry : nullptr, 0);
+    } else if (m_repositoryWindow && m_repositoryWindow->isVisible()) {
+        m_repositoryWindow->RefreshCurrentTab();
     }
     // 10.
     if (outcome.restartRequest) {

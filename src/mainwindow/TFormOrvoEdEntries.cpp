@@ -11,6 +11,7 @@
 #include "document/RFile.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
+#include "repository/ui/TFormRepository.h"
 #include "workspace/RProject.h"
 
 #include <QDialog>
@@ -273,10 +274,13 @@ void TFormOrvoEd::On_FormFileListSelect(const QString &path)
 
 void TFormOrvoEd::On_FormRepository_closed()
 {
-    // The repository window lands later; its return flag is kept here.
-    if (!m_repositoryFromWelcome)
-        return;
+    const bool back =
+        m_repositoryFromWelcome || (m_repositoryWindow && m_repositoryWindow->returnToWelcomePage);
     m_repositoryFromWelcome = false;
+    if (m_repositoryWindow)
+        m_repositoryWindow->returnToWelcomePage = false;
+    if (!back)
+        return;
     QTimer::singleShot(5, this, [this]() {
         ShowWelcomeDialog(m_welcome ? m_welcome->CurrentPage() : 0);
     });

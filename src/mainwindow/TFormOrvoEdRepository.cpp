@@ -1,11 +1,16 @@
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/files/RPathUtils.h"
+#include "config/RConfig.h"
 #include "config/RDefaultLists.h"
 #include "document/RFile.h"
 #include "mainwindow/RUpdateServices.h"
+#include "page/TFormEdit.h"
 #include "repository/RRepository.h"
 #include "repository/RRepositoryHost.h"
 #include "repository/ui/RRepositoryBridges.h"
+#include "repository/ui/RRepositoryBrowserHost.h"
+#include "repository/ui/TFormRepository.h"
 #include "tools/TFormCompare.h"
 #include "tools/TFormOutputCompare.h"
 
@@ -86,6 +91,40 @@ private:
     RRepository *m_repository;
 };
 
+// What the repository window asks of the main window.
+class RRepositoryBrowserBridge : public RRepositoryBrowserHost
+{
+public:
+    explicit RRepositoryBrowserBridge(TFormOrvoEd *window) : m_window(window) {}
+    QWidget *Frame() override
+    {
+        return gMainFrame ? static_cast<QWidget *>(gMainFrame) : static_cast<QWidget *>(m_window);
+    }
+    void ShowRepository(int tab, int32_t entryId) override
+    {
+        RRepositoryEntryInfo entry;
+        entry.id = entryId;
+        m_window->ShowRepository(tab, entryId > 0 ? &entry : nullptr, 0);
+    }
+    void OpenRepositoryFile(const QString &path) override { m_window->OpenRepositoryFile(path); }
+    void ShowInstalledInformation(bool script, const QString &path) override
+    {
+        m_window->ShowInstalledInformation(script, path);
+    }
+    int CheckRepositoryUpdate(int force) override { return m_window->CheckRepositoryUpdate(force); }
+    int UpdateRepositoryNewItems() override { return m_window->UpdateRepositoryNewItems(); }
+    void UpdateTemplateMenu(bool rebuild) override { m_window->UpdateTemplateMenu(rebuild); }
+    void UpdateScriptMenu(bool rebuild) override { m_window->UpdateScriptMenu(rebuild); }
+    void WriteSettings() override
+    {
+        if (gConfig)
+            gConfig->Write();
+    }
+
+private:
+    TFormOrvoEd *m_window;
+};
+
 namespace {
 
 int RepositoryInstallByName(int kind, const QString &fileName, RList &list, QStringList *names,
@@ -102,9 +141,10 @@ struct RRepositoryWindowBridges
     RRepositoryWindowHost host;
     RRepositoryPageBridge page;
     RRepositoryIndexBridge index;
+    RRepositoryBrowserBridge browser;
 
     RRepositoryWindowBridges(TFormOrvoEd *window, RRepository *repository)
-        : host(window), page(repository), index(repository)
+        : host(window), page(repository), index(repository), browser(window)
     {}
 };
 
@@ -128,6 +168,8 @@ void TFormOrvoEd::AttachRepository(RRepository *repository)
             RRepositoryAccess::Install(nullptr);
         if (RRepositoryIndex::Get() == &m_repositoryBridges->index)
             RRepositoryIndex::Install(nullptr);
+        if (RRepositoryBrowserHost::Get() == &m_repositoryBridges->browser)
+            RRepositoryBrowserHost::Install(nullptr);
         if (RDefaultListHooks::InstallByName == &RepositoryInstallByName)
             RDefaultListHooks::InstallByName = nullptr;
         delete m_repositoryBridges;
@@ -148,5 +190,37 @@ void TFormOrvoEd::AttachRepository(RRepository *repository)
         gMainFrame ? static_cast<QWidget *>(gMainFrame) : static_cast<QWidget *>(this);
     RRepositoryAccess::Install(&m_repositoryBridges->page);
     RRepositoryIndex::Install(&m_repositoryBridges->index);
+    RRepositoryBrowserHost::Install(&m_repositoryBridges->browser);
     RDefaultListHooks::InstallByName = &RepositoryInstallByName;
+}
+
+void TFormOrvoEd::OpenRepositoryFile(const QString &path)
+{
+    if (TFormEdit *open = FindEditorForFile(path, 0)) {
+        SetCurrentFile(open, true);
+    } else {
+        QString name = path;
+        OpenFile(true, name);
+    }
+    if (gCurrentEditor)
+        gCurrentEditor->window()->activateWindow();
+    // Versions in the temporary folder are copies: editing them would be lost.
+    if (m_repository && ExtractFilePath(path, true) == m_repository->GetTempDirectory(true))
+        if (RFile *file = FindOpenFile(path, 0))
+            file->SetReadOnly(true);
+}
+
+void TFormOrvoEd::ShowInstalledInformation(bool script, const QString &path)
+{
+    ShowOptions(script ? 17 : 18, path);
+}
+
+void TFormOrvoEd::on_ActionTemplateRepository_triggered()
+{
+    ShowRepository(0, nullptr, 0);
+}
+
+void TFormOrvoEd::on_ActionScriptRepository_triggered()
+{
+    ShowRepository(1, nullptr, 0);
 }

@@ -11,6 +11,7 @@
 #include "frameless/QGoodStyles.h"
 #include "options/TFormOptions.h"
 #include "page/TFormEdit.h"
+#include "repository/ui/TFormRepository.h"
 #include "results/TFormBookmarks.h"
 #include "results/TFormInspector.h"
 #include "results/TFormVariables.h"
@@ -172,6 +173,8 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         ApplyToolbarPalette(m_tabGroupTool);
     if (m_findBar)
         m_findBar->ApplyThemeColors();
+    if (m_repositoryWindow)
+        m_repositoryWindow->ApplyThemeColors();
     if (repaint)
         update();
 }

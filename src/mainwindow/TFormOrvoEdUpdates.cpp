@@ -10,6 +10,7 @@
 #include "mainwindow/TFormAbout.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/RRepositoryAccess.h"
+#include "repository/ui/TFormRepository.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -189,20 +190,20 @@ int TFormOrvoEd::ShowRepository(int tab, const RRepositoryEntryInfo *entry, int 
 {
     // 1.
     if (!m_repositoryWindow)
-        m_repositoryWindow = new RRepositoryWindow(this);
+        m_repositoryWindow = TFormRepository::Ensure(gMainFrame ? static_cast<QWidget *>(gMainFrame)
+                                                                : static_cast<QWidget *>(this));
     // 2. Joined once, however often the window is shown.
-    disconnect(m_repositoryWindow, &RRepositoryWindow::closed, this,
-               &TFormOrvoEd::On_FormRepository_closed);
-    connect(m_repositoryWindow, &RRepositoryWindow::closed, this,
-            &TFormOrvoEd::On_FormRepository_closed);
+    connect(m_repositoryWindow, &TFormRepository::closed, this,
+            &TFormOrvoEd::On_FormRepository_closed, Qt::UniqueConnection);
+    RememberFocusWidget();
     // 3.
     m_repositoryWindow->Refresh(tab, entry ? entry->id : 0, true);
     // 4.
-    m_repositoryWindow->returnToStartPage = returnToStartPage != 0;
-    SetRepositoryOpenedFromWelcome(returnToStartPage != 0);
-    // 5. The window itself lands with the repository; the request is kept.
-    m_repositoryWindow->Show();
-    ::ShowStatusMessage(QStringLiteral("The repository is not available yet."));
+    m_repositoryWindow->returnToWelcomePage = returnToStartPage != 0;
+    // 5.
+    m_repositoryWindow->show();
+    m_repositoryWindow->raise();
+    m_repositoryWindow->activateWindow();
     return 1;
 }
 

@@ -202,6 +202,7 @@ void RRepository::LoadIndex()
     ReadBaseRecord();
     DeleteRemovedVersionFiles();
     UpdateEntryStates();
+    emit indexLoaded();
 }
 
 void RRepository::ReadBaseRecord()
@@ -444,14 +445,27 @@ int RRepository::BuildList(int kind, RList &target, int show, int sort, const QS
     auto byName = [](const RRepositoryEntry *a, const RRepositoryEntry *b) {
         return a->filename.compare(b->filename, Qt::CaseInsensitive);
     };
-    if (sort == REPOS_SORT_CATEGORY) {
-        std::stable_sort(list.begin(), list.end(), [&](auto *a, auto *b) {
-            const int c = a->category.compare(b->category, Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : byName(a, b) < 0;
+    if (sort == REPOS_SORT_CATEGORY || sort == REPOS_SORT_ALPHABETIC) {
+        // Case-folded keys made once, side by side: comparing them is the
+        // case-insensitive order without folding and chasing every entry's
+        // strings on each comparison of a large list.
+        struct Key
+        {
+            QString category, name;
+            RRepositoryEntry *entry;
+        };
+        std::vector<Key> keys;
+        keys.reserve(list.size());
+        const bool byCategory = sort == REPOS_SORT_CATEGORY;
+        for (RRepositoryEntry *e : list)
+            keys.push_back({byCategory ? e->category.toCaseFolded() : QString(),
+                            e->filename.toCaseFolded(), e});
+        std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            const int c = QString::compare(a.category, b.category, Qt::CaseSensitive);
+            return c != 0 ? c < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
         });
-    } else if (sort == REPOS_SORT_ALPHABETIC) {
-        std::stable_sort(list.begin(), list.end(),
-                         [&](auto *a, auto *b) { return byName(a, b) < 0; });
+        for (size_t i = 0; i < keys.size(); ++i)
+            list[i] = keys[i].entry;
     } else if (sort == REPOS_SORT_NEWEST) {
         std::stable_sort(list.begin(), list.end(), [&](auto *a, auto *b) {
             const int c = a->date.compare(b->date);

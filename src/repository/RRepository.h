@@ -145,6 +145,10 @@ public:
     int32_t requestState = 0;
     int32_t requestError = 0;
 
+signals:
+    // Every entry was deleted and read again: holders look their ids up anew.
+    void indexLoaded();
+
 public slots:
     void On_HttpUploadProgress(qlonglong sent, qlonglong total);
     void On_HttpError(QNetworkReply::NetworkError code);

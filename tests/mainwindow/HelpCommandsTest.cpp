@@ -5,6 +5,7 @@
 #include "base/RAppServices.h"
 #include "mainwindow/RUpdateServices.h"
 #include "mainwindow/TFormAbout.h"
+#include "repository/ui/TFormRepository.h"
 #include "widgets/RDialogFrame.h"
 
 #include <QApplication>
@@ -192,10 +193,14 @@ TEST_F(HelpCommandsTest, ShortcutListOpensTheKeyboardOptionsOnlyWhenAsked)
     // The repository commands open its window at Status and History.
     w->ActionHelpRepositoryStatus->trigger();
     w->ActionHelpRepositoryHistory->trigger();
-    ASSERT_NE(w->RepositoryWindow(), nullptr);
-    EXPECT_EQ(w->RepositoryWindow()->requests,
-              (QStringList{QStringLiteral("Refresh -2 0 1"), QStringLiteral("Show"),
-                           QStringLiteral("Refresh -3 0 1"), QStringLiteral("Show")}));
+    TFormRepository *repository = w->RepositoryWindow();
+    ASSERT_NE(repository, nullptr);
+    EXPECT_TRUE(repository->isVisible());
+    EXPECT_EQ(repository->windowTitle(), QStringLiteral("Repository - History"));
+    repository->hide();
+    w->ActionHelpRepositoryStatus->trigger();
+    EXPECT_EQ(repository->windowTitle(), QStringLiteral("Repository - Status"));
+    repository->hide();
 }
 
 TEST_F(HelpCommandsTest, EachAboutBoxIsNewAndGoneAfterwards)

@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 
 #include "mainwindow/RUpdateServices.h"
+#include "repository/ui/TFormRepository.h"
 
 using mwtest::MainWindowTest;
 
@@ -216,25 +217,27 @@ TEST_F(UpdatesTest, RepositoryUpdatesAndNewRecordsAreCountedOnce)
 TEST_F(UpdatesTest, TheRepositoryWindowJoinsItsClosedSlotOnce)
 {
     EXPECT_EQ(w->ShowRepository(-2, nullptr, 0), 1);
-    RRepositoryWindow *window = w->RepositoryWindow();
+    TFormRepository *window = w->RepositoryWindow();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->TabsRepository->currentIndex(), 2);
     EXPECT_EQ(w->ShowRepository(0, nullptr, 0), 1);
     EXPECT_EQ(w->RepositoryWindow(), window) << "kept";
-    EXPECT_EQ(window->ClosedConnectionCount(), 1);
-    EXPECT_EQ(window->requests, (QStringList{QStringLiteral("Refresh -2 0 1"), QStringLiteral("Show"),
-                                             QStringLiteral("Refresh 0 0 1"),
-                                             QStringLiteral("Show")}));
-    window->Close();
-    EXPECT_EQ(window->ClosedConnectionCount(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->TabsRepository->currentIndex(), 0);
+    int closedCalls = 0;
+    QObject::connect(window, &TFormRepository::closed, [&]() { closedCalls++; });
+    window->reject();
+    EXPECT_EQ(closedCalls, 1);
 
     // New records open it on its History tab when the settings ask.
-    window->requests.clear();
     config.RepositoryShowNewItems = 0;
     EXPECT_EQ(w->ShowNewRepositoryItems(), 0);
-    EXPECT_TRUE(window->requests.isEmpty());
+    EXPECT_FALSE(window->isVisible());
     config.RepositoryShowNewItems = 1;
     EXPECT_EQ(w->ShowNewRepositoryItems(), 1);
-    EXPECT_EQ(window->requests.first(), QStringLiteral("Refresh -3 0 1"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->TabsRepository->currentIndex(), 3);
+    window->hide();
 }
 
 TEST_F(UpdatesTest, PeriodicWorkStartsNoRepositoryUpdateWhileNewsAreOnTheirWay)

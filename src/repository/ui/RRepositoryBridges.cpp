@@ -4,6 +4,7 @@
 #include "config/RTemplateEntry.h"
 #include "page/TFormEdit.h"
 #include "repository/RRepository.h"
+#include "repository/ui/RRepositoryBrowserHost.h"
 #include "repository/ui/TFormRepository.h"
 #include "repository/ui/TFormRepositoryDelete.h"
 #include "repository/ui/TFormRepositorySubmit.h"
@@ -121,4 +122,20 @@ void RRepositoryPageBridge::RequestDeletion(int kind)
 bool RRepositoryPageBridge::AskRepositoryTerms(int mode)
 {
     return ::AskRepositoryTerms(mode, DialogParent(dialogParent, nullptr));
+void RRepositoryPageBridge::ShowRepository(int tab, const RRepositoryEntryInfo *entry)
+{
+    RRepositoryBrowserHost::Get()->ShowRepository(tab, entry ? entry->id : 0);
+}
+
+bool RRepositoryPageBridge::IsWindowVisible()
+{
+    TFormRepository *browser = TFormRepository::Instance();
+    return browser && browser->isVisible();
+}
+
+void RRepositoryPageBridge::RefreshCurrentTab()
+{
+    TFormRepository *browser = TFormRepository::Instance();
+    if (browser && browser->isVisible())
+        browser->RefreshCurrentTab();
 }

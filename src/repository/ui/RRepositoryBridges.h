@@ -21,6 +21,9 @@ public:
     int PrepareDiff(const QString &fileName) override;
     void ShowDiff() override;
     void RevertFile(TFormEdit *page) override;
+    void ShowRepository(int tab, const RRepositoryEntryInfo *entry) override;
+    bool IsWindowVisible() override;
+    void RefreshCurrentTab() override;
 
     // -- terms, submission and deletion dialogs
     bool RunSubmitDialog(int kind, TFormEdit *page) override;

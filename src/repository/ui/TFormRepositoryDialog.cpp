@@ -1,0 +1,587 @@
+// The repository browser window: construction, layout, tabs, Refresh, the
+// Status and History tabs, closing, installing and the theme colours.
+#include "repository/ui/TFormRepository.h"
+
+#include "base/files/RPathUtils.h"
+#include "base/text/RTextUtils.h"
+#include "base/text/RTypedValue.h"
+#include "base/threads/RMessages.h"
+#include "base/ui/RWidgetHelpers.h"
+#include "base/ui/RWidgetState.h"
+#include "base/ui/RWidgetText.h"
+#include "base/ui/RWindowPlacement.h"
+#include "config/RConfig.h"
+#include "config/RStateBlocks.h"
+#include "page/RRepositoryAccess.h"
+#include "repository/RRepository.h"
+#include "repository/ui/RRepositoryBrowserHost.h"
+#include "syntax/RTheme.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace {
+
+TFormRepository *gRepositoryDialog = nullptr;
+
+constexpr int kStateRow = 28;
+
+// Row 28 of the configuration file. Writing takes the live layout first, so
+// the file holds what the user last saw.
+class RRepositoryStateBlock : public RStateBlockOf<RRepositoryDialogState>
+{
+public:
+    using RStateBlockOf<RRepositoryDialogState>::RStateBlockOf;
+    void Serialize(RStreamIO &io) override
+    {
+        if (!io.IsReading() && gRepositoryDialog)
+            gRepositoryDialog->SaveLayout();
+        RStateBlockOf<RRepositoryDialogState>::Serialize(io);
+    }
+    RStateBlock *Clone() const override { return new RRepositoryStateBlock(Data); }
+};
+
+const QIcon &HistoryIcon(bool script)
+{
+    static const QIcon s(QStringLiteral(":/Icons/resources/script_16.png"));
+    static const QIcon t(QStringLiteral(":/Icons/resources/template_16.png"));
+    return script ? s : t;
+}
+
+} // namespace
+
+static void InitRepositoryIcons()
+{
+    Q_INIT_RESOURCE(repository_icons);
+}
+
+// ---- the one instance
+
+TFormRepository *TFormRepository::Instance()
+{
+    return gRepositoryDialog;
+}
+
+TFormRepository *TFormRepository::Ensure(QWidget *parent)
+{
+    if (!gRepositoryDialog)
+        gRepositoryDialog = new TFormRepository(
+            parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    return gRepositoryDialog;
+}
+
+void TFormRepository::Destroy()
+{
+    delete gRepositoryDialog;
+}
+
+RRepositoryDialogState &TFormRepository::State()
+{
+    RRepositoryDialogState *s = RStateBlocks::BuiltIn<RRepositoryDialogState>(kStateRow);
+    Q_ASSERT(s);
+    return *s;
+}
+
+void TFormRepository::InstallStateBlock()
+{
+    if (!dynamic_cast<RRepositoryStateBlock *>(RStateBlocks::Get(kStateRow)))
+        RStateBlocks::Register(kStateRow, new RRepositoryStateBlock(State()));
+}
+
+void TFormRepository::ReadState(FILE *file, int version)
+{
+    RStateBlocks::Get(kStateRow)->Read(file, version);
+}
+
+void TFormRepository::WriteState(FILE *file, int version)
+{
+    RStateBlocks::Get(kStateRow)->Write(file, version);
+}
+
+// ---- construction
+
+TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    if (!gRepositoryDialog)
+        gRepositoryDialog = this;
+    InitRepositoryIcons();
+    InstallStateBlock();
+    // 1.
+    setupUi(this);
+    // 2.
+    addAction(ActionHelp);
+    ClearWindowIcon(this);
+    // 3.
+    updating = 1;
+    layoutPending = 1;
+    // 4.
+    for (const char *text : {"Templates", "Scripts", "Status", "History"})
+        TabsRepository->addTab(QString::fromLatin1(text));
+    TabsRepository->setExpanding(false);
+    TabsRepository->setShape(QTabBar::RoundedSouth);
+    // 5.
+    buttonClose = new QPushButton(tr("&Close"), this);
+    buttonHelp = new QPushButton(tr("&Help"), this);
+    // 6.
+    actionMenu = new QMenu(this);
+    actionMenu->addAction(ActionInstall);
+    actionMenu->addAction(ActionUninstall);
+    actionMenu->addAction(ActionUpdate);
+    // 7.
+    LabelScript->viewport()->setAutoFillBackground(false);
+    LabelTemplate->viewport()->setAutoFillBackground(false);
+    // 8.
+    for (QToolButton *b : {ButtonTemplateUninstall, ButtonScriptUninstall}) {
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->addAction(ActionEdit);
+        auto *sep1 = new QAction(b);
+        sep1->setSeparator(true);
+        b->addAction(sep1);
+        b->addAction(ActionCheckModifications);
+        b->addAction(ActionDiff);
+        b->addAction(ActionRevert);
+        b->addAction(ActionDelete);
+        auto *sep2 = new QAction(b);
+        sep2->setSeparator(true);
+        b->addAction(sep2);
+        b->addAction(ActionViewInstalled);
+    }
+    ButtonRepositoryUpdateNow->setPopupMode(QToolButton::MenuButtonPopup);
+    ButtonRepositoryUpdateNow->addAction(ActionResetRepository);
+    // 9. Close goes only through on_ButtonBox_clicked.
+    ButtonBox->clear();
+    ButtonBox->addButton(buttonClose, QDialogButtonBox::AcceptRole);
+    ButtonBox->addButton(buttonHelp, QDialogButtonBox::HelpRole);
+    disconnect(ButtonBox, &QDialogButtonBox::accepted, nullptr, nullptr);
+    buttonClose->setDefault(true);
+    // 10.
+    const int rowHeight = ButtonRepositoryUpdateNow->minimumSizeHint().height();
+    LabelRecent->setMinimumHeight(rowHeight);
+    LabelRepositoryLocal->setMinimumHeight(rowHeight);
+    // 11.
+    const RRepositoryDialogState &state = State();
+    if (state.values[0] > 0 && state.values[1] > 0)
+        resize(state.values[0], state.values[1]);
+    CenterOnParent(this);
+    // 12. The show filters always start at "All".
+    auto setIndex = [](QComboBox *combo, int index) {
+        if (index >= 0 && index < combo->count())
+            combo->setCurrentIndex(index);
+    };
+    setIndex(ComboTemplateSort, state.values[3]);
+    setIndex(ComboScriptSort, state.values[5]);
+    // Wide enough for the longest item whatever the style reserves.
+    for (QComboBox *combo :
+         {ComboTemplateShow, ComboTemplateSort, ComboScriptShow, ComboScriptSort}) {
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        combo->setMinimumWidth(widest + 3 * combo->fontMetrics().height());
+    }
+    // 13.
+    for (QTreeWidget *t :
+         {TreeTemplates, TreeScripts, TreeTemplateVersions, TreeScriptVersions, TreeHistory})
+        t->setIndentation(0);
+    for (QTreeWidget *t : {TreeTemplates, TreeScripts}) {
+        t->setRootIsDecorated(false);
+        t->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+    // The trees and the version lists keep their stored sizes when the
+    // window is resized; the details take the change.
+    for (QSplitter *s : {SplitterTemplate, SplitterScript}) {
+        s->setStretchFactor(0, 0);
+        s->setStretchFactor(1, 1);
+    }
+    for (QSplitter *s : {SplitterTemplateVersions, SplitterScriptVersions}) {
+        s->setStretchFactor(0, 1);
+        s->setStretchFactor(1, 0);
+    }
+    // 14.
+    connect(TreeTemplates, &QTreeWidget::itemActivated, this,
+            &TFormRepository::On_ActivateTreeTemplatesItem);
+    if (gRepository)
+        connect(gRepository, &RRepository::indexLoaded, this, &TFormRepository::On_IndexLoaded,
+                Qt::UniqueConnection);
+    // 15.
+    updating = 0;
+}
+
+TFormRepository::~TFormRepository()
+{
+    if (gRepositoryDialog == this) {
+        // The live layout is kept for the configuration writer.
+        SaveLayout();
+        gRepositoryDialog = nullptr;
+    }
+}
+
+void TFormRepository::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (layoutPending) {
+        layoutPending = 0;
+        const int32_t *v = State().values;
+        const int width = SplitterTemplate->sizeHint().width();
+        const int height = SplitterTemplateVersions->sizeHint().height();
+        SetSplitterSizes(SplitterTemplate, v + 6, width, 2);
+        SetSplitterSizes(SplitterTemplateVersions, v + 8, height, 2);
+        SetSplitterSizes(SplitterScript, v + 11, width, 2);
+        SetSplitterSizes(SplitterScriptVersions, v + 13, height, 2);
+        SetHeaderSectionSizes(TreeHistory->header(), v + 16, TreeHistory->width(), 8);
+        SetHeaderSectionSizes(TreeTemplateVersions->header(), v + 24, TreeTemplateVersions->width(),
+                              8);
+        SetHeaderSectionSizes(TreeScriptVersions->header(), v + 32, TreeScriptVersions->width(), 8);
+    }
+    TreeTemplates->setFocus();
+}
+
+void TFormRepository::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        emit closed();
+}
+
+void TFormRepository::SaveLayout()
+{
+    if (layoutPending)
+        return;
+    int32_t *v = State().values;
+    v[0] = width();
+    v[1] = height();
+    v[2] = ComboTemplateShow->currentIndex();
+    v[3] = ComboTemplateSort->currentIndex();
+    v[4] = ComboScriptShow->currentIndex();
+    v[5] = ComboScriptSort->currentIndex();
+    if (templatesShown) {
+        GetSplitterSizes(SplitterTemplate, v + 6, 2);
+        GetSplitterSizes(SplitterTemplateVersions, v + 8, 2);
+        GetHeaderSectionSizes(TreeTemplateVersions->header(), v + 24, 8);
+    }
+    if (scriptsShown) {
+        GetSplitterSizes(SplitterScript, v + 11, 2);
+        GetSplitterSizes(SplitterScriptVersions, v + 13, 2);
+        GetHeaderSectionSizes(TreeScriptVersions->header(), v + 32, 8);
+    }
+    if (historyShown)
+        GetHeaderSectionSizes(TreeHistory->header(), v + 16, 8);
+}
+
+// ---- tabs and refresh
+
+void TFormRepository::on_TabsRepository_currentChanged(int index)
+{
+    if (index >= 0 && index < StackRepository->count())
+        StackRepository->setCurrentIndex(index);
+    if (index == 3)
+        historyShown = 1;
+    else if (index == 1)
+        scriptsShown = 1;
+    else if (index == 0)
+        templatesShown = 1;
+    if (index < 0)
+        return;
+    setWindowTitle(QStringLiteral("Repository - ") + TabsRepository->tabText(index));
+}
+
+int32_t TFormRepository::GetCurrentEntryId() const
+{
+    return TabsRepository->currentIndex() == 0 ? currentTemplateId : currentScriptId;
+}
+
+QTreeWidget *TFormRepository::GetCurrentEntryTree() const
+{
+    return TabsRepository->currentIndex() == 0 ? TreeTemplates : TreeScripts;
+}
+
+QTreeWidget *TFormRepository::GetCurrentVersionTree() const
+{
+    return TabsRepository->currentIndex() == 0 ? TreeTemplateVersions : TreeScriptVersions;
+}
+
+QTreeWidgetItem *TFormRepository::FindItemByText(QTreeWidget *tree, int column, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(column) == text)
+            return *it;
+    return nullptr;
+}
+
+void TFormRepository::FillStatus()
+{
+    if (!gConfig)
+        return;
+    CheckRepositoryAskToInstall->setChecked(gConfig->RepositoryAskToInstall != 0);
+    CheckRepositoryTermsUse->setChecked(gConfig->RepositoryTermsUseAccepted != 0);
+    CheckRepositoryTermsUpload->setChecked(gConfig->RepositoryTermsUploadAccepted != 0);
+    CheckRepositoryUpdates->setChecked(gConfig->RepositoryCheckUpdates != 0);
+    EditRepositoryDays->setText(QString::number(gConfig->RepositoryCheckDays));
+    EditRepositoryDays->setEnabled(gConfig->RepositoryCheckUpdates != 0);
+    if (gRepository) {
+        LabelRepositoryUpdatesDate->setText(gRepository->GetLastUpdateText());
+        LabelRepositoryLocalDate->setText(gRepository->GetBaseDate() + QStringLiteral(" (ID ") +
+                                          QString::number(gRepository->GetBaseId()) +
+                                          QStringLiteral(")"));
+        LabelRecentDate->setText(gRepository->GetNewestRecordDate() + QStringLiteral(" (ID ") +
+                                 gRepository->GetNewestRecordIdText() + QStringLiteral(")"));
+    }
+    CheckHistoryShowDialog->setChecked(gConfig->RepositoryShowNewItems != 0);
+}
+
+void TFormRepository::UpdateRecentNotice()
+{
+    const int seen = gConfig ? gConfig->RepositoryPreviousRevision : -1;
+    LabelHistoryRecent->setVisible(seen > 0 && gRepository &&
+                                   gRepository->GetNewestRecordId() > seen);
+}
+
+bool TFormRepository::SelectEntryInTree(const RRepositoryEntry *entry)
+{
+    const bool script = entry->kind == REPOS_SCRIPT;
+    QTreeWidget *tree = script ? TreeScripts : TreeTemplates;
+    QLineEdit *find = script ? EditScriptFind : EditTemplateFind;
+    QComboBox *show = script ? ComboScriptShow : ComboTemplateShow;
+    auto fill = [&]() { script ? FillScriptTree() : FillTemplateTree(); };
+    const QString name = entry->filename;
+    QTreeWidgetItem *row = FindItemByText(tree, 0, name);
+    if (!row && !find->text().isEmpty()) {
+        find->clear();
+        fill();
+        row = FindItemByText(tree, 0, name);
+    }
+    if (!row && show->currentIndex() != REPOS_SHOW_ALL) {
+        // Its handler refills the tree.
+        show->setCurrentIndex(REPOS_SHOW_ALL);
+        fill();
+        row = FindItemByText(tree, 0, name);
+    }
+    if (!row)
+        return false;
+    tree->setCurrentItem(row);
+    TabsRepository->setCurrentIndex(script ? 1 : 0);
+    (script ? scriptsShown : templatesShown) = 1;
+    return true;
+}
+
+void TFormRepository::Refresh(int tab, int32_t entryId, bool refreshStatus)
+{
+    if (gRepository)
+        connect(gRepository, &RRepository::indexLoaded, this, &TFormRepository::On_IndexLoaded,
+                Qt::UniqueConnection);
+    // 1.
+    TreeTemplates->header()->setStretchLastSection(true);
+    // 2.
+    if (refreshStatus) {
+        FillStatus();
+        UpdateRecentNotice();
+    }
+    // 3.
+    FillTemplateTree();
+    FillScriptTree();
+    FillHistory();
+    // 4. The entry is looked up again after every refill.
+    const RRepositoryEntry *entry =
+        gRepository && entryId > 0 ? gRepository->FindEntry(entryId, false) : nullptr;
+    if (entry) {
+        bool shown = false;
+        if (entry->kind == REPOS_TEMPLATE || entry->kind == REPOS_SCRIPT) {
+            const RRepositoryEntry copy = *entry;
+            shown = SelectEntryInTree(&copy);
+        }
+        if (!shown) {
+            if (QTreeWidgetItem *row = FindItemByText(TreeHistory, 6, QString::number(entryId)))
+                TreeHistory->setCurrentItem(row);
+            TabsRepository->setCurrentIndex(3);
+            historyShown = 1;
+        }
+    } else {
+        // 5.
+        const int index = tab == -2 ? 2 : tab == 1 ? 1 : tab == 0 ? 0 : 3;
+        TabsRepository->setCurrentIndex(index);
+    }
+    // 6.
+    on_TabsRepository_currentChanged(TabsRepository->currentIndex());
+    ApplyThemeColors();
+}
+
+void TFormRepository::RefreshCurrentTab()
+{
+    static const int tabs[] = {0, 1, -2, -3};
+    const int current = TabsRepository->currentIndex();
+    Refresh(current >= 0 && current < 4 ? tabs[current] : -3, 0, true);
+}
+
+void TFormRepository::On_IndexLoaded()
+{
+    // Every entry pointer is gone; rows keep ids and are rebuilt.
+    menuVersionItem = nullptr;
+    FillTemplateTree();
+    FillScriptTree();
+    FillHistory();
+    UpdateRecentNotice();
+}
+
+// ---- History
+
+void TFormRepository::FillHistory()
+{
+    TreeHistory->setUpdatesEnabled(false);
+    TreeHistory->clear();
+    if (!gRepository) {
+        TreeHistory->setUpdatesEnabled(true);
+        return;
+    }
+    const int seen = gConfig ? gConfig->RepositoryPreviousRevision : -1;
+    QFont bold = TreeHistory->font();
+    bold.setWeight(QFont::Bold);
+    const int n = gRepository->GetNumEntries();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(n);
+    for (int i = n - 1; i >= 0; --i) {
+        const RRepositoryEntry *e = gRepository->GetEntry(i);
+        auto *row = new QTreeWidgetItem;
+        row->setText(0, e->date);
+        row->setText(1, e->filename);
+        const QString ext = ExtractFileExt(e->filename);
+        if (ext.compare(QLatin1String(".1sc"), Qt::CaseInsensitive) == 0)
+            row->setIcon(1, HistoryIcon(true));
+        else if (ext.compare(QLatin1String(".bt"), Qt::CaseInsensitive) == 0)
+            row->setIcon(1, HistoryIcon(false));
+        row->setText(2, RRepository::GetHistoryType(e));
+        row->setText(3, e->version);
+        row->setText(4, !e->updatesversion.isEmpty() || e->kind == REPOS_DELETE ? e->comment
+                                                                                : e->description);
+        row->setText(5, e->requiresversion);
+        row->setText(6, QString::number(e->id));
+        if (seen > 0 && seen < e->id)
+            for (int c = 0; c < 7; ++c)
+                row->setFont(c, bold);
+        rows.append(row);
+    }
+    TreeHistory->addTopLevelItems(rows);
+    TreeHistory->setUpdatesEnabled(true);
+}
+
+void TFormRepository::on_TreeHistory_itemActivated(QTreeWidgetItem *row, int)
+{
+    if (!row || !gRepository)
+        return;
+    bool ok = false;
+    const qlonglong id = row->text(6).toLongLong(&ok, 10);
+    if (!ok || id < 1 || id > 0x7fffffff)
+        return;
+    if (gRepository->FindEntry(int32_t(id), false))
+        Refresh(-1, int32_t(id), false);
+}
+
+// ---- closing
+
+int TFormRepository::SaveAndClose(bool fromAction)
+{
+    // 1. A file or comparison is about to show; the welcome page must not
+    // come back over it.
+    if (fromAction)
+        returnToWelcomePage = false;
+    // 2.
+    int error = 0;
+    const int64_t days =
+        ParseInteger(EditRepositoryDays->text().trimmed(), 1, &error, true, false, nullptr);
+    if (error != 0 || days < 1 || days > 365) {
+        ShowError(
+            QStringLiteral("Number of days between updates must be an integer between 1 and 365."));
+        TabsRepository->setCurrentIndex(2);
+        EditRepositoryDays->setFocus();
+        return -1;
+    }
+    // 3. The settings file is written by whoever closes the run.
+    if (gConfig) {
+        gConfig->RepositoryAskToInstall = CheckRepositoryAskToInstall->isChecked() ? 1 : 0;
+        gConfig->RepositoryTermsUseAccepted = CheckRepositoryTermsUse->isChecked() ? 1 : 0;
+        gConfig->RepositoryTermsUploadAccepted = CheckRepositoryTermsUpload->isChecked() ? 1 : 0;
+        gConfig->RepositoryCheckUpdates = CheckRepositoryUpdates->isChecked() ? 1 : 0;
+        gConfig->RepositoryCheckDays = int32_t(days);
+        gConfig->RepositoryShowNewItems = CheckHistoryShowDialog->isChecked() ? 1 : 0;
+    }
+    // 4.
+    hide();
+    return 0;
+}
+
+void TFormRepository::on_ButtonBox_clicked(QAbstractButton *button)
+{
+    if (button == buttonClose)
+        SaveAndClose(false);
+    else if (button == buttonHelp)
+        on_ActionHelp_triggered();
+}
+
+void TFormRepository::on_ActionHelp_triggered()
+{
+    RRepositoryBrowserHost::Get()->ShowHelpTopic(QStringLiteral("RepositoryDialog"));
+}
+
+void TFormRepository::On_ActivateTreeTemplatesItem() {}
+
+// ---- installing
+
+void TFormRepository::InstallEntry(bool install, bool update, int32_t id)
+{
+    // 1.
+    const int32_t remembered = GetCurrentEntryId();
+    if (id < 0)
+        id = remembered;
+    if (id == 0 || !gRepository)
+        return;
+    // 2.
+    if (!FindEntryItem(remembered))
+        return;
+    // 3.
+    if (install && !CheckRepositoryTermsUse->isChecked()) {
+        if (!RRepositoryAccess::Get()->AskRepositoryTerms(0))
+            return;
+        CheckRepositoryTermsUse->setChecked(true);
+        if (gConfig)
+            gConfig->RepositoryTermsUseAccepted = 1;
+    }
+    // 4. The core shows its own errors.
+    if (install)
+        gRepository->InstallEntryById(id, true, update, nullptr);
+    else
+        gRepository->UninstallEntryById(id, true);
+    // 5. The question and the install ran the event loop: look the row up
+    // again.
+    const int tab = TabsRepository->currentIndex();
+    if (QTreeWidgetItem *row = FindEntryItem(GetCurrentEntryId()))
+        UpdateItemState(row, nullptr);
+    ShowEntry(tab == 0 ? 0 : 1, GetCurrentEntryId());
+    // 6.
+    RRepositoryBrowserHost *host = RRepositoryBrowserHost::Get();
+    if (tab == 0)
+        host->UpdateTemplateMenu(true);
+    else
+        host->UpdateScriptMenu(true);
+    host->WriteSettings();
+    // 7.
+    if (tab == 0 && ComboTemplateShow->currentIndex() != REPOS_SHOW_ALL)
+        FillTemplateTree();
+    else if (tab != 0 && ComboScriptShow->currentIndex() != REPOS_SHOW_ALL)
+        FillScriptTree();
+    // 8.
+    activateWindow();
+}
+
+// ---- theme
+
+void TFormRepository::ApplyThemeColors()
+{
+    ColorCategoryRows(TreeTemplates, ComboTemplateSort->currentIndex());
+    ColorCategoryRows(TreeScripts, ComboScriptSort->currentIndex());
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, RTheme::Current().GetDescriptionTextColor());
+    LineTemplates->setPalette(pal);
+    LineScripts->setPalette(pal);
+    FixInputPalettes(this);
+}
