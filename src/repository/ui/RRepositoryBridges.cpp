@@ -122,6 +122,8 @@ void RRepositoryPageBridge::RequestDeletion(int kind)
 bool RRepositoryPageBridge::AskRepositoryTerms(int mode)
 {
     return ::AskRepositoryTerms(mode, DialogParent(dialogParent, nullptr));
+}
+
 void RRepositoryPageBridge::ShowRepository(int tab, const RRepositoryEntryInfo *entry)
 {
     RRepositoryBrowserHost::Get()->ShowRepository(tab, entry ? entry->id : 0);
