@@ -10,6 +10,7 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/RUpdateServices.h"
 #include "page/RRepositoryAccess.h"
+#include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
 #include "widgets/RColorPicker.h"
 
@@ -520,19 +521,21 @@ TEST_F(RulePages, CheckStatusClosesAndTheWindowShowsTheStatusTab)
     EXPECT_EQ(boxes.size(), 2);
     // Applied with the closing, then the status tab (no entry).
     EXPECT_EQ(config.RepositoryAskToInstall, 0);
-    ASSERT_NE(w->RepositoryWindow(), nullptr);
-    EXPECT_EQ(w->RepositoryWindow()->requests,
-              (QStringList{QStringLiteral("Refresh -2 0 1"), QStringLiteral("Show")}));
+    TFormRepository *window = w->RepositoryWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->TabsRepository->currentIndex(), 2);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Repository - Status"));
+    window->hide();
     // A failed check keeps the dialog and asks for no window.
     config.AskCloseForRepositoryStatus = 0;
-    w->RepositoryWindow()->requests.clear();
     Run(19, [](TFormOptions *d) {
         d->EditRepositoryDays->setText(QStringLiteral("0"));
         d->ButtonRepositoryStatus->click();
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->RepositoryRequest, 0);
     });
-    EXPECT_TRUE(w->RepositoryWindow()->requests.isEmpty());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(RulePages, RepositoryPageLoadsAndResets)
