@@ -3,6 +3,7 @@
 #include "OptionsTestSupport.h"
 
 #include "base/text/RTextUtils.h"
+#include "config/RTemplateEntry.h"
 #include "config/records/RCharSetRecord.h"
 #include "document/RCharSet.h"
 #include "mainwindow/RMainWindowServices.h"
@@ -165,6 +166,9 @@ TEST_F(PageFiles, ListPagesGoThroughTheListFileCode)
         }
         return int(QDialog::Rejected);
     };
+    auto *t = new RTemplateEntry;
+    t->name = QStringLiteral("X");
+    config.Templates.Append(t);
     const QString file = dir.filePath(QStringLiteral("x.1tl"));
     config.LastDirectory = dir.path();
     AnswerFileDialogs(file);
@@ -179,6 +183,8 @@ TEST_F(PageFiles, ListPagesGoThroughTheListFileCode)
     EXPECT_EQ(written.read(4), QByteArray("%1TL"));
     EXPECT_FALSE(shownKind.isEmpty());
     EXPECT_EQ(shownRecords, templates);
+    EXPECT_GT(templates, 0);
+    RConfig::CopyTemplates(config.Templates, RList());
     EXPECT_EQ(asked[0].dir, dir.path() + QStringLiteral("/TemplateList"));
     EXPECT_EQ(asked[1].filter, QStringLiteral("Orvo Editor Template List (*.1tl);;All Files (*)"));
 }
