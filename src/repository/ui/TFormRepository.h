@@ -41,6 +41,7 @@ public:
     // entry id above 0 selects that entry where a list shows it.
     void Refresh(int tab, int32_t entryId, bool refreshStatus);
     void RefreshCurrentTab();
+    static QString NewestRecordText();
     // id -1: the entry shown on the current tab.
     void InstallEntry(bool install, bool update, int32_t id);
     // 0 hidden; -1 refused (days out of range), the dialog stays open.

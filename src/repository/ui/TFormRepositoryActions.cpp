@@ -268,8 +268,7 @@ void TFormRepository::on_ButtonRepositoryUpdateNow_clicked()
         FillScriptTree();
         FillHistory();
         UpdateRecentNotice();
-        LabelRecentDate->setText(gRepository->GetNewestRecordDate() + QStringLiteral(" (ID ") +
-                                 gRepository->GetNewestRecordIdText() + QStringLiteral(")"));
+        LabelRecentDate->setText(NewestRecordText());
         // 3.
         if (count <= 0) {
             ShowInfo(

@@ -53,6 +53,15 @@ const QIcon &HistoryIcon(bool script)
 
 } // namespace
 
+// Date and id of the newest record, or "(never)" while the index is empty.
+QString TFormRepository::NewestRecordText()
+{
+    if (!gRepository || gRepository->GetNewestRecordIdText().isEmpty())
+        return tr("(never)");
+    return gRepository->GetNewestRecordDate() + QStringLiteral(" (ID ") +
+           gRepository->GetNewestRecordIdText() + QStringLiteral(")");
+}
+
 static void InitRepositoryIcons()
 {
     Q_INIT_RESOURCE(repository_icons);
@@ -325,8 +334,7 @@ void TFormRepository::FillStatus()
         LabelRepositoryLocalDate->setText(gRepository->GetBaseDate() + QStringLiteral(" (ID ") +
                                           QString::number(gRepository->GetBaseId()) +
                                           QStringLiteral(")"));
-        LabelRecentDate->setText(gRepository->GetNewestRecordDate() + QStringLiteral(" (ID ") +
-                                 gRepository->GetNewestRecordIdText() + QStringLiteral(")"));
+        LabelRecentDate->setText(NewestRecordText());
     }
     CheckHistoryShowDialog->setChecked(gConfig->RepositoryShowNewItems != 0);
 }
