@@ -6,6 +6,7 @@
 // cost O(log n) instead of a walk over all blocks.
 #include "base/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class RFile;
@@ -54,6 +55,11 @@ struct RDataBlock
     RDataBlock(const RDataBlock &) = delete;
     RDataBlock &operator=(const RDataBlock &) = delete;
     ~RDataBlock();
+    // Records come from a pool in large chunks: a long replace makes
+    // millions of them, and one small allocation each cost a page fault
+    // every few dozen records.
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size) noexcept;
 
     Rint64 Start() const;
     Rint64 End() const { return Start() + size; }

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 RRepository *gRepository = nullptr;
 
@@ -76,10 +77,28 @@ bool ReposRecordIsSafe(const RRepositoryEntry *e)
            RRepository::IsSafeVersion(e->updatesversion);
 }
 
-bool ReposNameLess(const RRepositoryEntry *a, const RRepositoryEntry *b, int &c)
+// A file name as a hash key, equal to another exactly when the two compare
+// equal without case (each code point folded as the comparison folds it).
+struct ReposFoldedName
 {
-    c = a->filename.compare(b->filename, Qt::CaseInsensitive);
-    return c < 0;
+    const QString *name;
+    bool operator==(const ReposFoldedName &o) const
+    {
+        return name->compare(*o.name, Qt::CaseInsensitive) == 0;
+    }
+};
+
+size_t qHash(const ReposFoldedName &key, size_t seed = 0)
+{
+    quint64 h = 0;
+    const QString &s = *key.name;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), s.at(++i).unicode());
+        h = h * 31 + QChar::toCaseFolded(c);
+    }
+    return ::qHash(h, seed);
 }
 
 } // namespace
@@ -294,28 +313,39 @@ void RRepository::UpdateEntryStates()
                 r->flags |= REPOS_FLAG_DELETED;
         }
     }
-    std::vector<RRepositoryEntry *> live;
-    live.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        if (!(GetEntry(i)->flags & REPOS_FLAG_DELETED))
-            live.push_back(GetEntry(i));
-    // Newest version first within each name (case-insensitive).
-    std::stable_sort(live.begin(), live.end(), [](RRepositoryEntry *a, RRepositoryEntry *b) {
-        int c;
-        if (ReposNameLess(a, b, c))
-            return true;
-        if (c != 0)
-            return false;
-        return CompareVersions(a->version, b->version) > 0;
-    });
-    const QString *previous = nullptr;
-    for (RRepositoryEntry *e : live) {
-        if (!previous || e->filename.compare(*previous, Qt::CaseInsensitive) != 0)
-            e->flags |= REPOS_FLAG_NEWEST;
-        previous = &e->filename;
+    // One pass over the live records, grouped by name without case: sorting
+    // them by name made the load grow faster than the index.
+    struct Group
+    {
+        RRepositoryEntry *newest;
+        RRepositoryEntry *first;
+    };
+    QHash<ReposFoldedName, Group> groups;
+    groups.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        RRepositoryEntry *e = GetEntry(i);
+        if (e->flags & REPOS_FLAG_DELETED)
+            continue;
+        auto it = groups.find(ReposFoldedName{&e->filename});
+        if (it == groups.end()) {
+            groups.insert(ReposFoldedName{&e->filename}, Group{e, e});
+            continue;
+        }
+        // The first of equal versions stays the newest.
+        if (CompareVersions(e->version, it->newest->version) > 0)
+            it->newest = e;
+        if (e->id < it->first->id)
+            it->first = e;
     }
-    for (RRepositoryEntry *e : live) {
-        if (!(e->flags & REPOS_FLAG_NEWEST) || !gConfig)
+    for (const Group &g : std::as_const(groups)) {
+        g.newest->flags |= REPOS_FLAG_NEWEST;
+        g.first->flags |= REPOS_FLAG_FIRST;
+    }
+    if (!gConfig)
+        return;
+    for (int i = 0; i < n; ++i) {
+        RRepositoryEntry *e = GetEntry(i);
+        if (!(e->flags & REPOS_FLAG_NEWEST))
             continue;
         int32_t installedId = -1;
         if (e->kind == REPOS_SCRIPT) {
@@ -332,20 +362,6 @@ void RRepository::UpdateEntryStates()
             if (installedId != e->id)
                 e->flags |= REPOS_FLAG_UPDATE;
         }
-    }
-    std::stable_sort(live.begin(), live.end(), [](RRepositoryEntry *a, RRepositoryEntry *b) {
-        int c;
-        if (ReposNameLess(a, b, c))
-            return true;
-        if (c != 0)
-            return false;
-        return a->id < b->id;
-    });
-    previous = nullptr;
-    for (RRepositoryEntry *e : live) {
-        if (!previous || e->filename.compare(*previous, Qt::CaseInsensitive) != 0)
-            e->flags |= REPOS_FLAG_FIRST;
-        previous = &e->filename;
     }
 }
 

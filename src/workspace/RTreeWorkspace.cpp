@@ -583,15 +583,14 @@ void RTreeWorkspace::SetProjectRow(RWorkspaceTreeWidgetItem *c, RProjectItem *q)
                                                       : q->name;
     if (c->text(0) != q->name)
         c->setText(0, q->name);
-    if (c->text(1) != path)
-        c->setText(1, path);
     if (q->type != PROJECT_ITEM_FILE) {
+        if (c->text(1) != path)
+            c->setText(1, path);
         SetFolderRow(c, q);
         return;
     }
-    const QIcon icon = GetFileIcon(q->name, WORKSPACE_ITEM_PROJECT);
-    if (c->icon(0).cacheKey() != icon.cacheKey())
-        c->setIcon(0, icon);
+    // A file row's path and icon come from its item (data()): storing them
+    // cost a live folder of many files most of its memory.
     if (c->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicator)
         c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     const Qt::ItemFlags flags = (c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled;

@@ -216,6 +216,13 @@ QString RTreeWorkspace::BuildToolTip(const QString &path, const QString &filter,
 
 QVariant RWorkspaceTreeWidgetItem::data(int column, int role) const
 {
+    if (projectItem && projectItem->type == PROJECT_ITEM_FILE &&
+        type() == WORKSPACE_ITEM_PROJECT) {
+        if (column == 1 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return projectItem->name;
+        if (column == 0 && role == Qt::DecorationRole)
+            return RTreeWorkspace::GetFileIcon(projectItem->name, WORKSPACE_ITEM_PROJECT);
+    }
     if (role != Qt::ToolTipRole)
         return QTreeWidgetItem::data(column, role);
     if (type() == WORKSPACE_ITEM_HEADER) {

@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <set>
+#include <vector>
+
 #include <sys/stat.h>
 
 using namespace doctest;
@@ -147,6 +150,38 @@ TEST(RDataBlock, CopyRangeToSharesBlocksFromOnePieceOn)
     ASSERT_EQ(target->InsertFile(0, 16384, large.get(), RFile::UndoSingle), 16384);
     EXPECT_EQ(target->HeadBlock()->sourceId, doc->FileId());
     EXPECT_TRUE(ReadAll(target.get()) == got);
+}
+
+TEST(RDataBlock, RecordsStayDistinctAcrossChunksFreedOutOfOrder)
+{
+    // Enough records for several pool chunks, freed in an interleaved order
+    // so chunks empty, return and fill again while others are partly used.
+    constexpr int kCount = 50000;
+    std::vector<RDataBlock *> blocks;
+    for (int round = 0; round < 3; ++round) {
+        while (int(blocks.size()) < kCount) {
+            auto *b = new RDataBlock;
+            b->size = Rint64(blocks.size());
+            blocks.push_back(b);
+        }
+        std::set<RDataBlock *> distinct(blocks.begin(), blocks.end());
+        ASSERT_EQ(distinct.size(), blocks.size());
+        for (size_t i = 0; i < blocks.size(); ++i)
+            ASSERT_EQ(blocks[i]->size, Rint64(i)) << "a record was handed out twice";
+        // Every other record, then the whole second half.
+        std::vector<RDataBlock *> kept;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (i % 2 == 1 || i >= blocks.size() / 2)
+                delete blocks[i];
+            else
+                kept.push_back(blocks[i]);
+        }
+        blocks = kept;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            blocks[i]->size = Rint64(i);
+    }
+    for (RDataBlock *b : blocks)
+        delete b;
 }
 
 TEST(RSwapFile, ExtentsAreChosenByFirstFit)

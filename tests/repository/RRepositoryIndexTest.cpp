@@ -120,6 +120,24 @@ TEST_F(RepoIndex, NewestFirstAndCaseRules)
     EXPECT_EQ(repo->FindEntryByName(REPOS_TEMPLATE, "Case.bt", QString(), 0, false, false)->id, 3);
 }
 
+TEST_F(RepoIndex, GroupsNamesAsTheCaselessCompareDoes)
+{
+    // Non-ASCII letters fold too; of equal versions the earlier stays newest;
+    // a withdrawn newer version leaves the older one newest.
+    LoadUser({T(1, QString::fromUtf8("\xc3\x84rger.bt"), "1"),
+              T(2, QString::fromUtf8("\xc3\xa4RGER.BT"), "2"), T(3, "x.bt", "3"),
+              T(4, "X.bt", "3"), T(5, "w.bt", "1"), T(6, "W.bt", "2"), Del(7, "W.bt", "2")});
+    auto flags = [&](int id) { return repo->FindEntry(id, false)->flags; };
+    const uint32_t both = REPOS_FLAG_NEWEST | REPOS_FLAG_FIRST;
+    const QList<QPair<int, uint32_t>> expected{{1, REPOS_FLAG_FIRST}, {2, REPOS_FLAG_NEWEST},
+                                               {3, both},             {4, 0},
+                                               {5, both}};
+    for (const auto &[id, want] : expected)
+        EXPECT_EQ(flags(id) & both, want) << id;
+    EXPECT_TRUE(flags(6) & REPOS_FLAG_DELETED);
+    EXPECT_EQ(flags(6) & both, 0u);
+}
+
 TEST_F(RepoIndex, InstalledUpdateAndIgnoredFlags)
 {
     auto *t = new RTemplateEntry;

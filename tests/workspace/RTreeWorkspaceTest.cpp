@@ -210,6 +210,37 @@ TEST_F(TreeWorkspace, ProjectSectionBuildsOnlyOpenFolders)
     EXPECT_EQ(c->childCount(), 0);
 }
 
+TEST_F(TreeWorkspace, ReusedRowsShowTheirNewItemsPathAndIcon)
+{
+    // Rows are reused by position: a folder's row that now shows a file
+    // must show the file's path and icon, and the other way round.
+    RProject first("/p/a.1pj");
+    first.AddItem("F", nullptr, PROJECT_ITEM_FOLDER, false, false, -1);
+    first.AddItem("/p/a.bt", nullptr, PROJECT_ITEM_FILE, false, false, -1);
+    RProject second("/p/b.1pj");
+    second.AddItem("/p/b.1sc", nullptr, PROJECT_ITEM_FILE, false, false, -1);
+    second.AddItem("G", nullptr, PROJECT_ITEM_FOLDER, false, false, -1);
+    QTreeWidgetItem *h = tree.Header(5);
+    const auto iconOf = [](const QString &name) {
+        return RTreeWorkspace::GetFileIcon(name, WORKSPACE_ITEM_PROJECT).cacheKey();
+    };
+    for (RProject *p : {&first, &second, &first}) {
+        tree.SetProject(p);
+        ASSERT_EQ(h->childCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const RProjectItem *q = p->items[size_t(row)];
+            QTreeWidgetItem *c = h->child(row);
+            EXPECT_EQ(c->text(0), q->name);
+            EXPECT_EQ(c->text(1), q->name) << row;
+            if (!q->IsFolder())
+                EXPECT_EQ(c->icon(0).cacheKey(), iconOf(q->name));
+            else
+                EXPECT_NE(c->icon(0).cacheKey(), iconOf(q->name));
+        }
+    }
+    tree.SetProject(nullptr);
+}
+
 TEST_F(TreeWorkspace, DeepOpenFoldersStopAtTheDepthLimit)
 {
     RProject project("/p/deep.1pj");

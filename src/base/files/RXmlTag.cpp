@@ -3,14 +3,16 @@
 #include "base/files/RFileUtils.h"
 
 #include <QByteArray>
+#include <string>
 #include <unistd.h>
 
 namespace {
-constexpr int kXmlTokenLimit = 1024;
+constexpr size_t kXmlTokenLimit = 1024;
 
-QString XmlDecodeAttribute(const QByteArray &token)
+QString XmlDecodeAttribute(const std::string &token)
 {
-    QString value = XmlUnquote(QString::fromUtf8(token), true, false);
+    QString value =
+        XmlUnquote(QString::fromUtf8(token.data(), qsizetype(token.size())), true, false);
     // "&quot;" first (inside XmlUnquote), then what the writers add; "&amp;"
     // last so that an escaped entity stays literal.
     if (value.contains(QLatin1Char('&'))) {
@@ -34,14 +36,18 @@ int ReadXmlTag(FILE *stream, QStringList &tagStack, QString &tagName, QString &t
     int c = getc_unlocked(stream);
     if (c == EOF)
         return -1;
+    // Scratch buffers kept between calls: a large file reads millions of
+    // tags, and a fresh buffer for each one was most of the reading time.
+    thread_local std::string run, name, token;
     if (c != '<') {
-        QByteArray run;
-        run.reserve(1024);
+        run.clear();
         while (c != EOF && c != '<') {
-            run.append(char(c));
+            run.push_back(char(c));
             c = getc_unlocked(stream);
         }
-        text = QString::fromUtf8(run);
+        text = QString::fromUtf8(run.data(), qsizetype(run.size()));
+        if (run.capacity() > (1 << 20))
+            std::string().swap(run);
         // One pass per entity: "&amp;lt;" stays a literal "&lt;".
         if (text.contains(QLatin1Char('&'))) {
             text.replace(QLatin1String("&lt;"), QLatin1String("<"));
@@ -58,8 +64,8 @@ int ReadXmlTag(FILE *stream, QStringList &tagStack, QString &tagName, QString &t
     } else {
         kind = XML_TAG_OPEN;
     }
-    QByteArray name;
-    QByteArray token;
+    name.clear();
+    token.clear();
     bool inName = true;
     bool quoted = false;
     for (; c != EOF && c != '>'; c = getc_unlocked(stream)) {
@@ -69,7 +75,7 @@ int ReadXmlTag(FILE *stream, QStringList &tagStack, QString &tagName, QString &t
             else if (name.size() >= kXmlTokenLimit)
                 inName = false;
             else
-                name.append(char(c));
+                name.push_back(char(c));
             if (inName || c == ' ')
                 continue;
         }
@@ -77,29 +83,29 @@ int ReadXmlTag(FILE *stream, QStringList &tagStack, QString &tagName, QString &t
             continue;
         if (quoted) {
             if (c == '"') {
-                token.append('"');
+                token.push_back('"');
                 attributes->append(XmlDecodeAttribute(token));
                 token.clear();
                 quoted = false;
             } else if (token.size() < kXmlTokenLimit) {
-                token.append(char(c));
+                token.push_back(char(c));
             }
             continue;
         }
         if (c == '\n' || c == '\r' || c == ' ' || c == '=') {
-            if (!token.isEmpty())
+            if (!token.empty())
                 attributes->append(XmlDecodeAttribute(token));
             token.clear();
         } else if (c == '"') {
             quoted = true;
             if (token.size() < kXmlTokenLimit)
-                token.append('"');
+                token.push_back('"');
         } else if (token.size() < kXmlTokenLimit) {
-            token.append(char(c));
+            token.push_back(char(c));
         }
     }
-    tagName = QString::fromUtf8(name);
-    if (attributes && !token.isEmpty())
+    tagName = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    if (attributes && !token.empty())
         attributes->append(XmlDecodeAttribute(token));
     if (kind == XML_TAG_OPEN)
         tagStack.append(tagName);
