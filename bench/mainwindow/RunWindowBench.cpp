@@ -57,47 +57,60 @@ int template_run_window()
     // visible views fetch their rows and paint.
     double runBest = 1e300, shownBest = 1e300, passBest = 1e300;
     int shownRows = 0;
-    auto [ours, base] = orvobench::BestOfPairs(
-        [&] {
-            const auto t0 = orvobench::Clock::now();
-            if (win.w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr) < 0)
-                return;
-            const bool timerRunning = win.w->TemplateResultsTimer()->isActive();
-            while (win.w->RunQueueCount() > 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            const auto t1 = orvobench::Clock::now();
-            QCoreApplication::processEvents();
-            const auto t2 = orvobench::Clock::now();
-            runBest = std::min(runBest, std::chrono::duration<double>(t1 - t0).count());
-            shownBest = std::min(shownBest, std::chrono::duration<double>(t2 - t0).count());
-            passBest = std::min(passBest, std::chrono::duration<double>(t2 - t1).count());
-            if (timerRunning && page->templateResults) {
-                placedOurs = page->templateResults->CountAllVariables();
-                shownRows = 0;
-                for (RList *rows : page->templateResults->RowLists)
-                    shownRows += rows ? rows->Count : 0;
-            }
-        },
-        [&] {
-            RCompile compile;
-            if (compile.Compile(bt, RUN_TEMPLATE, bt, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false,
-                                0) < 0)
-                return;
-            compile.File = page->GetFile();
-            RCompileThread thread;
-            thread.body = [&] { compile.Run(); };
-            thread.start();
-            thread.wait();
-            delete thread.connect;
-            placedBase = compile.CountAllVariables();
-        },
-        5);
+    auto runOurs = [&] {
+        const auto t0 = orvobench::Clock::now();
+        if (win.w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr) < 0)
+            return;
+        const bool timerRunning = win.w->TemplateResultsTimer()->isActive();
+        while (win.w->RunQueueCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto t1 = orvobench::Clock::now();
+        QCoreApplication::processEvents();
+        const auto t2 = orvobench::Clock::now();
+        runBest = std::min(runBest, std::chrono::duration<double>(t1 - t0).count());
+        shownBest = std::min(shownBest, std::chrono::duration<double>(t2 - t0).count());
+        passBest = std::min(passBest, std::chrono::duration<double>(t2 - t1).count());
+        if (timerRunning && page->templateResults) {
+            placedOurs = page->templateResults->CountAllVariables();
+            shownRows = 0;
+            for (RList *rows : page->templateResults->RowLists)
+                shownRows += rows ? rows->Count : 0;
+        }
+    };
+    auto runBase = [&] {
+        RCompile compile;
+        if (compile.Compile(bt, RUN_TEMPLATE, bt, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0) <
+            0)
+            return;
+        compile.File = page->GetFile();
+        RCompileThread thread;
+        thread.body = [&] { compile.Run(); };
+        thread.start();
+        thread.wait();
+        delete thread.connect;
+        placedBase = compile.CountAllVariables();
+    };
+    // Each side leaves memory the other may reuse (the window keeps its
+    // results until the next run): both are warmed once, then the order
+    // alternates so neither always follows the other.
+    runOurs();
+    runBase();
+    runBest = shownBest = passBest = 1e300;
+    double base = 1e300;
+    for (int round = 0; round < 6; ++round) {
+        if (round % 2) {
+            base = std::min(base, orvobench::Time(runBase, 1));
+            runOurs();
+        } else {
+            runOurs();
+            base = std::min(base, orvobench::Time(runBase, 1));
+        }
+    }
     orvobench::Report("template_run_window", runBest * 1e3, base * 1e3, "ms");
     orvobench::Report("template_run_window_shown", shownBest * 1e3, base * 1e3, "ms");
     std::printf("BENCH template_run_window_rows listed=%d pass=%.3fms\n", shownRows,
                 passBest * 1e3);
     std::fflush(stdout);
-    (void)ours;
     if (placedOurs != placedBase || placedOurs < kVariables) {
         std::fprintf(stderr, "placed %lld through the window, %lld plainly\n",
                      (long long)placedOurs, (long long)placedBase);

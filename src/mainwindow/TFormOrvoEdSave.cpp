@@ -155,6 +155,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     if (!doc)
         return -1;
     TFormEdit *const current = gCurrentEditor;
+    bool recentChanged = false;
     // 1.
     if (kind != 0 || doc->IsUntitled() || target.isEmpty()) {
         if (target != doc->Name() && FindOtherOpenTarget(doc, target)) {
@@ -164,12 +165,16 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             FocusCurrentFile(true);
             return -1;
         }
-        if (gConfig)
+        if (gConfig) {
             gConfig->RecentFiles.Add(target);
+            recentChanged = true;
+        }
     }
     // 2.
-    if (FindOpenFileIndex(target, RFile::KindTemporary) >= 0)
+    if (FindOpenFileIndex(target, RFile::KindTemporary) >= 0) {
         CloseTemporaryFile(target);
+        recentChanged = true;
+    }
     // 3. An in-place save shows its steps only when it is long enough for
     // them to be painted: a short one would set and clear them unseen, each
     // time relaying out the status bar.
@@ -367,7 +372,8 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 p->BuildFileBar();
     }
     // 10.
-    if (IsLiveDocument(doc)) {
+    const bool live = IsLiveDocument(doc);
+    if (live) {
         doc->UpdateRepositoryIds();
         if (!retitled)
             doc->RetitleViews();
@@ -379,7 +385,10 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         focusPage && !focusPage->resultsGridFocused ? focusPage->CurrentView() : nullptr;
     if (result != 0 || !view || QApplication::focusWidget() != view)
         FocusCurrentFile(true);
-    RefreshRecentFileViews();
+    // The recent lists show the list less the open files: a save under the
+    // same name that opened or closed nothing changes neither.
+    if (recentChanged || !sameName || !live)
+        RefreshRecentFileViews();
     if (const QString project = OpenProjectFileName(); !project.isEmpty() && project == target)
         CheckProjectModifiedOnDisk();
     // A save changes neither the clipboards nor the selection, unless it

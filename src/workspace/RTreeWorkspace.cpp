@@ -296,7 +296,11 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
         QTreeWidgetItem *item = h->child(position);
         if (item->text(0) == title)
             return;
-        item->setIcon(0, GetFileIcon(title, WORKSPACE_ITEM_OPEN_FILE));
+        // A retitle ("*" on and off) rarely changes the icon; setting an
+        // equal one still repaints the row.
+        const QIcon icon = GetFileIcon(title, WORKSPACE_ITEM_OPEN_FILE);
+        if (item->icon(0).cacheKey() != icon.cacheKey())
+            item->setIcon(0, icon);
         const QString name = TreeFilePart(title);
         const bool afterPrevious =
             position == 0 ||

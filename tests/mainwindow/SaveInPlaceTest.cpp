@@ -120,3 +120,44 @@ TEST_F(SaveInPlaceTest, SaveRetitlesAndRestoresTheFocus)
         }
     }
 }
+
+// The workspace's recent list hides open files: a save under the same name
+// leaves it as it was, a save under a new name shows the old name again.
+TEST_F(SaveInPlaceTest, RecentListFollowsOnlyNameChanges)
+{
+    TFormWorkspace *panel = w->WorkspacePanel();
+    if (!panel)
+        GTEST_SKIP() << "no workspace panel";
+    const QString path = MakeFile(QStringLiteral("a.bin"), QByteArray(64, 'a'));
+    const QString other = MakeFile(QStringLiteral("c.bin"), QByteArray(8, 'c'));
+    const QString renamed = dir.filePath(QStringLiteral("b.bin"));
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    config.RecentFiles.Add(other);
+    config.RecentFiles.Add(path);
+    w->RefreshRecentFileViews();
+    QTreeWidgetItem *recent = panel->Tree()->Header(3);
+    ASSERT_TRUE(recent);
+    auto shown = [recent] {
+        QStringList names;
+        for (int i = 0; i < recent->childCount(); ++i)
+            names << recent->child(i)->text(0);
+        return names;
+    };
+    ASSERT_EQ(shown(), QStringList{other});
+    QTreeWidgetItem *const kept = recent->child(0);
+
+    ASSERT_EQ(page->GetFile()->OverwriteBytes(0, 1, "x", -1, RFile::UndoSingle), 1);
+    ASSERT_EQ(w->SaveFile(page, path, 0, 0, 0), 0);
+    EXPECT_EQ(shown(), QStringList{other});
+    EXPECT_EQ(recent->child(0), kept);
+
+    ASSERT_EQ(w->SaveFile(page, renamed, 1, 0, 0), 0);
+    EXPECT_EQ(page->GetFile()->Name(), renamed);
+    QStringList now = shown();
+    now.sort();
+    QStringList expected{path, other};
+    expected.sort();
+    EXPECT_EQ(now, expected);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
