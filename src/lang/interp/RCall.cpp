@@ -72,8 +72,7 @@ void RCompile::PushStackFrame(RQuickList *locals, RNode *call, RNode *parameters
     RStackFrame *frame = new RStackFrame{locals, call, parameters, structVariable};
     CallStack->Append(frame);
     Locals = locals;
-    if (Debugger)
-        DebugCallDepth(1);
+    DebugCallDepth(1);
 }
 
 void RCompile::PopStackFrame()
@@ -83,8 +82,7 @@ void RCompile::PopStackFrame()
     RStackFrame *frame = CallStack->At<RStackFrame>(CallStack->Count - 1);
     CallStack->Delete(CallStack->Count - 1);
     delete frame;
-    if (Debugger)
-        DebugCallDepth(-1);
+    DebugCallDepth(-1);
     Locals = CallStack->Count ? CallStack->At<RStackFrame>(CallStack->Count - 1)->Locals : nullptr;
 }
 

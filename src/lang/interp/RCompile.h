@@ -7,6 +7,7 @@
 #include "base/streams/RColor.h"
 #include "lang/front/RNode.h"
 #include "lang/front/RParseHost.h"
+#include "lang/interp/RDebugState.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
 #include "value/RValue.h"
@@ -292,8 +293,29 @@ public:
     // pauses the worker at breakpoints and steps; loops and calls reset the
     // last stop so a line can stop again.
     void DebugHook(RNode *node, int force);
-    void DebugNewIteration();
-    void DebugCallDepth(int change);
+    // Before every statement (node not null). Debug mode is on by default,
+    // so a run with no breakpoint on the node and no step or pause pending
+    // must stay inline: one combined test, no call.
+    void DebugPoll(RNode *node)
+    {
+        if (Debugger && ((node->Line & NODE_BREAKPOINT) |
+                         uint32_t(Debugger->Mode.load(std::memory_order_relaxed))) != 0)
+            DebugHook(node, 0);
+    }
+    void DebugNewIteration()
+    {
+        if (Debugger)
+            Debugger->NewIteration();
+    }
+    void DebugCallDepth(int change)
+    {
+        if (!Debugger)
+            return;
+        if (change > 0)
+            Debugger->EnterCall();
+        else
+            Debugger->LeaveCall();
+    }
     int ApplyBreakpoints(RBreakpointSets *sets);
     void ClearBreakpointBits();
 

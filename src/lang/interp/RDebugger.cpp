@@ -125,22 +125,6 @@ void RCompile::DebugHook(RNode *node, int force)
         RDebugger::Hook(this, Debugger, node, force);
 }
 
-void RCompile::DebugNewIteration()
-{
-    if (Debugger)
-        Debugger->NewIteration();
-}
-
-void RCompile::DebugCallDepth(int change)
-{
-    if (!Debugger)
-        return;
-    if (change > 0)
-        Debugger->EnterCall();
-    else
-        Debugger->LeaveCall();
-}
-
 int RCompile::ApplyBreakpoints(RBreakpointSets *sets)
 {
     return RDebugger::ApplyBreakpoints(this, sets);

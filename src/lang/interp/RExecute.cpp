@@ -181,8 +181,7 @@ int RCompile::Execute(RNode *statement, bool inForInit)
     CheckCancel(statement, 0);
     if (!statement || ControlState != 0)
         return 0;
-    if (Debugger)
-        DebugHook(statement, 0);
+    DebugPoll(statement);
     switch (statement->Kind) {
     case NODE_STATEMENTS: {
         RNode *element = statement;
@@ -199,8 +198,7 @@ int RCompile::Execute(RNode *statement, bool inForInit)
                 break;
             element = next;
             // Each statement of a list is its own stop of the debugger.
-            if (Debugger)
-                DebugHook(element, 0);
+            DebugPoll(element);
         }
         break;
     }
@@ -220,8 +218,7 @@ int RCompile::Execute(RNode *statement, bool inForInit)
     case NODE_WHILE:
         ConstantSize = 0;
         while (EvaluateCondition(statement->Left)) {
-            if (Debugger)
-                DebugNewIteration();
+            DebugNewIteration();
             Execute(statement->Right, false);
             if (ControlState == 3) {
                 ControlState = 0;
@@ -236,8 +233,7 @@ int RCompile::Execute(RNode *statement, bool inForInit)
     case NODE_DO_WHILE:
         ConstantSize = 0;
         do {
-            if (Debugger)
-                DebugNewIteration();
+            DebugNewIteration();
             Execute(statement->Right, false);
             if (ControlState == 3) {
                 ControlState = 0;
@@ -301,8 +297,7 @@ void RCompile::ExecuteFor(RNode *node)
     while (ControlState == 0) {
         if (header && header->Third && !EvaluateCondition(header->Third))
             break;
-        if (Debugger)
-            DebugNewIteration();
+        DebugNewIteration();
         Execute(body, false);
         if (ControlState == 3) {
             ControlState = 0;

@@ -267,6 +267,46 @@ TEST(Debugger, StepOverInLoopStopsOnEveryPass)
     EXPECT_EQ(run.Stops, (std::vector<int>{3, 3, 3, 5}));
 }
 
+// Calls in a loop: a breakpoint inside the callee stops on every call in
+// Continue mode, and stepping over the call never stops inside it.
+TEST(Debugger, BreakpointsAndStepOverAcrossCallsInALoop)
+{
+    const QByteArray source = "int x = 0;\nvoid f() {\n    x++;\n}\nint i;\n"
+                              "for (i = 0; i < 3; i++)\n    f();\nx = 10;\n";
+    struct Case
+    {
+        int line;
+        int mode;
+        std::vector<int> stops;
+    };
+    const Case cases[] = {
+        {2, RDebugState::Continue, {2, 2, 2}},
+        {6, RDebugState::StepOver, {6, 6, 6, 7}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        DebugRun run;
+        ASSERT_EQ(run.Prepare(source), 0);
+        run.Sets.Find(run.Compile.FileName, true)->AddLine(c.line);
+        run.OnStop = [&](int) { return c.mode; };
+        run.Run();
+        EXPECT_EQ(run.Stops, c.stops);
+    }
+}
+
+// With nothing armed the run never stops; a step mode set while it runs
+// (as a pause would) is seen at the next statement.
+TEST(Debugger, StepModeSetWhileRunningStopsTheLoop)
+{
+    DebugRun run;
+    ASSERT_EQ(run.Prepare("int x = 0;\nwhile (true) {\n    x++;\n}\n"), 0);
+    run.OnStop = [](int) { return -1; };
+    QTimer::singleShot(50, [&] { run.State.SetStepMode(RDebugState::StepInto); });
+    run.Run();
+    ASSERT_EQ(run.Stops.size(), 1u);
+    EXPECT_TRUE(run.Stops[0] == 1 || run.Stops[0] == 2) << run.Stops[0];
+}
+
 TEST(Debugger, StopEndsTheRunAsCancelled)
 {
     DebugRun run;
