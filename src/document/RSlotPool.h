@@ -19,8 +19,7 @@ constexpr bool kSlotPoolOn = false;
 constexpr bool kSlotPoolOn = true;
 #endif
 
-template <class T>
-class RSlotPool
+template<class T> class RSlotPool
 {
 public:
     static RSlotPool &Get()
@@ -118,8 +117,9 @@ private:
         size_t live = 0;
         bool inPartial = false;
     };
-    static constexpr size_t kAlign =
-        alignof(T) > alignof(std::max_align_t) ? alignof(T) : alignof(std::max_align_t);
+    static constexpr size_t kAlign = alignof(T) > alignof(std::max_align_t)
+                                         ? alignof(T)
+                                         : alignof(std::max_align_t);
     static constexpr size_t kSlot = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
     static constexpr size_t kFirstSlot = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
     static constexpr size_t kSlots = (kChunk - kFirstSlot) / kSlot;
