@@ -6,6 +6,7 @@
 #include "document/RChangedRanges.h"
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
+#include "document/RSlotPool.h"
 
 #include <chrono>
 #include <cstring>
@@ -103,6 +104,26 @@ Rint64 UndoFileOffsetOf(RFile *doc, Rint64 position, Rint64 length)
     return b->sourceOffset + (position - start);
 }
 } // namespace
+
+void *RUndoRecord::operator new(size_t size)
+{
+    return RSlotPool<RUndoRecord>::New(size);
+}
+
+void RUndoRecord::operator delete(void *p, size_t size) noexcept
+{
+    RSlotPool<RUndoRecord>::Delete(p, size);
+}
+
+void *RJournalRecord::operator new(size_t size)
+{
+    return RSlotPool<RJournalRecord>::New(size);
+}
+
+void RJournalRecord::operator delete(void *p, size_t size) noexcept
+{
+    RSlotPool<RJournalRecord>::Delete(p, size);
+}
 
 RUndoLog::RUndoLog(int32_t fileId) : m_fileId(fileId)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -42,6 +43,10 @@ struct RUndoRecord
     // ranges the changed ranges from the first run to the end of the last.
     RRunPositions runs;
     RUndoRecord *older = nullptr;
+
+    // Pooled: every edit makes one, and a long Delete Lines makes millions.
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size) noexcept;
 };
 
 struct RJournalRecord
@@ -63,6 +68,10 @@ struct RJournalRecord
     RRunPositions runs;
     RJournalRecord *older = nullptr;
     std::atomic<RJournalRecord *> newer{nullptr};
+
+    // Pooled like the undo records.
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size) noexcept;
 };
 
 class RUndoLog
