@@ -29,6 +29,18 @@ int WorkspaceInt32(const QString &text)
     return int(v);
 }
 
+// QRect keeps its far corner, so an edge past the int range would overflow
+// and read back as a different size: such a window gets no geometry.
+QRect WorkspaceRect(int x, int y, int width, int height)
+{
+    const qint64 right = qint64(x) + width - 1;
+    const qint64 bottom = qint64(y) + height - 1;
+    if (width == INT_MIN || height == INT_MIN || right < INT_MIN || right > INT_MAX ||
+        bottom < INT_MIN || bottom > INT_MAX)
+        return QRect();
+    return QRect(x, y, width, height);
+}
+
 qint64 WorkspaceInt64(const QString &text)
 {
     bool ok = false;
@@ -94,10 +106,11 @@ int ReadWorkspaceFile(RWorkspaceLayout &layout, const QString &fileName, int mes
         if (!rootFound)
             continue;
         if (kind == XML_TAG_OPEN && name == QLatin1String("window")) {
-            const QRect rect(WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("x"))),
-                             WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("y"))),
-                             WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("width"))),
-                             WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("height"))));
+            const QRect rect = WorkspaceRect(
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("x"))),
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("y"))),
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("width"))),
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("height"))));
             window = layout.AddWindow(
                 GetXmlAttribute(attributes, QStringLiteral("layoutHorizontal")) ==
                     QLatin1String("true"),
