@@ -29,14 +29,14 @@ int WorkspaceInt32(const QString &text)
     return int(v);
 }
 
-// QRect keeps its far corner, so an edge past the int range would overflow
-// and read back as a different size: such a window gets no geometry.
+// QRect keeps its far corner, computed as left + width - 1 in int: a window
+// whose edge lies past the int range would overflow and read back as a
+// different size, so it gets no geometry.
 QRect WorkspaceRect(int x, int y, int width, int height)
 {
-    const qint64 right = qint64(x) + width - 1;
-    const qint64 bottom = qint64(y) + height - 1;
-    if (width == INT_MIN || height == INT_MIN || right < INT_MIN || right > INT_MAX ||
-        bottom < INT_MIN || bottom > INT_MAX)
+    const auto fits = [](qint64 v) { return v > INT_MIN && v <= INT_MAX; };
+    if (width == INT_MIN || height == INT_MIN || !fits(qint64(x) + width) ||
+        !fits(qint64(y) + height))
         return QRect();
     return QRect(x, y, width, height);
 }
