@@ -29,6 +29,18 @@ int WorkspaceInt32(const QString &text)
     return int(v);
 }
 
+// QRect keeps its far corner, computed as left + width - 1 in int: a window
+// whose edge lies past the int range would overflow and read back as a
+// different size, so it gets no geometry.
+QRect WorkspaceRect(int x, int y, int width, int height)
+{
+    const auto fits = [](qint64 v) { return v > INT_MIN && v <= INT_MAX; };
+    if (width == INT_MIN || height == INT_MIN || !fits(qint64(x) + width) ||
+        !fits(qint64(y) + height))
+        return QRect();
+    return QRect(x, y, width, height);
+}
+
 qint64 WorkspaceInt64(const QString &text)
 {
     bool ok = false;
@@ -94,10 +106,11 @@ int ReadWorkspaceFile(RWorkspaceLayout &layout, const QString &fileName, int mes
         if (!rootFound)
             continue;
         if (kind == XML_TAG_OPEN && name == QLatin1String("window")) {
-            const QRect rect(WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("x"))),
-                             WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("y"))),
-                             WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("width"))),
-                             WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("height"))));
+            const QRect rect = WorkspaceRect(
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("x"))),
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("y"))),
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("width"))),
+                WorkspaceInt32(GetXmlAttribute(attributes, QStringLiteral("height"))));
             window = layout.AddWindow(
                 GetXmlAttribute(attributes, QStringLiteral("layoutHorizontal")) ==
                     QLatin1String("true"),

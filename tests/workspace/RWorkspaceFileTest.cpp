@@ -186,6 +186,39 @@ TEST_F(WorkspaceFile, ReaderEdgeCases)
     EXPECT_EQ(layout.GetFileCount(), 0);
 }
 
+// A window whose far edge lies past the int range keeps no geometry, so the
+// size read back is never a wrapped one; edges that just fit stay exact.
+TEST_F(WorkspaceFile, WindowGeometryPastTheIntRange)
+{
+    struct Case
+    {
+        const char *attrs;
+        int x, width, height;
+    } cases[] = {
+        {"x=\"2000000000\" y=\"0\" width=\"2000000000\" height=\"10\"", 0, 0, 0},
+        {"x=\"0\" y=\"2147483647\" width=\"10\" height=\"2\"", 0, 0, 0},
+        {"x=\"-2147483648\" y=\"0\" width=\"-1\" height=\"5\"", 0, 0, 0},
+        {"x=\"1\" y=\"0\" width=\"-2147483648\" height=\"5\"", 0, 0, 0},
+        {"x=\"1\" y=\"0\" width=\"2147483647\" height=\"5\"", 0, 0, 0},
+        {"x=\"0\" y=\"0\" width=\"2147483647\" height=\"2147483647\"", 0, 2147483647,
+         2147483647},
+        {"x=\"-2147483648\" y=\"0\" width=\"2147483647\" height=\"7\"", -2147483647 - 1,
+         2147483647, 7},
+    };
+    for (const Case &c : cases) {
+        const QString path = Write(kHead + " <window visible=\"true\" " + c.attrs +
+                                   "></window>\n</_orvoeditor_workspace>\n");
+        RStoredLayout record;
+        RWorkspaceLayout layout(record);
+        ASSERT_EQ(ReadWorkspaceFile(layout, path, 0), 0) << c.attrs;
+        ASSERT_EQ(record.windows.size(), 1u) << c.attrs;
+        EXPECT_EQ(record.windows[0].x, c.x) << c.attrs;
+        EXPECT_EQ(record.windows[0].width, c.width) << c.attrs;
+        EXPECT_EQ(record.windows[0].height, c.height) << c.attrs;
+        EXPECT_EQ(record.windows[0].visible, 1) << c.attrs;
+    }
+}
+
 TEST_F(WorkspaceFile, RecordsOutOfOrderAreNotWritten)
 {
     RStoredLayout record;
