@@ -1,5 +1,6 @@
 // The New File Types dialog and its column editors.
 #include "options/TFormOptionsNewFiles.h"
+#include "options/ROptionsSubDialog.h"
 
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
@@ -113,13 +114,8 @@ TFormOptionsNewFiles::TFormOptionsNewFiles(QWidget *parent, Qt::WindowFlags flag
     setObjectName(QStringLiteral("FormOptionsNewFiles"));
     setWindowTitle(tr("Manage New File Types"));
     resize(443, 286);
-    auto *top = new QVBoxLayout(this);
-    Frame = new RFrame(this);
-    Frame->setObjectName(QStringLiteral("Frame"));
-    Frame->setFrameShape(QFrame::StyledPanel);
-    Frame->setFrameShadow(QFrame::Raised);
-    auto *inner = new QVBoxLayout(Frame);
-    inner->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *top = nullptr;
+    QVBoxLayout *inner = BeginOptionsSubDialog(this, top, Frame);
     auto *row = new QHBoxLayout;
     LabelNewFileTypes = new QLabel(tr("New File Types:"), Frame);
     LabelNewFileTypes->setObjectName(QStringLiteral("LabelNewFileTypes"));
@@ -167,18 +163,8 @@ TFormOptionsNewFiles::TFormOptionsNewFiles(QWidget *parent, Qt::WindowFlags flag
     TreeNewFiles->setItemDelegateForColumn(2, new RNewFilesSyntaxItemDelegate(this));
     TreeNewFiles->setItemDelegateForColumn(3, new RNewFilesWordwrapItemDelegate(this));
     inner->addWidget(TreeNewFiles);
-    top->addWidget(Frame);
-    ButtonBox = new QDialogButtonBox(Qt::Horizontal, this);
-    ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
-    ButtonOk = ButtonBox->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
-    ButtonCancel = ButtonBox->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    ButtonHelp = ButtonBox->addButton(tr("&Help"), QDialogButtonBox::HelpRole);
-    ButtonOk->setDefault(true);
-    top->addWidget(ButtonBox);
-    ActionHelp = AddHelpAction(this, tr("Help"));
-    QMetaObject::connectSlotsByName(this);
-    CenterOnParent(this);
-    ClearWindowIcon(this);
+    EndOptionsSubDialog(this, top, Frame,
+                        {ButtonBox, ButtonOk, ButtonCancel, ButtonHelp, ActionHelp});
 }
 
 TFormOptionsNewFiles::~TFormOptionsNewFiles()

@@ -1,5 +1,6 @@
 // The Configure Warnings dialog of the Compiling page.
 #include "options/TFormOptionsWarnings.h"
+#include "options/ROptionsSubDialog.h"
 
 #include "base/ui/RWidgetText.h"
 #include "base/ui/RWindowPlacement.h"
@@ -33,13 +34,8 @@ TFormOptionsWarnings::TFormOptionsWarnings(QWidget *parent, Qt::WindowFlags flag
     setObjectName(QStringLiteral("FormOptionsWarnings"));
     setWindowTitle(tr("Configure Warnings"));
     resize(467, 270);
-    auto *top = new QVBoxLayout(this);
-    Frame = new RFrame(this);
-    Frame->setObjectName(QStringLiteral("Frame"));
-    Frame->setFrameShape(QFrame::StyledPanel);
-    Frame->setFrameShadow(QFrame::Raised);
-    auto *inner = new QVBoxLayout(Frame);
-    inner->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *top = nullptr;
+    QVBoxLayout *inner = BeginOptionsSubDialog(this, top, Frame);
     TreeWarnings = new QTreeWidget(Frame);
     TreeWarnings->setObjectName(QStringLiteral("TreeWarnings"));
     TreeWarnings->setSortingEnabled(false);
@@ -52,18 +48,8 @@ TFormOptionsWarnings::TFormOptionsWarnings(QWidget *parent, Qt::WindowFlags flag
         item->setCheckState(0, Qt::Checked);
     }
     inner->addWidget(TreeWarnings);
-    top->addWidget(Frame);
-    ButtonBox = new QDialogButtonBox(Qt::Horizontal, this);
-    ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
-    ButtonOk = ButtonBox->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
-    ButtonCancel = ButtonBox->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    ButtonHelp = ButtonBox->addButton(tr("&Help"), QDialogButtonBox::HelpRole);
-    ButtonOk->setDefault(true);
-    top->addWidget(ButtonBox);
-    ActionHelp = AddHelpAction(this, tr("Help"));
-    QMetaObject::connectSlotsByName(this);
-    CenterOnParent(this);
-    ClearWindowIcon(this);
+    EndOptionsSubDialog(this, top, Frame,
+                        {ButtonBox, ButtonOk, ButtonCancel, ButtonHelp, ActionHelp});
 }
 
 TFormOptionsWarnings::~TFormOptionsWarnings() = default;

@@ -1,5 +1,6 @@
 // The whitespace symbols dialog.
 #include "options/TFormOptionsWhitespace.h"
+#include "options/ROptionsSubDialog.h"
 
 #include "base/ui/RWidgetText.h"
 #include "base/ui/RWindowPlacement.h"
@@ -43,13 +44,8 @@ TFormOptionsWhitespace::TFormOptionsWhitespace(QWidget *parent, Qt::WindowFlags 
     setObjectName(QStringLiteral("FormOptionsWhitespace"));
     setWindowTitle(tr("Change Whitespace Symbols"));
     resize(467, 270);
-    auto *top = new QVBoxLayout(this);
-    Frame = new RFrame(this);
-    Frame->setObjectName(QStringLiteral("Frame"));
-    Frame->setFrameShape(QFrame::StyledPanel);
-    Frame->setFrameShadow(QFrame::Raised);
-    auto *inner = new QVBoxLayout(Frame);
-    inner->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *top = nullptr;
+    QVBoxLayout *inner = BeginOptionsSubDialog(this, top, Frame);
     TreeWhitespace = new QTreeWidget(Frame);
     TreeWhitespace->setObjectName(QStringLiteral("TreeWhitespace"));
     TreeWhitespace->setSortingEnabled(false);
@@ -60,7 +56,6 @@ TFormOptionsWhitespace::TFormOptionsWhitespace(QWidget *parent, Qt::WindowFlags 
     TreeWhitespace->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     TreeWhitespace->header()->resizeSection(1, 110);
     inner->addWidget(TreeWhitespace);
-    top->addWidget(Frame);
     for (int i = 0; i < 10; ++i) {
         auto *item = new QTreeWidgetItem(TreeWhitespace);
         item->setText(0, tr(kWhitespaceRows[i]));
@@ -73,17 +68,8 @@ TFormOptionsWhitespace::TFormOptionsWhitespace(QWidget *parent, Qt::WindowFlags 
                 &TFormOptionsWhitespace::On_ButtonSymbol_clicked);
         SymbolButtons[i] = button;
     }
-    ButtonBox = new QDialogButtonBox(Qt::Horizontal, this);
-    ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
-    ButtonOk = ButtonBox->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
-    ButtonCancel = ButtonBox->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    ButtonHelp = ButtonBox->addButton(tr("&Help"), QDialogButtonBox::HelpRole);
-    ButtonOk->setDefault(true);
-    top->addWidget(ButtonBox);
-    ActionHelp = AddHelpAction(this, tr("Help"));
-    QMetaObject::connectSlotsByName(this);
-    CenterOnParent(this);
-    ClearWindowIcon(this);
+    EndOptionsSubDialog(this, top, Frame,
+                        {ButtonBox, ButtonOk, ButtonCancel, ButtonHelp, ActionHelp});
 }
 
 TFormOptionsWhitespace::~TFormOptionsWhitespace() = default;
