@@ -8,11 +8,13 @@
 #include "lang/interp/RCompile.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <random>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,12 @@ double TemplateBenchOd(const QString &data)
     return orvobench::Time([&] { Keep(std::system(command.toLocal8Bit().constData())); }, 3);
 }
 
+double TemplateBenchMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 int HugeOptimisedArrayBench()
 {
     QTemporaryDir dir;
@@ -65,11 +73,37 @@ int HugeOptimisedArrayBench()
     TemplateBenchWrite(huge, "struct R { uint a; uint b; } r[134217728];\n");
     TemplateBenchWrite(small, "struct R { uint a; uint b; } r[1024];\n");
     int failed = 0;
+    // One run takes well under a millisecond and its fixed costs (open,
+    // compile, a temporary file) dwarf the array, so a single timing is
+    // mostly noise: warm both sides, then time many rounds with the order
+    // alternating and compare the best and the median of each side.
+    failed |= TemplateBenchRun(small, data);
+    failed |= TemplateBenchRun(huge, data);
+    // Growth of the peak while the huge side runs, after the warm-up, so
+    // anything sized by the count shows even if it is freed again.
+    orvobench::ResetPeakResident();
     long before = orvobench::ResidentKiB() * 1024;
-    double ours = orvobench::Time([&] { failed |= TemplateBenchRun(huge, data); }, 5);
-    long hugeMemory = orvobench::ResidentKiB() * 1024 - before;
-    double base = orvobench::Time([&] { failed |= TemplateBenchRun(small, data); }, 5);
-    orvobench::Report("template_array_134M_vs_1024_time", ours, base, "s");
+    failed |= TemplateBenchRun(huge, data);
+    long hugeMemory = orvobench::PeakResidentKiB() * 1024 - before;
+    const int rounds = 41;
+    std::vector<double> hugeTimes, smallTimes;
+    for (int round = 0; round < rounds; ++round) {
+        auto timeOne = [&](const QString &source, std::vector<double> &times) {
+            times.push_back(orvobench::Time([&] { failed |= TemplateBenchRun(source, data); }, 1));
+        };
+        if (round % 2 == 0) {
+            timeOne(huge, hugeTimes);
+            timeOne(small, smallTimes);
+        } else {
+            timeOne(small, smallTimes);
+            timeOne(huge, hugeTimes);
+        }
+    }
+    orvobench::Report("template_array_134M_vs_1024_time",
+                      *std::min_element(hugeTimes.begin(), hugeTimes.end()),
+                      *std::min_element(smallTimes.begin(), smallTimes.end()), "s");
+    orvobench::Report("template_array_134M_vs_1024_median_time", TemplateBenchMedian(hugeTimes),
+                      TemplateBenchMedian(smallTimes), "s");
     std::printf("BENCH template_array_134M_resident_growth ours=%ldB\n", hugeMemory);
     return failed;
 }
