@@ -2,6 +2,7 @@
 // Runs of simple characters drawn as glyphs at the positions the view
 // measured, without shaping them again: the characters below U+0300 that
 // the font has glyphs for. Anything else is left to the caller's text call.
+// Glyphs without ink (spaces) are not sent on: each costs a glyph lookup.
 #include <QFont>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -47,6 +48,7 @@ private:
     bool m_ready = false;
     QRawFont m_raw;
     quint32 m_index[kTableSize] = {};
+    bool m_blank[kTableSize] = {};
     QVector<quint32> m_glyphs;
     QVector<QPointF> m_positions;
     QGlyphRun m_run;

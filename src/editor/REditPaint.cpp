@@ -814,7 +814,9 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             run.back = back;
         }
         const double at = c.x - run.x;
-        if (c.count == 1 && u0 == 0x00AD)
+        if (c.count == 1 && u0 >= 0x20 && u0 < 0x7F)
+            run.Add(u0, at); // plain ASCII, the common case
+        else if (c.count == 1 && u0 == 0x00AD)
             run.Add(u'-', at);
         else if (!IsPrintableCluster(c.units, c.count, false))
             run.Add(char16_t(0x00AC), at);
