@@ -58,7 +58,7 @@ bool REditGlyphs::Draw(QPainter &p, const QPointF &origin, const char16_t *units
 }
 
 bool REditGlyphs::Queue(const QPointF &origin, const char16_t *units, int count, const double *xs,
-                        int32_t color)
+                        int32_t color, bool dropBlanks)
 {
     if (!m_raw.isValid() || count <= 0)
         return false;
@@ -88,7 +88,7 @@ bool REditGlyphs::Queue(const QPointF &origin, const char16_t *units, int count,
     QPointF *to = q.positions.data() + at;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        if (m_blank[units[i]])
+        if (dropBlanks && m_blank[units[i]])
             continue;
         out[kept] = out[i];
         to[kept++] = QPointF(origin.x() + xs[i], origin.y());

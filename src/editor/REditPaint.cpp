@@ -17,6 +17,7 @@
 #include "document/RLineIndex.h"
 #include "editor/REditMeasure.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -579,7 +580,10 @@ void REditOrvo::DrawRunText(QPainter &p, const char16_t *units, int count, const
             FlushRunText(p);
         glyphs.SetFont(p.font());
     }
-    if (glyphs.Queue(QPointF(x, baseline), units, count, xs, color))
+    // Only the screen's engine may skip blanks: a PDF keeps them as text.
+    const QPaintEngine *engine = p.paintEngine();
+    const bool screen = engine && engine->type() == QPaintEngine::Raster;
+    if (glyphs.Queue(QPointF(x, baseline), units, count, xs, color, screen))
         return;
     FlushRunText(p);
     UsePen(p, color);
