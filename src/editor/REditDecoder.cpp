@@ -103,6 +103,23 @@ bool REditDecoder::NextChar(const uint8_t *bytes, int length, int *pos,
     const int u = m_unitBytes;
     int p = *pos;
     int start = p;
+    if (m_mode == ModeTable) {
+        // One byte, one table entry: the common case, kept off the general loop.
+        for (; p < length; ++p) {
+            const int32_t v = m_table[bytes[p]];
+            if (v < 0)
+                continue;
+            out->units[0] = char16_t(v);
+            out->units[1] = 0;
+            out->count = 1;
+            out->start = p;
+            out->end = p + 1;
+            *pos = p + 1;
+            return true;
+        }
+        *pos = p;
+        return false;
+    }
     while (p + u <= length) {
         char16_t units[2];
         int n = DecodeUnit(bytes + p, units, state);

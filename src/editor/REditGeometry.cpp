@@ -27,6 +27,8 @@ double REditOrvo::TabWidth(double x) const
 
 double REditOrvo::ClusterWidth(const char16_t *units, int count, double x)
 {
+    if (count == 1 && units[0] >= 0x20 && units[0] < 0x7F)
+        return m_measure->Advance(units[0]) - glyphOffset; // plain ASCII, the common case
     if (count == 1 && units[0] == u'\t')
         return TabWidth(x);
     if (count == 1 && units[0] == 0x00AD)

@@ -18,6 +18,9 @@ void REditGlyphs::SetFont(const QFont &font)
     // Controls have no glyph of their own to draw.
     for (int i = 0; i < 32; ++i)
         m_index[i] = 0;
+    for (int i = 0; i < kTableSize; ++i)
+        m_blank[i] =
+            m_index[i] && QChar::isSpace(char32_t(i)) && m_raw.boundingRect(m_index[i]).isEmpty();
     m_run.setRawFont(m_raw);
 }
 
@@ -55,14 +58,16 @@ bool REditGlyphs::Draw(QPainter &p, const QPointF &origin, const char16_t *units
 }
 
 bool REditGlyphs::Queue(const QPointF &origin, const char16_t *units, int count, const double *xs,
-                        int32_t color)
+                        int32_t color, bool dropBlanks)
 {
     if (!m_raw.isValid() || count <= 0)
         return false;
     int k = 0;
     while (k < m_queued && m_queue[size_t(k)].color != color)
         ++k;
-    if (k == m_queued) {
+    // A colour may hold no glyphs yet (only blanks): "new" is not "empty".
+    const bool added = k == m_queued;
+    if (added) {
         if (size_t(k) == m_queue.size())
             m_queue.emplace_back();
         m_queue[size_t(k)].color = color;
@@ -71,16 +76,25 @@ bool REditGlyphs::Queue(const QPointF &origin, const char16_t *units, int count,
     Queued &q = m_queue[size_t(k)];
     const int at = q.glyphs.size();
     q.glyphs.resize(at + count);
-    if (!Glyphs(units, count, q.glyphs.data() + at)) {
+    quint32 *out = q.glyphs.data() + at;
+    if (!Glyphs(units, count, out)) {
         q.glyphs.resize(at);
-        if (at == 0)
-            --m_queued; // the colour was new, and is always the last
+        if (added)
+            --m_queued; // a new colour is always the last
         return false;
     }
     // Drawn from (0, 0): the sums are those a draw from origin would make.
-    q.positions.reserve(at + count);
-    for (int i = 0; i < count; ++i)
-        q.positions.append(QPointF(origin.x() + xs[i], origin.y()));
+    q.positions.resize(at + count);
+    QPointF *to = q.positions.data() + at;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (dropBlanks && m_blank[units[i]])
+            continue;
+        out[kept] = out[i];
+        to[kept++] = QPointF(origin.x() + xs[i], origin.y());
+    }
+    q.glyphs.resize(at + kept);
+    q.positions.resize(at + kept);
     return true;
 }
 
@@ -88,6 +102,8 @@ void REditGlyphs::Flush(QPainter &p, const std::function<void(int32_t)> &setPen)
 {
     for (int k = 0; k < m_queued; ++k) {
         Queued &q = m_queue[size_t(k)];
+        if (q.glyphs.isEmpty())
+            continue; // only blanks in this colour
         setPen(q.color);
         m_run.setGlyphIndexes(q.glyphs);
         m_run.setPositions(q.positions);

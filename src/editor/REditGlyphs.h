@@ -2,6 +2,8 @@
 // Runs of simple characters drawn as glyphs at the positions the view
 // measured, without shaping them again: the characters below U+0300 that
 // the font has glyphs for. Anything else is left to the caller's text call.
+// Glyphs without ink (spaces) are left out on screen, where each costs a
+// glyph lookup; printers and PDF files still get them for their text.
 #include <QFont>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -26,9 +28,10 @@ public:
 
     // Queues the same glyphs in `color` for Flush, which draws a row's
     // queued glyphs with one call per colour: each call costs far more than
-    // a glyph. False, with nothing queued, as Draw.
+    // a glyph. False, with nothing queued, as Draw. dropBlanks leaves out
+    // glyphs without ink.
     bool Queue(const QPointF &origin, const char16_t *units, int count, const double *xs,
-               int32_t color);
+               int32_t color, bool dropBlanks = false);
     bool HasQueued() const { return m_queued > 0; }
     // setPen(color) readies the painter's pen for a colour's glyphs.
     void Flush(QPainter &p, const std::function<void(int32_t)> &setPen);
@@ -47,6 +50,7 @@ private:
     bool m_ready = false;
     QRawFont m_raw;
     quint32 m_index[kTableSize] = {};
+    bool m_blank[kTableSize] = {};
     QVector<quint32> m_glyphs;
     QVector<QPointF> m_positions;
     QGlyphRun m_run;

@@ -17,6 +17,7 @@
 #include "document/RLineIndex.h"
 #include "editor/REditMeasure.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -579,7 +580,10 @@ void REditOrvo::DrawRunText(QPainter &p, const char16_t *units, int count, const
             FlushRunText(p);
         glyphs.SetFont(p.font());
     }
-    if (glyphs.Queue(QPointF(x, baseline), units, count, xs, color))
+    // Only the screen's engine may skip blanks: a PDF keeps them as text.
+    const QPaintEngine *engine = p.paintEngine();
+    const bool screen = engine && engine->type() == QPaintEngine::Raster;
+    if (glyphs.Queue(QPointF(x, baseline), units, count, xs, color, screen))
         return;
     FlushRunText(p);
     UsePen(p, color);
@@ -814,7 +818,9 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             run.back = back;
         }
         const double at = c.x - run.x;
-        if (c.count == 1 && u0 == 0x00AD)
+        if (c.count == 1 && u0 >= 0x20 && u0 < 0x7F)
+            run.Add(u0, at); // plain ASCII, the common case
+        else if (c.count == 1 && u0 == 0x00AD)
             run.Add(u'-', at);
         else if (!IsPrintableCluster(c.units, c.count, false))
             run.Add(char16_t(0x00AC), at);

@@ -86,3 +86,61 @@ TEST_F(EditRowText, RunsKeepTheirColoursAroundShapedText)
         EXPECT_EQ(other, 0) << w.name;
     }
 }
+
+TEST_F(EditRowText, GlyphsLandWhereTheTextCallPutsThem)
+{
+    // Letters, marks, Latin-1, blanks (spaces, no-break space) that are left
+    // out of the runs but still move the next glyph on, and a euro sign past
+    // the glyph table that the text call draws.
+    const QByteArray line = QByteArray("  Hi, World! ~{|}  x\xA0y \x80 \xE9\xFC\xDF 0123 \xA0Qq\n");
+    QString chars = QString::fromLatin1(line.chopped(1));
+    chars.replace(QChar(0x80), QChar(0x20AC));
+    TextView t(line, false, 80, 800, 40, CHARSET_ANSI);
+    REditOrvo &v = *t.view;
+    v.highlightLine = 0;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSize(10);
+    v.setFont(font);
+    // The row opens with red blanks alone; red comes back with the euro
+    // sign, which the glyphs cannot draw, while black glyphs wait; green
+    // follows.
+    const int euro = line.indexOf('\x80');
+    auto colorOf = [&](int i) { return i < 2 || i == euro ? 0 : i < euro ? 1 : 2; };
+    const int32_t stored[] = {0x0000FF, 0x000000, 0x00FF00}; // blue-green-red
+    const QColor shown[] = {Qt::red, Qt::black, Qt::green};
+    t.page->colorAt = [&](Rint64 pos, int32_t *fore, int32_t *back) {
+        *fore = stored[colorOf(int(pos))];
+        *back = -1;
+    };
+    const QRect band(v.addressAreaWidth, 0, v.width() - v.addressAreaWidth, v.rowHeight);
+    QImage ours(v.width(), v.rowHeight, QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter p(&ours);
+        p.setFont(font);
+        v.PaintRow(p, 0, 0, band, false, 0);
+    }
+    // The same characters one text call each, at the cells the view measured.
+    QImage text(ours.size(), QImage::Format_RGB32);
+    text.fill(Qt::white);
+    const QRgb paper = ours.pixel(band.right(), 0);
+    {
+        QPainter p(&text);
+        p.fillRect(band, paper);
+        p.setFont(font);
+        const int baseline = band.bottom() - v.lineSpacingExtra / 2 - (v.Measure()->Descent() - 1);
+        for (int i = 0; i < chars.size(); ++i) {
+            p.setPen(shown[colorOf(i)]);
+            p.drawText(QPointF(band.left() + v.textLeftMargin + i * v.charWidth, baseline),
+                       QString(chars[i]));
+        }
+    }
+    int differing = 0, inked = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            differing += ours.pixel(x, y) != text.pixel(x, y);
+            inked += text.pixel(x, y) != paper;
+        }
+    EXPECT_GT(inked, 300);
+    EXPECT_EQ(differing, 0);
+}
