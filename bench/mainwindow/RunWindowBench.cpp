@@ -92,12 +92,13 @@ int template_run_window()
     };
     // Each side leaves memory the other may reuse (the window keeps its
     // results until the next run): both are warmed once, then the order
-    // alternates so neither always follows the other.
+    // alternates so neither always follows the other. Ten rounds, so on a
+    // busy machine each side still has runs that follow its own kind.
     runOurs();
     runBase();
     runBest = shownBest = passBest = 1e300;
     double base = 1e300;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 10; ++round) {
         if (round % 2) {
             base = std::min(base, orvobench::Time(runBase, 1));
             runOurs();

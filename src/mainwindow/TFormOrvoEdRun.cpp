@@ -297,7 +297,6 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     else
         LinkPageToScript(page, sourcePage, fileName, true);
     if (kind == 2) {
-        RVariableRows::SaveRowExpansion(program);
         permissions = gConfig ? gConfig->GetTemplatePermissions(fileName) : 0;
         // Left open, the run starts where the page keeps its offset.
         if (start < 0)
@@ -347,16 +346,12 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
         if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
             open->RememberUndoState();
-    RVariableRows::SaveRowExpansion(program);
     // The rows point into the variables the compile frees: the expansion
-    // is kept by name above, the rows go. A view builds its rows again when
-    // it first asks for them (restoring the expansion then).
-    for (RList *&rows : program->RowLists) {
-        if (rows)
-            RVariableRows::ClearRows(rows);
-        delete rows;
-        rows = nullptr;
-    }
+    // is kept by name (one walk of the rows, just before they go), the
+    // rows go. A view builds its rows again when it first asks for them
+    // (restoring the expansion then).
+    RVariableRows::SaveRowExpansion(program);
+    RVariableRows::DropRowLists(program);
     if (program->AuxList)
         RVariableRows::ClearRows(program->AuxList);
     // 13.
@@ -660,15 +655,11 @@ void TFormOrvoEd::RebuildShownRows(RCompile *program, bool finished)
     // Rows shown during the run carry the user's expansion; lists made
     // before the run are empty and keep the expansion saved when it began.
     for (int view = 0; view < 2; ++view) {
-        RList *&rows = program->RowLists[view];
-        if (!rows)
-            continue;
-        if (rows->Count > 0)
+        const RList *rows = program->RowLists[view];
+        if (rows && rows->Count > 0)
             RVariableRows::SaveViewExpansion(program, view);
-        RVariableRows::ClearRows(rows);
-        delete rows;
-        rows = nullptr;
     }
+    RVariableRows::DropRowLists(program);
     program->ValuesResized = 0;
 }
 

@@ -176,6 +176,9 @@ public:
     RList *RowLists[2] = {nullptr, nullptr};
     RList *SavedExpansions[2] = {nullptr, nullptr};
     int32_t ViewShowsLocals[2] = {0, 0};
+    // Set when a row of a view is expanded, cleared when both lists go: while
+    // clear, no row is expanded and saving the expansion need not walk them.
+    int32_t RowsExpanded = 0;
     int32_t ValuesResized = 0;
     RList *NamedConstants = nullptr; // RNamedConstant*
     RList *AuxList = nullptr;

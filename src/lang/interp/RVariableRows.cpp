@@ -18,6 +18,7 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <vector>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define ORVO_ROW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -124,19 +125,18 @@ void *RowPoolTake()
     return p;
 }
 
-// Under the pool's lock.
-void RowPoolGive(void *p)
+RowSlab *RowSlabOf(void *p)
 {
-    auto *s = reinterpret_cast<RowSlab *>(reinterpret_cast<std::uintptr_t>(p) &
-                                          ~std::uintptr_t(kRowSlabBytes - 1));
-    *static_cast<void **>(p) = s->freed;
-    s->freed = p;
-    ORVO_ROW_POISON(p, kRowSlotBytes);
-    if (!s->open)
-        RowSlabLink(s);
-    if (--s->live > 0)
-        return;
-    RowSlabUnlink(s);
+    return reinterpret_cast<RowSlab *>(reinterpret_cast<std::uintptr_t>(p) &
+                                       ~std::uintptr_t(kRowSlabBytes - 1));
+}
+
+// Under the pool's lock: a slab left with no live row goes to the spares,
+// or back to the system past their bound.
+void RowSlabRetire(RowSlab *s)
+{
+    if (s->open)
+        RowSlabUnlink(s);
     if (g_rowSpareCount >= kRowSpareLimit) {
         s->~RowSlab();
         std::free(s);
@@ -148,6 +148,19 @@ void RowPoolGive(void *p)
     s->next = g_rowSpareSlabs;
     g_rowSpareSlabs = s;
     ++g_rowSpareCount;
+}
+
+// Under the pool's lock.
+void RowPoolGive(void *p)
+{
+    RowSlab *s = RowSlabOf(p);
+    *static_cast<void **>(p) = s->freed;
+    s->freed = p;
+    ORVO_ROW_POISON(p, kRowSlotBytes);
+    if (!s->open)
+        RowSlabLink(s);
+    if (--s->live == 0)
+        RowSlabRetire(s);
 }
 
 // Hands out rows from slots taken from the pool many at a time; the slots
@@ -190,15 +203,37 @@ private:
     int m_next = 0;
 };
 
-// Frees rows [first, end) of a list under one lock.
+// Frees rows [first, end) of a list under one lock. The slabs are counted
+// down first: one that empties goes back whole, without a write to each of
+// its rows, so a list of a million rows is freed reading only its pointers.
+// Only rows of slabs that keep live rows are linked into their free lists.
 void FreeRowRange(RList *rows, int first, int end)
 {
     if (first >= end)
         return;
+    std::vector<RowSlab *> emptied;
     std::lock_guard<std::mutex> lock(g_rowPoolMutex);
     for (int i = first; i < end; ++i)
-        if (void *row = rows->Items[i])
-            RowPoolGive(row);
+        if (void *row = rows->Items[i]) {
+            RowSlab *s = RowSlabOf(row);
+            if (--s->live == 0)
+                emptied.push_back(s);
+        }
+    for (int i = first; i < end; ++i) {
+        void *row = rows->Items[i];
+        if (!row)
+            continue;
+        RowSlab *s = RowSlabOf(row);
+        if (s->live == 0)
+            continue;
+        *static_cast<void **>(row) = s->freed;
+        s->freed = row;
+        ORVO_ROW_POISON(row, kRowSlotBytes);
+        if (!s->open)
+            RowSlabLink(s);
+    }
+    for (RowSlab *s : emptied)
+        RowSlabRetire(s);
 }
 
 } // namespace
@@ -491,10 +526,12 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
             }
         }
     }
-    if (expand)
+    if (expand) {
         row->DepthWord |= RVariableRow::ExpandedBit;
-    else
+        compile->RowsExpanded = 1;
+    } else {
         row->DepthWord &= ~RVariableRow::ExpandedBit;
+    }
     return 1;
 }
 
@@ -555,7 +592,7 @@ void RVariableRows::SaveViewExpansion(RCompile *compile, int view)
     }
     saved->Clear();
     RList *rows = compile->RowLists[view];
-    if (!rows)
+    if (!rows || !compile->RowsExpanded)
         return;
     for (int i = 0; i < rows->Count; ++i) {
         const RVariableRow *row = rows->At<RVariableRow>(i);
@@ -819,13 +856,19 @@ void RVariableRows::FindRowAtPosition(RCompile *compile, Rint64 p, RList *path)
     }
 }
 
-void RVariableRows::FreeRowLists(RCompile *compile)
+void RVariableRows::DropRowLists(RCompile *compile)
 {
     for (RList *&rows : compile->RowLists) {
         ClearRows(rows);
         delete rows;
         rows = nullptr;
     }
+    compile->RowsExpanded = 0;
+}
+
+void RVariableRows::FreeRowLists(RCompile *compile)
+{
+    DropRowLists(compile);
     ClearSavedExpansion(compile);
     ClearRows(compile->AuxList);
     delete compile->AuxList;

@@ -91,6 +91,8 @@ public:
     // Frees the row lists, the saved expansions and the path list; rows
     // point into the variables, so this goes before the variables do.
     static void FreeRowLists(RCompile *compile);
+    // Frees both views' lists, keeping the saved expansion and the aux list.
+    static void DropRowLists(RCompile *compile);
     // Runs the template again for a view (no variable: the whole program
     // after deleting the top-level variables; a variable: the members of an
     // on-demand structure). mode: 0 expansion, 1 print results, 2

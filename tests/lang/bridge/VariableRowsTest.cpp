@@ -155,6 +155,37 @@ TEST(VariableRows, ExpansionFollowsRowsThatMovedAFewPlaces)
     }
 }
 
+TEST(VariableRows, ExpansionIsKeptOverRepeatedRebuilds)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("uchar a;\nstruct S { int m; } x;\n", QByteArray(64, '\0')), 0);
+    RCompile *c = run.Compile.get();
+    RVariableRows::GetRowList(c, 0);
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    ASSERT_EQ(rows->Count, 2);
+    RVariableRows::SaveRowExpansion(c);
+    EXPECT_EQ(c->SavedExpansions[1]->Count, 0);
+    ASSERT_EQ(RVariableRows::ExpandRow(c, rows, 1, 1, 1, 0), 1);
+    // Each rebuild restores the expansion, which the next save must see.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RVariableRows::SaveRowExpansion(c);
+        ASSERT_EQ(c->SavedExpansions[1]->Count, 1);
+        EXPECT_EQ(c->SavedExpansions[0]->Count, 0) << "the other view";
+        RVariableRows::DropRowLists(c);
+        EXPECT_EQ(c->RowLists[0], nullptr);
+        EXPECT_EQ(c->RowLists[1], nullptr);
+        RVariableRows::GetRowList(c, 0);
+        rows = RVariableRows::BuildRowList(c, 1, 1, 0, 0);
+        ASSERT_EQ(rows->Count, 3);
+        EXPECT_TRUE(Row(rows, 1)->IsExpanded());
+    }
+    // Collapsed, nothing is kept.
+    ASSERT_EQ(RVariableRows::ExpandRow(c, rows, 1, 0, 1, 0), 1);
+    RVariableRows::SaveRowExpansion(c);
+    EXPECT_EQ(c->SavedExpansions[1]->Count, 0);
+}
+
 TEST(VariableRows, OnDemandStructureGetsMembersWhenOpened)
 {
     BridgeTemplateRun run;

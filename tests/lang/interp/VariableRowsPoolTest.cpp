@@ -69,6 +69,45 @@ TEST(VariableRowsPool, RowsFreedInAnyOrderAreMadeAgainWithoutSharing)
     EXPECT_TRUE(RowHasStamp(own, 7));
 }
 
+TEST(VariableRowsPool, ListFreedAtOnceLeavesTheOtherRowsWhole)
+{
+    // The list empties some slabs wholly (the run in the middle) and leaves
+    // others with live rows between its own.
+    constexpr int kRows = 120000;
+    std::vector<RVariableRow *> rows(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        rows[i] = new RVariableRow;
+        StampRow(rows[i], i);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        RList list;
+        for (int i = 0; i < kRows; ++i)
+            if (i % 3 == round || (i >= 40000 && i < 100000)) {
+                list.Append(rows[i]);
+                rows[i] = nullptr;
+            }
+        RVariableRows::ClearRows(&list);
+        EXPECT_EQ(list.Count, 0);
+        int damaged = 0;
+        for (int i = 0; i < kRows; ++i)
+            damaged += rows[i] && !RowHasStamp(rows[i], i);
+        EXPECT_EQ(damaged, 0) << "rows left live";
+        for (int i = 0; i < kRows; ++i)
+            if (!rows[i]) {
+                rows[i] = new RVariableRow;
+                StampRow(rows[i], i);
+            }
+        std::set<const RVariableRow *> distinct(rows.begin(), rows.end());
+        EXPECT_EQ(distinct.size(), size_t(kRows));
+        for (int i = 0; i < kRows; ++i)
+            damaged += !RowHasStamp(rows[i], i);
+        EXPECT_EQ(damaged, 0) << "rows made again";
+    }
+    for (RVariableRow *row : rows)
+        delete row;
+}
+
 TEST(VariableRowsPool, ListsAndExpansionsOverManySlabsKeepTheirRows)
 {
     InstallLanguageBuiltins();
