@@ -715,18 +715,21 @@ void RSyntaxBlockCache::Remove(RSyntaxBlock *block)
     Measure();
 }
 
-Rint64 RSyntaxBlockCache::Measure()
+bool RSyntaxBlockCache::Measure()
 {
     std::lock_guard<std::recursive_mutex> guard(Mutex);
-    Rint64 sum = 0;
+    Rint64 bytes = 0;
+    Rint64 memory = 0;
     if (RSyntaxBlock *b = Head) {
         do {
-            sum += b->Memory.load(std::memory_order_relaxed);
+            bytes += b->Length.load(std::memory_order_relaxed);
+            memory += b->Memory.load(std::memory_order_relaxed);
             b = b->Next;
         } while (b != Head);
     }
-    Total = sum;
-    return sum;
+    Total = bytes;
+    MemoryTotal = memory;
+    return bytes > Limit.load() || memory > MemoryLimit.load();
 }
 
 void RSyntaxBlockCache::Trim(RSyntaxBlock *keep)
@@ -735,7 +738,7 @@ void RSyntaxBlockCache::Trim(RSyntaxBlock *keep)
     if (!Head)
         return;
     RSyntaxBlock *victim = Head->Prev;
-    while (Measure() > Limit.load() && victim && victim != Head) {
+    while (Measure() && victim && victim != Head) {
         RSyntaxBlock *before = victim->Prev;
         RSyntaxParseState *owner = victim->Owner;
         // Never wait for a page here: a page busy with its blocks keeps
@@ -758,11 +761,17 @@ void RSyntaxBlockCache::TrimAfterParse(RSyntaxBlock *parsed)
     Trim(parsed);
 }
 
+Rint64 RSyntaxBlockCache::ComputeBudget(int mode, Rint64 megabytes, Rint64 percent,
+                                        Rint64 physicalMemory)
+{
+    return mode == 1 ? physicalMemory * percent / 100 : megabytes * 1048576;
+}
+
 Rint64 RSyntaxBlockCache::ComputeLimit(int mode, Rint64 megabytes, Rint64 percent, Rint64 blockSize,
                                        Rint64 physicalMemory)
 {
-    const Rint64 budget = mode == 1 ? physicalMemory * percent / 100 : megabytes * 1048576;
-    return std::max(budget / 10, blockSize * 3 * 1048576);
+    return std::max(ComputeBudget(mode, megabytes, percent, physicalMemory) / 10,
+                    blockSize * 3 * 1048576);
 }
 
 void RSyntaxBlockCache::UpdateLimit()
@@ -771,8 +780,11 @@ void RSyntaxBlockCache::UpdateLimit()
         return;
     const Rint64 blockSize = std::clamp(gConfig->TreesitterBlockSize, 1, 1000);
     BlockBytes = blockSize * 1000000;
-    Limit = ComputeLimit(gConfig->TreesitterMemoryMode, gConfig->TreesitterMemoryLimit,
-                         std::clamp(gConfig->TreesitterMemoryPercent, 1, 100), blockSize,
-                         GetPhysicalMemorySize());
+    const int mode = gConfig->TreesitterMemoryMode;
+    const Rint64 megabytes = gConfig->TreesitterMemoryLimit;
+    const Rint64 percent = std::clamp(gConfig->TreesitterMemoryPercent, 1, 100);
+    const Rint64 physical = GetPhysicalMemorySize();
+    Limit = ComputeLimit(mode, megabytes, percent, blockSize, physical);
+    MemoryLimit = ComputeBudget(mode, megabytes, percent, physical);
     Trim();
 }
