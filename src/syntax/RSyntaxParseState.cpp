@@ -77,6 +77,17 @@ void GuardReplace(std::vector<uint8_t> &stack, long count, bool keepTopExtras)
     stack.insert(stack.end(), kept, 1);
 }
 
+// The number after the last ':' of a log line, 0 when there is none.
+long LogLastNumber(const char *text)
+{
+    const char *c = std::strrchr(text, ':');
+    long n = 0;
+    if (c)
+        for (++c; *c >= '0' && *c <= '9'; ++c)
+            n = n * 10 + (*c - '0');
+    return n;
+}
+
 // The runtime's own account of its stack, modelled piece by piece: every
 // shifted token is a piece, an extra (a comment) too; a reduce of N
 // children takes N pieces and the extras among them. Extras must not be
@@ -89,16 +100,28 @@ void GuardParseLog(void *payload, TSLogType type, const char *text)
         return;
     auto *block = static_cast<RSyntaxBlock *>(payload);
     std::vector<uint8_t> &stack = block->GuardStack;
-    if (std::strncmp(text, "shift_extra", 11) == 0) {
-        stack.push_back(1);
-    } else if (std::strncmp(text, "shift", 5) == 0 || std::strncmp(text, "skip_token", 10) == 0) {
-        stack.push_back(0);
-    } else if (std::strncmp(text, "reduce", 6) == 0) {
-        if (const char *c = std::strstr(text, "child_count:"))
-            GuardReplace(stack, std::strtol(c + 12, nullptr, 10), true);
-    } else if (std::strncmp(text, "recover_to_previous", 19) == 0) {
-        if (const char *d = std::strstr(text, "depth:"))
-            GuardReplace(stack, std::strtol(d + 6, nullptr, 10), false);
+    // The runtime logs several lines per token, most of them of no concern
+    // here: the first letter turns those away.
+    switch (text[0]) {
+    case 's':
+        if (std::strncmp(text, "shift", 5) == 0)
+            stack.push_back(text[5] == '_' ? 1 : 0); // "shift_extra" or "shift state:"
+        else if (std::strncmp(text, "skip_token", 10) == 0)
+            stack.push_back(0);
+        else
+            return;
+        break;
+    case 'r':
+        // The count is the line's last number: "child_count:N", "depth:N".
+        if (std::strncmp(text, "reduce", 6) == 0)
+            GuardReplace(stack, LogLastNumber(text), true);
+        else if (std::strncmp(text, "recover_to_previous", 19) == 0)
+            GuardReplace(stack, LogLastNumber(text), false);
+        else
+            return;
+        break;
+    default:
+        return;
     }
     block->GuardDepth = int64_t(stack.size());
     if (block->GuardDepth >= kSyntaxGuardDepth) {
