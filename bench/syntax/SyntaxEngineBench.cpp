@@ -237,8 +237,12 @@ int SyntaxFarPaintBench()
         state.SetDocument(doc);
         PaintScreen(state, doc, at, 200);
     };
-    // Best of five of each side, their order alternating, so a burst of load
-    // from elsewhere does not land on one side only.
+    // One unmeasured screen of each side first: the first parse of a run
+    // pays for the parse thread, the grammar's pages and the heap's growth.
+    // Then the best of five of each side, their order alternating, so a
+    // burst of load from elsewhere does not land on one side only.
+    screen(huge.get(), middle);
+    screen(small.get(), 0);
     double far = 1e300;
     double near = 1e300;
     for (int round = 0; round < 5; ++round) {
