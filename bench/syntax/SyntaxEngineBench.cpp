@@ -237,16 +237,37 @@ int SyntaxFarPaintBench()
         state.SetDocument(doc);
         PaintScreen(state, doc, at, 200);
     };
-    const double far = orvobench::Time([&] { screen(huge.get(), middle); });
-    const double near = orvobench::Time([&] { screen(small.get(), 0); });
+    // One unmeasured screen of each side first: the first parse of a run
+    // pays for the parse thread, the grammar's pages and the heap's growth.
+    // Then the best of five of each side, their order alternating, so a
+    // burst of load from elsewhere does not land on one side only.
+    screen(huge.get(), middle);
+    screen(small.get(), 0);
+    double far = 1e300;
+    double near = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        auto farOnce = [&] {
+            far = std::min(far, orvobench::Time([&] { screen(huge.get(), middle); }, 1));
+        };
+        auto nearOnce = [&] {
+            near = std::min(near, orvobench::Time([&] { screen(small.get(), 0); }, 1));
+        };
+        if (round % 2 == 0) {
+            farOnce();
+            nearOnce();
+        } else {
+            nearOnce();
+            farOnce();
+        }
+    }
     orvobench::Report("syntax_far_paint", far * 1e3, near * 1e3, "ms");
     return 0;
 }
 
-// One page painted at six places far apart under a limit of about one and
-// a half parsed blocks: the memory the process grows by stays within the
-// limit and one block (the newest, which may take the ring past the limit
-// until the next trim), both as the cache counts them.
+// One page painted at six places far apart under a memory bound of about
+// one and a half parsed blocks: the memory the process grows by stays
+// within the bound and one block (the newest, which may take the ring past
+// the bound until the next trim), both as the cache counts them.
 int SyntaxFarPaintMemoryBench()
 {
     QTemporaryDir dir;
@@ -255,7 +276,9 @@ int SyntaxFarPaintMemoryBench()
         return 0;
     RSyntaxBlockCache::BlockBytes = 1000000;
     RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
-    cache->Limit = Rint64(64) << 20;
+    // A 64 MiB budget: its tenth in window bytes, the whole in memory.
+    cache->MemoryLimit = Rint64(64) << 20;
+    cache->Limit = RSyntaxBlockCache::ComputeLimit(0, 64, 0, 1, 0);
     std::vector<Rint64> places;
     for (int i = 0; i < 6; ++i)
         places.push_back((Rint64(3) << 29) * (i + 1)); // 1.5 GiB apart
@@ -275,7 +298,7 @@ int SyntaxFarPaintMemoryBench()
         if (cache->Head)
             biggest = std::max<Rint64>(biggest, cache->Head->Memory.load());
     }
-    const double budget = double(cache->Limit.load() + biggest) / 1048576;
+    const double budget = double(cache->MemoryLimit.load() + biggest) / 1048576;
     orvobench::Report("syntax_far_paint_memory", double(grown), budget, "MiB");
     std::fprintf(stderr, "syntax_far_paint_memory: %d blocks held, a block's tree %.1f MiB\n",
                  cache->RingCount(), double(biggest) / 1048576);
@@ -314,12 +337,12 @@ int SyntaxInputBench()
     std::vector<char> out(size_t(text.size()));
     int64_t sum = 0;
     const double base = double(text.size()) / 1048576 / orvobench::Time([&] {
-        for (int at = 0; at < text.size(); at += 65536) {
-            const int n = std::min(65536, int(text.size()) - at);
-            std::memcpy(out.data() + at, text.constData() + at, size_t(n));
-            sum += out[size_t(at)];
-        }
-    });
+                            for (int at = 0; at < text.size(); at += 65536) {
+                                const int n = std::min(65536, int(text.size()) - at);
+                                std::memcpy(out.data() + at, text.constData() + at, size_t(n));
+                                sum += out[size_t(at)];
+                            }
+                        });
     {
         auto doc = MemoryDoc(text);
         orvobench::Report("syntax_input", InputThroughput(doc.get(), text.size(), sum), base,

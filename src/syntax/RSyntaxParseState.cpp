@@ -77,6 +77,17 @@ void GuardReplace(std::vector<uint8_t> &stack, long count, bool keepTopExtras)
     stack.insert(stack.end(), kept, 1);
 }
 
+// The number after the last ':' of a log line, 0 when there is none.
+long LogLastNumber(const char *text)
+{
+    const char *c = std::strrchr(text, ':');
+    long n = 0;
+    if (c)
+        for (++c; *c >= '0' && *c <= '9'; ++c)
+            n = n * 10 + (*c - '0');
+    return n;
+}
+
 // The runtime's own account of its stack, modelled piece by piece: every
 // shifted token is a piece, an extra (a comment) too; a reduce of N
 // children takes N pieces and the extras among them. Extras must not be
@@ -89,16 +100,28 @@ void GuardParseLog(void *payload, TSLogType type, const char *text)
         return;
     auto *block = static_cast<RSyntaxBlock *>(payload);
     std::vector<uint8_t> &stack = block->GuardStack;
-    if (std::strncmp(text, "shift_extra", 11) == 0) {
-        stack.push_back(1);
-    } else if (std::strncmp(text, "shift", 5) == 0 || std::strncmp(text, "skip_token", 10) == 0) {
-        stack.push_back(0);
-    } else if (std::strncmp(text, "reduce", 6) == 0) {
-        if (const char *c = std::strstr(text, "child_count:"))
-            GuardReplace(stack, std::strtol(c + 12, nullptr, 10), true);
-    } else if (std::strncmp(text, "recover_to_previous", 19) == 0) {
-        if (const char *d = std::strstr(text, "depth:"))
-            GuardReplace(stack, std::strtol(d + 6, nullptr, 10), false);
+    // The runtime logs several lines per token, most of them of no concern
+    // here: the first letter turns those away.
+    switch (text[0]) {
+    case 's':
+        if (std::strncmp(text, "shift", 5) == 0)
+            stack.push_back(text[5] == '_' ? 1 : 0); // "shift_extra" or "shift state:"
+        else if (std::strncmp(text, "skip_token", 10) == 0)
+            stack.push_back(0);
+        else
+            return;
+        break;
+    case 'r':
+        // The count is the line's last number: "child_count:N", "depth:N".
+        if (std::strncmp(text, "reduce", 6) == 0)
+            GuardReplace(stack, LogLastNumber(text), true);
+        else if (std::strncmp(text, "recover_to_previous", 19) == 0)
+            GuardReplace(stack, LogLastNumber(text), false);
+        else
+            return;
+        break;
+    default:
+        return;
     }
     block->GuardDepth = int64_t(stack.size());
     if (block->GuardDepth >= kSyntaxGuardDepth) {
@@ -715,18 +738,21 @@ void RSyntaxBlockCache::Remove(RSyntaxBlock *block)
     Measure();
 }
 
-Rint64 RSyntaxBlockCache::Measure()
+bool RSyntaxBlockCache::Measure()
 {
     std::lock_guard<std::recursive_mutex> guard(Mutex);
-    Rint64 sum = 0;
+    Rint64 bytes = 0;
+    Rint64 memory = 0;
     if (RSyntaxBlock *b = Head) {
         do {
-            sum += b->Memory.load(std::memory_order_relaxed);
+            bytes += b->Length.load(std::memory_order_relaxed);
+            memory += b->Memory.load(std::memory_order_relaxed);
             b = b->Next;
         } while (b != Head);
     }
-    Total = sum;
-    return sum;
+    Total = bytes;
+    MemoryTotal = memory;
+    return bytes > Limit.load() || memory > MemoryLimit.load();
 }
 
 void RSyntaxBlockCache::Trim(RSyntaxBlock *keep)
@@ -735,7 +761,7 @@ void RSyntaxBlockCache::Trim(RSyntaxBlock *keep)
     if (!Head)
         return;
     RSyntaxBlock *victim = Head->Prev;
-    while (Measure() > Limit.load() && victim && victim != Head) {
+    while (Measure() && victim && victim != Head) {
         RSyntaxBlock *before = victim->Prev;
         RSyntaxParseState *owner = victim->Owner;
         // Never wait for a page here: a page busy with its blocks keeps
@@ -758,11 +784,17 @@ void RSyntaxBlockCache::TrimAfterParse(RSyntaxBlock *parsed)
     Trim(parsed);
 }
 
+Rint64 RSyntaxBlockCache::ComputeBudget(int mode, Rint64 megabytes, Rint64 percent,
+                                        Rint64 physicalMemory)
+{
+    return mode == 1 ? physicalMemory * percent / 100 : megabytes * 1048576;
+}
+
 Rint64 RSyntaxBlockCache::ComputeLimit(int mode, Rint64 megabytes, Rint64 percent, Rint64 blockSize,
                                        Rint64 physicalMemory)
 {
-    const Rint64 budget = mode == 1 ? physicalMemory * percent / 100 : megabytes * 1048576;
-    return std::max(budget / 10, blockSize * 3 * 1048576);
+    return std::max(ComputeBudget(mode, megabytes, percent, physicalMemory) / 10,
+                    blockSize * 3 * 1048576);
 }
 
 void RSyntaxBlockCache::UpdateLimit()
@@ -771,8 +803,11 @@ void RSyntaxBlockCache::UpdateLimit()
         return;
     const Rint64 blockSize = std::clamp(gConfig->TreesitterBlockSize, 1, 1000);
     BlockBytes = blockSize * 1000000;
-    Limit = ComputeLimit(gConfig->TreesitterMemoryMode, gConfig->TreesitterMemoryLimit,
-                         std::clamp(gConfig->TreesitterMemoryPercent, 1, 100), blockSize,
-                         GetPhysicalMemorySize());
+    const int mode = gConfig->TreesitterMemoryMode;
+    const Rint64 megabytes = gConfig->TreesitterMemoryLimit;
+    const Rint64 percent = std::clamp(gConfig->TreesitterMemoryPercent, 1, 100);
+    const Rint64 physical = GetPhysicalMemorySize();
+    Limit = ComputeLimit(mode, megabytes, percent, blockSize, physical);
+    MemoryLimit = ComputeBudget(mode, megabytes, percent, physical);
     Trim();
 }

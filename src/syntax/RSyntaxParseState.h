@@ -9,6 +9,7 @@
 #include "base/threads/RReadWriteLock.h"
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -147,6 +148,11 @@ private:
                            RSyntaxBlock *parent = nullptr);
 };
 
+// Two bounds, both never evicting Head: the window bytes of the ring
+// (Limit, a tenth of the budget) and the runtime memory their trees and
+// parsers hold (MemoryLimit, the budget itself). A tree takes tens of times
+// its text, more than the tenth allows for, so for code the memory bound is
+// the one that usually holds.
 class RSyntaxBlockCache
 {
 public:
@@ -155,26 +161,32 @@ public:
 
     void Touch(RSyntaxBlock *block);
     void Remove(RSyntaxBlock *block);
-    // Evicts the least recently used blocks while the ring holds more than
-    // Limit, never Head nor keep.
+    // Evicts the least recently used blocks while the ring is over either
+    // bound, never Head nor keep.
     void Trim(RSyntaxBlock *keep = nullptr);
     // From the parse thread once a block's tree grew: trims unless another
     // thread is using the cache (that thread may be waiting for this parse).
     void TrimAfterParse(RSyntaxBlock *parsed);
-    // Sums the memory of the blocks in the ring into Total.
-    Rint64 Measure();
-    // From the settings: the budget's tenth, never below three blocks.
+    // Sums the ring's window bytes into Total and its memory into
+    // MemoryTotal; whether either is over its bound.
+    bool Measure();
+    // From the settings: the budget's tenth in window bytes (never below
+    // three blocks) and the budget in memory.
     void UpdateLimit();
+    static Rint64 ComputeBudget(int mode, Rint64 megabytes, Rint64 percent, Rint64 physicalMemory);
     static Rint64 ComputeLimit(int mode, Rint64 megabytes, Rint64 percent, Rint64 blockSize,
                                Rint64 physicalMemory);
     bool Contains(const RSyntaxBlock *block) const;
     int RingCount() const;
 
     RSyntaxBlock *Head = nullptr;
-    // The runtime memory of the ring's blocks as last measured (trees grow
-    // in the parse thread between measurements).
+    // As last measured: lengths change with edits, trees grow in the parse
+    // thread between measurements.
     std::atomic<Rint64> Total{0};
+    std::atomic<Rint64> MemoryTotal{0};
     std::atomic<Rint64> Limit{1000000};
+    // Unbounded until the settings give a budget.
+    std::atomic<Rint64> MemoryLimit{INT64_MAX};
     mutable std::recursive_mutex Mutex;
 
     // The program's cache (made on first use).

@@ -31,11 +31,13 @@ template<typename F> bool ForChildrenInRange(TSNode node, uint32_t from, uint32_
     return going;
 }
 
-// How wide nodes are split: every one (colours), or only those holding a
-// parse error, with their own patterns run before or after their children
-// so that matches come in the order one query over the tree gives them
-// (one-node patterns as the node is entered, patterns over its children
-// once they are done).
+// How wide nodes are split: every one (colours: a window whose last piece
+// the runtime closes without an error mark is as costly to query whole,
+// about fourteen times a split paint of a 1 MB window), or only those
+// holding a parse error, with their own patterns run before or after their
+// children so that matches come in the order one query over the tree gives
+// them (one-node patterns as the node is entered, patterns over its
+// children once they are done).
 enum class WideSplit { All, BrokenRootedFirst, BrokenRootedLast };
 
 // Calls run(root, rooted) for each node to query over [from, to), in

@@ -16,11 +16,13 @@ struct BlockSizeScope
 {
     Rint64 saved = RSyntaxBlockCache::BlockBytes.load();
     Rint64 savedLimit = RSyntaxBlockCache::Get()->Limit.load();
+    Rint64 savedMemoryLimit = RSyntaxBlockCache::Get()->MemoryLimit.load();
     explicit BlockSizeScope(Rint64 bytes) { RSyntaxBlockCache::BlockBytes = bytes; }
     ~BlockSizeScope()
     {
         RSyntaxBlockCache::BlockBytes = saved;
         RSyntaxBlockCache::Get()->Limit = savedLimit;
+        RSyntaxBlockCache::Get()->MemoryLimit = savedMemoryLimit;
     }
 };
 
@@ -120,17 +122,24 @@ TEST(SyntaxBlocks, CacheLimitFromTheSettings)
     EXPECT_EQ(RSyntaxBlockCache::ComputeLimit(1, 0, 50, 3, 32 * gib), 16 * gib / 10);
     EXPECT_EQ(RSyntaxBlockCache::ComputeLimit(0, 100, 50, 3, 32 * gib), 100 * 1048576 / 10);
     EXPECT_EQ(RSyntaxBlockCache::ComputeLimit(0, 1, 50, 4, 32 * gib), 4 * 3 * 1048576);
+    // The trees' memory is bounded by the budget itself.
+    EXPECT_EQ(RSyntaxBlockCache::ComputeBudget(1, 0, 50, 32 * gib), 16 * gib);
+    EXPECT_EQ(RSyntaxBlockCache::ComputeBudget(0, 100, 50, 32 * gib), 100 * 1048576);
 }
 
 namespace {
 
-// Over the limit at most by Head: every other block could be evicted.
+// Over either bound at most by Head: every other block could be evicted.
 void ExpectWithinLimitButHead(RSyntaxBlockCache *cache)
 {
     std::lock_guard<std::recursive_mutex> guard(cache->Mutex);
-    const Rint64 total = cache->Measure();
-    const Rint64 head = cache->Head ? cache->Head->Memory.load() : 0;
-    EXPECT_LE(total - head, cache->Limit.load()) << cache->RingCount() << " blocks";
+    cache->Measure();
+    const Rint64 headBytes = cache->Head ? cache->Head->Length.load() : 0;
+    const Rint64 headMemory = cache->Head ? cache->Head->Memory.load() : 0;
+    EXPECT_LE(cache->Total.load() - headBytes, cache->Limit.load())
+        << cache->RingCount() << " blocks";
+    EXPECT_LE(cache->MemoryTotal.load() - headMemory, cache->MemoryLimit.load())
+        << cache->RingCount() << " blocks";
 }
 
 QByteArray JsonText(int bytes)
@@ -155,47 +164,62 @@ TEST(SyntaxBlocks, CacheEvictsTheOldestOfAllPagesButNeverHead)
     std::vector<std::unique_ptr<Page>> pages;
     for (int i = 0; i < 3; ++i)
         pages.push_back(std::make_unique<Page>(row, JsonText(1000000)));
-    // The limit in the memory of about two and a half parsed blocks.
-    cache->Limit = Rint64(1) << 40;
+    cache->Limit = cache->MemoryLimit = Rint64(1) << 40;
     pages[0]->state.GetBlock(500000, 100);
     ASSERT_TRUE(WaitParsed(pages[0]->state));
     const Rint64 one = pages[0]->state.GetBlockAt(0)->Memory.load();
-    EXPECT_GT(one, 150000) << "a parsed block counts its tree, not its text";
-    cache->Limit = one * 5 / 2;
-    QRandomGenerator rng(7);
-    for (int step = 0; step < 40; ++step) {
-        Page &p = *pages[rng.bounded(3)];
-        const Rint64 at = rng.bounded(990000);
-        const int index = p.state.GetBlock(at, 100);
-        ASSERT_GE(index, 0);
-        RSyntaxBlock *b = p.state.GetBlockAt(index);
-        EXPECT_EQ(cache->Head, b);
-        ASSERT_TRUE(WaitParsed(p.state, 60000));
-        ExpectWithinLimitButHead(cache);
-        // The ring holds every page's blocks and nothing else.
-        Rint64 sum = 0;
-        int count = 0;
-        for (auto &q : pages)
-            for (int k = 0; k < q->state.GetBlockCount(); ++k, ++count)
-                sum += q->state.GetBlockAt(k)->Memory.load();
-        EXPECT_EQ(count, cache->RingCount());
-        EXPECT_EQ(sum, cache->Measure());
+    EXPECT_GT(one, 150000) << "a parsed block's tree takes more than its text";
+    // Each bound alone: about two and a half blocks of text, then of memory.
+    struct Bound
+    {
+        Rint64 bytes;
+        Rint64 memory;
+    };
+    for (const Bound bound :
+         {Bound{150000 * 5 / 2, Rint64(1) << 40}, Bound{Rint64(1) << 40, one * 5 / 2}}) {
+        SCOPED_TRACE(bound.bytes);
+        cache->Limit = bound.bytes;
+        cache->MemoryLimit = bound.memory;
+        QRandomGenerator rng(7);
+        for (int step = 0; step < 40; ++step) {
+            Page &p = *pages[rng.bounded(3)];
+            const Rint64 at = rng.bounded(990000);
+            const int index = p.state.GetBlock(at, 100);
+            ASSERT_GE(index, 0);
+            RSyntaxBlock *b = p.state.GetBlockAt(index);
+            EXPECT_EQ(cache->Head, b);
+            ASSERT_TRUE(WaitParsed(p.state, 60000));
+            ExpectWithinLimitButHead(cache);
+            // The ring holds every page's blocks and nothing else.
+            Rint64 bytes = 0;
+            Rint64 memory = 0;
+            int count = 0;
+            for (auto &q : pages)
+                for (int k = 0; k < q->state.GetBlockCount(); ++k, ++count) {
+                    bytes += q->state.GetBlockAt(k)->Length.load();
+                    memory += q->state.GetBlockAt(k)->Memory.load();
+                }
+            EXPECT_EQ(count, cache->RingCount());
+            cache->Measure();
+            EXPECT_EQ(bytes, cache->Total.load());
+            EXPECT_EQ(memory, cache->MemoryTotal.load());
+        }
+        EXPECT_LE(cache->RingCount(), 4);
     }
-    EXPECT_LE(cache->RingCount(), 4);
 }
 
 TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
 {
     SKIP_WITHOUT_GRAMMAR("cpp");
     SyntaxEnv env;
-    RSyntax *row = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"),
-                              SyntaxSource("cpp"));
+    RSyntax *row =
+        env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"), SyntaxSource("cpp"));
     ASSERT_EQ(row->Load(), 0);
     const Rint64 countedBefore = RSyntaxMemory::Counted();
     const Rint64 residueBefore = RSyntaxMemory::Residue();
     BlockSizeScope size(150000);
     RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
-    cache->Limit = Rint64(1) << 40;
+    cache->Limit = cache->MemoryLimit = Rint64(1) << 40;
     QByteArray text;
     for (int i = 0; text.size() < 1200000; ++i)
         text += "int f" + QByteArray::number(i) +
@@ -220,12 +244,13 @@ TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
         for (size_t k = 0; k < places.size(); ++k) {
             first.push_back(settled(places[k]));
             if (k == 0)
-                cache->Limit = page.state.GetBlockAt(0)->Memory.load() * 3 / 2;
+                cache->MemoryLimit = page.state.GetBlockAt(0)->Memory.load() * 3 / 2;
             ExpectWithinLimitButHead(cache);
             EXPECT_LE(page.state.GetBlockCount(), 2);
             const auto &c = first.back();
-            EXPECT_GT(std::count_if(c.begin(), c.end(), [](const RColor &x) { return x.fore != -1; }),
-                      n / 8);
+            EXPECT_GT(
+                std::count_if(c.begin(), c.end(), [](const RColor &x) { return x.fore != -1; }),
+                n / 8);
         }
         // Evicted windows parse again on demand, to the same colours; a few
         // edits in between move nothing before them.
@@ -256,8 +281,8 @@ TEST(SyntaxBlocks, RandomEditsMatchAFreshParse)
     SyntaxEnv env;
     orvotest::TempDir dir;
     orvotest::WriteBytes(dir.file("cpp.syntaxorvo"), "(comment) @comment\n");
-    RSyntax *row = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"),
-                              dir.file("cpp.syntaxorvo"));
+    RSyntax *row =
+        env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"), dir.file("cpp.syntaxorvo"));
     QByteArray text;
     for (int i = 0; i < 40; ++i)
         text += "int f" + QByteArray::number(i) + "(int a) { return a * " + QByteArray::number(i) +
@@ -338,8 +363,8 @@ TEST(SyntaxBlocks, DeepUnclosedNestingIsRefusedNotCrashed)
     SyntaxEnv env;
     orvotest::TempDir dir;
     orvotest::WriteBytes(dir.file("cpp.syntaxorvo"), "(comment) @comment\n");
-    RSyntax *row = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"),
-                              dir.file("cpp.syntaxorvo"));
+    RSyntax *row =
+        env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"), dir.file("cpp.syntaxorvo"));
     // Comments between open pieces stay on the runtime's stack, and so do
     // top-level ones until the end; comments inside closed bodies do not.
     const struct
@@ -388,8 +413,8 @@ TEST(SyntaxBlocks, ThreePagesEditPaintParseAndFoldAtOnce)
     orvotest::WriteBytes(dir.file("cpp.syntaxorvo"),
                          "(comment) @comment\n(number_literal) @number\n"
                          "#section fold\n(compound_statement) @fold\n");
-    RSyntax *row = env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"),
-                              dir.file("cpp.syntaxorvo"));
+    RSyntax *row =
+        env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"), dir.file("cpp.syntaxorvo"));
     ASSERT_EQ(row->Load(), 0);
     BlockSizeScope size(20000);
     RSyntaxBlockCache::Get()->Limit = 20000;

@@ -396,11 +396,16 @@ TEST(SyntaxColour, WideTreesCutMidwayKeepTheirColours)
     for (int i = 0; i < 600; ++i)
         array += "{\"k" + QByteArray::number(i) + "\": [1, true, null, \"v\"]},\n";
     array += "{\"open\": ";
+    // A wide list that is whole, inside one that is cut.
+    QByteArray nested = "[[";
+    for (int i = 0; i < 900; ++i)
+        nested += QByteArray::number(i) + ", \"s\", ";
+    nested += "null],\n" + array.mid(1);
     const struct
     {
         RSyntax *row;
         QByteArray text;
-    } cases[] = {{rows.cpp, code}, {json, array}};
+    } cases[] = {{rows.cpp, code}, {json, array}, {json, nested}};
     for (const auto &c : cases) {
         Page page(c.row, c.text);
         page.Parse();
