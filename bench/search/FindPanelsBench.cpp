@@ -121,9 +121,17 @@ int FindDeleteLinesBench()
     QTemporaryDir dir;
     BenchMainWindow win;
     double ours = 1e300, base = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        const double b = FindPanelsBenchDeleteLines(win, dir, 100000);
-        const double o = FindPanelsBenchDeleteLines(win, dir, 1000000);
+    // Each side runs once per round for a few dozen milliseconds: the best
+    // of seven, in alternating order, keeps a busy machine's stalls out.
+    for (int round = 0; round < 7; ++round) {
+        double b = -1, o = -1;
+        if (round % 2 == 0) {
+            b = FindPanelsBenchDeleteLines(win, dir, 100000);
+            o = FindPanelsBenchDeleteLines(win, dir, 1000000);
+        } else {
+            o = FindPanelsBenchDeleteLines(win, dir, 1000000);
+            b = FindPanelsBenchDeleteLines(win, dir, 100000);
+        }
         if (b < 0 || o < 0) {
             std::fprintf(stderr, "delete_lines: wrong result\n");
             return 1;

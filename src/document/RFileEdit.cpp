@@ -706,9 +706,21 @@ Rint64 RFile::DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skip
                     RDataBlock::SetSize(b, b->size - r);
                     RDataBlock::MakeResident(b);
                 } else {
-                    RDataBlock *mid = RDataBlock::Split(b, p, r);
-                    RDataBlock::Release(mid);
-                    delete mid;
+                    // b keeps the head and one new block takes the tail:
+                    // cutting out a middle block would make two records and
+                    // two tree inserts per delete, and Delete Lines makes
+                    // one delete per line group.
+                    const Rint64 cut = p + r - bStart;
+                    auto *tail = new RDataBlock;
+                    tail->size = b->size - cut;
+                    tail->start = p + r;
+                    tail->originId = b->originId;
+                    tail->sourceId = b->sourceId;
+                    tail->fillByte = b->fillByte;
+                    tail->sourceOffset = b->sourceId >= 0 ? b->sourceOffset + cut : -1;
+                    tail->flags = b->flags;
+                    RDataBlock::SetSize(b, p - bStart);
+                    RDataBlock::InsertAfter(b, tail);
                 }
                 r = 0;
             }

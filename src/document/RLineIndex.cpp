@@ -1163,18 +1163,48 @@ int RLineIndex::ScanNode(int k)
     auto *entries = new RListUInt64;
     entries->SetCapacity(std::max(node->lineCount + 1, 16));
     entries->Append(MakeEntry(0, 0));
-    ScanBytes(
-        base, end, base,
-        [&](Rint64 e, int kind) {
+    // Nodes dropped from memory are rebuilt whenever an edit walks back over
+    // them: runs of plain LFs go straight into the sized list.
+    struct NodeSink
+    {
+        RLineIndex *index;
+        RListUInt64 *entries;
+        Rint64 base, end;
+        bool last;
+        void operator()(Rint64 e, int kind)
+        {
             // A pair reaching past the node's end still ends its last line.
             Rint64 s = std::min(e + 1, end);
             uint64_t &cur = entries->Items[entries->Count - 1];
             cur = (cur & ~(uint64_t(15) << kEntryKindShift)) | (uint64_t(kind) << kEntryKindShift);
-            NoteKind(kind);
+            index->NoteKind(kind);
             if (s < end || last)
                 entries->Append(MakeEntry(uint64_t(s - base), 0));
-        },
-        nullptr);
+        }
+        void Batch(Rint64 pos, const int32_t *offsets, int count)
+        {
+            if (count <= 0)
+                return;
+            if (entries->Count + count > entries->Capacity) {
+                for (int q = 0; q < count; ++q)
+                    (*this)(pos + offsets[q], LF_LF);
+                return;
+            }
+            index->NoteKind(LF_LF);
+            uint64_t *items = entries->Items;
+            int n = entries->Count;
+            const uint64_t kindMask = uint64_t(15) << kEntryKindShift;
+            const uint64_t lf = uint64_t(LF_LF) << kEntryKindShift;
+            for (int q = 0; q < count; ++q) {
+                const Rint64 s = std::min(pos + offsets[q] + 1, end);
+                items[n - 1] = (items[n - 1] & ~kindMask) | lf;
+                if (s < end || last)
+                    items[n++] = MakeEntry(uint64_t(s - base), 0);
+            }
+            entries->Count = n;
+        }
+    };
+    ScanBytes(base, end, base, NodeSink{this, entries, base, end, last}, nullptr);
     // The loaded node starts without layout.
     DropNodeRows(node);
     delete node->entries;

@@ -3,6 +3,7 @@
 #include "base/containers/RRangeList.h"
 #include "base/threads/RUiHooks.h"
 #include "document/RSwapExtents.h"
+#include "document/RUndoLog.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,49 @@ TEST(RDataBlock, LoadPieceSplitsAFileRangeIntoAlignedPieces)
     auto other = OpenDoc(dir.file("f.bin"));
     ASSERT_EQ(other->DeleteBytes(1000, 500, RFile::UndoNone), 500);
     EXPECT_EQ(Shape(other.get()), "1000f 98500f");
+}
+
+// A cut inside a block that holds no bytes keeps its head and makes one block
+// of the tail; the tail must still point at the right source bytes. (The undo
+// record of a fill run reads it into memory, so that case keeps no undo.)
+TEST(RDataBlock, DeleteInsideAnUnreadBlockKeepsHeadAndTail)
+{
+    SwapGuard swap;
+    orvotest::TempDir dir;
+    const std::vector<uint8_t> bytes = RandomBytes(100000, 5);
+    WriteFile(dir.file("cut.bin"), bytes);
+    struct Case
+    {
+        bool file;
+        const char *afterOne, *afterTwo;
+    } cases[] = {{true, "1000f 98500f", "1000f 49000f 49000f"},
+                 {false, "1000F 98500F", "1000F 49000F 49000F"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file ? "file" : "fill");
+        auto doc = c.file ? OpenDoc(dir.file("cut.bin")) : NewDoc();
+        if (!c.file) {
+            ASSERT_EQ(doc->InsertBytes(0, 100000, nullptr, 0x5A, RFile::UndoNone), 100000);
+        }
+        const std::vector<uint8_t> original = c.file ? bytes : std::vector<uint8_t>(100000, 0x5A);
+        const int undo = c.file ? RFile::UndoSingle : RFile::UndoNone;
+        std::vector<uint8_t> expect = original;
+        ASSERT_EQ(doc->DeleteBytes(1000, 500, undo), 500);
+        expect.erase(expect.begin() + 1000, expect.begin() + 1500);
+        EXPECT_EQ(Shape(doc.get()), c.afterOne);
+        // A second cut inside the tail reads through its moved source offset.
+        ASSERT_EQ(doc->DeleteBytes(50000, 500, undo), 500);
+        expect.erase(expect.begin() + 50000, expect.begin() + 50500);
+        EXPECT_EQ(Shape(doc.get()), c.afterTwo);
+        EXPECT_TRUE(ReadAll(doc.get()) == expect);
+        if (!c.file)
+            continue;
+        ASSERT_EQ(doc->UndoLog()->Undo(), 1);
+        ASSERT_EQ(doc->UndoLog()->Undo(), 1);
+        EXPECT_TRUE(ReadAll(doc.get()) == original);
+        ASSERT_EQ(doc->UndoLog()->Redo(), 1);
+        ASSERT_EQ(doc->UndoLog()->Redo(), 1);
+        EXPECT_TRUE(ReadAll(doc.get()) == expect);
+    }
 }
 
 TEST(RDataBlock, DeleteEmptiesOrKeepsTheFirstByte)

@@ -444,6 +444,30 @@ TEST_F(LineIndexTest, FarLookupsLoadNodesOnDemand)
     EXPECT_TRUE(index.HasManyLines());
 }
 
+// Deleting every tenth line from the end back, as Delete Lines does, reloads
+// every dropped node on the way: runs of plain LFs and the odd CR LF in one
+// node must both come back right, and a node's last line feed ends it.
+TEST_F(LineIndexTest, DeletesWalkingBackRebuildDroppedNodes)
+{
+    QByteArray bytes;
+    const int lines = 200000;
+    bytes.reserve(lines * 11);
+    for (int i = 0; i < lines; ++i)
+        bytes += i % 37 == 5 ? "crlf line\r\n" : "plain line\n";
+    auto doc = MakeDoc(bytes);
+    RLineIndex index(doc.get(), CHARSET_ANSI, 0, 0);
+    RLineIndexObserver observer(&index);
+    doc->AddView(&observer);
+    ASSERT_EQ(index.ScanLinefeeds(0, doc->Size()), 1);
+    ASSERT_GT(index.GetNodeCount(), RLineIndex::kMaxLoadedNodes);
+    for (Rint64 line = lines - 10; line >= 0; line -= 10)
+        ASSERT_EQ(doc->DeleteBytes(line * 11, 11, RFile::UndoNone), 11);
+    EXPECT_LE(index.GetLoadedNodeCount(), RLineIndex::kMaxLoadedNodes);
+    EXPECT_EQ(index.GetLineCount(), lines - lines / 10 + 1);
+    EXPECT_TRUE(MatchesReference(index, doc.get()));
+    doc->RemoveView(&observer);
+}
+
 TEST_F(LineIndexTest, CharacterSetChangeRescans)
 {
     auto doc = MakeDoc(QByteArray("a\0\n\0b\0", 6));
