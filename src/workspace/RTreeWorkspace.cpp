@@ -581,20 +581,22 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
 
 void RTreeWorkspace::SetProjectRow(RWorkspaceTreeWidgetItem *c, RProjectItem *q)
 {
+    const bool moved = c->projectItem != q;
     c->projectItem = q;
-    const QString path = q->type == PROJECT_ITEM_FILE ? q->name
-                         : q->IsLive()                ? q->dir + QLatin1Char('/')
-                                                      : q->name;
-    if (c->text(0) != q->name)
-        c->setText(0, q->name);
     if (q->type != PROJECT_ITEM_FILE) {
+        const QString path = q->IsLive() ? q->dir + QLatin1Char('/') : q->name;
+        if (c->text(0) != q->name)
+            c->setText(0, q->name);
         if (c->text(1) != path)
             c->setText(1, path);
         SetFolderRow(c, q);
         return;
     }
-    // A file row's path and icon come from its item (data()): storing them
-    // cost a live folder of many files most of its memory.
+    // A file row's texts and icon come from its item (data()): storing them
+    // cost a live folder of many files most of its memory and allocations.
+    // A row shown before for another item tells the view it changed.
+    if (moved)
+        c->ItemChanged();
     if (c->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicator)
         c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     const Qt::ItemFlags flags = (c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled;

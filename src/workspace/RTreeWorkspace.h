@@ -44,6 +44,8 @@ class RWorkspaceTreeWidgetItem : public QTreeWidgetItem
 public:
     explicit RWorkspaceTreeWidgetItem(int type) : QTreeWidgetItem(type) {}
     QVariant data(int column, int role) const override;
+    // The texts data() answers from projectItem changed.
+    void ItemChanged() { emitDataChanged(); }
 
     RProjectItem *projectItem = nullptr; // not owned
 };

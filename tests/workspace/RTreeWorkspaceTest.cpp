@@ -8,6 +8,7 @@
 #include "workspace/RTreeWorkspace.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -232,12 +233,28 @@ TEST_F(TreeWorkspace, ReusedRowsShowTheirNewItemsPathAndIcon)
             QTreeWidgetItem *c = h->child(row);
             EXPECT_EQ(c->text(0), q->name);
             EXPECT_EQ(c->text(1), q->name) << row;
-            if (!q->IsFolder())
+            if (!q->IsFolder()) {
                 EXPECT_EQ(c->icon(0).cacheKey(), iconOf(q->name));
-            else
+                EXPECT_TRUE(c->data(0, Qt::ToolTipRole).toString().contains(
+                    "<b>" + q->name.section('/', -1) + "</b>"));
+            } else {
                 EXPECT_NE(c->icon(0).cacheKey(), iconOf(q->name));
+            }
         }
     }
+    // A file row moved to another file keeps no text of its own, so the
+    // view must still hear that it changed.
+    RProject third("/p/c.1pj");
+    third.AddItem("F", nullptr, PROJECT_ITEM_FOLDER, false, false, -1);
+    third.AddItem("/p/c.bin", nullptr, PROJECT_ITEM_FILE, false, false, -1);
+    QList<QModelIndex> changed;
+    QObject::connect(tree.model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &) { changed << from; });
+    tree.SetProject(&third);
+    EXPECT_EQ(h->child(1)->text(0), "/p/c.bin");
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [](const QModelIndex &i) {
+        return i.row() == 1 && i.data().toString() == "/p/c.bin";
+    }));
     tree.SetProject(nullptr);
 }
 
