@@ -51,11 +51,14 @@ const char *ProjectFlag(bool on)
 }
 
 // A directory entry of a live folder: its full path, built once and kept by
-// the item, and the case-folded name to sort by when folding changes it.
+// the item, the case-folded name to sort by when folding changes it, and
+// that key's first four characters packed into a number, which settles most
+// comparisons without touching the strings.
 struct LiveEntry
 {
     QString path;
     QString folded;
+    uint64_t head = 0;
 };
 
 std::u16string_view LiveView(QStringView text)
@@ -73,39 +76,19 @@ bool LiveNeedsFolding(QStringView name)
     return false;
 }
 
-// Sorts by folded name, then by name. The first four characters of the key,
-// packed into a number, settle most comparisons without touching the
-// strings, and the sort moves small records instead of the entries.
+// Sorts by folded name, then by name; in place, as the entries may be many.
 void LiveSort(std::vector<LiveEntry> &entries, qsizetype nameAt)
 {
-    auto name = [&](uint32_t i) { return LiveView(entries[i].path).substr(size_t(nameAt)); };
-    auto key = [&](uint32_t i) {
-        return entries[i].folded.isNull() ? name(i) : LiveView(entries[i].folded);
+    auto name = [nameAt](const LiveEntry &e) {
+        return LiveView(e.path).substr(size_t(nameAt));
     };
-    struct Order
-    {
-        uint64_t head;
-        uint32_t at;
-    };
-    std::vector<Order> order(entries.size());
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        const std::u16string_view k = key(i);
-        uint64_t head = 0;
-        for (size_t c = 0; c < 4; ++c)
-            head = (head << 16) | (c < k.size() ? k[c] : 0);
-        order[i] = {head, i};
-    }
-    std::sort(order.begin(), order.end(), [&](const Order &a, const Order &b) {
+    auto key = [&](const LiveEntry &e) { return e.folded.isNull() ? name(e) : LiveView(e.folded); };
+    std::sort(entries.begin(), entries.end(), [&](const LiveEntry &a, const LiveEntry &b) {
         if (a.head != b.head)
             return a.head < b.head;
-        const int c = key(a.at).compare(key(b.at));
-        return c < 0 || (c == 0 && name(a.at) < name(b.at));
+        const int c = key(a).compare(key(b));
+        return c < 0 || (c == 0 && name(a) < name(b));
     });
-    std::vector<LiveEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const Order &o : order)
-        sorted.push_back(std::move(entries[o.at]));
-    entries.swap(sorted);
 }
 
 // The file masks of a live folder split once, matched as MatchFileMaskList
@@ -426,6 +409,10 @@ void RProject::ScanLiveFolder(RProjectItem *folder)
             entry.path = QString(scratch.constData(), scratch.size());
             if (LiveNeedsFolding(name))
                 entry.folded = name.toString().toCaseFolded();
+            const std::u16string_view key =
+                entry.folded.isNull() ? LiveView(name) : LiveView(entry.folded);
+            for (size_t c = 0; c < 4; ++c)
+                entry.head = (entry.head << 16) | (c < key.size() ? key[c] : 0);
             (isDir ? dirs : files).push_back(std::move(entry));
         }
         ::closedir(d);

@@ -556,26 +556,53 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
     for (int i = 0; i < have; ++i)
         SetProjectRow(static_cast<RWorkspaceTreeWidgetItem *>(item->child(i)),
                       project->GetItem(i, p));
+    // A new folder row is filled before it joins the tree as well: each row
+    // added under a row in the tree costs the view a change notice.
     QList<QTreeWidgetItem *> fresh;
     fresh.reserve(n - have);
     for (int i = have; i < n; ++i) {
         auto *c = new RWorkspaceTreeWidgetItem(WORKSPACE_ITEM_PROJECT);
-        SetProjectRow(c, project->GetItem(i, p));
+        RProjectItem *q = project->GetItem(i, p);
+        SetProjectRow(c, q);
+        if (q->IsFolder())
+            FillProjectItems(c, q, depth + 1);
         fresh.append(c);
     }
     item->addChildren(fresh);
     for (int i = 0; i < n; ++i) {
         RProjectItem *q = project->GetItem(i, p);
         QTreeWidgetItem *c = item->child(i);
-        if (q->IsFolder())
+        if (i >= have) {
+            // Rows outside the tree cannot be expanded: the row that joins
+            // it opens its new rows.
+            if (q->IsFolder() && item->treeWidget())
+                ExpandNewRows(c, depth + 1);
+        } else if (q->IsFolder()) {
             FillProjectItems(c, q, depth + 1);
-        else if (c->childCount())
+        } else if (c->childCount()) {
             qDeleteAll(c->takeChildren());
+        }
     }
     if (outer) {
         ApplyExpanded(5);
         setUpdatesEnabled(true);
         m_filling = false;
+    }
+}
+
+void RTreeWorkspace::ExpandNewRows(QTreeWidgetItem *row, int depth)
+{
+    // Without recursion: open folders may nest deep.
+    std::vector<std::pair<QTreeWidgetItem *, int>> stack{{row, depth}};
+    while (!stack.empty()) {
+        const auto [r, d] = stack.back();
+        stack.pop_back();
+        const RProjectItem *q = GetProjectItem(r);
+        if (!q || !q->IsFolder() || !q->open || d >= kMaxOpenDepth)
+            continue;
+        r->setExpanded(true);
+        for (int i = r->childCount() - 1; i >= 0; --i)
+            stack.emplace_back(r->child(i), d + 1);
     }
 }
 

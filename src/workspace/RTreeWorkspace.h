@@ -232,6 +232,7 @@ private:
     void CreateActions();
     void SetProjectRow(RWorkspaceTreeWidgetItem *row, RProjectItem *projectItem);
     void SetFolderRow(QTreeWidgetItem *row, RProjectItem *projectItem);
+    void ExpandNewRows(QTreeWidgetItem *row, int depth);
     QList<QTreeWidgetItem *> SelectedOfType(int lo, int hi) const;
     QStringList SelectedTexts(int lo, int hi) const;
     RProjectItem *AddTargetFolder() const;
