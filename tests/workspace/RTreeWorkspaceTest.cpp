@@ -211,6 +211,32 @@ TEST_F(TreeWorkspace, ProjectSectionBuildsOnlyOpenFolders)
     EXPECT_EQ(c->childCount(), 0);
 }
 
+// Rows of a newly shown project are built before they join the tree; its
+// open folders, nested too, must still show open and its closed ones closed.
+TEST_F(TreeWorkspace, NewProjectRowsShowTheirFoldersOpenOrClosed)
+{
+    RProject project("/p/x.1pj");
+    RProjectItem *outer = project.AddItem("Outer", nullptr, PROJECT_ITEM_FOLDER, true, false, -1);
+    RProjectItem *inner = project.AddItem("Inner", outer, PROJECT_ITEM_FOLDER, true, false, -1);
+    project.AddItem("/p/deep.bin", inner, PROJECT_ITEM_FILE, false, false, -1);
+    RProjectItem *shut = project.AddItem("Shut", outer, PROJECT_ITEM_FOLDER, false, false, -1);
+    project.AddItem("/p/hidden.bin", shut, PROJECT_ITEM_FILE, false, false, -1);
+    tree.SetProject(&project);
+    QTreeWidgetItem *o = tree.Header(5)->child(0);
+    ASSERT_EQ(o->childCount(), 2);
+    EXPECT_TRUE(o->isExpanded());
+    EXPECT_TRUE(o->child(0)->isExpanded());
+    ASSERT_EQ(o->child(0)->childCount(), 1);
+    EXPECT_FALSE(o->child(1)->isExpanded());
+    EXPECT_EQ(o->child(1)->childCount(), 0);
+    tree.SelectProjectItem(inner->children[0]);
+    EXPECT_EQ(tree.currentItem(), o->child(0)->child(0));
+    // Collapsing by hand still closes the folder.
+    o->child(0)->setExpanded(false);
+    EXPECT_FALSE(inner->open);
+    tree.SetProject(nullptr);
+}
+
 TEST_F(TreeWorkspace, ReusedRowsShowTheirNewItemsPathAndIcon)
 {
     // Rows are reused by position: a folder's row that now shows a file
