@@ -10,9 +10,12 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -47,11 +50,112 @@ const char *ProjectFlag(bool on)
     return on ? "true" : "false";
 }
 
+// A directory entry of a live folder: its full path, built once and kept by
+// the item, the case-folded name to sort by when folding changes it, and
+// that key's first four characters packed into a number, which settles most
+// comparisons without touching the strings.
+struct LiveEntry
+{
+    QString path;
+    QString folded;
+    uint64_t head = 0;
+};
+
+std::u16string_view LiveView(QStringView text)
+{
+    return std::u16string_view(text.utf16(), size_t(text.size()));
+}
+
+bool LiveNeedsFolding(QStringView name)
+{
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= 'A' && u <= 'Z'))
+            return true;
+    }
+    return false;
+}
+
+// Sorts by folded name, then by name; in place, as the entries may be many.
+void LiveSort(std::vector<LiveEntry> &entries, qsizetype nameAt)
+{
+    auto name = [nameAt](const LiveEntry &e) {
+        return LiveView(e.path).substr(size_t(nameAt));
+    };
+    auto key = [&](const LiveEntry &e) { return e.folded.isNull() ? name(e) : LiveView(e.folded); };
+    std::sort(entries.begin(), entries.end(), [&](const LiveEntry &a, const LiveEntry &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const int c = key(a).compare(key(b));
+        return c < 0 || (c == 0 && name(a) < name(b));
+    });
+}
+
+// The file masks of a live folder split once, matched as MatchFileMaskList
+// matches them (ignoring case, "*" and "*.*" taking everything).
+class LiveMasks
+{
+public:
+    explicit LiveMasks(const QString &filter)
+    {
+        all = filter.isEmpty();
+        const QString separators = QStringLiteral(",;|");
+        qsizetype start = 0;
+        while (start <= filter.size()) {
+            qsizetype end = start;
+            while (end < filter.size() && !separators.contains(filter.at(end)))
+                ++end;
+            const QString mask = filter.mid(start, end - start);
+            start = end + 1;
+            if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+                all = true;
+            else if (!mask.isEmpty())
+                masks.push_back({mask, mask.startsWith(QLatin1Char('*')) &&
+                                           mask.indexOf(QLatin1Char('*'), 1) < 0 &&
+                                           !mask.contains(QLatin1Char('?'))});
+        }
+    }
+    bool Match(QStringView name) const
+    {
+        if (all)
+            return true;
+        for (const Mask &mask : masks) {
+            if (mask.suffix) {
+                const QStringView tail = QStringView(mask.text).mid(1);
+                if (name.size() >= tail.size() && SameIgnoringCase(name.right(tail.size()), tail))
+                    return true;
+            } else if (WildcardMatch(mask.text, QString::fromRawData(name.data(), name.size()),
+                                     true)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // As the wildcard matcher compares characters.
+    static bool SameIgnoringCase(QStringView a, QStringView b)
+    {
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper())
+                return false;
+        return true;
+    }
+
+    struct Mask
+    {
+        QString text;
+        // "*" and then no wildcard, the usual "*.ext": a test of the end.
+        bool suffix;
+    };
+    bool all = false;
+    std::vector<Mask> masks;
+};
+
 // Visits every item below the list depth first without recursion, so a
 // project nested very deep cannot exhaust the stack. The visitor returns
 // false to stop.
-template <typename Visit>
-void ProjectWalk(const RProjectItemList &top, Visit visit)
+template<typename Visit> void ProjectWalk(const RProjectItemList &top, Visit visit)
 {
     struct Frame
     {
@@ -261,35 +365,68 @@ void RProject::ScanLiveFolder(RProjectItem *folder)
 {
     RProjectItemList old;
     old.swap(folder->children);
-    if (!folder->dir.isEmpty() && QFileInfo(folder->dir).isDir()) {
-        // One pass over the directory; each group sorted by a folded key
-        // (QDir's own sorting stats and collates every entry).
-        std::vector<std::pair<QString, QString>> dirs, files;
-        QDirIterator it(folder->dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            (it.fileInfo().isDir() ? dirs : files).emplace_back(name.toCaseFolded(), name);
-        }
-        auto byName = [](const auto &a, const auto &b) {
-            return a.first < b.first || (a.first == b.first && a.second < b.second);
-        };
-        std::sort(dirs.begin(), dirs.end(), byName);
-        std::sort(files.begin(), files.end(), byName);
-        folder->children.reserve(dirs.size() + files.size());
-        if (folder->subdirs) {
-            for (const auto &d : dirs) {
-                RProjectItem *sub = NewItem(d.second, PROJECT_ITEM_LIVE_SUBFOLDER, false);
-                sub->dir = folder->dir + QLatin1Char('/') + d.second;
-                sub->filter = folder->filter;
-                folder->children.push_back(sub);
-            }
-        }
+    DIR *d =
+        folder->dir.isEmpty() ? nullptr : ::opendir(QFile::encodeName(folder->dir).constData());
+    if (d) {
+        // One pass over the directory with the entry types it reports, so a
+        // plain file costs no stat and no file-info object, and its path is
+        // the one allocation it needs.
         const QString prefix = folder->dir + QLatin1Char('/');
-        for (const auto &f : files)
-            if (folder->filter.isEmpty() ||
-                MatchFileMaskList(folder->filter, f.second, true, true))
-                folder->children.push_back(NewItem(prefix + f.second, PROJECT_ITEM_FILE, false));
+        const qsizetype nameAt = prefix.size();
+        QString scratch = prefix;
+        scratch.reserve(nameAt + 256);
+        const LiveMasks masks(folder->filter);
+        std::vector<LiveEntry> dirs, files;
+        const int fd = ::dirfd(d);
+        while (const dirent *e = ::readdir(d)) {
+            // Hidden entries, "." and ".." are not shown.
+            if (e->d_name[0] == '.')
+                continue;
+            bool isDir = e->d_type == DT_DIR;
+            if (e->d_type != DT_DIR && e->d_type != DT_REG) {
+                // Links count as what they point to; dangling links, devices,
+                // pipes and sockets are left out.
+                struct stat st;
+                if (::fstatat(fd, e->d_name, &st, 0) != 0 ||
+                    !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+                    continue;
+                isDir = S_ISDIR(st.st_mode);
+            }
+            if (isDir && !folder->subdirs)
+                continue;
+            // The name is decoded after the prefix in a reused buffer: a file
+            // the masks leave out costs no allocation.
+            scratch.truncate(nameAt);
+            const size_t length = std::strlen(e->d_name);
+            if (std::all_of(e->d_name, e->d_name + length, [](char c) { return uchar(c) < 0x80; }))
+                scratch.append(QLatin1String(e->d_name, qsizetype(length)));
+            else
+                scratch.append(QFile::decodeName(e->d_name));
+            const QStringView name = QStringView(scratch).mid(nameAt);
+            if (!isDir && !masks.Match(name))
+                continue;
+            LiveEntry entry;
+            entry.path = QString(scratch.constData(), scratch.size());
+            if (LiveNeedsFolding(name))
+                entry.folded = name.toString().toCaseFolded();
+            const std::u16string_view key =
+                entry.folded.isNull() ? LiveView(name) : LiveView(entry.folded);
+            for (size_t c = 0; c < 4; ++c)
+                entry.head = (entry.head << 16) | (c < key.size() ? key[c] : 0);
+            (isDir ? dirs : files).push_back(std::move(entry));
+        }
+        ::closedir(d);
+        LiveSort(dirs, nameAt);
+        LiveSort(files, nameAt);
+        folder->children.reserve(dirs.size() + files.size());
+        for (LiveEntry &entry : dirs) {
+            RProjectItem *sub = NewItem(entry.path.mid(nameAt), PROJECT_ITEM_LIVE_SUBFOLDER, false);
+            sub->dir = std::move(entry.path);
+            sub->filter = folder->filter;
+            folder->children.push_back(sub);
+        }
+        for (LiveEntry &entry : files)
+            folder->children.push_back(NewItem(entry.path, PROJECT_ITEM_FILE, false));
     }
     RestoreOpenSubfolders(folder->children, old);
     for (RProjectItem *item : old)

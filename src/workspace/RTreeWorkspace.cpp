@@ -556,21 +556,32 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
     for (int i = 0; i < have; ++i)
         SetProjectRow(static_cast<RWorkspaceTreeWidgetItem *>(item->child(i)),
                       project->GetItem(i, p));
+    // A new folder row is filled before it joins the tree as well: each row
+    // added under a row in the tree costs the view a change notice.
     QList<QTreeWidgetItem *> fresh;
     fresh.reserve(n - have);
     for (int i = have; i < n; ++i) {
         auto *c = new RWorkspaceTreeWidgetItem(WORKSPACE_ITEM_PROJECT);
-        SetProjectRow(c, project->GetItem(i, p));
+        RProjectItem *q = project->GetItem(i, p);
+        SetProjectRow(c, q);
+        if (q->IsFolder())
+            FillProjectItems(c, q, depth + 1);
         fresh.append(c);
     }
     item->addChildren(fresh);
     for (int i = 0; i < n; ++i) {
         RProjectItem *q = project->GetItem(i, p);
         QTreeWidgetItem *c = item->child(i);
-        if (q->IsFolder())
+        if (i >= have) {
+            // Rows outside the tree cannot be expanded: the row that joins
+            // it opens its new rows.
+            if (q->IsFolder() && item->treeWidget())
+                ExpandNewRows(c, depth + 1);
+        } else if (q->IsFolder()) {
             FillProjectItems(c, q, depth + 1);
-        else if (c->childCount())
+        } else if (c->childCount()) {
             qDeleteAll(c->takeChildren());
+        }
     }
     if (outer) {
         ApplyExpanded(5);
@@ -579,22 +590,40 @@ void RTreeWorkspace::FillProjectItems(QTreeWidgetItem *item, RProjectItem *p, in
     }
 }
 
+void RTreeWorkspace::ExpandNewRows(QTreeWidgetItem *row, int depth)
+{
+    // Without recursion: open folders may nest deep.
+    std::vector<std::pair<QTreeWidgetItem *, int>> stack{{row, depth}};
+    while (!stack.empty()) {
+        const auto [r, d] = stack.back();
+        stack.pop_back();
+        const RProjectItem *q = GetProjectItem(r);
+        if (!q || !q->IsFolder() || !q->open || d >= kMaxOpenDepth)
+            continue;
+        r->setExpanded(true);
+        for (int i = r->childCount() - 1; i >= 0; --i)
+            stack.emplace_back(r->child(i), d + 1);
+    }
+}
+
 void RTreeWorkspace::SetProjectRow(RWorkspaceTreeWidgetItem *c, RProjectItem *q)
 {
+    const bool moved = c->projectItem != q;
     c->projectItem = q;
-    const QString path = q->type == PROJECT_ITEM_FILE ? q->name
-                         : q->IsLive()                ? q->dir + QLatin1Char('/')
-                                                      : q->name;
-    if (c->text(0) != q->name)
-        c->setText(0, q->name);
     if (q->type != PROJECT_ITEM_FILE) {
+        const QString path = q->IsLive() ? q->dir + QLatin1Char('/') : q->name;
+        if (c->text(0) != q->name)
+            c->setText(0, q->name);
         if (c->text(1) != path)
             c->setText(1, path);
         SetFolderRow(c, q);
         return;
     }
-    // A file row's path and icon come from its item (data()): storing them
-    // cost a live folder of many files most of its memory.
+    // A file row's texts and icon come from its item (data()): storing them
+    // cost a live folder of many files most of its memory and allocations.
+    // A row shown before for another item tells the view it changed.
+    if (moved)
+        c->ItemChanged();
     if (c->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicator)
         c->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     const Qt::ItemFlags flags = (c->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsDragEnabled;

@@ -44,6 +44,8 @@ class RWorkspaceTreeWidgetItem : public QTreeWidgetItem
 public:
     explicit RWorkspaceTreeWidgetItem(int type) : QTreeWidgetItem(type) {}
     QVariant data(int column, int role) const override;
+    // The texts data() answers from projectItem changed.
+    void ItemChanged() { emitDataChanged(); }
 
     RProjectItem *projectItem = nullptr; // not owned
 };
@@ -230,6 +232,7 @@ private:
     void CreateActions();
     void SetProjectRow(RWorkspaceTreeWidgetItem *row, RProjectItem *projectItem);
     void SetFolderRow(QTreeWidgetItem *row, RProjectItem *projectItem);
+    void ExpandNewRows(QTreeWidgetItem *row, int depth);
     QList<QTreeWidgetItem *> SelectedOfType(int lo, int hi) const;
     QStringList SelectedTexts(int lo, int hi) const;
     RProjectItem *AddTargetFolder() const;

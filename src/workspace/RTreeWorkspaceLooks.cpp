@@ -218,7 +218,7 @@ QVariant RWorkspaceTreeWidgetItem::data(int column, int role) const
 {
     if (projectItem && projectItem->type == PROJECT_ITEM_FILE &&
         type() == WORKSPACE_ITEM_PROJECT) {
-        if (column == 1 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        if (column <= 1 && (role == Qt::DisplayRole || role == Qt::EditRole))
             return projectItem->name;
         if (column == 0 && role == Qt::DecorationRole)
             return RTreeWorkspace::GetFileIcon(projectItem->name, WORKSPACE_ITEM_PROJECT);
@@ -238,8 +238,7 @@ QVariant RWorkspaceTreeWidgetItem::data(int column, int role) const
                                                                  : QStringLiteral("false"));
     if (projectItem && projectItem->IsFolder())
         return QString();
-    return RTreeWorkspace::BuildToolTip(QTreeWidgetItem::data(0, Qt::DisplayRole).toString(),
-                                        QString(), QString());
+    return RTreeWorkspace::BuildToolTip(data(0, Qt::DisplayRole).toString(), QString(), QString());
 }
 
 // ---- Colours and painting

@@ -5,6 +5,7 @@
 #include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
+#include "config/RStateBlocks.h"
 #include "config/RFileInterface.h"
 #include "config/records/RCharSetRecord.h"
 #include "document/RCharSet.h"
@@ -55,6 +56,10 @@ protected:
         config.WelcomePending = 0;
         config.TabLocation = 0;
         config.LastDirectory = dir.path();
+        // The last run's layout is process-wide: one an earlier test saved
+        // names files of its deleted folder, and restoring it would stop on
+        // the modal list of files that could not be reopened.
+        TFormOrvoEd::LastRunLayout() = RStoredLayout();
         SetNoWarningsMode(true);
         TFormOrvoEd::QuestionHook = [](const QString &text, int *checked) {
             current->questions << text;
@@ -76,6 +81,7 @@ protected:
         delete frame;
         frame = nullptr;
         DeleteLiveFiles(RFile::KindDocument);
+        TFormOrvoEd::LastRunLayout() = RStoredLayout();
         TFormOrvoEd::QuestionHook = nullptr;
         TFormOrvoEd::ErrorHook = nullptr;
         TFormOrvoEd::RunRequestHook = nullptr;

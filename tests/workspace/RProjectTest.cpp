@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -250,6 +252,47 @@ TEST_F(Project, LiveFoldersScanFilterAndKeepOpenSubfolders)
     p.ScanLiveFolder(live);
     EXPECT_TRUE(live->children.empty());
     EXPECT_TRUE(live->scanned);
+}
+
+// What a scan lists besides plain files: links count as what they point to,
+// dangling links and pipes are left out, and names sort by their folded
+// text (also past the first few characters) before their exact text.
+TEST_F(Project, LiveFolderScanFollowsLinksAndSortsFoldedNames)
+{
+    for (const char *f : {"live/file10.c", "live/FILE2.c", "live/file2.c", "live/file9.C",
+                          "live/\xc3\x84rger.c", "live/apfel.c", "live/zebra.c", "live/dir/in.c",
+                          "live/ab.c", "live/axxb.c", "live/b.txt", "target.c"})
+        Touch(QString::fromUtf8(f));
+    auto link = [&](const char *to, const char *at) {
+        return ::symlink(Path(to).toUtf8().constData(), Path(at).toUtf8().constData());
+    };
+    ASSERT_EQ(link("target.c", "live/link.c"), 0);
+    ASSERT_EQ(link("live/dir", "live/linkdir"), 0);
+    ASSERT_EQ(link("gone.c", "live/dangling.c"), 0);
+    ASSERT_EQ(::mkfifo(Path("live/pipe.c").toUtf8().constData(), 0600), 0);
+    RProject p;
+    RProjectItem *live = p.AddItem("live", nullptr, PROJECT_ITEM_LIVE_FOLDER, true, false, -1);
+    live->dir = Path("live");
+    struct Case
+    {
+        QString filter;
+        QStringList names;
+    } cases[] = {
+        {"*.c",
+         {"dir", "linkdir", "ab.c", "apfel.c", "axxb.c", "file10.c", "FILE2.c", "file2.c",
+          "file9.C", "link.c", "zebra.c", QString(QChar(0xc4)) + "rger.c"}},
+        {"a*b.c;?EBRA.C", {"dir", "linkdir", "ab.c", "axxb.c", "zebra.c"}},
+        {"*.TXT", {"dir", "linkdir", "b.txt"}},
+    };
+    for (const Case &c : cases) {
+        live->filter = c.filter;
+        p.ScanLiveFolder(live);
+        EXPECT_EQ(Names(live->children), c.names) << c.filter.toStdString();
+    }
+    ASSERT_GE(live->children.size(), 2u);
+    EXPECT_EQ(live->children[1]->type, PROJECT_ITEM_LIVE_SUBFOLDER);
+    EXPECT_EQ(live->children[1]->dir, Path("live/linkdir"));
+    EXPECT_EQ(live->children.back()->name, Path("live/b.txt"));
 }
 
 TEST_F(Project, MovesAndDrops)

@@ -8,6 +8,7 @@
 #include "workspace/RTreeWorkspace.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -210,6 +211,32 @@ TEST_F(TreeWorkspace, ProjectSectionBuildsOnlyOpenFolders)
     EXPECT_EQ(c->childCount(), 0);
 }
 
+// Rows of a newly shown project are built before they join the tree; its
+// open folders, nested too, must still show open and its closed ones closed.
+TEST_F(TreeWorkspace, NewProjectRowsShowTheirFoldersOpenOrClosed)
+{
+    RProject project("/p/x.1pj");
+    RProjectItem *outer = project.AddItem("Outer", nullptr, PROJECT_ITEM_FOLDER, true, false, -1);
+    RProjectItem *inner = project.AddItem("Inner", outer, PROJECT_ITEM_FOLDER, true, false, -1);
+    project.AddItem("/p/deep.bin", inner, PROJECT_ITEM_FILE, false, false, -1);
+    RProjectItem *shut = project.AddItem("Shut", outer, PROJECT_ITEM_FOLDER, false, false, -1);
+    project.AddItem("/p/hidden.bin", shut, PROJECT_ITEM_FILE, false, false, -1);
+    tree.SetProject(&project);
+    QTreeWidgetItem *o = tree.Header(5)->child(0);
+    ASSERT_EQ(o->childCount(), 2);
+    EXPECT_TRUE(o->isExpanded());
+    EXPECT_TRUE(o->child(0)->isExpanded());
+    ASSERT_EQ(o->child(0)->childCount(), 1);
+    EXPECT_FALSE(o->child(1)->isExpanded());
+    EXPECT_EQ(o->child(1)->childCount(), 0);
+    tree.SelectProjectItem(inner->children[0]);
+    EXPECT_EQ(tree.currentItem(), o->child(0)->child(0));
+    // Collapsing by hand still closes the folder.
+    o->child(0)->setExpanded(false);
+    EXPECT_FALSE(inner->open);
+    tree.SetProject(nullptr);
+}
+
 TEST_F(TreeWorkspace, ReusedRowsShowTheirNewItemsPathAndIcon)
 {
     // Rows are reused by position: a folder's row that now shows a file
@@ -232,12 +259,28 @@ TEST_F(TreeWorkspace, ReusedRowsShowTheirNewItemsPathAndIcon)
             QTreeWidgetItem *c = h->child(row);
             EXPECT_EQ(c->text(0), q->name);
             EXPECT_EQ(c->text(1), q->name) << row;
-            if (!q->IsFolder())
+            if (!q->IsFolder()) {
                 EXPECT_EQ(c->icon(0).cacheKey(), iconOf(q->name));
-            else
+                EXPECT_TRUE(c->data(0, Qt::ToolTipRole).toString().contains(
+                    "<b>" + q->name.section('/', -1) + "</b>"));
+            } else {
                 EXPECT_NE(c->icon(0).cacheKey(), iconOf(q->name));
+            }
         }
     }
+    // A file row moved to another file keeps no text of its own, so the
+    // view must still hear that it changed.
+    RProject third("/p/c.1pj");
+    third.AddItem("F", nullptr, PROJECT_ITEM_FOLDER, false, false, -1);
+    third.AddItem("/p/c.bin", nullptr, PROJECT_ITEM_FILE, false, false, -1);
+    QList<QModelIndex> changed;
+    QObject::connect(tree.model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &) { changed << from; });
+    tree.SetProject(&third);
+    EXPECT_EQ(h->child(1)->text(0), "/p/c.bin");
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [](const QModelIndex &i) {
+        return i.row() == 1 && i.data().toString() == "/p/c.bin";
+    }));
     tree.SetProject(nullptr);
 }
 
