@@ -51,7 +51,8 @@ template<class F> double RepositoryBrowserBenchFill(const QString &root, int rec
     gConfig->RepositoryPreviousRevision = records - records / 100;
     gRepository = &repository;
     TFormRepository dialog;
-    const double s = orvobench::Time([&] { fill(dialog); });
+    // Seven runs: the first warms the dialog, the best of the rest is steady.
+    const double s = orvobench::Time([&] { fill(dialog); }, 7);
     gRepository = nullptr;
     return s;
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -103,7 +104,15 @@ size_t qHash(const ReposFoldedName &key, size_t seed = 0)
 
 } // namespace
 
-RRepository::RRepository(QObject *parent) : QObject(parent) {}
+namespace {
+uint32_t ReposNextGeneration()
+{
+    static std::atomic<uint32_t> last{0};
+    return ++last;
+}
+} // namespace
+
+RRepository::RRepository(QObject *parent) : QObject(parent), m_generation(ReposNextGeneration()) {}
 
 RRepository::~RRepository()
 {
@@ -117,6 +126,7 @@ void RRepository::ClearEntries()
     for (int i = 0; i < m_entries.Count; ++i)
         delete GetEntry(i);
     m_entries.Clear();
+    m_generation = ReposNextGeneration();
     m_templateView.Clear();
     m_scriptView.Clear();
 }
@@ -383,6 +393,19 @@ RRepositoryEntry *RRepository::FindEntry(int32_t id, bool skipDeleted) const
         }
     }
     return nullptr;
+}
+
+int RRepository::FindFirstEntryAbove(int32_t id) const
+{
+    int lo = 0, hi = m_entries.Count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (GetEntry(mid)->id > id)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 RRepositoryEntry *RRepository::FindEntryByName(int kind, const QString &fileName,

@@ -56,6 +56,12 @@ public:
     void LoadIndex();
     void UpdateEntryStates();
     int GetNumEntries() const { return m_entries.Count; }
+    // Changes whenever the entries are replaced, and differs between
+    // instances: holders of entry positions check it before use.
+    uint32_t GetEntriesGeneration() const { return m_generation; }
+    // Position of the first entry with an id above the given one (ids
+    // ascend); GetNumEntries() when there is none.
+    int FindFirstEntryAbove(int32_t id) const;
     RRepositoryEntry *GetEntry(int index) const
     {
         return static_cast<RRepositoryEntry *>(m_entries.Items[index]);
@@ -166,6 +172,7 @@ private:
     int ExtractFromArchive(const QString &name, const QString &target, const QString &hash);
 
     RList m_entries;
+    uint32_t m_generation = 0;
     RList m_templateView;
     RList m_scriptView;
     QString m_baseDate = QStringLiteral("(not available)");

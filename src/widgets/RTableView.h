@@ -108,7 +108,9 @@ class RTableViewDelegate : public QItemDelegate
     Q_OBJECT
 
 public:
-    explicit RTableViewDelegate(RTableView *view) : view(view) {}
+    // Owned by its view, so panels that only hand it to setItemDelegate do
+    // not leak it.
+    explicit RTableViewDelegate(RTableView *view) : QItemDelegate(view), view(view) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 

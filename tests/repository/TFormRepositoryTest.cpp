@@ -494,6 +494,55 @@ TEST_F(RepoBrowser, IndexReloadRebuildsTheListsAndDropsTheMenuRow)
     EXPECT_TRUE(d->isVisible());
 }
 
+// History rows show their record's texts and keep showing them only while
+// the index they came from is loaded.
+TEST_F(RepoBrowser, HistoryRowsShowTheirRecordsUntilTheIndexIsReloaded)
+{
+    QDir().mkpath(RepoFixture::Local());
+    ASSERT_TRUE(orvotest::WriteBytes(
+        repo->GetIndexFileName(true),
+        "<template><id>1</id><filename>A.bt</filename><version>1.0</version>"
+        "<description>Reads A</description><requiresversion>11.0</requiresversion>"
+        "<date>2021-02-03</date></template>\n"
+        "<template><id>2</id><filename>A.bt</filename><version>1.1</version>"
+        "<updatesversion>1.0</updatesversion><description>Reads A</description>"
+        "<comment>Fixed A</comment><date>2021-03-04</date></template>\n"
+        "<comment><id>4</id><comment>Hello</comment><date>2021-04-05</date></comment>\n"
+        "<script><id>6</id><filename>S.1SC</filename><version>2</version>"
+        "<description>Runs S</description><date>2021-05-06</date></script>\n"));
+    repo->LoadIndex();
+    TFormRepository *d = Open(-3);
+    QTreeWidget *h = d->TreeHistory;
+    const QList<QStringList> rows = {
+        {"2021-05-06", "S.1SC", "New", "2", "Runs S", "", "6"},
+        {"2021-04-05", "", "Comment", "", "", "", "4"},
+        {"2021-03-04", "A.bt", "Update", "1.1", "Fixed A", "", "2"},
+        {"2021-02-03", "A.bt", "New", "1.0", "Reads A", "11.0", "1"},
+    };
+    ASSERT_EQ(h->topLevelItemCount(), rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(h->topLevelItem(r)->text(c), rows[r][c]) << "row " << r << " column " << c;
+    EXPECT_FALSE(h->topLevelItem(0)->icon(1).isNull()) << "script icon, whatever the case";
+    EXPECT_TRUE(h->topLevelItem(1)->icon(1).isNull());
+    EXPECT_NE(h->topLevelItem(0)->icon(1).cacheKey(), h->topLevelItem(3)->icon(1).cacheKey());
+    // The view paints what the rows answer.
+    EXPECT_FALSE(h->model()->index(2, 4).data().toString().isEmpty());
+
+    // A row kept past a reload answers nothing and does nothing; the list
+    // itself is rebuilt from the new index.
+    d->TabsRepository->setCurrentIndex(0);
+    std::unique_ptr<QTreeWidgetItem> kept(h->takeTopLevelItem(3));
+    LoadUser({Local(9, "Z.bt", "1")});
+    for (int c = 0; c < 7; ++c)
+        EXPECT_TRUE(kept->text(c).isEmpty()) << c;
+    EXPECT_TRUE(kept->icon(1).isNull());
+    d->on_TreeHistory_itemActivated(kept.get(), 0);
+    EXPECT_EQ(d->TabsRepository->currentIndex(), 0);
+    EXPECT_EQ(AllTexts(h, 1), QStringList{"Z.bt"});
+    EXPECT_EQ(AllTexts(h, 6), QStringList{"9"});
+}
+
 TEST_F(RepoBrowser, ResetWithOnlyTheDeliveredIndexDoesNothing)
 {
     LoadDelivered({Local(1, "A.bt", "1")});

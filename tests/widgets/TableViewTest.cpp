@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -59,6 +60,16 @@ struct TableFixture : ::testing::Test
 };
 
 } // namespace
+
+TEST(TableViewDelegate, GoesWithItsView)
+{
+    auto *view = new RTableView;
+    QPointer<RTableViewDelegate> delegate = new RTableViewDelegate(view);
+    view->setItemDelegate(delegate);
+    EXPECT_EQ(delegate->parent(), view);
+    delete view;
+    EXPECT_TRUE(delegate.isNull());
+}
 
 TEST_F(TableFixture, RangeTextQuotesCellsHoldingTheSeparatorAndEndsRowsOnlyWhenSeveral)
 {

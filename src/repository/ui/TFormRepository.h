@@ -6,7 +6,8 @@
 // without showing the window.
 //
 // The index is reloaded under the window (update, reset), which deletes
-// every entry: rows and the window keep entry ids and look entries up again.
+// every entry: rows and the window keep entry ids and look entries up again;
+// History rows keep a position checked against the index's generation.
 #include "ui_TFormRepository.h"
 
 #include <QDialog>
@@ -50,6 +51,7 @@ public:
 
     // ---- lists
     void FillHistory();
+    QTreeWidgetItem *FindHistoryItem(int32_t id) const;
     void FillTemplateTree();
     void FillScriptTree();
     void FillTree(int kind, QTreeWidget *tree, int show, int sort, const QString &find);

@@ -51,6 +51,72 @@ const QIcon &HistoryIcon(bool script)
     return script ? s : t;
 }
 
+// A History row answers its texts from the record at its position in the
+// index, so a fill of 100,000 records makes two small allocations per row and
+// reads no record; seven stored strings and their role lists cost several
+// times that. After a reload of the index the row shows nothing until the
+// list is rebuilt.
+class RHistoryItem : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 28;
+
+    RHistoryItem(int index, uint32_t generation)
+        : QTreeWidgetItem(Type), m_index(index), m_generation(generation)
+    {}
+
+    // Null when the index was reloaded under the row.
+    const RRepositoryEntry *Entry() const
+    {
+        if (!gRepository || gRepository->GetEntriesGeneration() != m_generation || m_index < 0 ||
+            m_index >= gRepository->GetNumEntries())
+            return nullptr;
+        return gRepository->GetEntry(m_index);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            const RRepositoryEntry *e = Entry();
+            if (!e)
+                return QString();
+            switch (column) {
+            case 0:
+                return e->date;
+            case 1:
+                return e->filename;
+            case 2:
+                return RRepository::GetHistoryType(e);
+            case 3:
+                return e->version;
+            case 4:
+                return !e->updatesversion.isEmpty() || e->kind == REPOS_DELETE ? e->comment
+                                                                               : e->description;
+            case 5:
+                return e->requiresversion;
+            case 6:
+                return QString::number(e->id);
+            default:
+                return QString();
+            }
+        }
+        if (role == Qt::DecorationRole && column == 1) {
+            // Names are plain base names: the ending is the extension.
+            const RRepositoryEntry *e = Entry();
+            if (e && e->filename.endsWith(QLatin1String(".1sc"), Qt::CaseInsensitive))
+                return HistoryIcon(true);
+            if (e && e->filename.endsWith(QLatin1String(".bt"), Qt::CaseInsensitive))
+                return HistoryIcon(false);
+            return QVariant();
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    int m_index;
+    uint32_t m_generation;
+};
+
 } // namespace
 
 // Date and id of the newest record, or "(never)" while the index is empty.
@@ -400,7 +466,7 @@ void TFormRepository::Refresh(int tab, int32_t entryId, bool refreshStatus)
             shown = SelectEntryInTree(&copy);
         }
         if (!shown) {
-            if (QTreeWidgetItem *row = FindItemByText(TreeHistory, 6, QString::number(entryId)))
+            if (QTreeWidgetItem *row = FindHistoryItem(entryId))
                 TreeHistory->setCurrentItem(row);
             TabsRepository->setCurrentIndex(3);
             historyShown = 1;
@@ -442,35 +508,44 @@ void TFormRepository::FillHistory()
         TreeHistory->setUpdatesEnabled(true);
         return;
     }
+    const int n = gRepository->GetNumEntries();
+    // Rows go in while they are still in the cache: inserting 100,000 at
+    // once reads every new row back from memory.
+    constexpr int kBatch = 1024;
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(std::min(n, kBatch));
+    // Ids ascend, so the records newer than the last seen one are the end of
+    // the index.
     const int seen = gConfig ? gConfig->RepositoryPreviousRevision : -1;
+    const int firstBold = seen > 0 ? gRepository->FindFirstEntryAbove(seen) : n;
     QFont bold = TreeHistory->font();
     bold.setWeight(QFont::Bold);
-    const int n = gRepository->GetNumEntries();
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(n);
+    const uint32_t generation = gRepository->GetEntriesGeneration();
     for (int i = n - 1; i >= 0; --i) {
-        const RRepositoryEntry *e = gRepository->GetEntry(i);
-        auto *row = new QTreeWidgetItem;
-        row->setText(0, e->date);
-        row->setText(1, e->filename);
-        const QString ext = ExtractFileExt(e->filename);
-        if (ext.compare(QLatin1String(".1sc"), Qt::CaseInsensitive) == 0)
-            row->setIcon(1, HistoryIcon(true));
-        else if (ext.compare(QLatin1String(".bt"), Qt::CaseInsensitive) == 0)
-            row->setIcon(1, HistoryIcon(false));
-        row->setText(2, RRepository::GetHistoryType(e));
-        row->setText(3, e->version);
-        row->setText(4, !e->updatesversion.isEmpty() || e->kind == REPOS_DELETE ? e->comment
-                                                                                : e->description);
-        row->setText(5, e->requiresversion);
-        row->setText(6, QString::number(e->id));
-        if (seen > 0 && seen < e->id)
+        auto *row = new RHistoryItem(i, generation);
+        if (i >= firstBold)
             for (int c = 0; c < 7; ++c)
                 row->setFont(c, bold);
         rows.append(row);
+        if (rows.size() == kBatch || i == 0) {
+            TreeHistory->addTopLevelItems(rows);
+            rows.clear();
+        }
     }
-    TreeHistory->addTopLevelItems(rows);
     TreeHistory->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem *TFormRepository::FindHistoryItem(int32_t id) const
+{
+    for (int i = 0, n = TreeHistory->topLevelItemCount(); i < n; ++i) {
+        QTreeWidgetItem *row = TreeHistory->topLevelItem(i);
+        if (row->type() != RHistoryItem::Type)
+            continue;
+        const RRepositoryEntry *e = static_cast<RHistoryItem *>(row)->Entry();
+        if (e && e->id == id)
+            return row;
+    }
+    return nullptr;
 }
 
 void TFormRepository::on_TreeHistory_itemActivated(QTreeWidgetItem *row, int)
