@@ -34,12 +34,6 @@ void CheckByValue(std::initializer_list<QAction *> actions, std::initializer_lis
     for (; a != actions.end() && v != values.end(); ++a, ++v)
         SetActionChecked(*a, on && *v == value);
 }
-
-bool IsRunThreadRunning()
-{
-    QThread *t = RMainWindowServices::RunThread();
-    return t && t->isRunning();
-}
 } // namespace
 
 void TFormOrvoEd::UpdateAllActions(bool force)
