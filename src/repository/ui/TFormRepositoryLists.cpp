@@ -23,6 +23,45 @@ const QIcon &StateIcon(int which)
     return icons[which];
 }
 
+int StateOf(const RRepositoryEntry *entry)
+{
+    const bool installed = entry->flags & REPOS_FLAG_INSTALLED;
+    return !installed ? 0 : (entry->flags & REPOS_FLAG_UPDATE) ? 1 : 2;
+}
+
+// A template or script row answers its name and state icon from its index
+// record, so a fill of tens of thousands of rows stores nothing per row but
+// the record. A row outliving its index shows its stored data, if any.
+class RRepositoryRow : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 29;
+
+    RRepositoryRow(const RRepositoryEntry *entry, uint32_t generation)
+        : QTreeWidgetItem(Type), m_entry(entry), m_generation(generation), m_id(entry->id)
+    {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            if (role == Qt::UserRole)
+                return m_id;
+            if (gRepository && gRepository->GetEntriesGeneration() == m_generation) {
+                if (role == Qt::DisplayRole || role == Qt::EditRole)
+                    return m_entry->filename;
+                if (role == Qt::DecorationRole)
+                    return StateIcon(StateOf(m_entry));
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const RRepositoryEntry *m_entry;
+    uint32_t m_generation;
+    int32_t m_id;
+};
+
 } // namespace
 
 int32_t TFormRepository::GetItemId(const QTreeWidgetItem *row)
@@ -75,10 +114,11 @@ void TFormRepository::FillTree(int kind, QTreeWidget *tree, int show, int sort, 
         QFont italic = tree->font();
         italic.setItalic(true);
         QList<QTreeWidgetItem *> topLevel;
+        const uint32_t generation = gRepository->GetEntriesGeneration();
         for (int i = 0; i < count; ++i) {
             const RRepositoryEntry *e =
                 scripts ? gRepository->GetScriptListEntry(i) : gRepository->GetTemplateListEntry(i);
-            auto *row = new QTreeWidgetItem;
+            auto *row = new RRepositoryRow(e, generation);
             if (sort == REPOS_SORT_CATEGORY) {
                 if (e->category != category) {
                     category = e->category;
@@ -94,9 +134,6 @@ void TFormRepository::FillTree(int kind, QTreeWidget *tree, int show, int sort, 
             } else {
                 topLevel.append(row);
             }
-            row->setText(0, e->filename);
-            row->setData(0, Qt::UserRole, e->id);
-            UpdateItemState(row, e);
             if (!sameId && e->id == remembered)
                 sameId = row;
             if (!next && !nextName.isEmpty() && e->filename == nextName)
@@ -131,8 +168,7 @@ void TFormRepository::UpdateItemState(QTreeWidgetItem *row, const RRepositoryEnt
     if (!entry)
         return;
     const bool installed = entry->flags & REPOS_FLAG_INSTALLED;
-    const bool update = installed && (entry->flags & REPOS_FLAG_UPDATE);
-    row->setIcon(0, StateIcon(!installed ? 0 : update ? 1 : 2));
+    row->setIcon(0, StateIcon(StateOf(entry)));
     if (!installed && row->data(0, Qt::FontRole).isValid()) {
         QFont f = row->font(0);
         if (f.bold()) {
