@@ -256,14 +256,7 @@ RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 kn
     }
     if (length < b->size) {
         Rint64 rest = b->size - length;
-        RDataBlock *g = new RDataBlock;
-        g->size = rest;
-        g->start = at + length;
-        g->originId = b->originId;
-        g->sourceId = b->sourceId;
-        g->fillByte = b->fillByte;
-        g->sourceOffset = b->sourceId >= 0 ? b->sourceOffset + length : -1;
-        g->flags = b->flags;
+        RDataBlock *g = NewTail(b, length, at + length);
         if (b->list)
             b->list->InsertAfter(b, g);
         if (b->memory) {
@@ -339,4 +332,17 @@ void RBlockPin::Set(RDataBlock *b)
     m_block = b;
     if (m_block)
         ++m_block->pins;
+}
+
+RDataBlock *RDataBlock::NewTail(const RDataBlock *b, Rint64 cut, Rint64 start)
+{
+    auto *tail = new RDataBlock;
+    tail->size = b->size - cut;
+    tail->start = start;
+    tail->originId = b->originId;
+    tail->sourceId = b->sourceId;
+    tail->fillByte = b->fillByte;
+    tail->sourceOffset = b->sourceId >= 0 ? b->sourceOffset + cut : -1;
+    tail->flags = b->flags;
+    return tail;
 }

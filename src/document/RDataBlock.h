@@ -80,6 +80,9 @@ struct RDataBlock
     static void CopyPiece(RDataBlock *source, RDataBlock *newBlock, Rint64 from, Rint64 length);
     static int Evict(RDataBlock *b);
     static void SetSize(RDataBlock *b, Rint64 size);
+    // A new block for b's bytes from cut on, placed at start: same source,
+    // fill and flags (memory not copied).
+    static RDataBlock *NewTail(const RDataBlock *b, Rint64 cut, Rint64 start);
     static uint8_t *GetSharedCopyBuffer();
     // Memory of `size` bytes (at least 1) for a block; freed with FreeMemory.
     static uint8_t *AllocMemory(Rint64 size);

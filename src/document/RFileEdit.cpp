@@ -711,14 +711,7 @@ Rint64 RFile::DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skip
                     // two tree inserts per delete, and Delete Lines makes
                     // one delete per line group.
                     const Rint64 cut = p + r - bStart;
-                    auto *tail = new RDataBlock;
-                    tail->size = b->size - cut;
-                    tail->start = p + r;
-                    tail->originId = b->originId;
-                    tail->sourceId = b->sourceId;
-                    tail->fillByte = b->fillByte;
-                    tail->sourceOffset = b->sourceId >= 0 ? b->sourceOffset + cut : -1;
-                    tail->flags = b->flags;
+                    RDataBlock *tail = RDataBlock::NewTail(b, cut, p + r);
                     RDataBlock::SetSize(b, p - bStart);
                     RDataBlock::InsertAfter(b, tail);
                 }

@@ -31,17 +31,23 @@ bool RowHasStamp(const RVariableRow *row, Rint64 id)
     return row->Position == id && row->Size == ~id && row->ElementIndex == id * 3;
 }
 
+std::vector<RVariableRow *> MakeStampedRows(int count)
+{
+    std::vector<RVariableRow *> rows(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i) {
+        rows[size_t(i)] = new RVariableRow;
+        StampRow(rows[size_t(i)], i);
+    }
+    return rows;
+}
+
 } // namespace
 
 TEST(VariableRowsPool, RowsFreedInAnyOrderAreMadeAgainWithoutSharing)
 {
     // More rows than one slab holds, so frees and reuse cross slabs.
     constexpr int kRows = 120000;
-    std::vector<RVariableRow *> rows(kRows);
-    for (int i = 0; i < kRows; ++i) {
-        rows[i] = new RVariableRow;
-        StampRow(rows[i], i);
-    }
+    std::vector<RVariableRow *> rows = MakeStampedRows(kRows);
     // Every other row goes, and a whole run in the middle (an empty slab).
     for (int i = 0; i < kRows; ++i)
         if (i % 2 || (i >= 40000 && i < 90000)) {
@@ -74,11 +80,7 @@ TEST(VariableRowsPool, ListFreedAtOnceLeavesTheOtherRowsWhole)
     // The list empties some slabs wholly (the run in the middle) and leaves
     // others with live rows between its own.
     constexpr int kRows = 120000;
-    std::vector<RVariableRow *> rows(kRows);
-    for (int i = 0; i < kRows; ++i) {
-        rows[i] = new RVariableRow;
-        StampRow(rows[i], i);
-    }
+    std::vector<RVariableRow *> rows = MakeStampedRows(kRows);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         RList list;
