@@ -91,67 +91,6 @@ void LiveSort(std::vector<LiveEntry> &entries, qsizetype nameAt)
     });
 }
 
-// The file masks of a live folder split once, matched as MatchFileMaskList
-// matches them (ignoring case, "*" and "*.*" taking everything).
-class LiveMasks
-{
-public:
-    explicit LiveMasks(const QString &filter)
-    {
-        all = filter.isEmpty();
-        const QString separators = QStringLiteral(",;|");
-        qsizetype start = 0;
-        while (start <= filter.size()) {
-            qsizetype end = start;
-            while (end < filter.size() && !separators.contains(filter.at(end)))
-                ++end;
-            const QString mask = filter.mid(start, end - start);
-            start = end + 1;
-            if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
-                all = true;
-            else if (!mask.isEmpty())
-                masks.push_back({mask, mask.startsWith(QLatin1Char('*')) &&
-                                           mask.indexOf(QLatin1Char('*'), 1) < 0 &&
-                                           !mask.contains(QLatin1Char('?'))});
-        }
-    }
-    bool Match(QStringView name) const
-    {
-        if (all)
-            return true;
-        for (const Mask &mask : masks) {
-            if (mask.suffix) {
-                const QStringView tail = QStringView(mask.text).mid(1);
-                if (name.size() >= tail.size() && SameIgnoringCase(name.right(tail.size()), tail))
-                    return true;
-            } else if (WildcardMatch(mask.text, QString::fromRawData(name.data(), name.size()),
-                                     true)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    // As the wildcard matcher compares characters.
-    static bool SameIgnoringCase(QStringView a, QStringView b)
-    {
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper())
-                return false;
-        return true;
-    }
-
-    struct Mask
-    {
-        QString text;
-        // "*" and then no wildcard, the usual "*.ext": a test of the end.
-        bool suffix;
-    };
-    bool all = false;
-    std::vector<Mask> masks;
-};
-
 // Visits every item below the list depth first without recursion, so a
 // project nested very deep cannot exhaust the stack. The visitor returns
 // false to stop.
@@ -375,7 +314,8 @@ void RProject::ScanLiveFolder(RProjectItem *folder)
         const qsizetype nameAt = prefix.size();
         QString scratch = prefix;
         scratch.reserve(nameAt + 256);
-        const LiveMasks masks(folder->filter);
+        const bool allFiles = folder->filter.isEmpty();
+        const RFileMaskList masks(folder->filter, true, true);
         std::vector<LiveEntry> dirs, files;
         const int fd = ::dirfd(d);
         while (const dirent *e = ::readdir(d)) {
@@ -403,7 +343,7 @@ void RProject::ScanLiveFolder(RProjectItem *folder)
             else
                 scratch.append(QFile::decodeName(e->d_name));
             const QStringView name = QStringView(scratch).mid(nameAt);
-            if (!isDir && !masks.Match(name))
+            if (!isDir && !allFiles && !masks.Match(name))
                 continue;
             LiveEntry entry;
             entry.path = QString(scratch.constData(), scratch.size());

@@ -296,7 +296,8 @@ static bool RPathIsMaskSeparator(QChar c)
     return c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('|');
 }
 
-bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCase, bool allowAll)
+RFileMaskList::RFileMaskList(const QString &masks, bool ignoreCase, bool allowAll)
+    : m_ignoreCase(ignoreCase)
 {
     int start = 0;
     const int n = masks.size();
@@ -312,12 +313,45 @@ bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCas
             if (RPathIsOnlyWildcards(mask))
                 continue;
         } else if (mask == QLatin1String("*.*") || mask == QLatin1String("*")) {
-            return true;
+            m_all = true;
+            continue;
         }
-        if (WildcardMatch(mask, name, ignoreCase))
+        const bool suffix = mask.startsWith(QLatin1Char('*')) &&
+                            mask.indexOf(QLatin1Char('*'), 1) < 0 &&
+                            !mask.contains(QLatin1Char('?'));
+        m_masks.push_back({std::move(mask), suffix});
+    }
+}
+
+bool RFileMaskList::Match(QStringView name) const
+{
+    if (m_all)
+        return true;
+    for (const Mask &mask : m_masks) {
+        if (!mask.suffix) {
+            if (WildcardMatch(mask.text, QString::fromRawData(name.data(), name.size()),
+                              m_ignoreCase))
+                return true;
+            continue;
+        }
+        // Characters compared as the wildcard matcher compares them.
+        const QStringView tail = QStringView(mask.text).mid(1);
+        if (name.size() < tail.size())
+            continue;
+        const QStringView end = name.right(tail.size());
+        qsizetype i = 0;
+        while (i < tail.size() &&
+               (end[i] == tail[i] || (m_ignoreCase && end[i].toUpper() == tail[i].toUpper())))
+            ++i;
+        if (i == tail.size())
             return true;
     }
     return false;
+}
+
+bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCase, bool allowAll)
+{
+    return RFileMaskList(masks, ignoreCase, allowAll).Match(name);
 }
 
 bool MatchFileMaskListC(const char *masks, const char *name, bool ignoreCase, bool allowAll)

@@ -3,6 +3,8 @@
 // against masks. Paths use "/" only; a backslash is an ordinary character
 // unless a function says otherwise. Positions are UTF-16 indexes, -1 for none.
 #include <QString>
+#include <QStringView>
+#include <vector>
 
 // Names and extensions.
 int LastSeparatorIndex(const QString &path);
@@ -36,6 +38,25 @@ bool HasWildcards(const QString &text);
 bool WildcardMatch(const QString &pattern, const QString &text, bool ignoreCase);
 // Masks are separated by ",", ";" or "|" and are not trimmed.
 bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCase, bool allowAll);
+// A mask list split once, for matching many names: the answers of
+// MatchFileMaskList with the same arguments. "*ext" masks (one leading star,
+// no other wildcard) are a test of the name's end.
+class RFileMaskList
+{
+public:
+    RFileMaskList(const QString &masks, bool ignoreCase, bool allowAll);
+    bool Match(QStringView name) const;
+
+private:
+    struct Mask
+    {
+        QString text;
+        bool suffix;
+    };
+    bool m_all = false;
+    bool m_ignoreCase;
+    std::vector<Mask> m_masks;
+};
 bool MatchFileMaskListC(const char *masks, const char *name, bool ignoreCase, bool allowAll);
 bool IsBroadMaskList(const QString &masks);
 // A name that does not exist yet, trying firstNumber and the 99 after it;

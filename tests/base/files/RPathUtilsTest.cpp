@@ -213,6 +213,15 @@ TEST(PathUtils, MaskLists)
     EXPECT_FALSE(MatchFileMaskList("", "x", true, true));
     EXPECT_TRUE(MatchFileMaskList(";;*.BT;", "a.bt", true, true));
     EXPECT_FALSE(MatchFileMaskList("*.BT", "a.bt", false, true));
+    // "*ext" masks are tested at the name's end; a list split once answers alike.
+    EXPECT_TRUE(MatchFileMaskList("*.tar.gz", "a.TAR.gz", true, true));
+    EXPECT_FALSE(MatchFileMaskList("*.tar.gz", "a.tar", true, true));
+    EXPECT_FALSE(MatchFileMaskList("*.tar.gz", ".gz", true, true));
+    EXPECT_TRUE(MatchFileMaskList("*", "", true, true));
+    const RFileMaskList once("*.c;x*;*", true, false);
+    EXPECT_TRUE(once.Match(u"a.C"));
+    EXPECT_TRUE(once.Match(u"Xy"));
+    EXPECT_FALSE(once.Match(u"readme")); // "*" skipped without allow all
     EXPECT_TRUE(MatchFileMaskListC("*.c;*.h", "x.h", false, false));
     EXPECT_TRUE(MatchFileMaskListC("*\xc3\xa9.txt", "\xc3\x89.TXT", true, true));
 
