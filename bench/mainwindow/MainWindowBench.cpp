@@ -124,7 +124,9 @@ int save_window()
     }
     RFile *doc = page->GetFile();
     QCoreApplication::processEvents();
-    const int rounds = 100;
+    // The disk's flush time swings widely; many alternated rounds let each
+    // side's best come from a quiet moment.
+    const int rounds = 400;
     double oursBest = 1e300, baseBest = 1e300;
     qint64 oursWritten = 0, baseWritten = 0, oursDisk = 0;
     int failures = 0;

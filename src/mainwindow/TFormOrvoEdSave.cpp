@@ -392,11 +392,14 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     if (const QString project = OpenProjectFileName(); !project.isEmpty() && project == target)
         CheckProjectModifiedOnDisk();
     // A save changes neither the clipboards nor the selection, unless it
-    // closed pages.
-    if (gCurrentEditor == current)
-        UpdateFileActionStates();
-    else
+    // closed pages. One that reloaded in place with its flags kept changes
+    // nothing but, at most, the undo history the reload could not keep.
+    if (gCurrentEditor != current)
         UpdateFileActions();
+    else if (retitled)
+        UpdateUndoRedoActions();
+    else
+        UpdateFileActionStates();
     return result;
 }
 

@@ -15,7 +15,8 @@ const char *const kTreeSectionCaptions[6] = {"Open Files",       "Favorite Files
                                              "Recent Files",     "Bookmarked Files",
                                              "Project",          "Recent Projects"};
 
-QString TreeFilePart(const QString &path)
+// Open files sort by the part after the last slash.
+QStringView TreeFilePart(QStringView path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -192,7 +193,7 @@ int RTreeWorkspace::AddItem(QTreeWidgetItem *header, const QString &path, int ty
     const int count = header->childCount();
     int at = count;
     if (orderKey < 0) {
-        const QString name = TreeFilePart(path);
+        const QStringView name = TreeFilePart(path);
         for (int i = 0; i < count; ++i)
             if (TreeFilePart(header->child(i)->text(0)).compare(name, Qt::CaseSensitive) >= 0) {
                 at = i;
@@ -290,30 +291,35 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
     QTreeWidgetItem *h = Header(1);
     if (!h)
         return;
-    const std::vector<REditPage *> pages = Pages();
+    std::vector<REditPage *> pages;
     REditPage *moving = nullptr;
     if (position >= 0 && position < h->childCount()) {
         QTreeWidgetItem *item = h->child(position);
-        if (item->text(0) == title)
+        const QString old = item->text(0);
+        if (old == title)
             return;
-        // A retitle ("*" on and off) rarely changes the icon; setting an
-        // equal one still repaints the row.
-        const QIcon icon = GetFileIcon(title, WORKSPACE_ITEM_OPEN_FILE);
-        if (item->icon(0).cacheKey() != icon.cacheKey())
-            item->setIcon(0, icon);
-        const QString name = TreeFilePart(title);
+        // Most retitles only put a mark on or off ("*" after an edit or a
+        // save): the icon, taken from the name, stays.
+        if (StripTitleMarkers(old) != StripTitleMarkers(title)) {
+            const QIcon icon = GetFileIcon(title, WORKSPACE_ITEM_OPEN_FILE);
+            if (item->icon(0).cacheKey() != icon.cacheKey())
+                item->setIcon(0, icon);
+        }
+        const QStringView name = TreeFilePart(title);
+        const auto neighbour = [h](int at) { return h->child(at)->text(0); };
         const bool afterPrevious =
             position == 0 ||
-            TreeFilePart(h->child(position - 1)->text(0)).compare(name, Qt::CaseSensitive) <= 0;
+            TreeFilePart(neighbour(position - 1)).compare(name, Qt::CaseSensitive) <= 0;
         const bool beforeNext =
             position + 1 >= h->childCount() ||
-            TreeFilePart(h->child(position + 1)->text(0)).compare(name, Qt::CaseSensitive) >= 0;
+            TreeFilePart(neighbour(position + 1)).compare(name, Qt::CaseSensitive) >= 0;
         if (afterPrevious && beforeNext) {
             item->setText(0, title);
             item->setText(1, title);
             return;
         }
         delete h->takeChild(position);
+        pages = Pages();
         for (REditPage *p : pages) {
             if (p->workspaceIndex == position)
                 moving = p;
@@ -322,6 +328,8 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
         }
         if (moving)
             moving->workspaceIndex = -1;
+    } else {
+        pages = Pages();
     }
     if (!moving) {
         // The caller is the unlisted page with this title (else the first

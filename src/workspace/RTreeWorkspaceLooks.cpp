@@ -31,13 +31,15 @@ const char *const kLooksSectionIcons[6][2] = {
     {"folder_recentproject_open_16.png", "folder_recentproject_16.png"},
 };
 
-QString LooksStripTitleMarkers(QString name)
+} // namespace
+
+QStringView RTreeWorkspace::StripTitleMarkers(QStringView name)
 {
-    static const QString markers[] = {QStringLiteral("*"), QStringLiteral(" (Read Only)"),
-                                      QStringLiteral(" (Keep Time)")};
+    static const QLatin1String markers[] = {QLatin1String("*"), QLatin1String(" (Read Only)"),
+                                            QLatin1String(" (Keep Time)")};
     for (bool again = true; again;) {
         again = false;
-        for (const QString &m : markers)
+        for (const QLatin1String &m : markers)
             if (name.endsWith(m)) {
                 name.chop(m.size());
                 again = true;
@@ -46,8 +48,6 @@ QString LooksStripTitleMarkers(QString name)
     return name;
 }
 
-} // namespace
-
 QString RTreeWorkspace::GetFileIconName(const QString &name)
 {
     const int device = GetDeviceTypeFromName(name);
@@ -55,10 +55,10 @@ QString RTreeWorkspace::GetFileIconName(const QString &name)
         return QStringLiteral("chip_16.png");
     if (device == RFile::DeviceLogicalDrive || device == RFile::DevicePhysicalDrive)
         return QStringLiteral("drive_16.png");
-    const QString plain = LooksStripTitleMarkers(name);
+    const QStringView plain = StripTitleMarkers(name);
     const int slash = plain.lastIndexOf(QLatin1Char('/'));
     const int dot = plain.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot > slash ? plain.mid(dot).toLower() : QString();
+    const QString ext = dot > slash ? plain.mid(dot).toString().toLower() : QString();
     if (ext == QLatin1String(".1sc"))
         return QStringLiteral("script_16.png");
     if (ext == QLatin1String(".bt"))

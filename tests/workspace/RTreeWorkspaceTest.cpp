@@ -76,7 +76,11 @@ protected:
             ASSERT_GE(p->workspaceIndex, 0);
             ASSERT_LT(p->workspaceIndex, int(pages.size()));
             ++seen[size_t(p->workspaceIndex)];
-            EXPECT_EQ(h->child(p->workspaceIndex)->text(0), p->GetTitle());
+            QTreeWidgetItem *row = h->child(p->workspaceIndex);
+            EXPECT_EQ(row->text(0), p->GetTitle());
+            EXPECT_EQ(row->icon(0).cacheKey(),
+                      RTreeWorkspace::GetFileIcon(p->GetTitle(), row->type()).cacheKey())
+                << p->GetTitle().toStdString();
         }
         for (int s : seen)
             EXPECT_EQ(s, 1);
@@ -99,7 +103,8 @@ TEST_F(TreeWorkspace, OpenFilesPositionsFollowOpensTitlesAndCloses)
     Open("/y/B.txt");
     EXPECT_EQ(Children(1), QStringList({"/y/B.txt", "/x/a.txt"})) << "code-unit order";
     QRandomGenerator rng(28);
-    const QStringList names = {"/d/a.bin", "/d/Z.bin", "/e/m.txt", "/f/b.c", "/g/zz", "/h/A1"};
+    const QStringList names = {"/d/a.bin", "/d/Z.bin", "/e/m.txt", "/f/b.c",
+                               "/g/zz",    "/h/A1",    "/t/a.bt",  "/s/run.1sc"};
     for (int step = 0; step < 200; ++step) {
         const int op = int(rng.bounded(4));
         if (op == 0 || pages.empty()) {
