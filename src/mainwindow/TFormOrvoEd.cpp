@@ -168,8 +168,6 @@ TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
     m_titleLabel->hide();
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    // File names are never markup.
-    m_titleLabel->setTextFormat(Qt::PlainText);
     row->addWidget(m_titleLabel, 1);
     row->addItem(new QSpacerItem(4, 8, QSizePolicy::Fixed, QSizePolicy::Minimum));
     m_titleBarTabs = new RTitleBarTabs(rowWidget);

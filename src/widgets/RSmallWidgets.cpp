@@ -137,6 +137,29 @@ void RLabelHover::mouseReleaseEvent(QMouseEvent *)
 
 // ---- RLabelTitle
 
+void RLabelTitle::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+    updateGeometry();
+}
+
+void RLabelTitle::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
+QSize RLabelTitle::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return QSize(metrics.horizontalAdvance(m_text), metrics.height());
+}
+
 QString RLabelTitle::ShownText() const
 {
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, width());

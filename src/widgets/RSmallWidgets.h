@@ -90,12 +90,19 @@ protected:
 
 // The title of the frame's title bar: elided in the middle, centred when
 // the label is.
-class RLabelTitle : public QLabel
+// A plain widget: the title changes with every edit and save, and a label's
+// text machinery (formats, mnemonics, text documents) is not needed.
+class RLabelTitle : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit RLabelTitle(QWidget *parent = nullptr) : QLabel(parent) {}
+    explicit RLabelTitle(QWidget *parent = nullptr) : QWidget(parent) {}
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(0, 0); }
     // Where the text starts, and the text as drawn.
     int TextX() const;
@@ -103,6 +110,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 // The start page's labels on a three-piece background.

@@ -315,7 +315,8 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
             TreeFilePart(neighbour(position + 1)).compare(name, Qt::CaseSensitive) >= 0;
         if (afterPrevious && beforeNext) {
             item->setText(0, title);
-            item->setText(1, title);
+            if (!isColumnHidden(1))
+                viewport()->update(visualItemRect(item));
             return;
         }
         delete h->takeChild(position);

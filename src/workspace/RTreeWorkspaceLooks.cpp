@@ -216,6 +216,11 @@ QString RTreeWorkspace::BuildToolTip(const QString &path, const QString &filter,
 
 QVariant RWorkspaceTreeWidgetItem::data(int column, int role) const
 {
+    // An open file's path column shows its title: one stored text, so a
+    // retitle is one change of the row.
+    if (column == 1 && type() == WORKSPACE_ITEM_OPEN_FILE &&
+        (role == Qt::DisplayRole || role == Qt::EditRole))
+        return QTreeWidgetItem::data(0, role);
     if (projectItem && projectItem->type == PROJECT_ITEM_FILE &&
         type() == WORKSPACE_ITEM_PROJECT) {
         if (column <= 1 && (role == Qt::DisplayRole || role == Qt::EditRole))

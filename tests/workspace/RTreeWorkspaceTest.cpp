@@ -78,6 +78,7 @@ protected:
             ++seen[size_t(p->workspaceIndex)];
             QTreeWidgetItem *row = h->child(p->workspaceIndex);
             EXPECT_EQ(row->text(0), p->GetTitle());
+            EXPECT_EQ(row->text(1), p->GetTitle()) << "the path column";
             EXPECT_EQ(row->icon(0).cacheKey(),
                       RTreeWorkspace::GetFileIcon(p->GetTitle(), row->type()).cacheKey())
                 << p->GetTitle().toStdString();
