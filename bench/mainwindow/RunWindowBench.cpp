@@ -121,8 +121,8 @@ int template_run_window()
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    orvobench::Report("template_run_window_median", median(runTimes) * 1e3,
-                      median(baseTimes) * 1e3, "ms");
+    orvobench::Report("template_run_window_median", median(runTimes) * 1e3, median(baseTimes) * 1e3,
+                      "ms");
     orvobench::Report("template_run_window_shown", shownBest * 1e3, base * 1e3, "ms");
     std::printf("BENCH template_run_window_rows listed=%d pass=%.3fms\n", shownRows,
                 passBest * 1e3);
