@@ -95,14 +95,15 @@ int template_run_window()
     };
     // Each side leaves memory the other may reuse (the window keeps its
     // results until the next run): both are warmed once, then the order
-    // alternates so neither always follows the other. Ten rounds, so on a
-    // busy machine each side still has runs that follow its own kind.
+    // alternates so neither always follows the other. Twenty rounds, so on
+    // a busy machine each side still has runs that follow its own kind and
+    // neither side's best rests on a few draws.
     runOurs();
     runBase();
     runBest = shownBest = passBest = 1e300;
     runTimes.clear();
     auto timeBase = [&] { baseTimes.push_back(orvobench::Time(runBase, 1)); };
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 20; ++round) {
         if (round % 2) {
             timeBase();
             runOurs();
