@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,7 @@ int template_run_window()
     // Run to its end, and to the end of the next event pass, in which the
     // visible views fetch their rows and paint.
     double runBest = 1e300, shownBest = 1e300, passBest = 1e300;
+    std::vector<double> runTimes, baseTimes;
     int shownRows = 0;
     auto runOurs = [&] {
         const auto t0 = orvobench::Clock::now();
@@ -68,6 +70,7 @@ int template_run_window()
         QCoreApplication::processEvents();
         const auto t2 = orvobench::Clock::now();
         runBest = std::min(runBest, std::chrono::duration<double>(t1 - t0).count());
+        runTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
         shownBest = std::min(shownBest, std::chrono::duration<double>(t2 - t0).count());
         passBest = std::min(passBest, std::chrono::duration<double>(t2 - t1).count());
         if (timerRunning && page->templateResults) {
@@ -92,22 +95,35 @@ int template_run_window()
     };
     // Each side leaves memory the other may reuse (the window keeps its
     // results until the next run): both are warmed once, then the order
-    // alternates so neither always follows the other. Ten rounds, so on a
-    // busy machine each side still has runs that follow its own kind.
+    // alternates so neither always follows the other. Twenty rounds, so on
+    // a busy machine each side still has runs that follow its own kind and
+    // neither side's best rests on a few draws.
     runOurs();
     runBase();
     runBest = shownBest = passBest = 1e300;
-    double base = 1e300;
-    for (int round = 0; round < 10; ++round) {
+    runTimes.clear();
+    auto timeBase = [&] { baseTimes.push_back(orvobench::Time(runBase, 1)); };
+    for (int round = 0; round < 20; ++round) {
         if (round % 2) {
-            base = std::min(base, orvobench::Time(runBase, 1));
+            timeBase();
             runOurs();
         } else {
             runOurs();
-            base = std::min(base, orvobench::Time(runBase, 1));
+            timeBase();
         }
     }
+    const double base = *std::min_element(baseTimes.begin(), baseTimes.end());
     orvobench::Report("template_run_window", runBest * 1e3, base * 1e3, "ms");
+    // The medians as well: on a busy machine the best of either side may be
+    // a lucky run.
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    orvobench::Report("template_run_window_median", median(runTimes) * 1e3, median(baseTimes) * 1e3,
+                      "ms");
     orvobench::Report("template_run_window_shown", shownBest * 1e3, base * 1e3, "ms");
     std::printf("BENCH template_run_window_rows listed=%d pass=%.3fms\n", shownRows,
                 passBest * 1e3);

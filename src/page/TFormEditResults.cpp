@@ -195,7 +195,12 @@ void TFormEdit::RebuildTemplateColors()
         return;
     }
     RRangeList *ranges = GetTemplateColors(true);
-    templateResults->CollectAllColorRanges(ranges);
+    // A run that coloured nothing has no ranges to find, and a large
+    // template's variables are not walked for them.
+    if (templateResults->AnyColorSet)
+        templateResults->CollectAllColorRanges(ranges);
+    else
+        ranges->Clear();
     SetColorsDirty(true);
 }
 

@@ -499,11 +499,12 @@ void TFormAddBookmark::StoreBookmark(TFormEdit *page, RCompile *compile, RVariab
     v->Size = size < 0 ? 0 : size;
     v->EditRare().Colors = RColor(foreground, background);
     v->TrimRare();
+    compile->NoteColor(v->Rare().Colors);
     if (kind == TYPE_BASE_STRUCT) {
         // Mapping needs the struct's body, which only the template holds.
         if (templ && type >= USER_TYPE_BASE && compile->TypesEqual(templ)) {
             RVariableRows::ExecuteOnFile(templ, v, page, 3);
-            RBookmarkCompile::OwnMembers(v);
+            RBookmarkCompile::OwnMembers(compile, v);
             RBookmarkCompile::ClearFlagsRecursive(v, 0x30000);
         }
     } else if (t) {
@@ -597,6 +598,7 @@ RVariable *TFormAddBookmark::QuickAddBookmark(Rint64 position, Rint64 length)
     v->Size = length < 2 ? 1 : length;
     v->EditRare().Colors = RBookmarksFile::CurrentBookmarkColors();
     v->TrimRare();
+    compile->NoteColor(v->Rare().Colors);
     PlaceBookmark(compile, v);
     RefreshAfterChange(page, false);
     return v;
@@ -705,7 +707,7 @@ void TFormAddBookmark::MoveFloatingBookmarks()
         if (templ && structure && v->TypeIndex >= USER_TYPE_BASE && c->TypesEqual(templ)) {
             v->Start = caret;
             RVariableRows::ExecuteOnFile(templ, v, page, 3);
-            RBookmarkCompile::OwnMembers(v);
+            RBookmarkCompile::OwnMembers(c, v);
             RBookmarkCompile::ClearFlagsRecursive(v, 0x30000);
             remapped = true;
         } else {

@@ -4,11 +4,13 @@
 #include "FileTestSupport.h"
 
 #include "base/RResult.h"
+#include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/RDebugState.h"
+#include "lang/interp/RVariable.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "widgets/RDialogConnect.h"
 #include "results/TFormOutput.h"
@@ -340,6 +342,91 @@ TEST_F(RunTest, ATemplateRunAgainReplacesItsRows)
     const QStringList rows = TreeTexts();
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows.first().startsWith(QStringLiteral("x"))) << rows.join('|').toStdString();
+}
+
+// The page's colour ranges after a run, as start+length fore/back.
+QStringList TemplateColorTexts(TFormEdit *page)
+{
+    QStringList texts;
+    const RRangeList *ranges = page->GetTemplateColors(false);
+    for (int i = 0; ranges && i < ranges->GetCount(); ++i) {
+        const RRangeItem *r = ranges->GetItem(i);
+        texts << QStringLiteral("%1+%2 %3/%4")
+                     .arg(r->start)
+                     .arg(r->length)
+                     .arg(r->colors.fore, 0, 16)
+                     .arg(r->colors.back, 0, 16);
+    }
+    return texts;
+}
+
+// Every way a template can colour its variables still shows on the page
+// after a run through the window.
+TEST_F(RunTest, EveryWayATemplateColoursItsVariablesShowsOnThePage)
+{
+    struct Case
+    {
+        const char *source;
+        QStringList ranges;
+    };
+    const QString style = QString::number(int32_t(0xFD000001u), 16);
+    const Case cases[] = {
+        {"SetColor(cRed, cGreen);\nuchar a;\n", {"0+1 ff/ff00"}},
+        {"SetForeColor(cBlue);\nuchar a;\nSetForeColor(cNone);\nuchar b;\n", {"0+1 ff0000/-1"}},
+        {"uchar a;\nSetBackColor(cBlack);\nuchar b;\n", {"1+1 -1/0"}},
+        {"SetStyle(sHeading1);\nuchar a;\n", {"0+1 " + style + "/" + style}},
+        {"uchar a <fgcolor=cRed>;\nuchar b <bgcolor=cBlack>;\n", {"0+1 ff/-1", "1+1 -1/0"}},
+        {"int Fg(uchar &x) { return 0x123456; }\nuchar a;\nuchar b <fgcolor=Fg>;\n",
+         {"1+1 123456/-1"}},
+        // A struct's colour from a function goes to its members.
+        {"struct S { uchar m; uchar n; };\nint Bg(S &s) { return cGreen; }\nS s <bgcolor=Bg>;\n",
+         {"0+2 -1/ff00"}},
+        // Members of an array of structs that share one layout.
+        {"struct P { uchar a; uchar b <bgcolor=cBlack>; };\nP p[3];\n",
+         {"1+1 -1/0", "3+1 -1/0", "5+1 -1/0"}},
+        // A colour set inside a struct body only.
+        {"struct Q { uchar a; SetForeColor(cRed); uchar b; };\nQ q;\n", {"1+1 ff/-1"}},
+    };
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, '\x01')));
+    ASSERT_TRUE(page);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString bt = MakeFile(QStringLiteral("c%1.bt").arg(n++), c.source);
+        ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        ASSERT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."))
+            << errors.join('|').toStdString();
+        EXPECT_EQ(TemplateColorTexts(page).join('|').toStdString(),
+                  c.ranges.join('|').toStdString());
+    }
+}
+
+// A run that coloured nothing leaves no ranges and does not walk its
+// variables for them, also after a coloured run of the same page.
+TEST_F(RunTest, AColourlessRunClearsTheRangesWithoutWalkingItsVariables)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(4, '\x01')));
+    ASSERT_TRUE(page);
+    const QString coloured = MakeFile(QStringLiteral("c.bt"), "uchar a <bgcolor=cRed>;\n");
+    const QString plain = MakeFile(QStringLiteral("p.bt"), "uchar a;\nuchar b;\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, coloured, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_EQ(TemplateColorTexts(page), QStringList{"0+1 -1/ff"});
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, plain, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_EQ(TemplateColorTexts(page), QStringList());
+    // A colour the run never gave is not looked for: the walk did not run.
+    RCompile *results = page->templateResults;
+    ASSERT_TRUE(results);
+    RVariable *b = FindInList(results->Variables, "b");
+    ASSERT_TRUE(b);
+    b->EditRare().Colors = RColor(0x10, 0x20);
+    page->RebuildTemplateColors();
+    EXPECT_EQ(TemplateColorTexts(page), QStringList());
+    results->NoteColor(b->Rare().Colors);
+    page->RebuildTemplateColors();
+    EXPECT_EQ(TemplateColorTexts(page), QStringList{"1+1 10/20"});
 }
 
 // Starting a run while the debugger holds one continues that one instead.

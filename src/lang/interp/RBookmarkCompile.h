@@ -50,7 +50,7 @@ public:
     static int OnBytesOverwritten(RCompile *) { return 0; }
     // After a template mapped a struct bookmark: its members become records
     // of their own, so they outlive the template's results.
-    static void OwnMembers(RVariable *variable);
+    static void OwnMembers(RCompile *compile, RVariable *variable);
     // A temporary local variable "__" holding a copy of value.
     static RVariable *MakeValueVariable(RCompile *compile, const RValue &value);
 };

@@ -356,6 +356,7 @@ void RCompile::Clear(bool freeVariables)
             delete Variables;
             Variables = nullptr;
         }
+        AnyColorSet = 0;
         FreeArena();
     }
     FreeFunctions();

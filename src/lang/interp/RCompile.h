@@ -215,6 +215,15 @@ public:
     int32_t ResultsApplied = 0;
     int32_t FoundNodeHighlight = 0;
     RColor Colors{-1, -1}; // given to new template variables; -1 none
+    // Set once a variable of this compile is given a colour, cleared when
+    // its variables go: a run that coloured nothing needs no walk of its
+    // variables for the editor's colour ranges.
+    int32_t AnyColorSet = 0;
+    void NoteColor(const RColor &colors)
+    {
+        if (colors.fore != -1 || colors.back != -1)
+            AnyColorSet = 1;
+    }
     int32_t Endian = 0;
     int32_t DisplayFormat = 1;
     RVariable *CurrentStruct = nullptr;

@@ -122,7 +122,8 @@ static QString RefusedBookmarksText(const QStringList &names, const QString &rea
            QStringLiteral(" not loaded: ") + reason;
 }
 
-static RVariable *StoreMakeVariable(const RBookmarkStore::Variable &stored, RVariable *parent)
+static RVariable *StoreMakeVariable(RCompile *compile, const RBookmarkStore::Variable &stored,
+                                    RVariable *parent)
 {
     RVariable *variable = new RVariable;
     variable->Name = StoreNameCopy(stored.name);
@@ -136,8 +137,9 @@ static RVariable *StoreMakeVariable(const RBookmarkStore::Variable &stored, RVar
     // Stored colours are taken as they are: -1 none, 0 black.
     variable->EditRare().Colors = stored.color;
     variable->TrimRare();
+    compile->NoteColor(stored.color);
     for (const RBookmarkStore::Variable &member : stored.members)
-        AddToList(variable->Members, StoreMakeVariable(member, variable), true);
+        AddToList(variable->Members, StoreMakeVariable(compile, member, variable), true);
     return variable;
 }
 
@@ -210,7 +212,7 @@ int RCompile::ReadStore(FILE *stream, int version)
     QStringList refused;
     for (const RBookmarkStore::Variable &stored : store.variables) {
         if (StoreVariableSound(stored))
-            AddToList(Variables, StoreMakeVariable(stored, nullptr), true);
+            AddToList(Variables, StoreMakeVariable(this, stored, nullptr), true);
         else
             refused.append(stored.name);
     }
@@ -285,6 +287,7 @@ void RBookmarkCompile::SetVariableColor(int index, const RColor &color)
     RVariable *variable = GetVariable(compile, index);
     variable->EditRare().Colors = color;
     variable->TrimRare();
+    compile->NoteColor(color);
 }
 
 int RBookmarkCompile::Bind(RCompile *compile, RFile *document)
@@ -407,7 +410,7 @@ int RBookmarkCompile::OnBytesInserted(RCompile *compile, Rint64 position, Rint64
     return result;
 }
 
-void RBookmarkCompile::OwnMembers(RVariable *variable)
+void RBookmarkCompile::OwnMembers(RCompile *compile, RVariable *variable)
 {
     if (!variable || !variable->Members || (variable->Flags & VF_BORROWED))
         return;
@@ -419,7 +422,7 @@ void RBookmarkCompile::OwnMembers(RVariable *variable)
     FreeVariableList(variable->Members);
     variable->Members = nullptr;
     for (const RBookmarkStore::Variable &member : stored)
-        AddToList(variable->Members, StoreMakeVariable(member, variable), true);
+        AddToList(variable->Members, StoreMakeVariable(compile, member, variable), true);
 }
 
 RVariable *RBookmarkCompile::MakeValueVariable(RCompile *, const RValue &value)

@@ -536,6 +536,7 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
         }
         if (!rare.IsDefault())
             variable->Extra = new RVariableExtra(rare);
+        NoteColor(rare.Colors);
     }
     struct PendingGuard
     {
@@ -599,12 +600,14 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
                 Rint64 color = EvaluateAttributeNumber(
                     declarator, static_cast<int>(variable->Rare().Colors.fore), variable, 5);
                 variable->EditRare().Colors.fore = static_cast<int32_t>(color);
+                NoteColor(variable->Rare().Colors);
                 variable->Flags &= ~uint64_t(0x4);
             }
             if (variable->Flags & 0x2) {
                 Rint64 color = EvaluateAttributeNumber(
                     declarator, static_cast<int>(variable->Rare().Colors.back), variable, 6);
                 variable->EditRare().Colors.back = static_cast<int32_t>(color);
+                NoteColor(variable->Rare().Colors);
                 variable->Flags &= ~uint64_t(0x2);
             }
             EvaluateHiddenFunction(declarator, variable);
@@ -1334,6 +1337,7 @@ void RCompile::EvaluateColorFunctions(RNode *node, RVariable *variable)
         int32_t color = static_cast<int32_t>(result);
         RVariableExtra &rare = variable->EditRare();
         (side ? rare.Colors.back : rare.Colors.fore) = color;
+        NoteColor(rare.Colors);
         variable->Flags &= ~bit;
         if (color != -1)
             PropagateColor(variable, color, side != 0);

@@ -203,32 +203,59 @@ private:
     int m_next = 0;
 };
 
-// Frees rows [first, end) of a list under one lock. The slabs are counted
-// down first: one that empties goes back whole, without a write to each of
-// its rows, so a list of a million rows is freed reading only its pointers.
-// Only rows of slabs that keep live rows are linked into their free lists.
+// Frees rows [first, end) of a list under one lock. Rows made together lie
+// together, so the list is read as runs of rows of one slab: each slab is
+// counted down once per run, one that empties goes back whole without a
+// write to any of its rows, and a list of a million rows is freed reading
+// only its pointers, once. Only rows of slabs that keep live rows are
+// linked into their free lists.
 void FreeRowRange(RList *rows, int first, int end)
 {
     if (first >= end)
         return;
+    struct Run
+    {
+        RowSlab *slab;
+        int first, end;
+    };
+    std::vector<Run> runs;
     std::vector<RowSlab *> emptied;
+    void *const *items = rows->Items;
     std::lock_guard<std::mutex> lock(g_rowPoolMutex);
-    for (int i = first; i < end; ++i)
-        if (void *row = rows->Items[i]) {
-            RowSlab *s = RowSlabOf(row);
-            if (--s->live == 0)
-                emptied.push_back(s);
-        }
-    for (int i = first; i < end; ++i) {
-        void *row = rows->Items[i];
-        if (!row)
+    int i = first;
+    while (i < end) {
+        if (!items[i]) {
+            ++i;
             continue;
-        RowSlab *s = RowSlabOf(row);
+        }
+        RowSlab *s = RowSlabOf(items[i]);
+        const int runFirst = i;
+        int32_t count = 0;
+        for (; i < end; ++i) {
+            void *row = items[i];
+            if (!row)
+                continue;
+            if (RowSlabOf(row) != s)
+                break;
+            ++count;
+        }
+        runs.push_back({s, runFirst, i});
+        s->live -= count;
+        if (s->live == 0)
+            emptied.push_back(s);
+    }
+    for (const Run &run : runs) {
+        RowSlab *s = run.slab;
         if (s->live == 0)
             continue;
-        *static_cast<void **>(row) = s->freed;
-        s->freed = row;
-        ORVO_ROW_POISON(row, kRowSlotBytes);
+        for (int k = run.first; k < run.end; ++k) {
+            void *row = items[k];
+            if (!row)
+                continue;
+            *static_cast<void **>(row) = s->freed;
+            s->freed = row;
+            ORVO_ROW_POISON(row, kRowSlotBytes);
+        }
         if (!s->open)
             RowSlabLink(s);
     }
@@ -925,6 +952,7 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
         } else {
             FreeVariableList(compile->Variables);
             compile->Variables = nullptr;
+            compile->AnyColorSet = 0;
             // Names keep the top-level record they found for the life of
             // the nodes: those records are gone now.
             for (RNode *node = compile->NodePoolFirst; node; node = node->PoolNext)

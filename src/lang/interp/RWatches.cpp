@@ -218,6 +218,7 @@ void RWatches::SetWatchResult(RCompile *compile, int index, const RValue &value)
     watch->BitShift = v->BitShift;
     delete watch->Extra;
     watch->Extra = v->Extra ? new RVariableExtra(*v->Extra) : nullptr;
+    compile->NoteColor(v->Rare().Colors);
     if (v->Value)
         watch->Value = new RValue(*v->Value);
     if (watch->Members)

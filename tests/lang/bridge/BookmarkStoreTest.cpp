@@ -94,6 +94,7 @@ TEST(BookmarkStore, VersionSixRoundTrips)
     EXPECT_EQ(header->Start, 0x123456789);
     EXPECT_EQ(header->Flags, 0x40000000ull | (1ull << 40));
     EXPECT_EQ(header->Rare().Colors.fore, 0x112233);
+    EXPECT_TRUE(compile.AnyColorSet) << "stored colours count as given";
     ASSERT_TRUE(header->Members);
     RVariable *tag = header->Members->At<RVariable>(0);
     EXPECT_EQ(tag->Parent, header);

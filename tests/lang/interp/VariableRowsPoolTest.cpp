@@ -81,14 +81,28 @@ TEST(VariableRowsPool, ListFreedAtOnceLeavesTheOtherRowsWhole)
     // others with live rows between its own.
     constexpr int kRows = 120000;
     std::vector<RVariableRow *> rows = MakeStampedRows(kRows);
-    for (int round = 0; round < 2; ++round) {
+    // The third round lists its rows alternately from both ends, so the
+    // list goes back and forth between slabs, with an empty entry.
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        RList list;
+        std::vector<void *> picked;
         for (int i = 0; i < kRows; ++i)
             if (i % 3 == round || (i >= 40000 && i < 100000)) {
-                list.Append(rows[i]);
+                picked.push_back(rows[i]);
                 rows[i] = nullptr;
             }
+        RList list;
+        if (round < 2) {
+            for (void *row : picked)
+                list.Append(row);
+        } else {
+            list.Append(nullptr);
+            for (size_t a = 0, b = picked.size(); a < b;) {
+                list.Append(picked[a++]);
+                if (a < b)
+                    list.Append(picked[--b]);
+            }
+        }
         RVariableRows::ClearRows(&list);
         EXPECT_EQ(list.Count, 0);
         int damaged = 0;
