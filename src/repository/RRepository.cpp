@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 RRepository *gRepository = nullptr;
@@ -485,26 +486,87 @@ int RRepository::BuildList(int kind, RList &target, int show, int sort, const QS
         return a->filename.compare(b->filename, Qt::CaseInsensitive);
     };
     if (sort == REPOS_SORT_CATEGORY || sort == REPOS_SORT_ALPHABETIC) {
-        // Case-folded keys made once, side by side: comparing them is the
-        // case-insensitive order without folding and chasing every entry's
-        // strings on each comparison of a large list.
+        // Case-folded names made once into one buffer: comparing them is the
+        // case-insensitive order without folding on every comparison, and
+        // without an allocation per key. The few categories are ranked
+        // first, so most comparisons between them are of two numbers.
         struct Key
         {
-            QString category, name;
-            RRepositoryEntry *entry;
+            uint32_t rank, name, nameLength, index;
         };
-        std::vector<Key> keys;
-        keys.reserve(list.size());
-        const bool byCategory = sort == REPOS_SORT_CATEGORY;
-        for (RRepositoryEntry *e : list)
-            keys.push_back({byCategory ? e->category.toCaseFolded() : QString(),
-                            e->filename.toCaseFolded(), e});
-        std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-            const int c = QString::compare(a.category, b.category, Qt::CaseSensitive);
-            return c != 0 ? c < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+        std::vector<char16_t> folded;
+        folded.reserve(list.size() * 16);
+        auto fold = [&folded](const QString &text) {
+            const size_t at = folded.size();
+            const qsizetype n = text.size();
+            folded.resize(at + size_t(n));
+            const QChar *in = text.constData();
+            char16_t *out = folded.data() + at;
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t c = in[i].unicode();
+                if (c >= 0x80) {
+                    // Anything beyond ASCII takes the full folding.
+                    const QString f = text.toCaseFolded();
+                    folded.resize(at);
+                    folded.insert(folded.end(), f.utf16(), f.utf16() + f.size());
+                    break;
+                }
+                out[i] = c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+            }
+            return std::pair<uint32_t, uint32_t>(uint32_t(at), uint32_t(folded.size() - at));
+        };
+        std::vector<Key> keys(list.size());
+        if (sort == REPOS_SORT_CATEGORY) {
+            // Each spelling of a category once, then ranked by its folded form;
+            // spellings folding alike share a rank.
+            QHash<QString, uint32_t> spellings;
+            std::vector<std::pair<uint32_t, uint32_t>> spelled;
+            for (size_t i = 0; i < list.size(); ++i) {
+                auto it = spellings.constFind(list[i]->category);
+                if (it == spellings.constEnd()) {
+                    it = spellings.insert(list[i]->category, uint32_t(spelled.size()));
+                    spelled.push_back(fold(list[i]->category));
+                }
+                keys[i].rank = *it;
+            }
+            const char16_t *base = folded.data();
+            auto view = [base](std::pair<uint32_t, uint32_t> at) {
+                return std::u16string_view(base + at.first, at.second);
+            };
+            std::vector<uint32_t> order(spelled.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = uint32_t(i);
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                return view(spelled[a]) < view(spelled[b]);
+            });
+            std::vector<uint32_t> rank(spelled.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                rank[order[i]] = i > 0 && view(spelled[order[i]]) == view(spelled[order[i - 1]])
+                                     ? rank[order[i - 1]]
+                                     : uint32_t(i);
+            for (Key &k : keys)
+                k.rank = rank[k.rank];
+        } else {
+            for (Key &k : keys)
+                k.rank = 0;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto at = fold(list[i]->filename);
+            keys[i].name = at.first;
+            keys[i].nameLength = at.second;
+            keys[i].index = uint32_t(i);
+        }
+        const char16_t *base = folded.data();
+        std::stable_sort(keys.begin(), keys.end(), [base](const Key &a, const Key &b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            return std::u16string_view(base + a.name, a.nameLength) <
+                   std::u16string_view(base + b.name, b.nameLength);
         });
+        std::vector<RRepositoryEntry *> sorted(keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
-            list[i] = keys[i].entry;
+            sorted[i] = list[keys[i].index];
+        list.swap(sorted);
     } else if (sort == REPOS_SORT_NEWEST) {
         std::stable_sort(list.begin(), list.end(), [&](auto *a, auto *b) {
             const int c = a->date.compare(b->date);

@@ -39,7 +39,11 @@ public:
 
     RRepositoryRow(const RRepositoryEntry *entry, uint32_t generation)
         : QTreeWidgetItem(Type), m_entry(entry), m_generation(generation), m_id(entry->id)
-    {}
+    {
+        // Without this, expanding the categories makes the view store and
+        // signal every leaf as expanded too.
+        setFlags(flags() | Qt::ItemNeverHasChildren);
+    }
 
     QVariant data(int column, int role) const override
     {
