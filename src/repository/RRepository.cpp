@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -462,9 +463,36 @@ QStringList RRepository::GetCategories(int kind) const
     return out;
 }
 
+namespace {
+// Code-unit order of two folded names, four units at a time: the names in a
+// large list share long prefixes.
+int ReposCompareFolded(const char16_t *a, uint32_t na, const char16_t *b, uint32_t nb)
+{
+    const uint32_t n = std::min(na, nb);
+    uint32_t i = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; i + 4 <= n; i += 4) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            if (x != y) {
+                const int k = __builtin_ctzll(x ^ y) / 16;
+                return a[i + k] < b[i + k] ? -1 : 1;
+            }
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+} // namespace
+
 int RRepository::BuildList(int kind, RList &target, int show, int sort, const QString &find)
 {
-    target.Clear();
+    // The list keeps its slots from the last build: refills come often, at
+    // every key typed in the find field.
+    target.SetCount(0);
     std::vector<RRepositoryEntry *> list;
     for (int i = 0; i < m_entries.Count; ++i) {
         RRepositoryEntry *e = GetEntry(i);
@@ -560,8 +588,7 @@ int RRepository::BuildList(int kind, RList &target, int show, int sort, const QS
         std::stable_sort(keys.begin(), keys.end(), [base](const Key &a, const Key &b) {
             if (a.rank != b.rank)
                 return a.rank < b.rank;
-            return std::u16string_view(base + a.name, a.nameLength) <
-                   std::u16string_view(base + b.name, b.nameLength);
+            return ReposCompareFolded(base + a.name, a.nameLength, base + b.name, b.nameLength) < 0;
         });
         std::vector<RRepositoryEntry *> sorted(keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
@@ -573,13 +600,17 @@ int RRepository::BuildList(int kind, RList &target, int show, int sort, const QS
             return c != 0 ? c > 0 : byName(a, b) < 0;
         });
     }
+    size_t kept = 0;
     for (RRepositoryEntry *e : list) {
         if (!find.isEmpty() && !e->filename.contains(find, Qt::CaseInsensitive) &&
             !e->description.contains(find, Qt::CaseInsensitive) &&
             !e->filemask.contains(find, Qt::CaseInsensitive))
             continue;
-        target.Append(e);
+        list[kept++] = e;
     }
+    target.SetCount(int(kept));
+    if (kept)
+        std::copy(list.begin(), list.begin() + kept, target.Items);
     return 0;
 }
 

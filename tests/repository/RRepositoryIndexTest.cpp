@@ -226,7 +226,9 @@ TEST_F(RepoIndex, BuildListSortsByFoldedCategoryThenName)
     };
     const Row rows[] = {{1, u"b.bt", u"misc"},   {2, u"C.bt", u"Misc"}, {3, u"a.bt", u"MISC"},
                         {4, u"\u00c9a.bt", u"misc"}, {5, u"Zed.bt", u"misc"}, {6, u"x.bt", u"Archive"},
-                        {7, u"y.bt", u"\u00c4rger"}, {8, u"\u00e9B.bt", u"misc"}};
+                        {7, u"y.bt", u"\u00c4rger"}, {8, u"\u00e9B.bt", u"misc"},
+                        {9, u"Longname10.bt", u"misc"}, {10, u"longName9.bt", u"misc"},
+                        {11, u"longname1.bt", u"misc"}, {12, u"longname1.btx", u"misc"}};
     QList<Rec> recs;
     for (const Row &r : rows) {
         Rec rec = T(r.id, QString::fromUtf16(r.name), "1");
@@ -241,8 +243,8 @@ TEST_F(RepoIndex, BuildListSortsByFoldedCategoryThenName)
             out.append(repo->GetTemplateListEntry(i)->id);
         return out;
     };
-    EXPECT_EQ(ids(REPOS_SORT_CATEGORY), (QList<int>{6, 3, 1, 2, 5, 4, 8, 7}));
-    EXPECT_EQ(ids(REPOS_SORT_ALPHABETIC), (QList<int>{3, 1, 2, 6, 7, 5, 4, 8}));
+    EXPECT_EQ(ids(REPOS_SORT_CATEGORY), (QList<int>{6, 3, 1, 2, 11, 12, 9, 10, 5, 4, 8, 7}));
+    EXPECT_EQ(ids(REPOS_SORT_ALPHABETIC), (QList<int>{3, 1, 2, 11, 12, 9, 10, 6, 7, 5, 4, 8}));
 }
 
 TEST_F(RepoIndex, DeliveredIndexGivesBaseRecordAndFallback)
