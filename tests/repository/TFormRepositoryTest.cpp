@@ -177,6 +177,18 @@ TEST_F(RepoBrowser, StoredBlockRestoresSortNotShowAndOldFilesKeepColumnDefaults)
     EXPECT_EQ(state.values[3], REPOS_SORT_NEWEST);
 }
 
+// Categories that differ only in case sort together, so they are one group
+// under the first spelling, not a group per spelling.
+TEST_F(RepoBrowser, CategoriesDifferingInCaseShareOneGroup)
+{
+    LoadUser({Local(1, "BMP.bt", "1", "Images"), Local(2, "gif.bt", "1", "images"),
+              Local(3, "PNG.bt", "1", "Images"), Local(4, "ZIP.bt", "1", "archives")});
+    QTreeWidget *t = Open()->TreeTemplates;
+    EXPECT_EQ(TopTexts(t), (QStringList{"archives", "Images"}));
+    EXPECT_EQ(AllTexts(t),
+              (QStringList{"archives", "ZIP.bt", "Images", "BMP.bt", "gif.bt", "PNG.bt"}));
+}
+
 TEST_F(RepoBrowser, TreesGroupOrderAndFind)
 {
     Rec bmp = Local(1, "BMP.bt", "1", "Images", "2020-01-01");

@@ -124,7 +124,10 @@ void TFormRepository::FillTree(int kind, QTreeWidget *tree, int show, int sort, 
                 scripts ? gRepository->GetScriptListEntry(i) : gRepository->GetTemplateListEntry(i);
             auto *row = new RRepositoryRow(e, generation);
             if (sort == REPOS_SORT_CATEGORY) {
-                if (e->category != category) {
+                // The order ignores case in categories, so must the groups:
+                // "Images" and "images" are one group under the first spelling.
+                if (e->category != category &&
+                    (!categoryRow || e->category.compare(category, Qt::CaseInsensitive) != 0)) {
                     category = e->category;
                     categoryRow = new QTreeWidgetItem;
                     categoryRow->setText(0, category);
