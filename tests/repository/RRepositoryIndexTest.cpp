@@ -224,11 +224,18 @@ TEST_F(RepoIndex, BuildListSortsByFoldedCategoryThenName)
         int id;
         const char16_t *name, *category;
     };
-    const Row rows[] = {
-        {1, u"b.bt", u"misc"},          {2, u"C.bt", u"Misc"},         {3, u"a.bt", u"MISC"},
-        {4, u"\u00c9a.bt", u"misc"},    {5, u"Zed.bt", u"misc"},       {6, u"x.bt", u"Archive"},
-        {7, u"y.bt", u"\u00c4rger"},    {8, u"\u00e9B.bt", u"misc"},   {9, u"Longname10.bt", u"misc"},
-        {10, u"longName9.bt", u"misc"}, {11, u"longname1.bt", u"misc"}, {12, u"longname1.btx", u"misc"}};
+    const Row rows[] = {{1, u"b.bt", u"misc"},
+                        {2, u"C.bt", u"Misc"},
+                        {3, u"a.bt", u"MISC"},
+                        {4, u"\u00c9a.bt", u"misc"},
+                        {5, u"Zed.bt", u"misc"},
+                        {6, u"x.bt", u"Archive"},
+                        {7, u"y.bt", u"\u00c4rger"},
+                        {8, u"\u00e9B.bt", u"misc"},
+                        {9, u"Longname10.bt", u"misc"},
+                        {10, u"longName9.bt", u"misc"},
+                        {11, u"longname1.bt", u"misc"},
+                        {12, u"longname1.btx", u"misc"}};
     QList<Rec> recs;
     for (const Row &r : rows) {
         Rec rec = T(r.id, QString::fromUtf16(r.name), "1");
