@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 RRepository *gRepository = nullptr;
@@ -461,9 +463,36 @@ QStringList RRepository::GetCategories(int kind) const
     return out;
 }
 
+namespace {
+// Code-unit order of two folded names, four units at a time: the names in a
+// large list share long prefixes.
+int ReposCompareFolded(const char16_t *a, uint32_t na, const char16_t *b, uint32_t nb)
+{
+    const uint32_t n = std::min(na, nb);
+    uint32_t i = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; i + 4 <= n; i += 4) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            if (x != y) {
+                const int k = __builtin_ctzll(x ^ y) / 16;
+                return a[i + k] < b[i + k] ? -1 : 1;
+            }
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+} // namespace
+
 int RRepository::BuildList(int kind, RList &target, int show, int sort, const QString &find)
 {
-    target.Clear();
+    // The list keeps its slots from the last build: refills come often, at
+    // every key typed in the find field.
+    target.SetCount(0);
     std::vector<RRepositoryEntry *> list;
     for (int i = 0; i < m_entries.Count; ++i) {
         RRepositoryEntry *e = GetEntry(i);
@@ -485,39 +514,103 @@ int RRepository::BuildList(int kind, RList &target, int show, int sort, const QS
         return a->filename.compare(b->filename, Qt::CaseInsensitive);
     };
     if (sort == REPOS_SORT_CATEGORY || sort == REPOS_SORT_ALPHABETIC) {
-        // Case-folded keys made once, side by side: comparing them is the
-        // case-insensitive order without folding and chasing every entry's
-        // strings on each comparison of a large list.
+        // Case-folded names made once into one buffer: comparing them is the
+        // case-insensitive order without folding on every comparison, and
+        // without an allocation per key. The few categories are ranked
+        // first, so most comparisons between them are of two numbers.
         struct Key
         {
-            QString category, name;
-            RRepositoryEntry *entry;
+            uint32_t rank, name, nameLength, index;
         };
-        std::vector<Key> keys;
-        keys.reserve(list.size());
-        const bool byCategory = sort == REPOS_SORT_CATEGORY;
-        for (RRepositoryEntry *e : list)
-            keys.push_back({byCategory ? e->category.toCaseFolded() : QString(),
-                            e->filename.toCaseFolded(), e});
-        std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-            const int c = QString::compare(a.category, b.category, Qt::CaseSensitive);
-            return c != 0 ? c < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+        std::vector<char16_t> folded;
+        folded.reserve(list.size() * 16);
+        auto fold = [&folded](const QString &text) {
+            const size_t at = folded.size();
+            const qsizetype n = text.size();
+            folded.resize(at + size_t(n));
+            const QChar *in = text.constData();
+            char16_t *out = folded.data() + at;
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t c = in[i].unicode();
+                if (c >= 0x80) {
+                    // Anything beyond ASCII takes the full folding.
+                    const QString f = text.toCaseFolded();
+                    folded.resize(at);
+                    folded.insert(folded.end(), f.utf16(), f.utf16() + f.size());
+                    break;
+                }
+                out[i] = c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+            }
+            return std::pair<uint32_t, uint32_t>(uint32_t(at), uint32_t(folded.size() - at));
+        };
+        std::vector<Key> keys(list.size());
+        if (sort == REPOS_SORT_CATEGORY) {
+            // Each spelling of a category once, then ranked by its folded form;
+            // spellings folding alike share a rank.
+            QHash<QString, uint32_t> spellings;
+            std::vector<std::pair<uint32_t, uint32_t>> spelled;
+            for (size_t i = 0; i < list.size(); ++i) {
+                auto it = spellings.constFind(list[i]->category);
+                if (it == spellings.constEnd()) {
+                    it = spellings.insert(list[i]->category, uint32_t(spelled.size()));
+                    spelled.push_back(fold(list[i]->category));
+                }
+                keys[i].rank = *it;
+            }
+            const char16_t *base = folded.data();
+            auto view = [base](std::pair<uint32_t, uint32_t> at) {
+                return std::u16string_view(base + at.first, at.second);
+            };
+            std::vector<uint32_t> order(spelled.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = uint32_t(i);
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                return view(spelled[a]) < view(spelled[b]);
+            });
+            std::vector<uint32_t> rank(spelled.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                rank[order[i]] = i > 0 && view(spelled[order[i]]) == view(spelled[order[i - 1]])
+                                     ? rank[order[i - 1]]
+                                     : uint32_t(i);
+            for (Key &k : keys)
+                k.rank = rank[k.rank];
+        } else {
+            for (Key &k : keys)
+                k.rank = 0;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto at = fold(list[i]->filename);
+            keys[i].name = at.first;
+            keys[i].nameLength = at.second;
+            keys[i].index = uint32_t(i);
+        }
+        const char16_t *base = folded.data();
+        std::stable_sort(keys.begin(), keys.end(), [base](const Key &a, const Key &b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            return ReposCompareFolded(base + a.name, a.nameLength, base + b.name, b.nameLength) < 0;
         });
+        std::vector<RRepositoryEntry *> sorted(keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
-            list[i] = keys[i].entry;
+            sorted[i] = list[keys[i].index];
+        list.swap(sorted);
     } else if (sort == REPOS_SORT_NEWEST) {
         std::stable_sort(list.begin(), list.end(), [&](auto *a, auto *b) {
             const int c = a->date.compare(b->date);
             return c != 0 ? c > 0 : byName(a, b) < 0;
         });
     }
+    size_t kept = 0;
     for (RRepositoryEntry *e : list) {
         if (!find.isEmpty() && !e->filename.contains(find, Qt::CaseInsensitive) &&
             !e->description.contains(find, Qt::CaseInsensitive) &&
             !e->filemask.contains(find, Qt::CaseInsensitive))
             continue;
-        target.Append(e);
+        list[kept++] = e;
     }
+    target.SetCount(int(kept));
+    if (kept)
+        std::copy(list.begin(), list.begin() + kept, target.Items);
     return 0;
 }
 

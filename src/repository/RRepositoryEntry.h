@@ -39,13 +39,15 @@ enum RRepositorySort : int {
 class RRepositoryEntry
 {
 public:
+    // What the list builds read of every entry shares its first cache line.
     int32_t id = 0;
     uint8_t kind = REPOS_TEMPLATE;
-    QString authors;
+    uint32_t flags = 0;
     QString filename;
+    QString category;
+    QString authors;
     QString description;
     QString version;
-    QString category;
     QString filemask;
     QString idbytes;
     QString updatesversion;
@@ -55,5 +57,4 @@ public:
     QString date;
     QString comment;
     QString changeauthor;
-    uint32_t flags = 0;
 };

@@ -215,6 +215,45 @@ TEST_F(RepoIndex, BuildListFiltersSortsAndFinds)
     EXPECT_EQ(repo->GetCategories(REPOS_TEMPLATE), (QStringList{"A", "Z"}));
 }
 
+// The name order ignores case, also where a name or category has letters
+// beyond ASCII, which fold as a whole.
+TEST_F(RepoIndex, BuildListSortsByFoldedCategoryThenName)
+{
+    struct Row
+    {
+        int id;
+        const char16_t *name, *category;
+    };
+    const Row rows[] = {{1, u"b.bt", u"misc"},
+                        {2, u"C.bt", u"Misc"},
+                        {3, u"a.bt", u"MISC"},
+                        {4, u"\u00c9a.bt", u"misc"},
+                        {5, u"Zed.bt", u"misc"},
+                        {6, u"x.bt", u"Archive"},
+                        {7, u"y.bt", u"\u00c4rger"},
+                        {8, u"\u00e9B.bt", u"misc"},
+                        {9, u"Longname10.bt", u"misc"},
+                        {10, u"longName9.bt", u"misc"},
+                        {11, u"longname1.bt", u"misc"},
+                        {12, u"longname1.btx", u"misc"}};
+    QList<Rec> recs;
+    for (const Row &r : rows) {
+        Rec rec = T(r.id, QString::fromUtf16(r.name), "1");
+        rec.category = QString::fromUtf16(r.category);
+        recs.append(rec);
+    }
+    LoadUser(recs);
+    auto ids = [&](int sort) {
+        repo->BuildTemplateList(REPOS_SHOW_ALL, sort, "");
+        QList<int> out;
+        for (int i = 0; i < repo->GetNumTemplateListEntries(); ++i)
+            out.append(repo->GetTemplateListEntry(i)->id);
+        return out;
+    };
+    EXPECT_EQ(ids(REPOS_SORT_CATEGORY), (QList<int>{6, 3, 1, 2, 11, 12, 9, 10, 5, 4, 8, 7}));
+    EXPECT_EQ(ids(REPOS_SORT_ALPHABETIC), (QList<int>{3, 1, 2, 11, 12, 9, 10, 6, 7, 5, 4, 8}));
+}
+
 TEST_F(RepoIndex, DeliveredIndexGivesBaseRecordAndFallback)
 {
     EXPECT_EQ(repo->GetBaseDate(), "(not available)");

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
+#include <functional>
 
 using namespace repotest;
 
@@ -37,20 +38,33 @@ Rec Tpl(int id, const QString &name, const QString &version, const QByteArray &b
     return r;
 }
 
-QStringList TopTexts(QTreeWidget *tree)
+QStringList TopTexts(QTreeView *tree)
 {
     QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        out << tree->topLevelItem(i)->text(0);
+    const QAbstractItemModel *m = tree->model();
+    for (int i = 0; i < m->rowCount(); ++i)
+        out << m->index(i, 0).data().toString();
     return out;
 }
 
-QStringList AllTexts(QTreeWidget *tree, int column = 0)
+// Every row's text in the order shown, children after their parent.
+QStringList AllTexts(QTreeView *tree, int column = 0)
 {
     QStringList out;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        out << (*it)->text(column);
+    const QAbstractItemModel *m = tree->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int i = 0; i < m->rowCount(parent); ++i) {
+            out << m->index(i, column, parent).data().toString();
+            walk(m->index(i, 0, parent));
+        }
+    };
+    walk({});
     return out;
+}
+
+QString CurrentText(QTreeView *tree)
+{
+    return tree->currentIndex().data().toString();
 }
 
 // The browser over a fresh repository; the seams record what they are asked.
@@ -177,6 +191,41 @@ TEST_F(RepoBrowser, StoredBlockRestoresSortNotShowAndOldFilesKeepColumnDefaults)
     EXPECT_EQ(state.values[3], REPOS_SORT_NEWEST);
 }
 
+// Categories that differ only in case sort together, so they are one group
+// under the first spelling, not a group per spelling.
+TEST_F(RepoBrowser, CategoriesDifferingInCaseShareOneGroup)
+{
+    LoadUser({Local(1, "BMP.bt", "1", "Images"), Local(2, "gif.bt", "1", "images"),
+              Local(3, "PNG.bt", "1", "Images"), Local(4, "ZIP.bt", "1", "archives")});
+    QTreeView *t = Open()->TreeTemplates;
+    EXPECT_EQ(TopTexts(t), (QStringList{"archives", "Images"}));
+    EXPECT_EQ(AllTexts(t),
+              (QStringList{"archives", "ZIP.bt", "Images", "BMP.bt", "gif.bt", "PNG.bt"}));
+}
+
+// The arrow keys walk the rows as shown, category rows included, and the
+// details follow the current row.
+TEST_F(RepoBrowser, ArrowKeysWalkEntriesAndCategoryRows)
+{
+    LoadUser({Local(1, "A.bt", "1", "Archives"), Local(2, "B.bt", "1", "Images"),
+              Local(3, "C.bt", "1", "Images")});
+    TFormRepository *d = Open();
+    QTreeView *t = d->TreeTemplates;
+    t->setFocus();
+    t->setCurrentIndex(d->FindEntryItem(1));
+    QTest::keyClick(t, Qt::Key_Down);
+    EXPECT_EQ(CurrentText(t), "Images");
+    EXPECT_TRUE(d->LabelTemplate->toPlainText().isEmpty());
+    QTest::keyClick(t, Qt::Key_Down);
+    EXPECT_EQ(CurrentText(t), "B.bt");
+    EXPECT_EQ(d->currentTemplateId, 2);
+    EXPECT_TRUE(d->LabelTemplate->toPlainText().contains("B.bt"));
+    QTest::keyClick(t, Qt::Key_End);
+    EXPECT_EQ(d->currentTemplateId, 3);
+    QTest::keyClick(t, Qt::Key_Home);
+    EXPECT_EQ(CurrentText(t), "Archives");
+}
+
 TEST_F(RepoBrowser, TreesGroupOrderAndFind)
 {
     Rec bmp = Local(1, "BMP.bt", "1", "Images", "2020-01-01");
@@ -189,27 +238,34 @@ TEST_F(RepoBrowser, TreesGroupOrderAndFind)
     LoadUser({bmp, png, zip, ico, elf});
     RTheme::Current().flags |= RTheme::FlagNativeDialogs;
     TFormRepository *d = Open();
-    QTreeWidget *t = d->TreeTemplates;
+    QTreeView *t = d->TreeTemplates;
+    const QAbstractItemModel *m = t->model();
+    auto colour = [](const QModelIndex &i, int role) {
+        return i.data(role).value<QBrush>().color();
+    };
 
     // Category: italic expanded groups, the uncategorised entry on top.
     EXPECT_EQ(TopTexts(t), (QStringList{"ICO.bt", "Archives", "Executables", "Images"}));
-    QTreeWidgetItem *images = t->topLevelItem(3);
-    EXPECT_TRUE(images->font(0).italic());
-    EXPECT_TRUE(images->isExpanded());
-    EXPECT_EQ(images->childCount(), 2);
+    const QModelIndex images = m->index(3, 0);
+    EXPECT_TRUE(images.data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_TRUE(t->isExpanded(images));
+    EXPECT_EQ(m->rowCount(images), 2);
     EXPECT_EQ(TFormRepository::GetItemId(images), 0);
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        EXPECT_EQ(t->topLevelItem(i)->background(0).color(), QColor(235, 235, 235));
-        EXPECT_EQ(t->topLevelItem(i)->foreground(0).color(), QColor(Qt::black));
+    for (int i = 0; i < m->rowCount(); ++i) {
+        EXPECT_EQ(colour(m->index(i, 0), Qt::BackgroundRole), QColor(235, 235, 235));
+        EXPECT_EQ(colour(m->index(i, 0), Qt::ForegroundRole), QColor(Qt::black));
     }
     const QImage shot = t->viewport()->grab().toImage();
-    const QRect r = t->visualItemRect(images);
+    const QRect r = t->visualRect(images);
     EXPECT_EQ(QColor(shot.pixel(r.right() - 4, r.center().y())), QColor(235, 235, 235));
     // Without the native-dialog flag the theme's slots colour them.
     RTheme::Current().flags &= ~RTheme::FlagNativeDialogs;
     d->ApplyThemeColors();
-    EXPECT_EQ(images->background(0).color(), RTheme::Current().GetColor(226));
-    EXPECT_EQ(images->foreground(0).color(), RTheme::Current().GetColor(225));
+    EXPECT_EQ(colour(images, Qt::BackgroundRole), RTheme::Current().GetColor(226));
+    EXPECT_EQ(colour(images, Qt::ForegroundRole), RTheme::Current().GetColor(225));
+    t->viewport()->repaint();
+    EXPECT_EQ(QColor(t->viewport()->grab().toImage().pixel(r.right() - 4, r.center().y())),
+              RTheme::Current().GetColor(226));
 
     // Newest: by date, then name.
     d->ComboTemplateSort->setCurrentIndex(REPOS_SORT_NEWEST);
@@ -221,11 +277,11 @@ TEST_F(RepoBrowser, TreesGroupOrderAndFind)
     QTest::keyClicks(d->EditTemplateFind, "bmp");
     EXPECT_EQ(TopTexts(t), (QStringList{"PNG.bt", "BMP.bt", "ICO.bt"}));
     d->EditTemplateFind->button->click();
-    EXPECT_EQ(t->topLevelItemCount(), 5);
+    EXPECT_EQ(m->rowCount(), 5);
 
     // A category row shows nothing.
     d->ComboTemplateSort->setCurrentIndex(REPOS_SORT_CATEGORY);
-    t->setCurrentItem(t->topLevelItem(1));
+    t->setCurrentIndex(m->index(1, 0));
     EXPECT_TRUE(d->LabelTemplate->toPlainText().isEmpty());
     EXPECT_FALSE(d->ButtonTemplateInstall->isVisible());
     EXPECT_FALSE(d->CheckAskToInstall->isVisible());
@@ -290,7 +346,7 @@ TEST_F(RepoBrowser, RefreshFindsHiddenEntriesAndHistoryRecords)
     d->FillTemplateTree();
     d->Refresh(-1, 2, false);
     EXPECT_TRUE(d->EditTemplateFind->text().isEmpty());
-    EXPECT_EQ(d->TreeTemplates->currentItem()->text(0), "B.bt");
+    EXPECT_EQ(CurrentText(d->TreeTemplates), "B.bt");
     EXPECT_EQ(d->TabsRepository->currentIndex(), 0);
     // One "Installed" hides it: "All".
     d->ComboTemplateShow->setCurrentIndex(REPOS_SHOW_INSTALLED);
@@ -334,19 +390,19 @@ TEST_F(RepoBrowser, UninstallUnderInstalledSelectsTheNextSibling)
         ASSERT_EQ(repo->InstallEntryById(id, false, false, nullptr), 0);
     TFormRepository *d = Open();
     d->ComboTemplateShow->setCurrentIndex(REPOS_SHOW_INSTALLED);
-    d->TreeTemplates->setCurrentItem(d->FindEntryItem(2));
+    d->TreeTemplates->setCurrentIndex(d->FindEntryItem(2));
     ASSERT_EQ(d->currentTemplateId, 2);
     // Uninstall never asks for the terms.
     access->calls.clear();
     d->ButtonTemplateUninstall->click();
     EXPECT_FALSE(access->calls.join(';').contains("AskRepositoryTerms"));
     EXPECT_EQ(AllTexts(d->TreeTemplates), (QStringList{"Img", "A.bt", "C.bt"}));
-    EXPECT_EQ(d->TreeTemplates->currentItem()->text(0), "C.bt");
+    EXPECT_EQ(CurrentText(d->TreeTemplates), "C.bt");
     EXPECT_TRUE(host.calls.contains("UpdateTemplateMenu 1"));
     EXPECT_TRUE(host.calls.contains("WriteSettings"));
     // The last one of its group falls back to the row before it.
     d->ButtonTemplateUninstall->click();
-    EXPECT_EQ(d->TreeTemplates->currentItem()->text(0), "A.bt");
+    EXPECT_EQ(CurrentText(d->TreeTemplates), "A.bt");
 }
 
 TEST_F(RepoBrowser, InstallAsksTheTermsFirst)
@@ -379,24 +435,24 @@ TEST_F(RepoBrowser, ContextMenuFollowsTheFlags)
         {Local(1, "A.bt", "1", "Img"), Local(2, "B.bt", "1", "Img"), Local(3, "B.bt", "2", "Img")});
     ASSERT_EQ(repo->InstallEntryById(2, false, false, nullptr), 0);
     TFormRepository *d = Open();
-    QTreeWidget *t = d->TreeTemplates;
+    QTreeView *t = d->TreeTemplates;
     struct Case
     {
         int id;
         bool install, uninstall, update;
     };
     for (const Case &c : {Case{1, true, false, false}, Case{3, false, true, true}}) {
-        QTreeWidgetItem *row = d->FindEntryItem(c.id);
-        ASSERT_TRUE(row) << c.id;
-        t->setCurrentItem(row);
-        d->on_TreeTemplates_customContextMenuRequested(t->visualItemRect(row).center());
+        const QModelIndex row = d->FindEntryItem(c.id);
+        ASSERT_TRUE(row.isValid()) << c.id;
+        t->setCurrentIndex(row);
+        d->on_TreeTemplates_customContextMenuRequested(t->visualRect(row).center());
         EXPECT_TRUE(d->actionMenu->isVisible()) << c.id;
         EXPECT_EQ(d->ActionInstall->isVisible(), c.install) << c.id;
         EXPECT_EQ(d->ActionUninstall->isVisible(), c.uninstall) << c.id;
         EXPECT_EQ(d->ActionUpdate->isVisible(), c.update) << c.id;
         d->actionMenu->hide();
     }
-    d->on_TreeTemplates_customContextMenuRequested(t->visualItemRect(t->topLevelItem(0)).center());
+    d->on_TreeTemplates_customContextMenuRequested(t->visualRect(t->model()->index(0, 0)).center());
     EXPECT_FALSE(d->actionMenu->isVisible()) << "a category row has no menu";
 }
 

@@ -17,8 +17,11 @@
 
 class QMenu;
 class QPushButton;
+class QModelIndex;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class RRepositoryTreeModel;
 class RRepositoryEntry;
 class TFormEdit;
 struct RRepositoryDialogState;
@@ -54,17 +57,19 @@ public:
     QTreeWidgetItem *FindHistoryItem(int32_t id) const;
     void FillTemplateTree();
     void FillScriptTree();
-    void FillTree(int kind, QTreeWidget *tree, int show, int sort, const QString &find);
-    void UpdateItemState(QTreeWidgetItem *row, const RRepositoryEntry *entry);
-    void ColorCategoryRows(QTreeWidget *tree, int sort);
+    void FillTree(int kind, QTreeView *tree, int show, int sort, const QString &find);
+    void UpdateItemState(const QModelIndex &row, const RRepositoryEntry *entry);
+    void ColorCategoryRows(QTreeView *tree, int sort);
     void ShowEntry(int kind, int32_t id);
     static int32_t GetItemId(const QTreeWidgetItem *row);
-    QTreeWidgetItem *FindEntryItem(int32_t id) const;
+    static int32_t GetItemId(const QModelIndex &row);
+    // The row of the entry on the current tab's list; invalid when not shown.
+    QModelIndex FindEntryItem(int32_t id) const;
     QTreeWidgetItem *FindVersionItemByButton(const QWidget *button) const;
     QTreeWidgetItem *FindVersionItemByMenu(const QMenu *menu) const;
-    static QTreeWidgetItem *FindItemByText(QTreeWidget *tree, int column, const QString &text);
     int32_t GetCurrentEntryId() const;
-    QTreeWidget *GetCurrentEntryTree() const;
+    QTreeView *GetCurrentEntryTree() const;
+    RRepositoryTreeModel *GetTreeModel(const QTreeView *tree) const;
     QTreeWidget *GetCurrentVersionTree() const;
 
     // ---- the layout kept in the configuration file
@@ -87,6 +92,8 @@ public:
     QPushButton *buttonHelp = nullptr;
     QTreeWidgetItem *menuVersionItem = nullptr;
     QMenu *actionMenu = nullptr;
+    RRepositoryTreeModel *templateModel = nullptr;
+    RRepositoryTreeModel *scriptModel = nullptr;
 
     // ---- installed repository files
     // Path of the entry's installed file and the id it was installed from;
@@ -133,8 +140,8 @@ public slots:
     void on_ActionInstallVersion_triggered();
     void On_ButtonView_clicked(bool checked = false);
     void On_ActionMenu_aboutToShow();
-    void on_TreeTemplates_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
-    void on_TreeScripts_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void On_TreeTemplates_currentChanged(const QModelIndex &current);
+    void On_TreeScripts_currentChanged(const QModelIndex &current);
     void on_ActionEdit_triggered();
     void on_ActionViewInstalled_triggered();
     void on_ActionMoreInfo_triggered();
@@ -168,7 +175,7 @@ private:
     // Selects the entry on its tab, emptying the find text and showing
     // "All" when they hide it; false when no tree shows it.
     bool SelectEntryInTree(const RRepositoryEntry *entry);
-    void ContextMenu(QTreeWidget *tree, const QPoint &pos);
+    void ContextMenu(QTreeView *tree, const QPoint &pos);
     void OpenVersionDiff(int32_t idA, int32_t idB, const QString &pathA);
     // Lists hold ids only; a reload of the index rebuilds them.
     void On_IndexLoaded();

@@ -85,16 +85,15 @@ void TFormRepository::On_ActionMenu_aboutToShow()
     menuVersionItem = FindVersionItemByMenu(qobject_cast<QMenu *>(sender()));
 }
 
-void TFormRepository::on_TreeTemplates_currentItemChanged(QTreeWidgetItem *current,
-                                                          QTreeWidgetItem *)
+void TFormRepository::On_TreeTemplates_currentChanged(const QModelIndex &current)
 {
-    if (current)
+    if (current.isValid())
         ShowEntry(REPOS_TEMPLATE, GetItemId(current));
 }
 
-void TFormRepository::on_TreeScripts_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *)
+void TFormRepository::On_TreeScripts_currentChanged(const QModelIndex &current)
 {
-    if (current)
+    if (current.isValid())
         ShowEntry(REPOS_SCRIPT, GetItemId(current));
 }
 
@@ -181,9 +180,9 @@ void TFormRepository::on_ActionDelete_triggered()
         access->RequestDeletion(kind);
 }
 
-void TFormRepository::ContextMenu(QTreeWidget *tree, const QPoint &pos)
+void TFormRepository::ContextMenu(QTreeView *tree, const QPoint &pos)
 {
-    const int32_t id = GetItemId(tree->itemAt(pos));
+    const int32_t id = GetItemId(tree->indexAt(pos));
     const RRepositoryEntry *e = gRepository && id > 0 ? gRepository->FindEntry(id, false) : nullptr;
     if (!e)
         return;
@@ -224,7 +223,7 @@ void TFormRepository::on_EditRepositoryDays_textEdited(const QString &text)
 void TFormRepository::on_CheckRepositoryAskToInstall_clicked(bool checked)
 {
     // The template's own box follows the enabled state.
-    if (QTreeWidgetItem *row = TreeTemplates->currentItem())
+    if (const QModelIndex row = TreeTemplates->currentIndex(); row.isValid())
         ShowEntry(REPOS_TEMPLATE, GetItemId(row));
     if (gConfig)
         gConfig->RepositoryAskToInstall = checked ? 1 : 0;

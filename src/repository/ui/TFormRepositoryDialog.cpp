@@ -15,6 +15,7 @@
 #include "page/RRepositoryAccess.h"
 #include "repository/RRepository.h"
 #include "repository/ui/RRepositoryBrowserHost.h"
+#include "repository/ui/RRepositoryTreeModel.h"
 #include "syntax/RTheme.h"
 
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -257,10 +259,19 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
         combo->setMinimumWidth(widest + 3 * combo->fontMetrics().height());
     }
     // 13.
-    for (QTreeWidget *t :
-         {TreeTemplates, TreeScripts, TreeTemplateVersions, TreeScriptVersions, TreeHistory})
+    for (QTreeView *t : std::initializer_list<QTreeView *>{
+             TreeTemplates, TreeScripts, TreeTemplateVersions, TreeScriptVersions, TreeHistory})
         t->setIndentation(0);
-    for (QTreeWidget *t : {TreeTemplates, TreeScripts}) {
+    // The entry lists show a model over the index entries.
+    templateModel = new RRepositoryTreeModel(QStringLiteral("Template"), this);
+    scriptModel = new RRepositoryTreeModel(QStringLiteral("Script"), this);
+    TreeTemplates->setModel(templateModel);
+    TreeScripts->setModel(scriptModel);
+    connect(TreeTemplates->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormRepository::On_TreeTemplates_currentChanged);
+    connect(TreeScripts->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormRepository::On_TreeScripts_currentChanged);
+    for (QTreeView *t : {TreeTemplates, TreeScripts}) {
         t->setRootIsDecorated(false);
         t->setContextMenuPolicy(Qt::CustomContextMenu);
     }
@@ -275,7 +286,7 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
         s->setStretchFactor(1, 0);
     }
     // 14.
-    connect(TreeTemplates, &QTreeWidget::itemActivated, this,
+    connect(TreeTemplates, &QTreeView::activated, this,
             &TFormRepository::On_ActivateTreeTemplatesItem);
     if (gRepository)
         connect(gRepository, &RRepository::indexLoaded, this, &TFormRepository::On_IndexLoaded,
@@ -367,22 +378,19 @@ int32_t TFormRepository::GetCurrentEntryId() const
     return TabsRepository->currentIndex() == 0 ? currentTemplateId : currentScriptId;
 }
 
-QTreeWidget *TFormRepository::GetCurrentEntryTree() const
+QTreeView *TFormRepository::GetCurrentEntryTree() const
 {
     return TabsRepository->currentIndex() == 0 ? TreeTemplates : TreeScripts;
+}
+
+RRepositoryTreeModel *TFormRepository::GetTreeModel(const QTreeView *tree) const
+{
+    return tree == TreeScripts ? scriptModel : templateModel;
 }
 
 QTreeWidget *TFormRepository::GetCurrentVersionTree() const
 {
     return TabsRepository->currentIndex() == 0 ? TreeTemplateVersions : TreeScriptVersions;
-}
-
-QTreeWidgetItem *TFormRepository::FindItemByText(QTreeWidget *tree, int column, const QString &text)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(column) == text)
-            return *it;
-    return nullptr;
 }
 
 void TFormRepository::FillStatus()
@@ -415,26 +423,27 @@ void TFormRepository::UpdateRecentNotice()
 bool TFormRepository::SelectEntryInTree(const RRepositoryEntry *entry)
 {
     const bool script = entry->kind == REPOS_SCRIPT;
-    QTreeWidget *tree = script ? TreeScripts : TreeTemplates;
+    QTreeView *tree = script ? TreeScripts : TreeTemplates;
+    const RRepositoryTreeModel *model = GetTreeModel(tree);
     QLineEdit *find = script ? EditScriptFind : EditTemplateFind;
     QComboBox *show = script ? ComboScriptShow : ComboTemplateShow;
     auto fill = [&]() { script ? FillScriptTree() : FillTemplateTree(); };
     const QString name = entry->filename;
-    QTreeWidgetItem *row = FindItemByText(tree, 0, name);
-    if (!row && !find->text().isEmpty()) {
+    QModelIndex row = model->IndexOfName(name);
+    if (!row.isValid() && !find->text().isEmpty()) {
         find->clear();
         fill();
-        row = FindItemByText(tree, 0, name);
+        row = model->IndexOfName(name);
     }
-    if (!row && show->currentIndex() != REPOS_SHOW_ALL) {
+    if (!row.isValid() && show->currentIndex() != REPOS_SHOW_ALL) {
         // Its handler refills the tree.
         show->setCurrentIndex(REPOS_SHOW_ALL);
         fill();
-        row = FindItemByText(tree, 0, name);
+        row = model->IndexOfName(name);
     }
-    if (!row)
+    if (!row.isValid())
         return false;
-    tree->setCurrentItem(row);
+    tree->setCurrentIndex(row);
     TabsRepository->setCurrentIndex(script ? 1 : 0);
     (script ? scriptsShown : templatesShown) = 1;
     return true;
@@ -619,7 +628,7 @@ void TFormRepository::InstallEntry(bool install, bool update, int32_t id)
     if (id == 0 || !gRepository)
         return;
     // 2.
-    if (!FindEntryItem(remembered))
+    if (!FindEntryItem(remembered).isValid())
         return;
     // 3.
     if (install && !CheckRepositoryTermsUse->isChecked()) {
@@ -637,7 +646,7 @@ void TFormRepository::InstallEntry(bool install, bool update, int32_t id)
     // 5. The question and the install ran the event loop: look the row up
     // again.
     const int tab = TabsRepository->currentIndex();
-    if (QTreeWidgetItem *row = FindEntryItem(GetCurrentEntryId()))
+    if (const QModelIndex row = FindEntryItem(GetCurrentEntryId()); row.isValid())
         UpdateItemState(row, nullptr);
     ShowEntry(tab == 0 ? 0 : 1, GetCurrentEntryId());
     // 6.

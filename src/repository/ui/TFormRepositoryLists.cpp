@@ -6,67 +6,22 @@
 #include "config/RConfig.h"
 #include "config/RTemplateEntry.h"
 #include "repository/RRepository.h"
+#include "repository/ui/RRepositoryTreeModel.h"
 #include "syntax/RTheme.h"
 
 #include <QMenu>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
-
-namespace {
-
-const QIcon &StateIcon(int which)
-{
-    static const QIcon icons[] = {
-        QIcon(QStringLiteral(":/Icons/resources/empty_16.png")),
-        QIcon(QStringLiteral(":/Icons/resources/RepositoryUpdate_16.png")),
-        QIcon(QStringLiteral(":/Icons/resources/Repository_16.png"))};
-    return icons[which];
-}
-
-int StateOf(const RRepositoryEntry *entry)
-{
-    const bool installed = entry->flags & REPOS_FLAG_INSTALLED;
-    return !installed ? 0 : (entry->flags & REPOS_FLAG_UPDATE) ? 1 : 2;
-}
-
-// A template or script row answers its name and state icon from its index
-// record, so a fill of tens of thousands of rows stores nothing per row but
-// the record. A row outliving its index shows its stored data, if any.
-class RRepositoryRow : public QTreeWidgetItem
-{
-public:
-    static constexpr int Type = QTreeWidgetItem::UserType + 29;
-
-    RRepositoryRow(const RRepositoryEntry *entry, uint32_t generation)
-        : QTreeWidgetItem(Type), m_entry(entry), m_generation(generation), m_id(entry->id)
-    {}
-
-    QVariant data(int column, int role) const override
-    {
-        if (column == 0) {
-            if (role == Qt::UserRole)
-                return m_id;
-            if (gRepository && gRepository->GetEntriesGeneration() == m_generation) {
-                if (role == Qt::DisplayRole || role == Qt::EditRole)
-                    return m_entry->filename;
-                if (role == Qt::DecorationRole)
-                    return StateIcon(StateOf(m_entry));
-            }
-        }
-        return QTreeWidgetItem::data(column, role);
-    }
-
-private:
-    const RRepositoryEntry *m_entry;
-    uint32_t m_generation;
-    int32_t m_id;
-};
-
-} // namespace
 
 int32_t TFormRepository::GetItemId(const QTreeWidgetItem *row)
 {
     return row ? row->data(0, Qt::UserRole).toInt() : 0;
+}
+
+int32_t TFormRepository::GetItemId(const QModelIndex &row)
+{
+    return row.isValid() ? row.data(Qt::UserRole).toInt() : 0;
 }
 
 void TFormRepository::FillTemplateTree()
@@ -81,104 +36,83 @@ void TFormRepository::FillScriptTree()
              ComboScriptSort->currentIndex(), EditScriptFind->text());
 }
 
-void TFormRepository::FillTree(int kind, QTreeWidget *tree, int show, int sort, const QString &find)
+void TFormRepository::FillTree(int kind, QTreeView *tree, int show, int sort, const QString &find)
 {
+    RRepositoryTreeModel *model = GetTreeModel(tree);
     // 1.
     const int32_t remembered = kind == REPOS_SCRIPT ? currentScriptId : currentTemplateId;
     // 2. Where the current row stood, for when it leaves the list.
     QString nextName, previousName;
-    if (QTreeWidgetItem *current = tree->currentItem()) {
-        if (QTreeWidgetItem *parent = current->parent()) {
-            const int at = parent->indexOfChild(current);
-            if (at + 1 < parent->childCount())
-                nextName = parent->child(at + 1)->text(0);
-            if (at > 0)
-                previousName = parent->child(at - 1)->text(0);
-        }
+    const QModelIndex current = tree->currentIndex();
+    if (current.isValid() && current.parent().isValid()) {
+        nextName = current.siblingAtRow(current.row() + 1).data().toString();
+        previousName = current.siblingAtRow(current.row() - 1).data().toString();
     }
     // 3.
     tree->setUpdatesEnabled(false);
-    tree->clear();
-    // 4.
-    QTreeWidgetItem *sameId = nullptr, *next = nullptr, *previous = nullptr, *first = nullptr;
+    QFont italic = tree->font();
+    italic.setItalic(true);
+    // 4. One pass over the built list; the rows answer from the entries.
+    int sameId = -1, next = -1, previous = -1;
+    int count = 0;
+    model->BeginFill(sort == REPOS_SORT_CATEGORY,
+                     gRepository ? gRepository->GetEntriesGeneration() : 0, italic);
     if (gRepository) {
         const bool scripts = kind == REPOS_SCRIPT;
         if (scripts)
             gRepository->BuildScriptList(show, sort, find);
         else
             gRepository->BuildTemplateList(show, sort, find);
-        const int count = scripts ? gRepository->GetNumScriptListEntries()
-                                  : gRepository->GetNumTemplateListEntries();
-        QString category;
-        QTreeWidgetItem *categoryRow = nullptr;
-        QFont italic = tree->font();
-        italic.setItalic(true);
-        QList<QTreeWidgetItem *> topLevel;
-        const uint32_t generation = gRepository->GetEntriesGeneration();
+        count = scripts ? gRepository->GetNumScriptListEntries()
+                        : gRepository->GetNumTemplateListEntries();
         for (int i = 0; i < count; ++i) {
             const RRepositoryEntry *e =
                 scripts ? gRepository->GetScriptListEntry(i) : gRepository->GetTemplateListEntry(i);
-            auto *row = new RRepositoryRow(e, generation);
-            if (sort == REPOS_SORT_CATEGORY) {
-                if (e->category != category) {
-                    category = e->category;
-                    categoryRow = new QTreeWidgetItem;
-                    categoryRow->setText(0, category);
-                    categoryRow->setFont(0, italic);
-                    topLevel.append(categoryRow);
-                }
-                if (categoryRow)
-                    categoryRow->addChild(row);
-                else
-                    topLevel.append(row);
-            } else {
-                topLevel.append(row);
-            }
-            if (!sameId && e->id == remembered)
-                sameId = row;
-            if (!next && !nextName.isEmpty() && e->filename == nextName)
-                next = row;
-            if (!previous && !previousName.isEmpty() && e->filename == previousName)
-                previous = row;
-            if (!first)
-                first = row;
+            model->Add(e);
+            if (sameId < 0 && e->id == remembered)
+                sameId = i;
+            if (next < 0 && !nextName.isEmpty() && e->filename == nextName)
+                next = i;
+            if (previous < 0 && !previousName.isEmpty() && e->filename == previousName)
+                previous = i;
         }
-        tree->addTopLevelItems(topLevel);
     }
+    model->EndFill();
     // 5.
     ColorCategoryRows(tree, sort);
     // 6.
     if (sort == REPOS_SORT_CATEGORY)
         tree->expandAll();
     tree->setUpdatesEnabled(true);
-    // 7. The current-item handler shows the entry and remembers its id.
-    QTreeWidgetItem *select = sameId ? sameId : next ? next : previous ? previous : first;
-    if (select)
-        tree->setCurrentItem(select);
+    // 7. The current-row handler shows the entry and remembers its id.
+    const int select = sameId >= 0     ? sameId
+                       : next >= 0     ? next
+                       : previous >= 0 ? previous
+                       : count > 0     ? 0
+                                       : -1;
+    if (select >= 0)
+        tree->setCurrentIndex(model->IndexOfEntry(select));
     else
         ShowEntry(kind, 0);
 }
 
-void TFormRepository::UpdateItemState(QTreeWidgetItem *row, const RRepositoryEntry *entry)
+void TFormRepository::UpdateItemState(const QModelIndex &row, const RRepositoryEntry *entry)
 {
-    if (!row)
+    if (!row.isValid())
         return;
     if (!entry)
         entry = gRepository ? gRepository->FindEntry(GetItemId(row), false) : nullptr;
     if (!entry)
         return;
-    const bool installed = entry->flags & REPOS_FLAG_INSTALLED;
-    row->setIcon(0, StateIcon(StateOf(entry)));
-    if (!installed && row->data(0, Qt::FontRole).isValid()) {
-        QFont f = row->font(0);
-        if (f.bold()) {
-            f.setWeight(QFont::Normal);
-            row->setFont(0, f);
-        }
-    }
+    // The row draws its state from the entry: it only needs repainting.
+    RRepositoryTreeModel *model = row.model() == scriptModel     ? scriptModel
+                                  : row.model() == templateModel ? templateModel
+                                                                 : nullptr;
+    if (model)
+        model->RowChanged(row);
 }
 
-void TFormRepository::ColorCategoryRows(QTreeWidget *tree, int sort)
+void TFormRepository::ColorCategoryRows(QTreeView *tree, int sort)
 {
     if (sort != REPOS_SORT_CATEGORY)
         return;
@@ -188,11 +122,7 @@ void TFormRepository::ColorCategoryRows(QTreeWidget *tree, int sort)
         text = theme.GetColor(225);
         back = theme.GetColor(226);
     }
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = tree->topLevelItem(i);
-        row->setForeground(0, text);
-        row->setBackground(0, back);
-    }
+    GetTreeModel(tree)->SetCategoryColors(text, back);
 }
 
 void TFormRepository::ShowEntry(int kind, int32_t id)
@@ -307,14 +237,9 @@ void TFormRepository::FillVersionList(int kind, const RRepositoryEntry *entry)
     }
 }
 
-QTreeWidgetItem *TFormRepository::FindEntryItem(int32_t id) const
+QModelIndex TFormRepository::FindEntryItem(int32_t id) const
 {
-    if (id < 1)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(GetCurrentEntryTree()); *it; ++it)
-        if (GetItemId(*it) == id)
-            return *it;
-    return nullptr;
+    return GetTreeModel(GetCurrentEntryTree())->IndexOfId(id);
 }
 
 QTreeWidgetItem *TFormRepository::FindVersionItemByButton(const QWidget *button) const
