@@ -89,9 +89,8 @@ protected:
 };
 
 // The title of the frame's title bar: elided in the middle, centred when
-// the label is.
-// A plain widget: the title changes with every edit and save, and a label's
-// text machinery (formats, mnemonics, text documents) is not needed.
+// the label is. A plain widget, since the title changes with every edit and
+// save and a label's text machinery (formats, mnemonics) is not needed.
 class RLabelTitle : public QWidget
 {
     Q_OBJECT

@@ -41,6 +41,22 @@ std::vector<RVariableRow *> MakeStampedRows(int count)
     return rows;
 }
 
+// Makes the freed rows again; every row must be distinct and keep its stamp.
+void RemakeFreedRows(std::vector<RVariableRow *> &rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i]) {
+            rows[i] = new RVariableRow;
+            StampRow(rows[i], Rint64(i));
+        }
+    std::set<const RVariableRow *> distinct(rows.begin(), rows.end());
+    EXPECT_EQ(distinct.size(), rows.size());
+    int damaged = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        damaged += !RowHasStamp(rows[i], Rint64(i));
+    EXPECT_EQ(damaged, 0) << "rows made again";
+}
+
 } // namespace
 
 TEST(VariableRowsPool, RowsFreedInAnyOrderAreMadeAgainWithoutSharing)
@@ -54,17 +70,7 @@ TEST(VariableRowsPool, RowsFreedInAnyOrderAreMadeAgainWithoutSharing)
             delete rows[i];
             rows[i] = nullptr;
         }
-    for (int i = 0; i < kRows; ++i)
-        if (!rows[i]) {
-            rows[i] = new RVariableRow;
-            StampRow(rows[i], i);
-        }
-    std::set<const RVariableRow *> distinct(rows.begin(), rows.end());
-    EXPECT_EQ(distinct.size(), size_t(kRows));
-    int damaged = 0;
-    for (int i = 0; i < kRows; ++i)
-        damaged += !RowHasStamp(rows[i], i);
-    EXPECT_EQ(damaged, 0);
+    RemakeFreedRows(rows);
     for (RVariableRow *row : rows)
         delete row;
 
@@ -109,16 +115,7 @@ TEST(VariableRowsPool, ListFreedAtOnceLeavesTheOtherRowsWhole)
         for (int i = 0; i < kRows; ++i)
             damaged += rows[i] && !RowHasStamp(rows[i], i);
         EXPECT_EQ(damaged, 0) << "rows left live";
-        for (int i = 0; i < kRows; ++i)
-            if (!rows[i]) {
-                rows[i] = new RVariableRow;
-                StampRow(rows[i], i);
-            }
-        std::set<const RVariableRow *> distinct(rows.begin(), rows.end());
-        EXPECT_EQ(distinct.size(), size_t(kRows));
-        for (int i = 0; i < kRows; ++i)
-            damaged += !RowHasStamp(rows[i], i);
-        EXPECT_EQ(damaged, 0) << "rows made again";
+        RemakeFreedRows(rows);
     }
     for (RVariableRow *row : rows)
         delete row;
