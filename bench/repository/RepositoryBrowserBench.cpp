@@ -13,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -38,61 +36,25 @@ bool RepositoryBrowserBenchIndex(const QString &path, int records)
     return f.write(out) == out.size();
 }
 
-// One side of a comparison: an index of the given size and a browser over
-// it, kept for the whole measurement so the two sides can run in turn.
-struct RepositoryBrowserBenchSide
+// Seconds of fill() over an index of the given size.
+template<class F> double RepositoryBrowserBenchFill(const QString &root, int records, F fill)
 {
     RRepository repository;
-    std::unique_ptr<TFormRepository> dialog;
-    int records = 0;
-
-    bool Open(const QString &root, int size)
-    {
-        records = size;
-        repository.SetFolders(root + QStringLiteral("/c%1").arg(size), root + QStringLiteral("/d"));
-        QDir().mkpath(repository.GetLocalDirectory());
-        if (!RepositoryBrowserBenchIndex(repository.GetIndexFileName(true), size))
-            return false;
-        repository.LoadIndex();
-        if (repository.GetNumEntries() != size)
-            return false;
-        Enter();
-        dialog = std::make_unique<TFormRepository>();
-        gRepository = nullptr;
-        return true;
-    }
-    // The browser reads the global repository and the last seen id.
-    void Enter()
-    {
-        // The newest hundredth arrived with the last update (drawn bold).
-        gConfig->RepositoryPreviousRevision = records - records / 100;
-        gRepository = &repository;
-    }
-};
-
-// Best seconds of fill() over 20,000 or 100,000 records (ours) and a tenth
-// of that (base). Each side fills seven times in a row, the first warming
-// it; the sides take turns three times, so a burst of load elsewhere on the
-// machine cannot spoil every run of one side.
-template<class F>
-bool RepositoryBrowserBenchPair(const QString &root, int ours, int base, F fill, double &oursSeconds,
-                                double &baseSeconds)
-{
-    RepositoryBrowserBenchSide big, small;
-    if (!big.Open(root, ours) || !small.Open(root, base))
-        return false;
-    auto time = [&](RepositoryBrowserBenchSide &side) {
-        side.Enter();
-        const double s = orvobench::Time([&] { fill(*side.dialog); }, 7);
-        gRepository = nullptr;
-        return s;
-    };
-    oursSeconds = baseSeconds = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        baseSeconds = std::min(baseSeconds, time(small));
-        oursSeconds = std::min(oursSeconds, time(big));
-    }
-    return true;
+    repository.SetFolders(root + QStringLiteral("/c%1").arg(records), root + QStringLiteral("/d"));
+    QDir().mkpath(repository.GetLocalDirectory());
+    if (!RepositoryBrowserBenchIndex(repository.GetIndexFileName(true), records))
+        return -1;
+    repository.LoadIndex();
+    if (repository.GetNumEntries() != records)
+        return -1;
+    // The newest hundredth arrived with the last update (drawn bold).
+    gConfig->RepositoryPreviousRevision = records - records / 100;
+    gRepository = &repository;
+    TFormRepository dialog;
+    // Seven runs: the first warms the dialog, the best of the rest is steady.
+    const double s = orvobench::Time([&] { fill(dialog); }, 7);
+    gRepository = nullptr;
+    return s;
 }
 
 int RepositoryBrowserBench()
@@ -100,18 +62,22 @@ int RepositoryBrowserBench()
     orvobench::WidgetApp();
     QTemporaryDir dir(orvobench::ScratchRoot() + QStringLiteral("/orvo-bench-XXXXXX"));
     CreateSettings();
-    double ours = 0, base = 0;
     auto history = [](TFormRepository &d) { d.FillHistory(); };
-    if (!RepositoryBrowserBenchPair(dir.path(), 100000, 10000, history, ours, base))
+    const double historyBase = RepositoryBrowserBenchFill(dir.path(), 10000, history);
+    const double historyOurs = RepositoryBrowserBenchFill(dir.path(), 100000, history);
+    if (historyBase < 0 || historyOurs < 0)
         return 1;
-    orvobench::Report("repo_history_fill_100k_vs_10k", ours * 1000, base * 1000, "ms");
+    orvobench::Report("repo_history_fill_100k_vs_10k", historyOurs * 1000, historyBase * 1000,
+                      "ms");
     auto tree = [](TFormRepository &d) {
         d.ComboTemplateSort->setCurrentIndex(REPOS_SORT_CATEGORY);
         d.FillTemplateTree();
     };
-    if (!RepositoryBrowserBenchPair(dir.path(), 20000, 2000, tree, ours, base))
+    const double treeBase = RepositoryBrowserBenchFill(dir.path(), 2000, tree);
+    const double treeOurs = RepositoryBrowserBenchFill(dir.path(), 20000, tree);
+    if (treeBase < 0 || treeOurs < 0)
         return 1;
-    orvobench::Report("repo_tree_fill_20k_vs_2k", ours * 1000, base * 1000, "ms");
+    orvobench::Report("repo_tree_fill_20k_vs_2k", treeOurs * 1000, treeBase * 1000, "ms");
     return 0;
 }
 ORVO_BENCH(RepositoryBrowserBench);
