@@ -507,6 +507,11 @@ int RRepository::BuildList(int kind, RList &target, int show, int sort, const QS
         case REPOS_SHOW_UPDATE: pass = installed && (e->flags & REPOS_FLAG_UPDATE); break;
         default: break;
         }
+        // The find text narrows the list before it is sorted.
+        if (pass && !find.isEmpty())
+            pass = e->filename.contains(find, Qt::CaseInsensitive) ||
+                   e->description.contains(find, Qt::CaseInsensitive) ||
+                   e->filemask.contains(find, Qt::CaseInsensitive);
         if (pass)
             list.push_back(e);
     }
@@ -600,17 +605,9 @@ int RRepository::BuildList(int kind, RList &target, int show, int sort, const QS
             return c != 0 ? c > 0 : byName(a, b) < 0;
         });
     }
-    size_t kept = 0;
-    for (RRepositoryEntry *e : list) {
-        if (!find.isEmpty() && !e->filename.contains(find, Qt::CaseInsensitive) &&
-            !e->description.contains(find, Qt::CaseInsensitive) &&
-            !e->filemask.contains(find, Qt::CaseInsensitive))
-            continue;
-        list[kept++] = e;
-    }
-    target.SetCount(int(kept));
-    if (kept)
-        std::copy(list.begin(), list.begin() + kept, target.Items);
+    target.SetCount(int(list.size()));
+    if (!list.empty())
+        std::copy(list.begin(), list.end(), target.Items);
     return 0;
 }
 
