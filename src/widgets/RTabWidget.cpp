@@ -171,7 +171,9 @@ QString RTabWidget::tabText(int index) const
 void RTabWidget::setTabText(int index, const QString &text)
 {
     d->tabs->setTabText(index, text);
-    RequestLayout();
+    // A shown bar has already asked for the layout its new width needs.
+    if (!d->tabs->isVisible())
+        RequestLayout();
 }
 
 QIcon RTabWidget::tabIcon(int index) const

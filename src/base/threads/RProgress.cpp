@@ -159,8 +159,7 @@ void RProgress::Start(Rint64 total, bool resetClock, bool waitCursor)
     NestingCount.store(1, std::memory_order_relaxed);
     Position.store(0, std::memory_order_relaxed);
     Total.store(total, std::memory_order_relaxed);
-    BarShown.store(0, std::memory_order_relaxed);
-    emit onUpdateProgressBar();
+    SignalBarHidden();
 
     // A restart keeps the window it already disabled rather than lose it.
     if (OnGuiThread() && !DisabledWindow)
@@ -170,6 +169,15 @@ void RProgress::Start(Rint64 total, bool resetClock, bool waitCursor)
     if (previous == 0 && resetClock)
         LastRefresh = int32_t(uint32_t(Now()));
     CancelAllowed.store(1);
+}
+
+void RProgress::SignalBarHidden()
+{
+    // A reporter that showed nothing, while no bar is up, cannot change the
+    // bar: most operations end before theirs would show.
+    const bool shown = BarShown.exchange(0, std::memory_order_relaxed) != 0;
+    if (shown || RUiHooks::ProgressUi()->IsProgressBarVisible())
+        emit onUpdateProgressBar();
 }
 
 bool RProgress::OnGuiThread() const
@@ -247,8 +255,7 @@ void RProgress::Finish(bool focusCurrent)
     if (!Enabled || NestingCount.load(std::memory_order_relaxed) == 0)
         return;
     NestingCount.store(0, std::memory_order_relaxed);
-    BarShown.store(0, std::memory_order_relaxed);
-    emit onUpdateProgressBar();
+    SignalBarHidden();
 
     // A dialog closed meanwhile may be gone; it is forgotten either way.
     QObject *window = DisabledWindow.data();

@@ -127,6 +127,7 @@ public:
 
 private:
     bool OnGuiThread() const;
+    void SignalBarHidden();
     void Refresh(uint32_t now);
     void KeepAlive();
 
