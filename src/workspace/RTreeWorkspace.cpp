@@ -6,9 +6,11 @@
 #include "workspace/RProject.h"
 #include "widgets/RToolButton.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace {
 const char *const kTreeSectionCaptions[6] = {"Open Files",       "Favorite Files",
@@ -314,9 +316,17 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
             position + 1 >= h->childCount() ||
             TreeFilePart(neighbour(position + 1)).compare(name, Qt::CaseSensitive) >= 0;
         if (afterPrevious && beforeNext) {
-            item->setText(0, title);
-            if (!isColumnHidden(1))
-                viewport()->update(visualItemRect(item));
+            // An open file's row has no editor and no listener of its own,
+            // and its height and widths do not follow its text: repainting
+            // it is all the model's change would do. Assistive tools still
+            // hear of the change.
+            if (QAccessible::isActive()) {
+                item->setText(0, title);
+            } else {
+                const QSignalBlocker quiet(model());
+                item->setText(0, title);
+            }
+            viewport()->update(visualItemRect(item));
             return;
         }
         delete h->takeChild(position);
