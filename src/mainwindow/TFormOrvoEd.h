@@ -893,10 +893,14 @@ private:
     // Refreshes every status field once the current event is done: a save
     // returns without waiting for the status bar's relayout.
     void QueueStatusRefresh();
-    // Zero timers of the window's thread: a posted call would wake the
-    // event loop through a system call each time.
+    // all: every field; else only the recovery field, unless another call
+    // asked for all before the refresh ran.
+    void StartStatusRefresh(bool all);
+    // A zero timer of the window's thread (a posted call would wake the
+    // event loop through a system call each time), shared by both kinds of
+    // refresh so that a save starts one.
     QTimer *m_statusRefreshTimer = nullptr;
-    QTimer *m_recoveryStatusTimer = nullptr;
+    bool m_statusRefreshAll = false;
 
     // ---- end of closing state
 

@@ -484,12 +484,25 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
 
 void TFormOrvoEd::QueueStatusRefresh()
 {
+    StartStatusRefresh(true);
+}
+
+void TFormOrvoEd::StartStatusRefresh(bool all)
+{
     if (!m_statusRefreshTimer) {
         m_statusRefreshTimer = new QTimer(this);
         m_statusRefreshTimer->setSingleShot(true);
         m_statusRefreshTimer->setInterval(0);
-        connect(m_statusRefreshTimer, &QTimer::timeout, this, [this] { UpdateAllStatusFields(); });
+        connect(m_statusRefreshTimer, &QTimer::timeout, this, [this] {
+            const bool everything = m_statusRefreshAll;
+            m_statusRefreshAll = false;
+            if (everything)
+                UpdateAllStatusFields();
+            else
+                UpdateStatusRecovery();
+        });
     }
+    m_statusRefreshAll = m_statusRefreshAll || all;
     if (!m_statusRefreshTimer->isActive())
         m_statusRefreshTimer->start();
 }

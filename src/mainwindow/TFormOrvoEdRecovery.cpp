@@ -29,14 +29,7 @@ RRecoveryManager *WindowRecovery()
 // event is done, and never inside the save or edit that changed it.
 void TFormOrvoEd::On_RecoveryStateChanged()
 {
-    if (!m_recoveryStatusTimer) {
-        m_recoveryStatusTimer = new QTimer(this);
-        m_recoveryStatusTimer->setSingleShot(true);
-        m_recoveryStatusTimer->setInterval(0);
-        connect(m_recoveryStatusTimer, &QTimer::timeout, this, [this] { UpdateStatusRecovery(); });
-    }
-    if (!m_recoveryStatusTimer->isActive())
-        m_recoveryStatusTimer->start();
+    StartStatusRefresh(false);
 }
 
 void TFormOrvoEd::CreateRecoveryManager()

@@ -190,19 +190,21 @@ void RRecoveryManager::AddEntry(RRecoveryEntry *entry)
         m_nameIndex.insert(entry->name, entry);
 }
 
-void RRecoveryManager::RemoveEntry(RRecoveryEntry *entry)
+void RRecoveryManager::RemoveEntry(RRecoveryEntry *entry, bool writerStopped)
 {
     if (!entry)
         return;
-    RFile *doc;
-    {
-        RListGuard lock(m_listLock);
-        doc = entry->document;
+    if (!writerStopped) {
+        RFile *doc;
+        {
+            RListGuard lock(m_listLock);
+            doc = entry->document;
+        }
+        // Its write, if one runs, ends first (never under the list lock: the
+        // writer takes it).
+        if (doc)
+            m_writer->RemoveFile(doc);
     }
-    // Its write, if one runs, ends first (never under the list lock: the
-    // writer takes it).
-    if (doc)
-        m_writer->RemoveFile(doc);
     RListGuard lock(m_listLock);
     auto it = std::find(m_entries.begin(), m_entries.end(), entry);
     if (it == m_entries.end())
@@ -647,10 +649,18 @@ void RRecoveryManager::DropRecovery(RFile *document)
     RRecoveryEntry *entry = EntryOf(document);
     if (!entry)
         return;
+    // A write in progress ends before its file goes.
     m_writer->RemoveFile(document);
     DeleteRecoveryFile(entry);
-    SetEntryState(entry, 0);
-    RemoveEntry(entry);
+    bool shown;
+    {
+        RListGuard lock(m_listLock);
+        shown = entry->state != 0;
+    }
+    RemoveEntry(entry, true);
+    // The document has no state from now on.
+    if (shown && (!m_currentDocument || m_currentDocument() == document))
+        emit recoveryStateChanged();
 }
 
 int RRecoveryManager::RemoveRecovery(RFile *document)

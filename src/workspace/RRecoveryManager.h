@@ -78,7 +78,8 @@ public:
     void SortEntries();
     static bool IsAutoRecovery(const RRecoveryEntry *entry);
     bool IsModifiedSinceRecovery(const RRecoveryEntry *entry) const;
-    void RemoveEntry(RRecoveryEntry *entry);
+    // writerStopped: the writer has already let go of the document.
+    void RemoveEntry(RRecoveryEntry *entry, bool writerStopped = false);
     int DeleteRecoveryFile(RRecoveryEntry *entry);
     RRecoveryEntry *GetEntryForFile(RFile *document, bool create);
     void AddEntry(RRecoveryEntry *entry);
