@@ -67,6 +67,7 @@ std::vector<RFile *> RFile::LiveFiles()
     std::vector<RFile *> files;
     std::lock_guard<std::recursive_mutex> g(s_listMutex);
     RList *list = OpenFiles();
+    files.reserve(size_t(list->Count));
     for (int i = 1; i < list->Count; ++i)
         if (list->Items[i])
             files.push_back(static_cast<RFile *>(list->Items[i]));

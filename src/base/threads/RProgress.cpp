@@ -103,6 +103,9 @@ void RProgress::UnregisterThread(QThread *thread)
 RProgress *RProgress::GetForThread()
 {
     QThread *current = QThread::currentThread();
+    // Only worker threads register a reporter of their own.
+    if (current == RUiHooks::GuiThread())
+        return GetGui();
     {
         std::shared_lock<std::shared_mutex> lock(RProgressRegistryLock());
         if (RProgress *p = RProgressRegistry().value(current, nullptr))
