@@ -898,6 +898,7 @@ public:
     // The overlaid repository button; null until the floating bar is made.
     QAbstractButton *FloatingRepositoryButton() const;
     int32_t repositoryId = 0; // 0: not a file of the repository
+    bool repositoryLocated = false; // LocateRepositoryID has run in full once
     int repositoryDiffers = 0;
     int repositoryUpdateAvailable = 0;
     int repositoryConflict = 0;

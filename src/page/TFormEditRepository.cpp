@@ -54,6 +54,12 @@ bool TFormEdit::FileHashEquals(const QString &path, const QString &hash)
 void TFormEdit::LocateRepositoryID()
 {
     ++locateRepositoryCalls;
+    // Only templates and scripts have entries: a page that is neither, had
+    // none and shows so keeps its state (each save asks again).
+    if (repositoryLocated && repositoryId == 0 && !IsTemplateInterface() &&
+        !IsScriptInterface())
+        return;
+    repositoryLocated = true;
     // 1.
     const int32_t oldId = repositoryId;
     repositoryId = 0;
