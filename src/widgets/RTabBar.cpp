@@ -167,6 +167,19 @@ void RTabBarPrivate::Refresh()
     q->updateGeometry();
 }
 
+void RTabBarPrivate::RefreshTitle()
+{
+    if (!q->fillsGroupWidth) {
+        Refresh();
+        return;
+    }
+    layoutDirty = true;
+    if (!q->isVisible())
+        return;
+    makeVisiblePending = true;
+    q->update();
+}
+
 QSize RTabBarPrivate::StyleTabSize(int index) const
 {
     Tab &tab = *tabList[size_t(index)];
@@ -633,12 +646,15 @@ void RTabBar::setTabText(int index, const QString &text)
     if (tab.shortcutId)
         releaseShortcut(tab.shortcutId);
     tab.shortcutId = 0;
-    const QKeySequence mnemonic = QKeySequence::mnemonic(text);
-    if (!mnemonic.isEmpty()) {
-        tab.shortcutId = grabShortcut(mnemonic, Qt::WindowShortcut);
-        setShortcutEnabled(tab.shortcutId, tab.enabled);
+    // Without an ampersand there is no mnemonic (most titles).
+    if (text.contains(QLatin1Char('&'))) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        if (!mnemonic.isEmpty()) {
+            tab.shortcutId = grabShortcut(mnemonic, Qt::WindowShortcut);
+            setShortcutEnabled(tab.shortcutId, tab.enabled);
+        }
     }
-    d->Refresh();
+    d->RefreshTitle();
 }
 
 QIcon RTabBar::tabIcon(int index) const

@@ -137,6 +137,9 @@ public:
     int active = 0;
     RTabBar *linkedBar = nullptr;
     int inTitleBar = 0;
+    // Set by a group that lays its bar across its whole width: a new title
+    // then changes no geometry outside the bar.
+    int fillsGroupWidth = 0;
     std::unique_ptr<RTabDragController> dragController;
     QPoint pressPos;
     int pendingDropIndex = -1;

@@ -93,6 +93,9 @@ public:
     // Lay out, make the current tab visible, repaint (or only mark dirty
     // while hidden).
     void Refresh();
+    // After a title change: the bar's height and, in a group that gives it
+    // its whole width, its place stay.
+    void RefreshTitle();
     void LayoutTabs();
     void LayoutButtons();
     void MakeVisible(int index);

@@ -75,6 +75,7 @@ void RTabWidget::setTabBar(RTabBar *bar)
     }
     delete d->tabs;
     d->tabs = bar;
+    bar->fillsGroupWidth = 1;
     setFocusProxy(bar);
     connect(bar, &RTabBar::currentChanged, this, &RTabWidget::_q_showTab);
     connect(bar, &RTabBar::tabMoved, this, &RTabWidget::_q_tabMoved);
@@ -170,10 +171,8 @@ QString RTabWidget::tabText(int index) const
 
 void RTabWidget::setTabText(int index, const QString &text)
 {
+    // The bar, laid across the whole group, takes the new width itself.
     d->tabs->setTabText(index, text);
-    // A shown bar has already asked for the layout its new width needs.
-    if (!d->tabs->isVisible())
-        RequestLayout();
 }
 
 QIcon RTabWidget::tabIcon(int index) const
