@@ -142,8 +142,9 @@ void RLabelTitle::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    // The size asked for does not follow the text (see sizeHint): every
+    // retitle, such as each save, only repaints.
     update();
-    updateGeometry();
 }
 
 void RLabelTitle::setAlignment(Qt::Alignment alignment)
@@ -156,8 +157,9 @@ void RLabelTitle::setAlignment(Qt::Alignment alignment)
 
 QSize RLabelTitle::sizeHint() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    return QSize(metrics.horizontalAdvance(m_text), metrics.height());
+    // The title takes the room its row leaves and elides to it, so its
+    // length claims none.
+    return QSize(0, fontMetrics().height());
 }
 
 QString RLabelTitle::ShownText() const
