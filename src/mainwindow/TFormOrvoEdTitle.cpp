@@ -29,7 +29,8 @@ void TFormOrvoEd::UpdateTitle()
         }
         if (tab.isEmpty())
             tab = ExtractFileName(page->GetTitle());
-        tab.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (tab.contains(QLatin1Char('&')))
+            tab.replace(QStringLiteral("&&"), QStringLiteral("&"));
         title = tab + QStringLiteral(" - ") + title;
     }
     // 3. Projects arrive with their piece: the project label stays hidden.

@@ -326,7 +326,14 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
                 const QSignalBlocker quiet(model());
                 item->setText(0, title);
             }
-            viewport()->update(visualItemRect(item));
+            // The whole row, found once: the second column shows the same
+            // item.
+            QRect row = visualRect(indexFromItem(item));
+            if (row.isValid()) {
+                row.setLeft(0);
+                row.setRight(viewport()->width() - 1);
+                viewport()->update(row);
+            }
             return;
         }
         delete h->takeChild(position);
