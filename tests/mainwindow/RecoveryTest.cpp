@@ -186,10 +186,15 @@ TEST_F(RecoveryTest, EditsTriggerAutoRecoveryAndTheToolTipFollows)
     EXPECT_EQ(RecoveryFiles().size(), 1);
     emit w->StatusField(12)->toolTipAboutToShow();
     EXPECT_TRUE(w->StatusField(12)->toolTip().startsWith(QStringLiteral("Auto-Recovery: ")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->StatusField(12)->pixmap().isNull());
 
-    // Saving drops it: no file, and the text says so.
+    // Saving drops it: no file, the indicator goes once the save is done,
+    // and the text says so.
     EXPECT_EQ(w->SaveFileAs(page, 0, 0, 0), 0);
     EXPECT_TRUE(RecoveryFiles().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->StatusField(12)->pixmap().isNull());
     emit w->StatusField(12)->toolTipAboutToShow();
     EXPECT_TRUE(w->StatusField(12)->toolTip().endsWith(QStringLiteral("None Active")))
         << w->StatusField(12)->toolTip().toStdString();

@@ -71,6 +71,30 @@ TEST(TabGroup, DropZonesOverThePageArea)
     EXPECT_EQ(group.tabBar()->dropIndex, -1);
 }
 
+// A retitle (each save) relays out the tabs of the bar, not the group.
+TEST(TabGroup, ANewTitleMovesTheNextTabsButNotTheBar)
+{
+    RTabWidget group;
+    group.setDocumentMode(true);
+    AddPage(group, QStringLiteral("one.txt"));
+    AddPage(group, QStringLiteral("two.txt"));
+    group.resize(600, 300);
+    group.show();
+    QApplication::processEvents();
+    RTabBar *bar = group.tabBar();
+    const QRect place = bar->geometry();
+    const int next = bar->tabRect(1).left();
+    group.setTabText(0, QStringLiteral("a much longer name than before.txt*"));
+    bar->grab();
+    EXPECT_GT(bar->tabRect(1).left(), next + 50);
+    EXPECT_EQ(bar->geometry(), place);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->geometry(), place);
+    group.setTabText(0, QStringLiteral("one.txt"));
+    bar->grab();
+    EXPECT_EQ(bar->tabRect(1).left(), next);
+}
+
 TEST(TabGroup, LowGroupsOfferNoBottomZone)
 {
     RTabWidget group;

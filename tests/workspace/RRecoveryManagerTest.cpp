@@ -91,6 +91,26 @@ TEST_F(RecoveryManager, OneWriteOneIntervalAfterTheLastRequest)
         QStringLiteral("Auto-Recovery: Available\n2 Editing Operations\nFile Size: ")));
 }
 
+TEST_F(RecoveryManager, DroppingAnEntryEndsItsQueuedWriteAndTellsOnce)
+{
+    manager->SetInterval(5);
+    Bytes model(32, 1);
+    RFile *doc = Open(model);
+    Overwrite(doc, model, 1, {2});
+    manager->TriggerAutoRecovery(doc);
+    ASSERT_EQ(manager->GetState(doc), 1);
+    ASSERT_EQ(manager->GetWriter()->GetQueueCount(), 1);
+    QSignalSpy changed(manager.get(), &RRecoveryManager::recoveryStateChanged);
+    manager->RemoveRecovery(doc);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager->GetEntryCount(), 0);
+    EXPECT_EQ(manager->GetWriter()->GetQueueCount(), 0);
+    EXPECT_EQ(manager->GetState(doc), -1);
+    // Nothing left to drop: nothing to tell.
+    manager->RemoveRecovery(doc);
+    EXPECT_EQ(changed.count(), 1);
+}
+
 // An edit made while its document is being written is not lost: the writer
 // drops the request, the manager asks again, and the document shows
 // "available" only once the newest change is in the file.
