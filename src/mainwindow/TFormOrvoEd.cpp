@@ -171,6 +171,7 @@ TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
     row->addWidget(m_titleLabel, 1);
     row->addItem(new QSpacerItem(4, 8, QSizePolicy::Fixed, QSizePolicy::Minimum));
     m_titleBarTabs = new RTitleBarTabs(rowWidget);
+    m_titleBarTabs->hide(); // until tabs go there
     row->addWidget(m_titleBarTabs);
     m_plainLabel = new QLabel(rowWidget);
     m_plainLabel->hide();
@@ -219,10 +220,18 @@ TFormOrvoEdWindow::~TFormOrvoEdWindow()
 
 void TFormOrvoEdWindow::UpdateTitleText()
 {
-    const bool empty = !gMainTabStack || gMainTabStack->IsEmpty();
     m_titleLabel->setText(windowTitle());
-    m_titleLabel->setVisible(empty);
-    m_titleBarTabs->setVisible(!empty);
+    ShowTitleOrTabs();
+}
+
+void TFormOrvoEdWindow::ShowTitleOrTabs()
+{
+    const bool tabs = gMainTabStack && !gMainTabStack->IsEmpty() && m_main &&
+                      m_main->IsTitleBarTabsActive();
+    if (m_titleLabel->isHidden() != tabs)
+        m_titleLabel->setVisible(!tabs);
+    if (m_titleBarTabs->isHidden() == tabs)
+        m_titleBarTabs->setVisible(tabs);
 }
 
 void TFormOrvoEdWindow::closeEvent(QCloseEvent *event)

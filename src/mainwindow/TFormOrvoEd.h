@@ -2216,6 +2216,9 @@ public:
     // Shows the window title in the title bar while no tab is there to
     // show (stand-in until the title piece lands).
     void UpdateTitleText();
+    // The title bar shows the tabs when the setting puts them there and
+    // there are any, else the title label; only a change is applied.
+    void ShowTitleOrTabs();
     // The theme's caption colours on a frameless window (null: the frame).
     static void ApplyCaptionColors(QGoodWindow *window);
 

@@ -173,6 +173,8 @@ void TFormOrvoEd::On_UpdateTabsLocation()
                                       gMainFrame && gMainFrame->isFullScreen());
     if (IsTitleBarTabsActive() && gMainFrame && gMainFrame->TitleBarTabs())
         SyncTitleBarSplitterSizes(gMainFrame->TitleBarTabs(), gMainTabStack, true);
+    if (gMainFrame)
+        gMainFrame->UpdateTitleText();
 }
 
 void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)

@@ -247,6 +247,9 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     ApplyFonts();
     ApplyOutputPanelsState();
     UpdateTitleBarHeight(nullptr);
+    // The groups were made before the settings were read: their tabs go
+    // where the settings put them.
+    On_UpdateTabsLocation();
     ApplyCustomShortcuts();
     RebuildToolbars(true);
     // 8.

@@ -36,7 +36,6 @@ void TFormOrvoEd::UpdateTitle()
     // 3. Projects arrive with their piece: the project label stays hidden.
     // Every retitle of a page lands here (a save retitles several times):
     // only what changed is set, so an unchanged title costs no relayout.
-    const bool titleBarTabs = gConfig && gConfig->TabTitleBar;
     if (gMainFrame && gMainFrame->PlainLabel() && !gMainFrame->PlainLabel()->isHidden())
         gMainFrame->PlainLabel()->hide();
     // 4.
@@ -45,18 +44,13 @@ void TFormOrvoEd::UpdateTitle()
     // Inside the frame this window's own title is shown nowhere.
     if ((!gMainFrame || isWindow()) && windowTitle() != title)
         setWindowTitle(title);
-    // 5.
+    // 5. The label carries the title wherever the tabs are not in the
+    // title bar.
     if (gMainFrame && gMainFrame->TitleLabel()) {
         RLabelTitle *label = gMainFrame->TitleLabel();
-        if (titleBarTabs) {
-            if (!label->isHidden())
-                label->hide();
-        } else {
-            if (label->text() != title)
-                label->setText(title);
-            if (label->isHidden())
-                label->show();
-        }
+        if (label->text() != title)
+            label->setText(title);
+        gMainFrame->ShowTitleOrTabs();
     }
     // 6. The modified mark is already in the tab title; Qt's own mark
     // would need a placeholder in the title.

@@ -4,6 +4,7 @@
 #include "document/RLineIndex.h"
 #include "document/RUndoLog.h"
 #include "mainwindow/TFormStartup.h"
+#include "widgets/RFloatingDockWindow.h"
 #include "widgets/RSmallWidgets.h"
 
 #include <QListWidget>
@@ -95,6 +96,9 @@ TEST_F(MainWindowTest, SetCurrentFileStartPageAndTitle)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("data.bin - Orvo Editor"));
     EXPECT_EQ(frame->TitleLabel()->text(), QStringLiteral("data.bin - Orvo Editor"));
     EXPECT_FALSE(frame->TitleLabel()->isHidden());
+    // Without the setting no tab goes into the title bar.
+    EXPECT_EQ(config.TabTitleBar, 0);
+    EXPECT_TRUE(frame->TitleBarTabs()->isHidden());
     EXPECT_FALSE(w->SetCurrentFile(page, false));
     EXPECT_TRUE(w->SetCurrentFile(page, true));
     EXPECT_EQ(w->RecentPagesHead(), page);
