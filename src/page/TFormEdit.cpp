@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QReadWriteLock>
 #include <QScrollBar>
+#include <QThread>
 #include <QVBoxLayout>
 
 TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
@@ -470,4 +471,12 @@ void TFormEdit::SetCharSetIndex(int index, bool followInterface)
 void TFormEdit::On_PushNavigationHistory(int reason)
 {
     RPageHost::Get()->AddNavigationEntry(this, GetCursorPosition(), reason);
+}
+
+void TFormEdit::OnSetTitle()
+{
+    if (QThread::currentThread() == thread())
+        UpdateTitle();
+    else
+        emit onSetTitle();
 }

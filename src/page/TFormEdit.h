@@ -176,7 +176,8 @@ public:
     // ---- document notifications
     int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override;
     void OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length) override;
-    void OnSetTitle() override { emit onSetTitle(); }
+    // Another thread's retitle reaches the page through its signal.
+    void OnSetTitle() override;
     void OnUpdateInspector() override { emit onUpdateInspector(); }
     void InvalidateRange(Rint64 from, Rint64 to) override;
 
