@@ -127,6 +127,10 @@ RFile::~RFile()
         RList *list = OpenFiles();
         if (m_fileId >= 0 && m_fileId < list->Count && list->Items[m_fileId] == this)
             list->Items[m_fileId] = m_fileId == 0 ? kOpenFilePlaceholder : nullptr;
+        // Ids past the last live document go: walks over the list follow
+        // the documents open now, not the most that were ever open.
+        while (list->Count > 1 && !list->Items[list->Count - 1])
+            list->Delete(list->Count - 1);
     }
     delete m_changed;
     delete m_changedView;
