@@ -6,6 +6,7 @@
 #include "document/RUndoLog.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace doctest;
 
@@ -33,6 +34,18 @@ TEST(RFile, OpenFileListReservesSlotZeroAndReusesFreedSlots)
     EXPECT_LE(d->FileId(), freed); // the first empty slot is taken again
     EXPECT_EQ(RFile::FromId(d->FileId()), d.get());
     EXPECT_EQ(NewFileObject(0, 3), nullptr);
+
+    // Closing many documents shortens the list again, down to the last live
+    // one; ids below it stay put.
+    const int before = list->Count;
+    std::vector<std::unique_ptr<RFile>> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(NewDoc());
+    EXPECT_GE(list->Count, before + 300);
+    many.clear();
+    EXPECT_EQ(list->Count, before);
+    EXPECT_EQ(RFile::FromId(d->FileId()), d.get());
+    EXPECT_EQ(RFile::FromId(c->FileId()), c.get());
 }
 
 TEST(RFile, FormatTexts)
