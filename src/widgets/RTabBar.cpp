@@ -155,7 +155,7 @@ int RTabBarPrivate::Extent() const
     return Vertical() ? q->height() : q->width();
 }
 
-void RTabBarPrivate::Refresh()
+void RTabBarPrivate::Refresh(bool geometry)
 {
     layoutDirty = true;
     if (!q->isVisible())
@@ -164,20 +164,8 @@ void RTabBarPrivate::Refresh()
     // one layout.
     makeVisiblePending = true;
     q->update();
-    q->updateGeometry();
-}
-
-void RTabBarPrivate::RefreshTitle()
-{
-    if (!q->fillsGroupWidth) {
-        Refresh();
-        return;
-    }
-    layoutDirty = true;
-    if (!q->isVisible())
-        return;
-    makeVisiblePending = true;
-    q->update();
+    if (geometry)
+        q->updateGeometry();
 }
 
 QSize RTabBarPrivate::StyleTabSize(int index) const
@@ -654,7 +642,9 @@ void RTabBar::setTabText(int index, const QString &text)
             setShortcutEnabled(tab.shortcutId, tab.enabled);
         }
     }
-    d->RefreshTitle();
+    // A title never changes a tab's height: in a group that gives the bar
+    // its whole width, nothing outside the bar moves.
+    d->Refresh(!fillsGroupWidth);
 }
 
 QIcon RTabBar::tabIcon(int index) const

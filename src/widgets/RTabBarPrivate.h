@@ -92,10 +92,8 @@ public:
     int TabArea() const { return Extent() - q->ButtonAreaWidth(); }
     // Lay out, make the current tab visible, repaint (or only mark dirty
     // while hidden).
-    void Refresh();
-    // After a title change: the bar's height and, in a group that gives it
-    // its whole width, its place stay.
-    void RefreshTitle();
+    // geometry false: the parent need not lay the bar out again.
+    void Refresh(bool geometry = true);
     void LayoutTabs();
     void LayoutButtons();
     void MakeVisible(int index);
