@@ -83,20 +83,21 @@ configure() { # dir extra-args...
 }
 
 # Runs the executables a list names (name and gtest filter a line), whole and
-# with --gtest_shuffle, several at once; prints the log of each that fails.
+# shuffled, several at once; prints the failures of each that fails. The seed
+# is printed; ORVO_SHUFFLE_SEED=N repeats an order.
 shuffled_pass() {
-    local list=$1 start=$SECONDS
+    local list=$1 start=$SECONDS seed=${ORVO_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
     [ -f "$list" ] || return 0
     mkdir -p shuffled
     local failed
-    failed=$(grep -v '^\s*$' "$list" | xargs -P "$(njobs)" -L1 bash -c '
-        "tests/$0" --gtest_shuffle --gtest_brief=1 --gtest_filter="$1" >"shuffled/$0.log" 2>&1 ||
-            echo "$0"' || true)
-    echo "Shuffled whole-process pass: $(grep -vc '^\s*$' "$list") executables in $((SECONDS - start)) s"
+    failed=$(grep -v '^\s*$' "$list" | SEED=$seed xargs -P "$(njobs)" -L1 bash -c '
+        "tests/$0" --gtest_shuffle --gtest_random_seed="$SEED" --gtest_brief=1 \
+            --gtest_filter="$1" >"shuffled/$0.log" 2>&1 || echo "$0"' || true)
+    echo "Shuffled whole-process pass (seed $seed): $(grep -vc '^\s*$' "$list") executables in $((SECONDS - start)) s"
     [ -z "$failed" ] && return 0
     for name in $failed; do
-        echo "---- $name failed whole and shuffled (log $PWD/shuffled/$name.log):"
-        grep -E '^\[  FAILED|Failure|^Note: Randomizing' "shuffled/$name.log" | head -40 || true
+        echo "---- $name failed whole and shuffled with seed $seed (log $PWD/shuffled/$name.log):"
+        grep -E '^\[  FAILED|Failure' "shuffled/$name.log" | head -40 || true
     done
     return 1
 }
