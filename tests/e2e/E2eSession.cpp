@@ -126,7 +126,7 @@ QString E2eSession::missingTools()
 {
     static const QString missing = [] {
         QStringList out;
-        for (const char *t : {"Xvfb", "openbox", "xdotool", "xclip", "import", "xprop"})
+        for (const char *t : {"Xvfb", "openbox", "xdotool", "xclip", "import", "xprop", "xwininfo"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(t)).isEmpty())
                 out << QString::fromLatin1(t);
         if (!QFileInfo(program()).isExecutable())
@@ -137,7 +137,7 @@ QString E2eSession::missingTools()
 }
 
 QByteArray E2eSession::tool(const QString &name, const QStringList &args, int *exitCode,
-                            int timeoutMs, const QByteArray &input) const
+                            int timeoutMs, const QByteArray &input, QByteArray *errors) const
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -160,6 +160,8 @@ QByteArray E2eSession::tool(const QString &name, const QStringList &args, int *e
     }
     if (exitCode)
         *exitCode = code;
+    if (errors)
+        *errors = p.readAllStandardError();
     return p.readAllStandardOutput();
 }
 
@@ -362,15 +364,18 @@ bool E2eSession::passFirstRun()
     // A key typed while a page slides in is ignored, so each press waits a
     // moment on the window before the next; a press goes out only while the
     // welcome has the focus, so none can reach the editor behind it.
+    // The window's own map state says when it is gone: a search of the
+    // window tree can miss a window while the program makes and drops
+    // others.
     const bool gone = poll(
         [&] {
-            if (!findWindow(WelcomeTitle()))
+            if (!isViewable(welcome))
                 return true;
             if (focusedWindow() != welcome)
                 clickAbs(windowGeometry(welcome).x() + 12, windowGeometry(welcome).y() + 12);
             else
                 key(QStringLiteral("Return"));
-            return poll([&] { return findWindow(WelcomeTitle()) == 0; }, 800);
+            return poll([&] { return !isViewable(welcome); }, 800);
         },
         60000, [this] { return running(); });
     if (!gone)
@@ -550,11 +555,19 @@ QList<quint64> E2eSession::topLevels() const
     // The program's native child windows carry its pid and a title too:
     // only the root's children count, or the children of the manager's
     // frames.
-    return ParseIds(tool(QStringLiteral("xdotool"),
-                         {QStringLiteral("search"), QStringLiteral("--maxdepth"),
-                          m_wm ? QStringLiteral("2") : QStringLiteral("1"),
-                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid())}));
+    // A window that goes while the search walks the tree ends xdotool with
+    // an X error and no list: the search is made again.
+    const QStringList args{QStringLiteral("search"), QStringLiteral("--maxdepth"),
+                           m_wm ? QStringLiteral("2") : QStringLiteral("1"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(pid())};
+    QByteArray out, errors;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        out = tool(QStringLiteral("xdotool"), args, nullptr, 10000, QByteArray(), &errors);
+        if (!errors.contains("X Error"))
+            break;
+    }
+    return ParseIds(out);
 }
 
 QStringList E2eSession::windowTitles() const
@@ -586,9 +599,22 @@ quint64 E2eSession::findWindow(const QRegularExpression &title) const
     return 0;
 }
 
+bool E2eSession::isViewable(quint64 window) const
+{
+    int code = -1;
+    const QByteArray out =
+        tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}, &code);
+    return code == 0 && out.contains("IsViewable");
+}
+
 quint64 E2eSession::mainWindow() const
 {
-    return findWindow(MainTitle());
+    // The same window all along: kept while it shows, so a search that
+    // misses it cannot move a click to the screen's corner.
+    if (m_mainWindow && isViewable(m_mainWindow))
+        return m_mainWindow;
+    m_mainWindow = findWindow(MainTitle());
+    return m_mainWindow;
 }
 
 quint64 E2eSession::focusedWindow() const
@@ -671,7 +697,15 @@ quint64 E2eSession::waitForWindow(const QRegularExpression &title, int timeoutMs
 
 bool E2eSession::waitForNoWindow(const QRegularExpression &title, int timeoutMs)
 {
-    return waitFor([&] { return findWindow(title) == 0; }, timeoutMs,
+    // Absent twice in a row: one search of the window tree can miss a
+    // window while the program makes and drops others.
+    int absent = 0;
+    return waitFor(
+        [&] {
+            absent = findWindow(title) == 0 ? absent + 1 : 0;
+            return absent >= 2;
+        },
+        timeoutMs,
                    QStringLiteral("no window titled /%1/").arg(title.pattern()));
 }
 

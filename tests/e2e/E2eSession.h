@@ -132,6 +132,7 @@ public:
     bool waitForTitle(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
     bool waitForActiveTitle(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
     quint64 waitForWindow(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
+    bool isViewable(quint64 window) const; // mapped and not hidden
     bool waitForNoWindow(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
     // The main window (its title is "... - Orvo Editor" or "Orvo Editor").
     quint64 mainWindow() const;
@@ -176,7 +177,8 @@ public:
 
     // The output of an outside tool (xdotool, xclip, ...) run on this display.
     QByteArray tool(const QString &program, const QStringList &args, int *exitCode = nullptr,
-                    int timeoutMs = 10000, const QByteArray &input = QByteArray()) const;
+                    int timeoutMs = 10000, const QByteArray &input = QByteArray(),
+                    QByteArray *errors = nullptr) const;
 
 private:
     bool start();
@@ -207,6 +209,7 @@ private:
     bool m_freshHome = false;
     QString m_error;
     mutable int m_shots = 0;
+    mutable quint64 m_mainWindow = 0;
 };
 
 // Skips the case, with the reason, when an outside tool is missing.
