@@ -14,6 +14,7 @@
 #include "results/TFormVariables.h"
 #include "search/RFindRanges.h"
 #include "syntax/RTheme.h"
+#include "widgets/RDialogFrame.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
@@ -325,12 +326,14 @@ bool TFormOrvoEd::ShowWelcomeDialog(int startPage)
                 gConfig->Write();
             }
         }
-        if (code == QDialog::Accepted && m_welcome->TutorialChoice() > 0)
-            // The tutorials land with the help piece; the choice is not
-            // silently lost.
-            ShowStatusMessageThrottled(QStringLiteral("The tutorials are not available yet."), 1);
+        // The chosen tutorial is a help topic.
+        static const char *const kTutorials[] = {"TutorialFirst", "TutorialWriting",
+                                                 "TutorialRepository"};
+        const int tutorial = code == QDialog::Accepted ? m_welcome->TutorialChoice() : 0;
+        if (tutorial >= 1 && tutorial <= 3)
+            ShowWidgetHelpTopic(kTutorials[tutorial - 1]);
         else if (code == QDialog::Accepted && m_welcome->RepositoryChoice())
-            ShowStatusMessageThrottled(QStringLiteral("The repository is not available yet."), 1);
+            ShowRepository(0, nullptr, 0);
         if (m_welcome->ExitRequested())
             QuitApplication();
         else if (gCurrentEditor)

@@ -23,10 +23,8 @@ QWidget *TFormOrvoEd::CreateInspectorPanel(QDockWidget *dock)
     hooks.exportXML = [this](const QString &title, RTableView *view) {
         return ExportViewXML(title, view);
     };
-    // Stand-in until the Options dialog lands.
-    hooks.customize = [this] {
-        ShowStatusWarning(QStringLiteral("The Options dialog is not available yet."), -1, 0);
-    };
+    // The Options page that chooses between the built-in rows and a template.
+    hooks.customize = [this] { ShowOptions(23); };
     TFormInspector::SetHooks(hooks);
     return panel;
 }

@@ -52,7 +52,15 @@ TEST_F(MainWindowTest, InspectorFollowsTheCurrentPageItsCaretAndItsEdits)
     EXPECT_EQ(panel->GridAuto->InspectedPage(), second);
     EXPECT_EQ(ByteValue(panel), QStringLiteral("99"));
 
-    // The options are not there yet: the window says so.
+    // Customize opens the Options dialog at the inspector's page.
+    static int page;
+    page = -2;
+    TFormOrvoEd::OptionsDialogHook = [](int p, const QString &, const QString &, int,
+                                        TFormOrvoEd::ROptionsOutcome &) {
+        page = p;
+        return false;
+    };
     panel->ActionCustomAutoInspector->trigger();
-    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("The Options dialog is not available yet."));
+    TFormOrvoEd::OptionsDialogHook = nullptr;
+    EXPECT_EQ(page, 23);
 }
