@@ -254,6 +254,10 @@ void TFormOrvoEd::SetActionToolTipWithShortcut(QAction *action)
 
 void TFormOrvoEd::UpdateActionToolTips(QWidget *widget)
 {
+    // The entries of the lists (new files, recent files, scripts) are
+    // unnamed and found by their tool tip, their own text: a shortcut
+    // added to it would lose them.
     for (QAction *action : widget->findChildren<QAction *>())
-        SetActionToolTipWithShortcut(action);
+        if (!action->objectName().isEmpty())
+            SetActionToolTipWithShortcut(action);
 }

@@ -87,6 +87,8 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    // Whether a key press is one of the copy action's keys.
+    bool IsCopyKey(const QKeyEvent *event) const;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
