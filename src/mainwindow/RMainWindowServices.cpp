@@ -406,6 +406,31 @@ public:
         if (gMainWindow)
             gMainWindow->on_ActionTemplateClearOffset_triggered(false);
     }
+    void AddNavigationEntry(TFormEdit *page, Rint64 position, int reason) override
+    {
+        if (reason == -1 || !page)
+            return;
+        // A jump from a results row keeps the row of the focused grid.
+        int row = -1, grid = 0;
+        QString rowText;
+        auto *view = reason == 10 || reason == 11
+                         ? qobject_cast<RTemplateView *>(QApplication::focusWidget())
+                         : nullptr;
+        if (view && view->model() && view->currentIndex().isValid()) {
+            row = view->currentIndex().row();
+            grid = view->objectName() == QLatin1String("GridAuto")        ? 1
+                   : view->objectName() == QLatin1String("GridVariables") ? 2
+                                                                           : 0;
+            const QAbstractItemModel *model = view->model();
+            rowText = model->index(row, 0).data().toString();
+            const QString value = model->index(row, 1).data().toString();
+            if (!value.isEmpty())
+                rowText += QLatin1Char('=') + value;
+        }
+        NavigationHistory()->Push(page, position, reason, row, grid, rowText);
+        if (gMainWindow && QThread::currentThread() == gMainWindow->thread())
+            gMainWindow->UpdateNavigationActions();
+    }
     void JumpToNavigationItem(const QString &text) override
     {
         if (gMainWindow)

@@ -347,6 +347,8 @@ public:
     void UpdateFileActions();
     // The part a save can change: no clipboard or selection state.
     void UpdateFileActionStates();
+    // Go Back and Go Forward follow the navigation history.
+    void UpdateNavigationActions();
     void UpdateViewActions();
     void UpdateFileMenuActions();
     void UpdateDebugActions();
@@ -748,6 +750,8 @@ public slots:
     void on_ActionEditPaste_triggered(bool checked = false);
     void on_ActionEditPasteSpecial_triggered(bool checked = false);
     void on_ActionEditDelete_triggered(bool checked = false);
+    void on_ActionEditGoBack_triggered(bool checked = false);
+    void on_ActionEditGoForward_triggered(bool checked = false);
     void on_ActionFormatDeleteLeftWord_triggered(bool checked = false);
     void on_ActionFormatDeleteRightWord_triggered(bool checked = false);
     void on_ActionFormatDeleteLine_triggered(bool checked = false);
