@@ -498,7 +498,12 @@ int TFormOrvoEd::ProcessCommandLineArgument(const QString &argument)
             return -1;
         const Rint64 total = page->GetFileSize();
         start = qMin(start, total);
-        page->SetSelection(start, qMin(size, total - start), 1);
+        size = qMin(size, total - start);
+        // Shown like a goto: the caret at the start scrolls it into view.
+        page->SetSelection(start, size, 1);
+        page->SetCursorPosition(start, 0, page->GetCursorArea(), 2, 9);
+        if (page->GetSelectionSize() != size)
+            page->SetSelection(start, size, 1);
         return 0;
     }
     if (option == QLatin1String("-startaddress:")) {

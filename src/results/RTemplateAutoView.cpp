@@ -248,7 +248,9 @@ void RTemplateAutoView::SetSource(TFormEdit *p, RCompile *r, int set)
 
 void RTemplateAutoView::SetEditorPosition(TFormEdit *p, int endian)
 {
-    if (movingCaret || navigating)
+    // The built-in rows move no caret of their own: after their Goto they
+    // follow the caret to the new place.
+    if (movingCaret || (navigating && !autoMode))
         return;
     Rint64 position = 0, key = 0;
     if (p) {
