@@ -470,7 +470,12 @@ void TFormEdit::SetCharSetIndex(int index, bool followInterface)
 
 void TFormEdit::On_PushNavigationHistory(int reason)
 {
-    RPageHost::Get()->AddNavigationEntry(this, GetCursorPosition(), reason);
+    // Two places, as for every jump: where the caret was, then where it is.
+    RPageHost *host = RPageHost::Get();
+    const Rint64 now = GetCursorPosition();
+    if (reason > 0 && now == caretAfterMove && caretBeforeMove != now)
+        host->AddNavigationEntry(this, caretBeforeMove, 0);
+    host->AddNavigationEntry(this, now, reason);
 }
 
 void TFormEdit::OnSetTitle()

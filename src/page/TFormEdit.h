@@ -1074,4 +1074,9 @@ public slots:
 public:
     // ---- end of calculator, help, menus and debugger bindings
 
+public:
+    // The view reports a jump after its caret moved: the place before it
+    // is where the last move started.
+    Rint64 caretBeforeMove = 0;
+    Rint64 caretAfterMove = 0;
 };

@@ -73,6 +73,31 @@ TEST_F(NavigationWindowTest, BackAndForwardWalkTheJumpsAcrossPages)
     EXPECT_EQ(reopened->GetCursorPosition(), 0);
 }
 
+// Ctrl+End in the view is a jump: Alt+Left goes back to where the caret
+// was, Alt+Right forward to the end again.
+TEST_F(NavigationWindowTest, KeysJumpToTheEndAndBackAgain)
+{
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "line " + QByteArray::number(i) + "\n";
+    TFormEdit *page = Open(MakeFile(QStringLiteral("keys.txt"), lines));
+    ASSERT_TRUE(page);
+    RPageHost::Get()->NavigationHistory()->Clear();
+    page->SetCursorPosition(12, -1);
+    page->FocusEditor();
+    QWidget *view = QApplication::focusWidget();
+    ASSERT_TRUE(view);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(page->GetCursorPosition(), lines.size());
+    QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(page->GetCursorPosition(), 12);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(page->GetCursorPosition(), lines.size());
+}
+
 // The Back button's arrow lists every place, newest first with the current
 // one chosen; picking one jumps there.
 TEST_F(NavigationWindowTest, BackButtonListsThePlacesAndJumpsToTheChosenOne)
