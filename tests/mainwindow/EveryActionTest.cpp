@@ -282,12 +282,20 @@ struct EveryAction : ::testing::Test
     Answerer answerer;
     QString path;
     QByteArray bytes;
+    QAction *theme = nullptr;
 
     void SetUp() override
     {
         frame = std::make_unique<mwtest::StartedFrame>();
         w = frame->main;
         ASSERT_TRUE(frame->started);
+        // The commands change settings and the theme of the whole process:
+        // both go back as they were when the test ends.
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+        for (QAction *a : {w->ActionViewThemeDark1, w->ActionViewThemeDark2,
+                           w->ActionViewThemeLight1, w->ActionViewThemeLight2})
+            if (a->isChecked())
+                theme = a;
         SetNoWarningsMode(false);
         answerer.frame = frame->frame.get();
         qApp->installEventFilter(&answerer);
@@ -304,9 +312,15 @@ struct EveryAction : ::testing::Test
         SetHelpTopicHook(nullptr);
         TFormOrvoEd::RestartHook = nullptr;
         TFormOrvoEd::SendMailHook = nullptr;
-        if (w)
+        if (w) {
             w->CloseAllFiles(false, false);
+            if (theme && !theme->isChecked())
+                theme->trigger();
+        }
         frame.reset();
+        bool cancel = false;
+        RConfigFile::Read(*gConfig, cancel);
+        QFile::remove(gConfig->ConfigFileName);
     }
 
     TFormEdit *Reopen()
