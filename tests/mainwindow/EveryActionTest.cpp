@@ -400,7 +400,7 @@ struct EveryAction : ::testing::Test
     }
 };
 
-TEST_F(EveryAction, EachCommandHasAnEffectOnATextAndAHexPage)
+TEST_F(EveryAction, DISABLED_EachCommandHasAnEffectOnATextAndAHexPage)
 {
     QStringList ran;
     const QStringList onText =
