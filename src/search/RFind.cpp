@@ -289,30 +289,15 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
     };
     if (down) {
         Rint64 off = lo;
-        const uint8_t *p0 = Pattern.data();
         while (off < hi) {
-            if (!tolerance && !fold) {
-                // Exact bytes: the library's search, then the word test.
-                const void *hit = memmem(buf + off, size_t(hi - off + F - 1), p0, size_t(F));
-                if (!hit)
-                    break;
-                off = static_cast<const uint8_t *>(hit) - buf;
-                if (words &&
-                    !IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian)) {
+            if (!tolerance && F > 0) {
+                // The vector filter finds the starts worth a full compare.
+                if (m_scanKind != int(fold)) {
+                    m_scan.Set(Pattern.data(), fold ? FoldedPattern.data() : nullptr, F);
+                    m_scanKind = int(fold);
+                }
+                while ((off = m_scan.Next(buf, off, hi)) < hi && !check(off))
                     ++off;
-                    continue;
-                }
-            } else if (!tolerance && fold && F > 0) {
-                // Skip table over both case forms.
-                if (m_skip.empty()) {
-                    m_skip.assign(256, F + 1);
-                    for (int i = 0; i < F; ++i) {
-                        m_skip[Pattern[i]] = F - i;
-                        m_skip[FoldedPattern[i]] = F - i;
-                    }
-                }
-                while (off < hi && !check(off))
-                    off += off + F < bufLen ? m_skip[buf[off + F]] : 1;
                 if (off >= hi)
                     break;
             } else {

@@ -9,6 +9,7 @@
 #include "base/streams/RColor.h"
 #include "search/RFindHost.h"
 #include "search/RFindSettings.h"
+#include "search/RLiteralScan.h"
 
 #include <QObject>
 #include <QString>
@@ -229,7 +230,8 @@ private:
     Rint64 m_bufferStart = 0;
     Rint64 m_bufferLength = 0;
     re_pattern_buffer *m_regex = nullptr;
-    std::vector<int32_t> m_skip;
+    RLiteralScan m_scan;
+    int m_scanKind = -1; // the fold state m_scan was set for, -1 none
     // find in files
     int m_files = 0;
     int m_filesWithHits = 0;
