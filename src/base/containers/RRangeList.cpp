@@ -170,6 +170,17 @@ int RRangeList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int ind
     return 0;
 }
 
+void RRangeList::AppendItems(const RRangeItem *items, int count)
+{
+    RRangeLock lock(mutex);
+    ++version;
+    for (int i = 0; i < count; ++i) {
+        R_LIST_CHECK(!items[i].text, "RRangeList", "AppendItems");
+        CountPair(items[i].colors, 1);
+    }
+    ranges.insert(ranges.end(), items, items + count);
+}
+
 void RRangeList::SetText(int index, const QString &text)
 {
     RRangeLock lock(mutex);
