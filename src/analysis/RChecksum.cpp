@@ -448,30 +448,30 @@ double UnitCost(int unit)
 {
     switch (unit) {
     case 0:
-        return 0.3;
+        return 1.2;
     case CHECKSUM_ALG_CRC16:
     case CHECKSUM_ALG_CRCCCITT:
-        return 1.0;
+        return 7.0;
     case CHECKSUM_ALG_CRC32:
-        return 0.3;
+        return 1.2;
     case CHECKSUM_ALG_ADLER32:
-        return 0.1;
+        return 0.9;
     case CHECKSUM_ALG_MD2:
-        return 60.0;
+        return 200.0;
     case CHECKSUM_ALG_MD4:
-        return 1.0;
+        return 2.3;
     case CHECKSUM_ALG_MD5:
-        return 1.5;
+        return 1.9;
     case CHECKSUM_ALG_RIPEMD160:
-        return 3.0;
+        return 5.7;
     case CHECKSUM_ALG_TIGER:
-        return 2.0;
+        return 2.1;
     case CHECKSUM_ALG_SHA1:
-        return 1.0;
+        return 1.2;
     case CHECKSUM_ALG_SHA256:
-        return 1.5;
-    default: // SHA-384, SHA-512
         return 1.3;
+    default: // SHA-384, SHA-512
+        return 1.7;
     }
 }
 
