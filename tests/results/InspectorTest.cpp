@@ -227,6 +227,24 @@ TEST(Inspector, MovingBetweenRowsSelectsTheRowsBytes)
     EXPECT_EQ(t.grid->InspectedPosition(), 4);
 }
 
+TEST(Inspector, TheCaretHidesWhileARowsBytesAreSelected)
+{
+    // Ten bytes after the caret: a GUID row does not fit and selects nothing.
+    InspectorPage t(QByteArray(40, '\x11'));
+    t.Show();
+    t.MoveTo(30);
+    t.panel.UpdateInspector();
+    t.grid->setFocus();
+    QApplication::processEvents();
+    const REditOrvo *view = t.page()->CurrentView();
+    t.grid->setCurrentIndex(t.grid->model()->index(t.Row(QStringLiteral("time64_t")), 0));
+    ASSERT_EQ(t.page()->GetSelectionSize(), 8);
+    EXPECT_TRUE(view->caretHidden);
+    t.grid->setCurrentIndex(t.grid->model()->index(t.Row(QStringLiteral("GUID")), 0));
+    EXPECT_EQ(t.page()->GetSelectionSize(), 0);
+    EXPECT_FALSE(view->caretHidden);
+}
+
 TEST(Inspector, OpcodeRowsDisassembleEachProcessor)
 {
     struct Case
