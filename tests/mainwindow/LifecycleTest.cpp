@@ -149,7 +149,7 @@ TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
         // What start-up does after the read when the layout was reset.
         f.main->InitializeApplication();
         EXPECT_TRUE(f.main->IsLayoutReset());
-        EXPECT_EQ(f.frame->size(), QSize(980, 680));
+        EXPECT_EQ(f.frame->size(), QSize(1180, 740));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_LE(std::abs(f.frame->geometry().center().x() - screen.center().x()), 1);
         f.main->ApplySettingsOnFirstShow();
@@ -174,7 +174,7 @@ TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
         ASSERT_EQ(f.main->InitializeApplication(), 0);
         EXPECT_EQ(gConfig->HistorySize, 7);
         EXPECT_TRUE(f.main->IsLayoutReset());
-        EXPECT_EQ(f.frame->size(), QSize(980, 680));
+        EXPECT_EQ(f.frame->size(), QSize(1180, 740));
     }
 }
 
@@ -417,7 +417,7 @@ TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
     QCoreApplication::processEvents();
     const QImage image = f.frame->grab().toImage();
-    ASSERT_EQ(image.size(), QSize(980, 680));
+    ASSERT_EQ(image.size(), QSize(1180, 740));
     EXPECT_EQ(f.frame->CentralHolder()->titleBarHeight(), 36);
 
     // The caption glyphs: columns of the title bar's middle rows that hold

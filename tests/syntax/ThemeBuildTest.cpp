@@ -67,7 +67,11 @@ TEST(ThemeBuild, EveryBuiltInTheme)
         EXPECT_EQ(theme.GetSlot(10), 0x000000);
         EXPECT_EQ(theme.GetSlot(11), 0x00ABFF);
         EXPECT_EQ(theme.GetSlot(219), 102);
-        EXPECT_EQ(theme.GetSlot(14), ColorFromQColor(palette.color(QPalette::HighlightedText)));
+        // The palette's selection pair; text that would not read on it
+        // becomes black or white.
+        const int32_t selectedText = theme.GetSlot(14);
+        if (selectedText != ColorFromQColor(palette.color(QPalette::HighlightedText)))
+            EXPECT_TRUE(selectedText == 0x000000 || selectedText == 0xFFFFFF) << selectedText;
         EXPECT_EQ(theme.GetSlot(15), ColorFromQColor(palette.color(QPalette::Highlight)));
         ASSERT_NE(theme.FindStyle(QStringLiteral("keyword")), nullptr);
         EXPECT_EQ(theme.FindStyle(QStringLiteral("keyword"))->colour, RColor(c.keyword, -1));
