@@ -2,6 +2,8 @@
 // and resetting the user's colours, and the theme names.
 #include "ThemeTestUtil.h"
 
+#include "syntax/RThemeTables.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -46,7 +48,9 @@ TEST(ThemeBuild, EveryBuiltInTheme)
          {{0, -2}, {17, 0x000000}, {99, 0xFF4040}, {100, 0x008080}, {74, 0xFFFFFF}}},
         {"Gray Sky", 0x324, 0, false, 0x008000, {{0, -2}, {17, 0x808080}, {89, 0xD9D9D9}}},
     };
-    const QPalette palette = QGuiApplication::palette();
+    // The selection pair comes from the palette of the start, whatever
+    // palette a theme installed since.
+    const QPalette palette = RThemeTables::BuildPalette();
     for (const BuiltInCase &c : cases) {
         SCOPED_TRACE(c.name);
         RTheme theme;
