@@ -245,15 +245,18 @@ int DockWidthForTabs(const TFormOrvoEd *window)
 }
 
 // The default height of the output docks: `rows` rows of the Find Results
-// table under its header.
+// table under its header (the first row tells what was found).
 int DockHeightForRows(const TFormOrvoEd *window, int rows)
 {
     const QTableView *table = window->DockOutputFind->findChild<QTableView *>();
     if (!table)
         return 100;
     const QWidget *title = window->DockOutputFind->titleBarWidget();
+    // Rows follow the panel's own font, often larger than the header's.
+    const int row = std::max(table->verticalHeader()->defaultSectionSize(),
+                             table->fontMetrics().height() + 6);
     return (title ? title->sizeHint().height() : 0) + table->horizontalHeader()->sizeHint().height() +
-           rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 4;
+           rows * row + 2 * table->frameWidth() + 4;
 }
 
 } // namespace
@@ -311,7 +314,7 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     // 11.
     m_firstShow = false;
     // 12.
-    resizeDocks({DockOutput}, {DockHeightForRows(this, 8)}, Qt::Vertical);
+    resizeDocks({DockOutput}, {DockHeightForRows(this, 9)}, Qt::Vertical);
     // 14.
     if (gConfig) {
         gConfig->GetScriptDirectory(true);

@@ -21,7 +21,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHeaderView>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <cstdio>
@@ -406,6 +410,43 @@ TEST(Theme, FloatingWindowsAndDocksTakeTheTheme)
     f.main->UpdateTitleBarHeight(nullptr);
     EXPECT_EQ(f.frame->CentralHolder()->titleBarHeight(),
               floating->host->centralWidgetHolder->titleBarHeight());
+}
+
+// At the default size and at 1280x800 the side docks show their first
+// two tab labels whole, and Find Results opens on at least eight rows.
+TEST(Rendered, DefaultLayoutShowsWholeTabLabelsAndEightResultRows)
+{
+    for (const QSize size : {QSize(), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        mwtest::Frame f;
+        ApplyEarlyArgument(QStringLiteral("-resetall"));
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        if (size.isValid())
+            f.frame->resize(size);
+        f.frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+        QCoreApplication::processEvents();
+        int bars = 0;
+        for (QTabBar *bar :
+             f.main->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!bar->isVisible() || bar->count() < 2)
+                continue;
+            ++bars;
+            int room = bar->width();
+            if (bar->count() > 2)
+                room -= 2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr,
+                                                      bar);
+            EXPECT_LE(bar->tabRect(0).x(), 0) << bar->tabText(0).toStdString();
+            EXPECT_LE(bar->tabRect(1).right(), room) << bar->tabText(1).toStdString();
+        }
+        EXPECT_GE(bars, 2);
+        f.main->DockOutputFind->show();
+        f.main->DockOutputFind->raise();
+        QCoreApplication::processEvents();
+        const QTableView *table = f.main->DockOutputFind->findChild<QTableView *>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_GE(table->viewport()->height() / table->verticalHeader()->defaultSectionSize(), 8);
+    }
 }
 
 TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
