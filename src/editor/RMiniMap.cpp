@@ -162,18 +162,21 @@ void RMiniMap::UpdateColors()
         field = value;
         effect = true;
     };
+    // Colours named by a palette role are compared as the role now
+    // resolves: the role stays the same across themes, its colour does not.
+    auto color = [&](int slot) { return ResolvePaletteColor(theme.GetColorValue(slot)); };
     take(darkTheme, theme.IsDark() ? 1 : 0, drop);
-    take(backColor, theme.GetColorValue(167), drop);
-    take(byteColor, theme.GetColorValue(166), drop);
-    take(selectionColor, theme.GetColorValue(15), mark);
+    take(backColor, color(167), drop);
+    take(byteColor, color(166), drop);
+    take(selectionColor, color(15), mark);
     take(selectionAlpha, theme.GetColorValue(161), mark);
-    take(boxColor, theme.GetColorValue(text ? 169 : 170), repaint);
+    take(boxColor, color(text ? 169 : 170), repaint);
     take(boxAlpha, theme.GetColorValue(text ? 227 : 228), repaint);
-    take(boxHoverColor, theme.GetColorValue(text ? 229 : 230), repaint);
+    take(boxHoverColor, color(text ? 229 : 230), repaint);
     take(boxHoverAlpha, theme.GetColorValue(text ? 231 : 232), repaint);
-    take(lineColor, theme.GetColorValue(233), mark);
+    take(lineColor, color(233), mark);
     take(lineAlpha, theme.GetColorValue(234), mark);
-    take(structColor, theme.GetColorValue(246), mark);
+    take(structColor, color(246), mark);
     take(structAlpha, theme.GetColorValue(247), mark);
     if (drop)
         DropImage();
