@@ -606,6 +606,12 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
                                                        RRangePlainColor(int32_t(both >> 32)))),
                                  1))
                 RRangeListFillN(words + offset, size_t(r->length), both);
+            else if (checkColors && int32_t(both) == R_COLOR_NONE &&
+                     RRangePlainColor(int32_t(both >> 32)) &&
+                     RRangeInside(r, start, count, &offset))
+                // Background only (find hits): the fore colours stay.
+                for (RColor *c = colors + offset, *e = c + r->length; c != e; ++c)
+                    c->back = int32_t(both >> 32);
             else if (!RRangeGetEdgeColors(r, start, count, w.end, colors))
                 break;
         }
