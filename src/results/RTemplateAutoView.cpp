@@ -629,13 +629,13 @@ void RTemplateAutoView::On_AutoCurrentChanged(const QModelIndex &current, const 
         return;
     ReadBytes();
     const int count = GetRowByteCount(current.row());
+    const bool selects = bufferCount > 0 && bufferCount >= count;
     movingCaret = 1;
-    if (bufferCount > 0 && bufferCount >= count)
-        p->SetSelection(inspectedPosition, count, 1);
-    else
-        p->SetSelection(inspectedPosition, 0, 1);
+    // The selected bytes stand for the caret; without them it shows again.
+    p->SetCursorVisible(!selects || count == 0);
+    p->SetSelection(inspectedPosition, selects ? count : 0, 1);
     p->SetCursorPosition(inspectedPosition, 0);
-    if (bufferCount > 0 && bufferCount >= count)
+    if (selects)
         p->SetSelection(inspectedPosition, count, 1);
     movingCaret = 0;
 }

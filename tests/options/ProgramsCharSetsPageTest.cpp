@@ -13,6 +13,7 @@
 #include "tools/TFormInsertSymbol.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
 #include <QMenu>
 #include <QToolButton>
@@ -367,7 +368,19 @@ TEST_F(CharSetsPage, EncodingsLeaveOutByteOrderFormsAndCapitalise)
         EXPECT_FALSE(name.startsWith(QLatin1Char('w'))) << qPrintable(name);
     EXPECT_TRUE(names.contains(QStringLiteral("Windows-1252")));
     EXPECT_TRUE(names.contains(QStringLiteral("UTF-8")));
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    // Sorted as the codecs name themselves, so the capitalised "Windows-"
+    // names stand together at the end, after lower-case names like
+    // "macintosh".
+    const auto windows = std::find_if(names.begin(), names.end(), [](const QString &n) {
+        return n.startsWith(QLatin1String("Windows-"));
+    });
+    EXPECT_TRUE(std::all_of(windows, names.end(), [](const QString &n) {
+        return n.startsWith(QLatin1String("Windows-"));
+    }));
+    EXPECT_TRUE(std::is_sorted(names.begin(), windows));
+    EXPECT_TRUE(std::is_sorted(windows, names.end()));
+    ASSERT_NE(windows, names.end());
+    EXPECT_TRUE(names.contains(QStringLiteral("macintosh")));
     QStringList unique = names;
     EXPECT_EQ(unique.removeDuplicates(), 0);
 }
