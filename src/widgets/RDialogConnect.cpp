@@ -1,4 +1,5 @@
 #include "widgets/RDialogConnect.h"
+#include "base/files/RFileFilters.h"
 #include "base/threads/RProgress.h"
 #include "lang/interp/ROutputSink.h"
 #include "widgets/ROutputPanelAccess.h"
@@ -160,7 +161,7 @@ void RDialogConnect::On_InputOpenFileName(QString title, QString path, QString f
 {
     if (Declines())
         return RCompileConnectBase::On_InputOpenFileName(title, path, filter, result);
-    *result = QFileDialog::getOpenFileName(Window, title, path, filter);
+    *result = QFileDialog::getOpenFileName(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 
@@ -169,7 +170,7 @@ void RDialogConnect::On_InputOpenFileNames(QString title, QString path, QString 
 {
     if (Declines())
         return RCompileConnectBase::On_InputOpenFileNames(title, path, filter, result);
-    *result = QFileDialog::getOpenFileNames(Window, title, path, filter);
+    *result = QFileDialog::getOpenFileNames(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 
@@ -178,7 +179,7 @@ void RDialogConnect::On_InputSaveFileName(QString title, QString path, QString f
 {
     if (Declines())
         return RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
-    *result = QFileDialog::getSaveFileName(Window, title, path, filter);
+    *result = QFileDialog::getSaveFileName(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 
