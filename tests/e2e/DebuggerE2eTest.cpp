@@ -16,11 +16,19 @@ TEST_F(DebuggerE2e, StepWithTheShortcutsStopAndQuitWithoutASaveQuestion)
                                            "a = a + 1;\n"
                                            "a = a * 10;\n"
                                            "Printf(\"%d\\n\", a);\n";
-    o.args = QStringList{QStringLiteral("steps.1sc")};
+    o.files[QStringLiteral("data.bin")] = QByteArray(16, '\0');
+    o.args = QStringList{QStringLiteral("data.bin")};
     E2eSession s(o);
     ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^data\\.bin - "))));
+    // File > Open, the script's path, Return.
+    s.key(QStringLiteral("ctrl+o"));
+    ASSERT_TRUE(s.waitForWindow(QRegularExpression(QStringLiteral("Open"))));
+    s.type(s.file(QStringLiteral("steps.1sc")));
+    s.key(QStringLiteral("Return"));
+    // Scripts open in a window of their own.
     const QRegularExpression clean(QStringLiteral("^steps\\.1sc - "));
-    ASSERT_TRUE(s.waitForActiveTitle(clean));
+    ASSERT_TRUE(s.waitForTitle(clean));
 
     // Step Into starts the run paused on the first statement; Step Over
     // moves on one statement at a time.
