@@ -1,5 +1,7 @@
 #include "mainwindow/RMainWindowServices.h"
 
+#include "base/files/RFileFilters.h"
+
 #include "base/Types.h"
 #include "base/files/RSystemUtils.h"
 #include "base/threads/RMessages.h"
@@ -456,6 +458,11 @@ public:
         return pages.TemplateColorRanges(page, create);
     }
     QList<TFormEdit *> OpenPages() override { return pages.OpenPages(); }
+    void RememberUndoState(TFormEdit *page) override { pages.RememberUndoState(page); }
+    void ReportScriptModifications(TFormEdit *page) override
+    {
+        pages.ReportScriptModifications(page);
+    }
     bool IsNoUIMode() override { return IsNoUserInterface(); }
     RCompile *PageTemplate(TFormEdit *page) override
     {
@@ -1037,16 +1044,17 @@ QStringList RunFileDialog(QWidget *parent, int kind, const QString &caption, con
     if (sFileDialogSeam)
         return sFileDialogSeam(kind, caption, dir, filter);
     const QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    const QString shownFilter = DialogFileFilter(filter);
     QStringList result;
     switch (kind) {
     case 0:
-        result << QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr, options);
+        result << QFileDialog::getOpenFileName(parent, caption, dir, shownFilter, nullptr, options);
         break;
     case 1:
-        result = QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr, options);
+        result = QFileDialog::getOpenFileNames(parent, caption, dir, shownFilter, nullptr, options);
         break;
     case 2:
-        result << QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+        result << QFileDialog::getSaveFileName(parent, caption, dir, shownFilter, nullptr, options);
         break;
     default:
         result << QFileDialog::getExistingDirectory(parent, caption, dir,
@@ -1092,9 +1100,14 @@ QStringList RFileDialog::GetOpenFileNames(QWidget *parent, const QString &captio
         r = sFileDialogFilterSeam(caption, dir, filter, selectedFilter);
     else if (sFileDialogSeam)
         r = sFileDialogSeam(1, caption, dir, filter);
-    else
-        r = QFileDialog::getOpenFileNames(parent, caption, dir, filter, selectedFilter,
+    else {
+        QString shown = selectedFilter ? DialogFileFilter(*selectedFilter) : QString();
+        r = QFileDialog::getOpenFileNames(parent, caption, dir, DialogFileFilter(filter),
+                                          selectedFilter ? &shown : nullptr,
                                           QFileDialog::DontUseNativeDialog);
+        if (selectedFilter)
+            *selectedFilter = StoredFileFilterEntry(filter, shown);
+    }
     r.removeAll(QString());
     for (QString &p : r)
         p = NormalizePath(p);

@@ -497,6 +497,9 @@ public:
     // the worker holds still. At the end of a run: drops the rows so the
     // views build them again, with their expansion, when they show them.
     void RebuildShownRows(RCompile *program, bool finished);
+    // Shows the rows a running or paused program has made so far, read
+    // while its worker holds still; false when it did not within waitMs.
+    bool ShowRunningResults(RCompile *program, int waitMs);
     // Stops the run thread and frees the run state (window teardown).
     void ShutdownRuns();
 

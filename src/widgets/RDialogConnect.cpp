@@ -1,4 +1,5 @@
 #include "widgets/RDialogConnect.h"
+#include "base/files/RFileFilters.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "lang/interp/ROutputSink.h"
@@ -190,7 +191,7 @@ void RDialogConnect::On_InputOpenFileName(QString title, QString path, QString f
 {
     if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputOpenFileName(title, path, filter, result);
-    *result = QFileDialog::getOpenFileName(Window, title, path, filter);
+    *result = QFileDialog::getOpenFileName(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 
@@ -199,7 +200,7 @@ void RDialogConnect::On_InputOpenFileNames(QString title, QString path, QString 
 {
     if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputOpenFileNames(title, path, filter, result);
-    *result = QFileDialog::getOpenFileNames(Window, title, path, filter);
+    *result = QFileDialog::getOpenFileNames(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 
@@ -208,7 +209,7 @@ void RDialogConnect::On_InputSaveFileName(QString title, QString path, QString f
 {
     if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
-    *result = QFileDialog::getSaveFileName(Window, title, path, filter);
+    *result = QFileDialog::getSaveFileName(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 

@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <algorithm>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -159,21 +161,31 @@ TEST_F(ProgramsPage, WorkingFolderChooserAddsTheSeparator)
 
 TEST_F(ProgramsPage, ResetGivesTheBuiltInPrograms)
 {
+    // The defaults are the installed ones: PATH holds two of them.
+    QTemporaryDir bin;
+    for (const char *name : {"xdg-open", "gedit"}) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
     SetProgram(QStringLiteral("tool"));
     boxAnswers = {0};
     Run(13, [&](TFormOptions *d) {
         d->ButtonReset->click();
         ASSERT_EQ(d->ListExternals->count(), 2);
-        EXPECT_EQ(d->ListExternals->item(0)->text(), QStringLiteral("Calculator..."));
-        EXPECT_EQ(d->ListExternals->item(1)->text(),
+        EXPECT_EQ(d->ListExternals->item(0)->text(),
                   QStringLiteral("Open With Default Application..."));
+        EXPECT_EQ(d->ListExternals->item(1)->text(), QStringLiteral("Text Editor..."));
         EXPECT_EQ(d->ListExternals->currentRow(), 0);
-        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Calculator..."));
+        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Open With Default Application..."));
         EXPECT_TRUE(d->CheckExternalVisible->isChecked());
         EXPECT_FALSE(d->CheckExternalHexAddresses->isChecked());
         d->ListExternals->setCurrentRow(1);
         EXPECT_EQ(d->EditExternalArguments->text(), QStringLiteral("%f"));
     });
+    qputenv("PATH", path);
 }
 
 // ---- Character Sets
