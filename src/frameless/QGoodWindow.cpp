@@ -104,7 +104,16 @@ QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
 QGoodWindow::~QGoodWindow()
 {
     LiveWindows().removeAll(this);
+    emit windowDestroying();
+    // The children outlive this body by a little: while the base classes
+    // delete them, no event of theirs may reach this filter, and no signal
+    // of theirs a slot of this class.
     removeEventFilter(this);
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
     restoreHitCursor();
 }
 
