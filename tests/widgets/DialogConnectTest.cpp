@@ -63,6 +63,8 @@ QString RunWithDialogs(const QByteArray &source, std::function<void(QWidget *)> 
     compile.GetReturnText(text, sizeof text);
     delete thread.connect;
     delete base;
+    // The run's wait cursor, shown for the script's thread, ends with it.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     return QString::fromUtf8(text);
 }
 
