@@ -14,11 +14,14 @@ ROOT=$PWD
 # Build tools and libraries, then the programs tests and benchmarks compare
 # against or run under (openssl, rhash, srec_cat, uuencode, objdump, xvfb-run, xxd,
 # hexdump, pdftotext); the beautifier modules wrap astyle, tidy, pugixml and rapidjson.
+# The end-to-end cases drive the built program under Xvfb with openbox through
+# xdotool, xclip, xprop and ImageMagick's import.
 PACKAGES=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev qt6-5compat-dev libquazip1-qt6-dev libonig-dev libcapstone-dev
           libtree-sitter-dev libssl-dev zlib1g-dev flex bison libgtest-dev
           libastyle-dev libtidy-dev libpugixml-dev rapidjson-dev
-          openssl rhash srecord sharutils binutils xvfb xauth xxd bsdextrautils poppler-utils)
+          openssl rhash srecord sharutils binutils xvfb xauth xxd bsdextrautils poppler-utils
+          openbox xdotool xclip imagemagick x11-utils)
 
 setup() {
     local missing=()
@@ -79,6 +82,26 @@ configure() { # dir extra-args...
     fi
 }
 
+# Runs the executables a list names (name and gtest filter a line), whole and
+# shuffled, several at once; prints the failures of each that fails. The seed
+# is printed; ORVO_SHUFFLE_SEED=N repeats an order.
+shuffled_pass() {
+    local list=$1 start=$SECONDS seed=${ORVO_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+    [ -f "$list" ] || return 0
+    mkdir -p shuffled
+    local failed
+    failed=$(grep -v '^\s*$' "$list" | SEED=$seed xargs -P "$(njobs)" -L1 bash -c '
+        "tests/$0" --gtest_shuffle --gtest_random_seed="$SEED" --gtest_brief=1 \
+            --gtest_filter="$1" >"shuffled/$0.log" 2>&1 || echo "$0"' || true)
+    echo "Shuffled whole-process pass (seed $seed): $(grep -vc '^\s*$' "$list") executables in $((SECONDS - start)) s"
+    [ -z "$failed" ] && return 0
+    for name in $failed; do
+        echo "---- $name failed whole and shuffled with seed $seed (log $PWD/shuffled/$name.log):"
+        grep -E '^\[  FAILED|Failure' "shuffled/$name.log" | head -40 || true
+    done
+    return 1
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -110,7 +133,13 @@ test)
         timeout=2400
         export ORVO_MODEL_EDITS=${ORVO_MODEL_EDITS:-5000}
     fi
-    cd "$dir" && ctest --output-on-failure -j "$(njobs)" --timeout "$timeout" "$@"
+    cd "$dir"
+    ctest --output-on-failure -j "$(njobs)" --timeout "$timeout" "$@"
+    # A full unsanitized run also runs each GUI executable whole in one
+    # process, shuffled: state one test leaves behind fails another there.
+    if [ -z "$san" ] && [ $# -eq 0 ]; then
+        shuffled_pass tests/gui-tests.txt
+    fi
     ;;
 bench)
     setup

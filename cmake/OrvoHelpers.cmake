@@ -122,10 +122,12 @@ function(orvo_test folder)
     # the tests.
     string(CONCAT script "if(${tname}_TESTS)\n"
         "  set(_quick \${${tname}_TESTS})\n")
+    set(slow_names "")
     foreach(entry ${A_SLOW})
         if(NOT entry MATCHES "^([^=]+)=([0-9]+)$")
             message(FATAL_ERROR "orvo_test(${folder}): SLOW entry '${entry}' is not Suite.Test=SECONDS")
         endif()
+        list(APPEND slow_names ${CMAKE_MATCH_1})
         # A renamed or removed test must not stay listed unnoticed.
         string(APPEND script "  list(FIND _quick \"${CMAKE_MATCH_1}\" _at)\n"
             "  if(_at LESS 0)\n"
@@ -139,6 +141,12 @@ function(orvo_test folder)
         "    set_tests_properties(\${_quick} PROPERTIES LABELS quick)\n"
         "  endif()\n"
         "endif()\n")
+    # Executables with a GUI application also run whole and shuffled in one
+    # process (./orvo.sh test), less their slow tests, which ctest runs.
+    if(NOT A_APP STREQUAL "core")
+        list(JOIN slow_names ":" slow_names)
+        set_property(GLOBAL APPEND PROPERTY ORVO_GUI_TESTS "${tname} -${slow_names}")
+    endif()
     set(file ${CMAKE_CURRENT_BINARY_DIR}/${tname}_properties.cmake)
     file(WRITE ${file} "${script}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
