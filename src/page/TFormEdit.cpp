@@ -192,15 +192,7 @@ TFormEdit::~TFormEdit()
     UnbindBookmarks();
     if (m_file)
         m_file->RemoveView(this);
-    if (compare) {
-        if (compare->pageA == this)
-            compare->pageA = nullptr;
-        if (compare->pageB == this)
-            compare->pageB = nullptr;
-        if (!compare->pageA && !compare->pageB)
-            delete compare;
-        compare = nullptr;
-    }
+    ReleaseCompare();
     // The views point at the line index; they go before it does.
     for (RScrollAreaOrvo *area : {ScrollArea, ScrollAreaTop}) {
         area->Editor->SetLineIndex(nullptr);

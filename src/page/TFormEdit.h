@@ -160,7 +160,11 @@ public:
     void DeleteFindRanges();
     RFindRanges *GetFindResults(int second) override;
     RCompare *GetCompare();
+    // Empties the comparison and lets the other page go: this page alone
+    // keeps it.
     void ClearCompare();
+    // Lets go of the comparison; the last page that holds it frees it.
+    void ReleaseCompare();
     RRangeList *GetTemplateColors(bool create);
     void SetDataSize(Rint64 size);
     void SetLockRange(bool locked, Rint64 start, Rint64 size);
