@@ -31,6 +31,7 @@ protected:
 
     RConfig config;
     RConfig *savedConfig = nullptr;
+    bool savedNoWarnings = false;
     QTemporaryDir dir;
     TFormOrvoEdWindow *frame = nullptr;
     TFormOrvoEd *w = nullptr;
@@ -60,6 +61,7 @@ protected:
         // names files of its deleted folder, and restoring it would stop on
         // the modal list of files that could not be reopened.
         TFormOrvoEd::LastRunLayout() = RStoredLayout();
+        savedNoWarnings = IsNoWarningsMode();
         SetNoWarningsMode(true);
         TFormOrvoEd::QuestionHook = [](const QString &text, int *checked) {
             current->questions << text;
@@ -92,6 +94,9 @@ protected:
             delete config.CharSets.At<RCharSet>(i);
         config.CharSets.Clear();
         gConfig = savedConfig;
+        // Boxes of the next test, in this executable or another folder's,
+        // reach its own sink again.
+        SetNoWarningsMode(savedNoWarnings);
         current = nullptr;
     }
 

@@ -423,6 +423,13 @@ TEST(Inspector, EscapeStopsALoopingCustomTemplate)
 TEST(Inspector, ConfigurationRecordFollowsTheFileVersion)
 {
     InspectorPage t(QByteArray("x"));
+    auto write = [&](const RResultsPanelState &written, int writeVersion, int readVersion) {
+        FILE *f = std::tmpfile();
+        RStateBlockOf<RResultsPanelState>(written).Write(f, writeVersion);
+        std::rewind(f);
+        t.panel.ReadState(f, readVersion);
+        std::fclose(f);
+    };
     auto roundTrip = [&](int writeVersion, int readVersion) {
         RResultsPanelState written = RResultsPanelState::Make(RResultsPanelState::Inspector);
         written.columns.widths[0] = 77;
@@ -430,11 +437,7 @@ TEST(Inspector, ConfigurationRecordFollowsTheFileVersion)
         written.columns.formats[1] = 2;
         written.selectMode = 1;
         written.wheelSelects = 1;
-        FILE *f = std::tmpfile();
-        RStateBlockOf<RResultsPanelState>(written).Write(f, writeVersion);
-        std::rewind(f);
-        t.panel.ReadState(f, readVersion);
-        std::fclose(f);
+        write(written, writeVersion, readVersion);
     };
     // The panel binds its record to the grid: what is read lands there.
     int32_t *widths = t.grid->columnWidths;
@@ -448,4 +451,7 @@ TEST(Inspector, ConfigurationRecordFollowsTheFileVersion)
     roundTrip(RConfigVersion::kV15023, RConfigVersion::kV15023);
     EXPECT_EQ(*t.grid->selectBy, 1);
     EXPECT_EQ(*t.grid->wheelSelects, 0) << "no wheel flag before 15024";
+    // The record outlives the panel: later panels start from the defaults.
+    write(RResultsPanelState::Make(RResultsPanelState::Inspector), RConfigVersion::kConfigVersion,
+          RConfigVersion::kConfigVersion);
 }

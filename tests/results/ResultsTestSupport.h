@@ -4,6 +4,7 @@
 #include "../page/PageTestSupport.h"
 
 #include "base/containers/RList.h"
+#include "config/RStateBlocks.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariableRows.h"
@@ -21,6 +22,9 @@ struct ResultsPage
     RTemplateView *grid = nullptr;
     RCompile *results = nullptr;
     int runResult = -100;
+    // The results layout is shared by every page and outlives this one: a
+    // test that changes a column's format must not change the next test's.
+    const RPageResultsState savedLayout = *TFormEdit::ResultsLayout();
 
     explicit ResultsPage(const QByteArray &source, const QByteArray &bytes, bool ranHere = true)
     {
@@ -48,6 +52,7 @@ struct ResultsPage
         p->page->ClearTemplateResults();
         p.reset();
         RResultsGrid::InstallFactory(nullptr);
+        *TFormEdit::ResultsLayout() = savedLayout;
     }
     TFormEdit *page() { return p->page.get(); }
     RList *Rows() { return grid->GetRows(); }
