@@ -2,6 +2,8 @@
 # Orvo Editor: set up, build, run, test.
 #   ./orvo.sh run [ARGS...]        install what is missing, build, start the editor
 #   ./orvo.sh test [--tsan|--asan] [CTEST ARGS...]   build and run every test
+#                                  (and, with clang installed, build one fuzz
+#                                  harness with it; ORVO_CLANG_CHECK=0 skips)
 #   ./orvo.sh bench [FILTER]       build and run the benchmarks
 #   ORVO_JOBS=N limits the parallel build jobs (default: all cores)
 #   ./orvo.sh fuzz [SECONDS] [HARNESS...]  build the fuzz harnesses (clang, ASan,
@@ -82,6 +84,24 @@ configure() { # dir extra-args...
     fi
 }
 
+# Keeps the fuzz build from rotting where gcc accepts what clang refuses: one
+# harness and the libraries it links, built with clang, unoptimised and
+# without sanitizers so that it stays cheap. ORVO_CLANG_CHECK=0 skips it.
+clang_check() {
+    [ "${ORVO_CLANG_CHECK:-1}" = 0 ] && return 0
+    command -v clang++ >/dev/null || { echo "clang++ not installed: fuzz build check skipped"; return 0; }
+    local targets=(orvo_config orvo_fuzz_support)
+    # Linking a harness needs the fuzzer's runtime.
+    ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 &&
+        targets=(fuzz_config_file)
+    if [ ! -f build-clang-check/build.ninja ]; then
+        CC=clang CXX=clang++ cmake -S "$ROOT" -B build-clang-check -G Ninja -DORVO_FUZZ=ON \
+            -DORVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=None >/dev/null
+    fi
+    echo "Checking the fuzz build with clang (${targets[*]})"
+    cmake --build build-clang-check --target "${targets[@]}" -j "$(njobs)"
+}
+
 # Runs the executables a list names (name and gtest filter a line), whole and
 # shuffled, several at once; prints the failures of each that fails. The seed
 # is printed; ORVO_SHUFFLE_SEED=N repeats an order.
@@ -122,9 +142,14 @@ test)
     esac
     configure "$dir" -DORVO_BUILD_TESTS=ON -DORVO_SANITIZE="$san"
     cmake --build "$dir" -j "$(njobs)"
+    # A full unsanitized run (CI's) also builds a fuzz harness with clang.
+    if [ -z "$san" ] && [ $# -eq 0 ]; then
+        clang_check
+    fi
     export QT_QPA_PLATFORM=offscreen
     [ "$san" = thread ] && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$ROOT/tests/tsan.supp"
-    [ "$san" = address ] && export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    [ "$san" = address ] && export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
     # Sanitized builds run the long model tests ten to thirty times slower:
     # there the largest one takes a shorter walk of random edits over the
     # same paths (ORVO_MODEL_EDITS overrides), under a longer limit.
@@ -184,15 +209,28 @@ fuzz)
     export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export QT_QPA_PLATFORM=offscreen
+    # Fork mode: a finding ends only the job that met it, so each harness
+    # fuzzes for its whole time and keeps every finding in its artifacts.
     run_one() {
-        mkdir -p "build-fuzz/artifacts/$1" "build-fuzz/corpus/$1"
-        "build-fuzz/tests/fuzz/$1" -max_total_time="$2" -timeout=25 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$1/" \
-            "build-fuzz/corpus/$1" >"build-fuzz/artifacts/$1.log" 2>&1
-        echo "$1: exit $? ($(grep -E '^stat::number_of_executed_units' "build-fuzz/artifacts/$1.log" | awk '{print $2}') runs, log build-fuzz/artifacts/$1.log)"
+        local art="build-fuzz/artifacts/$1" log="build-fuzz/artifacts/$1.log" status runs findings
+        mkdir -p "$art" "build-fuzz/corpus/$1"
+        "build-fuzz/tests/fuzz/$1" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+            -max_total_time="$2" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$art/" "build-fuzz/corpus/$1" >"$log" 2>&1
+        status=$?
+        runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
+        findings=$(find "$art" -maxdepth 1 -type f | wc -l)
+        echo "$1: exit $status, ${runs:-0} runs, $findings findings (log $log, inputs $art/)"
     }
     export -f run_one
     printf '%s\n' "${harnesses[@]}" | xargs -P "${ORVO_FUZZ_JOBS:-1}" -I{} bash -c "run_one {} $seconds"
+    # Scratch folders of jobs that ended by a crash or a timeout.
+    for d in /dev/shm/orvo-fuzz-* "${TMPDIR:-/tmp}"/orvo-fuzz-*; do
+        [ -d "$d" ] || continue
+        pid=${d##*/orvo-fuzz-}
+        pid=${pid%%-*}
+        [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || rm -rf "$d" 2>/dev/null || true
+    done
     ;;
 *)
     echo "usage: $0 run [ARGS...] | test [--tsan|--asan] [CTEST ARGS...] | bench [FILTER] | fuzz [SECONDS] [HARNESS...]" >&2

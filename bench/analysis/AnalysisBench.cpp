@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -86,13 +87,28 @@ int AnalysisEngines()
                           mib / base, "MiB/s");
     }
 
-    // All twenty in one pass against the sum of single runs.
+    // All twenty in one pass against the sum of single runs and against
+    // the slowest single run; each algorithm's own throughput beside the
+    // one pass's.
     {
-        double sum = 0;
-        for (int alg = 0; alg < CHECKSUM_ALG_COUNT; ++alg)
-            sum += ChecksumSeconds(1u << alg, &memory, 1);
+        double sum = 0, slowest = 0;
+        double single[CHECKSUM_ALG_COUNT];
+        for (int alg = 0; alg < CHECKSUM_ALG_COUNT; ++alg) {
+            single[alg] = ChecksumSeconds(1u << alg, &memory, 1);
+            sum += single[alg];
+            slowest = std::max(slowest, single[alg]);
+        }
         const double all = ChecksumSeconds(CHECKSUM_ALL, &memory, 1);
+        for (int alg = 0; alg < CHECKSUM_ALG_COUNT; ++alg) {
+            std::string name = "checksum_single_";
+            for (const char *c = RChecksum::AlgorithmName(alg); *c; ++c)
+                if (std::isalnum(uchar(*c)))
+                    name += char(std::tolower(uchar(*c)));
+            orvobench::Report((name + "_vs_all20_throughput").c_str(), mib / single[alg], mib / all,
+                              "MiB/s");
+        }
         orvobench::Report("checksum_all20_one_pass_time", all, sum, "s");
+        orvobench::Report("checksum_all20_vs_slowest_time", all, slowest, "s");
     }
 
     // Byte histogram against a plain counting loop.

@@ -104,38 +104,109 @@ double RunTool(const QString &program, const QStringList &args)
     });
 }
 
+// Where each planted pattern sits in every 4 KiB page of the literal bench.
+struct Planted
+{
+    int offset;
+    QByteArray bytes;
+};
+
+// A pattern of `len` bytes from its own seed, without line feeds (for grep).
+QByteArray LiteralPattern(int len)
+{
+    QByteArray p(len, '\0');
+    uint32_t x = 0x2545F491u * uint32_t(len + 1);
+    for (int i = 0; i < len; ++i) {
+        x = x * 1664525u + 1013904223u;
+        p[i] = char(0x80 | (x >> 25)); // high bytes: no line feed, no ASCII letter
+    }
+    return p;
+}
+
+QByteArray Utf16(const QString &text)
+{
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
 int SearchLiteralBench()
 {
     SearchBenchInit();
-    const QByteArray data = MakeContents(0);
-    const QString path = WriteContents("random1g.bin", data);
+    // Random bytes with a hit of every pattern in every 4 KiB page: the five
+    // hex patterns, a text in mixed case and a UTF-16 text in mixed case.
+    const QString word = QStringLiteral("QuickBrownFoxJum");
+    const QString wordMixed = QStringLiteral("qUiCkbRoWnfOxJuM");
+    std::vector<Planted> planted;
+    int at = 16;
+    for (int len : {4, 8, 16, 32, 64}) {
+        planted.push_back({at, LiteralPattern(len)});
+        at += len + 16;
+    }
+    planted.push_back({at, wordMixed.toLatin1()});
+    at += 32;
+    planted.push_back({at, Utf16(wordMixed.left(8))});
+    QByteArray data = MakeContents(0);
+    for (Rint64 page = 0; page < kGiB; page += 4096)
+        for (const Planted &p : planted)
+            std::memcpy(data.data() + page + p.offset, p.bytes.constData(), size_t(p.bytes.size()));
+    const QString path = WriteContents("literal1g.bin", data);
     auto doc = OpenWarm(path);
     RFindFilePage page(doc.get());
-    for (int len : {8, 16}) {
-        // A pattern that is not present and holds no line feed (for grep).
-        QByteArray pattern(len, 'Q');
-        for (int i = 0; i < len; ++i)
-            pattern[i] = char("ZQXJKVBW"[i % 8]);
-        const QString hex = pattern.toHex(' ');
+    const Rint64 pages = kGiB / 4096;
+
+    // Find all, keeping every hit in the set; returns the seconds.
+    auto findAll = [&](const QString &value, int type, int matchCase, int charSet) {
         RFind find;
-        RFindSettings s(1);
-        find.SetupFind(&page, s, hex, nullptr, 0, FIND_HEX, 0, 1, 0, 0);
-        RFindRanges set;
-        const double ours = Time([&] { find.FindAll(&set, 0); });
+        RFindSettings s(0);
+        s.MatchCase = matchCase;
+        find.SetupFind(&page, s, value, nullptr, 0, type, 0, charSet, 0, 0);
+        Rint64 hits = 0;
+        const double t = Time([&] {
+            RFindRanges set;
+            find.FindAll(&set, 0);
+            hits = set.GetTotalCount();
+        });
+        if (hits < pages)
+            std::printf("# %s: %lld hits, expected at least %lld\n", qPrintable(value),
+                        (long long)hits, (long long)pages);
+        return t;
+    };
+
+    double hex16 = 0;
+    for (size_t k = 0; k < 5; ++k) {
+        const QByteArray &pattern = planted[k].bytes;
+        const int len = pattern.size();
+        const double ours = findAll(QString::fromLatin1(pattern.toHex(' ')), FIND_HEX, 1, 1);
         const double base = Time([&] {
-            orvobench::Keep(
-                memmem(data.constData(), size_t(data.size()), pattern.constData(), size_t(len)));
+            // The library's search walking every hit, keeping each position.
+            std::vector<Rint64> hits;
+            const char *p = data.constData(), *end = p + data.size();
+            while (const void *hit = memmem(p, size_t(end - p), pattern.constData(), size_t(len))) {
+                hits.push_back(static_cast<const char *>(hit) - data.constData());
+                p = static_cast<const char *>(hit) + len;
+            }
+            orvobench::Keep(hits);
         });
         const QString name = QStringLiteral("literal_hex_findall_%1B").arg(len);
         Report(name.toLatin1().constData(), 1024 / ours, 1024 / base, "MB/s");
-        const QString patFile = orvobench::BenchTempDir() + "/pattern.txt";
-        QFile pf(patFile);
-        pf.open(QIODevice::WriteOnly);
-        pf.write(pattern);
-        pf.close();
-        const double grep = RunTool("grep", {"-c", "-a", "-F", "-f", patFile, path});
-        Report((name + "_vs_grep").toLatin1().constData(), 1024 / ours, 1024 / grep, "MB/s");
+        if (len == 16)
+            hex16 = ours;
+        if (len == 8 || len == 16) {
+            const QString patFile = orvobench::BenchTempDir() + "/pattern.txt";
+            QFile pf(patFile);
+            pf.open(QIODevice::WriteOnly);
+            pf.write(pattern);
+            pf.close();
+            const double grep = RunTool("grep", {"-c", "-a", "-F", "-f", patFile, path});
+            Report((name + "_vs_grep").toLatin1().constData(), 1024 / ours, 1024 / grep, "MB/s");
+        }
     }
+    // The other literal paths against the case-sensitive 16-byte one.
+    const double nocase = findAll(word, FIND_TEXT, 0, 1);
+    Report("literal_text_nocase_findall_16B_vs_hex", 1024 / nocase, 1024 / hex16, "MB/s");
+    const double uniExact = findAll(wordMixed.left(8), FIND_UNICODE, 1, 1);
+    Report("literal_utf16_findall_16B_vs_hex", 1024 / uniExact, 1024 / hex16, "MB/s");
+    const double uniFold = findAll(word.left(8), FIND_UNICODE, 0, 1);
+    Report("literal_utf16_nocase_findall_16B_vs_hex", 1024 / uniFold, 1024 / hex16, "MB/s");
     return 0;
 }
 

@@ -11,8 +11,13 @@
 #include <QByteArray>
 #include <QList>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 RChecksumResult::~RChecksumResult()
@@ -90,6 +95,45 @@ public:
                       int(CHECKSUM_ALG_SHA512)})
             if (Has(a))
                 evp[a].Update(data, n);
+    }
+
+    // The algorithms as units of work that run apart from each other: the
+    // seven sums share one state, every other algorithm is its own unit.
+    // Unit i stands for algorithm i, except that unit 0 holds all the sums.
+    static int UnitOf(int algorithm) { return algorithm <= CHECKSUM_ALG_INT64_BE ? 0 : algorithm; }
+    bool HasUnit(int unit) const { return unit == 0 ? (mask & 0x7Fu) != 0 : Has(unit); }
+
+    void FeedUnit(int unit, const uint8_t *data, size_t n)
+    {
+        switch (unit) {
+        case 0:
+            sums.Update(data, n);
+            break;
+        case CHECKSUM_ALG_CRC16:
+            crc16.Update(data, n);
+            break;
+        case CHECKSUM_ALG_CRCCCITT:
+            crcCcitt.Update(data, n);
+            break;
+        case CHECKSUM_ALG_CRC32:
+            crc32.Update(data, n);
+            break;
+        case CHECKSUM_ALG_ADLER32:
+            adler.Update(data, n);
+            break;
+        case CHECKSUM_ALG_MD2:
+            md2.Update(data, n);
+            break;
+        case CHECKSUM_ALG_MD4:
+            md4.Update(data, n);
+            break;
+        case CHECKSUM_ALG_TIGER:
+            tiger.Update(data, n);
+            break;
+        default:
+            evp[unit].Update(data, n);
+            break;
+        }
     }
 
     static std::initializer_list<int> EvpAlgorithms()
@@ -396,6 +440,203 @@ private:
     }
 };
 
+namespace {
+
+// Rough cost of each unit in nanoseconds per byte on one core, to share the
+// units among workers so that none waits long on another.
+double UnitCost(int unit)
+{
+    switch (unit) {
+    case 0:
+        return 1.2;
+    case CHECKSUM_ALG_CRC16:
+    case CHECKSUM_ALG_CRCCCITT:
+        return 7.0;
+    case CHECKSUM_ALG_CRC32:
+        return 1.2;
+    case CHECKSUM_ALG_ADLER32:
+        return 0.9;
+    case CHECKSUM_ALG_MD2:
+        return 200.0;
+    case CHECKSUM_ALG_MD4:
+        return 2.3;
+    case CHECKSUM_ALG_MD5:
+        return 1.9;
+    case CHECKSUM_ALG_RIPEMD160:
+        return 5.7;
+    case CHECKSUM_ALG_TIGER:
+        return 2.1;
+    case CHECKSUM_ALG_SHA1:
+        return 1.2;
+    case CHECKSUM_ALG_SHA256:
+        return 1.3;
+    default: // SHA-384, SHA-512
+        return 1.7;
+    }
+}
+
+// The selected units in groups, one group per worker: the fewest workers
+// whose busiest one costs little more than the dearest unit alone.
+std::vector<std::vector<int>> PlanWorkers(const RChecksumRun &run, int maxWorkers)
+{
+    std::vector<int> units;
+    for (int u = 0; u < CHECKSUM_ALG_COUNT; ++u)
+        if (u == RChecksumRun::UnitOf(u) && run.HasUnit(u))
+            units.push_back(u);
+    std::stable_sort(units.begin(), units.end(),
+                     [](int a, int b) { return UnitCost(a) > UnitCost(b); });
+    std::vector<std::vector<int>> groups;
+    if (units.empty())
+        return groups;
+    const double dearest = UnitCost(units.front());
+    const int most = std::max(1, std::min<int>(maxWorkers, int(units.size())));
+    for (int workers = 1; workers <= most; ++workers) {
+        groups.assign(size_t(workers), {});
+        std::vector<double> load(size_t(workers), 0.0);
+        for (int u : units) {
+            const size_t least = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+            groups[least].push_back(u);
+            load[least] += UnitCost(u);
+        }
+        if (*std::max_element(load.begin(), load.end()) <= dearest * 1.1)
+            break;
+    }
+    return groups;
+}
+
+// The file read once into a few shared blocks, each worker feeding its
+// units every block in order; the calling thread reads, reports progress
+// and watches for Cancel.
+class RChecksumPipeline
+{
+public:
+    static const int Slots = 4;
+
+    RChecksumPipeline(RChecksumRun &run, RChecksumGather &gather, RProgress *progress)
+        : m_run(run), m_gather(gather), m_progress(progress)
+    {}
+
+    // 0, R_SHORT_READ or RChecksum::Cancelled.
+    int Run(const std::vector<std::vector<int>> &groups, Rint64 total, Rint64 blockSize)
+    {
+        m_blockCount = (total + blockSize - 1) / blockSize;
+        m_workers = int(groups.size());
+        std::vector<std::thread> threads;
+        threads.reserve(groups.size());
+        for (const auto &g : groups)
+            threads.emplace_back([this, &g] { Work(g); });
+        int result = 0;
+        Rint64 reported = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Waits for cond while reporting retired bytes; false on Cancel.
+        auto waitFor = [&](auto cond) {
+            while (true) {
+                if (m_retiredBytes > reported) {
+                    const Rint64 step = m_retiredBytes - reported;
+                    reported = m_retiredBytes;
+                    lock.unlock();
+                    m_progress->Update(step);
+                    lock.lock();
+                }
+                if (m_progress->CancelReason.load(std::memory_order_relaxed))
+                    return false;
+                if (cond())
+                    return true;
+                m_freed.wait_for(lock, std::chrono::milliseconds(20));
+            }
+        };
+        Rint64 left = total;
+        for (Rint64 seq = 0; seq < m_blockCount && result == 0; ++seq) {
+            if (!waitFor([&] { return m_retired > seq - Slots; })) {
+                result = RChecksum::Cancelled;
+                break;
+            }
+            Slot &slot = m_slots[seq % Slots];
+            const Rint64 piece = std::min(left, blockSize);
+            lock.unlock();
+            if (slot.buffer.size() < size_t(piece))
+                slot.buffer.resize(size_t(piece));
+            const uint8_t *bytes = m_gather.Next(slot.buffer.data(), piece);
+            lock.lock();
+            if (!bytes) {
+                result = R_SHORT_READ;
+                break;
+            }
+            slot.data = bytes;
+            slot.size = piece;
+            slot.pending = m_workers;
+            m_published = seq + 1;
+            left -= piece;
+            m_ready.notify_all();
+        }
+        if (result == 0 && !waitFor([&] { return m_retired == m_blockCount; }))
+            result = RChecksum::Cancelled;
+        if (result != 0) {
+            m_stop.store(true);
+            m_ready.notify_all();
+        }
+        lock.unlock();
+        for (auto &t : threads)
+            t.join();
+        return result;
+    }
+
+private:
+    struct Slot
+    {
+        std::vector<uint8_t> buffer;
+        const uint8_t *data = nullptr;
+        Rint64 size = 0;
+        int pending = 0;
+    };
+
+    void Work(const std::vector<int> &units)
+    {
+        // Several units take a block piece by piece while it is hot in the
+        // cache; a lone one takes longer runs.
+        const Rint64 step =
+            units.size() == 1 ? Rint64(RChecksum::ChunkSize) * 16 : Rint64(RChecksum::ChunkSize);
+        for (Rint64 seq = 0; seq < m_blockCount; ++seq) {
+            const Slot *slot;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ready.wait(lock, [&] { return m_stop.load() || m_published > seq; });
+                if (m_stop.load())
+                    return;
+                slot = &m_slots[seq % Slots];
+            }
+            for (Rint64 off = 0; off < slot->size; off += step) {
+                if (m_stop.load(std::memory_order_relaxed))
+                    return;
+                const size_t n = size_t(std::min(step, slot->size - off));
+                for (int u : units)
+                    m_run.FeedUnit(u, slot->data + off, n);
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (--m_slots[seq % Slots].pending == 0) {
+                ++m_retired;
+                m_retiredBytes += slot->size;
+                m_freed.notify_all();
+            }
+        }
+    }
+
+    RChecksumRun &m_run;
+    RChecksumGather &m_gather;
+    RProgress *m_progress;
+    Rint64 m_blockCount = 0;
+    int m_workers = 0;
+    Slot m_slots[Slots];
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_freed;
+    Rint64 m_published = 0;
+    Rint64 m_retired = 0;
+    Rint64 m_retiredBytes = 0;
+    std::atomic<bool> m_stop{false};
+};
+
+} // namespace
+
 int RChecksum::Calculate(uint32_t algorithms, RByteSource *document, Rint64 start, Rint64 size,
                          const QString &ignoreText, int displayedAddresses)
 {
@@ -420,31 +661,41 @@ int RChecksum::Calculate(uint32_t algorithms, RByteSource *document, Rint64 star
     // bytes chunk by chunk while they are hot in the cache, a single one
     // takes the whole piece (a library routine runs best on long spans).
     const Rint64 readSize = Rint64(ChunkSize) * 64;
-    const Rint64 feedSize = __builtin_popcount(run->mask) == 1 ? readSize : Rint64(ChunkSize);
-    std::vector<uint8_t> buffer(size_t(std::min(remaining, readSize)));
     RChecksumGather gather{document, ignoreRanges, start, 0, !document->IsLargeFile()};
-
     RProgress *progress = RProgress::Begin(remaining);
-    while (remaining > 0) {
-        const Rint64 piece = remaining < readSize ? remaining : readSize;
-        const uint8_t *bytes = gather.Next(buffer.data(), piece);
-        if (!bytes) {
-            progress->End();
-            ShowError(QStringLiteral("Part of the selected range of bytes could not be read."));
-            return R_SHORT_READ;
-        }
-        for (Rint64 offset = 0; offset < piece; offset += feedSize) {
-            const Rint64 chunk = std::min<Rint64>(feedSize, piece - offset);
-            run->Feed(bytes + offset, size_t(chunk));
-            remaining -= chunk;
-            progress->Update(chunk);
-            if (progress->CancelReason.load(std::memory_order_relaxed)) {
-                progress->End();
-                return Cancelled;
+    // Units that can run apart go to worker threads over blocks read once.
+    const auto groups = PlanWorkers(*run, int(std::max(1u, std::thread::hardware_concurrency())));
+    int code = 0;
+    if (groups.size() > 1) {
+        RChecksumPipeline pipeline(*run, gather, progress);
+        code = pipeline.Run(groups, remaining, readSize);
+    } else {
+        const Rint64 feedSize = __builtin_popcount(run->mask) == 1 ? readSize : Rint64(ChunkSize);
+        std::vector<uint8_t> buffer(size_t(std::min(remaining, readSize)));
+        while (remaining > 0 && code == 0) {
+            const Rint64 piece = remaining < readSize ? remaining : readSize;
+            const uint8_t *bytes = gather.Next(buffer.data(), piece);
+            if (!bytes) {
+                code = R_SHORT_READ;
+                break;
+            }
+            for (Rint64 offset = 0; offset < piece; offset += feedSize) {
+                const Rint64 chunk = std::min<Rint64>(feedSize, piece - offset);
+                run->Feed(bytes + offset, size_t(chunk));
+                remaining -= chunk;
+                progress->Update(chunk);
+                if (progress->CancelReason.load(std::memory_order_relaxed)) {
+                    code = Cancelled;
+                    break;
+                }
             }
         }
     }
     progress->End();
+    if (code == R_SHORT_READ)
+        ShowError(QStringLiteral("Part of the selected range of bytes could not be read."));
+    if (code != 0)
+        return code;
 
     if (!results)
         results = new RList();

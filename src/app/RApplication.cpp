@@ -3,6 +3,7 @@
 #include "app/RAppShell.h"
 #include "app/RInstanceChannel.h"
 #include "app/RMainWindowHost.h"
+#include "app/RStartup.h"
 #include "base/RAppServices.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
@@ -27,8 +28,11 @@ RApplication::RApplication(int &argc, char **argv) : QApplication(argc, argv)
     // Escape reaches a long operation on the GUI thread before any widget.
     REscapeFilter::InstallOnApplication([] { RProgress::CancelGui(); });
 
-    // A per-user lock beside the socket, never in a shared folder.
-    const QString lockPath = InstanceLockPath();
+    // A per-user lock beside the socket, never in a shared folder. A run
+    // without a window neither takes it nor hands its work to the window
+    // that holds it: it reports on its own streams with its own exit code,
+    // and a later start must not send its files to a window never shown.
+    const QString lockPath = HasNoUiArgument(arguments()) ? QString() : InstanceLockPath();
     if (!lockPath.isEmpty()) {
         m_lock = new QLockFile(lockPath);
         m_lock->setStaleLockTime(0);

@@ -90,7 +90,10 @@ void RMainFrameHost::UpdateTitle()
 
 void RMainFrameHost::HandleArgument(const QString &argument)
 {
-    m_frame->MainWindow()->ProcessCommandLineArgument(argument);
+    // A batch run fails on an argument that failed (a file that could not
+    // be opened, an unknown option): it reports with its exit code.
+    if (m_frame->MainWindow()->ProcessCommandLineArgument(argument) < 0 && IsNoUIMode())
+        m_frame->MainWindow()->SetRunError(true);
 }
 
 void RMainFrameHost::ProcessPendingArguments()

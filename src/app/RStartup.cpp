@@ -276,7 +276,9 @@ static int RunFromApplication(RApplication &app)
     RegisterCodecs();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // What in-place saves of a killed run left behind.
-    RParkingFiles::RemoveStale();
+    RParkingFiles::RemoveStale(gConfig && !gConfig->TempDirectory.isEmpty()
+                                   ? QStringList{gConfig->TempDirectory}
+                                   : QStringList());
 
     // 13.
     DebugLine("-InitHelp...");
@@ -384,7 +386,8 @@ int RunProgram(int argc, char **argv)
 {
     // The usage needs no window, settings or second instance.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-help") == 0) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-help") == 0 ||
+            std::strcmp(argv[i], "--help") == 0) {
             const QByteArray usage = TFormOrvoEd::CommandLineUsage().toUtf8();
             std::fwrite(usage.constData(), 1, size_t(usage.size()), stdout);
             std::fflush(stdout);

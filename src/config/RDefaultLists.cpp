@@ -15,6 +15,7 @@
 #include "config/records/RToolBarInfo.h"
 
 #include <QKeySequence>
+#include <QStandardPaths>
 
 namespace RDefaultListsImpl {
 
@@ -45,9 +46,9 @@ void AddHighlightRow(RList &list, const char *name, int32_t id, const char *text
     list.Append(h);
 }
 
-// One row of the syntax table. The grammar library is optional (the
-// program's own language has none); the query file is named after the
-// language.
+// One row of the syntax table. The grammar library is optional; the query
+// file is named after the language (the program's own language parses
+// with the C/C++ grammar under its own queries).
 void AddSyntaxRow(RList &list, const char *menuText, int32_t id, const char *masks,
                   int32_t recentOrder, const char *language, const char *grammar,
                   const char *category, int32_t beautifier)
@@ -181,7 +182,7 @@ void RConfig::SetDefaultSyntaxes(RList &list)
         const char *category;
         int32_t beautifier;
     } kRows[] = {
-        {"&Orvo", 2, "*.bt,*.1sc", 0, "orvo", "", "", 0},
+        {"&Orvo", 2, "*.bt,*.1sc", 0, "orvo", "cpp", "", 0},
         {"&Ada", 6, "*.adb,*.ads", 0, "ada", "ada", "Code", -1},
         {"&ASM", 7, "*.s,*.asm", 0, "asm", "asm", "Code", -1},
         {"&Bash", 8, "*.sh,*.bash", 0, "bash", "bash", "Code", -1},
@@ -366,12 +367,24 @@ void RConfig::SetDefaultExternalTools(RList &list)
 {
     RConfigOwned<RExternalProgram>::Free = [](RExternalProgram *p) { delete p; };
     RDefaultListsImpl::EmptyList<RExternalProgram>(list);
-    // The desktop's own calculator and the file's default application.
+    // The file's default application and the desktop's text editor, each
+    // offered only when its program is installed: an entry that cannot
+    // start would fail on first use. The program's own calculator is in
+    // the Tools menu already.
     static const char *const kRows[][3] = {
-        {"Calculator...", "gnome-calculator", ""},
         {"Open With Default Application...", "xdg-open", "%f"},
+        {"Text Editor...", "gnome-text-editor", "%f"},
+        {"Text Editor...", "gedit", "%f"},
+        {"Text Editor...", "kate", "%f"},
+        {"Text Editor...", "mousepad", "%f"},
     };
+    QStringList names;
     for (const auto &row : kRows) {
+        const QString name = QString::fromLatin1(row[0]);
+        if (names.contains(name) ||
+            QStandardPaths::findExecutable(QString::fromLatin1(row[1])).isEmpty())
+            continue;
+        names << name;
         RExternalProgram *e = new RExternalProgram;
         e->name = QString::fromLatin1(row[0]);
         e->command = QString::fromLatin1(row[1]);

@@ -269,16 +269,21 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
     RFile *temp = nullptr;
     RDataBlock *h = m_blocks.Head();
     if (!tempPath.isEmpty()) {
+        // Recorded before it exists, so that a kill at any later point
+        // leaves an entry the next start's clean-up follows.
+        RParkingFiles::Register(tempPath);
+        RParkingFiles::Step("registered");
         temp = NewFileObject(KindSaveTarget, 0);
         static_cast<RFileUnix *>(temp)->SetCreateMode(RFileUnix::CreateExclusive);
         if (temp->New(tempPath, true) != 0 || !temp->IsOpen()) {
             delete temp;
+            RParkingFiles::Unregister(tempPath);
             ReopenReadOnly();
             return R_TEMP_CREATE_FAILED;
         }
+        RParkingFiles::Step("created");
         // Held while the file is open: the next start's clean-up leaves it.
         RParkingFiles::Lock(static_cast<RFileUnix *>(temp)->Handle());
-        RParkingFiles::Register(tempPath);
         // Moving phase: park every block whose bytes the writing phase could
         // overwrite before reading them.
         RDataBlock *b = h;

@@ -233,9 +233,7 @@ void TFormOutputProcess::BuildContextMenus()
         sub->addAction(ActionDisplayFormatDecimal[c]);
     }
     FormatMenu->addSeparator();
-    QMenu *selectBy = GridProcess->CreateSelectByMenu();
-    selectBy->setParent(FormatMenu, selectBy->windowFlags());
-    FormatMenu->addMenu(selectBy);
+    GridProcess->AddSelectByMenu(FormatMenu);
 
     GridMenu = new QMenu(this);
     GridProcess->AddCopyMenu(GridMenu);

@@ -78,10 +78,31 @@ int REditDecoder::DecodeUnit(const uint8_t *bytes, char16_t out[2],
         out[0] = char16_t(v);
         return 1;
     }
-    case ModeUtf16:
-        out[0] = m_bigEndian ? char16_t((bytes[0] << 8) | bytes[1])
-                             : char16_t(bytes[0] | (bytes[1] << 8));
+    case ModeUtf16: {
+        const char16_t u = m_bigEndian ? char16_t((bytes[0] << 8) | bytes[1])
+                                       : char16_t(bytes[0] | (bytes[1] << 8));
+        if (!state) {
+            out[0] = u;
+            return 1;
+        }
+        // A pair may straddle two rows: the high half waits in the state
+        // like a partial sequence of a multi-byte set.
+        const bool pending = state->remainingChars > 0;
+        const char16_t high = char16_t(state->state_data[0]);
+        state->remainingChars = 0;
+        if (QChar::isHighSurrogate(u)) {
+            state->remainingChars = 1;
+            state->state_data[0] = u;
+            return 0;
+        }
+        if (pending && QChar::isLowSurrogate(u)) {
+            out[0] = high;
+            out[1] = u;
+            return 2;
+        }
+        out[0] = u;
         return 1;
+    }
     case ModeCodec:
         break;
     }
@@ -125,7 +146,7 @@ bool REditDecoder::NextChar(const uint8_t *bytes, int length, int *pos,
         int n = DecodeUnit(bytes + p, units, state);
         p += u;
         if (n == 0) {
-            if (!state || m_mode != ModeCodec || state->remainingChars == 0)
+            if (!state || state->remainingChars == 0)
                 start = p;
             continue;
         }

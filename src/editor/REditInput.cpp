@@ -71,7 +71,15 @@ QString REditOrvo::GetSurroundingText(int *cursorChars, int *selStartChars, int 
     QString text;
     std::vector<Rint64> addresses;
     const Rint64 selEnd = selectionStart + selectionLength;
-    m_decoder.ForEachChar(bytes.data(), int(length), [&](const REditChar &c) {
+    // A hex row may start inside a character: decode it from the state the
+    // painter carried into the row, so the input method reads what it shows.
+    QTextCodec::ConverterState state;
+    if (!textMode && needsShaping)
+        RestoreRowState(start / std::max(bytesPerLine, 1) - topLine, start, &state);
+    else
+        REditDecoder::ResetState(&state);
+    REditChar c;
+    for (int p = 0; m_decoder.NextChar(bytes.data(), int(length), &p, &state, &c);) {
         const Rint64 address = start + c.start;
         text.append(reinterpret_cast<const QChar *>(c.units), c.count);
         addresses.push_back(address);
@@ -83,8 +91,7 @@ QString REditOrvo::GetSurroundingText(int *cursorChars, int *selStartChars, int 
             else if (address < selEnd && address >= selectionStart && selLengthChars)
                 ++*selLengthChars;
         }
-        return true;
-    });
+    }
     if (replace) {
         Rint64 replaceFrom = -1, replaceCount = 0;
         const Rint64 k = *cursorChars + *replaceStart;
@@ -121,8 +128,7 @@ void REditOrvo::SaveOverwrittenBytes(Rint64 address, const QString &text)
     int chars = 0;
     while (chars < text.size() && used + unit <= w) {
         char16_t units[2];
-        if (m_decoder.DecodeUnit(bytes.data() + used, units, &state) > 0)
-            ++chars;
+        chars += m_decoder.DecodeUnit(bytes.data() + used, units, &state);
         used += unit;
     }
     if (used <= 0)

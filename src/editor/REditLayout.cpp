@@ -125,7 +125,10 @@ void REditOrvo::UpdateAddressWidth()
         FormatAddress(row, -1, text);
         length = int(std::strlen(text));
         if (!textMode && !minimizeAddressDigits) {
-            const int digits = FormatAddress(lastLine, -1, text);
+            // The end-of-file row holds the caret after the last byte: a
+            // file that fills its last row ends one row further on.
+            const Rint64 endLine = std::max(lastLine, fileSize / std::max(bytesPerLine, 1));
+            const int digits = FormatAddress(endLine, -1, text);
             addressDigits = std::max(addressDigits, digits);
             length = std::max(length, int(std::strlen(text)));
         }

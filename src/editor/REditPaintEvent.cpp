@@ -12,15 +12,49 @@
 #include "editor/REditMeasure.h"
 #include "lang/interp/RBreakpoints.h"
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 namespace {
+
+// The paint may come while start-up still handles events of its own; the
+// windows close once the event loop runs, so that the program ends.
+void CloseOnceRunning()
+{
+    QTimer::singleShot(10, qApp, [] {
+        if (QThread::currentThread()->loopLevel() == 0) {
+            CloseOnceRunning();
+            return;
+        }
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+}
+
+// With ORVO_EXIT_AFTER_FIRST_PAINT set, the first paint of a page showing
+// bytes prints "first paint" and closes the windows, so that start-up can
+// be timed from outside.
+void NoteFirstPaint()
+{
+    static bool seen = false;
+    if (seen)
+        return;
+    seen = true;
+    if (qEnvironmentVariableIsEmpty("ORVO_EXIT_AFTER_FIRST_PAINT"))
+        return;
+    std::fputs("first paint\n", stdout);
+    std::fflush(stdout);
+    CloseOnceRunning();
+}
 
 QRect Inclusive(int left, int top, int right, int bottom)
 {
@@ -124,6 +158,8 @@ void REditOrvo::paintEvent(QPaintEvent *event)
         p.setClipRect(rect());
         DrawPanIndicator(p);
     }
+    if (fileSize > 0)
+        NoteFirstPaint();
 }
 
 void REditOrvo::PaintRows(QPainter &p, Rint64 firstRow, Rint64 endRow, bool *drawCaret,

@@ -162,18 +162,21 @@ void RMiniMap::UpdateColors()
         field = value;
         effect = true;
     };
+    // Colours named by a palette role are compared as the role now
+    // resolves: the role stays the same across themes, its colour does not.
+    auto color = [&](int slot) { return ResolvePaletteColor(theme.GetColorValue(slot)); };
     take(darkTheme, theme.IsDark() ? 1 : 0, drop);
-    take(backColor, theme.GetColorValue(167), drop);
-    take(byteColor, theme.GetColorValue(166), drop);
-    take(selectionColor, theme.GetColorValue(15), mark);
+    take(backColor, color(167), drop);
+    take(byteColor, color(166), drop);
+    take(selectionColor, color(15), mark);
     take(selectionAlpha, theme.GetColorValue(161), mark);
-    take(boxColor, theme.GetColorValue(text ? 169 : 170), repaint);
+    take(boxColor, color(text ? 169 : 170), repaint);
     take(boxAlpha, theme.GetColorValue(text ? 227 : 228), repaint);
-    take(boxHoverColor, theme.GetColorValue(text ? 229 : 230), repaint);
+    take(boxHoverColor, color(text ? 229 : 230), repaint);
     take(boxHoverAlpha, theme.GetColorValue(text ? 231 : 232), repaint);
-    take(lineColor, theme.GetColorValue(233), mark);
+    take(lineColor, color(233), mark);
     take(lineAlpha, theme.GetColorValue(234), mark);
-    take(structColor, theme.GetColorValue(246), mark);
+    take(structColor, color(246), mark);
     take(structAlpha, theme.GetColorValue(247), mark);
     if (drop)
         DropImage();
@@ -520,6 +523,23 @@ void RMiniMap::PaintHexRows(QPainter &p, int first, int end)
     const uint32_t backPixel = 0xFF000000u | QtColor(backColor);
     const Tints tints = MakeTints();
     const Rint64 size = editor->fileSize;
+    // A byte without colours of its own outside the selection, the caret
+    // line and the structure depends on its value alone: one table per
+    // paint, filled as values turn up.
+    uint32_t plain[256];
+    bool known[256] = {};
+    const REditOrvo *view = editor;
+    auto overlaid = [&](Rint64 from, Rint64 to) {
+        auto meets = [&](Rint64 a, Rint64 b) { return a < to && from < b; };
+        if (view->selectionLength > 0 &&
+            meets(view->selectionStart, view->selectionStart + view->selectionLength))
+            return true;
+        if (view->selectionLength <= 0 &&
+            meets(view->caretLine * view->bytesPerLine,
+                  view->caretLine * view->bytesPerLine + view->bytesPerLine))
+            return true;
+        return highlightStructs && structStart != -1 && meets(structStart, structEnd);
+    };
     for (int i = first; i < end && i < rowRepaintCount; ++i) {
         if (!rowRepaintFlags[i])
             continue;
@@ -535,9 +555,20 @@ void RMiniMap::PaintHexRows(QPainter &p, int first, int end)
         } else {
             const int k = int(count);
             editor->GetRowData(s, k, bytes.data(), fore.data(), back.data(), 0);
-            for (int j = 0; j < k; ++j)
-                line[j] = 0xFF000000u | HexByteColor(tints, bytes[size_t(j)], s + j,
-                                                     fore[size_t(j)], back[size_t(j)]);
+            const bool rowPlain = !overlaid(s, s + k);
+            for (int j = 0; j < k; ++j) {
+                const uint8_t v = bytes[size_t(j)];
+                if (rowPlain && fore[size_t(j)] == -1 && back[size_t(j)] == -1) {
+                    if (!known[v]) {
+                        plain[v] = 0xFF000000u | HexByteColor(tints, v, s + j, -1, -1);
+                        known[v] = true;
+                    }
+                    line[j] = plain[v];
+                } else {
+                    line[j] = 0xFF000000u | HexByteColor(tints, v, s + j, fore[size_t(j)],
+                                                         back[size_t(j)]);
+                }
+            }
             std::fill(line + k, line + n, backPixel);
         }
         rowRepaintFlags[i] = 0;

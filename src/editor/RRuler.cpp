@@ -223,7 +223,7 @@ void RRuler::PaintHexArea(QPainter &p, const QRect &rect, int bottom, double x0,
         for (int i = 0; i < n; i += step) {
             const double cellCentre = X[i] + centre;
             if (showLabels) {
-                const QString label(QLatin1Char(digits[decimal ? i % 10 : i % 16]));
+                const QString label{QLatin1Char(digits[decimal ? i % 10 : i % 16])};
                 if (editor->fixedPitchDigits) {
                     const int x = int(X[i] + x0 + (c - 1) * w / 2);
                     if (x <= rect.right())

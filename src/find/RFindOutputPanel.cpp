@@ -340,9 +340,7 @@ void RFindOutputPanel::BuildContextMenu()
     size->addSeparator();
     size->addAction(ActionShowSizeColumn);
     DisplayFormatMenu->addSeparator();
-    QMenu *selectBy = Grid->CreateSelectByMenu();
-    selectBy->setParent(DisplayFormatMenu, selectBy->windowFlags());
-    DisplayFormatMenu->addMenu(selectBy);
+    Grid->AddSelectByMenu(DisplayFormatMenu);
 
     ContextMenu = new QMenu(this);
     ContextMenu->addAction(ActionExpandAll);

@@ -19,8 +19,10 @@ static constexpr int kMaskDelayMs = 100;
 QGoodCentralWidget::QGoodCentralWidget(QGoodWindow *window)
     : QWidget(window), m_window(window), m_activeBorderColor(kDefaultActiveBorderColor)
 {
-    if (window)
+    if (window) {
         window->installEventFilter(this);
+        connect(window, &QGoodWindow::windowDestroying, this, &QGoodCentralWidget::releaseWindow);
+    }
     m_centralContainer = new QWidget(this);
 
     auto *timer = new QTimer(this);
@@ -62,7 +64,17 @@ QGoodCentralWidget::QGoodCentralWidget(QGoodWindow *window)
     layout->addWidget(m_frame);
 }
 
-QGoodCentralWidget::~QGoodCentralWidget() = default;
+QGoodCentralWidget::~QGoodCentralWidget()
+{
+    releaseWindow();
+}
+
+void QGoodCentralWidget::releaseWindow()
+{
+    if (QGoodWindow *window = m_window)
+        window->removeEventFilter(this);
+    m_window = nullptr;
+}
 
 void QGoodCentralWidget::startUpdate()
 {
@@ -427,7 +439,7 @@ bool QGoodCentralWidget::event(QEvent *event)
 bool QGoodCentralWidget::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_window) {
+    if (m_window.is(watched)) {
         if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::WindowActivate ||
             type == QEvent::WindowDeactivate || type == QEvent::WindowStateChange)
             startUpdate();

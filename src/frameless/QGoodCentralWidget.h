@@ -97,6 +97,7 @@ private slots:
     void applyCaptionButtonsType();
 
 private:
+    void releaseWindow();
     void startUpdate();
     void updateButtonMasks();
     QWidget *replaceTitleBarWidget(QPointer<QWidget> &slot, bool &transparent, QWidget *widget,
@@ -104,7 +105,7 @@ private:
     QRegion leftRegion() const;
     QRegion sideRegion(QWidget *titleBarWidget, bool transparent, QWidget *container) const;
 
-    QPointer<QGoodWindow> m_window;
+    QGoodPointer<QGoodWindow> m_window;
     QPointer<QWidget> m_centralContainer;
     QPointer<QWidget> m_centralWidget;
     QPointer<QTimer> m_updateTimer;

@@ -129,12 +129,12 @@ void QGoodDialog::releaseBlockedWindows()
 
 bool QGoodDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_dialog && m_shown) {
+    if (m_dialog.is(watched) && m_shown) {
         if (event->type() == QEvent::Hide && m_dialogWindow)
             m_dialogWindow->close();
         else if (event->type() == QEvent::Show)
             m_dialog->activateWindow();
-    } else if (watched == m_dialogWindow && m_dialogWindow) {
+    } else if (m_dialogWindow.is(watched) && m_dialogWindow) {
         switch (event->type()) {
         case QEvent::LayoutRequest:
             // Resizable dialogs keep the size the user gave them.
@@ -158,7 +158,7 @@ bool QGoodDialog::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         case QEvent::Close: {
-            QPointer<QGoodWindow> parent = m_parentWindow;
+            QPointer<QGoodWindow> parent = m_parentWindow.get();
             if (parent) {
                 QTimer::singleShot(0, parent, [parent] { parent->activateWindow(); });
                 QTimer::singleShot(500, parent,

@@ -3,13 +3,14 @@
 // dialog window) over a parent frameless window: title, icon, size and
 // placement follow the dialog, the other windows are blocked while it is up,
 // and exec() spins its own loop until the dialog window closes.
+#include "frameless/QGoodWindow.h"
+
 #include <QDialog>
 #include <QEventLoop>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
-class QGoodWindow;
 class QWindow;
 
 class QGoodDialog : public QObject
@@ -34,9 +35,9 @@ private:
     void releaseBlockedWindows();
 
     QEventLoop m_loop;
-    QPointer<QDialog> m_dialog;
-    QPointer<QGoodWindow> m_dialogWindow;
-    QPointer<QGoodWindow> m_parentWindow;
+    QGoodPointer<QDialog> m_dialog;
+    QGoodPointer<QGoodWindow> m_dialogWindow;
+    QGoodPointer<QGoodWindow> m_parentWindow;
     // Windows blocked while the dialog shows, with the modality they had.
     QList<QPair<QPointer<QWindow>, Qt::WindowModality>> m_blocked;
     bool m_shown = false;

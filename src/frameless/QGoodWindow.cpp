@@ -71,7 +71,11 @@ QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
     if (m_frameless)
         flags |= Qt::FramelessWindowHint;
     QMainWindow::setWindowFlags(flags);
-    winId();
+    // The native window now, so that windowHandle() serves at once; not
+    // through winId(), which on a window with a parent widget makes every
+    // sibling of this window, and their children, native windows too, and a
+    // window manager then moves and resizes the frame from the wrong point.
+    create();
 
     LiveWindows().append(this);
     if (!sThemeObserverRegistered) {
@@ -100,7 +104,16 @@ QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
 QGoodWindow::~QGoodWindow()
 {
     LiveWindows().removeAll(this);
+    emit windowDestroying();
+    // The children outlive this body by a little: while the base classes
+    // delete them, no event of theirs may reach this filter, and no signal
+    // of theirs a slot of this class.
     removeEventFilter(this);
+    const QList<QWidget *> children = findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
     restoreHitCursor();
 }
 

@@ -18,6 +18,30 @@ class QGoodStateHolder;
 class QInputEvent;
 class QTimer;
 
+// A guarded pointer that stays safe while its object is being destroyed:
+// typed access goes through qobject_cast, which sees only the base classes
+// left, so an object past its own destructor reads as gone (a QPointer<T>
+// would still cast it to T). Comparisons with a QObject * need no cast.
+template <class T>
+class QGoodPointer
+{
+public:
+    QGoodPointer(T *object = nullptr) : m_object(object) {}
+    QGoodPointer &operator=(T *object)
+    {
+        m_object = object;
+        return *this;
+    }
+    T *get() const { return qobject_cast<T *>(m_object.data()); }
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+    // Whether object is the one held, whole or not.
+    bool is(const QObject *object) const { return object && m_object.data() == object; }
+
+private:
+    QPointer<QObject> m_object;
+};
+
 class QGoodWindow : public QMainWindow
 {
     Q_OBJECT
@@ -188,6 +212,10 @@ signals:
     void captionButtonsVisibilityChangedOnMacOS();
     // A left press on the caption.
     void titleBarClicked();
+    // First thing in the destructor, while the object is still whole: past
+    // it the window is only a QMainWindow, then a QWidget, and whoever keeps
+    // a typed pointer to it or filters its events lets go here.
+    void windowDestroying();
 
 protected:
     bool event(QEvent *event) override;

@@ -465,18 +465,12 @@ bool QGoodWindow::filterMouse(QEvent *event)
         }
         if (m_dragArmed && !isFullScreen() && buttons == Qt::LeftButton) {
             // The move starts once the pointer really moves, so that a click
-            // or a double click on the caption stays one (the window manager
-            // takes the pointer as soon as it moves the window); the few
-            // pixels before stay behind.
-            if (!m_dragMoving && (global - m_dragStart).manhattanLength() >= kMoveThreshold) {
-                QWindow *handle = windowHandle();
-                if (handle && handle->startSystemMove()) {
-                    m_dragArmed = false;
-                    m_mouseDown = false;
-                    return true;
-                }
+            // or a double click on the caption stays one. The window follows
+            // the pointer itself rather than through the window manager's
+            // move: that one starts from the last pointer event it saw, past
+            // the threshold, and the grabbed point would slip.
+            if (!m_dragMoving && (global - m_dragStart).manhattanLength() >= kMoveThreshold)
                 m_dragMoving = true;
-            }
             if (m_dragMoving)
                 QMainWindow::move(global - m_dragOffset);
         }

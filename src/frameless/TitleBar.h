@@ -81,8 +81,8 @@ private:
     void placeWidget(QWidget *container, QPointer<QWidget> &slot, QWidget *widget);
     bool windowHasFlag(Qt::WindowType hint) const;
 
-    QPointer<QGoodWindow> m_window;
-    QPointer<QGoodCentralWidget> m_host;
+    QGoodPointer<QGoodWindow> m_window;
+    QGoodPointer<QGoodCentralWidget> m_host;
     QWidget *m_nativeSpacer = nullptr;
     IconWidget *m_iconWidget = nullptr;
     TitleWidget *m_titleWidget = nullptr;

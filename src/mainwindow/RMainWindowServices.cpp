@@ -1,5 +1,7 @@
 #include "mainwindow/RMainWindowServices.h"
 
+#include "base/files/RFileFilters.h"
+
 #include "base/Types.h"
 #include "base/files/RSystemUtils.h"
 #include "base/threads/RMessages.h"
@@ -406,6 +408,31 @@ public:
         if (gMainWindow)
             gMainWindow->on_ActionTemplateClearOffset_triggered(false);
     }
+    void AddNavigationEntry(TFormEdit *page, Rint64 position, int reason) override
+    {
+        if (reason == -1 || !page)
+            return;
+        // A jump from a results row keeps the row of the focused grid.
+        int row = -1, grid = 0;
+        QString rowText;
+        auto *view = reason == 10 || reason == 11
+                         ? qobject_cast<RTemplateView *>(QApplication::focusWidget())
+                         : nullptr;
+        if (view && view->model() && view->currentIndex().isValid()) {
+            row = view->currentIndex().row();
+            grid = view->objectName() == QLatin1String("GridAuto")        ? 1
+                   : view->objectName() == QLatin1String("GridVariables") ? 2
+                                                                           : 0;
+            const QAbstractItemModel *model = view->model();
+            rowText = model->index(row, 0).data().toString();
+            const QString value = model->index(row, 1).data().toString();
+            if (!value.isEmpty())
+                rowText += QLatin1Char('=') + value;
+        }
+        NavigationHistory()->Push(page, position, reason, row, grid, rowText);
+        if (gMainWindow && QThread::currentThread() == gMainWindow->thread())
+            gMainWindow->UpdateNavigationActions();
+    }
     void JumpToNavigationItem(const QString &text) override
     {
         if (gMainWindow)
@@ -431,6 +458,11 @@ public:
         return pages.TemplateColorRanges(page, create);
     }
     QList<TFormEdit *> OpenPages() override { return pages.OpenPages(); }
+    void RememberUndoState(TFormEdit *page) override { pages.RememberUndoState(page); }
+    void ReportScriptModifications(TFormEdit *page) override
+    {
+        pages.ReportScriptModifications(page);
+    }
     bool IsNoUIMode() override { return IsNoUserInterface(); }
     RCompile *PageTemplate(TFormEdit *page) override
     {
@@ -1012,16 +1044,17 @@ QStringList RunFileDialog(QWidget *parent, int kind, const QString &caption, con
     if (sFileDialogSeam)
         return sFileDialogSeam(kind, caption, dir, filter);
     const QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    const QString shownFilter = DialogFileFilter(filter);
     QStringList result;
     switch (kind) {
     case 0:
-        result << QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr, options);
+        result << QFileDialog::getOpenFileName(parent, caption, dir, shownFilter, nullptr, options);
         break;
     case 1:
-        result = QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr, options);
+        result = QFileDialog::getOpenFileNames(parent, caption, dir, shownFilter, nullptr, options);
         break;
     case 2:
-        result << QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+        result << QFileDialog::getSaveFileName(parent, caption, dir, shownFilter, nullptr, options);
         break;
     default:
         result << QFileDialog::getExistingDirectory(parent, caption, dir,
@@ -1067,9 +1100,14 @@ QStringList RFileDialog::GetOpenFileNames(QWidget *parent, const QString &captio
         r = sFileDialogFilterSeam(caption, dir, filter, selectedFilter);
     else if (sFileDialogSeam)
         r = sFileDialogSeam(1, caption, dir, filter);
-    else
-        r = QFileDialog::getOpenFileNames(parent, caption, dir, filter, selectedFilter,
+    else {
+        QString shown = selectedFilter ? DialogFileFilter(*selectedFilter) : QString();
+        r = QFileDialog::getOpenFileNames(parent, caption, dir, DialogFileFilter(filter),
+                                          selectedFilter ? &shown : nullptr,
                                           QFileDialog::DontUseNativeDialog);
+        if (selectedFilter)
+            *selectedFilter = StoredFileFilterEntry(filter, shown);
+    }
     r.removeAll(QString());
     for (QString &p : r)
         p = NormalizePath(p);

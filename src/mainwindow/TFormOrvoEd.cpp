@@ -355,9 +355,14 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
                 ActionSelectGotoStart, ActionSelectGotoEnd, ActionDebugRunToCursor,
                 ActionTemplateRunPopup, ActionTemplateRunOffset, ActionViewHighlightAdd});
 
-    // 19.
-    for (QAction *action : findChildren<QAction *>())
-        action->setShortcutContext(Qt::ApplicationShortcut);
+    // 19. The window's own actions only: the panels' and grids' actions
+    // keep their narrower contexts, or their keys (Ctrl+C of every result
+    // grid) would be ambiguous with the window's everywhere and neither
+    // would fire. Window actions a panel already bound to its grid (the
+    // compare keys) stay the grid's.
+    for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        if (action->shortcutContext() != Qt::WidgetShortcut)
+            action->setShortcutContext(Qt::ApplicationShortcut);
 
     // 20.
     // The editor's actions are process-wide: made once, they must outlive
@@ -489,7 +494,6 @@ void TFormOrvoEd::ApplyStandardShortcuts()
         QAction *action;
         QKeySequence::StandardKey key;
     } standard[] = {
-        {ActionFileNew, QKeySequence::New},
         {ActionFileOpen, QKeySequence::Open},
         {ActionFileSave, QKeySequence::Save},
         {ActionFileSaveAs, QKeySequence::SaveAs},
@@ -517,7 +521,10 @@ void TFormOrvoEd::ApplyStandardShortcuts()
     if (ActionFileExit->shortcuts().isEmpty())
         ActionFileExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
-    ActionEditInsert->setShortcuts({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_Enter)});
+    // Ctrl+N belongs to New Text File of the shortcut list, and the keypad's
+    // Enter to the editor's new line: either also here would be ambiguous
+    // and fire neither.
+    ActionEditInsert->setShortcut(QKeySequence(Qt::Key_Insert));
     const struct
     {
         QAction *action;
@@ -541,6 +548,28 @@ void TFormOrvoEd::ApplyStandardShortcuts()
         {ActionDebugStepOut, "Ctrl+9"},
         {ActionDebugRunToCursor, "Ctrl+Shift+9"},
         {ActionEditPropertiesHidden, "Alt+Return"},
+        // The keys the form gives its commands.
+        {ActionEditProperties, "Alt+Enter"},
+        {ActionEditGoBack, "Alt+Left"},
+        {ActionEditGoForward, "Alt+Right"},
+        {ActionViewFontEnlarge, "Ctrl++"},
+        {ActionViewFontShrink, "Ctrl+-"},
+        {ActionViewFontHidden, "Ctrl+="},
+        {ActionToolsCalculator, "F8"},
+        {ActionToolsBaseConverter, "Ctrl+F11"},
+        {ActionFormatUppercase, "Ctrl+Shift+U"},
+        {ActionFormatLowercase, "Ctrl+U"},
+        {ActionFormatDuplicate, "Ctrl+Shift+D"},
+        {ActionFormatMoveLinesUp, "Ctrl+Shift+Up"},
+        {ActionFormatMoveLinesDown, "Ctrl+Shift+Down"},
+        {ActionFormatDeleteLine, "Ctrl+Shift+Backspace"},
+        {ActionFormatDeleteLeftWord, "Ctrl+Backspace"},
+        {ActionFormatDeleteRightWord, "Ctrl+Del"},
+        {ActionSearchFindInFiles, "Ctrl+Shift+F"},
+        {ActionSearchReplaceInFiles, "Ctrl+Shift+R"},
+        {ActionSearchToggleBookmark, "Ctrl+F2"},
+        {ActionSearchNextBookmark, "F2"},
+        {ActionSearchPreviousBookmark, "Shift+F2"},
     };
     for (const auto &k : keys)
         k.action->setShortcut(QKeySequence(QString::fromLatin1(k.key)));

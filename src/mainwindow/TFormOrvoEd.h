@@ -347,6 +347,8 @@ public:
     void UpdateFileActions();
     // The part a save can change: no clipboard or selection state.
     void UpdateFileActionStates();
+    // Go Back and Go Forward follow the navigation history.
+    void UpdateNavigationActions();
     void UpdateViewActions();
     void UpdateFileMenuActions();
     void UpdateDebugActions();
@@ -495,6 +497,9 @@ public:
     // the worker holds still. At the end of a run: drops the rows so the
     // views build them again, with their expansion, when they show them.
     void RebuildShownRows(RCompile *program, bool finished);
+    // Shows the rows a running or paused program has made so far, read
+    // while its worker holds still; false when it did not within waitMs.
+    bool ShowRunningResults(RCompile *program, int waitMs);
     // Stops the run thread and frees the run state (window teardown).
     void ShutdownRuns();
 
@@ -748,6 +753,8 @@ public slots:
     void on_ActionEditPaste_triggered(bool checked = false);
     void on_ActionEditPasteSpecial_triggered(bool checked = false);
     void on_ActionEditDelete_triggered(bool checked = false);
+    void on_ActionEditGoBack_triggered(bool checked = false);
+    void on_ActionEditGoForward_triggered(bool checked = false);
     void on_ActionFormatDeleteLeftWord_triggered(bool checked = false);
     void on_ActionFormatDeleteRightWord_triggered(bool checked = false);
     void on_ActionFormatDeleteLine_triggered(bool checked = false);

@@ -13,6 +13,9 @@
 #include "config/records/RToolBarInfo.h"
 #include "mainwindow/customize/RExternalRun.h"
 #include "mainwindow/customize/RToolBarLive.h"
+#include "editor/TFormFileBarList.h"
+#include "page/RNavigationHistory.h"
+#include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "widgets/RToolButton.h"
 
@@ -263,14 +266,19 @@ void TFormOrvoEd::On_ButtonTemplateChoose_clicked()
 
 void TFormOrvoEd::On_ButtonGoBack_popup()
 {
-    // Stand-in until the navigation list lands: back and forward.
-    auto *button = qobject_cast<QToolButton *>(sender());
-    QMenu *menu = button ? button->menu() : nullptr;
-    if (!menu)
+    // Every place of the history, newest first, the current one chosen.
+    RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    const int count = history ? history->GetCount() : 0;
+    if (count == 0)
         return;
-    menu->clear();
-    menu->addActions({ActionEditGoBack, ActionEditGoForward});
-    PopupBelow(button, menu);
+    QStringList entries;
+    for (int i = count - 1; i >= 0; --i)
+        entries << history->GetEntryText(history->GetEntry(i), true);
+    const int current = count - 1 - history->GetCurrentIndex();
+    TFormFileBarList::SetSelectHook(&TFormEdit::SelectFileBarItem);
+    TFormFileBarList::Shared()->ShowList(TFormFileBarList::Navigation, gCurrentEditor,
+                                         qobject_cast<QToolButton *>(sender()), nullptr,
+                                         QString::number(current), entries, 0, 0);
 }
 
 // ---- Toolbar layouts

@@ -15,9 +15,11 @@
 #include "tools/TFormCompare.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -38,7 +40,7 @@ struct CmdOption
 const CmdOption kCmdOptions[] = {
     {"FILE[@POS[@SIZE]]", "open FILE (\"*\" and \"?\" in the name), caret at POS or POS..+SIZE "
                           "selected"},
-    {"-h, -help", "print this list and exit"},
+    {"-h, -help, --help", "print this list and exit"},
     {"-debug[:LEVEL]", "print the start-up steps"},
     {"-safe", "start without the start-up files, scripts and templates"},
     {"-install", "show the installation step"},
@@ -83,7 +85,8 @@ bool CmdIsEntryOption(const QString &a)
         if (a.startsWith(QLatin1String(p)))
             return true;
     static const char *const exact[] = {"-exit",      "-exitnoerrors", "-raise", "-wait",
-                                        "-resetdocks", "-resetall",    "-h",     "-help"};
+                                        "-resetdocks", "-resetall",    "-h",     "-help",
+                                        "--help"};
     for (const char *e : exact)
         if (a == QLatin1String(e))
             return true;
@@ -162,9 +165,38 @@ void CmdEchoBox(int icon, const QString &text)
 {
     TFormOrvoEd::FlushBatchOutput();
     // Information on standard output; errors, warnings and questions on
-    // standard error.
-    CmdWriteStream(icon == 1 ? stdout : stderr, text + QLatin1Char('\n'));
+    // standard error; one line each, as a batch log reads them.
+    QString line = text.trimmed();
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    CmdWriteStream(icon == 1 ? stdout : stderr, line + QLatin1Char('\n'));
 }
+
+// The last guard of a batch run: a modal dialog that some path still opens
+// would wait for a person who is not there. It is reported and cancelled as
+// Escape would, from its own event loop.
+class CmdBatchDialogGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || !dialog->isWindow() || dialog->windowModality() == Qt::NonModal)
+            return false;
+        QString text = dialog->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            text = box->text();
+        CmdEchoBox(4, QStringLiteral("Cancelled a dialog that a batch run cannot show: ") + text);
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -207,8 +239,16 @@ QStringList TFormOrvoEd::ExpandFileWildcards(const QString &pattern)
 void TFormOrvoEd::InstallBatchOutput()
 {
     SetNoWarningsMode(true);
+    SetBatchMode(true);
     SetSilentBoxHook(&CmdEchoBox);
     TFormOutput::EchoHook = &CmdEchoOutput;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        static QPointer<QObject> guard;
+        if (!guard) {
+            guard = new CmdBatchDialogGuard(app);
+            app->installEventFilter(guard);
+        }
+    }
 }
 
 void TFormOrvoEd::FlushBatchOutput()
@@ -498,7 +538,12 @@ int TFormOrvoEd::ProcessCommandLineArgument(const QString &argument)
             return -1;
         const Rint64 total = page->GetFileSize();
         start = qMin(start, total);
-        page->SetSelection(start, qMin(size, total - start), 1);
+        size = qMin(size, total - start);
+        // Shown like a goto: the caret at the start scrolls it into view.
+        page->SetSelection(start, size, 1);
+        page->SetCursorPosition(start, 0, page->GetCursorArea(), 2, 9);
+        if (page->GetSelectionSize() != size)
+            page->SetSelection(start, size, 1);
         return 0;
     }
     if (option == QLatin1String("-startaddress:")) {

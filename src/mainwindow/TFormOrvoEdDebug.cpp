@@ -223,6 +223,8 @@ void TFormOrvoEd::On_BreakpointHit(QString fileName, int line)
         m_callStackPanel->SetProgram(program);
     if (m_watchesPanel)
         m_watchesPanel->SetDebugContext(program);
+    // The variables declared so far, in the panel and in the page's results.
+    ShowRunningResults(program, -1);
     // A view that followed the last variable keeps following it.
     if (TFormVariables *variables = VariablesPanel()) {
         variables->Refresh();

@@ -14,6 +14,7 @@
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RDebugState.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabWidget.h"
@@ -321,8 +322,15 @@ void TFormOrvoEd::UpdateFileActionStates()
                   P);
     SetActionChecked(ActionEditReadOnly, P && gCurrentFile && gCurrentFile->IsReadOnly());
     SetActionChecked(ActionEditKeepFileTime, P && gCurrentFile && gCurrentFile->KeepFileTime());
-    // The navigation history keeps its state until its updater lands.
+    UpdateNavigationActions();
     UpdateUndoRedoActions();
+}
+
+void TFormOrvoEd::UpdateNavigationActions()
+{
+    const RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    ActionEditGoBack->setEnabled(history && history->CanGoBack());
+    ActionEditGoForward->setEnabled(history && history->CanGoForward());
 }
 
 void TFormOrvoEd::UpdateViewActions()

@@ -162,13 +162,16 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
         name = RFile::SplitNameAndUuid(name, &uuid);
         withUuid = true;
     }
-    // 5.
-    if (addToRecent && gConfig && !given.isEmpty() &&
-        LastIndexOfAny(name, QStringLiteral("*?\"<>|\t\n\r")) < 0)
-        gConfig->RecentFiles.Add(given);
+    // 5. Listed once it is open: a name that failed never enters the list.
+    auto addRecent = [&] {
+        if (addToRecent && gConfig && !given.isEmpty() &&
+            LastIndexOfAny(name, QStringLiteral("*?\"<>|\t\n\r")) < 0)
+            gConfig->RecentFiles.Add(given);
+    };
     // 6.
     const int slot = FindOpenFileIndex(withUuid ? given : name, 0);
     if (slot >= 0) {
+        addRecent();
         RFile *doc = RFile::FromId(slot);
         auto *first =
             doc && doc->FirstPage() ? dynamic_cast<TFormEdit *>(doc->FirstPage()) : nullptr;
@@ -253,6 +256,9 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             opened = true;
         } else if (openable && fromCommandLine && !QFile::exists(name)) {
             int setting = gConfig ? gConfig->CreateMissingFile : 0;
+            // A batch run cannot be asked: the open error is reported.
+            if (setting == 0 && IsNoUserInterface())
+                setting = 2;
             if (setting == 0) {
                 int checked = 0;
                 const int answer = AskOpenQuestion(
@@ -301,6 +307,7 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
         }
     }
     // 9.
+    addRecent();
     if (m_startPage)
         m_startPage->RefreshRecentFiles();
     // 10.

@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "page/TFormEdit.h"
 #include "config/RConfig.h"
+#include "results/TFormBookmarks.h"
 #include "results/TFormBreakpoints.h"
 #include "results/TFormCallStack.h"
 #include "results/TFormFunctions.h"
@@ -119,6 +120,9 @@ void TFormOrvoEd::ApplyOutputPanelsState()
     if (gConfig && m_callStackPanel)
         m_callStackPanel->ApplyFont(gConfig->FontTemplateResults);
     ApplyToolPanelsState();
+    // The bookmarks panel is docked or floating as the settings keep it.
+    if (TFormBookmarks *bookmarks = BookmarksPanel())
+        bookmarks->ApplyDockState();
 }
 
 void TFormOrvoEd::UpdateOutputPanelsFont()

@@ -79,6 +79,33 @@ void TFormOrvoEd::on_ActionTemplateClearOffset_triggered(bool)
         RunTemplate(0, 0);
 }
 
+void TFormOrvoEd::on_ActionEditGoBack_triggered(bool)
+{
+    RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    // An entry that names neither a page nor a file is passed over.
+    while (history && history->CanGoBack()) {
+        const RNavigationEntry entry = history->GoBack();
+        if (entry.page || !entry.fileName.isEmpty()) {
+            JumpToNavigationEntry(entry, -1);
+            break;
+        }
+    }
+    UpdateNavigationActions();
+}
+
+void TFormOrvoEd::on_ActionEditGoForward_triggered(bool)
+{
+    RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    while (history && history->CanGoForward()) {
+        const RNavigationEntry entry = history->GoForward();
+        if (entry.page || !entry.fileName.isEmpty()) {
+            JumpToNavigationEntry(entry, 1);
+            break;
+        }
+    }
+    UpdateNavigationActions();
+}
+
 void TFormOrvoEd::On_JumpToNavigationItem_clicked(const QString &text)
 {
     if (!text.startsWith(QLatin1String("Nav:")))
@@ -90,6 +117,7 @@ void TFormOrvoEd::On_JumpToNavigationItem_clicked(const QString &text)
         return;
     if (history->SetCurrentIndex(history->GetCount() - 1 - item))
         JumpToNavigationEntry(history->GetCurrentEntry(), 0);
+    UpdateNavigationActions();
 }
 
 void TFormOrvoEd::JumpToNavigationEntry(const RNavigationEntry &entry, int direction)

@@ -6,7 +6,13 @@
 #include "base/threads/RMessages.h"
 #include "document/RClipboard.h"
 #include "page/TFormEdit.h"
+#include "drives/TFormOutputProcess.h"
+#include "find/RFindOutputPanel.h"
 #include "results/TFormOutput.h"
+#include "tools/TFormOutputChecksum.h"
+#include "tools/TFormOutputCompare.h"
+#include "tools/TFormOutputDisasm.h"
+#include "tools/TFormOutputHistogram.h"
 
 #include <QClipboard>
 #include <QDockWidget>
@@ -84,13 +90,26 @@ void TFormOrvoEd::RefreshPanel(QDockWidget *panel)
             output->Refresh();
         return;
     }
-    // The result panels refresh their grids when they are shown; the ones
-    // still to land answer nothing (their slot is looked up by name).
-    if (panel == DockOutputFind || panel == DockOutputCompare || panel == DockOutputChecksum ||
-        panel == DockOutputHistogram || panel == DockOutputProcess || panel == DockOutputDisasm) {
-        if (QWidget *content = panel->widget())
-            if (content->metaObject()->indexOfMethod("RefreshIfVisible()") >= 0)
-                QMetaObject::invokeMethod(content, "RefreshIfVisible", Qt::DirectConnection);
+    // The result panels shown again catch up with the current page.
+    QWidget *content = panel->widget();
+    if (panel == DockOutputFind) {
+        if (auto *find = qobject_cast<RFindOutputPanel *>(content))
+            find->RefreshIfVisible();
+    } else if (panel == DockOutputCompare) {
+        if (auto *compare = qobject_cast<TFormOutputCompare *>(content))
+            compare->RefreshIfVisible();
+    } else if (panel == DockOutputChecksum) {
+        if (auto *checksum = qobject_cast<TFormOutputChecksum *>(content))
+            checksum->RefreshIfVisible();
+    } else if (panel == DockOutputHistogram) {
+        if (auto *histogram = qobject_cast<TFormOutputHistogram *>(content))
+            histogram->RefreshIfVisible();
+    } else if (panel == DockOutputProcess) {
+        if (auto *process = qobject_cast<TFormOutputProcess *>(content))
+            process->RefreshIfVisible();
+    } else if (panel == DockOutputDisasm) {
+        if (auto *disasm = qobject_cast<TFormOutputDisasm *>(content))
+            disasm->RefreshIfVisible();
     }
 }
 
@@ -117,8 +136,10 @@ void TFormOrvoEd::TogglePanelGroup(bool show, const QList<QDockWidget *> &panels
         }
     }
     // 3.
-    if (show && raiseLater)
+    if (show && raiseLater) {
         raiseLater->raise();
+        RefreshPanel(raiseLater);
+    }
     // 4.
     UpdateMenus(false);
 }

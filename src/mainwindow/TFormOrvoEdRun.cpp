@@ -626,18 +626,29 @@ void TFormOrvoEd::On_TemplateResultsUpdateTimer_timeout()
     if (program->RunMode != RUN_TEMPLATE)
         return;
     m_templateResultsTimer->setInterval(5000);
+    // When the worker does not come to a statement soon (it waits for this
+    // thread, or runs a long function) the refresh waits for the next tick.
+    ShowRunningResults(program, 200);
+}
+
+bool TFormOrvoEd::ShowRunningResults(RCompile *program, int waitMs)
+{
     RunEntry *entry = FindRunEntry(program);
-    TFormEdit *page = entry ? entry->page.data() : nullptr;
-    // The rows are read while the worker holds still at a statement; when
-    // it does not come to one soon (it waits for this thread, or runs a
-    // long function) the refresh waits for the next tick.
-    program->ReadResultsLocked(200, [&] {
+    TFormEdit *page =
+        entry && program->RunMode == RUN_TEMPLATE ? entry->page.data() : nullptr;
+    const auto show = [&] {
         RebuildShownRows(program, false);
         if (page)
             page->RebindTemplateResults();
         else
             RefreshVariablesPanel();
-    });
+    };
+    // A worker waiting at a breakpoint touches nothing until resumed.
+    if (waitMs < 0) {
+        show();
+        return true;
+    }
+    return program->ReadResultsLocked(waitMs, show);
 }
 
 // ---- Rows of the views

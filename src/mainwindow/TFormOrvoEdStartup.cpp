@@ -31,9 +31,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLayout>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -202,7 +208,13 @@ int TFormOrvoEd::InitializeApplication()
             layout()->invalidate();
             layout()->activate();
         }
-        gMainFrame->resize(980, 680);
+        // Room for a 16-byte hex row beside docks whose tab labels show
+        // whole, within the screen.
+        QSize size(1180, 740);
+        if (const QScreen *screen = gMainFrame->screen())
+            size = size.boundedTo(screen->availableGeometry().size() * 9 / 10)
+                       .expandedTo(QSize(980, 680));
+        gMainFrame->resize(size);
         CenterOnScreen(gMainFrame);
         m_normalGeometry = gMainFrame->geometry();
     }
@@ -212,6 +224,42 @@ int TFormOrvoEd::InitializeApplication()
     // 8.
     return m_abortStartup ? -1 : 0;
 }
+
+namespace {
+
+// The default width of the side docks: their tab bars show the first two
+// labels whole and, with more tabs, the scroll buttons beside them.
+int DockWidthForTabs(const TFormOrvoEd *window)
+{
+    int width = 200;
+    // The tab bars of tabbed docks are the main window's own children.
+    for (QTabBar *bar : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->count() < 2)
+            continue;
+        int need = bar->tabRect(0).width() + bar->tabRect(1).width() + 8;
+        if (bar->count() > 2)
+            need += 2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar);
+        width = std::max(width, need);
+    }
+    return width;
+}
+
+// The default height of the output docks: `rows` rows of the Find Results
+// table under its header (the first row tells what was found).
+int DockHeightForRows(const TFormOrvoEd *window, int rows)
+{
+    const QTableView *table = window->DockOutputFind->findChild<QTableView *>();
+    if (!table)
+        return 100;
+    const QWidget *title = window->DockOutputFind->titleBarWidget();
+    // Rows follow the panel's own font, often larger than the header's.
+    const int row = std::max(table->verticalHeader()->defaultSectionSize(),
+                             table->fontMetrics().height() + 6);
+    return (title ? title->sizeHint().height() : 0) + table->horizontalHeader()->sizeHint().height() +
+           rows * row + 2 * table->frameWidth() + 4;
+}
+
+} // namespace
 
 void TFormOrvoEd::ApplySettingsOnFirstShow()
 {
@@ -229,6 +277,12 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
             KeepOnScreen(first->host, false, nullptr);
         }
         resizeDocks({DockWorkspace, DockInspector}, {200, 200}, Qt::Horizontal);
+        // The docks' tab bars exist once the layout has run.
+        QTimer::singleShot(0, this, [this] {
+            const int width = DockWidthForTabs(this);
+            if (width > DockWorkspace->width())
+                resizeDocks({DockWorkspace, DockInspector}, {width, width}, Qt::Horizontal);
+        });
     }
     // 3.
     HideEmptyFloatingWindow();
@@ -260,7 +314,7 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     // 11.
     m_firstShow = false;
     // 12.
-    resizeDocks({DockOutput}, {100}, Qt::Vertical);
+    resizeDocks({DockOutput}, {DockHeightForRows(this, 9)}, Qt::Vertical);
     // 14.
     if (gConfig) {
         gConfig->GetScriptDirectory(true);

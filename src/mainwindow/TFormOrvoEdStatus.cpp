@@ -369,7 +369,7 @@ void TFormOrvoEd::UpdateStatusSyntax()
     TFormEdit *page = gCurrentEditor;
     QString text;
     if (page && page->IsTextMode())
-        text = QStringLiteral("Plain");
+        page->GetSyntaxName(&text, false);
     SetStatusField(6, text);
 }
 

@@ -345,15 +345,16 @@ void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
                 if (d == DockWorkspace || d == DockInspector || d == DockOutput)
                     m_frontPanelTitles[PanelGroupOf(d)] = front->windowTitle();
     } else {
-        // 4.
+        // 4. Raised first: a panel behind another tab is not visible, and
+        // the result panels refresh only when they are.
         dock->show();
-        RefreshPanel(dock);
         if (all)
             for (QDockWidget *d : tabifiedDockWidgets(dock)) {
                 d->show();
                 RefreshPanel(d);
             }
         dock->raise();
+        RefreshPanel(dock);
     }
     // 5.
     UpdateMenus(false);

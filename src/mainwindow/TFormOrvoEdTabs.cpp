@@ -15,6 +15,7 @@
 #include "widgets/RTabWidgetStack.h"
 
 #include <QBoxLayout>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -524,8 +525,19 @@ void TFormOrvoEd::NotifyTitleBarTabDrag(int ended)
 
 void TFormOrvoEd::On_TabMoved(int from, int to)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(to);
+    // A tab moved in a group's bar or in its title-bar twin moves in the
+    // other too, and with it the group's page: label, tool tip and page
+    // stay together whichever bar the user dragged in.
+    auto *bar = qobject_cast<RTabBar *>(sender());
+    RTabBar *twin = bar ? bar->linkedBar : nullptr;
+    if (!twin)
+        return;
+    {
+        const QSignalBlocker blocker(twin);
+        twin->moveTab(from, to);
+    }
+    if (auto *group = qobject_cast<RTabWidget *>(twin->parentWidget()))
+        group->MovePage(from, to);
 }
 
 void TFormOrvoEd::On_TitleMaskChanged()

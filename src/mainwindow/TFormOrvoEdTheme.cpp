@@ -5,7 +5,9 @@
 
 #include "find/TFormFindBar.h"
 
+#include "base/ui/RWidgetHelpers.h"
 #include "config/RConfig.h"
+#include "config/RFileInterface.h"
 #include "config/records/RToolBarInfo.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
@@ -20,11 +22,13 @@
 #include "syntax/RTheme.h"
 #include "widgets/RDockHeader.h"
 #include "widgets/RFloatingDockWindow.h"
+#include "widgets/RFontFamilies.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/RStyle.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTableView.h"
+#include "workspace/RTreeWorkspace.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -107,6 +111,14 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         dock->setPalette(p);
     };
     dockPalette(DockWorkspace, 75, 76, false);
+    dockPalette(DockProject, 75, 76, false);
+    // The trees set their own palettes when made: they follow every switch.
+    for (QDockWidget *dock : {DockWorkspace, DockProject})
+        for (RTreeWorkspace *tree : dock->findChildren<RTreeWorkspace *>())
+            tree->ApplyThemeColors();
+    if (repaint)
+        RefreshWidget(this);
+    DockExplorer->setPalette(theme.GetApplicationPalette());
     dockPalette(DockFunctions, 79, 80, true);
     for (QDockWidget *dock : {DockOutput, DockOutputFind, DockOutputFindInFiles, DockOutputCompare,
                               DockOutputHistogram, DockOutputChecksum, DockOutputProcess,
@@ -183,6 +195,13 @@ void TFormOrvoEd::ApplyFonts()
 {
     if (!gConfig)
         return;
+    // Monospace settings naming a family this system lacks keep a
+    // monospace face.
+    for (const QFont *font :
+         {&gConfig->FontDefaultHex, &gConfig->FontDefaultText, &gConfig->FontOutputPanel})
+        SubstituteMissingMonospace(*font);
+    for (int i = 0; i < gConfig->FileInterfaces.Count; ++i)
+        SubstituteMissingMonospace(gConfig->FileInterfaces.At<RFileInterface>(i)->font);
     // 1. The output panels follow below with the debugger lists.
     if (TFormInspector *inspector = TFormInspector::Get())
         inspector->UpdateFont();
@@ -254,6 +273,10 @@ void TFormOrvoEd::SetActionToolTipWithShortcut(QAction *action)
 
 void TFormOrvoEd::UpdateActionToolTips(QWidget *widget)
 {
+    // The entries of the lists (new files, recent files, scripts) are
+    // unnamed and found by their tool tip, their own text: a shortcut
+    // added to it would lose them.
     for (QAction *action : widget->findChildren<QAction *>())
-        SetActionToolTipWithShortcut(action);
+        if (!action->objectName().isEmpty())
+            SetActionToolTipWithShortcut(action);
 }

@@ -1,5 +1,7 @@
 #include "options/ROptionsHost.h"
 
+#include "base/files/RFileFilters.h"
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTreeView>
@@ -27,21 +29,21 @@ QString ROptionsHost::GetExistingDirectory(QWidget *parent, const QString &capti
 QString ROptionsHost::GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                      const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr,
+    return QFileDialog::getOpenFileName(parent, caption, dir, DialogFileFilter(filter), nullptr,
                                         QFileDialog::DontUseNativeDialog);
 }
 
 QStringList ROptionsHost::GetOpenFileNames(QWidget *parent, const QString &caption,
                                           const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr,
+    return QFileDialog::getOpenFileNames(parent, caption, dir, DialogFileFilter(filter), nullptr,
                                          QFileDialog::DontUseNativeDialog);
 }
 
 QString ROptionsHost::GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                      const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+    return QFileDialog::getSaveFileName(parent, caption, dir, DialogFileFilter(filter), nullptr,
                                         QFileDialog::DontUseNativeDialog);
 }
 

@@ -43,15 +43,16 @@ QStringList TFormOptions::CharSetEncodingNames()
             const QTextCodec *codec = QTextCodec::codecForMib(mib);
             if (!codec)
                 continue;
-            QString name = QString::fromLatin1(codec->name());
-            if (hidden.contains(name))
-                continue;
-            if (name.startsWith(QLatin1Char('w')))
-                name[0] = QLatin1Char('W');
-            if (!list.contains(name))
+            const QString name = QString::fromLatin1(codec->name());
+            if (!hidden.contains(name) && !list.contains(name))
                 list << name;
         }
+        // Sorted before the capital: the "windows-" names stay together
+        // at the end of the list.
         std::sort(list.begin(), list.end());
+        for (QString &name : list)
+            if (name.startsWith(QLatin1Char('w')))
+                name[0] = QLatin1Char('W');
         return list;
     }();
     return names;

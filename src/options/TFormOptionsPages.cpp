@@ -15,6 +15,7 @@
 #include "options/ROptionsHost.h"
 #include "options/TFormOptionsNewFiles.h"
 #include "options/TFormOptionsWhitespace.h"
+#include "widgets/RFontFamilies.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/TFormInput.h"
 
@@ -728,10 +729,18 @@ void TFormOptions::ChooseFont(int slot, QPushButton *button, const QString &name
 {
     if (slot < 0 || slot >= 9)
         return;
+    // The dialog lists installed families only: it opens on the one the
+    // setting stands for, and a family left as it was keeps its name.
+    const bool monospace = slot == 1 || slot == 2 || slot == 6;
+    const QFont &current = WorkFonts[slot];
+    QFont shown = current;
+    shown.setFamily(InstalledFamily(current.family(), monospace));
     bool ok = false;
-    const QFont font = GetFont(&ok, WorkFonts[slot], this, tr("Select ") + name);
+    QFont font = GetFont(&ok, shown, this, tr("Select ") + name);
     if (!ok)
         return;
+    if (font.family() == shown.family())
+        font.setFamily(current.family());
     WorkFonts[slot] = font;
     ShowFontOnButton(font, button);
 }

@@ -54,7 +54,8 @@ void TFormOptions::SetUpCustomizePages()
     QLineEdit *placeholder = EditShortcut;
     EditShortcut = host->CreateHotkeyEdit(placeholder->parentWidget());
     EditShortcut->setObjectName(QStringLiteral("EditShortcut"));
-    layoutShortcutEdit->replaceWidget(placeholder, EditShortcut);
+    // The layout hands back the placeholder's item: ours to free.
+    delete layoutShortcutEdit->replaceWidget(placeholder, EditShortcut);
     delete placeholder;
     connect(EditShortcut, &QLineEdit::textEdited, this, &TFormOptions::on_EditShortcut_textEdited);
     TreeToolbars = host->CreateToolbarEditor(PageToolsbarsRight);

@@ -275,7 +275,12 @@ void RNavigationHistory::DetachPage(TFormEdit *page)
     if (!page)
         return;
     // Texts are made outside the mutex (they read the document), then
-    // matched back by position.
+    // matched back by everything that sets an entry's text apart: two
+    // entries at one position keep their own reasons and rows.
+    const auto same = [](const RNavigationEntry &a, const RNavigationEntry &b) {
+        return a.position == b.position && a.reason == b.reason && a.row == b.row &&
+               a.time == b.time && a.rowText == b.rowText;
+    };
     std::vector<RNavigationEntry> mine;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -285,9 +290,9 @@ void RNavigationHistory::DetachPage(TFormEdit *page)
     }
     if (mine.empty())
         return;
-    std::vector<std::pair<Rint64, QString>> texts;
+    std::vector<QString> texts;
     for (const RNavigationEntry &e : mine)
-        texts.emplace_back(e.position, GetEntryText(&e, false));
+        texts.push_back(GetEntryText(&e, false));
     const QString name = page->GetFileName();
     std::lock_guard<std::mutex> guard(m_mutex);
     for (RNavigationEntry &e : m_entries) {
@@ -295,9 +300,9 @@ void RNavigationHistory::DetachPage(TFormEdit *page)
             continue;
         e.fileName = name;
         e.description.clear();
-        for (const auto &t : texts)
-            if (t.first == e.position) {
-                e.description = t.second;
+        for (size_t i = 0; i < mine.size(); ++i)
+            if (same(mine[i], e)) {
+                e.description = texts[i];
                 break;
             }
         e.page = nullptr;

@@ -192,15 +192,7 @@ TFormEdit::~TFormEdit()
     UnbindBookmarks();
     if (m_file)
         m_file->RemoveView(this);
-    if (compare) {
-        if (compare->pageA == this)
-            compare->pageA = nullptr;
-        if (compare->pageB == this)
-            compare->pageB = nullptr;
-        if (!compare->pageA && !compare->pageB)
-            delete compare;
-        compare = nullptr;
-    }
+    ReleaseCompare();
     // The views point at the line index; they go before it does.
     for (RScrollAreaOrvo *area : {ScrollArea, ScrollAreaTop}) {
         area->Editor->SetLineIndex(nullptr);
@@ -470,7 +462,12 @@ void TFormEdit::SetCharSetIndex(int index, bool followInterface)
 
 void TFormEdit::On_PushNavigationHistory(int reason)
 {
-    RPageHost::Get()->AddNavigationEntry(this, GetCursorPosition(), reason);
+    // Two places, as for every jump: where the caret was, then where it is.
+    RPageHost *host = RPageHost::Get();
+    const Rint64 now = GetCursorPosition();
+    if (reason > 0 && now == caretAfterMove && caretBeforeMove != now)
+        host->AddNavigationEntry(this, caretBeforeMove, 0);
+    host->AddNavigationEntry(this, now, reason);
 }
 
 void TFormEdit::OnSetTitle()

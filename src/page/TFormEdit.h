@@ -160,7 +160,11 @@ public:
     void DeleteFindRanges();
     RFindRanges *GetFindResults(int second) override;
     RCompare *GetCompare();
+    // Empties the comparison and lets the other page go: this page alone
+    // keeps it.
     void ClearCompare();
+    // Lets go of the comparison; the last page that holds it frees it.
+    void ReleaseCompare();
     RRangeList *GetTemplateColors(bool create);
     void SetDataSize(Rint64 size);
     void SetLockRange(bool locked, Rint64 start, Rint64 size);
@@ -1074,4 +1078,9 @@ public slots:
 public:
     // ---- end of calculator, help, menus and debugger bindings
 
+public:
+    // The view reports a jump after its caret moved: the place before it
+    // is where the last move started.
+    Rint64 caretBeforeMove = 0;
+    Rint64 caretAfterMove = 0;
 };

@@ -219,6 +219,8 @@ void TFormEdit::UpdateViewState()
 
 void TFormEdit::EditorCursorMove()
 {
+    caretBeforeMove = caretAfterMove;
+    caretAfterMove = GetCursorPosition();
     UpdateViewState();
     if (!IsCurrentPage())
         return;

@@ -365,13 +365,30 @@ void TFormEdit::ClearCompare()
 {
     if (!compare)
         return;
-    for (TFormEdit *other : {compare->pageA, compare->pageB}) {
+    // The comparison forgets the other page too, or it would wait for that
+    // page to free it after that page has let it go.
+    for (TFormEdit **side : {&compare->pageA, &compare->pageB}) {
+        TFormEdit *other = *side;
         if (!other || other == this)
             continue;
+        *side = nullptr;
         other->compare = nullptr;
         emit other->onInvalidateAll(1);
     }
     compare->Clear();
+}
+
+void TFormEdit::ReleaseCompare()
+{
+    if (!compare)
+        return;
+    if (compare->pageA == this)
+        compare->pageA = nullptr;
+    if (compare->pageB == this)
+        compare->pageB = nullptr;
+    if (!compare->pageA && !compare->pageB)
+        delete compare;
+    compare = nullptr;
 }
 
 RRangeList *TFormEdit::GetTemplateColors(bool create)

@@ -248,7 +248,9 @@ void RTemplateAutoView::SetSource(TFormEdit *p, RCompile *r, int set)
 
 void RTemplateAutoView::SetEditorPosition(TFormEdit *p, int endian)
 {
-    if (movingCaret || navigating)
+    // The built-in rows move no caret of their own: after their Goto they
+    // follow the caret to the new place.
+    if (movingCaret || (navigating && !autoMode))
         return;
     Rint64 position = 0, key = 0;
     if (p) {
@@ -627,13 +629,13 @@ void RTemplateAutoView::On_AutoCurrentChanged(const QModelIndex &current, const 
         return;
     ReadBytes();
     const int count = GetRowByteCount(current.row());
+    const bool selects = bufferCount > 0 && bufferCount >= count;
     movingCaret = 1;
-    if (bufferCount > 0 && bufferCount >= count)
-        p->SetSelection(inspectedPosition, count, 1);
-    else
-        p->SetSelection(inspectedPosition, 0, 1);
+    // The selected bytes stand for the caret; without them it shows again.
+    p->SetCursorVisible(!selects || count == 0);
+    p->SetSelection(inspectedPosition, selects ? count : 0, 1);
     p->SetCursorPosition(inspectedPosition, 0);
-    if (bufferCount > 0 && bufferCount >= count)
+    if (selects)
         p->SetSelection(inspectedPosition, count, 1);
     movingCaret = 0;
 }

@@ -80,6 +80,8 @@ public:
     int RowKind(int row) const { return rowKinds.Items[row]; }
     RAutoTableModel *AutoModel() const { return autoModel; }
     TFormEdit *InspectedPage() const { return inspectedPage; }
+    // The built-in rows decode the bytes of the inspected page.
+    TFormEdit *GotoPage() const override { return autoMode ? inspectedPage.data() : page; }
     Rint64 InspectedPosition() const { return inspectedPosition; }
 
     // Set while the grid itself moves a page's caret, so that the caret

@@ -205,6 +205,8 @@ public:
     bool UpdateGotoActions();
     // sector 0: the value is an address, 1: a sector number.
     int GotoValueAddress(int sector);
+    // The page the Goto actions move on: the page whose rows are shown.
+    virtual TFormEdit *GotoPage() const { return page; }
     // kind 0: the variable's declaration, 1: its type's.
     int GotoDefinition(int kind);
     void ExpandAllChildren(int row, int column);

@@ -141,8 +141,7 @@ QMenu *RTemplateView::GetDisplayFormatMenu()
         into->addAction(a);
     }
     formatMenu->addSeparator();
-    if (QMenu *selectBy = CreateSelectByMenu())
-        formatMenu->addMenu(selectBy);
+    AddSelectByMenu(formatMenu);
     return formatMenu;
 }
 

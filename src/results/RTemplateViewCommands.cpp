@@ -226,10 +226,12 @@ bool RTemplateView::UpdateActions()
 
 bool RTemplateView::UpdateGotoActions()
 {
+    // The model the view shows: the inspector's built-in rows have their own.
     const QModelIndex current = currentIndex();
+    const QAbstractItemModel *shown = model();
     QString text;
-    if (current.isValid() && tableModel->columnCount() > 1)
-        text = tableModel->data(tableModel->index(current.row(), 1), Qt::DisplayRole).toString();
+    if (current.isValid() && shown && shown->columnCount() > 1)
+        text = shown->data(shown->index(current.row(), 1), Qt::DisplayRole).toString();
     const int space = text.indexOf(QLatin1Char(' '));
     if (space >= 0)
         text.truncate(space);
@@ -257,13 +259,14 @@ bool RTemplateView::UpdateGotoActions()
 
 int RTemplateView::GotoValueAddress(int sector)
 {
-    if (!page)
+    TFormEdit *target = GotoPage();
+    if (!target)
         return -1;
     RPageHost *host = CommandHost();
-    const Rint64 size = page->GetFile() ? page->GetFile()->Size() : 0;
+    const Rint64 size = target->GetFile() ? target->GetFile()->Size() : 0;
     Rint64 address = gotoValue;
     if (sector) {
-        const Rint64 sectorSize = page->GetSectorSize();
+        const Rint64 sectorSize = target->GetSectorSize();
         // A product past 64 bits is out of range as well.
         if (sectorSize <= 0 || gotoValue > size / sectorSize + 1 ||
             (address = gotoValue * sectorSize) > size) {
@@ -276,13 +279,13 @@ int RTemplateView::GotoValueAddress(int sector)
             host->ShowStatusWarning(tr("Byte address out of range."));
         return -1;
     }
-    if (host && host->CurrentPage() != page)
-        host->SetCurrentFile(page);
-    page->FocusEditor();
+    if (host && host->CurrentPage() != target)
+        host->SetCurrentFile(target);
+    target->FocusEditor();
     const int old = navigating;
     navigating = 1;
-    page->SetSelection(address, 0, 1);
-    page->SetCursorPosition(address, 9);
+    target->SetSelection(address, 0, 1);
+    target->SetCursorPosition(address, 9);
     navigating = old;
     if (host)
         host->ShowStatusMessage(QString::asprintf("Jumped to address %lld [%llXh]",

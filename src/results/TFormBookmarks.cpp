@@ -206,8 +206,7 @@ void TFormBookmarks::UpdateMenuActions()
     ActionEditBookmark->setVisible(onRow);
     ActionRemoveBookmark->setVisible(onRow);
     ActionClearAllBookmarks->setVisible(true);
-    QWidget *dock = parentWidget();
-    UpdateDockActions(dock ? dock : this, ActionAllowDocking, nullptr);
+    UpdateDockActions(this, ActionAllowDocking, nullptr);
 }
 
 void TFormBookmarks::on_GridBookmarks_customContextMenuRequested(const QPoint &pos)
@@ -302,6 +301,12 @@ void TFormBookmarks::on_ActionClearAllBookmarks_triggered()
 
 void TFormBookmarks::on_ActionAllowDocking_triggered(bool checked)
 {
-    QWidget *dock = parentWidget();
-    SetDockable(dock ? dock : this, checked);
+    // The panel, not its dock: the dock is found from the panel.
+    SetDockable(this, checked);
+    State().dockable = checked ? 1 : 0;
+}
+
+void TFormBookmarks::ApplyDockState()
+{
+    SetDockable(this, State().dockable != 0);
 }

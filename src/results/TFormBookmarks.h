@@ -33,6 +33,8 @@ public:
     void RestoreViewState();
     void ApplyOptions();
     void ApplyFont();
+    // Docks or floats the panel as its stored state says (start-up).
+    void ApplyDockState();
     static void ReadState(FILE *stream, int version);
     static void WriteState(FILE *stream, int version);
     static RResultsPanelState &State();

@@ -298,14 +298,16 @@ void TFormInspector::on_GridAuto_customContextMenuRequested(const QPoint &pos)
         contextMenu->addSeparator();
         contextMenu->addAction(ActionExportCSV);
         contextMenu->addSeparator();
+        contextMenu->addAction(GridAuto->ActionGotoAddress);
+        contextMenu->addAction(GridAuto->ActionGotoSector);
+        contextMenu->addSeparator();
         contextMenu->addMenu(GridAuto->GetDisplayFormatMenu());
         contextMenu->addSeparator();
         contextMenu->addAction(ActionCustomAutoInspector);
         contextMenu->addSeparator();
         contextMenu->addAction(ActionAllowDocking);
     }
-    GridAuto->UpdateCopyActions();
-    GridAuto->UpdateFormatActions();
+    GridAuto->UpdateActions();
     ActionCustomAutoInspector->setVisible(true);
     UpdateDockActions(this, ActionAllowDocking, nullptr);
     const QModelIndex at = GridAuto->indexAt(pos);

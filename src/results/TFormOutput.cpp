@@ -439,7 +439,8 @@ void TFormOutput::On_ShowErrorLine(int isInclude, int isScript, const QString &f
         }
         return;
     }
-    if (noShow || !askToLoad)
+    // Without boxes the answer would be Ignore: nothing to ask or print.
+    if (noShow || !askToLoad || IsNoWarningsMode())
         return;
     int answer;
     if (offerDebug)

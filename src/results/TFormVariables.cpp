@@ -67,6 +67,9 @@ TFormVariables::TFormVariables(QWidget *parent, Qt::WindowFlags flags) : QWidget
 
 TFormVariables::~TFormVariables()
 {
+    // The focused grid hands its focus on as the children go: that must not
+    // reach this half-destroyed panel.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     GridVariables->SetSource(nullptr, nullptr, 0);
     if (gVariables == this)
         gVariables = nullptr;

@@ -86,28 +86,41 @@ int RFind::RecordHit(RFindRanges *set, Rint64 position, Rint64 length, int down)
             {position, length, HasGroupReferences ? ExpandedReplacement : std::vector<uint8_t>()});
         return 0;
     }
-    const Rint64 held = set->GetCurrentFileCount();
+    const Rint64 held = set->GetCurrentFileCount() + Rint64(m_pendingHits.size());
     if (held == 0)
         HitInsertIndex = 0;
     if (Settings.LimitOccurrences && !set->CountOnly && held >= Settings.OccurrenceLimit) {
+        FlushHits(set);
         set->SetLimitReached(1);
         return R_OCCURRENCE_LIMIT;
     }
-    int index = -1;
     if (!down || Wrapped) {
-        index = HitInsertIndex++;
+        FlushHits(set);
+        set->AddHit(position, length, HitColor, nullptr, HitInsertIndex++);
+    } else {
+        // Hits in file order are appended a window at a time.
+        m_pendingHits.push_back(RRangeItem{position, length, HitColor, nullptr});
     }
-    set->AddHit(position, length, HitColor, nullptr, index);
     // The clock is read every 64 hits: a signal at most once a second.
     const bool first = held == 0;
     if (!first && (held & 63) != 0)
         return 0;
     const Rint64 now = GetElapsedMs();
     if (now - LastUpdateMs > 1000 || first) {
+        FlushHits(set);
         emit FindRangesUpdated(Page, set, position, length);
         LastUpdateMs = now;
     }
     return 0;
+}
+
+void RFind::FlushHits(RFindRanges *set)
+{
+    if (m_pendingHits.empty())
+        return;
+    if (set)
+        set->AddHits(m_pendingHits.data(), int(m_pendingHits.size()));
+    m_pendingHits.clear();
 }
 
 bool RFind::PlainMatchAt(const uint8_t *p, bool fold) const
@@ -289,30 +302,15 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
     };
     if (down) {
         Rint64 off = lo;
-        const uint8_t *p0 = Pattern.data();
         while (off < hi) {
-            if (!tolerance && !fold) {
-                // Exact bytes: the library's search, then the word test.
-                const void *hit = memmem(buf + off, size_t(hi - off + F - 1), p0, size_t(F));
-                if (!hit)
-                    break;
-                off = static_cast<const uint8_t *>(hit) - buf;
-                if (words &&
-                    !IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian)) {
+            if (!tolerance && F > 0) {
+                // The vector filter finds the starts worth a full compare.
+                if (m_scanKind != int(fold)) {
+                    m_scan.Set(Pattern.data(), fold ? FoldedPattern.data() : nullptr, F);
+                    m_scanKind = int(fold);
+                }
+                while ((off = m_scan.Next(buf, off, hi)) < hi && !check(off))
                     ++off;
-                    continue;
-                }
-            } else if (!tolerance && fold && F > 0) {
-                // Skip table over both case forms.
-                if (m_skip.empty()) {
-                    m_skip.assign(256, F + 1);
-                    for (int i = 0; i < F; ++i) {
-                        m_skip[Pattern[i]] = F - i;
-                        m_skip[FoldedPattern[i]] = F - i;
-                    }
-                }
-                while (off < hi && !check(off))
-                    off += off + F < bufLen ? m_skip[buf[off + F]] : 1;
                 if (off >= hi)
                     break;
             } else {
@@ -375,6 +373,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         ownProgress = true;
     }
     auto finish = [&](int r) {
+        FlushHits(set);
         if (ownProgress)
             progress->End();
         return r;
@@ -432,6 +431,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         int code = 0;
         const Rint64 found = MatchWindow(m_buffer.data(), bufStart, int(want), cLo, cHi, down, set,
                                          &matchLength, &next, &code);
+        FlushHits(set);
         if (code)
             return finish(code);
         if (found >= 0 && !allHits) {
@@ -542,6 +542,7 @@ int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Ri
     if (set) {
         if (RecordHit(set, position, n, down) == R_OCCURRENCE_LIMIT && limitFlag)
             *limitFlag = 1;
+        FlushHits(set);
     }
     (void)down;
     return 0;
@@ -570,6 +571,7 @@ int RFind::ReplaceRuns(const std::vector<Collected> &hits, RFindRanges *set, int
         if (set && RecordHit(set, p, n, 1) == R_OCCURRENCE_LIMIT && limitFlag)
             *limitFlag = 1;
     }
+    FlushHits(set);
     m_collect = collect;
     *lastEnd = positions.back() + n;
     if (lastLength)

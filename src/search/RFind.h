@@ -6,9 +6,11 @@
 // replacements and replace all over a document's bytes window by window,
 // plus find and replace in files.
 #include "base/Types.h"
+#include "base/containers/RRangeList.h"
 #include "base/streams/RColor.h"
 #include "search/RFindHost.h"
 #include "search/RFindSettings.h"
+#include "search/RLiteralScan.h"
 
 #include <QObject>
 #include <QString>
@@ -190,6 +192,8 @@ private:
     void FreeRegex();
     void SetHitColor();
     int RecordHit(RFindRanges *set, Rint64 position, Rint64 length, int down);
+    // Hands the hits held back by RecordHit to the set.
+    void FlushHits(RFindRanges *set);
     // One window: the file position of the first match (down: lowest, up:
     // highest) with its length, -1 when none; with a set every hit of the
     // window is recorded and *next receives where the search goes on.
@@ -229,7 +233,9 @@ private:
     Rint64 m_bufferStart = 0;
     Rint64 m_bufferLength = 0;
     re_pattern_buffer *m_regex = nullptr;
-    std::vector<int32_t> m_skip;
+    std::vector<RRangeItem> m_pendingHits;
+    RLiteralScan m_scan;
+    int m_scanKind = -1; // the fold state m_scan was set for, -1 none
     // find in files
     int m_files = 0;
     int m_filesWithHits = 0;

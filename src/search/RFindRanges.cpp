@@ -144,6 +144,20 @@ int RFindRanges::AddHit(Rint64 start, Rint64 size, const RColor &colors, const Q
     return 0;
 }
 
+int RFindRanges::AddHits(const RRangeItem *hits, int count)
+{
+    RFindLock lock(Mutex);
+    if (CountOnly) {
+        TotalCount += count;
+        CurrentFileCount += count;
+        return 0;
+    }
+    if (CurrentFile < 0 || CurrentFile >= Files.Count)
+        return R_FAIL;
+    GetFile(CurrentFile)->Hits->AppendItems(hits, count);
+    return 0;
+}
+
 RFindFileEntry *RFindRanges::GetCurrentEntry() const
 {
     RFindLock lock(Mutex);

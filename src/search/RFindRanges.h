@@ -87,6 +87,8 @@ public:
                 int findType);
     int AddHit(Rint64 start, Rint64 size, const RColor &colors, const QString *text,
                int listIndex = -1);
+    // Appends hits without text to the current file's list.
+    int AddHits(const RRangeItem *hits, int count);
     void SetLimitReached(int flag);
     int RemoveFile(int index);
     int AppendFileCopy(const RFindFileEntry &entry);

@@ -179,7 +179,7 @@ void RFind::ClearPatternState()
     HasCaret = HasDollar = 0;
     PatternLength = 0;
     LiteralCount = 0;
-    m_skip.clear();
+    m_scanKind = -1;
 }
 
 void RFind::FreeRegex()

@@ -83,9 +83,18 @@ QString ExpandGrammarLibraryPath(const QString &libraryFile)
     return path;
 }
 
+// The grammar library of a row. The program's own language parses with the
+// C/C++ grammar; configurations written before it named one leave it empty.
+QString GrammarLibraryOf(const RSyntax *row)
+{
+    if (row->LibraryFile.isEmpty() && row->InjectionName == QLatin1String("orvo"))
+        return QStringLiteral("($SYNTAX_DLL_DIR)/libtree-sitter-cpp.so");
+    return row->LibraryFile;
+}
+
 int LoadGrammarLibrary(RSyntax *row)
 {
-    const QString path = ExpandGrammarLibraryPath(row->LibraryFile);
+    const QString path = ExpandGrammarLibraryPath(GrammarLibraryOf(row));
     QLibrary library(path);
     if (path.isEmpty() || !library.load())
         return -99;
@@ -132,7 +141,7 @@ int RSyntax::CheckGrammarFiles()
     if (Run.LanguageFunction.load())
         return 0;
     const QString name = PlainName();
-    const QString library = ExpandGrammarLibraryPath(LibraryFile);
+    const QString library = ExpandGrammarLibraryPath(GrammarLibraryOf(this));
     if (library.isEmpty() || !QFileInfo(library).isFile()) {
         ShowStatusWarning(QStringLiteral("Error in syntax '%1'. DLL '%2' not found.")
                               .arg(name, SyntaxFileNameOnly(library.isEmpty() ? LibraryFile

@@ -1,9 +1,11 @@
 #include "syntax/RTheme.h"
 
+#include "base/streams/RColorContrast.h"
 #include "syntax/RThemeTables.h"
 
 #include <QGuiApplication>
 
+#include <initializer_list>
 #include <mutex>
 
 static_assert(RTheme::SlotCount == RThemeTables::SlotCount, "one slot table");
@@ -231,6 +233,24 @@ QPalette StartupPalette()
     return QPalette();
 }
 
+// Selected text the platform's palette leaves hard to read: the highlight
+// moves towards black (or white, under dark text) until it reads at 4.5:1.
+void KeepHighlightReadable(QPalette &p, std::initializer_list<QPalette::ColorGroup> groups)
+{
+    for (QPalette::ColorGroup group : groups) {
+        const int32_t text = ColorFromQColor(p.color(group, QPalette::HighlightedText));
+        int32_t back = ColorFromQColor(p.color(group, QPalette::Highlight));
+        if (ContrastRatio(text, back) >= 4.5)
+            continue;
+        const int32_t towards = p.color(group, QPalette::HighlightedText).value() >= 128
+                                    ? 0x000000
+                                    : 0xFFFFFF;
+        for (int step = 0; step < 20 && ContrastRatio(text, back) < 4.5; ++step)
+            back = BlendColors(back, towards, 0.1f);
+        p.setColor(group, QPalette::Highlight, ColorToQColor(back, 255));
+    }
+}
+
 QColor Blend(const QColor &a, const QColor &b, float factor)
 {
     return ColorToQColor(BlendColors(ColorFromQColor(a), ColorFromQColor(b), factor), 255);
@@ -241,6 +261,11 @@ QColor Scale(const QColor &c, float factor)
     return ColorToQColor(ScaleColor(ColorFromQColor(c), factor), 255);
 }
 } // namespace
+
+QPalette RThemeTables::BuildPalette()
+{
+    return StartupPalette();
+}
 
 void RTheme::SetStartupPalette(const QPalette &palette)
 {
@@ -255,6 +280,7 @@ QPalette RTheme::GetApplicationPalette() const
         const QColor link = p.color(QPalette::Link);
         p.setColor(QPalette::All, QPalette::Link, link);
         p.setColor(QPalette::All, QPalette::LinkVisited, link);
+        KeepHighlightReadable(p, {QPalette::Active, QPalette::Inactive});
         return p;
     }
     QPalette p;
@@ -304,6 +330,10 @@ QPalette RTheme::GetListPalette() const
     if (GetSlot(89) != -1)
         p.setColor(QPalette::Inactive, QPalette::Highlight, ColorToQColor(GetSlot(89), 255));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, GetColor(88));
+    // A pair the theme names itself stays as it is; a palette role is the
+    // platform's colour. The inactive pair is the theme's own (88, 89).
+    if (GetSlot(86) < 0 || GetSlot(87) < 0)
+        KeepHighlightReadable(p, {QPalette::Active});
     return p;
 }
 

@@ -1,18 +1,69 @@
 // Filling a theme from a built-in theme, and the names of the themes.
 #include "syntax/RTheme.h"
 
+#include "base/streams/RColorContrast.h"
 #include "syntax/RThemeTables.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 using RThemeTables::BuiltInTheme;
 
-static QPalette ThemeBuildPalette()
+namespace {
+
+// The palette of the start, not the one the previous theme installed: a
+// switch must not carry one theme's highlight into the next.
+QPalette ThemeBuildPalette()
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return QGuiApplication::palette();
-    return QPalette();
+    return RThemeTables::BuildPalette();
 }
+
+// The editor selection gets a text colour readable on its background
+// unless the theme names both of its colours itself.
+void KeepSelectionReadable(RTheme &theme, bool custom)
+{
+    auto named = [&](int slot) {
+        if (theme.IsSlotModified(slot))
+            return true;
+        return custom && std::any_of(theme.customOverrides.begin(), theme.customOverrides.end(),
+                                     [slot](const auto &o) { return o.first == slot; });
+    };
+    if (named(14) && named(15))
+        return;
+    // The view blends the selection colours over the text and background.
+    auto plain = [&](int slot) { return ColorFromQColor(theme.GetColor(slot)); };
+    auto alpha = [&](int slot) { return std::clamp(theme.GetColorValue(slot), 0, 255); };
+    auto back = [&](int a) { return BlendColors(plain(13), plain(15), float(a) / 255.0f); };
+    auto text = [&](int32_t fore, int a) {
+        return BlendColors(plain(12), fore, float(a) / 255.0f);
+    };
+    constexpr double kReadable = 4.5;
+    const int backAlpha = alpha(161), foreAlpha = alpha(160);
+    const int32_t fore = text(plain(14), foreAlpha);
+    if (ContrastRatio(fore, back(backAlpha)) >= kReadable)
+        return;
+    // Text that reads on the page keeps its colour over a fainter tint of
+    // the selection, still at least 40 % of it.
+    for (int a = backAlpha - 8; a >= backAlpha * 2 / 5; a -= 8)
+        if (ContrastRatio(fore, back(a)) >= kReadable) {
+            theme.SetSlot(161, a);
+            return;
+        }
+    // Otherwise black or white text; drawn whole, one of them reads on any
+    // background (at least 4.58:1).
+    const int32_t black = 0x000000, white = 0xFFFFFF;
+    const int32_t plainText =
+        ContrastRatio(text(black, foreAlpha), back(backAlpha)) >=
+                ContrastRatio(text(white, foreAlpha), back(backAlpha))
+            ? black
+            : white;
+    theme.SetSlot(14, plainText);
+    if (ContrastRatio(text(plainText, foreAlpha), back(backAlpha)) < kReadable)
+        theme.SetSlot(160, 255);
+}
+
+} // namespace
 
 void RTheme::Build(const QString &given, int reset, int keepUserStyles)
 {
@@ -58,6 +109,7 @@ void RTheme::Build(const QString &given, int reset, int keepUserStyles)
                 values[i] = GetSlot(i);
     }
     StoreSlots(values);
+    KeepSelectionReadable(*this, custom);
     BuildStyles(built, theme.dark, !theme.newSyntax, reset, keepUserStyles, custom);
 }
 

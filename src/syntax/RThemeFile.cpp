@@ -115,6 +115,41 @@ RThemeFileResult ReadThemeFileData(FILE *f, RThemeFileData &out)
     return ThemeFileOk;
 }
 
+// A plain colour, "none", a palette role or a theme style reference.
+bool IsUsableColor(int32_t value)
+{
+    return (value >= -5 && value <= 0xFFFFFF) || IsThemeColorRef(value);
+}
+
+// Entries naming no slot or holding no colour leave the base theme's slot
+// as it is; the user hears of the first one, once.
+void DropUnusableColors(std::vector<std::pair<int32_t, int32_t>> &pairs, const QString &path)
+{
+    int first = -1, count = 0;
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    kept.reserve(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto &p = pairs[i];
+        if (p.first >= 0 && p.first < RTheme::SlotCount && IsUsableColor(p.second)) {
+            kept.push_back(p);
+            continue;
+        }
+        if (first < 0)
+            first = int(i);
+        ++count;
+    }
+    if (first < 0)
+        return;
+    QString text = QStringLiteral("The theme file '%1' has no usable colour in entry %2 (slot %3)")
+                       .arg(path)
+                       .arg(first + 1)
+                       .arg(pairs[size_t(first)].first);
+    if (count > 1)
+        text += QStringLiteral(" and in %1 more").arg(count - 1);
+    ShowWarning(text + QStringLiteral("; the built-in colours are used there."));
+    pairs.swap(kept);
+}
+
 } // namespace
 
 int WriteThemeFile(const RTheme &theme, const QString &path)
@@ -189,6 +224,7 @@ int ReadThemeFile(RTheme &theme, const QString &path)
                   QStringLiteral("' does not contain any valid records."));
         return R_FAIL;
     }
+    DropUnusableColors(data.pairs, path);
     theme.customOverrides = std::move(data.pairs);
     theme.customFlags = data.flags;
     theme.customExtraFlags = data.extraFlags;

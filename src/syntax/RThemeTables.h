@@ -2,6 +2,7 @@
 // The data of the built-in themes: the parent of every slot, the base values
 // of the dark and the light family, the per-theme changes, the built-in
 // theme rows and the default syntax styles.
+#include <QPalette>
 #include <array>
 #include <cstdint>
 
@@ -63,5 +64,9 @@ extern const DefaultStyle DefaultStyles[DefaultStyleCount];
 // The colour keys of older configurations, in removal order.
 constexpr int OldKeyCount = 13;
 extern const char *const OldKeys[OldKeyCount];
+
+// The palette a theme takes its editor selection from: the application's
+// palette of the start (RTheme::SetStartupPalette), else the current one.
+QPalette BuildPalette();
 
 } // namespace RThemeTables

@@ -601,7 +601,12 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
                 return finish(RCompare::Cancelled);
             }
             TFormEdit *a = guardA, *b = guardB;
+            // Another comparison may have taken either page while this one
+            // ran: page A's becomes this one's alone, page B lets its own go.
+            a->ClearCompare();
             RCompare *c = a->GetCompare();
+            if (b->compare != c)
+                b->ReleaseCompare();
             {
                 std::lock_guard<std::recursive_mutex> lockC(c->lock);
                 c->Clear();

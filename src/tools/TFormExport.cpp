@@ -1,5 +1,6 @@
 #include "tools/TFormExport.h"
 
+#include "base/files/RFileFilters.h"
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
@@ -394,14 +395,17 @@ void TFormExport::on_ButtonBrowse_clicked()
         filters << RExport::FilterText(t);
     QString selected = RExport::FilterText(GetType());
     QString chosen;
-    if (BrowseHook)
-        chosen = BrowseHook(this, QStringLiteral("Export File"), GetFileName(),
-                            filters.join(QStringLiteral(";;")), &selected);
-    else
+    const QString all = filters.join(QStringLiteral(";;"));
+    if (BrowseHook) {
+        chosen = BrowseHook(this, QStringLiteral("Export File"), GetFileName(), all, &selected);
+    } else {
+        QString shown = DialogFileFilter(selected);
         chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Export File"), GetFileName(),
-                                              filters.join(QStringLiteral(";;")), &selected,
+                                              DialogFileFilter(all), &shown,
                                               QFileDialog::DontUseNativeDialog |
                                                   QFileDialog::DontConfirmOverwrite);
+        selected = StoredFileFilterEntry(all, shown);
+    }
     if (chosen.isEmpty())
         return;
     SetFileName(chosen);

@@ -232,7 +232,7 @@ void TFormOutputChecksum::PrepareMenus()
     format->addAction(ActionDisplayFormatHex);
     format->addAction(ActionDisplayFormatDecimal);
     m_columnMenu->addSeparator();
-    m_columnMenu->addMenu(GridChecksum->CreateSelectByMenu());
+    GridChecksum->AddSelectByMenu(m_columnMenu);
     auto *precision = new QMenu(QStringLiteral("Checksum &Precision"), this);
     for (QAction *a : ActionChecksumPrecision)
         precision->addAction(a);

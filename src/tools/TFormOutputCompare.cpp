@@ -782,7 +782,7 @@ void TFormOutputCompare::PrepareMenus()
         m->addAction(ActionFormatDecimal[i]);
     }
     m_columnMenu->addSeparator();
-    m_columnMenu->addMenu(GridCompare->CreateSelectByMenu());
+    GridCompare->AddSelectByMenu(m_columnMenu);
     m_gridMenu = new QMenu(this);
     for (QToolButton *b : {ButtonNext, ButtonPrevious, ButtonMergeLeft, ButtonMergeRight})
         if (b->defaultAction())

@@ -601,7 +601,7 @@ void TFormOutputHistogram::PrepareMenus()
     if (m_gridMenu)
         return;
     m_columnMenu = new QMenu(QStringLiteral("Column &Display Format"), this);
-    m_columnMenu->addMenu(GridHistogram->CreateSelectByMenu());
+    GridHistogram->AddSelectByMenu(m_columnMenu);
     m_gridMenu = new QMenu(this);
     GridHistogram->AddCopyMenu(m_gridMenu);
     m_gridMenu->addSeparator();

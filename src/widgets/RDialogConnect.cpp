@@ -1,4 +1,6 @@
 #include "widgets/RDialogConnect.h"
+#include "base/files/RFileFilters.h"
+#include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "lang/interp/ROutputSink.h"
 #include "widgets/ROutputPanelAccess.h"
@@ -55,6 +57,19 @@ int ExecForProgram(QDialog *dialog)
     return result;
 }
 
+// A batch run opens no dialog: the request is reported on standard error
+// and gets the answer of a cancelled dialog.
+bool DeclinedInBatch(const QString &title, const QString &caption)
+{
+    if (!IsBatchMode())
+        return false;
+    QString text = title;
+    if (!caption.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + caption;
+    ReportSilentBox(4, text + QStringLiteral(" (cancelled: no window in a batch run)"));
+    return true;
+}
+
 } // namespace
 
 void RDialogConnect::On_MessageBox(int icon, QString text, QString button1, int role1,
@@ -66,7 +81,16 @@ void RDialogConnect::On_MessageBox(int icon, QString text, QString button1, int 
                                                   button3, role3, button4, role4, title, result);
     const QString captions[4] = {button1, button2, button3, button4};
     const int roles[4] = {role1, role2, role3, role4};
-    *result = RunScriptMessageBox(icon, text, captions, roles, title, Window);
+    if (IsNoWarningsMode()) {
+        // Answered as the program's own boxes are: the escape button.
+        RMessageButton buttons[4];
+        for (int i = 0; i < 4; ++i)
+            buttons[i] = RMessageButton(captions[i], captions[i].isEmpty() ? -1 : roles[i]);
+        ReportSilentBox(icon, text);
+        *result = GetEscapeButtonValue(buttons);
+    } else {
+        *result = RunScriptMessageBox(icon, text, captions, roles, title, Window);
+    }
     Reply();
 }
 
@@ -86,6 +110,13 @@ void RDialogConnect::On_MessageBoxWithCheck(int icon, QString text, QString chec
     text.replace(QLatin1String("&lt;"), QLatin1String("<"))
         .replace(QLatin1String("&gt;"), QLatin1String(">"))
         .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    if (IsNoWarningsMode()) {
+        // Its default button answers; nothing is remembered.
+        ReportSilentBox(icon, text);
+        *result = code(button1, role1);
+        Reply();
+        return;
+    }
     *result = ShowAskMessage(icon, text, checkText, checkStatus, button1, code(button1, role1),
                              button2, code(button2, role2), button3, code(button3, role3), button4,
                              code(button4, role4), Qt::PlainText);
@@ -95,7 +126,7 @@ void RDialogConnect::On_MessageBoxWithCheck(int icon, QString text, QString chec
 void RDialogConnect::On_InputNumber(QString title, QString caption, QString value, Rint64 *result,
                                     int *error)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, caption))
         return RCompileConnectBase::On_InputNumber(title, caption, value, result, error);
     TFormInput *dialog = TFormInput::Shared(Window);
     dialog->Setup(title, caption, value);
@@ -109,7 +140,7 @@ void RDialogConnect::On_InputNumber(QString title, QString caption, QString valu
 void RDialogConnect::On_InputFloat(QString title, QString caption, QString value, double *result,
                                    int *error)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, caption))
         return RCompileConnectBase::On_InputFloat(title, caption, value, result, error);
     TFormInput *dialog = TFormInput::Shared(Window);
     dialog->Setup(title, caption, value);
@@ -123,7 +154,7 @@ void RDialogConnect::On_InputFloat(QString title, QString caption, QString value
 void RDialogConnect::On_InputString(QString title, QString caption, QString value, QString *result,
                                     int *error)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, caption))
         return RCompileConnectBase::On_InputString(title, caption, value, result, error);
     TFormInput *dialog = TFormInput::Shared(Window);
     dialog->Setup(title, caption, value);
@@ -139,7 +170,7 @@ void RDialogConnect::On_InputString(QString title, QString caption, QString valu
 void RDialogConnect::On_InputRadio(QString title, QString caption, QStringList choices,
                                    int defaultChoice, int *result)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, caption))
         return RCompileConnectBase::On_InputRadio(title, caption, choices, defaultChoice, result);
     TFormInputRadio *dialog = TFormInputRadio::Shared(Window);
     dialog->Setup(title, caption, choices, defaultChoice);
@@ -149,7 +180,7 @@ void RDialogConnect::On_InputRadio(QString title, QString caption, QStringList c
 
 void RDialogConnect::On_InputDirectory(QString title, QString dir, QString *result)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, dir))
         return RCompileConnectBase::On_InputDirectory(title, dir, result);
     *result = QFileDialog::getExistingDirectory(Window, title, dir);
     Reply();
@@ -158,27 +189,27 @@ void RDialogConnect::On_InputDirectory(QString title, QString dir, QString *resu
 void RDialogConnect::On_InputOpenFileName(QString title, QString path, QString filter,
                                           QString *result)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputOpenFileName(title, path, filter, result);
-    *result = QFileDialog::getOpenFileName(Window, title, path, filter);
+    *result = QFileDialog::getOpenFileName(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 
 void RDialogConnect::On_InputOpenFileNames(QString title, QString path, QString filter,
                                            QStringList *result)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputOpenFileNames(title, path, filter, result);
-    *result = QFileDialog::getOpenFileNames(Window, title, path, filter);
+    *result = QFileDialog::getOpenFileNames(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 
 void RDialogConnect::On_InputSaveFileName(QString title, QString path, QString filter,
                                           QString *result)
 {
-    if (Declines())
+    if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
-    *result = QFileDialog::getSaveFileName(Window, title, path, filter);
+    *result = QFileDialog::getSaveFileName(Window, title, path, DialogFileFilter(filter));
     Reply();
 }
 

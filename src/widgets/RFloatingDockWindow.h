@@ -49,7 +49,9 @@ public:
 
     int windowNumber = -1;
     int numbered = 0;
-    RFloatingDockWindow *host;
+    // Null once the window's destruction has begun: the content goes with
+    // it and must not reach it half-destroyed.
+    QGoodPointer<RFloatingDockWindow> host;
 
 signals:
     void hidden();

@@ -740,16 +740,21 @@ void RTabWidget::_q_removeTab(int index)
     tabRemoved(index);
 }
 
+void RTabWidget::MovePage(int from, int to)
+{
+    QWidget *page = d->stack->widget(from);
+    if (!page || to < 0 || to >= d->stack->count())
+        return;
+    const QSignalBlocker blocker(d->stack);
+    d->stack->removeWidget(page);
+    d->stack->insertWidget(to, page);
+    const int current = d->tabs->currentIndex();
+    if (current >= 0)
+        d->stack->setCurrentIndex(current);
+}
+
 void RTabWidget::_q_tabMoved(int from, int to)
 {
-    {
-        const QSignalBlocker blocker(d->stack);
-        QWidget *page = d->stack->widget(from);
-        d->stack->removeWidget(page);
-        d->stack->insertWidget(to, page);
-        const int current = d->tabs->currentIndex();
-        if (current >= 0)
-            d->stack->setCurrentIndex(current);
-    }
+    MovePage(from, to);
     emit tabMoved(from, to);
 }

@@ -97,6 +97,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Moves a page within the page stack, without signals, and shows the
+    // bar's current one: for a move its bar has made already.
+    void MovePage(int from, int to);
+
     // While a tab is being removed, no group changes its current tab.
     static bool IsRemovingTab();
 

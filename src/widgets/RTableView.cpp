@@ -116,9 +116,9 @@ void RTableView::UpdateSelectByActions()
     ActionMouseWheelSelects->setChecked(wheelSelects && *wheelSelects == 1);
 }
 
-QMenu *RTableView::CreateSelectByMenu()
+QMenu *RTableView::AddSelectByMenu(QMenu *into)
 {
-    auto *menu = new QMenu(QStringLiteral("Select &by"));
+    QMenu *menu = into->addMenu(QStringLiteral("Select &by"));
     menu->addAction(ActionSelectByRows);
     menu->addAction(ActionSelectByCells);
     menu->addSeparator();
@@ -251,8 +251,21 @@ void RTableView::TrackHover(const QPoint &viewportPos)
     SetHoverRow(indexAt(viewportPos).row());
 }
 
+bool RTableView::IsCopyKey(const QKeyEvent *event) const
+{
+    const QKeySequence pressed(event->keyCombination().toCombined() & ~Qt::KeypadModifier);
+    return ActionCopy->isEnabled() && ActionCopy->shortcuts().contains(pressed);
+}
+
 bool RTableView::event(QEvent *event)
 {
+    // The grid's own copy key wins over the window's Copy while the grid
+    // has the focus: both in the shortcut map would be ambiguous.
+    if (event->type() == QEvent::ShortcutOverride &&
+        IsCopyKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverLeave) {
         if (event->type() == QEvent::HoverMove && HoverEnabled()) {
             const QPoint pos = static_cast<QHoverEvent *>(event)->position().toPoint();
@@ -346,6 +359,11 @@ void RTableView::ScrollRowIntoView(int row)
 
 void RTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (IsCopyKey(event)) {
+        ActionCopy->trigger();
+        event->accept();
+        return;
+    }
     const int key = event->key();
     if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (state() == EditingState && !hasFocus()) {

@@ -26,8 +26,8 @@ public:
     // view never frees them. Unbound counts as rows and a scrolling wheel.
     void SetSelectionSettings(int *selectBy, int *wheelSelects);
     void UpdateSelectByActions();
-    // A new unowned "Select &by" menu; the caller deletes it.
-    QMenu *CreateSelectByMenu();
+    // Adds a "Select &by" submenu, owned by into, and returns it.
+    QMenu *AddSelectByMenu(QMenu *into);
     void AddCopyMenu(QMenu *menu);
     void UpdateCopyActions();
     // The grid shows when asked and the panel did not turn grids off.
@@ -87,6 +87,8 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    // Whether a key press is one of the copy action's keys.
+    bool IsCopyKey(const QKeyEvent *event) const;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -100,7 +100,7 @@ void TFormFloatingList::ShowList(const QRect &anchor, int where, RToolButton *ne
     const int w = qMin(qMax(a, 300), qMax(t, a));
     QPoint topLeft = anchor.topLeft();
     if (placement == 2)
-        topLeft = QPoint(anchor.left(), anchor.bottom() + 2);
+        topLeft = QPoint(anchor.left(), anchor.bottom() + 1);
     else if (placement == 1)
         topLeft = QPoint(anchor.right() + 1 - w, anchor.top());
     setGeometry(QRect(topLeft, QSize(w, listHeight + 8)));

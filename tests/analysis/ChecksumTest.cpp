@@ -512,6 +512,64 @@ TEST_F(ChecksumFixture, RhashDigests)
     EXPECT_EQ(Ours(CHECKSUM_ALG_CRC32), Tool("rhash -p '%{crc32}\\n'"));
 }
 
+// The one pass hands the algorithms to worker threads; each must see every
+// byte in order whatever the size, the source and the ignored ranges.
+TEST_F(ChecksumFixture, OnePassOnWorkersEqualsSingleRunsAtBlockEdges)
+{
+    const Rint64 block = Rint64(RChecksum::ChunkSize) * 64;
+    const Rint64 sizes[] = {0, 1, 63, 64, 65, (1 << 20) + 1, 4 * block + 17};
+    RDiskByteSource disk;
+    ASSERT_EQ(disk.Open(s_path), 0);
+    for (const Rint64 size : sizes) {
+        RMemoryByteSource memory(s_data.left(int(size)));
+        for (RByteSource *src :
+             {static_cast<RByteSource *>(&memory), static_cast<RByteSource *>(&disk)})
+            for (const QString ignore : {QString(), QStringLiteral("1-5 62-62 1048575-1048577")}) {
+                const QString where = QStringLiteral("size %1 %2 ignore '%3'")
+                                          .arg(size)
+                                          .arg(src == &disk ? "disk" : "memory", ignore);
+                const int expect = size == 0 ? -3 : 0;
+                RChecksum all;
+                ASSERT_EQ(all.Calculate(CHECKSUM_ALL, src, 0, size, ignore, 0), expect)
+                    << qPrintable(where);
+                for (int alg = 0; alg < CHECKSUM_ALG_COUNT && expect == 0; ++alg) {
+                    RChecksum one;
+                    ASSERT_EQ(one.Calculate(1u << alg, src, 0, size, ignore, 0), 0);
+                    const RChecksumResult *a = all.FindResult(alg), *o = one.GetResult(0);
+                    ASSERT_NE(a, nullptr);
+                    ASSERT_EQ(a->textCount, o->textCount);
+                    for (int t = 0; t < o->textCount; ++t) {
+                        EXPECT_STREQ(a->hexText[t], o->hexText[t])
+                            << alg << " " << qPrintable(where);
+                        EXPECT_STREQ(a->decimalText[t], o->decimalText[t]) << alg;
+                    }
+                }
+            }
+    }
+}
+
+TEST(ChecksumEngine, OnePassOnWorkersCancelsAndReportsShortReads)
+{
+    QByteArray big(5 * 1024 * 1024 + 3, 'a');
+    RMemoryByteSource src(big);
+    RChecksum c;
+    RProgress *p = RProgress::GetForThread();
+    p->Start(1);
+    p->Cancel();
+    EXPECT_EQ(c.Calculate(CHECKSUM_ALL, &src, 0, big.size(), QString(), 0), -9);
+    EXPECT_EQ(c.GetResultCount(), 0);
+    p->CancelReason.store(0);
+    p->Finish();
+
+    // Past the first block, with workers already busy on it.
+    src.SetFailFrom(3 * 1024 * 1024 + 5);
+    EXPECT_EQ(c.Calculate(CHECKSUM_ALL, &src, 0, big.size(), QString(), 0), R_SHORT_READ);
+    EXPECT_EQ(c.GetResultCount(), 0);
+    src.SetFailFrom(-1);
+    ASSERT_EQ(c.Calculate(CHECKSUM_ALL, &src, 0, big.size(), QString(), 0), 0);
+    EXPECT_EQ(c.GetResultCount(), CHECKSUM_ALG_COUNT);
+}
+
 TEST_F(ChecksumFixture, AllAlgorithmsInOnePassEqualSingleRuns)
 {
     RChecksum all;

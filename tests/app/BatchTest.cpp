@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -41,9 +42,11 @@ apptest::RunResult RunBatch(const BatchDir &d, const QStringList &args)
 TEST(CommandLineBatch, HelpPrintsEveryOptionAndExits)
 {
     ORVO_REQUIRE_PROGRAM();
-    for (const char *flag : {"-h", "-help"}) {
+    const QStringList usage = apptest::Run({QStringLiteral("-help")}).out;
+    for (const char *flag : {"-h", "-help", "--help"}) {
         const auto r = apptest::Run({QString::fromLatin1(flag)});
         EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, usage) << flag;
         const QString text = r.out.join(QLatin1Char('\n'));
         for (const char *option :
              {"-noui", "-wait", "-nowarnings", "-resetdocks", "-resetall", "-exit", "-exitnoerrors",
@@ -107,17 +110,93 @@ TEST(CommandLineBatch, ScriptExitCodeArgumentsAndSavedEdits)
     EXPECT_EQ(orvotest::ReadBytes(data), expected);
 }
 
-TEST(CommandLineBatch, BadArgumentsWarnOnStandardError)
+TEST(CommandLineBatch, AnArgumentThatFailsFailsTheRunWithOneLine)
 {
     ORVO_REQUIRE_PROGRAM();
     BatchDir d;
-    const auto r = RunBatch(d, {QStringLiteral("-frob"), QStringLiteral("-cwd:no/such/folder"),
-                                QStringLiteral("-select:x")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains("Unrecognized command line argument: '-frob'."))
-        << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Unrecognized command line argument: '-select:x'."));
-    EXPECT_TRUE(r.err.contains("no/such/folder"));
+    const struct
+    {
+        const char *argument;
+        const char *line;
+    } cases[] = {
+        {"-bogus", "Unrecognized command line argument: '-bogus'."},
+        {"-select:x", "Unrecognized command line argument: '-select:x'."},
+        {"-cwd:no/such/folder", "Could not find folder 'no/such/folder'."},
+        {"missing.bin", "missing.bin"},
+    };
+    for (const auto &c : cases) {
+        const auto r = RunBatch(d, {QString::fromLatin1(c.argument)});
+        EXPECT_NE(r.exitCode, 0) << c.argument;
+        EXPECT_NE(r.exitCode, -999) << c.argument << " did not end";
+        const QList<QByteArray> lines = r.err.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(lines[0].contains(c.line)) << r.err.toStdString();
+        // No question a window would ask ("create it?", "load it?").
+        EXPECT_FALSE(r.err.contains("Would you like")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.join('|').toStdString();
+    }
+    // A missing file is not made by a batch run that could not be asked.
+    EXPECT_FALSE(QFile::exists(d.Path(QStringLiteral("missing.bin"))));
+}
+
+TEST(CommandLineBatch, QuestionsOfARunTakeTheirDefaultsWithoutAWindow)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("data.bin"), QByteArray(4096, '\0'));
+    // A large array of a struct whose size depends on its data.
+    d.Write(QStringLiteral("array.bt"), "struct REC { uchar kind; if (kind == 1) uchar extra; };\n"
+                                        "REC r[4000];\n"
+                                        "Printf(\"records %d\\n\", 4000);\n");
+    d.Write(QStringLiteral("ask.1sc"),
+            "Printf(\"box %d\\n\", MessageBox(idOk | idCancel, \"Title\", \"Proceed?\"));\n"
+            "Printf(\"number %Ld\\n\", InputNumber(\"Count\", \"How many?\", \"5\"));\n"
+            "Printf(\"file [%s]\\n\", InputOpenFileName(\"Pick\", \"*.bin\", \"\"));\n");
+    // Every platform plugin: none of them may get a window to wait on.
+    for (const char *platform : {"offscreen", "minimal"}) {
+        SCOPED_TRACE(platform);
+        for (const QStringList &extra : {QStringList(), QStringList{QStringLiteral("-nowarnings")}}) {
+            QProcess p;
+            apptest::PrepareChild(p, d.dir.path());
+            QProcessEnvironment env = p.processEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+            p.setProcessEnvironment(env);
+            auto run = [&](const QStringList &args) {
+                p.setArguments(QStringList{QStringLiteral("-noui")} + extra + args);
+                p.start();
+                const bool ended = p.waitForFinished(20000);
+                if (!ended) {
+                    p.kill();
+                    p.waitForFinished();
+                }
+                return ended;
+            };
+            ASSERT_TRUE(run({QStringLiteral("data.bin"), QStringLiteral("-template:array.bt"),
+                             QStringLiteral("-exit")}))
+                << "the optimised-array question waited for a person";
+            EXPECT_EQ(p.exitCode(), 0);
+            QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+            EXPECT_TRUE(out.contains("\nrecords 4000\n")) << out.toStdString();
+            EXPECT_TRUE(err.contains("*WARNING Line 2: Optimizing array of structures may cause "
+                                     "incorrect results."))
+                << err.toStdString();
+            EXPECT_TRUE(err.contains("*WARNING Line 2: Template 'array.bt' has detected that "
+                                     "optimizing an array of structures may cause incorrect "
+                                     "results. Use <optimize=false>"))
+                << err.toStdString();
+
+            ASSERT_TRUE(run({QStringLiteral("-script:ask.1sc")})) << "a script's question waited";
+            EXPECT_EQ(p.exitCode(), 0);
+            out = p.readAllStandardOutput();
+            err = p.readAllStandardError();
+            // Cancel where the box has it; input and file dialogs cancelled.
+            EXPECT_TRUE(out.contains("box 2\n")) << out.toStdString();
+            EXPECT_TRUE(out.contains("file []\n")) << out.toStdString();
+            EXPECT_FALSE(out.contains("number 5")) << out.toStdString();
+            for (const char *asked : {"Proceed?", "How many?", "Pick"})
+                EXPECT_TRUE(err.contains(asked)) << asked << ": " << err.toStdString();
+        }
+    }
 }
 
 TEST(CommandLineBatch, RecoveryDataNeverBlocksABatchRun)

@@ -2,6 +2,7 @@
 
 #include "base/RAppServices.h"
 #include "base/text/RFormat.h"
+#include "config/records/RConverter.h"
 
 #include "TestUtil.h"
 
@@ -186,6 +187,9 @@ TEST(RConfigTest, RecordFreesItsListsThroughInstalledFunctions)
     freed = 0;
     auto saved = RConfigOwned<RCharSetRecord>::Free;
     RConfigOwned<RCharSetRecord>::Free = [](RCharSetRecord *) { ++freed; };
+    // A test run before may have installed the converters' function.
+    auto savedConverters = RConfigOwned<RConverter>::Free;
+    RConfigOwned<RConverter>::Free = nullptr;
     int a = 0, b = 0;
     {
         RConfig c;
@@ -195,4 +199,5 @@ TEST(RConfigTest, RecordFreesItsListsThroughInstalledFunctions)
     }
     EXPECT_EQ(freed, 2);
     RConfigOwned<RCharSetRecord>::Free = saved;
+    RConfigOwned<RConverter>::Free = savedConverters;
 }

@@ -448,3 +448,40 @@ TEST(RFileSave, SaveAsKilledWhileWritingLeavesNothingBeside)
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("big.bin")});
 }
+
+TEST(RFileSave, InPlaceSaveKilledWhileParkingLeavesNothingAfterTheNextStart)
+{
+    // Killed at each step of making the parking file: after the entry is
+    // made, and after the file is created but before it is locked.
+    for (const char *step : {"registered", "created"}) {
+        SCOPED_TRACE(step);
+        SwapGuard swap;
+        orvotest::TempDir dir;
+        const QString path = dir.file("f.bin");
+        WriteFile(path, RandomBytes(1 << 16, 7));
+        static const char *killAt = nullptr;
+        killAt = step;
+        const pid_t child = fork();
+        if (child == 0) {
+            RParkingFiles::StepHook = [](const char *at) {
+                if (strcmp(at, killAt) == 0)
+                    raise(SIGKILL);
+            };
+            auto doc = OpenDoc(path);
+            uint8_t x = 0x31;
+            doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
+            RConfig config;
+            doc->SaveInPlace(config.MakeParkingFileNameNear(path, doc->Size()), nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        // The entry was made first, so the clean-up finds what was left.
+        const QDir registry(RParkingFiles::RegistryFolder());
+        EXPECT_EQ(registry.entryList(QDir::Files | QDir::System).size(), 1);
+        RParkingFiles::RemoveStale();
+        EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
+        EXPECT_TRUE(registry.entryList(QDir::Files | QDir::System).isEmpty());
+    }
+}

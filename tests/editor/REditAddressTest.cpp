@@ -116,6 +116,35 @@ TEST_F(EditAddressTest, EveryModeAtOneHundredGibibytes)
     }
 }
 
+TEST_F(EditAddressTest, TheEndOfFileRowSetsTheWidth)
+{
+    // No bytes behind the sizes: the page answers zeros.
+    TestPage page(view.get());
+    struct Case
+    {
+        Rint64 size;
+        const char *lastRow, *endRow;
+    } cases[] = {
+        {Rint64(4) << 30, "0:FFFF:FFF0 ", "1:0000:0000 "},
+        {Rint64(5) << 30, "1:3FFF:FFF0 ", "1:4000:0000 "},
+    };
+    int width = -1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        view->SetFileSize(c.size);
+        ASSERT_EQ(view->bytesPerLine, 16);
+        const Rint64 last = c.size / 16 - 1;
+        EXPECT_EQ(Format(-1, last), c.lastRow);
+        EXPECT_EQ(Format(-1, last + 1), c.endRow);
+        EXPECT_GE(view->addressAreaWidth, int(std::strlen(c.endRow) * view->digitWidth));
+        // Nine digits either way.
+        if (width >= 0) {
+            EXPECT_EQ(view->addressAreaWidth, width);
+        }
+        width = view->addressAreaWidth;
+    }
+}
+
 TEST_F(EditAddressTest, LineNumbersAndTheAddressMap)
 {
     view->addressFormat = 4;

@@ -122,6 +122,41 @@ TEST_F(EditInput, QueriesAnswerForTheCaretRow)
     EXPECT_EQ(v.page->Bytes(), QByteArray("first line\nseYXond\n"));
 }
 
+TEST_F(EditInput, HexRowsStartingInsideACharacterReadAsPainted)
+{
+    // A character split by the end of hex row 0: row 1 shows it whole in its
+    // first cell, and the input method is handed the same text.
+    struct Case
+    {
+        const char *name;
+        int charSet;
+        QByteArray bytes;
+        QString row1;
+        Rint64 caret; // just after the split character
+    };
+    QByteArray sjis(15, 'x');
+    sjis += QByteArray("\x83\x41" "bcd", 5); // katakana A, its trail byte an ASCII 'A'
+    QByteArray utf16;
+    for (int i = 0; i < 7; ++i)
+        utf16 += QByteArray("x\0", 2);
+    utf16 += QByteArray("\x3D\xD8\x00\xDE" "b\0c\0", 8); // U+1F600 as a pair, then "bc"
+    const Case cases[] = {
+        {"Shift-JIS", CHARSET_JAPANESE, sjis, QStringLiteral("\u30A2bcd"), 17},
+        {"UTF-16", CHARSET_UNICODE, utf16, QString::fromUcs4(U"\U0001F600bc"), 18},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditView v(c.bytes);
+        v->SetCharSetById(c.charSet);
+        ASSERT_TRUE(v->needsShaping);
+        (void)v.view->grab(); // the painter caches the state carried into row 1
+        v->SetCursorPosition(c.caret, 0, 0, 1, 1, 1);
+        EXPECT_EQ(v->inputMethodQuery(Qt::ImSurroundingText).toString(), c.row1);
+        // Only the split character lies before the caret.
+        EXPECT_EQ(v->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+    }
+}
+
 TEST_F(EditInput, AClickMovesTheComposition)
 {
     EditView v(QByteArray("abcdefgh\n"), true);

@@ -110,12 +110,16 @@ TEST_F(EditLayoutTest, AddressColumnWidth)
 {
     auto view = MakeView();
     TestPage page(view.get());
-    page.SetBytes(QByteArray(0x10000, 'x'));
-    // Last row 0xFFF0: four digits and the separator.
+    page.SetBytes(QByteArray(0xFFFF, 'x'));
+    // Last row 0xFFF0, the end of the file inside it: four digits and the
+    // separator.
     EXPECT_EQ(view->addressAreaWidth, 5 * 8 + 5);
-    page.SetBytes(QByteArray(0x10001, 'x'));
-    EXPECT_EQ(view->addressDigits, 5);
-    EXPECT_EQ(view->addressAreaWidth, 7 * 8 + 5); // "1:0000 "
+    // A full last row: the end-of-file row after it reads "1:0000 ".
+    for (int size : {0x10000, 0x10001}) {
+        page.SetBytes(QByteArray(size, 'x'));
+        EXPECT_EQ(view->addressDigits, 5) << size;
+        EXPECT_EQ(view->addressAreaWidth, 7 * 8 + 5) << size;
+    }
 
     // Hidden addresses: one digit wide, 2 pixels more for source files.
     view->SetAddressesHidden(1);

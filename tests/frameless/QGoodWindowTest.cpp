@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QVBoxLayout>
 #include <QWindow>
 
 using namespace framelesstest;
@@ -24,6 +25,32 @@ TEST(QGoodWindow, TitleBarRectKeepsTheBandWhetherMaximizedOrNot)
     // The offscreen screen is 800 pixels wide, so the maximized width stays.
     ASSERT_EQ(window.width(), 800);
     EXPECT_EQ(window.titleBarRect(), QRect(0, 0, 800, 36));
+}
+
+TEST(QGoodWindow, AWindowUnderAWidgetNotYetShownLeavesTheOtherWidgetsAlien)
+{
+    // As a floating tab-group window made under the main window's content
+    // before the frame shows: native windows in the frame would take the
+    // pointer from the window manager's moves and resizes.
+    QGoodWindow frame;
+    auto *content = new QWidget;
+    auto *inner = new QWidget(content);
+    auto *sibling = new QWidget;
+    auto *column = new QVBoxLayout;
+    auto *holder = new QWidget;
+    holder->setLayout(column);
+    column->addWidget(content);
+    column->addWidget(sibling);
+    frame.setCentralWidget(holder);
+    auto *floating = new QGoodWindow(content);
+    EXPECT_NE(floating->windowHandle(), nullptr);
+    EXPECT_EQ(floating->parentWidget(), content);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (QWidget *w : {holder, content, inner, sibling}) {
+        EXPECT_FALSE(w->testAttribute(Qt::WA_NativeWindow)) << w;
+        EXPECT_EQ(w->internalWinId(), WId(0)) << w;
+    }
 }
 
 TEST(QGoodWindow, FlagsFilterAppliesOnlyTheStayOnTopHint)

@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -17,13 +20,39 @@ namespace orvofuzz {
 static QTemporaryDir *gHome = nullptr;
 static QString gScratch;
 
+// Folders are named "orvo-fuzz-<pid>-XXXXXX". A harness removes its own when
+// it exits; one that crashed, timed out or was a job of a fork run cannot,
+// so each start removes those whose process is gone.
+static void RemoveFoldersOfEndedRuns(const QString &base)
+{
+    static const QRegularExpression pattern(QStringLiteral("^orvo-fuzz-([0-9]+)-"));
+    const QStringList names = QDir(base).entryList({QStringLiteral("orvo-fuzz-*")},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = pid_t(match.captured(1).toLong());
+        if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(base + QLatin1Char('/') + name).removeRecursively();
+    }
+}
+
+static void RemoveOwnFolder()
+{
+    delete gHome;
+    gHome = nullptr;
+}
+
 void Init(int *argc, char ***argv)
 {
     // Private folders for the settings, caches and temporary files, on a
     // memory file system when there is one.
     const QString base =
         QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    gHome = new QTemporaryDir(base + QStringLiteral("/orvo-fuzz-XXXXXX"));
+    RemoveFoldersOfEndedRuns(base);
+    gHome = new QTemporaryDir(base + QStringLiteral("/orvo-fuzz-%1-XXXXXX").arg(getpid()));
+    std::atexit(&RemoveOwnFolder);
     const QByteArray home = gHome->path().toLocal8Bit();
     setenv("HOME", home.constData(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);

@@ -2,6 +2,7 @@
 // current page, Toggle Bookmark, Clear All Bookmarks and the script
 // bridge's requests.
 #include "FileTestSupport.h"
+#include "MainWindowTestSupport.h"
 
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompileConnect.h"
@@ -80,6 +81,46 @@ TEST_F(BookmarksWindowTest, ScriptRequestsReachTheOperations)
     bridge->On_RemoveBookmark(a, 0, &result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Count(a), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Allow Docking of the panel's menu shows the dock's state and changes it;
+// the state is kept in the settings and applied at the next start.
+TEST(BookmarksPanelDocking, AllowDockingIsShownChangedKeptAndApplied)
+{
+    {
+        mwtest::StartedFrame f;
+        ASSERT_TRUE(f.started);
+        TFormBookmarks *panel = TFormBookmarks::Instance();
+        ASSERT_TRUE(panel);
+        QDockWidget *dock = f.main->DockBookmarks;
+        ASSERT_EQ(panel->parentWidget(), dock);
+        panel->UpdateMenuActions();
+        EXPECT_TRUE(panel->ActionAllowDocking->isChecked());
+
+        panel->ActionAllowDocking->trigger();
+        EXPECT_TRUE(dock->isFloating());
+        EXPECT_EQ(dock->allowedAreas(), Qt::NoDockWidgetArea);
+        panel->UpdateMenuActions();
+        EXPECT_FALSE(panel->ActionAllowDocking->isChecked());
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+    }
+    mwtest::StartedFrame g(false);
+    ASSERT_TRUE(g.started);
+    TFormBookmarks *panel = TFormBookmarks::Instance();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(g.main->DockBookmarks->allowedAreas(), Qt::NoDockWidgetArea);
+    EXPECT_TRUE(g.main->DockBookmarks->isFloating());
+    panel->UpdateMenuActions();
+    EXPECT_FALSE(panel->ActionAllowDocking->isChecked());
+
+    // Checked again: dockable anywhere, and kept so.
+    panel->ActionAllowDocking->trigger();
+    EXPECT_EQ(g.main->DockBookmarks->allowedAreas(), Qt::AllDockWidgetAreas);
+    EXPECT_EQ(TFormBookmarks::State().dockable, 1);
 }
 
 } // namespace

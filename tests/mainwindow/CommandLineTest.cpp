@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 
 #include "base/files/RFolders.h"
+#include "editor/REditOrvo.h"
 #include "TestUtil.h"
 #include "analysis/RCompare.h"
 #include "tools/TFormCompare.h"
@@ -117,6 +118,34 @@ TEST_F(CommandLineTest, OptionsReachTheirOwners)
 
     EXPECT_EQ(Arg(QStringLiteral("-close")), 0);
     EXPECT_EQ(PageCount(), 0);
+}
+
+// "-select:" brings the selection into view as "-goto:" brings the caret.
+TEST_F(CommandLineTest, SelectScrollsTheSelectionIntoViewLikeGoto)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_EQ(Arg(MakeFile(QStringLiteral("big.bin"), QByteArray(1 << 20, 'q'))), 0);
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_TRUE(page);
+    const auto visible = [page](Rint64 position) {
+        Rint64 start = 0, length = 0;
+        page->MainView()->GetVisibleRange(&start, &length);
+        return position >= start && position < start + length;
+    };
+    // The view scrolls smoothly: shown once the scroll has ended.
+    const auto shown = [&visible](Rint64 position) {
+        for (int i = 0; i < 100 && !visible(position); ++i)
+            QTest::qWait(20);
+        return visible(position);
+    };
+    ASSERT_FALSE(visible(0x80000));
+    EXPECT_EQ(Arg(QStringLiteral("-goto:0x80000")), 0);
+    EXPECT_TRUE(shown(0x80000));
+    EXPECT_EQ(Arg(QStringLiteral("-select:0xC0000,16")), 0);
+    EXPECT_EQ(page->GetSelectionStart(), 0xC0000);
+    EXPECT_EQ(page->GetSelectionSize(), 16);
+    EXPECT_TRUE(shown(0xC0000));
 }
 
 TEST_F(CommandLineTest, CompareFillsTheComparison)

@@ -1,6 +1,7 @@
 // What the main window's construction leaves behind, and how other threads
 // reach it.
 #include "MainWindowTestSupport.h"
+#include "editor/REditActions.h"
 #include "document/RFile.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "widgets/RStatusLabel.h"
@@ -69,8 +70,9 @@ TEST(MainConstruction, ShortcutsTitlesAndPlatformActions)
     for (const auto &k : keys)
         EXPECT_EQ(k.action->shortcut(), QKeySequence(QString::fromLatin1(k.key)))
             << k.action->objectName().toStdString();
-    EXPECT_EQ(w->ActionEditInsert->shortcuts(),
-              QList<QKeySequence>({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_Enter)}));
+    // The keypad's Enter stays the editor's new line.
+    EXPECT_EQ(w->ActionEditInsert->shortcuts(), QList<QKeySequence>({QKeySequence(Qt::Key_Insert)}));
+    EXPECT_TRUE(ActionEditorNewLine->shortcuts().contains(QKeySequence(Qt::Key_Enter)));
     EXPECT_TRUE(w->ActionEditClipboard8->shortcut().isEmpty());
     EXPECT_EQ(w->ActionFileSave->shortcut(), QKeySequence(QKeySequence::Save));
     EXPECT_EQ(w->ActionEditCopy->shortcuts(), QKeySequence::keyBindings(QKeySequence::Copy));

@@ -5,6 +5,11 @@
 #include "io/RImport.h"
 #include "mainwindow/RMainWindowServices.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QListView>
+#include <QTimer>
+
 using mwtest::MainWindowTest;
 
 namespace {
@@ -237,3 +242,54 @@ TEST_F(ImportHexTest, ImportHexStoresTheChosenFilterAndImportsEveryFile)
 }
 
 } // namespace
+
+// The real file dialog over a folder of encoded files: each filter of
+// the import dialog lists the files of its patterns, and the chosen entry
+// comes back as the stored filter text.
+TEST_F(ImportHexTest, TheImportDialogsFiltersListTheirFiles)
+{
+    RFileDialog::SetFilterSeam(nullptr); // the dialog itself
+    for (const char *name : {"a.hex", "b.s19", "c.s28", "d.uue", "e.bin"})
+        MakeFile(QString::fromLatin1(name), "x");
+    const QString filters = TFormOrvoEd::GetImportFilters();
+    const struct
+    {
+        QString filter;
+        QStringList listed;
+    } cases[] = {
+        {RImport::FilterText(IMPORT_MOTOROLA), {"b.s19", "c.s28"}},
+        {RImport::FilterText(IMPORT_UUENCODE), {"d.uue"}},
+        {RImport::AllTypesFilterText(), {"a.hex", "b.s19", "c.s28", "d.uue"}},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.filter.toStdString());
+        QStringList listed;
+        QString selected = t.filter;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *view = dialog ? dialog->findChild<QListView *>(QStringLiteral("listView")) : nullptr;
+            if (!view || !view->model())
+                return;
+            const QModelIndex root = view->rootIndex();
+            QStringList names;
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                names << view->model()->index(r, 0, root).data().toString();
+            // The folder is read in the background: wait for its files.
+            if (names.size() < t.listed.size() && timer.property("ticks").toInt() < 100) {
+                timer.setProperty("ticks", timer.property("ticks").toInt() + 1);
+                return;
+            }
+            timer.stop();
+            listed = names;
+            dialog->reject();
+        });
+        timer.start();
+        RFileDialog::GetOpenFileNames(w, QStringLiteral("Import File"), dir.path(), filters,
+                                      &selected);
+        listed.sort();
+        EXPECT_EQ(listed.join(',').toStdString(), t.listed.join(',').toStdString());
+        EXPECT_EQ(selected.toStdString(), t.filter.toStdString());
+    }
+}

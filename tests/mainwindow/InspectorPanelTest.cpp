@@ -6,6 +6,7 @@
 #include "results/TFormInspector.h"
 
 #include <QAction>
+#include <QMenu>
 
 using mwtest::MainWindowTest;
 
@@ -63,4 +64,59 @@ TEST_F(MainWindowTest, InspectorFollowsTheCurrentPageItsCaretAndItsEdits)
     panel->ActionCustomAutoInspector->trigger();
     TFormOrvoEd::OptionsDialogHook = nullptr;
     EXPECT_EQ(page, 23);
+}
+
+// The Inspector's menu offers Goto Address and Goto Sector for the number
+// its own row shows at the caret; they jump there.
+TEST_F(MainWindowTest, InspectorMenuGotoEntriesReadTheInspectorsRows)
+{
+    QByteArray bytes(4096, '\0');
+    bytes[0] = char(32);
+    bytes[32] = char(2);
+    TFormEdit *page = Open(MakeFile(QStringLiteral("goto.bin"), bytes));
+    ASSERT_TRUE(page);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TFormInspector *panel = TFormInspector::Get();
+    ASSERT_TRUE(panel);
+    RTemplateAutoView *grid = panel->GridAuto;
+    page->SetCursorPosition(0, -1);
+    QApplication::processEvents();
+    int row = -1;
+    for (int r = 0; r < grid->AutoRowCount(); ++r)
+        if (grid->GetAutoTypeText(r) == QLatin1String("Unsigned Byte"))
+            row = r;
+    ASSERT_GE(row, 0);
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+
+    auto menuFor = [&] {
+        panel->on_GridAuto_customContextMenuRequested(QPoint(4, 4));
+        QMenu *menu = panel->findChild<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+        if (menu)
+            menu->hide();
+        return menu;
+    };
+    QMenu *menu = menuFor();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->actions().contains(grid->ActionGotoAddress));
+    EXPECT_TRUE(menu->actions().contains(grid->ActionGotoSector));
+    EXPECT_TRUE(grid->ActionGotoAddress->isVisible());
+    EXPECT_EQ(grid->ActionGotoAddress->text(), QStringLiteral("Goto &Address 32"));
+    grid->ActionGotoAddress->trigger();
+    EXPECT_EQ(page->GetCursorPosition(), 32);
+
+    // The byte there is 2: sector 2 of 512 bytes.
+    QApplication::processEvents();
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+    menuFor();
+    EXPECT_EQ(grid->ActionGotoSector->text(), QStringLiteral("Goto &Sector 2"));
+    grid->ActionGotoSector->trigger();
+    EXPECT_EQ(page->GetCursorPosition(), 1024);
+
+    // A zero offers no jump.
+    QApplication::processEvents();
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+    menuFor();
+    EXPECT_FALSE(grid->ActionGotoAddress->isVisible());
+    EXPECT_FALSE(grid->ActionGotoSector->isVisible());
 }

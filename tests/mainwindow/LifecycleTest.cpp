@@ -21,7 +21,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHeaderView>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <cstdio>
@@ -149,7 +153,7 @@ TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
         // What start-up does after the read when the layout was reset.
         f.main->InitializeApplication();
         EXPECT_TRUE(f.main->IsLayoutReset());
-        EXPECT_EQ(f.frame->size(), QSize(980, 680));
+        EXPECT_EQ(f.frame->size(), QSize(1180, 740));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_LE(std::abs(f.frame->geometry().center().x() - screen.center().x()), 1);
         f.main->ApplySettingsOnFirstShow();
@@ -174,7 +178,7 @@ TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
         ASSERT_EQ(f.main->InitializeApplication(), 0);
         EXPECT_EQ(gConfig->HistorySize, 7);
         EXPECT_TRUE(f.main->IsLayoutReset());
-        EXPECT_EQ(f.frame->size(), QSize(980, 680));
+        EXPECT_EQ(f.frame->size(), QSize(1180, 740));
     }
 }
 
@@ -408,6 +412,43 @@ TEST(Theme, FloatingWindowsAndDocksTakeTheTheme)
               floating->host->centralWidgetHolder->titleBarHeight());
 }
 
+// At the default size and at 1280x800 the side docks show their first
+// two tab labels whole, and Find Results opens on at least eight rows.
+TEST(Rendered, DefaultLayoutShowsWholeTabLabelsAndEightResultRows)
+{
+    for (const QSize size : {QSize(), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        mwtest::Frame f;
+        ApplyEarlyArgument(QStringLiteral("-resetall"));
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        if (size.isValid())
+            f.frame->resize(size);
+        f.frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+        QCoreApplication::processEvents();
+        int bars = 0;
+        for (QTabBar *bar :
+             f.main->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!bar->isVisible() || bar->count() < 2)
+                continue;
+            ++bars;
+            int room = bar->width();
+            if (bar->count() > 2)
+                room -= 2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr,
+                                                      bar);
+            EXPECT_LE(bar->tabRect(0).x(), 0) << bar->tabText(0).toStdString();
+            EXPECT_LE(bar->tabRect(1).right(), room) << bar->tabText(1).toStdString();
+        }
+        EXPECT_GE(bars, 2);
+        f.main->DockOutputFind->show();
+        f.main->DockOutputFind->raise();
+        QCoreApplication::processEvents();
+        const QTableView *table = f.main->DockOutputFind->findChild<QTableView *>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_GE(table->viewport()->height() / table->verticalHeader()->defaultSectionSize(), 8);
+    }
+}
+
 TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
 {
     mwtest::Frame f;
@@ -417,7 +458,7 @@ TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
     QCoreApplication::processEvents();
     const QImage image = f.frame->grab().toImage();
-    ASSERT_EQ(image.size(), QSize(980, 680));
+    ASSERT_EQ(image.size(), QSize(1180, 740));
     EXPECT_EQ(f.frame->CentralHolder()->titleBarHeight(), 36);
 
     // The caption glyphs: columns of the title bar's middle rows that hold

@@ -2,6 +2,7 @@
 // The main window built as the program builds it, with fresh settings in
 // the test's private configuration folder, and small helpers to answer
 // the boxes it shows.
+#include "app/RAppShell.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -52,6 +54,32 @@ struct Frame
         RStateBlocks::ResetAll();
         ResetMainWindowOptions();
     }
+};
+
+// The window as the program starts it: settings read from the test's
+// configuration folder (the defaults when there is no file), then shown
+// once, so that the kept layout, shortcuts and menus are applied.
+struct StartedFrame : Frame
+{
+    explicit StartedFrame(bool fresh = true) : Frame(fresh)
+    {
+        RMainWindowStartupHooks hooks;
+        hooks.LoadSettings = &LoadSettingsAtStartup;
+        hooks.ResetSettings = &ResetSettings;
+        SetMainWindowStartupHooks(hooks);
+        SetNoWarningsMode(true);
+        started = main->InitializeApplication() == 0;
+        frame->resize(1100, 750);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        started = QTest::qWaitForWindowActive(frame.get()) && started;
+    }
+    ~StartedFrame()
+    {
+        frame->hide();
+        SetNoWarningsMode(false);
+    }
+    bool started = false;
 };
 
 // Quitting asks the event loop to end; with none running the request

@@ -115,9 +115,14 @@ TEST_F(MainWindowTest, RecentListSkipsNamesWithWildcards)
     Open(dir.filePath(QStringLiteral("a?b.bin")), &r);
     EXPECT_EQ(r, -1);
     EXPECT_EQ(config.RecentFiles.GetCount(), 0);
-    // A plain name goes in even when the open fails.
+    // A name that could not be opened stays out; one that opened goes in.
     Open(dir.filePath(QStringLiteral("gone.bin")), &r);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(config.RecentFiles.GetCount(), 0);
+    const QString here = MakeFile(QStringLiteral("here.bin"), QByteArray("x"));
+    ASSERT_TRUE(Open(here, &r));
     EXPECT_EQ(config.RecentFiles.GetCount(), 1);
+    EXPECT_EQ(config.RecentFiles.Get(0), here);
 }
 
 TEST_F(MainWindowTest, ShellLinks)

@@ -221,6 +221,37 @@ TEST_F(SearchCommandsTest, FindStringsCancelledWithEscapeKeepsItsHits)
     EXPECT_TRUE(w->DockOutputFind->isVisible());
 }
 
+// Shown again from the View menu, Find Results lists the hits of the page
+// in front, not those of the page it showed when it was hidden.
+TEST_F(SearchCommandsTest, FindResultsShownFromTheViewMenuFollowTheCurrentPage)
+{
+    QByteArray one(512, '\0'), two(512, '\0');
+    one.replace(10, 8, "strings1");
+    one.replace(100, 8, "strings2");
+    two.replace(50, 8, "another1");
+    TFormEdit *a = Open(MakeFile(QStringLiteral("one.bin"), one));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("two.bin"), two));
+    ASSERT_TRUE(a && b);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
+    ASSERT_EQ(w->RunFindStrings(), 0);
+    w->SetCurrentFile(a, false);
+    ASSERT_EQ(w->RunFindStrings(), 0);
+    TFormOutputFind *panel = w->OutputFindPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(w->DockOutputFind->isVisible());
+    EXPECT_EQ(panel->Model->rowCount(), 3) << "a file row and two hits";
+
+    w->ActionViewFindResults->trigger();
+    ASSERT_FALSE(w->DockOutputFind->isVisible());
+    w->SetCurrentFile(b, false);
+    w->ActionViewFindResults->trigger();
+    ASSERT_TRUE(w->DockOutputFind->isVisible());
+    EXPECT_EQ(panel->Model->rowCount(), 2) << "the page in front: one hit";
+    EXPECT_EQ(panel->Label->text(), QStringLiteral("1"));
+}
+
 TEST_F(SearchCommandsTest, NavigationListJumpsAndReopensClosedFiles)
 {
     const QString pathA = MakeFile(QStringLiteral("navA.bin"), QByteArray(256, 'a'));

@@ -6,10 +6,15 @@
 #include "config/RFileInterface.h"
 #include "document/RSwapFile.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "widgets/RFontFamilies.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/TFormInput.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 
 namespace {
@@ -234,6 +239,60 @@ TEST_F(EditorPages, TabGroupStyleAsksOnlyAcrossSubWindowAndMainWindow)
         d->ButtonOk->click();
     });
     EXPECT_EQ(restarts, QList<int>{102});
+}
+
+// The real dialog, driven as a user would: it opens on the setting's
+// family (the installed face of the built-in monospace family) and size,
+// and a new size alone keeps the family.
+TEST_F(EditorPages, TheFontDialogKeepsTheFamilyWhenOnlyTheSizeChanges)
+{
+    config.FontDefaultHex = QFont(QStringLiteral("Droid Sans Mono"), 13);
+    static QFont shown;
+    static bool driven = false;
+    shown = QFont();
+    driven = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        shown = dialog->currentFont();
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            if (!edit->isReadOnly() && edit->validator())
+                Type(edit, QStringLiteral("16"));
+        for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
+            if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+                ok->click();
+        driven = true;
+    });
+    poll->start(20);
+    QString button;
+    Run(7, [&](TFormOptions *d) {
+        d->ButtonFontDefaultHex->click();
+        button = d->ButtonFontDefaultHex->text();
+        d->ButtonOk->click();
+    });
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(shown.pointSize(), 13);
+    EXPECT_EQ(button, QStringLiteral("Droid Sans Mono 16"));
+    EXPECT_EQ(config.FontDefaultHex.family(), QStringLiteral("Droid Sans Mono"));
+    EXPECT_EQ(config.FontDefaultHex.pointSize(), 16);
+    EXPECT_TRUE(QFontInfo(config.FontDefaultHex).fixedPitch());
+}
+
+// A family this system lacks draws as the built-in monospace one.
+TEST_F(EditorPages, AMissingMonospaceFamilyStaysMonospace)
+{
+    const QFont missing(QStringLiteral("No Such Mono Family"), 12);
+    EXPECT_EQ(InstalledFamily(missing.family(), true), QStringLiteral("DejaVu Sans Mono"));
+    SubstituteMissingMonospace(missing);
+    EXPECT_TRUE(QFontInfo(missing).fixedPitch());
+    EXPECT_EQ(QFontInfo(missing).family(), QStringLiteral("DejaVu Sans Mono"));
+    // An installed family is its own.
+    EXPECT_EQ(InstalledFamily(QStringLiteral("dejavu sans"), true), QStringLiteral("DejaVu Sans"));
 }
 
 TEST_F(EditorPages, FontsCancelSpacingAndOldFonts)

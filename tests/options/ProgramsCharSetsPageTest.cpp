@@ -13,8 +13,11 @@
 #include "tools/TFormInsertSymbol.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -158,21 +161,31 @@ TEST_F(ProgramsPage, WorkingFolderChooserAddsTheSeparator)
 
 TEST_F(ProgramsPage, ResetGivesTheBuiltInPrograms)
 {
+    // The defaults are the installed ones: PATH holds two of them.
+    QTemporaryDir bin;
+    for (const char *name : {"xdg-open", "gedit"}) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
     SetProgram(QStringLiteral("tool"));
     boxAnswers = {0};
     Run(13, [&](TFormOptions *d) {
         d->ButtonReset->click();
         ASSERT_EQ(d->ListExternals->count(), 2);
-        EXPECT_EQ(d->ListExternals->item(0)->text(), QStringLiteral("Calculator..."));
-        EXPECT_EQ(d->ListExternals->item(1)->text(),
+        EXPECT_EQ(d->ListExternals->item(0)->text(),
                   QStringLiteral("Open With Default Application..."));
+        EXPECT_EQ(d->ListExternals->item(1)->text(), QStringLiteral("Text Editor..."));
         EXPECT_EQ(d->ListExternals->currentRow(), 0);
-        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Calculator..."));
+        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Open With Default Application..."));
         EXPECT_TRUE(d->CheckExternalVisible->isChecked());
         EXPECT_FALSE(d->CheckExternalHexAddresses->isChecked());
         d->ListExternals->setCurrentRow(1);
         EXPECT_EQ(d->EditExternalArguments->text(), QStringLiteral("%f"));
     });
+    qputenv("PATH", path);
 }
 
 // ---- Character Sets
@@ -367,7 +380,19 @@ TEST_F(CharSetsPage, EncodingsLeaveOutByteOrderFormsAndCapitalise)
         EXPECT_FALSE(name.startsWith(QLatin1Char('w'))) << qPrintable(name);
     EXPECT_TRUE(names.contains(QStringLiteral("Windows-1252")));
     EXPECT_TRUE(names.contains(QStringLiteral("UTF-8")));
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    // Sorted as the codecs name themselves, so the capitalised "Windows-"
+    // names stand together at the end, after lower-case names like
+    // "macintosh".
+    const auto windows = std::find_if(names.begin(), names.end(), [](const QString &n) {
+        return n.startsWith(QLatin1String("Windows-"));
+    });
+    EXPECT_TRUE(std::all_of(windows, names.end(), [](const QString &n) {
+        return n.startsWith(QLatin1String("Windows-"));
+    }));
+    EXPECT_TRUE(std::is_sorted(names.begin(), windows));
+    EXPECT_TRUE(std::is_sorted(windows, names.end()));
+    ASSERT_NE(windows, names.end());
+    EXPECT_TRUE(names.contains(QStringLiteral("macintosh")));
     QStringList unique = names;
     EXPECT_EQ(unique.removeDuplicates(), 0);
 }

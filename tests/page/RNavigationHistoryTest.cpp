@@ -202,6 +202,26 @@ TEST(NavigationHistory, EntriesOfAClosedPageKeepNameAndFrozenText)
     EXPECT_TRUE(env.host.calls.contains(QStringLiteral("OpenFile /tmp/closed.bin")));
 }
 
+// Two places of one page at one position, reached by different jumps,
+// keep their own reason tags once the page is gone.
+TEST(NavigationHistory, ClosedPageEntriesAtOnePositionKeepTheirOwnTags)
+{
+    Environment env;
+    auto p = std::make_unique<Page>(HexBytes(4096), false);
+    p->doc->SetName(QStringLiteral("/tmp/tags.bin"));
+    ClockedHistory c;
+    c.h.Push(p->page.get(), 0x100, 9);
+    c.now += 1000;
+    c.h.Push(p->page.get(), 0x800, 1);
+    c.now += 1000;
+    c.h.Push(p->page.get(), 0x100, 1);
+    ASSERT_EQ(c.h.GetCount(), 3);
+    c.h.DetachPage(p->page.get());
+    EXPECT_TRUE(c.h.GetEntryText(c.h.GetEntry(0), true).endsWith(QStringLiteral("[Goto]")));
+    EXPECT_TRUE(c.h.GetEntryText(c.h.GetEntry(2), true).endsWith(QStringLiteral("[Find]")));
+    EXPECT_TRUE(c.h.GetEntryText(c.h.GetEntry(0), true).startsWith(QStringLiteral("tags.bin(100h):")));
+}
+
 TEST(NavigationHistory, HostJumpsMoveTheCaretAndReport)
 {
     Environment env;

@@ -2,17 +2,22 @@
 // painted after the parse, kept in step with typing.
 #include "PageTestSupport.h"
 
+#include "base/files/RFolders.h"
+#include "base/text/RTextUtils.h"
 #include "base/threads/RQueueThreads.h"
 #include "config/records/RSyntax.h"
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RTheme.h"
 
+#include "RecordingSink.h"
 #include "TestUtil.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -277,4 +282,61 @@ TEST(SyntaxPage, SyntaxDefinitionFilesPaintCommentsAndSectionHeaders)
     EXPECT_FALSE(BandHasColour(image, noteRow, 6 * cell, keyword));
     EXPECT_TRUE(BandHasColour(image, sectionRow, 8 * cell, keyword));
     EXPECT_FALSE(BandHasColour(image, sectionRow, 8 * cell, comment));
+}
+
+// The program's own language under the default syntax table: a template
+// source is parsed with its grammar and its first screen shows the theme's
+// keyword, type, string, comment and number colours, with no warning.
+TEST(SyntaxPage, TemplateSourcesAreColouredByTheBuiltInSyntax)
+{
+    SKIP_WITHOUT_END_GRAMMAR("cpp");
+    Environment env;
+    orvotest::RecordingSink sink;
+    RTheme::Current().Build(QStringLiteral("Starry Sky"), 1, 0);
+    env.config.SyntaxLibraryDirectory = QFileInfo(EndGrammar("cpp")).absolutePath();
+    env.config.SyntaxDirectory = orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax");
+    env.config.SetDefaultSyntaxes(env.config.Syntaxes);
+    // The table's paths name the folders through the settings' variables.
+    RPathVariableSource *savedSource = GetPathVariableSource();
+    SetPathVariableSource(&env.config);
+    const auto restore = qScopeGuard([&] { SetPathVariableSource(savedSource); });
+    const RSyntax *orvo = env.config.FindSyntax(2);
+    ASSERT_TRUE(orvo);
+    ASSERT_EQ(StripAmpersands(orvo->MenuText), QStringLiteral("Orvo"));
+    const QByteArray text = "// chunk walk\n"
+                            "typedef struct {\n"
+                            "    uint length;\n"
+                            "    char type[4];\n"
+                            "} CHUNK;\n"
+                            "local int n = 12;\n"
+                            "if (n > 0)\n"
+                            "    Printf(\"%d chunks\\n\", n);\n";
+    Page p(text, true);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(2, false);
+    page->show();
+    page->resize(800, 400);
+    PageColours(page);
+    ASSERT_TRUE(Settle(page));
+    page->MainView()->update();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sink.status.join('|').contains(QStringLiteral("Error in syntax")))
+        << sink.status.join('|').toStdString();
+
+    const std::vector<RColor> colours = PageColours(page);
+    const struct
+    {
+        const char *word;
+        const char *style;
+    } words[] = {{"// chunk", "comment"}, {"typedef", "keyword"}, {"uint", "type"},
+                 {"\"%d", "string"},      {"12", "number"},       {"local", "keyword"}};
+    for (const auto &t : words)
+        EXPECT_EQ(colours[size_t(text.indexOf(t.word))].fore, Fore(t.style)) << t.word;
+
+    const QImage shot = page->MainView()->grab().toImage();
+    QSet<int32_t> shown;
+    for (const char *style : {"comment", "keyword", "type", "string", "number"})
+        if (Fore(style) != -1 && ImageHasColour(shot, Fore(style)))
+            shown.insert(Fore(style));
+    EXPECT_GE(shown.size(), 3);
 }

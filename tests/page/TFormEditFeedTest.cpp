@@ -169,6 +169,8 @@ TEST(PageFeed, ClearingAComparisonRepaintsTheOtherPage)
     QObject::connect(b.page.get(), &TFormEdit::onInvalidateAll, [&](int) { ++repaints; });
     a.page->ClearCompare();
     EXPECT_EQ(b.page->compare, nullptr);
+    EXPECT_EQ(cmp->pageB, nullptr) << "the page that let it go is no longer in it";
+    EXPECT_EQ(cmp->pageA, a.page.get());
     EXPECT_EQ(repaints, 1);
     EXPECT_EQ(b.page->colorsStale.load(), 1);
     EXPECT_EQ(a.page->compare, cmp);

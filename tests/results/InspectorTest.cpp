@@ -63,6 +63,15 @@ struct InspectorPage
         page()->SetSelection(pos, 0, 0);
         panel.SetCurrentEditor(page(), page()->GetEndian());
     }
+    // Shown, inspecting pos, with the keys in the grid.
+    void FocusGridAt(Rint64 pos)
+    {
+        Show();
+        MoveTo(pos);
+        panel.UpdateInspector();
+        grid->setFocus();
+        QApplication::processEvents();
+    }
     int Row(const QString &type)
     {
         for (int r = 0; r < grid->AutoRowCount(); ++r)
@@ -208,11 +217,7 @@ TEST(Inspector, StringEditsInOverwriteAndInsertMode)
 TEST(Inspector, MovingBetweenRowsSelectsTheRowsBytes)
 {
     InspectorPage t(QByteArray(40, '\x11'));
-    t.Show();
-    t.MoveTo(4);
-    t.panel.UpdateInspector();
-    t.grid->setFocus();
-    QApplication::processEvents();
+    t.FocusGridAt(4);
     t.grid->setCurrentIndex(t.grid->model()->index(0, 0)); // Binary
     EXPECT_EQ(t.page()->GetSelectionStart(), 4);
     EXPECT_EQ(t.page()->GetSelectionSize(), 1);
@@ -225,6 +230,20 @@ TEST(Inspector, MovingBetweenRowsSelectsTheRowsBytes)
     EXPECT_EQ(t.page()->GetCursorPosition(), 4);
     // The grid's own caret move does not count as a new position.
     EXPECT_EQ(t.grid->InspectedPosition(), 4);
+}
+
+TEST(Inspector, TheCaretHidesWhileARowsBytesAreSelected)
+{
+    // Ten bytes after the caret: a GUID row does not fit and selects nothing.
+    InspectorPage t(QByteArray(40, '\x11'));
+    t.FocusGridAt(30);
+    const REditOrvo *view = t.page()->CurrentView();
+    t.grid->setCurrentIndex(t.grid->model()->index(t.Row(QStringLiteral("time64_t")), 0));
+    ASSERT_EQ(t.page()->GetSelectionSize(), 8);
+    EXPECT_TRUE(view->caretHidden);
+    t.grid->setCurrentIndex(t.grid->model()->index(t.Row(QStringLiteral("GUID")), 0));
+    EXPECT_EQ(t.page()->GetSelectionSize(), 0);
+    EXPECT_FALSE(view->caretHidden);
 }
 
 TEST(Inspector, OpcodeRowsDisassembleEachProcessor)

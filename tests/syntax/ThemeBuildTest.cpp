@@ -2,6 +2,8 @@
 // and resetting the user's colours, and the theme names.
 #include "ThemeTestUtil.h"
 
+#include "syntax/RThemeTables.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -46,7 +48,9 @@ TEST(ThemeBuild, EveryBuiltInTheme)
          {{0, -2}, {17, 0x000000}, {99, 0xFF4040}, {100, 0x008080}, {74, 0xFFFFFF}}},
         {"Gray Sky", 0x324, 0, false, 0x008000, {{0, -2}, {17, 0x808080}, {89, 0xD9D9D9}}},
     };
-    const QPalette palette = QGuiApplication::palette();
+    // The selection pair comes from the palette of the start, whatever
+    // palette a theme installed since.
+    const QPalette palette = RThemeTables::BuildPalette();
     for (const BuiltInCase &c : cases) {
         SCOPED_TRACE(c.name);
         RTheme theme;
@@ -67,7 +71,11 @@ TEST(ThemeBuild, EveryBuiltInTheme)
         EXPECT_EQ(theme.GetSlot(10), 0x000000);
         EXPECT_EQ(theme.GetSlot(11), 0x00ABFF);
         EXPECT_EQ(theme.GetSlot(219), 102);
-        EXPECT_EQ(theme.GetSlot(14), ColorFromQColor(palette.color(QPalette::HighlightedText)));
+        // The palette's selection pair; text that would not read on it
+        // becomes black or white.
+        const int32_t selectedText = theme.GetSlot(14);
+        if (selectedText != ColorFromQColor(palette.color(QPalette::HighlightedText)))
+            EXPECT_TRUE(selectedText == 0x000000 || selectedText == 0xFFFFFF) << selectedText;
         EXPECT_EQ(theme.GetSlot(15), ColorFromQColor(palette.color(QPalette::Highlight)));
         ASSERT_NE(theme.FindStyle(QStringLiteral("keyword")), nullptr);
         EXPECT_EQ(theme.FindStyle(QStringLiteral("keyword"))->colour, RColor(c.keyword, -1));

@@ -1,6 +1,8 @@
 // Palettes built from a theme's slots.
 #include "ThemeTestUtil.h"
 
+#include "base/streams/RColorContrast.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -101,15 +103,15 @@ TEST(ThemePalettes, TablePaletteOverTheApplicationPalette)
     theme.Build(QStringLiteral("Bright Sky"), 1, 0);
     const QPalette app = QGuiApplication::palette();
     theme.SetSlot(86, -1);
-    theme.SetSlot(87, 0x0000FF);
+    theme.SetSlot(87, 0x000080); // dark enough for the platform's white text
     theme.SetSlot(89, -1);
     QPalette p = theme.GetListPalette();
     EXPECT_EQ(p.color(QPalette::Active, QPalette::HighlightedText),
               app.color(QPalette::Active, QPalette::HighlightedText));
     EXPECT_EQ(p.color(QPalette::Disabled, QPalette::HighlightedText),
               app.color(QPalette::Disabled, QPalette::HighlightedText));
-    EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), QColor(255, 0, 0));
-    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), QColor(255, 0, 0));
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::Highlight), QColor(128, 0, 0));
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), QColor(128, 0, 0));
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText), C(theme, 88));
     EXPECT_EQ(p.color(QPalette::Active, QPalette::Base), C(theme, 84));
     EXPECT_EQ(p.color(QPalette::Active, QPalette::AlternateBase), C(theme, 85));
@@ -124,3 +126,56 @@ TEST(ThemePalettes, TablePaletteOverTheApplicationPalette)
 }
 
 } // namespace
+
+// Selected text as it is painted: the editor blends its selection colours
+// over the text and background; lists and dialogs take their palettes.
+TEST(ThemePalettes, SelectedTextIsReadableOnEveryBuiltInTheme)
+{
+    const QPalette saved = QGuiApplication::palette();
+    QPalette light; // a platform's light palette, the kind the program starts with
+    light.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    // A pale highlight with white text: the editor still reads; lists and
+    // dialogs that take the platform's pair are the platform's business.
+    QPalette pale = light;
+    pale.setColor(QPalette::Highlight, QColor(0xFF, 0xD8, 0xA8));
+    auto plain = [](const QColor &c) { return ColorFromQColor(c); };
+    auto ratio = [&](const QColor &a, const QColor &b) { return ContrastRatio(plain(a), plain(b)); };
+    for (const bool platformPale : {false, true}) {
+        const QPalette &startup = platformPale ? pale : light;
+        RTheme::SetStartupPalette(startup);
+        QGuiApplication::setPalette(startup);
+        RTheme scratch;
+        for (const QString &name : scratch.GetThemeNames(false, false, false, false)) {
+            SCOPED_TRACE(name.toStdString() + " over " +
+                         startup.color(QPalette::Highlight).name().toStdString());
+            RTheme theme;
+            theme.Build(name, 1, 0);
+            // As the program runs: the theme's palette is the application's.
+            QGuiApplication::setPalette(theme.GetApplicationPalette());
+            const float foreAlpha = float(theme.GetColorValue(160)) / 255.0f;
+            const float backAlpha = float(theme.GetColorValue(161)) / 255.0f;
+            const int32_t text = BlendColors(plain(C(theme, 12)), plain(C(theme, 14)), foreAlpha);
+            const int32_t back = BlendColors(plain(C(theme, 13)), plain(C(theme, 15)), backAlpha);
+            EXPECT_GE(ContrastRatio(text, back), 4.5) << "editor";
+            if (platformPale) {
+                QGuiApplication::setPalette(startup);
+                continue;
+            }
+            // Lists: a pair the theme names itself is the theme's choice.
+            const QPalette list = theme.GetListPalette();
+            if (theme.GetSlot(86) < 0 || theme.GetSlot(87) < 0)
+                EXPECT_GE(ratio(list.color(QPalette::Active, QPalette::HighlightedText),
+                                list.color(QPalette::Active, QPalette::Highlight)),
+                          4.5)
+                    << "lists";
+            const QPalette app = theme.GetApplicationPalette();
+            EXPECT_GE(ratio(app.color(QPalette::HighlightedText), app.color(QPalette::Highlight)),
+                      4.5)
+                << "dialogs";
+            QGuiApplication::setPalette(startup);
+        }
+    }
+    RTheme::SetStartupPalette(saved);
+    QGuiApplication::setPalette(saved);
+}

@@ -406,6 +406,35 @@ TEST_F(ThemeStorage, BadThemeFilesChangeNothing)
     EXPECT_EQ(ReadThemeFile(theme, path), 0);
 }
 
+TEST_F(ThemeStorage, UnusableColoursFallBackToTheBaseThemeWithOneWarning)
+{
+    const QString path = dir.file(QStringLiteral("odd.1tm"));
+    WriteAll(path, Bytes()
+                       .Tag("%THM", 1)
+                       .Int(4)
+                       .Int(5).Int(0x050505)
+                       .Int(13).Int(0x7F000000) // no colour
+                       .Int(400).Int(0x000001)  // no slot
+                       .Int(12).Int(-1)         // inherits: usable
+                       .Int(0).Int(0)
+                       .Str(QStringLiteral("Bright Sky"))
+                       .Tag("%EOF", 1)
+                       .data);
+    RTheme theme;
+    ASSERT_EQ(ReadThemeFile(theme, path), 0);
+    const QList<RRecordedBox> boxes = RUiHooks::Headless()->Boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("Warning: The theme file '") + path +
+                                 QStringLiteral("' has no usable colour in entry 2 (slot 13) and "
+                                                "in 1 more; the built-in colours are used there."));
+    theme.Build(QStringLiteral("Custom"), 1, 0);
+    RTheme base;
+    base.Build(QStringLiteral("Bright Sky"), 1, 0);
+    EXPECT_EQ(theme.GetSlot(5), 0x050505);
+    EXPECT_EQ(theme.GetSlot(13), base.GetSlot(13));
+    EXPECT_EQ(theme.GetSlot(12), -1);
+}
+
 TEST_F(ThemeStorage, FilesThatCannotBeOpened)
 {
     RTheme theme;

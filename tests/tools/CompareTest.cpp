@@ -302,4 +302,35 @@ TEST_F(CompareTest, TooManyRecordsKeepsThoseFound)
     EXPECT_GT(a->compare->GetRecordCount(), 0) << "-2 keeps its records";
 }
 
+TEST_F(CompareTest, APageComparedAgainLetsItsEarlierComparisonGo)
+{
+    // Page a takes part in a second comparison from the other side; the
+    // first one, which only a still held, goes with it (the sanitizer run
+    // sees what is left behind).
+    const QByteArray bytes = RandomBytes(2048, 3);
+    QByteArray other = bytes;
+    other[700] = char(~other[700]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytes));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), other));
+    TFormEdit *c = Open(MakeFile(QStringLiteral("c.bin"), other));
+    ASSERT_TRUE(a && b && c);
+    auto compare = [&](TFormEdit *x, TFormEdit *y) {
+        return RunCompare([&](TFormCompare *d) {
+            d->ComboFileA->setEditText(x->GetFile()->Name());
+            d->ComboFileB->setEditText(y->GetFile()->Name());
+            d->RadioNoTile->setChecked(true);
+        });
+    };
+    ASSERT_EQ(compare(a, b), QDialog::Accepted);
+    ASSERT_TRUE(a->compare);
+    EXPECT_EQ(b->compare, a->compare);
+    ASSERT_EQ(compare(c, a), QDialog::Accepted);
+    EXPECT_EQ(b->compare, nullptr);
+    ASSERT_TRUE(c->compare);
+    EXPECT_EQ(a->compare, c->compare);
+    EXPECT_EQ(c->compare->pageA, c);
+    EXPECT_EQ(c->compare->pageB, a);
+    EXPECT_GT(c->compare->GetRecordCount(), 0);
+}
+
 } // namespace

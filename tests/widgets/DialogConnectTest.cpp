@@ -1,6 +1,7 @@
 // The shared input dialogs, and the bridge's questions shown by them while
 // a program waits on the worker thread.
 #include "TestUtil.h"
+#include "base/threads/RMessages.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileThread.h"
@@ -62,6 +63,8 @@ QString RunWithDialogs(const QByteArray &source, std::function<void(QWidget *)> 
     compile.GetReturnText(text, sizeof text);
     delete thread.connect;
     delete base;
+    // The run's wait cursor, shown for the script's thread, ends with it.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     return QString::fromUtf8(text);
 }
 
@@ -160,4 +163,57 @@ TEST(DialogConnect, RadioAndSignedNumbersThroughTheBridge)
     bridge.On_InputNumber("t", "c", "-5", &number, &error);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(number, -5);
+}
+
+TEST(DialogConnect, ABatchRunOpensNoDialogAndReportsEachQuestion)
+{
+    static QStringList reported;
+    reported.clear();
+    SetNoWarningsMode(true);
+    SetBatchMode(true);
+    SetSilentBoxHook([](int, const QString &text) { reported.append(text); });
+    QStringList opened;
+    int result = -1;
+    const QString text = RunWithDialogs(
+        "int ok = MessageBox(idOk | idCancel, \"T\", \"first?\");\n"
+        "int yes = MessageBox(idYes | idNo, \"T\", \"second?\");\n"
+        "int64 n = InputNumber(\"N\", \"number?\", \"3\");\n"
+        "string s = InputString(\"S\", \"text?\", \"kept\");\n"
+        "string f = InputOpenFileName(\"OpenTitle\", \"*.bin\");\n"
+        "string g = InputSaveFileName(\"SaveTitle\", \"*.bin\");\n"
+        "string d = InputDirectory(\"DirTitle\", \".\");\n"
+        "int r = InputRadioButtonBox(\"R\", \"pick?\", 1, \"a\", \"b\");\n"
+        "return ok == idCancel && yes == idYes && n == -534276583 && s == \"\" && f == \"\" &&\n"
+        "       g == \"\" && d == \"\" && r == -1;",
+        [&](QWidget *modal) {
+            // Nothing may open; one that did is closed so the test ends.
+            opened.append(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        },
+        &result);
+    SetSilentBoxHook(nullptr);
+    SetBatchMode(false);
+    SetNoWarningsMode(false);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(text.startsWith("1")) << text.toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    // The escape answer of a box; a cancelled dialog for every input.
+    ASSERT_EQ(reported.size(), 8) << reported.join(" | ").toStdString();
+    EXPECT_EQ(reported[0], "first?");
+    for (const char *asked : {"number?", "text?", "pick?", "OpenTitle", "SaveTitle", "DirTitle"})
+        EXPECT_EQ(reported.filter(QString::fromLatin1(asked)).size(), 1) << asked;
+
+    // A question with a check box answers with its default button and
+    // remembers nothing.
+    SetNoWarningsMode(true);
+    RDialogConnect bridge;
+    int checked = 0, answer = -1;
+    bridge.On_MessageBoxWithCheck(2, "Use &lt;optimize=false&gt;", "Do not show", &checked,
+                                  "&Continue", 0, "&Show Code", 1, QString(), -1, QString(), -1,
+                                  QString(), &answer);
+    SetNoWarningsMode(false);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -83,7 +83,8 @@ TEST(FloatingList, SizeFollowsEntriesAndAnchor)
     EXPECT_EQ(list->visibleRows, 18);
     EXPECT_EQ(list->height(), list->rowHeight * 18 + 8);
     EXPECT_EQ(list->ListInspector->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(list->geometry().topLeft(), QPoint(100, 121));
+    // Flush below the anchor (bottom row 119), as placement 0 is flush above.
+    EXPECT_EQ(list->geometry().topLeft(), QPoint(100, 120));
     // The margin for the scroll bar: the widest text plus 32.
     const QFontMetrics m(list->ListInspector->font());
     const int widest = m.horizontalAdvance("Entry 24");

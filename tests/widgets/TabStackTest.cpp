@@ -2,10 +2,13 @@
 // title-bar splitter.
 #include "TabTestSupport.h"
 #include "config/RStateBlocks.h"
+#include "frameless/QGoodCentralWidget.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RWorkspaceLayout.h"
 
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -333,4 +336,53 @@ TEST(TitleBarTabs, MasksLeaveTheRestOfTheTitleBarToTheWindow)
     RTitleBarTabs::UpdateTitleMasks(&titleBar, true);
     QTest::qWaitFor([&] { return !full->mask().isEmpty(); }, 500);
     EXPECT_FALSE(full->mask().isEmpty());
+}
+
+TEST(FloatingWindow, WindowsGoWhileEventsAreStillQueuedForThem)
+{
+    Harness harness;
+    // The main window's frame: the title-bar host over the content, with
+    // title-bar tabs on the left; and a floating window with a page.
+    auto *frame = new QGoodWindow;
+    auto *frameHost = new QGoodCentralWidget(frame);
+    frameHost->setCentralWidget(new QWidget);
+    frameHost->setLeftTitleBarWidget(new RTitleBarTabs);
+    frame->setCentralWidget(frameHost);
+    auto *floating = new RFloatingDockWindow;
+    auto *stack = new RTabWidgetStack(floating->dockWidget);
+    stack->titleBarTabs = floating->titleBarTabs;
+    floating->titleBarTabs->linkedStack = stack;
+    auto *box = new QVBoxLayout(floating->dockWidget);
+    box->addWidget(stack);
+    QPointer<TestPage> page = AddPage(*harness.NewTabWidget(stack, 0, true), QStringLiteral("a.bin"));
+    for (QGoodWindow *w : {frame, static_cast<QGoodWindow *>(floating)}) {
+        w->resize(500, 300);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    QPointer<QGoodCentralWidget> hosts[] = {frameHost, floating->centralWidgetHolder};
+    QPointer<QWidget> dock = floating->dockWidget;
+
+    for (QGoodWindow *w : {frame, static_cast<QGoodWindow *>(floating)}) {
+        QCoreApplication::postEvent(w, new QResizeEvent(QSize(640, 360), w->size()));
+        QCoreApplication::postEvent(w, new QEvent(QEvent::WindowActivate));
+        const QPointF caption(200, 10);
+        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseMove, caption,
+                                                       w->mapToGlobal(caption), Qt::NoButton,
+                                                       Qt::NoButton, Qt::NoModifier));
+        w->setWindowTitle(QStringLiteral("changed"));
+    }
+    for (QGoodCentralWidget *host : hosts)
+        host->updateWindow();
+    floating->close();
+    floating->deleteLater();
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->close();
+    QTest::qWaitFor([&] { return !hosts[0] && !hosts[1]; }, 2000);
+    EXPECT_FALSE(hosts[0]);
+    EXPECT_FALSE(hosts[1]);
+    EXPECT_FALSE(dock);
+    EXPECT_FALSE(page);
+    // The title bars' delayed mask computations have nothing left to reach.
+    QTest::qWait(150);
 }

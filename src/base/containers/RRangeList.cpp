@@ -170,6 +170,17 @@ int RRangeList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int ind
     return 0;
 }
 
+void RRangeList::AppendItems(const RRangeItem *items, int count)
+{
+    RRangeLock lock(mutex);
+    ++version;
+    for (int i = 0; i < count; ++i) {
+        R_LIST_CHECK(!items[i].text, "RRangeList", "AppendItems");
+        CountPair(items[i].colors, 1);
+    }
+    ranges.insert(ranges.end(), items, items + count);
+}
+
 void RRangeList::SetText(int index, const QString &text)
 {
     RRangeLock lock(mutex);
@@ -595,6 +606,12 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
                                                        RRangePlainColor(int32_t(both >> 32)))),
                                  1))
                 RRangeListFillN(words + offset, size_t(r->length), both);
+            else if (checkColors && int32_t(both) == R_COLOR_NONE &&
+                     RRangePlainColor(int32_t(both >> 32)) &&
+                     RRangeInside(r, start, count, &offset))
+                // Background only (find hits): the fore colours stay.
+                for (RColor *c = colors + offset, *e = c + r->length; c != e; ++c)
+                    c->back = int32_t(both >> 32);
             else if (!RRangeGetEdgeColors(r, start, count, w.end, colors))
                 break;
         }

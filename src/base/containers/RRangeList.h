@@ -65,6 +65,8 @@ public:
     // mode 2 keeps pointer.
     int AddAt(Rint64 start, Rint64 length, const RColor &colors, int index = -1,
               const QString *text = nullptr, void *pointer = nullptr);
+    // Appends count ranges without text or merging, in one step.
+    void AppendItems(const RRangeItem *items, int count);
     // Mode 1: the range at index keeps a copy of text in place of its own.
     void SetText(int index, const QString &text);
     // Cuts [start, start + length) out of every range. whole deletes every

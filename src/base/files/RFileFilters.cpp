@@ -1,5 +1,8 @@
 #include "base/files/RFileFilters.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -44,4 +47,28 @@ QString GetFilterExtension(const QString &filter, int n)
 QString GetSyntaxFileFilter()
 {
     return QStringLiteral("Syntax Files (*.syntaxorvo);;All Files (*)");
+}
+
+QString DialogFileFilter(const QString &filter)
+{
+    QStringList entries = filter.split(QStringLiteral(";;"));
+    for (QString &entry : entries) {
+        const int open = int(entry.lastIndexOf(QLatin1Char('(')));
+        const int close = int(entry.lastIndexOf(QLatin1Char(')')));
+        if (open < 0 || close < open)
+            continue;
+        QStringList patterns = entry.mid(open + 1, close - open - 1)
+                                   .split(QRegularExpression(QStringLiteral("[;\\s]+")),
+                                          Qt::SkipEmptyParts);
+        entry = entry.left(open + 1) + patterns.join(QLatin1Char(' ')) + entry.mid(close);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString StoredFileFilterEntry(const QString &filter, const QString &dialogEntry)
+{
+    const QStringList stored = filter.split(QStringLiteral(";;"));
+    const QStringList shown = DialogFileFilter(filter).split(QStringLiteral(";;"));
+    const int i = int(shown.indexOf(dialogEntry));
+    return i >= 0 && i < stored.size() ? stored.at(i) : dialogEntry;
 }

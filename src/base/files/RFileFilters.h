@@ -7,3 +7,10 @@
 QString GetFilterExtension(const QString &filter, int n);
 // The filter of the open and save dialogs for syntax-definition files.
 QString GetSyntaxFileFilter();
+// The filter as Qt's file dialog reads it: the stored texts join an entry's
+// patterns with ";", the dialog separates them with spaces (a ";" there
+// makes one pattern that matches no file).
+QString DialogFileFilter(const QString &filter);
+// The entry of the stored filter that stands where the dialog's entry
+// stands; the dialog's entry itself when none does.
+QString StoredFileFilterEntry(const QString &filter, const QString &dialogEntry);

@@ -31,6 +31,10 @@ FILE *OpenFileRetry(const QString &path, const char *mode, int tries)
     for (int i = 0; i < tries; ++i) {
         if (FILE *f = OpenFile(path, mode))
             return f;
+        // A file that is not there will not turn up by waiting: only a
+        // busy one is tried again (a fresh start looks for several).
+        if (errno == ENOENT || errno == ENOTDIR)
+            break;
         RFileYield();
     }
     return nullptr;

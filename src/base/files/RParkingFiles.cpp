@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 namespace RParkingFiles {
+
+void (*StepHook)(const char *step) = nullptr;
 
 static const QRegularExpression &NamePattern()
 {
@@ -116,7 +119,28 @@ static bool RemoveIfStale(const QByteArray &target, const QString &entryName)
     return removed;
 }
 
-int RemoveStale()
+// A parking file found by name in a folder: removed when its process is
+// gone and nobody holds it.
+static int RemoveStaleIn(const QString &folder, const QString &registry)
+{
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    int removed = 0;
+    const QStringList names =
+        QDir(base).entryList({QStringLiteral("OrvoPark-*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        long pid = 0;
+        if (!IsParkingName(name, &pid) || pid == long(::getpid()) || !ProcessIsGone(pid))
+            continue;
+        // A registered file is the registry's to remove with its entry.
+        if (QFileInfo(registry + name).isSymLink())
+            continue;
+        if (RemoveIfStale(QFile::encodeName(base + name), name))
+            ++removed;
+    }
+    return removed;
+}
+
+int RemoveStale(const QStringList &extraFolders)
 {
     const QString registry = RegistryFolder();
     if (registry.isEmpty())
@@ -141,6 +165,14 @@ int RemoveStale()
         if (exists)
             ++removed;
         ::unlink(entry.constData());
+    }
+    QStringList folders{GetTempDir(true, false)};
+    folders += extraFolders;
+    folders.removeDuplicates();
+    for (const QString &folder : folders) {
+        QString expanded;
+        if (!folder.isEmpty() && ExpandPathVariables(folder, expanded) == 0 && !expanded.isEmpty())
+            removed += RemoveStaleIn(expanded, registry);
     }
     return removed;
 }

@@ -7,6 +7,7 @@
 
 static std::atomic<bool> g_messagesWaitCursor{false};
 static std::atomic<bool> g_messagesNoWarnings{false};
+static std::atomic<bool> g_messagesBatch{false};
 static std::atomic<int> g_messagesExitCode{0};
 static std::atomic<RSilentBoxHook> g_messagesSilentHook{nullptr};
 
@@ -50,6 +51,22 @@ void SetSilentBoxHook(RSilentBoxHook hook)
     g_messagesSilentHook.store(hook);
 }
 
+void ReportSilentBox(int icon, const QString &text)
+{
+    if (RSilentBoxHook hook = g_messagesSilentHook.load())
+        hook(icon, text);
+}
+
+void SetBatchMode(bool on)
+{
+    g_messagesBatch.store(on);
+}
+
+bool IsBatchMode()
+{
+    return g_messagesBatch.load();
+}
+
 bool IsNoWarningsMode()
 {
     return g_messagesNoWarnings.load();
@@ -90,8 +107,7 @@ int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
     if (!RUiHooks::HasMainWindow())
         return RUiHooks::Headless()->ShowMessageBox(icon, text, buttons, title);
     if (g_messagesNoWarnings.load()) {
-        if (RSilentBoxHook hook = g_messagesSilentHook.load())
-            hook(icon, text);
+        ReportSilentBox(icon, text);
         return GetEscapeButtonValue(buttons);
     }
 

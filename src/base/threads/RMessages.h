@@ -24,6 +24,12 @@ bool IsNoWarningsMode();
 // (a batch run prints them); null: none.
 using RSilentBoxHook = void (*)(int icon, const QString &text);
 void SetSilentBoxHook(RSilentBoxHook hook);
+// Hands a question answered without a window to that hook.
+void ReportSilentBox(int icon, const QString &text);
+// A run without a window ("-noui"): no dialog of any kind opens, input and
+// file dialogs included; each question is reported and gets its default.
+void SetBatchMode(bool on);
+bool IsBatchMode();
 
 // The process exit code (0 unless a script, an option or an error set it).
 int GetExitCode();

@@ -40,17 +40,34 @@ void RMessageSink::ExitApplication(int code)
 
 RProgressUi::~RProgressUi() = default;
 
-void RProgressUi::SetWaitCursor(bool shown)
+// Brings the application's cursor in line with the wait-cursor flag: at most
+// one wait cursor of ours is on the stack, whichever thread flipped the flag.
+static void RUiHooksApplyWaitCursor()
 {
-    // The cursor belongs to the GUI application's own thread; without a GUI
-    // application (engine tools) there is no cursor to change.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!qobject_cast<QGuiApplication *>(app) || QThread::currentThread() != app->thread())
+    static bool pushed = false;
+    const bool shown = IsWaitCursorShown();
+    if (shown == pushed)
         return;
+    pushed = shown;
     if (shown)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+void RProgressUi::SetWaitCursor(bool)
+{
+    // The cursor belongs to the GUI application's own thread; without a GUI
+    // application (engine tools) there is no cursor to change. A change from
+    // another thread is carried out there, or a wait cursor shown for a
+    // worker would outlive it.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication *>(app))
+        return;
+    if (QThread::currentThread() == app->thread())
+        RUiHooksApplyWaitCursor();
+    else
+        QMetaObject::invokeMethod(app, &RUiHooksApplyWaitCursor, Qt::QueuedConnection);
 }
 
 void RProgressUi::ProcessEvents()

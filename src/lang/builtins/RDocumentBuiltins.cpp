@@ -145,8 +145,12 @@ RValue BuiltinFileSave(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onSaveFile(page, name, type, false, 0, 0, &result);
     });
-    if (result >= 0 && c->File)
+    if (result >= 0 && c->File) {
         c->File->EnsureUndoLog();
+        // The saved state is the one the run's end compares with: edits
+        // before the save are on disk now, only later ones mark the page.
+        RunOnGuiThread([page] { RUiAccess::Get()->RememberUndoState(page); });
+    }
     RestartRunProgress(c);
     return RValue::MakeInt(result);
 }

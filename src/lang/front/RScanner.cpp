@@ -1,6 +1,7 @@
 #include "lang/front/RScanner.h"
 #include "lang/front/RParseHost.h"
 #include "lang/front/RScannerState.h"
+#include <algorithm>
 #include <cstring>
 
 int RScannerState::Lines = 0;
@@ -8,6 +9,19 @@ int RScannerState::Column = 0;
 bool RScannerState::AtEnd = false;
 const char *RScannerState::Token = "";
 RParseHost *RScannerState::Compile = nullptr;
+
+namespace {
+const char *sInputText = nullptr;
+size_t sInputLength = 0;
+std::vector<size_t> sInputNuls;
+} // namespace
+
+void RScannerState::SetInput(const char *text, size_t length, std::vector<size_t> nuls)
+{
+    sInputText = text;
+    sInputLength = text ? length : 0;
+    sInputNuls = std::move(nuls);
+}
 
 void RScannerState::Advance(const char *text, int length)
 {
@@ -30,6 +44,12 @@ char *RScannerState::CopyText(const char *text, int length)
     char *copy = new char[static_cast<size_t>(length) + 1];
     memcpy(copy, text, static_cast<size_t>(length));
     copy[length] = 0;
+    if (!sInputNuls.empty() && text >= sInputText && text < sInputText + sInputLength) {
+        const size_t start = size_t(text - sInputText);
+        auto it = std::lower_bound(sInputNuls.begin(), sInputNuls.end(), start);
+        for (; it != sInputNuls.end() && *it < start + size_t(length); ++it)
+            copy[*it - start] = 0;
+    }
     return copy;
 }
 

@@ -12,6 +12,7 @@
 #include "lang/interp/RVariableRows.h"
 #include "lang/interp/RWatches.h"
 #include <QFile>
+#include <cstring>
 
 // Clears the front end's process-wide state however a parse ends.
 struct RFrontEndSession
@@ -117,6 +118,62 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     return result;
 }
 
+namespace {
+
+// Built-ins a watch may call: they read the document or compute a value and
+// change nothing.
+bool IsReadingBuiltin(const char *name)
+{
+    static const char *const kNames[] = {
+        "FileSize", "FTell",  "FEof",    "Strlen", "Strcmp", "Stricmp", "Strncmp", "Strstr",
+        "SubStr",   "Abs",    "Min",     "Max",    "Ceil",   "Floor",   "Pow",     "Sqrt",
+        "ToUpper",  "ToLower", "Checksum", "IsBigEndian", "IsLittleEndian"};
+    if (!name)
+        return false;
+    // ReadByte, ReadUInt, ReadString and the rest of the family.
+    if (std::strncmp(name, "Read", 4) == 0 && name[4] >= 'A' && name[4] <= 'Z')
+        return true;
+    for (const char *known : kNames)
+        if (std::strcmp(name, known) == 0)
+            return true;
+    return false;
+}
+
+// What a watch's nodes would change, as the message that refuses it; empty
+// for an expression that only reads. Watches run while the program holds
+// still and must leave it, its documents and the user's files as they are.
+QString WatchSideEffect(RNode *first)
+{
+    for (RNode *node = first; node; node = node->PoolNext) {
+        switch (node->Kind) {
+        case NODE_ASSIGN:
+        case NODE_PRE_INC:
+        case NODE_PRE_DEC:
+        case NODE_POST_INC:
+        case NODE_POST_DEC:
+            return QStringLiteral("A watch may not change a value.");
+        case NODE_DECLARATION:
+        case NODE_FUNCTION:
+        case NODE_TYPEDEF:
+            return QStringLiteral("A watch may not declare anything.");
+        case NODE_FOR:
+        case NODE_WHILE:
+        case NODE_DO_WHILE:
+            return QStringLiteral("A watch may not loop.");
+        case NODE_FUNCTION_CALL:
+            if (!IsReadingBuiltin(node->Name))
+                return QStringLiteral("A watch may not call '%1'.")
+                    .arg(QString::fromUtf8(node->Name ? node->Name : ""));
+            break;
+        default:
+            break;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 int RCompile::CompileWatches()
 {
     if (!WatchResults)
@@ -129,11 +186,25 @@ int RCompile::CompileWatches()
         LastError.clear();
         QByteArray text(watch->Name ? watch->Name : "");
         int parsed;
+        RNode *before = NodePoolLast;
         {
             RFrontEndSession session(this);
             void *buffer = ScannerStartText(text.constData(), text.size());
             parsed = ParseProgram();
             ScannerEndText(buffer);
+        }
+        if (parsed == 0) {
+            RNode *first = before ? before->PoolNext : NodePoolFirst;
+            const QString refused = WatchSideEffect(first);
+            if (!refused.isEmpty()) {
+                LastError = refused;
+                parsed = R_FAIL;
+                // Evaluation walks the programs of the parsed watches in
+                // order: a refused one is left without a program.
+                for (RNode *node = first; node; node = node->PoolNext)
+                    if (node->Kind == NODE_PROGRAM)
+                        node->Kind = NODE_STATEMENTS;
+            }
         }
         result = parsed == 0 ? 0 : R_FAIL;
         WatchResults->Append(reinterpret_cast<void *>(static_cast<intptr_t>(result)));
@@ -291,10 +362,8 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
     BitfieldType = -1;
     BitfieldBits = 0;
     WarningCount = VariableCount = 0;
-    // A watch may call functions that edit open documents: their edits
-    // count from here.
-    CollectOpenPages();
-    RememberUndoStates();
+    // Watches only read (CompileWatches refuses the rest): no page is
+    // touched, so none is reported as changed afterwards.
     RProgressOff quiet(RProgress::GetForThread());
     // Names resolve in the frame chosen for display; a scope someone else
     // switched stays as it was.
@@ -347,18 +416,22 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
             RValue value;
             if (ReturnValue->Type == RV_REFERENCE) {
                 RVariable *variable = static_cast<RVariable *>(ReturnValue->Ptr);
-                // A struct opens into its members, lent by the paused
-                // program for as long as it holds still.
-                if (!variable->IsTemporary() && variable->Members &&
-                    RVariableRows::IsStructure(variable)) {
+                // A variable of the paused program shows as itself: its
+                // type, a struct's members (lent for as long as the program
+                // holds still) and a file variable's bytes in the document.
+                if (!variable->IsTemporary()) {
                     RWatches::SetWatchResult(this, i, *ReturnValue);
                     ReturnValue->Type = RV_CHAR;
                     ReturnValue->Ptr = nullptr;
                     lastFailed = false;
                     continue;
                 }
+                // An element taken out of a file array holds no value of
+                // its own: its bytes are read from the paused document.
                 if (variable->Value)
                     value = *variable->Value;
+                else if (paused && !(variable->Flags & VF_LOCAL))
+                    paused->ReadVariableValue(nullptr, variable, &value, true);
                 if (variable->IsTemporary())
                     FreeVariable(variable);
                 ReturnValue->Type = RV_CHAR;
@@ -383,7 +456,6 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
 
     if (switchScope)
         paused->SetCallStackScope(false);
-    ReportModifications();
     saved.Restore(*this);
     return lastFailed ? R_FAIL : 0;
 }

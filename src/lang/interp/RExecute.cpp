@@ -458,7 +458,9 @@ RVariable *RCompile::FindVariable(RNode *node, bool forRead, RCompile *origin, b
     }
     if (!found && Locals)
         found = AccessLocalArray(node, Locals, origin, quiet, nullptr);
-    if (!found && !IsWatch && CurrentStruct) {
+    // A watch on a program paused inside a struct sees that struct's
+    // members; once the run is over there is no current struct to see.
+    if (!found && CurrentStruct && (!IsWatch || Busy)) {
         if (CurrentStruct->Members) {
             found = AccessLocalArray(node, CurrentStruct->Members, origin, quiet, nullptr);
             if (found && !Locals && !origin && node->Kind == NODE_VARIABLE && !node->Left &&

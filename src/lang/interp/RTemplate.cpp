@@ -380,6 +380,13 @@ void RCompile::CountVariable()
     VariableCount = -1;
     if (!IsWarningShown(WARN_MANY_VARIABLES))
         return;
+    if (IsNoWarningsMode()) {
+        // Nobody to ask: a warning line, and the run goes on.
+        ReportWarning(0, "This template is defining a large number of variables. Consider "
+                         "modifying the template to use On-Demand Structures or Optimized "
+                         "Arrays.");
+        return;
+    }
     bool dontAsk = false;
     int answer = 0;
     if (Connect) {
@@ -735,6 +742,19 @@ void RCompile::WarnOptimizedArray(RNode *node)
     bool dontAsk = false;
     int answer = 0;
     QString name = QFileInfo(FileName).fileName();
+    if (IsNoWarningsMode()) {
+        // Nobody to ask (a batch run, "-nowarnings"): the question becomes a
+        // warning line and the run goes on as Continue would.
+        const QByteArray text =
+            QStringLiteral("Template '%1' has detected that optimizing an array of structures "
+                           "may cause incorrect results. Use <optimize=false> after the variable "
+                           "to turn off optimizations or use <optimize=true> to disable this "
+                           "message.")
+                .arg(name)
+                .toUtf8();
+        ReportWarning(node ? node->LineNumber() : 0, text.constData());
+        return;
+    }
     if (Connect) {
         int checked = 0;
         RCompileConnect *connect = Connect;

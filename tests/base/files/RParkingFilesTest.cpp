@@ -1,4 +1,5 @@
 #include "base/files/RParkingFiles.h"
+#include "base/files/RFolders.h"
 #include "base/files/RUnnamedFile.h"
 
 #include "TestUtil.h"
@@ -33,8 +34,9 @@ long DeadPid()
     return long(child);
 }
 
-// A parking file of process pid in folder, registered as a save would.
-QString FakeParkingFile(const QString &folder, long pid)
+// A parking file of process pid in folder, registered as a save would
+// (or not, as an older version's file may be).
+QString FakeParkingFile(const QString &folder, long pid, bool registered = true)
 {
     const QString path = folder + QStringLiteral("/OrvoPark-%1-%2.tmp")
                                       .arg(pid)
@@ -43,7 +45,8 @@ QString FakeParkingFile(const QString &folder, long pid)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("parked bytes");
     file.close();
-    RParkingFiles::Register(path);
+    if (registered)
+        RParkingFiles::Register(path);
     return path;
 }
 
@@ -116,6 +119,39 @@ TEST(RParkingFiles, FilesInUseOrOfOthersStay)
     for (const QString &path : {live, own, foreign})
         if (!path.isEmpty())
             RParkingFiles::Unregister(path);
+}
+
+TEST(RParkingFiles, UnregisteredFilesInTheTemporaryFoldersGoOnlyWhenTheirProcessIsGone)
+{
+    orvotest::TempDir extra;
+    const QString temp = GetTempDir(false, false);
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const pid_t sleeper = fork();
+    if (sleeper == 0) {
+        pause();
+        _exit(0);
+    }
+    const QString deadInTemp = FakeParkingFile(temp, DeadPid(), false);
+    const QString deadInExtra = FakeParkingFile(extra.path(), DeadPid(), false);
+    const QString live = FakeParkingFile(temp, long(sleeper), false);
+    const QString held = FakeParkingFile(extra.path(), DeadPid(), false);
+    const int holder = open(QFile::encodeName(held).constData(), O_RDONLY);
+    ASSERT_TRUE(RParkingFiles::Lock(holder));
+    // Not a parking name: never touched.
+    const QString other = extra.file("OrvoPark-1-x.tmp");
+    ASSERT_TRUE(orvotest::WriteBytes(other, "keep"));
+
+    EXPECT_EQ(RParkingFiles::RemoveStale({extra.path()}), 2);
+    EXPECT_FALSE(QFile::exists(deadInTemp));
+    EXPECT_FALSE(QFile::exists(deadInExtra));
+    EXPECT_TRUE(QFile::exists(live));
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(other));
+
+    close(holder);
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+    QFile::remove(live);
 }
 
 TEST(RUnnamedFile, NoNameUntilCommittedThenTheTargetsModeAndBytes)

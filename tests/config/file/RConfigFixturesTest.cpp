@@ -45,7 +45,11 @@ void Prepare(RConfig &c, bool everyField, everyfield::Values &v)
 {
     RStateBlocks::ResetAll();
     if (!everyField) {
+        // The default external programs are the installed ones: none here.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray("/nonexistent"));
         RConfigFile::SetDefaultLists(c);
+        qputenv("PATH", path);
         everyfield::PinFolders(c);
         return;
     }

@@ -12,11 +12,40 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QKeySequence>
 #include <QObject>
+#include <QTemporaryDir>
+
+namespace {
+
+// PATH names one folder that holds stand-ins of the given programs, for as
+// long as the object lives.
+class ProgramsOnPath
+{
+public:
+    explicit ProgramsOnPath(const QStringList &programs) : saved(qgetenv("PATH"))
+    {
+        for (const QString &name : programs) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write("#!/bin/sh\n");
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", dir.path().toLocal8Bit());
+    }
+    ~ProgramsOnPath() { qputenv("PATH", saved); }
+
+private:
+    QTemporaryDir dir;
+    QByteArray saved;
+};
+
+} // namespace
 
 TEST(RDefaultListsTest, SetDefaultListsFillsEveryListAndClearsFolders)
 {
+    ProgramsOnPath programs({QStringLiteral("xdg-open"), QStringLiteral("gedit")});
     RConfig c;
     c.TemplateDirectory = QStringLiteral("/t");
     c.ScriptDirectory = QStringLiteral("/s");
@@ -149,7 +178,8 @@ TEST(RDefaultListsTest, SyntaxRows)
     ASSERT_EQ(c.Syntaxes.Count, 47);
     const RSyntax *orvo = c.Syntaxes.At<RSyntax>(0);
     EXPECT_EQ(orvo->MenuText, QStringLiteral("&Orvo"));
-    EXPECT_TRUE(orvo->LibraryFile.isEmpty());
+    // The program's own language parses with the C/C++ grammar.
+    EXPECT_EQ(orvo->LibraryFile, QStringLiteral("($SYNTAX_DLL_DIR)/libtree-sitter-cpp.so"));
     EXPECT_EQ(orvo->SyntaxFile, QStringLiteral("($SYNTAX_DIR)/orvo.syntaxorvo"));
     const RSyntax *cpp = c.FindSyntax(1);
     ASSERT_NE(cpp, nullptr);
@@ -208,8 +238,38 @@ TEST(RDefaultListsTest, NewFileTypesConvertersAndTools)
     EXPECT_EQ(c.Converters.At<RConverter>(3)->unicodeMode, 2);
     EXPECT_EQ(c.Converters.At<RConverter>(0)->mode, 1);
 
+    ProgramsOnPath programs({QStringLiteral("xdg-open")});
     c.SetDefaultExternalTools(c.ExternalTools);
-    EXPECT_EQ(c.ExternalTools.At<RExternalProgram>(1)->command, QStringLiteral("xdg-open"));
+    ASSERT_EQ(c.ExternalTools.Count, 1);
+    EXPECT_EQ(c.ExternalTools.At<RExternalProgram>(0)->command, QStringLiteral("xdg-open"));
+}
+
+TEST(RDefaultListsTest, ExternalToolsOfferOnlyInstalledProgramsAndNoSecondCalculator)
+{
+    const struct
+    {
+        QStringList installed;
+        QStringList commands;
+    } cases[] = {
+        {{}, {}},
+        {{QStringLiteral("gnome-calculator")}, {}},
+        {{QStringLiteral("xdg-open")}, {QStringLiteral("xdg-open")}},
+        // One text editor, the first one found.
+        {{QStringLiteral("kate"), QStringLiteral("gedit"), QStringLiteral("xdg-open")},
+         {QStringLiteral("xdg-open"), QStringLiteral("gedit")}},
+    };
+    for (const auto &t : cases) {
+        ProgramsOnPath programs(t.installed);
+        RConfig c;
+        c.SetDefaultExternalTools(c.ExternalTools);
+        QStringList commands;
+        for (int i = 0; i < c.ExternalTools.Count; ++i) {
+            const RExternalProgram *e = c.ExternalTools.At<RExternalProgram>(i);
+            commands << e->command;
+            EXPECT_FALSE(e->name.contains(QStringLiteral("Calculator"))) << e->name.toStdString();
+        }
+        EXPECT_EQ(commands, t.commands) << t.installed.join(',').toStdString();
+    }
 }
 
 TEST(RDefaultListsTest, HooksSupplyToolbarsMenusAndRepositoryFiles)

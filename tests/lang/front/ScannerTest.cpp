@@ -1,6 +1,7 @@
 #include "lang/front/RScanner.h"
 #include "lang/front/RTokens.h"
 #include "lang/interp/RCompile.h"
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -266,4 +267,76 @@ TEST(Scanner, FileInputRestartsCleanly)
     EXPECT_STREQ(reinterpret_cast<char *>(value), "first");
     delete[] reinterpret_cast<char *>(value);
     fclose(file);
+}
+
+TEST(Scanner, NulBytesSplitTokensAsAnyStrayByteWould)
+{
+    using namespace std::string_literals;
+    // Token texts are C strings: a NUL inside a literal ends what the parser
+    // reads of it, while the column moves over every byte.
+    struct Case
+    {
+        std::string source;
+        std::vector<std::pair<int, std::string>> expected;
+        int column; // after the last token
+    } cases[] = {
+        {"\"\0abc\""s, {{STRING, "\""}}, 6},
+        {"\"ab\0c\""s, {{STRING, "\"ab"}}, 6},
+        {"\"abc\0\""s, {{STRING, "\"abc"}}, 6},
+        {"'\0'"s, {{ONE_CHAR, "'"}}, 3},
+        // A stray byte is skipped without moving the column.
+        {"a\0b"s, {{NAME, "a"}, {NAME, "b"}}, 2},
+        {"/* \0 */ x\0"s, {{NAME, "x"}}, 9},
+        {"\"o\0pen\nx"s, {{STRING, "\"o"}, {NAME, "x"}}, 1},
+    };
+    for (const Case &c : cases) {
+        RCompile compile;
+        const std::vector<ScannedToken> t = ScanAll(c.source, &compile);
+        std::vector<std::pair<int, std::string>> got;
+        for (const ScannedToken &token : t)
+            got.emplace_back(token.Code, token.Text);
+        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.source);
+        if (!t.empty())
+            EXPECT_EQ(t.back().Column, c.column) << testing::PrintToString(c.source);
+    }
+}
+
+TEST(Scanner, QuotesLeftOpenToTheEndAreReadOnce)
+{
+    // Every quote here opens a literal that never closes; read again from
+    // each quote the text took minutes.
+    const int n = 200000;
+    std::string strings, chars, escapedQuotes;
+    for (int i = 0; i < n; ++i) {
+        strings += "\"\\";
+        chars += "'\\";
+        escapedQuotes += "\\\"";
+    }
+    struct Case
+    {
+        std::string source;
+        std::vector<std::pair<int, std::string>> expected;
+    } cases[] = {
+        {strings, {}},
+        {chars, {}},
+        {strings + "\n" + chars, {}},
+        // The string ends at its last line break; after it every quote is
+        // a stray one.
+        {"\"abc\n" + escapedQuotes, {{STRING, "\"abc"}}},
+    };
+    for (const Case &c : cases) {
+        RCompile compile;
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<ScannedToken> t = ScanAll(c.source, &compile);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // Far above a linear scan even under a sanitizer, far below a
+        // quadratic one.
+        EXPECT_LT(seconds, 10.0) << c.source.substr(0, 8);
+        std::vector<std::pair<int, std::string>> got;
+        for (const ScannedToken &token : t)
+            got.emplace_back(token.Code, token.Text);
+        EXPECT_EQ(got, c.expected) << c.source.substr(0, 8);
+        EXPECT_EQ(compile.Reports.size(), c.expected.empty() ? 0 : 1);
+    }
 }

@@ -471,6 +471,37 @@ TEST(Preprocess, DoublingDefinesStopAtTheLimitWithoutDebrisOrMemory)
         EXPECT_LT(growth, 8ll << 20);
 }
 
+TEST(Preprocess, NulBytesInALongStringBuiltByDefinesAreReadOnce)
+{
+    // A few hundred bytes whose defines open a string and fill it with
+    // about a megabyte holding half a million NUL bytes, never closed.
+    QByteArray text("#define A ");
+    text += QByteArray("\0.\0.\0.\0.", 8);
+    text += "\n";
+    const char names[] = "ABCDEF";
+    for (int i = 1; i < 6; ++i) {
+        text += QByteArray("#define ") + names[i] + ' ';
+        for (int k = 0; k < 8; ++k)
+            text += QByteArray(1, names[i - 1]) + ' ';
+        text += "\n";
+    }
+    text += "#define Q \"open\nint x = Q F F F F;\n";
+    ASSERT_LT(text.size(), 400);
+    orvotest::TempDir dir;
+    const QString main = dir.file("nul.1sc");
+    WriteFile(main, text);
+    RCompile compile;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(CompileFile(compile, main), -1);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Minutes when the scanner re-read the string at each NUL.
+    EXPECT_LT(seconds, 10.0);
+    ASSERT_FALSE(compile.Reports.isEmpty());
+    EXPECT_EQ(compile.Reports.first().Text, "Unterminated string!");
+    EXPECT_EQ(compile.Reports.last().ReportKind, RCompileReport::Error);
+}
+
 TEST(Preprocess, FifoIncludeIsRefusedWithoutWaitingForAWriter)
 {
     orvotest::TempDir dir;

@@ -1,0 +1,96 @@
+// Start-up to the first paint of a page showing a 1 MiB text file, under the
+// offscreen platform, against a plain Qt Widgets text view showing the same
+// file: once with a fresh configuration, once with the one that run left.
+#include "Bench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+QProcessEnvironment StartupEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ORVO_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    return env;
+}
+
+// Seconds from starting the program to its "first paint" line; it then
+// closes by itself. -1 when it never paints.
+double TimeToFirstPaint(const QString &program, const QStringList &args, const QString &home)
+{
+    QDir().mkpath(home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess p;
+    p.setProcessEnvironment(StartupEnvironment(home));
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    const auto t0 = orvobench::Clock::now();
+    p.start(program, args);
+    QByteArray out;
+    double seconds = -1;
+    while (seconds < 0 && p.waitForReadyRead(60000)) {
+        out += p.readAllStandardOutput();
+        if (out.contains("first paint"))
+            seconds = std::chrono::duration<double>(orvobench::Clock::now() - t0).count();
+    }
+    if (!p.waitForFinished(60000))
+        p.kill();
+    p.waitForFinished(5000);
+    if (seconds < 0)
+        std::fprintf(stderr, "%s never painted: %s\n", qPrintable(program), out.constData());
+    return seconds;
+}
+
+int StartupToFirstPaint()
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("text.txt"));
+    {
+        QByteArray line = "The quick brown fox jumps over the lazy dog 0123456789 ";
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < (1 << 20); ++i)
+            bytes += line + QByteArray::number(i) + '\n';
+        bytes.resize(1 << 20);
+        QFile f(text);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return 1;
+    }
+    const QString program = QStringLiteral(ORVO_PROGRAM_PATH);
+    const QString plain = QStringLiteral(ORVO_PLAIN_EDITOR_PATH);
+    // Warm the disk cache and the shared libraries first.
+    TimeToFirstPaint(plain, {text}, dir.filePath(QStringLiteral("warm-plain")));
+    TimeToFirstPaint(program, {text}, dir.filePath(QStringLiteral("warm")));
+
+    double fresh = 1e300, existing = 1e300, base = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        const QString home = dir.filePath(QStringLiteral("home%1").arg(round));
+        const double b = TimeToFirstPaint(plain, {text}, dir.filePath(QStringLiteral("plain")));
+        const double f = TimeToFirstPaint(program, {text}, home);
+        const double e = TimeToFirstPaint(program, {text}, home);
+        if (b < 0 || f < 0 || e < 0)
+            return 1;
+        base = std::min(base, b);
+        fresh = std::min(fresh, f);
+        existing = std::min(existing, e);
+    }
+    orvobench::Report("startup_to_first_paint", fresh * 1e3, base * 1e3, "ms");
+    orvobench::Report("startup_to_first_paint_existing_config", existing * 1e3, base * 1e3, "ms");
+    return 0;
+}
+
+} // namespace
+
+ORVO_BENCH(StartupToFirstPaint);

@@ -1,0 +1,46 @@
+// The drawn frame under the pointer: dragging the title bar moves the main
+// window by the pointer's way and dragging its bottom-right corner grows it
+// by as much, with a window manager and on a bare X server.
+#include "E2eSession.h"
+
+namespace {
+
+class FrameE2e : public E2eTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(FrameE2e, TitleBarDragMovesAndCornerDragResizesByThePointersWay)
+{
+    E2eOptions o;
+    o.windowManager = GetParam();
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    const QRect before = s.mainGeometry();
+    ASSERT_TRUE(before.isValid());
+
+    // An empty stretch of the caption, left of the caption buttons.
+    const QPoint caption(before.width() - 300, 12);
+    ASSERT_TRUE(s.drag(caption, caption + QPoint(120, 80)));
+    const QRect moved = before.translated(120, 80);
+    EXPECT_TRUE(s.waitFor([&] { return s.mainGeometry() == moved; }, 5000,
+                          QStringLiteral("the window moved by (120, 80)")))
+        << "from " << before.x() << "," << before.y() << " to " << s.mainGeometry().x() << ","
+        << s.mainGeometry().y();
+
+    // The inner border's bottom-right corner; drag() is relative to the
+    // window's new place.
+    const QPoint corner(moved.width() - 2, moved.height() - 2);
+    ASSERT_TRUE(s.drag(corner, corner + QPoint(100, 60)));
+    const QRect grown(moved.topLeft(), moved.size() + QSize(100, 60));
+    EXPECT_TRUE(s.waitFor([&] { return s.mainGeometry() == grown; }, 5000,
+                          QStringLiteral("the window grew by (100, 60)")))
+        << "size " << s.mainGeometry().width() << "x" << s.mainGeometry().height() << " at "
+        << s.mainGeometry().x() << "," << s.mainGeometry().y();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, FrameE2e, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("Openbox") : std::string("Bare");
+                         });
+
+} // namespace

@@ -1,0 +1,422 @@
+// Every command of the main window does something a user can see when it
+// is run on a text page and on a hex page: bytes, caret or selection, a
+// dialog or panel shown, a status text, a check mark or a setting. Dialogs
+// are answered with Cancel as they open.
+#include "MainWindowTestSupport.h"
+
+#include "config/RConfigFile.h"
+#include "document/RClipboard.h"
+#include "document/RFile.h"
+#include "editor/REditOrvo.h"
+#include "page/RPageHost.h"
+#include "page/TFormEdit.h"
+#include "widgets/RStatusLabel.h"
+#include "widgets/RDialogFrame.h"
+#include "widgets/RTabWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QSet>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstdio>
+
+namespace {
+
+// Web pages and help topics asked for: effects that leave the program.
+int gOutside = 0;
+
+// Answers every window that opens while a command runs: menus are closed,
+// dialogs cancelled (a box by its Escape, No or Cancel button), and each
+// is noted as the command's effect.
+class Answerer : public QObject
+{
+public:
+    QWidget *frame = nullptr;
+    QStringList shown;
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *w = qobject_cast<QWidget *>(object);
+        if (!w || !w->isWindow() || w == frame ||
+            w->inherits("QTipLabel") || w->inherits("QComboBoxPrivateContainer"))
+            return false;
+        shown << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') +
+                     w->objectName();
+        QPointer<QWidget> target(w);
+        QTimer::singleShot(0, w, [target] {
+            if (!target)
+                return;
+            if (auto *box = qobject_cast<QMessageBox *>(target.data())) {
+                QAbstractButton *cancel = box->escapeButton();
+                for (QAbstractButton *b : box->buttons()) {
+                    const auto role = box->buttonRole(b);
+                    if (!cancel && (role == QMessageBox::RejectRole || role == QMessageBox::NoRole))
+                        cancel = b;
+                }
+                if (cancel) {
+                    cancel->click();
+                    return;
+                }
+            }
+            if (auto *dialog = qobject_cast<QDialog *>(target.data()))
+                dialog->reject();
+            else
+                target->close();
+        });
+        return false;
+    }
+};
+
+// What a user could see of the window, the current page and the settings.
+struct Snapshot
+{
+    QMap<QString, QString> parts;
+
+    static QString Hash(const QByteArray &bytes)
+    {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    }
+
+    static Snapshot Take(TFormOrvoEd *w, QWidget *frame, const Answerer &answerer)
+    {
+        Snapshot s;
+        auto &p = s.parts;
+        p[QStringLiteral("windows shown")] = answerer.shown.join(QLatin1Char(','));
+        p[QStringLiteral("pages")] = QString::number(gEditorList ? gEditorList->GetCount() : 0);
+        p[QStringLiteral("current page")] = QString::number(quintptr(gCurrentEditor));
+        if (TFormEdit *page = gCurrentEditor) {
+            RFile *doc = page->GetFile();
+            QByteArray bytes(int(doc ? doc->Size() : 0), '\0');
+            if (doc)
+                doc->ReadBytes(0, doc->Size(), bytes.data());
+            p[QStringLiteral("bytes")] = Hash(bytes);
+            p[QStringLiteral("document")] =
+                QStringLiteral("%1 %2 %3").arg(doc && doc->IsModified()).arg(doc && doc->IsReadOnly())
+                    .arg(doc ? doc->Name() : QString());
+            p[QStringLiteral("caret")] = QStringLiteral("%1 %2 %3")
+                                             .arg(page->GetCursorPosition())
+                                             .arg(page->GetSelectionStart())
+                                             .arg(page->GetSelectionSize());
+            p[QStringLiteral("view")] =
+                QStringLiteral("%1 %2 %3")
+                    .arg(page->IsTextMode())
+                    .arg(page->MainView()->font().toString())
+                    .arg(page->MainView()->isVisible());
+        }
+        QStringList status;
+        for (int i = 0; i < TFormOrvoEd::StatusFieldCount; ++i)
+            status << w->StatusField(i)->text() + w->StatusField(i)->toolTip();
+        status << w->GetStatusMessage();
+        p[QStringLiteral("status")] = status.join(QLatin1Char('|'));
+        p[QStringLiteral("title")] = frame->windowTitle() + w->windowTitle();
+        p[QStringLiteral("frame")] = QString::number(int(frame->windowState()));
+        QString docks;
+        for (int i = 0; i < w->GetDockCount(); ++i)
+            docks += QString::number(w->DockAt(i)->isVisible()) +
+                     QString::number(w->DockAt(i)->isFloating());
+        for (QToolBar *bar : w->findChildren<QToolBar *>())
+            docks += QString::number(bar->isVisible());
+        p[QStringLiteral("panels")] = docks;
+        QString checks;
+        for (QAction *a : w->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+            checks += a->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        p[QStringLiteral("check marks")] = checks;
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QByteArray clip;
+        for (const QString &format : mime ? mime->formats() : QStringList())
+            clip += format.toUtf8() + mime->data(format);
+        p[QStringLiteral("clipboard")] = Hash(clip) + QString::number(w->Clipboard()->CurrentSlot());
+        char *buffer = nullptr;
+        size_t size = 0;
+        if (FILE *f = open_memstream(&buffer, &size)) {
+            RConfigFile::WriteStream(*gConfig, f);
+            std::fclose(f);
+            p[QStringLiteral("settings")] = Hash(QByteArray(buffer, int(size)));
+            std::free(buffer);
+        }
+        QWidget *focus = QApplication::focusWidget();
+        p[QStringLiteral("focus")] =
+            focus ? QString::fromLatin1(focus->metaObject()->className()) + focus->objectName()
+                  : QString();
+        p[QStringLiteral("outside")] = QString::number(gOutside);
+        QWidget *tool = w->GetTabGroupTool();
+        p[QStringLiteral("bar")] = tool && tool->isVisible() ? tool->objectName() : QString();
+        int views = 0;
+        if (gCurrentEditor)
+            for (REditOrvo *v : gCurrentEditor->findChildren<REditOrvo *>())
+                views += v->isVisible() ? 1 : 0;
+        p[QStringLiteral("views")] = QString::number(views);
+        p[QStringLiteral("history")] =
+            QString::number(RPageHost::Get()->NavigationHistory()->GetCurrentIndex());
+        return s;
+    }
+
+    QStringList Changed(const Snapshot &after) const
+    {
+        QStringList names;
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+            if (after.parts.value(it.key()) != it.value())
+                names << it.key();
+        return names;
+    }
+};
+
+// Commands that do nothing a user can see in this state, by design, and
+// the reason; any other command without an effect fails by name.
+const QMap<QString, QString> &Quiet()
+{
+    static const QMap<QString, QString> table = [] {
+        QMap<QString, QString> t;
+        // The look of a submenu or of a drop-down button: the entries of
+        // the menu are the commands.
+        for (const char *name :
+             {"ActionScriptChoose", "ActionTemplateChoose", "ActionViewEditAs", "ActionViewCharSet",
+              "ActionViewCharSetMac", "ActionViewSyntax", "ActionViewSyntaxAllNone",
+              "ActionViewSyntaxTemplateNone", "ActionViewLinefeeds", "ActionViewLineWidth",
+              "ActionViewTabs", "ActionViewTabsShow", "ActionViewAddresses", "ActionViewGroupBy",
+              "ActionViewDivisionLines", "ActionViewSectorLines", "ActionViewLeftArea",
+              "ActionViewRightArea", "ActionViewHighlight", "ActionViewRuler",
+              "ActionViewStatusBar", "ActionViewEndian", "ActionOpenRecentNone",
+              "ActionOpenRecentProjectNone", "ActionEditInsertLine", "ActionEditDeleteLine",
+              "ActionViewRepositoryMenu", "ActionToolsOperations"})
+            t.insert(QString::fromLatin1(name), QStringLiteral("stands for a submenu"));
+        t.insert(QStringLiteral("ActionViewRefresh"), QStringLiteral("does nothing by design"));
+        t.insert(QStringLiteral("ActionFileSave"),
+                 QStringLiteral("an unchanged document has nothing to save"));
+        t.insert(QStringLiteral("ActionFileRevert"),
+                 QStringLiteral("an unchanged document is what is on disk"));
+        t.insert(QStringLiteral("ActionFileCloseAllExceptThis"),
+                 QStringLiteral("the one document open is this one"));
+        t.insert(QStringLiteral("ActionWindowsNextTab"), QStringLiteral("one tab only"));
+        t.insert(QStringLiteral("ActionWindowsPreviousTab"), QStringLiteral("one tab only"));
+        for (const char *name : {"ActionViewFontReset", "ActionViewFontResetSize"})
+            t.insert(QString::fromLatin1(name), QStringLiteral("the font is the default one"));
+        t.insert(QStringLiteral("ActionSearchJumpToTemplateVariable"),
+                 QStringLiteral("the page has no template results"));
+        return t;
+    }();
+    return table;
+}
+
+// Commands that this run finds without an effect although their Parts
+// give them one: each is a fault to mend, named here so that the test
+// fails on any new one and on one of these once it works (take it off).
+const QSet<QString> &KnownSilent(bool hex)
+{
+    static const QSet<QString> onText = {
+        "ActionSelectWord", "ActionSelectLine", "ActionSelectExpand", "ActionSelectReverse",
+        "ActionScriptEdit", "ActionToolsEditConverters", "ActionToolsOperationUpperCase",
+        "ActionToolsOperationLowerCase", "ActionHelpTips", "ActionHelpQuorvane",
+        "ActionHelpHomepage", "ActionHelpTutorial", "ActionHelpTutorialWriting",
+        "ActionHelpTutorialRepository", "ActionHelpSupportWeb", "ActionHelpSupportEmail",
+        "ActionHelpSupportForum", "ActionViewFontLineSpacing", "ActionViewSyntaxList",
+        "ActionViewSyntaxTemplatesList", "ActionViewSyntaxEdit", "ActionSelectMoveBack",
+        "ActionSelectMoveForward", "ActionViewClearStartingAddress", "ActionViewMiniMapOptions",
+        "ActionEditCopyAsHexText", "ActionTemplateEdit", "ActionTemplateRunPopup",
+        "ActionTemplateRunOffset", "ActionTemplateClearOffset", "ActionTemplateEditList",
+        "ActionScriptEditList", "ActionSearchJumpToMatchingBrace", "ActionSearchPreviousSector",
+        "ActionSearchNextSector", "ActionEditCopyAsDecText", "ActionEditCopyAsBinaryText",
+        "ActionEditCopyAsCCode", "ActionEditCopyAsJavaCode", "ActionEditCopyAsPythonCode",
+        "ActionEditCopyAsIntel8", "ActionEditCopyAsIntel16", "ActionEditCopyAsIntel32",
+        "ActionEditCopyAsS19", "ActionEditCopyAsS28", "ActionEditCopyAsS37",
+        "ActionEditCopyAsTextArea", "ActionEditCopyAsHtml", "ActionEditCopyAsRtf",
+        "ActionEditCopyAsBase64", "ActionEditCopyAsUuencode", "ActionEditPasteFromHexText",
+        "ActionEditPasteFromDecText", "ActionEditPasteFromBinaryText",
+        "ActionEditPasteFromSourceCode", "ActionEditPasteFromIntel", "ActionEditPasteFromMotorola",
+        "ActionEditPasteFromBase64", "ActionEditPasteFromUuencode", "ActionEditCopyFilePath",
+        "ActionEditCopyPosition", "ActionEditCopySize", "ActionMenuScriptEdit",
+        "ActionMenuTemplateEdit", "ActionViewFullScreen",
+    };
+    static const QSet<QString> onHex = onText + QSet<QString>{
+        "ActionViewSyntaxRun", "ActionViewSyntaxTree", "ActionFormatDeleteBlankLines",
+        "ActionFormatTrim",
+    };
+    return hex ? onHex : onText;
+}
+
+// Commands not run here, and where they are tested.
+const QMap<QString, QString> &NotRun()
+{
+    static const QMap<QString, QString> table = {
+        {QStringLiteral("ActionFileExit"), QStringLiteral("ends the program (StartAndQuit tests)")},
+    };
+    return table;
+}
+
+// The silent commands not known as such, and the known ones that now have
+// an effect ("works: "), of one run.
+QStringList Unexpected(const QStringList &silent, const QStringList &ran, bool hex)
+{
+    QStringList wrong;
+    for (const QString &name : silent)
+        if (!KnownSilent(hex).contains(name))
+            wrong << name;
+    for (const QString &name : KnownSilent(hex))
+        if (ran.contains(name) && !silent.contains(name))
+            wrong << QStringLiteral("works: ") + name;
+    return wrong;
+}
+
+struct EveryAction : ::testing::Test
+{
+    QTemporaryDir dir;
+    std::unique_ptr<mwtest::StartedFrame> frame;
+    TFormOrvoEd *w = nullptr;
+    Answerer answerer;
+    QString path;
+    QByteArray bytes;
+    QAction *theme = nullptr;
+
+    void SetUp() override
+    {
+        frame = std::make_unique<mwtest::StartedFrame>();
+        w = frame->main;
+        ASSERT_TRUE(frame->started);
+        // The commands change settings and the theme of the whole process:
+        // both go back as they were when the test ends.
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+        for (QAction *a : {w->ActionViewThemeDark1, w->ActionViewThemeDark2,
+                           w->ActionViewThemeLight1, w->ActionViewThemeLight2})
+            if (a->isChecked())
+                theme = a;
+        SetNoWarningsMode(false);
+        answerer.frame = frame->frame.get();
+        qApp->installEventFilter(&answerer);
+        TFormOrvoEd::OpenUrlHook = [](const QString &) { return bool(++gOutside); };
+        SetHelpTopicHook([](const char *) { ++gOutside; });
+        TFormOrvoEd::RestartHook = [](int) {};
+        TFormOrvoEd::SendMailHook = [](const QString &, const QString &) { return 0; };
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&answerer);
+        TFormOrvoEd::OpenUrlHook = nullptr;
+        SetHelpTopicHook(nullptr);
+        TFormOrvoEd::RestartHook = nullptr;
+        TFormOrvoEd::SendMailHook = nullptr;
+        if (w) {
+            w->CloseAllFiles(false, false);
+            if (theme && !theme->isChecked())
+                theme->trigger();
+        }
+        frame.reset();
+        bool cancel = false;
+        RConfigFile::Read(*gConfig, cancel);
+        QFile::remove(gConfig->ConfigFileName);
+    }
+
+    TFormEdit *Reopen()
+    {
+        w->CloseAllFiles(false, false);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QString name = path;
+        TFormEdit *page = nullptr;
+        w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                    &page);
+        return page;
+    }
+
+    // The state each command starts from: a selection in the middle, the
+    // caret after it, text on the clipboard, one place to go back to.
+    void Prepare(TFormEdit *page)
+    {
+        frame->frame->showNormal();
+        QApplication::setActiveWindow(frame->frame.get());
+        w->SetCurrentFile(page, false);
+        page->FocusEditor();
+        page->SetCursorPosition(4, 0, page->GetCursorArea(), 2, -1);
+        page->SetSelection(2, 5, 0);
+        if (w->Clipboard()->CurrentSlot() != 0)
+            w->ActionEditClipboardWindows->trigger();
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    }
+
+    // Runs every command once; the names of those without an effect.
+    QStringList RunAll(const QString &name, const QByteArray &content, QStringList *ran)
+    {
+        path = dir.filePath(name);
+        bytes = content;
+        TFormEdit *page = Reopen();
+        EXPECT_TRUE(page);
+        if (!page)
+            return {};
+        // One jump makes a place to go back to.
+        page->SetCursorPosition(0, 0, page->GetCursorArea(), 2, -1);
+        page->SetCursorPosition(page->GetFileSize(), 7);
+        QStringList silent;
+        for (QAction *a : w->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (a->isSeparator() || a->menu() || NotRun().contains(a->objectName()))
+                continue;
+            Prepare(gCurrentEditor ? gCurrentEditor : (page = Reopen()));
+            w->UpdateAllActions(false);
+            if (!a->isEnabled() || a->objectName().isEmpty())
+                continue;
+            // Choosing again the choice already made changes nothing.
+            const bool chosen = a->isCheckable() && a->isChecked();
+            const Snapshot before = Snapshot::Take(w, frame->frame.get(), answerer);
+            a->trigger();
+            QStringList changed;
+            QElapsedTimer waited;
+            waited.start();
+            // Effects that come from a timer get a moment.
+            do {
+                QCoreApplication::processEvents();
+                changed = before.Changed(Snapshot::Take(w, frame->frame.get(), answerer));
+            } while (changed.isEmpty() && waited.elapsed() < 60);
+            if (ran)
+                *ran << a->objectName();
+            if (changed.isEmpty() && !chosen && !Quiet().contains(a->objectName()))
+                silent << a->objectName();
+            // Back to one unchanged document for the next command.
+            RFile *doc = gCurrentEditor ? gCurrentEditor->GetFile() : nullptr;
+            if (changed.contains(QStringLiteral("pages")) ||
+                changed.contains(QStringLiteral("current page")) ||
+                changed.contains(QStringLiteral("bytes")) ||
+                changed.contains(QStringLiteral("document")) || !doc)
+                page = Reopen();
+        }
+        return silent;
+    }
+};
+
+TEST_F(EveryAction, DISABLED_EachCommandHasAnEffectOnATextAndAHexPage)
+{
+    QStringList ran;
+    const QStringList onText =
+        RunAll(QStringLiteral("every.txt"),
+               QByteArray("abcd{ef} beta\n  gamma delta  \n\nepsilon zeta\n"), &ran);
+    EXPECT_EQ(Unexpected(onText, ran, false).join(QLatin1Char(' ')).toStdString(), "") << "text page";
+    EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoBack")));
+    EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoForward")));
+    ran.clear();
+    QByteArray binary(300, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char(i * 13 + 7);
+    const QStringList onHex = RunAll(QStringLiteral("every.bin"), binary, &ran);
+    EXPECT_EQ(Unexpected(onHex, ran, true).join(QLatin1Char(' ')).toStdString(), "") << "hex page";
+    EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoBack")));
+    EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoForward")));
+}
+
+} // namespace

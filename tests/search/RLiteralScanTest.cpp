@@ -1,0 +1,164 @@
+// The vector literal filter and the finds built on it, on every path the
+// processor offers, against a plain byte-by-byte search.
+#include "search/RLiteralScan.h"
+#include "SearchTestUtil.h"
+
+#include <cctype>
+#include <random>
+
+using namespace searchtest;
+
+namespace {
+
+std::vector<RLiteralScan::Path> PathsHere()
+{
+    std::vector<RLiteralScan::Path> paths;
+    for (int p = RLiteralScan::Scalar; p <= RLiteralScan::BestPath(); ++p)
+        paths.push_back(RLiteralScan::Path(p));
+    return paths;
+}
+
+struct ForcedPath
+{
+    explicit ForcedPath(RLiteralScan::Path p) { RLiteralScan::ForcePath(p); }
+    ~ForcedPath() { RLiteralScan::ForcePath(RLiteralScan::Auto); }
+};
+
+enum Kind { Exact, AsciiNoCase, Utf16NoCase };
+
+// Whether the pattern (ASCII letters for the case-blind kinds) matches at p.
+bool NaiveAt(const uint8_t *p, const QByteArray &pat, Kind kind)
+{
+    for (int i = 0; i < pat.size(); ++i) {
+        const uint8_t c = uint8_t(pat[i]);
+        switch (kind) {
+        case Exact:
+            if (p[i] != c)
+                return false;
+            break;
+        case AsciiNoCase:
+            if (std::tolower(p[i]) != std::tolower(c))
+                return false;
+            break;
+        case Utf16NoCase:
+            if (std::tolower(p[2 * i]) != std::tolower(c) || p[2 * i + 1] != 0)
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+// Leftmost hits that do not overlap, as find all reports them.
+Hits Naive(const QByteArray &buf, const QByteArray &pat, Kind kind)
+{
+    const int len = kind == Utf16NoCase ? 2 * pat.size() : pat.size();
+    Hits out;
+    const auto *b = reinterpret_cast<const uint8_t *>(buf.constData());
+    for (int off = 0; off + len <= buf.size();) {
+        if (NaiveAt(b + off, pat, kind)) {
+            out.push_back({off, len});
+            off += len;
+        } else {
+            ++off;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RLiteralScan, NextMatchesAPlainFilterOnEveryPath)
+{
+    std::mt19937 rng(7);
+    for (RLiteralScan::Path path : PathsHere()) {
+        ForcedPath forced(path);
+        for (int round = 0; round < 400; ++round) {
+            const int len = 1 + int(rng() % 64);
+            std::vector<uint8_t> pat(static_cast<size_t>(len)), alt(static_cast<size_t>(len));
+            for (int i = 0; i < len; ++i) {
+                pat[size_t(i)] = uint8_t(rng() % 4);
+                alt[size_t(i)] = rng() % 2 ? pat[size_t(i)] : uint8_t(rng() % 4);
+            }
+            RLiteralScan scan;
+            scan.Set(pat.data(), round % 2 ? alt.data() : nullptr, len);
+            ASSERT_EQ(scan.ChosenPath(), path);
+            // Spans around the vector widths, from unaligned starts.
+            const int span = int(rng() % 200);
+            const int from = int(rng() % 40);
+            std::vector<uint8_t> buf(size_t(from + span + len));
+            for (auto &b : buf)
+                b = uint8_t(rng() % 4);
+            const uint8_t *a = round % 2 ? alt.data() : pat.data();
+            Rint64 expect = from + span;
+            for (int s = from; s < from + span; ++s) {
+                const uint8_t x = buf[size_t(s + scan.firstOffset)];
+                const uint8_t y = buf[size_t(s + scan.lastOffset)];
+                if ((x == pat[size_t(scan.firstOffset)] || x == a[scan.firstOffset]) &&
+                    (y == pat[size_t(scan.lastOffset)] || y == a[scan.lastOffset])) {
+                    expect = s;
+                    break;
+                }
+            }
+            ASSERT_EQ(scan.Next(buf.data(), from, from + span), expect)
+                << "path " << path << " round " << round;
+        }
+    }
+}
+
+TEST(RLiteralScan, FindAllEqualsNaiveSearchOnEveryPath)
+{
+    std::mt19937 rng(11);
+    const char alphabet[] = {'a', 'A', 'b', 'B', '\0', 'c'};
+    for (RLiteralScan::Path path : PathsHere()) {
+        ForcedPath forced(path);
+        for (int round = 0; round < 150; ++round) {
+            const Kind kind = Kind(round % 3);
+            const int len = 1 + int(rng() % (kind == Utf16NoCase ? 32 : 64));
+            QByteArray pat(len, '\0');
+            for (char &c : pat)
+                c = kind == Exact ? alphabet[rng() % 6] : "abAB"[rng() % 4];
+            // The pattern as it may appear in the bytes, case changed.
+            auto form = [&] {
+                QByteArray f;
+                for (char c : pat) {
+                    const char k =
+                        kind == Exact ? c : char(rng() % 2 ? std::toupper(c) : std::tolower(c));
+                    f += k;
+                    if (kind == Utf16NoCase)
+                        f += '\0';
+                }
+                return f;
+            };
+            const int size = 300 + int(rng() % 3000);
+            QByteArray buf(size, '\0');
+            for (char &c : buf)
+                c = alphabet[rng() % 6];
+            const int window = 64 + int(rng() % 200);
+            const int flen = kind == Utf16NoCase ? 2 * len : len;
+            // Hits at both ends, across window edges and overlapping runs.
+            std::vector<int> at = {0, size - flen};
+            for (int w = window; w < size; w += window)
+                at.push_back(w - int(rng() % uint32_t(flen)));
+            at.push_back(size / 2);
+            at.push_back(size / 2 + 1);
+            for (int a : at)
+                if (a >= 0 && a + flen <= size) {
+                    const QByteArray f = form();
+                    std::memcpy(buf.data() + a, f.constData(), size_t(flen));
+                }
+
+            auto doc = MakeDoc(buf);
+            Engine e(doc.get());
+            e.settings.LimitOccurrences = 0;
+            e.settings.MatchCase = kind == Exact;
+            if (kind == Exact)
+                e.Setup(QString::fromLatin1(pat.toHex(' ')), FIND_HEX);
+            else
+                e.Setup(QString::fromLatin1(pat), kind == Utf16NoCase ? FIND_UNICODE : FIND_TEXT);
+            e.find.WindowSize = window;
+            ASSERT_EQ(e.All(), Naive(buf, pat, kind))
+                << "path " << path << " kind " << kind << " pattern " << pat.toHex().constData();
+        }
+    }
+}
