@@ -14,6 +14,7 @@
 #include "editor/RScrollAreaOrvo.h"
 #include "editor/TFormFileBarList.h"
 #include "editor/TFormVisualize.h"
+#include "find/TFormFindBar.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/builtins/RExchangeAccess.h"
 #include "lang/builtins/RTextPageAccess.h"
@@ -176,6 +177,12 @@ public:
     {
         return gMainWindow ? gMainWindow->GetInsertMode(hex) != 0 : RPageHost::IsInsertMode(hex);
     }
+    // The Window menu's flags, not the default's fields.
+    bool IsSynchronizeOn() override { return gMainWindow && gMainWindow->IsSynchronize(); }
+    bool IsSynchronizeTemplateOn() override
+    {
+        return gMainWindow && gMainWindow->IsSynchronizeTemplate();
+    }
     QList<TFormEdit *> OpenPages() override
     {
         QList<TFormEdit *> list;
@@ -242,6 +249,22 @@ public:
                 w->AskReloadModifiedFile(page->GetFile(), 0);
             return;
         }
+        // The Visualize panel draws the current page and lets go of a page
+        // that stops being current.
+        if (w && (what == QLatin1String("AttachVisualize") ||
+                  what == QLatin1String("DetachVisualize"))) {
+            auto *panel = w->DockVisualize ? w->DockVisualize->findChild<TFormVisualize *>()
+                                           : nullptr;
+            if (!panel)
+                return;
+            if (what == QLatin1String("AttachVisualize")) {
+                panel->FollowPage(page);
+                panel->UpdateColors();
+            } else {
+                panel->StopFollowing(page);
+            }
+            return;
+        }
         if (!w || (page && page != gCurrentEditor))
             return;
         if (what == QLatin1String("UpdateStatusPosition")) {
@@ -251,6 +274,11 @@ public:
             w->FindPanelsCaretMoved();
         } else if (what == QLatin1String("UpdateStatusSize")) {
             w->UpdateStatusSize();
+        } else if (what == QLatin1String("UpdateStatusInterface")) {
+            // Edit As changed: the find bar may now search another way.
+            w->UpdateAllStatusFields();
+            if (TFormFindBar *bar = w->FindBar())
+                bar->OnPageContextChanged();
         } else if (what.startsWith(QLatin1String("UpdateStatus"))) {
             w->UpdateAllStatusFields();
         } else if (what == QLatin1String("VisualizeUpdateColors")) {

@@ -134,11 +134,14 @@ void TFormOptions::ShowHighlightDetails(RHighlight *h)
     CheckHighlightWholeWord->setChecked(h && h->wholeWord);
     ComboHighlightScope->setCurrentIndex(h && h->scope == 1 ? 1 : 0);
     const bool custom = h && h->useCustomColor;
-    RadioHighlightDefault->setChecked(!custom);
+    // Without a rule neither colour choice is on and the pickers keep
+    // what they showed.
+    RadioHighlightDefault->setChecked(h && !custom);
     RadioHighlightCustom->setChecked(custom);
-    const RColor color = h ? h->customColor : RColor(0xFFBE7D, -1);
-    ColorHighlightCustomFore->SetColor(color.fore, false, 1, true);
-    ColorHighlightCustomBack->SetColor(color.back, false, 1, true);
+    if (h) {
+        ColorHighlightCustomFore->SetColor(h->customColor.fore, false, 1, true);
+        ColorHighlightCustomBack->SetColor(h->customColor.back, false, 1, true);
+    }
     UpdateHighlightColorControls();
     UpdateHighlightMethodControls();
 }

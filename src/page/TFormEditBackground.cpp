@@ -158,10 +158,10 @@ RThreadWorker *TFormEdit::FindOperation(int kind)
 
 int TFormEdit::GetOperationCount()
 {
+    // The caller holds the read lock through LockOperations: taking it
+    // again on the same thread would deadlock behind a waiting writer.
     if (!background)
         return 0;
-    // A worker takes itself off the list from its own thread as it ends.
-    std::shared_lock<std::shared_mutex> guard(background->lock);
     return background->operations ? background->operations->Count : 0;
 }
 
@@ -169,7 +169,6 @@ RThreadWorker *TFormEdit::GetOperation(int index)
 {
     if (!background)
         return nullptr;
-    std::shared_lock<std::shared_mutex> guard(background->lock);
     if (!background->operations || index < 0 || index >= background->operations->Count)
         return nullptr;
     return background->operations->At<RThreadWorker>(index);

@@ -34,7 +34,8 @@ int RBreakpointTableModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid())
         return 0;
     RBreakpointList *list = TFormBreakpoints::CurrentList();
-    return list && list->GetCount() > 0 ? list->GetCount() : 1;
+    // An empty list shows no row; only a missing one keeps the blank row.
+    return list ? list->GetCount() : 1;
 }
 
 int RBreakpointTableModel::columnCount(const QModelIndex &parent) const

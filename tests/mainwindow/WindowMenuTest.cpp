@@ -5,6 +5,10 @@
 #include "FileTestSupport.h"
 
 #include "config/RTemplateEntry.h"
+#include "editor/REditOrvo.h"
+#include "editor/RScrollBarEdit.h"
+#include "editor/TFormVisualize.h"
+#include "find/TFormFindBar.h"
 #include "mainwindow/TFormStartup.h"
 #include "mainwindow/TFormWindowList.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -188,6 +192,66 @@ TEST_F(WindowMenuTest, SynchronizeTogglesWithItsCheckMark)
         EXPECT_EQ(flag(), 0);
         EXPECT_FALSE(action->isChecked());
     }
+}
+
+// The menu's flag reaches the pages: with Synchronize on, scrolling the
+// current page moves the page shown beside it; off, it stays.
+TEST_F(WindowMenuTest, SynchronizeScrollsThePageBesideTheCurrentOne)
+{
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "line\n";
+    TFormEdit *left = Open(MakeFile(QStringLiteral("left.txt"), lines));
+    TFormEdit *right = Open(MakeFile(QStringLiteral("right.txt"), lines));
+    ASSERT_TRUE(left && right);
+    w->ActionWindowsVerticalTabGroup->trigger();
+    ASSERT_NE(left->GetTabWidget(), right->GetTabWidget());
+    QApplication::processEvents();
+    ASSERT_TRUE(left->isVisible() && right->isVisible());
+    ASSERT_EQ(gCurrentEditor, right);
+
+    w->ActionWindowsSynchronize->trigger();
+    right->MainView()->ScrollRows(10);
+    EXPECT_EQ(right->MainView()->topLine, 10);
+    EXPECT_EQ(left->MainView()->topLine, 10);
+
+    w->ActionWindowsSynchronize->trigger();
+    right->MainView()->ScrollRows(5);
+    EXPECT_EQ(left->MainView()->topLine, 10);
+}
+
+// The Visualize panel draws whichever page is current and lets go of the
+// last one when it closes.
+TEST_F(WindowMenuTest, VisualizeFollowsTheCurrentPage)
+{
+    auto *panel = w->DockVisualize->findChild<TFormVisualize *>();
+    ASSERT_TRUE(panel);
+    TFormEdit *first = Open(MakeFile(QStringLiteral("v1.bin"), QByteArray(64, 'a')));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(panel->followed.data(), first->MainView());
+    TFormEdit *second = Open(MakeFile(QStringLiteral("v2.bin"), QByteArray(64, 'b')));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(panel->followed.data(), second->MainView());
+    w->SetCurrentFile(first, false);
+    EXPECT_EQ(panel->followed.data(), first->MainView());
+    SetNoWarningsMode(true);
+    w->CloseAllFiles(false, false);
+    EXPECT_EQ(panel->followed.data(), nullptr);
+    EXPECT_FALSE(panel->ScrollBarRight->isEnabled());
+}
+
+// Edit As switching a page between text and hex reaches the open find bar.
+TEST_F(WindowMenuTest, EditAsSwitchReachesTheFindBar)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("f.txt"), "some text\n"));
+    ASSERT_TRUE(page);
+    w->on_ActionSearchFind_triggered();
+    TFormFindBar *bar = w->FindBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    const bool hex = page->IsHexMode();
+    w->SetPageInterface(page, w->GetDefaultInterface(hex ? 0 : 1, 0), false, false);
+    ASSERT_NE(page->IsHexMode(), hex);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 // Duplicate opens a second page on the same document; a file-bar template

@@ -203,6 +203,27 @@ TEST_F(RulePages, CustomColourRadioEnablesThePickersAndStoresThePair)
     EXPECT_EQ(h->method, 0);
 }
 
+TEST_F(RulePages, NoCurrentRuleLeavesBothColourChoicesOffAndThePickersAsTheyWere)
+{
+    Run(14, [](TFormOptions *d) {
+        d->ListHighlights->setCurrentRow(0);
+        while (d->ListHighlights->count() > 1)
+            d->ButtonHighlightDelete->click();
+        d->ListHighlights->setCurrentRow(0);
+        Tick(d->RadioHighlightCustom);
+        d->ColorHighlightCustomFore->SetColor(0x00FF00, true, 1, false);
+        d->ColorHighlightCustomBack->SetColor(0x0000FF, true, 1, false);
+        d->ButtonHighlightDelete->click();
+        ASSERT_EQ(d->ListHighlights->count(), 0);
+        EXPECT_FALSE(d->RadioHighlightDefault->isChecked());
+        EXPECT_FALSE(d->RadioHighlightCustom->isChecked());
+        EXPECT_EQ(d->ColorHighlightCustomFore->colour, 0x00FF00);
+        EXPECT_EQ(d->ColorHighlightCustomBack->colour, 0x0000FF);
+        EXPECT_FALSE(d->ColorHighlightCustomFore->isEnabled());
+        d->ButtonCancel->click();
+    });
+}
+
 TEST_F(RulePages, DeletedRuleLeavesEveryEditAsOnOk)
 {
     RFileInterface *fi = config.FileInterfaces.At<RFileInterface>(0);

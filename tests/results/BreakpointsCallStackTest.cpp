@@ -54,8 +54,13 @@ TEST(BreakpointsPanel, ShowsTheCurrentPagesBreakpointsOneBased)
     panel.on_ActionClear_triggered();
     EXPECT_EQ(modified.count(), 2);
     EXPECT_EQ(list.GetCount(), 0);
+    panel.Refresh();
+    EXPECT_EQ(panel.model->rowCount(), 0);
 
+    // A page without a list keeps the one blank row.
     source.page->breakpointList = nullptr;
+    panel.Refresh();
+    EXPECT_EQ(Rows(panel.model), QStringList({QString()}));
     RDebugPanelHooks::CurrentPage = nullptr;
 }
 

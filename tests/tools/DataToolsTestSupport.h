@@ -49,7 +49,14 @@ protected:
     // Waits for the page's jobs to end and their outcome to arrive.
     static bool WaitForJobs(TFormEdit *page)
     {
-        const bool ended = QTest::qWaitFor([&] { return page->GetOperationCount() == 0; }, 20000);
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                page->LockOperations(true);
+                const int count = page->GetOperationCount();
+                page->LockOperations(false);
+                return count == 0;
+            },
+            20000);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return ended;

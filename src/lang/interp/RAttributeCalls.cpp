@@ -43,7 +43,7 @@ QString CustomFunctionKindName(int kind)
     case 3:
         return QStringLiteral("comment");
     default:
-        return QString();
+        return QStringLiteral("read");
     }
 }
 

@@ -196,11 +196,11 @@ void RCompile::CheckWriteToFile(RNode *call, TFormEdit *page, RFile *document, b
     }
     if (RunMode != RUN_TEMPLATE && RunMode != RUN_RESTRICTED && !InCustomWrite())
         return;
-    // The template's own document: a write function may change it, a
-    // template body may not.
+    // The template's own document: a write function may change it; the
+    // template body and its read, name and comment functions may not.
     bool ownDocument = !noCurrentPage && (page ? page == TemplatePage : document == File);
     if (!notPageData && ownDocument) {
-        if (RunMode != RUN_TEMPLATE)
+        if (InCustomWrite())
             return;
         Error(call,
               "Function '%s' cannot write to the current file in a template. Use a script "
@@ -237,7 +237,6 @@ void RCompile::CheckLinkPermission(RNode *call)
                       0x100, 0x200, 0x400);
     if (Permissions & 0x200)
         Error(call,
-              "Function '%s' does not have permission to execute external functions in this "
-              "template.",
+              "Function '%s' does not have permission to execute functions inside DLLs.",
               call->Name);
 }

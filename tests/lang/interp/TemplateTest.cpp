@@ -5,6 +5,7 @@
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinTable.h"
+#include "lang/builtins/RUiAccess.h"
 #include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
@@ -233,6 +234,16 @@ TEST(Permissions, AskedOnceAndRemembered)
     }
     EXPECT_EQ(c.Permissions & 0x70, 0x60u);
 
+    bridge.Answers = {RBridgeStandIn::Deny};
+    try {
+        c.CheckLinkPermission(TplCallNode("Native"));
+        ADD_FAILURE() << "library call allowed";
+    } catch (const ERuntimeError &) {
+        EXPECT_EQ(c.Reports.last().Text,
+                  QString("Function 'Native' does not have permission to execute functions "
+                          "inside DLLs."));
+    }
+    c.Permissions &= ~0x700u;
     bridge.Answers = {RBridgeStandIn::Allow};
     c.CheckLinkPermission(TplCallNode("Native"));
     EXPECT_EQ(c.Permissions & 0x700, 0x100u);
@@ -348,6 +359,77 @@ TEST(CustomFunctions, ReadWriteAndTheirRights)
               R_WRITE_FUNCTION_FAILED);
     EXPECT_EQ(c.RunMode, RUN_TEMPLATE); // the run state comes back
     EXPECT_EQ(c.CallAttributeFunction(99, &row, &text, 0, nullptr, 0), -1);
+}
+
+TEST(CustomFunctions, ReadNameAndCommentFunctionsMayNotWriteTheirDocument)
+{
+    // Even with write permission granted, a function that only shows a row
+    // must not change the file the template describes. A failed function
+    // is not called again, so each kind gets its own run.
+    for (int kind : {0, 2, 3}) {
+        SCOPED_TRACE(kind);
+        TplRun run("string Show(ushort &x) { WriteUByte(0, 9); return \"shown\"; }\n"
+                   "ushort v <read=Show>;\n",
+                   QByteArray(4, '\0'));
+        ASSERT_EQ(run.Run(), 0) << run.LastReport().toStdString();
+        RCompile &c = run.Compile;
+        c.Permissions = 0x10;
+        RVariable *v = FindInList(c.Variables, "v");
+        ASSERT_TRUE(v);
+        RVariableRow row;
+        row.Variable = v;
+        row.Position = v->Start;
+        row.Size = v->Size;
+        QString text;
+        EXPECT_EQ(c.CallAttributeFunction(v->Rare().ReadFunction, &row, &text, kind, nullptr, 0),
+                  R_RUN_ERROR);
+        bool reported = false;
+        for (const RCompileReport &report : c.Reports)
+            reported |= report.Text == "Function 'WriteUByte' cannot write to the current file "
+                                       "in a template. Use a script instead.";
+        EXPECT_TRUE(reported);
+        unsigned char first = 0xff;
+        ASSERT_EQ(run.Document->ReadBytes(0, 1, &first), 1);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(c.RunMode, RUN_TEMPLATE);
+    }
+}
+
+TEST(CustomFunctions, InteractiveCallsNameTheFunctionKind)
+{
+    TplRun run("local int a;\n", QByteArray(4, '\0'));
+    ASSERT_EQ(run.Run(), 0);
+    RCompile &c = run.Compile;
+    RVariableRow row;
+    RUserFunction function;
+    c.CurrentFunction = &function;
+    c.CustomCall = &row;
+    const struct {
+        int kind;
+        const char *suffix;
+        const char *expected;
+    } cases[] = {
+        {0, "", "Cannot call 'InputNumber' inside a read function."},
+        {2, "", "Cannot call 'InputNumber' inside a name function."},
+        {3, " Use StatusMessage or Warning instead.",
+         "Cannot call 'InputNumber' inside a comment function. Use StatusMessage or Warning "
+         "instead."},
+        {7, "", "Cannot call 'InputNumber' inside a read function."},
+    };
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.kind);
+        function.Kind = one.kind;
+        try {
+            CheckInteractiveCall(&c, TplCallNode("InputNumber"), one.suffix);
+            ADD_FAILURE() << "dialog allowed";
+        } catch (const ERuntimeError &) {
+            EXPECT_EQ(c.Reports.last().Text, QString(one.expected));
+        }
+    }
+    function.Kind = 1;
+    CheckInteractiveCall(&c, TplCallNode("InputNumber"), "");
+    c.CurrentFunction = nullptr;
+    c.CustomCall = nullptr;
 }
 
 TEST(CustomFunctions, WriteFunctionsKeepTemplateRights)
