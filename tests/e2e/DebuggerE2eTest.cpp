@@ -36,7 +36,8 @@ TEST_F(DebuggerE2e, StepWithTheShortcutsStopAndQuitWithoutASaveQuestion)
     s.key(QStringLiteral("ctrl+7"));
     s.key(QStringLiteral("ctrl+7"));
     // Debug > Stop ("S" reaches Stop first, Return takes it).
-    s.keys({QStringLiteral("alt+d"), QStringLiteral("s"), QStringLiteral("Return")});
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+d")));
+    s.keys({QStringLiteral("s"), QStringLiteral("Return")});
     // The page was only run, never edited: it stays clean.
     EXPECT_TRUE(s.waitForTitle(clean));
     EXPECT_FALSE(s.windowTitles().join('|').contains(QStringLiteral("steps.1sc*")))

@@ -852,11 +852,31 @@ bool E2eSession::running() const
     return m_program && m_program->state() == QProcess::Running;
 }
 
+int E2eSession::visibleWindows() const
+{
+    const QByteArray out = tool(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(pid())});
+    return int(out.trimmed().split('\n').size());
+}
+
+bool E2eSession::openMenu(const QString &sequence, int timeoutMs)
+{
+    // A key sent before its menu shows reaches the editor instead, so the
+    // next key waits for the menu's window.
+    const int before = visibleWindows();
+    if (!key(sequence))
+        return false;
+    return waitFor([&] { return visibleWindows() > before; }, timeoutMs,
+                   QStringLiteral("a menu to open after ") + sequence);
+}
+
 bool E2eSession::quit()
 {
     // File > Exit from the keyboard: the menu opens on its first entry and
     // Up wraps round to Exit, its last.
-    return keys({QStringLiteral("alt+f"), QStringLiteral("Up"), QStringLiteral("Return")});
+    return openMenu(QStringLiteral("alt+f"))
+        && keys({QStringLiteral("Up"), QStringLiteral("Return")});
 }
 
 int E2eSession::waitForExit(int timeoutMs)

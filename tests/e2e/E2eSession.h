@@ -165,6 +165,10 @@ public:
     bool waitForFile(const QString &path, const QByteArray &bytes,
                      int timeoutMs = DefaultTimeoutMs);
 
+    // Presses a key that opens a menu and waits until the menu shows.
+    bool openMenu(const QString &sequence, int timeoutMs = DefaultTimeoutMs);
+    // The program's visible windows, open menus among them.
+    int visibleWindows() const;
     // File > Exit through the menu's keys.
     bool quit();
     // The program's exit code; -1 while it still runs at the deadline, -2

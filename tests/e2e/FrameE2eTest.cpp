@@ -13,6 +13,8 @@ TEST_P(FrameE2e, TitleBarDragMovesAndCornerDragResizesByThePointersWay)
 {
     E2eOptions o;
     o.windowManager = GetParam();
+    // Room on the screen for the moved window's corner to be dragged further.
+    o.screen = QStringLiteral("1920x1200x24");
     E2eSession s(o);
     ASSERT_TRUE(s.started()) << s.error();
     const QRect before = s.mainGeometry();

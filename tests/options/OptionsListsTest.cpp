@@ -1,5 +1,7 @@
 // The working lists as the user edits them on the Programs page: New,
 // Delete, Move, live rename and the name checks of OK.
+#include <QFile>
+#include <QTemporaryDir>
 #include "OptionsTestSupport.h"
 
 #include "config/RFileInterface.h"
@@ -204,7 +206,15 @@ TEST_F(OptionsLists, DeleteAndResetDropTheCommandsOfGoneItems)
         EXPECT_TRUE(d->FindHotkey(0, QStringLiteral("Program1")));
     });
     // Reset of the page: the built-in programs replace the list, and the
-    // entries of programs no longer there go.
+    // entries of programs no longer there go. The defaults are the installed
+    // ones, so PATH holds one of them.
+    QTemporaryDir bin;
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    opener.close();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
     Run(13, [&](TFormOptions *d) {
         boxAnswers = {0};
         d->ButtonReset->click();
@@ -215,6 +225,7 @@ TEST_F(OptionsLists, DeleteAndResetDropTheCommandsOfGoneItems)
         EXPECT_EQ(Bar(d->WorkToolbars)->ItemNames(), QStringList{"ActionFileOpen"});
         EXPECT_EQ(d->CurrentPage, 13);
     });
+    qputenv("PATH", path);
     EXPECT_EQ(StoredPrograms(), QStringList{"Program1"});
 }
 

@@ -364,13 +364,11 @@ TEST(PageServices, SmallRunsSeeTheOpenPagesAndWritesRememberUndo)
     EXPECT_TRUE(pageDocument->IsModified());
     EXPECT_EQ(services.Reported, QList<TFormEdit *>{ColorTestPage(2)});
 
-    // A watch evaluation counts edits from its start too.
+    // A watch only reads, so its evaluation marks no page for undo.
     services.Remembered.clear();
     RCompile watches;
     watches.EvaluateDebugExpression(nullptr);
-    EXPECT_EQ(services.Remembered, services.Pages);
-    ASSERT_TRUE(watches.Files);
-    EXPECT_EQ(watches.Files->Count, 2);
+    EXPECT_TRUE(services.Remembered.isEmpty());
 }
 
 } // namespace
