@@ -36,6 +36,9 @@ TEST_F(DebuggerE2e, StepWithTheShortcutsStopAndQuitWithoutASaveQuestion)
     s.key(QStringLiteral("ctrl+7"));
     s.key(QStringLiteral("ctrl+7"));
     // Debug > Stop ("S" reaches Stop first, Return takes it).
+    // The script's page floats in a window without menus: the main
+    // window's menu bar takes Alt+D once it has the keys.
+    ASSERT_TRUE(s.clickMainWindow());
     ASSERT_TRUE(s.openMenu(QStringLiteral("alt+d")));
     s.keys({QStringLiteral("s"), QStringLiteral("Return")});
     // The page was only run, never edited: it stays clean.
@@ -44,6 +47,7 @@ TEST_F(DebuggerE2e, StepWithTheShortcutsStopAndQuitWithoutASaveQuestion)
         << s.windowTitles().join('|').toStdString();
 
     // File > Exit ends the program at once: no question about saving.
+    ASSERT_TRUE(s.clickMainWindow());
     ASSERT_TRUE(s.quit());
     EXPECT_EQ(s.waitForExit(), 0) << s.windowTitles().join('|').toStdString();
 }
