@@ -260,7 +260,10 @@ TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
 
     // Within the same column nothing repaints.
     // Settled first: the tool tip's own window may expose the box once.
-    QTest::qWait(200);
+    for (int settled = -1, i = 0; settled != Panel()->paintCount && i < 20; ++i) {
+        settled = Panel()->paintCount;
+        QTest::qWait(150);
+    }
     const int paints = Panel()->paintCount;
     Hover(box, QPoint(200, y + 3));
     EXPECT_EQ(Panel()->paintCount, paints);
