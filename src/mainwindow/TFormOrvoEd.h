@@ -3,7 +3,8 @@
 // QMainWindow inside it (TFormOrvoEd) with the actions, menus, toolbars, tab
 // groups, dock panels and status bar of the designer form. Construction,
 // tab groups, docks, status fields, start-up settings, the window layout
-// record and shutdown live here; the commands arrive with later pieces.
+// record and shutdown are declared here; the command handlers live in the
+// TFormOrvoEd*Commands files.
 #include "base/Types.h"
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
@@ -339,7 +340,7 @@ public:
     bool RunTemplateOnOpen(TFormEdit *page, const QString &name);
     void AddPageToTabStack(RTabWidgetStack *stack, REditPage *page, bool activate, int position);
     RFileInterface *GetDefaultInterface(int mode, int charSet);
-    // The syntax a page shows (stand-in store until the page keeps it).
+    // The syntax a page shows (-1 none chosen).
     static int PageSyntax(const TFormEdit *page);
 
     void UpdateMenus(bool rebuild);
@@ -402,7 +403,7 @@ public:
     void SetSynchronizeTemplate(int on) { m_synchronizeTemplate = on ? 1 : 0; }
     // Arguments a second start handed over before the window was ready.
     void QueueCommandLineArgument(const QString &argument) { m_queuedArguments << argument; }
-    // How often the on-activation disk check ran (the checks land later).
+    // How often the on-activation disk check ran.
     int DiskCheckCount() const { return m_diskChecks; }
     void SetStartupFlag(bool on) { m_startupFlag = on; }
 
@@ -1511,9 +1512,6 @@ public:
     // dialog; true with the value when it was confirmed.
     bool PromptViewValue(const QString &title, const QString &caption, Rint64 initial,
                          int minimum, int maximum, bool rememberFocus, Rint64 *value);
-    // Keeps the commands whose dialogs land later disabled; the end of
-    // UpdateMenus calls it.
-    void UpdateViewStandInActions();
 
 public slots:
     // View > Addresses, whitespace, tabs and indents.
@@ -1644,8 +1642,6 @@ public:
     QDockWidget *OutputDock(int index) const;
     // Raises a visible panel, shows a hidden one.
     void BringDockToFront(QDockWidget *dock);
-    // The commands that wait for their bars and dialogs are kept off.
-    void DisableUnlandedCommands();
     // Format > Beautify Again (again 1) and the dialog's own run (0).
     void RunBeautify(int again);
     // kind 1 enlarge, -1 shrink, 2 reset the font, 0 reset only the size.

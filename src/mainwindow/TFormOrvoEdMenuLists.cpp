@@ -444,9 +444,6 @@ void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
                   P);
     // 2.
     ActionToolsSort->setEnabled(P && !page->IsSortRunning());
-    // Tools whose dialogs land later stay off.
-    UpdateViewStandInActions();
-    DisableUnlandedCommands();
     SetActionChecked(ActionToolsBaseConverter,
                      baseConverterWindow && baseConverterWindow->isVisible());
     // 3.
