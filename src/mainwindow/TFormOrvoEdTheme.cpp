@@ -4,6 +4,8 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "find/TFormFindBar.h"
+#include "find/TFormSelectBar.h"
+#include "find/TFormGotoBar.h"
 
 #include "base/ui/RWidgetHelpers.h"
 #include "config/RConfig.h"
@@ -11,6 +13,8 @@
 #include "config/records/RToolBarInfo.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
+#include "frameless/TitleBar.h"
+#include "mainwindow/TFormStartup.h"
 #include "options/TFormOptions.h"
 #include "page/TFormEdit.h"
 #include "repository/ui/TFormRepository.h"
@@ -58,8 +62,22 @@ void TFormOrvoEdWindow::ApplyCaptionColors(QGoodWindow *window)
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, theme.GetColor(0));
     window->setPalette(pal);
-    if (auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        holder->setTitleBarColor(theme.GetTitleBarPalette().color(QPalette::Window));
+    auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!holder)
+        return;
+    const QColor bar = theme.GetTitleBarPalette().color(QPalette::Window);
+    holder->setTitleBarColor(bar);
+    // A bar of its own (tabs elsewhere) shows the theme's title-bar colour;
+    // with tabs in it, it lets the window below show through.
+    if (TitleBar *title = holder->titleBar()) {
+        const bool own = !holder->isUnifiedTitleBarAndCentralWidget();
+        if (own) {
+            QPalette pal = title->palette();
+            pal.setColor(QPalette::Window, bar);
+            title->setPalette(pal);
+        }
+        title->setAutoFillBackground(own);
+    }
 }
 
 void TFormOrvoEd::ApplyThemeColors(bool repaint)
@@ -162,6 +180,8 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
             for (int second = 0; second < 2; ++second)
                 if (RFindRanges *hits = page->GetFindResults(second))
                     hits->ReplaceColor(m_findPair, find);
+        // Template colours are toned down on dark themes when collected.
+        page->RebuildTemplateColors();
         page->ApplyThemeColors();
         page->onInvalidateAll(1);
     }
@@ -176,6 +196,9 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     UpdateStatusClipboard();
     m_lastRecoveryShown = -1;
     UpdateStatusRecovery();
+    // 14.
+    if (m_startPage)
+        m_startPage->ApplyColors();
     // 15.
     m_findPair = find;
     m_secondPair = second;
@@ -185,6 +208,10 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         ApplyToolbarPalette(m_tabGroupTool);
     if (m_findBar)
         m_findBar->ApplyThemeColors();
+    if (m_gotoBar)
+        m_gotoBar->ApplyThemeColors();
+    if (m_selectBar)
+        m_selectBar->ApplyThemeColors();
     if (m_repositoryWindow)
         m_repositoryWindow->ApplyThemeColors();
     if (repaint)
