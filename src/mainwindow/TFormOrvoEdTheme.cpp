@@ -39,7 +39,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 // 0x00BBGGRR as the status fields keep colours.
@@ -108,6 +110,15 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     for (int i = 0; gConfig && i < gConfig->Toolbars.GetCount(); ++i)
         if (auto *bar = qobject_cast<QToolBar *>(gConfig->Toolbars.At<RToolBarInfo>(i)->toolbar))
             bar->setPalette(toolPal);
+    // The scroll arrows of every tab bar took the colours of the theme
+    // they were made in.
+    QList<QWidget *> tops{gMainFrame ? static_cast<QWidget *>(gMainFrame) : this};
+    for (int i = 0; i < FloatingWindowCount(); ++i)
+        tops << FloatingWindow(i)->host;
+    for (QWidget *top : tops)
+        for (QTabBar *tabs : top->findChildren<QTabBar *>())
+            for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                RStyle::ApplyScrollButtonColors(arrow);
     // 5.
     QPalette statusPal = palette();
     statusPal.setColor(QPalette::Window, theme.GetColor(9));

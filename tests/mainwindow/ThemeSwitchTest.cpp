@@ -18,6 +18,7 @@
 #include "results/RTemplateAutoView.h"
 #include "syntax/RTheme.h"
 #include "syntax/RThemeProvider.h"
+#include "widgets/RStyle.h"
 #include "widgets/RTabBar.h"
 #include "workspace/RTreeWorkspace.h"
 
@@ -105,9 +106,12 @@ protected:
     {
         // As the program starts: the style's palette before any theme.
         RTheme::SetStartupPalette(QApplication::style()->standardPalette());
-        // Template styles and the dark test read the current theme, as in
-        // the program.
+        // Template styles and the dark test read the current theme, and the
+        // program's style draws tabs, headers and buttons, as in the
+        // program.
         SetThemeColorProvider(&CurrentThemeProvider());
+        savedStyle = QApplication::style()->name();
+        QApplication::setStyle(new RStyle);
         ThemeSwitch::SetUp();
         // A custom theme from a file: a light base with colours of its own.
         RTheme &theme = RTheme::Current();
@@ -122,12 +126,15 @@ protected:
     void TearDown() override
     {
         ThemeSwitch::TearDown();
+        QApplication::setStyle(savedStyle);
         SetThemeColorProvider(nullptr);
     }
+    QString savedStyle;
 
     void ShowWindow()
     {
-        frame->resize(1280, 800);
+        // The program's first size: the side docks' tab bars scroll.
+        frame->resize(1180, 740);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         w->DockOutput->show();
@@ -175,6 +182,7 @@ protected:
         std::string name;
         QColor seen;
         QColor expected; // invalid: only as dark or as light as the theme
+        QColor also = QColor(); // another colour the area may show
     };
     std::vector<Area> areas;
     void Add(const std::string &name, QWidget *widget, const QColor &expected = QColor())
@@ -230,6 +238,7 @@ protected:
             }
         // The document tabs and the tabs of the dock groups, with their
         // scroll buttons.
+        int arrows = 0;
         for (QTabBar *bar : w->findChildren<QTabBar *>()) {
             if (!bar->isVisible() || bar->count() == 0)
                 continue;
@@ -243,9 +252,12 @@ protected:
             }
             Add("Dock tab bar", bar);
             for (QToolButton *arrow : bar->findChildren<QToolButton *>())
-                if (arrow->isVisible())
+                if (arrow->isVisible()) {
                     Add("Dock tab scroll button", arrow);
+                    ++arrows;
+                }
         }
+        EXPECT_GT(arrows, 0) << "no dock tab bar scrolls at this size";
         // The frame: with tabs in the title bar the window's own colour
         // shows through.
         if (QGoodCentralWidget *holder = frame->CentralHolder()) {
@@ -262,8 +274,9 @@ protected:
         }
         if (page) {
             REditOrvo *view = page->CurrentView();
+            // Its rows alternate.
             areas.push_back({"Editor", Sample(view, QPoint(view->width() / 2, view->height() - 4)),
-                             theme.GetColor(13)});
+                             theme.GetColor(13), theme.GetColor(34)});
             Add("Template results", page->GridAuto, theme.GetColor(84));
         }
     }
@@ -326,7 +339,7 @@ protected:
         const RTheme &theme = RTheme::Current();
         for (const Area &a : areas) {
             if (a.expected.isValid())
-                EXPECT_TRUE(Near(a.seen, a.expected))
+                EXPECT_TRUE(Near(a.seen, a.expected) || (a.also.isValid() && Near(a.seen, a.also)))
                     << when << " " << theme.name.toStdString() << ": " << a.name << " is "
                     << a.seen.name().toStdString() << ", the theme's "
                     << a.expected.name().toStdString();
