@@ -37,11 +37,14 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 // 0x00BBGGRR as the status fields keep colours.
@@ -191,8 +194,16 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
             for (int second = 0; second < 2; ++second)
                 if (RFindRanges *hits = page->GetFindResults(second))
                     hits->ReplaceColor(m_findPair, find);
-        // Template colours are toned down on dark themes when collected.
-        page->RebuildTemplateColors();
+        // Template colours are toned down on dark themes when collected;
+        // results a run is still filling get theirs when it ends.
+        RCompile *results = page->templateResults;
+        const bool filling = results && (m_nestedRuns.contains(results) ||
+                                         std::any_of(m_runQueue.cbegin(), m_runQueue.cend(),
+                                                     [results](const QPointer<RCompile> &run) {
+                                                         return run == results;
+                                                     }));
+        if (!filling)
+            page->RebuildTemplateColors();
         page->ApplyThemeColors();
         page->onInvalidateAll(1);
     }

@@ -450,6 +450,7 @@ TEST(Rendered, DefaultLayoutShowsWholeTabLabelsResultRowsAndStartEntries)
         ASSERT_NE(table, nullptr);
         EXPECT_GE(table->viewport()->height() / table->verticalHeader()->defaultSectionSize(), 8);
         // The start page's entries are whole: paths as long as a user's.
+        gConfig->RecentFiles.Clear();
         gConfig->RecentFiles.Add(
             QStringLiteral("/home/someone/projects/firmware/images/boot-loader-v2-release.bin"));
         gConfig->RecentFiles.Add(QStringLiteral(
