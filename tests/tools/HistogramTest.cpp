@@ -251,6 +251,28 @@ TEST_F(HistogramTest, EntropyPaneOpensAtAUsableWidth)
     EXPECT_EQ(Panel()->SplitterHistogram->sizes()[1], 500);
 }
 
+// A new histogram brings its panel to the front of the panels it shares
+// the bottom area with, whichever of them was in front.
+TEST_F(HistogramTest, NewResultsComeToTheFront)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("f.bin"), QByteArray(4096, 'f'))));
+    for (QDockWidget *other : {w->DockOutput, w->DockOutputCompare, w->DockOutputDisasm}) {
+        for (QDockWidget *d : {w->DockOutput, w->DockOutputCompare, w->DockOutputDisasm,
+                               w->DockOutputHistogram})
+            d->show();
+        other->raise();
+        QApplication::processEvents();
+        QDockWidget *front = nullptr;
+        w->GetTabifiedPanels(w->DockOutputHistogram, &front);
+        ASSERT_EQ(front, other) << other->objectName().toStdString();
+        ASSERT_EQ(RunHistogram(), QDialog::Accepted);
+        QApplication::processEvents();
+        w->GetTabifiedPanels(w->DockOutputHistogram, &front);
+        EXPECT_EQ(front, w->DockOutputHistogram)
+            << "behind " << (front ? front->objectName().toStdString() : "nothing");
+    }
+}
+
 TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
 {
     QByteArray bytes(1 << 20, '\0');
