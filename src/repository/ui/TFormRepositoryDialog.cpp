@@ -197,6 +197,9 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
             auto *label = new QLabel(this);
             label->setObjectName(QString::fromLatin1(names[i]));
             label->setContentsMargins(6, 4, 6, 4);
+            // Wrapped only where the window is too narrow for the line: a
+            // long message never widens the window.
+            label->setWordWrap(true);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
             label->hide();
             pages[i]->insertWidget(0, label);
