@@ -124,6 +124,27 @@ TEST_F(DisasmTest, DisassemblingShowsOneRowPerInstruction)
     EXPECT_TRUE(w->GetStatusMessage().isEmpty());
 }
 
+// A new disassembly brings its panel to the front of the panels it shares
+// the bottom area with.
+TEST_F(DisasmTest, NewResultsComeToTheFront)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("c.bin"), Code(16))));
+    TFormDisasm::StateValue(TFormDisasm::StateKind) = DISASM_X86_64;
+    for (QDockWidget *d : {w->DockOutput, w->DockOutputHistogram, w->DockOutputDisasm})
+        d->show();
+    w->DockOutputHistogram->raise();
+    QApplication::processEvents();
+    QDockWidget *front = nullptr;
+    w->GetTabifiedPanels(w->DockOutputDisasm, &front);
+    ASSERT_EQ(front, w->DockOutputHistogram);
+    WhileModal([&] { w->DisasmDialog()->ButtonDisassemble->click(); },
+               [&] { w->ActionToolsDisasm->trigger(); });
+    QApplication::processEvents();
+    w->GetTabifiedPanels(w->DockOutputDisasm, &front);
+    EXPECT_EQ(front, w->DockOutputDisasm)
+        << "behind " << (front ? front->objectName().toStdString() : "nothing");
+}
+
 TEST_F(DisasmTest, PagesKeepTheirPlaceAndClearForgetsIt)
 {
     TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), Code(2000)));
