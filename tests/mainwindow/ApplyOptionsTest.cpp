@@ -292,8 +292,10 @@ TEST_F(ApplyOptionsTest, ApplyingOptionsRefreshesTheTreesAndSavesTheProjectWorks
 // A template the options added from the repository shows as installed there.
 TEST_F(ApplyOptionsTest, ApplyingOptionsRecomputesTheRepositoryStates)
 {
-    RRepository *repo = w->Repository();
-    ASSERT_TRUE(repo);
+    // The window's own repository, as start-up attaches it.
+    RRepository owned;
+    RRepository *repo = &owned;
+    w->AttachRepository(repo);
     QDir().mkpath(QFileInfo(repo->GetIndexFileName(true)).absolutePath());
     QFile index(repo->GetIndexFileName(true));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
@@ -313,6 +315,7 @@ TEST_F(ApplyOptionsTest, ApplyingOptionsRecomputesTheRepositoryStates)
     w->ApplyOptionsToWindow();
     EXPECT_TRUE(entry->flags & REPOS_FLAG_INSTALLED);
     QFile::remove(repo->GetIndexFileName(true));
+    w->AttachRepository(nullptr);
 }
 
 } // namespace

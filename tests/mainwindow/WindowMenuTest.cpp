@@ -206,7 +206,7 @@ TEST_F(WindowMenuTest, SynchronizeScrollsThePageBesideTheCurrentOne)
     QByteArray lines;
     for (int i = 0; i < 400; ++i)
         lines += "int line;\n";
-    for (const QString ext : {QStringLiteral(".txt"), QStringLiteral(".bt")}) {
+    for (const QString &ext : {QStringLiteral(".txt"), QStringLiteral(".bt")}) {
         SCOPED_TRACE(ext.toStdString());
         SetNoWarningsMode(true);
         w->CloseAllFiles(false, false);
@@ -270,7 +270,7 @@ TEST_F(WindowMenuTest, VisualizeFollowsThePageMode)
     EXPECT_EQ(panel->MiniMap->textMode, 0);
     w->SetCurrentFile(text, false);
     EXPECT_EQ(panel->MiniMap->textMode, 1);
-    w->SetPageInterface(text, w->GetDefaultInterface(0, 0), false, false);
+    w->SetPageInterface(text, w->GetDefaultInterface(1, 0), false, false);
     ASSERT_TRUE(text->IsHexMode());
     EXPECT_EQ(panel->MiniMap->textMode, 0);
 }
