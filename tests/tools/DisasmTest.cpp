@@ -135,6 +135,8 @@ TEST_F(DisasmTest, ChoosingAnInstructionSelectsItsBytes)
                [&] { w->ActionToolsDisasm->trigger(); });
     RTemplateView *view = w->DisasmPanel()->GridDisasm;
     ASSERT_EQ(view->GetRowCount(), 1 + 8);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     view->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(view->hasFocus());
