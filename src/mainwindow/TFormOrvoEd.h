@@ -389,6 +389,7 @@ public:
     void RefreshEditorsInterface(RFileInterface *fi, int flags);
     void RefreshRepositoryStates();
     void SyncScrollAllPages(REditOrvo *source, Rint64 dx, Rint64 drows, bool scriptKind);
+    void SyncResultsScrollAllPages(class RResultsGrid *source, int dx, int dy);
     void RenameFileBarReferences(const QString &oldName, const QString &newName);
     void ForgetRunTarget(TFormEdit *page);
     void RefreshRecentFileViews();
@@ -632,7 +633,7 @@ public slots:
     void On_UpdateStatusBarCharSet();
     void On_UpdateOutputFindResults();
     void On_UpdateOutputFindInFilesResults();
-    void On_UpdateCompareResults() {}
+    void On_UpdateCompareResults();
     void On_UpdateMenuEdit() {}
     void On_DeleteTabWidget(QWidget *group);
 
@@ -1183,6 +1184,9 @@ public:
 
     // 0 project opened, 202 workspace opened, -1 not read, -90 cancelled.
     int OpenProjectOrWorkspace(const QString &fileName);
+    // Writes the open project's workspace file when the project keeps one;
+    // -1 when there is nothing to write.
+    int SaveProjectWorkspace();
     // Closes every document (without asking) and rebuilds the windows, tab
     // groups and files of the layout.
     void RestoreLayout(class RWorkspaceLayout &layout);
