@@ -828,7 +828,8 @@ public:
     // Puts a text on the current clipboard (the system one or a numbered
     // one) as a copy from the editor would; 0, or -1 when it failed.
     int CopyTextToClipboard(const QString &text);
-    // Web commands whose address this build lacks are hidden.
+    // Web commands whose address this build lacks are hidden from the Help
+    // menu.
     void HideWebCommandsWithoutAddress();
     // Ends a held message's hold at once, as its two seconds would: the
     // next status message shows.

@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -607,19 +608,22 @@ void TFormOrvoEd::on_ActionHelpSupportForum_triggered(bool)
 
 void TFormOrvoEd::HideWebCommandsWithoutAddress()
 {
-    const struct
-    {
-        QAction *action;
-        QString address;
-    } pages[] = {
-        {ActionHelpQuorvane, RWebAddresses::HomePage()},
-        {ActionHelpHomepage, RWebAddresses::ProductPage()},
-        {ActionHelpSupportWeb, RWebAddresses::SupportPage()},
-        {ActionHelpSupportEmail, RWebAddresses::SupportPage()},
-        {ActionHelpSupportForum, ForumAddress()},
+    // Checked again whenever the Help menu opens.
+    const auto update = [this] {
+        const struct
+        {
+            QAction *action;
+            QString address;
+        } pages[] = {
+            {ActionHelpQuorvane, RWebAddresses::HomePage()},
+            {ActionHelpHomepage, RWebAddresses::ProductPage()},
+            {ActionHelpSupportWeb, RWebAddresses::SupportPage()},
+            {ActionHelpSupportEmail, RWebAddresses::SupportPage()},
+            {ActionHelpSupportForum, ForumAddress()},
+        };
+        for (const auto &p : pages)
+            p.action->setVisible(!p.address.isEmpty());
     };
-    for (const auto &p : pages) {
-        p.action->setVisible(!p.address.isEmpty());
-        p.action->setEnabled(!p.address.isEmpty());
-    }
+    update();
+    connect(MenuHelp, &QMenu::aboutToShow, this, update);
 }
