@@ -244,4 +244,5 @@ void REditOrvo::LineIndexChanged(RLineIndex *previous)
     }
     InstallMeasurer();
     widestLineWidth = 0;
+    emit OnLineIndexChanged();
 }

@@ -827,6 +827,9 @@ signals:
     void OnInvalidateByte(qlonglong b, int dataChanged = 0);
     void OnLineChanged(qlonglong oldline, int oldsubline, qlonglong newline, int newsubline);
     void OnWrapWidthChanged();
+    // The view now reads another line index (or none): anything else that
+    // draws from the old one must let go of it before it is freed.
+    void OnLineIndexChanged();
     void OnHighlightStructChanged(qlonglong b1, qlonglong b2);
     void OnCalculateMatchingBraces(qlonglong pos, qint64 *start1, qint64 *size1, qint64 *start2,
                                    qint64 *size2);

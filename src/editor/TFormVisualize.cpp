@@ -86,6 +86,7 @@ void TFormVisualize::Unfollow()
     disconnect(m_wrapChanged);
     disconnect(m_scroll);
     disconnect(m_destroyed);
+    disconnect(m_index);
     followed = nullptr;
 }
 
@@ -103,6 +104,10 @@ void TFormVisualize::FollowPage(TFormEdit *page)
         m_wrapChanged =
             connect(view, &REditOrvo::OnWrapWidthChanged, MiniMap, &RMiniMap::On_WrapWidthChanged);
         m_scroll = connect(view, &REditOrvo::OnScroll, this, &TFormVisualize::On_EditorScroll);
+        // The page frees its line index when it changes Edit As: the map
+        // must not keep reading the old one.
+        m_index = connect(view, &REditOrvo::OnLineIndexChanged, MiniMap,
+                          [this, view] { MiniMap->SetLineIndex(view->lineIndex); });
         // A view closed without its page saying so must not stay drawn.
         m_destroyed = connect(view, &QObject::destroyed, this, [this] {
             Unfollow();

@@ -73,5 +73,5 @@ protected:
 private:
     void Unfollow();
 
-    QMetaObject::Connection m_lineChanged, m_wrapChanged, m_scroll, m_destroyed;
+    QMetaObject::Connection m_lineChanged, m_wrapChanged, m_scroll, m_destroyed, m_index;
 };

@@ -343,6 +343,8 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 
     // 16.
     ApplyStandardShortcuts();
+    ConnectCopyAsCommands();
+    HideWebCommandsWithoutAddress();
 
     // 17.
     HideAction(ActionEditInsertSymbol);
@@ -570,6 +572,7 @@ void TFormOrvoEd::ApplyStandardShortcuts()
         {ActionSearchToggleBookmark, "Ctrl+F2"},
         {ActionSearchNextBookmark, "F2"},
         {ActionSearchPreviousBookmark, "Shift+F2"},
+        {ActionViewFullScreen, "F11"},
     };
     for (const auto &k : keys)
         k.action->setShortcut(QKeySequence(QString::fromLatin1(k.key)));

@@ -788,6 +788,57 @@ public slots:
 
     // ---- end of Edit slots
 
+    // Selection, copies of the page's path, position and size, jumps to a
+    // brace or sector, and the view, Templates, Scripts and Help commands
+    // that open a list, a file or a page (TFormOrvoEdMoreCommands.cpp).
+    void on_ActionSelectWord_triggered(bool checked = false);
+    void on_ActionSelectLine_triggered(bool checked = false);
+    void on_ActionSelectExpand_triggered(bool checked = false);
+    void on_ActionSelectReverse_triggered(bool checked = false);
+    void on_ActionSelectMoveBack_triggered(bool checked = false);
+    void on_ActionSelectMoveForward_triggered(bool checked = false);
+    void on_ActionEditCopyFilePath_triggered(bool checked = false);
+    void on_ActionEditCopyPosition_triggered(bool checked = false);
+    void on_ActionEditCopySize_triggered(bool checked = false);
+    void on_ActionSearchJumpToMatchingBrace_triggered(bool checked = false);
+    void on_ActionSearchPreviousSector_triggered(bool checked = false);
+    void on_ActionSearchNextSector_triggered(bool checked = false);
+    void on_ActionViewFontLineSpacing_triggered(bool checked = false);
+    void on_ActionViewClearStartingAddress_triggered(bool checked = false);
+    void on_ActionViewMiniMapOptions_triggered(bool checked = false);
+    void on_ActionViewFullScreen_triggered(bool checked = false);
+    void on_ActionViewSyntaxEdit_triggered(bool checked = false);
+    void on_ActionViewSyntaxList_triggered(bool checked = false);
+    void on_ActionViewSyntaxTemplatesList_triggered(bool checked = false);
+    void on_ActionViewSyntaxRun_triggered(bool checked = false);
+    void on_ActionViewSyntaxTree_triggered(bool checked = false);
+    void on_ActionTemplateEdit_triggered(bool checked = false);
+    void on_ActionScriptEdit_triggered(bool checked = false);
+    void on_ActionTemplateEditList_triggered(bool checked = false);
+    void on_ActionScriptEditList_triggered(bool checked = false);
+    void on_ActionTemplateRunPopup_triggered(bool checked = false);
+    void on_ActionTemplateRunOffset_triggered(bool checked = false);
+    void on_ActionHelpTutorial_triggered(bool checked = false);
+    void on_ActionHelpTutorialWriting_triggered(bool checked = false);
+    void on_ActionHelpTutorialRepository_triggered(bool checked = false);
+    void on_ActionHelpSupportForum_triggered(bool checked = false);
+
+public:
+    // Edit > Copy As and Paste From: each entry copies the selection in, or
+    // pastes the clipboard's text from, its text encoding.
+    void ConnectCopyAsCommands();
+    // Puts a text on the current clipboard (the system one or a numbered
+    // one) as a copy from the editor would; 0, or -1 when it failed.
+    int CopyTextToClipboard(const QString &text);
+    // Web commands whose address this build lacks are hidden from the Help
+    // menu.
+    void HideWebCommandsWithoutAddress();
+    // Ends a held message's hold at once, as its two seconds would: the
+    // next status message shows.
+    void EndStatusHold() { m_holdLength = 0; }
+
+public slots:
+
     // Entry and Templates/Scripts slots.
     void On_FormFileListSelect(const QString &path);
     void On_FormRepository_closed();

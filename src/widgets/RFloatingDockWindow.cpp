@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -178,23 +180,8 @@ bool RFloatingDockWidget::eventFilter(QObject *watched, QEvent *event)
             QCoreApplication::sendEvent(main, &press);
             return QWidget::eventFilter(watched, event);
         }
-        QMenuBar *menuBar = key->modifiers() == Qt::AltModifier ? MenuBarOf(main) : nullptr;
-        if (menuBar && key->key() <= 0xFFFF) {
-            const QChar typed = QChar(key->key()).toUpper();
-            for (QAction *action : menuBar->actions()) {
-                if (!action->menu())
-                    continue;
-                const QString title = action->menu()->title();
-                const int amp = title.indexOf(QLatin1Char('&'));
-                if (amp < 0 || amp + 1 >= title.size() || title.at(amp + 1).toUpper() != typed)
-                    continue;
-                // The main window's menu takes over the mnemonic.
-                main->activateWindow();
-                menuBar->setFocus(Qt::OtherFocusReason);
-                QCoreApplication::processEvents();
-                return true;
-            }
-        }
+    } else if (event->type() == QEvent::Show && host.is(watched)) {
+        UpdateMenuKeys(main);
     } else if (event->type() == QEvent::KeyRelease &&
                static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -202,6 +189,46 @@ bool RFloatingDockWidget::eventFilter(QObject *watched, QEvent *event)
         QCoreApplication::sendEvent(main, &release);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void RFloatingDockWidget::UpdateMenuKeys(QWidget *main)
+{
+    // Alt and a menu's letter open that menu of the main window, as they do
+    // there. Window shortcuts take the key before any page of this window
+    // sees it: it is never typed, however late the main window activates.
+    for (QShortcut *old : host->findChildren<QShortcut *>(QStringLiteral("MenuMnemonic")))
+        delete old;
+    QMenuBar *menuBar = MenuBarOf(main);
+    if (!menuBar)
+        return;
+    QString letters;
+    for (QAction *action : menuBar->actions()) {
+        if (!action->menu() || !action->isVisible())
+            continue;
+        const QString title = action->menu()->title();
+        const int amp = title.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= title.size())
+            continue;
+        const QChar letter = title.at(amp + 1).toUpper();
+        // The first menu of a letter takes it, as the menu bar's own keys do.
+        if (letter.isSpace() || letters.contains(letter))
+            continue;
+        letters += letter;
+        auto *shortcut = new QShortcut(QKeySequence(int(Qt::AltModifier) | int(letter.unicode())),
+                                       host);
+        shortcut->setObjectName(QStringLiteral("MenuMnemonic"));
+        shortcut->setContext(Qt::WindowShortcut);
+        QPointer<QMenuBar> bar(menuBar);
+        QPointer<QAction> menu(action);
+        QPointer<QWidget> window(main);
+        connect(shortcut, &QShortcut::activated, this, [bar, menu, window] {
+            if (!bar || !menu || !window)
+                return;
+            window->activateWindow();
+            bar->setFocus(Qt::OtherFocusReason);
+            bar->setActiveAction(menu);
+        });
+    }
 }
 
 void RFloatingDockWidget::paintEvent(QPaintEvent *)

@@ -338,6 +338,11 @@ void RRecoveryManager::On_TriggerAutoRecovery(RFile *document)
 {
     if (m_interval == 0 || !document)
         return;
+    // A request from another thread arrives queued: its document may have
+    // closed meanwhile and must not be touched then.
+    const std::vector<RFile *> live = RFile::LiveFiles();
+    if (std::find(live.begin(), live.end(), document) == live.end())
+        return;
     RRecoveryEntry *entry = GetEntryForFile(document, true);
     {
         RListGuard lock(m_listLock);

@@ -101,6 +101,8 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
         {"ctrl+shift+d", {"Down", "ctrl+shift+d"}, nullptr,
          "alpha beta\ngamma delta\ngamma delta\nepsilon\n"},
         {"ctrl+shift+BackSpace", {"Down", "ctrl+shift+BackSpace"}, nullptr, original.constData()},
+        // Select Line takes the caret's whole line.
+        {"ctrl+backslash", {"Down", "ctrl+backslash", "ctrl+c"}, "gamma delta\n", nullptr},
         // In the hex view two digits write one byte.
         {"ctrl+shift+x", {"ctrl+shift+x", "type:58", "ctrl+shift+x"}, nullptr,
          "Xlpha beta\ngamma delta\nepsilon\n"},
@@ -205,6 +207,16 @@ TEST_F(KeysE2e, WindowShortcutsFireTheirCommandOnce)
     EXPECT_TRUE(s.waitFor([&] { return s.windowTitles().size() == windows; },
                           E2eSession::DefaultTimeoutMs, QStringLiteral("the group hidden")));
 
+    // F11 fills the screen with the main window, a second time gives the
+    // window back its place.
+    const QRect placed = s.mainGeometry();
+    s.key(QStringLiteral("F11"));
+    EXPECT_TRUE(s.waitFor([&] { return s.mainGeometry().size() == QSize(1600, 1000); },
+                          E2eSession::DefaultTimeoutMs, QStringLiteral("full screen")));
+    s.key(QStringLiteral("F11"));
+    EXPECT_TRUE(s.waitFor([&] { return s.mainGeometry().size() == placed.size(); },
+                          E2eSession::DefaultTimeoutMs, QStringLiteral("full screen ended")));
+
     // F8: the calculator's page.
     s.key(QStringLiteral("F8"));
     EXPECT_TRUE(s.waitForTitle(Title(QStringLiteral("^Calculator - "))));
@@ -212,6 +224,55 @@ TEST_F(KeysE2e, WindowShortcutsFireTheirCommandOnce)
     // Ctrl+Q ends the program.
     s.key(QStringLiteral("ctrl+q"));
     EXPECT_EQ(s.waitForExit(), 0);
+}
+
+// A page in a floating window: Alt and a menu's letter open that menu of
+// the main window, as in the main window itself, and type nothing into the
+// page; with and without a window manager.
+TEST_F(KeysE2e, AltLetterInAFloatingPageOpensTheMainWindowsMenu)
+{
+    for (const bool windowManager : {true, false}) {
+        SCOPED_TRACE(windowManager ? "with a window manager" : "on a bare X server");
+        const QByteArray original("floating text\n");
+        E2eOptions o;
+        o.windowManager = windowManager;
+        o.files[QStringLiteral("stay.txt")] = QByteArray("main\n");
+        o.files[QStringLiteral("float.txt")] = original;
+        o.args = QStringList{QStringLiteral("stay.txt"), QStringLiteral("float.txt")};
+        E2eSession s(o);
+        ASSERT_TRUE(s.started()) << s.error();
+        const QString path = s.file(QStringLiteral("float.txt"));
+        ASSERT_TRUE(s.waitForTitle(DocumentTitle(QStringLiteral("float.txt"))));
+        ASSERT_TRUE(s.clickMainWindow());
+
+        // Window > Floating Tab Group takes the page into its own window.
+        ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+        s.key(QStringLiteral("f"));
+        const QRegularExpression floatingTitle(QStringLiteral("^Orvo Editor - float\\.txt$"));
+        const quint64 floating = s.waitForWindow(floatingTitle);
+        ASSERT_NE(floating, 0u);
+        const QPoint inside = s.windowGeometry(floating).center();
+        const auto focusPage = [&] {
+            s.clickAbs(inside.x(), inside.y());
+            return s.waitForActiveTitle(floatingTitle);
+        };
+        ASSERT_TRUE(focusPage());
+
+        // Each letter opens its menu; Escape closes it without running
+        // anything.
+        for (const char *letter : {"alt+f", "alt+e", "alt+v"}) {
+            SCOPED_TRACE(letter);
+            EXPECT_TRUE(s.openMenu(QString::fromLatin1(letter)));
+            s.key(QStringLiteral("Escape"));
+            ASSERT_TRUE(focusPage());
+        }
+        // Nothing was typed into the page: a marker typed at its start is
+        // all that Save writes.
+        s.key(QStringLiteral("ctrl+Home"));
+        s.type(QStringLiteral("Z"));
+        s.key(QStringLiteral("ctrl+s"));
+        EXPECT_TRUE(s.waitForFile(path, "Z" + original));
+    }
 }
 
 // Ctrl+End jumps to the end of the document; Go Back (Alt+Left) returns

@@ -127,6 +127,25 @@ TEST(Visualize, FollowingAnotherViewStopsThePreviousViewsRepaints)
     EXPECT_EQ(p.panel->MiniMap->editor, nullptr);
 }
 
+// A page that frees its line index (Edit As to hex) while the panel follows
+// its view: the map lets go of the old index before it is gone and takes
+// the next one, so a scroll afterwards reads nothing freed.
+TEST(Visualize, TheMapFollowsTheViewsLineIndex)
+{
+    Panel p;
+    TextView text(QByteArray("one\ntwo\nthree\n").repeated(40), false);
+    gViews[0] = text.view.get();
+    p.panel->FollowPage(kFirst);
+    ASSERT_EQ(p.panel->MiniMap->lineIndex, text.index.get());
+    text.view->SetLineIndex(nullptr);
+    text.index.reset();
+    EXPECT_EQ(p.panel->MiniMap->lineIndex, nullptr);
+    emit text.view->OnScroll();
+    auto again = AttachTextIndex(text.view.get(), text.doc.get(), CHARSET_ANSI, false, 80);
+    EXPECT_EQ(p.panel->MiniMap->lineIndex, again.get());
+    p.panel->FollowPage(nullptr);
+}
+
 TEST(Visualize, OldConfigurationsKeepTheDefaults)
 {
     orvotest::TempDir dir;

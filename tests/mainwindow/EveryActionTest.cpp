@@ -8,6 +8,7 @@
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "editor/REditOrvo.h"
+#include "mainwindow/RUpdateServices.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "widgets/RStatusLabel.h"
@@ -28,7 +29,6 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 
@@ -114,6 +114,7 @@ struct Snapshot
                                              .arg(page->GetCursorPosition())
                                              .arg(page->GetSelectionStart())
                                              .arg(page->GetSelectionSize());
+            p[QStringLiteral("bookmarks")] = QString::number(page->HasBookmarks());
             p[QStringLiteral("view")] =
                 QStringLiteral("%1 %2 %3")
                     .arg(page->IsTextMode())
@@ -210,45 +211,37 @@ const QMap<QString, QString> &Quiet()
             t.insert(QString::fromLatin1(name), QStringLiteral("the font is the default one"));
         t.insert(QStringLiteral("ActionSearchJumpToTemplateVariable"),
                  QStringLiteral("the page has no template results"));
+        t.insert(QStringLiteral("ActionTemplateClearOffset"),
+                 QStringLiteral("the page has no template offset to clear"));
+        for (const char *name : {"ActionMenuScriptEdit", "ActionMenuTemplateEdit"})
+            t.insert(QString::fromLatin1(name),
+                     QStringLiteral("no entry of the Scripts or Templates menu was right-clicked"));
+        // Kept for the layouts and shortcuts that name them; no menu shows
+        // them and they do nothing.
+        for (const char *name : {"ActionHelpTips", "ActionToolsEditConverters",
+                                 "ActionToolsOperationUpperCase", "ActionToolsOperationLowerCase"})
+            t.insert(QString::fromLatin1(name), QStringLiteral("does nothing by design"));
+        t.insert(QStringLiteral("ActionWindowsMergeAll"),
+                 QStringLiteral("one tab group only: nothing to merge"));
+        t.insert(QStringLiteral("ActionFormatMoveLinesUp"),
+                 QStringLiteral("the selection is on the first line"));
         return t;
     }();
     return table;
 }
 
-// Commands that this run finds without an effect although their Parts
-// give them one: each is a fault to mend, named here so that the test
-// fails on any new one and on one of these once it works (take it off).
-const QSet<QString> &KnownSilent(bool hex)
+// The same, for text pages only.
+const QMap<QString, QString> &QuietOnText()
 {
-    static const QSet<QString> onText = {
-        "ActionSelectWord", "ActionSelectLine", "ActionSelectExpand", "ActionSelectReverse",
-        "ActionScriptEdit", "ActionToolsEditConverters", "ActionToolsOperationUpperCase",
-        "ActionToolsOperationLowerCase", "ActionHelpTips", "ActionHelpQuorvane",
-        "ActionHelpHomepage", "ActionHelpTutorial", "ActionHelpTutorialWriting",
-        "ActionHelpTutorialRepository", "ActionHelpSupportWeb", "ActionHelpSupportEmail",
-        "ActionHelpSupportForum", "ActionViewFontLineSpacing", "ActionViewSyntaxList",
-        "ActionViewSyntaxTemplatesList", "ActionViewSyntaxEdit", "ActionSelectMoveBack",
-        "ActionSelectMoveForward", "ActionViewClearStartingAddress", "ActionViewMiniMapOptions",
-        "ActionEditCopyAsHexText", "ActionTemplateEdit", "ActionTemplateRunPopup",
-        "ActionTemplateRunOffset", "ActionTemplateClearOffset", "ActionTemplateEditList",
-        "ActionScriptEditList", "ActionSearchJumpToMatchingBrace", "ActionSearchPreviousSector",
-        "ActionSearchNextSector", "ActionEditCopyAsDecText", "ActionEditCopyAsBinaryText",
-        "ActionEditCopyAsCCode", "ActionEditCopyAsJavaCode", "ActionEditCopyAsPythonCode",
-        "ActionEditCopyAsIntel8", "ActionEditCopyAsIntel16", "ActionEditCopyAsIntel32",
-        "ActionEditCopyAsS19", "ActionEditCopyAsS28", "ActionEditCopyAsS37",
-        "ActionEditCopyAsTextArea", "ActionEditCopyAsHtml", "ActionEditCopyAsRtf",
-        "ActionEditCopyAsBase64", "ActionEditCopyAsUuencode", "ActionEditPasteFromHexText",
-        "ActionEditPasteFromDecText", "ActionEditPasteFromBinaryText",
-        "ActionEditPasteFromSourceCode", "ActionEditPasteFromIntel", "ActionEditPasteFromMotorola",
-        "ActionEditPasteFromBase64", "ActionEditPasteFromUuencode", "ActionEditCopyFilePath",
-        "ActionEditCopyPosition", "ActionEditCopySize", "ActionMenuScriptEdit",
-        "ActionMenuTemplateEdit", "ActionViewFullScreen",
-    };
-    static const QSet<QString> onHex = onText + QSet<QString>{
-        "ActionViewSyntaxRun", "ActionViewSyntaxTree", "ActionFormatDeleteBlankLines",
-        "ActionFormatTrim",
-    };
-    return hex ? onHex : onText;
+    static const QMap<QString, QString> table = [] {
+        QMap<QString, QString> t;
+        for (const char *name :
+             {"ActionViewGroupByShort", "ActionViewGroupByInt", "ActionViewGroupByQuad"})
+            t.insert(QString::fromLatin1(name),
+                     QStringLiteral("groups are of hex rows; a text page shows none"));
+        return t;
+    }();
+    return table;
 }
 
 // Commands not run here, and where they are tested.
@@ -258,20 +251,6 @@ const QMap<QString, QString> &NotRun()
         {QStringLiteral("ActionFileExit"), QStringLiteral("ends the program (StartAndQuit tests)")},
     };
     return table;
-}
-
-// The silent commands not known as such, and the known ones that now have
-// an effect ("works: "), of one run.
-QStringList Unexpected(const QStringList &silent, const QStringList &ran, bool hex)
-{
-    QStringList wrong;
-    for (const QString &name : silent)
-        if (!KnownSilent(hex).contains(name))
-            wrong << name;
-    for (const QString &name : KnownSilent(hex))
-        if (ran.contains(name) && !silent.contains(name))
-            wrong << QStringLiteral("works: ") + name;
-    return wrong;
 }
 
 struct EveryAction : ::testing::Test
@@ -286,6 +265,11 @@ struct EveryAction : ::testing::Test
 
     void SetUp() override
     {
+        // A build with web addresses: the web commands are there to run.
+        RWebAddresses::Override({QStringLiteral("https://news.example"),
+                                 QStringLiteral("https://home.example"),
+                                 QStringLiteral("https://product.example"),
+                                 QStringLiteral("https://support.example")});
         frame = std::make_unique<mwtest::StartedFrame>();
         w = frame->main;
         ASSERT_TRUE(frame->started);
@@ -318,6 +302,7 @@ struct EveryAction : ::testing::Test
                 theme->trigger();
         }
         frame.reset();
+        RWebAddresses::Override({});
         bool cancel = false;
         RConfigFile::Read(*gConfig, cancel);
         QFile::remove(gConfig->ConfigFileName);
@@ -338,9 +323,13 @@ struct EveryAction : ::testing::Test
     }
 
     // The state each command starts from: a selection in the middle, the
-    // caret after it, text on the clipboard, one place to go back to.
+    // caret after it, text on the clipboard, one place to go back to, and
+    // an empty message area (a user's next command comes seconds later,
+    // after a held message's time).
     void Prepare(TFormEdit *page)
     {
+        w->EndStatusHold();
+        w->ClearStatusMessage();
         frame->frame->showNormal();
         QApplication::setActiveWindow(frame->frame.get());
         w->SetCurrentFile(page, false);
@@ -361,6 +350,7 @@ struct EveryAction : ::testing::Test
         EXPECT_TRUE(page);
         if (!page)
             return {};
+        const bool text = page->IsTextMode();
         // One jump makes a place to go back to.
         page->SetCursorPosition(0, 0, page->GetCursorArea(), 2, -1);
         page->SetCursorPosition(page->GetFileSize(), 7);
@@ -386,11 +376,14 @@ struct EveryAction : ::testing::Test
             } while (changed.isEmpty() && waited.elapsed() < 60);
             if (ran)
                 *ran << a->objectName();
-            if (changed.isEmpty() && !chosen && !Quiet().contains(a->objectName()))
+            if (changed.isEmpty() && !chosen && !Quiet().contains(a->objectName()) &&
+                !(text && QuietOnText().contains(a->objectName())))
                 silent << a->objectName();
-            // Back to one unchanged document for the next command.
+            // Back to one unchanged document in its own view for the next
+            // command.
             RFile *doc = gCurrentEditor ? gCurrentEditor->GetFile() : nullptr;
             if (changed.contains(QStringLiteral("pages")) ||
+                changed.contains(QStringLiteral("view")) ||
                 changed.contains(QStringLiteral("current page")) ||
                 changed.contains(QStringLiteral("bytes")) ||
                 changed.contains(QStringLiteral("document")) || !doc)
@@ -400,13 +393,13 @@ struct EveryAction : ::testing::Test
     }
 };
 
-TEST_F(EveryAction, DISABLED_EachCommandHasAnEffectOnATextAndAHexPage)
+TEST_F(EveryAction, EachCommandHasAnEffectOnATextAndAHexPage)
 {
     QStringList ran;
     const QStringList onText =
         RunAll(QStringLiteral("every.txt"),
                QByteArray("abcd{ef} beta\n  gamma delta  \n\nepsilon zeta\n"), &ran);
-    EXPECT_EQ(Unexpected(onText, ran, false).join(QLatin1Char(' ')).toStdString(), "") << "text page";
+    EXPECT_EQ(onText.join(QLatin1Char(' ')).toStdString(), "") << "text page";
     EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoBack")));
     EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoForward")));
     ran.clear();
@@ -414,7 +407,7 @@ TEST_F(EveryAction, DISABLED_EachCommandHasAnEffectOnATextAndAHexPage)
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 13 + 7);
     const QStringList onHex = RunAll(QStringLiteral("every.bin"), binary, &ran);
-    EXPECT_EQ(Unexpected(onHex, ran, true).join(QLatin1Char(' ')).toStdString(), "") << "hex page";
+    EXPECT_EQ(onHex.join(QLatin1Char(' ')).toStdString(), "") << "hex page";
     EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoBack")));
     EXPECT_TRUE(ran.contains(QStringLiteral("ActionEditGoForward")));
 }

@@ -11,6 +11,7 @@
 #include "lang/interp/RBookmarkCompile.h"
 #include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
+#include "search/RFind.h"
 #include "search/RFindRanges.h"
 
 #include <QDockWidget>
@@ -29,6 +30,9 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The last find is the program's: an earlier window may have left
+        // a replace prepared.
+        TFormFindBar::MainFind()->HasLastReplace = 0;
         calls.clear();
         toolAnswers.clear();
         onCall = nullptr;

@@ -6,11 +6,13 @@
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RWorkspaceLayout.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -264,20 +266,33 @@ TEST(FloatingWindow, NextWindowTakesTheSizeOfTheLastResize)
     SetNextFloatingWindowSize(before);
 }
 
-TEST(FloatingWindow, AltMnemonicGoesToTheMainWindowsMenu)
+// Alt and a letter of the main window's menus, typed into a page of a
+// floating window, open that menu through the shortcut map: the page never
+// sees the key. Other Alt keys stay the page's.
+TEST(FloatingWindow, AltMnemonicOpensTheMainWindowsMenuAndTypesNothing)
 {
     Harness harness;
     QMainWindow main;
-    main.menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = main.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("New"));
     main.menuBar()->addMenu(QStringLiteral("Edit"));
+    main.show();
     harness.mainWindow = &main;
     FloatingWindow floating(harness);
-    QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_E, Qt::AltModifier, QStringLiteral("e"));
-    QApplication::sendEvent(&floating.window, &other);
-    EXPECT_NE(main.focusWidget(), main.menuBar());
-    QKeyEvent fileKey(QEvent::ShortcutOverride, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
-    QApplication::sendEvent(&floating.window, &fileKey);
-    EXPECT_EQ(main.focusWidget(), main.menuBar());
+    TestPage *page = AddPage(*floating.group, QStringLiteral("typed.txt"));
+    auto *typed = new QLineEdit(page);
+    floating.window.show();
+    QApplication::setActiveWindow(&floating.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&floating.window));
+    typed->setFocus();
+
+    QTest::keyClick(typed, Qt::Key_E, Qt::AltModifier);
+    EXPECT_FALSE(file->isVisible());
+    QTest::keyClick(typed, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    EXPECT_EQ(main.menuBar()->activeAction(), file->menuAction());
+    EXPECT_FALSE(typed->text().contains(QLatin1Char('f')));
+    file->close();
 }
 
 TEST(TitleBarTabs, SectionsFollowTheStackOnScreen)

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <thread>
 
 using namespace rectest;
 
@@ -57,6 +58,23 @@ TEST_F(RecoveryManager, IntervalZeroQueuesNothingAndMakesNoEntry)
     EXPECT_EQ(manager->GetWriter()->GetQueueCount(), 0);
     EXPECT_FALSE(manager->IsTimerActive());
     EXPECT_EQ(manager->GetStatusText(doc), QStringLiteral("Auto-Recovery: None Active"));
+}
+
+// An edit on a worker thread queues its request; the document closes before
+// the request arrives: nothing is made for it and it is not read.
+TEST_F(RecoveryManager, AQueuedRequestForAClosedDocumentIsDropped)
+{
+    manager->SetInterval(5);
+    Bytes model(32, 1);
+    RFile *doc = Open(model);
+    Overwrite(doc, model, 1, {2});
+    std::thread worker([&] { manager->TriggerAutoRecovery(doc); });
+    worker.join();
+    Close(doc);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->GetEntryCount(), 0);
+    EXPECT_EQ(manager->GetWriter()->GetQueueCount(), 0);
+    EXPECT_FALSE(manager->IsTimerActive());
 }
 
 TEST_F(RecoveryManager, OneWriteOneIntervalAfterTheLastRequest)
