@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -182,6 +185,79 @@ TEST_F(StartupE2e, WindowGeometryIsKeptAcrossStarts)
         }
         EXPECT_EQ(third.mainGeometry(), left)
             << Describe(left) << " left, restored to " << Describe(third.mainGeometry());
+    }
+}
+
+// A first start whose settings folder cannot be written still shows the
+// window and says why in one message naming the folder and the system's
+// reason; quitting then writes nothing and asks nothing.
+TEST_F(StartupE2e, UnwritableSettingsFolderIsReportedOnce)
+{
+    struct Case
+    {
+        const char *name;
+        const char *reason;
+        bool blockWithFile; // a file where the folder would go, else read-only
+    };
+    const Case cases[] = {
+        {"a file in its place", "Not a directory", true},
+        {"a read-only data folder", "Permission denied", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes through permission bits.
+        if (!c.blockWithFile && ::geteuid() == 0)
+            continue;
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString home = root.path() + QStringLiteral("/home");
+        const QString data = home + QStringLiteral("/.local/share");
+        ASSERT_TRUE(QDir().mkpath(data));
+        if (c.blockWithFile) {
+            QFile blocker(data + QStringLiteral("/Quorvane"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        E2eOptions o;
+        o.home = home;
+        o.skipFirstRun = false;
+        E2eSession s(o);
+        ASSERT_TRUE(s.started()) << s.error();
+
+        // The message box over the window, titled like the bare window.
+        const QRegularExpression boxTitle(QStringLiteral("^Orvo Editor$"));
+        quint64 box = 0;
+        ASSERT_TRUE(s.waitFor([&] {
+            box = s.findWindow(boxTitle);
+            return box && box != s.mainWindow();
+        }, E2eSession::DefaultTimeoutMs, QStringLiteral("the settings folder message")));
+        s.saveScreenshot(QStringLiteral("settings-folder-message.png"));
+        s.key(QStringLiteral("Return"));
+
+        // The welcome pages follow; past them, the untitled document.
+        const QRegularExpression welcome(QStringLiteral("^Welcome to Orvo Editor"));
+        ASSERT_TRUE(s.waitForWindow(welcome));
+        ASSERT_TRUE(s.waitFor([&] {
+            if (!s.findWindow(welcome))
+                return true;
+            s.key(QStringLiteral("Return"));
+            return Within([&] { return !s.findWindow(welcome); }, 800);
+        }, 60000, QStringLiteral("the welcome pages to close")));
+        EXPECT_TRUE(s.waitForActiveTitle(UntitledTitle(false)));
+        // Quitting asks nothing more: no second message holds the exit.
+        EXPECT_EQ(QuitAndWait(s), 0) << "windows: " << s.windowTitles().join(QStringLiteral(" | "));
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/Quorvane/Orvo Editor")));
+        // The words of the message, in the program's log beside the case's
+        // files: the folder and the system's reason, said once.
+        const QString log = QString::fromLocal8Bit(E2eSession::readFile(
+            QFileInfo(s.tempDir()).path() + QStringLiteral("/program.err")));
+        const QString said = QStringLiteral("'%1/Quorvane/Orvo Editor' cannot be written: %2")
+                                 .arg(data, QLatin1String(c.reason));
+        EXPECT_EQ(log.count(said), 1) << log;
+        EXPECT_EQ(log.count(QStringLiteral("cannot be written")), 1) << log;
+        QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
     }
 }
 
