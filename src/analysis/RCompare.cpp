@@ -493,13 +493,16 @@ RCompare::StepResult RCompare::SyncStep(Rint64 &posA, Rint64 &remA, Rint64 &posB
         status = Cancelled;
         return StepStop;
     }
-    if (d == -1) {
+    if (d == SnakeLookAheadOut || d == SnakeTooShort) {
         // Forced step through a stretch with too many differences; at least
-        // one byte so that a look-ahead of 0 or 1 still moves on.
+        // one byte so that a look-ahead of 0 or 1 still moves on. Only a
+        // search that used up the look-ahead is worth the user's warning: a
+        // short run found within it is just a few changed bytes.
         const Rint64 k = std::max<Rint64>(1, lookAhead / 2);
         const Rint64 a = std::min(remA, k), b = std::min(remB, k);
         AddDifference(posA, a, posB, b);
-        lookAheadReached = 1;
+        if (d == SnakeLookAheadOut)
+            lookAheadReached = 1;
         advance(a, b);
         return StepContinue;
     }
@@ -576,7 +579,7 @@ Rint64 RCompare::FindSnake(Rint64 posA, Rint64 remA, Rint64 posB, Rint64 remB, R
     LoadWindow(m_windowA, documentA, posA, std::min<Rint64>(remA, m_windowSize));
     LoadWindow(m_windowB, documentB, posB, std::min<Rint64>(remB, m_windowSize));
     if (status != 0)
-        return -1;
+        return SnakeLookAheadOut;
     DiagonalEntry *table = m_table.data() + m_tableCentre;
     table[1] = DiagonalEntry{0, 0, 0, -1, 0};
     Rint64 best = -1, bestX = 0, bestY = 0;
@@ -622,7 +625,7 @@ Rint64 RCompare::FindSnake(Rint64 posA, Rint64 remA, Rint64 posB, Rint64 remB, R
                 }
             }
             if (status != 0)
-                return -1;
+                return SnakeLookAheadOut;
             DiagonalEntry &e = table[k];
             e.x = int32_t(x);
             e.matched = int32_t(matched);
@@ -644,7 +647,7 @@ Rint64 RCompare::FindSnake(Rint64 posA, Rint64 remA, Rint64 posB, Rint64 remB, R
         }
         if (best >= 0) {
             if (best <= 3 && M > 7)
-                return -1;
+                return SnakeTooShort;
             x0 = bestX;
             y0 = bestY;
             x1 = x0 + best;
@@ -658,7 +661,7 @@ Rint64 RCompare::FindSnake(Rint64 posA, Rint64 remA, Rint64 posB, Rint64 remB, R
         if (table[k].length > longest->length)
             longest = &table[k];
     if (longest->length < M || longest->length < 0)
-        return -1;
+        return SnakeLookAheadOut;
     x0 = longest->startX;
     y0 = longest->startY;
     x1 = x0 + longest->length;

@@ -157,7 +157,10 @@ private:
     int CompareSimple();
     int CompareSynchronized();
     StepResult SyncStep(Rint64 &posA, Rint64 &remA, Rint64 &posB, Rint64 &remB, int depth);
-    // D, or -1 for no acceptable run, -90 when cancelled.
+    // D, or SnakeLookAheadOut when the look-ahead ran out without a long
+    // enough run, SnakeTooShort when the search ended with only a short
+    // one, -90 when cancelled.
+    static const Rint64 SnakeLookAheadOut = -1, SnakeTooShort = -3;
     Rint64 FindSnake(Rint64 posA, Rint64 remA, Rint64 posB, Rint64 remB, Rint64 &x0, Rint64 &y0,
                      Rint64 &x1, Rint64 &y1);
     bool LoadWindow(Window &w, RByteSource *doc, Rint64 position, Rint64 count);

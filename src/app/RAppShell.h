@@ -1,8 +1,8 @@
 #pragma once
-// The least of the application shell that start-up and the language need
-// while the shell's own subsystem is not built: the help client (no help
-// viewer exists on this platform), the installation step, the splash window,
-// the command line's exit options, and loading or resetting the settings.
+// What start-up and the language need of the application shell: the help
+// client (no help viewer exists on this platform), the installation step,
+// the splash window, the command line's exit options, and loading or
+// resetting the settings.
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -22,8 +22,8 @@ void ShowHelpTopic(const char *topic, const char *anchor);
 void FreeHelpClient();
 
 // ---- installation
-// Nothing to install until the installation subsystem exists: returns 0
-// (never -1, the cancelled dialog), touches no file and no shell profile.
+// The program installs nothing in the user's shell: returns 0 (never -1,
+// the cancelled dialog), touches no file and no shell profile.
 int CheckInstallation();
 
 // ---- splash

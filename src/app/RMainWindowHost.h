@@ -1,7 +1,6 @@
 #pragma once
 // What the program entry needs of the main window. The main window installs
-// its factory before start-up; until one exists, a stand-in window says what
-// is not built yet and otherwise behaves as the steps expect.
+// its factory before start-up.
 #include <QString>
 #include <QStringList>
 

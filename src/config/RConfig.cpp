@@ -2,15 +2,24 @@
 
 #include "base/RAppServices.h"
 #include "base/text/RFormat.h"
+#include "config/RBookmarksFile.h"
+#include "config/RFileInterface.h"
+#include "config/RNewFileType.h"
+#include "config/RTemplateEntry.h"
+#include "config/records/RCharSetRecord.h"
+#include "config/records/RConverter.h"
+#include "config/records/RCustomMenu.h"
+#include "config/records/RExternalProgram.h"
+#include "config/records/RHighlight.h"
+#include "config/records/RSyntax.h"
+#include "config/records/RToolBarInfo.h"
 
 RConfig *gConfig = nullptr;
 
 template<class T> static void FreeConfigRecords(RList &list)
 {
-    if (void (*free)(T *) = RConfigOwned<T>::Free) {
-        for (int i = 0; i < list.Count; ++i)
-            free(static_cast<T *>(list.Items[i]));
-    }
+    for (int i = 0; i < list.Count; ++i)
+        delete static_cast<T *>(list.Items[i]);
     list.Clear();
 }
 
@@ -46,8 +55,7 @@ RConfig::~RConfig()
     FreeConfigRecords<RCustomMenu>(CustomMenus);
     FreeConfigRecords<RCharSetRecord>(CharSets);
     FreeConfigRecords<RNewFileType>(NewFileTypes);
-    if (FileStates && RConfigOwned<RFileSettingsList>::Free)
-        RConfigOwned<RFileSettingsList>::Free(FileStates);
+    delete FileStates;
     FileStates = nullptr;
 }
 

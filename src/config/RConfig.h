@@ -33,15 +33,8 @@ class RCharSetRecord;
 class RNewFileType;
 class RFileSettingsList;
 
-// The record owns the records in its lists, but this header only names their
-// classes. The code that defines each class installs how one is freed, e.g.
-//   RConfigOwned<RFileInterface>::Free = [](RFileInterface *p) { delete p; };
-// before it puts records into a list. Records of a type without a freeing
-// function are left alone when the record goes.
-template<class T> struct RConfigOwned
-{
-    static inline void (*Free)(T *) = nullptr;
-};
+// The record owns the records in its lists (and FileStates) and deletes
+// them when it goes: whatever is appended to a list must come from new.
 
 class RConfig : public RPathVariableSource
 {
@@ -421,7 +414,7 @@ public:
     // ---- Most-recently-used lists
     RHistoryList RecentFiles{128};
     // Remembered view settings of recently closed files (maximum 256); made
-    // by the file-interface code (see RConfigOwned), null until then.
+    // by the file-interface code, null until then.
     RFileSettingsList *FileStates = nullptr;
     RHistoryList RecentProjects{128};
     RStringList FavoriteFiles;

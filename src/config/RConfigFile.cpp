@@ -53,7 +53,6 @@ template<class T> void SetRecordListIO(RConfigList list, int minBytes, bool take
                    : +[](const void *r, FILE *f, int) { static_cast<const T *>(r)->Write(f); };
     io.Free = [](void *r) { delete static_cast<T *>(r); };
     io.MinBytes = minBytes;
-    RConfigOwned<T>::Free = [](T *p) { delete p; };
 }
 } // namespace
 
@@ -79,7 +78,6 @@ static void MakeConfigListIO()
     // The sets are made as the class the document library installs.
     gConfigListIO[R_CFG_CHAR_SETS].Create = []() -> void * { return RCharSetRecord::Create(); };
     SetRecordListIO<RFileSettingsList>(R_CFG_FILE_STATES, 4, false);
-    RConfigOwned<RBookmarkFile>::Free = [](RBookmarkFile *p) { delete p; };
 }
 
 void RConfigFile::SetListIO(RConfigList list, const RConfigListIO &io)

@@ -24,10 +24,8 @@ namespace RConfigLookupsImpl {
 
 template<class T> void FreeRecords(RList &list)
 {
-    if (void (*free)(T *) = RConfigOwned<T>::Free) {
-        for (int i = 0; i < list.Count; ++i)
-            free(static_cast<T *>(list.Items[i]));
-    }
+    for (int i = 0; i < list.Count; ++i)
+        delete static_cast<T *>(list.Items[i]);
     list.Clear();
 }
 
@@ -134,7 +132,6 @@ RBookmarkFile *RConfig::FindFreeFileBookmarks(const QString &fileName)
 
 RBookmarkFile *RConfig::AddFileBookmarks(const QString &fileName)
 {
-    RConfigOwned<RBookmarkFile>::Free = [](RBookmarkFile *p) { delete p; };
     RBookmarkFile *b = new RBookmarkFile;
     b->fileName = fileName;
     b->set = RBookmarkSet::Create();
@@ -596,7 +593,6 @@ void RConfig::AddToolbarInfo(RList &list, int index)
     QObject *toolbar = RDefaultListHooks::ToolbarByIndex(index, &title);
     if (!toolbar)
         return;
-    RConfigOwned<RToolBarInfo>::Free = [](RToolBarInfo *p) { delete p; };
     RToolBarInfo *info = new RToolBarInfo;
     info->name = title;
     info->toolbar = toolbar;
@@ -767,13 +763,11 @@ void RConfig::CopyInterfaces(RList &target, const RList &source)
 
 void RConfig::CopyHighlights(RList &target, const RList &source)
 {
-    RConfigOwned<RHighlight>::Free = [](RHighlight *p) { delete p; };
     RConfigLookupsImpl::CopyByClone<RHighlight>(target, source);
 }
 
 void RConfig::CopySyntaxes(RList &target, const RList &source)
 {
-    RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
     RConfigLookupsImpl::CopyByClone<RSyntax>(target, source);
 }
 
@@ -794,7 +788,6 @@ void RConfig::CopyTemplatePermissions(RList &target, const RList &source)
 
 void RConfig::CopyExternalTools(RList &target, const RList &source)
 {
-    RConfigOwned<RExternalProgram>::Free = [](RExternalProgram *p) { delete p; };
     RConfigLookupsImpl::CopyByClone<RExternalProgram>(target, source);
 }
 
@@ -815,13 +808,11 @@ void RConfig::CopyShortcuts(RList &target, const RList &source)
 
 void RConfig::CopyToolbars(RList &target, const RList &source)
 {
-    RConfigOwned<RToolBarInfo>::Free = [](RToolBarInfo *p) { delete p; };
     RConfigLookupsImpl::CopyByClone<RToolBarInfo>(target, source);
 }
 
 void RConfig::CopyCustomMenus(RList &target, const RList &source)
 {
-    RConfigOwned<RCustomMenu>::Free = [](RCustomMenu *p) { delete p; };
     RConfigLookupsImpl::CopyByClone<RCustomMenu>(target, source);
 }
 

@@ -21,10 +21,8 @@ namespace RDefaultListsImpl {
 
 template<class T> void EmptyList(RList &list)
 {
-    if (void (*free)(T *) = RConfigOwned<T>::Free) {
-        for (int i = 0; i < list.Count; ++i)
-            free(static_cast<T *>(list.Items[i]));
-    }
+    for (int i = 0; i < list.Count; ++i)
+        delete static_cast<T *>(list.Items[i]);
     list.Clear();
 }
 
@@ -38,7 +36,6 @@ RColor HighlightColors()
 void AddHighlightRow(RList &list, const char *name, int32_t id, const char *text,
                      const RColor &colors)
 {
-    RConfigOwned<RHighlight>::Free = [](RHighlight *p) { delete p; };
     RHighlight *h = new RHighlight;
     h->name = QString::fromLatin1(name);
     h->id = id;
@@ -53,7 +50,6 @@ void AddSyntaxRow(RList &list, const char *menuText, int32_t id, const char *mas
                   int32_t recentOrder, const char *language, const char *grammar,
                   const char *category, int32_t beautifier)
 {
-    RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
     RSyntax *s = new RSyntax;
     s->MenuText = QString::fromLatin1(menuText);
     s->SetId(id);
@@ -144,7 +140,6 @@ void RConfig::SetDefaultLists()
 
 void RConfig::SetDefaultHighlights(RList &list)
 {
-    RConfigOwned<RHighlight>::Free = [](RHighlight *p) { delete p; };
     RDefaultListsImpl::EmptyList<RHighlight>(list);
     const RColor colors = RDefaultListsImpl::HighlightColors();
     // The first text holds the escapes backslash-r and backslash-n as written.
@@ -169,7 +164,6 @@ void RConfig::AddZerosHighlight(RList &list)
 
 void RConfig::SetDefaultSyntaxes(RList &list)
 {
-    RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
     RDefaultListsImpl::EmptyList<RSyntax>(list);
     static const struct
     {
@@ -344,7 +338,6 @@ void RConfig::InstallDefaultScripts(RList &list, bool emptyFirst, bool recordNam
 
 void RConfig::SetDefaultConverters(RList &list)
 {
-    RConfigOwned<RConverter>::Free = [](RConverter *p) { delete p; };
     RDefaultListsImpl::EmptyList<RConverter>(list);
     static const struct
     {
@@ -365,7 +358,6 @@ void RConfig::SetDefaultConverters(RList &list)
 
 void RConfig::SetDefaultExternalTools(RList &list)
 {
-    RConfigOwned<RExternalProgram>::Free = [](RExternalProgram *p) { delete p; };
     RDefaultListsImpl::EmptyList<RExternalProgram>(list);
     // The file's default application and the desktop's text editor, each
     // offered only when its program is installed: an entry that cannot
@@ -395,7 +387,6 @@ void RConfig::SetDefaultExternalTools(RList &list)
 
 void RConfig::SetDefaultShortcuts(RList &list)
 {
-    RConfigOwned<RShortcutRecord>::Free = [](RShortcutRecord *p) { delete p; };
     for (int i = 0; i < list.Count; ++i)
         list.At<RShortcutRecord>(i)->resetMark = 1;
     const struct
@@ -429,7 +420,6 @@ void RConfig::SetDefaultShortcuts(RList &list)
 
 void RConfig::SetDefaultToolbars(RList &list)
 {
-    RConfigOwned<RToolBarInfo>::Free = [](RToolBarInfo *p) { delete p; };
     RDefaultListsImpl::EmptyList<RToolBarInfo>(list);
     for (int i = 0; i < R_DEFAULT_TOOLBAR_COUNT; ++i)
         AddToolbarInfo(list, i);
@@ -437,7 +427,6 @@ void RConfig::SetDefaultToolbars(RList &list)
 
 void RConfig::SetDefaultMenus(RList &list)
 {
-    RConfigOwned<RCustomMenu>::Free = [](RCustomMenu *p) { delete p; };
     RDefaultListsImpl::EmptyList<RCustomMenu>(list);
     RCustomMenu *menu = new RCustomMenu;
     menu->name = QStringLiteral("Editor Right-Click Menu");

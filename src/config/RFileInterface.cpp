@@ -13,12 +13,6 @@ using namespace RConfigVersion;
 
 namespace RFileInterfaceImpl {
 
-void InstallFree()
-{
-    RConfigOwned<RFileInterface>::Free = [](RFileInterface *p) { delete p; };
-    RConfigOwned<RFileSettingsList>::Free = [](RFileSettingsList *p) { delete p; };
-}
-
 // Fonts travel as QFont::toString text.
 void SerializeFont(RStreamIO &io, QFont &font)
 {
@@ -55,10 +49,7 @@ void SerializeMiniMap(RFileInterface &fi, RStreamIO &io)
 
 } // namespace RFileInterfaceImpl
 
-RFileInterface::RFileInterface() : font(GetDefaultEditorFont(false))
-{
-    RFileInterfaceImpl::InstallFree();
-}
+RFileInterface::RFileInterface() : font(GetDefaultEditorFont(false)) {}
 
 RFileInterface::~RFileInterface()
 {
@@ -325,10 +316,7 @@ void MakeFileNameKey(const QString &fileName, uint8_t key[16])
         std::memset(key, 0, 16);
 }
 
-RFileSettingsList::RFileSettingsList(int32_t maximum) : Maximum(maximum)
-{
-    RFileInterfaceImpl::InstallFree();
-}
+RFileSettingsList::RFileSettingsList(int32_t maximum) : Maximum(maximum) {}
 
 RFileSettingsList::~RFileSettingsList()
 {

@@ -7,17 +7,12 @@ using namespace RConfigVersion;
 
 // ---- new-file types
 
-RNewFileType::RNewFileType()
-{
-    RConfigOwned<RNewFileType>::Free = [](RNewFileType *p) { delete p; };
-}
+RNewFileType::RNewFileType() = default;
 
 RNewFileType::RNewFileType(const QString &name, int32_t interfaceId, int32_t syntax,
                            const QString &templateName)
     : name(name), interfaceId(interfaceId), syntax(syntax), templateName(templateName)
-{
-    RConfigOwned<RNewFileType>::Free = [](RNewFileType *p) { delete p; };
-}
+{}
 
 RNewFileType *RNewFileType::Clone() const
 {
@@ -52,10 +47,7 @@ void RNewFileType::Serialize(RStreamIO &io)
 
 // ---- shortcuts
 
-RShortcutRecord::RShortcutRecord()
-{
-    RConfigOwned<RShortcutRecord>::Free = [](RShortcutRecord *p) { delete p; };
-}
+RShortcutRecord::RShortcutRecord() = default;
 
 RShortcutRecord *RShortcutRecord::Clone() const
 {

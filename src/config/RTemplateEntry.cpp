@@ -24,10 +24,7 @@ QString ExpandedOrEmpty(const QString &path)
 
 // ---- templates
 
-RTemplateEntry::RTemplateEntry()
-{
-    RConfigOwned<RTemplateEntry>::Free = [](RTemplateEntry *p) { delete p; };
-}
+RTemplateEntry::RTemplateEntry() = default;
 
 RTemplateEntry *RTemplateEntry::Clone() const
 {
@@ -58,10 +55,7 @@ QString RTemplateEntry::GetExpandedFileName() const
 
 // ---- scripts
 
-RScriptRecord::RScriptRecord()
-{
-    RConfigOwned<RScriptRecord>::Free = [](RScriptRecord *p) { delete p; };
-}
+RScriptRecord::RScriptRecord() = default;
 
 RScriptRecord *RScriptRecord::Clone() const
 {
@@ -96,10 +90,7 @@ QString RScriptRecord::GetFilePath() const
 
 // ---- permissions
 
-RPermission::RPermission()
-{
-    RConfigOwned<RPermission>::Free = [](RPermission *p) { delete p; };
-}
+RPermission::RPermission() = default;
 
 RPermission *RPermission::Clone() const
 {

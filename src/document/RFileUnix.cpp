@@ -507,6 +507,32 @@ QString RFileDrive::GetDisplayName() const
 
 RFileUnixDrive::RFileUnixDrive(int kind) : RUnixHandleFile<RFileDrive>(kind) {}
 
+RFileUnixDrive::~RFileUnixDrive()
+{
+    UnlockVolume();
+}
+
+int RFileUnixDrive::LockVolume()
+{
+    if (m_lockHandle >= 0)
+        return 1;
+    int error = 0;
+    m_lockHandle = RDrives::LockDevice(m_devicePath.toStdString(), &error);
+    if (m_lockHandle < 0) {
+        m_lockError = QString::fromLocal8Bit(strerror(error));
+        return R_LOCK_VOLUME_FAILED;
+    }
+    m_lockError.clear();
+    return 1;
+}
+
+int RFileUnixDrive::UnlockVolume()
+{
+    RDrives::UnlockDevice(m_lockHandle);
+    m_lockHandle = -1;
+    return 0;
+}
+
 int RFileUnixDrive::OpenHandle(bool write, bool create)
 {
     if (create)

@@ -145,8 +145,11 @@ public:
     const QString &DrivePart() const { return m_drivePart; }
     const QString &DevicePath() const { return m_devicePath; }
     const QString &FileSystem() const { return m_fileSystem; }
+    // Why the last LockVolume failed, in the system's words.
+    const QString &LockVolumeError() const { return m_lockError; }
 
 protected:
+    QString m_lockError;
     QString m_drivePart;
     QString m_devicePath;
     QString m_fileSystem;
@@ -163,9 +166,15 @@ public:
     int ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead) override;
     int WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten) override;
     int OpenHandle(bool write, bool create) override;
+    // Exclusive use of the device while it is written in place: 1 taken
+    // (UnlockVolume gives it back), -107 refused.
+    int LockVolume() override;
+    int UnlockVolume() override;
+    ~RFileUnixDrive() override;
 
 private:
     uint8_t *Scratch(Rint64 size);
+    int m_lockHandle = -1;
 
     // One scratch buffer per drive document, used under its handle mutex.
     std::vector<uint8_t> m_scratch;

@@ -534,6 +534,9 @@ public:
     void PrintBegin(const QFont &font, int width, int wrapWidth);
     void PrintLine(QPainter &p, const QRect &rect, Rint64 line, int wrapRow, Rint64 end);
     void PrintEnd();
+    // Width of a printed hex row, address column included; 0 for text,
+    // whose rows wrap at the print width.
+    int PrintRowWidth() const;
     // Reverses each whole group of groupSize bytes, the colours with them.
     void SwapGroupBytes(int count, uint8_t *bytes, int32_t *fore, int32_t *back);
 

@@ -117,6 +117,11 @@ void REditOrvo::PrintEnd()
     update();
 }
 
+int REditOrvo::PrintRowWidth() const
+{
+    return textMode && lineIndex ? 0 : addressAreaWidthCopy + contentWidth;
+}
+
 void REditOrvo::SwapGroupBytes(int count, uint8_t *bytes, int32_t *fore, int32_t *back)
 {
     if (groupSize <= 1)

@@ -233,6 +233,9 @@ private:
     bool releaseCaptionButton(qint64 area, bool overSameButton);
     bool seenAlready(QInputEvent *event);
     bool filterMouse(QEvent *event);
+    // Brings the toolkit's idea of the window's place in line with where a
+    // press shows it to be.
+    void syncPositionFromPress(QWidget *widget, const QMouseEvent *press);
     void trackChildren(QWidget *widget);
     void setHitCursor(qint64 hit);
     void restoreHitCursor();
@@ -264,6 +267,7 @@ private:
 
     // Pointer state of the title band and the border.
     bool m_mouseDown = false;
+    bool m_clientPress = false; // the press went to a widget: so do its moves and release
     bool m_overrideCursorSet = false;
     Qt::CursorShape m_overrideShape = Qt::ArrowCursor;
     bool m_dragArmed = false;   // left press on the caption seen

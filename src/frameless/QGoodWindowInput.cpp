@@ -348,9 +348,27 @@ bool QGoodWindow::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
+    if (type == QEvent::MouseButtonPress)
+        syncPositionFromPress(widget, static_cast<QMouseEvent *>(event));
     if (filterMouse(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void QGoodWindow::syncPositionFromPress(QWidget *widget, const QMouseEvent *press)
+{
+    // Under a window manager the last configure event can leave the window
+    // handle at a stale place while the window sits elsewhere; every mapping
+    // to the screen (a tab drag's targets, menus, tool tips) is then off by
+    // the difference. The press carries both the pointer's screen position
+    // and its position in the widget, so it tells where the window is.
+    QWindow *handle = windowHandle();
+    if (!handle || !isVisible() || isFullScreen() || isMaximized())
+        return;
+    const QPoint local = widget->mapTo(this, press->position().toPoint());
+    const QPoint actual = press->globalPosition().toPoint() - local;
+    if (actual != handle->position() && actual == QMainWindow::pos())
+        handle->setPosition(actual);
 }
 
 bool QGoodWindow::filterMouse(QEvent *event)
@@ -408,6 +426,7 @@ bool QGoodWindow::filterMouse(QEvent *event)
     case QEvent::MouseButtonPress:
         // A release lost to another window must not leave a drag behind.
         endPointerDrags();
+        m_clientPress = false;
         if (hit == HitCaption) {
             if (button == Qt::LeftButton) {
                 emit titleBarClicked();
@@ -435,9 +454,20 @@ bool QGoodWindow::filterMouse(QEvent *event)
             return true;
         }
         m_mouseDown = true;
-        return IsCaptionButton(hit);
+        m_clientPress = !IsCaptionButton(hit);
+        return !m_clientPress;
 
     case QEvent::MouseButtonRelease: {
+        // A widget pressed in the client area gets its release wherever the
+        // pointer is, over the caption too (a tab dragged from the title
+        // bar's tabs and dropped on its empty stretch).
+        if (m_clientPress) {
+            if (buttons == Qt::NoButton) {
+                m_clientPress = false;
+                m_mouseDown = false;
+            }
+            return false;
+        }
         const bool wasResizing = m_resizing;
         if (button == Qt::LeftButton)
             endPointerDrags();
@@ -461,6 +491,8 @@ bool QGoodWindow::filterMouse(QEvent *event)
         return false;
 
     case QEvent::MouseMove:
+        if (m_clientPress && buttons != Qt::NoButton)
+            return false;
         if (m_resizing) {
             if (buttons & Qt::LeftButton)
                 resizeByDrag(global);

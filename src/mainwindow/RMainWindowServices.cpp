@@ -31,6 +31,7 @@
 #include "results/RTemplateView.h"
 #include "results/TFormAddBookmark.h"
 #include "results/TFormBookmarks.h"
+#include "results/TFormBreakpoints.h"
 #include "search/RFindHost.h"
 #include "syntax/RTheme.h"
 #include "widgets/RDialogConnect.h"
@@ -40,6 +41,7 @@
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
+#include "workspace/TFormWorkspace.h"
 #include "workspace/RProject.h"
 #include "workspace/RRecoveryManager.h"
 
@@ -166,6 +168,16 @@ public:
 
 class RMainPageHost : public RPageHost
 {
+    // The Visualize panel draws a page as its mode does: text pages by
+    // their lines, hex pages by rows of bytes.
+    static void FollowVisualizeMode(TFormVisualize *panel, TFormEdit *page)
+    {
+        if (!panel || !page)
+            return;
+        const bool text = !page->IsHexMode();
+        panel->ApplySettings(text ? 1 : 0, text ? page->EnsureLineIndex() : nullptr);
+    }
+
 public:
     TFormEdit *CurrentPage() override { return gCurrentEditor; }
     void SetCurrentFile(TFormEdit *page) override
@@ -209,6 +221,16 @@ public:
     {
         return gMainWindow && gMainWindow->IsRunQueued(program);
     }
+    void SyncScrollAllPages(REditOrvo *source, Rint64 dx, Rint64 drows, bool programKind) override
+    {
+        if (gMainWindow)
+            gMainWindow->SyncScrollAllPages(source, dx, drows, programKind);
+    }
+    void SyncResultsScrollAllPages(RResultsGrid *source, int dx, int dy) override
+    {
+        if (gMainWindow)
+            gMainWindow->SyncResultsScrollAllPages(source, dx, dy);
+    }
     void ShowStatusWarning(const QString &text) override
     {
         if (gMainWindow)
@@ -249,6 +271,11 @@ public:
                 w->AskReloadModifiedFile(page->GetFile(), 0);
             return;
         }
+        // Edits moved or split a comparison's records.
+        if (w && what == QLatin1String("UpdateCompareResults")) {
+            emit w->onUpdateCompareResults();
+            return;
+        }
         // The Visualize panel draws the current page and lets go of a page
         // that stops being current.
         if (w && (what == QLatin1String("AttachVisualize") ||
@@ -259,10 +286,32 @@ public:
                 return;
             if (what == QLatin1String("AttachVisualize")) {
                 panel->FollowPage(page);
+                FollowVisualizeMode(panel, page);
                 panel->UpdateColors();
             } else {
                 panel->StopFollowing(page);
             }
+            return;
+        }
+        // A page's breakpoints moved with an edit of its document.
+        if (w && what == QLatin1String("RefreshBreakpoints")) {
+            if (TFormBreakpoints *panel = w->BreakpointsPanel())
+                panel->RefreshIfVisible();
+            return;
+        }
+        if (w && what == QLatin1String("RefreshBookmarkedFiles")) {
+            RefreshBookmarkedFiles();
+            return;
+        }
+        // A dialog of the page opens: focus comes back to where it was.
+        if (w && what == QLatin1String("RememberFocusWidget")) {
+            w->RememberFocusWidget();
+            return;
+        }
+        // The print preview may leave its cursor on the frame.
+        if (w && what == QLatin1String("FixCursor")) {
+            if (gMainFrame)
+                gMainFrame->unsetCursor();
             return;
         }
         if (!w || (page && page != gCurrentEditor))
@@ -279,11 +328,23 @@ public:
             w->UpdateAllStatusFields();
             if (TFormFindBar *bar = w->FindBar())
                 bar->OnPageContextChanged();
+            // Its addresses are shown as lines or as offsets by the mode.
+            w->On_UpdateOutputFindResults();
         } else if (what.startsWith(QLatin1String("UpdateStatus"))) {
             w->UpdateAllStatusFields();
         } else if (what == QLatin1String("VisualizeUpdateColors")) {
             if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
                 panel->UpdateColors();
+        } else if (what == QLatin1String("VisualizeSetMode")) {
+            if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
+                FollowVisualizeMode(panel, page);
+        } else if (what.startsWith(QLatin1String("VisualizeInvalidate"))) {
+            // The current page's bytes changed: the map draws them again.
+            if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
+                panel->InvalidateAll();
+        } else if (what == QLatin1String("RunTemplate")) {
+            // The results header's refresh and the file bar's run button.
+            w->RunTemplate(0, 0);
         } else if (what == QLatin1String("UpdateMenus") ||
                    what == QLatin1String("UpdateViewMenuChecks")) {
             w->UpdateMenus(false);
@@ -314,6 +375,11 @@ public:
     {
         if (gMainWindow)
             gMainWindow->FocusCurrentFile(false);
+    }
+    void RefreshBookmarkedFiles() override
+    {
+        if (gMainWindow && gMainWindow->WorkspacePanel())
+            gMainWindow->WorkspacePanel()->RefreshBookmarkedFiles();
     }
     // Every retitle lands here; the workspace panel's open-files list takes
     // the titles when it exists.

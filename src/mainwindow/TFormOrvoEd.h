@@ -3,7 +3,8 @@
 // QMainWindow inside it (TFormOrvoEd) with the actions, menus, toolbars, tab
 // groups, dock panels and status bar of the designer form. Construction,
 // tab groups, docks, status fields, start-up settings, the window layout
-// record and shutdown live here; the commands arrive with later pieces.
+// record and shutdown are declared here; the command handlers live in the
+// TFormOrvoEd*Commands files.
 #include "base/Types.h"
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
@@ -341,7 +342,7 @@ public:
     bool RunTemplateOnOpen(TFormEdit *page, const QString &name);
     void AddPageToTabStack(RTabWidgetStack *stack, REditPage *page, bool activate, int position);
     RFileInterface *GetDefaultInterface(int mode, int charSet);
-    // The syntax a page shows (stand-in store until the page keeps it).
+    // The syntax a page shows (-1 none chosen).
     static int PageSyntax(const TFormEdit *page);
 
     void UpdateMenus(bool rebuild);
@@ -390,6 +391,7 @@ public:
     void RefreshEditorsInterface(RFileInterface *fi, int flags);
     void RefreshRepositoryStates();
     void SyncScrollAllPages(REditOrvo *source, Rint64 dx, Rint64 drows, bool scriptKind);
+    void SyncResultsScrollAllPages(class RResultsGrid *source, int dx, int dy);
     void RenameFileBarReferences(const QString &oldName, const QString &newName);
     void ForgetRunTarget(TFormEdit *page);
     void RefreshRecentFileViews();
@@ -404,7 +406,7 @@ public:
     void SetSynchronizeTemplate(int on) { m_synchronizeTemplate = on ? 1 : 0; }
     // Arguments a second start handed over before the window was ready.
     void QueueCommandLineArgument(const QString &argument) { m_queuedArguments << argument; }
-    // How often the on-activation disk check ran (the checks land later).
+    // How often the on-activation disk check ran.
     int DiskCheckCount() const { return m_diskChecks; }
     void SetStartupFlag(bool on) { m_startupFlag = on; }
 
@@ -633,7 +635,7 @@ public slots:
     void On_UpdateStatusBarCharSet();
     void On_UpdateOutputFindResults();
     void On_UpdateOutputFindInFilesResults();
-    void On_UpdateCompareResults() {}
+    void On_UpdateCompareResults();
     void On_UpdateMenuEdit() {}
     void On_DeleteTabWidget(QWidget *group);
 
@@ -1184,6 +1186,9 @@ public:
 
     // 0 project opened, 202 workspace opened, -1 not read, -90 cancelled.
     int OpenProjectOrWorkspace(const QString &fileName);
+    // Writes the open project's workspace file when the project keeps one;
+    // -1 when there is nothing to write.
+    int SaveProjectWorkspace();
     // Closes every document (without asking) and rebuilds the windows, tab
     // groups and files of the layout.
     void RestoreLayout(class RWorkspaceLayout &layout);
@@ -1513,9 +1518,6 @@ public:
     // dialog; true with the value when it was confirmed.
     bool PromptViewValue(const QString &title, const QString &caption, Rint64 initial,
                          int minimum, int maximum, bool rememberFocus, Rint64 *value);
-    // Keeps the commands whose dialogs land later disabled; the end of
-    // UpdateMenus calls it.
-    void UpdateViewStandInActions();
 
 public slots:
     // View > Addresses, whitespace, tabs and indents.
@@ -1646,8 +1648,6 @@ public:
     QDockWidget *OutputDock(int index) const;
     // Raises a visible panel, shows a hidden one.
     void BringDockToFront(QDockWidget *dock);
-    // The commands that wait for their bars and dialogs are kept off.
-    void DisableUnlandedCommands();
     // Format > Beautify Again (again 1) and the dialog's own run (0).
     void RunBeautify(int again);
     // kind 1 enlarge, -1 shrink, 2 reset the font, 0 reset only the size.

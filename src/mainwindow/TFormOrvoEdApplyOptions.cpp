@@ -10,10 +10,12 @@
 #include "mainwindow/TFormStartup.h"
 #include "mainwindow/customize/RShortcuts.h"
 #include "page/TFormEdit.h"
+#include "repository/RRepository.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
+#include "workspace/TFormWorkspace.h"
 
 #include <QAction>
 #include <QLayout>
@@ -48,21 +50,29 @@ void TFormOrvoEd::InvalidateSyntaxHighlighters()
 
 void TFormOrvoEd::ApplyOptionsToWindow()
 {
-    UpdateSyntaxCacheLimit();
     // 1.-4.
     UpdateAllActions(true);
     ApplyFonts();
     UpdateTitleBarHeight(nullptr);
     ApplyThemeColors(false);
-    // 5.
+    // 5. The trees show the sections and sort orders just chosen.
     UpdateInspectorPanel();
+    if (m_workspacePanel)
+        m_workspacePanel->ApplyOptions();
+    if (m_projectPanel)
+        m_projectPanel->ApplyOptions();
     // 6.
     FocusCurrentFile(true);
     // 7.
     UpdateLongLineLimits();
-    // 8.
+    // 8. The template and script lists may have changed what is installed.
+    if (m_repository)
+        m_repository->UpdateEntryStates();
     if (m_startPage)
         m_startPage->UpdateFromOptions();
+    // 9.-10.
+    SaveProjectWorkspace();
+    UpdateSyntaxCacheLimit();
     // 11.-12.
     UpdateTitle();
     QTimer::singleShot(0, this, &TFormOrvoEd::On_UpdateTabsLocation);

@@ -21,6 +21,7 @@
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/TFormAsk.h"
+#include "workspace/TFormWorkspace.h"
 
 #include <QTimer>
 
@@ -152,7 +153,7 @@ int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMo
     // 9.
     if (restoredUntitled && gConfig && gConfig->FindRecentFile(identifier) < 0)
         gConfig->RecentFiles.Add(identifier);
-    // 10. The Workspace panel lands later; the start page follows the list.
+    // 10. The Workspace panel and the start page follow the recent list.
     RefreshRecentFileViews();
     // 11.
     UpdateFileMenuActions();
@@ -353,7 +354,9 @@ int TFormOrvoEd::CloseAllFiles(bool handOverClipboard, bool ask)
     // 1.
     if (ask && QueryCloseModifiedFiles() < 0)
         return -1;
-    // 2. The Workspace panel lands later: no updates to suspend.
+    // 2. The Workspace panel's recent list waits for the end.
+    if (m_workspacePanel)
+        m_workspacePanel->SetRecentSuspended(true);
     // 3.
     if (handOverClipboard) {
         if (m_clipboard)
@@ -376,6 +379,8 @@ int TFormOrvoEd::CloseAllFiles(bool handOverClipboard, bool ask)
                (handOverClipboard && f->Kind() == RFile::KindClipboard);
     });
     // 6.
+    if (m_workspacePanel)
+        m_workspacePanel->SetRecentSuspended(false);
     RefreshRecentFileViews();
     UpdateFileMenuActions();
     return 0;

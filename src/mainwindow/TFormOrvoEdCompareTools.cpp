@@ -305,6 +305,11 @@ bool TFormOrvoEd::RefreshToolPanel(int index)
     return false;
 }
 
+void TFormOrvoEd::On_UpdateCompareResults()
+{
+    RefreshToolPanel(3);
+}
+
 void TFormOrvoEd::RefreshToolPanels()
 {
     RefreshToolPanel(3);

@@ -10,8 +10,7 @@
 #include <QTabBar>
 
 namespace {
-// The class each dock's panel will have; the panels that have not landed
-// yet are empty stand-ins named after it.
+// The object name of each dock's panel, after the panel's class.
 const char *const kPanelClasses[TFormOrvoEd::DockCount] = {
     "TFormWorkspace",      "TFormOutputProject",     "TFormExplorer",       "TFormInspector",
     "TFormVariables",      "TFormVisualize",         "TFormBookmarks",      "TFormFunctions",

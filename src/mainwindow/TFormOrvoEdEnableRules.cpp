@@ -33,8 +33,6 @@ void TFormOrvoEd::UpdateSearchActions()
                    ActionSearchJumpToTemplateVariable, ActionSearchNextSector,
                    ActionSearchPreviousSector},
                   gCurrentEditor != nullptr);
-    // Commands whose bars and dialogs come later stay off.
-    DisableUnlandedCommands();
 }
 
 void TFormOrvoEd::UpdateProjectActions()

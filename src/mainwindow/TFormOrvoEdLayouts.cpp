@@ -123,13 +123,20 @@ void TFormOrvoEd::CaptureWorkspaceLayout(RWorkspaceLayout &layout)
 
 // ---- Projects and workspaces
 
+int TFormOrvoEd::SaveProjectWorkspace()
+{
+    if (!m_project || !m_project->includeWorkspace || m_project->untitled)
+        return -1;
+    RWorkspaceLayout kept(m_project->GetLayout());
+    CaptureWorkspaceLayout(kept);
+    return WriteWorkspaceFile(kept, RProject::GetWorkspaceFileName(m_project->fileName));
+}
+
 int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
 {
     // 1.
     if (m_project && m_project->includeWorkspace && !m_project->untitled) {
-        RWorkspaceLayout kept(m_project->GetLayout());
-        CaptureWorkspaceLayout(kept);
-        WriteWorkspaceFile(kept, RProject::GetWorkspaceFileName(m_project->fileName));
+        SaveProjectWorkspace();
     } else if (m_lastRunRestored) {
         RWorkspaceLayout kept(LastRunLayout());
         CaptureWorkspaceLayout(kept);

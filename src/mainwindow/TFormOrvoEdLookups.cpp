@@ -10,6 +10,7 @@
 #include "config/RConfig.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
+#include "lang/interp/RCompile.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -139,8 +140,17 @@ void TFormOrvoEd::SyncScrollAllPages(REditOrvo *source, Rint64 dx, Rint64 drows,
         const bool program = page->IsScriptInterface() || page->IsTemplateInterface();
         if (program != scriptKind)
             continue;
-        page->ApplySynchronize(source, dx, drows, false);
+        page->ApplySynchronize(source, dx, drows, scriptKind);
     }
+}
+
+void TFormOrvoEd::SyncResultsScrollAllPages(RResultsGrid *source, int dx, int dy)
+{
+    if (!m_synchronizeTemplate)
+        return;
+    for (int i = 0; i < PageCount(); ++i)
+        if (TFormEdit *page = PageAt(i))
+            page->ApplyGridSynchronize(source, dx, dy);
 }
 
 void TFormOrvoEd::RenameFileBarReferences(const QString &oldName, const QString &newName)
@@ -160,9 +170,28 @@ void TFormOrvoEd::RenameFileBarReferences(const QString &oldName, const QString 
 
 void TFormOrvoEd::ForgetRunTarget(TFormEdit *target)
 {
-    for (int i = 0; i < PageCount(); ++i)
-        if (TFormEdit *page = PageAt(i); page && page->runOnFilePage == target)
+    // A finished program keeps the page it last acted on; once that page
+    // goes, its rows must not read the page or its document. A program
+    // that waits or runs is the worker's: the language's own close clears
+    // what it acted on.
+    const auto forget = [this, target](RCompile *program) {
+        if (!program || program->Page != target || IsRunQueued(program))
+            return;
+        program->Page = nullptr;
+        program->File = nullptr;
+        if (program->TemplatePage == target)
+            program->TemplatePage = nullptr;
+    };
+    for (int i = 0; i < PageCount(); ++i) {
+        TFormEdit *page = PageAt(i);
+        if (!page)
+            continue;
+        if (page->runOnFilePage == target)
             page->runOnFilePage = nullptr;
+        forget(page->templateResults);
+        forget(page->ScriptResults());
+    }
+    forget(m_mainScript);
 }
 
 void TFormOrvoEd::RefreshRecentFileViews()

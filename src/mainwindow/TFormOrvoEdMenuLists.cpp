@@ -185,7 +185,9 @@ void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &tex
             const QString &title = groups->Get(i);
             group = groupByTitle.value(title, nullptr);
             if (!group) {
-                group = new QMenu(title);
+                // Owned by the menu it goes into, so the last fill's groups
+                // go with the window.
+                group = new QMenu(title, menu);
                 group->setProperty(kGroupMenuProperty, true);
                 groupByTitle.insert(title, group);
                 newGroups << group;
@@ -444,9 +446,6 @@ void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
                   P);
     // 2.
     ActionToolsSort->setEnabled(P && !page->IsSortRunning());
-    // Tools whose dialogs land later stay off.
-    UpdateViewStandInActions();
-    DisableUnlandedCommands();
     SetActionChecked(ActionToolsBaseConverter,
                      baseConverterWindow && baseConverterWindow->isVisible());
     // 3.

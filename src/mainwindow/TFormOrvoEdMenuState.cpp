@@ -295,7 +295,6 @@ void TFormOrvoEd::UpdateMenus(bool rebuild)
                              : QStringLiteral("Enter Full Scree&n");
     if (ActionViewFullScreen->text() != full)
         ActionViewFullScreen->setText(full);
-    UpdateViewStandInActions();
 }
 
 void TFormOrvoEd::UpdateFileActions()
@@ -348,8 +347,6 @@ void TFormOrvoEd::UpdateViewActions()
                    ActionFormatDeleteLeftWord, ActionFormatDeleteRightWord,
                    ActionFormatDeleteToEndOfLine},
                   T);
-    // Commands whose bars and dialogs come later stay off.
-    DisableUnlandedCommands();
 }
 
 void TFormOrvoEd::UpdateFileMenuActions()

@@ -26,18 +26,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHash>
 #include <QPointer>
 #include <algorithm>
 
 namespace {
-// Stand-in store of each page's syntax until the page keeps its own.
-QHash<const TFormEdit *, int> &PageSyntaxes()
-{
-    static QHash<const TFormEdit *, int> map;
-    return map;
-}
-
 // A hidden page keeps its updates switched off. The tab group's stacked
 // layout switches updates off and on again over all its pages at every tab
 // change; pages already off are skipped, so a switch costs the same with
@@ -65,7 +57,7 @@ protected:
 
 int TFormOrvoEd::PageSyntax(const TFormEdit *page)
 {
-    return PageSyntaxes().value(page, -1);
+    return page ? page->syntaxId : -1;
 }
 
 QByteArray TFormOrvoEd::NewFileHeader(int kind)
@@ -311,9 +303,6 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     if (highlighting) {
         if (syntax == -1 && page->interfaceId == 11)
             syntax = 5;
-        PageSyntaxes().insert(page, syntax);
-        connect(page, &QObject::destroyed, this,
-                [page] { PageSyntaxes().remove(page); });
         if (syntax > 0)
             page->SetSyntax(syntax, false);
     }

@@ -598,7 +598,15 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                 program->CloseOwnPage = 0;
                 CloseFile(page, true, false, 1);
             }
-            // Project requests wait for the projects piece.
+            // ProjectOpen and ProjectClose of the program, the last one wins.
+            if (program->ProjectRequest) {
+                program->ProjectRequest = 0;
+                const QString name = program->ProjectFileName;
+                if (!name.isEmpty())
+                    OpenProjectOrWorkspace(name);
+                else if (m_project && AskSaveProject() >= 0)
+                    CloseProject(true);
+            }
         } else if (program->TerminateRequested == 2) {
             if (!RMainWindowServices::IsSafeMode())
                 RunExitScripts();

@@ -314,6 +314,14 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             break;
         case RFile::DeviceLogicalDrive:
         case RFile::DevicePhysicalDrive:
+            if (result == R_LOCK_VOLUME_FAILED) {
+                text = QStringLiteral("Could not lock the drive volume for writing.");
+                auto *drive = dynamic_cast<RFileDrive *>(doc);
+                if (drive && !drive->LockVolumeError().isEmpty())
+                    text += QStringLiteral(" The system reports: ") + drive->LockVolumeError() +
+                            QLatin1Char('.');
+                break;
+            }
             text = QStringLiteral("A problem occurred writing to the drive '") + target +
                    QStringLiteral("'. Drive may be read only or another program may be "
                                   "accessing this drive. (") +

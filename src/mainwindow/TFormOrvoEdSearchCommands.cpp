@@ -49,11 +49,6 @@ void TFormOrvoEd::BringDockToFront(QDockWidget *dock)
         ToggleDockPanel(dock, false);
 }
 
-void TFormOrvoEd::DisableUnlandedCommands()
-{
-    // Their bars and dialogs come later; the commands wait for them.
-}
-
 // ---- find and replace
 
 void TFormOrvoEd::on_ActionSearchFind_triggered(bool)

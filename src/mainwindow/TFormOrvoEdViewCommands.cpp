@@ -73,11 +73,6 @@ void TFormOrvoEd::SetWrapColumn(int column)
     UpdateMenus(false);
 }
 
-void TFormOrvoEd::UpdateViewStandInActions()
-{
-    // Every command of the View menu's dialogs has landed.
-}
-
 // ---- addresses and whitespace
 
 void TFormOrvoEd::on_ActionViewAddressesShow_triggered(bool checked)

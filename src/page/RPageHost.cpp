@@ -35,6 +35,20 @@ TFormEdit *RPageHost::FindEditorForFile(const QString &name)
     return nullptr;
 }
 
+void RPageHost::SyncScrollAllPages(REditOrvo *source, Rint64 dx, Rint64 drows, bool programKind)
+{
+    for (TFormEdit *p : OpenPages())
+        if (p)
+            p->ApplySynchronize(source, dx, drows, programKind);
+}
+
+void RPageHost::SyncResultsScrollAllPages(RResultsGrid *source, int dx, int dy)
+{
+    for (TFormEdit *p : OpenPages())
+        if (p)
+            p->ApplyGridSynchronize(source, dx, dy);
+}
+
 void RPageHost::AddNavigationEntry(TFormEdit *page, Rint64 position, int reason)
 {
     if (reason != -1)

@@ -15,7 +15,9 @@
 class QAction;
 class QPoint;
 class RCompile;
+class REditOrvo;
 class RFileInterface;
+class RResultsGrid;
 class TFormEdit;
 
 class RPageHost
@@ -38,6 +40,11 @@ public:
     // Whether a program waits for or runs in the window's run thread: its
     // results are not read while it does.
     virtual bool IsRunActive(const RCompile *) { return false; }
+    // Synchronized scrolling: the other visible pages of the same kind
+    // (program source or not) follow a view's scroll; the template results
+    // grids follow a grid's. The default walks OpenPages itself.
+    virtual void SyncScrollAllPages(REditOrvo *source, Rint64 dx, Rint64 drows, bool programKind);
+    virtual void SyncResultsScrollAllPages(RResultsGrid *source, int dx, int dy);
 
     // ---- calls without answers (recorded by the default)
     virtual void AddNavigationEntry(TFormEdit *page, Rint64 position, int reason);
@@ -46,8 +53,8 @@ public:
     virtual void ClearStatusMessage();
     // Named refreshes of the window: "UpdateStatusPosition", "UpdateMenus",
     // "UpdateViewMenuChecks", "RunTemplate", "UpdateInspector" (caret
-    // moved), "RefreshInspector" (bytes changed),
-    // "FollowCaret", "CheckFileDeleted" and the like.
+    // moved), "RefreshInspector" (bytes changed), "CheckFileDeleted" and
+    // the like. The window's host has a branch for every name sent.
     virtual void Notify(const QString &what, TFormEdit *page);
 
     // ---- back and forward navigation

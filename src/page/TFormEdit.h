@@ -610,6 +610,7 @@ public slots:
     Rint64 PrintBegin(QFont *font, int bytesPerRow, int printWidth);
     Rint64 PrintBegin(QFont *font, int bytesPerRow) { return PrintBegin(font, bytesPerRow, 0); }
     void PrintEnd();
+    int PrintRowWidth();
     Rint64 PrintLine(QPainter *painter, QRect rect, Rint64 line, int wrapRow, Rint64 end);
     int CalculateLineOffset(int rows, Rint64 startLine, int startWrapRow, Rint64 &endLine,
                             int &endWrapRow);

@@ -227,7 +227,6 @@ void TFormEdit::EditorCursorMove()
     RPageHost *host = RPageHost::Get();
     host->Notify(QStringLiteral("UpdateStatusPosition"), this);
     host->Notify(QStringLiteral("UpdateInspector"), this);
-    host->Notify(QStringLiteral("FollowCaret"), this);
     MoveFloatingBookmarksToCaret();
 }
 
@@ -335,10 +334,7 @@ void TFormEdit::EditorSynchronize(Rint64 dx, Rint64 drows, int)
     if (!host->IsSynchronizeOn() || synchronizing)
         return;
     auto *view = qobject_cast<REditOrvo *>(sender());
-    const bool source = IsTemplateInterface() || IsScriptInterface();
-    for (TFormEdit *p : host->OpenPages())
-        if (p)
-            p->ApplySynchronize(view, dx, drows, source);
+    host->SyncScrollAllPages(view, dx, drows, IsTemplateInterface() || IsScriptInterface());
 }
 
 void TFormEdit::ApplySynchronize(REditOrvo *sender, Rint64 dx, Rint64 drows, bool source)
@@ -367,9 +363,7 @@ void TFormEdit::On_GridAuto_horizontalScroll(int value)
     RPageHost *host = RPageHost::Get();
     if (!host->IsSynchronizeTemplateOn() || gridSynchronizing)
         return;
-    for (TFormEdit *p : host->OpenPages())
-        if (p)
-            p->ApplyGridSynchronize(GridAuto, dx, 0);
+    host->SyncResultsScrollAllPages(GridAuto, dx, 0);
 }
 
 void TFormEdit::On_GridAuto_verticalScroll(int value)
@@ -379,9 +373,7 @@ void TFormEdit::On_GridAuto_verticalScroll(int value)
     RPageHost *host = RPageHost::Get();
     if (!host->IsSynchronizeTemplateOn() || gridSynchronizing)
         return;
-    for (TFormEdit *p : host->OpenPages())
-        if (p)
-            p->ApplyGridSynchronize(GridAuto, 0, dy);
+    host->SyncResultsScrollAllPages(GridAuto, 0, dy);
 }
 
 void TFormEdit::ApplyGridSynchronize(RResultsGrid *sender, int dx, int dy)

@@ -9,6 +9,9 @@ RCompile *TFormEdit::GetDisasmCompile()
     if (!ownedDisasmCompile) {
         ownedDisasmCompile = std::make_unique<RCompile>();
         ownedDisasmCompile->Page = this;
+        // Its instructions lie on the page's bytes, as template variables
+        // do: choosing a row selects them.
+        ownedDisasmCompile->RunMode = RUN_TEMPLATE;
     }
     ownedDisasmCompile->File = m_file;
     return ownedDisasmCompile.get();

@@ -199,6 +199,10 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         otherPage->SetColorsDirty(true);
         emit otherPage->onInvalidateRange(compareStart, compareStart + compareSize, 1);
     }
+    // The compare panel lists the records the edit just moved or split.
+    if (compareChanged)
+        RunOnPageThread(
+            [this] { RPageHost::Get()->Notify(QStringLiteral("UpdateCompareResults"), this); });
     RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
     return result;
 }

@@ -119,6 +119,11 @@ void TFormEdit::PrintEnd()
     MainView()->PrintEnd();
 }
 
+int TFormEdit::PrintRowWidth()
+{
+    return MainView()->PrintRowWidth();
+}
+
 Rint64 TFormEdit::PrintLine(QPainter *painter, QRect rect, Rint64 line, int wrapRow, Rint64 end)
 {
     if (!painter)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -197,6 +198,34 @@ int DiskNumberLimit()
 int OpenDevice(const std::string &path, bool write)
 {
     return open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+}
+
+int LockDevice(const std::string &path, int *error)
+{
+    // O_EXCL without O_CREAT claims a block device and means nothing for
+    // other files, whose claim is the lock below.
+    const int fd = open(path.c_str(), O_RDWR | O_EXCL | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = errno;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode)) {
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (error)
+                *error = errno;
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void UnlockDevice(int fd)
+{
+    if (fd >= 0)
+        close(fd);
 }
 
 static int StandInSectorSize(int fd)

@@ -20,6 +20,13 @@ std::string PhysicalDrivePath(int number);
 int DiskNumberLimit();
 // Opens a device (or stand-in) read-only or read-write; -1 on failure.
 int OpenDevice(const std::string &path, bool write);
+// Exclusive use of a device about to be written: a block device is opened
+// exclusively, which the system refuses while it is mounted or held
+// exclusively elsewhere; a stand-in file takes an exclusive lock. Returns
+// the descriptor that holds it (give it to UnlockDevice), or -1 with the
+// system's error number in *error.
+int LockDevice(const std::string &path, int *error);
+void UnlockDevice(int fd);
 // Bytes per sector of an open device; 0 when unknown.
 int SectorSize(int fd);
 // Size in bytes of an open device; -1 when unknown.

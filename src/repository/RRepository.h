@@ -148,6 +148,9 @@ public:
     static bool IsSafeVersion(const QString &version);
 
     QString lastMessage;
+    // Set by a caller that shows a failed update itself: the blocking update
+    // then only leaves its error in lastMessage.
+    bool quietErrors = false;
     int32_t requestState = 0;
     int32_t requestError = 0;
 

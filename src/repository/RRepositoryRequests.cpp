@@ -225,18 +225,21 @@ int RRepository::UpdateFromServer(bool blocking)
     int status = 0;
     const int r = RRepositoryHttp::Request(url, form, MaxDownloadBytes, &reply, &status);
     if (r != 0) {
-        ShowError(RRepositoryHttp::GetErrorText(
+        lastMessage = RRepositoryHttp::GetErrorText(
             r, status,
             QStringLiteral("Could not update the repository. There may be a problem with your "
                            "internet connection or the server may be down. Please ensure that "
                            "any antivirus software or firewall is not blocking Orvo Editor from "
                            "accessing the internet."),
-            QString()));
+            QString());
+        if (!quietErrors)
+            ShowError(lastMessage);
         return r;
     }
     const int u = On_HttpRepositoryUpdateFinished(reply.data(), int(reply.size()));
     if (u < 0) {
-        ShowError(lastMessage);
+        if (!quietErrors)
+            ShowError(lastMessage);
         return u;
     }
     return 0;

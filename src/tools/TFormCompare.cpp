@@ -267,8 +267,8 @@ void TFormCompare::FillFileCombo(QComboBox *combo)
 
 void TFormCompare::LoadFiles(const QString &fileA, const QString &fileB, int, int)
 {
-    // Repository entries: none are listed until the repository client
-    // lands, so ids add nothing here.
+    // The lists hold the open and the recent files; the repository ids
+    // are not used.
     // 1.
     FillFileCombo(ComboFileA);
     FillFileCombo(ComboFileB);

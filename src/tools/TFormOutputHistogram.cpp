@@ -217,11 +217,27 @@ void TFormOutputHistogram::ApplyPaneWidths()
     const int total = width();
     int32_t sizes[3] = {0, 0, 0};
     if (histogramShown && entropyShown) {
-        sizes[0] = s.chartWidth;
-        sizes[1] = s.tableWidth;
+        // The graph needs room for its axes and address labels: a third of
+        // the panel, 320 pixels where the panel allows. The table gives way
+        // first, down to 200; then chart and table shrink together.
+        int chart = std::max(0, s.chartWidth), table = std::max(0, s.tableWidth);
+        const int room = std::max(0, total - 2 * SplitterHistogram->handleWidth());
+        const int wanted = std::min(room / 2, std::max(room / 3, 320));
+        int shortfall = chart + table + wanted - room;
+        if (shortfall > 0) {
+            const int fromTable = std::min(shortfall, std::max(0, table - 200));
+            table -= fromTable;
+            shortfall -= fromTable;
+        }
+        if (shortfall > 0) {
+            const int both = chart + table;
+            const int keep = std::max(0, both - shortfall);
+            chart = both > 0 ? int(Rint64(chart) * keep / both) : 0;
+            table = keep - chart;
+        }
+        sizes[0] = chart;
+        sizes[1] = table;
         sizes[2] = -1;
-        if (s.tableWidth > 200 && s.chartWidth + s.tableWidth >= total)
-            sizes[1] = s.tableWidth - 200;
     } else if (histogramShown) {
         sizes[0] = s.chartWidth;
         sizes[1] = -1;

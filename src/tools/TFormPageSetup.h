@@ -5,8 +5,10 @@
 #include "base/Types.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QRect>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -74,6 +76,9 @@ public:
     static RPageGeometry ComputeGeometry(const RPrinterMetrics &metrics, const int margins[4]);
     void BeginPrint();
     void EndPrint();
+    // The font of the printed rows: while printing, the printer font made
+    // small enough for a hex row to fit the text area; else the printer font.
+    QFont RowFont() const;
     void PaintHeader(QPainter *painter, const QRect &band, int pageIndex, int pages);
     void PaintFooter(QPainter *painter, const QRect &band, int pageIndex, int pages);
 
@@ -84,6 +89,7 @@ public:
     int cachedPage = -1;
     Rint64 cachedStartLine = 0;
     int cachedStartWrapRow = 0;
+    std::optional<QFont> rowFont;
     QLineEdit *insertTarget = nullptr;
 
     // Test seams: printer metrics instead of the printer's, the page the

@@ -11,6 +11,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "tools/RPageSetupSettings.h"
+#include "widgets/RFontFamilies.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -118,15 +119,41 @@ void TFormPageSetup::BeginPrint()
         if (RFile *file = page->GetFile())
             file->ResumeHandle();
         QFont font = PageSetupPrinterFont();
-        page->PrintBegin(&font, PageSetupBytesPerRow(), std::max(1, Geometry().TextWidth()));
+        // A family from another system still prints in columns.
+        SubstituteMissingMonospace(font);
+        const int width = std::max(1, Geometry().TextWidth());
+        const int bytesPerRow = PageSetupBytesPerRow();
+        page->PrintBegin(&font, bytesPerRow, width);
+        // Hex rows do not wrap: a row wider than the text area prints in
+        // a smaller size of the font, so that no column is cut off.
+        for (int tries = 0; tries < 8; ++tries) {
+            const int needed = page->PrintRowWidth();
+            const double size = font.pointSizeF();
+            if (needed <= width || size <= 0)
+                break;
+            double smaller = std::floor(size * width / needed * 2) / 2;
+            if (smaller >= size)
+                smaller = size - 0.5;
+            if (smaller < 2)
+                break;
+            font.setPointSizeF(smaller);
+            page->PrintBegin(&font, bytesPerRow, width);
+        }
+        rowFont = font;
     }
     cachedPage = -1;
 }
 
 void TFormPageSetup::EndPrint()
 {
+    rowFont.reset();
     if (TFormEdit *page = CurrentPrintPage())
         page->PrintEnd();
+}
+
+QFont TFormPageSetup::RowFont() const
+{
+    return rowFont ? *rowFont : PageSetupPrinterFont();
 }
 
 void TFormPageSetup::PaintHeader(QPainter *painter, const QRect &band, int pageIndex, int pages)
@@ -185,7 +212,7 @@ int PrintPage(TFormPageSetup *setup, QPainter *painter, int pageIndex, Rint64 st
     setup->ReadPrinterMetrics();
     const RPageGeometry g = setup->Geometry();
     painter->setFont(PageSetupPrinterFont());
-    setup->lineHeight = painter->fontMetrics().height();
+    setup->lineHeight = QFontMetrics(setup->RowFont(), painter->device()).height();
     if (setup->lineHeight <= 0)
         return -1;
     const double lines = std::floor(double(g.text.bottom() - g.text.top()) / setup->lineHeight);
@@ -228,7 +255,7 @@ int PrintPage(TFormPageSetup *setup, QPainter *painter, int pageIndex, Rint64 st
     const Rint64 startLine = line;
     const int startWrapRow = wrapRow;
     const Rint64 end = start + size;
-    painter->setFont(PageSetupPrinterFont());
+    painter->setFont(setup->RowFont());
     for (int i = 1; i <= perPage; ++i) {
         const QRect row(QPoint(g.text.left(), g.text.top() + (i - 1) * setup->lineHeight),
                         QPoint(g.text.right(), g.text.top() + i * setup->lineHeight - 1));

@@ -142,6 +142,11 @@ public:
     int fillsGroupWidth = 0;
     std::unique_ptr<RTabDragController> dragController;
     QPoint pressPos;
+    // Where the pressed tab sat at the press: Escape puts it back there.
+    int pressIndexAtStart = -1;
+    // Escape during a drag: the tab goes back to its place, and a drag out
+    // of the bar ends with nothing dropped or torn off.
+    void CancelDrag();
     int pendingDropIndex = -1;
 
 public slots:
@@ -164,6 +169,9 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    // Watches the keys for Escape while a tab is held (the focus stays on
+    // the page, so the bar sees no key itself).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

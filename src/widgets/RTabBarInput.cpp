@@ -292,6 +292,10 @@ void RTabBar::mousePressEvent(QMouseEvent *event)
                 d->dragStartPosition = pos;
                 d->lastDragPosition = pos;
             }
+            if (button == Qt::LeftButton) {
+                pressIndexAtStart = d->pressedIndex;
+                qApp->installEventFilter(this);
+            }
         }
         update();
         return;
@@ -350,6 +354,8 @@ void RTabBar::mouseMoveEvent(QMouseEvent *event)
 void RTabBar::mouseReleaseEvent(QMouseEvent *event)
 {
     StartAnimationCheck();
+    qApp->removeEventFilter(this);
+    pressIndexAtStart = -1;
     bool dragEnded = false;
     if (dragController) {
         dragController->Release(event->globalPosition().toPoint());
@@ -385,6 +391,42 @@ void RTabBar::mouseReleaseEvent(QMouseEvent *event)
         d->SetHoveredIndex(-1);
         emit closeTab(clicked);
     }
+}
+
+bool RTabBar::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        (dragController || d->dragInProgress)) {
+        // Taken before any shortcut of the window sees it.
+        event->accept();
+        if (type == QEvent::KeyPress)
+            CancelDrag();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RTabBar::CancelDrag()
+{
+    if (dragController) {
+        dragController->Cancel();
+        dragController.reset();
+    }
+    if (d->dragInProgress)
+        d->FinishDrag();
+    // Slides on the way moved the tab (and its page); it goes back.
+    const int from = d->pressedIndex;
+    if (d->ValidIndex(from) && d->ValidIndex(pressIndexAtStart) && from != pressIndexAtStart)
+        moveTab(from, pressIndexAtStart);
+    // The rest of the press is no drag and no click.
+    d->pressedIndex = -1;
+    d->MoveTabFinished(-1);
+    pressIndexAtStart = -1;
+    qApp->removeEventFilter(this);
+    StartAnimationCheck();
+    update();
 }
 
 void RTabBar::wheelEvent(QWheelEvent *event)

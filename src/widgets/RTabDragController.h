@@ -21,6 +21,9 @@ public:
     // 1 when the pointer is back over the source bar, else 0.
     int Move(const QPoint &globalPos);
     void Release(const QPoint &globalPos);
+    // The drag given up (Escape): the targets are left, nothing is dropped
+    // and nothing torn off.
+    void Cancel() { LeaveTargets(); }
 
     RTabBar *source;
     RTabWidget *targetGroup = nullptr;

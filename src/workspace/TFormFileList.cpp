@@ -8,10 +8,10 @@
 #include "base/ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
 #include "widgets/RTreeView.h"
+#include "workspace/RTreeWorkspace.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,8 +110,7 @@ TFormFileList::TFormFileList(QWidget *parent, Qt::WindowFlags flags) : QDialog(p
 
 QIcon TFormFileList::GetFileIcon(const QString &path)
 {
-    static QFileIconProvider provider;
-    return provider.icon(QFileInfo(path));
+    return RTreeWorkspace::GetFileIcon(path, WORKSPACE_ITEM_OPEN_FILE);
 }
 
 bool TFormFileList::IsChoosing() const

@@ -33,7 +33,7 @@ public:
     QStringList GetCheckedFiles() const;
     bool IsAlwaysKeepForLater() const;
     int GetMode() const { return m_mode; }
-    // Stand-in for the workspace panel's file icon until that panel lands.
+    // The icon the Workspace panel shows for the file.
     static QIcon GetFileIcon(const QString &path);
 
     QCheckBox *CheckAll = nullptr;

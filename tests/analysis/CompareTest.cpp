@@ -184,6 +184,47 @@ TEST(Compare, SynchronizedFindsInsertionDeletionAndChange)
     }
 }
 
+// A few changed bytes are found within the look-ahead: the comparison never
+// reports that it ran out of it, wherever the bytes sit.
+TEST(Compare, FewChangedBytesDoNotReachTheLookAhead)
+{
+    const QByteArray base = RandomBytes(4096, 5);
+    const struct
+    {
+        QList<int> at;
+        const char *what;
+    } cases[] = {
+        {{100, 101}, "two adjacent"},     {{100, 102}, "one apart"},
+        {{100, 3000}, "far apart"},       {{0, 1}, "at the start"},
+        {{4094, 4095}, "at the end"},     {{0, 4095}, "first and last"},
+        {{2000, 2005}, "five apart"},     {{10, 11, 12}, "three in a row"},
+    };
+    for (const auto &tc : cases) {
+        QByteArray changed = base;
+        for (int i : tc.at)
+            changed[i] = char(~changed[i]);
+        RCompare c;
+        ASSERT_EQ(RunCompare(c, COMPARE_SYNCHRONIZE, base, changed), 0) << tc.what;
+        CheckInvariants(c, base, changed);
+        EXPECT_EQ(c.lookAheadReached, 0) << tc.what << " " << ::testing::PrintToString(Records(c));
+        Rint64 differing = 0;
+        for (const Rec &r : Records(c))
+            if (r.type != COMPARE_MATCH)
+                differing += r.sizeA;
+        EXPECT_LE(differing, 8) << tc.what;
+    }
+    // Tiny documents that differ throughout are one difference, found
+    // without running out of the look-ahead either.
+    RCompare c;
+    ASSERT_EQ(RunCompare(c, COMPARE_SYNCHRONIZE, "ab", "cd"), 0);
+    EXPECT_EQ(Records(c), (std::vector<Rec>{{COMPARE_DIFFERENCE, 0, 2, 0, 2}}));
+    EXPECT_EQ(c.lookAheadReached, 0);
+    // Unrelated data longer than the look-ahead does run out of it.
+    ASSERT_EQ(RunCompare(c, COMPARE_SYNCHRONIZE, RandomBytes(3000, 7), RandomBytes(3000, 8), 100),
+              0);
+    EXPECT_EQ(c.lookAheadReached, 1);
+}
+
 TEST(Compare, SynchronizedRandomEditsKeepInvariants)
 {
     for (quint32 seed = 1; seed <= 12; ++seed) {

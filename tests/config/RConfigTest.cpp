@@ -2,7 +2,17 @@
 
 #include "base/RAppServices.h"
 #include "base/text/RFormat.h"
+#include "config/RBookmarksFile.h"
+#include "config/RFileInterface.h"
+#include "config/RNewFileType.h"
+#include "config/RTemplateEntry.h"
+#include "config/records/RCharSetRecord.h"
 #include "config/records/RConverter.h"
+#include "config/records/RCustomMenu.h"
+#include "config/records/RExternalProgram.h"
+#include "config/records/RHighlight.h"
+#include "config/records/RSyntax.h"
+#include "config/records/RToolBarInfo.h"
 
 #include "TestUtil.h"
 
@@ -181,23 +191,39 @@ TEST(RConfigTest, CreateSettingsPublishesTheRecordAndItsFileNames)
     EXPECT_STREQ(buf, "ABh");
 }
 
-TEST(RConfigTest, RecordFreesItsListsThroughInstalledFunctions)
+namespace {
+int g_charSetsDeleted = 0;
+struct CountedCharSet : RCharSetRecord
 {
-    static int freed;
-    freed = 0;
-    auto saved = RConfigOwned<RCharSetRecord>::Free;
-    RConfigOwned<RCharSetRecord>::Free = [](RCharSetRecord *) { ++freed; };
-    // A test run before may have installed the converters' function.
-    auto savedConverters = RConfigOwned<RConverter>::Free;
-    RConfigOwned<RConverter>::Free = nullptr;
-    int a = 0, b = 0;
+    ~CountedCharSet() override { ++g_charSetsDeleted; }
+};
+} // namespace
+
+// Every list deletes its records, whichever code made them: a leak of any
+// other list shows in the sanitized run, the char sets are counted here.
+TEST(RConfigTest, RecordDeletesTheRecordsOfEveryList)
+{
+    g_charSetsDeleted = 0;
     {
         RConfig c;
-        c.CharSets.Append(&a);
-        c.CharSets.Append(&b);
-        c.Converters.Append(&a); // no freeing function: left alone
+        c.CharSets.Append(new CountedCharSet);
+        c.CharSets.Append(new CountedCharSet);
+        c.BookmarkFiles.Append(new RBookmarkFile);
+        c.FileInterfaces.Append(new RFileInterface);
+        c.Templates.Append(new RTemplateEntry);
+        c.TemplatePermissions.Append(new RPermission);
+        c.ExternalTools.Append(new RExternalProgram);
+        c.Scripts.Append(new RScriptRecord);
+        c.Converters.Append(new RConverter);
+        c.Highlights.Append(new RHighlight);
+        c.Syntaxes.Append(new RSyntax);
+        c.Shortcuts.Append(new RShortcutRecord);
+        c.Toolbars.Append(new RToolBarInfo);
+        c.NewFileTypes.Append(new RNewFileType);
+        auto *menu = new RCustomMenu;
+        menu->NewItem(0, QStringLiteral("Sub"), menu->NewItem(0, QStringLiteral("Top"), nullptr));
+        c.CustomMenus.Append(menu);
+        c.FileStates = new RFileSettingsList;
     }
-    EXPECT_EQ(freed, 2);
-    RConfigOwned<RCharSetRecord>::Free = saved;
-    RConfigOwned<RConverter>::Free = savedConverters;
+    EXPECT_EQ(g_charSetsDeleted, 2);
 }

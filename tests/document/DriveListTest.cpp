@@ -14,10 +14,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -245,14 +249,20 @@ QString RunDriveTool(const QString &program, const QStringList &args)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// Whether this machine lets the tests attach loop devices.
+bool LoopDevicesAllowed()
+{
+    return geteuid() == 0 && QFile::exists(QStringLiteral("/dev/loop-control")) &&
+           !QStandardPaths::findExecutable(QStringLiteral("losetup")).isEmpty();
+}
+
 } // namespace
 
 // A real loop device: its sector size and count as the kernel has them, and
 // an ext4 volume on it with the totals statvfs gives.
 TEST(DriveList, ALoopDeviceAndItsVolume)
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/loop-control")) ||
-        QStandardPaths::findExecutable(QStringLiteral("losetup")).isEmpty())
+    if (!LoopDevicesAllowed())
         GTEST_SKIP() << "needs root, /dev/loop-control and losetup";
     orvotest::TempDir dir;
     const QString image = dir.file(QStringLiteral("disk.img"));
@@ -311,4 +321,96 @@ TEST(DriveList, ALoopDeviceAndItsVolume)
     EXPECT_EQ(volume->totalBytes, Rint64(fs.f_frsize) * Rint64(fs.f_blocks));
     EXPECT_EQ(volume->freeBytes, Rint64(fs.f_frsize) * Rint64(fs.f_bfree));
     EXPECT_EQ(volume->sectorSize, 4096);
+}
+
+namespace {
+
+// Saves one changed byte of a drive document in place; the result.
+int SaveOneByte(RFile *drive, Rint64 at, uint8_t value)
+{
+    if (drive->OverwriteBytes(at, 1, &value, -1, RFile::UndoSingle) != 1)
+        return -1000;
+    return drive->SaveInPlace(QString(), nullptr);
+}
+
+QByteArray DiskBytes(const QString &path, qint64 at, qint64 count)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(at))
+        return QByteArray();
+    return f.read(count);
+}
+
+} // namespace
+
+// Writing a drive in place holds it exclusively: a stand-in that another
+// holder has locked refuses with the system's reason and keeps its bytes;
+// once free, the save goes through and leaves no lock behind.
+TEST(DriveLock, AStandInHeldElsewhereRefusesTheSave)
+{
+    orvotest::TempDir dir;
+    const QString image = dir.file(QStringLiteral("disk.img"));
+    WriteText(image, QByteArray(8 * 512, 'd'));
+    RDrives::SetStandIn(0, image.toStdString(), 512);
+    std::unique_ptr<RFile> drive(NewFileObject(0, RFile::DevicePhysicalDrive));
+    ASSERT_EQ(drive->Open(FormatPhysicalDriveName(QStringLiteral("0")), false), 0);
+
+    const int holder = open(image.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(SaveOneByte(drive.get(), 100, 'x'), R_LOCK_VOLUME_FAILED);
+    EXPECT_EQ(static_cast<RFileDrive *>(drive.get())->LockVolumeError(),
+              QString::fromLocal8Bit(strerror(EWOULDBLOCK)));
+    EXPECT_EQ(DiskBytes(image, 100, 1), QByteArray("d"));
+
+    close(holder);
+    EXPECT_EQ(drive->SaveInPlace(QString(), nullptr), 0);
+    EXPECT_EQ(DiskBytes(image, 100, 1), QByteArray("x"));
+    const int after = open(image.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0) << "the save let go of its lock";
+    close(after);
+    drive.reset();
+    RDrives::ClearStandIns();
+}
+
+// The same on a real loop device: an exclusive claim elsewhere (as a mount
+// or a partitioning tool holds) refuses the save; without one it writes.
+TEST(DriveLock, ALoopDeviceClaimedElsewhereRefusesTheSave)
+{
+    if (!LoopDevicesAllowed())
+        GTEST_SKIP() << "needs root, /dev/loop-control and losetup";
+    orvotest::TempDir dir;
+    const QString image = dir.file(QStringLiteral("disk.img"));
+    WriteText(image, QByteArray(1 << 20, 'd'));
+    const QString loop = RunDriveTool(QStringLiteral("losetup"), {"--find", "--show", image});
+    if (loop.isEmpty())
+        GTEST_SKIP() << "losetup could not attach a loop device here";
+    struct Detach
+    {
+        QString loop;
+        ~Detach() { RunDriveTool(QStringLiteral("losetup"), {"-d", loop}); }
+    } detach{loop};
+
+    RList *disks = EnumeratePhysicalDrives();
+    int number = -1;
+    for (int i = 0; i < disks->Count; ++i) {
+        const auto *d = static_cast<const PhysicalDriveInfo *>(disks->Items[i]);
+        if (QString::fromUtf16(d->device) == loop)
+            number = d->number;
+    }
+    FreeDriveList(disks, true);
+    ASSERT_GE(number, 0) << loop.toStdString();
+    std::unique_ptr<RFile> drive(NewFileObject(0, RFile::DevicePhysicalDrive));
+    ASSERT_EQ(drive->Open(FormatPhysicalDriveName(QString::number(number)), false), 0);
+
+    const int claim = open(loop.toLocal8Bit().constData(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    ASSERT_GE(claim, 0);
+    EXPECT_EQ(SaveOneByte(drive.get(), 4096, 'x'), R_LOCK_VOLUME_FAILED);
+    EXPECT_EQ(static_cast<RFileDrive *>(drive.get())->LockVolumeError(),
+              QString::fromLocal8Bit(strerror(EBUSY)));
+    close(claim);
+    EXPECT_EQ(drive->SaveInPlace(QString(), nullptr), 0);
+    drive.reset();
+    RunDriveTool(QStringLiteral("sync"), {});
+    EXPECT_EQ(DiskBytes(loop, 4096, 1), QByteArray("x"));
 }

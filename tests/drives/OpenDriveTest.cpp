@@ -15,7 +15,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <memory>
 #include <mutex>
 
@@ -258,4 +263,37 @@ TEST_F(OpenDriveTest, TheCommandOpensTheChoiceOrAsksToRestart)
     EXPECT_FALSE(questions.isEmpty());
     EXPECT_EQ(GetRestartMode(), 0);
     EXPECT_EQ(PageCount(), 2);
+}
+
+// Saving a drive that another holder has locked says so in the system's
+// words and writes nothing; freed, the same save writes.
+TEST_F(OpenDriveTest, SavingADriveHeldElsewhereSaysWhyAndWritesNothing)
+{
+    const QString disk = MakeFile(QStringLiteral("held.img"), QByteArray(8 * 512, 'h'));
+    RDrives::SetStandIn(0, disk.toStdString(), 512);
+    TFormEdit *page = Open(QStringLiteral("Physical Drive 0:"));
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->GetFile()->IsReadOnly());
+    const uint8_t byte = 'z';
+    ASSERT_EQ(page->GetFile()->OverwriteBytes(3, 1, &byte, -1, RFile::UndoSingle), 1);
+
+    const int holder = open(disk.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    w->ActionFileSave->trigger();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Could not lock the drive volume for writing. "
+                                                 "The system reports: ") +
+                                  QString::fromLocal8Bit(strerror(EWOULDBLOCK)) +
+                                  QLatin1Char('.')});
+    EXPECT_TRUE(page->GetFile()->IsModified());
+    QFile f(disk);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(8), QByteArray("hhhhhhhh"));
+
+    close(holder);
+    errors.clear();
+    w->ActionFileSave->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    f.seek(0);
+    EXPECT_EQ(f.read(8), QByteArray("hhhzhhhh"));
 }

@@ -1,8 +1,9 @@
 // Tabs dragged by the user keep label and page together: after the last of
 // four tabs is dragged to the front, each tab shows the document it names,
 // typing and saving reach that document, and Ctrl+W closes the one its
-// label names; a tab dragged out of every window goes to a floating window
-// with its document.
+// label names. Tabs dragged to another group, into a floating window, out
+// of every window, onto their own group, or let go with Escape keep every
+// document open and on its own tab.
 #include "E2eSession.h"
 
 namespace {
@@ -11,6 +12,12 @@ namespace {
 // so equal widths, from the window's left edge (title-bar row at y 19).
 constexpr int kTabY = 19;
 const int kTabCentre[] = {75, 155, 233, 310};
+// In the right-hand band of the group's page area: a drop there makes a
+// new group to the right, whose tabs then start at x 470 of the title bar.
+const QPoint kSplitRight(880, 400);
+const int kRightGroupTabCentre[] = {508, 586};
+// Inside the group's page area, clear of its bands.
+const QPoint kOwnPage(400, 400);
 
 QRegularExpression Title(const QString &name, bool modified = false)
 {
@@ -41,6 +48,56 @@ protected:
     {
         session->click(kTabCentre[place], kTabY);
         return session->waitForActiveTitle(Title(name));
+    }
+
+    // Every tab of the main window from the left names the page it shows.
+    void ExpectTabs(const QStringList &names)
+    {
+        for (int place = 0; place < names.size(); ++place)
+            EXPECT_TRUE(Show(place, names[place])) << "place " << place;
+    }
+
+    // Types a letter at the start of the page shown and saves it: the named
+    // file gets the letter in front.
+    void TypeAndSave(const QString &name, const QString &letter, int number)
+    {
+        E2eSession &s = *session;
+        s.key(QStringLiteral("ctrl+Home"));
+        s.type(letter);
+        s.key(QStringLiteral("ctrl+s"));
+        EXPECT_TRUE(s.waitForFile(s.file(name), (letter + QStringLiteral("file %1\n").arg(number))
+                                                    .toUtf8()))
+            << name;
+    }
+
+    // A press on a tab, the pointer along the points (relative to the main
+    // window), Escape while the button is still down, then the release.
+    bool DragWithEscape(QPoint from, const QList<QPoint> &via)
+    {
+        const QPoint origin = session->mainGeometry().topLeft();
+        QStringList args{QStringLiteral("mousemove"), QString::number(origin.x() + from.x()),
+                         QString::number(origin.y() + from.y()), QStringLiteral("mousedown"),
+                         QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.15")};
+        const auto moveTo = [&](QPoint p) {
+            args << QStringLiteral("mousemove") << QString::number(origin.x() + p.x())
+                 << QString::number(origin.y() + p.y()) << QStringLiteral("sleep")
+                 << QStringLiteral("0.05");
+        };
+        QPoint at = from;
+        for (const QPoint &to : via) {
+            for (int i = 1; i <= 8; ++i)
+                moveTo(at + (to - at) * i / 8);
+            at = to;
+        }
+        args << QStringLiteral("key") << QStringLiteral("Escape") << QStringLiteral("sleep")
+             << QStringLiteral("0.15");
+        // Past the drag-out zone again after Escape: nothing may start.
+        moveTo(at + QPoint(40, 30));
+        args << QStringLiteral("sleep") << QStringLiteral("0.15") << QStringLiteral("mouseup")
+             << QStringLiteral("1");
+        int code = -1;
+        session->tool(QStringLiteral("xdotool"), args, &code, 30000);
+        return code == 0;
     }
 
     std::unique_ptr<E2eSession> session;
@@ -98,6 +155,87 @@ TEST_F(TabsE2e, TabDraggedOutOfEveryWindowTakesItsDocumentToAFloatingWindow)
     for (int place = 0; place < left.size(); ++place)
         EXPECT_TRUE(Show(place, left[place])) << "place " << place;
     EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a1.txt"))), "file 1\n");
+}
+
+TEST_F(TabsE2e, TabsDraggedToAnotherGroupTakeTheirDocumentsAlong)
+{
+    E2eSession &s = *session;
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    // a4 dropped on the right-hand band: a new group beside the first.
+    ASSERT_TRUE(s.drag(QPoint(kTabCentre[3], kTabY), kSplitRight));
+    s.click(kRightGroupTabCentre[0], kTabY);
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    // a1 dragged from the first group's tabs to the empty stretch after the
+    // second group's tab (a release over the title bar's bare caption).
+    ASSERT_TRUE(s.drag(QPoint(kTabCentre[0], kTabY), QPoint(640, kTabY)));
+    s.click(kRightGroupTabCentre[1], kTabY);
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a1.txt"))));
+    TypeAndSave(QStringLiteral("a1.txt"), QStringLiteral("Z"), 1);
+
+    ExpectTabs({QStringLiteral("a2.txt"), QStringLiteral("a3.txt")});
+    TypeAndSave(QStringLiteral("a3.txt"), QStringLiteral("W"), 3);
+    s.click(kRightGroupTabCentre[0], kTabY);
+    EXPECT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    s.click(kRightGroupTabCentre[1], kTabY);
+    EXPECT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a1.txt"))));
+    EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a2.txt"))), "file 2\n");
+    EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a4.txt"))), "file 4\n");
+}
+
+TEST_F(TabsE2e, TabDroppedIntoAFloatingGroupJoinsIt)
+{
+    E2eSession &s = *session;
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    const QRect main = s.mainGeometry();
+    ASSERT_TRUE(s.dragAbs(main.topLeft() + QPoint(kTabCentre[1], kTabY),
+                          QPoint(main.right() + 150, main.bottom() + 120)));
+    const quint64 floating =
+        s.waitForWindow(QRegularExpression(QStringLiteral("Orvo Editor - a2\\.txt$")));
+    ASSERT_NE(floating, 0u);
+
+    // a3 dropped on the floating window's page, where the main window does
+    // not cover it and clear of the group's split bands.
+    const QRect box = s.windowGeometry(floating);
+    const QPoint drop((main.right() + box.right() - 100) / 2, box.center().y());
+    ASSERT_TRUE(drop.x() > main.right() && drop.x() < box.right() - 100) << "no room";
+    ASSERT_TRUE(s.dragAbs(main.topLeft() + QPoint(kTabCentre[1], kTabY), drop));
+    EXPECT_TRUE(s.waitForTitle(QRegularExpression(QStringLiteral("Orvo Editor - a3\\.txt$"))));
+    s.clickAbs(drop.x(), drop.y());
+    TypeAndSave(QStringLiteral("a3.txt"), QStringLiteral("V"), 3);
+
+    ExpectTabs({QStringLiteral("a1.txt"), QStringLiteral("a4.txt")});
+    EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a2.txt"))), "file 2\n");
+}
+
+TEST_F(TabsE2e, TabDroppedOnItsOwnGroupKeepsEveryDocumentOnItsTab)
+{
+    E2eSession &s = *session;
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    ASSERT_TRUE(s.drag(QPoint(kTabCentre[1], kTabY), kOwnPage));
+    EXPECT_TRUE(s.waitForTitle(QRegularExpression(QStringLiteral("Orvo Editor - a2\\.txt$"))));
+    TypeAndSave(QStringLiteral("a2.txt"), QStringLiteral("T"), 2);
+    ExpectTabs({QStringLiteral("a1.txt"), QStringLiteral("a3.txt"), QStringLiteral("a4.txt")});
+}
+
+TEST_F(TabsE2e, EscapeDuringADragPutsTheTabBack)
+{
+    E2eSession &s = *session;
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    // Out of the bar and over the desktop: let go with Escape, no tear-off.
+    const QRect main = s.mainGeometry();
+    ASSERT_TRUE(DragWithEscape(QPoint(kTabCentre[1], kTabY),
+                               {kOwnPage, QPoint(main.width() + 60, main.height() + 40)}));
+    // Within the bar, past two tabs: back to its place.
+    ASSERT_TRUE(DragWithEscape(QPoint(kTabCentre[3], kTabY), {QPoint(kTabCentre[1], kTabY)}));
+    const QStringList titles = s.windowTitles();
+    EXPECT_EQ(titles.size(), 1) << titles.join(QStringLiteral(" | "));
+    ExpectTabs({QStringLiteral("a1.txt"), QStringLiteral("a2.txt"), QStringLiteral("a3.txt"),
+                QStringLiteral("a4.txt")});
+    TypeAndSave(QStringLiteral("a4.txt"), QStringLiteral("U"), 4);
 }
 
 } // namespace

@@ -12,9 +12,17 @@
 #include "widgets/RTabBar.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTableView.h"
+#include "config/RTemplateEntry.h"
+#include "repository/RRepository.h"
+#include "repository/RRepositoryEntry.h"
+#include "workspace/RProject.h"
+#include "workspace/RTreeWorkspace.h"
+#include "workspace/TFormWorkspace.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -250,6 +258,64 @@ TEST_F(ApplyOptionsTest, ApplyingOptionsReachesEveryWindow)
     if (RLineIndex *index = page->GetLineIndex())
         EXPECT_EQ(index->GetLongLineLength(), 3000);
     EXPECT_EQ(gCurrentEditor, page);
+}
+
+} // namespace
+
+namespace {
+
+// The Workspace tree shows the sections the options keep, and an open
+// project that keeps its workspace has it written.
+TEST_F(ApplyOptionsTest, ApplyingOptionsRefreshesTheTreesAndSavesTheProjectWorkspace)
+{
+    ASSERT_TRUE(w->WorkspacePanel());
+    RTreeWorkspace *tree = w->WorkspacePanel()->Tree();
+    ASSERT_TRUE(tree->Header(2));
+    ASSERT_FALSE(tree->Header(2)->isHidden());
+    const QString project =
+        MakeFile("p.1pj", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<_orvoeditor_project version=\"1.0\">\n"
+                          " <include_workspace>true</include_workspace>\n"
+                          "</_orvoeditor_project>\n");
+    ASSERT_EQ(w->OpenProjectOrWorkspace(project), 0);
+    const QString workspace = RProject::GetWorkspaceFileName(project);
+    QFile::remove(workspace);
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("in.bin"), QByteArray("abc"))));
+
+    config.WorkspaceShowFavorite = 0;
+    w->ApplyOptionsToWindow();
+    EXPECT_TRUE(tree->Header(2)->isHidden());
+    EXPECT_TRUE(QFile::exists(workspace));
+    w->CloseProject(false);
+}
+
+// A template the options added from the repository shows as installed there.
+TEST_F(ApplyOptionsTest, ApplyingOptionsRecomputesTheRepositoryStates)
+{
+    // The window's own repository, as start-up attaches it.
+    RRepository owned;
+    RRepository *repo = &owned;
+    w->AttachRepository(repo);
+    QDir().mkpath(QFileInfo(repo->GetIndexFileName(true)).absolutePath());
+    QFile index(repo->GetIndexFileName(true));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template><id>7</id>"
+                "<filename>zq.bt</filename><version>1.0</version></template>\n");
+    index.close();
+    repo->LoadIndex();
+    RRepositoryEntry *entry = repo->FindEntry(7, true);
+    ASSERT_TRUE(entry);
+    ASSERT_FALSE(entry->flags & REPOS_FLAG_INSTALLED);
+
+    auto *t = new RTemplateEntry;
+    t->name = QStringLiteral("zq");
+    t->fileName = QStringLiteral("zq.bt");
+    t->repositoryId = 7;
+    config.Templates.Append(t);
+    w->ApplyOptionsToWindow();
+    EXPECT_TRUE(entry->flags & REPOS_FLAG_INSTALLED);
+    QFile::remove(repo->GetIndexFileName(true));
+    w->AttachRepository(nullptr);
 }
 
 } // namespace

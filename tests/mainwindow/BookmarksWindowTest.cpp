@@ -10,6 +10,8 @@
 #include "results/RTemplateView.h"
 #include "results/TFormAddBookmark.h"
 #include "results/TFormBookmarks.h"
+#include "workspace/RTreeWorkspace.h"
+#include "workspace/TFormWorkspace.h"
 
 #include <QDockWidget>
 
@@ -121,6 +123,37 @@ TEST(BookmarksPanelDocking, AllowDockingIsShownChangedKeptAndApplied)
     panel->ActionAllowDocking->trigger();
     EXPECT_EQ(g.main->DockBookmarks->allowedAreas(), Qt::AllDockWidgetAreas);
     EXPECT_EQ(TFormBookmarks::State().dockable, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A page's first bookmark and its last one reach the Workspace panel's
+// Bookmarked Files branch.
+TEST_F(BookmarksWindowTest, TheWorkspaceListsTheFilesWithBookmarks)
+{
+    config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
+    TFormEdit *a = Open(MakeFile(QStringLiteral("marked.bin"), QByteArray(64, 'm')));
+    ASSERT_TRUE(a && w->WorkspacePanel());
+    QTreeWidgetItem *branch = w->WorkspacePanel()->Tree()->Header(4);
+    ASSERT_TRUE(branch);
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < branch->childCount(); ++i)
+            out << branch->child(i)->text(0);
+        return out;
+    };
+    ASSERT_TRUE(names().isEmpty());
+    a->SetSelection(4, 2, 1);
+    w->ToggleBookmarkCommand();
+    ASSERT_EQ(Count(a), 1);
+    EXPECT_EQ(names().size(), 1);
+    a->SetSelection(4, 0, 1);
+    a->SetCursorPosition(4, 0);
+    w->ToggleBookmarkCommand();
+    EXPECT_EQ(Count(a), 0);
+    EXPECT_TRUE(names().isEmpty());
 }
 
 } // namespace

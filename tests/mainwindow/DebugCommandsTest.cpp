@@ -1,22 +1,19 @@
 // A debug session driven from the Debug menu over a small script: a
 // breakpoint, a step, continue to the end, and a stop of a paused run; the
 // panels follow the paused program.
-#include "FileTestSupport.h"
+#include "DebugWindowTestSupport.h"
 
 #include "lang/interp/RBreakpoints.h"
-#include "lang/interp/RCompileThread.h"
-#include "lang/interp/RDebugState.h"
 #include "results/RTemplateView.h"
 #include "results/TFormBreakpoints.h"
-#include "results/TFormCallStack.h"
 #include "results/TFormWatches.h"
 #include "results/TFormOutput.h"
 
 namespace {
 
-using mwtest::MainWindowTest;
+using mwtest::DebugWindowTest;
 
-class DebugCommandsTest : public MainWindowTest
+class DebugCommandsTest : public DebugWindowTest
 {
 protected:
     TFormEdit *script = nullptr;
@@ -32,23 +29,6 @@ protected:
         ASSERT_TRUE(script && script->IsScriptInterface());
         w->SetCurrentFile(script, true);
         w->UpdateDebugActions();
-    }
-    // Waits for a stop and for the window to take it in.
-    bool WaitForStop(int line)
-    {
-        const bool stopped = QTest::qWaitFor(
-            [&] {
-                return w->DebugState()->IsPaused() && w->CallStackPanel()->Program() != nullptr;
-            },
-            20000);
-        return stopped && w->DebugState()->GetLine() == line;
-    }
-    void WaitForEnd()
-    {
-        RCompileThread *thread = w->EnsureRunThread();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000));
-        QCoreApplication::processEvents();
     }
     QString WatchValue() { return w->WatchesPanel()->GridWatches->GetCellText(1, 0); }
 };

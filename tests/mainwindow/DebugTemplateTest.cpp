@@ -1,13 +1,10 @@
 // Debugging a PNG template over a small PNG: paused at a breakpoint, the
 // panels show the variables declared so far and the watches read them;
 // stopping leaves the template's page as it was.
-#include "FileTestSupport.h"
+#include "DebugWindowTestSupport.h"
 
 #include "lang/interp/RBreakpoints.h"
-#include "lang/interp/RCompileThread.h"
-#include "lang/interp/RDebugState.h"
 #include "results/RTemplateView.h"
-#include "results/TFormCallStack.h"
 #include "results/TFormQuickWatch.h"
 #include "results/TFormVariables.h"
 #include "results/TFormWatches.h"
@@ -21,6 +18,7 @@
 
 namespace {
 
+using mwtest::DebugWindowTest;
 using mwtest::MainWindowTest;
 
 // Signature, a 13-byte header chunk and the end chunk.
@@ -37,7 +35,7 @@ QByteArray PngTemplate()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class DebugTemplateTest : public MainWindowTest
+class DebugTemplateTest : public DebugWindowTest
 {
 protected:
     TFormEdit *target = nullptr;
@@ -45,14 +43,8 @@ protected:
 
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        DebugWindowTest::SetUp();
         RTemplateView::InstallAsPageGrid();
-    }
-    void TearDown() override
-    {
-        if (w && w->DebugState() && w->DebugState()->IsPaused())
-            w->StopDebugging();
-        MainWindowTest::TearDown();
     }
 
     // Opens the PNG and the template (running on it) with breakpoints on
@@ -83,22 +75,6 @@ protected:
             if (lines[i].trimmed().startsWith(text))
                 return i;
         return -1;
-    }
-    bool WaitForStop(int line)
-    {
-        const bool stopped = QTest::qWaitFor(
-            [&] {
-                return w->DebugState()->IsPaused() && w->CallStackPanel()->Program() != nullptr;
-            },
-            20000);
-        return stopped && w->DebugState()->GetLine() == line;
-    }
-    void WaitForEnd()
-    {
-        RCompileThread *thread = w->EnsureRunThread();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000));
-        QCoreApplication::processEvents();
     }
     // Name -> (value, type) of the top-level rows of a results view.
     static QMap<QString, QPair<QString, QString>> Rows(RTemplateView *view)
@@ -167,8 +143,7 @@ TEST_F(DebugTemplateTest, PausedTemplateShowsItsVariablesAndWatchesReadThem)
     const int printLine = LineOf(text, "Printf(");
     for (int i = 0; i < 3 && w->DebugState()->GetLine() != printLine; ++i) {
         w->ActionDebugContinue->trigger();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return w->DebugState()->IsPaused() && w->CallStackPanel()->Program(); }, 20000));
+        ASSERT_TRUE(WaitForPause());
     }
     ASSERT_EQ(w->DebugState()->GetLine(), printLine);
     EXPECT_EQ(Watch(QStringLiteral("chunk[0].length")), "13");

@@ -59,11 +59,6 @@ protected:
     {
         MainWindowTest::SetUp();
         config.ShowStartupAllClosed = 0;
-        RConfigOwned<RHighlight>::Free = [](RHighlight *p) { delete p; };
-        RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
-        RConfigOwned<RExternalProgram>::Free = [](RExternalProgram *p) { delete p; };
-        RConfigOwned<RToolBarInfo>::Free = [](RToolBarInfo *p) { delete p; };
-        RConfigOwned<RShortcutRecord>::Free = [](RShortcutRecord *p) { delete p; };
         frame->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
     }

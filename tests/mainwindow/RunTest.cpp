@@ -14,6 +14,7 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "widgets/RDialogConnect.h"
 #include "results/TFormOutput.h"
+#include "workspace/RProject.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -131,6 +132,49 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
                                 QStringLiteral("' on '") + page->GetFileName()))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Template executed successfully.")));
+}
+
+// A script page keeps the page its last run acted on; closing that page
+// leaves the script's program with no page or document to read, and its
+// Run on File target forgotten.
+TEST_F(RunTest, ClosingTheTargetClearsItFromTheScriptThatRanOnIt)
+{
+    TFormEdit *target = Open(MakeFile(QStringLiteral("target.bin"), QByteArray(16, 'x')));
+    const QString script = MakeFile(QStringLiteral("on.1sc"), "Printf(\"%d\\n\", FileSize());\n");
+    TFormEdit *source = Open(script);
+    ASSERT_TRUE(target && source);
+    ASSERT_EQ(w->RunScriptOrTemplate(1, target, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    RCompile *program = source->ScriptResults();
+    ASSERT_TRUE(program);
+    ASSERT_EQ(program->Page, target);
+    ASSERT_EQ(source->runOnFilePage, target);
+
+    SetNoWarningsMode(true);
+    ASSERT_EQ(w->CloseFile(target, true, false, 1), 1);
+    EXPECT_EQ(source->runOnFilePage, nullptr);
+    EXPECT_EQ(program->Page, nullptr);
+    EXPECT_EQ(program->File, nullptr);
+}
+
+// ProjectOpen and ProjectClose take effect when the script has ended.
+TEST_F(RunTest, AScriptOpensAndClosesAProjectAfterItsRun)
+{
+    const QString project =
+        MakeFile(QStringLiteral("s.1pj"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<_orvoeditor_project version=\"1.0\">\n"
+                                          "</_orvoeditor_project>\n");
+    const QString open = MakeFile(QStringLiteral("open.1sc"),
+                                  QStringLiteral("ProjectOpen(\"%1\");\n").arg(project).toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, nullptr, open, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    ASSERT_TRUE(w->CurrentProject());
+    EXPECT_EQ(w->CurrentProject()->fileName, project);
+
+    const QString close = MakeFile(QStringLiteral("close.1sc"), "ProjectClose();\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, nullptr, close, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_FALSE(w->CurrentProject());
 }
 
 TEST_F(RunTest, AFailingTemplateSetsTheRunErrorAndShowsNoSuccess)

@@ -6,15 +6,19 @@
 
 #include "config/RTemplateEntry.h"
 #include "editor/REditOrvo.h"
+#include "editor/RMiniMap.h"
 #include "editor/RScrollBarEdit.h"
 #include "editor/TFormVisualize.h"
 #include "find/TFormFindBar.h"
+#include "find/TFormOutputFind.h"
 #include "mainwindow/TFormStartup.h"
 #include "mainwindow/TFormWindowList.h"
+#include "widgets/RDockHeader.h"
 #include "widgets/RFloatingDockWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 using mwtest::MainWindowTest;
@@ -195,29 +199,41 @@ TEST_F(WindowMenuTest, SynchronizeTogglesWithItsCheckMark)
 }
 
 // The menu's flag reaches the pages: with Synchronize on, scrolling the
-// current page moves the page shown beside it; off, it stays.
+// current page moves the page shown beside it, template sources as well as
+// data; off, it stays. Both go through the window's own broadcast.
 TEST_F(WindowMenuTest, SynchronizeScrollsThePageBesideTheCurrentOne)
 {
     QByteArray lines;
     for (int i = 0; i < 400; ++i)
-        lines += "line\n";
-    TFormEdit *left = Open(MakeFile(QStringLiteral("left.txt"), lines));
-    TFormEdit *right = Open(MakeFile(QStringLiteral("right.txt"), lines));
-    ASSERT_TRUE(left && right);
-    w->ActionWindowsVerticalTabGroup->trigger();
-    ASSERT_NE(left->GetTabWidget(), right->GetTabWidget());
-    QApplication::processEvents();
-    ASSERT_TRUE(left->isVisible() && right->isVisible());
-    ASSERT_EQ(gCurrentEditor, right);
+        lines += "int line;\n";
+    for (const QString &ext : {QStringLiteral(".txt"), QStringLiteral(".bt")}) {
+        SCOPED_TRACE(ext.toStdString());
+        SetNoWarningsMode(true);
+        w->CloseAllFiles(false, false);
+        TFormEdit *left = Open(MakeFile(QStringLiteral("left") + ext, lines));
+        TFormEdit *right = Open(MakeFile(QStringLiteral("right") + ext, lines));
+        ASSERT_TRUE(left && right);
+        const bool program = ext == QStringLiteral(".bt");
+        ASSERT_EQ(right->IsTemplateInterface(), program);
+        w->ActionWindowsVerticalTabGroup->trigger();
+        ASSERT_NE(left->GetTabWidget(), right->GetTabWidget());
+        QApplication::processEvents();
+        ASSERT_TRUE(left->isVisible() && right->isVisible());
+        ASSERT_EQ(gCurrentEditor, right);
 
-    w->ActionWindowsSynchronize->trigger();
-    right->MainView()->ScrollRows(10);
-    EXPECT_EQ(right->MainView()->topLine, 10);
-    EXPECT_EQ(left->MainView()->topLine, 10);
+        w->ActionWindowsSynchronize->trigger();
+        right->MainView()->ScrollRows(10);
+        EXPECT_EQ(right->MainView()->topLine, 10);
+        EXPECT_EQ(left->MainView()->topLine, 10);
+        w->SyncScrollAllPages(right->MainView(), 0, 5, program);
+        EXPECT_EQ(left->MainView()->topLine, 15);
 
-    w->ActionWindowsSynchronize->trigger();
-    right->MainView()->ScrollRows(5);
-    EXPECT_EQ(left->MainView()->topLine, 10);
+        w->ActionWindowsSynchronize->trigger();
+        right->MainView()->ScrollRows(5);
+        EXPECT_EQ(left->MainView()->topLine, 15);
+        w->SyncScrollAllPages(right->MainView(), 0, 5, program);
+        EXPECT_EQ(left->MainView()->topLine, 15);
+    }
 }
 
 // The Visualize panel draws whichever page is current and lets go of the
@@ -240,6 +256,43 @@ TEST_F(WindowMenuTest, VisualizeFollowsTheCurrentPage)
     EXPECT_FALSE(panel->ScrollBarRight->isEnabled());
 }
 
+// The panel draws the current page in its own mode: lines for text, rows
+// of bytes for hex, switching with the page and with Edit As.
+TEST_F(WindowMenuTest, VisualizeFollowsThePageMode)
+{
+    auto *panel = w->DockVisualize->findChild<TFormVisualize *>();
+    ASSERT_TRUE(panel);
+    TFormEdit *text = Open(MakeFile(QStringLiteral("m.txt"), "one\ntwo\n"));
+    TFormEdit *hex = Open(MakeFile(QStringLiteral("m.bin"), QByteArray(64, '\1')));
+    ASSERT_TRUE(text && hex);
+    ASSERT_FALSE(text->IsHexMode());
+    ASSERT_TRUE(hex->IsHexMode());
+    EXPECT_EQ(panel->MiniMap->textMode, 0);
+    w->SetCurrentFile(text, false);
+    EXPECT_EQ(panel->MiniMap->textMode, 1);
+    w->SetPageInterface(text, w->GetDefaultInterface(1, 0), false, false);
+    ASSERT_TRUE(text->IsHexMode());
+    EXPECT_EQ(panel->MiniMap->textMode, 0);
+}
+
+// The results header's refresh button and the file bar's run button run
+// the page's template on the page, which becomes current.
+TEST_F(WindowMenuTest, TheRunButtonsOfAPageRunItsTemplate)
+{
+    const QString bt = MakeFile(QStringLiteral("r.bt"), "uchar a;\n");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("r.bin"), QByteArray(8, 'r')));
+    TFormEdit *other = Open(MakeFile(QStringLiteral("o.bin"), QByteArray(8, 'o')));
+    ASSERT_TRUE(page && other);
+    page->SetFileBarTemplate(bt, true);
+    ASSERT_EQ(gCurrentEditor, other);
+    page->DockHeader->SetShowRefresh(1);
+    page->DockHeader->refreshButton->click();
+    EXPECT_EQ(gCurrentEditor, page);
+    ASSERT_EQ(gRuns.size(), 1);
+    EXPECT_EQ(gRuns[0].page, page);
+    EXPECT_EQ(gRuns[0].fileName, bt);
+}
+
 // Edit As switching a page between text and hex reaches the open find bar.
 TEST_F(WindowMenuTest, EditAsSwitchReachesTheFindBar)
 {
@@ -252,6 +305,29 @@ TEST_F(WindowMenuTest, EditAsSwitchReachesTheFindBar)
     w->SetPageInterface(page, w->GetDefaultInterface(hex ? 0 : 1, 0), false, false);
     ASSERT_NE(page->IsHexMode(), hex);
     EXPECT_FALSE(bar->isVisible());
+}
+
+// Find Results shows its addresses by the page's mode: Edit As refreshes
+// it while it shows, and leaves it alone while hidden.
+TEST_F(WindowMenuTest, EditAsSwitchRefreshesTheShownFindResults)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("r.txt"), "some text\n"));
+    ASSERT_TRUE(page);
+    w->DockOutputFind->show();
+    QApplication::processEvents();
+    TFormOutputFind *panel = w->OutputFindPanel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    QSignalSpy resets(panel->Model, &QAbstractItemModel::modelReset);
+    const bool hex = page->IsHexMode();
+    w->SetPageInterface(page, w->GetDefaultInterface(hex ? 0 : 1, 0), false, false);
+    ASSERT_NE(page->IsHexMode(), hex);
+    EXPECT_GE(resets.count(), 1);
+
+    w->DockOutputFind->hide();
+    QApplication::processEvents();
+    resets.clear();
+    w->SetPageInterface(page, w->GetDefaultInterface(hex ? 1 : 0, 0), false, false);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 // Duplicate opens a second page on the same document; a file-bar template

@@ -8,6 +8,7 @@
 #include "repository/ui/TFormRepository.h"
 
 #include <QDir>
+#include <QLabel>
 
 namespace {
 
@@ -100,4 +101,43 @@ TEST_F(RepoBrowserWindow, PageSeamAndOptionsDialogReachTheWindow)
     EXPECT_EQ(d->windowTitle(), "Repository - History");
     d->hide();
     EXPECT_FALSE(access->IsWindowVisible());
+}
+
+// Without a server every tab says so in one line: no message box, no empty
+// tab left without a word.
+TEST_F(RepoBrowserWindow, WithoutTheServerEveryTabSaysSoInOneLine)
+{
+    RRepository::SetBaseAddress(QStringLiteral("https://127.0.0.1:1/"));
+    w->ShowRepository(0, nullptr, 0);
+    TFormRepository *d = w->RepositoryWindow();
+    ASSERT_TRUE(d);
+    auto notice = [d](const char *name) { return d->findChild<QLabel *>(QLatin1String(name)); };
+    QLabel *const labels[4] = {notice("LabelTemplatesNotice"), notice("LabelScriptsNotice"),
+                               notice("LabelStatusNotice"), notice("LabelHistoryNotice")};
+    for (QLabel *label : labels)
+        ASSERT_TRUE(label);
+    // Nothing downloaded yet: the lists say how to get it; the Status tab
+    // shows its dates. (A tab behind others is hidden with its page.)
+    for (int i : {0, 1, 3}) {
+        EXPECT_FALSE(labels[i]->isHidden()) << i;
+        EXPECT_TRUE(labels[i]->text().contains(QStringLiteral("Update Now"))) << i;
+    }
+    EXPECT_TRUE(labels[2]->isHidden());
+
+    // Update Now fails: one line on every tab, no box.
+    errors.clear();
+    d->ButtonRepositoryUpdateNow->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    for (QLabel *label : labels) {
+        EXPECT_FALSE(label->isHidden()) << label->objectName().toStdString();
+        EXPECT_FALSE(label->text().isEmpty());
+        EXPECT_FALSE(label->text().contains(QLatin1Char('\n')));
+        EXPECT_EQ(label->text(), labels[0]->text());
+    }
+    EXPECT_EQ(labels[0]->text(), repo->lastMessage);
+    // The window stays usable: its tabs still switch.
+    d->TabsRepository->setCurrentIndex(3);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Repository - History"));
+    d->close();
+    RRepository::SetBaseAddress(QString());
 }

@@ -219,6 +219,28 @@ TEST_F(CompareTest, RecordsStepsAndMergesBothWays)
     EXPECT_EQ(Bytes(a->GetFile()), bytesA);
 }
 
+// An edit that splits the compared records reaches the panel: its count
+// and rows follow without another comparison.
+TEST_F(CompareTest, AnEditInAComparedFileRefreshesThePanel)
+{
+    const QByteArray bytesA = RandomBytes(64 * 1024, 5);
+    QByteArray bytesB = bytesA;
+    bytesB.insert(1000, char(0x5A));
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytesA));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), bytesB));
+    ASSERT_TRUE(a && b);
+    w->SetCurrentFile(a, false);
+    ASSERT_EQ(RunCompare(nullptr), QDialog::Accepted);
+    ASSERT_EQ(Panel()->LabelCompareCount->text(), QStringLiteral("3"));
+
+    const uint8_t byte = 0x77;
+    ASSERT_EQ(a->GetFile()->InsertBytes(20000, 1, &byte, -1, RFile::UndoSingle), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Panel()->LabelCompareCount->text(), QStringLiteral("5"));
+    EXPECT_EQ(Panel()->GridCompare->model()->rowCount(), 5);
+    EXPECT_EQ(Rows(), QStringList({"Match", "Only in B", "Match", "Only in A", "Match"}));
+}
+
 TEST_F(CompareTest, ClosingFileBDuringARunStopsItFirst)
 {
     // The run reads B too: B's page may not free its document under it.

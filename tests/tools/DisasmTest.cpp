@@ -124,6 +124,48 @@ TEST_F(DisasmTest, DisassemblingShowsOneRowPerInstruction)
     EXPECT_TRUE(w->GetStatusMessage().isEmpty());
 }
 
+// A new disassembly brings its panel to the front of the panels it shares
+// the bottom area with.
+TEST_F(DisasmTest, NewResultsComeToTheFront)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("c.bin"), Code(16))));
+    TFormDisasm::StateValue(TFormDisasm::StateKind) = DISASM_X86_64;
+    for (QDockWidget *d : {w->DockOutput, w->DockOutputHistogram, w->DockOutputDisasm})
+        d->show();
+    w->DockOutputHistogram->raise();
+    QApplication::processEvents();
+    QDockWidget *front = nullptr;
+    w->GetTabifiedPanels(w->DockOutputDisasm, &front);
+    ASSERT_EQ(front, w->DockOutputHistogram);
+    WhileModal([&] { w->DisasmDialog()->ButtonDisassemble->click(); },
+               [&] { w->ActionToolsDisasm->trigger(); });
+    QApplication::processEvents();
+    w->GetTabifiedPanels(w->DockOutputDisasm, &front);
+    EXPECT_EQ(front, w->DockOutputDisasm)
+        << "behind " << (front ? front->objectName().toStdString() : "nothing");
+}
+
+// The instructions lie on the page's bytes: choosing a row in the panel
+// selects that instruction's bytes in the page.
+TEST_F(DisasmTest, ChoosingAnInstructionSelectsItsBytes)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("s.bin"), Code(8)));
+    ASSERT_TRUE(page);
+    TFormDisasm::StateValue(TFormDisasm::StateKind) = DISASM_X86_64;
+    WhileModal([&] { w->DisasmDialog()->ButtonDisassemble->click(); },
+               [&] { w->ActionToolsDisasm->trigger(); });
+    RTemplateView *view = w->DisasmPanel()->GridDisasm;
+    ASSERT_EQ(view->GetRowCount(), 1 + 8);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->hasFocus());
+    view->setCurrentIndex(view->model()->index(3, 1));
+    EXPECT_EQ(page->GetSelectionStart(), 6);
+    EXPECT_EQ(page->GetSelectionSize(), 3);
+}
+
 TEST_F(DisasmTest, PagesKeepTheirPlaceAndClearForgetsIt)
 {
     TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), Code(2000)));

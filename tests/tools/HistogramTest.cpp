@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 
@@ -217,6 +218,61 @@ TEST_F(HistogramTest, EntropyOnlyTitlesTheDockAndShowsTheTotal)
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Cleared histogram."));
 }
 
+// A new histogram opens its entropy graph wide enough to read, beside the
+// bar chart and the table, in a narrow window as in a wide one.
+TEST_F(HistogramTest, EntropyPaneOpensAtAUsableWidth)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("w.bin"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(page);
+    for (int width : {1600, 1000, 760}) {
+        frame->resize(width, 700);
+        QApplication::processEvents();
+        ASSERT_EQ(RunHistogram(), QDialog::Accepted);
+        QApplication::processEvents();
+        // The splitter's width less its two handles.
+        const int total =
+            Panel()->SplitterHistogram->width() - 2 * Panel()->SplitterHistogram->handleWidth();
+        const QList<int> sizes = Panel()->SplitterHistogram->sizes();
+        ASSERT_EQ(sizes.size(), 3);
+        EXPECT_GE(sizes[2], std::min(320, total / 2)) << width << " " << sizes[0] << "+" << sizes[1];
+        EXPECT_GE(sizes[2], total / 3) << width;
+        EXPECT_GE(sizes[0], 60) << width;
+        EXPECT_GE(sizes[1], 100) << width;
+        // The graph itself shows its middle address label (wider than 245).
+        EXPECT_GT(Panel()->PaintBoxEntropy->width(), 245) << width;
+    }
+    // Defaults are kept where they leave room: a wide panel's chart and
+    // table keep their stored widths.
+    frame->resize(1600, 700);
+    QApplication::processEvents();
+    ASSERT_EQ(RunHistogram(), QDialog::Accepted);
+    QApplication::processEvents();
+    EXPECT_EQ(Panel()->SplitterHistogram->sizes()[0], 200);
+    EXPECT_EQ(Panel()->SplitterHistogram->sizes()[1], 500);
+}
+
+// A new histogram brings its panel to the front of the panels it shares
+// the bottom area with, whichever of them was in front.
+TEST_F(HistogramTest, NewResultsComeToTheFront)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("f.bin"), QByteArray(4096, 'f'))));
+    for (QDockWidget *other : {w->DockOutput, w->DockOutputCompare, w->DockOutputDisasm}) {
+        for (QDockWidget *d : {w->DockOutput, w->DockOutputCompare, w->DockOutputDisasm,
+                               w->DockOutputHistogram})
+            d->show();
+        other->raise();
+        QApplication::processEvents();
+        QDockWidget *front = nullptr;
+        w->GetTabifiedPanels(w->DockOutputHistogram, &front);
+        ASSERT_EQ(front, other) << other->objectName().toStdString();
+        ASSERT_EQ(RunHistogram(), QDialog::Accepted);
+        QApplication::processEvents();
+        w->GetTabifiedPanels(w->DockOutputHistogram, &front);
+        EXPECT_EQ(front, w->DockOutputHistogram)
+            << "behind " << (front ? front->objectName().toStdString() : "nothing");
+    }
+}
+
 TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
 {
     QByteArray bytes(1 << 20, '\0');
@@ -258,8 +314,10 @@ TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
         selected = SlotAt(image, column, yy, {111}) == 111;
     EXPECT_TRUE(selected);
 
-    // Within the same column nothing repaints.
-    // Settled first: the tool tip's own window may expose the box once.
+    // Within the same column nothing repaints. A first move there lets
+    // Qt's own enter repaint of a hover-tracking widget pass (the tool
+    // tip's window may have covered the box), then paints settle.
+    Hover(box, QPoint(200, y + 1));
     for (int settled = -1, i = 0; settled != Panel()->paintCount && i < 20; ++i) {
         settled = Panel()->paintCount;
         QTest::qWait(150);

@@ -294,3 +294,41 @@ TEST_F(PrintTest, PreviewZoomCyclesAndPaintsTheFramedPage)
     EXPECT_EQ(QColor(image.pixel(fit.right() + 4, mid)), QColor(Qt::lightGray));
     preview->reject();
 }
+
+// Every column of a hex row, the text column's last character too, lies
+// inside the page's text area, in print and in the preview alike.
+TEST_F(PrintTest, RowsFitTheTextAreaWhole)
+{
+    ASSERT_NE(Open(MakeFile(QStringLiteral("w.bin"), QByteArray(4 * 16, 'W'))), nullptr);
+    TFormPrintPreview *preview = PrintPreviewDialog();
+    ASSERT_EQ(preview->PreparePages(), 0);
+    const QImage page = preview->pagePixmap->toImage();
+    TFormPageSetup *setup = EnsurePageSetup();
+    const QRect text = setup->Geometry().text;
+    // The rightmost dark pixel of the first row on the page, and of the
+    // same row drawn into a strip wide enough for all of it.
+    auto rightmost = [](const QImage &image, int top, int bottom) {
+        int right = -1;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    right = std::max(right, x);
+        return right;
+    };
+    setup->BeginPrint();
+    const int lineHeight = setup->lineHeight;
+    ASSERT_GT(lineHeight, 0);
+    QImage wide(4000, lineHeight, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    {
+        QPainter p(&wide);
+        p.setFont(PageSetupPrinterFont());
+        gCurrentEditor->PrintLine(&p, QRect(text.left(), 0, 4000 - text.left(), lineHeight), 0, 0,
+                                  64);
+    }
+    setup->EndPrint();
+    const int whole = rightmost(wide, 0, lineHeight - 1);
+    ASSERT_GT(whole, text.left());
+    EXPECT_LE(whole, text.right());
+    EXPECT_EQ(rightmost(page, text.top(), text.top() + lineHeight - 1), whole);
+}

@@ -9,14 +9,8 @@
 
 using namespace RConfigVersion;
 
-static void InstallCharSetFree()
-{
-    RConfigOwned<RCharSetRecord>::Free = [](RCharSetRecord *p) { delete p; };
-}
-
 RCharSetRecord::RCharSetRecord()
 {
-    InstallCharSetFree();
     Classify();
 }
 
@@ -26,7 +20,6 @@ RCharSetRecord::RCharSetRecord(int32_t id_, const QString &name_, const QString 
     : name(name_), id(id_), encoding(encoding_), kind(kind_), keepOnTop(keepOnTop_),
       limit128(limit128_), status(status_)
 {
-    InstallCharSetFree();
     Classify();
 }
 

@@ -171,6 +171,11 @@ protected:
 private:
     void FillStatus();
     void UpdateRecentNotice();
+    // One line on every tab while there is nothing to list or the last
+    // update failed, saying why.
+    void UpdateNotices();
+    QLabel *noticeLabels[4] = {};
+    QString updateFailure;
     void FillVersionList(int kind, const RRepositoryEntry *entry);
     // Selects the entry on its tab, emptying the find text and showing
     // "All" when they hide it; false when no tree shows it.

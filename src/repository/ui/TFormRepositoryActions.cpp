@@ -257,8 +257,21 @@ void TFormRepository::on_LabelRepositoryTermsUpload_linkActivated(const QString 
 void TFormRepository::on_ButtonRepositoryUpdateNow_clicked()
 {
     RRepositoryBrowserHost *host = RRepositoryBrowserHost::Get();
-    // 1.
+    // 1. A failure shows as one line on every tab, not as a message box.
+    if (gRepository)
+        gRepository->quietErrors = true;
     const int result = host->CheckRepositoryUpdate(1);
+    if (gRepository)
+        gRepository->quietErrors = false;
+    if (result < 0) {
+        updateFailure = gRepository && !gRepository->lastMessage.isEmpty()
+                            ? gRepository->lastMessage
+                            : QStringLiteral("The repository could not be updated.");
+        updateFailure.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    } else if (result == 0) {
+        updateFailure.clear();
+    }
+    UpdateNotices();
     if (result == 0 && gRepository) {
         // 2.
         const int count = host->UpdateRepositoryNewItems();

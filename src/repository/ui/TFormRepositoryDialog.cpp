@@ -188,6 +188,24 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
     InstallStateBlock();
     // 1.
     setupUi(this);
+    {
+        QVBoxLayout *const pages[4] = {verticalLayout_2, verticalLayout_5, verticalLayout_17,
+                                       verticalLayout_18};
+        const char *const names[4] = {"LabelTemplatesNotice", "LabelScriptsNotice",
+                                      "LabelStatusNotice", "LabelHistoryNotice"};
+        for (int i = 0; i < 4; ++i) {
+            auto *label = new QLabel(this);
+            label->setObjectName(QString::fromLatin1(names[i]));
+            label->setContentsMargins(6, 4, 6, 4);
+            // Wrapped only where the window is too narrow for the line: a
+            // long message never widens the window.
+            label->setWordWrap(true);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            label->hide();
+            pages[i]->insertWidget(0, label);
+            noticeLabels[i] = label;
+        }
+    }
     // 2.
     addAction(ActionHelp);
     ClearWindowIcon(this);
@@ -488,6 +506,24 @@ void TFormRepository::Refresh(int tab, int32_t entryId, bool refreshStatus)
     // 6.
     on_TabsRepository_currentChanged(TabsRepository->currentIndex());
     ApplyThemeColors();
+    UpdateNotices();
+}
+
+void TFormRepository::UpdateNotices()
+{
+    const bool empty = !gRepository || gRepository->GetNumEntries() == 0;
+    const QString lists =
+        !updateFailure.isEmpty() ? updateFailure
+        : empty ? QStringLiteral("The repository has not been downloaded yet. Click Update Now "
+                                 "on the Status tab to download it.")
+                : QString();
+    for (int i = 0; i < 4; ++i) {
+        // The Status tab shows the dates itself; it only adds a failure.
+        const QString text = i == 2 ? updateFailure : lists;
+        noticeLabels[i]->setText(text);
+        noticeLabels[i]->setToolTip(text);
+        noticeLabels[i]->setVisible(!text.isEmpty());
+    }
 }
 
 void TFormRepository::RefreshCurrentTab()
@@ -505,6 +541,7 @@ void TFormRepository::On_IndexLoaded()
     FillScriptTree();
     FillHistory();
     UpdateRecentNotice();
+    UpdateNotices();
 }
 
 // ---- History

@@ -23,7 +23,6 @@ RTemplateEntry *AddTemplate(RList &list, const char *name, const char *masks,
 
 RSyntax *AddSyntax(RConfig &c, const char *menu, int32_t id, int32_t order, int32_t pinned = 0)
 {
-    RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
     RSyntax *s = new RSyntax;
     s->MenuText = QString::fromLatin1(menu);
     s->Id = id;

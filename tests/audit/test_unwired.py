@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The audit on small source trees: what it must find and what it must not."""
+
+import os
+import sys
+import tempfile
+import textwrap
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import unwired  # noqa: E402
+
+HOST = '''
+class RMainPageHost : public RPageHost
+{
+public:
+    void Notify(const QString &what, TFormEdit *page) override
+    {
+        if (what == QLatin1String("Known"))
+            return;
+        if (what.startsWith(QLatin1String("UpdateStatus")))
+            return;
+    }
+};
+'''
+
+PANEL_H = '''
+class Panel : public QWidget
+{
+    Q_OBJECT
+public:
+    void Used();
+    int Helper(int x) const;
+    void paintEvent(QPaintEvent *event) override;
+    virtual void Hook();
+public slots:
+    void On_Wired();
+    void On_TestOnly();
+    void on_ButtonOk_clicked();
+signals:
+    void onRefresh();
+    void onNeverSent();
+};
+'''
+
+PANEL_CPP = '''
+#include "Panel.h"
+void Panel::Used() { QSignalBlocker blocker(this); Hook(); }
+int Panel::Helper(int x) const { return x; }
+void Panel::paintEvent(QPaintEvent *) {}
+void Panel::Hook() {}
+void Panel::On_Wired() {}
+void Panel::On_TestOnly() {}
+void Panel::on_ButtonOk_clicked() {}
+void Start(Panel *p, Page *page)
+{
+    QObject::connect(p, &Panel::onRefresh, p, &Panel::On_Wired);
+    QObject::connect(p, &Panel::onNeverSent, p, &Panel::Used);
+    emit p->onRefresh();
+    p->Used();
+    RPageHost::Get()->Notify(QStringLiteral("Known"), page);
+    RPageHost::Get()->Notify(QStringLiteral("UpdateStatusSize"), page);
+    RPageHost::Get()->Notify(QStringLiteral("Lost"), page);
+    auto *button = new QPushButton;
+    button->setObjectName(QStringLiteral("ButtonOk"));
+}
+'''
+
+TEST_CPP = '''
+TEST(Panel, Calls)
+{
+    Panel p;
+    p.On_TestOnly();
+    p.Helper(1);
+    p.on_ButtonOk_clicked();
+    p.paintEvent(nullptr);
+}
+'''
+
+
+class AuditTest(unittest.TestCase):
+    def tree(self, files):
+        root = tempfile.mkdtemp(prefix='unwired')
+        for rel, text in files.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w') as f:
+                f.write(textwrap.dedent(text))
+        return root
+
+    def base(self):
+        return {
+            'src/mainwindow/RMainWindowServices.cpp': HOST,
+            'src/panel/Panel.h': PANEL_H,
+            'src/panel/Panel.cpp': PANEL_CPP,
+            'tests/panel/PanelTest.cpp': TEST_CPP,
+        }
+
+    def test_finds_each_kind_and_nothing_else(self):
+        findings, problems = unwired.audit(self.tree(self.base()), None)
+        self.assertEqual(sorted(findings), ['Helper', 'Notify:Lost', 'On_TestOnly', 'onNeverSent'])
+        self.assertTrue(findings['On_TestOnly'].startswith('handler '))
+        self.assertTrue(findings['Helper'].startswith('function '))
+        self.assertEqual(len(problems), 4)
+
+    def test_reasons_and_backlog(self):
+        files = self.base()
+        files['tests/audit/reasons.txt'] = (
+            'On_TestOnly kept for the scripts that call it by name\n'
+            'onNeverSent tests need it\n'
+            'Gone a reason for something that no longer exists\n')
+        files['tests/audit/backlog.txt'] = 'Helper\nOn_Wired\n'
+        root = self.tree(files)
+        _, problems = unwired.audit(root, os.path.join(root, 'tests/audit/reasons.txt'),
+                                    os.path.join(root, 'tests/audit/backlog.txt'))
+        text = '\n'.join(problems)
+        self.assertNotIn('On_TestOnly', text)
+        self.assertNotIn('Helper', text)
+        self.assertIn('onNeverSent: listed without a reason', text)
+        self.assertIn('Notify:Lost', text)
+        self.assertIn('Gone: listed at line 3 but no longer a finding', text)
+        self.assertIn('On_Wired: in the backlog but no longer a finding', text)
+
+    def test_a_new_test_only_function_fails_beside_the_backlog(self):
+        files = self.base()
+        files['tests/audit/backlog.txt'] = 'Helper\n'
+        files['src/panel/Extra.cpp'] = 'int Extra(int v) { return v + 1; }\n'
+        files['tests/panel/ExtraTest.cpp'] = 'TEST(Extra, One) { EXPECT_EQ(Extra(1), 2); }\n'
+        root = self.tree(files)
+        _, problems = unwired.audit(root, None, os.path.join(root, 'tests/audit/backlog.txt'))
+        self.assertTrue(any(p.startswith('Extra: function defined at src/panel/Extra.cpp:1')
+                            for p in problems), problems)
+
+    def test_a_handler_in_the_backlog_still_fails(self):
+        files = self.base()
+        files['tests/audit/backlog.txt'] = 'On_TestOnly\n'
+        root = self.tree(files)
+        _, problems = unwired.audit(root, None, os.path.join(root, 'tests/audit/backlog.txt'))
+        self.assertTrue(any(p.startswith('On_TestOnly: handler') for p in problems), problems)
+
+
+if __name__ == '__main__':
+    unittest.main()
