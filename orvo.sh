@@ -23,7 +23,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache
           libtree-sitter-dev libssl-dev zlib1g-dev flex bison libgtest-dev
           libastyle-dev libtidy-dev libpugixml-dev rapidjson-dev
           openssl rhash srecord sharutils binutils xvfb xauth xxd bsdextrautils poppler-utils
-          openbox xdotool xclip imagemagick x11-utils)
+          openbox xdotool xclip imagemagick x11-utils libxcb1-dev)
 
 setup() {
     local missing=()

@@ -23,6 +23,7 @@
 #include "widgets/RStyle.h"
 #include "widgets/RStyleMac.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -355,6 +356,18 @@ static int RunFromApplication(RApplication &app)
     }
     if (frame)
         frame->setUpdatesEnabled(true);
+    // Once, over the shown window: the settings cannot be kept this time.
+    // Said on the standard error too, for a start from a terminal or a log.
+    if (const QString why = GetConfigDirProblem(); !why.isEmpty()) {
+        const QString text =
+            QStringLiteral("The settings folder '%1' cannot be written: %2. Orvo Editor starts "
+                           "with its default settings and cannot keep changes to them until "
+                           "the folder can be written.")
+                .arg(QFileInfo(gConfig->ConfigFileName).absolutePath(), why);
+        if (!IsNoUIMode())
+            std::fprintf(stderr, "Warning: %s\n", text.toLocal8Bit().constData());
+        ShowWarning(text);
+    }
 
     // 19.
     DebugLine("-StartupPage...");

@@ -1,5 +1,7 @@
 #include "config/RBookmarksFile.h"
 
+#include "base/files/RFolders.h"
+
 #include "base/RResult.h"
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
@@ -401,6 +403,8 @@ RBookmarkSet *LoadBookmarkSet(RConfig &config, RBookmarkFile *entry)
 
 bool WriteBookmarkFile(RConfig &config)
 {
+    if (IsInUnwritableConfigDir(config.BookmarkFileName))
+        return false;
     RList &list = config.BookmarkFiles;
     for (int i = 0; i < list.Count; ++i) {
         RBookmarkFile *entry = list.At<RBookmarkFile>(i);

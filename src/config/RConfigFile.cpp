@@ -806,6 +806,9 @@ void RConfigFile::RemoveStaleTempFiles(const RConfig &config)
 
 bool RConfigFile::Write(RConfig &config)
 {
+    // The start-up said once why the settings cannot be kept.
+    if (IsInUnwritableConfigDir(config.ConfigFileName))
+        return false;
     QString tempName;
     FILE *f = OpenTempFile(config, tempName);
     if (!f) {

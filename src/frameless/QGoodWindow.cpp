@@ -7,11 +7,20 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#ifdef ORVO_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 static void InitFramelessResources()
 {
@@ -30,6 +39,39 @@ QList<QGoodWindow *> &LiveWindows()
 
 bool sThemeObserverRegistered = false;
 bool sThemeCheckPending = false;
+
+// Without a window manager nobody gives the keys back when a dialog or
+// another window of the program goes: no window is active then, and the
+// window's shortcuts stop working. The window below takes them back.
+class RUnmanagedFocusReturn : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (!widget->isWindow() || type == Qt::Popup || type == Qt::ToolTip)
+            return false;
+        QPointer<QWidget> below = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+        QTimer::singleShot(0, qApp, [below] {
+            if (QApplication::activeWindow() || QApplication::activePopupWidget() ||
+                QGoodWindow::hasWindowManager())
+                return;
+            QWidget *target = below && below->isVisible() ? below.data() : nullptr;
+            for (int i = 0; !target && i < LiveWindows().size(); ++i)
+                if (LiveWindows().at(i)->isVisible() && !LiveWindows().at(i)->parentWidget())
+                    target = LiveWindows().at(i);
+            if (target)
+                target->activateWindow();
+        });
+        return false;
+    }
+};
 
 bool IsFramelessWidget(const QWidget *widget)
 {
@@ -85,6 +127,7 @@ QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
         access.Geometry = FramelessGeometry;
         access.SetGeometry = SetFramelessGeometry;
         SetFramelessWindowAccess(access);
+        qApp->installEventFilter(new RUnmanagedFocusReturn(qApp));
         auto *watcher = new RPlatform::RSystemThemeWatcher(qApp);
         connect(watcher, &RPlatform::RSystemThemeWatcher::changed, qApp,
                 [] { scheduleSystemThemeCheck(); });
@@ -155,6 +198,67 @@ bool QGoodWindow::isTilingWindowManager()
         if (desktop.contains(QLatin1String(name)))
             return true;
     return false;
+}
+
+bool QGoodWindow::hasWindowManager()
+{
+#ifdef ORVO_HAVE_XCB
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return true;
+    // A manager announces itself with a window named on the root window.
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr);
+    if (!atom)
+        return true;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return true;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool present = reply && reply->type == XCB_ATOM_WINDOW &&
+                         xcb_get_property_value_length(reply) >= 4;
+    std::free(reply);
+    return present;
+#else
+    return true;
+#endif
+}
+
+void QGoodWindow::followStateUnmanaged(Qt::WindowStates old)
+{
+    const Qt::WindowStates now = windowState();
+    const Qt::WindowStates big = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((now & big) && !(now & Qt::WindowMinimized)) {
+        if (!(old & big))
+            m_unmanagedNormal = QMainWindow::geometry();
+        fillScreenUnmanaged();
+    } else if ((old & big) && !(now & big) && m_unmanagedNormal.isValid()) {
+        QMainWindow::setGeometry(m_unmanagedNormal);
+    }
+}
+
+void QGoodWindow::fillScreenUnmanaged()
+{
+    const Qt::WindowStates now = windowState();
+    QWindow *handle = windowHandle();
+    if (!handle || !isVisible() || (now & Qt::WindowMinimized) ||
+        !(now & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QScreen *on = QGuiApplication::screenAt(QMainWindow::geometry().center());
+    if (!on)
+        on = screen();
+    if (!on)
+        return;
+    // Through the native window: the widget's own setGeometry would drop
+    // the maximised state it has just taken.
+    handle->setGeometry((now & Qt::WindowFullScreen) ? on->geometry() : on->availableGeometry());
 }
 
 bool QGoodWindow::isSystemThemeDark()
@@ -280,12 +384,19 @@ bool QGoodWindow::event(QEvent *event)
     case QEvent::Show:
         if (!isFullScreen())
             m_styleMode = NormalStyle;
+        // Maximised while hidden: the screen is filled once the window shows.
+        if (!hasWindowManager())
+            QTimer::singleShot(0, this, &QGoodWindow::fillScreenUnmanaged);
         break;
     case QEvent::WinIdChange:
         m_styleMode = NormalStyle;
         break;
     case QEvent::ThemeChange:
         scheduleSystemThemeCheck();
+        break;
+    case QEvent::WindowStateChange:
+        if (!hasWindowManager())
+            followStateUnmanaged(static_cast<QWindowStateChangeEvent *>(event)->oldState());
         break;
     case QEvent::ChildPolished: {
         QObject *child = static_cast<QChildEvent *>(event)->child();

@@ -105,6 +105,10 @@ public:
     static void setupApplication();
     // XDG_CURRENT_DESKTOP names i3, sway or bspwm.
     static bool isTilingWindowManager();
+    // False on an X server that no window manager serves: nobody then
+    // maximises, restores or hands the focus on, and the window does it
+    // itself. True on every other platform.
+    static bool hasWindowManager();
     static bool isSystemThemeDark();
     static QString versionText();
     static void showVersionInformation(QWidget *parent = nullptr);
@@ -238,6 +242,10 @@ private:
     void endPointerDrags();
     bool isResizable() const;
     void resizeByDrag(const QPoint &globalPos);
+    // Maximised and full-screen states without a window manager: the
+    // window fills the screen itself and goes back to its normal place.
+    void followStateUnmanaged(Qt::WindowStates old);
+    void fillScreenUnmanaged();
 
     int m_styleMode = NormalStyle;
     bool m_frameless = true;
@@ -270,6 +278,7 @@ private:
     Qt::Edges m_resizeEdges;
     QRect m_resizeStartGeometry;
     QPoint m_resizeStartPos;
+    QRect m_unmanagedNormal;
 
     // The same event reaches the filter once per widget it propagates to.
     int m_lastInputType = 0;

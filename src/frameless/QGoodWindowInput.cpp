@@ -105,7 +105,10 @@ qint64 QGoodWindow::hitTest(int x, int y) const
         return HitClient;
     int left = 0, top = 0, right = -1, bottom = -1;
     if (isVisible()) {
-        const QRect frame = QMainWindow::geometry();
+        // Maximised, the native window's place: the widget's own can lag
+        // behind the move that the window manager made while maximising.
+        const QRect frame = isMaximized() && windowHandle() ? windowHandle()->geometry()
+                                                           : QMainWindow::geometry();
         left = frame.left();
         top = frame.top();
         right = frame.right();

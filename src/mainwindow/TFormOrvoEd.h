@@ -140,6 +140,8 @@ public:
     RTabWidget *NeighbourTabGroup(RTabWidget *group, int delta);
     void MoveTabGroupToIndex(RTabWidget *group, int index);
     void SetCurrentTabGroup(RTabWidget *group);
+    // The active or inactive look of a group's bar and of its title-bar twin.
+    void SetTabGroupLook(RTabWidget *group, bool active);
     bool RemoveEmptyTabGroup(RTabWidget *group);
     bool AfterTabRemoved(RTabWidget *group, bool wasCurrent, int hideMode);
     void HideFloatingWindowIfEmpty(RFloatingDockWidget *window);

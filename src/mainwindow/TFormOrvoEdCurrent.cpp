@@ -128,8 +128,10 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     if (page)
         page->FocusEditor();
     // 15.
-    if (gCurrentTabStack == gMainTabStack && m_centralStack && m_centralStack->currentIndex() == 1)
+    if (gCurrentTabStack == gMainTabStack && m_centralStack && m_centralStack->currentIndex() == 1) {
         m_centralStack->setCurrentIndex(0);
+        SetTabGroupLook(gCurrentTabWidget, true);
+    }
     return true;
 }
 
@@ -223,6 +225,10 @@ void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)
             m_centralStack->addWidget(m_startPage);
         m_centralStack->setCurrentWidget(m_startPage);
         m_startPage->show();
+        // No tab is in front while the start page fills the area, so that a
+        // click on the current tab brings its page back.
+        if (gCurrentTabWidget && gCurrentTabWidget->owningStack == gMainTabStack)
+            SetTabGroupLook(gCurrentTabWidget, false);
         if (!makeCurrent)
             return;
     }
@@ -286,9 +292,11 @@ void TFormOrvoEd::RunStartupActions()
     if ((gConfig->WelcomePending || gConfig->ShowWelcomeOnStartup || gConfig->UpgradeNotice) &&
         !safe && ui) {
         // Documents the command line names come instead of an empty page.
+        // The start page waits behind the new document, which is the one
+        // the user types into.
         if (gEditorList && gEditorList->GetCount() == 0 && !m_commandLineOpensFiles) {
+            ShowStartPage(false, 0, 0);
             NewFile(0, false);
-            ShowStartPage(true, 0, 0);
         }
         // After an upgrade the tutorials page; the user's "every start-up"
         // choice stays set.
@@ -340,10 +348,17 @@ bool TFormOrvoEd::ShowWelcomeDialog(int startPage)
             ShowWidgetHelpTopic(kTutorials[tutorial - 1]);
         else if (code == QDialog::Accepted && m_welcome->RepositoryChoice())
             ShowRepository(0, nullptr, 0);
-        if (m_welcome->ExitRequested())
+        if (m_welcome->ExitRequested()) {
             QuitApplication();
-        else if (gCurrentEditor)
+        } else if (gCurrentEditor) {
+            // Without a window manager nobody hands the keys back when the
+            // dialog goes: no window is active then, and shortcuts would not
+            // reach the page.
+            QWidget *top = gCurrentEditor->window();
+            if (QApplication::activeWindow() != top)
+                top->activateWindow();
             FocusCurrentFile(true);
+        }
         UpdateTitle();
     });
     m_welcome->setWindowModality(Qt::ApplicationModal);

@@ -15,6 +15,7 @@
 #include "widgets/RTabWidgetStack.h"
 #include "widgets/RWorkspaceLayout.h"
 #include "workspace/RProject.h"
+#include "workspace/RRecoveryManager.h"
 #include "workspace/TFormFileList.h"
 
 #include <QCoreApplication>
@@ -29,15 +30,23 @@ QString BareName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+// A recovery entry whose changes the user kept for later.
+constexpr int kRecoveryKeptForLater = 3;
+
 // The record of one page of a group for a layout; false for pages that
-// cannot be opened again (a document never saved).
-bool DescribePage(QWidget *widget, RLayoutFile &file)
+// cannot be opened again (a document never saved, unless its changes were
+// kept for later: its name with its identifier finds them again).
+bool DescribePage(QWidget *widget, RLayoutFile &file, const RRecoveryManager *recovery)
 {
     if (auto *page = qobject_cast<TFormEdit *>(widget)) {
         RFile *doc = page->GetFile();
-        if (!doc || doc->IsUntitled() || page->GetFileName().isEmpty())
+        if (!doc || page->GetFileName().isEmpty())
             return false;
-        file.name = page->GetFileName();
+        const bool kept =
+            recovery && recovery->GetState(doc) == kRecoveryKeptForLater;
+        if (doc->IsUntitled() && !kept)
+            return false;
+        file.name = doc->IsUntitled() ? page->GetFileIdentifier() : page->GetFileName();
         file.readOnly = doc->IsReadOnly();
         file.scrollX = page->GetHorizontalScroll();
         file.topLine = page->GetTopLine();
@@ -99,7 +108,7 @@ void TFormOrvoEd::CaptureWorkspaceLayout(RWorkspaceLayout &layout)
             for (int t = 0; group && t < group->count(); ++t) {
                 QWidget *widget = group->widget(t);
                 RLayoutFile file;
-                if (!DescribePage(widget, file))
+                if (!DescribePage(widget, file, m_recovery))
                     continue;
                 file.window = at;
                 file.group = g;

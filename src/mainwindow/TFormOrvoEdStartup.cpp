@@ -150,14 +150,10 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
     if (!IsResetDocksOption() && gMainFrame) {
         const QRect stored(state.rect[0], state.rect[1], state.rect[2], state.rect[3]);
         if (stored.width() > 0 && stored.height() > 0) {
-            QRect r = gMainFrame->geometry();
-            if (m_maximized) {
-                r.moveTo(stored.topLeft());
-            } else {
-                r = stored;
-                resize(stored.size());
-            }
-            gMainFrame->setGeometry(r);
+            // A maximised window stored its normal rectangle: it comes back
+            // whole, so that restoring the window later finds it.
+            resize(stored.size());
+            gMainFrame->setGeometry(stored);
             EnsureOnScreen(gMainFrame);
             m_normalGeometry = gMainFrame->geometry();
         }

@@ -104,9 +104,12 @@ void TFormOrvoEd::ActivateTabPage(RTabWidget *group, int index)
         return;
     if (index != -1) {
         auto *page = qobject_cast<REditPage *>(group->widget(index));
-        if (page && page != gCurrentTabPage) {
+        // The current page under the start page comes back to the front.
+        const bool covered = page && page == gCurrentTabPage &&
+                             group->owningStack == gMainTabStack && IsStartPageCentral();
+        if (page && (page != gCurrentTabPage || covered)) {
             group->setUpdatesEnabled(false);
-            SetCurrentFile(page, false);
+            SetCurrentFile(page, covered);
             group->setUpdatesEnabled(true);
         }
     }

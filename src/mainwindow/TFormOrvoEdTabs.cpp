@@ -290,20 +290,21 @@ void TFormOrvoEd::MoveTabGroupToIndex(RTabWidget *group, int index)
     stack->UpdateSplitTargets();
 }
 
+void TFormOrvoEd::SetTabGroupLook(RTabWidget *group, bool active)
+{
+    if (!group)
+        return;
+    group->tabBar()->SetActive(active);
+    if (RTabBar *twin = group->tabBar()->linkedBar)
+        twin->SetActive(active);
+}
+
 void TFormOrvoEd::SetCurrentTabGroup(RTabWidget *group)
 {
     if (group == gCurrentTabWidget)
         return;
-    if (gCurrentTabWidget) {
-        gCurrentTabWidget->tabBar()->SetActive(false);
-        if (RTabBar *twin = gCurrentTabWidget->tabBar()->linkedBar)
-            twin->SetActive(false);
-    }
-    if (group) {
-        group->tabBar()->SetActive(true);
-        if (RTabBar *twin = group->tabBar()->linkedBar)
-            twin->SetActive(true);
-    }
+    SetTabGroupLook(gCurrentTabWidget, false);
+    SetTabGroupLook(group, true);
     gCurrentTabWidget = group;
     RTabWidgetStack *stack = group ? group->owningStack : nullptr;
     if (group && stack == gCurrentTabStack)

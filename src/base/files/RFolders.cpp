@@ -6,11 +6,13 @@
 #include "base/threads/RMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -173,15 +175,56 @@ QString EnsureMakerFolder(const QString &location, bool trailing)
     return RFoldersImpl::WithTrailing(dir, trailing);
 }
 
+namespace {
+QString sConfigDirProblem;
+QString sUnwritableConfigDir;
+
+// The system's reason why a folder cannot be made or written; empty when
+// it can. The nearest existing folder above a missing one says why.
+QString FolderWriteProblem(const QString &dir)
+{
+    QString path = QDir::cleanPath(dir);
+    while (!QFileInfo::exists(path) && QFileInfo(path).path() != path)
+        path = QFileInfo(path).path();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    if (::access(native.constData(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+} // namespace
+
 QString GetConfigDir(bool trailing)
 {
     if (IsPortable())
         return GetProgramDir(true) + QStringLiteral("Config") + (trailing ? "/" : "");
     QString dir = EnsureMakerFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), trailing);
-    if (RFoldersImpl::DirExists(dir) || ForceDirectories(dir))
-        return dir;
-    return GetProgramDir(trailing);
+    // A folder that cannot be made or written stays the configuration
+    // folder: the settings of one user never go to the program's folder,
+    // which all users share. The program runs on defaults and says why.
+    const bool made = RFoldersImpl::DirExists(dir) || ForceDirectories(dir);
+    sConfigDirProblem = FolderWriteProblem(dir);
+    if (!made && sConfigDirProblem.isEmpty())
+        sConfigDirProblem = QString::fromLocal8Bit(std::strerror(errno ? errno : EACCES));
+    sUnwritableConfigDir = sConfigDirProblem.isEmpty()
+                               ? QString()
+                               : RFoldersImpl::WithTrailing(dir, true);
+    return dir;
+}
+
+QString GetConfigDirProblem()
+{
+    return sConfigDirProblem;
+}
+
+bool IsInUnwritableConfigDir(const QString &path)
+{
+    return !sUnwritableConfigDir.isEmpty() && path.startsWith(sUnwritableConfigDir);
 }
 
 QString GetLegacyConfigDir(bool trailing)

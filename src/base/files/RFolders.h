@@ -24,6 +24,12 @@ QString GetUserCacheDir(bool trailing);
 bool EnsurePrivateFolder(const QString &folder);
 
 QString GetConfigDir(bool trailing);
+// Why the configuration folder cannot be written (the system's words), or
+// empty when it can; set when GetConfigDir makes or checks the folder.
+QString GetConfigDirProblem();
+// True for a path inside a configuration folder known to be unwritable:
+// writers then fail quietly, the user having been told once.
+bool IsInUnwritableConfigDir(const QString &path);
 QString EnsureMakerFolder(const QString &location, bool trailing);
 QString GetLegacyConfigDir(bool trailing);
 QString GetTemplatesDir();
