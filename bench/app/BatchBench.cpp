@@ -1,6 +1,7 @@
 // A batch run of a small header template: a huge sparse file against a small
 // one. Opening must not read the file, so the times stay close.
 #include "Bench.h"
+#include "BenchHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,8 @@ bool BatchMakeSparse(const QString &path, qint64 size)
 double BatchRun(const QTemporaryDir &dir, const QString &file)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString home = dir.filePath(QStringLiteral("home"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(orvobench::PrivateHomeEnvironment(home));
     p.setWorkingDirectory(dir.path());
     p.setProgram(QStringLiteral(ORVO_PROGRAM_PATH));
     p.setArguments({QStringLiteral("-noui"), file, QStringLiteral("-template:hdr.bt"),

@@ -2,6 +2,7 @@
 // offscreen platform, against a plain Qt Widgets text view showing the same
 // file: once with a fresh configuration, once with the one that run left.
 #include "Bench.h"
+#include "BenchHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,7 @@ namespace {
 
 QProcessEnvironment StartupEnvironment(const QString &home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment env = orvobench::PrivateHomeEnvironment(home);
     env.insert(QStringLiteral("ORVO_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
     return env;
 }
@@ -30,9 +25,6 @@ QProcessEnvironment StartupEnvironment(const QString &home)
 // closes by itself. -1 when it never paints.
 double TimeToFirstPaint(const QString &program, const QStringList &args, const QString &home)
 {
-    QDir().mkpath(home + QStringLiteral("/run"));
-    QFile::setPermissions(home + QStringLiteral("/run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess p;
     p.setProcessEnvironment(StartupEnvironment(home));
     p.setProcessChannelMode(QProcess::SeparateChannels);

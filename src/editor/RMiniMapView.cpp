@@ -31,6 +31,10 @@ void RMiniMap::UpdateViewport()
 {
     if (!scrollBar || !editor)
         return;
+    // A map that follows a view from outside its page (the Visualize
+    // panel) is not told when the page drops or replaces its line index.
+    if (lineIndex != editor->lineIndex)
+        SetLineIndex(editor->lineIndex);
     const Rint64 R = visibleRows;
     if (!textMode) {
         const Rint64 m = std::max(bytesPerLine, 1);

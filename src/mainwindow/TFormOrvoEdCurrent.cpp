@@ -308,7 +308,13 @@ bool TFormOrvoEd::ShowWelcomeDialog(int startPage)
         return false;
     if (!m_welcome) {
         m_welcome = new TFormWelcome(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
-        connect(m_welcome, &TFormWelcome::themeChanged, this, [this] { ApplyThemeColors(true); });
+        // As a switch from the menu: the syntax colours and the menu's
+        // tick follow too.
+        connect(m_welcome, &TFormWelcome::themeChanged, this, [this] {
+            InvalidateSyntaxHighlighters();
+            ApplyThemeColors(true);
+            UpdateThemeMenu(false);
+        });
     }
     m_welcome->SetWelcomeStartPage(startPage);
     m_welcome->SetShowOnStartup(gConfig && gConfig->ShowWelcomeOnStartup);

@@ -4,6 +4,8 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "find/TFormFindBar.h"
+#include "find/TFormSelectBar.h"
+#include "find/TFormGotoBar.h"
 
 #include "base/ui/RWidgetHelpers.h"
 #include "config/RConfig.h"
@@ -11,6 +13,8 @@
 #include "config/records/RToolBarInfo.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
+#include "frameless/TitleBar.h"
+#include "mainwindow/TFormStartup.h"
 #include "options/TFormOptions.h"
 #include "page/TFormEdit.h"
 #include "repository/ui/TFormRepository.h"
@@ -33,9 +37,14 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 // 0x00BBGGRR as the status fields keep colours.
@@ -58,8 +67,22 @@ void TFormOrvoEdWindow::ApplyCaptionColors(QGoodWindow *window)
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, theme.GetColor(0));
     window->setPalette(pal);
-    if (auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        holder->setTitleBarColor(theme.GetTitleBarPalette().color(QPalette::Window));
+    auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!holder)
+        return;
+    const QColor bar = theme.GetTitleBarPalette().color(QPalette::Window);
+    holder->setTitleBarColor(bar);
+    // A bar of its own (tabs elsewhere) shows the theme's title-bar colour;
+    // with tabs in it, it lets the window below show through.
+    if (TitleBar *title = holder->titleBar()) {
+        const bool own = !holder->isUnifiedTitleBarAndCentralWidget();
+        if (own) {
+            QPalette pal = title->palette();
+            pal.setColor(QPalette::Window, bar);
+            title->setPalette(pal);
+        }
+        title->setAutoFillBackground(own);
+    }
 }
 
 void TFormOrvoEd::ApplyThemeColors(bool repaint)
@@ -90,6 +113,15 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     for (int i = 0; gConfig && i < gConfig->Toolbars.GetCount(); ++i)
         if (auto *bar = qobject_cast<QToolBar *>(gConfig->Toolbars.At<RToolBarInfo>(i)->toolbar))
             bar->setPalette(toolPal);
+    // The scroll arrows of every tab bar took the colours of the theme
+    // they were made in.
+    QList<QWidget *> tops{gMainFrame ? static_cast<QWidget *>(gMainFrame) : this};
+    for (int i = 0; i < FloatingWindowCount(); ++i)
+        tops << FloatingWindow(i)->host;
+    for (QWidget *top : tops)
+        for (QTabBar *tabs : top->findChildren<QTabBar *>())
+            for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                RStyle::ApplyScrollButtonColors(arrow);
     // 5.
     QPalette statusPal = palette();
     statusPal.setColor(QPalette::Window, theme.GetColor(9));
@@ -162,6 +194,16 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
             for (int second = 0; second < 2; ++second)
                 if (RFindRanges *hits = page->GetFindResults(second))
                     hits->ReplaceColor(m_findPair, find);
+        // Template colours are toned down on dark themes when collected;
+        // results a run is still filling get theirs when it ends.
+        RCompile *results = page->templateResults;
+        const bool filling = results && (m_nestedRuns.contains(results) ||
+                                         std::any_of(m_runQueue.cbegin(), m_runQueue.cend(),
+                                                     [results](const QPointer<RCompile> &run) {
+                                                         return run == results;
+                                                     }));
+        if (!filling)
+            page->RebuildTemplateColors();
         page->ApplyThemeColors();
         page->onInvalidateAll(1);
     }
@@ -176,6 +218,9 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     UpdateStatusClipboard();
     m_lastRecoveryShown = -1;
     UpdateStatusRecovery();
+    // 14.
+    if (m_startPage)
+        m_startPage->ApplyColors();
     // 15.
     m_findPair = find;
     m_secondPair = second;
@@ -185,6 +230,10 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         ApplyToolbarPalette(m_tabGroupTool);
     if (m_findBar)
         m_findBar->ApplyThemeColors();
+    if (m_gotoBar)
+        m_gotoBar->ApplyThemeColors();
+    if (m_selectBar)
+        m_selectBar->ApplyThemeColors();
     if (m_repositoryWindow)
         m_repositoryWindow->ApplyThemeColors();
     if (repaint)

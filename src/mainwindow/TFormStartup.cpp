@@ -51,6 +51,28 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     m_news->setTextFormat(Qt::PlainText);
     column->addWidget(m_news, 1);
     connect(m_recent, &QListWidget::itemActivated, this, &TFormStartup::OnItemActivated);
+    setAutoFillBackground(true);
+    ApplyColors();
+}
+
+void TFormStartup::ApplyColors()
+{
+    const RTheme &theme = RTheme::Current();
+    const QColor fore = theme.GetColor(48), back = theme.GetColor(49);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::WindowText, fore);
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Text, fore);
+    setPalette(pal);
+    // The entries are paths: their own colour, with the row colours of the
+    // page behind them.
+    QPalette list = theme.GetListPalette();
+    list.setColor(QPalette::Base, back);
+    list.setColor(QPalette::AlternateBase, back);
+    list.setColor(QPalette::Text, theme.GetColor(115));
+    m_recent->setPalette(list);
+    update();
 }
 
 void TFormStartup::UpdateFromOptions()

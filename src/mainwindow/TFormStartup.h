@@ -27,6 +27,8 @@ public:
     void RefreshRecentFiles();
     // The parts that change while the program runs (the news text).
     void RefreshDynamicContent();
+    // The theme's start-page colours on the page, its list and its texts.
+    void ApplyColors();
 
     QListWidget *RecentList() const { return m_recent; }
     QLabel *NewsLabel() const { return m_news; }

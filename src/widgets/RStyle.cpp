@@ -64,6 +64,13 @@ bool RStyle::IsThemedWidget(const QWidget *widget)
 
 void RStyle::polish(QWidget *widget)
 {
+    if (ApplyScrollButtonColors(widget))
+        return;
+    QProxyStyle::polish(widget);
+}
+
+bool RStyle::ApplyScrollButtonColors(QWidget *widget)
+{
     const RTheme *theme = Theme();
     auto *button = qobject_cast<QToolButton *>(widget);
     if (theme && button &&
@@ -80,9 +87,9 @@ void RStyle::polish(QWidget *widget)
         palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
         palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
         button->setPalette(palette);
-        return;
+        return true;
     }
-    QProxyStyle::polish(widget);
+    return false;
 }
 
 // ---- Primitives

@@ -27,6 +27,9 @@ public:
 
     using QProxyStyle::polish;
     void polish(QWidget *widget) override;
+    // A tab bar's scroll arrow in the theme's button colours; false for
+    // any other widget. Polishing does it once; a theme switch again.
+    static bool ApplyScrollButtonColors(QWidget *widget);
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -9,6 +9,7 @@
 #include "document/RFile.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
+#include "mainwindow/TFormStartup.h"
 #include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "page/TFormEdit.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -413,8 +415,9 @@ TEST(Theme, FloatingWindowsAndDocksTakeTheTheme)
 }
 
 // At the default size and at 1280x800 the side docks show their first
-// two tab labels whole, and Find Results opens on at least eight rows.
-TEST(Rendered, DefaultLayoutShowsWholeTabLabelsAndEightResultRows)
+// two tab labels whole, Find Results opens on at least eight rows and the
+// start page shows its entries whole.
+TEST(Rendered, DefaultLayoutShowsWholeTabLabelsResultRowsAndStartEntries)
 {
     for (const QSize size : {QSize(), QSize(1280, 800)}) {
         SCOPED_TRACE(size.width());
@@ -446,6 +449,28 @@ TEST(Rendered, DefaultLayoutShowsWholeTabLabelsAndEightResultRows)
         const QTableView *table = f.main->DockOutputFind->findChild<QTableView *>();
         ASSERT_NE(table, nullptr);
         EXPECT_GE(table->viewport()->height() / table->verticalHeader()->defaultSectionSize(), 8);
+        // The start page's entries are whole: paths as long as a user's.
+        gConfig->RecentFiles.Clear();
+        gConfig->RecentFiles.Add(
+            QStringLiteral("/home/someone/projects/firmware/images/boot-loader-v2-release.bin"));
+        gConfig->RecentFiles.Add(QStringLiteral(
+            "/home/someone/Documents/measurements/2026/november/sensor-log-0042-raw.dat"));
+        f.main->ShowStartPage(true, 0, -1);
+        QCoreApplication::processEvents();
+        const TFormStartup *start = f.main->findChild<TFormStartup *>();
+        ASSERT_NE(start, nullptr);
+        const QListWidget *list = start->RecentList();
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_EQ(list->count(), 2);
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            EXPECT_LE(metrics.horizontalAdvance(list->item(i)->text()), row.width())
+                << list->item(i)->text().toStdString();
+            EXPECT_LE(row.right(), list->viewport()->width());
+            EXPECT_GE(row.height(), metrics.height());
+        }
+        gConfig->RecentFiles.Clear();
     }
 }
 

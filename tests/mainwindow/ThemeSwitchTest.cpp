@@ -3,16 +3,32 @@
 // the window in the colours of each theme.
 #include "FileTestSupport.h"
 
+#include "base/streams/RColorContrast.h"
+#include "base/streams/RThemeColors.h"
 #include "editor/REditOrvo.h"
+#include "find/TFormFindBar.h"
+#include "find/TFormGotoBar.h"
+#include "frameless/CaptionButton.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "frameless/TitleBar.h"
+#include "mainwindow/RToolBar.h"
+#include "mainwindow/TFormStartup.h"
+#include "options/TFormOptions.h"
+#include "page/RResultsGrid.h"
 #include "results/RTemplateAutoView.h"
 #include "syntax/RTheme.h"
+#include "syntax/RThemeProvider.h"
+#include "widgets/RStyle.h"
 #include "widgets/RTabBar.h"
 #include "workspace/RTreeWorkspace.h"
 
+#include <QHash>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -77,10 +93,12 @@ TEST_F(ThemeSwitch, ModifiedColoursAskAndTheTickedAnswerIsKept)
     EXPECT_FALSE(theme.IsSlotModified(26));
 }
 
-// Every built-in theme reaches every part of the window at once: the
-// window is grabbed after each switch and its areas are sampled against
-// the theme's colours, then built again (as at the next start) and sampled
-// once more.
+// Every built-in theme and a custom one reach every part of the window at
+// once: each area is grabbed after each switch and the colour most of its
+// pixels show (its ground) is checked against the theme's slot, or, where
+// the platform's palette decides the shade, against the theme's darkness.
+// Then the window is built again (as at the next start) and sampled once
+// more.
 class ThemeRender : public ThemeSwitch
 {
 protected:
@@ -88,12 +106,35 @@ protected:
     {
         // As the program starts: the style's palette before any theme.
         RTheme::SetStartupPalette(QApplication::style()->standardPalette());
+        // Template styles and the dark test read the current theme, and the
+        // program's style draws tabs, headers and buttons, as in the
+        // program.
+        SetThemeColorProvider(&CurrentThemeProvider());
+        savedStyle = QApplication::style()->name();
+        QApplication::setStyle(new RStyle);
         ThemeSwitch::SetUp();
+        // A custom theme from a file: a light base with colours of its own.
+        RTheme &theme = RTheme::Current();
+        theme.customBaseName = QStringLiteral("Bright Sky");
+        theme.customFileName = QStringLiteral("Meadow");
+        theme.customFlags = 0x220;
+        theme.customStyleFlags = 0x33;
+        theme.customOverrides = {{13, 0xE6F5EA}, {76, 0xD2F0DC}, {9, 0xA0C8AA}, {49, 0xDCEBF5},
+                                 {84, 0xF0FAF5}, {63, 0xC8E1D2}, {0, 0xDCE6DC}};
     }
+
+    void TearDown() override
+    {
+        ThemeSwitch::TearDown();
+        QApplication::setStyle(savedStyle);
+        SetThemeColorProvider(nullptr);
+    }
+    QString savedStyle;
 
     void ShowWindow()
     {
-        frame->resize(1280, 800);
+        // The program's first size: the side docks' tab bars scroll.
+        frame->resize(1180, 740);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         w->DockOutput->show();
@@ -102,89 +143,254 @@ protected:
         QApplication::processEvents();
     }
 
-    // The colour at a point of a widget as it is painted now.
-    static QColor Sample(QWidget *widget, QPoint at)
+    // The colour most pixels of the widget show as it is painted now.
+    static QColor Ground(QWidget *widget)
     {
         const QImage image = widget->grab().toImage();
-        return image.pixelColor(at);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                ++counts[image.pixel(x, y) | 0xFF000000u];
+        QRgb best = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                best = it.key();
+            }
+        return QColor(best);
     }
-    // A point no item or text covers: near the bottom right of a view.
-    static QColor Empty(QAbstractScrollArea *view)
+    static QColor Ground(QAbstractScrollArea *view) { return Ground(view->viewport()); }
+    // How many pixels of the widget show the colour (within 8 per channel).
+    static int Count(QWidget *widget, const QColor &want)
     {
-        QWidget *port = view->viewport();
-        return Sample(port, QPoint(port->width() - 4, port->height() - 4));
+        const QImage image = widget->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += Near(QColor(image.pixel(x, y)), want);
+        return n;
+    }
+    static bool Near(const QColor &a, const QColor &b)
+    {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                         std::abs(a.blue() - b.blue())}) <= 8;
     }
 
     struct Area
     {
-        const char *name;
+        std::string name;
         QColor seen;
-        QColor expected;
+        QColor expected; // invalid: only as dark or as light as the theme
+        QColor also = QColor(); // another colour the area may show
     };
-    std::vector<Area> Areas(TFormEdit *page)
+    std::vector<Area> areas;
+    void Add(const std::string &name, QWidget *widget, const QColor &expected = QColor())
     {
-        const RTheme &theme = RTheme::Current();
-        std::vector<Area> areas;
-        for (QDockWidget *dock : {w->DockWorkspace, w->DockProject}) {
-            dock->raise();
-            QApplication::processEvents();
-            RTreeWorkspace *tree = dock->findChild<RTreeWorkspace *>();
-            if (tree)
-                areas.push_back({dock == w->DockWorkspace ? "Workspace tree" : "Project tree",
-                                 Empty(tree), theme.GetColor(76)});
+        if (!widget) {
+            ADD_FAILURE() << "no widget for " << name;
+            return;
         }
-        w->DockWorkspace->raise();
-        if (auto *table = w->DockOutputFind->findChild<QTableView *>())
-            areas.push_back({"Find Results", Empty(table), theme.GetColor(84)});
-        if (auto *grid = w->DockInspector->findChild<RTemplateAutoView *>())
-            areas.push_back({"Inspector", Empty(grid), theme.GetColor(84)});
-        QStatusBar *status = w->statusBar();
-        areas.push_back(
-            {"Status bar", Sample(status, QPoint(status->width() / 2, 1)), theme.GetColor(9)});
-        QMenuBar *menu = w->menuBar();
-        areas.push_back({"Menu bar", Sample(menu, QPoint(menu->width() - 4, menu->height() / 2)),
-                         menu->palette().color(QPalette::Window)});
-        if (page) {
-            REditOrvo *view = page->CurrentView();
-            areas.push_back({"Editor", Sample(view, QPoint(view->width() / 2, view->height() - 4)),
-                             theme.GetColor(13)});
+        areas.push_back({name, Ground(widget), expected});
+    }
+    void Add(const std::string &name, QAbstractScrollArea *view, const QColor &expected = QColor())
+    {
+        if (!view) {
+            ADD_FAILURE() << "no view for " << name;
+            return;
         }
-        for (RTabBar *bar : w->findChildren<RTabBar *>()) {
-            if (!bar->isVisible() || bar->count() == 0)
-                continue;
-            const QRect last = bar->tabRect(bar->count() - 1);
-            if (last.right() + 8 < bar->width())
-                areas.push_back({"Tab bar", Sample(bar, QPoint(bar->width() - 4, bar->height() / 2)),
-                                 theme.GetColor(63)});
-            break;
-        }
-        return areas;
+        Add(name, view->viewport(), expected);
+    }
+    template <class View>
+    static View *In(QDockWidget *dock)
+    {
+        dock->show();
+        dock->raise();
+        QApplication::processEvents();
+        return dock->widget()->findChild<View *>();
     }
 
-    void Check(const char *when, TFormEdit *page)
+    // The panels, bars and frame of the window.
+    void SampleWindow(TFormEdit *page)
     {
-        for (const Area &a : Areas(page)) {
-            const int d = std::max({std::abs(a.seen.red() - a.expected.red()),
-                                    std::abs(a.seen.green() - a.expected.green()),
-                                    std::abs(a.seen.blue() - a.expected.blue())});
-            EXPECT_LE(d, 8) << when << " " << RTheme::Current().name.toStdString() << ": "
-                            << a.name << " is " << a.seen.name().toStdString() << ", the theme's "
-                            << a.expected.name().toStdString();
+        const RTheme &theme = RTheme::Current();
+        for (QDockWidget *dock : {w->DockWorkspace, w->DockProject})
+            Add(dock->windowTitle().toStdString() + " tree", In<RTreeWorkspace>(dock),
+                theme.GetColor(76));
+        w->DockWorkspace->raise();
+        Add("Explorer", In<QAbstractScrollArea>(w->DockExplorer));
+        Add("Inspector", In<RTemplateAutoView>(w->DockInspector), theme.GetColor(84));
+        Add("Variables", In<QAbstractItemView>(w->DockVariables), theme.GetColor(84));
+        Add("Bookmarks", In<QTableView>(w->DockBookmarks), theme.GetColor(84));
+        w->DockInspector->raise();
+        Add("Output", In<QAbstractScrollArea>(w->DockOutput), theme.GetColor(82));
+        Add("Compare", In<QTableView>(w->DockOutputCompare), theme.GetColor(84));
+        Add("Checksum", In<QTableView>(w->DockOutputChecksum), theme.GetColor(84));
+        Add("Histogram", In<QTableView>(w->DockOutputHistogram), theme.GetColor(84));
+        Add("Histogram panel", w->DockOutputHistogram->widget());
+        Add("Find Results", In<QTableView>(w->DockOutputFind), theme.GetColor(84));
+        Add("Status bar", w->statusBar(), theme.GetColor(9));
+        Add("Menu bar", w->menuBar());
+        for (RToolBar *bar : gToolBars)
+            if (bar && bar->isVisible()) {
+                Add("Toolbar", bar, theme.GetColor(5));
+                break;
+            }
+        // The document tabs and the tabs of the dock groups, with their
+        // scroll buttons.
+        int arrows = 0;
+        for (QTabBar *bar : w->findChildren<QTabBar *>()) {
+            if (!bar->isVisible() || bar->count() == 0)
+                continue;
+            if (auto *tabs = qobject_cast<RTabBar *>(bar)) {
+                const QRect last = tabs->tabRect(tabs->count() - 1);
+                if (last.right() + 8 < tabs->width())
+                    areas.push_back({"File tab bar",
+                                     Sample(tabs, QPoint(tabs->width() - 4, tabs->height() / 2)),
+                                     theme.GetColor(63)});
+                continue;
+            }
+            Add("Dock tab bar", bar);
+            for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+                if (arrow->isVisible()) {
+                    Add("Dock tab scroll button", arrow);
+                    ++arrows;
+                }
         }
+        EXPECT_GT(arrows, 0) << "no dock tab bar scrolls at this size";
+        // The frame: with tabs in the title bar the window's own colour
+        // shows through.
+        if (QGoodCentralWidget *holder = frame->CentralHolder()) {
+            TitleBar *title = holder->titleBar();
+            const QColor bar = holder->isUnifiedTitleBarAndCentralWidget()
+                                   ? theme.GetColor(0)
+                                   : theme.GetTitleBarPalette().color(QPalette::Window);
+            if (title && title->isVisible()) {
+                areas.push_back({"Title bar", Sample(title, QPoint(title->width() / 2, 2)), bar});
+                for (CaptionButton *button : title->findChildren<CaptionButton *>())
+                    if (button->isVisible())
+                        ExpectReadable("Caption button", button);
+            }
+        }
+        if (page) {
+            REditOrvo *view = page->CurrentView();
+            // Its rows alternate.
+            areas.push_back({"Editor", Sample(view, QPoint(view->width() / 2, view->height() - 4)),
+                             theme.GetColor(13), theme.GetColor(34)});
+            Add("Template results", page->GridAuto, theme.GetColor(84));
+        }
+    }
+
+    // Menus, bars and dialogs opened after the switch.
+    void SampleOpened(TFormEdit *page)
+    {
+        const RTheme &theme = RTheme::Current();
+        QMenu *menu = w->menuBar()->actions().at(0)->menu();
+        menu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        Add("File menu", menu);
+        ExpectReadable("File menu", menu);
+        menu->hide();
+        TFormOptions *options = w->OptionsDialog();
+        options->LoadOptions();
+        options->show();
+        QApplication::processEvents();
+        Add("Options dialog", options);
+        options->hide();
+        if (page) {
+            w->ActionSearchFind->trigger();
+            QApplication::processEvents();
+            Add("Find bar", w->FindBar());
+            w->ShowGotoBar();
+            QApplication::processEvents();
+            if (QWidget *bar = w->findChild<TFormGotoBar *>())
+                Add("Goto bar", bar);
+        }
+        w->ShowStartPage(true, 0, -1);
+        QApplication::processEvents();
+        if (TFormStartup *start = w->findChild<TFormStartup *>()) {
+            Add("Start page", start, theme.GetColor(49));
+            Add("Start page entries", start->RecentList(), theme.GetColor(49));
+        }
+    }
+
+    // The darkest and the lightest pixel of a widget are far enough apart
+    // to read: its text or glyph on its ground.
+    void ExpectReadable(const std::string &name, QWidget *widget)
+    {
+        const QImage image = widget->grab().toImage();
+        const QColor ground = Ground(widget);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, ContrastRatio(Bgr(QColor(image.pixel(x, y))), Bgr(ground)));
+        EXPECT_GE(best, 3.0) << RTheme::Current().name.toStdString() << ": " << name
+                             << " shows nothing readable on " << ground.name().toStdString();
+    }
+
+    static int32_t Bgr(const QColor &c) { return (c.blue() << 16) | (c.green() << 8) | c.red(); }
+    static QColor Sample(QWidget *widget, QPoint at)
+    {
+        return widget->grab().toImage().pixelColor(at);
+    }
+
+    void Check(const char *when)
+    {
+        const RTheme &theme = RTheme::Current();
+        for (const Area &a : areas) {
+            if (a.expected.isValid())
+                EXPECT_TRUE(Near(a.seen, a.expected) || (a.also.isValid() && Near(a.seen, a.also)))
+                    << when << " " << theme.name.toStdString() << ": " << a.name << " is "
+                    << a.seen.name().toStdString() << ", the theme's "
+                    << a.expected.name().toStdString();
+            else
+                EXPECT_EQ(a.seen.lightness() < 128, theme.IsDark())
+                    << when << " " << theme.name.toStdString() << ": " << a.name << " is "
+                    << a.seen.name().toStdString() << " in a "
+                    << (theme.IsDark() ? "dark" : "light") << " theme";
+        }
+        areas.clear();
     }
 };
 
 TEST_F(ThemeRender, EveryThemeReachesEveryAreaAtOnceAndAfterARestart)
 {
     ShowWindow();
-    TFormEdit *page = Open(MakeFile(QStringLiteral("a.bin"), QByteArray(40, 'a')));
+    TFormEdit *page = Open(MakeFile(QStringLiteral("a.bin"), QByteArray(64, 'a')));
     ASSERT_NE(page, nullptr);
+    // Rows that carry colours: a plain one (toned down on dark themes) and
+    // one of the theme's styles.
+    const QString bt = MakeFile(QStringLiteral("c.bt"),
+                                "uchar red[32] <bgcolor=cLtRed>;\nuchar styled[32] "
+                                "<style=sHeading1>;\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
     const QStringList names = {QStringLiteral("Bright Sky"), QStringLiteral("Starry Sky"),
-                               QStringLiteral("Morning Sky"), QStringLiteral("Vurevi Vir")};
+                               QStringLiteral("Morning Sky"), QStringLiteral("Vurevi Vir"),
+                               QStringLiteral("Custom")};
     for (const QString &name : names) {
         ASSERT_EQ(w->SwitchTheme(name), 1);
         QApplication::processEvents();
-        Check("switched", page);
+        const RTheme &theme = RTheme::Current();
+        SampleWindow(page);
+        Check("switched");
+        // The template's colours as this theme shows them, not the last's.
+        const int32_t red = 0x8080FF;
+        const QColor plain = ColorToQColor(theme.IsDark() ? ScaleColor(red, 0.5f) : red, 255);
+        const QColor other = ColorToQColor(theme.IsDark() ? red : ScaleColor(red, 0.5f), 255);
+        REditOrvo *view = page->CurrentView();
+        // (Dark digits on the light colour blend into the toned-down one at
+        // their edges: a few pixels of it are text.)
+        const int right = Count(view, plain);
+        EXPECT_GT(right, 200) << name.toStdString() << ": template colour "
+                              << plain.name().toStdString();
+        EXPECT_LT(Count(view, other), right / 10) << name.toStdString() << ": the last theme's "
+                                                  << other.name().toStdString();
+        EXPECT_GT(Count(view, ColorToQColor(theme.GetStyleBackColor(1), 255)), 200)
+            << name.toStdString() << ": style colour";
+        SampleOpened(page);
+        Check("opened after the switch");
+        page->GetTabWidget()->setCurrentWidget(page);
     }
     // The next start builds the window with the theme of the settings.
     for (const QString &name : names) {
@@ -194,7 +400,9 @@ TEST_F(ThemeRender, EveryThemeReachesEveryAreaAtOnceAndAfterARestart)
         frame = new TFormOrvoEdWindow;
         w = frame->MainWindow();
         ShowWindow();
-        Check("restarted", nullptr);
+        SampleWindow(nullptr);
+        SampleOpened(nullptr);
+        Check("restarted");
     }
 }
 
