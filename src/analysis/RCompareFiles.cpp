@@ -1,11 +1,11 @@
 // Binary difference files and three-way merging on top of comparisons.
 #include "analysis/RCompare.h"
 
+#include "base/files/RAtomicFile.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
@@ -14,10 +14,10 @@ namespace RBinaryDiffFormat {
 const Rint64 MaxStretch = 0x7FFFFFFF;
 const Rint64 CopyPiece = 0x10000;
 
-static bool WriteInt32(QSaveFile &f, Rint64 value)
+static bool WriteInt32(RAtomicFile &f, Rint64 value)
 {
     const int32_t v = int32_t(value);
-    return f.write(reinterpret_cast<const char *>(&v), 4) == 4;
+    return f.Write(reinterpret_cast<const char *>(&v), 4);
 }
 
 static bool ReadInt32(QFile &f, int32_t *value)
@@ -63,22 +63,23 @@ int RCompare::WriteBinaryDiff(const QString &path)
     if (count > INT32_MAX)
         return R_FAIL;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    RAtomicFile file(path);
+    file.SetFollowTargetLink(true);
+    if (!file.Open())
         return R_FAIL;
     std::vector<char> buffer(static_cast<size_t>(CopyPiece));
     auto copyB = [&](Rint64 position, Rint64 length) {
         while (length > 0) {
             const Rint64 n = std::min(length, CopyPiece);
             if (documentB->ReadBytes(position, n, buffer.data(), false) != n ||
-                file.write(buffer.data(), n) != n)
+                !file.Write(buffer.data(), n))
                 return false;
             position += n;
             length -= n;
         }
         return true;
     };
-    bool ok = file.write("BDIF", 4) == 4 && WriteInt32(file, 1) && WriteInt32(file, count);
+    bool ok = file.Write("BDIF", 4) && WriteInt32(file, 1) && WriteInt32(file, count);
     for (const RCompareRecord &r : list) {
         Rint64 a = r.sizeA, b = r.sizeB, posB = r.startB;
         switch (r.type) {
@@ -86,7 +87,7 @@ int RCompare::WriteBinaryDiff(const QString &path)
         case COMPARE_ONLY_IN_A:
             while (ok && a > 0) {
                 const Rint64 n = std::min(a, MaxStretch);
-                ok = file.write(r.type == COMPARE_MATCH ? "CP" : "RM", 2) == 2 &&
+                ok = file.Write(r.type == COMPARE_MATCH ? "CP" : "RM", 2) &&
                      WriteInt32(file, n);
                 a -= n;
             }
@@ -94,7 +95,7 @@ int RCompare::WriteBinaryDiff(const QString &path)
         case COMPARE_ONLY_IN_B:
             while (ok && b > 0) {
                 const Rint64 n = std::min(b, MaxStretch);
-                ok = file.write("IN", 2) == 2 && WriteInt32(file, n) && copyB(posB, n);
+                ok = file.Write("IN", 2) && WriteInt32(file, n) && copyB(posB, n);
                 posB += n;
                 b -= n;
             }
@@ -102,7 +103,7 @@ int RCompare::WriteBinaryDiff(const QString &path)
         default:
             while (ok && (a > 0 || b > 0)) {
                 const Rint64 na = std::min(a, MaxStretch), nb = std::min(b, MaxStretch);
-                ok = file.write("DF", 2) == 2 && WriteInt32(file, na) && WriteInt32(file, nb) &&
+                ok = file.Write("DF", 2) && WriteInt32(file, na) && WriteInt32(file, nb) &&
                      copyB(posB, nb);
                 posB += nb;
                 a -= na;
@@ -114,10 +115,10 @@ int RCompare::WriteBinaryDiff(const QString &path)
             break;
     }
     if (!ok) {
-        file.cancelWriting();
+        file.Abandon();
         return R_FAIL;
     }
-    return file.commit() ? 0 : R_FAIL;
+    return file.Commit() ? 0 : R_FAIL;
 }
 
 int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const QString &outputPath)
@@ -126,11 +127,12 @@ int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const Q
     QFile patch(patchPath), source(sourcePath);
     if (!patch.open(QIODevice::ReadOnly) || !source.open(QIODevice::ReadOnly))
         return R_FAIL;
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly))
+    RAtomicFile output(outputPath);
+    output.SetFollowTargetLink(true);
+    if (!output.Open())
         return R_FAIL;
     auto fail = [&]() {
-        output.cancelWriting();
+        output.Abandon();
         return R_FAIL;
     };
     char tag[4];
@@ -147,7 +149,7 @@ int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const Q
     auto copy = [&](QFile &from, Rint64 length) {
         while (length > 0) {
             const Rint64 n = std::min(length, CopyPiece);
-            if (from.read(buffer.data(), n) != n || output.write(buffer.data(), n) != n)
+            if (from.read(buffer.data(), n) != n || !output.Write(buffer.data(), n))
                 return false;
             length -= n;
         }
@@ -179,7 +181,7 @@ int ApplyBinaryDiff(const QString &patchPath, const QString &sourcePath, const Q
             return fail();
         }
     }
-    return output.commit() ? 0 : R_FAIL;
+    return output.Commit() ? 0 : R_FAIL;
 }
 
 // ---- three-way merge

@@ -3,6 +3,7 @@
 #include "base/files/RFolders.h"
 
 #include "base/RResult.h"
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
 #include "base/threads/RMessages.h"
@@ -411,8 +412,8 @@ bool WriteBookmarkFile(RConfig &config)
         if (!entry->set && entry->storedPosition != -1)
             LoadBookmarkSet(config, entry);
     }
-    QString tempName;
-    FILE *f = RConfigFile::OpenTempFileFor(config.BookmarkFileName, false, tempName);
+    RAtomicFile file(config.BookmarkFileName);
+    FILE *f = file.Open() ? file.Stream() : nullptr;
     if (!f) {
         ShowError(QStringLiteral("Could not open file '") + config.BookmarkFileName +
                   QStringLiteral("' for writing."));
@@ -450,7 +451,7 @@ bool WriteBookmarkFile(RConfig &config)
         entry->Write(f, kBookmarkVersion);
         entry->storedPosition = old;
     }
-    if (RConfigFile::CommitTempFile(f, tempName, config.BookmarkFileName) != 0) {
+    if (!file.Commit()) {
         ShowError(QStringLiteral("Error writing to the file '") + config.BookmarkFileName +
                   QStringLiteral("'."));
         return false;

@@ -1,9 +1,9 @@
 #include "config/RConfigFile.h"
 
 #include "base/containers/RStringList.h"
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
-#include "base/files/RUnnamedFile.h"
 #include "base/streams/RStream.h"
 #include "base/threads/RMessages.h"
 #include "config/RBookmarksFile.h"
@@ -727,59 +727,6 @@ bool RConfigFile::ReadStartup(RConfig &c)
     return c.OnlyOneInstance != 0;
 }
 
-FILE *RConfigFile::OpenTempFileFor(const QString &target, bool fixedName, QString &tempName)
-{
-    // An unnamed file where the file system has them: a kill leaves nothing.
-    tempName.clear();
-    const int slash = target.lastIndexOf(QLatin1Char('/'));
-    const int fd =
-        RUnnamedFile::Create(slash < 0 ? QStringLiteral(".") : target.left(slash), nullptr);
-    if (fd >= 0) {
-        if (FILE *f = fdopen(fd, "wb"))
-            return f;
-        ::close(fd);
-    }
-    if (fixedName) {
-        tempName = target + QStringLiteral(".tmp");
-        return OpenFileRetry(tempName, "wb", R_FILE_TRIES);
-    }
-    for (int n = 1; n <= 100; ++n) {
-        tempName = target + QStringLiteral(".tmp") + QString::number(n);
-        if (FILE *f = OpenFile(tempName, "wbx"))
-            return f;
-    }
-    tempName = target + QStringLiteral(".tmp100");
-    return nullptr;
-}
-
-FILE *RConfigFile::OpenTempFile(const RConfig &config, QString &name)
-{
-    return OpenTempFileFor(config.ConfigFileName, config.OnlyOneInstance != 0, name);
-}
-
-int RConfigFile::CommitTempFile(FILE *f, const QString &tempName, const QString &target)
-{
-    if (tempName.isEmpty()) {
-        bool ok = std::fflush(f) == 0 && !std::ferror(f);
-        const auto placed =
-            ok ? RUnnamedFile::Commit(fileno(f), QString(), target) : RUnnamedFile::SyncFailed;
-        ok = std::fclose(f) == 0 && placed == RUnnamedFile::Committed;
-        return ok ? 0 : placed == RUnnamedFile::NameFailed ? -2 : 1;
-    }
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    ok = ok && ::fsync(fileno(f)) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        DeleteFile(tempName);
-        return 1;
-    }
-    if (!ReplaceFile(tempName, target, true, R_FILE_TRIES)) {
-        DeleteFile(tempName);
-        return -2;
-    }
-    return 0;
-}
-
 QString RConfigFile::CopyAside(const QString &file, const QString &suffix)
 {
     const QString base = file + suffix;
@@ -791,6 +738,8 @@ QString RConfigFile::CopyAside(const QString &file, const QString &suffix)
     return name;
 }
 
+// Numbered ".tmp<n>" files are what writers of earlier builds left after a
+// crash; they are swept once ten of them pile up.
 void RConfigFile::RemoveStaleTempFiles(const RConfig &config)
 {
     if (config.OnlyOneInstance)
@@ -809,17 +758,17 @@ bool RConfigFile::Write(RConfig &config)
     // The start-up said once why the settings cannot be kept.
     if (IsInUnwritableConfigDir(config.ConfigFileName))
         return false;
-    QString tempName;
-    FILE *f = OpenTempFile(config, tempName);
+    RAtomicFile file(config.ConfigFileName);
+    FILE *f = file.Open() ? file.Stream() : nullptr;
     if (!f) {
-        ShowError(QStringLiteral("Could not open file '") + tempName +
+        ShowError(QStringLiteral("Could not open file '") + config.ConfigFileName +
                   QStringLiteral("' for writing."));
         return false;
     }
     WriteStream(config, f);
-    const int code = CommitTempFile(f, tempName, config.ConfigFileName);
-    if (code != 0) {
+    if (!file.Commit()) {
         // The old file is untouched; the settings were not saved.
+        const int code = file.FailedStage() == RAtomicFile::ReplaceFailed ? -2 : 1;
         ShowError(QStringLiteral("Error writing to the file '") + config.ConfigFileName +
                   QStringLiteral("' (") + QString::number(code) + QStringLiteral(")."));
         RemoveStaleTempFiles(config);

@@ -61,7 +61,6 @@ bool Write(RConfig &config);
 FILE *FindOlderConfigFile(RConfig &config, QString *openedName = nullptr);
 void CreateLockFile(const RConfig &config);
 void DeleteLockFile(const RConfig &config);
-FILE *OpenTempFile(const RConfig &config, QString &name);
 void RemoveStaleTempFiles(const RConfig &config);
 // Fills the lists with their defaults (RConfig::SetDefaultLists).
 void SetDefaultLists(RConfig &config);
@@ -80,15 +79,7 @@ int ReadStream(RConfig &config, FILE *stream, int version);
 // is whole (a ReadStream result); nothing is applied anywhere.
 int CheckStream(FILE *stream, int version);
 
-// ---- Temporary files shared with the bookmarks file
-// An unnamed file in the target's folder (tempName empty); where the file
-// system has none, the target's ".tmp" name (fixedName) or the first free
-// ".tmp1" .. ".tmp100", created exclusively; null when none can be had.
-FILE *OpenTempFileFor(const QString &target, bool fixedName, QString &tempName);
-// Flushes, syncs and closes the stream, then puts it in place of the target
-// (a named one is renamed with retries). 0 on success; 1 when writing
-// failed, -2 when naming failed (the target is left as it was).
-int CommitTempFile(FILE *stream, const QString &tempName, const QString &target);
+// ---- Copies kept before a file is replaced
 // Copies a file to "<file><suffix>" (a free variant of that name) before it
 // is replaced; the copy's name, or empty when the copy failed.
 QString CopyAside(const QString &file, const QString &suffix);

@@ -1,6 +1,7 @@
 #include "document/RCharSet.h"
 
 #include "base/containers/RList.h"
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
 #include "base/text/RCharSetIds.h"
@@ -9,7 +10,6 @@
 #include "config/RConfig.h"
 #include "document/RCodecs.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <oniguruma.h>
@@ -117,9 +117,10 @@ int RCharSet::SaveTable(const QString &path)
 {
     if (fixedWidth != 1 || unitSize != 1)
         return R_FAIL;
-    // Written beside the target and renamed over it, so a failure keeps the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Replaced whole, so a failure keeps the old file.
+    RAtomicFile file(path);
+    file.SetFollowTargetLink(true);
+    if (!file.Open())
         return R_OPEN_FAILED;
     QByteArray text;
     for (int r = 0; r < 16; ++r) {
@@ -127,7 +128,7 @@ int RCharSet::SaveTable(const QString &path)
             text += QString::asprintf("0x%04X,", uint32_t(GetCharCode(r * 16 + c))).toLatin1();
         text += "\r\n";
     }
-    if (file.write(text) != text.size() || !file.commit())
+    if (!file.Write(text) || !file.Commit())
         return R_OPEN_FAILED;
     return 0;
 }

@@ -1,6 +1,8 @@
-// Keys: caret moves and selection matched against the editor actions'
-// shortcuts, line scrolling, the delete keys, new line and typing, and the
-// byte composition the page uses to carry out a typed value.
+// Keys: one key table matches the editor actions' shortcuts and hands the
+// key to the caret navigator (moves, selection, line scrolling), the hex
+// value editor (digits typed into a number area) or the character editor
+// (typed characters, new line, the delete keys); and the byte composition
+// the page uses to carry out a typed value.
 //
 // Word, character and first-non-blank moves read a bounded window of the
 // row around the caret, so a move in a line of many megabytes costs what it
@@ -386,297 +388,485 @@ bool REditOrvo::focusNextPrevChild(bool next)
     return true;
 }
 
+// ---- one key press
+
+// What every handler of one key press shares: the key, the caret's state
+// before it, and the reads a move shares (dropped before an edit).
+struct REditOrvo::KeyPress
+{
+    KeyPress(REditOrvo &view, QKeyEvent &event)
+        : v(view), event(event),
+          mods(event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier)),
+          keys(QKeyCombination(mods, Qt::Key(event.key()))), shift(mods & Qt::ShiftModifier),
+          column(shift && view.IsColumnSelection() ? 1 : 0), unit(view.IsTwoByteUnit() ? 2 : 1),
+          digits(GetDigitsPerByte(view.GetAreaFormat(-1))), bpl(std::max(view.bytesPerLine, 1)),
+          bplBefore(view.bytesPerLine), text(view.textMode && view.lineIndex), old(view.caretPos),
+          reads(std::in_place, &view)
+    {
+    }
+
+    // Whether the key is move's shortcut, or select's (a move that extends
+    // the selection: sel becomes 1).
+    bool Is(QAction *move, QAction *select = nullptr)
+    {
+        return v.MatchesAction(keys, move, select, &sel);
+    }
+    void Move(Rint64 address, int digit = 0, int affinity = 0, int scroll = 1, int store = 1)
+    {
+        v.SetCursorPosition(address, digit, affinity, -1, scroll, store);
+    }
+    void Extend(Rint64 from) { v.ExtendSelectionAfterMove(from, v.caretPos, sel, column); }
+    // Back one digit of the value, or to the last digit of the unit before.
+    void StepBack()
+    {
+        if (v.caretDigit > 0)
+            Move(v.caretPos, v.caretDigit - 1);
+        else
+            Move(v.caretPos - unit, digits - 1);
+    }
+    void Delete(int autoIndent = 0)
+    {
+        reads.reset();
+        emit v.OnDelete(1, autoIndent);
+    }
+    // Backspace's delete once the caret stepped back; at the document's
+    // start only a selection goes.
+    void DeleteBehind(bool steppedBack)
+    {
+        if (!steppedBack) {
+            if (v.selectionLength > 0 && v.fileSize > 0)
+                Delete();
+            return;
+        }
+        reads.reset();
+        if (v.caretPos < v.fileSize)
+            emit v.OnDelete(1, 0);
+    }
+    // Text a key types: none with Ctrl (AltGr typing sends Ctrl+Alt) or
+    // for keys that type nothing printable.
+    QString Typed() const
+    {
+        const QString typed = event.text();
+        if (((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) || typed.isEmpty() ||
+            !(typed.at(0).isPrint() || typed.at(0).isSurrogate()))
+            return QString();
+        return typed;
+    }
+
+    REditOrvo &v;
+    QKeyEvent &event;
+    const Qt::KeyboardModifiers mods;
+    const QKeySequence keys;
+    const bool shift;
+    const int column; // the move extends a column selection
+    const int unit;   // bytes per character unit
+    const int digits; // digits per byte of the caret's area
+    const int bpl;
+    const int bplBefore;
+    const bool text; // text mode with its line index
+    const Rint64 old; // the caret before the key
+    int sel = 0;
+    std::optional<ReadScope> reads;
+};
+
+// ---- caret navigator
+
+// Moves the caret by words, lines, rows, pages and the document's ends, in
+// the text or the hex layout, and extends the selection when the key is a
+// select key.
+class REditOrvo::CaretNavigator
+{
+public:
+    explicit CaretNavigator(KeyPress &key) : k(key), v(key.v) {}
+
+    void Word(int direction)
+    {
+        if (k.text) {
+            k.Move(v.FindWordBoundary(v.caretPos, direction));
+        } else {
+            // A word of the hex layout is a group of bytes (a byte of characters).
+            const int step = k.digits > 1 ? std::max(v.groupSize, 1) : 1;
+            if (direction > 0) {
+                k.Move((v.caretPos / step + 1) * step);
+            } else {
+                const Rint64 into = v.caretPos % step;
+                k.Move(into > 0 || v.caretDigit > 0 ? v.caretPos - into : v.caretPos - step);
+            }
+        }
+        k.Extend(k.old);
+    }
+
+    void DocumentStart()
+    {
+        k.Move(0);
+        k.Extend(k.old);
+        emit v.OnPushNavigationHistory(6);
+    }
+
+    void DocumentEnd()
+    {
+        const Rint64 rows = v.visibleRows;
+        k.Move(v.fileSize);
+        k.Extend(k.old);
+        emit v.OnPushNavigationHistory(7);
+        if (v.visibleRows != rows)
+            v.EnsureCaretVisible(1);
+    }
+
+    // Text: the first non-blank, then the row's start (or the logical
+    // line's, from a wrap row's start). Hex: the row's first byte.
+    void LineStart()
+    {
+        if (k.text) {
+            const Rint64 rowStart =
+                std::max<Rint64>(v.GetRowAddress(v.caretLine, v.caretWrapRow), 0);
+            const Rint64 first = v.GetFirstNonBlank(v.caretLine, v.caretWrapRow);
+            if (v.caretWrapRow > 0 && v.caretPos == rowStart && !v.caretRowAffinity)
+                k.Move(v.GetRowAddress(v.caretLine, 0));
+            else if (v.caretPos == first || v.homeAlwaysZero)
+                k.Move(rowStart);
+            else
+                k.Move(first);
+        } else {
+            const Rint64 rowStart = v.caretPos - v.caretPos % k.bpl;
+            if (v.caretPos != rowStart || v.caretDigit != 0)
+                k.Move(rowStart);
+        }
+        k.Extend(k.old);
+    }
+
+    // Text: the row's end, then the logical line's. Hex: the row's last
+    // unit, or past it when selecting.
+    void LineEnd()
+    {
+        if (k.text) {
+            Rint64 start = 0, length = 0;
+            int lf = 0;
+            if (v.GetRowText(v.caretLine, v.caretWrapRow, &start, &length, &lf)) {
+                const Rint64 rowEnd = start + length;
+                const bool wrapped = v.caretWrapRow < v.LineRowCount(v.caretLine) - 1;
+                if (wrapped && v.caretPos == rowEnd && v.caretRowAffinity) {
+                    int lineLf = 0;
+                    const Rint64 ls = v.lineIndex->GetLineStart(v.caretLine);
+                    const Rint64 ll = v.lineIndex->GetLineLength(v.caretLine, &lineLf);
+                    k.Move(ls + ll - lineLf, 0, lineLf ? 0 : 1);
+                } else {
+                    k.Move(rowEnd, 0, lf ? 0 : 1);
+                }
+            }
+        } else {
+            const Rint64 rowStart = v.caretPos - v.caretPos % k.bpl;
+            const Rint64 lastUnit = rowStart + k.bpl - k.unit;
+            if (k.sel)
+                k.Move(rowStart + k.bpl);
+            else if (v.caretPos != lastUnit)
+                k.Move(lastUnit);
+        }
+        k.Extend(k.old);
+    }
+
+    // A whole character in text, a digit (or a unit when selecting) in hex;
+    // without select, a selection collapses to its end.
+    void NextChar()
+    {
+        if (v.selectionLength > 0 && !k.sel) {
+            const Rint64 end = v.selectionStart + v.selectionLength;
+            k.Move(end, 0, v.caretPos == end ? v.caretRowAffinity : 0);
+            ClearSelection();
+            return;
+        }
+        if (k.text) {
+            Rint64 rowStart = 0, length = 0, s = 0, n = 0;
+            int lf = 0;
+            const bool row = v.GetRowText(v.caretLine, v.caretWrapRow, &rowStart, &length, &lf);
+            const bool wrapped = row && v.caretWrapRow < v.LineRowCount(v.caretLine) - 1;
+            if (wrapped && v.caretRowAffinity && v.caretPos == rowStart + length) {
+                k.Move(v.caretPos, 0, 0);
+            } else if (v.GetCharacterAt(v.caretPos, &s, &n) && n > 0) {
+                const Rint64 target = s + n;
+                k.Move(target, 0, wrapped && target == rowStart + length ? 1 : 0);
+            }
+        } else if (k.sel) {
+            k.Move(v.caretPos + k.unit);
+        } else if (v.caretDigit < k.digits - 1) {
+            k.Move(v.caretPos, v.caretDigit + 1);
+        } else {
+            k.Move(v.caretPos + k.unit);
+        }
+        k.Extend(k.old);
+    }
+
+    // The mirror of NextChar; a selection collapses to its start.
+    void PreviousChar()
+    {
+        if (v.selectionLength > 0 && !k.sel) {
+            k.Move(v.selectionStart);
+            ClearSelection();
+            return;
+        }
+        Rint64 from = k.old;
+        if (k.text) {
+            PreviousCharInText();
+        } else if (k.sel) {
+            if (v.caretDigit == 0) {
+                k.Move(v.caretPos - k.unit);
+            } else {
+                from = v.caretPos + k.unit; // the byte under the caret counts as selected
+                k.Move(v.caretPos);
+            }
+        } else if (v.caretDigit > 0) {
+            k.Move(v.caretPos, v.caretDigit - 1);
+        } else if (v.caretPos > 0) {
+            k.Move(v.caretPos - k.unit, k.digits - 1);
+        }
+        k.Extend(from);
+    }
+
+    void Line(int direction)
+    {
+        if (k.text) {
+            Rows(direction, 3);
+        } else if (direction > 0) {
+            if (v.caretPos < std::max<Rint64>(v.hexRowCount - 1, 0) * k.bpl)
+                k.Move(v.caretPos + k.bpl, k.sel ? 0 : v.caretDigit, 0, 3, 0);
+        } else if (v.caretPos >= k.bpl) {
+            k.Move(v.caretPos - k.bpl, k.sel ? 0 : v.caretDigit, 0, 3, 0);
+        }
+        k.Extend(k.old);
+    }
+
+    // The caret and the view move by the rows on screen.
+    void Page(int direction)
+    {
+        Rint64 topL = 0;
+        int topW = 0, pixels = 0;
+        v.GetScrollTarget(&topL, &topW, &pixels);
+        const Rint64 page = std::max<Rint64>(v.visibleRows, 1);
+        if (k.text) {
+            Rows(direction * page, 1);
+        } else {
+            const Rint64 target = v.caretPos + direction * page * k.bpl;
+            k.Move(std::clamp<Rint64>(target, 0, v.fileSize), k.shift ? 0 : v.caretDigit, 0, 1,
+                   0);
+        }
+        k.Extend(k.old);
+        emit v.OnPushNavigationHistory(direction > 0 ? 5 : 4);
+        if (k.text || v.bytesPerLine == k.bplBefore) {
+            Rint64 l = 0;
+            int w = 0;
+            v.MoveRows(direction * page, topL, topW, &l, &w);
+            v.SmoothScrollTo(l, w, 0);
+        }
+    }
+
+private:
+    void ClearSelection() { v.SetSelection(0, 0, 1, -1); }
+
+    // Before the caret's character; from a row's start to the end of the
+    // row (or line) before; nowhere at the document's start.
+    void PreviousCharInText()
+    {
+        const Rint64 rowStart = v.GetRowAddress(v.caretLine, v.caretWrapRow);
+        Rint64 s = 0, n = 0;
+        if (v.caretPos <= v.bomLength && v.caretWrapRow == 0 && v.caretLine == 0)
+            return;
+        if (v.caretRowAffinity) {
+            if (v.GetCharacterAt(v.caretPos - 1, &s, &n))
+                k.Move(s);
+        } else if (v.caretPos == rowStart || (v.caretLine == 0 && v.caretWrapRow == 0 &&
+                                              v.caretPos <= rowStart + v.bomLength)) {
+            if (v.caretWrapRow > 0) {
+                k.Move(v.caretPos, 0, 1);
+            } else if (v.caretLine > 0) {
+                int lf = 0;
+                const Rint64 ls = v.lineIndex->GetLineStart(v.caretLine - 1);
+                const Rint64 ll = v.lineIndex->GetLineLength(v.caretLine - 1, &lf);
+                k.Move(ls >= 0 && ll >= 0 ? ls + ll - lf : 0);
+            }
+        } else if (v.GetCharacterAt(v.caretPos - 1, &s, &n)) {
+            k.Move(s);
+        }
+    }
+
+    // The row a number of rows away at the preferred x (text mode).
+    void Rows(Rint64 rows, int scroll)
+    {
+        Rint64 l = 0, a = 0;
+        int w = 0;
+        if (v.MoveRows(rows, v.caretLine, v.caretWrapRow, &l, &w) == rows && rows != 0)
+            return;
+        if (l >= v.lineIndex->GetLineCount()) {
+            if (rows > 0)
+                v.GetLastPosition(&l, &w);
+            else
+                return;
+        }
+        bool atEnd = false;
+        const double x = std::clamp(v.preferredCaretX, double(INT_MIN), double(INT_MAX));
+        if (v.TextXToAddress(int(x), l, w, &a, nullptr, &atEnd))
+            k.Move(a, 0, atEnd ? 1 : 0, scroll, 0);
+    }
+
+    KeyPress &k;
+    REditOrvo &v;
+};
+
+// ---- hex value editor
+
+// Typing into a number area (hex, octal, binary, decimal): one digit of the
+// value under the caret at a time; Backspace steps back a digit.
+class REditOrvo::ValueEditor
+{
+public:
+    explicit ValueEditor(KeyPress &key) : k(key), v(key.v) {}
+
+    void Type(const QString &typed)
+    {
+        QChar c = typed.at(0);
+        int count = 0;
+        const int digit = v.caretDigit;
+        if (!v.TypeValue(&c, k.event.key(), &count))
+            return;
+        if (digit < k.digits - 1)
+            k.Move(k.old, digit + 1);
+        else
+            k.Move(k.old + count);
+    }
+
+    void DeletePrevious()
+    {
+        const bool back = v.caretPos > 0 || v.caretDigit > 0;
+        if (back)
+            k.StepBack();
+        k.DeleteBehind(back);
+    }
+
+private:
+    KeyPress &k;
+    REditOrvo &v;
+};
+
+// ---- character editor
+
+// Typing characters into the text (or a character area), new lines with
+// their indent, and Backspace over whole characters.
+class REditOrvo::CharacterEditor
+{
+public:
+    explicit CharacterEditor(KeyPress &key) : k(key), v(key.v) {}
+
+    void Type(const QString &typed)
+    {
+        QChar c = typed.at(0);
+        int count = 0;
+        if (v.TypeValue(&c, k.event.key(), &count))
+            k.Move(k.old + count);
+        // A character outside the basic plane in one event: its second unit
+        // follows at once, so the page writes the whole character.
+        if (typed.size() > 1 && typed.at(0).isHighSurrogate() && typed.at(1).isLowSurrogate()) {
+            QChar low = typed.at(1);
+            if (v.TypeValue(&low, k.event.key(), &count))
+                k.Move(v.caretPos + count);
+        }
+    }
+
+    void NewLine()
+    {
+        k.reads.reset();
+        QChar c(u'\n');
+        int count = 0;
+        if (v.TypeValue(&c, Qt::Key_Return, &count)) {
+            const int indent = v.autoIndentActive;
+            k.Move(k.old + count);
+            v.autoIndentActive = indent;
+        }
+    }
+
+    void DeletePrevious()
+    {
+        // Within an auto-indent, back to the previous indent stop.
+        if (v.autoIndentActive && v.caretPos > v.GetLineStartOfAddress(v.caretPos)) {
+            k.Delete(1);
+            return;
+        }
+        const bool back = v.caretPos > 0 || v.caretDigit > 0;
+        Rint64 s = 0, n = 0;
+        if (back && v.GetCharacterAt(v.caretPos - 1, &s, &n))
+            k.Move(s); // the whole character before the caret, never a part of it
+        else if (back)
+            k.StepBack();
+        k.DeleteBehind(back);
+    }
+
+private:
+    KeyPress &k;
+    REditOrvo &v;
+};
+
+// ---- the key table
+
 void REditOrvo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || !viewActive) {
         event->ignore();
         return;
     }
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    const QKeySequence keys(QKeyCombination(mods, Qt::Key(event->key())));
-    const bool shift = mods & Qt::ShiftModifier;
-    const int column = shift && IsColumnSelection() ? 1 : 0;
-    const int unit = IsTwoByteUnit() ? 2 : 1;
-    const int digits = GetDigitsPerByte(GetAreaFormat(-1));
-    const int bpl = std::max(bytesPerLine, 1);
-    const int bplBefore = bytesPerLine;
-    const bool text = textMode && lineIndex;
-    const Rint64 old = caretPos;
-    int sel = 0;
-    // Moves share their reads; edits drop the shared block first.
-    std::optional<ReadScope> reads(std::in_place, this);
+    KeyPress key(*this, *event);
+    CaretNavigator caret(key);
+    ValueEditor values(key);
+    CharacterEditor characters(key);
 
-    auto move = [&](Rint64 address, int digit = 0, int affinity = 0, int scroll = 1,
-                    int store = 1) {
-        SetCursorPosition(address, digit, affinity, -1, scroll, store);
-    };
-    auto extend = [&](Rint64 from) { ExtendSelectionAfterMove(from, caretPos, sel, column); };
-    auto clearSelection = [&]() { SetSelection(0, 0, 1, -1); };
-    // The row a number of rows away at the preferred x (text mode).
-    auto moveRows = [&](Rint64 rows, int scroll) {
-        Rint64 l = 0, a = 0;
-        int w = 0;
-        if (MoveRows(rows, caretLine, caretWrapRow, &l, &w) == rows && rows != 0)
-            return;
-        if (l >= lineIndex->GetLineCount()) {
-            if (rows > 0)
-                GetLastPosition(&l, &w);
-            else
-                return;
-        }
-        bool atEnd = false;
-        const double x = std::clamp(preferredCaretX, double(INT_MIN), double(INT_MAX));
-        if (TextXToAddress(int(x), l, w, &a, nullptr, &atEnd))
-            move(a, 0, atEnd ? 1 : 0, scroll, 0);
-    };
-    auto pageStep = [&](int direction) {
-        Rint64 topL = 0;
-        int topW = 0, pixels = 0;
-        GetScrollTarget(&topL, &topW, &pixels);
-        const Rint64 page = std::max<Rint64>(visibleRows, 1);
-        if (text) {
-            moveRows(direction * page, 1);
-        } else {
-            const Rint64 target = caretPos + direction * page * bpl;
-            move(std::clamp<Rint64>(target, 0, fileSize), shift ? 0 : caretDigit, 0, 1, 0);
-        }
-        extend(old);
-        emit OnPushNavigationHistory(direction > 0 ? 5 : 4);
-        if (text || bytesPerLine == bplBefore) {
-            Rint64 l = 0;
-            int w = 0;
-            MoveRows(direction * page, topL, topW, &l, &w);
-            SmoothScrollTo(l, w, 0);
-        }
-    };
-
-    if (MatchesAction(keys, ActionEditorScrollLineUp, nullptr, nullptr)) {
+    // The editor actions' shortcuts first, in this order; typing last.
+    if (key.Is(ActionEditorScrollLineUp)) {
         ScrollRows(-1);
-    } else if (MatchesAction(keys, ActionEditorScrollLineDown, nullptr, nullptr)) {
+    } else if (key.Is(ActionEditorScrollLineDown)) {
         ScrollRows(1);
-    } else if (MatchesAction(keys, ActionEditorMoveToNextWord, ActionEditorSelectToNextWord,
-                             &sel)) {
-        if (text) {
-            move(FindWordBoundary(caretPos, 1));
-        } else {
-            const int step = digits > 1 ? std::max(groupSize, 1) : 1;
-            move((caretPos / step + 1) * step);
-        }
-        extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousWord, ActionEditorSelectToPreviousWord,
-                             &sel)) {
-        if (text) {
-            move(FindWordBoundary(caretPos, -1));
-        } else {
-            const int step = digits > 1 ? std::max(groupSize, 1) : 1;
-            const Rint64 into = caretPos % step;
-            move(into > 0 || caretDigit > 0 ? caretPos - into : caretPos - step);
-        }
-        extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToStartOfDoc, ActionEditorSelectToStartOfDoc,
-                             &sel)) {
-        move(0);
-        extend(old);
-        emit OnPushNavigationHistory(6);
-    } else if (MatchesAction(keys, ActionEditorMoveToEndOfDoc, ActionEditorSelectToEndOfDoc,
-                             &sel)) {
-        const Rint64 rows = visibleRows;
-        move(fileSize);
-        extend(old);
-        emit OnPushNavigationHistory(7);
-        if (visibleRows != rows)
-            EnsureCaretVisible(1);
-    } else if (MatchesAction(keys, ActionEditorMoveToStartOfLine, ActionEditorSelectToStartOfLine,
-                             &sel)) {
-        if (text) {
-            const Rint64 rowStart = std::max<Rint64>(GetRowAddress(caretLine, caretWrapRow), 0);
-            const Rint64 first = GetFirstNonBlank(caretLine, caretWrapRow);
-            if (caretWrapRow > 0 && caretPos == rowStart && !caretRowAffinity)
-                move(GetRowAddress(caretLine, 0));
-            else if (caretPos == first || homeAlwaysZero)
-                move(rowStart);
-            else
-                move(first);
-        } else {
-            const Rint64 rowStart = caretPos - caretPos % bpl;
-            if (caretPos != rowStart || caretDigit != 0)
-                move(rowStart);
-        }
-        extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToEndOfLine, ActionEditorSelectToEndOfLine,
-                             &sel)) {
-        if (text) {
-            Rint64 start = 0, length = 0;
-            int lf = 0;
-            if (GetRowText(caretLine, caretWrapRow, &start, &length, &lf)) {
-                const Rint64 rowEnd = start + length;
-                const bool wrapped = caretWrapRow < LineRowCount(caretLine) - 1;
-                if (wrapped && caretPos == rowEnd && caretRowAffinity) {
-                    int lineLf = 0;
-                    const Rint64 ls = lineIndex->GetLineStart(caretLine);
-                    const Rint64 ll = lineIndex->GetLineLength(caretLine, &lineLf);
-                    move(ls + ll - lineLf, 0, lineLf ? 0 : 1);
-                } else {
-                    move(rowEnd, 0, lf ? 0 : 1);
-                }
-            }
-        } else {
-            const Rint64 rowStart = caretPos - caretPos % bpl;
-            const Rint64 lastUnit = rowStart + bpl - unit;
-            if (sel)
-                move(rowStart + bpl);
-            else if (caretPos != lastUnit)
-                move(lastUnit);
-        }
-        extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToNextChar, ActionEditorSelectToNextChar,
-                             &sel)) {
-        if (selectionLength > 0 && !sel) {
-            const Rint64 end = selectionStart + selectionLength;
-            move(end, 0, caretPos == end ? caretRowAffinity : 0);
-            clearSelection();
-        } else {
-            if (text) {
-                Rint64 rowStart = 0, length = 0, s = 0, n = 0;
-                int lf = 0;
-                const bool row = GetRowText(caretLine, caretWrapRow, &rowStart, &length, &lf);
-                const bool wrapped = row && caretWrapRow < LineRowCount(caretLine) - 1;
-                if (wrapped && caretRowAffinity && caretPos == rowStart + length) {
-                    move(caretPos, 0, 0);
-                } else if (GetCharacterAt(caretPos, &s, &n) && n > 0) {
-                    const Rint64 target = s + n;
-                    move(target, 0, wrapped && target == rowStart + length ? 1 : 0);
-                }
-            } else if (sel) {
-                move(caretPos + unit);
-            } else if (caretDigit < digits - 1) {
-                move(caretPos, caretDigit + 1);
-            } else {
-                move(caretPos + unit);
-            }
-            extend(old);
-        }
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousChar, ActionEditorSelectToPreviousChar,
-                             &sel)) {
-        if (selectionLength > 0 && !sel) {
-            move(selectionStart);
-            clearSelection();
-        } else {
-            Rint64 from = old;
-            if (text) {
-                const Rint64 rowStart = GetRowAddress(caretLine, caretWrapRow);
-                Rint64 s = 0, n = 0;
-                if (caretPos <= bomLength && caretWrapRow == 0 && caretLine == 0) {
-                    // the document start: no move
-                } else if (caretRowAffinity) {
-                    if (GetCharacterAt(caretPos - 1, &s, &n))
-                        move(s);
-                } else if (caretPos == rowStart || (caretLine == 0 && caretWrapRow == 0 &&
-                                                    caretPos <= rowStart + bomLength)) {
-                    if (caretWrapRow > 0) {
-                        move(caretPos, 0, 1);
-                    } else if (caretLine > 0) {
-                        int lf = 0;
-                        const Rint64 ls = lineIndex->GetLineStart(caretLine - 1);
-                        const Rint64 ll = lineIndex->GetLineLength(caretLine - 1, &lf);
-                        move(ls >= 0 && ll >= 0 ? ls + ll - lf : 0);
-                    }
-                } else if (GetCharacterAt(caretPos - 1, &s, &n)) {
-                    move(s);
-                }
-            } else if (sel) {
-                if (caretDigit == 0) {
-                    move(caretPos - unit);
-                } else {
-                    from = caretPos + unit; // the byte under the caret counts as selected
-                    move(caretPos);
-                }
-            } else if (caretDigit > 0) {
-                move(caretPos, caretDigit - 1);
-            } else if (caretPos > 0) {
-                move(caretPos - unit, digits - 1);
-            }
-            extend(from);
-        }
-    } else if (MatchesAction(keys, ActionEditorMoveToNextLine, ActionEditorSelectToNextLine,
-                             &sel)) {
-        if (text) {
-            moveRows(1, 3);
-        } else if (caretPos < std::max<Rint64>(hexRowCount - 1, 0) * bpl) {
-            move(caretPos + bpl, sel ? 0 : caretDigit, 0, 3, 0);
-        }
-        extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousLine, ActionEditorSelectToPreviousLine,
-                             &sel)) {
-        if (text)
-            moveRows(-1, 3);
-        else if (caretPos >= bpl)
-            move(caretPos - bpl, sel ? 0 : caretDigit, 0, 3, 0);
-        extend(old);
-    } else if (MatchesAction(keys, ActionEditorMoveToPreviousPage, ActionEditorSelectToPreviousPage,
-                             &sel)) {
-        pageStep(-1);
-    } else if (MatchesAction(keys, ActionEditorMoveToNextPage, ActionEditorSelectToNextPage,
-                             &sel)) {
-        pageStep(1);
-    } else if (MatchesAction(keys, ActionEditorDeleteCurrent, nullptr, nullptr)) {
-        reads.reset();
-        emit OnDelete(1, 0);
-    } else if (MatchesAction(keys, ActionEditorDeletePrevious, nullptr, nullptr)) {
-        if (text && autoIndentActive && caretPos > GetLineStartOfAddress(caretPos)) {
-            reads.reset();
-            emit OnDelete(1, 1);
-        } else if (caretPos > 0 || caretDigit > 0) {
-            Rint64 s = 0, n = 0;
-            if (text && GetCharacterAt(caretPos - 1, &s, &n))
-                move(s); // the whole character before the caret, never a part of it
-            else if (caretDigit > 0)
-                move(caretPos, caretDigit - 1);
-            else
-                move(caretPos - unit, digits - 1);
-            reads.reset();
-            if (caretPos < fileSize)
-                emit OnDelete(1, 0);
-        } else if (selectionLength > 0 && fileSize > 0) {
-            reads.reset();
-            emit OnDelete(1, 0);
-        }
-    } else if (text && MatchesAction(keys, ActionEditorNewLine, nullptr, nullptr)) {
-        reads.reset();
-        QChar c(u'\n');
-        int count = 0;
-        if (TypeValue(&c, Qt::Key_Return, &count)) {
-            const int indent = autoIndentActive;
-            move(old + count);
-            autoIndentActive = indent;
-        }
+    } else if (key.Is(ActionEditorMoveToNextWord, ActionEditorSelectToNextWord)) {
+        caret.Word(1);
+    } else if (key.Is(ActionEditorMoveToPreviousWord, ActionEditorSelectToPreviousWord)) {
+        caret.Word(-1);
+    } else if (key.Is(ActionEditorMoveToStartOfDoc, ActionEditorSelectToStartOfDoc)) {
+        caret.DocumentStart();
+    } else if (key.Is(ActionEditorMoveToEndOfDoc, ActionEditorSelectToEndOfDoc)) {
+        caret.DocumentEnd();
+    } else if (key.Is(ActionEditorMoveToStartOfLine, ActionEditorSelectToStartOfLine)) {
+        caret.LineStart();
+    } else if (key.Is(ActionEditorMoveToEndOfLine, ActionEditorSelectToEndOfLine)) {
+        caret.LineEnd();
+    } else if (key.Is(ActionEditorMoveToNextChar, ActionEditorSelectToNextChar)) {
+        caret.NextChar();
+    } else if (key.Is(ActionEditorMoveToPreviousChar, ActionEditorSelectToPreviousChar)) {
+        caret.PreviousChar();
+    } else if (key.Is(ActionEditorMoveToNextLine, ActionEditorSelectToNextLine)) {
+        caret.Line(1);
+    } else if (key.Is(ActionEditorMoveToPreviousLine, ActionEditorSelectToPreviousLine)) {
+        caret.Line(-1);
+    } else if (key.Is(ActionEditorMoveToPreviousPage, ActionEditorSelectToPreviousPage)) {
+        caret.Page(-1);
+    } else if (key.Is(ActionEditorMoveToNextPage, ActionEditorSelectToNextPage)) {
+        caret.Page(1);
+    } else if (key.Is(ActionEditorDeleteCurrent)) {
+        key.Delete();
+    } else if (key.Is(ActionEditorDeletePrevious)) {
+        if (key.text)
+            characters.DeletePrevious();
+        else
+            values.DeletePrevious();
+    } else if (key.text && key.Is(ActionEditorNewLine)) {
+        characters.NewLine();
     } else {
-        reads.reset();
-        const QString typed = event->text();
-        if (((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) || typed.isEmpty() ||
-            !(typed.at(0).isPrint() || typed.at(0).isSurrogate())) {
+        key.reads.reset();
+        const QString typed = key.Typed();
+        if (typed.isEmpty()) {
             event->ignore();
             return;
         }
-        QChar c = typed.at(0);
-        int count = 0;
-        const int digit = caretDigit;
-        if (TypeValue(&c, event->key(), &count)) {
-            if (digit < digits - 1)
-                move(old, digit + 1);
-            else
-                move(old + count);
-        }
-        // A character outside the basic plane in one event: its second unit
-        // follows at once, so the page writes the whole character.
-        if (typed.size() > 1 && typed.at(0).isHighSurrogate() && typed.at(1).isLowSurrogate()) {
-            QChar low = typed.at(1);
-            if (TypeValue(&low, event->key(), &count))
-                move(caretPos + count);
-        }
+        if (GetAreaFormat(-1) == 1)
+            characters.Type(typed);
+        else
+            values.Type(typed);
     }
     event->accept();
-    if (bytesPerLine != bplBefore)
+    if (bytesPerLine != key.bplBefore)
         EnsureCaretVisible(1);
 }

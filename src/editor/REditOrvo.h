@@ -980,6 +980,12 @@ private:
         }
         REditOrvo *m_view;
     };
+    // One key press and its three handlers, behind the key table of
+    // keyPressEvent (REditKeys.cpp).
+    struct KeyPress;
+    class CaretNavigator;
+    class ValueEditor;
+    class CharacterEditor;
     bool m_readBlockActive = false;
     Rint64 m_readBlockStart = 0;
     int m_readBlockLength = 0;

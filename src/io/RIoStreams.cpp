@@ -1,18 +1,12 @@
 #include "io/RIoStreams.h"
 #include "base/RRangeMath.h"
-#include "base/files/RUnnamedFile.h"
+#include "base/files/RAtomicFile.h"
 
 #include "document/RFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // ---- readers
 
@@ -88,70 +82,33 @@ bool RMemoryTextOutput::Deliver(const char *data, size_t n)
 
 RSafeFileOutput::RSafeFileOutput() = default;
 
-RSafeFileOutput::~RSafeFileOutput()
-{
-    Abandon();
-}
+RSafeFileOutput::~RSafeFileOutput() = default;
 
 bool RSafeFileOutput::Open(const QString &target)
 {
-    Abandon();
-    m_target = target;
+    m_file = std::make_unique<RAtomicFile>(target);
     // Replace the file a link points to, not the link.
-    QFileInfo info(target);
-    if (info.isSymLink() && info.exists())
-        m_target = info.canonicalFilePath();
-    const int slash = m_target.lastIndexOf(QLatin1Char('/'));
-    m_fd =
-        RUnnamedFile::Create(slash < 0 ? QStringLiteral(".") : m_target.left(slash), &m_tempPath);
-    return m_fd >= 0;
+    m_file->SetFollowTargetLink(true);
+    return m_file->Open();
 }
 
 bool RSafeFileOutput::Deliver(const char *data, size_t n)
 {
-    if (m_fd < 0)
-        return false;
-    while (n > 0) {
-        ssize_t w = ::write(m_fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += w;
-        n -= size_t(w);
-    }
-    return true;
+    return m_file && m_file->Write(data, qint64(n));
 }
 
 int RSafeFileOutput::Commit()
 {
-    if (m_fd < 0)
+    if (!m_file)
         return R_FAIL;
-    if (!Flush()) {
-        Abandon();
-        return R_FAIL;
-    }
-    if (RUnnamedFile::Commit(m_fd, m_tempPath, m_target) != RUnnamedFile::Committed) {
-        Abandon();
-        return R_FAIL;
-    }
-    m_tempPath.clear();
-    const int closed = ::close(m_fd);
-    m_fd = -1;
-    if (closed != 0)
-        return R_FAIL;
-    return 0;
+    const bool ok = Flush() && m_file->Commit();
+    m_file.reset();
+    return ok ? 0 : R_FAIL;
 }
 
 void RSafeFileOutput::Abandon()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    RUnnamedFile::Abandon(m_tempPath);
-    m_tempPath.clear();
+    m_file.reset();
 }
 
 // ---- import targets

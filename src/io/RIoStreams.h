@@ -8,8 +8,10 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class RAtomicFile;
 class RFile;
 
 // ---- bytes to export
@@ -109,7 +111,7 @@ private:
     QByteArray m_text;
 };
 
-// Writes a new, unnamed file in the target's folder (RUnnamedFile); Commit
+// Writes a new file in the target's folder (RAtomicFile); Commit
 // flushes it to the disk and puts it in place of the target, so a failed,
 // abandoned or killed write leaves an existing target as it was.
 class RSafeFileOutput : public RTextOutput
@@ -128,9 +130,7 @@ protected:
     bool Deliver(const char *data, size_t n) override;
 
 private:
-    QString m_target;
-    QString m_tempPath; // named stand-in where unnamed files cannot be made
-    int m_fd = -1;
+    std::unique_ptr<RAtomicFile> m_file;
 };
 
 // ---- bytes of an import

@@ -1,6 +1,7 @@
 // Script and template list files: writer and reader.
 #include "options/RListFile.h"
 
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
 #include "base/streams/RStream.h"
@@ -77,35 +78,6 @@ bool WriteZeros(FILE *f, int64_t bytes)
 
 } // namespace
 
-// ---- temporary files
-
-FILE *OpenListTemp(const QString &target, QString &temp)
-{
-    // Exclusive, so a link or a file of the user's under the temporary name
-    // is never written through or lost.
-    for (int n = 0; n < 100; ++n) {
-        temp = target + QStringLiteral(".tmp") + (n ? QString::number(n) : QString());
-        if (FILE *f = OpenFile(temp, "wbx"))
-            return f;
-        if (errno != EEXIST)
-            return nullptr;
-    }
-    return nullptr;
-}
-
-bool CommitListTemp(FILE *f, const QString &temp, const QString &target, bool ok)
-{
-    ok = ok && std::fflush(f) == 0 && !std::ferror(f);
-    // The rename must not land before the bytes do.
-    ok = ok && ::fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok &&
-        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    DeleteFile(temp);
-    return false;
-}
-
 // ---- writing
 
 int WriteListFileTo(int kind, const RList &list, const QString &path, QString &error,
@@ -113,8 +85,8 @@ int WriteListFileTo(int kind, const RList &list, const QString &path, QString &e
 {
     unreadable.clear();
     error.clear();
-    QString temp;
-    FILE *f = OpenListTemp(path, temp);
+    RAtomicFile file(path);
+    FILE *f = file.Open() ? file.Stream() : nullptr;
     if (!f) {
         error = QStringLiteral("Could not open file '") + path + QStringLiteral("' for writing.");
         return -1;
@@ -178,8 +150,7 @@ int WriteListFileTo(int kind, const RList &list, const QString &path, QString &e
         data += copied + 1;
     }
     if (tooLarge) {
-        std::fclose(f);
-        DeleteFile(temp);
+        file.Abandon();
         error = QStringLiteral("The list file '") + path +
                 QStringLiteral("' would be 2 GB or larger, which a list file cannot hold. "
                                "Nothing was written.");
@@ -200,7 +171,8 @@ int WriteListFileTo(int kind, const RList &list, const QString &path, QString &e
         ok = !std::ferror(f) &&
              (!rewound || (std::fflush(f) == 0 && TruncateStream(f, data + 8) == 0));
     }
-    if (!CommitListTemp(f, temp, path, ok)) {
+    // Unless committed, the new file goes with `file`.
+    if (!ok || !file.Commit()) {
         error = QStringLiteral("Could not write to file '") + path + QStringLiteral("'.");
         return -1;
     }
@@ -345,17 +317,17 @@ bool RListFileReader::ExtractFile(FILE *list, int i, const QString &target) cons
     const RListFileEntry e = Entry(i);
     if (e.offset <= 0 || SeekFile(list, e.offset, SEEK_SET) != 0)
         return false;
-    return WriteFileViaTemp(target, [&](FILE *out) {
-        std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
-        int64_t left = e.size;
-        while (left > 0) {
-            const size_t want = size_t(qMin<int64_t>(left, int64_t(kCopyBuffer)));
-            // A list that came short is a failure, never a shorter file.
-            if (std::fread(buffer.get(), 1, want, list) != want ||
-                std::fwrite(buffer.get(), 1, want, out) != want)
-                return false;
-            left -= int64_t(want);
-        }
-        return true;
-    });
+    RAtomicFile out(target);
+    if (!out.Open())
+        return false;
+    std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
+    int64_t left = e.size;
+    while (left > 0) {
+        const size_t want = size_t(qMin<int64_t>(left, int64_t(kCopyBuffer)));
+        // A list that came short is a failure, never a shorter file.
+        if (std::fread(buffer.get(), 1, want, list) != want || !out.Write(buffer.get(), qint64(want)))
+            return false;
+        left -= int64_t(want);
+    }
+    return out.Commit();
 }

@@ -77,19 +77,3 @@ public:
     std::vector<RListFileEntry> Table;
 };
 
-// Writes a file through "<target>.tmp" (or a free numbered variant) and a
-// rename: `body` fills the stream and returns false on failure. Every write
-// is checked; on failure the target is left as it was.
-template<class F> bool WriteFileViaTemp(const QString &target, F &&body);
-bool CommitListTemp(FILE *f, const QString &temp, const QString &target, bool ok);
-FILE *OpenListTemp(const QString &target, QString &temp);
-
-template<class F> bool WriteFileViaTemp(const QString &target, F &&body)
-{
-    QString temp;
-    FILE *f = OpenListTemp(target, temp);
-    if (!f)
-        return false;
-    const bool ok = body(f);
-    return CommitListTemp(f, temp, target, ok);
-}

@@ -4,6 +4,7 @@
 #include "options/TFormOptions.h"
 #include "options/TFormOptionsImportList.h"
 
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
 #include "base/streams/RStream.h"
@@ -71,23 +72,6 @@ bool IsReadableSettingsFile(const QString &path)
     return ok;
 }
 
-// Copies source to a ".tmp" beside target and renames it over target, so a
-// failure leaves target as it was.
-bool ReplaceByCopy(const QString &source, const QString &target)
-{
-    const QString temp = target + QStringLiteral(".tmp");
-    DeleteFile(temp);
-    if (!CopyFile(source, temp, false)) {
-        DeleteFile(temp);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        DeleteFile(temp);
-        return false;
-    }
-    return true;
-}
 
 bool SamePath(const QString &a, const QString &b)
 {
@@ -162,7 +146,7 @@ void TFormOptions::ImportAllSettings()
             return;
         }
     }
-    if (!ReplaceByCopy(file, live)) {
+    if (!CopyFileAtomically(file, live)) {
         ShowOptionsError(failed);
         return;
     }
@@ -179,7 +163,7 @@ void TFormOptions::UndoSettingsImport()
     if (SettingsImportBackup == QLatin1String("-"))
         DeleteFile(live);
     else
-        ReplaceByCopy(SettingsImportBackup, live);
+        CopyFileAtomically(SettingsImportBackup, live);
     SettingsImportBackup.clear();
     const QString text = tr("The application was not restarted, so the settings were not "
                             "imported.");

@@ -1,6 +1,8 @@
 #include "repository/RRepository.h"
 
 #include "analysis/RCompare.h"
+#include "base/RResult.h"
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileHash.h"
 #include "base/files/RFolders.h"
 #include "base/files/RPathUtils.h"
@@ -13,15 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,46 +50,18 @@ bool ReposPathInFolder(const QString &path, const QString &folder)
 
 int ReposWriteFileAtomically(const QString &target, const QByteArray &bytes)
 {
-    const QString folder = ExtractFilePath(target, true);
-    QTemporaryFile temp(folder + QStringLiteral(".orvo-XXXXXX"));
-    if (!temp.open())
-        return -99;
-    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-        return -102;
-    // rename() replaces a link at the target rather than writing through it.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0)
-        return -102;
-    temp.setAutoRemove(false);
-    return 0;
+    RAtomicFile file(target);
+    if (!file.Open())
+        return R_OPEN_FAILED;
+    return file.Write(bytes) && file.Commit() ? 0 : R_SHORT_WRITE;
 }
 
 int ReposCopyFileAtomically(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return -99;
-    const QString folder = ExtractFilePath(target, true);
-    QTemporaryFile temp(folder + QStringLiteral(".orvo-XXXXXX"));
-    if (!temp.open())
-        return -99;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (temp.write(chunk) != chunk.size())
-            return -102;
-    if (in.error() != QFile::NoError || !temp.flush() || ::fsync(temp.handle()) != 0)
-        return -102;
-    // Keep the mode the installed file had.
-    struct stat st;
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
-        ::fchmod(temp.handle(), st.st_mode & 07777);
-    else
-        ::fchmod(temp.handle(), 0644);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0)
-        return -102;
-    temp.setAutoRemove(false);
-    return 0;
+    if (!QFileInfo(source).isReadable())
+        return R_OPEN_FAILED;
+    // A new file is installed readable by all, an existing one keeps its mode.
+    return CopyFileAtomically(source, target, nullptr, 0644) ? 0 : R_SHORT_WRITE;
 }
 
 // ---- addresses and folders

@@ -2,7 +2,7 @@
 #include "results/RTemplateView.h"
 
 #include "base/containers/RList.h"
-#include "base/files/RFileUtils.h"
+#include "base/files/RAtomicFile.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
@@ -81,10 +81,10 @@ int RTemplateView::ExportXML(const QString &fileName)
     }
     const QString writeError =
         QStringLiteral("Could not write to file '") + fileName + QStringLiteral("'.");
-    // Written beside the target and renamed over it, so that a failed or
-    // cancelled export leaves no half document and the old file whole.
-    const QString temp = fileName + QStringLiteral(".tmp");
-    FILE *file = OpenFile(temp, "wb");
+    // A failed or cancelled export leaves no half document and the old file
+    // whole: the new one is committed only at the end.
+    RAtomicFile target(fileName);
+    FILE *file = target.Open() ? target.Stream() : nullptr;
     if (!file) {
         ShowError(writeError);
         return 0;
@@ -146,11 +146,8 @@ int RTemplateView::ExportXML(const QString &fileName)
         open.pop_back();
     }
     out.Raw("</template_results>\n");
-    bool ok = !cancelled && out.Flush();
-    if (fclose(file) != 0)
-        ok = false;
-    if (!ok || !ReplaceFile(temp, fileName, true, 1)) {
-        DeleteFile(temp);
+    const bool ok = !cancelled && out.Flush();
+    if (!ok || !target.Commit()) {
         if (!cancelled)
             ShowError(writeError);
         return 0;

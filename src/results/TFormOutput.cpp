@@ -1,5 +1,6 @@
 #include "results/TFormOutput.h"
 
+#include "base/files/RAtomicFile.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "base/ui/RPaintHelpers.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -534,13 +534,9 @@ void TFormOutput::on_ActionClearOutput_triggered()
 
 bool TFormOutput::WriteTextFile(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = GetText().toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    RAtomicFile file(path);
+    file.SetFollowTargetLink(true);
+    return file.Open() && file.Write(GetText().toUtf8()) && file.Commit();
 }
 
 void TFormOutput::on_ActionExportText_triggered()

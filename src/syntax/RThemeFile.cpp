@@ -1,11 +1,11 @@
 #include "syntax/RThemeFile.h"
 
 #include "base/RResult.h"
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
 #include "base/streams/RStream.h"
 #include "base/threads/RMessages.h"
-#include "config/RConfigFile.h"
 #include "syntax/RTheme.h"
 
 #include <memory>
@@ -154,8 +154,8 @@ void DropUnusableColors(std::vector<std::pair<int32_t, int32_t>> &pairs, const Q
 
 int WriteThemeFile(const RTheme &theme, const QString &path)
 {
-    QString tempName;
-    FILE *f = RConfigFile::OpenTempFileFor(path, false, tempName);
+    RAtomicFile file(path);
+    FILE *f = file.Open() ? file.Stream() : nullptr;
     if (!f) {
         ShowError(QStringLiteral("Could not open file '") + path + QStringLiteral("' for writing."));
         return R_FAIL;
@@ -192,7 +192,7 @@ int WriteThemeFile(const RTheme &theme, const QString &path)
         s.defaultDark.Write(f);
     }
     WriteTag("%EOF", f, 1);
-    if (RConfigFile::CommitTempFile(f, tempName, path) != 0) {
+    if (!file.Commit()) {
         ShowError(QStringLiteral("Could not write file '") + path + QStringLiteral("'."));
         return R_FAIL;
     }

@@ -1,5 +1,6 @@
 #include "tools/TFormBeautify.h"
 
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFolders.h"
 #include "base/threads/RMessages.h"
 #include "base/ui/RWidgetHelpers.h"
@@ -678,12 +679,11 @@ int TFormBeautify::ImportOptionFile(const QString &path)
 int TFormBeautify::ExportOptionFile(const QString &path)
 {
     BeautifySettings()->lastOptionFile = path;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A write that fails leaves the old file whole.
+    if (!WriteFileAtomically(path, GetOptionText().toUtf8())) {
         ShowError(QStringLiteral("Could not write to file '%1'.").arg(path));
         return -1;
     }
-    file.write(GetOptionText().toUtf8());
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // Text of table cells for the clipboard and CSV files.
 #include "widgets/RTableView.h"
 
-#include "base/files/RFileUtils.h"
+#include "base/files/RAtomicFile.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "search/RFindRanges.h"
@@ -156,10 +156,10 @@ bool ExportTableCSV(const QAbstractItemView *view, const QString &fileName)
         return false;
     }
     const QString writeError = QStringLiteral("Could not write to file '") + fileName + QStringLiteral("'.");
-    // Written beside the target and renamed over it, so a failed or cancelled
-    // export leaves the old file whole.
-    const QString temp = fileName + QStringLiteral(".tmp");
-    FILE *file = OpenFile(temp, "wb");
+    // A failed or cancelled export leaves the old file whole: the new one is
+    // committed only at the end.
+    RAtomicFile target(fileName);
+    FILE *file = target.Open() ? target.Stream() : nullptr;
     if (!file) {
         ShowError(writeError);
         return false;
@@ -194,10 +194,7 @@ bool ExportTableCSV(const QAbstractItemView *view, const QString &fileName)
     if (ok && !cancelled)
         ok = WriteChunk(file, chunk);
     progress->End();
-    if (fclose(file) != 0)
-        ok = false;
-    if (!ok || cancelled || !ReplaceFile(temp, fileName, true, 1)) {
-        DeleteFile(temp);
+    if (!ok || cancelled || !target.Commit()) {
         if (!cancelled)
             ShowError(writeError);
         return false;

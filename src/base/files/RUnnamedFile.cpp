@@ -13,6 +13,13 @@
 
 namespace RUnnamedFile {
 
+static bool gNamedOnly = false;
+
+void SetNamedOnly(bool namedOnly)
+{
+    gNamedOnly = namedOnly;
+}
+
 static QString WithSlash(const QString &folder)
 {
     if (folder.isEmpty())
@@ -32,7 +39,8 @@ int Create(const QString &folder, QString *fallbackPath)
         fallbackPath->clear();
     const QByteArray dir = QFile::encodeName(WithSlash(folder));
     // Naming the file later goes through /proc (see LinkDescriptor).
-    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    const bool canName = procFds && !gNamedOnly;
     int fd = canName ? ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
     if (fd >= 0)
         return fd;
@@ -52,6 +60,14 @@ int Create(const QString &folder, QString *fallbackPath)
             break;
     }
     return -1;
+}
+
+// Removes a name without disturbing the errno of the failure that led here.
+static void Unlink(const QByteArray &path)
+{
+    const int saved = errno;
+    ::unlink(path.constData());
+    errno = saved;
 }
 
 // Names the unnamed file of fd; EEXIST when the name is taken.
@@ -75,7 +91,7 @@ static bool Name(int fd, const QString &fallbackPath, const QString &target)
         const QByteArray temp = QFile::encodeName(fallbackPath);
         if (::rename(temp.constData(), targetPath.constData()) == 0)
             return true;
-        ::unlink(temp.constData());
+        Unlink(temp);
         return false;
     }
     struct stat st;
@@ -83,8 +99,10 @@ static bool Name(int fd, const QString &fallbackPath, const QString &target)
         const int error = LinkDescriptor(fd, targetPath);
         if (error == 0)
             return true;
-        if (error != EEXIST)
+        if (error != EEXIST) {
+            errno = error;
             return false;
+        }
     }
     // An existing target is replaced in one step: the file gets a name of
     // its own beside it, which the rename takes away at once.
@@ -95,17 +113,20 @@ static bool Name(int fd, const QString &fallbackPath, const QString &target)
         const int error = LinkDescriptor(fd, temp);
         if (error == EEXIST)
             continue;
-        if (error != 0)
+        if (error != 0) {
+            errno = error;
             return false;
+        }
         if (::rename(temp.constData(), targetPath.constData()) == 0)
             return true;
-        ::unlink(temp.constData());
+        Unlink(temp);
         return false;
     }
+    errno = EEXIST;
     return false;
 }
 
-CommitResult Commit(int fd, const QString &fallbackPath, const QString &target)
+CommitResult Commit(int fd, const QString &fallbackPath, const QString &target, int newMode)
 {
     struct stat st;
     mode_t mode;
@@ -114,6 +135,8 @@ CommitResult Commit(int fd, const QString &fallbackPath, const QString &target)
         if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
             // Keeping the owner is best effort; the mode below still applies.
         }
+    } else if (newMode >= 0) {
+        mode = mode_t(newMode) & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

@@ -1,10 +1,9 @@
 #include "base/files/RXmlTag.h"
 
-#include "base/files/RFileUtils.h"
+#include "base/files/RAtomicFile.h"
 
 #include <QByteArray>
 #include <string>
-#include <unistd.h>
 
 namespace {
 constexpr size_t kXmlTokenLimit = 1024;
@@ -160,20 +159,7 @@ QString XmlEscapeText(const QString &text)
     return r;
 }
 
-bool WriteXmlFileSafely(const QString &target, const QByteArray &bytes)
+bool WriteXmlFileSafely(const QString &target, const QByteArray &bytes, QString *error)
 {
-    const QString temp = target + QStringLiteral(".tmp");
-    FILE *f = OpenFileRetry(temp, "wb", 500);
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
-    ok = std::fflush(f) == 0 && ok;
-    // The rename below must not land before the bytes do.
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        DeleteFile(temp);
-        return false;
-    }
-    return ReplaceFile(temp, target, true, 500);
+    return WriteFileAtomically(target, bytes, error);
 }

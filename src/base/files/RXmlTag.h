@@ -32,7 +32,7 @@ QString XmlEscapeQuotes(const QString &text);
 QString XmlEscapeAttribute(const QString &text);
 QString XmlEscapeText(const QString &text);
 
-// Writes the bytes, flushes them to the disk and renames the temporary over
-// the target, so that a crash leaves either the old or the new file whole.
-// False leaves the target as it was.
-bool WriteXmlFileSafely(const QString &target, const QByteArray &bytes);
+// Replaces the target by the bytes through RAtomicFile, so that a crash
+// leaves either the old or the new file whole. False leaves the target as
+// it was, with the reason in *error when given.
+bool WriteXmlFileSafely(const QString &target, const QByteArray &bytes, QString *error = nullptr);

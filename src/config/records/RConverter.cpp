@@ -1,8 +1,8 @@
 #include "config/records/RConverter.h"
 
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/threads/RMessages.h"
-#include "config/RConfigFile.h"
 #include "config/records/RRecordIO.h"
 
 void RConverter::Serialize(RStreamIO &io)
@@ -57,12 +57,11 @@ int RConverter::LoadFile(const QString &path)
 int RConverter::SaveFile(const QString &path) const
 {
     // Through a synced temporary file, so a failure leaves the old file.
-    QString temp;
-    FILE *f = RConfigFile::OpenTempFileFor(path, true, temp);
-    if (f) {
+    RAtomicFile file(path);
+    if (FILE *f = file.Open() ? file.Stream() : nullptr) {
         WriteTag("%CON", f, 1);
         Write(f);
-        if (RConfigFile::CommitTempFile(f, temp, path) == 0)
+        if (file.Commit())
             return 0;
     }
     ShowWarning(QStringLiteral("Could not write to file ") + path);

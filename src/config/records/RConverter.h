@@ -38,7 +38,7 @@ public:
     // open file " + path, "File does not appear to be a converter.", "Macro
     // was a different version than expected." or "The converter file is
     // truncated or damaged.". Loading changes nothing unless the whole record
-    // was read; saving goes through a synced ".tmp" renamed over the target.
+    // was read; saving replaces the file whole (RAtomicFile).
     int LoadFile(const QString &path);
     int SaveFile(const QString &path) const;
 

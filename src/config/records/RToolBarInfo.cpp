@@ -1,9 +1,9 @@
 #include "config/records/RToolBarInfo.h"
 
+#include "base/files/RAtomicFile.h"
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
 #include "base/threads/RMessages.h"
-#include "config/RConfigFile.h"
 #include "config/records/RRecordIO.h"
 
 using namespace RConfigVersion;
@@ -121,12 +121,11 @@ int RToolBarInfo::ReadToolbarFile(RToolBarInfo &record, const QString &path)
 int RToolBarInfo::WriteToolbarFile(const RToolBarInfo &record, const QString &path)
 {
     // Through a temporary file, so a failure leaves the old file.
-    QString temp;
-    FILE *f = RConfigFile::OpenTempFileFor(path, true, temp);
-    if (f) {
+    RAtomicFile file(path);
+    if (FILE *f = file.Open() ? file.Stream() : nullptr) {
         WriteTag("%TOOL", f, 1);
         record.Write(f);
-        if (RConfigFile::CommitTempFile(f, temp, path) == 0)
+        if (file.Commit())
             return 0;
     }
     ShowWarning(QStringLiteral("Could not write to file ") + path);

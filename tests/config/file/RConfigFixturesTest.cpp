@@ -1,7 +1,8 @@
 // The configuration and bookmarks files that the program wrote before the
 // fields were walked by one serialiser: the default record, and a record
 // with every stored field set to a value of its own. Writing gives the same
-// bytes, and reading them back and writing again does too.
+// bytes, written as a stream or saved in place of the file, and reading them
+// back and writing again does too.
 #include "EveryField.h"
 
 #include "config/RConfigFile.h"
@@ -70,6 +71,10 @@ TEST(ConfigFileFixtures, ConfigurationFilesAreWrittenAsBeforeAndReadBack)
         everyfield::Values values;
         Prepare(c, everyField, values);
         EXPECT_EQ(WrittenConfig(c, dir), stored);
+        // The same bytes through the file replacement the program saves with.
+        c.ConfigFileName = dir.file(QStringLiteral("saved.cfg"));
+        ASSERT_TRUE(RConfigFile::Write(c));
+        EXPECT_EQ(ReadBytes(c.ConfigFileName), stored);
 
         RStateBlocks::ResetAll();
         const QString path = dir.file(QStringLiteral("stored.cfg"));
