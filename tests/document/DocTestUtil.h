@@ -131,6 +131,9 @@ public:
     ~SwapGuard()
     {
         RSwapFile *m = RSwapFile::Get();
+        // The test's documents are gone: close its swap file, so that the
+        // next test does not write into this folder after it is deleted.
+        m->Close();
         m->SetWriteFault(nullptr);
         m->SetMemoryLimit(m_oldLimit);
     }

@@ -167,6 +167,9 @@ TEST(StatusLabel, SecondClickWhileTheMenuIsOpenOnlyClosesIt)
     label.resize(100, 20);
     label.move(300, 400);
     label.show();
+    // A popup still open from earlier work would take the click.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     QSignalSpy shown(&label, &RStatusLabel::aboutToShow);
     bool pressedWhileOpen = false;
     QTimer::singleShot(50, &menu, [&] {
