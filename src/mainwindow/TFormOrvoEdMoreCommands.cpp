@@ -493,20 +493,40 @@ void TFormOrvoEd::on_ActionViewSyntaxTree_triggered(bool)
 
 // ---- templates and scripts
 
+namespace {
+
+// The template or script that Edit Template / Edit Script opens: the page's
+// own, else the one run last. Empty, with the status text, when there is
+// none or the page is that source itself.
+QString SourceToEdit(bool pageIsSource, const QString &pageName, const QString &lastName,
+                     const QString &kind, QString *message)
+{
+    if (pageIsSource) {
+        *message = QStringLiteral("The current file is a %1.").arg(kind);
+        return QString();
+    }
+    const QString name = pageName.isEmpty() ? lastName : pageName;
+    if (name.isEmpty()) {
+        QString title = kind;
+        title[0] = title[0].toUpper();
+        *message = QStringLiteral("No %1 has been chosen to edit. Use Open %2 or choose one with "
+                                  "Run %2.")
+                       .arg(kind, title);
+    }
+    return name;
+}
+
+} // namespace
+
 void TFormOrvoEd::on_ActionTemplateEdit_triggered(bool)
 {
     TFormEdit *page = gCurrentEditor;
-    if (page && page->IsTemplateInterface()) {
-        ShowStatusMessage(QStringLiteral("The current file is a template."));
-        return;
-    }
-    // The template of the page, else the one run last.
-    QString name = page ? page->templateName : QString();
-    if (name.isEmpty())
-        name = LastTemplateName();
+    QString message;
+    const QString name = SourceToEdit(page && page->IsTemplateInterface(),
+                                      page ? page->templateName : QString(), LastTemplateName(),
+                                      QStringLiteral("template"), &message);
     if (name.isEmpty()) {
-        ShowStatusMessage(QStringLiteral("No template has been chosen to edit. Use Open Template "
-                                         "or choose one with Run Template."));
+        ShowStatusMessage(message);
         return;
     }
     OpenTemplateSource(ExpandedPath(name), true);
@@ -515,16 +535,12 @@ void TFormOrvoEd::on_ActionTemplateEdit_triggered(bool)
 void TFormOrvoEd::on_ActionScriptEdit_triggered(bool)
 {
     TFormEdit *page = gCurrentEditor;
-    if (page && page->IsScriptInterface()) {
-        ShowStatusMessage(QStringLiteral("The current file is a script."));
-        return;
-    }
-    QString name = page ? page->scriptName : QString();
-    if (name.isEmpty())
-        name = LastScriptName();
+    QString message;
+    const QString name = SourceToEdit(page && page->IsScriptInterface(),
+                                      page ? page->scriptName : QString(), LastScriptName(),
+                                      QStringLiteral("script"), &message);
     if (name.isEmpty()) {
-        ShowStatusMessage(QStringLiteral("No script has been chosen to edit. Use Open Script or "
-                                         "choose one with Run Script."));
+        ShowStatusMessage(message);
         return;
     }
     OpenScriptSource(ExpandedPath(name), true);
