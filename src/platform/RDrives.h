@@ -22,7 +22,7 @@ int DiskNumberLimit();
 int OpenDevice(const std::string &path, bool write);
 // Exclusive use of a device about to be written: a block device is opened
 // exclusively, which the system refuses while it is mounted or held
-// exclusively elsewhere; a stand-in file takes an exclusive lock. Returns
+// exclusively elsewhere; a regular file set as a disk takes an exclusive lock. Returns
 // the descriptor that holds it (give it to UnlockDevice), or -1 with the
 // system's error number in *error.
 int LockDevice(const std::string &path, int *error);

@@ -89,7 +89,7 @@ bool RAtomicFile::Commit()
         Abandon();
         return false;
     case RUnnamedFile::NameFailed:
-        // The stand-in is gone already.
+        // The named temporary is gone already.
         Fail(ReplaceFailed, errno);
         m_fallbackPath.clear();
         Abandon();

@@ -60,7 +60,7 @@ private:
     void Close();
 
     QString m_target;
-    QString m_fallbackPath; // the named stand-in of an unnamed file, if any
+    QString m_fallbackPath; // the named temporary of an unnamed file, if any
     FILE *m_stream = nullptr;
     int m_fd = -1;
     int m_newMode = -1;

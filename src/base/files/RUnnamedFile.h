@@ -12,8 +12,8 @@
 namespace RUnnamedFile {
 
 // Opens a new file for reading and writing in folder (mode 0600, close on
-// exec). *fallbackPath gets the name of the named stand-in, and stays empty
-// for an unnamed file; without fallbackPath no stand-in is made. -1 when
+// exec). *fallbackPath gets the name of the named temporary, and stays empty
+// for an unnamed file; without fallbackPath no named temporary is made. -1 when
 // neither can be made.
 int Create(const QString &folder, QString *fallbackPath);
 
@@ -21,15 +21,15 @@ int Create(const QString &folder, QString *fallbackPath);
 // as far as allowed, its owner) or, for a new target, newMode, or when that
 // is -1 the mode the umask leaves of 0666; syncs it; names it; syncs the
 // folder. The descriptor stays open and refers to the target afterwards. Returns Committed, SyncFailed
-// (the file is left as it was) or NameFailed (the stand-in is removed), with
+// (the file is left as it was) or NameFailed (the named temporary is removed), with
 // errno telling why.
 enum CommitResult { Committed = 0, SyncFailed = 1, NameFailed = 2 };
 CommitResult Commit(int fd, const QString &fallbackPath, const QString &target, int newMode = -1);
 
-// Removes the named stand-in of a file that is not committed.
+// Removes the named temporary of a file that is not committed.
 void Abandon(const QString &fallbackPath);
 
-// Makes Create always take the named stand-in, as on a file system without
+// Makes Create always take a named temporary, as on a file system without
 // unnamed files (for tests of that path).
 void SetNamedOnly(bool namedOnly);
 
