@@ -57,12 +57,15 @@ protected:
             return d->result();
         };
         w->ActionToolsCompareFiles->trigger();
+        // The run may not have started yet when the dialog closes: wait for
+        // its rows (or its error) too, not only for no running operation.
         (void)QTest::qWaitFor(
-            [] {
+            [this] {
                 for (RFile *f : RFile::LiveFiles())
                     if (f->GetRunningOperation())
                         return false;
-                return true;
+                return Dialog()->result() != QDialog::Accepted || !errors.isEmpty() ||
+                       !Rows().isEmpty();
             },
             20000);
         QApplication::processEvents();
