@@ -24,7 +24,6 @@ namespace {
 void SetListSizes(int charSets, int syntaxes, int templates)
 {
     RConfig *c = gConfig;
-    RConfigOwned<RSyntax>::Free = [](RSyntax *p) { delete p; };
     static int nextId = 5000;
     while (c->CharSets.GetCount() < charSets) {
         const int n = c->CharSets.GetCount();

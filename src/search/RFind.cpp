@@ -5,7 +5,9 @@
 
 #include "base/files/RSystemUtils.h"
 #include "base/threads/RProgress.h"
+#include "document/RDataBlock.h"
 #include "document/RFile.h"
+#include "document/RStreamingReads.h"
 #include "document/RLineIndex.h"
 #include "search/RFindRanges.h"
 
@@ -13,8 +15,13 @@
 
 #include <QThread>
 
+#include <condition_variable>
+
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 RFind::RFind(QObject *parent) : QObject(parent) {}
 
@@ -257,6 +264,10 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
             *matchLength = len;
             return 1;
         }
+        if (m_deferHits) {
+            m_inPlaceHits.emplace_back(bufPos + off, len);
+            return 0;
+        }
         const int rc = RecordHit(set, bufPos + off, len, down);
         if (rc) {
             *code = rc;
@@ -338,6 +349,173 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
     return -1;
 }
 
+namespace {
+// Fewest candidate starts worth matching in place: shorter tails of a piece
+// go with the seam copied after them.
+constexpr Rint64 kInPlaceLeast = 1024;
+
+// Reads one window on its own thread: one read in flight, its buffer
+// swapped with the caller's when taken.
+class RWindowReader
+{
+public:
+    RWindowReader() = default;
+    RWindowReader(const RWindowReader &) = delete;
+    RWindowReader &operator=(const RWindowReader &) = delete;
+    ~RWindowReader()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+    void Start(RFile *file, Rint64 start, Rint64 want, bool resident)
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_file = file;
+            m_start = start;
+            m_want = want;
+            m_resident = resident;
+            m_done = false;
+        }
+        m_cv.notify_all();
+    }
+
+    // Waits for the read. When it was of [start, start + want), its bytes
+    // are swapped into `into`, *got receives what it read and the result
+    // is true; else they are dropped.
+    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_done; });
+        if (start != m_start || want != m_want)
+            return false;
+        into.swap(m_buffer);
+        *got = m_got;
+        return true;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_cv.wait(lock, [this] { return m_quit || !m_done; });
+            if (m_quit)
+                return;
+            RFile *file = m_file;
+            const Rint64 start = m_start, want = m_want;
+            const bool resident = m_resident;
+            lock.unlock();
+            if (Rint64(m_buffer.size()) < want)
+                m_buffer.resize(size_t(want));
+            const Rint64 got = file->ReadBytes(start, want, m_buffer.data(), resident);
+            lock.lock();
+            m_got = got;
+            m_done = true;
+            m_cv.notify_all();
+        }
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<uint8_t> m_buffer;
+    RFile *m_file = nullptr;
+    Rint64 m_start = 0, m_want = 0, m_got = 0;
+    bool m_resident = false;
+    bool m_done = true;
+    bool m_quit = false;
+};
+
+// The windows after the one being matched, read in order on two threads:
+// the kernel's copy from the page cache is slower than the match, and two
+// copies at once keep up with it. Never used with the document's lock
+// held (the readers take it).
+class RReadAhead
+{
+public:
+    static constexpr int kReaders = 2;
+
+    bool CanStart() const { return m_count < kReaders; }
+
+    void Start(RFile *file, Rint64 start, Rint64 want, bool resident)
+    {
+        m_readers[(m_first + m_count) % kReaders].Start(file, start, want, resident);
+        ++m_count;
+    }
+
+    // The oldest read when it was of [start, start + want) (see
+    // RWindowReader::Take); else every read in flight is dropped.
+    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got)
+    {
+        if (m_count == 0)
+            return false;
+        RWindowReader &oldest = m_readers[m_first];
+        m_first = (m_first + 1) % kReaders;
+        --m_count;
+        if (oldest.Take(start, want, into, got))
+            return true;
+        std::vector<uint8_t> dropped;
+        Rint64 ignored = 0;
+        for (; m_count > 0; --m_count, m_first = (m_first + 1) % kReaders)
+            m_readers[m_first].Take(-1, -1, dropped, &ignored);
+        return false;
+    }
+
+    int InFlight() const { return m_count; }
+
+private:
+    RWindowReader m_readers[kReaders];
+    int m_first = 0, m_count = 0;
+};
+} // namespace
+
+const uint8_t *RFind::PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceEnd,
+                                   Rint64 *seamEnd)
+{
+    *pieceEnd = -1;
+    *seamEnd = -1;
+    if (position < 0 || position >= File->Size())
+        return nullptr;
+    // As ReadBytes would with these flags: pieces read are kept in memory.
+    const bool load = ResidentReads != 0 && !RStreamingReads::Active();
+    Rint64 start = 0;
+    RDataBlock *b = File->FindBlock(position, &start);
+    if (!b)
+        return nullptr;
+    if (b->memory || load) {
+        int r = 0;
+        Rint64 pieceStart = start;
+        b = File->LoadPiece(b, position, &r, start, &pieceStart);
+        start = pieceStart;
+        if (r == 0 && b->memory && start + b->size - position >= least) {
+            *pieceEnd = start + b->size;
+            return b->memory + (position - start);
+        }
+    }
+    // Copying goes on to the next piece long enough to be matched in place.
+    RDataBlock *const head = File->Blocks().Head();
+    for (Rint64 end = start + b->size; end - position < WindowSize; end += b->size) {
+        b = b->next;
+        if (b == head)
+            break;
+        if ((b->memory || load) && b->size >= least) {
+            *seamEnd = end;
+            break;
+        }
+    }
+    return nullptr;
+}
+
 int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64 rsize,
                   int &wrapped, Rint64 &length, RFindRanges *set, RProgress *progress)
 {
@@ -380,6 +558,19 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     };
     Rint64 lastFlush = GetElapsedMs();
     Rint64 pos = position;
+    // Forward literal searches match the pieces already in memory where
+    // they lie; copies carry only the seams between pieces (and what is not
+    // in memory). Replacements edit what they read, so they copy.
+    const bool inPlace = down && !RegexOn && !m_collect;
+    const Rint64 least = kInPlaceLeast + F + before + after;
+    // Forward windows read while the one before is matched; replacements
+    // edit between windows, so they read each one when they come to it.
+    const bool readAhead = down && !m_collect;
+    const bool resident = ResidentReads != 0 && !RStreamingReads::Active();
+    RReadAhead ahead;
+    Rint64 aheadFrom = 0; // where the next window to read ahead begins
+    int copiedWindows = 0;
+    Rint64 sincePoll = 0;
     while (true) {
         Rint64 cLo, cHi; // candidate starts [cLo, cHi)
         if (down) {
@@ -414,23 +605,66 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
             cLo = qMax(cLo, cHi - (windowSize - F));
         }
         const Rint64 bufStart = qMax(rs, cLo - before);
+        const uint8_t *buf = nullptr;
+        std::optional<RFileLocker> held;
+        if (inPlace) {
+            held.emplace(File);
+            Rint64 pieceEnd = -1, seamEnd = -1;
+            buf = PieceInPlace(bufStart, least, &pieceEnd, &seamEnd);
+            if (buf) {
+                cHi = qMin(cHi, pieceEnd - F - after + 1);
+            } else {
+                held.reset();
+                if (seamEnd >= 0)
+                    cHi = qMin(cHi, seamEnd + before);
+            }
+        }
         const Rint64 bufEnd = qMin(rEnd, cHi - 1 + F + after);
         const Rint64 want = bufEnd - bufStart;
-        if (Rint64(m_buffer.size()) < want)
-            m_buffer.resize(size_t(want));
-        const Rint64 got = File->ReadBytes(bufStart, want, m_buffer.data(), ResidentReads != 0);
-        m_bufferStart = bufStart;
-        m_bufferLength = qMax<Rint64>(got, 0);
-        if (got < want) {
-            if (bufStart >= File->Size())
-                return finish(R_NOT_FOUND);
-            ReadErrorPosition = bufStart + qMax<Rint64>(got, 0);
-            return finish(R_READ_ERROR);
+        if (!buf) {
+            Rint64 got = 0;
+            if (!ahead.Take(bufStart, want, m_buffer, &got)) {
+                if (Rint64(m_buffer.size()) < want)
+                    m_buffer.resize(size_t(want));
+                got = File->ReadBytes(bufStart, want, m_buffer.data(), resident);
+            }
+            m_bufferStart = bufStart;
+            m_bufferLength = qMax<Rint64>(got, 0);
+            if (got < want) {
+                if (bufStart >= File->Size())
+                    return finish(R_NOT_FOUND);
+                ReadErrorPosition = bufStart + qMax<Rint64>(got, 0);
+                return finish(R_READ_ERROR);
+            }
+            buf = m_buffer.data();
+            // A full window is likely followed by full ones; from the
+            // second on, as a single find mostly ends in the first.
+            if (readAhead && ++copiedWindows >= 2 && cHi - cLo == windowSize) {
+                if (ahead.InFlight() == 0)
+                    aheadFrom = cHi;
+                Rint64 last = rEnd - F + 1;
+                if (wrapped)
+                    last = qMin(last, endBound);
+                while (ahead.CanStart() && aheadFrom < last) {
+                    const Rint64 nextHi = qMin(last, aheadFrom + windowSize);
+                    const Rint64 nextStart = qMax(rs, aheadFrom - before);
+                    const Rint64 nextEnd = qMin(rEnd, nextHi - 1 + F + after);
+                    ahead.Start(File, nextStart, nextEnd - nextStart, resident);
+                    aheadFrom = nextHi;
+                }
+            }
         }
         Rint64 matchLength = 0, next = cHi;
         int code = 0;
-        const Rint64 found = MatchWindow(m_buffer.data(), bufStart, int(want), cLo, cHi, down, set,
-                                         &matchLength, &next, &code);
+        m_deferHits = held.has_value() && set;
+        const Rint64 found =
+            MatchWindow(buf, bufStart, int(want), cLo, cHi, down, set, &matchLength, &next, &code);
+        m_deferHits = false;
+        held.reset();
+        for (const auto &hit : m_inPlaceHits)
+            if ((code = RecordHit(set, hit.first, hit.second, down)) != 0)
+                break;
+        m_inPlaceHits.clear();
         FlushHits(set);
         if (code)
             return finish(code);
@@ -451,8 +685,15 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
             EmitSearchingFile(-1);
         if (progress) {
             progress->Update(cHi - cLo);
-            if (progress->IsCancelled() || progress->PollCancel())
+            if (progress->IsCancelled())
                 return finish(R_CANCELLED);
+            // Polling may run the event loop: once a full window's worth.
+            sincePoll += cHi - cLo;
+            if (sincePoll >= windowSize) {
+                sincePoll = 0;
+                if (progress->PollCancel())
+                    return finish(R_CANCELLED);
+            }
         }
         const Rint64 now = GetElapsedMs();
         if (Page && now - lastFlush > 100) {

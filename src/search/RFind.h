@@ -204,6 +204,13 @@ private:
                           int down, RFindRanges *set, Rint64 *matchLength, Rint64 *next, int *code,
                           Rint64 *found);
     bool PlainMatchAt(const uint8_t *p, bool fold) const;
+    // The bytes from `position` to the end of the piece holding them when
+    // that piece is in memory (loaded first when this search keeps what it
+    // reads), with the piece's end; else null, and *seamEnd receives where
+    // the next piece that can be matched in place begins (-1: none near).
+    // Called with the document's lock held.
+    const uint8_t *PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceEnd,
+                                Rint64 *seamEnd);
     bool LineStartsAt(Rint64 position);
     void EmitSearchingFile(int files);
     int SearchDocument(RFile *doc, bool wasOpen, bool replace, RFindRanges *set);
@@ -234,6 +241,10 @@ private:
     Rint64 m_bufferLength = 0;
     re_pattern_buffer *m_regex = nullptr;
     std::vector<RRangeItem> m_pendingHits;
+    // Hits of a window matched in place, recorded once the document's lock
+    // is given back (the set's lock is never taken under it).
+    std::vector<std::pair<Rint64, Rint64>> m_inPlaceHits;
+    bool m_deferHits = false;
     RLiteralScan m_scan;
     int m_scanKind = -1; // the fold state m_scan was set for, -1 none
     // find in files

@@ -4,6 +4,8 @@
 #include "SearchTestUtil.h"
 
 #include <cctype>
+#include <cstring>
+#include <memory>
 #include <random>
 
 using namespace searchtest;
@@ -159,6 +161,88 @@ TEST(RLiteralScan, FindAllEqualsNaiveSearchOnEveryPath)
             e.find.WindowSize = window;
             ASSERT_EQ(e.All(), Naive(buf, pat, kind))
                 << "path " << path << " kind " << kind << " pattern " << pat.toHex().constData();
+        }
+    }
+}
+
+// A document read from a file is searched in its pieces where they lie in
+// memory, with copies only across the seams between them, and elsewhere in
+// copied windows read ahead: hits on every seam, pieces the search loads
+// itself, pieces already in memory beside pieces that are not, and small
+// blocks left by edits.
+TEST(RLiteralScan, FindsAcrossPieceSeamsEqualNaiveSearch)
+{
+    constexpr int kPiece = 16384;
+    constexpr int kPieces = 10;
+    std::mt19937 rng(5);
+    orvotest::TempDir dir;
+    for (RLiteralScan::Path path : PathsHere()) {
+        ForcedPath forced(path);
+        for (int len : {1, 2, 7, 16, 33, 64}) {
+            for (int mode = 0; mode < 4; ++mode) {
+                QByteArray pat(len, '\0');
+                for (char &c : pat)
+                    c = "ab"[rng() % 2];
+                QByteArray bytes(kPieces * kPiece + 777, '\0');
+                for (char &c : bytes)
+                    c = "abcd"[rng() % 4];
+                auto plant = [&](int at) {
+                    if (at >= 0 && at + len <= bytes.size())
+                        std::memcpy(bytes.data() + at, pat.constData(), size_t(len));
+                };
+                plant(0);
+                plant(bytes.size() - len);
+                for (int k = 1; k < kPieces; ++k) {
+                    // Ending on the seam, across it, starting on it, and a
+                    // run of two that touch.
+                    const int d[] = {-len, -len + 1, -len / 2 - 1, -1, 0, 1};
+                    plant(k * kPiece + d[rng() % 6]);
+                    if (k == 4) {
+                        plant(k * kPiece - len);
+                        plant(k * kPiece);
+                    }
+                }
+                const QString name = dir.file(QStringLiteral("seams.bin"));
+                ASSERT_TRUE(orvotest::WriteBytes(name, bytes));
+                std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+                ASSERT_EQ(doc->Open(name, false), 0);
+                if (mode == 1) {
+                    // Some pieces in memory, the rest read through copies.
+                    std::vector<char> sink(kPiece);
+                    for (int k : {2, 3, 7})
+                        doc->ReadBytes(Rint64(k) * kPiece, kPiece, sink.data(), true);
+                }
+                if (mode >= 2) {
+                    // Small blocks of their own among the pieces.
+                    const char ins[] = "bab";
+                    doc->InsertBytes(5 * kPiece - 1, 3, ins, -1, RFile::UndoNone);
+                    bytes.insert(5 * kPiece - 1, ins, 3);
+                    doc->OverwriteBytes(8 * kPiece + 2, 2, "ab", -1, RFile::UndoNone);
+                    std::memcpy(bytes.data() + 8 * kPiece + 2, "ab", 2);
+                    doc->DeleteBytes(3 * kPiece + 10, 5, RFile::UndoNone);
+                    bytes.remove(3 * kPiece + 10, 5);
+                }
+                Engine e(doc.get());
+                e.settings.LimitOccurrences = 0;
+                e.settings.AllowWrapping = 0;
+                e.Setup(QString::fromLatin1(pat.toHex(' ')), FIND_HEX);
+                e.find.ResidentReads = mode == 1 || mode == 3 ? 0 : 1;
+                // Copied windows, each read while the one before is matched.
+                if (e.find.ResidentReads == 0)
+                    e.find.WindowSize = 3000 + int(rng() % 2000);
+                ASSERT_EQ(e.All(), Naive(bytes, pat, Exact))
+                    << "path " << path << " length " << len << " mode " << mode;
+                // Single finds stop on the first hit at or after the start.
+                for (int k = 1; k < kPieces; ++k) {
+                    const int from = k * kPiece - len - 1;
+                    const int want = bytes.indexOf(pat, from);
+                    if (want < 0)
+                        continue;
+                    Rint64 pos = from, length = 0;
+                    ASSERT_EQ(e.find.FindNext(1, pos, length), 0) << "from " << from;
+                    EXPECT_EQ(pos, want) << "from " << from << " mode " << mode;
+                }
+            }
         }
     }
 }

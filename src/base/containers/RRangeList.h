@@ -9,6 +9,7 @@
 // order.
 #include "base/RRangeMath.h"
 #include "base/Types.h"
+#include "base/containers/RHugeAllocator.h"
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
 
@@ -146,7 +147,7 @@ public:
 private:
     // In ascending start, side by side: the colour walks read a window's
     // ranges as one stretch of memory, without a pointer per range.
-    std::vector<RRangeItem> ranges;
+    std::vector<RRangeItem, RHugeAllocator<RRangeItem>> ranges;
     // Counts changes, so a lookup repeated on an unchanged list (the same
     // window painted again) reuses the index found last time.
     uint64_t version = 0;
