@@ -5,6 +5,7 @@
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
 #include "document/RFile.h"
+#include "document/RSwapFile.h"
 #include "document/RUndoLog.h"
 #include "search/RFind.h"
 #include "search/RFindRanges.h"
@@ -199,6 +200,43 @@ int SearchLiteralBench()
             const double grep = RunTool("grep", {"-c", "-a", "-F", "-f", patFile, path});
             Report((name + "_vs_grep").toLatin1().constData(), 1024 / ours, 1024 / grep, "MB/s");
         }
+    }
+    {
+        // With the memory the settings give documents, the first find keeps
+        // the pieces it reads and the later ones match them where they lie.
+        RSwapFile *swap = RSwapFile::Get();
+        const Rint64 floor = swap->MemoryLimit();
+        swap->UpdateMemoryLimit();
+        auto resident = OpenWarm(path);
+        if (!resident->IsLargeFile()) {
+            RFindFilePage residentPage(resident.get());
+            const QByteArray &pattern = planted[2].bytes;
+            const QString value = QString::fromLatin1(pattern.toHex(' '));
+            auto residentFind = [&] {
+                RFind find;
+                RFindSettings s(0);
+                s.MatchCase = 1;
+                find.SetupFind(&residentPage, s, value, nullptr, 0, FIND_HEX, 0, 1, 0, 0);
+                RFindRanges set;
+                find.FindAll(&set, 0);
+                orvobench::Keep(set);
+            };
+            residentFind(); // loads the pieces
+            const double ours = Time(residentFind);
+            const double base = Time([&] {
+                std::vector<Rint64> hits;
+                const char *p = data.constData(), *end = p + data.size();
+                while (const void *hit =
+                           memmem(p, size_t(end - p), pattern.constData(), size_t(pattern.size()))) {
+                    hits.push_back(static_cast<const char *>(hit) - data.constData());
+                    p = static_cast<const char *>(hit) + pattern.size();
+                }
+                orvobench::Keep(hits);
+            });
+            Report("literal_hex_findall_16B_resident", 1024 / ours, 1024 / base, "MB/s");
+        }
+        resident.reset();
+        swap->SetMemoryLimit(floor);
     }
     // The other literal paths against the case-sensitive 16-byte one.
     const double nocase = findAll(word, FIND_TEXT, 0, 1);
