@@ -7,8 +7,8 @@
 #include "base/threads/RProgress.h"
 #include "document/RDataBlock.h"
 #include "document/RFile.h"
-#include "document/RStreamingReads.h"
 #include "document/RLineIndex.h"
+#include "document/RStreamingReads.h"
 #include "search/RFindRanges.h"
 
 #include <oniguruma.h>
@@ -16,11 +16,11 @@
 #include <QThread>
 
 #include <condition_variable>
-
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 RFind::RFind(QObject *parent) : QObject(parent) {}
@@ -376,8 +376,19 @@ public:
 
     void Start(RFile *file, Rint64 start, Rint64 want, bool resident)
     {
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread([this] { Run(); });
+            } catch (const std::system_error &) {
+                // No thread to spare: the read is made here and now.
+                if (Rint64(m_buffer.size()) < want)
+                    m_buffer.resize(size_t(want));
+                m_got = file->ReadBytes(start, want, m_buffer.data(), resident);
+                m_start = start;
+                m_want = want;
+                return;
+            }
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_file = file;
@@ -558,9 +569,10 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     };
     Rint64 lastFlush = GetElapsedMs();
     Rint64 pos = position;
-    // Forward literal searches match the pieces already in memory where
-    // they lie; copies carry only the seams between pieces (and what is not
-    // in memory). Replacements edit what they read, so they copy.
+    // Forward searches other than expressions match the pieces already in
+    // memory where they lie; copies carry only the seams between pieces
+    // (and what is not in memory). Replacements edit what they read, so
+    // they copy.
     const bool inPlace = down && !RegexOn && !m_collect;
     const Rint64 least = kInPlaceLeast + F + before + after;
     // Forward windows read while the one before is matched; replacements
