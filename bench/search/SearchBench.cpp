@@ -92,11 +92,13 @@ std::unique_ptr<RFile> OpenWarm(const QString &path)
     return f;
 }
 
-double RunTool(const QString &program, const QStringList &args)
+// The tool's output goes to `output`, or to the null device. grep stops at
+// its first match when it writes there, so its count goes to a file.
+double RunTool(const QString &program, const QStringList &args, const QString &output = QString())
 {
     return Time([&] {
         QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(output.isEmpty() ? QProcess::nullDevice() : output);
         QStringList env = QProcess::systemEnvironment();
         env << "LC_ALL=C";
         p.setEnvironment(env);
@@ -197,7 +199,8 @@ int SearchLiteralBench()
             pf.open(QIODevice::WriteOnly);
             pf.write(pattern);
             pf.close();
-            const double grep = RunTool("grep", {"-c", "-a", "-F", "-f", patFile, path});
+            const double grep = RunTool("grep", {"-c", "-a", "-F", "-f", patFile, path},
+                                        orvobench::BenchTempDir() + "/grep-count.txt");
             Report((name + "_vs_grep").toLatin1().constData(), 1024 / ours, 1024 / grep, "MB/s");
         }
     }
