@@ -406,8 +406,6 @@ public:
     void SetSynchronizeTemplate(int on) { m_synchronizeTemplate = on ? 1 : 0; }
     // Arguments a second start handed over before the window was ready.
     void QueueCommandLineArgument(const QString &argument) { m_queuedArguments << argument; }
-    // How often the on-activation disk check ran.
-    int DiskCheckCount() const { return m_diskChecks; }
     void SetStartupFlag(bool on) { m_startupFlag = on; }
 
     // Test seams: questions answered by a script (the answer code; checked
@@ -914,7 +912,6 @@ private:
     bool m_appActive = true;
     bool m_activationGuard = false;
     bool m_startupFlag = false;
-    int m_diskChecks = 0;
     QStringList m_queuedArguments;
 
     // Closing and reverting state.

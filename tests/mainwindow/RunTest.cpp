@@ -6,6 +6,7 @@
 #include "base/RResult.h"
 #include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
+#include "config/RFileInterface.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
@@ -155,6 +156,29 @@ TEST_F(RunTest, ClosingTheTargetClearsItFromTheScriptThatRanOnIt)
     EXPECT_EQ(source->runOnFilePage, nullptr);
     EXPECT_EQ(program->Page, nullptr);
     EXPECT_EQ(program->File, nullptr);
+}
+
+// A script's SetFileInterface switches the page's Edit As through the
+// window, as the Edit As menu does; an unknown name changes nothing.
+TEST_F(RunTest, AScriptSwitchesThePageToAnotherEditAs)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("edit.txt"), "one\ntwo\n"));
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->IsHexMode());
+    RFileInterface *hex = w->GetDefaultInterface(0, 0);
+    ASSERT_TRUE(hex);
+    const QString script = MakeFile(
+        QStringLiteral("as.1sc"),
+        QStringLiteral("Printf(\"%d %d\\n\", SetFileInterface(\"no such\"), "
+                       "SetFileInterface(\"%1\"));\n")
+            .arg(hex->name)
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_TRUE(w->OutputPanel()->GetText().contains(QStringLiteral("-1 0")))
+        << w->OutputPanel()->GetText().toStdString();
+    EXPECT_TRUE(page->IsHexMode());
+    EXPECT_EQ(page->interfaceId, hex->id);
 }
 
 // ProjectOpen and ProjectClose take effect when the script has ended.
