@@ -13,11 +13,14 @@
 #include "lang/interp/RDebugState.h"
 #include "lang/interp/RVariable.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "page/RResultsGrid.h"
 #include "widgets/RDialogConnect.h"
 #include "results/TFormOutput.h"
 #include "workspace/RProject.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTimer>
 #include "results/RTemplateView.h"
 
@@ -179,6 +182,40 @@ TEST_F(RunTest, AScriptSwitchesThePageToAnotherEditAs)
         << w->OutputPanel()->GetText().toStdString();
     EXPECT_TRUE(page->IsHexMode());
     EXPECT_EQ(page->interfaceId, hex->id);
+}
+
+// With Synchronize Template Results on, scrolling the results of one page
+// moves those of the page beside it; off, they stay.
+TEST_F(RunTest, SynchronizedTemplateResultsScrollTogether)
+{
+    QByteArray rows;
+    for (int i = 0; i < 300; ++i)
+        rows += "uchar v" + QByteArray::number(i) + ";\n";
+    const QString bt = MakeFile(QStringLiteral("rows.bt"), rows);
+    TFormEdit *left = Open(MakeFile(QStringLiteral("l.bin"), QByteArray(400, 'l')));
+    TFormEdit *right = Open(MakeFile(QStringLiteral("r.bin"), QByteArray(400, 'r')));
+    ASSERT_TRUE(left && right);
+    for (TFormEdit *page : {left, right}) {
+        ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        page->ShowTemplateResults(true);
+    }
+    w->SetCurrentFile(right, false);
+    w->ActionWindowsVerticalTabGroup->trigger();
+    ASSERT_NE(left->GetTabWidget(), right->GetTabWidget());
+    QApplication::processEvents();
+    ASSERT_TRUE(left->GridAuto->isVisible() && right->GridAuto->isVisible());
+    QScrollBar *l = left->GridAuto->verticalScrollBar();
+    QScrollBar *r = right->GridAuto->verticalScrollBar();
+    ASSERT_GT(r->maximum(), 20);
+    ASSERT_EQ(l->value(), 0);
+
+    w->ActionWindowsSynchronizeTemplate->trigger();
+    r->setValue(r->value() + 12);
+    EXPECT_EQ(l->value(), 12);
+    w->ActionWindowsSynchronizeTemplate->trigger();
+    r->setValue(r->value() + 5);
+    EXPECT_EQ(l->value(), 12);
 }
 
 // ProjectOpen and ProjectClose take effect when the script has ended.
