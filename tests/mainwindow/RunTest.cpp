@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include "results/RTemplateView.h"
 
@@ -168,7 +169,7 @@ TEST_F(RunTest, AScriptSwitchesThePageToAnotherEditAs)
     TFormEdit *page = Open(MakeFile(QStringLiteral("edit.txt"), "one\ntwo\n"));
     ASSERT_TRUE(page);
     ASSERT_FALSE(page->IsHexMode());
-    RFileInterface *hex = w->GetDefaultInterface(0, 0);
+    RFileInterface *hex = w->GetDefaultInterface(1, 0);
     ASSERT_TRUE(hex);
     const QString script = MakeFile(
         QStringLiteral("as.1sc"),
@@ -198,11 +199,15 @@ TEST_F(RunTest, SynchronizedTemplateResultsScrollTogether)
     for (TFormEdit *page : {left, right}) {
         ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
         WaitForRuns();
-        page->ShowTemplateResults(true);
     }
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     w->SetCurrentFile(right, false);
     w->ActionWindowsVerticalTabGroup->trigger();
     ASSERT_NE(left->GetTabWidget(), right->GetTabWidget());
+    QApplication::processEvents();
+    for (TFormEdit *page : {left, right})
+        page->ShowTemplateResults(true);
     QApplication::processEvents();
     ASSERT_TRUE(left->GridAuto->isVisible() && right->GridAuto->isVisible());
     QScrollBar *l = left->GridAuto->verticalScrollBar();
