@@ -763,6 +763,30 @@ int RChecksum::Calculate(uint32_t algorithms, RByteSource *document, Rint64 star
     return 0;
 }
 
+void ApplyCRCParameters(RChecksum *checksum, int algorithm, Rint64 polynomial, Rint64 initial)
+{
+    if (polynomial == -1 && initial == -1)
+        return;
+    switch (algorithm) {
+    case CHECKSUM_CRC16:
+        checksum->SetCRC16Parameters(1, static_cast<uint16_t>(initial == -1 ? 0 : initial),
+                                     static_cast<uint16_t>(polynomial == -1 ? 0xA001 : polynomial));
+        break;
+    case CHECKSUM_CRCCCITT:
+        checksum->SetCRCCCITTParameters(
+            1, static_cast<uint16_t>(initial),
+            static_cast<uint16_t>(polynomial == -1 ? 0x1021 : polynomial));
+        break;
+    case CHECKSUM_CRC32:
+        checksum->SetCRC32Parameters(
+            1, static_cast<uint32_t>(initial),
+            static_cast<uint32_t>(polynomial == -1 ? 0xEDB88320u : polynomial));
+        break;
+    default:
+        break;
+    }
+}
+
 int ChecksumAlgText(uint32_t algorithm, RByteSource *document, Rint64 start, Rint64 size,
                     const uint8_t *bytes, const QString &ignoreRanges, int64_t polynomial,
                     int64_t initialValue, QByteArray *text)
@@ -795,18 +819,7 @@ int ChecksumAlgText(uint32_t algorithm, RByteSource *document, Rint64 start, Rin
         document = &memory;
         start = 0;
     }
-    if (polynomial != -1 || initialValue != -1) {
-        if (algorithm == CHECKSUM_CRC16)
-            checksum.SetCRC16Parameters(1, uint16_t(initialValue == -1 ? 0 : initialValue),
-                                        uint16_t(polynomial == -1 ? 0xA001 : polynomial));
-        else if (algorithm == CHECKSUM_CRCCCITT)
-            checksum.SetCRCCCITTParameters(1, uint16_t(initialValue == -1 ? 0xFFFF : initialValue),
-                                           uint16_t(polynomial == -1 ? 0x1021 : polynomial));
-        else if (algorithm == CHECKSUM_CRC32)
-            checksum.SetCRC32Parameters(1,
-                                        uint32_t(initialValue == -1 ? 0xFFFFFFFFu : initialValue),
-                                        uint32_t(polynomial == -1 ? 0xEDB88320u : polynomial));
-    }
+    ApplyCRCParameters(&checksum, int(algorithm), polynomial, initialValue);
     const int result = checksum.Calculate(algorithm, document, start, size, ignoreRanges, 0);
     if (result < 0)
         return result;

@@ -80,6 +80,10 @@ public:
 // SHA-384, SHA-512, TIGER).
 int ChecksumAlgorithmForRow(int row);
 
+// Custom CRC parameters of the language's checksum functions; with both -1
+// the algorithm keeps its defaults, else a -1 polynomial is the default one.
+void ApplyCRCParameters(RChecksum *checksum, int algorithm, Rint64 polynomial, Rint64 initial);
+
 // The language's single-algorithm path without its variable handling: runs one
 // algorithm (a CHECKSUM_ mask value, CHECKSUM_SUM8..64 included) over the
 // document range, or over `bytes` when not null, and gives the chosen text.

@@ -180,7 +180,6 @@ public:
     static int IndexOfCharSet(const RList &list, int32_t id);
     RCharSetRecord *FindCharSetByName(const QString &name, int *byteOrder);
     RNewFileType *FindNewFileType(const QString &name);
-    RShortcutRecord *FindShortcut(const QString &command, int32_t kind);
     RToolBarInfo *FindToolbarByName(const QString &name);
     int FindRecentFile(const QString &path) const;
     int IndexOfRepositoryName(const QString &text) const;

@@ -561,13 +561,6 @@ RNewFileType *RConfig::FindNewFileType(const QString &name)
         NewFileTypes, [&](const RNewFileType *t) { return t->name == name; });
 }
 
-RShortcutRecord *RConfig::FindShortcut(const QString &command, int32_t kind)
-{
-    return RConfigLookupsImpl::FindFirst<RShortcutRecord>(Shortcuts, [&](const RShortcutRecord *s) {
-        return s->command == command && s->kind == kind;
-    });
-}
-
 void RConfig::PurgeMarkedShortcuts()
 {
     for (int i = Shortcuts.Count - 1; i >= 0; --i) {

@@ -197,7 +197,7 @@ int RSwapFile::WriteBlockLocked(RDataBlock *b, RProgress *progress)
 {
     if (Open() != 0)
         return R_FAIL;
-    Rint64 offset = RSwapExtents::FirstFit(m_extents, b->size);
+    Rint64 offset = ChooseOffset(b->size);
     RSwapExtents::Add(m_extents, offset, b->size);
     if (m_rebuilding)
         m_rebuildLog.emplace_back(offset, b->size);

@@ -95,7 +95,6 @@ public:
 
     Rint64 RangeStart() const { return m_rangeStart; }
     Rint64 RangeSize() const { return m_rangeSize; }
-    const RProcess *CurrentProcess() const { return m_current; }
 
 private slots:
     void on_ButtonBox_clicked(QAbstractButton *button);

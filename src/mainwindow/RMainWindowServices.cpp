@@ -805,10 +805,8 @@ public:
         if (Refused() || !page)
             return RCompileConnectBase::On_ChangeFileInterface(edit, name, clearLinefeeds, addBOM,
                                                                result);
-        RFileInterface *fi = gConfig ? gConfig->FindInterfaceByName(name) : nullptr;
-        const int r = fi ? gMainWindow->SetPageInterface(page, fi, clearLinefeeds != 0,
-                                                         addBOM != 0)
-                         : -1;
+        const int r =
+            gMainWindow->ChangeFileInterface(page, name, clearLinefeeds != 0, addBOM != 0);
         if (result)
             *result = r < 0 ? -1 : 0;
         Reply();

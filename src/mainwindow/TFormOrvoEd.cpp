@@ -642,32 +642,11 @@ void TFormOrvoEd::ConnectSignals()
     for (RProgress *p : {RProgress::GetGui(), RProgress::GetCompile()})
         if (p)
             connect(p, &RProgress::onUpdateProgressBar, this, &TFormOrvoEd::On_UpdateProgressBar);
-    const auto blocking = Qt::BlockingQueuedConnection;
-    connect(this, &TFormOrvoEd::onShowFatalError, this, &TFormOrvoEd::On_ShowFatalError, blocking);
-    connect(this, &TFormOrvoEd::onShowError, this, &TFormOrvoEd::On_ShowError, blocking);
-    connect(this, &TFormOrvoEd::onShowWarning, this, &TFormOrvoEd::On_ShowWarning, blocking);
-    connect(this, &TFormOrvoEd::onShowInfo, this, &TFormOrvoEd::On_ShowInfo, blocking);
-    connect(this, &TFormOrvoEd::onShowStatusWarning, this, &TFormOrvoEd::On_ShowStatusWarning);
-    connect(this, &TFormOrvoEd::onShowStatusMessage, this, &TFormOrvoEd::On_ShowStatusMessage);
-    connect(this, &TFormOrvoEd::onShowStatusOverride, this, &TFormOrvoEd::On_ShowStatusOverride);
-    connect(this, &TFormOrvoEd::onReplaceStatusMessage, this,
-            &TFormOrvoEd::On_ReplaceStatusMessage);
-    connect(this, &TFormOrvoEd::onClearStatusMessage, this, &TFormOrvoEd::On_ClearStatusMessage);
     connect(this, &TFormOrvoEd::onEditorUpdate, this, &TFormOrvoEd::On_EditorUpdate);
-    connect(this, &TFormOrvoEd::onShowTitle, this, &TFormOrvoEd::On_ShowTitle);
     connect(this, qOverload<int>(&TFormOrvoEd::onUpdateStatusBar), this,
             &TFormOrvoEd::On_UpdateStatusBar);
-    connect(this, &TFormOrvoEd::onUpdateStatusBarCharSet, this,
-            &TFormOrvoEd::On_UpdateStatusBarCharSet);
-    connect(this, &TFormOrvoEd::onUpdateOutputFindResults, this,
-            &TFormOrvoEd::On_UpdateOutputFindResults);
-    connect(this, &TFormOrvoEd::onUpdateOutputFindInFilesResults, this,
-            &TFormOrvoEd::On_UpdateOutputFindInFilesResults);
     connect(this, &TFormOrvoEd::onUpdateCompareResults, this,
             &TFormOrvoEd::On_UpdateCompareResults);
-    connect(this, &TFormOrvoEd::onUpdateMenuEdit, this, &TFormOrvoEd::On_UpdateMenuEdit);
-    connect(this, &TFormOrvoEd::onDeleteTabWidget, this, &TFormOrvoEd::On_DeleteTabWidget,
-            Qt::QueuedConnection);
     // Last, the tear-off of a tab released where no group takes it.
     QPointer<TFormOrvoEd> self(this);
     SetTabTearOffReceiver([self](const QPoint &point) {
@@ -684,66 +663,11 @@ void TFormOrvoEd::ConnectSignals()
 
 // ---- Cross-thread receivers (on the GUI thread they act directly)
 
-void TFormOrvoEd::On_ShowFatalError(const QString &text)
-{
-    ShowFatalError(text);
-}
-
-void TFormOrvoEd::On_ShowError(const QString &text)
-{
-    ShowError(text);
-}
-
-void TFormOrvoEd::On_ShowWarning(const QString &text)
-{
-    ShowWarning(text);
-}
-
-void TFormOrvoEd::On_ShowInfo(const QString &text)
-{
-    ShowInfo(text);
-}
-
-void TFormOrvoEd::On_ShowStatusWarning(const QString &text, int hold, int checkHold)
-{
-    ShowStatusWarning(text, hold, checkHold);
-}
-
-void TFormOrvoEd::On_ShowStatusMessage(const QString &text, int startHold)
-{
-    ShowStatusMessageThrottled(text, startHold);
-}
-
-void TFormOrvoEd::On_ShowStatusOverride(const QString &text)
-{
-    ShowStatusOverride(text);
-}
-
-void TFormOrvoEd::On_ReplaceStatusMessage(const QString &text, int startHold)
-{
-    ReplaceStatusMessage(text, startHold);
-}
-
-void TFormOrvoEd::On_ClearStatusMessage()
-{
-    ClearStatusMessage();
-}
-
 void TFormOrvoEd::On_UpdateStatusBar(int kind)
 {
     Q_UNUSED(kind);
     UpdateStatusSize();
     UpdateStatusValue();
-}
-
-void TFormOrvoEd::On_UpdateStatusBarCharSet()
-{
-    UpdateStatusCharSet();
-}
-
-void TFormOrvoEd::On_DeleteTabWidget(QWidget *group)
-{
-    delete group;
 }
 
 // ---- Actions joined by name that this piece owns

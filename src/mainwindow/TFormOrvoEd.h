@@ -406,8 +406,6 @@ public:
     void SetSynchronizeTemplate(int on) { m_synchronizeTemplate = on ? 1 : 0; }
     // Arguments a second start handed over before the window was ready.
     void QueueCommandLineArgument(const QString &argument) { m_queuedArguments << argument; }
-    // How often the on-activation disk check ran.
-    int DiskCheckCount() const { return m_diskChecks; }
     void SetStartupFlag(bool on) { m_startupFlag = on; }
 
     // Test seams: questions answered by a script (the answer code; checked
@@ -598,46 +596,17 @@ public:
     // ---- end of entries and Templates/Scripts commands
 
 signals:
-    void onShowFatalError(const QString &text);
-    void onShowError(const QString &text);
-    void onShowWarning(const QString &text);
-    void onShowInfo(const QString &text);
-    void onShowStatusWarning(const QString &text, int hold, int checkHold);
-    void onShowStatusMessage(const QString &text, int startHold);
-    void onShowStatusOverride(const QString &text);
-    void onReplaceStatusMessage(const QString &text, int startHold);
-    void onClearStatusMessage();
     void onEditorUpdate();
-    void onShowTitle();
     void onUpdateStatusBar(int kind);
     void onUpdateStatusBar();
-    void onUpdateStatusBarCharSet();
-    void onUpdateOutputFindResults();
-    void onUpdateOutputFindInFilesResults();
     void onUpdateCompareResults();
-    void onUpdateMenuEdit();
-    void onDeleteTabWidget(QWidget *group);
 
 public slots:
     // Cross-thread receivers.
-    void On_ShowFatalError(const QString &text);
-    void On_ShowError(const QString &text);
-    void On_ShowWarning(const QString &text);
-    void On_ShowInfo(const QString &text);
-    void On_ShowStatusWarning(const QString &text, int hold, int checkHold);
-    void On_ShowStatusMessage(const QString &text, int startHold);
-    void On_ShowStatusOverride(const QString &text);
-    void On_ReplaceStatusMessage(const QString &text, int startHold);
-    void On_ClearStatusMessage();
     void On_EditorUpdate();
-    void On_ShowTitle();
     void On_UpdateStatusBar(int kind);
-    void On_UpdateStatusBarCharSet();
     void On_UpdateOutputFindResults();
-    void On_UpdateOutputFindInFilesResults();
     void On_UpdateCompareResults();
-    void On_UpdateMenuEdit() {}
-    void On_DeleteTabWidget(QWidget *group);
 
     // Tab groups.
     void On_TabTearOff(const QPoint &globalPos);
@@ -943,7 +912,6 @@ private:
     bool m_appActive = true;
     bool m_activationGuard = false;
     bool m_startupFlag = false;
-    int m_diskChecks = 0;
     QStringList m_queuedArguments;
 
     // Closing and reverting state.

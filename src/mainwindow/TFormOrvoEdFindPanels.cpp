@@ -174,9 +174,3 @@ void TFormOrvoEd::On_UpdateOutputFindResults()
     if (TFormOutputFind *panel = OutputFindPanel())
         panel->RefreshIfVisible();
 }
-
-void TFormOrvoEd::On_UpdateOutputFindInFilesResults()
-{
-    if (TFormOutputFindInFiles *panel = OutputFindInFilesPanel())
-        panel->RefreshIfVisible();
-}

@@ -303,7 +303,6 @@ void TFormOrvoEd::OnApplicationActivated()
     // 2.
     if (!IsQuitting() && !m_activationGuard && !IsLongOperationRunning()) {
         m_activationGuard = true;
-        ++m_diskChecks;
         CheckDeletedFiles();
         CheckModifiedFiles();
         m_activationGuard = false;

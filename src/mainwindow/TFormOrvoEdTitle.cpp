@@ -58,8 +58,3 @@ void TFormOrvoEd::UpdateTitle()
     if (windowFilePath() != filePath)
         setWindowFilePath(filePath);
 }
-
-void TFormOrvoEd::On_ShowTitle()
-{
-    UpdateTitle();
-}

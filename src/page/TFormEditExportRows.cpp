@@ -36,7 +36,7 @@ bool TFormEdit::ExportHasSecondArea()
 int TFormEdit::ExportAddressText(Rint64 position, char *buffer)
 {
     char text[REditOrvo::kAddressTextSize + 8] = {0};
-    MainView()->FormatAddress(-1, position, text);
+    AddressToString(-1, position, text);
     std::strcpy(buffer, text);
     return int(std::strlen(text));
 }

@@ -249,7 +249,7 @@ void TFormEdit::SetBreakpointList(RBreakpointList *list)
             view->update();
         }
     if (list)
-        list->disabled = MainView()->breakpointsDisabled;
+        list->disabled = AreBreakpointsDisabled() ? 1 : 0;
 }
 
 bool TFormEdit::AreBreakpointsDisabled() const

@@ -29,7 +29,6 @@ public:
 
     // The paused program, or null when it continues or ends.
     void SetDebugContext(RCompile *program);
-    RCompile *DebugContext() const { return debugged; }
     void Evaluate(int recompile);
     void Refresh();
     // The hover text for a page position or selection; empty for none.

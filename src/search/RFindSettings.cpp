@@ -6,20 +6,10 @@
 static const char *const kFindTypeLetters[FIND_TYPE_COUNT] = {
     "t",   "h",    "a",   "u",    "e", "i8", "ui8", "i16", "ui16",
     "i32", "ui32", "i64", "ui64", "f", "lf", "n",   "v",   "c"};
-static const char *const kFindTypeNames[FIND_TYPE_COUNT] = {
-    "Text",          "Hex Bytes",      "ASCII String",    "Unicode String", "EBCDIC String",
-    "Signed Byte",   "Unsigned Byte",  "Signed Short",    "Unsigned Short", "Signed Int",
-    "Unsigned Int",  "Signed Int64",   "Unsigned Int64",  "Float",          "Double",
-    "Variable Name", "Variable Value", "Variable Comment"};
 
 QString FindTypeLetter(int t)
 {
     return t >= 0 && t < FIND_TYPE_COUNT ? QString::fromLatin1(kFindTypeLetters[t]) : QString();
-}
-
-QString FindTypeName(int t)
-{
-    return t >= 0 && t < FIND_TYPE_COUNT ? QString::fromLatin1(kFindTypeNames[t]) : QString();
 }
 
 int ParseTypeSpecifier(const QString &text, bool allowed, QString *remainder)

@@ -50,9 +50,8 @@ int ParseTypeSpecifier(const QString &text, bool allowed, QString *remainder);
 int FindTypeToCharSet(int pageCharSet, int findType);
 // The find type for a value of the language (value type codes).
 int ValueTypeToFindType(int valueType);
-// "t", "h", ... and "Text", "Hex Bytes", ...; empty outside 0..17.
+// "t", "h", ...; empty outside 0..17.
 QString FindTypeLetter(int findType);
-QString FindTypeName(int findType);
 inline bool IsTextFindType(int t)
 {
     return t == FIND_TEXT || t == FIND_ASCII || t == FIND_UNICODE || t == FIND_EBCDIC;

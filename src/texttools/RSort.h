@@ -112,8 +112,6 @@ public:
     void Run() override { Run(0, 0, 0); }
 
     const RSortSettings &Settings() const { return m_settings; }
-    // Lines or records dropped by the last run.
-    Rint64 DroppedCount() const { return m_dropped; }
 
     // ---- keys (also used by the Sort dialog's preview)
     static QString CutAtColumn(const QString &text, int column, int tabWidth);
@@ -175,6 +173,7 @@ private:
     Rint64 m_budget = 49999999;
     RProgress *m_progress = nullptr;
     Rint64 m_rangeStart = 0;
+    // Lines dropped by the last run, for its status message.
     Rint64 m_dropped = 0;
     uint32_t m_pollCounter = 0;
     // The whole text range when it is small enough to hold.

@@ -1075,15 +1075,10 @@ int MoveLines(TFormEdit *page, int direction)
     if (FormatRefused(c.doc, 1))
         return -1;
     const Rint64 size = page->GetFileSize();
-    const Rint64 from = c.HasSelection() ? c.selStart : c.caret;
-    const Rint64 blockStart = page->GetLineStartOfAddress(from);
-    const Rint64 selEnd = c.HasSelection() ? c.selStart + c.selLength : c.caret;
-    Rint64 blockEnd = 0;
-    if (c.HasSelection() && selEnd > blockStart && page->GetLineStartOfAddress(selEnd) == selEnd)
-        blockEnd = selEnd;
-    else
-        blockEnd = page->GetNextLineStart(selEnd);
-    blockEnd = std::min(blockEnd, size);
+    Rint64 blockStart = c.HasSelection() ? c.selStart : c.caret;
+    Rint64 blockLength = c.HasSelection() ? c.selLength : 0;
+    page->ExtendRangeToWholeLines(&blockStart, &blockLength);
+    const Rint64 blockEnd = std::min(blockStart + blockLength, size);
     Rint64 regionStart = 0, regionEnd = 0;
     if (direction) {
         if (blockStart <= 0 || blockEnd <= blockStart) {

@@ -335,8 +335,9 @@ void TFormBeautify::BuildOptionTrees()
 
 TFormBeautify::OptionControls *TFormBeautify::Controls(int pageIndex, const QString &name)
 {
+    const RBeautifyOption *option = FindBeautifyOption(pageIndex, name);
     for (auto &entry : controls)
-        if (entry.first->page == pageIndex && entry.first->name == name)
+        if (option && entry.first == option)
             return &entry.second;
     return nullptr;
 }

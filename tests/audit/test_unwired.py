@@ -140,5 +140,14 @@ class AuditTest(unittest.TestCase):
         self.assertTrue(any(p.startswith('On_TestOnly: handler') for p in problems), problems)
 
 
+    def test_calls_in_grammar_actions_count(self):
+        files = self.base()
+        files['src/front/Tree.cpp'] = 'Node *Join(Node *list, Node *node) { return list; }\n'
+        files['src/front/grammar.y'] = (
+            "%%\nlist: item { $$ = $1; }\n    | list ',' item { $$ = Join($1, $3); }\n    ;\n")
+        files['tests/front/TreeTest.cpp'] = 'TEST(Tree, Join) { EXPECT_FALSE(Join(nullptr, nullptr)); }\n'
+        findings, _ = unwired.audit(self.tree(files), None)
+        self.assertNotIn('Join', findings)
+
 if __name__ == '__main__':
     unittest.main()

@@ -26,6 +26,9 @@ import re
 import sys
 
 CPP_EXT = ('.h', '.hpp', '.cpp', '.cc')
+# The scanner and grammar sources: their actions are C++ that the generated
+# parser runs, so the calls in them count.
+GRAMMAR_EXT = ('.y', '.l')
 
 # Words before a name that make it a call, not a declaration.
 USE_WORDS = {
@@ -180,7 +183,7 @@ class Source:
         self.path = path
         self.rel = rel
         self.text = text
-        self.tokens = tokenize(text) if path.endswith(CPP_EXT) else []
+        self.tokens = tokenize(text) if path.endswith(CPP_EXT + GRAMMAR_EXT) else []
 
 
 def read_tree(root, sub, extensions):
@@ -483,7 +486,7 @@ def audit(root, reasons_path, backlog_path=None,
     """(findings, problems). Handlers, signals and messages need a reason;
     other test-only functions may instead stand in the backlog, which only
     shrinks: a new one fails as a handler does."""
-    src_files = read_tree(root, 'src', CPP_EXT + ('.ui',))
+    src_files = read_tree(root, 'src', CPP_EXT + GRAMMAR_EXT + ('.ui',))
     test_files = read_tree(root, 'tests', CPP_EXT)
     scan = scan_sources(src_files, test_files)
     findings = {}

@@ -92,7 +92,6 @@ TEST_F(OpenProcessTest, DefaultsSortingAndTheLastProcess)
               (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"),
                            QStringLiteral("editor")}));
     // No stored process: the first row of the sorted list.
-    EXPECT_EQ(d.CurrentProcess()->Id(), 10);
     EXPECT_EQ(d.LabelProcess->text(), QStringLiteral("Zeta: (Could not read process)"));
     d.TreeProcesses->sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(Column(d.TreeProcesses, 1),

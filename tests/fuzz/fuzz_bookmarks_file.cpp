@@ -31,7 +31,6 @@ static void ShowSet(RCompile *compile)
             RVariableRows::ExpandRow(compile, rows, i, 1, 0, 0);
     }
     RRangeList ranges(RRangeList::NoText);
-    compile->CollectColorRanges(&ranges);
     compile->CollectAllColorRanges(&ranges);
     RList path;
     for (Rint64 position : {Rint64(0), Rint64(1), Rint64(77), gDocument->Size() - 1})

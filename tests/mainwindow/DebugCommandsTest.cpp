@@ -73,7 +73,6 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
     WaitForEnd();
     EXPECT_FALSE(w->DebugState()->IsPaused());
     EXPECT_EQ(w->CallStackPanel()->Program(), nullptr);
-    EXPECT_EQ(w->WatchesPanel()->DebugContext(), nullptr);
     EXPECT_EQ(w->OutputPanel()->GetText().count(QStringLiteral("zq20")), 0) << "the stop ran no more";
 
     // Toggling the breakpoint again takes it away.

@@ -85,14 +85,6 @@ TEST_F(ExternalProgramsTest, TheDocumentPathIsOneArgumentWithoutQuotes)
         EXPECT_EQ(launches[0].arguments, c.expected) << c.text;
     }
     EXPECT_TRUE(errors.isEmpty());
-
-    // The text form quotes a spaced name unless the text already does.
-    RExternalProgram p = Program(QString());
-    QString text;
-    ASSERT_EQ(ExpandArguments(&p, QStringLiteral("x %f"), text), 0);
-    EXPECT_EQ(text, QStringLiteral("x \"") + path + QLatin1Char('"'));
-    ASSERT_EQ(ExpandArguments(&p, QStringLiteral("\"%f\""), text), 0);
-    EXPECT_EQ(text, QLatin1Char('"') + path + QLatin1Char('"'));
 }
 
 TEST_F(ExternalProgramsTest, PositionsInDecimalOrHexInTheChosenCase)
@@ -129,9 +121,6 @@ TEST_F(ExternalProgramsTest, InvalidPlaceholdersStartNothing)
         EXPECT_EQ(errors[0],
                   QStringLiteral("A problem occurred with the command line arguments '") +
                       QString::fromLatin1(text) + QStringLiteral("' for the program 'P'."));
-        QString untouched = QStringLiteral("kept");
-        EXPECT_EQ(ExpandArguments(&p, p.arguments, untouched), -1);
-        EXPECT_EQ(untouched, QStringLiteral("kept"));
     }
     EXPECT_TRUE(launches.isEmpty());
 }

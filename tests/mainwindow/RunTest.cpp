@@ -6,17 +6,22 @@
 #include "base/RResult.h"
 #include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
+#include "config/RFileInterface.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/RDebugState.h"
 #include "lang/interp/RVariable.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "page/RResultsGrid.h"
 #include "widgets/RDialogConnect.h"
 #include "results/TFormOutput.h"
 #include "workspace/RProject.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include "results/RTemplateView.h"
 
@@ -155,6 +160,67 @@ TEST_F(RunTest, ClosingTheTargetClearsItFromTheScriptThatRanOnIt)
     EXPECT_EQ(source->runOnFilePage, nullptr);
     EXPECT_EQ(program->Page, nullptr);
     EXPECT_EQ(program->File, nullptr);
+}
+
+// A script's SetFileInterface switches the page's Edit As through the
+// window, as the Edit As menu does; an unknown name changes nothing.
+TEST_F(RunTest, AScriptSwitchesThePageToAnotherEditAs)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("edit.txt"), "one\ntwo\n"));
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->IsHexMode());
+    RFileInterface *hex = w->GetDefaultInterface(1, 0);
+    ASSERT_TRUE(hex);
+    const QString script = MakeFile(
+        QStringLiteral("as.1sc"),
+        QStringLiteral("Printf(\"%d %d\\n\", SetFileInterface(\"no such\"), "
+                       "SetFileInterface(\"%1\"));\n")
+            .arg(hex->name)
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_TRUE(w->OutputPanel()->GetText().contains(QStringLiteral("-1 0")))
+        << w->OutputPanel()->GetText().toStdString();
+    EXPECT_TRUE(page->IsHexMode());
+    EXPECT_EQ(page->interfaceId, hex->id);
+}
+
+// With Synchronize Template Results on, scrolling the results of one page
+// moves those of the page beside it; off, they stay.
+TEST_F(RunTest, SynchronizedTemplateResultsScrollTogether)
+{
+    QByteArray rows;
+    for (int i = 0; i < 300; ++i)
+        rows += "uchar v" + QByteArray::number(i) + ";\n";
+    const QString bt = MakeFile(QStringLiteral("rows.bt"), rows);
+    TFormEdit *left = Open(MakeFile(QStringLiteral("l.bin"), QByteArray(400, 'l')));
+    TFormEdit *right = Open(MakeFile(QStringLiteral("r.bin"), QByteArray(400, 'r')));
+    ASSERT_TRUE(left && right);
+    for (TFormEdit *page : {left, right}) {
+        ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+    }
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    w->SetCurrentFile(right, false);
+    w->ActionWindowsVerticalTabGroup->trigger();
+    ASSERT_NE(left->GetTabWidget(), right->GetTabWidget());
+    QApplication::processEvents();
+    for (TFormEdit *page : {left, right})
+        page->ShowTemplateResults(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(left->GridAuto->isVisible() && right->GridAuto->isVisible());
+    QScrollBar *l = left->GridAuto->verticalScrollBar();
+    QScrollBar *r = right->GridAuto->verticalScrollBar();
+    ASSERT_GT(r->maximum(), 20);
+    ASSERT_EQ(l->value(), 0);
+
+    w->ActionWindowsSynchronizeTemplate->trigger();
+    r->setValue(r->value() + 12);
+    EXPECT_EQ(l->value(), 12);
+    w->ActionWindowsSynchronizeTemplate->trigger();
+    r->setValue(r->value() + 5);
+    EXPECT_EQ(l->value(), 12);
 }
 
 // ProjectOpen and ProjectClose take effect when the script has ended.

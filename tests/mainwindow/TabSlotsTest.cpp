@@ -7,6 +7,9 @@
 #include "widgets/RTabBar.h"
 
 #include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -157,8 +160,27 @@ TEST_F(MainWindowTest, ActivationChecksTheDiskOnceAndRunsQueuedArguments)
     EXPECT_FALSE(w->IsApplicationActive());
     w->QueueCommandLineArgument(a);
     w->OnApplicationActivated();
-    w->OnApplicationActivated();
-    EXPECT_EQ(w->DiskCheckCount(), 1);
     ASSERT_TRUE(gCurrentFile);
     EXPECT_EQ(gCurrentFile->Name(), a);
+
+    // Another program changes the file. A second activation in a row finds
+    // the flag already set and looks at no file; a real return asks.
+    {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("QQQQ");
+    }
+    const QDateTime later = QFileInfo(a).lastModified().addSecs(5);
+    {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+    w->OnApplicationActivated();
+    EXPECT_TRUE(questions.isEmpty());
+    w->OnApplicationDeactivated();
+    w->OnApplicationActivated();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QLatin1String("has been modified on disk")))
+        << questions[0].toStdString();
 }

@@ -117,7 +117,6 @@ TEST(RFindSettings, Mappings)
     EXPECT_EQ(ValueTypeToFindType(103), FIND_UNICODE);
     EXPECT_EQ(ValueTypeToFindType(4), FIND_HEX);
     EXPECT_EQ(FindTypeLetter(12), QStringLiteral("ui64"));
-    EXPECT_EQ(FindTypeName(3), QStringLiteral("Unicode String"));
 }
 
 TEST(RFindSettings, GlobalRecordIsTheFindBarBlock)

@@ -409,5 +409,4 @@ TEST(Sort, LongLinesAreKeyedByTheirStart)
     EXPECT_EQ(sort.Run(0, 0, 0), 0);
     // Equal keys: document order, nothing dropped.
     EXPECT_EQ(d.Bytes(), text);
-    EXPECT_EQ(sort.DroppedCount(), 0);
 }

@@ -581,38 +581,6 @@ QString ConvertFileFilter(QString filter)
     return filter.replace(QLatin1Char('|'), QStringLiteral(";;"));
 }
 
-void ApplyCRCParameters(RChecksum *checksum, int algorithm, Rint64 polynomial, Rint64 initial)
-{
-    if (polynomial == -1 && initial == -1)
-        return;
-    switch (algorithm) {
-    case CHECKSUM_CRC16:
-        checksum->SetCRC16Parameters(1, static_cast<uint16_t>(initial == -1 ? 0 : initial),
-                                     static_cast<uint16_t>(polynomial == -1 ? 0xA001 : polynomial));
-        break;
-    case CHECKSUM_CRCCCITT:
-        checksum->SetCRCCCITTParameters(
-            1, static_cast<uint16_t>(initial),
-            static_cast<uint16_t>(polynomial == -1 ? 0x1021 : polynomial));
-        break;
-    case CHECKSUM_CRC32:
-        checksum->SetCRC32Parameters(
-            1, static_cast<uint32_t>(initial),
-            static_cast<uint32_t>(polynomial == -1 ? 0xEDB88320u : polynomial));
-        break;
-    default:
-        break;
-    }
-}
-
-int CompareWChars(const uint16_t *a, const uint16_t *b, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
-
 int StringKindFor(int kind, int code)
 {
     return (code == 100 || code == 101 || code == 103) && kind <= 2 ? kind : 0;

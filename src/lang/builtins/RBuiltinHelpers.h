@@ -8,7 +8,6 @@
 #include <QString>
 #include <cstdint>
 
-class RChecksum;
 class RClipboard;
 class RCompile;
 class RFile;
@@ -92,9 +91,5 @@ int PutClipboardData(RClipboard *clipboard, const char *bytes, int length, int o
 
 // '|' separators of a file-dialog filter become ";;".
 QString ConvertFileFilter(QString filter);
-// Custom CRC parameters of the checksum built-ins (-1: the default).
-void ApplyCRCParameters(RChecksum *checksum, int algorithm, Rint64 polynomial, Rint64 initial);
-// -1, 0 or 1 over count 16-bit units compared unsigned.
-int CompareWChars(const uint16_t *a, const uint16_t *b, int count);
 // kind for string codes (100, 101, 103) when at most 2, else 0.
 int StringKindFor(int kind, int code);

@@ -44,12 +44,6 @@ RValue WideValue(const QString &text)
     return result;
 }
 
-// A bar between filters of a dialog becomes the ";;" the dialogs read.
-QString DialogFilter(QString filter)
-{
-    return filter.replace(QLatin1Char('|'), QLatin1String(";;"));
-}
-
 void PadStrings(RList *args, int upTo)
 {
     while (args->Count < upTo) {
@@ -236,7 +230,7 @@ void CheckFileDialog(RCompile *c, RNode *call, RList *args, int count)
 RValue BuiltinInputOpenFileName(RCompile *c, RNode *call, RList *args)
 {
     CheckFileDialog(c, call, args, 3);
-    QString title = Text(args, 0), filter = DialogFilter(Text(args, 1));
+    QString title = Text(args, 0), filter = ConvertFileFilter(Text(args, 1));
     QString path = StartPath(Text(args, 2));
     QString answer;
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
@@ -250,7 +244,7 @@ RValue BuiltinInputOpenFileName(RCompile *c, RNode *call, RList *args)
 RValue BuiltinInputSaveFileName(RCompile *c, RNode *call, RList *args)
 {
     CheckFileDialog(c, call, args, 4);
-    QString title = Text(args, 0), filter = DialogFilter(Text(args, 1));
+    QString title = Text(args, 0), filter = ConvertFileFilter(Text(args, 1));
     QString path = StartPath(Text(args, 2));
     QString answer;
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
@@ -264,7 +258,7 @@ RValue BuiltinInputSaveFileName(RCompile *c, RNode *call, RList *args)
 RValue BuiltinInputOpenFileNames(RCompile *c, RNode *call, RList *args)
 {
     CheckFileDialog(c, call, args, 3);
-    QString title = Text(args, 0), filter = DialogFilter(Text(args, 1));
+    QString title = Text(args, 0), filter = ConvertFileFilter(Text(args, 1));
     QString path = StartPath(Text(args, 2));
     RResultStruct result(c, call, "TOpenFileNames");
     QStringList answers;

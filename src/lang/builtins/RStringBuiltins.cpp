@@ -3,6 +3,7 @@
 // Positions and counts out of range are cut, never errors.
 #include "base/containers/RList.h"
 #include "lang/builtins/RBuiltinHandlers.h"
+#include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/interp/RCompile.h"
 #include <algorithm>
 #include <cstring>
@@ -129,21 +130,9 @@ RValue BuiltinWStrlen(RCompile *c, RNode *call, RList *args)
 
 RValue Compare(RCompile *c, RNode *call, RList *args, bool wide, bool ignoreCase, bool limited)
 {
-    int code = wide ? RV_WSTRING : RV_STRING;
-    c->CheckArgs(call, args, nullptr, limited ? 3 : 2, code, code, RV_INT);
-    int limit = 0;
-    if (limited) {
-        limit = IntArg(args, 2);
-        if (limit <= 0)
-            return IntValue(RV_NOT_COMPARABLE);
-    }
-    const RValue &a = *args->At<RValue>(0);
-    const RValue &b = *args->At<RValue>(1);
-    int r = wide ? RValue::CompareWString(a, b, ignoreCase, limit)
-                 : RValue::CompareCString(a, b, ignoreCase, limit);
-    if (r == RV_NOT_COMPARABLE)
-        c->Error(call, "Error in string comparison.");
-    return IntValue(r);
+    const int limit = limited ? 1 : 0;
+    return IntValue(wide ? CompareWStrings(c, call, args, ignoreCase, limit)
+                         : CompareStrings(c, call, args, ignoreCase, limit));
 }
 
 RValue BuiltinStrcmp(RCompile *c, RNode *call, RList *args)

@@ -718,8 +718,6 @@ public:
     // ---- Colours of the variables for the editor and the views. Range
     // lists are cleared first by the Collect operations; ranges of equal
     // colours that touch merge.
-    // The top-level variables as they are (a page's bookmarks).
-    void CollectColorRanges(RRangeList *ranges) const;
     // Every coloured variable, members included, with the background scaled
     // by ColorScale in a dark theme.
     void CollectAllColorRanges(RRangeList *ranges) const;

@@ -39,8 +39,6 @@ RCompileConnect::RCompileConnect(RCompileConnectBase *base, QThread *thread, QOb
     QObject::connect(this, &C::onEditorCopy, base, &B::On_EditorCopy);
     QObject::connect(this, &C::onEditorCut, base, &B::On_EditorCut);
     QObject::connect(this, &C::onEditorPaste, base, &B::On_EditorPaste);
-    QObject::connect(this, &C::onOpenProcess, base, &B::On_OpenProcess);
-    QObject::connect(this, &C::onImportFile, base, &B::On_ImportFile);
     QObject::connect(this, &C::onSetCursor, base, &B::On_SetCursor);
     QObject::connect(this, &C::onSetSelection, base, &B::On_SetSelection);
     QObject::connect(this, &C::onAddBookmark, base, &B::On_AddBookmark);
@@ -53,8 +51,6 @@ RCompileConnect::RCompileConnect(RCompileConnectBase *base, QThread *thread, QOb
     QObject::connect(this, &C::onSetReadOnly, base, &B::On_SetReadOnly);
     QObject::connect(this, &C::onSetKeepTime, base, &B::On_SetKeepTime);
     QObject::connect(this, &C::onSetBytesPerLine, base, &B::On_SetBytesPerLine);
-    QObject::connect(this, &C::onProjectOpen, base, &B::On_ProjectOpen);
-    QObject::connect(this, &C::onProjectClose, base, &B::On_ProjectClose);
     QObject::connect(this, &C::onSetStartingAddress, base, &B::On_SetStartingAddress);
     QObject::connect(this, &C::onHelpTopic, base, &B::On_HelpTopic);
 }
@@ -287,25 +283,6 @@ void RCompileConnectBase::On_EditorPaste(TFormEdit *, int, int)
     Reply();
 }
 
-void RCompileConnectBase::On_OpenProcess(int, QString, TFormEdit **resultEdit, int, QString, bool,
-                                         bool, bool, int, int, int, int, int, int *result)
-{
-    if (resultEdit)
-        *resultEdit = nullptr;
-    if (result)
-        *result = R_FAIL;
-    Reply();
-}
-
-void RCompileConnectBase::On_ImportFile(QString, int, int, int *result, TFormEdit **resultEdit)
-{
-    if (resultEdit)
-        *resultEdit = nullptr;
-    if (result)
-        *result = R_FAIL;
-    Reply();
-}
-
 void RCompileConnectBase::On_SetCursor(TFormEdit *, qlonglong, int) {}
 
 void RCompileConnectBase::On_SetSelection(TFormEdit *, qlonglong, qlonglong)
@@ -374,20 +351,6 @@ void RCompileConnectBase::On_SetKeepTime(RFile *, int)
 
 void RCompileConnectBase::On_SetBytesPerLine(TFormEdit *, int)
 {
-    Reply();
-}
-
-void RCompileConnectBase::On_ProjectOpen(QString, int *result)
-{
-    if (result)
-        *result = R_FAIL;
-    Reply();
-}
-
-void RCompileConnectBase::On_ProjectClose(int *result)
-{
-    if (result)
-        *result = R_FAIL;
     Reply();
 }
 

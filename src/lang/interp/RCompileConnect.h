@@ -79,13 +79,6 @@ public slots:
     virtual void On_EditorCopy(TFormEdit *edit, int type);
     virtual void On_EditorCut(TFormEdit *edit, int undo);
     virtual void On_EditorPaste(TFormEdit *edit, int fromFormat, int undo);
-    virtual void On_OpenProcess(int selectFile, QString name, TFormEdit **resultEdit, int id,
-                                QString filename = QString(), bool readonly = false,
-                                bool runTemplate = true, bool runScript = true,
-                                int openonlywriteable = 0, int tabGroup = -1, int openDuplicate = 0,
-                                int revertFile = 0, int showOpenError = 1, int *result = nullptr);
-    virtual void On_ImportFile(QString filename, int type, int showError = 1, int *result = nullptr,
-                               TFormEdit **resultEdit = nullptr);
     virtual void On_SetCursor(TFormEdit *edit, qlonglong pos, int subpos);
     virtual void On_SetSelection(TFormEdit *edit, qlonglong start, qlonglong size);
     virtual void On_AddBookmark(TFormEdit *edit, qlonglong start, QString name, int typeindex,
@@ -103,8 +96,6 @@ public slots:
     virtual void On_SetReadOnly(RFile *file, int readonly);
     virtual void On_SetKeepTime(RFile *file, int keeptime);
     virtual void On_SetBytesPerLine(TFormEdit *edit, int bytesPerLine);
-    virtual void On_ProjectOpen(QString filename, int *result);
-    virtual void On_ProjectClose(int *result);
     virtual void On_SetStartingAddress(TFormEdit *edit, qlonglong address);
     virtual void On_HelpTopic(QString topic, QString tag = QString());
 
@@ -186,12 +177,6 @@ signals:
     void onEditorCopy(TFormEdit *edit, int type);
     void onEditorCut(TFormEdit *edit, int undo);
     void onEditorPaste(TFormEdit *edit, int fromFormat, int undo);
-    void onOpenProcess(int selectFile, QString name, TFormEdit **resultEdit, int id,
-                       QString filename, bool readonly, bool runTemplate, bool runScript,
-                       int openonlywriteable, int tabGroup, int openDuplicate, int revertFile,
-                       int showOpenError, int *result);
-    void onImportFile(QString filename, int type, int showError, int *result,
-                      TFormEdit **resultEdit);
     void onSetCursor(TFormEdit *edit, qlonglong pos, int subpos);
     void onSetSelection(TFormEdit *edit, qlonglong start, qlonglong size);
     void onAddBookmark(TFormEdit *edit, qlonglong start, QString name, int typeindex,
@@ -208,8 +193,6 @@ signals:
     void onSetReadOnly(RFile *file, int readonly);
     void onSetKeepTime(RFile *file, int keeptime);
     void onSetBytesPerLine(TFormEdit *edit, int bytesPerLine);
-    void onProjectOpen(QString filename, int *result);
-    void onProjectClose(int *result);
     void onSetStartingAddress(TFormEdit *edit, qlonglong address);
     void onHelpTopic(QString topic, QString tag = QString());
     // Notifications, queued to the main window and the Output panel.

@@ -1084,18 +1084,6 @@ void RCompile::CollectAllColorRanges(RRangeList *ranges) const
     CollectMemberColorRanges(Variables, ranges, 0);
 }
 
-void RCompile::CollectColorRanges(RRangeList *ranges) const
-{
-    if (!ranges)
-        return;
-    ranges->Clear();
-    for (int i = 0; Variables && i < Variables->Count; ++i) {
-        const RVariable *v = Variables->At<RVariable>(i);
-        if (v->Size > 0)
-            ranges->Add(v->Start, v->Size, v->Rare().Colors, true);
-    }
-}
-
 std::recursive_mutex &RVariableRows::ViewLock()
 {
     static std::recursive_mutex lock;

@@ -3,7 +3,6 @@
 #include "base/containers/RQuickList.h"
 #include "document/RFile.h"
 #include "lang/front/RNode.h"
-#include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariable.h"
@@ -138,13 +137,6 @@ int RWatches::AddWatch(RCompile *compile, const QString &text)
     // Watches may repeat a text; the list keeps each.
     AddToList(compile->Variables, watch, true);
     return compile->Variables->Count - 1;
-}
-
-void RWatches::DeleteWatch(RCompile *compile, int index)
-{
-    if (compile->WatchResults && index >= 0 && index < compile->WatchResults->Count)
-        compile->WatchResults->Delete(index);
-    RBookmarkCompile::DeleteVariableAt(compile, index);
 }
 
 void RWatches::RenameWatch(RCompile *compile, int index, const QString &text)

@@ -164,33 +164,6 @@ std::vector<RArgument> SplitConfiguredArguments(const QString &text)
 
 } // namespace
 
-int ExpandArguments(const RExternalProgram *program, const QString &text, QString &result)
-{
-    if (!PlaceholdersValid(text))
-        return -1;
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char('%')) {
-            out += text[i];
-            continue;
-        }
-        const QChar which = text[i + 1];
-        QString value = PlaceholderValue(program, which);
-        if (which == QLatin1Char('f') && value.contains(QLatin1Char(' '))) {
-            const QChar before = i > 0 ? text[i - 1] : QChar();
-            const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
-            const bool enclosed = i > 0 && i + 2 < text.size() && before == after &&
-                                  (before == QLatin1Char('"') || before == QLatin1Char('\''));
-            if (!enclosed)
-                value = QLatin1Char('"') + value + QLatin1Char('"');
-        }
-        out += value;
-        ++i;
-    }
-    result = out;
-    return 0;
-}
-
 int RunExternalProgram(RExternalProgram *program)
 {
     if (!program)

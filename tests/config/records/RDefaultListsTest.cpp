@@ -213,9 +213,9 @@ TEST(RDefaultListsTest, ShortcutDefaultsMarkTheUserRecords)
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N).toString(QKeySequence::NativeText);
     EXPECT_EQ(old->keys, hexKeys);
     EXPECT_EQ(old->defaultKeys, hexKeys);
-    const RShortcutRecord *text =
-        c.FindShortcut(QStringLiteral("New &Text File"), R_SHORTCUT_NEWFILE);
-    ASSERT_NE(text, nullptr);
+    const auto *text = c.Shortcuts.At<RShortcutRecord>(2);
+    ASSERT_EQ(text->command, QStringLiteral("New &Text File"));
+    EXPECT_EQ(text->kind, R_SHORTCUT_NEWFILE);
     EXPECT_EQ(text->resetMark, 0);
     EXPECT_EQ(text->keys, QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText));
 }

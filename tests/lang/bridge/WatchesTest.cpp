@@ -40,12 +40,8 @@ TEST(Watches, StructureWatchBorrowsMembers)
     RWatches::SetWatchResult(&watches, 1, two);
     RVariable *text = watches.Variables->At<RVariable>(1);
     EXPECT_TRUE(text->Flags & VF_TEXT_ONLY);
-    // Deleting the watch leaves the program's members alone.
-    RWatches::DeleteWatch(&watches, 0);
-    EXPECT_EQ(RWatches::GetWatchCount(&watches), 1);
-    EXPECT_EQ(h->Members->Count, 2);
-    RWatches::RenameWatch(&watches, 0, QStringLiteral("x*2"));
-    EXPECT_STREQ(watches.Variables->At<RVariable>(0)->Name, "x*2");
+    RWatches::RenameWatch(&watches, 1, QStringLiteral("x*2"));
+    EXPECT_STREQ(watches.Variables->At<RVariable>(1)->Name, "x*2");
 }
 
 TEST(Watches, RunStateSlotIsHeldByOneSmallRun)

@@ -190,15 +190,6 @@ TEST(VariableColors, BlackIsAColourAndMinusOneIsNone)
     c.CollectAllColorRanges(&ranges);
     light.back().Back = 0x404040;
     EXPECT_EQ(RangesOf(ranges), light);
-
-    // The bookmark form: every top-level variable on the bytes, unscaled.
-    c.CollectColorRanges(&ranges);
-    std::vector<ColorRange> top = {{0, 1, 0, -1},
-                                   {1, 1, ColorRed, 0},
-                                   {2, 1, -1, -1},
-                                   {3, 1, ColorStyle1, ColorStyle1},
-                                   {4, 1, -1, 0x808080}};
-    EXPECT_EQ(RangesOf(ranges), top);
 }
 
 TEST(VariableColors, OptimisedArrayGivesARangePerElementMemberUpToTheEnd)

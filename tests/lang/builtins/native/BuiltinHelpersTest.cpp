@@ -240,11 +240,6 @@ TEST(SmallHelpers, FiltersCrcAndComparisons)
     EXPECT_EQ(checksum.crc32Polynomial, 0x04C11DB7u);
     EXPECT_EQ(checksum.crc32Initial, 0xFFFFFFFFu);
 
-    const uint16_t a[] = {1, 0x8000, 3};
-    const uint16_t b[] = {1, 0x7FFF, 4};
-    EXPECT_EQ(CompareWChars(a, b, 3), 1);
-    EXPECT_EQ(CompareWChars(b, a, 3), -1);
-    EXPECT_EQ(CompareWChars(a, b, 1), 0);
     EXPECT_EQ(StringKindFor(2, 103), 2);
     EXPECT_EQ(StringKindFor(3, 100), 0);
     EXPECT_EQ(StringKindFor(1, 4), 0);
