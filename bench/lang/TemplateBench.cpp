@@ -4,8 +4,8 @@
 #include "Bench.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinTable.h"
-#include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RRunQuestions.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>

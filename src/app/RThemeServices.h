@@ -6,5 +6,5 @@
 // palette, and the theme's record in the configuration. Every answer is read
 // from the current theme when asked, so a theme switch shows at once.
 void InstallThemeServices();
-// Puts the headless stand-ins back.
+// Puts back the engines' fixed defaults (a light theme, no window).
 void RemoveThemeServices();

@@ -5,8 +5,8 @@
 #include <atomic>
 
 namespace {
-RRecordingRecoveryService g_recoveryStandIn;
-RRecordingImportExportService g_importExportStandIn;
+RRecordingRecoveryService g_recoveryDefault;
+RRecordingImportExportService g_importExportDefault;
 std::atomic<RRecoveryService *> g_recoveryService{nullptr};
 std::atomic<RImportExportService *> g_importExportService{nullptr};
 } // namespace
@@ -14,7 +14,7 @@ std::atomic<RImportExportService *> g_importExportService{nullptr};
 RRecoveryService *RRecoveryService::Get()
 {
     RRecoveryService *s = g_recoveryService.load();
-    return s ? s : &g_recoveryStandIn;
+    return s ? s : &g_recoveryDefault;
 }
 
 void RRecoveryService::Install(RRecoveryService *service)
@@ -25,7 +25,7 @@ void RRecoveryService::Install(RRecoveryService *service)
 RImportExportService *RImportExportService::Get()
 {
     RImportExportService *s = g_importExportService.load();
-    return s ? s : &g_importExportStandIn;
+    return s ? s : &g_importExportDefault;
 }
 
 void RImportExportService::Install(RImportExportService *service)

@@ -1,7 +1,7 @@
 #pragma once
 // Services of other subsystems that documents call, installed at start-up by
-// the main window. Until something is installed, recording stand-ins answer:
-// they do nothing visible and keep what was asked, for tests to inspect.
+// the main window. Without a main window (tests, tools) recording defaults
+// answer: they do nothing visible and keep what was asked.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -24,7 +24,7 @@ public:
     virtual void DetachFile(RFile *file) = 0;
 
     static RRecoveryService *Get();
-    // Installs a service (not owned); null restores the stand-in.
+    // Installs a service (not owned); null restores the recording default.
     static void Install(RRecoveryService *service);
 };
 
@@ -43,7 +43,7 @@ public:
     static void Install(RImportExportService *service);
 };
 
-// The stand-ins, reachable for tests.
+// The recording defaults, which tests inspect.
 class RRecordingRecoveryService : public RRecoveryService
 {
 public:

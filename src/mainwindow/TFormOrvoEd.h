@@ -106,8 +106,8 @@ void ApplyEarlyArgument(const QString &argument);
 // Whether the process runs as the administrator (tests replace the check).
 inline bool (*AdministratorCheck)() = nullptr;
 
-// What start-up needs of the settings record: the landed loaders live
-// with the program entry, which installs them.
+// What start-up needs of the settings record: the loaders live with the
+// program entry, which installs them.
 struct RMainWindowStartupHooks
 {
     bool (*LoadSettings)(bool &abort) = nullptr;
@@ -161,7 +161,8 @@ public:
     void HideTabGroupToolbar();
     void ApplyToolbarPalette(QWidget *tool);
     void HideEmptyFloatingWindow();
-    // Adds a page to a group (the creation of pages is the next piece's).
+    // Adds a made page at the end of a group under the title and lists it
+    // among the open pages, without opening a document for it.
     void AddPageToGroup(TFormEdit *page, RTabWidget *group, const QString &title);
 
     // ---- Docks
@@ -359,8 +360,8 @@ public:
     void UpdateTemplateMenu(bool rebuild);
     void UpdateScriptMenu(bool rebuild);
     void RefreshFileInterface(TFormEdit *page);
-    // Run state the updaters read (the run piece sets it): 0 nothing, 1
-    // script, 2 template.
+    // Run state the updaters read (the runs set it): 0 nothing, 1 script,
+    // 2 template.
     void SetRunningProgram(int kind) { m_runningKind = kind; }
     int RunningProgram() const { return m_runningKind; }
     bool IsDebugMode() const { return m_debuggerEnabled != 0; }
@@ -435,10 +436,11 @@ public:
     // Whether Save Selection names ranges in hexadecimal: the select bar's
     // number format for the page's kind of view.
     static bool IsSelectBarHex(const TFormEdit *page);
-    // What closing needs of the recovery manager, which lands later: while
-    // unset no keep-for-later file can be written, so the choice is not
-    // offered. Space: 0 go on, -92 discard instead, -90 cancelled. Write:
-    // 0, -99 folder not writable, -102 write failed.
+    // What closing needs of the recovery manager, which installs it when
+    // it is created: while unset (no manager) no keep-for-later file can be
+    // written, so the choice is not offered. Space: 0 go on, -92 discard
+    // instead, -90 cancelled. Write: 0, -99 folder not writable, -102 write
+    // failed.
     struct RKeepForLaterWriter
     {
         int (*CheckSpace)(RFile *document);
@@ -1415,10 +1417,10 @@ public slots:
     void On_ActionOpenRecent_triggered(bool checked = false);
     void On_ActionOpenRecentProject_triggered(bool checked = false);
     void On_ActionViewThemeOlder_triggered(bool checked = false);
-    // Entry slots of the View and Tools lists, small until their commands
-    // land: each hands the entry's text to the matching command.
 
 private:
+    // The text of the generated list entry that sent the signal; the entry
+    // slots of the View and Tools lists hand it to their command.
     QString SenderEntryText() const;
     // Parent of the generated entries. Not the menu bar: a menu does not
     // report the triggering of actions the menu bar owns.
@@ -1519,16 +1521,9 @@ public:
     void SetStatusSizeFormat(int value);
     void SetStatusSelectionFormat(int value);
     void SetStatusValueFormat(int value);
+    // The Hex Operations dialog set to an operation (0 to 19) for the
+    // current page; the accepted operation runs on that page.
     void ShowToolsOperationDialog(int operation);
-    // A test's seam in place of the Hex Operations dialog: Run plays the
-    // dialog set to an operation (true when accepted) and Perform carries
-    // the accepted operation out. Unset, the real dialog runs.
-    struct ROperationDialogStandIn
-    {
-        bool (*Run)(int operation);
-        void (*Perform)(int operation);
-    };
-    static inline ROperationDialogStandIn OperationDialog{}; // all null
     // The wrap column of the current page's interface (-1 the window edge).
     void SetWrapColumn(int column);
     // The page's own character set, or its interface's while it follows it.
@@ -1647,16 +1642,6 @@ public:
     // ---- Search, Format, Tools and font commands (TFormOrvoEdSearchCommands.cpp,
     // TFormOrvoEdToolsCommands.cpp, TFormOrvoEdFontCommands.cpp)
 public:
-    // Stand-in for the bars, dialogs and text tools that land later (the
-    // Compare, Histogram, Checksum, Sort,
-    // Base Converter, Disassemble and Beautify dialogs, the text tools).
-    // Their commands stay disabled; a test plays the missing tool here: it
-    // gets the call's name, the page and an argument and answers as the tool
-    // would (a dialog: 1 accepted, 0 rejected; otherwise the tool's result).
-    // Without a hook every call answers 0. With one, Find Strings asks it
-    // in place of its dialog.
-    static inline int (*LaterToolHook)(const QString &call, TFormEdit *page, int arg) = nullptr;
-    static int CallLaterTool(const QString &call, TFormEdit *page, int arg = 0);
     // The Find Strings dialog's options, kept for the next run and in the
     // configuration.
     static struct RFindStringsState &FindStringsChoice();
@@ -2241,8 +2226,8 @@ public:
     RToolButton *IconButton() const { return m_iconButton; }
     RLabelTitle *TitleLabel() const { return m_titleLabel; }
     QLabel *PlainLabel() const { return m_plainLabel; }
-    // Shows the window title in the title bar while no tab is there to
-    // show (stand-in until the title piece lands).
+    // Copies the window title into the title label and shows the label or
+    // the title-bar tabs, after the tabs changed place or number.
     void UpdateTitleText();
     // The title bar shows the tabs when the setting puts them there and
     // there are any, else the title label; only a change is applied.

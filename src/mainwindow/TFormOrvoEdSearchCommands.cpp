@@ -3,8 +3,8 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "base/threads/RMessages.h"
-#include "document/RFile.h"
 #include "config/RStateBlocks.h"
+#include "document/RFile.h"
 #include "find/TFormFindBar.h"
 #include "find/TFormFindStrings.h"
 #include "find/TFormGotoBar.h"
@@ -16,15 +16,11 @@
 #include "results/TFormOutput.h"
 #include "search/RFindRanges.h"
 #include "search/RFindStrings.h"
+#include "tools/TFormOutputDisasm.h"
 
 #include <QDockWidget>
 
 #include <memory>
-
-int TFormOrvoEd::CallLaterTool(const QString &call, TFormEdit *page, int arg)
-{
-    return LaterToolHook ? LaterToolHook(call, page, arg) : 0;
-}
 
 RFindStringsState &TFormOrvoEd::FindStringsChoice()
 {
@@ -145,16 +141,9 @@ int TFormOrvoEd::RunFindStrings()
     // 1.-2. The selection can be chosen only when there is one; a stored
     // choice of it survives a run without one.
     RFindStringsState &choice = FindStringsChoice();
-    const bool selection = page->GetSelectionSize() > 0;
-    int accepted = 0;
-    if (LaterToolHook) {
-        accepted = CallLaterTool(QStringLiteral("FindStrings.Dialog"), page, selection ? 1 : 0);
-    } else {
-        TFormFindStrings *dialog = FindStringsDialog();
-        dialog->SetupFromState(selection);
-        accepted = dialog->exec() == QDialog::Accepted ? 1 : 0;
-    }
-    if (accepted != 1 || gCurrentEditor != page) {
+    TFormFindStrings *dialog = FindStringsDialog();
+    dialog->SetupFromState(page->GetSelectionSize() > 0);
+    if (dialog->exec() != QDialog::Accepted || gCurrentEditor != page) {
         FocusCurrentFile(true);
         return -90;
     }
@@ -278,9 +267,6 @@ void TFormOrvoEd::On_RefreshOutput(int index, int)
         ProcessPanelPageEntered();
         return;
     }
-    static const char *const kPanels[8] = {"Output",       "OutputFind",      "OutputFindInFiles",
-                                           "OutputCompare", "OutputHistogram", "OutputChecksum",
-                                           "OutputProcess", "OutputDisasm"};
-    CallLaterTool(QString::fromLatin1(kPanels[index]) + QStringLiteral(".RefreshIfVisible"),
-                  gCurrentEditor, index);
+    if (TFormOutputDisasm *panel = DisasmPanel())
+        panel->RefreshIfVisible();
 }

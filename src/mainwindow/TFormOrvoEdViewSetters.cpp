@@ -171,14 +171,9 @@ void TFormOrvoEd::ShowToolsOperationDialog(int operation)
     if (!page || operation < 0 || operation > 19)
         return;
     RememberFocusWidget();
-    if (OperationDialog.Run) {
-        if (OperationDialog.Run(operation) && OperationDialog.Perform)
-            OperationDialog.Perform(operation);
-    } else {
-        TFormOperation *dialog = OperationForm();
-        dialog->Prepare(page, operation);
-        if (dialog->exec() == QDialog::Accepted && gCurrentEditor == page)
-            dialog->PerformOperation(page);
-    }
+    TFormOperation *dialog = OperationForm();
+    dialog->Prepare(page, operation);
+    if (dialog->exec() == QDialog::Accepted && gCurrentEditor == page)
+        dialog->PerformOperation(page);
     FocusCurrentFile(true);
 }

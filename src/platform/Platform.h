@@ -1,6 +1,6 @@
 #pragma once
-// The Linux layer: small stand-ins for the desktop facilities the design
-// took from another platform. Each piece lives in its own file here.
+// The Linux layer: the system facilities the program needs (memory, drives,
+// processes, mail, the desktop theme, the user runtime folder), one file each.
 #include <cstdint>
 
 namespace RPlatform {

@@ -24,19 +24,19 @@
 namespace RDrives {
 
 namespace {
-struct StandIn
+struct FileDisk
 {
     std::string path;
     int sectorSize;
 };
-std::mutex &StandInMutex()
+std::mutex &FileDiskMutex()
 {
     static std::mutex m;
     return m;
 }
-std::map<int, StandIn> &StandIns()
+std::map<int, FileDisk> &FileDisks()
 {
-    static std::map<int, StandIn> s;
+    static std::map<int, FileDisk> s;
     return s;
 }
 
@@ -162,12 +162,12 @@ std::string PhysicalDrivePath(int number)
     if (number < 0)
         return std::string();
     {
-        std::lock_guard<std::mutex> g(StandInMutex());
-        auto it = StandIns().find(number);
-        if (it != StandIns().end())
+        std::lock_guard<std::mutex> g(FileDiskMutex());
+        auto it = FileDisks().find(number);
+        if (it != FileDisks().end())
             return it->second.path;
-        if (!StandIns().empty())
-            return std::string(); // stand-ins replace the real disks
+        if (!FileDisks().empty())
+            return std::string(); // files set as disks replace the real ones
     }
     const Roots roots = CurrentRoots();
     std::vector<std::string> names = BlockDeviceNames(roots.sys);
@@ -188,9 +188,9 @@ std::string PhysicalDrivePath(int number)
 int DiskNumberLimit()
 {
     {
-        std::lock_guard<std::mutex> g(StandInMutex());
-        if (!StandIns().empty())
-            return StandIns().rbegin()->first + 1;
+        std::lock_guard<std::mutex> g(FileDiskMutex());
+        if (!FileDisks().empty())
+            return FileDisks().rbegin()->first + 1;
     }
     return int(BlockDeviceNames(CurrentRoots().sys).size());
 }
@@ -228,13 +228,13 @@ void UnlockDevice(int fd)
         close(fd);
 }
 
-static int StandInSectorSize(int fd)
+static int FileDiskSectorSize(int fd)
 {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
-    std::lock_guard<std::mutex> g(StandInMutex());
-    for (const auto &e : StandIns()) {
+    std::lock_guard<std::mutex> g(FileDiskMutex());
+    for (const auto &e : FileDisks()) {
         struct stat other;
         if (stat(e.second.path.c_str(), &other) == 0 && other.st_ino == st.st_ino &&
             other.st_dev == st.st_dev)
@@ -245,7 +245,7 @@ static int StandInSectorSize(int fd)
 
 int SectorSize(int fd)
 {
-    int s = StandInSectorSize(fd);
+    int s = FileDiskSectorSize(fd);
     if (s >= 0)
         return s;
     int size = 0;
@@ -402,19 +402,19 @@ void SetSpaceQuery(SpaceQuery query)
     SpaceQueryStore() = std::move(query);
 }
 
-void SetStandIn(int number, const std::string &path, int sectorSize)
+void SetFileDisk(int number, const std::string &path, int sectorSize)
 {
-    std::lock_guard<std::mutex> g(StandInMutex());
+    std::lock_guard<std::mutex> g(FileDiskMutex());
     if (path.empty())
-        StandIns().erase(number);
+        FileDisks().erase(number);
     else
-        StandIns()[number] = StandIn{path, sectorSize};
+        FileDisks()[number] = FileDisk{path, sectorSize};
 }
 
-void ClearStandIns()
+void ClearFileDisks()
 {
-    std::lock_guard<std::mutex> g(StandInMutex());
-    StandIns().clear();
+    std::lock_guard<std::mutex> g(FileDiskMutex());
+    FileDisks().clear();
 }
 
 } // namespace RDrives

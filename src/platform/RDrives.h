@@ -4,8 +4,8 @@
 // RAM disks are no disks, yet keep their numbers for the others. The sector
 // size comes from BLKSSZGET (sysfs when the device cannot be asked) and the
 // size from BLKGETSIZE64. Mounted file systems come from /proc/self/mountinfo;
-// only those on a block device are volumes. A regular file may stand in for a
-// disk (tests): its size is fixed and its sector size is given.
+// only those on a block device are volumes. A regular file may be set as a
+// disk (only the tests do): its size is fixed and its sector size is given.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,9 +16,9 @@ namespace RDrives {
 // The device path of disk N, empty when there is none.
 std::string PhysicalDrivePath(int number);
 // One past the highest disk number there can be: every /sys/block entry has
-// one (or every stand-in, when there are any).
+// one (or every file set as a disk, when there are any).
 int DiskNumberLimit();
-// Opens a device (or stand-in) read-only or read-write; -1 on failure.
+// Opens a device (or a file set as a disk) read-only or read-write; -1 on failure.
 int OpenDevice(const std::string &path, bool write);
 // Exclusive use of a device about to be written: a block device is opened
 // exclusively, which the system refuses while it is mounted or held
@@ -79,8 +79,8 @@ using SpaceQuery = std::function<bool(const std::string &mountPoint, Space *spac
 void SetSpaceQuery(SpaceQuery query);
 
 // Lets disk N be a regular file with the given sector size (tests); an empty
-// path removes the stand-in. Stand-ins take precedence over /sys/block.
-void SetStandIn(int number, const std::string &path, int sectorSize);
-void ClearStandIns();
+// path removes it. While any file is set, those files are the only disks.
+void SetFileDisk(int number, const std::string &path, int sectorSize);
+void ClearFileDisks();
 
 } // namespace RDrives

@@ -308,7 +308,7 @@ TEST(CharConvert, ConvertOnADriveOverwritesInPlaceAsOneStep)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     }
-    RDrives::SetStandIn(0, path.toStdString(), 512);
+    RDrives::SetFileDisk(0, path.toStdString(), 512);
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, RFile::DevicePhysicalDrive));
     ASSERT_EQ(doc->Open(QStringLiteral("Physical Drive 0:"), false), 0);
     ASSERT_FALSE(doc->IsPlainFile());
@@ -327,5 +327,5 @@ TEST(CharConvert, ConvertOnADriveOverwritesInPlaceAsOneStep)
     doc->UndoLog()->Undo();
     EXPECT_EQ(Bytes(doc.get()), data);
     doc.reset();
-    RDrives::ClearStandIns();
+    RDrives::ClearFileDisks();
 }

@@ -343,15 +343,15 @@ QByteArray DiskBytes(const QString &path, qint64 at, qint64 count)
 
 } // namespace
 
-// Writing a drive in place holds it exclusively: a stand-in that another
+// Writing a drive in place holds it exclusively: a file disk that another
 // holder has locked refuses with the system's reason and keeps its bytes;
 // once free, the save goes through and leaves no lock behind.
-TEST(DriveLock, AStandInHeldElsewhereRefusesTheSave)
+TEST(DriveLock, AFileDiskHeldElsewhereRefusesTheSave)
 {
     orvotest::TempDir dir;
     const QString image = dir.file(QStringLiteral("disk.img"));
     WriteText(image, QByteArray(8 * 512, 'd'));
-    RDrives::SetStandIn(0, image.toStdString(), 512);
+    RDrives::SetFileDisk(0, image.toStdString(), 512);
     std::unique_ptr<RFile> drive(NewFileObject(0, RFile::DevicePhysicalDrive));
     ASSERT_EQ(drive->Open(FormatPhysicalDriveName(QStringLiteral("0")), false), 0);
 
@@ -370,7 +370,7 @@ TEST(DriveLock, AStandInHeldElsewhereRefusesTheSave)
     EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0) << "the save let go of its lock";
     close(after);
     drive.reset();
-    RDrives::ClearStandIns();
+    RDrives::ClearFileDisks();
 }
 
 // The same on a real loop device: an exclusive claim elsewhere (as a mount

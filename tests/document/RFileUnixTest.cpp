@@ -16,20 +16,20 @@
 using namespace doctest;
 
 namespace {
-// A fixed-size file standing in for physical drive 0.
-struct DriveStandIn
+// A fixed-size file set as physical drive 0.
+struct DriveFileDisk
 {
     orvotest::TempDir dir;
     QString path;
     std::vector<uint8_t> bytes;
-    explicit DriveStandIn(int sectors, int sectorSize = 512)
+    explicit DriveFileDisk(int sectors, int sectorSize = 512)
     {
         path = dir.file("disk.img");
         bytes = RandomBytes(size_t(sectors) * size_t(sectorSize), 31);
         WriteFile(path, bytes);
-        RDrives::SetStandIn(0, path.toStdString(), sectorSize);
+        RDrives::SetFileDisk(0, path.toStdString(), sectorSize);
     }
-    ~DriveStandIn() { RDrives::ClearStandIns(); }
+    ~DriveFileDisk() { RDrives::ClearFileDisks(); }
 };
 } // namespace
 
@@ -107,7 +107,7 @@ TEST(RFileUnix, KeepFileTimeRestoresTheModificationTimeAfterSaving)
 TEST(RFileUnixDrive, ReadsAndWritesAcrossSectorBoundaries)
 {
     SwapGuard swap;
-    DriveStandIn disk(16);
+    DriveFileDisk disk(16);
     std::unique_ptr<RFile> drive(NewFileObject(0, 2));
     ASSERT_EQ(drive->Open(FormatPhysicalDriveName(QStringLiteral("0")), false), 0);
     EXPECT_EQ(drive->DeviceType(), 2);
@@ -157,7 +157,7 @@ TEST(RFileUnixDrive, ReadsAndWritesAcrossSectorBoundaries)
 
 TEST(RFileUnixDrive, EnumerationAndMissingDrives)
 {
-    DriveStandIn disk(4, 4096);
+    DriveFileDisk disk(4, 4096);
     RList *list = EnumeratePhysicalDrives();
     ASSERT_EQ(list->Count, 1);
     auto *info = static_cast<PhysicalDriveInfo *>(list->Items[0]);

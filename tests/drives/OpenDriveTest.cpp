@@ -55,7 +55,7 @@ protected:
     {
         RDrives::SetRoots(RDrives::Roots());
         RDrives::SetSpaceQuery(nullptr);
-        RDrives::ClearStandIns();
+        RDrives::ClearFileDisks();
         TFormOpenDrive::State() = savedState;
         MainWindowTest::TearDown();
     }
@@ -233,7 +233,7 @@ TEST_F(OpenDriveTest, CancelKeepsTheStoredChoiceAndAdminShowsItsLevel)
 TEST_F(OpenDriveTest, TheCommandOpensTheChoiceOrAsksToRestart)
 {
     const QString disk = MakeFile(QStringLiteral("disk.img"), QByteArray(8 * 512, 'x'));
-    RDrives::SetStandIn(0, disk.toStdString(), 512);
+    RDrives::SetFileDisk(0, disk.toStdString(), 512);
     TFormOpenDrive::State().lastDriveName = QStringLiteral("Physical Drive 0:");
     TFormOpenDrive::State().openReadOnly = 1;
     EXPECT_TRUE(w->ActionFileOpenDrive->isEnabled());
@@ -270,7 +270,7 @@ TEST_F(OpenDriveTest, TheCommandOpensTheChoiceOrAsksToRestart)
 TEST_F(OpenDriveTest, SavingADriveHeldElsewhereSaysWhyAndWritesNothing)
 {
     const QString disk = MakeFile(QStringLiteral("held.img"), QByteArray(8 * 512, 'h'));
-    RDrives::SetStandIn(0, disk.toStdString(), 512);
+    RDrives::SetFileDisk(0, disk.toStdString(), 512);
     TFormEdit *page = Open(QStringLiteral("Physical Drive 0:"));
     ASSERT_TRUE(page);
     ASSERT_FALSE(page->GetFile()->IsReadOnly());

@@ -57,7 +57,7 @@ protected:
         onShow = nullptr;
         RDrives::SetRoots(RDrives::Roots());
         RDrives::SetSpaceQuery(nullptr);
-        RDrives::ClearStandIns();
+        RDrives::ClearFileDisks();
         MainWindowTest::TearDown();
     }
     void WriteSystem(const QString &name, const QByteArray &text)
@@ -239,7 +239,7 @@ TEST_F(PropertiesTest, DiskNumbersAndANameWithoutRecord)
     ASSERT_TRUE(disk.open(QIODevice::WriteOnly));
     ASSERT_TRUE(disk.resize(qint64(512) * 1000000));
     disk.close();
-    RDrives::SetStandIn(3, disk.fileName().toStdString(), 512);
+    RDrives::SetFileDisk(3, disk.fileName().toStdString(), 512);
     QString diskName = QStringLiteral("Physical Drive 3:");
     ASSERT_GE(w->OpenFile(true, diskName, nullptr, true), 0);
     ASSERT_NE(gCurrentEditor, nullptr);
@@ -258,7 +258,7 @@ TEST_F(PropertiesTest, DiskNumbersAndANameWithoutRecord)
         EXPECT_TRUE(l->text().isEmpty());
 
     // The disk gone: the name without "Physical " and ":", empty values.
-    RDrives::ClearStandIns();
+    RDrives::ClearFileDisks();
     d->FillProperties(gCurrentEditor->GetFile());
     EXPECT_EQ(d->EditPhysicalDrive->text(), QStringLiteral("Drive 3"));
     EXPECT_TRUE(d->EditTotalBytesPhysical->text().isEmpty());

@@ -7,12 +7,15 @@
 #include "config/RStateBlocks.h"
 #include "drives/TFormOutputProcess.h"
 #include "find/TFormFindBar.h"
+#include "find/TFormFindStrings.h"
 #include "find/TFormOutputFind.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
+#include "results/RTemplateView.h"
 #include "search/RFind.h"
 #include "search/RFindRanges.h"
+#include "tools/TFormOutputDisasm.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -22,33 +25,50 @@ namespace {
 class SearchCommandsTest : public mwtest::MainWindowTest
 {
 protected:
-    static inline QStringList calls;
-    // Answers of the missing tools by call name (default 0).
-    static inline QHash<QString, int> toolAnswers;
-    static inline std::function<void(const QString &)> onCall;
-
     void SetUp() override
     {
         MainWindowTest::SetUp();
         // The last find is the program's: an earlier window may have left
         // a replace prepared.
         TFormFindBar::MainFind()->HasLastReplace = 0;
-        calls.clear();
-        toolAnswers.clear();
-        onCall = nullptr;
-        TFormOrvoEd::LaterToolHook = [](const QString &call, TFormEdit *, int arg) {
-            calls << call + QStringLiteral(" %1").arg(arg);
-            if (onCall)
-                onCall(call);
-            return toolAnswers.value(call, 0);
-        };
     }
     void TearDown() override
     {
-        TFormOrvoEd::LaterToolHook = nullptr;
         TFormOrvoEd::FindStringsChoice() = RFindStringsState();
         MainWindowTest::TearDown();
     }
+
+    // Plays the user at the Find Strings dialogs that open while the test
+    // runs: each notes whether the selection could be chosen, then Find or
+    // Cancel is pressed.
+    struct FindStringsAnswers
+    {
+        explicit FindStringsAnswers(bool find) : find(find)
+        {
+            QObject::connect(&timer, &QTimer::timeout, [this] {
+                auto *dialog = qobject_cast<TFormFindStrings *>(QApplication::activeModalWidget());
+                if (!dialog || dialog == answered)
+                    return;
+                answered = dialog;
+                seen << (dialog->RadioSelection->isEnabled() ? 1 : 0);
+                QAbstractButton *button = this->find
+                                              ? static_cast<QAbstractButton *>(dialog->ButtonFind)
+                                              : dialog->ButtonCancel;
+                QMetaObject::invokeMethod(
+                    button,
+                    [this, button] {
+                        answered = nullptr;
+                        button->click();
+                    },
+                    Qt::QueuedConnection);
+            });
+            timer.start(10);
+        }
+        bool find;
+        QList<int> seen; // per dialog: 1 when the selection was offered
+        QTimer timer;
+        QPointer<QDialog> answered;
+    };
 };
 
 TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
@@ -65,13 +85,11 @@ TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
                        w->ActionSearchReplacePrevious}) {
         bar.show();
         errors.clear();
-        calls.clear();
         QMetaObject::invokeMethod(w, QStringLiteral("on_%1_triggered").arg(a->objectName())
                                          .toLatin1().constData(),
                                   Q_ARG(bool, false));
         EXPECT_FALSE(bar.isVisible()) << a->objectName().toStdString();
         EXPECT_EQ(errors, QStringList{QStringLiteral("Replace not allowed. File is read only.")});
-        EXPECT_TRUE(calls.isEmpty());
     }
     // Replace in Files is not about this document.
     w->on_ActionSearchReplaceInFiles_triggered();
@@ -148,9 +166,16 @@ TEST_F(SearchCommandsTest, ShowOutputIgnoresUnknownPanelsAndShowsKnownOnes)
     w->OutputProcessPanel()->LabelProcess->setText(QStringLiteral("0"));
     w->On_RefreshOutput(6, 0);
     EXPECT_TRUE(w->OutputProcessPanel()->LabelProcess->text().isEmpty());
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("d.bin"), QByteArray(32, 'd'))));
+    w->On_ShowOutput(7);
+    ASSERT_TRUE(w->DisasmPanel());
+    RTemplateView *grid = w->DisasmPanel()->GridDisasm;
+    const int refreshes = grid->refreshCount;
+    w->On_RefreshOutput(7, 0);
+    EXPECT_EQ(grid->refreshCount, refreshes + 1);
     w->DockOutputDisasm->hide();
     w->On_RefreshOutput(7, 0);
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(grid->refreshCount, refreshes + 1);
 }
 
 TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)
@@ -164,13 +189,15 @@ TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)
     ASSERT_TRUE(page);
     frame->show();
 
-    // Rejected: nothing searched.
-    w->on_ActionSearchFindStrings_triggered();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("FindStrings.Dialog 0")});
+    // Cancelled: nothing searched.
+    {
+        FindStringsAnswers cancel(false);
+        w->on_ActionSearchFindStrings_triggered();
+        EXPECT_EQ(cancel.seen, QList<int>{0});
+    }
     EXPECT_EQ(page->GetFindRanges()->GetTotalCount(), 0);
 
-    toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
-    calls.clear();
+    FindStringsAnswers find(true);
     EXPECT_EQ(w->RunFindStrings(), 0);
     RFindRanges *ranges = page->GetFindRanges();
     EXPECT_EQ(ranges->GetTotalCount(), 3);
@@ -184,9 +211,8 @@ TEST_F(SearchCommandsTest, FindStringsFindsTheHitsOfTheDialogsRange)
     // The selection range, when the dialog offers and chooses it.
     page->SetSelection(150, 100, 1);
     TFormOrvoEd::FindStringsChoice().rangeSelection = 1;
-    calls.clear();
     EXPECT_EQ(w->RunFindStrings(), 0);
-    EXPECT_EQ(calls.first(), QStringLiteral("FindStrings.Dialog 1"));
+    EXPECT_EQ(find.seen, (QList<int>{0, 1}));
     ASSERT_EQ(ranges->GetTotalCount(), 1);
     EXPECT_EQ(ranges->GetRowStart(ranges->GetRowCount() - 1), 200);
     // Without a selection the whole file is searched; the stored choice
@@ -208,7 +234,7 @@ TEST_F(SearchCommandsTest, FindStringsCancelledWithEscapeKeepsItsHits)
     ASSERT_TRUE(page);
     frame->show();
     w->DockOutputFind->hide();
-    toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
+    FindStringsAnswers find(true);
     int refreshes = 0;
     // The panel's first refresh comes with the first hit; Escape then.
     ASSERT_TRUE(w->OutputFindPanel());
@@ -238,7 +264,7 @@ TEST_F(SearchCommandsTest, FindResultsShownFromTheViewMenuFollowTheCurrentPage)
     ASSERT_TRUE(a && b);
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    toolAnswers[QStringLiteral("FindStrings.Dialog")] = 1;
+    FindStringsAnswers find(true);
     ASSERT_EQ(w->RunFindStrings(), 0);
     w->SetCurrentFile(a, false);
     ASSERT_EQ(w->RunFindStrings(), 0);

@@ -20,22 +20,9 @@ namespace {
 class ToolsCommandsTest : public mwtest::MainWindowTest
 {
 protected:
-    static inline QStringList calls;
-    static inline QHash<QString, int> toolAnswers;
-
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        calls.clear();
-        toolAnswers.clear();
-        TFormOrvoEd::LaterToolHook = [](const QString &call, TFormEdit *, int arg) {
-            calls << call + QStringLiteral(" %1").arg(arg);
-            return toolAnswers.value(call, 0);
-        };
-    }
     void TearDown() override
     {
-        TFormOrvoEd::LaterToolHook = nullptr;
+        TFormOrvoEd::SortDialogHook = nullptr;
         TFormOrvoEd::TemplateOffsetHook = nullptr;
         TFormOrvoEd::HotkeyListHook = nullptr;
         TFormOrvoEd::OptionsDialogHook = nullptr;
@@ -59,7 +46,6 @@ TEST_F(ToolsCommandsTest, LineCommandsRunOnlyOnTextPagesCaseCommandsOnBoth)
     ASSERT_TRUE(text && text->IsTextMode());
     w->on_ActionFormatTrim_triggered();
     EXPECT_EQ(Bytes(text->GetFile()), "one\ntwo\n");
-    EXPECT_TRUE(calls.isEmpty()) << "the commands are the text tools' own";
 }
 
 TEST_F(ToolsCommandsTest, CalculatorSwitchesToAnOpenCalculatorTab)
@@ -102,17 +88,16 @@ TEST_F(ToolsCommandsTest, SortDuringASortCancelsItAndOpensNoDialog)
     page->StartSort(new WaitingSort);
     ASSERT_TRUE(QTest::qWaitFor([] { return gSortState.load() == 1; }, 5000));
     ASSERT_TRUE(page->IsSortRunning());
-    w->on_ActionToolsSort_triggered();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->IsSortRunning(); }, 5000));
-    EXPECT_EQ(gSortState.load(), 2);
-    EXPECT_TRUE(calls.isEmpty()) << "no dialog while cancelling";
-
-    // Idle: the dialog is asked for.
     static int asked = 0;
     asked = 0;
     TFormOrvoEd::SortDialogHook = [](TFormEdit *) { return ++asked, 0; };
     w->on_ActionToolsSort_triggered();
-    TFormOrvoEd::SortDialogHook = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->IsSortRunning(); }, 5000));
+    EXPECT_EQ(gSortState.load(), 2);
+    EXPECT_EQ(asked, 0) << "no dialog while cancelling";
+
+    // Idle: the dialog is asked for.
+    w->on_ActionToolsSort_triggered();
     EXPECT_EQ(asked, 1);
 }
 

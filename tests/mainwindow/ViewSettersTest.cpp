@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 
 #include "editor/REditOrvo.h"
+#include "tools/TFormOperation.h"
 #include "widgets/RStatusLabel.h"
 
 using mwtest::MainWindowTest;
@@ -204,32 +205,55 @@ TEST_F(ViewSetters, EndianGoesToTheInterfaceThePageAndTheStatusBar)
     EXPECT_EQ(w->StatusField(10)->text(), QStringLiteral("LIT"));
 }
 
+// Plays the user at the next Hex Operations dialog: notes the operation it
+// shows, types the operand and presses OK or Cancel.
+static void AnswerOperationDialog(bool accept, const QString &operand, QList<int> *shown)
+{
+    auto *timer = new QTimer;
+    auto left = std::make_shared<int>(250);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto *dialog = qobject_cast<TFormOperation *>(QApplication::activeModalWidget());
+        if (!dialog && --*left > 0)
+            return;
+        timer->deleteLater();
+        timer->stop();
+        if (!dialog)
+            return;
+        *shown << dialog->CurrentOperation();
+        dialog->EditOperand->setText(operand);
+        QAbstractButton *button = accept ? dialog->ButtonOK : dialog->ButtonCancel;
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+    });
+    timer->start(20);
+}
+
 TEST_F(ViewSetters, OperationDialogRunsOnlyWithAPageAndPerformsWhenAccepted)
 {
-    static QList<int> runs, performed;
-    static bool accept = true;
-    runs.clear();
-    performed.clear();
     // Without a page the command does nothing and its entries are off.
     w->ShowToolsOperationDialog(1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     w->UpdateToolsMenu(false);
     EXPECT_FALSE(w->ActionToolsOperationAdd->isEnabled());
     EXPECT_FALSE(w->ActionToolsOperations->isEnabled());
 
-    TFormOrvoEd::OperationDialog = {[](int op) {
-                                        runs << op;
-                                        return accept;
-                                    },
-                                    [](int op) { performed << op; }};
-    w->ShowToolsOperationDialog(1); // no page
-    EXPECT_TRUE(runs.isEmpty());
-    ASSERT_TRUE(OpenAs(QStringLiteral("a.bin"), QByteArray(16, '\0'), QString()));
-    w->ShowToolsOperationDialog(1);
-    accept = false;
+    TFormEdit *page = OpenAs(QStringLiteral("a.bin"), QByteArray(16, '\0'), QString());
+    ASSERT_TRUE(page);
+    frame->show();
+    const QByteArray zeros = Bytes(page->GetFile());
+    QList<int> shown;
+    // Cancelled: the bytes stay.
+    AnswerOperationDialog(false, QStringLiteral("7"), &shown);
     w->ShowToolsOperationDialog(19);
-    w->ShowToolsOperationDialog(20);
-    w->ShowToolsOperationDialog(-1);
-    TFormOrvoEd::OperationDialog = {};
-    EXPECT_EQ(runs, (QList<int>{1, 19}));
-    EXPECT_EQ(performed, QList<int>{1});
+    EXPECT_EQ(shown, QList<int>{19});
+    EXPECT_EQ(Bytes(page->GetFile()), zeros);
+    // Numbers outside the list open nothing.
+    for (int op : {20, -1})
+        w->ShowToolsOperationDialog(op);
+    EXPECT_EQ(shown, QList<int>{19});
+    // Accepted: the operation runs on the page.
+    AnswerOperationDialog(true, QStringLiteral("7"), &shown);
+    w->ShowToolsOperationDialog(1);
+    EXPECT_EQ(shown, (QList<int>{19, 1}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Bytes(page->GetFile()) != zeros; }, 5000));
+    EXPECT_EQ(Bytes(page->GetFile()).at(0), 7);
 }

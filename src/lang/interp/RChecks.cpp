@@ -3,10 +3,10 @@
 #include "base/containers/RList.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
-#include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RRunQuestions.h"
 #include <QFileInfo>
 
 void RCompile::CheckArgsOf(RNode *call, RList *args, const int *codes, int count, int code0,
@@ -124,7 +124,7 @@ void RCompile::AskPermission(RNode *call, const QString &sentence, uint32_t allo
 {
     QString name = QFileInfo(FileName).fileName();
     QString text = QStringLiteral("Template '") + name + sentence;
-    int answer = RBridgeStandIn::Cancel;
+    int answer = RRunQuestions::Cancel;
     if (Connect) {
         if (gConfig && gConfig->FindTemplate(FileName, true, true))
             text += QStringLiteral(
@@ -141,24 +141,24 @@ void RCompile::AskPermission(RNode *call, const QString &sentence, uint32_t allo
                                        QStringLiteral("&Deny"), 2, QStringLiteral("&Deny All"), 3,
                                        QStringLiteral("&Cancel"), 1, QString(), &role);
         });
-        answer = role == 0   ? RBridgeStandIn::Allow
-                 : role == 2 ? RBridgeStandIn::Deny
-                 : role == 3 ? RBridgeStandIn::DenyAll
-                             : RBridgeStandIn::Cancel;
+        answer = role == 0   ? RRunQuestions::Allow
+                 : role == 2 ? RRunQuestions::Deny
+                 : role == 3 ? RRunQuestions::DenyAll
+                             : RRunQuestions::Cancel;
     } else {
-        answer = RBridgeStandIn::Get()->AskPermission(text, QString::fromUtf8(call->Name),
-                                                      allowed == 0x1    ? 0
-                                                      : allowed == 0x10 ? 1
-                                                                        : 2);
+        answer = RRunQuestions::Get()->AskPermission(text, QString::fromUtf8(call->Name),
+                                                     allowed == 0x1    ? 0
+                                                     : allowed == 0x10 ? 1
+                                                                       : 2);
     }
     switch (answer) {
-    case RBridgeStandIn::DenyAll:
+    case RRunQuestions::DenyAll:
         Permissions |= denied | denyAll;
         break;
-    case RBridgeStandIn::Deny:
+    case RRunQuestions::Deny:
         Permissions |= denied;
         break;
-    case RBridgeStandIn::Allow:
+    case RRunQuestions::Allow:
         Permissions |= allowed;
         break;
     default:

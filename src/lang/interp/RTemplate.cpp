@@ -10,13 +10,13 @@
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
-#include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RMemberList.h"
 #include "lang/interp/RPageServices.h"
+#include "lang/interp/RRunQuestions.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -362,12 +362,12 @@ void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
 static void RTemplateDisableWarningKind(RCompileConnect *connect, int kind)
 {
     // With a bridge the settings are the main window's; without one the
-    // stand-in records the request.
+    // run's questions take the request.
     if (connect) {
         if (gConfig)
             gConfig->SetWarningEnabled(static_cast<uint32_t>(kind), false);
     } else {
-        RBridgeStandIn::Get()->DisableWarning(kind);
+        RRunQuestions::Get()->DisableWarning(kind);
     }
 }
 
@@ -405,7 +405,7 @@ void RCompile::CountVariable()
         });
         dontAsk = checked != 0;
     } else {
-        answer = RBridgeStandIn::Get()->AskManyVariables(&dontAsk);
+        answer = RRunQuestions::Get()->AskManyVariables(&dontAsk);
     }
     if (answer == 1) {
         if (RunProgress)
@@ -776,7 +776,7 @@ void RCompile::WarnOptimizedArray(RNode *node)
             emit connect->onHelpTopic(QStringLiteral("ArraysDuplicates"),
                                       QStringLiteral("optimizing"));
     } else {
-        answer = RBridgeStandIn::Get()->AskOptimizedArray(name, &dontAsk);
+        answer = RRunQuestions::Get()->AskOptimizedArray(name, &dontAsk);
     }
     if (answer == 1 || answer == 4) {
         if (RunProgress)

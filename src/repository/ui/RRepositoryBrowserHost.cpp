@@ -84,8 +84,8 @@ void RRepositoryBrowserHost::ShowHelpTopic(const QString &topic)
 
 RRepositoryBrowserHost *RRepositoryBrowserHost::Get()
 {
-    static RRepositoryBrowserHost standIn;
-    return gInstalled ? gInstalled : &standIn;
+    static RRepositoryBrowserHost recording;
+    return gInstalled ? gInstalled : &recording;
 }
 
 void RRepositoryBrowserHost::Install(RRepositoryBrowserHost *host)

@@ -1,10 +1,10 @@
 // Questions a template run asks the user, carried by the worker's bridge to
-// a GUI-side stand-in on the test's main thread.
+// a GUI-side answering base on the test's main thread.
 #include "BridgeTestUtil.h"
-#include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RRunQuestions.h"
 #include <QEventLoop>
 #include <QList>
 #include <QThread>
@@ -60,8 +60,8 @@ TEST(BridgeQuestions, PermissionIsAskedThroughTheBridge)
     auto *base = new QuestionAnsweringBase;
     RCompileThread thread(base);
     c->Connect = thread.connect;
-    RBridgeStandIn standIn;
-    RBridgeStandIn::Install(&standIn);
+    RRunQuestions headless;
+    RRunQuestions::Install(&headless);
 
     // Each check runs on the worker; the answer comes from the main thread.
     struct Case
@@ -107,10 +107,10 @@ TEST(BridgeQuestions, PermissionIsAskedThroughTheBridge)
     EXPECT_EQ(base->Buttons, QStringList({"&Allow=0", "&Deny=2", "&Deny All=3", "&Cancel=1"}));
     EXPECT_TRUE(base->OnGuiThread);
     EXPECT_FALSE(thread.connect->IsWaiting());
-    // The headless stand-in is not asked while a bridge is there.
-    EXPECT_TRUE(standIn.Asked.isEmpty());
+    // The headless questions are not asked while a bridge is there.
+    EXPECT_TRUE(headless.Asked.isEmpty());
 
-    RBridgeStandIn::Install(nullptr);
+    RRunQuestions::Install(nullptr);
     c->Connect = nullptr;
     delete thread.connect;
     delete base;

@@ -1,14 +1,14 @@
 // Templates over documents where the case table cannot look: the built-in
 // table, the element-size cache, the permission and many-variables questions
-// through the stand-in bridge, and the user-type limit.
+// asked without a window, and the user-type limit.
 #include "TestUtil.h"
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/builtins/RUiAccess.h"
-#include "lang/interp/RBridgeStandIn.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
+#include "lang/interp/RRunQuestions.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include <QFile>
@@ -18,7 +18,7 @@
 namespace {
 
 // Answers questions from a script of answers and records them.
-struct TplScriptedBridge : RBridgeStandIn
+struct TplScriptedQuestions : RRunQuestions
 {
     QList<int> Answers;
     int ManyVariablesAnswer = 0;
@@ -40,10 +40,10 @@ struct TplScriptedBridge : RBridgeStandIn
     }
 };
 
-struct TplBridgeGuard
+struct TplQuestionsGuard
 {
-    explicit TplBridgeGuard(RBridgeStandIn *bridge) { RBridgeStandIn::Install(bridge); }
-    ~TplBridgeGuard() { RBridgeStandIn::Install(nullptr); }
+    explicit TplQuestionsGuard(RRunQuestions *bridge) { RRunQuestions::Install(bridge); }
+    ~TplQuestionsGuard() { RRunQuestions::Install(nullptr); }
 };
 
 void TplWrite(const QString &path, const QByteArray &bytes)
@@ -179,13 +179,13 @@ QString TplCheckRead(RCompile &compile)
 
 TEST(Permissions, AskedOnceAndRemembered)
 {
-    TplScriptedBridge bridge;
-    TplBridgeGuard guard(&bridge);
+    TplScriptedQuestions bridge;
+    TplQuestionsGuard guard(&bridge);
     TplRun run("local int a;\n", QByteArray(4, '\0'));
     ASSERT_EQ(run.Run(), 0);
     RCompile &c = run.Compile;
 
-    bridge.Answers = {RBridgeStandIn::Allow};
+    bridge.Answers = {RRunQuestions::Allow};
     EXPECT_EQ(TplCheckRead(c), QString());
     EXPECT_EQ(c.Permissions & 0x7, 0x1u);
     EXPECT_TRUE(bridge.LastText.startsWith("Template 'case.bt' is attempting to read"));
@@ -193,7 +193,7 @@ TEST(Permissions, AskedOnceAndRemembered)
     EXPECT_EQ(bridge.PermissionQuestions, 1);
 
     c.Permissions = 0;
-    bridge.Answers = {RBridgeStandIn::Deny};
+    bridge.Answers = {RRunQuestions::Deny};
     QString refused("Function 'FileOpen' does not have permission to access other files in this "
                     "template.");
     EXPECT_EQ(TplCheckRead(c), refused);
@@ -202,12 +202,12 @@ TEST(Permissions, AskedOnceAndRemembered)
     EXPECT_EQ(bridge.PermissionQuestions, 2);
 
     c.Permissions = 0;
-    bridge.Answers = {RBridgeStandIn::DenyAll};
+    bridge.Answers = {RRunQuestions::DenyAll};
     EXPECT_EQ(TplCheckRead(c), refused);
     EXPECT_EQ(c.Permissions & 0x7, 0x6u);
 
     c.Permissions = 0;
-    bridge.Answers = {RBridgeStandIn::Cancel};
+    bridge.Answers = {RRunQuestions::Cancel};
     EXPECT_EQ(TplCheckRead(c), QString("Function 'FileOpen' was cancelled by the user."));
     EXPECT_EQ(c.Permissions, 0u);
 
@@ -223,7 +223,7 @@ TEST(Permissions, AskedOnceAndRemembered)
     }
     std::unique_ptr<RFile> other(NewFileObject(RFile::KindDocument, 0));
     ASSERT_EQ(other->Open(run.Dir.path() + "/case.bt", false), 0);
-    bridge.Answers = {RBridgeStandIn::DenyAll};
+    bridge.Answers = {RRunQuestions::DenyAll};
     try {
         c.CheckWriteToFile(TplCallNode("WriteUInt"), nullptr, other.get(), false, true, false);
         ADD_FAILURE() << "write allowed";
@@ -234,7 +234,7 @@ TEST(Permissions, AskedOnceAndRemembered)
     }
     EXPECT_EQ(c.Permissions & 0x70, 0x60u);
 
-    bridge.Answers = {RBridgeStandIn::Deny};
+    bridge.Answers = {RRunQuestions::Deny};
     try {
         c.CheckLinkPermission(TplCallNode("Native"));
         ADD_FAILURE() << "library call allowed";
@@ -244,15 +244,15 @@ TEST(Permissions, AskedOnceAndRemembered)
                           "inside DLLs."));
     }
     c.Permissions &= ~0x700u;
-    bridge.Answers = {RBridgeStandIn::Allow};
+    bridge.Answers = {RRunQuestions::Allow};
     c.CheckLinkPermission(TplCallNode("Native"));
     EXPECT_EQ(c.Permissions & 0x700, 0x100u);
 }
 
 TEST(Permissions, ScriptsAreNotAsked)
 {
-    TplScriptedBridge bridge;
-    TplBridgeGuard guard(&bridge);
+    TplScriptedQuestions bridge;
+    TplQuestionsGuard guard(&bridge);
     TplRun run("local int a;\n", QByteArray(4, '\0'));
     run.Compile.RunMode = RUN_SCRIPT;
     EXPECT_EQ(TplCheckRead(run.Compile), QString());
@@ -263,17 +263,17 @@ TEST(ManyVariables, AskedOnceAtTheMillionthAndCancelStops)
 {
     QByteArray bytes(1000100, '\0');
     {
-        TplScriptedBridge bridge;
-        TplBridgeGuard guard(&bridge);
+        TplScriptedQuestions bridge;
+        TplQuestionsGuard guard(&bridge);
         TplRun run("while (!FEof()) uchar x;\n", bytes);
         ASSERT_EQ(run.Run(), 0);
         EXPECT_EQ(bridge.ManyVariablesQuestions, 1);
         EXPECT_EQ(run.Compile.CountAllVariables(), 1000100);
     }
     {
-        TplScriptedBridge bridge;
+        TplScriptedQuestions bridge;
         bridge.ManyVariablesAnswer = 1;
-        TplBridgeGuard guard(&bridge);
+        TplQuestionsGuard guard(&bridge);
         TplRun run("while (!FEof()) uchar x;\n", bytes);
         EXPECT_EQ(run.Run(), R_RUN_ERROR);
         EXPECT_EQ(run.LastReport(), QString("Cancelled by user."));
@@ -434,8 +434,8 @@ TEST(CustomFunctions, InteractiveCallsNameTheFunctionKind)
 
 TEST(CustomFunctions, WriteFunctionsKeepTemplateRights)
 {
-    TplScriptedBridge bridge;
-    TplBridgeGuard guard(&bridge);
+    TplScriptedQuestions bridge;
+    TplQuestionsGuard guard(&bridge);
     TplRun run("local int a;\n", QByteArray(4, '\0'));
     ASSERT_EQ(run.Run(), 0);
     RCompile &c = run.Compile;
@@ -455,7 +455,7 @@ TEST(CustomFunctions, WriteFunctionsKeepTemplateRights)
     c.CheckWriteToFile(TplCallNode("WriteUInt"), nullptr, nullptr, false, false, false);
     std::unique_ptr<RFile> other(NewFileObject(RFile::KindDocument, 0));
     ASSERT_EQ(other->Open(run.Dir.path() + "/case.bt", false), 0);
-    bridge.Answers = {RBridgeStandIn::Deny};
+    bridge.Answers = {RRunQuestions::Deny};
     EXPECT_THROW(
         c.CheckWriteToFile(TplCallNode("WriteUInt"), nullptr, other.get(), false, true, false),
         ERuntimeError);

@@ -74,7 +74,7 @@ TEST(ExchangeBuiltins, PhysicalDriveOpensAsTheCurrentDocument)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'D'));
     f.close();
-    RDrives::SetStandIn(0, disk.toStdString(), 512);
+    RDrives::SetFileDisk(0, disk.toStdString(), 512);
     QByteArray bytes("x");
     auto run = RunSource(QStringLiteral("if (IsDrive()) return -1;\n"
                                         "int r = OpenPhysicalDrive(0);\n"
@@ -82,7 +82,7 @@ TEST(ExchangeBuiltins, PhysicalDriveOpensAsTheCurrentDocument)
                                         "return IsDrive() * 1000 + IsPhysicalDrive() * 100 + "
                                         "GetSectorSize() / 512 * 10 + (ReadUByte(5) == 'D');\n"),
                          &bytes);
-    RDrives::ClearStandIns();
+    RDrives::ClearFileDisks();
     ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
     EXPECT_EQ(run->ReturnText.toStdString(), "1111");
 }

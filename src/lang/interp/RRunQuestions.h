@@ -1,17 +1,21 @@
 #pragma once
-// The questions a run asks the user, until the worker bridge to the main
-// window takes them over. The headless default answers as "-nowarnings"
-// would and records what was asked.
+// The questions a run asks when no bridge to the main window carries them:
+// the re-runs of a template's results on the window's own thread (on-demand
+// structures, Inspector and bookmark refreshes, watches). A "-noui" run
+// still has the window's bridge, whose boxes answer without showing. The
+// default asks nobody: it goes on past the many-variables and
+// optimized-array questions, denies every permission, and records what was
+// asked. Tests install their own.
 #include <QString>
 #include <QStringList>
 
-class RBridgeStandIn
+class RRunQuestions
 {
 public:
     // Answers of the template permission question.
     enum PermissionAnswer { Allow = 0, Deny = 1, DenyAll = 2, Cancel = 3 };
 
-    virtual ~RBridgeStandIn() = default;
+    virtual ~RRunQuestions() = default;
     // The many-variables question: 0 continue, 1 cancel; dontAsk set when the
     // user ticked "Do not show this message again".
     virtual int AskManyVariables(bool *dontAsk);
@@ -26,7 +30,7 @@ public:
 
     QStringList Asked; // what was asked, in order
 
-    static RBridgeStandIn *Get();
+    static RRunQuestions *Get();
     // Installs a replacement (null restores the default); not owned.
-    static void Install(RBridgeStandIn *bridge);
+    static void Install(RRunQuestions *bridge);
 };
