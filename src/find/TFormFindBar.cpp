@@ -226,6 +226,14 @@ QLineEdit *FindBarHexBox(QWidget *parent, const char *name, const QString &tip)
     return e;
 }
 
+// The bar's own Alt actions press these buttons: a mnemonic claiming the
+// same key would make the key ambiguous, and then neither would run.
+void SetTextWithoutMnemonicKey(QAbstractButton *button, const QString &text)
+{
+    button->setText(text);
+    button->setShortcut(QKeySequence());
+}
+
 } // namespace
 
 void TFormFindBar::BuildWidgets()
@@ -256,7 +264,8 @@ void TFormFindBar::BuildWidgets()
         b->doubleClickPresses = 1;
         b->transparent = 1;
     }
-    ButtonFindAll = MakeBarButton(FrameFind, "ButtonFindAll", QStringLiteral("&All"));
+    ButtonFindAll = MakeBarButton(FrameFind, "ButtonFindAll", QString());
+    SetTextWithoutMnemonicKey(ButtonFindAll, QStringLiteral("&All"));
     ButtonFindAll->greyArrow = 1;
     ButtonUnlockRange = MakeBarButton(FrameFind, "ButtonUnlockRange", QString(),
                                       ":/Icons/resources/unlock_find_16.png",
@@ -286,7 +295,8 @@ void TFormFindBar::BuildWidgets()
                                           ":/Icons/resources/ReplacePrevious_16.png");
     for (RToolButton *b : {ButtonReplaceNext, ButtonReplacePrevious})
         b->doubleClickPresses = 1;
-    ButtonReplaceAll = MakeBarButton(FrameReplace, "ButtonReplaceAll", QStringLiteral("&Replace All"));
+    ButtonReplaceAll = MakeBarButton(FrameReplace, "ButtonReplaceAll", QString());
+    SetTextWithoutMnemonicKey(ButtonReplaceAll, QStringLiteral("&Replace All"));
     ResizerReplace = FindBarResizer(FrameReplace, "ResizerReplace");
     EditReplaceHexBytes = FindBarHexBox(FrameReplace, "EditReplaceHexBytes",
                                         QStringLiteral("Hex Bytes to Replace"));
@@ -759,7 +769,9 @@ void TFormFindBar::LayoutRow1(int h)
         ButtonFindAll->setPopupMode(QToolButton::MenuButtonPopup);
         x = FindBarPlace(ButtonFindAll, x, TextWidth(ButtonFindAll->text(), false) + 32, rh);
     } else {
-        ButtonFindAll->setText(IsVariableFindType(FindType()) ? QString() : QStringLiteral("&All"));
+        SetTextWithoutMnemonicKey(ButtonFindAll, IsVariableFindType(FindType())
+                                                     ? QString()
+                                                     : QStringLiteral("&All"));
         ButtonFindAll->setToolTip(QStringLiteral("Find All"));
         ButtonFindAll->setPopupMode(m_mode == 0 ? QToolButton::MenuButtonPopup
                                                 : QToolButton::DelayedPopup);
@@ -804,7 +816,7 @@ void TFormFindBar::LayoutRow2(int h)
     if (m_mode == 3) {
         ButtonReplaceNext->hide();
         ButtonReplacePrevious->hide();
-        ButtonReplaceAll->setText(QStringLiteral("&Replace in Files"));
+        SetTextWithoutMnemonicKey(ButtonReplaceAll, QStringLiteral("&Replace in Files"));
     } else {
         x = FindBarPlace(ButtonReplaceNext, x, FindBarOwnWidth(ButtonReplaceNext), rh);
         x = FindBarPlace(ButtonReplacePrevious, x, FindBarOwnWidth(ButtonReplacePrevious), rh);
@@ -812,7 +824,7 @@ void TFormFindBar::LayoutRow2(int h)
         // Keep the columns of both rows in line with row 1's unlock button.
         if (page && page->IsRangeLocked())
             x += FindBarOwnWidth(ButtonUnlockRange);
-        ButtonReplaceAll->setText(QStringLiteral("&Replace All"));
+        SetTextWithoutMnemonicKey(ButtonReplaceAll, QStringLiteral("&Replace All"));
     }
     const int w = qMax(TextWidth(ButtonReplaceAll->text(), false),
                        TextWidth(ButtonOptions->text(), false)) +
@@ -1072,11 +1084,10 @@ void TFormFindBar::UpdateOptionsButton()
         letters += QLatin1Char('W');
     if (s.Method == 2)
         letters += QLatin1Char('R');
-    ButtonOptions->setText(letters.isEmpty() ? QStringLiteral("Optio&ns")
-                                             : QStringLiteral("Optio&ns (") + letters +
-                                                   QLatin1Char(')'));
-    // The Alt+N action is the shortcut; the mnemonic must not claim it too.
-    ButtonOptions->setShortcut(QKeySequence());
+    SetTextWithoutMnemonicKey(ButtonOptions, letters.isEmpty()
+                                                 ? QStringLiteral("Optio&ns")
+                                                 : QStringLiteral("Optio&ns (") + letters +
+                                                       QLatin1Char(')'));
 }
 
 void TFormFindBar::on_ButtonOptions_pressed()
