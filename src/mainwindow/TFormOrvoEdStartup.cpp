@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -240,8 +241,15 @@ int DockWidthForTabs(const TFormOrvoEd *window)
             std::abs(bar->x() - window->DockWorkspace->x()) > 8)
             continue;
         margin = std::max(margin, window->DockWorkspace->width() - bar->width());
+        // The room the scroll buttons take, from where they are when shown.
+        int shownEnd = bar->width();
+        for (const QToolButton *button : bar->findChildren<QToolButton *>())
+            if (button->isVisible())
+                shownEnd = std::min(shownEnd, button->x());
         const int arrows =
-            2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar);
+            shownEnd < bar->width()
+                ? bar->width() - shownEnd
+                : 2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar);
         std::vector<int> ends;
         int end = 0;
         for (int i = 0; i < bar->count(); ++i)

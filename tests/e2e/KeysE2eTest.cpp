@@ -109,6 +109,10 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
         // Find "a" (at 4), Find Next (at 9), then Uppercase the match.
         {"ctrl+f, ctrl+g", {"ctrl+f", "type:a", "Return", "Escape", "ctrl+g", "ctrl+shift+u"},
          nullptr, "Xlpha betA\ngamma delta\nepsilon\n"},
+        // The find bar's Find All fills Find Results and gives its grid the
+        // keys: Ctrl+C copies the row of the hit.
+        {"alt+a", {"ctrl+f", "ctrl+a", "type:gamma", "alt+a", "ctrl+c", "Escape"},
+         "Line 2\t5h\tgamma delta", nullptr},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
