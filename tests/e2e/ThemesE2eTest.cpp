@@ -244,7 +244,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
         {"menu bar", -60, 44, {}},
         {"Workspace header", -16, 100, {7}},
         {"Workspace tree", -40, 296, {76}},
-        {"editor", 800, 290, {13, 34}},
+        {"editor", 700, 290, {13, 34}},
         {"template results", 600, 640, {84}},
         {"status bar", 600, 730, {9}},
     };
@@ -291,11 +291,15 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
     ASSERT_TRUE(s.waitForActiveTitle(welcomeTitle));
     const QRect rect = ClientRect(s, welcome);
     ASSERT_FALSE(rect.isEmpty());
-    // Its last rows and the frame's edge just under them.
-    for (int y = rect.bottom() - 2; y <= rect.bottom() + 4; ++y)
-        for (int x = rect.left() + 8; x < rect.right() - 8; x += 16)
-            ASSERT_LT(QColor(s.pixelAbs(x, y)).lightness(), 150)
-                << "a light line under the buttons at " << x << "," << y;
+    // Its last rows and the frame's edge under them: no row is a light line
+    // across the window (what shows of the window behind is not one).
+    const QImage screen = s.screenshot();
+    for (int y = rect.bottom() - 2; y <= rect.bottom() + 4; ++y) {
+        int light = 0, samples = 0;
+        for (int x = rect.left() + 8; x < rect.right() - 8; x += 16, ++samples)
+            light += QColor(screen.pixel(x, y)).lightness() > 150;
+        EXPECT_LT(light, samples / 2) << "a light line under the buttons at y " << y;
+    }
 
     // Next >, then the theme box by its label's key; a letter picks
     // Bright Sky from the closed box, as a switch at once.
@@ -317,12 +321,14 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
     };
     ExpectTheme(s, QStringLiteral("Bright Sky"), "behind the welcome",
                 Uncovered(s, points, rect));
-    // Back to the editor through the pages: Next >, and Finish on the last.
+    // Back to the editor through the pages: Next >, and Finish on the last
+    // (by their keys: the focus may sit on a tutorial's button).
     ASSERT_TRUE(s.waitFor(
         [&] {
             if (!s.isViewable(welcome))
                 return true;
-            s.key(QStringLiteral("Return"));
+            s.key(QStringLiteral("alt+n"));
+            s.key(QStringLiteral("alt+f"));
             return false;
         },
         20000, QStringLiteral("the welcome closed")));
@@ -370,8 +376,9 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
     s.type(path);
     s.key(QStringLiteral("Return"));
     ASSERT_TRUE(s.waitForNoWindow(importTitle));
+    // "&OK" (Import... keeps the keys' Return).
     ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Options$"))));
-    s.key(QStringLiteral("Return"));
+    s.key(QStringLiteral("alt+o"));
     ASSERT_TRUE(s.waitForNoWindow(QRegularExpression(QStringLiteral("^Options$"))));
 
     const int bottom = s.mainGeometry().height();
@@ -382,7 +389,7 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
                     {"Workspace header", -16, 100, {7}},
                     {"Workspace tree", -40, 296, {76}},
                     {"Inspector", -16, bottom - 60, {84, 85}},
-                    {"editor", 800, 290, {13, 34}},
+                    {"editor", 700, 290, {13, 34}},
                     {"template results", 600, 640, {84}},
                     {"status bar", 600, bottom - 10, {9}},
                 });
@@ -392,8 +399,8 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
         [&] {
             const QImage screen = s.screenshot();
             const QPoint at = s.mainGeometry().topLeft();
-            for (int y = 560; y < 700; ++y)
-                for (int x = 20; x < 700; ++x)
+            for (int y = 430; y < 650; ++y)
+                for (int x = 0; x < 720; ++x)
                     if (Near(screen.pixel(at.x() + x, at.y() + y), red))
                         return true;
             return false;
