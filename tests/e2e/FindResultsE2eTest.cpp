@@ -85,7 +85,6 @@ TEST_F(FindResultsE2e, ShownAfterSwitchingPagesItShowsTheCurrentPagesResults)
     const QString row = ClickedRow(s);
     EXPECT_TRUE(row.endsWith(QLatin1String("pear")) || row.endsWith(QLatin1String("pear tree")))
         << "the shown rows: " << row;
-    s.saveScreenshot(QStringLiteral("find-results.png"));
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "E2eSession.h"
 
 #include <QColor>
-#include <QDir>
 
 #include <functional>
 #include <memory>
@@ -304,7 +303,6 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
     // Next >, then the theme box by its label's key; a letter picks
     // Bright Sky from the closed box, as a switch at once.
     s.key(QStringLiteral("Return"));
-    s.saveScreenshot(QStringLiteral("welcome-theme-page.png"));
     ASSERT_TRUE(s.waitFor(
         [&] {
             s.key(QStringLiteral("alt+t"));
@@ -432,7 +430,6 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
             QStringLiteral("Return")});
     ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Orvo Editor$"))));
     ExpectTheme(s, custom, "on the start page", {{"start page", 300, 400, {49}}});
-    s.saveScreenshot(QStringLiteral("custom-theme.png"));
 }
 
 } // namespace
