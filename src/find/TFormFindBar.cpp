@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <functional>
+
 // ---------------------------------------------------------------- host
 
 RFindBarHost::~RFindBarHost() = default;
@@ -234,6 +236,42 @@ void SetTextWithoutMnemonicKey(QAbstractButton *button, const QString &text)
     button->setShortcut(QKeySequence());
 }
 
+// Takes the keys of the given actions before the shortcut map sees them:
+// "Sea&rch" of the menu bar also claims Alt+R, and two owners of a key make
+// it ambiguous, so the menu would open or nothing would run.
+class RActionKeyClaim : public QObject
+{
+public:
+    RActionKeyClaim(QObject *parent, QList<QAction *> actions,
+                    std::function<bool(const QAction *)> wanted)
+        : QObject(parent), m_actions(std::move(actions)), m_wanted(std::move(wanted))
+    {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (QAction *a : std::as_const(m_actions)) {
+            if (!a->isEnabled() || a->shortcut() != key || !m_wanted(a))
+                continue;
+            // Claimed: the key comes back as a key press, which runs it.
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                a->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QList<QAction *> m_actions;
+    std::function<bool(const QAction *)> m_wanted;
+};
+
 } // namespace
 
 void TFormFindBar::BuildWidgets()
@@ -347,6 +385,13 @@ void TFormFindBar::BuildWidgets()
                                &TFormFindBar::On_ButtonFindAll_clicked);
     ActionReplaceAll = makeAction("ActionFindBarReplaceAll", QKeySequence(Qt::ALT | Qt::Key_R),
                                   &TFormFindBar::On_ButtonReplaceAll_clicked);
+    // Replace All only where there is a replace row: elsewhere Alt+R stays
+    // the Search menu's.
+    m_keyClaim = new RActionKeyClaim(this, {ActionOptions, ActionFindAll, ActionReplaceAll},
+                                     [this](const QAction *a) {
+                                         return a != ActionReplaceAll || m_mode == 1 ||
+                                                m_mode == 3;
+                                     });
 
     connect(ResizerFind, &RResizeLine::resize, this, &TFormFindBar::On_LineFind_resize);
     connect(ResizerReplace, &RResizeLine::resize, this, &TFormFindBar::On_LineFind_resize);
@@ -597,6 +642,7 @@ void TFormFindBar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_timer.start();
     EnableShortcuts(true);
+    qApp->installEventFilter(m_keyClaim);
 }
 
 void TFormFindBar::hideEvent(QHideEvent *event)
@@ -604,6 +650,7 @@ void TFormFindBar::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_timer.stop();
     EnableShortcuts(false);
+    qApp->removeEventFilter(m_keyClaim);
 }
 
 void TFormFindBar::resizeEvent(QResizeEvent *event)

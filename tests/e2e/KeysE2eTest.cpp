@@ -113,6 +113,11 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
         // Find "a" (at 4), Find Next (at 9), then Uppercase the match.
         {"ctrl+f, ctrl+g", {"ctrl+f", "type:a", "Return", "Escape", "ctrl+g", "ctrl+shift+u"},
          nullptr, "Xlpha betA\ngamma delta\nepsilon\n"},
+        // The replace row's Replace All, whose Alt+R the Search menu's
+        // mnemonic shares.
+        {"alt+r",
+         {"ctrl+f", "ctrl+a", "type:delta", "ctrl+r", "ctrl+a", "type:omega", "alt+r", "Escape"},
+         nullptr, "Xlpha betA\ngamma omega\nepsilon\n"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
