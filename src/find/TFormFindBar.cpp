@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <functional>
+
 // ---------------------------------------------------------------- host
 
 RFindBarHost::~RFindBarHost() = default;
@@ -226,6 +228,50 @@ QLineEdit *FindBarHexBox(QWidget *parent, const char *name, const QString &tip)
     return e;
 }
 
+// The bar's own Alt actions press these buttons: a mnemonic claiming the
+// same key would make the key ambiguous, and then neither would run.
+void SetTextWithoutMnemonicKey(QAbstractButton *button, const QString &text)
+{
+    button->setText(text);
+    button->setShortcut(QKeySequence());
+}
+
+// Takes the keys of the given actions before the shortcut map sees them:
+// "Sea&rch" of the menu bar also claims Alt+R, and two owners of a key make
+// it ambiguous, so the menu would open or nothing would run.
+class RActionKeyClaim : public QObject
+{
+public:
+    RActionKeyClaim(QObject *parent, QList<QAction *> actions,
+                    std::function<bool(const QAction *)> wanted)
+        : QObject(parent), m_actions(std::move(actions)), m_wanted(std::move(wanted))
+    {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (QAction *a : std::as_const(m_actions)) {
+            if (!a->isEnabled() || a->shortcut() != key || !m_wanted(a))
+                continue;
+            // Claimed: the key comes back as a key press, which runs it.
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                a->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QList<QAction *> m_actions;
+    std::function<bool(const QAction *)> m_wanted;
+};
+
 } // namespace
 
 void TFormFindBar::BuildWidgets()
@@ -256,7 +302,8 @@ void TFormFindBar::BuildWidgets()
         b->doubleClickPresses = 1;
         b->transparent = 1;
     }
-    ButtonFindAll = MakeBarButton(FrameFind, "ButtonFindAll", QStringLiteral("&All"));
+    ButtonFindAll = MakeBarButton(FrameFind, "ButtonFindAll", QString());
+    SetTextWithoutMnemonicKey(ButtonFindAll, QStringLiteral("&All"));
     ButtonFindAll->greyArrow = 1;
     ButtonUnlockRange = MakeBarButton(FrameFind, "ButtonUnlockRange", QString(),
                                       ":/Icons/resources/unlock_find_16.png",
@@ -286,7 +333,8 @@ void TFormFindBar::BuildWidgets()
                                           ":/Icons/resources/ReplacePrevious_16.png");
     for (RToolButton *b : {ButtonReplaceNext, ButtonReplacePrevious})
         b->doubleClickPresses = 1;
-    ButtonReplaceAll = MakeBarButton(FrameReplace, "ButtonReplaceAll", QStringLiteral("&Replace All"));
+    ButtonReplaceAll = MakeBarButton(FrameReplace, "ButtonReplaceAll", QString());
+    SetTextWithoutMnemonicKey(ButtonReplaceAll, QStringLiteral("&Replace All"));
     ResizerReplace = FindBarResizer(FrameReplace, "ResizerReplace");
     EditReplaceHexBytes = FindBarHexBox(FrameReplace, "EditReplaceHexBytes",
                                         QStringLiteral("Hex Bytes to Replace"));
@@ -337,6 +385,13 @@ void TFormFindBar::BuildWidgets()
                                &TFormFindBar::On_ButtonFindAll_clicked);
     ActionReplaceAll = makeAction("ActionFindBarReplaceAll", QKeySequence(Qt::ALT | Qt::Key_R),
                                   &TFormFindBar::On_ButtonReplaceAll_clicked);
+    // Replace All only where there is a replace row: elsewhere Alt+R stays
+    // the Search menu's.
+    m_keyClaim = new RActionKeyClaim(this, {ActionOptions, ActionFindAll, ActionReplaceAll},
+                                     [this](const QAction *a) {
+                                         return a != ActionReplaceAll || m_mode == 1 ||
+                                                m_mode == 3;
+                                     });
 
     connect(ResizerFind, &RResizeLine::resize, this, &TFormFindBar::On_LineFind_resize);
     connect(ResizerReplace, &RResizeLine::resize, this, &TFormFindBar::On_LineFind_resize);
@@ -587,6 +642,7 @@ void TFormFindBar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_timer.start();
     EnableShortcuts(true);
+    qApp->installEventFilter(m_keyClaim);
 }
 
 void TFormFindBar::hideEvent(QHideEvent *event)
@@ -594,6 +650,7 @@ void TFormFindBar::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_timer.stop();
     EnableShortcuts(false);
+    qApp->removeEventFilter(m_keyClaim);
 }
 
 void TFormFindBar::resizeEvent(QResizeEvent *event)
@@ -759,7 +816,9 @@ void TFormFindBar::LayoutRow1(int h)
         ButtonFindAll->setPopupMode(QToolButton::MenuButtonPopup);
         x = FindBarPlace(ButtonFindAll, x, TextWidth(ButtonFindAll->text(), false) + 32, rh);
     } else {
-        ButtonFindAll->setText(IsVariableFindType(FindType()) ? QString() : QStringLiteral("&All"));
+        SetTextWithoutMnemonicKey(ButtonFindAll, IsVariableFindType(FindType())
+                                                     ? QString()
+                                                     : QStringLiteral("&All"));
         ButtonFindAll->setToolTip(QStringLiteral("Find All"));
         ButtonFindAll->setPopupMode(m_mode == 0 ? QToolButton::MenuButtonPopup
                                                 : QToolButton::DelayedPopup);
@@ -804,7 +863,7 @@ void TFormFindBar::LayoutRow2(int h)
     if (m_mode == 3) {
         ButtonReplaceNext->hide();
         ButtonReplacePrevious->hide();
-        ButtonReplaceAll->setText(QStringLiteral("&Replace in Files"));
+        SetTextWithoutMnemonicKey(ButtonReplaceAll, QStringLiteral("&Replace in Files"));
     } else {
         x = FindBarPlace(ButtonReplaceNext, x, FindBarOwnWidth(ButtonReplaceNext), rh);
         x = FindBarPlace(ButtonReplacePrevious, x, FindBarOwnWidth(ButtonReplacePrevious), rh);
@@ -812,7 +871,7 @@ void TFormFindBar::LayoutRow2(int h)
         // Keep the columns of both rows in line with row 1's unlock button.
         if (page && page->IsRangeLocked())
             x += FindBarOwnWidth(ButtonUnlockRange);
-        ButtonReplaceAll->setText(QStringLiteral("&Replace All"));
+        SetTextWithoutMnemonicKey(ButtonReplaceAll, QStringLiteral("&Replace All"));
     }
     const int w = qMax(TextWidth(ButtonReplaceAll->text(), false),
                        TextWidth(ButtonOptions->text(), false)) +
@@ -1072,11 +1131,10 @@ void TFormFindBar::UpdateOptionsButton()
         letters += QLatin1Char('W');
     if (s.Method == 2)
         letters += QLatin1Char('R');
-    ButtonOptions->setText(letters.isEmpty() ? QStringLiteral("Optio&ns")
-                                             : QStringLiteral("Optio&ns (") + letters +
-                                                   QLatin1Char(')'));
-    // The Alt+N action is the shortcut; the mnemonic must not claim it too.
-    ButtonOptions->setShortcut(QKeySequence());
+    SetTextWithoutMnemonicKey(ButtonOptions, letters.isEmpty()
+                                                 ? QStringLiteral("Optio&ns")
+                                                 : QStringLiteral("Optio&ns (") + letters +
+                                                       QLatin1Char(')'));
 }
 
 void TFormFindBar::on_ButtonOptions_pressed()

@@ -274,6 +274,8 @@ private:
     QTimer m_timer;
     int m_idleMs = 0;
     TFormFindBarOptions *m_options = nullptr;
+    // While shown: the bar's Alt keys win over the menu bar's mnemonics.
+    QObject *m_keyClaim = nullptr;
     // Where find as you type searches from: the page it was taken on and
     // the caret or selection start there.
     QPointer<TFormEdit> m_anchorPage;

@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -223,21 +224,56 @@ int TFormOrvoEd::InitializeApplication()
 
 namespace {
 
-// The default width of the side docks: their tab bars show the first two
-// labels whole and, with more tabs, the scroll buttons beside them.
+// The default width of the side docks, for their tab bars: a group short
+// enough shows every label whole; a longer one scrolls, and its visible
+// tabs then end just where the scroll buttons begin, so that no label
+// starts there and shows cut behind them. Both groups take the same width.
 int DockWidthForTabs(const TFormOrvoEd *window)
 {
-    int width = 200;
     // The tab bars of tabbed docks are the main window's own children.
+    std::vector<std::vector<int>> scrolling; // the ends of each long group's tabs
+    int margin = 0;
+    int width = 200;
+    const int longest = std::max(width, window->width() / 3);
     for (QTabBar *bar : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (bar->count() < 2)
+        // Only the side groups, in the column of the Workspace.
+        if (bar->count() < 2 || !bar->isVisible() ||
+            std::abs(bar->x() - window->DockWorkspace->x()) > 8)
             continue;
-        int need = bar->tabRect(0).width() + bar->tabRect(1).width() + 8;
-        if (bar->count() > 2)
-            need += 2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar);
-        width = std::max(width, need);
+        margin = std::max(margin, window->DockWorkspace->width() - bar->width());
+        // The room the scroll buttons take, from where they are when shown.
+        int shownEnd = bar->width();
+        for (const QToolButton *button : bar->findChildren<QToolButton *>())
+            if (button->isVisible())
+                shownEnd = std::min(shownEnd, button->x());
+        const int arrows =
+            shownEnd < bar->width()
+                ? bar->width() - shownEnd
+                : 2 * bar->style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, bar);
+        std::vector<int> ends;
+        int end = 0;
+        for (int i = 0; i < bar->count(); ++i)
+            ends.push_back(arrows + (end += bar->tabRect(i).width()));
+        if (end <= longest)
+            width = std::max(width, end);
+        else
+            scrolling.push_back(std::move(ends));
     }
-    return width;
+    // The narrowest width at or above the others where every long group ends
+    // on a tab; each pass can only widen, so it settles.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool moved = false;
+        for (const std::vector<int> &ends : scrolling) {
+            const auto at = std::lower_bound(ends.begin(), ends.end(), width);
+            if (at != ends.end() && *at != width) {
+                width = *at;
+                moved = true;
+            }
+        }
+        if (!moved)
+            break;
+    }
+    return width + std::max(0, margin);
 }
 
 // The default height of the output docks: `rows` rows of the Find Results
@@ -276,7 +312,7 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
         // The docks' tab bars exist once the layout has run.
         QTimer::singleShot(0, this, [this] {
             const int width = DockWidthForTabs(this);
-            if (width > DockWorkspace->width())
+            if (width != DockWorkspace->width())
                 resizeDocks({DockWorkspace, DockInspector}, {width, width}, Qt::Horizontal);
         });
     }

@@ -288,7 +288,7 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Welcome to Orvo Editor"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    // No smaller than the layout needs, which its pages set.
+    // Grown below to what the layout needs, which its pages set.
     resize(640, 420);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -467,6 +467,9 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
     FillThemes();
     ApplyColors();
     SetPage(0);
+    // A fixed size: the pages are laid out for it, and the window manager
+    // then adds no resize handle, a light bar under the dark button row.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 QWidget *TFormWelcome::NewPage(const QString &heading, const QString &intro)

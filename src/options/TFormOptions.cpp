@@ -174,6 +174,7 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     const ROptionsDialogState &state = OptionsState();
     if (state.values[0] > 0 && state.values[1] > 0)
         resize(ClampedToScreen(QSize(state.values[0], state.values[1])).size());
+    FitPageList(state.values[2]);
     // 14.
     ButtonBox->setStandardButtons(QDialogButtonBox::NoButton);
     ButtonOk = SetDialogButtons(this, ButtonBox, tr("&OK"), tr("&Cancel"), tr("&Help"),
@@ -220,6 +221,18 @@ TFormOptions::~TFormOptions()
         SaveLayoutState();
         gOptionsDialog = nullptr;
     }
+}
+
+void TFormOptions::FitPageList(int storedWidth)
+{
+    // Every entry shows whole however the splitter is dragged; a stored
+    // narrower list widens the dialog instead of taking room from the page.
+    ListGroups->ensurePolished();
+    const int need = ListGroups->sizeHintForColumn(0) + 2 * ListGroups->frameWidth() +
+                     ListGroups->verticalScrollBar()->sizeHint().width() + 4;
+    ListGroups->setMinimumWidth(need);
+    if (storedWidth > 0 && storedWidth < need)
+        resize(ClampedToScreen(QSize(width() + need - storedWidth, height())).size());
 }
 
 QRect TFormOptions::ClampedToScreen(QSize size) const

@@ -656,4 +656,5 @@ private:
     void ResetFolderPage(int page);
     QComboBox *FileDialogCombo(int kind) const;
     QRect ClampedToScreen(QSize size) const;
+    void FitPageList(int storedWidth);
 };

@@ -89,6 +89,10 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
     const QStringList word = {"shift+Right", "shift+Right", "shift+Right", "shift+Right",
                               "shift+Right"};
     const Step steps[] = {
+        // The find bar's Find All fills Find Results and gives its grid the
+        // keys: Ctrl+C copies the row of the hit; Escape hides the results.
+        {"alt+a", {"ctrl+f", "ctrl+a", "type:gamma", "alt+a", "copy", "Escape"},
+         "Line 2\t5h\tgamma delta", nullptr},
         {"ctrl+a", {"ctrl+a", "ctrl+c"}, "alpha beta\ngamma delta\nepsilon\n", nullptr},
         {"ctrl+x", word + QStringList{"ctrl+x"}, "alpha", " beta\ngamma delta\nepsilon\n"},
         {"ctrl+v", {"ctrl+v"}, nullptr, original.constData()},
@@ -109,15 +113,30 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
         // Find "a" (at 4), Find Next (at 9), then Uppercase the match.
         {"ctrl+f, ctrl+g", {"ctrl+f", "type:a", "Return", "Escape", "ctrl+g", "ctrl+shift+u"},
          nullptr, "Xlpha betA\ngamma delta\nepsilon\n"},
+        // The replace row's Replace All, whose Alt+R the Search menu's
+        // mnemonic shares.
+        {"alt+r",
+         {"ctrl+f", "ctrl+a", "type:delta", "ctrl+r", "ctrl+a", "type:omega", "alt+r", "Escape"},
+         nullptr, "Xlpha betA\ngamma omega\nepsilon\n"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         s.key(QStringLiteral("ctrl+Home"));
         for (const QString &k : step.keys) {
-            if (k.startsWith(QLatin1String("type:")))
+            if (k.startsWith(QLatin1String("type:"))) {
                 s.type(k.mid(5));
-            else
+            } else if (k == QLatin1String("copy")) {
+                // Ctrl+C until the copy holds the text: a worker fills the
+                // source after the key that started it.
+                EXPECT_TRUE(s.waitFor(
+                    [&] {
+                        s.key(QStringLiteral("ctrl+c"));
+                        return s.clipboard() == QLatin1String(step.clipboard);
+                    },
+                    E2eSession::DefaultTimeoutMs, QStringLiteral("the copy")));
+            } else {
                 s.key(k);
+            }
         }
         if (step.clipboard)
             EXPECT_TRUE(s.waitForClipboard(QString::fromLatin1(step.clipboard)));

@@ -13,9 +13,9 @@ namespace {
 constexpr int kTabY = 19;
 const int kTabCentre[] = {75, 155, 233, 310};
 // In the right-hand band of the group's page area: a drop there makes a
-// new group to the right, whose tabs then start at x 470 of the title bar.
-const QPoint kSplitRight(880, 400);
-const int kRightGroupTabCentre[] = {508, 586};
+// new group to the right, whose tabs then start at x 420 of the title bar.
+const QPoint kSplitRight(780, 400);
+const int kRightGroupTabCentre[] = {457, 535};
 // Inside the group's page area, clear of its bands.
 const QPoint kOwnPage(400, 400);
 

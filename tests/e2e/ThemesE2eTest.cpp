@@ -6,6 +6,7 @@
 // The theme header first: gtest's system headers define R_OK, a name the
 // engines' result codes use.
 #include "syntax/RTheme.h"
+#include "syntax/RThemeFile.h"
 #include "base/streams/RColor.h"
 
 #include "E2eSession.h"
@@ -70,6 +71,12 @@ protected:
     {
         RTheme theme;
         theme.Build(name, 1, 0);
+        ExpectTheme(s, theme, when, points);
+    }
+    void ExpectTheme(E2eSession &s, const RTheme &theme, const char *when,
+                     const std::vector<Point> &points)
+    {
+        const QString &name = theme.name;
         const QRect g = s.mainGeometry();
         for (const Point &p : points) {
             const int x = p.x < 0 ? g.width() + p.x : p.x;
@@ -87,6 +94,53 @@ protected:
                 << p.area << " " << name << " " << when << ": "
                 << QColor(s.pixel(x, p.y)).name();
         }
+    }
+
+    // The client area of a window of the program, on the screen.
+    static QRect ClientRect(const E2eSession &s, quint64 window)
+    {
+        const QByteArray info =
+            s.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+        static const QRegularExpression corner(
+            QStringLiteral("Absolute upper-left X:\\s+(\\d+).*Absolute upper-left Y:\\s+(\\d+).*"
+                           "Width:\\s+(\\d+).*Height:\\s+(\\d+)"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const auto m = corner.match(QString::fromLocal8Bit(info));
+        if (!m.hasMatch())
+            return QRect();
+        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                     m.captured(4).toInt());
+    }
+
+    // The points not under a window (with its frame) given on the screen.
+    static std::vector<Point> Uncovered(const E2eSession &s, const std::vector<Point> &points,
+                                        const QRect &window)
+    {
+        const QRect main = s.mainGeometry();
+        const QRect over = window.translated(-main.topLeft()).adjusted(-8, -40, 8, 8);
+        std::vector<Point> out;
+        for (const Point &p : points)
+            if (!over.contains(p.x < 0 ? main.width() + p.x : p.x, p.y))
+                out.push_back(p);
+        return out;
+    }
+
+    // View > Theme > Customize (the last entry) opens the options at the
+    // theme page; 0 when it did not.
+    static quint64 OpenThemeOptions(E2eSession &s)
+    {
+        const int closed = s.visibleWindows();
+        if (!s.openMenu(QStringLiteral("alt+v")))
+            return 0;
+        s.keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                QStringLiteral("Right")});
+        if (!s.waitFor([&] { return s.visibleWindows() > closed + 1; }, 5000,
+                       QStringLiteral("the Theme menu")))
+            return 0;
+        s.keys({QStringLiteral("Up"), QStringLiteral("Return")});
+        const QRegularExpression options(QStringLiteral("^Options$"));
+        const quint64 dialog = s.waitForWindow(options);
+        return dialog && s.waitForActiveTitle(options) ? dialog : 0;
     }
 
     // The program's visible windows; an open menu is one of them.
@@ -189,36 +243,20 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
         {"menu bar", -60, 44, {}},
         {"Workspace header", -16, 100, {7}},
         {"Workspace tree", -40, 296, {76}},
-        {"editor", 800, 290, {13, 34}},
+        {"editor", 700, 290, {13, 34}},
         {"template results", 600, 640, {84}},
         {"status bar", 600, 730, {9}},
     };
 
-    // View > Theme > Customize (the last entry) opens the options at the
-    // theme page.
-    const int closed = s.visibleWindows();
-    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+v")));
-    s.keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-            QStringLiteral("Right")});
-    ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() > closed + 1; }, 5000,
-                          QStringLiteral("the Theme menu")));
-    s.keys({QStringLiteral("Up"), QStringLiteral("Return")});
-    const QRegularExpression options(QStringLiteral("^Options$"));
-    const quint64 dialog = s.waitForWindow(options);
+    const quint64 dialog = OpenThemeOptions(s);
     ASSERT_NE(dialog, 0u);
-    ASSERT_TRUE(s.waitForActiveTitle(options));
+    const QRegularExpression options(QStringLiteral("^Options$"));
     // The theme box sits at the top of the page, right of its label; the
     // window manager's frame is outside the position xwininfo gives.
-    const QByteArray info =
-        s.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(dialog)});
-    const QRegularExpression corner(
-        QStringLiteral("Absolute upper-left X:\\s+(\\d+).*Absolute upper-left Y:\\s+(\\d+).*"
-                       "Width:\\s+(\\d+).*Height:\\s+(\\d+)"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const auto m = corner.match(QString::fromLocal8Bit(info));
-    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    const QRect dialogRect = ClientRect(s, dialog);
+    ASSERT_FALSE(dialogRect.isEmpty());
     const int withDialog = s.visibleWindows();
-    s.clickAbs(m.captured(1).toInt() + 280, m.captured(2).toInt() + 50);
+    s.clickAbs(dialogRect.x() + 280, dialogRect.y() + 50);
     ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() > withDialog; }, 5000,
                           QStringLiteral("the theme list")));
     // Vurevi Vir, Starry Sky, Bright Sky.
@@ -226,13 +264,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
     ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == withDialog; }, 5000,
                           QStringLiteral("the theme list to close")));
     // The dialog shows the theme on the window at once, and OK keeps it.
-    const QRect main = s.mainGeometry();
-    const QRect over(m.captured(1).toInt() - main.x(), m.captured(2).toInt() - main.y(),
-                     m.captured(3).toInt(), m.captured(4).toInt());
-    std::vector<Point> uncovered;
-    for (const Point &p : points)
-        if (!over.adjusted(-8, -40, 8, 8).contains(p.x < 0 ? main.width() + p.x : p.x, p.y))
-            uncovered.push_back(p);
+    const std::vector<Point> uncovered = Uncovered(s, points, dialogRect);
     ExpectTheme(s, QStringLiteral("Bright Sky"), "behind the options", uncovered);
     EXPECT_TRUE(s.waitFor([&] { return shows(ColorToQColor(red)); }, 5000,
                           QStringLiteral("the template's colour behind the options")));
@@ -240,6 +272,164 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
     ASSERT_TRUE(s.waitForNoWindow(options));
     ExpectTheme(s, QStringLiteral("Bright Sky"), "after the options", points);
     EXPECT_TRUE(shows(ColorToQColor(red))) << "the template's colour after the options";
+}
+
+// The first start's welcome: its window ends at its button row, with no
+// light bar under it on the dark theme; a light theme picked on its theme
+// page is the session's first switch and reaches the window behind it at
+// once, the frame, the bars and the dock tabs, and stays after Finish.
+TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
+{
+    E2eOptions o;
+    o.skipFirstRun = false;
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    const QRegularExpression welcomeTitle(QStringLiteral("^Welcome to Orvo Editor$"));
+    const quint64 welcome = s.waitForWindow(welcomeTitle);
+    ASSERT_NE(welcome, 0u);
+    ASSERT_TRUE(s.waitForActiveTitle(welcomeTitle));
+    const QRect rect = ClientRect(s, welcome);
+    ASSERT_FALSE(rect.isEmpty());
+    // Its last rows and the frame's edge under them: no row is a light line
+    // across the window (what shows of the window behind is not one).
+    const QImage screen = s.screenshot();
+    for (int y = rect.bottom() - 2; y <= rect.bottom() + 4; ++y) {
+        int light = 0, samples = 0;
+        for (int x = rect.left() + 8; x < rect.right() - 8; x += 16, ++samples)
+            light += QColor(screen.pixel(x, y)).lightness() > 150;
+        EXPECT_LT(light, samples / 2) << "a light line under the buttons at y " << y;
+    }
+
+    // Next >, then the theme box by its label's key; a letter picks
+    // Bright Sky from the closed box, as a switch at once.
+    s.key(QStringLiteral("Return"));
+    ASSERT_TRUE(s.waitFor(
+        [&] {
+            s.key(QStringLiteral("alt+t"));
+            s.key(QStringLiteral("b"));
+            return QColor(s.pixelAbs(rect.left() + 4, rect.top() + 4)).lightness() > 128;
+        },
+        10000, QStringLiteral("the welcome in a light theme")));
+    const std::vector<Point> points = {
+        {"title bar", -260, 14, {304, 0}},
+        {"menu bar", -60, 44, {}},
+        {"Workspace header", -16, 100, {7}},
+        {"Workspace tree", -40, 296, {76}},
+        {"status bar", 100, s.mainGeometry().height() - 10, {9}},
+    };
+    ExpectTheme(s, QStringLiteral("Bright Sky"), "behind the welcome",
+                Uncovered(s, points, rect));
+    // Back to the editor through the pages: Next >, and Finish on the last
+    // (by their keys: the focus may sit on a tutorial's button).
+    ASSERT_TRUE(s.waitFor(
+        [&] {
+            if (!s.isViewable(welcome))
+                return true;
+            s.key(QStringLiteral("alt+n"));
+            s.key(QStringLiteral("alt+f"));
+            return false;
+        },
+        20000, QStringLiteral("the welcome closed")));
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Untitled1 - "))));
+    ExpectTheme(s, QStringLiteral("Bright Sky"), "after the welcome", points);
+}
+
+// A custom theme imported from a file in the options: every area shows its
+// own colours at once, as the built-in ones do, the template's colours in
+// the results grid, the docks, the start page and a dialog opened after.
+TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
+{
+    // A light base with colours of its own.
+    RTheme made;
+    made.Build(QStringLiteral("Bright Sky"), 1, 0);
+    const std::pair<int, int32_t> own[] = {{13, 0xE6F5EA}, {76, 0xD2F0DC}, {9, 0xA0C8AA},
+                                           {49, 0xDCEBF5}, {84, 0xF0FAF5}, {7, 0xC8DCF0}};
+    for (const auto &[slot, value] : own) {
+        made.SetSlot(slot, value);
+        made.SetFlag(slot, true);
+    }
+    E2eOptions o;
+    o.files[QStringLiteral("a.bin")] = QByteArray(64, 'a');
+    o.files[QStringLiteral("t.bt")] = "uchar red[32] <bgcolor=cLtRed>;\n";
+    o.args = QStringList{QStringLiteral("a.bin"), QStringLiteral("-template:t.bt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    const QString path = s.file(QStringLiteral("Meadow.1tm"));
+    ASSERT_EQ(WriteThemeFile(made, path), 0);
+    // The theme as the program builds it from the file.
+    RTheme custom;
+    ASSERT_EQ(ReadThemeFile(custom, path), 0);
+    custom.Build(QStringLiteral("Custom"), 1, 0);
+    ASSERT_EQ(custom.GetColor(13), made.GetColor(13));
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^a\\.bin - "))));
+
+    // Import... on the options' theme page, the file named in its dialog.
+    const quint64 dialog = OpenThemeOptions(s);
+    ASSERT_NE(dialog, 0u);
+    const QRect dialogRect = ClientRect(s, dialog);
+    s.clickAbs(dialogRect.right() - 200, dialogRect.bottom() - 50);
+    const QRegularExpression importTitle(QStringLiteral("^Import Theme$"));
+    ASSERT_NE(s.waitForWindow(importTitle), 0u);
+    ASSERT_TRUE(s.waitForActiveTitle(importTitle));
+    s.type(path);
+    s.key(QStringLiteral("Return"));
+    ASSERT_TRUE(s.waitForNoWindow(importTitle));
+    // "&OK" (Import... keeps the keys' Return).
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Options$"))));
+    s.key(QStringLiteral("alt+o"));
+    ASSERT_TRUE(s.waitForNoWindow(QRegularExpression(QStringLiteral("^Options$"))));
+
+    const int bottom = s.mainGeometry().height();
+    ExpectTheme(s, custom, "imported",
+                {
+                    {"title bar", -260, 14, {304, 0}},
+                    {"menu bar", -60, 44, {}},
+                    {"Workspace header", -16, 100, {7}},
+                    {"Workspace tree", -40, 296, {76}},
+                    {"Inspector", -16, bottom - 60, {84, 85}},
+                    {"editor", 700, 290, {13, 34}},
+                    {"template results", 600, 640, {84}},
+                    {"status bar", 600, bottom - 10, {9}},
+                });
+    // The template's own colour in the results grid, beside its names.
+    const QColor red = ColorToQColor(0x8080FF);
+    EXPECT_TRUE(s.waitFor(
+        [&] {
+            const QImage screen = s.screenshot();
+            const QPoint at = s.mainGeometry().topLeft();
+            for (int y = 430; y < 650; ++y)
+                for (int x = 0; x < 720; ++x)
+                    if (Near(screen.pixel(at.x() + x, at.y() + y), red))
+                        return true;
+            return false;
+        },
+        5000, QStringLiteral("the template's colour in the results")));
+
+    // Find Results, filled by Find All, in the results' colours.
+    s.keys({QStringLiteral("ctrl+f")});
+    s.type(QStringLiteral("aaaa"));
+    s.key(QStringLiteral("alt+a"));
+    ExpectTheme(s, custom, "in Find Results", {{"Find Results", 700, bottom - 60, {84, 85}}});
+    s.key(QStringLiteral("Escape"));
+
+    // A dialog opened now: Compare Files, light as the theme.
+    const QRegularExpression compare(QStringLiteral("^Compare Files$"));
+    s.key(QStringLiteral("ctrl+shift+m"));
+    const quint64 compareWindow = s.waitForWindow(compare);
+    ASSERT_NE(compareWindow, 0u);
+    const QRect compareRect = ClientRect(s, compareWindow);
+    EXPECT_TRUE(s.waitFor(
+        [&] { return !Dark(s.pixelAbs(compareRect.left() + 6, compareRect.bottom() - 6)); },
+        5000, QStringLiteral("the dialog in the light theme")));
+    s.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(s.waitForNoWindow(compare));
+
+    // The start page and its entries (View > Other Windows > Startup Page).
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+v")));
+    s.keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Right"),
+            QStringLiteral("Return")});
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Orvo Editor$"))));
+    ExpectTheme(s, custom, "on the start page", {{"start page", 300, 400, {49}}});
 }
 
 } // namespace

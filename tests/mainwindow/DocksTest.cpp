@@ -11,6 +11,10 @@
 #include <QDockWidget>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
 
 TEST(Docks, TabIconsFollowTheTabText)
 {
@@ -70,4 +74,40 @@ TEST(Docks, TitleBarsTitlesAndTheDefaultArrangement)
     EXPECT_EQ(w->dockWidgetArea(w->DockWorkspace), Qt::RightDockWidgetArea);
     EXPECT_TRUE(w->DockOutputChecksum->isHidden());
     EXPECT_EQ(w->dockWidgetArea(w->DockOutputChecksum), Qt::BottomDockWidgetArea);
+}
+
+// At the first size on a large and a small screen every label of the side
+// docks' tab bars shows whole: a tab is either wholly left of the scroll
+// buttons or not shown at all.
+TEST(Docks, SideTabLabelsShowWholeAtTheFirstSize)
+{
+    for (const QSize size : {QSize(1180, 740), QSize(1152, 720)}) {
+        SCOPED_TRACE(size.width());
+        mwtest::Frame f;
+        TFormOrvoEd *w = f.main;
+        w->SetLayoutReset(true);
+        f.frame->resize(size);
+        f.frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        int bars = 0;
+        for (QTabBar *bar : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!bar->isVisible() || bar->count() < 2)
+                continue;
+            ++bars;
+            int shownEnd = bar->width();
+            for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+                if (arrow->isVisible())
+                    shownEnd = std::min(shownEnd, arrow->x());
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect r = bar->tabRect(i);
+                if (r.left() < shownEnd)
+                    EXPECT_LE(r.right(), shownEnd - 1) << bar->tabText(i).toStdString();
+            }
+            EXPECT_GE(bar->tabRect(1).right(), 0) << "two labels at least";
+            EXPECT_LT(bar->tabRect(1).right(), shownEnd);
+        }
+        EXPECT_EQ(bars, 2) << "the Workspace and the Inspector groups";
+    }
 }

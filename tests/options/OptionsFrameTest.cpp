@@ -123,6 +123,31 @@ TEST_F(OptionsFrame, ReopensOnTheLastPageUnlessAPageIsNamed)
     EXPECT_EQ(shown, 24);
 }
 
+// The page list shows every entry whole, at the first size and after a
+// narrower split was stored; the page keeps its room beside it.
+TEST_F(OptionsFrame, PageListShowsEveryEntryWhole)
+{
+    for (const int stored : {140, 40}) {
+        SCOPED_TRACE(stored);
+        TFormOptions::OptionsState().values[0] = 691;
+        TFormOptions::OptionsState().values[1] = 518;
+        TFormOptions::OptionsState().values[2] = stored;
+        Run(4, [&](TFormOptions *d) {
+            QApplication::processEvents();
+            QListWidget *list = d->ListGroups;
+            const QFontMetrics fm(list->font());
+            for (int i = 0; i < list->count(); ++i) {
+                const QString text = list->item(i)->text();
+                EXPECT_LE(list->visualItemRect(list->item(i)).left() +
+                              fm.horizontalAdvance(text) + 4,
+                          list->viewport()->width())
+                    << text.toStdString();
+            }
+            EXPECT_GE(d->StackOptions->width(), 691 - 140 - 16);
+        });
+    }
+}
+
 TEST_F(OptionsFrame, ViewMenuCommandsOpenTheirPages)
 {
     int shown = -1;

@@ -1,0 +1,90 @@
+// Find Results as a user meets it across pages: the panel always shows the
+// results of the page in front, also when it was hidden while the pages
+// were switched and is shown again from the View menu.
+#include "E2eSession.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QRegularExpression DocumentTitle(const QString &name)
+{
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
+                              QStringLiteral(" - "));
+}
+
+class FindResultsE2e : public E2eTest
+{
+protected:
+    // Find All of the text from the find bar (Alt+A); the results' grid
+    // takes the keys, Ctrl+C copies the current row and Escape hides the
+    // panel again.
+    static void FindAll(E2eSession &s, const QString &text, const QString &row)
+    {
+        s.setClipboard(QStringLiteral("before"));
+        s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("ctrl+f"), QStringLiteral("ctrl+a")});
+        s.type(text);
+        s.keys({QStringLiteral("alt+a"), QStringLiteral("ctrl+c")});
+        EXPECT_TRUE(s.waitForClipboard(row)) << text;
+        s.key(QStringLiteral("Escape"));
+    }
+
+    // The copied row of the grid's first hit, clicked as a user clicks it:
+    // the rows lie between the panel's header and its bottom, so the points
+    // go down until a click copies one. Empty when none does.
+    static QString ClickedRow(E2eSession &s)
+    {
+        const QRect main = s.mainGeometry();
+        for (int y = main.height() - 250; y < main.height() - 120; y += 6) {
+            s.setClipboard(QStringLiteral("none"));
+            s.click(120, y);
+            s.key(QStringLiteral("ctrl+c"));
+            QString copied;
+            s.waitFor(
+                [&] {
+                    copied = s.clipboard();
+                    return copied != QLatin1String("none");
+                },
+                1500, QString());
+            if (copied.startsWith(QLatin1String("Line ")))
+                return copied;
+        }
+        return QString();
+    }
+};
+
+TEST_F(FindResultsE2e, ShownAfterSwitchingPagesItShowsTheCurrentPagesResults)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("apples.txt")] = "an apple\nno\ntwo apples\n";
+    o.files[QStringLiteral("pears.txt")] = "pear\nno\nno\npear tree\n";
+    o.args = QStringList{QStringLiteral("apples.txt"), QStringLiteral("pears.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("pears.txt"))));
+    FindAll(s, QStringLiteral("pear"), QStringLiteral("Line 1\t4h\tpear"));
+
+    // The other page: its own results, then the panel hidden.
+    s.key(QStringLiteral("ctrl+shift+Tab"));
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("apples.txt"))));
+    FindAll(s, QStringLiteral("apple"), QStringLiteral("Line 1\t5h\tan apple"));
+
+    // Back to the first page while the panel is hidden, then View > Output >
+    // Find Results (the third entry).
+    s.key(QStringLiteral("ctrl+Tab"));
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("pears.txt"))));
+    const int closed = s.visibleWindows();
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+v")));
+    s.key(QStringLiteral("o"));
+    ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() > closed + 1; }, 5000,
+                          QStringLiteral("the Output menu")));
+    s.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == closed; }, 5000,
+                          QStringLiteral("the menus to close")));
+
+    const QString row = ClickedRow(s);
+    EXPECT_TRUE(row.endsWith(QLatin1String("pear")) || row.endsWith(QLatin1String("pear tree")))
+        << "the shown rows: " << row;
+}
+
+} // namespace
