@@ -51,10 +51,10 @@ RHttpDownloader *gInstalledDownloader = nullptr;
 
 RRepositoryIndex *gInstalledIndex = nullptr;
 
-RRepositoryIndex &StandInIndex()
+RRepositoryIndex &InertIndex()
 {
-    static RRepositoryIndex standIn;
-    return standIn;
+    static RRepositoryIndex inert;
+    return inert;
 }
 
 QNetworkAccessManager *NetworkManager()
@@ -210,34 +210,33 @@ void RHttpDownloader::Install(RHttpDownloader *downloader)
     gInstalledDownloader = downloader;
 }
 
-// ---- repository index stand-in
+// ---- repository index
 
 RRepositoryIndex::~RRepositoryIndex() = default;
 
 int RRepositoryIndex::GetLastRecordId()
 {
-    return recordIds.isEmpty() ? -1 : recordIds.last();
+    return -1;
 }
 
 int RRepositoryIndex::GetNumEntries()
 {
-    return int(recordIds.size());
+    return 0;
 }
 
-int RRepositoryIndex::GetEntryId(int index)
+int RRepositoryIndex::GetEntryId(int)
 {
-    return index >= 0 && index < recordIds.size() ? recordIds.at(index) : -1;
+    return -1;
 }
 
-int RRepositoryIndex::Update(bool force)
+int RRepositoryIndex::Update(bool)
 {
-    calls << QStringLiteral("Update %1").arg(force ? 1 : 0);
     return 0;
 }
 
 RRepositoryIndex *RRepositoryIndex::Get()
 {
-    return gInstalledIndex ? gInstalledIndex : &StandInIndex();
+    return gInstalledIndex ? gInstalledIndex : &InertIndex();
 }
 
 void RRepositoryIndex::Install(RRepositoryIndex *index)

@@ -45,8 +45,9 @@ public:
     static void Install(RHttpDownloader *downloader);
 };
 
-// Stand-in for the repository client until it lands: the few questions the
-// update checks ask of its index, answered from a plain list of record ids.
+// The few questions the update checks ask of the repository index. The
+// main window installs the repository client's answers at start-up; the
+// inert default is an empty index that never asks the server.
 class RRepositoryIndex
 {
 public:
@@ -59,11 +60,8 @@ public:
     // Asks the server for an update (forced: blocking). 0 or a negative code.
     virtual int Update(bool force);
 
+    // The installed index, else the inert default.
     static RRepositoryIndex *Get();
-    // Installs a replacement (null restores the stand-in); not owned.
+    // Installs an index (null restores the inert default); not owned.
     static void Install(RRepositoryIndex *index);
-
-    // ---- the stand-in's state
-    QList<int> recordIds;
-    QStringList calls;
 };

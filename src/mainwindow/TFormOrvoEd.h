@@ -559,7 +559,9 @@ public:
     void LinkScriptSourcePage(TFormEdit *target, TFormEdit *source, bool flag);
     void LinkPageToTemplate(TFormEdit *target, TFormEdit *source, const QString &name, bool flag);
     void LinkPageToScript(TFormEdit *target, TFormEdit *source, const QString &name, bool flag);
-    // 0, or -1 when cancelled (projects are stand-ins: none is ever open).
+    // Saves the project's workspace, asks to save a modified project and,
+    // when it keeps a workspace, closes the files (asking) and optionally
+    // restores the last run's layout. 0, or -1 when cancelled.
     int CloseProject(bool restoreLayout);
     void ProcessPendingArguments();
     // Cuts up to two "@number" suffixes off a command-line file name: the
@@ -919,7 +921,8 @@ private:
     // Closing and reverting state.
     int StopPageRuns(TFormEdit *page);
     void FreeUnreferencedTemporaryFiles();
-    // The open project's file (empty without one) and its reload question.
+    // The open project's file (empty without one) and, when it changed on
+    // disk, the question whether to reload it.
     QString OpenProjectFileName() const;
     void CheckProjectModifiedOnDisk();
     // Refreshes every status field once the current event is done: a save
@@ -1305,15 +1308,12 @@ public:
     // Asks about every document whose file was deleted: one gets the
     // question, several the Deleted Files list.
     int CheckDeletedFiles();
-    // How often the project file was checked (stand-in until projects land).
-    int ProjectDiskCheckCount() const { return m_projectDiskChecks; }
 
 private:
     bool IsDeletedOnDisk(RFile *document);
     void CloseDeletedFile(RFile *document);
     QString m_frontPanelTitles[3];
     bool m_deletionCheckBusy = false;
-    int m_projectDiskChecks = 0;
 
 public:
     // ---- end of Window and panel menus, change watch
@@ -2090,8 +2090,12 @@ public:
     // Writes the project (and its workspace when it keeps one); asks for
     // a name when it has none. 0, or -1 when not saved (reported).
     int SaveProject(bool askName);
-    // 0 closed (or none open), -1 cancelled.
-    int AskSaveProject();
+    // Asks to save a modified project: 1 saved, 0 nothing to save or
+    // discarded, -1 cancelled or the save failed.
+    int QueryCloseProject(class RProject *project);
+    // Frees the open project, takes the new one (or none) and shows it in
+    // the panels and the Project menu; the reopened-at-start-up name follows.
+    void SetCurrentProject(class RProject *project);
     // Adds files to the project's top level or into a folder.
     void AddFilesToProject(const QStringList &paths, struct RProjectItem *folder);
     // A new live folder for a directory; null without a project.

@@ -120,9 +120,8 @@ int TFormOrvoEd::CheckDeletedFiles()
     return 0;
 }
 
-// The open project's file after the documents' check (counted for tests).
+// The open project's file, after the documents' check.
 void TFormOrvoEd::CheckProjectModifiedOnDisk()
 {
-    ++m_projectDiskChecks;
     CheckProjectModifiedOnDisk(m_project);
 }

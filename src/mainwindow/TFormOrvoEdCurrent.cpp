@@ -21,6 +21,7 @@
 #include "widgets/RTabWidgetStack.h"
 #include "widgets/RWorkspaceLayout.h"
 #include "workspace/RProject.h"
+#include "workspace/TFormFileList.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -262,7 +263,11 @@ void TFormOrvoEd::RunStartupActions()
         return;
     const bool safe = RMainWindowServices::IsSafeMode();
     const bool ui = !IsNoUserInterface();
-    // 1. Reopening the last project lands with the project piece.
+    // 1. A project that cannot be read is reported once and not tried again.
+    if (gConfig->RememberLastProject && !gConfig->LastProjectFile.isEmpty() && !safe) {
+        if (OpenProjectOrWorkspace(gConfig->LastProjectFile) == -1)
+            gConfig->LastProjectFile.clear();
+    }
     // 2. Without a user interface no start page is shown.
     if (!safe && ui) {
         switch (gConfig->StartupAction) {
@@ -286,8 +291,14 @@ void TFormOrvoEd::RunStartupActions()
             break;
         }
     }
-    // 3. The repository's file-replacement list: the list dialog arrives
-    // with the repository piece.
+    // 3. The templates and scripts an upgrade installed from the repository
+    // in place of the user's files, shown once.
+    if (!gConfig->UpgradeInstalledNames.isEmpty() && ui) {
+        TFormFileList *list = FileListDialog();
+        list->SetMode(TFormFileList::RepositoryMoves, gConfig->UpgradeInstalledNames, QString());
+        list->exec();
+        gConfig->UpgradeInstalledNames.clear();
+    }
     // 4.
     if ((gConfig->WelcomePending || gConfig->ShowWelcomeOnStartup || gConfig->UpgradeNotice) &&
         !safe && ui) {

@@ -12,6 +12,7 @@
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
 #include "repository/ui/TFormRepository.h"
+#include "widgets/RWorkspaceLayout.h"
 #include "workspace/RProject.h"
 
 #include <QDialog>
@@ -202,13 +203,31 @@ void TFormOrvoEd::LinkPageToScript(TFormEdit *target, TFormEdit *source, const Q
 
 int TFormOrvoEd::CloseProject(bool restoreLayout)
 {
-    // Stand-in until the project commands land: an open project is never
-    // modified, so there is nothing to save or ask; it is only let go.
-    Q_UNUSED(restoreLayout);
-    delete m_project;
-    m_project = nullptr;
-    RefreshProjectViews();
-    UpdateProjectActions();
+    // 1.
+    SaveProjectWorkspace();
+    if (!m_project)
+        return 0;
+    // 2.
+    if (QueryCloseProject(m_project) < 0)
+        return -1;
+    if (!m_project) {
+        SetCurrentProject(nullptr);
+        return 0;
+    }
+    // 3. The project's files go with it; the files from before it come back.
+    if (m_project->includeWorkspace) {
+        if (CloseAllFiles(false, true) < 0)
+            return -1;
+        // The windows no longer show the last run's files, whatever they
+        // showed before.
+        m_lastRunRestored = false;
+        if (restoreLayout) {
+            RWorkspaceLayout layout(LastRunLayout());
+            RestoreLayout(layout);
+        }
+    }
+    // 4.
+    SetCurrentProject(nullptr);
     return 0;
 }
 

@@ -161,7 +161,7 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
         return 202;
     }
     // 2.1
-    if (AskSaveProject() < 0)
+    if (QueryCloseProject(m_project) < 0)
         return -90;
     // 2.2
     auto *project = new RProject(fileName);
@@ -181,11 +181,10 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
         return -90;
     }
     // 2.4
-    delete m_project;
-    m_project = project;
+    SetCurrentProject(project);
     if (gConfig)
         gConfig->RecentProjects.Add(fileName);
-    // The Workspace and Project panels' recent branches come with them.
+    RefreshRecentProjectViews();
     // 2.5
     if (project->ReadWorkspace() > 0) {
         RWorkspaceLayout layout(project->GetLayout());

@@ -429,27 +429,48 @@ int TFormOrvoEd::SaveProject(bool askName)
     }
     m_project->modified = 0;
     m_project->untitled = 0;
-    if (gConfig)
+    if (gConfig) {
         gConfig->RecentProjects.Add(m_project->fileName);
+        gConfig->LastProjectFile = m_project->fileName;
+    }
     RefreshProjectViews();
     ShowStatusMessage(QStringLiteral("Saved project '") + m_project->fileName +
                       QStringLiteral("'."));
     return 0;
 }
 
-int TFormOrvoEd::AskSaveProject()
+int TFormOrvoEd::QueryCloseProject(RProject *project)
 {
-    if (!m_project || !m_project->modified)
+    if (!project || !project->modified)
         return 0;
-    const int answer = ShowMessageBox(
-        4,
-        QStringLiteral("Project '") + QFileInfo(m_project->fileName).fileName() +
-            QStringLiteral("' has been modified. Do you wish to save the changes?"),
-        RMessageButton(QStringLiteral("&Save"), 0), RMessageButton(QStringLiteral("&Don't Save"), 1),
-        RMessageButton(QStringLiteral("Cancel"), 2));
-    if (answer == 0)
-        return SaveProject(false) < 0 ? -1 : 0;
-    return answer == 1 ? 0 : -1;
+    const QString text = QStringLiteral("Save changes to project '") +
+                         QFileInfo(project->fileName).fileName() + QStringLiteral("'?");
+    // Escape takes the button of value 1: Cancel, never Discard.
+    const int answer =
+        QuestionHook ? QuestionHook(text, nullptr)
+                     : ShowMessageBox(4, text, RMessageButton(QStringLiteral("&Save"), 0),
+                                      RMessageButton(QStringLiteral("&Discard"), 2),
+                                      RMessageButton(QStringLiteral("&Cancel"), 1));
+    if (answer == 0) {
+        if (project != m_project)
+            return project->WriteProject() < 0 ? -1 : 1;
+        return SaveProject(false) < 0 ? -1 : 1;
+    }
+    return answer == 2 ? 0 : -1;
+}
+
+void TFormOrvoEd::SetCurrentProject(RProject *project)
+{
+    if (project != m_project)
+        delete m_project;
+    m_project = project;
+    // Only a project on disk can be opened again at the next start.
+    if (gConfig)
+        gConfig->LastProjectFile =
+            project && !project->untitled ? project->fileName : QString();
+    RefreshProjectViews();
+    UpdateProjectActions();
+    UpdateTitle();
 }
 
 void TFormOrvoEd::AddFilesToProject(const QStringList &paths, RProjectItem *folder)
@@ -502,7 +523,7 @@ RProjectItem *TFormOrvoEd::AddNewFolderToProject(RProjectItem *parent)
 
 void TFormOrvoEd::on_ActionProjectNew_triggered(bool)
 {
-    if (AskSaveProject() < 0)
+    if (QueryCloseProject(m_project) < 0)
         return;
     QString name = RFileDialog::GetSaveFileName(this, QStringLiteral("New Project"), QString(),
                                                 kProjectFilter);
@@ -512,11 +533,9 @@ void TFormOrvoEd::on_ActionProjectNew_triggered(bool)
     auto *project = new RProject(name);
     project->modified = 1;
     project->untitled = 1;
-    delete m_project;
-    m_project = project;
+    SetCurrentProject(project);
     // Named already: saving it now makes it a project on disk.
     SaveProject(false);
-    UpdateProjectActions();
 }
 
 void TFormOrvoEd::on_ActionProjectOpen_triggered(bool)
@@ -541,8 +560,6 @@ void TFormOrvoEd::on_ActionProjectSaveAs_triggered(bool)
 
 void TFormOrvoEd::on_ActionProjectClose_triggered(bool)
 {
-    if (AskSaveProject() < 0)
-        return;
     CloseProject(true);
 }
 

@@ -604,7 +604,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                 const QString name = program->ProjectFileName;
                 if (!name.isEmpty())
                     OpenProjectOrWorkspace(name);
-                else if (m_project && AskSaveProject() >= 0)
+                else if (m_project)
                     CloseProject(true);
             }
         } else if (program->TerminateRequested == 2) {

@@ -13,6 +13,7 @@
 #include "editor/REditOrvo.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
+#include "workspace/RProject.h"
 
 #include <QApplication>
 #include <QFile>
@@ -437,10 +438,17 @@ int TFormOrvoEd::on_ActionFileSaveAll_triggered(bool)
         if (r == -1)
             return -1;
     }
-    // 2.-3. Projects and their workspaces land later; without one the
-    // settings and layout are written and nothing more is owed.
+    // 2.-3. The settings, and the layout where the project keeps none.
     if (!IsNoUserInterface())
         SaveSettingsNow(true);
+    // A project workspace that could not be written fails the Save All;
+    // having none to write does not.
+    if (m_project && m_project->includeWorkspace && !m_project->untitled) {
+        if (SaveProjectWorkspace() < 0) {
+            ::ShowStatusWarning(QStringLiteral("Could not save the project's workspace."));
+            return -1;
+        }
+    }
     return first;
 }
 

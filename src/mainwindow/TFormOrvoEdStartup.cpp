@@ -10,6 +10,7 @@
 #include "base/ui/RWindowPlacement.h"
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
+#include "config/RTemplateEntry.h"
 #include "config/RConfigFile.h"
 #include "config/RStateBlocks.h"
 #include "config/RConfigVersions.h"
@@ -360,15 +361,32 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     QTimer::singleShot(0, this, &TFormOrvoEd::On_InitializeApplicationFinished);
 }
 
+// Every script of the list marked for the moment, in list order, on the
+// current page; a path that cannot be expanded stops the walk.
+static int RunMarkedScripts(TFormOrvoEd *window, bool atExit)
+{
+    for (int i = 0; gConfig && i < gConfig->Scripts.Count; ++i) {
+        const RScriptRecord *script = gConfig->Scripts.At<RScriptRecord>(i);
+        if (!script || !(atExit ? script->runOnShutdown : script->runOnStartup))
+            continue;
+        const QString path = script->GetFilePath();
+        if (path.isEmpty())
+            return -1;
+        // Exit scripts finish before the program goes on closing.
+        window->RunScriptOrTemplate(1, gCurrentEditor, path, 0, QString(), 1, nullptr,
+                                    atExit ? 0 : 1);
+    }
+    return 0;
+}
+
 int TFormOrvoEd::RunStartupScripts()
 {
-    // Runs arrive with the run piece: nothing is marked to run yet.
-    return 0;
+    return RunMarkedScripts(this, false);
 }
 
 int TFormOrvoEd::RunExitScripts()
 {
-    return 0;
+    return RunMarkedScripts(this, true);
 }
 
 void TFormOrvoEd::showEvent(QShowEvent *event)
@@ -527,8 +545,12 @@ bool TFormOrvoEd::QueryCloseAll()
     // 2.
     if (QueryCloseModifiedFiles() < 0)
         return false;
-    // 3.-4. Projects land with the workspace piece.
+    // 3. A project that keeps its workspace keeps the layout instead.
     SaveLastRunLayout();
+    if (m_project && QueryCloseProject(m_project) < 0)
+        return false;
+    // 4.
+    SaveProjectWorkspace();
     // 5.
     StopInterpreterForQuit();
     // 6.

@@ -1,9 +1,9 @@
 #pragma once
 // The page's seam to the repository of templates and scripts: the client
 // that finds, installs, submits and deletes entries, its window and its
-// submission, deletion and terms dialogs. The repository client implements
-// this interface when it lands; until then the recording stand-in below
-// answers from a few fixed entries and keeps a list of what it was asked.
+// submission, deletion and terms dialogs. The main window installs the
+// real client at start-up; without one (headless tools, a page alone) the
+// inert default knows no entries, installs nothing and shows nothing.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -58,24 +58,11 @@ public:
     virtual int PrepareDiff(const QString &fileName);
     virtual void ShowDiff();
     virtual void RevertFile(TFormEdit *page);
-    virtual bool IsWindowVisible() { return windowVisible; }
+    virtual bool IsWindowVisible();
     virtual void RefreshCurrentTab();
 
+    // The installed client, else the inert default.
     static RRepositoryAccess *Get();
-    // Installs a replacement (null restores the stand-in); not owned.
+    // Installs a client (null restores the inert default); not owned.
     static void Install(RRepositoryAccess *access);
-
-    // ---- the stand-in's state and record
-    RRepositoryAccess();
-    std::vector<RRepositoryEntryInfo> entries;
-    QStringList calls;
-    bool submitAccepted = true;
-    bool deletionAccepted = true;
-    bool termsAgreed = true;
-    bool windowVisible = false;
-    int diffResult = 0;
-    // Non-empty: the stand-in client refuses every install with this text.
-    QString installRefusal;
-    // The text the deletion dialog showed last.
-    QString deletionPrompt;
 };

@@ -264,8 +264,8 @@ TEST_F(ApplyOptionsTest, ApplyingOptionsReachesEveryWindow)
 
 namespace {
 
-// The Workspace tree shows the sections the options keep, and an open
-// project that keeps its workspace has it written.
+// The Workspace and Project trees show the sections and order the options
+// keep, and an open project that keeps its workspace has it written.
 TEST_F(ApplyOptionsTest, ApplyingOptionsRefreshesTheTreesAndSavesTheProjectWorkspace)
 {
     ASSERT_TRUE(w->WorkspacePanel());
@@ -281,10 +281,26 @@ TEST_F(ApplyOptionsTest, ApplyingOptionsRefreshesTheTreesAndSavesTheProjectWorks
     const QString workspace = RProject::GetWorkspaceFileName(project);
     QFile::remove(workspace);
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("in.bin"), QByteArray("abc"))));
+    // The Project panel lists the recent projects by recency, then by name.
+    config.WorkspaceSortProjects = 0;
+    config.RecentProjects.Add(dir.filePath("a.1pj"));
+    config.RecentProjects.Add(dir.filePath("b.1pj"));
+    w->RefreshRecentProjectViews();
+    auto recent = [this] {
+        QStringList out;
+        QTreeWidgetItem *h = w->ProjectPanel()->Tree()->Header(6);
+        for (int i = 0; h && i < h->childCount(); ++i)
+            out << h->child(i)->text(0);
+        return out;
+    };
+    const QStringList byRecency = recent();
+    ASSERT_EQ(byRecency.size(), 2);
 
     config.WorkspaceShowFavorite = 0;
+    config.WorkspaceSortProjects = 1;
     w->ApplyOptionsToWindow();
     EXPECT_TRUE(tree->Header(2)->isHidden());
+    EXPECT_EQ(recent(), QStringList({byRecency[1], byRecency[0]}));
     EXPECT_TRUE(QFile::exists(workspace));
     w->CloseProject(false);
 }

@@ -307,24 +307,38 @@ TEST_F(ChangeWatchTest, AlwaysIgnoreKeepsTheIndicatorUntilItsDocumentCloses)
     EXPECT_TRUE(w->StatusField(11)->pixmap().isNull());
 }
 
-// The project file is checked after every check but the single question;
-// two changed files cancelled in the list reload nothing.
+// A project changed on disk is asked about after every check but the single
+// question; two changed files cancelled in the list reload nothing.
 TEST_F(ChangeWatchTest, ProjectCheckFollowsTheFileCheck)
 {
-    const int before = w->ProjectDiskCheckCount();
+    const QString project =
+        MakeFile(QStringLiteral("w.1pj"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<_orvoeditor_project version=\"1.0\">\n"
+                                          " <include_workspace>false</include_workspace>\n"
+                                          "</_orvoeditor_project>\n");
+    ASSERT_EQ(w->OpenProjectOrWorkspace(project), 0);
+    long later = 5;
+    auto touchProject = [&] { SetMtime(project, timespec{MtimeOf(project).tv_sec + later++, 0}); };
+    auto projectQuestions = [&] {
+        return questions.filter(QStringLiteral("Warning: Project '") + project +
+                                QStringLiteral("' has been modified on disk."))
+            .size();
+    };
+    touchProject();
     EXPECT_EQ(w->CheckModifiedFiles(), 0);
-    EXPECT_EQ(w->ProjectDiskCheckCount(), before + 1);
+    EXPECT_EQ(projectQuestions(), 1);
 
     const QString a = MakeFile(QStringLiteral("pa.bin"), "aaaa");
     const QString b = MakeFile(QStringLiteral("pb.bin"), "bbbb");
     TFormEdit *pa = Open(a);
     TFormEdit *pb = Open(b);
     ASSERT_TRUE(pa && pb);
+    touchProject();
     Rewrite(a, "AAAA");
     SetMtime(a, timespec{MtimeOf(a).tv_sec + 5, 1});
     answers = {{1, 0}};
     EXPECT_EQ(w->CheckModifiedFiles(), 0);
-    EXPECT_EQ(w->ProjectDiskCheckCount(), before + 1);
+    EXPECT_EQ(projectQuestions(), 1);
 
     Rewrite(a, "XXXX");
     Rewrite(b, "YYYY");
@@ -338,7 +352,9 @@ TEST_F(ChangeWatchTest, ProjectCheckFollowsTheFileCheck)
     EXPECT_EQ(w->CheckModifiedFiles(), 0);
     EXPECT_EQ(Bytes(pa->GetFile()), QByteArray("aaaa"));
     EXPECT_EQ(Bytes(pb->GetFile()), QByteArray("bbbb"));
-    EXPECT_EQ(w->ProjectDiskCheckCount(), before + 2);
+    EXPECT_EQ(projectQuestions(), 2);
+    EXPECT_TRUE(w->CurrentProject());
+    w->CloseProject(false);
 }
 
 } // namespace

@@ -302,7 +302,7 @@ TEST_F(EntriesTest, PendingArgumentsOpenInOrderAndAreUsedUp)
     EXPECT_EQ(PageCount(), 2);
 }
 
-TEST_F(EntriesTest, SharedDialogsAndProjectStandIns)
+TEST_F(EntriesTest, SharedDialogsAndClosingWithoutAProject)
 {
     QDialog *compare = w->EnsureCompareDialog();
     ASSERT_TRUE(compare);
@@ -316,7 +316,7 @@ TEST_F(EntriesTest, SharedDialogsAndProjectStandIns)
     EXPECT_EQ(w->EnsureAddBookmarkDialog(), bookmark);
     EXPECT_EQ(bookmark->parentWidget(), frame);
     EXPECT_TRUE(bookmark->windowFlags() & Qt::WindowCloseButtonHint);
-    // No project is ever open yet: closing one succeeds at once.
+    // Without a project, closing one succeeds at once.
     EXPECT_EQ(w->CloseProject(true), 0);
 }
 

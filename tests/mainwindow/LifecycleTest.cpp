@@ -4,12 +4,15 @@
 #include "MainWindowTestSupport.h"
 #include "app/RAppShell.h"
 #include "config/RFileInterface.h"
+#include "config/RTemplateEntry.h"
 #include "lang/interp/RCompileConnect.h"
 #include "widgets/RDialogConnect.h"
 #include "document/RFile.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
+#include "mainwindow/RUpdateServices.h"
 #include "mainwindow/TFormStartup.h"
+#include "page/RRepositoryAccess.h"
 #include "syntax/RTheme.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "page/TFormEdit.h"
@@ -365,6 +368,75 @@ TEST(WindowLayout, ARefusedDockStateAndAnOffScreenRectangle)
     EXPECT_EQ(f.frame->size(), QSize(640, 480));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(screen.intersects(f.frame->geometry())) << "moved onto a screen";
+}
+
+// Without a window the repository seams answer inertly; the window puts its
+// repository client behind them at start-up and takes it back when it goes.
+TEST(StartAndQuit, StartUpInstallsTheRepositoryClient)
+{
+    RRepositoryAccess *inertAccess = RRepositoryAccess::Get();
+    RRepositoryIndex *inertIndex = RRepositoryIndex::Get();
+    QString error;
+    EXPECT_EQ(inertAccess->InstallEntryById(5, true, false, &error), -1);
+    EXPECT_EQ(error, "Could not locate repository ID '5'.");
+    EXPECT_FALSE(inertAccess->FindEntry(5, false));
+    EXPECT_FALSE(inertAccess->AskRepositoryTerms(0));
+    EXPECT_EQ(inertIndex->GetLastRecordId(), -1);
+    EXPECT_EQ(inertIndex->GetNumEntries(), 0);
+    {
+        mwtest::Frame f;
+        UseLandedLoaders();
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        EXPECT_NE(RRepositoryAccess::Get(), inertAccess);
+        EXPECT_NE(RRepositoryIndex::Get(), inertIndex);
+    }
+    EXPECT_EQ(RRepositoryAccess::Get(), inertAccess);
+    EXPECT_EQ(RRepositoryIndex::Get(), inertIndex);
+}
+
+// The scripts marked to run at start-up or at exit run in list order on the
+// current page, those at exit before the close goes on; a path that cannot
+// be expanded stops the walk.
+TEST(StartAndQuit, MarkedScriptsRunAtStartUpAndAtExit)
+{
+    mwtest::Frame f;
+    static QStringList runs;
+    runs.clear();
+    TFormOrvoEd::RunRequestHook = [](int kind, TFormEdit *, const QString &fileName,
+                                     const QString &) {
+        runs << QString::number(kind) + QLatin1Char(' ') + QFileInfo(fileName).fileName();
+        return 0;
+    };
+    auto add = [](const QString &file, int atStart, int atExit) {
+        auto *script = new RScriptRecord;
+        script->fileName = file;
+        script->runOnStartup = atStart;
+        script->runOnShutdown = atExit;
+        gConfig->Scripts.Append(script);
+    };
+    add(QStringLiteral("/s/a.1sc"), 1, 0);
+    add(QStringLiteral("/s/b.1sc"), 0, 1);
+    add(QStringLiteral("/s/c.1sc"), 1, 1);
+    EXPECT_EQ(f.main->RunStartupScripts(), 0);
+    EXPECT_EQ(runs, QStringList({"1 a.1sc", "1 c.1sc"}));
+    runs.clear();
+    EXPECT_TRUE(f.main->QueryCloseAll());
+    EXPECT_EQ(runs, QStringList({"1 b.1sc", "1 c.1sc"}));
+
+    auto clear = [] {
+        for (int i = 0; i < gConfig->Scripts.Count; ++i)
+            delete gConfig->Scripts.At<RScriptRecord>(i);
+        gConfig->Scripts.Clear();
+    };
+    clear();
+    runs.clear();
+    add(QStringLiteral("($NOWHERE)/d.1sc"), 1, 0);
+    add(QStringLiteral("/s/e.1sc"), 1, 0);
+    EXPECT_EQ(f.main->RunStartupScripts(), -1);
+    EXPECT_TRUE(runs.isEmpty());
+    TFormOrvoEd::RunRequestHook = nullptr;
+    clear();
+    f.frame.reset();
 }
 
 TEST(StartAndQuit, WithoutAUserInterfaceNothingIsWrittenAtQuit)

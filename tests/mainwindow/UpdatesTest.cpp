@@ -37,8 +37,15 @@ struct FakeDownloader : RHttpDownloader
     int Requests() const { return int(blocking.size() + async.size()); }
 };
 
+// An index of plain record ids that records its update requests.
 struct FakeIndex : RRepositoryIndex
 {
+    QList<int> recordIds;
+    QStringList calls;
+
+    int GetLastRecordId() override { return recordIds.isEmpty() ? -1 : recordIds.last(); }
+    int GetNumEntries() override { return int(recordIds.size()); }
+    int GetEntryId(int index) override { return recordIds.value(index, -1); }
     int Update(bool force) override
     {
         calls << QStringLiteral("Update %1").arg(force ? 1 : 0);

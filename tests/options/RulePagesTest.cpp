@@ -9,7 +9,7 @@
 #include "config/records/RSyntax.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/RUpdateServices.h"
-#include "page/RRepositoryAccess.h"
+#include "RecordingRepositoryAccess.h"
 #include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
 #include "widgets/RColorPicker.h"
@@ -29,6 +29,7 @@ protected:
     // The answers the file dialog seam gives, and what it was asked.
     static inline QStringList chosen;
     static inline QStringList dialogCalls;
+    RecordingRepositoryAccess repository;
 
     void SetUp() override
     {
@@ -40,8 +41,7 @@ protected:
                 dialogCalls << QStringLiteral("%1|%2|%3|%4").arg(kind).arg(caption, start, filter);
                 return chosen;
             });
-        RRepositoryAccess::Install(nullptr);
-        RRepositoryAccess::Get()->calls.clear();
+        RRepositoryAccess::Install(&repository);
         RConfig::CopyHighlights(config.Highlights, RList());
         config.SetDefaultHighlights(config.Highlights);
     }
@@ -55,8 +55,7 @@ protected:
     void TearDown() override
     {
         RFileDialog::SetSeam(nullptr);
-        RRepositoryAccess::Get()->termsAgreed = true;
-        RRepositoryAccess::Get()->calls.clear();
+        RRepositoryAccess::Install(nullptr);
         OptionsTest::TearDown();
     }
 
@@ -487,7 +486,7 @@ TEST_F(RulePages, RepositoryDaysAreCheckedEvenWithUpdatesOff)
 
 TEST_F(RulePages, AgreeingToTheTermsTicksTheBoxAndStoresOnlyOnOk)
 {
-    RRepositoryAccess *access = RRepositoryAccess::Get();
+    RecordingRepositoryAccess *access = &repository;
     config.RepositoryTermsUseAccepted = 0;
     config.RepositoryTermsUploadAccepted = 0;
     Run(19, [&](TFormOptions *d) {

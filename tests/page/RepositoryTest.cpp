@@ -1,11 +1,11 @@
 // A template or script page's repository state, its icon and tool tip, and
-// the page's Repository menu and actions against the recording stand-in of
-// the repository client.
+// the page's Repository menu and actions against a recording repository
+// client.
 #include "PageTestSupport.h"
 
+#include "RecordingRepositoryAccess.h"
 #include "RecordingSink.h"
 #include "config/RTemplateEntry.h"
-#include "page/RRepositoryAccess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +27,12 @@ QString Sha1(const QByteArray &bytes)
 
 // A template page on "BMP.bt" in a folder of its own; the settings list the
 // file as installed from the repository with repositoryId, and the
-// repository stand-in holds the given entries.
+// recording repository holds the given entries.
 struct RepositoryPage
 {
     Environment env;
     QTemporaryDir dir;
-    RRepositoryAccess repository;
+    RecordingRepositoryAccess repository;
     RTemplateEntry *entry = nullptr;
     std::unique_ptr<pagetest::Page> p;
     QString path;

@@ -5,7 +5,7 @@
 
 #include "config/RStateBlocks.h"
 #include "config/RTemplateEntry.h"
-#include "page/RRepositoryAccess.h"
+#include "RecordingRepositoryAccess.h"
 #include "repository/ui/RRepositoryBrowserHost.h"
 #include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
@@ -75,7 +75,7 @@ protected:
     {
         RepoFixture::SetUp();
         RStateBlocks::ResetAll();
-        access = std::make_unique<RRepositoryAccess>();
+        access = std::make_unique<RecordingRepositoryAccess>();
         RRepositoryAccess::Install(access.get());
         RRepositoryBrowserHost::Install(&host);
         savedFlags = RTheme::Current().flags;
@@ -108,7 +108,7 @@ protected:
     }
 
     RRepositoryBrowserHost host;
-    std::unique_ptr<RRepositoryAccess> access;
+    std::unique_ptr<RecordingRepositoryAccess> access;
     uint32_t savedFlags = 0;
 };
 
