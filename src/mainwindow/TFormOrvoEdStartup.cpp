@@ -344,7 +344,10 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     // 10.
     UpdateAllActions(true);
     UpdateActionToolTips(this);
-    // 11.
+    // 11. Documents keep their pieces in memory up to the settings' limit,
+    // not the manager's 10 MB floor.
+    RSwapFile::Get()->UpdateMemoryLimit();
+    UpdateSyntaxCacheLimit();
     m_firstShow = false;
     // 12.
     resizeDocks({DockOutput}, {DockHeightForRows(this, 9)}, Qt::Vertical);

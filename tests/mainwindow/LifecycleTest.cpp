@@ -2,6 +2,8 @@
 // question, the close query, quitting and restarting, and how the frame
 // looks after a layout reset.
 #include "MainWindowTestSupport.h"
+#include "document/RSwapFile.h"
+#include "platform/Platform.h"
 #include "app/RAppShell.h"
 #include "config/RFileInterface.h"
 #include "config/RTemplateEntry.h"
@@ -392,6 +394,28 @@ TEST(StartAndQuit, StartUpInstallsTheRepositoryClient)
     }
     EXPECT_EQ(RRepositoryAccess::Get(), inertAccess);
     EXPECT_EQ(RRepositoryIndex::Get(), inertIndex);
+}
+
+// Start-up takes the block-memory limit from the settings (a quarter of the
+// memory by default): documents keep their pieces in memory up to it, not
+// up to the manager's first floor.
+TEST(StartAndQuit, StartUpTakesTheMemoryLimitFromTheSettings)
+{
+    RSwapFile *swap = RSwapFile::Get();
+    const Rint64 before = swap->MemoryLimit();
+    swap->SetMemoryLimit(10000000);
+    {
+        mwtest::Frame f;
+        UseLandedLoaders();
+        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        ASSERT_TRUE(gConfig);
+        EXPECT_EQ(gConfig->MemoryLimitMode, 1);
+        EXPECT_EQ(swap->MemoryLimit(),
+                  std::max<Rint64>(1048576, Rint64(gConfig->MemoryPercent / 100.0 *
+                                                   double(RPlatform::PhysicalMemory()))));
+        EXPECT_GT(swap->MemoryLimit(), 10000000);
+    }
+    swap->SetMemoryLimit(before);
 }
 
 // The scripts marked to run at start-up or at exit run in list order on the
