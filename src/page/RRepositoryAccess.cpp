@@ -8,10 +8,10 @@
 namespace {
 RRepositoryAccess *gInstalledRepository = nullptr;
 
-RRepositoryAccess &StandInRepository()
+RRepositoryAccess &DefaultRepository()
 {
-    static RRepositoryAccess standIn;
-    return standIn;
+    static RRepositoryAccess recording;
+    return recording;
 }
 } // namespace
 
@@ -33,7 +33,7 @@ RRepositoryAccess::RRepositoryAccess()
 
 RRepositoryAccess *RRepositoryAccess::Get()
 {
-    return gInstalledRepository ? gInstalledRepository : &StandInRepository();
+    return gInstalledRepository ? gInstalledRepository : &DefaultRepository();
 }
 
 void RRepositoryAccess::Install(RRepositoryAccess *access)
@@ -73,7 +73,7 @@ int RRepositoryAccess::InstallEntryById(int32_t id, bool overwrite, bool keepSet
                          : installRefusal;
         return -1;
     }
-    // The stand-in installs no bytes: it moves the list entries that came
+    // The default installs no bytes: it moves the list entries that came
     // from an older version of the file to the new id.
     if (gConfig) {
         auto moves = [&](int32_t old) {

@@ -1,9 +1,10 @@
 #pragma once
 // The page's seam to the repository of templates and scripts: the client
 // that finds, installs, submits and deletes entries, its window and its
-// submission, deletion and terms dialogs. The repository client implements
-// this interface when it lands; until then the recording stand-in below
-// answers from a few fixed entries and keeps a list of what it was asked.
+// submission, deletion and terms dialogs. The main window installs the
+// repository client's bridge at start-up; pages without a main window
+// (engines and tests) get the recording default below, which answers from
+// a few fixed entries and keeps a list of what it was asked.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -62,10 +63,10 @@ public:
     virtual void RefreshCurrentTab();
 
     static RRepositoryAccess *Get();
-    // Installs a replacement (null restores the stand-in); not owned.
+    // Installs a replacement (null restores the default); not owned.
     static void Install(RRepositoryAccess *access);
 
-    // ---- the stand-in's state and record
+    // ---- the recording default's state and record
     RRepositoryAccess();
     std::vector<RRepositoryEntryInfo> entries;
     QStringList calls;
@@ -74,7 +75,7 @@ public:
     bool termsAgreed = true;
     bool windowVisible = false;
     int diffResult = 0;
-    // Non-empty: the stand-in client refuses every install with this text.
+    // Non-empty: the default refuses every install with this text.
     QString installRefusal;
     // The text the deletion dialog showed last.
     QString deletionPrompt;

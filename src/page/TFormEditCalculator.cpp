@@ -11,7 +11,7 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RType.h"
-#include "page/RCalculatorStandIn.h"
+#include "page/RCalculator.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 #include "value/RValue.h"
@@ -62,21 +62,18 @@ bool IsHelpWordByte(uchar c)
 
 } // namespace
 
-RCalculatorStandIn *TFormEdit::CalculatorBar() const
+RCalculator *TFormEdit::CalculatorBar() const
 {
-    return qobject_cast<RCalculatorStandIn *>(calculator);
+    return qobject_cast<RCalculator *>(calculator);
 }
 
 void TFormEdit::ShowCalculator(bool show)
 {
     if (!show || calculator)
         return;
-    QWidget *bar = CalculatorPadFactory ? CalculatorPadFactory(this) : nullptr;
-    if (!bar) {
-        auto *plain = new RCalculatorStandIn(this);
-        plain->SetShortcutText(RPageHost::Get()->CalculatorShortcutText());
-        bar = plain;
-    }
+    auto *bar = new RCalculator(this);
+    bar->SetRunShortcut(QKeySequence::fromString(RPageHost::Get()->CalculatorShortcutText(),
+                                                 QKeySequence::NativeText));
     calculator = bar;
     if (auto *box = qobject_cast<QVBoxLayout *>(ScrollAreaBottom->layout()))
         box->addWidget(bar);
