@@ -89,13 +89,13 @@ void TFormEdit::FitCalculatorBar()
 {
     if (!calculator || layoutDeferred)
         return;
-    // Only the bar's height, kept when the page grows: the results ratio
-    // would leave a blank area under it.
+    // Only the keys' height, kept when the page grows: the results ratio,
+    // or the pad's own spacer, would leave a blank area under them.
     SplitterBottom->setStretchFactor(0, 1);
     SplitterBottom->setStretchFactor(1, 0);
     QList<int> sizes = SplitterBottom->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    const int want = calculator->sizeHint().height();
+    const int want = calculator->minimumSizeHint().height();
     if (total > want)
         SplitterBottom->setSizes({total - want, want});
     ScrollAreaBottom->show();

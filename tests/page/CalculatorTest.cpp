@@ -55,7 +55,8 @@ TEST(Calculator, ShowCalculatorReplacesTheResultsGridOnce)
     // just the bar once the layout is applied.
     p.Show();
     QApplication::processEvents();
-    EXPECT_EQ(p.page->SplitterBottom->sizes().value(1), bar->sizeHint().height());
+    EXPECT_EQ(p.page->SplitterBottom->sizes().value(1), bar->minimumSizeHint().height());
+    EXPECT_EQ(bar->ButtonRun->text(), QStringLiteral("Run")) << "no shortcut without a window";
     EXPECT_TRUE(p.page->GridAuto->isHidden());
     EXPECT_TRUE(p.page->DockHeader->isHidden());
     EXPECT_TRUE(bar->isVisible());
