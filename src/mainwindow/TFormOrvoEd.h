@@ -549,8 +549,8 @@ public:
     int ApplyTemplateEntry(TFormEdit *page, class RTemplateEntry *entry, bool makeCurrent,
                            bool fileBar);
     int ApplyScriptEntry(TFormEdit *page, class RScriptRecord *entry, bool makeCurrent);
-    // Stand-in until the template-name menu entries land: applies the
-    // settings' entry with that path (or name) to the current page.
+    // A template menu entry or a command item naming a template: applies
+    // the settings' entry with that path (or name) to the current page.
     void ApplyTemplateByName(const QString &pathOrName, bool fileBar);
     int OpenTemplateSource(const QString &fileName, bool makeCurrent);
     int OpenScriptSource(const QString &fileName, bool makeCurrent);
@@ -1177,7 +1177,9 @@ public:
     // Accepts a drag that carries at least one file that is not a folder.
     void DragEnterFiles(class QDragEnterEvent *event);
     // A dropped file: projects (".1pj") and workspaces (".1wk") open as
-    // such, anything else opens as a document in the given floating window.
+    // such, Intel Hex and S-record files are imported when the options ask
+    // for it, anything else opens as a document in the given floating
+    // window.
     int OpenDroppedFile(const QString &path, class RFloatingDockWidget *window);
     // Activates the application and raises the main frame (restored when it
     // was minimized).
@@ -1349,8 +1351,8 @@ public:
     // (1 accepted with its choices, 0 cancelled) and the conversion runs at
     // once instead of as a job.
     static inline int (*ConvertDialogHook)(TFormEdit *page, RConvertChoices *choices) = nullptr;
-    // Stand-in for the size prompt of Set File Size when no range-dialog
-    // hook answers: 1 accepted with *size and *fill, 0 cancelled.
+    // The range dialog's size prompt of Set File Size (or the range-dialog
+    // hook's answer): 1 accepted with *size and *fill, 0 cancelled.
     int RunSetFileSizeDialog(Rint64 *size, int *fill);
 
 public slots:
@@ -1766,9 +1768,9 @@ public:
     static int DetectImportType(const QString &path);
     static QString GetImportFilters();
     static QString GetExportFilters();
-    // What the Export Hex dialog answered. Stand-in until the dialog lands:
-    // its test seam plays the dialog (returning whether it was accepted);
-    // without one the command is disabled and does nothing.
+    // What the Export Hex dialog answered. A test's seam may play the
+    // dialog (returning whether it was accepted); without one the dialog
+    // itself runs.
     struct RExportAnswers
     {
         int type = 0;
@@ -1923,7 +1925,7 @@ private:
 public:
     // ---- end of checksum, compare and histogram tools
 
-    // ---- Convert, operations, disassembly and calculator pad (TFormOrvoEdDataTools.cpp)
+    // ---- Convert, operations, disassembly and base converter (TFormOrvoEdDataTools.cpp)
 public:
     // The dialogs, made on first use and kept for the run.
     class TFormConverter *ConverterDialog();
@@ -1932,8 +1934,9 @@ public:
     class TFormBaseConverter *BaseConverterDialog(bool create);
     class TFormOutputDisasm *DisasmPanel() const;
     QWidget *CreateDisasmPanel(QDockWidget *dock);
-    // Installs the pad factory, the panels' exports and the state blocks
-    // that take the dialogs' sizes before the configuration is written.
+    // Installs the panels' exports, the base converter's hooks and the
+    // state blocks that take the dialogs' sizes before the configuration
+    // is written.
     void InstallDataTools();
     void StoreDataToolsState();
     // The disassembly panel keeps its place per page.
@@ -1957,7 +1960,7 @@ private:
     class TFormOutputDisasm *m_disasmPanel = nullptr;
 
 public:
-    // ---- end of convert, operations, disassembly and calculator pad
+    // ---- end of convert, operations, disassembly and base converter
 
     // ---- Format commands, beautifier and sort (TFormOrvoEdTextTools.cpp)
 public slots:

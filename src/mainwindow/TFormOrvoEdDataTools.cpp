@@ -1,5 +1,5 @@
 // Tools > Convert, the Operations menu, Tools > Disassemble and its panel,
-// the calculator pad and the base converter.
+// and the base converter.
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "base/streams/RStreamIO.h"
@@ -11,7 +11,6 @@
 #include "document/RFile.h"
 #include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
-#include "tools/RCalculator.h"
 #include "tools/TFormBaseConverter.h"
 #include "tools/TFormConverter.h"
 #include "tools/TFormDisasm.h"
@@ -62,12 +61,6 @@ constexpr Qt::WindowFlags kDataToolsFlags =
 
 void TFormOrvoEd::InstallDataTools()
 {
-    TFormEdit::CalculatorPadFactory = [](TFormEdit *page) -> QWidget * {
-        auto *pad = new RCalculator(page);
-        if (gMainWindow)
-            pad->SetRunShortcut(gMainWindow->ActionToolsCalculator->shortcut());
-        return pad;
-    };
     TFormOutputDisasm::ExportCSVHook = [](const QString &name, RTemplateView *view) {
         return gMainWindow ? gMainWindow->ExportViewCSV(name, view) : -1;
     };

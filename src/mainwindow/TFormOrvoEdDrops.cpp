@@ -9,6 +9,7 @@
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "document/RFile.h"
+#include "io/RImport.h"
 #include "options/TFormOptions.h"
 #include "page/RRepositoryAccess.h"
 #include "page/TFormEdit.h"
@@ -40,6 +41,20 @@ QString DroppedLocalPath(const QUrl &url)
 bool HasSuffix(const QString &path, const char *suffix)
 {
     return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
+
+// The import type a dropped file is decoded with: Intel Hex or S-records
+// when detected and their drop option is on, else -1.
+int DroppedImportType(const QString &path)
+{
+    if (!gConfig || (!gConfig->ImportIntelHexDragDrop && !gConfig->ImportMotorolaDragDrop))
+        return -1;
+    const int type = TFormOrvoEd::DetectImportType(path);
+    if (type == IMPORT_INTEL && gConfig->ImportIntelHexDragDrop)
+        return type;
+    if (type == IMPORT_MOTOROLA && gConfig->ImportMotorolaDragDrop)
+        return type;
+    return -1;
 }
 } // namespace
 
@@ -102,7 +117,15 @@ int TFormOrvoEd::OpenDroppedFile(const QString &path, RFloatingDockWidget *windo
 {
     if (HasSuffix(path, ".1pj") || HasSuffix(path, ".1wk"))
         return OpenProjectOrWorkspace(path);
-    // Hex-text files open as documents until their import lands.
+    // Intel Hex and S-record files are decoded into a new page when the
+    // options say so; one the import cannot decode opens as it is, so the
+    // drop is never lost.
+    const int importType = DroppedImportType(path);
+    if (importType >= 0) {
+        TFormEdit *imported = nullptr;
+        if (ImportHexFile(path, importType, false, &imported) >= 0 && imported)
+            return 0;
+    }
     int windowIndex = -1;
     int groupIndex = -1;
     if (window) {

@@ -39,7 +39,6 @@ TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
         l = std::make_unique<std::shared_mutex>();
     operationsLock = std::make_unique<QReadWriteLock>();
     BuildWidgets();
-    resultsPosition = ResultsPositionSetting();
 
     // Signals of the page reach its own slots; from a worker they arrive
     // queued on the GUI thread.

@@ -38,7 +38,7 @@ class QResizeEvent;
 class QToolButton;
 class RStatusLabel;
 class RToolButton;
-class RCalculatorStandIn;
+class RCalculator;
 class TFormMiniMapOptions;
 class RAddressMap;
 class RBookmarkFile;
@@ -151,7 +151,6 @@ public:
     void ShowTemplateResults(bool show);
     bool IsTemplateResultsVisible(bool follow);
     int ResultsKind() const;
-    int resultsPosition = 0; // 0 bottom, 1 right (configuration)
 
     // ---- byte and colour feed
     Rint64 ApplyColorLayers(Rint64 start, Rint64 size, const uchar *data, RColor *colors);
@@ -390,17 +389,8 @@ public:
     Rint64 GetSelectionStart() override;
     Rint64 GetSelectionSize() override;
     RDocumentView *GetClipboardView() override { return this; }
-    // The Export Hex dialog's two values the clipboard exports read; a
-    // stand-in holding them until the dialog lands (TFormEditStandIns.cpp).
-    struct ExportDialogValues
-    {
-        int bytesPerRow = 16;
-        int wordAddresses = 0;
-    };
-    static ExportDialogValues &ExportDialog();
-    // The clipboard a page copies to and pastes from: the main window's, or
-    // a program-wide stand-in until a main window installs its own
-    // (TFormEditStandIns.cpp).
+    // The clipboard a page copies to and pastes from: the one the main
+    // window installs, else a default shared by windowless pages.
     static RClipboard *Clipboard();
     static void SetClipboard(RClipboard *clipboard);
     const RUndoRecord *rememberedUndoHead = nullptr;
@@ -447,7 +437,7 @@ public:
     QString templateName, scriptName, runOnFileName;
     bool templateChosen = false, scriptChosen = false, runOnFileChosen = false;
     int fileBarNameBuilds = 0;
-    RCompile *templateResults = nullptr;       // not owned until results land
+    RCompile *templateResults = nullptr; // shown results; owned when ownedTemplateResults
     // Where template runs on this page start and the second value they get
     // when the caller leaves them open (-1), each with the note the results
     // header shows while it is above 0.
@@ -1032,11 +1022,8 @@ public:
     // F1: the help of the word at the caret; true when a topic was opened.
     bool ShowContextHelp();
     void SetColumnMode(int on);
-    // The plain bar, or null when the pad's factory made the pad.
-    RCalculatorStandIn *CalculatorBar() const;
-    // Makes the calculator pad of a page (installed by the main window; the
-    // plain bar stands in without it).
-    static inline QWidget *(*CalculatorPadFactory)(TFormEdit *page) = nullptr;
+    // The calculator pad below the page's views; null on other pages.
+    RCalculator *CalculatorBar() const;
     QByteArray lastCalculatorResult; // UTF-8, empty before the first value
 
     // -- mini map, ruler and results-grid menus
@@ -1046,7 +1033,8 @@ public:
     void ApplyResultsSettings(int rebuild, RResultsGrid *source);
     void SetRanTemplate(int ran) { templateRanHere = ran; }
     void ClearTemplateOffset();
-    // The results position every page shares (0 bottom, 1 right).
+    // The results position every page shares (0 bottom, 1 right), kept
+    // in the settings.
     static int ResultsPositionSetting();
     static void SetResultsPositionSetting(int position);
     QAction *PositionAction(int position);

@@ -11,7 +11,7 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RType.h"
-#include "page/RCalculatorStandIn.h"
+#include "page/RCalculator.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 #include "value/RValue.h"
@@ -62,21 +62,18 @@ bool IsHelpWordByte(uchar c)
 
 } // namespace
 
-RCalculatorStandIn *TFormEdit::CalculatorBar() const
+RCalculator *TFormEdit::CalculatorBar() const
 {
-    return qobject_cast<RCalculatorStandIn *>(calculator);
+    return qobject_cast<RCalculator *>(calculator);
 }
 
 void TFormEdit::ShowCalculator(bool show)
 {
     if (!show || calculator)
         return;
-    QWidget *bar = CalculatorPadFactory ? CalculatorPadFactory(this) : nullptr;
-    if (!bar) {
-        auto *plain = new RCalculatorStandIn(this);
-        plain->SetShortcutText(RPageHost::Get()->CalculatorShortcutText());
-        bar = plain;
-    }
+    auto *bar = new RCalculator(this);
+    bar->SetRunShortcut(QKeySequence::fromString(RPageHost::Get()->CalculatorShortcutText(),
+                                                 QKeySequence::NativeText));
     calculator = bar;
     if (auto *box = qobject_cast<QVBoxLayout *>(ScrollAreaBottom->layout()))
         box->addWidget(bar);
@@ -92,13 +89,13 @@ void TFormEdit::FitCalculatorBar()
 {
     if (!calculator || layoutDeferred)
         return;
-    // Only the bar's height, kept when the page grows: the results ratio
-    // would leave a blank area under it.
+    // Only the keys' height, kept when the page grows: the results ratio,
+    // or the pad's own spacer, would leave a blank area under them.
     SplitterBottom->setStretchFactor(0, 1);
     SplitterBottom->setStretchFactor(1, 0);
     QList<int> sizes = SplitterBottom->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    const int want = calculator->sizeHint().height();
+    const int want = calculator->minimumSizeHint().height();
     if (total > want)
         SplitterBottom->setSizes({total - want, want});
     ScrollAreaBottom->show();

@@ -10,10 +10,12 @@
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
+#include "document/RClipboardGeneric.h"
 #include "document/RFile.h"
 #include "document/RUndoLog.h"
 #include "editor/REditOrvo.h"
 #include "io/RExport.h"
+#include "io/RIoServices.h"
 #include "page/RPageHost.h"
 
 #include <QFile>
@@ -48,6 +50,8 @@ struct KeptExports : std::vector<KeptExport>
 };
 KeptExports gKeptExports;
 
+RClipboard *gInstalledClipboard = nullptr;
+
 void ReleaseKeptExports(int slot, RFile *keep)
 {
     for (auto it = gKeptExports.begin(); it != gKeptExports.end();) {
@@ -77,6 +81,25 @@ template<typename F> auto WithProgress(Rint64 total, bool waitCursor, F fn)
 }
 
 } // namespace
+
+RClipboard *TFormEdit::Clipboard()
+{
+    if (gInstalledClipboard)
+        return gInstalledClipboard;
+    // Pages without a main window (engines and tests) share a default
+    // clipboard, with the io library converting pastes and exports.
+    static RClipboardGeneric *headless = [] {
+        static RIoImportExportService io;
+        RImportExportService::Install(&io);
+        return new RClipboardGeneric;
+    }();
+    return headless;
+}
+
+void TFormEdit::SetClipboard(RClipboard *clipboard)
+{
+    gInstalledClipboard = clipboard;
+}
 
 Rint64 TFormEdit::GetSelectionStart()
 {
@@ -231,12 +254,7 @@ int TFormEdit::CopyAsExport(RFile *source, Rint64 start, Rint64 length, int form
         ShowError(failure);
         return -1;
     }
-    ExportDialogValues dialog = ExportDialog();
-    if (gCopyAsValuesHook) {
-        const RCopyAsValues v = gCopyAsValuesHook(format);
-        dialog.bytesPerRow = v.bytesPerRow;
-        dialog.wordAddresses = v.wordAddresses;
-    }
+    const RCopyAsValues dialog = gCopyAsValuesHook ? gCopyAsValuesHook(format) : RCopyAsValues();
     int bytesPerRow = (IsHexMode() && format != EXPORT_BASE64 && format != EXPORT_UUENCODE)
                           ? GetBytesPerRow()
                           : dialog.bytesPerRow;

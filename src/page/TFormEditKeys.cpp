@@ -366,3 +366,12 @@ void TFormEdit::EditorProcessTab(int backwards)
     v->setFocus(Qt::TabFocusReason);
     v->SetCursorPosition(v->caretPos, v->caretDigit, 0, stop % 2, 2, 1);
 }
+
+int (*TFormEdit::IndentLinesHook)(TFormEdit *, int, int) = nullptr;
+
+void TFormEdit::IndentLines(bool backwards)
+{
+    ++indentCalls;
+    if (IndentLinesHook)
+        IndentLinesHook(this, backwards ? 1 : 0, 1);
+}

@@ -77,7 +77,7 @@ void TFormEdit::StoreResultsRatio()
 
 void TFormEdit::ApplyResultsPosition()
 {
-    const Qt::Orientation want = resultsPosition == 1 ? Qt::Horizontal : Qt::Vertical;
+    const Qt::Orientation want = ResultsPositionSetting() == 1 ? Qt::Horizontal : Qt::Vertical;
     if (SplitterBottom->orientation() != want)
         SplitterBottom->setOrientation(want);
 }

@@ -4,6 +4,7 @@
 // the debugger's view state (breakpoints, debug line, results scrolling).
 #include "page/TFormEdit.h"
 
+#include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
@@ -20,10 +21,6 @@
 #include <QMenu>
 
 namespace {
-
-// Stand-in for the options' stored results position until the settings
-// hold it: every page shares it for the session.
-int gResultsPosition = 0;
 
 const char *const kPositionActions[2] = {"ActionPositionBottom", "ActionPositionRight"};
 const char *const kPositionTexts[2] = {"&Bottom", "&Right"};
@@ -111,12 +108,13 @@ void TFormEdit::On_Ruler_customContextMenuRequested(const QPoint &position)
 
 int TFormEdit::ResultsPositionSetting()
 {
-    return gResultsPosition;
+    return gConfig && gConfig->EditorSplitOrientation == 1 ? 1 : 0;
 }
 
 void TFormEdit::SetResultsPositionSetting(int position)
 {
-    gResultsPosition = position == 1 ? 1 : 0;
+    if (gConfig)
+        gConfig->EditorSplitOrientation = position == 1 ? 1 : 0;
 }
 
 QAction *TFormEdit::PositionAction(int position)
@@ -159,8 +157,9 @@ void TFormEdit::UpdateResultsMenu()
 {
     CreateResultsMenu();
     GridAuto->UpdateActions();
-    PositionAction(0)->setChecked(gResultsPosition == 0);
-    PositionAction(1)->setChecked(gResultsPosition == 1);
+    const int position = ResultsPositionSetting();
+    PositionAction(0)->setChecked(position == 0);
+    PositionAction(1)->setChecked(position == 1);
 }
 
 void TFormEdit::on_GridAuto_customContextMenuRequested(const QPoint &position)
@@ -172,10 +171,6 @@ void TFormEdit::on_GridAuto_customContextMenuRequested(const QPoint &position)
 void TFormEdit::on_ActionPositionBottom_triggered(bool)
 {
     SetResultsPositionSetting(0);
-    for (TFormEdit *p : RPageHost::Get()->OpenPages())
-        if (p)
-            p->resultsPosition = 0;
-    resultsPosition = 0;
     UpdateSplitState();
     RPageHost::Get()->RefreshEditorsInterface(nullptr);
     UpdateResultsMenu();
@@ -184,10 +179,6 @@ void TFormEdit::on_ActionPositionBottom_triggered(bool)
 void TFormEdit::on_ActionPositionRight_triggered(bool)
 {
     SetResultsPositionSetting(1);
-    for (TFormEdit *p : RPageHost::Get()->OpenPages())
-        if (p)
-            p->resultsPosition = 1;
-    resultsPosition = 1;
     UpdateSplitState();
     RPageHost::Get()->RefreshEditorsInterface(nullptr);
     UpdateResultsMenu();

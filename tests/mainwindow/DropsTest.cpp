@@ -93,6 +93,50 @@ TEST_F(Drops, AFileDroppedOnAFloatingWindowOpensThere)
     EXPECT_TRUE(w->IsFloatingGroup(page->GetTabWidget()));
 }
 
+TEST_F(Drops, IntelHexAndSRecordsAreImportedAsTheOptionsSayOthersOpenAsTheyAre)
+{
+    const QByteArray intel = ":0400000001020304F2\n:00000001FF\n";
+    const QByteArray motorola = "S107000001020304EE\nS9030000FC\n";
+    const QByteArray decoded = QByteArray::fromHex("01020304");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int intelOption, motorolaOption;
+        bool imported;
+    } cases[] = {
+        {"a.hex", intel, 1, 0, true},
+        // Detected by content, whatever the name.
+        {"b.dat", intel, 1, 1, true},
+        {"c.s19", motorola, 0, 1, true},
+        {"off.hex", intel, 0, 1, false},
+        {"off.s19", motorola, 1, 0, false},
+        // Other import types always open as documents.
+        {"dump.txt", "01 02 03 04\n", 1, 1, false},
+        // Named like Intel Hex but nothing to decode: opened, not lost.
+        {"notes.hex", "no records here\n", 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        const QString path = MakeFile(QLatin1String(c.name), c.bytes);
+        config.ImportIntelHexDragDrop = c.intelOption;
+        config.ImportMotorolaDragDrop = c.motorolaOption;
+        const int before = PageCount();
+        EXPECT_TRUE(DragAndDrop(w, {QUrl::fromLocalFile(path)})) << c.name;
+        ASSERT_EQ(PageCount(), before + 1) << c.name;
+        RFile *doc = gCurrentEditor->GetFile();
+        if (c.imported) {
+            EXPECT_EQ(Bytes(doc), decoded) << c.name;
+            EXPECT_EQ(doc->Name(), path.left(path.lastIndexOf(QLatin1Char('.')))) << c.name;
+            EXPECT_TRUE(doc->IsUntitled()) << c.name;
+            EXPECT_TRUE(doc->IsModified()) << c.name;
+        } else {
+            EXPECT_EQ(Bytes(doc), c.bytes) << c.name;
+            EXPECT_EQ(doc->Name(), path) << c.name;
+            EXPECT_FALSE(doc->IsModified()) << c.name;
+        }
+    }
+}
+
 TEST_F(Drops, DroppedProjectsGoToTheProjectOpenerAndAFailedReadClosesNothing)
 {
     const QString doc = MakeFile("keep.bin", "x");

@@ -3,7 +3,7 @@
 #include "PageTestSupport.h"
 
 #include "lang/interp/RCompile.h"
-#include "page/RCalculatorStandIn.h"
+#include "page/RCalculator.h"
 #include "page/RResultsGrid.h"
 #include "widgets/RDockHeader.h"
 #include "value/RValue.h"
@@ -47,7 +47,7 @@ TEST(Calculator, ShowCalculatorReplacesTheResultsGridOnce)
     p.page->ShowCalculator(false);
     EXPECT_FALSE(p.page->HasCalculator());
     p.page->ShowCalculator(true);
-    RCalculatorStandIn *bar = p.page->CalculatorBar();
+    RCalculator *bar = p.page->CalculatorBar();
     ASSERT_NE(bar, nullptr);
     p.page->ShowCalculator(true);
     EXPECT_EQ(p.page->CalculatorBar(), bar) << "one bar per page";
@@ -55,7 +55,8 @@ TEST(Calculator, ShowCalculatorReplacesTheResultsGridOnce)
     // just the bar once the layout is applied.
     p.Show();
     QApplication::processEvents();
-    EXPECT_EQ(p.page->SplitterBottom->sizes().value(1), bar->sizeHint().height());
+    EXPECT_EQ(p.page->SplitterBottom->sizes().value(1), bar->minimumSizeHint().height());
+    EXPECT_EQ(bar->ButtonRun->text(), QStringLiteral("Run")) << "no shortcut without a window";
     EXPECT_TRUE(p.page->GridAuto->isHidden());
     EXPECT_TRUE(p.page->DockHeader->isHidden());
     EXPECT_TRUE(bar->isVisible());

@@ -25,12 +25,6 @@ int MiniMapWidth(RScrollAreaOrvo *area)
     return area->SplitterMiniMap->sizes().value(area->miniMapSide);
 }
 
-// Resets the shared results position when a test ends.
-struct PositionGuard
-{
-    ~PositionGuard() { TFormEdit::SetResultsPositionSetting(0); }
-};
-
 } // namespace
 
 TEST(PageMenus, MiniMapDraggedToZeroHidesItOnEveryPageOfTheInterface)
@@ -72,7 +66,6 @@ TEST(PageMenus, MiniMapDraggedToZeroHidesItOnEveryPageOfTheInterface)
 TEST(PageMenus, ResultsMenuChecksExactlyOnePosition)
 {
     Environment env;
-    PositionGuard guard;
     Page a(edittest::Counting(256), false);
     Page b(edittest::Counting(256), false);
     a.Show();
@@ -91,7 +84,7 @@ TEST(PageMenus, ResultsMenuChecksExactlyOnePosition)
 
     // Choosing Right moves the results of every page.
     right->trigger();
-    EXPECT_EQ(TFormEdit::ResultsPositionSetting(), 1);
+    EXPECT_EQ(env.config.EditorSplitOrientation, 1) << "kept in the settings";
     for (Page *p : {&a, &b})
         EXPECT_EQ(p->page->SplitterBottom->orientation(), Qt::Horizontal);
     EXPECT_TRUE(env.host.calls.contains(QStringLiteral("RefreshEditorsInterface")));
@@ -108,10 +101,23 @@ TEST(PageMenus, ResultsMenuChecksExactlyOnePosition)
     b.page->resultsMenu->hide();
 
     b.page->PositionAction(0)->trigger();
+    EXPECT_EQ(env.config.EditorSplitOrientation, 0);
     EXPECT_EQ(a.page->SplitterBottom->orientation(), Qt::Vertical);
     a.page->UpdateResultsMenu();
     EXPECT_TRUE(bottom->isChecked());
     EXPECT_FALSE(right->isChecked());
+}
+
+TEST(PageMenus, PagesOpenWithTheStoredResultsPosition)
+{
+    Environment env;
+    env.config.EditorSplitOrientation = 1;
+    Page p(edittest::Counting(256), false);
+    p.Show();
+    EXPECT_EQ(p.page->SplitterBottom->orientation(), Qt::Horizontal);
+    p.page->UpdateResultsMenu();
+    EXPECT_TRUE(p.page->PositionAction(1)->isChecked());
+    EXPECT_FALSE(p.page->PositionAction(0)->isChecked());
 }
 
 TEST(PageMenus, RulerAndMiniMapMenus)

@@ -12,6 +12,7 @@
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
+#include "page/RCopyAsValues.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -29,7 +30,20 @@ struct ClipboardEnvironment : Environment
         TFormEdit::SetClipboard(&clipboard);
         RUiHooks::Headless()->ClearRecord();
     }
-    ~ClipboardEnvironment() { TFormEdit::SetClipboard(nullptr); }
+    ~ClipboardEnvironment()
+    {
+        TFormEdit::SetClipboard(nullptr);
+        gCopyAsValuesHook = nullptr;
+    }
+    // The bytes per row the Export Hex dialog remembers for every type.
+    static void RememberRows(int rows)
+    {
+        gCopyAsValuesHook = [rows](int) {
+            RCopyAsValues v;
+            v.bytesPerRow = rows;
+            return v;
+        };
+    }
     QByteArray Slot() { return ReadAll(clipboard.GetCurrentFile()); }
     // Puts bytes on the clipboard as a plain copy of a text page would.
     void Put(const QByteArray &bytes, int charSet = CHARSET_ANSI)
@@ -151,7 +165,7 @@ TEST(PageClipboard, CopyAsBase64UsesRowsOfWholeTriples)
     ClipboardEnvironment env;
     Page p(edittest::Counting(200), false);
     TFormEdit *e = p.page.get();
-    TFormEdit::ExportDialog().bytesPerRow = 64;
+    env.RememberRows(64);
     e->SetSelection(0, 132, 0);
     ASSERT_EQ(e->Copy(15), 0);
     const QList<QByteArray> rows = env.Slot().split('\n');
@@ -162,7 +176,7 @@ TEST(PageClipboard, CopyAsBase64UsesRowsOfWholeTriples)
     EXPECT_EQ(env.clipboard.Slot(0).charSet, CHARSET_UTF8);
 
     // Hex text of one row has no line feed after it.
-    TFormEdit::ExportDialog().bytesPerRow = 16;
+    env.RememberRows(16);
     e->SetSelection(0, 8, 0);
     ASSERT_EQ(e->Copy(0), 0);
     EXPECT_FALSE(env.Slot().endsWith('\n'));
@@ -286,7 +300,7 @@ TEST(PageClipboard, LargeExportCopiesGoOnceTheSlotHoldsOtherData)
     ClipboardEnvironment env;
     Page p(edittest::Counting(256).repeated(40), false);
     TFormEdit *e = p.page.get();
-    TFormEdit::ExportDialog().bytesPerRow = 16;
+    env.RememberRows(16);
     e->SetSelection(0, 10240, 0);
     ASSERT_EQ(e->Copy(0), 0);
     RFile *slot = env.clipboard.GetCurrentFile();

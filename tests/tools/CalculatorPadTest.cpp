@@ -3,7 +3,7 @@
 #include "DataToolsTestSupport.h"
 
 #include "editor/REditOrvo.h"
-#include "tools/RCalculator.h"
+#include "page/RCalculator.h"
 
 #include <QClipboard>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "tools/RCalculator.h"
+#include "page/RCalculator.h"
 
 #include "document/RFile.h"
 #include "page/TFormEdit.h"
