@@ -19,6 +19,9 @@
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 namespace {
 

@@ -2,9 +2,16 @@
 // interface and shown by every page that shares it.
 #include "FileTestSupport.h"
 
+#include "datatools/RByteOperation.h"
 #include "editor/REditOrvo.h"
 #include "tools/TFormOperation.h"
 #include "widgets/RStatusLabel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
 
 using mwtest::MainWindowTest;
 
@@ -207,7 +214,7 @@ TEST_F(ViewSetters, EndianGoesToTheInterfaceThePageAndTheStatusBar)
 
 // Plays the user at the next Hex Operations dialog: notes the operation it
 // shows, types the operand and presses OK or Cancel.
-static void AnswerOperationDialog(bool accept, const QString &operand, QList<int> *shown)
+static void AnswerOperationDialog(bool accept, const QString &operand, QStringList *shown)
 {
     auto *timer = new QTimer;
     auto left = std::make_shared<int>(250);
@@ -219,7 +226,7 @@ static void AnswerOperationDialog(bool accept, const QString &operand, QList<int
         timer->stop();
         if (!dialog)
             return;
-        *shown << dialog->CurrentOperation();
+        *shown << dialog->LabelCurrent->text();
         dialog->EditOperand->setText(operand);
         QAbstractButton *button = accept ? dialog->ButtonOK : dialog->ButtonCancel;
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
@@ -240,20 +247,21 @@ TEST_F(ViewSetters, OperationDialogRunsOnlyWithAPageAndPerformsWhenAccepted)
     ASSERT_TRUE(page);
     frame->show();
     const QByteArray zeros = Bytes(page->GetFile());
-    QList<int> shown;
+    auto title = [](int op) { return GetHexOperationName(op) + QLatin1Char(':'); };
+    QStringList shown;
     // Cancelled: the bytes stay.
     AnswerOperationDialog(false, QStringLiteral("7"), &shown);
     w->ShowToolsOperationDialog(19);
-    EXPECT_EQ(shown, QList<int>{19});
+    EXPECT_EQ(shown, QStringList{title(19)});
     EXPECT_EQ(Bytes(page->GetFile()), zeros);
     // Numbers outside the list open nothing.
     for (int op : {20, -1})
         w->ShowToolsOperationDialog(op);
-    EXPECT_EQ(shown, QList<int>{19});
+    EXPECT_EQ(shown, QStringList{title(19)});
     // Accepted: the operation runs on the page.
     AnswerOperationDialog(true, QStringLiteral("7"), &shown);
     w->ShowToolsOperationDialog(1);
-    EXPECT_EQ(shown, (QList<int>{19, 1}));
+    EXPECT_EQ(shown, (QStringList{title(19), title(1)}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Bytes(page->GetFile()) != zeros; }, 5000));
     EXPECT_EQ(Bytes(page->GetFile()).at(0), 7);
 }
