@@ -69,7 +69,7 @@ TFormSplash::TFormSplash(QScreen *screen, const QPixmap &pixmap, Qt::WindowFlags
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (m_pixmap.isNull()) {
-        // No splash image is bundled yet: the program's name on a plain card.
+        // No splash image is bundled: the program's name on a plain card.
         m_pixmap = QPixmap(420, 180);
         m_pixmap.fill(QColor(0x2B, 0x3A, 0x4A));
         QPainter p(&m_pixmap);
