@@ -348,6 +348,8 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         if (renamed)
             RenameFileBarReferences(oldName, target);
         DropFileRecovery(doc);
+        // The journal holds the changes since the last save.
+        doc->ClearEditJournal();
         doc->SetName(target);
         // Clearing the modified flag retitles the pages with the new name.
         const bool marked = doc->IsModified();

@@ -2,6 +2,7 @@
 // refusals, write failures that must leave the document intact, Save All.
 #include "FileTestSupport.h"
 
+#include "document/RUndoLog.h"
 #include "mainwindow/RMainWindowServices.h"
 
 #include <QDir>
@@ -75,11 +76,17 @@ TEST_F(SaveTest, SaveWritesTheModelInPlace)
     ASSERT_TRUE(doc->IsModified());
     EXPECT_TRUE(TabText(page).contains(QLatin1Char('*')));
 
+    ASSERT_TRUE(doc->UndoLog());
+    EXPECT_GT(doc->UndoLog()->JournalCount(), 0);
+
     w->ActionFileSave->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ReadFile(path), model);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(Bytes(doc), model);
+    // The change journal holds the changes since the last save: none now.
+    if (doc->UndoLog())
+        EXPECT_EQ(doc->UndoLog()->JournalCount(), 0);
     EXPECT_FALSE(TabText(page).contains(QLatin1Char('*')));
     EXPECT_EQ(config.RecentFiles.IndexOf(path), 0);
     // Nothing to write: 0 and no dialog.
