@@ -224,7 +224,7 @@ TEST_F(MenuLists, RefillsConnectOnceAndClearAMissingShortcut)
     EXPECT_TRUE(w->ToolBarEdit->isVisible());
 
     // The record is gone: the next fill takes the shortcut away.
-    config.Shortcuts.Clear();
+    RConfig::CopyShortcuts(config.Shortcuts, RList());
     TFormOrvoEd::LookupMenuShortcuts(names, keys, 0);
     w->FillMenuEntries(w->MenuToolBars, 0, names, "1On_ActionViewMenuToolBar_triggered(bool)", 2,
                        &keys, false, nullptr, true, nullptr, nullptr, false);
@@ -356,7 +356,7 @@ TEST_F(MenuLists, ToolsMenuListsVisibleExternalProgramsAndFollowsThePage)
     EXPECT_TRUE(w->ActionToolsOperationRotateRight->isEnabled());
     EXPECT_TRUE(w->ActionToolsSort->isEnabled());
     // Without a rebuild the entries stay as they were.
-    config.ExternalTools.Clear();
+    RConfig::CopyExternalTools(config.ExternalTools, RList());
     w->UpdateToolsMenu(false);
     EXPECT_EQ(w->MenuTools->actions().size(), acts.size());
 }
