@@ -140,5 +140,14 @@ class AuditTest(unittest.TestCase):
         self.assertTrue(any(p.startswith('On_TestOnly: handler') for p in problems), problems)
 
 
+    def test_a_call_from_the_grammar_counts(self):
+        files = self.base()
+        files['src/front/Report.cpp'] = 'void Report(const char *m) { (void)m; }\n'
+        files['src/front/grammar.y'] = '%%\nstart: WORD { Report("parse error"); } ;\n'
+        files['tests/front/ReportTest.cpp'] = 'TEST(Report, One) { Report("x"); }\n'
+        findings, _ = unwired.audit(self.tree(files), None)
+        self.assertNotIn('Report', findings)
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -483,7 +483,7 @@ def audit(root, reasons_path, backlog_path=None,
     """(findings, problems). Handlers, signals and messages need a reason;
     other test-only functions may instead stand in the backlog, which only
     shrinks: a new one fails as a handler does."""
-    src_files = read_tree(root, 'src', CPP_EXT + ('.ui',))
+    src_files = read_tree(root, 'src', CPP_EXT + ('.ui', '.y', '.l'))
     test_files = read_tree(root, 'tests', CPP_EXT)
     scan = scan_sources(src_files, test_files)
     findings = {}
