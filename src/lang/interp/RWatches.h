@@ -63,7 +63,6 @@ public:
     static int AddWatch(RCompile *compile, const QString &text);
     static int GetWatchCount(const RCompile *compile);
     static void DeleteWatch(RCompile *compile, int index);
-    static void RenameWatch(RCompile *compile, int index, const QString &text);
     static int SetWatchText(RCompile *compile, int index, const QString &text);
     // A reference shows the variable itself (its members borrowed, its
     // value copied); any other value shows as text.

@@ -44,8 +44,6 @@ TEST(Watches, StructureWatchBorrowsMembers)
     RWatches::DeleteWatch(&watches, 0);
     EXPECT_EQ(RWatches::GetWatchCount(&watches), 1);
     EXPECT_EQ(h->Members->Count, 2);
-    RWatches::RenameWatch(&watches, 0, QStringLiteral("x*2"));
-    EXPECT_STREQ(watches.Variables->At<RVariable>(0)->Name, "x*2");
 }
 
 TEST(Watches, RunStateSlotIsHeldByOneSmallRun)
