@@ -1,6 +1,7 @@
 #include "config/RConfig.h"
 
 #include "base/RAppServices.h"
+#include "base/text/RDateTime.h"
 #include "base/text/RFormat.h"
 #include "config/RBookmarksFile.h"
 #include "config/RFileInterface.h"
@@ -15,6 +16,17 @@
 #include "config/records/RToolBarInfo.h"
 
 RConfig *gConfig = nullptr;
+
+// Date and time values are shown in the formats the settings hold.
+static QString ConfiguredDateFormat()
+{
+    return gConfig ? gConfig->GetDateFormat() : QString();
+}
+
+static QString ConfiguredTimeFormat()
+{
+    return gConfig ? gConfig->GetTimeFormat() : QString();
+}
 
 template<class T> static void FreeConfigRecords(RList &list)
 {
@@ -38,6 +50,7 @@ RConfig::~RConfig()
         gConfig = nullptr;
         SetPathVariableSource(nullptr);
         RFormatOptions::SetSource(nullptr, nullptr);
+        RDateTimeFormats::SetProviders(nullptr, nullptr);
     } else if (GetPathVariableSource() == this) {
         SetPathVariableSource(nullptr);
     }
@@ -116,6 +129,7 @@ void CreateSettings()
     gConfig = new RConfig;
     SetPathVariableSource(gConfig);
     RFormatOptions::SetSource(&gConfig->LowercaseHex, &gConfig->HexDisplayFormat);
+    RDateTimeFormats::SetProviders(&ConfiguredDateFormat, &ConfiguredTimeFormat);
 
     const QString configDir = GetConfigDir(true);
     gConfig->ConfigFileName = configDir + QStringLiteral("OrvoEditor170.cfg");

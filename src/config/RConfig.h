@@ -117,7 +117,6 @@ public:
     void SetDateFormat(const QString &format);
     QString GetTimeFormat() const;
     void SetTimeFormat(const QString &format);
-    QString GetDateTimeFormat() const;
     QString GetDateInputMask() const;
     QString GetTimeInputMask() const;
     QString GetDateTimeInputMask() const;

@@ -407,11 +407,6 @@ void RConfig::SetTimeFormat(const QString &format)
     TimeFormat = format == RConfigFoldersImpl::kDefaultTimeFormat ? QString() : format;
 }
 
-QString RConfig::GetDateTimeFormat() const
-{
-    return GetDateFormat() + QLatin1Char(' ') + GetTimeFormat();
-}
-
 QString RConfig::GetDateInputMask() const
 {
     const QString format = GetDateFormat();

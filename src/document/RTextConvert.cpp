@@ -108,28 +108,6 @@ void CharsetBytesToUtf16Bytes(const uint8_t *src, uint8_t *dest, Rint64 length, 
     }
 }
 
-void Utf16BytesToCharsetBytes(const uint8_t *src, uint8_t *dest, Rint64 length, int bigEndian,
-                              int setId)
-{
-    for (Rint64 i = 0; i < length; ++i) {
-        uint16_t u = bigEndian ? uint16_t(src[2 * i] << 8 | src[2 * i + 1])
-                               : uint16_t(src[2 * i + 1] << 8 | src[2 * i]);
-        int b = CharsetUnicodeToByte(setId, u);
-        dest[i] = b == 256 ? 0 : uint8_t(b);
-    }
-}
-
-void StringToUtf16Bytes(const QString &text, uint8_t *dest, int byteLength, int bigEndian)
-{
-    int units = std::min<int>(byteLength / 2, int(text.size()));
-    const QChar *s = text.constData();
-    for (int i = 0; i < units; ++i) {
-        ushort u = s[i].unicode();
-        dest[2 * i] = uint8_t(bigEndian ? u >> 8 : u);
-        dest[2 * i + 1] = uint8_t(bigEndian ? u : u >> 8);
-    }
-}
-
 QString Utf16BytesToString(const uint8_t *bytes, int byteLength, int bigEndian)
 {
     if (!bytes || byteLength <= 0 || (byteLength & 1))
@@ -143,14 +121,6 @@ QString Utf16BytesToString(const uint8_t *bytes, int byteLength, int bigEndian)
     return out;
 }
 
-void LocalStringToUtf16(const char *text, char16_t *dest, int count)
-{
-    QString s = text ? QString::fromLocal8Bit(text) : QString();
-    int n = count < 0 ? int(s.size()) : std::min<int>(count, int(s.size()));
-    std::memcpy(dest, s.utf16(), size_t(n) * 2);
-    dest[n] = 0;
-}
-
 int CopyStringUtf16(const QString &text, char16_t *dest, int count)
 {
     if (count < 0)
@@ -159,14 +129,6 @@ int CopyStringUtf16(const QString &text, char16_t *dest, int count)
     std::memcpy(dest, text.utf16(), size_t(count) * 2);
     dest[count] = 0;
     return count;
-}
-
-void StringToEbcdic(const QString &text, uint8_t *dest, int length)
-{
-    QByteArray latin = text.toLatin1();
-    int n = std::min<int>(length, int(latin.size()));
-    for (int i = 0; i < n; ++i)
-        dest[i] = AsciiToEbcdic(uint8_t(latin[i]));
 }
 
 void LatinBytesToEbcdic(const uint8_t *src, uint8_t *dest, int length)
@@ -210,84 +172,3 @@ QString CharsetBytesToString(const char *bytes, int setId, int length, int slot)
 }
 
 // ---- find strings
-
-uint8_t *ParseFindChar(bool hexMode, const QString &text, int position, int setId, int slot,
-                       int *byteCount, int *consumed)
-{
-    using RTextConvertImpl::HexDigitValue;
-    const int size = int(text.size());
-    auto encodeCode = [&](ushort code, int used) {
-        *consumed = used;
-        return StringToCharsetBytes(QString(QChar(code)), setId, slot, byteCount, true);
-    };
-    if (position < 0 || position >= size) {
-        *byteCount = 0;
-        *consumed = 0;
-        return new uint8_t[1]{0};
-    }
-    if (text.at(position) == QLatin1Char('\\') && position + 1 < size) {
-        ushort code = 0xFFFF;
-        switch (text.at(position + 1).unicode()) {
-        case '\\':
-            code = 0x5C;
-            break;
-        case 'a':
-            code = 0x07;
-            break;
-        case 'b':
-            code = 0x08;
-            break;
-        case 'e':
-            code = 0x1B;
-            break;
-        case 'f':
-            code = 0x0C;
-            break;
-        case 'n':
-            code = 0x0A;
-            break;
-        case 'r':
-            code = 0x0D;
-            break;
-        case 't':
-            code = 0x09;
-            break;
-        case 'v':
-            code = 0x0B;
-            break;
-        case 'x':
-            if (position + 3 >= size)
-                return encodeCode(0, 2);
-            {
-                int hi = HexDigitValue(text.at(position + 2).unicode());
-                int lo = HexDigitValue(text.at(position + 3).unicode());
-                if (hi >= 0 && lo >= 0) {
-                    *byteCount = 1;
-                    *consumed = 4;
-                    return new uint8_t[2]{uint8_t(hi << 4 | lo), 0};
-                }
-            }
-            break;
-        default:
-            break;
-        }
-        if (code != 0xFFFF)
-            return encodeCode(code, 2);
-    }
-    if (hexMode) {
-        // A final pair is read too: nothing needs a character after it.
-        if (position + 1 < size) {
-            int hi = HexDigitValue(text.at(position).unicode() & 0xFF);
-            int lo = HexDigitValue(text.at(position + 1).unicode() & 0xFF);
-            if (hi >= 0 && lo >= 0) {
-                *byteCount = 1;
-                *consumed = 2;
-                return new uint8_t[2]{uint8_t(hi << 4 | lo), 0};
-            }
-        }
-        *byteCount = 0;
-        *consumed = 1;
-        return new uint8_t[1]{0};
-    }
-    return encodeCode(text.at(position).unicode(), 1);
-}

@@ -23,16 +23,8 @@ void EncodeCharUnit(uint8_t ch, uint8_t *out, int *length, int setId, int bigEnd
 // dest holds 2 * length bytes and may be src.
 void CharsetBytesToUtf16Bytes(const uint8_t *src, uint8_t *dest, Rint64 length, int bigEndian,
                               int setId);
-// length counts characters; dest may be src.
-void Utf16BytesToCharsetBytes(const uint8_t *src, uint8_t *dest, Rint64 length, int bigEndian,
-                              int setId);
-// The string must hold byteLength / 2 units.
-void StringToUtf16Bytes(const QString &text, uint8_t *dest, int byteLength, int bigEndian);
 QString Utf16BytesToString(const uint8_t *bytes, int byteLength, int bigEndian);
-// count -1 is the whole text; dest holds the copied units and a zero.
-void LocalStringToUtf16(const char *text, char16_t *dest, int count);
 int CopyStringUtf16(const QString &text, char16_t *dest, int count);
-void StringToEbcdic(const QString &text, uint8_t *dest, int length);
 void LatinBytesToEbcdic(const uint8_t *src, uint8_t *dest, int length);
 void EbcdicBytesToLatin(const uint8_t *src, uint8_t *dest, int length);
 
@@ -42,10 +34,3 @@ uint8_t *StringToCharsetBytes(const QString &text, int setId, int slot, int *len
                               bool invalidToNull);
 // length -1 reads up to the first zero byte.
 QString CharsetBytesToString(const char *bytes, int setId, int length, int slot);
-
-// ---- find strings
-// Reads the character or escape at position and returns its bytes in the
-// set (byteCount of them, followed by a zero); consumed says how many
-// characters of text it took.
-uint8_t *ParseFindChar(bool hexMode, const QString &text, int position, int setId, int slot,
-                       int *byteCount, int *consumed);

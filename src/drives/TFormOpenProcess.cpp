@@ -112,12 +112,6 @@ void RProcessOpenItemDelegate::drawDisplay(QPainter *painter, const QStyleOption
     QItemDelegate::drawDisplay(painter, option, moved, text);
 }
 
-QString GetProcessTitle(const RProcess *process)
-{
-    return QStringLiteral("Process: ") + process->Name() + QStringLiteral(" (") +
-           QString::number(process->Id()) + QLatin1Char(')');
-}
-
 ROpenProcessState &TFormOpenProcess::State()
 {
     static ROpenProcessState fallback;

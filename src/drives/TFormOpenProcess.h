@@ -51,9 +51,6 @@ private:
     mutable QModelIndex m_index;
 };
 
-// "Process: name (id)".
-QString GetProcessTitle(const RProcess *process);
-
 class TFormOpenProcess : public QDialog
 {
     Q_OBJECT

@@ -235,9 +235,9 @@ RImportOptions RImportOptions::FromSettings()
     RImportOptions o;
     if (!gConfig)
         return o;
-    bool ok = false;
-    int b = gConfig->ImportByte.trimmed().toInt(&ok, 0);
-    o.defaultByte = ok && b >= 0 && b <= 255 ? b : 0;
+    // Read as the options dialog checks it: decimal, 0 to 255.
+    const int64_t b = gConfig->GetImportByte();
+    o.defaultByte = b >= 0 && b <= 255 ? int(b) : 0;
     o.intelWords = gConfig->IntelHexAddressMode;
     o.motorolaWords = gConfig->MotorolaHexAddressMode;
     o.intelStartAddress = gConfig->IntelStartingAddress;

@@ -105,7 +105,8 @@ void TFormStartup::RefreshRecentFiles()
 
 void TFormStartup::RefreshDynamicContent()
 {
-    m_news->setText(gConfig ? gConfig->NewsText : QString());
+    // A newer news file beside the program replaces the stored text.
+    m_news->setText(gConfig ? gConfig->GetNewsText() : QString());
 }
 
 void TFormStartup::OnItemActivated(QListWidgetItem *item)

@@ -3,6 +3,7 @@
 // switching all tree-sitter syntaxes off.
 #include "options/TFormOptions.h"
 
+#include "base/files/RFileFilters.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
 #include "base/files/RPathUtils.h"
@@ -195,9 +196,8 @@ void TFormOptions::on_ButtonSyntaxNew_clicked()
 {
     RConfig &c = *gConfig;
     // 1.
-    const QStringList paths =
-        GetOptionsHost()->GetOpenFileNames(this, tr("Select Syntax"), c.GetSyntaxDialogDirectory(),
-                                           tr("Syntax Files (*.syntaxorvo);;All Files (*)"));
+    const QStringList paths = GetOptionsHost()->GetOpenFileNames(
+        this, tr("Select Syntax"), c.GetSyntaxDialogDirectory(), GetSyntaxFileFilter());
     if (paths.isEmpty())
         return;
     StoreCurrentItems();

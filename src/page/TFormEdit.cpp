@@ -423,13 +423,6 @@ void TFormEdit::SetCurrent(bool current)
                              this);
 }
 
-RHistogram *TFormEdit::GetHistogram()
-{
-    if (!histogram)
-        histogram = std::make_unique<RHistogram>();
-    return histogram.get();
-}
-
 void TFormEdit::DeleteHistogram()
 {
     histogram.reset();

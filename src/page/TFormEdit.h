@@ -285,7 +285,6 @@ public:
     void SetEndian(int e) override;
     int GetViewIndex() const;
     void SetCurrent(bool current);
-    RHistogram *GetHistogram();
     void DeleteHistogram();
     // Takes a record made elsewhere (a worker's run) in place of its own.
     void SetHistogram(std::unique_ptr<RHistogram> record);
@@ -885,8 +884,6 @@ public:
     // Appends ":" and the page's number when its document has several
     // pages; 1 when it did.
     int AppendViewNumber(QString &title) const;
-    // The title without trailing "*", " (Read Only)" and " (Keep Time)".
-    static QString StripTitleDecorations(const QString &title);
     // Whether the SHA-1 of a file on disk is the hex text (any case).
     static bool FileHashEquals(const QString &path, const QString &hash);
     // The page's menu of repository actions, made on first use.

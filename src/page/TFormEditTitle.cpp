@@ -168,17 +168,3 @@ int TFormEdit::AppendViewNumber(QString &title) const
     title += QLatin1Char(':') + QString::number(index + 1);
     return 1;
 }
-
-QString TFormEdit::StripTitleDecorations(const QString &title)
-{
-    QString s = title;
-    while (!s.isEmpty()) {
-        if (s.endsWith(QLatin1Char(')')) && (s.endsWith(kReadOnlyMark) || s.endsWith(kKeepTimeMark)))
-            s.chop(kReadOnlyMark.size());
-        else if (s.endsWith(QLatin1Char('*')))
-            s.chop(1);
-        else
-            break;
-    }
-    return s;
-}

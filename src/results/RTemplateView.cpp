@@ -351,9 +351,11 @@ QString RTemplateView::GetCellText(int column, int row)
     case 5: {
         if (local || !r->Variable)
             return QString();
+        // The colours the row is painted with: theme styles resolved, the
+        // background as the current theme shows it.
         const RVariable *v = r->Variable;
-        const int32_t fore = v->Extra ? v->Extra->Colors.fore : -1;
-        const int32_t back = v->Extra ? v->Extra->Colors.back : -1;
+        const int32_t fore = v->Extra && results ? results->GetRowForeColor(v) : -1;
+        const int32_t back = v->Extra && results ? results->GetRowBackColor(v) : -1;
         QString text = QStringLiteral("Fg:");
         if (fore != -1 && !(v->Flags & 0x4))
             text += ColorText(fore);

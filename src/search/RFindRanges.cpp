@@ -1,6 +1,7 @@
 #include "search/RFindRanges.h"
 
 #include "base/files/RFileUtils.h"
+#include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
@@ -88,13 +89,6 @@ QString ReadHitText(RFile *document, Rint64 start, Rint64 length, int charSet, i
     return text;
 }
 
-QString TruncateFindText(const QString &text, int limit)
-{
-    if (text.size() < limit)
-        return text;
-    return text.left(limit) + QStringLiteral("...");
-}
-
 // ---- the set
 
 RFindRanges::RFindRanges() = default;
@@ -116,8 +110,9 @@ int RFindRanges::AddFile(int index, const QString &fileName, const QString &find
     }
     auto *e = new RFindFileEntry;
     e->FileName = fileName;
-    e->FindText = TruncateFindText(findText);
-    e->ReplaceText = TruncateFindText(replaceText);
+    // Find in Files keeps at most this much of each text per file.
+    e->FindText = TruncateText(findText, 8196);
+    e->ReplaceText = TruncateText(replaceText, 8196);
     e->FileSize = fileSize;
     e->HitTexts = hitTexts;
     e->WasOpen = wasOpen;

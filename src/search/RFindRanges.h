@@ -50,9 +50,6 @@ int GetMarkupChunkLength(const QString &text, int position);
 QString GetMarkupLineNumber(const QString &text);
 // Decoded text of at most 5000 bytes of a document ("..." after a cut).
 QString ReadHitText(RFile *document, Rint64 start, Rint64 length, int charSet, int endian);
-// The text unchanged when shorter than limit, else its first limit
-// characters and "...".
-QString TruncateFindText(const QString &text, int limit = 8196);
 
 class RFindRanges
 {

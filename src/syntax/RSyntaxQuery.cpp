@@ -151,16 +151,8 @@ int RSyntaxQuery::AddPredicate(int pattern, int capture, const QByteArray *regex
         p->RegexText = *regexText;
         p->IsRegex = true;
     }
-    if (languageName && gConfig) {
-        const QString name = QString::fromUtf8(*languageName);
-        for (int i = 0; i < gConfig->Syntaxes.GetCount(); ++i) {
-            const RSyntax *s = gConfig->Syntaxes.At<RSyntax>(i);
-            if (s->InjectionName == name) {
-                p->SyntaxId = s->Id;
-                break;
-            }
-        }
-    }
+    if (languageName && gConfig)
+        p->SyntaxId = gConfig->GetSyntaxIdByLanguage(QString::fromUtf8(*languageName));
     Predicates.push_back(p);
     return firstIndex ? firstIndex : int(Predicates.size() - 1);
 }

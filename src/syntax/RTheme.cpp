@@ -350,12 +350,3 @@ QPalette RTheme::GetTitleBarPalette() const
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     return p;
 }
-
-QPalette RTheme::GetBasicPalette() const
-{
-    QPalette p;
-    p.setColor(QPalette::All, QPalette::WindowText, GetColor(1));
-    p.setColor(QPalette::All, QPalette::Base, GetColor(0));
-    p.setColor(QPalette::All, QPalette::Window, GetColor(0));
-    return p;
-}

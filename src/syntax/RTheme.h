@@ -91,7 +91,6 @@ public:
     RColor GetColorPair2(int fgSlot, int bgSlot) const;
     RColor GetFindColor() const { return GetColorPair2(40, 41); }
     RColor GetModifiedColors() const { return GetColorPair2(31, 32); }
-    RColor GetWarningColors() const { return GetColorPair2(10, 11); }
     RColor GetBookmarkColors() const { return GetColorPair2(116, 117); }
 
     // Modified bits: slots the user changed away from the built-in value.
@@ -163,7 +162,6 @@ public:
     QPalette GetApplicationPalette() const;
     QPalette GetListPalette() const;
     QPalette GetTitleBarPalette() const;
-    QPalette GetBasicPalette() const;
     // The application palette as it was at start-up, used with native
     // dialogs; the application shell hands it over.
     static void SetStartupPalette(const QPalette &palette);

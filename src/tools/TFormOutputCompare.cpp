@@ -227,6 +227,9 @@ TFormOutputCompare::TFormOutputCompare(QWidget *parent) : QWidget(parent)
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             &TFormOutputCompare::On_GridCompare_Refresh);
+    // The sort the user picks is what the settings keep.
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this] { GetSortState(GridCompare, Settings().sortState); });
     connect(header, &QWidget::customContextMenuRequested, this,
             &TFormOutputCompare::On_Header_customContextMenuRequested);
     connect(GridCompare->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -171,6 +171,9 @@ TFormOutputHistogram::TFormOutputHistogram(QWidget *parent) : QWidget(parent)
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             &TFormOutputHistogram::On_GridHistogram_Refresh);
+    // The sort the user picks is what the settings keep.
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this] { GetSortState(GridHistogram, Settings().sortState); });
     connect(header, &QWidget::customContextMenuRequested, this,
             &TFormOutputHistogram::On_Header_customContextMenuRequested);
     connect(GridHistogram->selectionModel(), &QItemSelectionModel::currentChanged, this,

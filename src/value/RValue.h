@@ -244,25 +244,15 @@ public:
     int XorAssign(const RValue &other);
     int ShlAssign(const RValue &count);
     int ShrAssign(const RValue &count);
-    int RotateLeft(const RValue &count);
-    int RotateRight(const RValue &count);
     int RotateLeftFrom(const RValue &source, int count);
     int RotateRightFrom(const RValue &source, int count);
     static uint64_t LowBitMask(int n) { return n >= 64 ? ~0ull : (n <= 0 ? 0 : (1ull << n) - 1); }
     int Negate();
     int BitNot();
     int SwapBytes();
-    int MaxAssign(const RValue &other);
-    int MinAssign(const RValue &other);
-    int TestBits(const RValue &other) const;
-    int IsZero() const;
     int ToUpper();
     int ToLower();
-    int SetFromInt64(int64_t n);
-    int SetFromUInt64(uint64_t n);
-    int SetFromDouble(double d);
     int ExtractBits(int width, int position);
-    int InsertBits(const RValue &target, int width, int position);
 
     // Strings.
     bool IsCString() const { return Type == 100 || Type == 101; }
@@ -282,10 +272,8 @@ public:
 
     // Text of values. Format writes into a buffer of FormatBufferSize bytes.
     enum { FormatBufferSize = 240 };
-    char *ToNewCString() const;
     QString ToQString(int characterSet, bool formatNumbers, int base) const;
     QString Utf8ToQString() const;
     int Format(char *buffer, int base, bool markerFlag, int markerStyle) const;
     int Parse(const QString &text, int base);
-    int ParseText(const char *text, int base);
 };

@@ -788,42 +788,6 @@ int RValue::RotateRightFrom(const RValue &source, int count)
     return 0;
 }
 
-int RValue::RotateLeft(const RValue &count)
-{
-    int n;
-    if (!rvops::CountOf(count, n))
-        return RV_INCOMPATIBLE;
-    int size = ElementSize(Type);
-    if (size < 0)
-        return RV_INCOMPATIBLE;
-    if (n <= 0 || n > 8 * size)
-        return RV_SHIFT_RANGE;
-    if (Type < 0 || Type > 7)
-        return RV_INCOMPATIBLE;
-    RValue copy;
-    copy.Type = Type;
-    copy.UInt64 = UInt64;
-    return RotateLeftFrom(copy, n);
-}
-
-int RValue::RotateRight(const RValue &count)
-{
-    int n;
-    if (!rvops::CountOf(count, n))
-        return RV_INCOMPATIBLE;
-    int size = ElementSize(Type);
-    if (size < 0)
-        return RV_INCOMPATIBLE;
-    if (n <= 0 || n > 8 * size)
-        return RV_SHIFT_RANGE;
-    if (Type < 0 || Type > 7)
-        return RV_INCOMPATIBLE;
-    RValue copy;
-    copy.Type = Type;
-    copy.UInt64 = UInt64;
-    return RotateRightFrom(copy, n);
-}
-
 int RValue::Negate()
 {
     if (IsUnsignedType(Type))
@@ -868,47 +832,6 @@ int RValue::SwapBytes()
     return 0;
 }
 
-int RValue::MaxAssign(const RValue &other)
-{
-    RValue tmp;
-    if (Convert(&tmp, &other, Type, false) != 0)
-        return RV_INCOMPATIBLE;
-    if (Compare(tmp) < 0)
-        *this = std::move(tmp);
-    return 0;
-}
-
-int RValue::MinAssign(const RValue &other)
-{
-    RValue tmp;
-    if (Convert(&tmp, &other, Type, false) != 0)
-        return RV_INCOMPATIBLE;
-    if (Compare(tmp) > 0)
-        *this = std::move(tmp);
-    return 0;
-}
-
-int RValue::TestBits(const RValue &other) const
-{
-    RValue tmp;
-    const RValue *c = rvops::Converted(other, Type, tmp);
-    if (!c)
-        return RV_INCOMPATIBLE;
-    if (Type < 0 || Type > 7)
-        return 0;
-    uint64_t mask = LowBitMask(rvops::Width(Type));
-    return (uint64_t(rvops::SignedBits(*this)) & uint64_t(rvops::SignedBits(*c)) & mask) != 0 ? 1
-                                                                                              : 0;
-}
-
-int RValue::IsZero() const
-{
-    RValue tmp;
-    if (Convert(&tmp, this, RV_DOUBLE, false) != 0)
-        return RV_INCOMPATIBLE;
-    return tmp.Double == 0 ? 1 : 0;
-}
-
 int RValue::ToUpper()
 {
     // Negative chars are not characters of the C library's tables; they stay.
@@ -938,43 +861,10 @@ int RValue::ToLower()
     return RV_INCOMPATIBLE;
 }
 
-int RValue::SetFromInt64(int64_t n)
-{
-    if (Type < 0 || Type > 16)
-        return RV_INCOMPATIBLE;
-    rvops::StoreNumber(*this, Type, rvops::KindSigned, uint64_t(n), 0);
-    return 0;
-}
-
-int RValue::SetFromUInt64(uint64_t n)
-{
-    if (Type < 0 || Type > 16)
-        return RV_INCOMPATIBLE;
-    rvops::StoreNumber(*this, Type, rvops::KindUnsigned, n, 0);
-    return 0;
-}
-
-int RValue::SetFromDouble(double d)
-{
-    if (Type < 0 || Type > 16)
-        return RV_INCOMPATIBLE;
-    rvops::StoreNumber(*this, Type, rvops::KindDouble, 0, d);
-    return 0;
-}
-
 int RValue::ExtractBits(int width, int position)
 {
     if (width < 1 || width > 64 || position < 0 || position > 63)
         return RV_INCOMPATIBLE;
     UInt64 = (UInt64 >> position) & LowBitMask(width);
-    return 0;
-}
-
-int RValue::InsertBits(const RValue &target, int width, int position)
-{
-    if (width < 1 || width > 64 || position < 0 || position > 63)
-        return RV_INCOMPATIBLE;
-    uint64_t mask = LowBitMask(width) << position;
-    UInt64 = (target.UInt64 & ~mask) | ((UInt64 << position) & mask);
     return 0;
 }

@@ -165,17 +165,6 @@ int RValue::CompareWString(const RValue &a, const RValue &b, bool ignoreCase, in
     return rvtext::SignOf(x.compare(y, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive));
 }
 
-char *RValue::ToNewCString() const
-{
-    int len = Length > 0 ? Length : 0;
-    char *out = new char[size_t(len) + 1]();
-    if (IsCString() && len > 0 && Ptr) {
-        int n = CStrLen();
-        std::memcpy(out, Str, size_t(n));
-    }
-    return out;
-}
-
 QString RValue::ToQString(int characterSet, bool formatNumbers, int base) const
 {
     if (IsCString()) {
@@ -218,18 +207,6 @@ int RValue::Parse(const QString &text, int base)
     unsigned char out[8];
     int size = 0;
     int r = ParseTypedValue(text, Type, out, &size, false, base);
-    if (r == 0)
-        std::memcpy(Bytes, out, size_t(ElementSizes[Type]));
-    return r;
-}
-
-int RValue::ParseText(const char *text, int base)
-{
-    if (Type < 0 || Type > 16 || text == nullptr)
-        return RV_INCOMPATIBLE;
-    unsigned char out[8];
-    int size = 0;
-    int r = ParseTypedValueText(text, Type, out, &size, false, base);
     if (r == 0)
         std::memcpy(Bytes, out, size_t(ElementSizes[Type]));
     return r;

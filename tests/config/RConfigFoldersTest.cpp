@@ -216,7 +216,6 @@ TEST(RConfigFoldersTest, DialogStartFolders)
 TEST(RConfigFoldersTest, DateTimeFormatsAndMasks)
 {
     RConfig c;
-    EXPECT_EQ(c.GetDateTimeFormat(), "MM/dd/yyyy hh:mm:ss");
     EXPECT_EQ(c.GetDateTimeInputMask(), "99/99/9999 99:99:99");
     c.SetDateFormat("yyyy-MM-dd");
     c.SetTimeFormat("hh:mm:ss ap");

@@ -1,6 +1,7 @@
 #include "config/RConfig.h"
 
 #include "base/RAppServices.h"
+#include "base/text/RDateTime.h"
 #include "base/text/RFormat.h"
 #include "config/RBookmarksFile.h"
 #include "config/RFileInterface.h"
@@ -174,6 +175,17 @@ TEST(RConfigTest, CreateSettingsPublishesTheRecordAndItsFileNames)
     FormatPrintf(buf, sizeof buf, "%Xh", 0xABu);
     EXPECT_STREQ(buf, "0xab");
 
+    // Date and time values follow the record's formats as they change.
+    const uint16_t dosDate = (44 << 9) | (3 << 5) | 7; // 2024-03-07
+    FormatDosDate(buf, dosDate, nullptr, sizeof buf);
+    EXPECT_STREQ(buf, "03/07/2024");
+    gConfig->SetDateFormat("yyyy-MM-dd");
+    gConfig->SetTimeFormat("hh.mm");
+    FormatDosDate(buf, dosDate, nullptr, sizeof buf);
+    EXPECT_STREQ(buf, "2024-03-07");
+    FormatTimeT(buf, 86400 + 3600 + 120, nullptr, sizeof buf);
+    EXPECT_STREQ(buf, "1970-01-02 01.02");
+
     // Path variables read the record's folders.
     orvotest::TempDir tmp;
     gConfig->TemplateDirectory = tmp.file("templates");
@@ -189,6 +201,8 @@ TEST(RConfigTest, CreateSettingsPublishesTheRecordAndItsFileNames)
     EXPECT_EQ(GetPathVariableSource(), nullptr);
     FormatPrintf(buf, sizeof buf, "%Xh", 0xABu);
     EXPECT_STREQ(buf, "ABh");
+    FormatDosDate(buf, dosDate, nullptr, sizeof buf);
+    EXPECT_STREQ(buf, "03/07/2024");
 }
 
 namespace {

@@ -148,7 +148,6 @@ TEST_F(OpenProcessTest, CustomRangeChecksAndOptionStates)
     RProcess *p = d.TakeResultProcess();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->ReadableSize(), 256);
-    EXPECT_EQ(GetProcessTitle(p), QStringLiteral("Process: editor (9)"));
     delete p;
     EXPECT_EQ(TFormOpenProcess::State().startHistory, QStringList{QStringLiteral("4800h")});
 }

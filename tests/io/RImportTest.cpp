@@ -4,6 +4,7 @@
 #include "TestUtil.h"
 
 #include "base/threads/RProgress.h"
+#include "config/RConfig.h"
 #include "document/RFile.h"
 
 #include <gtest/gtest.h>
@@ -337,4 +338,21 @@ TEST(RImportTest, CancelKeepsWhatWasImported)
     EXPECT_LT(target.Size(), data.size());
     EXPECT_EQ(target.Bytes(), data.left(int(target.Size())));
     EXPECT_FALSE(RProgress::GetForThread()->IsRunning());
+}
+
+TEST(RImportTest, DefaultByteComesFromTheSettingsAsTheOptionsCheckIt)
+{
+    RConfig config;
+    RConfig *saved = gConfig;
+    gConfig = &config;
+    const std::pair<const char *, int> cases[] = {
+        {"0", 0}, {"200", 200}, {" 7", 7}, {"255", 255}, {"256", 0}, {"-1", 0},
+        {"010", 10}, // decimal, as the dialog took it; never octal
+        {"0x10", 16},
+    };
+    for (const auto &[text, byte] : cases) {
+        config.ImportByte = QString::fromLatin1(text);
+        EXPECT_EQ(RImportOptions::FromSettings().defaultByte, byte) << text;
+    }
+    gConfig = saved;
 }

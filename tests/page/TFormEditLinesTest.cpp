@@ -5,6 +5,7 @@
 #include "page/RPageAccess.h"
 #include "page/RResultsGrid.h"
 #include "analysis/RCompare.h"
+#include "analysis/RHistogram.h"
 #include "syntax/RTheme.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +251,8 @@ TEST(PageState, ThemeGridLinesAndToolContexts)
     p.page->ApplyThemeColors();
     EXPECT_TRUE(p.page->GridAuto->showGrid());
     theme.SetSlot(141, saved);
-    EXPECT_EQ(p.page->GetHistogram(), p.page->GetHistogram());
+    p.page->SetHistogram(std::make_unique<RHistogram>());
+    ASSERT_NE(p.page->FindHistogram(), nullptr);
     p.page->DeleteHistogram();
     EXPECT_EQ(p.page->histogram, nullptr);
     EXPECT_EQ(p.page->GetChecksum(), p.page->GetChecksum());

@@ -157,30 +157,6 @@ TEST(PageTitle, TypingAByteMarksTheTabModified)
     group.widget.hide();
 }
 
-TEST(PageTitle, StripTitleDecorationsRemovesEveryMixOfTrailingMarks)
-{
-    const struct
-    {
-        const char *title, *stripped;
-    } cases[] = {
-        {"a.bin", "a.bin"},
-        {"a.bin*", "a.bin"},
-        {"a.bin* (Read Only) (Keep Time)", "a.bin"},
-        {"a.bin (Keep Time)* (Read Only)", "a.bin"},
-        {"a.bin (Read Only)**", "a.bin"},
-        {"a.bin:2* (Keep Time)", "a.bin:2"},
-        {"name (x)", "name (x)"},
-        {"name (x)* (Read Only)", "name (x)"},
-        {"(Read Only)", "(Read Only)"},
-        {" (Read Only)", ""},
-        {"", ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TFormEdit::StripTitleDecorations(QString::fromUtf8(c.title)),
-                  QString::fromUtf8(c.stripped))
-            << c.title;
-}
-
 TEST(PageTitle, ARenamedDocumentRenamesItsBookmarkSet)
 {
     Environment env;

@@ -1,6 +1,7 @@
 #include "ResultsTestSupport.h"
 
 #include "document/RUndoLog.h"
+#include "lang/interp/RPageServices.h"
 #include "widgets/TFormAsk.h"
 
 #include <QLabel>
@@ -78,7 +79,7 @@ TEST(TemplateView, BranchBoxPressTogglesOnlyInsideIt)
     r.grid->ToggleRow(0, 1, 0);
     r.grid->ToggleRow(2, 1, 0); // d
     ASSERT_EQ(r.grid->GetCellText(0, 3), QStringLiteral("e"));
-    ASSERT_EQ(RVariableRows::GetRowDepth(r.Rows(), 3), 2);
+    ASSERT_EQ(r.Rows()->At<RVariableRow>(3)->Depth(), 2);
     ASSERT_EQ(RVariableRows::GetRowExpandState(r.results, r.Rows(), 3), 0);
     struct Case
     {
@@ -212,4 +213,25 @@ TEST(TemplateView, LocalRowEmptiesTheSelection)
     r.page()->SetSelection(0, 4, 0);
     r.grid->setCurrentIndex(r.grid->model()->index(n, 0));
     EXPECT_EQ(r.page()->GetSelectionSize(), 0);
+}
+
+// The Color column names the colours the row is painted with: a theme style
+// shows as the theme's colours of that style, never as the reference.
+TEST(TemplateView, TheColorColumnShowsThemeStylesResolved)
+{
+    ResultsPage r("uchar a <fgcolor=0x0000FF, bgcolor=0x00FF00>;\n"
+                  "uchar b <style=3>;\n",
+                  QByteArray(2, '\0'));
+    ASSERT_EQ(r.runResult, 0);
+    EXPECT_EQ(r.grid->GetCellText(5, 0), QStringLiteral("Fg:0x0000FF Bg:0x00FF00"));
+    RPageServices *services = RPageServices::Get();
+    const auto text = [](int32_t c) {
+        return c == -1 ? QString()
+                       : QStringLiteral("0x") +
+                             QStringLiteral("%1").arg(c, 6, 16, QLatin1Char('0')).toUpper();
+    };
+    const QString shown = r.grid->GetCellText(5, 1);
+    EXPECT_EQ(shown, QStringLiteral("Fg:") + text(services->StyleColor(3, false)) +
+                         QStringLiteral(" Bg:") + text(services->StyleColor(3, true)));
+    EXPECT_FALSE(shown.contains(QStringLiteral("-1")));
 }

@@ -124,7 +124,7 @@ TEST_F(WatchesPanel, MemberRowsIgnoreTyping)
     RList *rows = panel.GridWatches->GetRows();
     ASSERT_TRUE(rows);
     ASSERT_GT(rows->Count, 1) << "no member rows";
-    EXPECT_EQ(RVariableRows::GetRowDepth(rows, 1), 1);
+    EXPECT_EQ(rows->At<RVariableRow>(1)->Depth(), 1);
     const QString member = panel.GridWatches->GetCellText(0, 1);
     TypeName(panel, 1, QStringLiteral("g"));
     panel.On_TemplateVariableNameChanged(1, QStringLiteral("g"));

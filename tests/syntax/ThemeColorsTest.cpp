@@ -78,7 +78,6 @@ TEST(ThemeColors, PairsAreRawAndFixedPairsReadTheirSlots)
         int fg;
     } fixed[] = {{&RTheme::GetFindColor, 40},
                  {&RTheme::GetModifiedColors, 31},
-                 {&RTheme::GetWarningColors, 10},
                  {&RTheme::GetBookmarkColors, 116}};
     for (const auto &f : fixed) {
         SCOPED_TRACE(f.fg);

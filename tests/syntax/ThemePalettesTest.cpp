@@ -118,11 +118,6 @@ TEST(ThemePalettes, TablePaletteOverTheApplicationPalette)
     theme.SetSlot(89, 0x00FF00);
     p = theme.GetListPalette();
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), QColor(0, 255, 0));
-
-    const QPalette basic = theme.GetBasicPalette();
-    EXPECT_EQ(basic.color(QPalette::WindowText), C(theme, 1));
-    EXPECT_EQ(basic.color(QPalette::Window), C(theme, 0));
-    EXPECT_EQ(basic.color(QPalette::Base), C(theme, 0));
 }
 
 } // namespace

@@ -295,6 +295,7 @@ TEST_F(CompareTest, NextDifferenceFollowsTheSortOrder)
               QDialog::Accepted);
     RTableView *grid = Panel()->GridCompare;
     grid->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
+    EXPECT_EQ(TFormOutputCompare::Settings().sortState, 0x1002) << "kept for the next start";
     grid->setCurrentIndex(QModelIndex());
     QList<Rint64> sizes;
     for (int i = 0; i < 3; ++i) {
@@ -305,6 +306,8 @@ TEST_F(CompareTest, NextDifferenceFollowsTheSortOrder)
         sizes << r.sizeA;
     }
     EXPECT_EQ(sizes, (QList<Rint64>{32, 12, 4}));
+    grid->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    EXPECT_EQ(TFormOutputCompare::Settings().sortState, 1);
 }
 
 TEST_F(CompareTest, TooManyRecordsKeepsThoseFound)

@@ -173,9 +173,11 @@ TEST_F(HistogramTest, OneRepeatedByteFillsItsBarAndReadsHundredPercent)
     // Count descending puts the full bucket first; Dec descending 255.
     Panel()->GridHistogram->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
     EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("65"));
+    EXPECT_EQ(TFormOutputHistogram::Settings().sortState, 0x1003) << "kept for the next start";
     Panel()->GridHistogram->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("255"));
     Panel()->GridHistogram->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    EXPECT_EQ(TFormOutputHistogram::Settings().sortState, 0);
 
     // One bar from the base line to the top of the plot.
     RPaintBox *box = Panel()->PaintBoxHistogram;

@@ -337,7 +337,7 @@ TEST(ValueOps, Arithmetic)
     EXPECT_EQ(d.Double, 1.5);
 }
 
-TEST(ValueOps, ShiftsAndRotations)
+TEST(ValueOps, Shifts)
 {
     using Op = int (RValue::*)(const RValue &);
     struct Case
@@ -363,13 +363,6 @@ TEST(ValueOps, ShiftsAndRotations)
         {"char -128 >> 4", Num(RV_CHAR, 0x80), &RValue::ShrAssign, 4, 0, 0xF8},
         {"uchar 0x80 >> 4", Num(RV_UCHAR, 0x80), &RValue::ShrAssign, 4, 0, 0x08},
         {"uint64 max >> 63", Num(RV_UINT64, ~0ull), &RValue::ShrAssign, 63, 0, 1},
-        {"uchar 0x81 rol 1", Num(RV_UCHAR, 0x81), &RValue::RotateLeft, 1, 0, 0x03},
-        {"char 0x80 ror 1", Num(RV_CHAR, 0x80), &RValue::RotateRight, 1, 0, 0x40},
-        {"char ror 0", Num(RV_CHAR, 0x80), &RValue::RotateRight, 0, -99, 0x80},
-        {"uchar rol 9", Num(RV_UCHAR, 0x80), &RValue::RotateLeft, 9, -99, 0x80},
-        {"ushort rol 16", Num(RV_USHORT, 0x1234), &RValue::RotateLeft, 16, 0, 0x1234},
-        {"uint64 ror 4", Num(RV_UINT64, 0x1), &RValue::RotateRight, 4, 0, 1ull << 60},
-        {"float rol 1", Dbl(1.0), &RValue::RotateLeft, 1, -1, 0x3FF0000000000000ull},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -405,25 +398,6 @@ TEST(ValueOps, UnaryAndHelpers)
     RValue str = Str("ab");
     EXPECT_EQ(str.SwapBytes(), -1);
 
-    // Not comparable counts as less: Max takes the other, Min keeps.
-    RValue d1 = Num(RV_DOSDATE, 1), d2 = Num(RV_DOSDATE, 2);
-    EXPECT_EQ(d1.MaxAssign(d2), 0);
-    EXPECT_EQ(d1.UShort, 2);
-    RValue d3 = Num(RV_DOSDATE, 3);
-    EXPECT_EQ(d3.MinAssign(d2), 0);
-    EXPECT_EQ(d3.UShort, 3);
-    RValue i = Num(RV_INT, 4);
-    EXPECT_EQ(i.MinAssign(Dbl(2.7)), 0);
-    EXPECT_EQ(i.Int, 2);
-    EXPECT_EQ(i.MaxAssign(Str("x")), -1);
-
-    EXPECT_EQ(Num(RV_UINT, 0xF0).TestBits(Num(RV_INT, 0x10)), 1);
-    EXPECT_EQ(Num(RV_UINT, 0xF0).TestBits(Num(RV_INT, 0x0F)), 0);
-    EXPECT_EQ(Dbl(1).TestBits(Num(RV_INT, 1)), 0);
-    EXPECT_EQ(Num(RV_INT, 0).IsZero(), 1);
-    EXPECT_EQ(Dbl(NAN).IsZero(), 0);
-    EXPECT_EQ(Str("").IsZero(), -1);
-
     RValue c = Num(RV_CHAR, 'a');
     EXPECT_EQ(c.ToUpper(), 0);
     EXPECT_EQ(c.Char, 'A');
@@ -432,19 +406,7 @@ TEST(ValueOps, UnaryAndHelpers)
     EXPECT_EQ(neg.UChar, 0xE9);
     EXPECT_EQ(Num(RV_INT, 'a').ToUpper(), -1);
 
-    RValue t = Num(RV_USHORT, 0);
-    EXPECT_EQ(t.SetFromInt64(-1), 0);
-    EXPECT_EQ(t.UShort, 0xFFFF);
-    EXPECT_EQ(t.SetFromDouble(3.9), 0);
-    EXPECT_EQ(t.UShort, 3);
-    RValue op = Num(RV_OPCODE, 0);
-    EXPECT_EQ(op.SetFromUInt64(1), -1);
-
     RValue bits = Num(RV_UINT, 0xABCD);
     EXPECT_EQ(bits.ExtractBits(8, 4), 0);
     EXPECT_EQ(bits.UInt64, 0xBCu);
-    RValue ins = Num(RV_UINT, 0xF);
-    EXPECT_EQ(ins.InsertBits(Num(RV_UINT, 0xFF00), 4, 4), 0);
-    EXPECT_EQ(ins.UInt64, 0xFFF0u);
-    EXPECT_EQ(ins.Type, RV_UINT);
 }

@@ -148,9 +148,7 @@ TEST(ValueText, CompareStrings)
 TEST(ValueText, TextOut)
 {
     RValue s = Sized("ab", 6);
-    char *c = s.ToNewCString();
-    EXPECT_STREQ(c, "ab");
-    delete[] c;
+    EXPECT_EQ(s.CStrLen(), 2);
 
     RValue latin = Str("caf\xe9");
     EXPECT_EQ(latin.ToQString(CHARSET_ANSI, false, 1), QStringLiteral("caf\u00e9"));
@@ -266,9 +264,9 @@ TEST(ValueText, Parse)
     }
     RValue f;
     f.InitFloat(9);
-    EXPECT_EQ(f.ParseText("", 1), 0);
+    EXPECT_EQ(f.Parse(QString(), 1), 0);
     EXPECT_EQ(f.Float, 0.0f);
-    EXPECT_EQ(f.ParseText("-0.5", 1), 0);
+    EXPECT_EQ(f.Parse(QStringLiteral("-0.5"), 1), 0);
     EXPECT_EQ(f.Float, -0.5f);
     RValue s = Str("x");
     EXPECT_EQ(s.Parse(QStringLiteral("1"), 1), -1);
@@ -289,7 +287,7 @@ TEST(ValueText, DatesAndTimesRoundTrip)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         RValue v = Num(c.code, 0);
-        ASSERT_EQ(v.ParseText(c.text, 1), 0);
+        ASSERT_EQ(v.Parse(QString::fromLatin1(c.text), 1), 0);
         char buffer[RValue::FormatBufferSize];
         EXPECT_EQ(v.Format(buffer, 1, false, 0), 0);
         EXPECT_STREQ(buffer, c.text);

@@ -23,7 +23,6 @@ public:
     virtual void Clear();
 
     int GetCount() const { return Count; }
-    int GetCapacity() const { return Capacity; }
     bool IsEmpty() const { return Count == 0; }
     void *Get(int Index) const { return Items[Index]; }
     template<class T> T *At(int Index) const { return static_cast<T *>(Items[Index]); }

@@ -740,13 +740,6 @@ bool RRangeList::ContainsAt(Rint64 position, int index) const
     return r->start <= position && position < r->End();
 }
 
-void RRangeList::SetAllColors(const RColor &pair)
-{
-    for (int i = 0; i < GetCount(); ++i)
-        ItemAt(i)->colors = pair;
-    otherPairs = RRangeOtherPair(pair) ? GetCount() : 0;
-}
-
 void RRangeList::ReplaceColors(const RColor &oldPair, const RColor &newPair)
 {
     for (int i = 0; i < GetCount(); ++i) {

@@ -132,7 +132,6 @@ public:
     bool Contains(Rint64 position, int index) const { return ContainsAt(position, index); }
 
     // Unlocked: for the thread that owns the list at that moment.
-    void SetAllColors(const RColor &pair);
     void ReplaceColors(const RColor &oldPair, const RColor &newPair);
     bool IsPair(Rint64 start1, Rint64 length1, Rint64 start2, Rint64 length2) const;
     bool RangeEquals(int index, Rint64 start, Rint64 length) const;

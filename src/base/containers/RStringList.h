@@ -23,7 +23,6 @@ public:
     RStringList &operator=(const RStringList &) = delete;
 
     int GetCount() const { return Count; }
-    int GetCapacity() const { return Capacity; }
     bool IsEmpty() const { return Count == 0; }
     const QString &Get(int Index) const;
 

@@ -19,7 +19,6 @@ public:
     RValueList &operator=(const RValueList &) = delete;
 
     int GetCount() const { return Count; }
-    int GetCapacity() const { return Capacity; }
     bool IsEmpty() const { return Count == 0; }
 
     int IndexOf(T Value) const { return RListCore::IndexOf(Items, Count, Value); }

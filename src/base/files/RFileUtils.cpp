@@ -131,18 +131,6 @@ bool ForceDirectories(const QString &path)
     return MakePath(path);
 }
 
-bool IsSymLink(const QString &path)
-{
-    QString p = path;
-    SetTrailingSeparator(p, false);
-    if (p.isEmpty())
-        return false;
-    struct stat st;
-    if (::lstat(p.toUtf8().constData(), &st) != 0)
-        return false;
-    return S_ISLNK(st.st_mode);
-}
-
 QStringList FindFiles(const QString &maskPath, bool withFolders, RListInt *kinds, int *count)
 {
     if (kinds)
@@ -181,14 +169,6 @@ Rint64 GetFreeDiskSpace(const QString &path)
         return -1;
     // Counts are in fragment-size units on Linux.
     return Rint64(vfs.f_bavail) * Rint64(vfs.f_frsize);
-}
-
-Rint64 GetFileModifiedTime(const QString &path)
-{
-    struct stat st;
-    if (::stat(path.toUtf8().constData(), &st) != 0)
-        return 0;
-    return Rint64(st.st_mtime);
 }
 
 bool DeleteFile(const QString &path)
@@ -311,51 +291,6 @@ int AppendTextToFile(const QString &path, const char *text)
     return 0;
 }
 
-int ReplaceLineInFile(const QString &target, const QString &source, const char *prefix,
-                      const char *suffix, const char *replacement)
-{
-    FILE *in = OpenFile(source, "rb");
-    if (!in) {
-        FILE *out = OpenFile(target, "ab");
-        if (!out)
-            return R_FAIL;
-        if (replacement)
-            std::fputs(replacement, out);
-        std::fclose(out);
-        return 0;
-    }
-    FILE *out = OpenFile(target, "wb");
-    if (!out) {
-        std::fclose(in);
-        return R_FAIL;
-    }
-    const size_t prefixLen = prefix ? std::strlen(prefix) : 0;
-    const size_t suffixLen = suffix ? std::strlen(suffix) : 0;
-    bool matched = false;
-    char buf[4095];
-    while (std::fgets(buf, sizeof buf, in)) {
-        size_t len = std::strlen(buf);
-        bool candidate = std::strncmp(buf, prefix ? prefix : "", prefixLen) == 0;
-        if (candidate && suffixLen == 0) {
-            if (replacement)
-                std::fputs(replacement, out);
-            matched = true;
-        } else if (candidate && suffixLen < len &&
-                   std::memcmp(buf + len - suffixLen, suffix, suffixLen) == 0) {
-            if (replacement)
-                std::fputs(replacement, out);
-            matched = true;
-        } else {
-            std::fwrite(buf, 1, len, out);
-        }
-    }
-    if (replacement && !matched)
-        std::fputs(replacement, out);
-    std::fclose(in);
-    std::fclose(out);
-    return 0;
-}
-
 // Attribute word bit for each permission bit, owner first.
 struct RFileAttributeBit
 {
@@ -366,41 +301,6 @@ static const RFileAttributeBit RFileAttributeBits[] = {
     {S_IRUSR, 0x10},  {S_IWUSR, 0x20},   {S_IXUSR, 0x40},   {S_IRGRP, 0x100},  {S_IWGRP, 0x200},
     {S_IXGRP, 0x400}, {S_IROTH, 0x1000}, {S_IWOTH, 0x2000}, {S_IXOTH, 0x4000},
 };
-
-int GetUnixFileAttributes(const QString &path)
-{
-    struct stat st;
-    if (::stat(path.toUtf8().constData(), &st) != 0)
-        return -1;
-    int a = 0;
-    for (const RFileAttributeBit &b : RFileAttributeBits)
-        if (st.st_mode & b.mode)
-            a |= b.attribute;
-    return a;
-}
-
-bool SetUnixFileAttributes(const QString &path, int attributes)
-{
-    const QByteArray p = path.toUtf8();
-    struct stat st;
-    if (::stat(p.constData(), &st) != 0)
-        return false;
-    mode_t mode = st.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
-    for (const RFileAttributeBit &b : RFileAttributeBits)
-        if (attributes & b.attribute)
-            mode |= b.mode;
-    return ::chmod(p.constData(), mode) == 0;
-}
-
-int GetWindowsFileAttributes(const QString &)
-{
-    return -1;
-}
-
-int SetWindowsFileAttributes(const QString &, int)
-{
-    return 0;
-}
 
 // Bounded little-endian reads from a link file: any read outside the file
 // clears ok, so a corrupt link is refused rather than half read.

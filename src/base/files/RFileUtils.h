@@ -31,15 +31,12 @@ int TruncateStream(FILE *stream, Rint64 length);
 bool DirectoryExists(const QString &path);
 bool MakePath(const QString &path);
 bool ForceDirectories(const QString &path);
-bool IsSymLink(const QString &path);
 // Bare names of the files in the mask's folder that match the mask, then,
 // withFolders, of every subfolder. kinds receives 0 per file and 1 per folder.
 QStringList FindFiles(const QString &maskPath, bool withFolders, RListInt *kinds = nullptr,
                       int *count = nullptr);
 // Bytes free to this user on the volume holding path, -1 on failure.
 Rint64 GetFreeDiskSpace(const QString &path);
-// Seconds since 1970, 0 on failure.
-Rint64 GetFileModifiedTime(const QString &path);
 
 // Deleting, renaming, copying, comparing.
 bool DeleteFile(const QString &path);
@@ -53,18 +50,6 @@ bool FilesEqual(const QString &a, const QString &b);
 // Small text files; lines keep their line ends.
 bool FileHasLine(const QString &path, const char *line);
 int AppendTextToFile(const QString &path, const char *text);
-// Rewrites target from source, replacing (or, with no replacement, dropping)
-// the lines that begin with prefix and end with suffix; appends the
-// replacement when no line matched. 0, or -1 when a file cannot be opened.
-int ReplaceLineInFile(const QString &target, const QString &source, const char *prefix,
-                      const char *suffix, const char *replacement);
-
-// Permission bits as an attribute word: per group read 1, write 2, execute 4;
-// owner in 0x10s, group in 0x100s, others in 0x1000s.
-int GetUnixFileAttributes(const QString &path);
-bool SetUnixFileAttributes(const QString &path, int attributes);
-int GetWindowsFileAttributes(const QString &path);
-int SetWindowsFileAttributes(const QString &path, int attributes);
 
 // Shell links (.lnk). On success path becomes the link's target and resolved
 // the relative target resolved against the working folder; 0, or -1 (path

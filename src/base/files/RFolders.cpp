@@ -280,13 +280,6 @@ QString GetScriptRepositoryDir()
     return GetScriptsDir() + QStringLiteral("Repository/");
 }
 
-QString GetTutorialDir()
-{
-    if (IsPortable())
-        return GetBaseDir() + QStringLiteral("Tutorial/");
-    return GetDocumentsDir(true, true) + QStringLiteral("Tutorial/");
-}
-
 QString GetTreeSitterDir()
 {
     return QStringLiteral("($PROGDIR)/Data/tree-sitter/");
@@ -447,13 +440,6 @@ QString GetEnvironmentVariable(const QString &name)
         return QString();
     const char *value = std::getenv(name.toLatin1().constData());
     return value ? QString::fromLatin1(value) : QString();
-}
-
-int SetEnvironmentVariable(const QString &name, const QString &value)
-{
-    if (name.isEmpty())
-        return R_FAIL;
-    return setenv(name.toLatin1().constData(), value.toLatin1().constData(), 1);
 }
 
 void AppendLog(const QString &text)

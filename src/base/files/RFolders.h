@@ -39,7 +39,6 @@ QString GetProjectsDir();
 QString GetOldSyntaxDir();
 QString GetTemplateRepositoryDir();
 QString GetScriptRepositoryDir();
-QString GetTutorialDir();
 QString GetTreeSitterDir();
 QString GetRecoveryDir(bool trailing, bool inTemp);
 
@@ -50,7 +49,6 @@ int ExpandPathVariables(const QString &path, QString &result);
 enum { R_PATH_MAX_RESULT = 1023, R_PATH_MAX_NAME = 127 };
 
 QString GetEnvironmentVariable(const QString &name);
-int SetEnvironmentVariable(const QString &name, const QString &value);
 void AppendLog(const QString &text);
 
 // The folder variables whose values come from the settings record.

@@ -206,25 +206,6 @@ QString ExpandRelativePath(const QString &path, const QString &startDir)
     return path;
 }
 
-QString GetAppBundlePath(const QString &path)
-{
-    if (path.isEmpty())
-        return QString();
-    QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString cur = abs;
-    while (!cur.isEmpty() && cur != QLatin1String("/")) {
-        if (cur.endsWith(QLatin1String(".app")))
-            return cur;
-        int i = cur.lastIndexOf(QLatin1Char('/'));
-        if (i <= 0)
-            break;
-        cur.truncate(i);
-    }
-    if (path.endsWith(QLatin1String(".app")))
-        return path;
-    return QString();
-}
-
 int IndexOfAny(const QString &text, const QString &chars, int from)
 {
     if (from < 0)
@@ -241,11 +222,6 @@ int LastIndexOfAny(const QString &text, const QString &chars)
         if (chars.contains(text.at(i)))
             return i;
     return -1;
-}
-
-bool HasWildcards(const QString &text)
-{
-    return text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('*'));
 }
 
 bool WildcardMatch(const QString &pattern, const QString &text, bool ignoreCase)
@@ -352,37 +328,6 @@ bool RFileMaskList::Match(QStringView name) const
 bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCase, bool allowAll)
 {
     return RFileMaskList(masks, ignoreCase, allowAll).Match(name);
-}
-
-bool MatchFileMaskListC(const char *masks, const char *name, bool ignoreCase, bool allowAll)
-{
-    if (!masks || !name)
-        return false;
-    return MatchFileMaskList(QString::fromUtf8(masks), QString::fromUtf8(name), ignoreCase,
-                             allowAll);
-}
-
-bool IsBroadMaskList(const QString &masks)
-{
-    if (masks.isEmpty())
-        return true;
-    int separators = 0;
-    for (QChar c : masks)
-        if (RPathIsMaskSeparator(c))
-            ++separators;
-    if (separators >= 8)
-        return true;
-    int start = 0;
-    while (start <= masks.size()) {
-        int end = start;
-        while (end < masks.size() && !RPathIsMaskSeparator(masks.at(end)))
-            ++end;
-        QString mask = masks.mid(start, end - start);
-        start = end + 1;
-        if (!mask.isEmpty() && RPathIsOnlyWildcards(mask))
-            return true;
-    }
-    return false;
 }
 
 // Free means: nothing of that name, not even an unreadable file or a

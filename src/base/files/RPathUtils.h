@@ -29,12 +29,10 @@ QString CleanDotDotPath(const QString &path);
 QString ExpandRelativePath(const QString &path);
 // The same against a given start folder that ends with "/".
 QString ExpandRelativePath(const QString &path, const QString &startDir);
-QString GetAppBundlePath(const QString &path);
 
 // Character sets and masks.
 int IndexOfAny(const QString &text, const QString &chars, int from = 0);
 int LastIndexOfAny(const QString &text, const QString &chars);
-bool HasWildcards(const QString &text);
 bool WildcardMatch(const QString &pattern, const QString &text, bool ignoreCase);
 // Masks are separated by ",", ";" or "|" and are not trimmed.
 bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCase, bool allowAll);
@@ -57,8 +55,6 @@ private:
     bool m_ignoreCase;
     std::vector<Mask> m_masks;
 };
-bool MatchFileMaskListC(const char *masks, const char *name, bool ignoreCase, bool allowAll);
-bool IsBroadMaskList(const QString &masks);
 // A name that does not exist yet, trying firstNumber and the 99 after it;
 // empty when every candidate exists.
 QString MakeUniqueFileName(const QString &pattern, int firstNumber);

@@ -4,11 +4,8 @@
 #include "platform/RProcess.h"
 
 #include <QElapsedTimer>
-#include <QtDebug>
 
-#include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,11 +19,6 @@ Rint64 GetPhysicalMemorySize()
         return 2147483647;
     }
     return Rint64(size);
-}
-
-bool IsRoot()
-{
-    return ::geteuid() == 0;
 }
 
 int RunAsAdministrator(const QString &program, const QString &argText, const QString &workingDir,
@@ -108,16 +100,6 @@ Rint64 GetElapsedMs()
     return Rint64(RSystemClock().elapsed());
 }
 
-static std::atomic<int32_t> RSystemLastCheckpoint{0};
-
-void LogTimeCheckpoint(const char *label)
-{
-    const int32_t now = int32_t(GetElapsedMs());
-    if (label)
-        qDebug("%s: %.4fs\n", label, double(now - RSystemLastCheckpoint.load()) / 1000.0);
-    RSystemLastCheckpoint.store(now);
-}
-
 void SeedRandom()
 {
     std::srand(unsigned(GetElapsedMs()));
@@ -144,17 +126,3 @@ Rint64 Max(Rint64 a, Rint64 b)
 {
     return a > b ? a : b;
 }
-
-int RoundToInt(double x)
-{
-    return int(std::floor(x + 0.5));
-}
-
-int PlatformInitHook()
-{
-    return 0;
-}
-
-void PlatformInitHook2() {}
-
-void DebugOptionHook() {}

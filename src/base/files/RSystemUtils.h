@@ -9,7 +9,6 @@
 
 // Physical memory in bytes; 2147483647 when it cannot be found.
 Rint64 GetPhysicalMemorySize();
-bool IsRoot();
 
 // Runs program with the arguments split from argText, never through a shell.
 // wait: waits up to 30 s; 0 when the program ran and exited normally (its
@@ -29,18 +28,9 @@ void AddEnvironmentVariable(QStringList &environment, const QString &name);
 void SleepMs(int ms);
 // Milliseconds since the first use of the program-wide clock.
 Rint64 GetElapsedMs();
-// With a label, logs the seconds since the previous checkpoint.
-void LogTimeCheckpoint(const char *label);
 void SeedRandom();
 int RandomInt(int n);
 QDateTime GetCurrentDateTime();
 
 Rint64 Min(Rint64 a, Rint64 b);
 Rint64 Max(Rint64 a, Rint64 b);
-// Halves go up, also below zero: -2.5 gives -2.
-int RoundToInt(double x);
-
-// Start-up hooks with nothing to do on this platform.
-int PlatformInitHook();
-void PlatformInitHook2();
-void DebugOptionHook();

@@ -47,16 +47,6 @@ void RColor::ResolveTheme(RColor &target, const RColor &source)
                           : source.back;
 }
 
-size_t ReadColorInt32(int32_t &value, FILE *stream)
-{
-    return ReadInt32(value, stream);
-}
-
-size_t WriteColorInt32(int32_t value, FILE *stream)
-{
-    return WriteInt32(value, stream);
-}
-
 int32_t ResolvePaletteColor(int32_t value)
 {
     if (value > R_COLOR_WINDOW || value < R_COLOR_MIDLIGHT)
@@ -115,16 +105,6 @@ int32_t ScaleColor(int32_t value, float factor)
                               RColorClampChannel(float(RColorChannel(value, 16)) * factor));
 }
 
-QColor ScaleQColor(const QColor &color, float factor)
-{
-    const int r = int(float(color.red()) * factor);
-    const int g = int(float(color.green()) * factor);
-    const int b = int(float(color.blue()) * factor);
-    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
-        return QColor();
-    return QColor(r, g, b, 255);
-}
-
 int32_t AddToColor(int32_t value, int red, int green, int blue)
 {
     // Kept within 0 to 255 on both sides so a channel never spills into its
@@ -151,9 +131,4 @@ bool IsGray(int32_t value)
 {
     const int r = RColorChannel(value, 0);
     return r == RColorChannel(value, 8) && r == RColorChannel(value, 16);
-}
-
-bool IsSaturated(const QColor &color)
-{
-    return color.hsvSaturation() > 128;
 }

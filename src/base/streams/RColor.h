@@ -46,9 +46,6 @@ public:
 };
 static_assert(sizeof(RColor) == 8, "RColor is stored as two 32-bit values");
 
-size_t ReadColorInt32(int32_t &value, FILE *stream);
-size_t WriteColorInt32(int32_t value, FILE *stream);
-
 inline bool IsThemeColorRef(int32_t value)
 {
     return (uint32_t(value) & 0xFF000000u) == 0xFD000000u;
@@ -75,19 +72,8 @@ QString ColorToText(int32_t value);
 // Channel arithmetic in single precision, truncated and kept within 0 to 255;
 // results have top byte 0.
 int32_t ScaleColor(int32_t value, float factor);
-QColor ScaleQColor(const QColor &color, float factor);
 int32_t AddToColor(int32_t value, int red, int green, int blue);
 // a + (b - a) * factor per channel; a of -1 gives b.
 int32_t BlendColors(int32_t a, int32_t b, float factor);
 
 bool IsGray(int32_t value);
-bool IsSaturated(const QColor &color);
-
-inline uint8_t GetColorTopByte(int32_t value)
-{
-    return uint8_t(uint32_t(value) >> 24);
-}
-inline int32_t SetColorTopByte(int32_t value, uint8_t byte)
-{
-    return int32_t((uint32_t(value) & 0x00FFFFFFu) | (uint32_t(byte) << 24));
-}

@@ -76,20 +76,15 @@ static bool RStreamReadGrowing(FILE *stream, int64_t bytes, QByteArray &out)
     {                                                                                              \
         return std::fwrite(&value, sizeof value, 1, stream);                                       \
     }
-R_STREAM_READ(Int8, int8_t)
-R_STREAM_READ(Int8, uint8_t)
 R_STREAM_READ(Int16, int16_t)
 R_STREAM_READ(UInt16, uint16_t)
 R_STREAM_READ(Int32, int32_t)
-R_STREAM_READ(UInt32, uint32_t)
 R_STREAM_READ(Float, float)
 R_STREAM_READ(Double, double)
 R_STREAM_WRITE(Int8, int8_t)
 R_STREAM_WRITE(Int8, uint8_t)
-R_STREAM_WRITE(Int16, int16_t)
 R_STREAM_WRITE(UInt16, uint16_t)
 R_STREAM_WRITE(Int32, int32_t)
-R_STREAM_WRITE(UInt32, uint32_t)
 R_STREAM_WRITE(Int64, int64_t)
 R_STREAM_WRITE(UInt64, uint64_t)
 R_STREAM_WRITE(Word64, uint64_t)
@@ -217,13 +212,6 @@ bool ReadByteBlock(char *&data, int32_t &length, FILE *stream, int32_t capacity)
     return got == size_t(len);
 }
 
-void WriteByteBlock(const void *data, int32_t length, FILE *stream)
-{
-    std::fwrite(&length, 4, 1, stream);
-    if (length > 0)
-        std::fwrite(data, 1, size_t(length), stream);
-}
-
 bool ReadTag(const char *tag, FILE *stream, int32_t *version)
 {
     const size_t n = std::min<size_t>(std::strlen(tag), 10);
@@ -244,20 +232,6 @@ void WriteTag(const char *tag, FILE *stream, int32_t version)
     std::fwrite(&version, 4, 1, stream);
 }
 
-size_t ReadRect(QRect &rect, FILE *stream)
-{
-    int32_t v[4] = {0, 0, 0, 0};
-    const size_t got = std::fread(v, 4, 4, stream);
-    rect = QRect(v[0], v[1], v[2], v[3]);
-    return got == 4 ? 1 : 0;
-}
-
-void WriteRect(const QRect &rect, FILE *stream)
-{
-    const int32_t v[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
-    std::fwrite(v, 4, 4, stream);
-}
-
 size_t ReadDateTime(QDateTime &dateTime, FILE *stream)
 {
     int64_t ms = 0;
@@ -274,60 +248,4 @@ void WriteDateTime(const QDateTime &dateTime, FILE *stream)
     // A null date and time is stored as 0 so it reads back as null.
     const int64_t ms = dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : 0;
     std::fwrite(&ms, 8, 1, stream);
-}
-
-void WriteTextTag(const char *name, FILE *stream, int value)
-{
-    std::fprintf(stream, "#%s - %d\n", name, value);
-}
-
-bool ReadTextTag(const char *name, FILE *stream, int *value)
-{
-    char word[136] = {0};
-    int v = 0;
-    const int n = std::fscanf(stream, "#%135s - %d\n", word, &v);
-    if (n < 1)
-        return false;
-    if (n == 2 && value)
-        *value = v;
-    return std::strncmp(word, name, std::strlen(name)) == 0;
-}
-
-char *ReadTextLine(char *buffer, int size, FILE *stream)
-{
-    if (size <= 0)
-        return nullptr;
-    if (!std::fgets(buffer, size, stream)) {
-        buffer[0] = 0;
-        return nullptr;
-    }
-    size_t len = std::strlen(buffer);
-    if (len > 0 && buffer[len - 1] == '\n')
-        buffer[--len] = 0;
-    if (len > 0 && buffer[len - 1] == '\r')
-        buffer[--len] = 0;
-    return buffer;
-}
-
-void ReadLocalText(QString &text, FILE *stream, int maxBytes)
-{
-    QByteArray bytes;
-    for (int i = 0; i < maxBytes; ++i) {
-        const int c = std::fgetc(stream);
-        if (c == EOF || c == 0)
-            break;
-        bytes.append(char(c));
-    }
-    text = QString::fromLocal8Bit(bytes);
-}
-
-void ReadUtf16Text(QString &text, FILE *stream, int maxUnits)
-{
-    text.clear();
-    for (int i = 0; i < maxUnits; ++i) {
-        char16_t unit = 0;
-        if (std::fread(&unit, 2, 1, stream) != 1 || unit == 0)
-            break;
-        text.append(QChar(unit));
-    }
 }

@@ -32,18 +32,13 @@ void StreamMarkDamaged(FILE *stream);
 
 // Fixed-width values. Reads return fread's count of whole items (1 or 0),
 // writes fwrite's count.
-size_t ReadInt8(int8_t &value, FILE *stream);
-size_t ReadInt8(uint8_t &value, FILE *stream);
 size_t WriteInt8(int8_t value, FILE *stream);
 size_t WriteInt8(uint8_t value, FILE *stream);
 size_t ReadInt16(int16_t &value, FILE *stream);
-size_t WriteInt16(int16_t value, FILE *stream);
 size_t ReadUInt16(uint16_t &value, FILE *stream);
 size_t WriteUInt16(uint16_t value, FILE *stream);
 size_t ReadInt32(int32_t &value, FILE *stream);
 size_t WriteInt32(int32_t value, FILE *stream);
-size_t ReadUInt32(uint32_t &value, FILE *stream);
-size_t WriteUInt32(uint32_t value, FILE *stream);
 
 // 64-bit reads accept every 64-bit integer type of the platform (int64_t is
 // long, qint64 is long long here).
@@ -86,31 +81,12 @@ void WriteQStringList(const QStringList &list, FILE *stream);
 // A length above the stream's remainder or the caller's capacity sets the
 // length to 0 and fails. A length <= 0 reads nothing more.
 bool ReadByteBlock(char *&data, int32_t &length, FILE *stream, int32_t capacity = -1);
-void WriteByteBlock(const void *data, int32_t length, FILE *stream);
 
 // Tag: the ASCII characters (at most 10, no terminator), then a signed
 // 32-bit version. The version is consumed whether or not the tag matches.
 bool ReadTag(const char *tag, FILE *stream, int32_t *version = nullptr);
 void WriteTag(const char *tag, FILE *stream, int32_t version);
 
-// x, y, width, height as signed 32-bit values.
-size_t ReadRect(QRect &rect, FILE *stream);
-void WriteRect(const QRect &rect, FILE *stream);
-
 // Signed 64-bit milliseconds since the epoch; <= 0 is a null date and time.
 size_t ReadDateTime(QDateTime &dateTime, FILE *stream);
 void WriteDateTime(const QDateTime &dateTime, FILE *stream);
-
-// Text form of a tag: the line "#<name> - <value>".
-void WriteTextTag(const char *name, FILE *stream, int value);
-// True when the word read begins with `name`; `value` gets the number.
-bool ReadTextTag(const char *name, FILE *stream, int *value);
-
-// One line of at most size - 1 characters without its CR/LF ending; null
-// (and an empty buffer) at end of file.
-char *ReadTextLine(char *buffer, int size, FILE *stream);
-
-// Zero-terminated text of at most maxBytes bytes (locale codec) or maxUnits
-// UTF-16 units; the terminator is consumed.
-void ReadLocalText(QString &text, FILE *stream, int maxBytes);
-void ReadUtf16Text(QString &text, FILE *stream, int maxUnits);

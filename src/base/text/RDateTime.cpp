@@ -239,18 +239,6 @@ int ParseFileTime(const char *text, uint64_t *out, const char *format)
     return DateTimeToFileTime(dt, out);
 }
 
-int ParseFileTimeText(const char *text, uint32_t *low, uint32_t *high, const char *format)
-{
-    uint64_t ticks = 0;
-    if (ParseFileTime(text, &ticks, format) != 0)
-        return R_FAIL;
-    if (low)
-        *low = uint32_t(ticks);
-    if (high)
-        *high = uint32_t(ticks >> 32);
-    return 0;
-}
-
 int ParseOleTime(const char *text, double *out, const char *format)
 {
     QDateTime dt;

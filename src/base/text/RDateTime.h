@@ -65,8 +65,6 @@ int ParseTime(const char *text, QTime &out, const char *format = nullptr);
 int ParseDosDate(const char *text, uint16_t *out, const char *format = nullptr);
 int ParseDosTime(const char *text, uint16_t *out, const char *format = nullptr);
 int ParseFileTime(const char *text, uint64_t *out, const char *format = nullptr);
-int ParseFileTimeText(const char *text, uint32_t *low, uint32_t *high,
-                      const char *format = nullptr);
 int ParseOleTime(const char *text, double *out, const char *format = nullptr);
 // A result of 0xFFFFFFFF is stored but answered with -1 (it reads back as
 // the "no time" marker of many formats).

@@ -40,10 +40,6 @@ QString FormatString(const char *format, ...);
 
 // Copy in storage from new[] (free with delete[]); null gives a new empty string.
 char *StrDup(const char *text);
-// Copy in storage from malloc (free with free); null gives a new empty string.
-char *StrDupC(const char *text);
-int StrCaseCompare(const char *a, const char *b);
-int StrNCaseCompare(const char *a, const char *b, size_t length);
 
 // True for an empty text or a text that converts to a double.
 bool IsValidDouble(const QString &text);

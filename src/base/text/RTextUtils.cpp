@@ -27,24 +27,6 @@ QString GetOptionsMenuText()
     return QStringLiteral("Orvo Editor > Preferences");
 }
 
-QString RepeatChar(QChar c, int count)
-{
-    if (count <= 0)
-        return QString();
-    return QString(count, c);
-}
-
-QString SkipFirstWord(const QString &text)
-{
-    for (int i = 1; i < text.size(); ++i) {
-        QChar c = text.at(i);
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('&') ||
-            (c.unicode() > 127 && c.isUpper()))
-            return text.mid(i);
-    }
-    return QString();
-}
-
 QString EscapeHtml(const QString &text)
 {
     QString r = text;
@@ -140,40 +122,11 @@ QString GetXmlValue(const QString &xml, const char *name)
     return open < 0 ? xml.mid(close + 1) : xml.mid(close + 1, open - close - 1);
 }
 
-static bool RTextIsLineBreak(QChar c)
+QString TruncateText(const QString &text, int maximum)
 {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0x2028;
-}
-
-QString LineBreaksToSpaces(const QString &text)
-{
-    QString r = text;
-    for (QChar &c : r)
-        if (RTextIsLineBreak(c))
-            c = QLatin1Char(' ');
-    return r;
-}
-
-bool HasLineBreak(const QString &text)
-{
-    for (QChar c : text)
-        if (RTextIsLineBreak(c))
-            return true;
-    return false;
-}
-
-void TrimSpaces(char *text)
-{
-    if (!text)
-        return;
-    size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == ' ')
-        text[--n] = 0;
-    size_t lead = 0;
-    while (lead < n && text[lead] == ' ')
-        ++lead;
-    if (lead)
-        std::memmove(text, text + lead, n - lead + 1);
+    if (text.size() < maximum)
+        return text;
+    return text.left(maximum) + QStringLiteral("...");
 }
 
 int Utf16Length(const char16_t *text)
@@ -189,60 +142,6 @@ int Utf16Length(const char16_t *text)
 int Utf16Length(const unsigned short *text)
 {
     return Utf16Length(reinterpret_cast<const char16_t *>(text));
-}
-
-bool IsPrintableAscii(int code)
-{
-    return code >= 32 && code <= 127;
-}
-
-bool IsPrintableAscii(Rint64 code)
-{
-    return code >= 32 && code <= 127;
-}
-
-unsigned char ToUpperWin1252(unsigned char c)
-{
-    if (c >= 97 && c <= 122)
-        return c - 32;
-    if (c >= 224 && c <= 254 && c != 247)
-        return c - 32;
-    switch (c) {
-    case 154:
-        return 138;
-    case 158:
-        return 142;
-    case 255:
-        return 159;
-    default:
-        return c;
-    }
-}
-
-bool IsLetterWin1252(unsigned char c)
-{
-    return (c >= 65 && c <= 122) || c == 170 || c == 181 || c == 186 || c >= 192;
-}
-
-void UrlEncode(const char *text, char *out)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    if (!out)
-        return;
-    char *o = out;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p;
-         ++p) {
-        if (*p == ' ') {
-            *o++ = '+';
-        } else if (std::isalnum(*p)) {
-            *o++ = char(*p);
-        } else {
-            *o++ = '%';
-            *o++ = hex[*p >> 4];
-            *o++ = hex[*p & 15];
-        }
-    }
-    *o = 0;
 }
 
 QString FormatSize(Rint64 count, bool blankSmall)

@@ -11,9 +11,6 @@ class QObject;
 QString EscapeAmpersands(const QString &text);
 QString StripAmpersands(const QString &text);
 QString GetOptionsMenuText();
-QString RepeatChar(QChar c, int count);
-// Drops the first word, which runs up to the next upper-case letter or "&".
-QString SkipFirstWord(const QString &text);
 
 // HTML and XML.
 QString EscapeHtml(const QString &text);
@@ -23,18 +20,12 @@ QString EscapeXml(const QString &text);
 // it lies inside the first tag. Without: the text after the first tag.
 QString GetXmlValue(const QString &xml, const char *name);
 
-// Line breaks and 8-bit texts.
-QString LineBreaksToSpaces(const QString &text);
-bool HasLineBreak(const QString &text);
-void TrimSpaces(char *text);
+// The first maximum characters and "..." once the text reaches the maximum.
+QString TruncateText(const QString &text, int maximum);
+
+// Zero-terminated 16-bit texts.
 int Utf16Length(const char16_t *text);
 int Utf16Length(const unsigned short *text);
-bool IsPrintableAscii(int code);
-bool IsPrintableAscii(Rint64 code);
-unsigned char ToUpperWin1252(unsigned char c);
-bool IsLetterWin1252(unsigned char c);
-// out needs room for 3 * strlen(text) + 1 bytes.
-void UrlEncode(const char *text, char *out);
 
 // Numbers and buffers.
 QString FormatSize(Rint64 count, bool blankSmall);

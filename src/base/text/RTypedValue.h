@@ -67,7 +67,6 @@ void ReverseBytes(void *buffer, int length);
 void SwapUInt16Array(void *buffer, int byteLength);
 uint16_t BytesToUInt16(const void *bytes, bool bigEndian);
 void BytesToUInt16Array(const void *bytes, uint16_t *values, int count, bool bigEndian);
-void UInt16ArrayToBytes(const uint16_t *values, void *bytes, int count, bool bigEndian);
 
 // ---- IEEE 754 half precision
 float HalfToFloat(uint16_t half);
@@ -77,8 +76,6 @@ uint16_t DoubleToHalf(double value);
 // Runs of values; each returns 0 and does nothing when a pointer is null.
 int FloatsToHalves(uint16_t *halves, const float *floats, int count);
 int DoublesToHalves(uint16_t *halves, const double *doubles, int count);
-int HalvesToFloats(float *floats, const uint16_t *halves, int count);
-int HalvesToDoubles(double *doubles, const uint16_t *halves, int count);
 
 // ---- Number lists and escapes
 
@@ -98,11 +95,6 @@ inline QString BytesToRegexHex(const void *bytes, int length)
 // 0-9 and A-F, no leading zeros, "0" for zero). Null for another base or no
 // bytes; otherwise free with delete[].
 char *BytesToBaseText(const void *bytes, int length, int base);
-// Space-separated numbers in a display base (a sign allowed), each within
-// -128..255, stored as their low bytes. Returns the count, or -1 for no
-// number, a number that fails or lies out of range, or more numbers than
-// capacity.
-int ParseByteList(const char *text, int base, unsigned char *buffer, int capacity);
 // Reads text in sourceBase (no sign, no C prefixes) and writes it in
 // targetFormat without marker. With keepSign a leading "+", "-" or "<" is set
 // aside and put back in front. Empty for empty or unreadable text.

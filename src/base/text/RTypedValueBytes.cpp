@@ -98,16 +98,6 @@ void BytesToUInt16Array(const void *bytes, uint16_t *values, int count, bool big
         values[i] = BytesToUInt16(p + 2 * i, bigEndian);
 }
 
-void UInt16ArrayToBytes(const uint16_t *values, void *bytes, int count, bool bigEndian)
-{
-    unsigned char *p = static_cast<unsigned char *>(bytes);
-    for (int i = 0; i < count; ++i) {
-        unsigned char hi = uint8_t(values[i] >> 8), lo = uint8_t(values[i]);
-        p[2 * i] = bigEndian ? hi : lo;
-        p[2 * i + 1] = bigEndian ? lo : hi;
-    }
-}
-
 // ---- Runs of half-precision values
 
 int FloatsToHalves(uint16_t *halves, const float *floats, int count)
@@ -123,22 +113,6 @@ int DoublesToHalves(uint16_t *halves, const double *doubles, int count)
     if (halves && doubles)
         for (int i = 0; i < count; ++i)
             halves[i] = DoubleToHalf(doubles[i]);
-    return 0;
-}
-
-int HalvesToFloats(float *floats, const uint16_t *halves, int count)
-{
-    if (floats && halves)
-        for (int i = 0; i < count; ++i)
-            floats[i] = HalfToFloat(halves[i]);
-    return 0;
-}
-
-int HalvesToDoubles(double *doubles, const uint16_t *halves, int count)
-{
-    if (doubles && halves)
-        for (int i = 0; i < count; ++i)
-            doubles[i] = HalfToDouble(halves[i]);
     return 0;
 }
 
@@ -222,31 +196,6 @@ char *BytesToBaseText(const void *bytes, int length, int base)
     std::reverse_copy(reversed.begin(), reversed.end(), text);
     text[reversed.size()] = 0;
     return text;
-}
-
-int ParseByteList(const char *text, int base, unsigned char *buffer, int capacity)
-{
-    if (text == nullptr)
-        return -1;
-    int count = 0;
-    const char *s = text;
-    for (;;) {
-        while (*s == ' ')
-            ++s;
-        if (*s == 0)
-            break;
-        const char *end = s;
-        while (*end != 0 && *end != ' ')
-            ++end;
-        QByteArray token(s, end - s);
-        int error = 0;
-        int64_t v = ParseIntegerText(token.constData(), base, &error, true, false, nullptr);
-        if (error != 0 || v < -128 || v > 255 || count >= capacity || buffer == nullptr)
-            return -1;
-        buffer[count++] = uint8_t(v);
-        s = end;
-    }
-    return count > 0 ? count : -1;
 }
 
 QString ConvertNumberText(const QString &text, int sourceBase, int targetFormat, bool keepSign)

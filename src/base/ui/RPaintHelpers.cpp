@@ -30,11 +30,6 @@ void SetBoxShadowColors(int32_t color)
     sBoxShadow2 = ScaleColor(color, 0.9f);
 }
 
-int32_t GetBoxShadowColor(int which)
-{
-    return which == 2 ? sBoxShadow2 : sBoxShadow1;
-}
-
 void DrawBox(QPainter &painter, int left, int top, int right, int bottom, int32_t fill, int32_t pen,
              bool edges)
 {

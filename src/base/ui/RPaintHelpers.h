@@ -12,7 +12,6 @@ void SetPenColor(QPainter &painter, int32_t color);
 void SetBrushColor(QPainter &painter, int32_t color);
 // The two shadow colours of DrawBox: the colour scaled by 0.75 and by 0.9.
 void SetBoxShadowColors(int32_t color);
-int32_t GetBoxShadowColor(int which);
 // A rectangle from (left, top) to (right - 2, bottom - 2), fill -1 for none;
 // with edges, a two-pixel shadow on the right and bottom.
 void DrawBox(QPainter &painter, int left, int top, int right, int bottom, int32_t fill, int32_t pen,

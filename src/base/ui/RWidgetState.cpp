@@ -10,39 +10,9 @@
 #include <QSplitter>
 #include <QTableView>
 
-int ReadFont(QFont &font, FILE *file)
-{
-    QString text;
-    if (!ReadString(text, file))
-        return R_FAIL;
-    return font.fromString(text) ? 0 : R_FAIL;
-}
-
-int WriteFont(const QFont &font, FILE *file)
-{
-    WriteString(font.toString(), file);
-    return 0;
-}
-
 static QDockWidget *DockOfPanel(QWidget *panel)
 {
     return panel ? qobject_cast<QDockWidget *>(panel->parentWidget()) : nullptr;
-}
-
-void WriteDockState(FILE *file, QWidget *panel)
-{
-    QDockWidget *dock = DockOfPanel(panel);
-    const int32_t dockable = !dock || dock->allowedAreas() == Qt::AllDockWidgetAreas ? 1 : 0;
-    WriteInt32(dockable, file);
-}
-
-void ReadDockState(FILE *file, QWidget *panel, int ignored, bool skip)
-{
-    Q_UNUSED(ignored);
-    int32_t dockable = 1;
-    ReadInt32(dockable, file);
-    if (DockOfPanel(panel) && !skip)
-        SetDockable(panel, dockable != 0);
 }
 
 void SetDockable(QWidget *panel, bool dockable)

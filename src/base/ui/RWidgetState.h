@@ -11,13 +11,6 @@ class QSplitter;
 class QTableView;
 class QWidget;
 
-// A font is one string (QFont::toString). 0, or -1 when it did not apply.
-int ReadFont(QFont &font, FILE *file);
-int WriteFont(const QFont &font, FILE *file);
-
-// A panel's dock state is one int32: 1 dockable everywhere, 0 not dockable.
-void WriteDockState(FILE *file, QWidget *panel);
-void ReadDockState(FILE *file, QWidget *panel, int ignored, bool skip);
 void SetDockable(QWidget *panel, bool dockable);
 void UpdateDockActions(QWidget *panel, QAction *dockable, QAction *stayOnTop);
 

@@ -154,13 +154,6 @@ QString ElideText(const QString &text, const QFont &font, int width)
     return lo >= 1 ? text.left(lo) + ellipsis : ellipsis;
 }
 
-QString TruncateText(const QString &text, int maximum)
-{
-    if (text.size() < maximum)
-        return text;
-    return text.left(maximum) + QStringLiteral("...");
-}
-
 int GetCharClass(char16_t ch, bool merge)
 {
     const QChar c(ch);
@@ -203,37 +196,6 @@ int64_t ParseLineReference(const QString &text, int *error, int64_t *second)
     if (space > 0)
         head = text.left(space);
     return ParseInteger(head, 1, err, true, false, nullptr);
-}
-
-QByteArray ReadCsvField(const char *text, int &position)
-{
-    QByteArray field;
-    const char *p = text + position;
-    if (*p == '"') {
-        ++p;
-        while (*p) {
-            if (*p == '"') {
-                if (p[1] == '"') {
-                    field += '"';
-                    p += 2;
-                    continue;
-                }
-                ++p;
-                break;
-            }
-            field += *p++;
-        }
-        // Anything up to the separator after the closing quote is skipped.
-        while (*p && *p != ',')
-            ++p;
-    } else {
-        while (*p && *p != ',')
-            field += *p++;
-    }
-    if (*p == ',')
-        ++p;
-    position = int(p - text);
-    return field;
 }
 
 bool OpenUrl(const QString &url)

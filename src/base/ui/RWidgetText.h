@@ -40,14 +40,10 @@ QString ElidePath(const QString &path, const QFont &font, int width, int count);
 // The longest prefix with an ellipsis that fits; the ellipsis alone when not
 // even one character does.
 QString ElideText(const QString &text, const QFont &font, int width);
-// The first maximum characters and "..." once the text reaches the maximum.
-QString TruncateText(const QString &text, int maximum);
 // 0 letter or "_", 1 digit, 2 white space, 3 other; merge: letters and
 // digits give 4.
 int GetCharClass(char16_t ch, bool merge);
 // "Line 12 (34)" gives 34 with second 12; "Line 12" -1 with 12; "1234 ..."
 // 1234 with second 0.
 int64_t ParseLineReference(const QString &text, int *error, int64_t *second);
-// One comma-separated field at position, which moves past it and one ",".
-QByteArray ReadCsvField(const char *text, int &position);
 bool OpenUrl(const QString &url);

@@ -74,13 +74,6 @@ int RConverter::AddEntry(const ConverterEntry &entry)
     return 0;
 }
 
-int RConverter::InsertEntry(int index, const ConverterEntry &entry)
-{
-    Q_ASSERT(index >= 0 && index <= int(entries.size()));
-    entries.insert(entries.begin() + index, entry);
-    return 0;
-}
-
 int RConverter::DeleteEntry(int index)
 {
     Q_ASSERT(index >= 0 && index < int(entries.size()));

@@ -43,7 +43,6 @@ public:
     int SaveFile(const QString &path) const;
 
     int AddEntry(const ConverterEntry &entry);
-    int InsertEntry(int index, const ConverterEntry &entry);
     int DeleteEntry(int index);
     int AddByteMapping(uint8_t source, uint8_t target);
 

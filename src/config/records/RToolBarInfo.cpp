@@ -1,15 +1,8 @@
 #include "config/records/RToolBarInfo.h"
 
-#include "base/files/RAtomicFile.h"
-#include "base/files/RFileUtils.h"
-#include "base/streams/RStream.h"
-#include "base/threads/RMessages.h"
 #include "config/records/RRecordIO.h"
 
 using namespace RConfigVersion;
-
-// Toolbar files carry the record in the layout of this version.
-static const int kToolBarFileLayoutVersion = kV17013;
 
 RToolBarInfo *RToolBarInfo::Clone() const
 {
@@ -77,57 +70,4 @@ bool RToolBarInfo::SameStored(const RToolBarInfo &o) const
     if (hasDefault != 0 && customised == 0)
         return true;
     return ItemNames() == o.ItemNames() && defaultNames.Differs(o.defaultNames) == 0;
-}
-
-int RToolBarInfo::ReadToolbarFile(RToolBarInfo &record, const QString &path)
-{
-    FILE *f = OpenFile(path, "rb");
-    if (!f) {
-        ShowWarning(QStringLiteral("Could not open file ") + path);
-        return R_FAIL;
-    }
-    int32_t version = 0;
-    if (!ReadTag("%TOOL", f, &version)) {
-        ShowWarning(QStringLiteral("File does not appear to be a macro."));
-        std::fclose(f);
-        return R_FAIL;
-    }
-    if (version != 1) {
-        ShowWarning(QStringLiteral("ToolBar was a different version than expected."));
-        std::fclose(f);
-        return R_FAIL;
-    }
-    // Into a scratch record: a damaged file leaves the record as it was.
-    RToolBarInfo read;
-    const bool ok = read.Read(f, kToolBarFileLayoutVersion) == 0 && !std::ferror(f);
-    std::fclose(f);
-    if (!ok)
-        return R_FAIL;
-    record.name = read.name;
-    record.visible = read.visible;
-    record.toolbar = read.toolbar;
-    for (int i = 0; i < 9; ++i)
-        record.layout[i] = read.layout[i];
-    record.hasDefault = read.hasDefault;
-    record.customised = read.customised;
-    record.deleted = read.deleted;
-    record.items = read.items;
-    record.defaultNames.Clear();
-    for (int i = 0; i < read.defaultNames.GetCount(); ++i)
-        record.defaultNames.Append(read.defaultNames.Get(i));
-    return 0;
-}
-
-int RToolBarInfo::WriteToolbarFile(const RToolBarInfo &record, const QString &path)
-{
-    // Through a temporary file, so a failure leaves the old file.
-    RAtomicFile file(path);
-    if (FILE *f = file.Open() ? file.Stream() : nullptr) {
-        WriteTag("%TOOL", f, 1);
-        record.Write(f);
-        if (file.Commit())
-            return 0;
-    }
-    ShowWarning(QStringLiteral("Could not write to file ") + path);
-    return R_FAIL;
 }

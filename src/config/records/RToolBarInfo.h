@@ -49,10 +49,6 @@ public:
     QStringList ItemNames() const;
     bool SameStored(const RToolBarInfo &o) const;
 
-    // Toolbar file "%TOOL" version 1; 0 or -1.
-    static int ReadToolbarFile(RToolBarInfo &record, const QString &path);
-    static int WriteToolbarFile(const RToolBarInfo &record, const QString &path);
-
     // Installed by the main window: the built-in toolbar of a title, or null.
     static inline QObject *(*FindToolbarHook)(const QString &title) = nullptr;
 };

@@ -492,87 +492,7 @@ int CompareWordAt(const uint16_t *text, int length, const uint16_t *keyword, int
     return i;
 }
 
-int MatchKeywordAt(RVariable *keywordList, const uint16_t *text, int length, int pos, int flags)
-{
-    if (!keywordList || !text || pos < 0 || pos >= length)
-        return 0;
-    RQuickList *members = keywordList->Members;
-    if (!members || members->Count < 2)
-        return 0;
-    RVariable *flagMember = members->At<RVariable>(0);
-    RVariable *mapMember = members->At<RVariable>(1);
-    if (flagMember->Value)
-        flags |= static_cast<int>(flagMember->Value->ToInt64());
-    const RValue *map = mapMember->Value;
-    int entry = text[pos] > 255 ? 0 : text[pos];
-    int member = 0;
-    if (map && map->IsArray() && map->Ptr && entry < map->Length) {
-        RValue element;
-        element.InitScalar(map->Type - RV_ARRAY, 0);
-        element.GetElement(*map, entry);
-        member = static_cast<int>(element.ToInt64());
-        if (member == 0xFFFF)
-            member = 0;
-    }
-    if (member >= members->Count)
-        member = members->Count - 1;
-    for (int m = member; m >= 2; --m) {
-        const RValue *word = members->At<RVariable>(m)->Value;
-        if (!word || !word->IsWString() || !word->WStr)
-            continue;
-        int result = CompareWordAt(text + pos, length - pos, word->WStr, flags);
-        if (result > 0)
-            return result;
-        if (result < 0)
-            return 0;
-    }
-    return 0;
-}
-
 // ---------------------------------------------------------------- clipboard
-
-char *GetClipboardData(RClipboard *clipboard, char *buffer, int *length, int maxLength)
-{
-    *length = 0;
-    if (!clipboard)
-        return nullptr;
-    uint8_t *data = nullptr;
-    RFile *document = nullptr;
-    Rint64 size = 0;
-    int charSet = -1, byteOrder = 0;
-    double column = 0;
-    QString type;
-    if (clipboard->GetData(&data, &document, &size, &charSet, &byteOrder, &column, &type) != 0)
-        return nullptr;
-    std::unique_ptr<uint8_t[]> owned(data);
-    if (size < 0 || size > 0x7FFFFFFE)
-        return nullptr;
-    int taken = maxLength > 0 && maxLength < size ? maxLength : static_cast<int>(size);
-    if (!buffer) {
-        // Room for the whole copy and a terminator, whatever was taken.
-        buffer = new char[static_cast<size_t>(size) + 1];
-        buffer[size] = 0;
-    }
-    if (data)
-        memcpy(buffer, data, static_cast<size_t>(taken));
-    else if (document && document->ReadBytes(0, taken, buffer) != taken)
-        taken = 0;
-    *length = taken;
-    return buffer;
-}
-
-int PutClipboardData(RClipboard *clipboard, const char *bytes, int length, int option1, int option2)
-{
-    if (!clipboard)
-        return R_FAIL;
-    RFile *document = clipboard->GetCurrentFile();
-    if (!document)
-        return R_FAIL;
-    document->ClearBlocks();
-    if (length > 0 && document->InsertBytes(0, length, bytes, 0, 0) != length)
-        return R_FAIL;
-    return clipboard->SetData(option1, nullptr, option2, 0, 0, 0, -1);
-}
 
 // ---------------------------------------------------------------- small helpers
 
@@ -581,7 +501,4 @@ QString ConvertFileFilter(QString filter)
     return filter.replace(QLatin1Char('|'), QStringLiteral(";;"));
 }
 
-int StringKindFor(int kind, int code)
-{
-    return (code == 100 || code == 101 || code == 103) && kind <= 2 ? kind : 0;
 }

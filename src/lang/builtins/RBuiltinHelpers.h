@@ -78,18 +78,6 @@ int MatchStringAt(const uint16_t *text, int length, int pos, const uint16_t *str
 int FindStringInText(const uint16_t *text, int length, const uint16_t *string, int n, int start,
                      int *matchLength, int flags);
 int CompareWordAt(const uint16_t *text, int length, const uint16_t *keyword, int flags);
-int MatchKeywordAt(RVariable *keywordList, const uint16_t *text, int length, int pos, int flags);
-
-// ---- Clipboard transfer. Get: the current slot's bytes (at most
-// maxLength when 0 < maxLength < size) into buffer, or into a new[] buffer
-// of size + 1 bytes when buffer is null; *length gets the count taken. Null
-// without data. Put: the bytes replace the current slot's document and are
-// published with copy format option1 and character set option2.
-char *GetClipboardData(RClipboard *clipboard, char *buffer, int *length, int maxLength);
-int PutClipboardData(RClipboard *clipboard, const char *bytes, int length, int option1,
-                     int option2);
 
 // '|' separators of a file-dialog filter become ";;".
 QString ConvertFileFilter(QString filter);
-// kind for string codes (100, 101, 103) when at most 2, else 0.
-int StringKindFor(int kind, int code);

@@ -81,13 +81,11 @@ RFindData MakeFindData(RCompile *c, const RValue &value)
             data.Bytes.push_back(swap ? uint8_t(u >> 8) : uint8_t(u));
             data.Bytes.push_back(swap ? uint8_t(u) : uint8_t(u >> 8));
         }
-        data.Type = FIND_UNICODE;
         data.IsText = true;
     } else if (value.Type == RV_STRING) {
         int n = value.CStrLen();
         if (n > 0)
             data.Bytes.assign(value.Str, value.Str + n);
-        data.Type = FIND_TEXT;
         data.IsText = true;
     } else if (value.IsArray()) {
         int element = RValue::ElementSize(value.Type);
@@ -97,17 +95,14 @@ RFindData MakeFindData(RCompile *c, const RValue &value)
             for (int k = 0; k < element; ++k)
                 data.Bytes.push_back(source[i * element + (swap ? element - 1 - k : k)]);
         data.IsText = value.Type == RV_UCHAR_ARRAY;
-        data.Type = FIND_HEX;
     } else {
         int size = RValue::ElementSize(value.Type);
         if (size > 0) {
             data.Bytes.resize(size_t(size));
             value.Store(data.Bytes.data(), swap);
         }
-        data.Type = value.Type == RV_FLOAT    ? FIND_FLOAT
-                    : value.Type == RV_DOUBLE ? FIND_DOUBLE
-                                              : FIND_HEX;
     }
+    data.Type = ValueTypeToFindType(value.Type);
     return data;
 }
 

@@ -1,6 +1,7 @@
 // Colours, theme styles and display formats given to new variables, the
 // theme questions, and the results-view operations of scripts.
 #include "base/containers/RList.h"
+#include "base/streams/RColor.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RUiAccess.h"
@@ -10,18 +11,6 @@
 #include "value/RValue.h"
 
 namespace rstylebuiltins {
-
-constexpr int32_t StyleReference = int32_t(0xFD000000u);
-
-bool IsStyleReference(int32_t color)
-{
-    return uint32_t(color) + 0x3000000u < 0x1000000u;
-}
-
-int StyleOf(int32_t color)
-{
-    return int(uint32_t(color) & 0xFFFFFFu);
-}
 
 int ThemeColor(int style, bool back)
 {
@@ -78,14 +67,15 @@ RValue BuiltinSetStyle(RCompile *c, RNode *call, RList *args)
         c->Colors.Set(-1, -1);
         return RValue::MakeInt(-1);
     }
-    c->Colors.Set(StyleReference + style, StyleReference + style);
+    c->Colors.Set(MakeThemeColorRef(uint32_t(style)), MakeThemeColorRef(uint32_t(style)));
     return RValue::MakeInt(0);
 }
 
 RValue BuiltinGetStyle(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    return RValue::MakeInt(IsStyleReference(c->Colors.back) ? StyleOf(c->Colors.back) : -1);
+    return RValue::MakeInt(IsThemeColorRef(c->Colors.back) ? int(ThemeColorRefIndex(c->Colors.back))
+                                                           : -1);
 }
 
 RValue BuiltinGetStyleForeColor(RCompile *c, RNode *call, RList *args)

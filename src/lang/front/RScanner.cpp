@@ -95,7 +95,7 @@ void ReportParseError(const char *message)
     if (!compile)
         return;
     const char *text = message;
-    if (RScannerState::AtEnd || !*ScannerTokenText())
+    if (ScannerAtEnd() || !*ScannerTokenText())
         text = "Unexpected end of file.";
     // The generated parser words its own message "syntax error".
     else if (message && strcmp(message, "syntax error") == 0)

@@ -1,6 +1,7 @@
 // Declarations the parser registers while it parses: typedefs, structs,
 // unions, enums, functions and the custom attributes of a declaration.
 // Each works on the node the grammar built for it (RParseHost).
+#include "base/streams/RColor.h"
 #include "lang/front/RScanner.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
@@ -409,7 +410,8 @@ RNode *RCompile::DeclareAttribute(RNode *node, const char *n)
         if (kind == RAttrValueKind::Number) {
             if (number < 0 || number > 20)
                 return unsupported();
-            a->AttrFgColor = a->AttrBgColor = 0xFD000000u + static_cast<uint32_t>(number);
+            a->AttrFgColor = a->AttrBgColor =
+                uint32_t(MakeThemeColorRef(static_cast<uint32_t>(number)));
         } else if (!isNull) {
             return CompileError(node, "Invalid style.");
         }

@@ -362,11 +362,6 @@ int RVariableRows::GetRowExpandState(RCompile *, RList *rows, int index)
     return IsStructure(row->Variable) ? 0 : -1;
 }
 
-int RVariableRows::GetRowDepth(RList *rows, int index)
-{
-    return rows->At<RVariableRow>(index)->Depth();
-}
-
 namespace {
 // Arrays up to this many elements open into their elements at once (a
 // million ints is one expansion); longer ones open into groups of elements,

@@ -72,7 +72,6 @@ public:
                          int refresh);
     // -1 no children, 0 collapsed, 1 expanded.
     static int GetRowExpandState(RCompile *compile, RList *rows, int index);
-    static int GetRowDepth(RList *rows, int index);
     static void ExpandOpenRows(RCompile *compile, RList *rows, int first, int end, int view,
                                RProgress *progress);
     static void ExpandSubtree(RCompile *compile, RList *rows, int index, int view,

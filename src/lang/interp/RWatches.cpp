@@ -139,18 +139,6 @@ int RWatches::AddWatch(RCompile *compile, const QString &text)
     return compile->Variables->Count - 1;
 }
 
-void RWatches::RenameWatch(RCompile *compile, int index, const QString &text)
-{
-    if (!compile->Variables || index < 0 || index >= compile->Variables->Count)
-        return;
-    RVariable *watch = compile->Variables->At<RVariable>(index);
-    QByteArray name = text.toUtf8();
-    char *copy = new char[size_t(name.size()) + 1];
-    memcpy(copy, name.constData(), size_t(name.size()) + 1);
-    if (!(watch->Flags & VF_SHARED_NAME))
-        delete[] watch->Name;
-    watch->Flags &= ~VF_SHARED_NAME;
-    watch->Name = copy;
 }
 
 int RWatches::SetWatchText(RCompile *compile, int index, const QString &text)

@@ -62,7 +62,6 @@ public:
     // Watch compiles: one top-level variable and one parse result per watch.
     static int AddWatch(RCompile *compile, const QString &text);
     static int GetWatchCount(const RCompile *compile);
-    static void RenameWatch(RCompile *compile, int index, const QString &text);
     static int SetWatchText(RCompile *compile, int index, const QString &text);
     // A reference shows the variable itself (its members borrowed, its
     // value copied); any other value shows as text.

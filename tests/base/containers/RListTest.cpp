@@ -25,12 +25,12 @@ std::vector<int32_t> IntValues(const RListInt &L)
 TEST(RListTest, CapacityDoublesFromTwoOnAppend)
 {
     RList L;
-    EXPECT_EQ(L.GetCapacity(), 0);
+    EXPECT_EQ(L.Capacity, 0);
     EXPECT_EQ(L.Items, nullptr);
     std::vector<int> Seen;
     for (int i = 1; i <= 9; ++i) {
         L.Append(Ptr(i));
-        Seen.push_back(L.GetCapacity());
+        Seen.push_back(L.Capacity);
     }
     EXPECT_EQ(Seen, (std::vector<int>{2, 2, 4, 4, 8, 8, 8, 8, 16}));
     for (int i = 0; i < 9; ++i)
@@ -48,7 +48,7 @@ TEST(RListTest, InsertKeepsOrderWithAndWithoutGrowth)
     ASSERT_EQ(L.GetCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(L.Items[i], Ptr(i));
-    EXPECT_EQ(L.GetCapacity(), 8);
+    EXPECT_EQ(L.Capacity, 8);
 }
 
 TEST(RListTest, DeleteClosesGapAndKeepsCapacity)
@@ -62,10 +62,10 @@ TEST(RListTest, DeleteClosesGapAndKeepsCapacity)
     ASSERT_EQ(L.GetCount(), 2);
     EXPECT_EQ(L.Items[0], Ptr(1));
     EXPECT_EQ(L.Items[1], Ptr(3));
-    EXPECT_EQ(L.GetCapacity(), 8);
+    EXPECT_EQ(L.Capacity, 8);
     L.Clear();
     EXPECT_EQ(L.GetCount(), 0);
-    EXPECT_EQ(L.GetCapacity(), 0);
+    EXPECT_EQ(L.Capacity, 0);
     EXPECT_EQ(L.Items, nullptr);
     EXPECT_TRUE(L.IsEmpty());
 }
@@ -87,9 +87,9 @@ TEST(RListTest, InsertRangeGrowthRule)
         L.SetCapacity(C.capacity);
         for (int i = 0; i < C.count; ++i)
             L.Append(Ptr(i + 1));
-        ASSERT_EQ(L.GetCapacity(), C.capacity);
+        ASSERT_EQ(L.Capacity, C.capacity);
         L.InsertRange(C.index, C.n);
-        EXPECT_EQ(L.GetCapacity(), C.wantCapacity) << "capacity " << C.capacity;
+        EXPECT_EQ(L.Capacity, C.wantCapacity) << "capacity " << C.capacity;
         ASSERT_EQ(L.GetCount(), C.count + C.n);
         for (int i = 0; i < C.index; ++i)
             EXPECT_EQ(L.Items[i], Ptr(i + 1));
@@ -119,17 +119,17 @@ TEST(RListTest, SetCountAndSetCapacityAreExact)
     RList L;
     L.SetCount(10);
     EXPECT_EQ(L.GetCount(), 10);
-    EXPECT_EQ(L.GetCapacity(), 10);
+    EXPECT_EQ(L.Capacity, 10);
     L.SetCount(3);
     EXPECT_EQ(L.GetCount(), 3);
-    EXPECT_EQ(L.GetCapacity(), 10);
+    EXPECT_EQ(L.Capacity, 10);
 
     RList M;
     for (int i = 0; i < 5; ++i)
         M.Append(Ptr(i));
     M.SetCapacity(3); // drops the slots past 3
     EXPECT_EQ(M.GetCount(), 3);
-    EXPECT_EQ(M.GetCapacity(), 3);
+    EXPECT_EQ(M.Capacity, 3);
     EXPECT_EQ(M.Items[2], Ptr(2));
     M.SetCapacity(3); // same size still reallocates, keeps values
     EXPECT_EQ(M.Items[0], Ptr(0));
@@ -137,7 +137,7 @@ TEST(RListTest, SetCountAndSetCapacityAreExact)
     EXPECT_EQ(M.Items, nullptr);
     EXPECT_EQ(M.GetCount(), 0);
     M.Append(Ptr(7));
-    EXPECT_EQ(M.GetCapacity(), 2);
+    EXPECT_EQ(M.Capacity, 2);
 }
 
 namespace {
@@ -227,7 +227,7 @@ TEST(RListIntTest, BehavesLikeAVectorUnderRandomEdits)
                 L.Items[At + i] = -1 - i;
             for (int i = 0; i < N; ++i)
                 Model.insert(Model.begin() + At + i, -1 - i);
-            EXPECT_GT(L.GetCapacity(), L.GetCount());
+            EXPECT_GT(L.Capacity, L.GetCount());
         } else if (Op == 4 && Size > 0) {
             const int At = static_cast<int>(Rng() % Size);
             const int N = static_cast<int>(Rng() % (Size - At + 1));
@@ -238,7 +238,7 @@ TEST(RListIntTest, BehavesLikeAVectorUnderRandomEdits)
             Model.push_back(step);
         }
         ASSERT_EQ(IntValues(L), Model) << "step " << step;
-        ASSERT_LE(L.GetCount(), L.GetCapacity());
+        ASSERT_LE(L.GetCount(), L.Capacity);
     }
     ASSERT_FALSE(Model.empty());
     const auto First = std::find(Model.begin(), Model.end(), Model.back());
@@ -252,14 +252,14 @@ TEST(RListIntTest, AssignGrowsToCountPlusFive)
         Src.Append(i * i);
     RListInt Dst;
     Dst.Assign(Src);
-    EXPECT_EQ(Dst.GetCapacity(), 15);
+    EXPECT_EQ(Dst.Capacity, 15);
     EXPECT_EQ(IntValues(Dst), IntValues(Src));
 
     // Enough room: the array stays and only the values change.
     RListInt Small;
     Small.Append(7);
     Dst.Assign(Small);
-    EXPECT_EQ(Dst.GetCapacity(), 15);
+    EXPECT_EQ(Dst.Capacity, 15);
     EXPECT_EQ(IntValues(Dst), (std::vector<int32_t>{7}));
 
     RListInt Empty;
@@ -325,10 +325,10 @@ TEST(RListUInt64Test, EditsAndCapacity)
 {
     RListUInt64 L;
     L.Append(1ull << 40);
-    EXPECT_EQ(L.GetCapacity(), 2);
+    EXPECT_EQ(L.Capacity, 2);
     L.Insert(0, 5);
     L.Insert(-1, ~0ull);
-    EXPECT_EQ(L.GetCapacity(), 4);
+    EXPECT_EQ(L.Capacity, 4);
     EXPECT_EQ(L.IndexOf(~0ull), 2);
     L.InsertRange(1, 2);
     L.Items[1] = 6;
@@ -338,8 +338,8 @@ TEST(RListUInt64Test, EditsAndCapacity)
     EXPECT_EQ(L.Items[0], 7u);
     EXPECT_EQ(L.Items[1], 1ull << 40);
     L.SetCount(20);
-    EXPECT_EQ(L.GetCapacity(), 20);
+    EXPECT_EQ(L.Capacity, 20);
     L.Clear();
-    EXPECT_EQ(L.GetCapacity(), 0);
+    EXPECT_EQ(L.Capacity, 0);
     EXPECT_EQ(L.Items, nullptr);
 }

@@ -295,8 +295,6 @@ TEST(RRangeListTest, RepeatedQueriesFollowEveryChange)
         {"merge", [&](RRangeList &l) { l.Add(48, 2, plain); }},
         {"replace to none", [&](RRangeList &l) { l.ReplaceColors(plain, noBack); }},
         {"replace back", [&](RRangeList &l) { l.ReplaceColors(noBack, plain); }},
-        {"set all to none", [&](RRangeList &l) { l.SetAllColors(noBack); }},
-        {"set all plain", [&](RRangeList &l) { l.SetAllColors(plain); }},
         {"add a pair without back", [&](RRangeList &l) { l.AddAt(95, 1, noBack); }},
         {"insert bytes", [](RRangeList &l) { l.ShiftForInsert(25, 7); }},
         {"delete bytes", [](RRangeList &l) { l.ShiftForDelete(3, 11); }},
@@ -413,8 +411,7 @@ TEST(RRangeListTest, TextsFollowTheMode)
     copy.Assign(borrowed); // a borrowed pointer is never taken for a string
     EXPECT_EQ(copy.GetItem(0)->text, nullptr);
 
-    owned.SetAllColors(kBlue);
-    owned.ReplaceColors(kBlue, RColor(1, 2));
+    owned.ReplaceColors(owned.GetItem(0)->colors, RColor(1, 2));
     EXPECT_EQ(owned.GetItem(0)->colors, RColor(1, 2));
 }
 

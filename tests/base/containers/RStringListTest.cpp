@@ -43,20 +43,20 @@ TEST(RStringListTest, OwnsCopiesAndGrowsLikeRList)
     QString Text = QStringLiteral("one");
     L.Append(Text);
     Text = QStringLiteral("changed");
-    EXPECT_EQ(L.GetCapacity(), 2);
+    EXPECT_EQ(L.Capacity, 2);
     L.Append(nullptr);
     L.Insert(1, QStringLiteral("two"));
-    EXPECT_EQ(L.GetCapacity(), 4);
+    EXPECT_EQ(L.Capacity, 4);
     L.Insert(3, QStringLiteral("end"));
     EXPECT_EQ(Texts(L), (QStringList{"one", "two", "", "end"}));
     EXPECT_EQ(L.IndexOf(QStringLiteral("end")), 3);
     EXPECT_EQ(L.IndexOf(QStringLiteral("ONE")), -1);
     L.Delete(0);
     EXPECT_EQ(Texts(L), (QStringList{"two", "", "end"}));
-    EXPECT_EQ(L.GetCapacity(), 4);
+    EXPECT_EQ(L.Capacity, 4);
     L.Clear();
     EXPECT_EQ(L.GetCount(), 0);
-    EXPECT_EQ(L.GetCapacity(), 0);
+    EXPECT_EQ(L.Capacity, 0);
 }
 
 TEST(RStringListTest, SetCountExposesEmptySlotsAndDropsTail)
@@ -65,7 +65,7 @@ TEST(RStringListTest, SetCountExposesEmptySlotsAndDropsTail)
     L.Append(QStringLiteral("a"));
     L.Append(QStringLiteral("b"));
     L.SetCount(5);
-    EXPECT_EQ(L.GetCapacity(), 5);
+    EXPECT_EQ(L.Capacity, 5);
     EXPECT_EQ(L.Items[3], nullptr);
     EXPECT_EQ(L.Get(3), QString());
     L.Items[4] = new QString(QStringLiteral("e"));

@@ -67,7 +67,7 @@ TEST(FileUtils, AFifoIsQueriedWithoutWaitingForAWriter)
     EXPECT_LE(GetFileSize(fifo), 0);
 }
 
-TEST(FileUtils, FoldersAndLinks)
+TEST(FileUtils, FoldersAndFreeSpace)
 {
     orvotest::TempDir tmp;
     const QString deep = tmp.file("a/b/c");
@@ -76,15 +76,8 @@ TEST(FileUtils, FoldersAndLinks)
     EXPECT_TRUE(DirectoryExists(deep));
     EXPECT_TRUE(MakePath(deep));
 
-    ASSERT_EQ(::symlink(deep.toUtf8().constData(), tmp.file("link").toUtf8().constData()), 0);
-    EXPECT_TRUE(IsSymLink(tmp.file("link/")));
-    EXPECT_FALSE(IsSymLink(deep));
     EXPECT_GT(GetFreeDiskSpace(tmp.path()), 0);
     EXPECT_EQ(GetFreeDiskSpace(tmp.file("none/here")), -1);
-
-    WriteBytes(tmp.file("t"), "x");
-    EXPECT_GT(GetFileModifiedTime(tmp.file("t")), 1600000000);
-    EXPECT_EQ(GetFileModifiedTime(tmp.file("none")), 0);
 }
 
 TEST(FileUtils, FindFilesGivesBareNamesAndKinds)
@@ -203,56 +196,6 @@ TEST(FileUtils, SmallTextFiles)
     EXPECT_EQ(AppendTextToFile(tmp.file("no/such/file"), "x"), -1);
     EXPECT_TRUE(FileHasLine(profile, "export A=1\n"));
     EXPECT_FALSE(FileHasLine(profile, "export A=1"));
-
-    struct Case
-    {
-        const char *source, *prefix, *suffix, *replacement, *result;
-    };
-    const Case cases[] = {
-        // Matching line dropped without a replacement.
-        {"a\nexport P=/x:$P\nb\n", "export", "$P\n", nullptr, "a\nb\n"},
-        // Matching line replaced.
-        {"a\nexport P=/x:$P\nb\n", "export", "$P\n", "export P=/y:$P\n", "a\nexport P=/y:$P\nb\n"},
-        // No line matched: the replacement is appended once.
-        {"a\nexport Q=1\n", "export", "$P\n", "export P=/y:$P\n",
-         "a\nexport Q=1\nexport P=/y:$P\n"},
-        // An empty suffix matches on the prefix alone.
-        {"export Q=1\nkeep\n", "export", "", "N\n", "N\nkeep\n"},
-        // A suffix as long as the line keeps the line.
-        {"export\n", "export", "export\n", "N\n", "export\nN\n"},
-    };
-    for (const Case &c : cases) {
-        WriteBytes(tmp.file("src"), c.source);
-        EXPECT_EQ(
-            ReplaceLineInFile(tmp.file("dst"), tmp.file("src"), c.prefix, c.suffix, c.replacement),
-            0);
-        EXPECT_EQ(ReadBytes(tmp.file("dst")), QByteArray(c.result)) << c.source;
-    }
-
-    // A missing source appends the replacement to the target.
-    WriteBytes(tmp.file("dst"), "old\n");
-    EXPECT_EQ(ReplaceLineInFile(tmp.file("dst"), tmp.file("none"), "export", "\n", "new\n"), 0);
-    EXPECT_EQ(ReadBytes(tmp.file("dst")), "old\nnew\n");
-    EXPECT_EQ(ReplaceLineInFile(tmp.file("no/dir"), tmp.file("src"), "e", "\n", "n\n"), -1);
-}
-
-TEST(FileUtils, PermissionWords)
-{
-    orvotest::TempDir tmp;
-    const QString f = tmp.file("p");
-    WriteBytes(f, "x");
-    const QByteArray p = f.toUtf8();
-    ASSERT_EQ(::chmod(p.constData(), 0644), 0);
-    EXPECT_EQ(GetUnixFileAttributes(f), 0x1130);
-    ASSERT_EQ(::chmod(p.constData(), 02644), 0);
-    EXPECT_TRUE(SetUnixFileAttributes(f, 0x10 | 0x20 | 0x40 | 0x400));
-    struct stat st;
-    ASSERT_EQ(::stat(p.constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, mode_t(02710)); // set-group-id kept
-    EXPECT_EQ(GetUnixFileAttributes(tmp.file("none")), -1);
-    EXPECT_FALSE(SetUnixFileAttributes(tmp.file("none"), 0x10));
-    EXPECT_EQ(GetWindowsFileAttributes(f), -1);
-    EXPECT_EQ(SetWindowsFileAttributes(f, 1), 0);
 }
 
 TEST(FileUtils, ExpandPercentEnvironmentVariables)

@@ -221,7 +221,6 @@ TEST(RFoldersTest, PortableFoldersKeepTheirVariables)
     EXPECT_EQ(GetConfigDir(true), GetProgramDir(true) + "Config/");
     EXPECT_EQ(GetTempDir(true, false), "($BASEDIR)/AppData/Temp/");
     EXPECT_EQ(GetRecoveryDir(false, false), "($BASEDIR)/AppData/Recovery");
-    EXPECT_EQ(GetTutorialDir(), GetBaseDir() + "Tutorial/");
     EXPECT_TRUE(GetLegacyConfigDir(true).isEmpty());
 }
 
@@ -278,9 +277,8 @@ TEST(RFoldersTest, StartFolderEnvironmentAndLog)
     EXPECT_EQ(GetStartDir(false), QDir::currentPath());
 
     EnvGuard g("ORVO_T_SET");
-    EXPECT_EQ(SetEnvironmentVariable("ORVO_T_SET", QString::fromLatin1("caf\xe9")), 0);
+    qputenv("ORVO_T_SET", QByteArray("caf\xe9"));
     EXPECT_EQ(GetEnvironmentVariable("ORVO_T_SET"), QString::fromLatin1("caf\xe9"));
-    EXPECT_EQ(SetEnvironmentVariable("", "x"), -1);
     EXPECT_TRUE(GetEnvironmentVariable(QString(511, 'A')).isEmpty());
     EXPECT_TRUE(GetEnvironmentVariable("").isEmpty());
 

@@ -82,8 +82,6 @@ TEST(PathUtils, SeparatorsAndAbsolutePaths)
     EXPECT_EQ(LastIndexOfSeparator("a/b/c", -1), -1);
     EXPECT_EQ(CleanDotDotPath("/a/b/../c"), "/a/c");
     EXPECT_EQ(CleanDotDotPath("/a//b/./c"), "/a//b/./c");
-    EXPECT_EQ(GetAppBundlePath("/Apps/Tool.app/Contents/bin"), "/Apps/Tool.app");
-    EXPECT_EQ(GetAppBundlePath("/usr/bin"), "");
 }
 
 TEST(PathUtils, ExpandRelativePathTable)
@@ -114,14 +112,11 @@ TEST(PathUtils, ExpandRelativePathTable)
     SetStartDir(QString());
 }
 
-TEST(PathUtils, IndexOfAnyAndWildcards)
+TEST(PathUtils, IndexOfAny)
 {
     EXPECT_EQ(IndexOfAny("hello, world", ",;", 0), 5);
     EXPECT_EQ(IndexOfAny("hello, world", ",;", 6), -1);
     EXPECT_EQ(LastIndexOfAny("a;b,c", ",;"), 3);
-    EXPECT_TRUE(HasWildcards("a*"));
-    EXPECT_TRUE(HasWildcards("a?"));
-    EXPECT_FALSE(HasWildcards("abc"));
 }
 
 TEST(PathUtils, WildcardMatchCases)
@@ -222,14 +217,6 @@ TEST(PathUtils, MaskLists)
     EXPECT_TRUE(once.Match(u"a.C"));
     EXPECT_TRUE(once.Match(u"Xy"));
     EXPECT_FALSE(once.Match(u"readme")); // "*" skipped without allow all
-    EXPECT_TRUE(MatchFileMaskListC("*.c;*.h", "x.h", false, false));
-    EXPECT_TRUE(MatchFileMaskListC("*\xc3\xa9.txt", "\xc3\x89.TXT", true, true));
-
-    EXPECT_TRUE(IsBroadMaskList(""));
-    EXPECT_TRUE(IsBroadMaskList("*.c;*.*"));
-    EXPECT_TRUE(IsBroadMaskList("a;b;c;d;e;f;g;h;i"));
-    EXPECT_FALSE(IsBroadMaskList("a;b;c;d;e;f;g;h"));
-    EXPECT_FALSE(IsBroadMaskList("*.c;*.h"));
 }
 
 TEST(PathUtils, MakeUniqueFileName)

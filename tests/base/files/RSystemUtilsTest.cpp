@@ -87,21 +87,14 @@ TEST(SystemUtils, EnvironmentClockAndNumbers)
     Rint64 t0 = GetElapsedMs();
     SleepMs(20);
     EXPECT_GE(GetElapsedMs() - t0, 19);
-    LogTimeCheckpoint(nullptr);
     SeedRandom();
     for (int i = 0; i < 100; ++i) {
         int r = RandomInt(7);
         EXPECT_TRUE(r >= 0 && r < 7);
     }
     EXPECT_GT(GetPhysicalMemorySize(), Rint64(64) << 20);
-    EXPECT_EQ(IsRoot(), ::geteuid() == 0);
     EXPECT_TRUE(GetCurrentDateTime().isValid());
 
     EXPECT_EQ(Min(-5, 3), -5);
     EXPECT_EQ(Max(Rint64(1) << 40, 3), Rint64(1) << 40);
-    const std::pair<double, int> rounds[] = {{2.5, 3},  {-2.5, -2},  {2.4999, 2},
-                                             {-0.5, 0}, {-0.51, -1}, {0.0, 0}};
-    for (auto [x, r] : rounds)
-        EXPECT_EQ(RoundToInt(x), r) << x;
-    EXPECT_EQ(PlatformInitHook(), 0);
 }

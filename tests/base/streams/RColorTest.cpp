@@ -50,13 +50,11 @@ TEST(RColorTest, PairStreamForm)
 {
     FILE *f = std::tmpfile();
     RColor(0x00FF0000, -1).Write(f);
-    WriteColorInt32(0x00123456, f);
     std::rewind(f);
-    unsigned char bytes[12] = {};
-    ASSERT_EQ(std::fread(bytes, 1, 12, f), 12u);
-    const unsigned char want[12] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF,
-                                    0xFF, 0xFF, 0x56, 0x34, 0x12, 0x00};
-    EXPECT_EQ(0, memcmp(bytes, want, 12));
+    unsigned char bytes[8] = {};
+    ASSERT_EQ(std::fread(bytes, 1, 8, f), 8u);
+    const unsigned char want[8] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(0, memcmp(bytes, want, 8));
     std::rewind(f);
     RColor back;
     EXPECT_EQ(back.Read(f), 2u);
@@ -99,7 +97,7 @@ TEST(RColorTest, ChannelArithmetic)
 {
     const int32_t c = ColorFromQColor(QColor(0x40, 0x80, 0xC0));
     EXPECT_EQ(ScaleColor(c, 1.5f), ColorFromQColor(QColor(0x60, 0xC0, 0xFF)));
-    EXPECT_EQ(ScaleColor(SetColorTopByte(c, 0x7F), 1.0f), c); // top byte dropped
+    EXPECT_EQ(ScaleColor(c | 0x7F000000, 1.0f), c); // top byte dropped
     EXPECT_EQ(BlendColors(-1, 0x00808080, 0.3f), 0x00808080);
     EXPECT_EQ(BlendColors(0x00000000, 0x00FFFFFF, 0.5f), 0x007F7F7F);
     EXPECT_EQ(BlendColors(0x00102030, 0x00FFFFFF, 0.0f), 0x00102030);
@@ -108,14 +106,8 @@ TEST(RColorTest, ChannelArithmetic)
     // A negative delta must not borrow from the next channel.
     EXPECT_EQ(AddToColor(0x00100510, -0x10, -0x10, 0), 0x00100000);
 
-    EXPECT_EQ(ScaleQColor(QColor(10, 20, 30), 2.0f), QColor(20, 40, 60));
-    EXPECT_FALSE(ScaleQColor(QColor(200, 20, 30), 2.0f).isValid());
-
     EXPECT_TRUE(IsGray(0x00454545));
     EXPECT_FALSE(IsGray(0x00454546));
-    EXPECT_TRUE(IsSaturated(QColor(255, 0, 0)));
-    EXPECT_FALSE(IsSaturated(QColor(128, 128, 128)));
-    EXPECT_EQ(GetColorTopByte(SetColorTopByte(0x00123456, 0xAB)), 0xAB);
 }
 
 TEST(RColorTest, ThemeReferences)

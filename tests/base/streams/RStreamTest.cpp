@@ -56,12 +56,8 @@ TEST(RStreamTest, GoldenBytesOfEachFieldKind)
         {"string AB", [](FILE *f) { WriteString(QStringLiteral("AB"), f); }, "0200000041004200"},
         {"empty string", [](FILE *f) { WriteString(QString(), f); }, "00000000"},
         {"tag", [](FILE *f) { WriteTag("%THM", f, 17013); }, "255448 4d75420000"},
-        {"int16", [](FILE *f) { WriteInt16(-2, f); }, "feff"},
         {"uint64", [](FILE *f) { WriteUInt64(0x0102030405060708ull, f); }, "0807060504030201"},
         {"double", [](FILE *f) { WriteDouble(1.0, f); }, "000000000000f03f"},
-        {"byte block", [](FILE *f) { WriteByteBlock("xyz", 3, f); }, "0300000078797a"},
-        {"rect", [](FILE *f) { WriteRect(QRect(QPoint(1, 2), QPoint(10, 20)), f); },
-         "01000000020000000a00000013000000"},
         {"null date", [](FILE *f) { WriteDateTime(QDateTime(), f); }, "0000000000000000"},
         {"string list",
          [](FILE *f) {
@@ -80,9 +76,7 @@ TEST(RStreamTest, GoldenBytesOfEachFieldKind)
 TEST(RStreamTest, ValuesRoundTrip)
 {
     StreamFile s;
-    WriteInt8(int8_t(-7), s.f);
     WriteInt32(-123456, s.f);
-    WriteUInt32(0xDEADBEEFu, s.f);
     WriteInt64(-(int64_t(1) << 40), s.f);
     WriteFloat(2.5f, s.f);
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123);
@@ -91,25 +85,19 @@ TEST(RStreamTest, ValuesRoundTrip)
     WriteQStringList({"one", "two"}, s.f);
     std::rewind(s.f);
 
-    int8_t i8 = 0;
     int32_t i32 = 0;
-    uint32_t u32 = 0;
     qint64 i64 = 0; // the Qt 64-bit type binds as well
     float fl = 0;
     QDateTime dt;
     QString str;
     QStringList list{"kept"};
-    EXPECT_EQ(ReadInt8(i8, s.f), 1u);
     EXPECT_EQ(ReadInt32(i32, s.f), 1u);
-    EXPECT_EQ(ReadUInt32(u32, s.f), 1u);
     EXPECT_EQ(ReadInt64(i64, s.f), 1u);
     EXPECT_EQ(ReadFloat(fl, s.f), 1u);
     EXPECT_EQ(ReadDateTime(dt, s.f), 1u);
     EXPECT_TRUE(ReadString(str, s.f));
     EXPECT_TRUE(ReadQStringList(list, s.f));
-    EXPECT_EQ(i8, -7);
     EXPECT_EQ(i32, -123456);
-    EXPECT_EQ(u32, 0xDEADBEEFu);
     EXPECT_EQ(i64, -(qint64(1) << 40));
     EXPECT_EQ(fl, 2.5f);
     EXPECT_EQ(dt, when);
@@ -245,8 +233,7 @@ TEST(RStreamTest, PipeWithUnknownSizeReadsOnlyWhatArrives)
 TEST(RStreamTest, ByteBlockIntoCallerBuffer)
 {
     StreamFile s;
-    WriteByteBlock("abcdef", 6, s.f);
-    WriteByteBlock("abcdef", 6, s.f);
+    s.Put(Int32Bytes(6) + "abcdef" + Int32Bytes(6) + "abcdef");
     std::rewind(s.f);
     char buf[8] = {};
     char *p = buf;
@@ -297,53 +284,4 @@ TEST(RStreamTest, NonPositiveDatesAreNull)
         ReadDateTime(dt, s.f);
         EXPECT_TRUE(dt.isNull()) << ms;
     }
-}
-
-TEST(RStreamTest, TextTagsAndLines)
-{
-    StreamFile s;
-    WriteTextTag("%CFG", s.f, 17013);
-    EXPECT_EQ(s.Bytes(), QByteArray("#%CFG - 17013\n"));
-
-    StreamFile t;
-    t.Put("#%CFG - 5\n#OTHER - 6\n");
-    int v = 0;
-    EXPECT_TRUE(ReadTextTag("%CF", t.f, &v)); // a prefix is enough
-    EXPECT_EQ(v, 5);
-    EXPECT_FALSE(ReadTextTag("%CF", t.f, &v));
-
-    struct
-    {
-        const char *text;
-        const char *first;
-    } lines[] = {{"abc\r\nrest", "abc"}, {"abc\r", "abc"}, {"abc\n", "abc"}, {"a\rb\n", "a\rb"}};
-    for (const auto &c : lines) {
-        StreamFile l;
-        l.Put(c.text);
-        char buf[64];
-        EXPECT_EQ(ReadTextLine(buf, sizeof buf, l.f), buf) << c.text;
-        EXPECT_STREQ(buf, c.first);
-    }
-    StreamFile e;
-    char buf[8] = "junk";
-    EXPECT_EQ(ReadTextLine(buf, sizeof buf, e.f), nullptr);
-    EXPECT_STREQ(buf, "");
-}
-
-TEST(RStreamTest, ZeroTerminatedTexts)
-{
-    StreamFile s;
-    s.Put(QByteArray("name\0tail", 9) + QByteArray("abcdef"));
-    QString text;
-    ReadLocalText(text, s.f, 8);
-    EXPECT_EQ(text, QStringLiteral("name"));
-    EXPECT_EQ(std::ftell(s.f), 5); // the terminator is consumed, nothing more
-    ReadLocalText(text, s.f, 3);   // bounded
-    EXPECT_EQ(text, QStringLiteral("tai"));
-
-    StreamFile u;
-    u.Put(Hex("4100420000004300"));
-    ReadUtf16Text(text, u.f, 10);
-    EXPECT_EQ(text, QStringLiteral("AB"));
-    EXPECT_EQ(std::ftell(u.f), 6);
 }

@@ -129,13 +129,10 @@ TEST_F(DateTimeTest, ParsesEachEncoding)
     uint64_t ft = 99;
     EXPECT_EQ(ParseFileTime("12/31/9999 23:59:59", &ft), 0);
     EXPECT_EQ(ft, 0x24C85A5ED127A980ULL);
-    uint32_t lo = 1, hi = 2;
-    EXPECT_EQ(ParseFileTimeText("01/01/1601 00:00:01", &lo, &hi), 0);
-    EXPECT_EQ(lo, 10000000u);
-    EXPECT_EQ(hi, 0u);
-    lo = 1;
-    EXPECT_EQ(ParseFileTimeText("12/31/1600 23:59:59", &lo, &hi), -1);
-    EXPECT_EQ(lo, 1u);
+    EXPECT_EQ(ParseFileTime("01/01/1601 00:00:01", &ft), 0);
+    EXPECT_EQ(ft, 10000000u);
+    EXPECT_EQ(ParseFileTime("12/31/1600 23:59:59", &ft), -1);
+    EXPECT_EQ(ft, 10000000u);
 
     double ole = -5;
     EXPECT_EQ(ParseOleTime("01/01/1900 12:00:00", &ole), 0);

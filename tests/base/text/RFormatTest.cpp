@@ -88,12 +88,6 @@ TEST(RFormatTest, StringHelpers)
     char *a = StrDup(nullptr);
     EXPECT_STREQ(a, "");
     delete[] a;
-    char *b = StrDupC("abc");
-    EXPECT_STREQ(b, "abc");
-    free(b);
-    EXPECT_EQ(StrCaseCompare("ABC", "abc"), 0);
-    EXPECT_LT(StrCaseCompare("abc", "abd"), 0);
-    EXPECT_EQ(StrNCaseCompare("abcX", "ABCy", 3), 0);
 
     EXPECT_TRUE(IsValidDouble(QString()));
     EXPECT_TRUE(IsValidDouble(QStringLiteral("1e3")));

@@ -14,16 +14,6 @@ TEST(TextUtils, MenuTexts)
     EXPECT_EQ(StripAmpersands("&File"), "File");
     EXPECT_EQ(StripAmpersands("Save && Exit"), "Save  Exit");
     EXPECT_EQ(GetOptionsMenuText(), "Orvo Editor > Preferences");
-    EXPECT_EQ(RepeatChar('-', 3), "---");
-    EXPECT_EQ(RepeatChar('-', 0), "");
-    EXPECT_EQ(RepeatChar('-', -4), "");
-    EXPECT_EQ(SkipFirstWord("openFileNow"), "FileNow");
-    EXPECT_EQ(SkipFirstWord("Open&File"), "&File");
-    EXPECT_EQ(SkipFirstWord("OpenFile"), "File"); // first character always belongs to the word
-    EXPECT_EQ(SkipFirstWord(QString::fromUtf8("x\xc3\x89t\xc3\xa9")),
-              QString::fromUtf8("\xc3\x89t\xc3\xa9"));
-    EXPECT_EQ(SkipFirstWord("lower"), "");
-    EXPECT_EQ(SkipFirstWord(""), "");
 }
 
 TEST(TextUtils, HtmlAndXml)
@@ -46,43 +36,14 @@ TEST(TextUtils, HtmlAndXml)
     EXPECT_EQ(GetXmlValue("no tag", nullptr), "");
 }
 
-TEST(TextUtils, LineBreaksAndEightBitTexts)
+TEST(TextUtils, TruncateTextAndUtf16Length)
 {
-    EXPECT_EQ(LineBreaksToSpaces(QString("a\r\nb") + QChar(0x2028) + "c"), "a  b c");
-    EXPECT_TRUE(HasLineBreak(QString("x") + QChar(0x2028)));
-    EXPECT_TRUE(HasLineBreak("x\r"));
-    EXPECT_FALSE(HasLineBreak("x\ty"));
-
-    char t[] = "  ab c \t  ";
-    TrimSpaces(t);
-    EXPECT_STREQ(t, "ab c \t");
-    char s[] = "   ";
-    TrimSpaces(s);
-    EXPECT_STREQ(s, "");
+    EXPECT_EQ(TruncateText(QStringLiteral("abcd"), 5), QStringLiteral("abcd"));
+    EXPECT_EQ(TruncateText(QStringLiteral("abcde"), 5), QStringLiteral("abcde..."));
+    EXPECT_EQ(TruncateText(QStringLiteral("abcdefg"), 5), QStringLiteral("abcde..."));
 
     EXPECT_EQ(Utf16Length(u"hello"), 5);
     EXPECT_EQ(Utf16Length(u""), 0);
-    EXPECT_TRUE(IsPrintableAscii(32));
-    EXPECT_TRUE(IsPrintableAscii(127));
-    EXPECT_FALSE(IsPrintableAscii(128));
-    EXPECT_FALSE(IsPrintableAscii(Rint64(0x100000020)));
-
-    const std::pair<int, int> upper[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {224, 192},
-                                         {247, 247}, {254, 222}, {255, 159}, {154, 138},
-                                         {158, 142}, {223, 223}, {'1', '1'}};
-    for (auto [in, out] : upper)
-        EXPECT_EQ(ToUpperWin1252((unsigned char)in), out) << in;
-    EXPECT_TRUE(IsLetterWin1252('A'));
-    EXPECT_TRUE(IsLetterWin1252('_')); // 91..96 count
-    EXPECT_TRUE(IsLetterWin1252(181));
-    EXPECT_TRUE(IsLetterWin1252(255));
-    EXPECT_FALSE(IsLetterWin1252('@'));
-    EXPECT_FALSE(IsLetterWin1252(123));
-    EXPECT_FALSE(IsLetterWin1252(171));
-
-    char out[64];
-    UrlEncode("a b&c=\xe9/", out);
-    EXPECT_STREQ(out, "a+b%26c%3D%E9%2F");
 }
 
 TEST(TextUtils, SizesAndThousands)

@@ -427,17 +427,11 @@ TEST(RTypedValueTest, ConvertsHalfPrecision)
     EXPECT_EQ(halves[0], 0x3C00);
     EXPECT_EQ(halves[1], 0xC000);
     EXPECT_EQ(halves[2], 0x3800);
-    double doubles[3] = {};
-    EXPECT_EQ(HalvesToDoubles(doubles, halves, 3), 0);
-    EXPECT_EQ(doubles[2], 0.5);
-    float back[3] = {};
-    EXPECT_EQ(HalvesToFloats(back, halves, 3), 0);
-    EXPECT_EQ(back[1], -2.0f);
+    const double doubles[3] = {1.0, -2.0, 0.5};
     uint16_t again[3] = {};
     EXPECT_EQ(DoublesToHalves(again, doubles, 3), 0);
     EXPECT_EQ(std::memcmp(again, halves, sizeof halves), 0);
     EXPECT_EQ(FloatsToHalves(nullptr, floats, 3), 0);
-    EXPECT_EQ(HalvesToDoubles(doubles, nullptr, 3), 0);
 }
 
 TEST(RTypedValueTest, SwapsByteOrder)
@@ -479,13 +473,8 @@ TEST(RTypedValueTest, SwapsByteOrder)
     uint16_t values[2];
     BytesToUInt16Array(bytes, values, 2, true);
     EXPECT_EQ(values[1], 0x5678);
-    char round[4];
-    UInt16ArrayToBytes(values, round, 2, true);
-    EXPECT_EQ(std::memcmp(round, bytes, 4), 0);
     BytesToUInt16Array(bytes, values, 2, false);
     EXPECT_EQ(values[1], 0x7856);
-    UInt16ArrayToBytes(values, round, 2, false);
-    EXPECT_EQ(std::memcmp(round, bytes, 4), 0);
 }
 
 TEST(RTypedValueTest, WritesByteListsAsNumbers)
@@ -545,37 +534,6 @@ TEST(RTypedValueTest, WritesBytesAsOneNumberInABase)
             EXPECT_STREQ(text, c.want);
         }
         delete[] text;
-    }
-}
-
-TEST(RTypedValueTest, ParsesByteLists)
-{
-    struct Case
-    {
-        const char *text;
-        int base;
-        int capacity;
-        int result;
-        std::string want;
-    } cases[] = {
-        {"1 2 255", 1, 8, 3, std::string("\x01\x02\xFF", 3)},
-        {"  -128   7 ", 1, 8, 2, std::string("\x80\x07", 2)},
-        {"FF 10 0x20", 2, 8, 3, std::string("\xFF\x10\x20", 3)},
-        {"'A' 1Fh", 1, 8, 2, std::string("A\x1F", 2)},
-        {"256", 1, 8, -1, std::string()},
-        {"-129", 1, 8, -1, std::string()},
-        {"1 x", 1, 8, -1, std::string()},
-        {"", 1, 8, -1, std::string()},
-        {"   ", 1, 8, -1, std::string()},
-        {"1 2 3", 1, 2, -1, std::string()}, // more numbers than the buffer holds
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        unsigned char buffer[8] = {};
-        EXPECT_EQ(ParseByteList(c.text, c.base, buffer, c.capacity), c.result);
-        if (c.result > 0) {
-            EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), size_t(c.result)), c.want);
-        }
     }
 }
 

@@ -88,12 +88,8 @@ TEST(WindowPlacement, CentreOverAReferenceAndOnTheParent)
     EXPECT_EQ(child.pos(), QPoint(199 - 49, 149 - 24));
 }
 
-TEST(WidgetState, FontsDocksHeadersSplittersAndSort)
+TEST(WidgetState, DocksHeadersSplittersAndSort)
 {
-    orvotest::TempDir dir;
-    const QByteArray path = QFile::encodeName(dir.file(QStringLiteral("state.bin")));
-    QFont font(QStringLiteral("DejaVu Sans Mono"), 11);
-    font.setBold(true);
     QMainWindow main;
     auto *dock = new QDockWidget(&main);
     auto *panel = new QWidget;
@@ -101,24 +97,6 @@ TEST(WidgetState, FontsDocksHeadersSplittersAndSort)
     main.addDockWidget(Qt::LeftDockWidgetArea, dock);
     SetDockable(panel, false);
     EXPECT_TRUE(dock->isFloating());
-    EXPECT_EQ(dock->allowedAreas(), Qt::NoDockWidgetArea);
-    {
-        FILE *f = std::fopen(path.constData(), "wb");
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(WriteFont(font, f), 0);
-        WriteDockState(f, panel);
-        std::fclose(f);
-    }
-    SetDockable(panel, true);
-    {
-        FILE *f = std::fopen(path.constData(), "rb");
-        QFont back;
-        EXPECT_EQ(ReadFont(back, f), 0);
-        EXPECT_EQ(back.family(), font.family());
-        EXPECT_TRUE(back.bold());
-        ReadDockState(f, panel, 0, false);
-        std::fclose(f);
-    }
     EXPECT_EQ(dock->allowedAreas(), Qt::NoDockWidgetArea);
     QAction dockable, onTop;
     dockable.setCheckable(true);
@@ -207,13 +185,9 @@ TEST(WidgetText, ElideAndTruncate)
                 }
         EXPECT_EQ(ElideText(longText, font, w), expected) << w;
     }
-
-    EXPECT_EQ(TruncateText(QStringLiteral("abcd"), 5), QStringLiteral("abcd"));
-    EXPECT_EQ(TruncateText(QStringLiteral("abcde"), 5), QStringLiteral("abcde..."));
-    EXPECT_EQ(TruncateText(QStringLiteral("abcdefg"), 5), QStringLiteral("abcde..."));
 }
 
-TEST(WidgetText, CharClassesLineReferencesAndCsv)
+TEST(WidgetText, CharClassesAndLineReferences)
 {
     EXPECT_EQ(GetCharClass(u'_', false), 0);
     EXPECT_EQ(GetCharClass(u'\u00e9', false), 0);
@@ -238,15 +212,6 @@ TEST(WidgetText, CharClassesLineReferencesAndCsv)
     EXPECT_EQ(second, 0);
     EXPECT_EQ(ParseLineReference(QStringLiteral("Line 5 (x)"), &err, &second), 0);
     EXPECT_NE(err, 0);
-
-    const char *csv = "\"a \"\"q\"\" b\",plain,,last";
-    int pos = 0;
-    EXPECT_EQ(ReadCsvField(csv, pos), QByteArray("a \"q\" b"));
-    EXPECT_EQ(csv[pos], 'p');
-    EXPECT_EQ(ReadCsvField(csv, pos), QByteArray("plain"));
-    EXPECT_EQ(ReadCsvField(csv, pos), QByteArray());
-    EXPECT_EQ(ReadCsvField(csv, pos), QByteArray("last"));
-    EXPECT_EQ(csv[pos], '\0');
 }
 
 TEST(WidgetText, FileHashes)
@@ -271,8 +236,6 @@ TEST(PaintHelpers, BoxesAndFills)
     img.fill(Qt::white);
     QPainter p(&img);
     SetBoxShadowColors(0x000000C8); // red 200
-    EXPECT_EQ(GetBoxShadowColor(1), 150);
-    EXPECT_EQ(GetBoxShadowColor(2), 180);
     DrawBox(p, 2, 2, 12, 12, 0x00FF0000 /* blue */, 0x0000FF00 /* green */, true);
     FillBox(p, 15, 15, 18, 18, 0x000000FF);
     p.end();

@@ -44,10 +44,10 @@ TEST(ConverterFile, SaveLoadAndEntryOperations)
     e.kind = 1;
     e.source = 9;
     e.value1 = 0x1234;
-    c.InsertEntry(1, e);
+    c.AddEntry(e);
     c.DeleteEntry(0);
     ASSERT_EQ(c.entries.size(), 2u);
-    EXPECT_EQ(c.entries[0].source, 9);
+    EXPECT_EQ(c.entries[1].source, 9);
     const QString path = dir.file("conv.con");
     ASSERT_EQ(c.SaveFile(path), 0);
     EXPECT_FALSE(QFile::exists(path + ".tmp"));

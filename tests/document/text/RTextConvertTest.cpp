@@ -52,31 +52,16 @@ TEST_F(TextConvertTest, RunsInPlaceAndByteOrders)
     uint8_t buf[8] = {'A', 0x80, 'z', 0};
     CharsetBytesToUtf16Bytes(buf, buf, 3, 0, CHARSET_ANSI);
     EXPECT_EQ(QByteArray(reinterpret_cast<char *>(buf), 6), QByteArray("A\0\xAC\x20z\0", 6));
-    Utf16BytesToCharsetBytes(buf, buf, 3, 0, CHARSET_ANSI);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(buf), 3), QByteArray("A\x80z"));
-    // The codec's replacement for a unit without a byte.
-    uint8_t han[2] = {0x4E, 0x00};
-    Utf16BytesToCharsetBytes(han, han, 1, 1, CHARSET_ANSI);
-    EXPECT_EQ(han[0], '?');
 
-    uint8_t be[4];
-    StringToUtf16Bytes(QStringLiteral("Hi"), be, 4, 1);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(be), 4), QByteArray("\0H\0i", 4));
+    const uint8_t be[4] = {0, 'H', 0, 'i'};
     EXPECT_EQ(Utf16BytesToString(be, 4, 1), QStringLiteral("Hi"));
     EXPECT_EQ(Utf16BytesToString(be, 3, 1), QString());
 
     char16_t units[8];
-    LocalStringToUtf16("abc", units, -1);
-    EXPECT_EQ(units[2], u'c');
-    EXPECT_EQ(units[3], 0);
-    LocalStringToUtf16("abc", units, 1);
-    EXPECT_EQ(units[1], 0);
     EXPECT_EQ(CopyStringUtf16(QStringLiteral("xy"), units, 5), 2);
     EXPECT_EQ(units[2], 0);
 
-    uint8_t e[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    StringToEbcdic(QStringLiteral("Aa "), e, 4);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(e), 4), QByteArray("\xC1\x81\x40\xFF"));
+    const uint8_t e[3] = {0xC1, 0x81, 0x40};
     uint8_t l[3];
     EbcdicBytesToLatin(e, l, 3);
     EXPECT_EQ(QByteArray(reinterpret_cast<char *>(l), 3), QByteArray("Aa "));
@@ -96,42 +81,4 @@ TEST_F(TextConvertTest, StringsThroughSets)
     EXPECT_EQ(CharsetBytesToString("\xC1\x81", CHARSET_EBCDIC, -1, 0), QStringLiteral("Aa"));
     EXPECT_EQ(CharsetBytesToString(nullptr, CHARSET_ANSI, 3, 0), QString());
     EXPECT_EQ(CharsetBytesToString("ab\0cd", CHARSET_ANSI, 5, 0).size(), 5);
-}
-
-TEST_F(TextConvertTest, FindCharacters)
-{
-    struct Case
-    {
-        bool hex;
-        const char *text;
-        int set;
-        QByteArray bytes;
-        int consumed;
-    };
-    const Case cases[] = {
-        {false, "\\x41", CHARSET_ANSI, "A", 4},
-        {false, "\\x4z", CHARSET_ANSI, "\\", 1}, // not two digits: a plain backslash
-        {false, "\\x4", CHARSET_ANSI, QByteArray(1, '\0'), 2},
-        {false, "\\n", CHARSET_EBCDIC, "\x25", 2},
-        {false, "\\t", CHARSET_UNICODE, QByteArray("\t\0", 2), 2},
-        {false, "\\q", CHARSET_ANSI, "\\", 1},
-        {false, "\\", CHARSET_ANSI, "\\", 1},
-        {false, "A", CHARSET_UNICODE, QByteArray("A\0", 2), 1},
-        {false, "A", CHARSET_EBCDIC, "\xC1", 1},
-        {true, "4A", CHARSET_ANSI, "J", 2},
-        {true, "4", CHARSET_ANSI, QByteArray(), 1},
-        {true, "G1", CHARSET_ANSI, QByteArray(), 1},
-        {true, "\\x0D", CHARSET_ANSI, "\r", 4},
-    };
-    for (const Case &c : cases) {
-        int count = -1, consumed = -1;
-        uint8_t *b =
-            ParseFindChar(c.hex, QString::fromLatin1(c.text), 0, c.set, 0, &count, &consumed);
-        QByteArray got = Bytes(b, count);
-        EXPECT_EQ(got, c.bytes) << c.text;
-        EXPECT_EQ(consumed, c.consumed) << c.text;
-    }
-    int count = 0, consumed = 0;
-    delete[] ParseFindChar(false, QStringLiteral("ab"), 1, CHARSET_ANSI, 0, &count, &consumed);
-    EXPECT_EQ(count, 1);
 }

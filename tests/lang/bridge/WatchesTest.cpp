@@ -40,8 +40,6 @@ TEST(Watches, StructureWatchBorrowsMembers)
     RWatches::SetWatchResult(&watches, 1, two);
     RVariable *text = watches.Variables->At<RVariable>(1);
     EXPECT_TRUE(text->Flags & VF_TEXT_ONLY);
-    RWatches::RenameWatch(&watches, 1, QStringLiteral("x*2"));
-    EXPECT_STREQ(watches.Variables->At<RVariable>(1)->Name, "x*2");
 }
 
 TEST(Watches, RunStateSlotIsHeldByOneSmallRun)

@@ -137,48 +137,6 @@ TEST(HighlightHelpers, TokensWordsAndStrings)
     EXPECT_EQ(CompareWordAt(P(other), 1, P(word), 0), -1);
 }
 
-// A keyword list: flags, the first-character map, then sorted keywords.
-// The search starts at the map's member and walks down to the first.
-TEST(HighlightHelpers, KeywordListMatchesFromTheMappedMember)
-{
-    RVariable list;
-    list.Members = new RQuickList;
-    auto add = [&](RValue *value) {
-        RVariable *member = new RVariable;
-        member->Value = value;
-        list.Members->Append(member);
-    };
-    RValue *flags = new RValue;
-    flags->InitScalar(RV_INT, 0);
-    add(flags);
-    RValue *map = new RValue;
-    map->AllocArray(RV_ARRAY + RV_USHORT, 256, false);
-    for (int i = 0; i < 256; ++i)
-        reinterpret_cast<uint16_t *>(map->Ptr)[i] = 0xFFFF;
-    reinterpret_cast<uint16_t *>(map->Ptr)['i'] = 3; // "if", "int" at 2 and 3
-    add(map);
-    for (const QString &word : {QStringLiteral("if"), QStringLiteral("int")}) {
-        RValue *w = new RValue;
-        w->SetWString(word);
-        add(w);
-    }
-    std::u16string text = U(u"int x if");
-    const uint16_t *t = P(text);
-    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 0, 0), 3);
-    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 6, 0), 2);
-    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 4, 0), 0); // 'x' maps to nothing
-    EXPECT_EQ(MatchKeywordAt(&list, t, 8, 8, 0), 0);
-    std::u16string longer = U(u"intx");
-    EXPECT_EQ(MatchKeywordAt(&list, P(longer), 4, 0, HIGHLIGHT_WHOLE_WORD), 0);
-    for (int i = 0; i < list.Members->Count; ++i) {
-        RVariable *member = list.Members->At<RVariable>(i);
-        delete member->Value;
-        delete member;
-    }
-    delete list.Members;
-    list.Members = nullptr;
-}
-
 TEST(HighlightHelpers, FillStopsAtEachArrayEnd)
 {
     int fore[4] = {0, 0, 0, 0};
@@ -197,32 +155,6 @@ TEST(HighlightHelpers, FillStopsAtEachArrayEnd)
 }
 
 // The program's clipboard without the system one.
-struct MemoryClipboard : RClipboard
-{
-    int OwnsClipboard(int) override { return 1; }
-    QStringList GetFormats() override { return {}; }
-};
-
-TEST(ClipboardHelpers, PutThenGet)
-{
-    MemoryClipboard clipboard;
-    ASSERT_EQ(PutClipboardData(&clipboard, "abcdef", 6, -1, 1), 0);
-    int length = 0;
-    char *copy = GetClipboardData(&clipboard, nullptr, &length, 0);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(length, 6);
-    EXPECT_EQ(std::string(copy, 6), "abcdef");
-    delete[] copy;
-    char buffer[8] = {};
-    EXPECT_EQ(GetClipboardData(&clipboard, buffer, &length, 3), buffer);
-    EXPECT_EQ(length, 3);
-    EXPECT_EQ(std::string(buffer), "abc");
-    ASSERT_EQ(PutClipboardData(&clipboard, nullptr, 0, -1, 1), 0);
-    copy = GetClipboardData(&clipboard, nullptr, &length, 0);
-    EXPECT_EQ(length, 0);
-    delete[] copy;
-}
-
 TEST(SmallHelpers, FiltersCrcAndComparisons)
 {
     EXPECT_EQ(ConvertFileFilter(QStringLiteral("Text (*.txt)|All (*)")).toStdString(),
@@ -240,9 +172,6 @@ TEST(SmallHelpers, FiltersCrcAndComparisons)
     EXPECT_EQ(checksum.crc32Polynomial, 0x04C11DB7u);
     EXPECT_EQ(checksum.crc32Initial, 0xFFFFFFFFu);
 
-    EXPECT_EQ(StringKindFor(2, 103), 2);
-    EXPECT_EQ(StringKindFor(3, 100), 0);
-    EXPECT_EQ(StringKindFor(1, 4), 0);
 }
 
 } // namespace
