@@ -5,6 +5,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "base/ui/RWidgetHelpers.h"
+#include "config/RFileInterface.h"
 #include "document/RClipboardGeneric.h"
 #include "document/RFile.h"
 #include "document/RSwapFile.h"
@@ -647,6 +648,48 @@ void TFormOrvoEd::ConnectSignals()
             &TFormOrvoEd::On_UpdateStatusBar);
     connect(this, &TFormOrvoEd::onUpdateCompareResults, this,
             &TFormOrvoEd::On_UpdateCompareResults);
+    // The status bar's format menus set the formats of the current page's
+    // Edit As interface.
+    const int formats[] = {
+        R_FORMAT_HEX,          R_FORMAT_DECIMAL,    R_FORMAT_BOTH,           R_FORMAT_OCTAL,
+        R_FORMAT_LINE,         R_FORMAT_SECTOR_HEX, R_FORMAT_SECTOR_DECIMAL, R_FORMAT_SHORT_HEX,
+        R_FORMAT_SHORT_DECIMAL};
+    const QAction *const positions[] = {
+        ActionViewStatusPosHex,           ActionViewStatusPosDec,
+        ActionViewStatusPosBoth,          ActionViewStatusPosOctal,
+        ActionViewStatusPosLine,          ActionViewStatusPosSectorHex,
+        ActionViewStatusPosSectorDecimal, ActionViewStatusPosShortHex,
+        ActionViewStatusPosShortDecimal};
+    const QAction *const sizes[] = {
+        ActionViewStatusSizeHex,           ActionViewStatusSizeDec,
+        ActionViewStatusSizeBoth,          ActionViewStatusSizeOctal,
+        ActionViewStatusSizeLine,          ActionViewStatusSizeSectorHex,
+        ActionViewStatusSizeSectorDecimal, ActionViewStatusSizeShortHex,
+        ActionViewStatusSizeShortDecimal};
+    const QAction *const selections[] = {
+        ActionViewStatusSelectionHex,           ActionViewStatusSelectionDec,
+        ActionViewStatusSelectionBoth,          ActionViewStatusSelectionOctal,
+        ActionViewStatusSelectionLine,          ActionViewStatusSelectionSectorHex,
+        ActionViewStatusSelectionSectorDecimal, ActionViewStatusSelectionShortHex,
+        ActionViewStatusSelectionShortDecimal};
+    for (int i = 0; i < 9; ++i) {
+        const int format = formats[i];
+        connect(positions[i], &QAction::triggered, this,
+                [this, format] { SetStatusPositionFormat(format); });
+        connect(sizes[i], &QAction::triggered, this,
+                [this, format] { SetStatusSizeFormat(format); });
+        connect(selections[i], &QAction::triggered, this,
+                [this, format] { SetStatusSelectionFormat(format); });
+    }
+    const std::pair<const QAction *, int> values[] = {
+        {ActionViewStatusValueHex, R_FORMAT_HEX},
+        {ActionViewStatusValueDecimal, R_FORMAT_DECIMAL},
+        {ActionViewStatusValueBoth, R_FORMAT_BOTH},
+        {ActionViewStatusValueBinary, R_FORMAT_BINARY},
+        {ActionViewStatusValueNone, R_FORMAT_NONE}};
+    for (const auto &[action, format] : values)
+        connect(action, &QAction::triggered, this,
+                [this, format = format] { SetStatusValueFormat(format); });
     // Last, the tear-off of a tab released where no group takes it.
     QPointer<TFormOrvoEd> self(this);
     SetTabTearOffReceiver([self](const QPoint &point) {

@@ -406,6 +406,18 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     return page;
 }
 
+namespace {
+
+// The mark the page's Edit As asks for on new files replaces the present one;
+// the page then knows the mark it holds.
+void InsertInterfaceByteOrderMark(TFormEdit *page)
+{
+    page->WriteInterfaceByteOrderMark();
+    page->DetectByteOrderMark();
+}
+
+} // namespace
+
 void TFormOrvoEd::NewFile(int kind, bool runTemplateOnOpen)
 {
     // 1.
@@ -436,6 +448,8 @@ void TFormOrvoEd::NewFile(int kind, bool runTemplateOnOpen)
             gCurrentEditor->SetCursorPosition(length, 0);
     }
     // 5.
+    if (gCurrentEditor)
+        InsertInterfaceByteOrderMark(gCurrentEditor);
     if (gCurrentEditor && gCurrentEditor->IsTextMode())
         gCurrentEditor->EnsureLineIndex();
     // 6.
@@ -446,7 +460,6 @@ void TFormOrvoEd::NewFile(int kind, bool runTemplateOnOpen)
 int TFormOrvoEd::SetPageInterface(TFormEdit *page, RFileInterface *fi, bool dropLineIndex,
                                   bool insertBom)
 {
-    Q_UNUSED(insertBom);
     if (!fi || !page)
         return -1;
     page->SetInterface(fi, false);
@@ -454,6 +467,8 @@ int TFormOrvoEd::SetPageInterface(TFormEdit *page, RFileInterface *fi, bool drop
     if (dropLineIndex && fi->IsHexMode())
         page->DeleteLineIndex();
     RefreshFileInterface(page);
+    if (insertBom)
+        InsertInterfaceByteOrderMark(page);
     if (page == gCurrentEditor) {
         UpdateMenus(false);
         UpdateAllStatusFields();

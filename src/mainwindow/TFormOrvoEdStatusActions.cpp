@@ -64,12 +64,6 @@ std::vector<RProgress *> ProgressSources(TFormEdit *page)
     return sources;
 }
 
-bool IsCharSetInterfaceName(const QString &name)
-{
-    return name == QLatin1String("E&BCDIC") || name == QLatin1String("UTF-&8") ||
-           name == QLatin1String("&Unicode") || name == QLatin1String("&Text");
-}
-
 } // namespace
 
 // ---- Goto, Set File Size, endian and insert
@@ -268,7 +262,7 @@ void TFormOrvoEd::FinishConvert(TFormEdit *page, bool whole, int result, RCharSe
     if (result > 0 && whole && target && (setChanged || toEndian != fromEndian)) {
         RFileInterface *fi = page->GetInterface();
         RFileInterface *next =
-            fi && IsCharSetInterfaceName(fi->name) ? GetDefaultInterface(0, target->id) : nullptr;
+            fi && fi->IsCharSetInterface() ? GetDefaultInterface(0, target->id) : nullptr;
         if (next) {
             if (targetEndian >= 0)
                 page->SetEndian(toEndian);

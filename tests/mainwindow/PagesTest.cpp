@@ -6,6 +6,7 @@
 #include "mainwindow/TFormStartup.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RSmallWidgets.h"
+#include "widgets/RStatusLabel.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -41,6 +42,26 @@ TEST_F(MainWindowTest, NewFilesTakeTheFirstFreeNumberAndTemplatesTheHeader)
     w->NewFile(1, false);
     EXPECT_EQ(gCurrentFile->Name(), QStringLiteral("Script1.1sc"));
     EXPECT_EQ(Bytes(gCurrentFile).count('\n'), 10);
+}
+
+TEST_F(MainWindowTest, AnEditAsThatAddsAMarkWritesItIntoTheNewFile)
+{
+    RFileInterface *utf8 = config.FindInterfaceByName(QStringLiteral("UTF-&8"));
+    ASSERT_TRUE(utf8);
+    utf8->byteOrderMark = 1;
+    // As a script's new file with an Edit As by name makes it.
+    w->NewFile(0, false);
+    ASSERT_EQ(w->SetPageInterface(gCurrentEditor, utf8, true, true), 0);
+    EXPECT_EQ(Bytes(gCurrentFile), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(gCurrentEditor->GetBOMLength(), 3);
+    EXPECT_TRUE(w->StatusField(7)->text().endsWith(QStringLiteral("+B")))
+        << w->StatusField(7)->text().toStdString();
+
+    // Without the option the file stays empty.
+    utf8->byteOrderMark = 0;
+    w->NewFile(0, false);
+    ASSERT_EQ(w->SetPageInterface(gCurrentEditor, utf8, true, true), 0);
+    EXPECT_EQ(Bytes(gCurrentFile), QByteArray());
 }
 
 TEST_F(MainWindowTest, UniqueNamesTakeANumberEvenWithABarePercentSign)

@@ -164,29 +164,29 @@ TEST_F(ViewSetters, StatusFormatsRefreshTheFieldsWithoutReapplyingTheInterface)
     w->UpdateAllStatusFields();
     const int builds = hex->buildFileBarCalls;
 
-    w->SetStatusSizeFormat(R_FORMAT_HEX);
+    w->ActionViewStatusSizeHex->trigger();
     EXPECT_EQ(fi->statusSizeFormat, R_FORMAT_HEX);
     EXPECT_TRUE(w->StatusField(3)->text().contains(QStringLiteral("12C")) &&
                 !w->StatusField(3)->text().contains(QStringLiteral("300")))
         << w->StatusField(3)->text().toStdString();
-    w->SetStatusSizeFormat(R_FORMAT_DECIMAL);
+    w->ActionViewStatusSizeDec->trigger();
     EXPECT_TRUE(w->StatusField(3)->text().contains(QStringLiteral("300")) &&
                 !w->StatusField(3)->text().contains(QStringLiteral("12C")))
         << w->StatusField(3)->text().toStdString();
     EXPECT_TRUE(w->ActionViewStatusSizeDec->isChecked());
 
-    w->SetStatusSelectionFormat(R_FORMAT_HEX);
+    w->ActionViewStatusSelectionHex->trigger();
     EXPECT_TRUE(w->StatusField(2)->text().contains(QStringLiteral("C8")) &&
                 !w->StatusField(2)->text().contains(QStringLiteral("200")))
         << w->StatusField(2)->text().toStdString();
-    w->SetStatusSelectionFormat(R_FORMAT_DECIMAL);
+    w->ActionViewStatusSelectionDec->trigger();
     EXPECT_TRUE(w->StatusField(2)->text().contains(QStringLiteral("200")) &&
                 !w->StatusField(2)->text().contains(QStringLiteral("C8")))
         << w->StatusField(2)->text().toStdString();
 
-    w->SetStatusPositionFormat(R_FORMAT_OCTAL);
+    w->ActionViewStatusPosOctal->trigger();
     EXPECT_EQ(fi->statusPositionFormat, R_FORMAT_OCTAL);
-    w->SetStatusValueFormat(R_FORMAT_BINARY);
+    w->ActionViewStatusValueBinary->trigger();
     EXPECT_EQ(fi->statusValueFormat, R_FORMAT_BINARY);
     EXPECT_TRUE(w->ActionViewStatusValueBinary->isChecked());
     // Codes outside the table change nothing.
