@@ -500,5 +500,3 @@ QString ConvertFileFilter(QString filter)
 {
     return filter.replace(QLatin1Char('|'), QStringLiteral(";;"));
 }
-
-}

@@ -139,8 +139,6 @@ int RWatches::AddWatch(RCompile *compile, const QString &text)
     return compile->Variables->Count - 1;
 }
 
-}
-
 int RWatches::SetWatchText(RCompile *compile, int index, const QString &text)
 {
     if (!compile->Variables || index < 0 || index >= compile->Variables->Count)
