@@ -396,18 +396,17 @@ TEST(StartAndQuit, StartUpInstallsTheRepositoryClient)
     EXPECT_EQ(RRepositoryIndex::Get(), inertIndex);
 }
 
-// Start-up takes the block-memory limit from the settings (a quarter of the
-// memory by default): documents keep their pieces in memory up to it, not
-// up to the manager's first floor.
+// The first show takes the block-memory limit from the settings (a quarter
+// of the memory by default): documents keep their pieces in memory up to
+// it, not up to the manager's first floor.
 TEST(StartAndQuit, StartUpTakesTheMemoryLimitFromTheSettings)
 {
     RSwapFile *swap = RSwapFile::Get();
     const Rint64 before = swap->MemoryLimit();
     swap->SetMemoryLimit(10000000);
     {
-        mwtest::Frame f;
-        UseLandedLoaders();
-        ASSERT_EQ(f.main->InitializeApplication(), 0);
+        mwtest::StartedFrame f;
+        ASSERT_TRUE(f.started);
         ASSERT_TRUE(gConfig);
         EXPECT_EQ(gConfig->MemoryLimitMode, 1);
         EXPECT_EQ(swap->MemoryLimit(),
