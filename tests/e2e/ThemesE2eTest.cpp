@@ -331,7 +331,11 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
         },
         20000, QStringLiteral("the welcome closed")));
     ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Untitled1 - "))));
-    ExpectTheme(s, QStringLiteral("Bright Sky"), "after the welcome", points);
+    // The window may have taken its own size once the welcome went: the
+    // status bar is found from the size it has now.
+    std::vector<Point> after = points;
+    after.back().y = s.mainGeometry().height() - 10;
+    ExpectTheme(s, QStringLiteral("Bright Sky"), "after the welcome", after);
 }
 
 // A custom theme imported from a file in the options: every area shows its
