@@ -109,7 +109,7 @@ static int ValueBench()
         i.ShlAssign(u);
         i.ShrAssign(u);
         i.AndAssign(d);
-        i.RotateLeft(u);
+        i.OrAssign(u);
         i.Compare(d);
         i.AssignConverted(h);
         d.AddAssign(i);
@@ -117,8 +117,8 @@ static int ValueBench()
         RValue::Convert(&r, &d, RV_UINT64, false);
         RValue::Convert(&r, &i, RV_HFLOAT, false);
         r.Negate();
-        r.IsZero();
-        i.MaxAssign(u);
+        r.XorAssign(u);
+        i.RotateLeftFrom(u, 3);
     }
     long allocations = g_ValueBenchNews.load() - before;
     std::printf("value scalar operations: %ld heap allocations in 18000 calls\n", allocations);

@@ -482,7 +482,7 @@ public:
     // The Variables panel's scroll values and current cell for this page.
     int32_t variablesViewState[4] = {0, 0, -1, -1};
     int realtimeLine = -1, realtimeBytes = -1; // realtime function indexes
-    QWidget *calculator = nullptr;
+    RCalculator *calculator = nullptr; // the pad of a calculator page
     std::vector<int> pageHighlightIds;
     int titleUpdates = 0;
     // The title last handed to the main window while current: a save
@@ -1019,8 +1019,6 @@ public:
     // F1: the help of the word at the caret; true when a topic was opened.
     bool ShowContextHelp();
     void SetColumnMode(int on);
-    // The calculator pad below the page's views; null on other pages.
-    RCalculator *CalculatorBar() const;
     QByteArray lastCalculatorResult; // UTF-8, empty before the first value
 
     // -- mini map, ruler and results-grid menus

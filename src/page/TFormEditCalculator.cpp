@@ -62,11 +62,6 @@ bool IsHelpWordByte(uchar c)
 
 } // namespace
 
-RCalculator *TFormEdit::CalculatorBar() const
-{
-    return qobject_cast<RCalculator *>(calculator);
-}
-
 void TFormEdit::ShowCalculator(bool show)
 {
     if (!show || calculator)

@@ -47,10 +47,10 @@ TEST(Calculator, ShowCalculatorReplacesTheResultsGridOnce)
     p.page->ShowCalculator(false);
     EXPECT_FALSE(p.page->HasCalculator());
     p.page->ShowCalculator(true);
-    RCalculator *bar = p.page->CalculatorBar();
+    RCalculator *bar = p.page->calculator;
     ASSERT_NE(bar, nullptr);
     p.page->ShowCalculator(true);
-    EXPECT_EQ(p.page->CalculatorBar(), bar) << "one bar per page";
+    EXPECT_EQ(p.page->calculator, bar) << "one bar per page";
     // Made before the page was first shown: the results area still holds
     // just the bar once the layout is applied.
     p.Show();
@@ -189,11 +189,11 @@ TEST(Calculator, CopyPutsTheLastResultOnTheClipboard)
     Environment env;
     auto p = CalculatorPage("return 7;\n");
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    p->page->CalculatorBar()->ButtonCopy->click();
+    p->page->calculator->ButtonCopy->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "no result yet";
     SetResult(p->page.get(), RValue::MakeInt(7));
     p->page->WriteCalculatorResult();
-    p->page->CalculatorBar()->ButtonCopy->click();
+    p->page->calculator->ButtonCopy->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("7"));
 }
 

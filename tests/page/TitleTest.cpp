@@ -3,6 +3,7 @@
 #include "PageTestSupport.h"
 
 #include "config/RBookmarksFile.h"
+#include "page/RCalculator.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
 
@@ -128,7 +129,7 @@ TEST(PageTitle, ACalculatorPageNeverShowsTheModifiedMark)
     Environment env;
     Page p(QByteArray(16, 'a'), false);
     p.doc->SetName(QStringLiteral("calc.txt"));
-    p.page->calculator = new QWidget(p.page.get());
+    p.page->calculator = new RCalculator(p.page.get());
     p.doc->SetModified(true);
     p.page->UpdateTitle();
     EXPECT_EQ(p.page->GetTitle(), QStringLiteral("calc.txt"));
