@@ -143,6 +143,19 @@ protected:
         return dialog && s.waitForActiveTitle(options) ? dialog : 0;
     }
 
+    // Whether any pixel of an area of the main window (relative to its
+    // top-left) shows a colour.
+    static bool AreaShows(E2eSession &s, const QRect &area, const QColor &want)
+    {
+        const QImage screen = s.screenshot();
+        const QPoint at = s.mainGeometry().topLeft();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (Near(screen.pixel(at.x() + x, at.y() + y), want))
+                    return true;
+        return false;
+    }
+
     // The program's visible windows; an open menu is one of them.
     static int VisibleWindows(const E2eSession &s)
     {
@@ -226,13 +239,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
     // the template's colour.
     const int32_t red = 0x8080FF;
     auto shows = [&](const QColor &want) {
-        const QImage screen = s.screenshot();
-        const QPoint at = s.mainGeometry().topLeft();
-        for (int y = 112; y < 150; ++y)
-            for (int x = 60; x < 200; ++x)
-                if (Near(screen.pixel(at.x() + x, at.y() + y), want))
-                    return true;
-        return false;
+        return AreaShows(s, QRect(QPoint(60, 112), QPoint(199, 149)), want);
     };
     // Toned down on the dark theme of a first start.
     ASSERT_TRUE(s.waitFor([&] { return shows(ColorToQColor(ScaleColor(red, 0.5f))); }, 20000,
@@ -398,16 +405,8 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
     // The template's own colour in the results grid, beside its names.
     const QColor red = ColorToQColor(0x8080FF);
     EXPECT_TRUE(s.waitFor(
-        [&] {
-            const QImage screen = s.screenshot();
-            const QPoint at = s.mainGeometry().topLeft();
-            for (int y = 430; y < 650; ++y)
-                for (int x = 0; x < 720; ++x)
-                    if (Near(screen.pixel(at.x() + x, at.y() + y), red))
-                        return true;
-            return false;
-        },
-        5000, QStringLiteral("the template's colour in the results")));
+        [&] { return AreaShows(s, QRect(QPoint(0, 430), QPoint(719, 649)), red); }, 5000,
+        QStringLiteral("the template's colour in the results")));
 
     // Find Results, filled by Find All, in the results' colours.
     s.keys({QStringLiteral("ctrl+f")});
