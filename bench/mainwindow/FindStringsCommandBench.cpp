@@ -1,5 +1,5 @@
 // Search > Find Strings over 256 MiB through the window's command (the
-// dialog answered with its defaults, the results panel refreshed on every
+// dialog's Find pressed with its defaults, the results panel refreshed on every
 // update the engine sends) against the engine alone on the same document.
 #include "Bench.h"
 #include "BenchMainWindow.h"
@@ -9,24 +9,41 @@
 #include "search/RFindRanges.h"
 #include "search/RFindStrings.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-int gPanelRefreshes = 0;
-
-int AnswerAsTheDialog(const QString &call, TFormEdit *, int)
+// Presses Find in each Find Strings dialog that opens, as a user would.
+struct FindPresser
 {
-    if (call == QLatin1String("FindStrings.Dialog"))
-        return 1;
-    if (call == QLatin1String("OutputFind.RefreshResults"))
-        ++gPanelRefreshes;
-    return 0;
-}
+    FindPresser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<TFormFindStrings *>(QApplication::activeModalWidget());
+            if (!dialog || dialog == pressed)
+                return;
+            pressed = dialog;
+            QMetaObject::invokeMethod(
+                dialog->ButtonFind,
+                [this, dialog] {
+                    pressed = nullptr;
+                    dialog->ButtonFind->click();
+                },
+                Qt::QueuedConnection);
+        });
+        timer.start(1);
+    }
+    QTimer timer;
+    QPointer<QDialog> pressed;
+};
 
 int find_strings_command()
 {
@@ -57,7 +74,7 @@ int find_strings_command()
     if (!page)
         return 1;
     win.w->SetCurrentFile(page, false);
-    TFormOrvoEd::LaterToolHook = AnswerAsTheDialog;
+    FindPresser presser;
     const RFindStringsState &choice = TFormOrvoEd::FindStringsChoice();
     Rint64 oursCount = 0, baseCount = 0;
     double ours = 1e300, base = 1e300;
@@ -83,10 +100,9 @@ int find_strings_command()
                                   },
                                   1));
     }
-    TFormOrvoEd::LaterToolHook = nullptr;
     orvobench::Report("find_strings_command", ours * 1e3, base * 1e3, "ms");
-    std::printf("BENCH find_strings_command_hits ours=%lld base=%lld refreshes=%d\n",
-                (long long)oursCount, (long long)baseCount, gPanelRefreshes);
+    std::printf("BENCH find_strings_command_hits ours=%lld base=%lld\n", (long long)oursCount,
+                (long long)baseCount);
     std::fflush(stdout);
     win.CloseAll();
     return oursCount == baseCount && ours <= base * 1.2 ? 0 : 1;
