@@ -46,7 +46,7 @@ protected:
     struct Point
     {
         const char *area;
-        int x, y; // a negative x counts from the right edge
+        int x, y; // negative: from the right or the bottom edge
         std::vector<int> slotList; // any of these; none: light or dark as the theme
     };
     std::vector<Point> Points() const
@@ -73,15 +73,19 @@ protected:
         theme.Build(name, 1, 0);
         ExpectTheme(s, theme, when, points);
     }
+    // covered: a point hidden now by another window counts as shown (a
+    // window may still move while the one behind takes its size).
     void ExpectTheme(E2eSession &s, const RTheme &theme, const char *when,
-                     const std::vector<Point> &points)
+                     const std::vector<Point> &points,
+                     const std::function<bool(const Point &)> &covered = {})
     {
         const QString &name = theme.name;
-        const QRect g = s.mainGeometry();
         for (const Point &p : points) {
-            const int x = p.x < 0 ? g.width() + p.x : p.x;
             auto matches = [&] {
-                const QRgb seen = s.pixel(x, p.y);
+                if (covered && covered(p))
+                    return true;
+                const QPoint at = Place(s, p);
+                const QRgb seen = s.pixel(at.x(), at.y());
                 if (p.slotList.empty())
                     return Dark(seen) == theme.IsDark();
                 for (int slot : p.slotList)
@@ -92,8 +96,15 @@ protected:
             EXPECT_TRUE(s.waitFor(matches, 5000,
                                   QStringLiteral("%1 in %2 %3").arg(p.area, name, when)))
                 << p.area << " " << name << " " << when << ": "
-                << QColor(s.pixel(x, p.y)).name();
+                << QColor(s.pixel(Place(s, p).x(), Place(s, p).y())).name();
         }
+    }
+
+    // A point in the main window as it is now.
+    static QPoint Place(const E2eSession &s, const Point &p)
+    {
+        const QRect g = s.mainGeometry();
+        return QPoint(p.x < 0 ? g.width() + p.x : p.x, p.y < 0 ? g.height() + p.y : p.y);
     }
 
     // The client area of a window of the program, on the screen.
@@ -112,17 +123,14 @@ protected:
                      m.captured(4).toInt());
     }
 
-    // The points not under a window (with its frame) given on the screen.
-    static std::vector<Point> Uncovered(const E2eSession &s, const std::vector<Point> &points,
-                                        const QRect &window)
+    // Whether a point of the main window is under a window of the program
+    // (with its frame), both where they are now.
+    static bool Covered(const E2eSession &s, quint64 window, const Point &p)
     {
         const QRect main = s.mainGeometry();
-        const QRect over = window.translated(-main.topLeft()).adjusted(-8, -40, 8, 8);
-        std::vector<Point> out;
-        for (const Point &p : points)
-            if (!over.contains(p.x < 0 ? main.width() + p.x : p.x, p.y))
-                out.push_back(p);
-        return out;
+        const QRect over =
+            ClientRect(s, window).translated(-main.topLeft()).adjusted(-8, -40, 8, 8);
+        return over.contains(Place(s, p));
     }
 
     // View > Theme > Customize (the last entry) opens the options at the
@@ -271,8 +279,10 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
     ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == withDialog; }, 5000,
                           QStringLiteral("the theme list to close")));
     // The dialog shows the theme on the window at once, and OK keeps it.
-    const std::vector<Point> uncovered = Uncovered(s, points, dialogRect);
-    ExpectTheme(s, QStringLiteral("Bright Sky"), "behind the options", uncovered);
+    RTheme bright;
+    bright.Build(QStringLiteral("Bright Sky"), 1, 0);
+    ExpectTheme(s, bright, "behind the options", points,
+                [&](const Point &p) { return Covered(s, dialog, p); });
     EXPECT_TRUE(s.waitFor([&] { return shows(ColorToQColor(red)); }, 5000,
                           QStringLiteral("the template's colour behind the options")));
     s.key(QStringLiteral("Return"));
@@ -322,10 +332,12 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
         {"menu bar", -60, 44, {}},
         {"Workspace header", -16, 100, {7}},
         {"Workspace tree", -40, 296, {76}},
-        {"status bar", 100, s.mainGeometry().height() - 10, {9}},
+        {"status bar", 100, -10, {9}},
     };
-    ExpectTheme(s, QStringLiteral("Bright Sky"), "behind the welcome",
-                Uncovered(s, points, rect));
+    RTheme bright;
+    bright.Build(QStringLiteral("Bright Sky"), 1, 0);
+    ExpectTheme(s, bright, "behind the welcome", points,
+                [&](const Point &p) { return Covered(s, welcome, p); });
     // Back to the editor through the pages: Next >, and Finish on the last
     // (by their keys: the focus may sit on a tutorial's button).
     ASSERT_TRUE(s.waitFor(
@@ -338,11 +350,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
         },
         20000, QStringLiteral("the welcome closed")));
     ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Untitled1 - "))));
-    // The window may have taken its own size once the welcome went: the
-    // status bar is found from the size it has now.
-    std::vector<Point> after = points;
-    after.back().y = s.mainGeometry().height() - 10;
-    ExpectTheme(s, QStringLiteral("Bright Sky"), "after the welcome", after);
+    ExpectTheme(s, QStringLiteral("Bright Sky"), "after the welcome", points);
 }
 
 // A custom theme imported from a file in the options: every area shows its
