@@ -136,8 +136,9 @@ TEST_F(BookmarksFileTest, StoreFormsOfEveryVersionRoundTrip)
         // Flags above bit 31 exist only from version 6.
         EXPECT_EQ(back.variables[0].flags, v >= 6 ? s->variables[0].flags : 0x1000);
         EXPECT_EQ(back.types.size(), v >= 2 ? 1u : 0u);
-        if (v >= 2)
+        if (v >= 2) {
             EXPECT_EQ(back.types[0].constants[0].typeIndex, 0);
+        }
     }
     // A store whose count runs past the end is refused, not allocated.
     const QString path = dir.file(QStringLiteral("bad"));
