@@ -252,8 +252,12 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
         kind = RThreadFind::FindVariableNamesKind + (effective - FIND_VAR_NAME);
     // 10. The page makes its result sets on first use; here, not on the
     // worker.
-    page->GetFindRanges();
+    RFindRanges *hits = page->GetFindRanges();
     page->GetCountFindRanges();
+    // Each find all raises the results on its first report, also after
+    // the user hid them.
+    if (kind == RThreadFind::FindAllKind)
+        hits->FirstUpdateShown = 0;
     const RFindSetup setup = FindBarSetup(page, &Settings(), value, type, page->GetEndian(),
                                           page->GetCharSetIndex(), lockStart, lockLength);
     thread->StartFind(kind, forward, start, length, incremental, main, setup, count);
@@ -315,7 +319,9 @@ void TFormFindBar::Replace(int all, int forward)
     Rint64 lockStart = 0, lockLength = 0;
     GetLockedRange(page, &lockStart, &lockLength);
     // 5.
-    page->GetFindRanges();
+    RFindRanges *hits = page->GetFindRanges();
+    if (all)
+        hits->FirstUpdateShown = 0;
     RFindSetup setup = FindBarSetup(page, &Settings(), value, type, page->GetEndian(),
                                     page->GetCharSetIndex(), lockStart, lockLength);
     setup.ReplaceText = replaceValue;

@@ -87,4 +87,18 @@ TEST_F(FindResultsE2e, ShownAfterSwitchingPagesItShowsTheCurrentPagesResults)
         << "the shown rows: " << row;
 }
 
+// A second Find All on the same page, after Escape hid the results, shows
+// them again with the grid taking the keys.
+TEST_F(FindResultsE2e, EachFindAllShowsTheResultsAgain)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("pears.txt")] = "pear\nno\nno\npear tree\n";
+    o.args = QStringList{QStringLiteral("pears.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("pears.txt"))));
+    FindAll(s, QStringLiteral("pear"), QStringLiteral("Line 1\t4h\tpear"));
+    FindAll(s, QStringLiteral("tree"), QStringLiteral("Line 4\t4h\tpear tree"));
+}
+
 } // namespace
