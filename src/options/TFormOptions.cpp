@@ -123,7 +123,7 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     ResetMenu->addActions({ActionResetGeneral, ActionResetAll, ActionResetApplication});
     ListGroups->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LineGroups->hide();
-    // The action trees are dragged from onto toolbars and menus.
+    // Actions are dragged from these trees onto toolbars and menus.
     for (QTreeWidget *tree : {TreeToolbarActions, TreeMenuActions}) {
         tree->setTextElideMode(Qt::ElideNone);
         tree->setIndentation(20);
