@@ -235,16 +235,14 @@ static const int kRestartLockWaitMs = 15000;
 
 static int RunFromApplication(RApplication &app)
 {
-    // 8.
+    // Qt took the user's locale; the C library's byte classes stay plain ASCII.
     std::setlocale(LC_CTYPE, "C");
 
-    // 9.
     DebugLine("-InstallFonts...");
     app.InstallFonts();
     gConfig->SetDefaultFonts();
     const QStringList arguments = QCoreApplication::arguments();
 
-    // 10.
     DebugLine("-CheckRunning...");
     if (gConfig->OnlyOneInstance && app.IsAnotherInstanceRunning()) {
         const bool wait = arguments.mid(1).contains(QStringLiteral("-wait"));
@@ -261,7 +259,7 @@ static int RunFromApplication(RApplication &app)
         }
     }
 
-    // 11. The program's style wraps the platform's: without it the theme's
+    // The program's style wraps the platform's: without it the theme's
     // tabs, headers, tool buttons, focus frames and group boxes go undrawn.
     {
         const QByteArray styleName = QApplication::style()->metaObject()->className();
@@ -272,7 +270,6 @@ static int RunFromApplication(RApplication &app)
             QApplication::setStyle(new RStyle);
     }
 
-    // 12.
     DebugLine("-InitCodecs...");
     RegisterCodecs();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -281,17 +278,14 @@ static int RunFromApplication(RApplication &app)
                                    ? QStringList{gConfig->TempDirectory}
                                    : QStringList());
 
-    // 13.
     DebugLine("-InitHelp...");
     const QString programDir = GetProgramDir(true);
     InitHelpClient(programDir + QStringLiteral("../Help/OrvoEditor.qhc"),
                    programDir + QStringLiteral("../Help/Assistant.app/Contents/MacOS/Assistant"));
 
-    // 14.
     if (CheckInstallation() != 0)
         return 0;
 
-    // 15.
     DebugLine("-SplashScreen...");
     SetNoUIMode(HasNoUiArgument(arguments));
     if (!IsNoUIMode() && !app.GetHideSplash()) {
@@ -305,7 +299,7 @@ static int RunFromApplication(RApplication &app)
         QTimer::singleShot(2500, &app, &RApplication::on_CloseSplash);
     }
 
-    // 16. The current theme answers the engines' colour questions from here
+    // The current theme answers the engines' colour questions from here
     // on, the configuration read included.
     DebugLine("-CreateWindow...");
     InstallThemeServices();
@@ -324,7 +318,6 @@ static int RunFromApplication(RApplication &app)
     });
     SetHelpTopicHook([](const char *topic) { ShowHelpTopic(topic, nullptr); });
 
-    // 17.
     DebugLine("-ReadConfig...");
     QWidget *frame = host->Frame();
     // The views' moves, selections and deletes are actions of the frame, so
@@ -339,7 +332,6 @@ static int RunFromApplication(RApplication &app)
     if (host->ReadConfiguration() == R_FAIL)
         return GetExitCode();
 
-    // 18.
     DebugLine("-InitApplication...");
     if (IsNoUIMode()) {
         host->InitFirstShow();
@@ -369,17 +361,14 @@ static int RunFromApplication(RApplication &app)
         ShowWarning(text);
     }
 
-    // 19.
     DebugLine("-StartupPage...");
     host->RunStartupAction();
     host->UpdateTitle();
 
-    // 20.
     DebugLine("-CommandLine...");
     ProcessCommandLine(host, arguments);
     host->ProcessPendingArguments();
 
-    // 21.
     if (IsNoUIMode()) {
         // A failed run fails the batch unless a script chose the code.
         if (host->HasRunError() && GetExitCode() == 0)
@@ -407,28 +396,23 @@ int RunProgram(int argc, char **argv)
             return 0;
         }
     }
-    // 1.-2.
     ScanEarlyArguments(argc, argv);
     DebugLine("OrvoEditor Startup");
     DebugLine("-Initializing...");
 
-    // 3.
     RProgress::CreateAll();
 
-    // 4.
     DebugLine("-CreateConfig...");
     CreateSettings();
 
-    // 5.
     if (!HasResetAllArgument(argc, argv)) {
         DebugLine("-ReadStartup...");
         RConfigFile::ReadStartup(*gConfig);
     }
 
-    // 6.
+    // Scale factors reach Qt through the environment, so before it starts.
     SetQtEnvironment();
 
-    // 7.
     DebugLine("-CreateApplication...");
     qInstallMessageHandler(OrvoMessageHandler);
     int exitCode = 0;

@@ -110,11 +110,10 @@ QString TFormOptions::CurrentHelpTopic()
 
 TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
-    // 2.
     setupUi(this);
     addAction(ActionHelp);
     ClearWindowIcon(this);
-    // 4.
+    // Menus of the argument, tools and reset buttons.
     ArgumentsMenu = new QMenu(this);
     ArgumentsMenu->addActions({ActionArgumentFileName, ActionArgumentCursorPos,
                                ActionArgumentSelStart, ActionArgumentSelectSize});
@@ -122,10 +121,9 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     ButtonTools->setMenu(ToolsMenu);
     ResetMenu = new QMenu(this);
     ResetMenu->addActions({ActionResetGeneral, ActionResetAll, ActionResetApplication});
-    // 5.
     ListGroups->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LineGroups->hide();
-    // 7.
+    // Actions are dragged from these trees onto toolbars and menus.
     for (QTreeWidget *tree : {TreeToolbarActions, TreeMenuActions}) {
         tree->setTextElideMode(Qt::ElideNone);
         tree->setIndentation(20);
@@ -135,19 +133,17 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
         tree->setDragEnabled(true);
         tree->setDragDropMode(QAbstractItemView::DragOnly);
     }
-    // 6.
     TreeHotkeyActions->setIndentation(20);
     TreeHotkeyActions->setColumnWidth(0, 225);
     SetUpCustomizePages();
     GroupShortcut->setEnabled(false);
     UpdateInUseLabel();
-    // 8.
     ComboStartupAction->setCurrentIndex(0);
     ThemeBackup = new RTheme;
     BuildColorTree();
     TreeColors->header()->setStretchLastSection(false);
     ButtonThemeOptions->setMaximumHeight(ButtonStyleNew->sizeHint().height());
-    // 11.
+    // Theme options menu.
     ThemeMenu = new QMenu(this);
     ThemeMenu->addActions({ActionThemeNativeDialogs, ActionThemeNativeMenuBar,
                            ActionThemeNativeMenus, ActionThemeNativeToolBar,
@@ -165,31 +161,28 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     QMenu *resetMenu = ThemeMenu->addMenu(tr("Reset Colors when Switching Themes"));
     resetMenu->addActions({ActionThemeResetAlways, ActionThemeResetNever, ActionThemeResetAsk});
     ButtonThemeOptions->setMenu(ThemeMenu);
-    // 12.
+    // The page list and title stand out from the pages.
     QFont listFont = ListGroups->font();
     listFont.setPointSizeF(listFont.pointSizeF() + 1.0);
     ListGroups->setFont(listFont);
     EnlargeWidgetFont(LabelTitle);
-    // 13.
+    // Restore the stored size and page list width.
     const ROptionsDialogState &state = OptionsState();
     if (state.values[0] > 0 && state.values[1] > 0)
         resize(ClampedToScreen(QSize(state.values[0], state.values[1])).size());
     FitPageList(state.values[2]);
-    // 14.
     ButtonBox->setStandardButtons(QDialogButtonBox::NoButton);
     ButtonOk = SetDialogButtons(this, ButtonBox, tr("&OK"), tr("&Cancel"), tr("&Help"),
                                 &ButtonCancel, &ButtonHelp);
-    // 15.
+    // The pages take the width when the dialog grows.
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
     CenterOnParent(this);
-    // 16. No shell menu to register with here.
+    // No shell menu to register with here.
     CheckExplorerMenu->hide();
-    // 18.
     for (QComboBox *combo : {ComboScaling1, ComboScaling2, ComboScaling3, ComboScaling4})
         for (int percent : {100, 125, 150, 200, 250, 300, 400})
             combo->addItem(QString::number(percent) + QLatin1Char('%'));
-    // 19.
     ButtonOk->setDefault(true);
     SetUpEditorPages();
     SetUpProgramsPage();
@@ -250,17 +243,15 @@ void TFormOptions::SetPage(int page)
 {
     if (page < 0 || page >= PageCount)
         return;
-    // 1.
     CurrentPage = page;
     LabelTitle->setText(ListGroups->item(page)->text().trimmed());
-    // 2. Selecting the row calls back here; the second call finds both current.
+    // Selecting the row calls back here; the second call finds both current.
     if (ListGroups->currentRow() != page)
         ListGroups->setCurrentRow(page);
     if (StackOptions->currentIndex() != page)
         StackOptions->setCurrentIndex(page);
-    // 3.
     CurrentListKind = kOptionsPages[page].kind;
-    // 4.
+    // The action trees are built the first time their page shows.
     gOptionsHelpTopic = kOptionsPages[page].topic;
     if (page == 12 && TreeHotkeyActions->topLevelItemCount() == 0) {
         const bool wasValid = HotkeyTreeState.valid == 1;
@@ -273,22 +264,19 @@ void TFormOptions::SetPage(int page)
     } else if (page == 25 && TreeMenuActions->topLevelItemCount() == 0) {
         BuildActionTree(TreeMenuActions, MenuTreeState, 0, 1, 0);
     }
-    // 5.
     ButtonTools->hide();
-    // 6.
+    // Pages whose lists can be imported and exported.
     const bool transfer = page == 0 || page == 6 || page == 8 || page == 17 || page == 18;
     ButtonImport->setVisible(transfer);
     ButtonExport->setVisible(transfer);
     const bool plain = page == 0 || page == 6 || page == 8;
     ButtonImport->setText(plain ? tr("Import...") : tr("Import List..."));
     ButtonExport->setText(plain ? tr("Export...") : tr("Export List..."));
-    // 7.
     ButtonMisc->setVisible(kOptionsPages[page].misc != nullptr);
     if (kOptionsPages[page].misc)
         ButtonMisc->setText(tr(kOptionsPages[page].misc));
-    // 8.
+    // Only the General page resets from a menu.
     ButtonReset->setMenu(page == 0 ? ResetMenu : nullptr);
-    // 9.
     if (page == 6)
         ColorsPageShown = 1;
     // Sets added or renamed on their page show up here at once.

@@ -256,23 +256,20 @@ QComboBox *TFormOptions::FileDialogCombo(int kind) const
 
 int TFormOptions::ValidateEditorPages()
 {
-    // 5.
     if (!PagesNumberIn(EditMouseWheelLines, 1, 2147483647))
         return FailCheck(1, EditMouseWheelLines,
                          tr("Mouse wheel scroll speed must be an integer greater than 0."));
-    // 6. The whole 64-bit value counts, so 4294967297 cannot pass as 1.
+    // The whole 64-bit value counts, so 4294967297 cannot pass as 1.
     if (!PagesNumberIn(EditRecoverySeconds, 1, 2147483647))
         return FailCheck(9, EditRecoverySeconds,
                          tr("Save Recovery time must be an integer greater than 0."));
-    // 7.
+    // A format Qt cannot use gives an empty string.
     if (QDateTime::currentDateTime().toString(EditInsertDateFormat->text()).isEmpty())
         return FailCheck(2, EditInsertDateFormat,
                          tr("Insert date format contained an invalid format."));
-    // 8.
     if (!PagesNumberIn(EditLineLength, 11, 2147483647))
         return FailCheck(2, EditLineLength,
                          tr("Maximum Line Length must be a number greater than 10."));
-    // 9.-12.
     if (!PagesNumberIn(EditSeparatorWidth, 0, 256))
         return FailCheck(3, EditSeparatorWidth,
                          tr("Separator Width must be an integer between 0 and 256."));
@@ -290,7 +287,7 @@ int TFormOptions::ValidateEditorPages()
 
 int TFormOptions::ValidateFolderPages()
 {
-    // 13.-15. Checked whether backups are on or not.
+    // Checked whether backups are on or not.
     int64_t limit = 0;
     if (!EditSizeLimit->text().isEmpty() && !PagesReadNumber(EditSizeLimit, &limit))
         return FailCheck(9, EditSizeLimit, tr("Backup Size Limit contained an invalid integer."));

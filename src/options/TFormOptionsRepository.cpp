@@ -180,7 +180,6 @@ void TFormOptions::on_LabelRepositoryTermsUpload_linkActivated(const QString &)
 
 void TFormOptions::on_ButtonRepositoryStatus_clicked()
 {
-    // 1.
     if (gConfig->AskCloseForRepositoryStatus) {
         int checked = 0;
         const QString text = tr(kCloseQuestion);
@@ -192,7 +191,7 @@ void TFormOptions::on_ButtonRepositoryStatus_clicked()
             return;
         gConfig->AskCloseForRepositoryStatus = checked ? 0 : 1;
     }
-    // 2. An entry id below 1 asks the window for its status tab.
+    // An entry id below 1 asks the window for its status tab.
     RepositoryRequest = 1;
     RepositoryEntryId = -1;
     ApplyOptions(1);

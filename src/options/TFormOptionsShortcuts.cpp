@@ -214,18 +214,16 @@ QString TFormOptions::NormalizeShortcutText(const QString &text)
 void TFormOptions::BuildActionTree(QTreeWidget *tree, RActionTreeState &state, int withShortcuts,
                                    int withSeparators, int withEditor)
 {
-    // 1.
     if (IsListUpdating())
         return;
     SetListUpdating(true);
-    // 2.
     SaveActionTreeState(tree, state);
     tree->clear();
     RShortcutIndex index;
     const QList<QAction *> commands = CommandActions();
     index.Build(WorkHotkeys, commands);
     gShortcutBuildIndex = &index;
-    // 3.
+    // One row per menu; the Editor group only on the shortcuts page.
     const int groups = withEditor ? 13 : 12;
     for (int g = 0; g < groups; ++g) {
         auto *row = new QTreeWidgetItem(tree, QStringList{QString::fromLatin1(kShortcutGroups[g])});
@@ -233,7 +231,7 @@ void TFormOptions::BuildActionTree(QTreeWidget *tree, RActionTreeState &state, i
         AddMenuActions(QString::fromLatin1(kShortcutGroups[g]), row, withShortcuts);
     }
     gShortcutBuildIndex = nullptr;
-    // 4.
+    // Toolbars and menus can also take a separator or a submenu.
     if (withSeparators) {
         auto *separator = new QTreeWidgetItem(tree, QStringList{tr("Separator")});
         separator->setData(0, kShortcutIdRole, QStringLiteral("Separator"));
@@ -242,7 +240,6 @@ void TFormOptions::BuildActionTree(QTreeWidget *tree, RActionTreeState &state, i
         submenu->setData(0, kShortcutIdRole, QStringLiteral("SubmenuUntitled"));
         submenu->setIcon(0, QIcon(QStringLiteral(":/Icons/resources/empty_16.png")));
     }
-    // 5.
     SetListUpdating(false);
     RestoreActionTreeState(tree, state);
 }
@@ -250,7 +247,7 @@ void TFormOptions::BuildActionTree(QTreeWidget *tree, RActionTreeState &state, i
 void TFormOptions::AddMenuActions(const QString &group, QTreeWidgetItem *groupRow,
                                   int withShortcuts)
 {
-    // 1.
+    // Menu actions are named after their menu, with a few exceptions.
     QString word = group;
     if (group == QLatin1String("Templates"))
         word = QStringLiteral("Template");
@@ -260,13 +257,12 @@ void TFormOptions::AddMenuActions(const QString &group, QTreeWidgetItem *groupRo
         word = QStringLiteral("Search");
     const QString prefix = QStringLiteral("Action") + word;
     const QIcon empty(QStringLiteral(":/Icons/resources/empty_16.png"));
-    // 2.
     for (QAction *action : CommandActions()) {
         const QString name = action->objectName();
         if (name.size() <= prefix.size() || !name.startsWith(prefix) ||
             !name[prefix.size()].isUpper())
             continue;
-        // 3.
+        // Highlight, Edit As and new file type lists sit where their menus show them.
         if (name == QLatin1String("ActionViewHighlightEdit"))
             AddListItemsToTree(groupRow, 1, withShortcuts, QString());
         auto *row = new QTreeWidgetItem(groupRow);
@@ -290,14 +286,13 @@ void TFormOptions::AddMenuActions(const QString &group, QTreeWidgetItem *groupRo
         }
         row->setData(0, kShortcutKindRole, -1);
         row->setData(0, kShortcutIdRole, name);
-        // 4.
         if (name == QLatin1String("ActionViewEditAs"))
             AddListItemsToTree(groupRow, 2, withShortcuts, QString());
         else if (name == QLatin1String("ActionFileExit"))
             AddListItemsToTree(groupRow, 9, withShortcuts,
                                QStringLiteral(":/Icons/resources/new_document_20.png"));
     }
-    // 5.
+    // Tools, templates and scripts add their own lists at the end.
     if (prefix == QLatin1String("ActionTools"))
         AddListItemsToTree(groupRow, 0, withShortcuts, QString());
     else if (prefix == QLatin1String("ActionTemplate"))
@@ -369,13 +364,11 @@ void TFormOptions::RestoreActionTreeState(QTreeWidget *tree, RActionTreeState &s
 void TFormOptions::ShowShortcutItem(QTreeWidgetItem *row)
 {
     ROptionsHost *host = GetOptionsHost();
-    // 1.
     SetListUpdating(true);
     RShortcutRecord *record = ShortcutRecordOf(row);
     if (row && !row->isSelected())
         row->setSelected(true);
     if (row && row->parent()) {
-        // 2.
         GroupShortcut->setEnabled(true);
         if (!record || record->resetMark) {
             const QString text = row->data(0, kShortcutTextRole).toString();
@@ -388,18 +381,16 @@ void TFormOptions::ShowShortcutItem(QTreeWidgetItem *row)
             EditShortcut->setText(record->keys);
             ButtonResetShortcut->setEnabled(true);
         }
-        // 3.
         CheckShortcutMultiple->setChecked(host->SplitShortcutText(EditShortcut->text()).size() > 1);
         host->SetHotkeyEditMultiple(EditShortcut, CheckShortcutMultiple->isChecked() ? 1 : 0);
     } else {
-        // 4.
+        // A group row has no shortcut to edit.
         GroupShortcut->setEnabled(false);
         EditOriginal->clear();
         EditShortcut->clear();
         CheckShortcutMultiple->setChecked(false);
         host->SetHotkeyEditMultiple(EditShortcut, 0);
     }
-    // 5.
     UpdateInUseLabel();
     SetListUpdating(false);
 }
@@ -435,10 +426,9 @@ QString TFormOptions::FindShortcutConflict(const RShortcutRecord *record)
 
 int TFormOptions::CheckShortcutConflicts()
 {
-    // 1.
     if (!gConfig || gConfig->ShowMsgShortcutConflict == 0)
         return 0;
-    // 2.
+    // Warn about the first changed shortcut that clashes with another.
     RShortcutIndex index;
     const QList<QAction *> commands = CommandActions();
     index.Build(WorkHotkeys, commands);
@@ -467,7 +457,6 @@ int TFormOptions::CheckShortcutConflicts()
             answer = ShowAskMessage(4, text, tr("Do not show this message again"), &checked,
                                     tr("C&ontinue"), 0, tr("&Cancel"), 1);
         }
-        // 3.
         if (answer != 0)
             return -1;
         gConfig->ShowMsgShortcutConflict = checked ? 0 : 1;
@@ -480,11 +469,10 @@ int TFormOptions::CheckShortcutConflicts()
 
 void TFormOptions::on_EditShortcut_textEdited(const QString &)
 {
-    // 1.
     QTreeWidgetItem *row = TreeHotkeyActions->currentItem();
     if (!row || IsListUpdating() || !row->parent())
         return;
-    // 2.
+    // List rows carry their kind before the name.
     RShortcutRecord *record = ShortcutRecordOf(row);
     const int kind = row->data(0, kShortcutKindRole).toInt();
     const QString id = row->data(0, kShortcutIdRole).toString();
@@ -495,7 +483,6 @@ void TFormOptions::on_EditShortcut_textEdited(const QString &)
             return;
     }
     const QString text = EditShortcut->text();
-    // 3.
     if (record) {
         record->keys = text;
         record->resetMark = 0;
@@ -510,7 +497,7 @@ void TFormOptions::on_EditShortcut_textEdited(const QString &)
         row->setData(0, kShortcutRecordRole, QVariant::fromValue<void *>(record));
     }
     MarkListChanged(5);
-    // 4.
+    // Changed shortcuts show in bold.
     UpdateInUseLabel();
     ButtonResetShortcut->setEnabled(true);
     row->setData(0, kShortcutTextRole, text);

@@ -143,22 +143,18 @@ void TFormOptions::SetUpSyntaxPage()
 
 void TFormOptions::ShowSyntaxDetails(RSyntax *row)
 {
-    // 1.
     const bool on = row != nullptr;
     for (QWidget *w : std::initializer_list<QWidget *>{
              EditSyntaxName, EditSyntaxMask, EditSyntaxRegex, EditSyntaxInjection,
              ComboSyntaxEditAs, EditSyntaxDLL, EditSyntaxHighlight, CheckSyntaxVisible,
              CheckSyntaxKeepOnTop})
         w->setEnabled(on);
-    // 2.
     EditSyntaxMask->setText(on ? row->Masks : QString());
     EditSyntaxRegex->setText(on ? row->IdRegex : QString());
     EditSyntaxInjection->setText(on ? row->InjectionName : QString());
     EditSyntaxDLL->setText(on ? row->LibraryFile : QString());
     EditSyntaxHighlight->setText(on ? row->SyntaxFile : QString());
-    // 3.
     FillSyntaxEditAsBox(this, on ? row->EditAs : QString());
-    // 4.
     CheckSyntaxVisible->setChecked(on && row->Visible);
     CheckSyntaxKeepOnTop->setChecked(on && row->KeepOnTop);
 }
@@ -195,13 +191,12 @@ void TFormOptions::on_CheckSyntaxDisable_clicked()
 void TFormOptions::on_ButtonSyntaxNew_clicked()
 {
     RConfig &c = *gConfig;
-    // 1.
     const QStringList paths = GetOptionsHost()->GetOpenFileNames(
         this, tr("Select Syntax"), c.GetSyntaxDialogDirectory(), GetSyntaxFileFilter());
     if (paths.isEmpty())
         return;
     StoreCurrentItems();
-    // 2.
+    // A syntax file's comment header gives its masks and type; its name gives the rest.
     int last = -1;
     for (const QString &path : paths) {
         const QStringList header = ReadCommentHeader(path, 1);
@@ -219,11 +214,9 @@ void TFormOptions::on_ButtonSyntaxNew_clicked()
         last = RConfig::InsertSyntaxSorted(WorkSyntaxes, row);
     }
     MarkListChanged(6);
-    // 3.
     const QString folder = ExistingFolderOf(paths.first());
     if (!folder.isEmpty())
         c.LastSyntaxDirectory = folder;
-    // 4.
     FillList(6);
     ShowListItem(6, last);
     RefreshActionTrees();
@@ -231,18 +224,16 @@ void TFormOptions::on_ButtonSyntaxNew_clicked()
 
 void TFormOptions::BrowseSyntaxFile(QLineEdit *edit, const QString &caption, const QString &filter)
 {
-    // 1.
     if (!CurrentSyntax)
         return;
     RConfig &c = *gConfig;
-    // 2.
+    // Start browsing where the current file is.
     QString start = c.LastDirectory;
     if (!edit->text().isEmpty()) {
         QString expanded;
         if (ExpandPathVariables(edit->text(), expanded) == 0)
             start = QFileInfo(expanded).absolutePath();
     }
-    // 3.
     const QString path = GetOptionsHost()->GetOpenFileName(this, caption, start, filter);
     if (path.isEmpty())
         return;

@@ -235,13 +235,11 @@ QTreeWidgetItem *TFormOptions::AddColorItem(const QString &caption, QTreeWidgetI
                                             int backNone, int mask, int backMask,
                                             int foreOpacity, int backOpacity)
 {
-    // 1.
     if ((mask & kThemeVisibilityBits) && !(mask & 0x20000))
         return nullptr;
-    // 2.
     auto *row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeColors);
     row->setText(0, caption);
-    // 3.-4.
+    // One picker each for the fore and back colour.
     auto makePicker = [&](int column, int slot, int none, int pickerMask, int opacitySlot) {
         auto *picker = new RColorPicker(slot);
         picker->showNone = none;
@@ -256,15 +254,12 @@ QTreeWidgetItem *TFormOptions::AddColorItem(const QString &caption, QTreeWidgetI
         makePicker(1, foreSlot, foreNone, mask, foreOpacity);
     if (backSlot != -1)
         makePicker(2, backSlot, backNone, backMask == -1 ? mask : backMask, backOpacity);
-    // 5.
     return row;
 }
 
 void TFormOptions::BuildColorTree()
 {
-    // 1.
     const QSignalBlocker block(TreeColors);
-    // 2.
     QTreeWidgetItem *top = nullptr;
     QTreeWidgetItem *application = nullptr;
     for (const RThemeColorRow &r : kThemeColorRows) {
@@ -279,13 +274,11 @@ void TFormOptions::BuildColorTree()
         if (r.level == 0 && application == nullptr)
             application = row;
     }
-    // 3. The last row of the table is "Template Styles".
+    // The last row of the table is "Template Styles".
     for (int n = 1; n <= 20; ++n)
         AddColorItem(QString::fromUtf8(kThemeTemplateStyles[n - 1]), top, 246 + 2 * n,
                      247 + 2 * n, 1, 1, 0, 0, -1, -1);
-    // 4.
     new QTreeWidgetItem(TreeColors, QStringList{tr("Syntax Styles")});
-    // 5.
     BuildStyleItems();
     TreeColors->expandAll();
     TreeColors->setColumnWidth(0, 300);
@@ -293,7 +286,7 @@ void TFormOptions::BuildColorTree()
 
 void TFormOptions::BuildStyleItems()
 {
-    // 1.
+    // The last top-level row holds the styles.
     const int tops = TreeColors->topLevelItemCount();
     if (tops == 0)
         return;
@@ -301,10 +294,9 @@ void TFormOptions::BuildStyleItems()
     const QSignalBlocker block(TreeColors);
     RTheme &theme = RTheme::Current();
     const int count = theme.StyleCount();
-    // 2.
+    // Match the row count to the theme's styles.
     while (styles->childCount() > count)
         delete styles->takeChild(styles->childCount() - 1);
-    // 3.
     while (styles->childCount() < count) {
         auto *row = new QTreeWidgetItem(styles);
         row->setFlags(row->flags() | Qt::ItemIsEditable);
@@ -316,7 +308,6 @@ void TFormOptions::BuildStyleItems()
             TreeColors->setItemWidget(row, column, picker);
         }
     }
-    // 4.
     for (int i = 0; i < count; ++i) {
         RThemeStyle style;
         theme.GetStyleInfo(i, style);
@@ -345,7 +336,6 @@ void TFormOptions::LoadThemePage()
 void TFormOptions::LoadThemeControls()
 {
     RTheme &theme = RTheme::Current();
-    // 1.
     const struct
     {
         QAction *action;
@@ -372,22 +362,20 @@ void TFormOptions::LoadThemeControls()
     };
     for (const auto &m : marks)
         m.action->setChecked(((m.rounded ? theme.styleFlags : theme.flags) & m.bit) != 0);
-    // 2.
     gThemeComboGuard = true;
     ComboTheme->clear();
     ComboTheme->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboTheme->addItems(theme.GetThemeNames(true, true, false, true));
-    // 3.
+    // A custom theme is listed last.
     const QStringList plain = theme.GetThemeNames(false, true, false, true);
     if (theme.name == QLatin1String("Custom"))
         ComboTheme->setCurrentIndex(ComboTheme->count() - 1);
     else
         ComboTheme->setCurrentIndex(int(plain.indexOf(theme.name)));
-    // 4.
+    // Every theme shows without scrolling.
     if (ComboTheme->maxVisibleItems() < plain.size())
         ComboTheme->setMaxVisibleItems(int(plain.size()));
     gThemeComboGuard = false;
-    // 5.
     ActionThemeResetAlways->setChecked(theme.resetOnSwitch && theme.rememberResetChoice);
     ActionThemeResetNever->setChecked(!theme.resetOnSwitch && theme.rememberResetChoice);
     ActionThemeResetAsk->setChecked(!theme.rememberResetChoice);
@@ -400,7 +388,7 @@ void TFormOptions::RefreshColorTree()
         QTreeWidgetItem *row = *it;
         bool bold = false;
         bool reset = false;
-        // 1.
+        // Show each picker's colour; a changed colour makes the row bold with a Reset button.
         for (int column = 1; column <= 2; ++column) {
             RColorPicker *picker = ThemePickerAt(TreeColors, row, column);
             if (!picker)
@@ -463,7 +451,6 @@ void TFormOptions::RefreshColorTree()
                 }
             }
         }
-        // 2.
         QFont font = row->font(0);
         if (bold && font.weight() <= 500) {
             font.setWeight(QFont::Bold);
@@ -472,7 +459,6 @@ void TFormOptions::RefreshColorTree()
             font.setWeight(QFont::Normal);
             row->setFont(0, font);
         }
-        // 3.
         QWidget *button = TreeColors->itemWidget(row, 4);
         if (reset && !button) {
             auto *resetButton = new RToolButton;
@@ -638,10 +624,8 @@ void TFormOptions::on_ActionThemeResetAsk_triggered(bool)
 
 void TFormOptions::on_ComboTheme_currentIndexChanged(int index)
 {
-    // 1.
     if (gThemeComboGuard)
         return;
-    // 2.
     const QStringList plain = RTheme::Current().GetThemeNames(false, true, false, true);
     if (index < 0 || index >= plain.size())
         return;
@@ -650,10 +634,9 @@ void TFormOptions::on_ComboTheme_currentIndexChanged(int index)
         LoadThemeControls();
         return;
     }
-    // 3.
+    // A theme that fails to load leaves the controls as they were.
     if (!GetOptionsHost()->SwitchTheme(plain[index]))
         LoadThemeControls();
-    // 4.
     ThemeChanged = 1;
     BuildStyleItems();
     RunRefreshChain();
@@ -732,17 +715,16 @@ void TFormOptions::On_ColorBold_clicked(bool checked)
 void TFormOptions::On_ColorReset_clicked()
 {
     RTheme &theme = RTheme::Current();
-    // 1.
+    // The theme as it comes, to reset the row from.
     RTheme built;
     built.Build(theme.IsCustom() ? theme.customBaseName : theme.name, 1, 0);
-    // 2.
+    // The row whose Reset button was clicked.
     QTreeWidgetItem *row = nullptr;
     for (QTreeWidgetItemIterator it(TreeColors); *it && !row; ++it)
         if (TreeColors->itemWidget(*it, 4) == sender())
             row = *it;
     if (!row)
         return;
-    // 3.
     for (int column = 1; column <= 2; ++column) {
         RColorPicker *picker = ThemePickerAt(TreeColors, row, column);
         if (!picker)
@@ -778,7 +760,7 @@ void TFormOptions::On_ColorReset_clicked()
         // Cancel must undo a style reset like any other colour change.
         ThemeChanged = 1;
     }
-    // 4. The button goes on the next turn, not inside its own click.
+    // The button goes on the next turn, not inside its own click.
     QTimer::singleShot(0, this, &TFormOptions::On_ColorRefresh);
 }
 
@@ -796,7 +778,7 @@ void TFormOptions::on_TreeColors_currentItemChanged(QTreeWidgetItem *, QTreeWidg
 
 void TFormOptions::on_TreeColors_itemChanged(QTreeWidgetItem *item, int)
 {
-    // 1.
+    // Only rows of the styles group are renamed.
     if (!item || !item->parent() || !IsStylePicker(ThemePickerAt(TreeColors, item, 1)))
         return;
     const int i = item->parent()->indexOfChild(item);
@@ -804,7 +786,7 @@ void TFormOptions::on_TreeColors_itemChanged(QTreeWidgetItem *item, int)
     RThemeStyle style;
     if (!theme.GetStyleInfo(i, style))
         return;
-    // 2.
+    // An empty name puts the old one back.
     const QString text = item->text(0);
     if (text == style.name)
         return;
@@ -812,13 +794,12 @@ void TFormOptions::on_TreeColors_itemChanged(QTreeWidgetItem *item, int)
         BuildStyleItems();
         return;
     }
-    // 3.
     if (theme.FindStyleIndex(text) >= 0) {
         ShowOptionsError(tr("Cannot change style name because the name already exists."));
         BuildStyleItems();
         return;
     }
-    // 4.
+    // Given a built-in style's name, the style counts as that built-in one.
     style.name = text;
     RTheme defaults;
     const int defaultIndex = defaults.FindStyleIndex(text);
@@ -838,7 +819,6 @@ void TFormOptions::on_TreeColors_itemChanged(QTreeWidgetItem *item, int)
 
 void TFormOptions::MoveStyle(int step)
 {
-    // 1.
     QTreeWidgetItem *current = TreeColors->currentItem();
     const int tops = TreeColors->topLevelItemCount();
     if (!current || !tops || !current->parent() ||
@@ -846,10 +826,8 @@ void TFormOptions::MoveStyle(int step)
         return;
     const int i = current->parent()->indexOfChild(current);
     RTheme &theme = RTheme::Current();
-    // 2.
     if (i < 0 || (step < 0 && i == 0) || (step > 0 && i >= theme.StyleCount() - 1))
         return;
-    // 3.
     theme.MoveStyle(i, i + step);
     BuildStyleItems();
     RefreshColorTree();
@@ -870,17 +848,15 @@ void TFormOptions::on_ButtonStyleMoveDown_clicked()
 void TFormOptions::on_ButtonStyleNew_clicked()
 {
     RTheme &theme = RTheme::Current();
-    // 1.
+    // The first free name of the form styleN.
     QString name;
     for (int n = 1;; ++n) {
         name = QStringLiteral("style") + QString::number(n);
         if (theme.FindStyleIndex(name) < 0)
             break;
     }
-    // 2.
     const int before = theme.StyleCount();
     theme.AddStyle(name, RColor(-1, -1), 0, 0, 1, nullptr, nullptr);
-    // 3.
     BuildStyleItems();
     RefreshColorTree();
     QTreeWidgetItem *styles = TreeColors->topLevelItem(TreeColors->topLevelItemCount() - 1);
@@ -891,7 +867,6 @@ void TFormOptions::on_ButtonStyleNew_clicked()
 
 void TFormOptions::on_ButtonStyleDelete_clicked()
 {
-    // 1.
     QTreeWidgetItem *current = TreeColors->currentItem();
     const int tops = TreeColors->topLevelItemCount();
     if (!current || !tops)
@@ -901,12 +876,10 @@ void TFormOptions::on_ButtonStyleDelete_clicked()
         return;
     const int i = styles->indexOfChild(current);
     RTheme &theme = RTheme::Current();
-    // 2.
     if (theme.StyleCount() == 1) {
         ShowOptionsError(tr("Cannot delete. There must be at least one style."));
         return;
     }
-    // 3.
     RThemeStyle style;
     if (!theme.GetStyleInfo(i, style))
         return;

@@ -87,16 +87,13 @@ void TFormOptions::RefreshToolbarTree()
 
 void TFormOptions::on_ButtonToolbarNew_clicked()
 {
-    // 1.
     QString name;
     if (!AskToolbarName(this, tr("Create Toolbar"), name))
         return;
-    // 2.
     if (name.isEmpty()) {
         Ask(2, tr("Invalid toolbar name."), {tr("&OK")});
         return;
     }
-    // 3.
     if (ToolbarNameTaken(WorkToolbars, name, nullptr)) {
         Ask(2,
             QStringLiteral("Toolbar could not be created. Another toolbar with the name '") +
@@ -104,7 +101,6 @@ void TFormOptions::on_ButtonToolbarNew_clicked()
             {tr("&OK")});
         return;
     }
-    // 4.
     auto *info = new RToolBarInfo;
     info->name = name;
     info->hasDefault = 0;
@@ -119,19 +115,17 @@ void TFormOptions::on_ButtonToolbarNew_clicked()
 
 void TFormOptions::on_ButtonToolbarDelete_clicked()
 {
-    // 1.
     const int row = TreeToolbars ? TreeToolbars->currentIndex().row() : -1;
     if (row < 0 || row >= WorkToolbars.Count) {
         Ask(2, tr("Please select a valid toolbar."), {tr("&OK")});
         return;
     }
-    // 2.
     RToolBarInfo *info = WorkToolbars.At<RToolBarInfo>(row);
     if (info->hasDefault) {
         Ask(2, tr("Cannot delete a built-in toolbar."), {tr("&OK")});
         return;
     }
-    // 3.
+    // Marked deleted and moved to the end, for the window to remove on accept.
     WorkToolbars.Delete(row);
     WorkToolbars.Append(info);
     info->deleted = 1;
@@ -141,7 +135,6 @@ void TFormOptions::on_ButtonToolbarDelete_clicked()
 
 void TFormOptions::on_ButtonToolbarRename_clicked()
 {
-    // 1.
     const int row = TreeToolbars ? TreeToolbars->currentIndex().row() : -1;
     if (row < 0 || row >= WorkToolbars.Count) {
         Ask(2, tr("Please select a valid toolbar."), {tr("&OK")});
@@ -152,11 +145,9 @@ void TFormOptions::on_ButtonToolbarRename_clicked()
         Ask(2, tr("Cannot rename a built-in toolbar."), {tr("&OK")});
         return;
     }
-    // 2.
     QString name = info->name;
     if (!AskToolbarName(this, tr("Rename Toolbar"), name))
         return;
-    // 3.
     if (ToolbarNameTaken(WorkToolbars, name, info)) {
         Ask(2,
             QStringLiteral("Toolbar could not be renamed. Another toolbar with the name '") +
@@ -164,7 +155,6 @@ void TFormOptions::on_ButtonToolbarRename_clicked()
             {tr("&OK")});
         return;
     }
-    // 4.
     info->name = name;
     info->needsRebuild = 1;
     ToolbarsEdited = 1;

@@ -47,43 +47,32 @@ void TFormOptions::LoadOptions()
 {
     if (!gConfig)
         return;
-    // 1. and 14.-17. (list parts)
+    // The lists come first: the pages below show rows from them.
     LoadLists();
     NormalizeWorkHotkeys();
-    // 2.
     RefreshGroupListColors();
-    // 3.
     LoadGeneral();
-    // 4.
     RestartCode = 0;
-    // 5.-7. The character sets are loaded by now: show the interface again
+    // The character sets are loaded by now: show the interface again
     // so its set and line feeds come from them.
     ShowListItem(2, GetCurrentRow(2));
     LoadEditorPages();
     WorkWarningMask = int32_t(gConfig->WarningMask);
-    // 8.
     LoadOpeningPages();
-    // 9.
     LoadThemePage();
     LoadToolbarPages();
-    // 10.
     LoadFontsPage();
     LoadCharSetsPage();
-    // 12.-13.
     LoadFolderPages();
-    // 14.-15.
     LoadRulePages();
-    // 16. (the global boxes; the rows came with the lists)
+    // The script pages' own boxes; their rows came with the lists.
     LoadScriptPages();
-    // 15.
+    // Nothing is asked of the repository window yet.
     RepositoryRequest = 0;
     RepositoryEntryId = -1;
-    // 18.
     PendingOpenFile.clear();
     LoadToolPages();
-    // 20.
     LoadCachePage();
-    // 21.
     SetPage(CurrentPage == -1 ? 0 : CurrentPage);
 }
 
@@ -102,21 +91,17 @@ void TFormOptions::RefreshGroupListColors()
 void TFormOptions::LoadGeneral()
 {
     const RConfig &c = *gConfig;
-    // 1.
     ComboStartupAction->setCurrentIndex(RConfig::StartupActionToIndex(c.StartupAction));
-    // 2.
     CheckOnlyOne->setChecked(c.OnlyOneInstance != 0);
     CheckHideSplash->setChecked(c.HideSplash != 0);
     CheckClipboard->setChecked(c.UseSystemClipboard != 0);
     CheckAutoCopyAsHexText->setChecked(c.AutoCopyAsHexText != 0);
     CheckExplorerMenu->setChecked(false);
-    // 3.
     EditHistorySize->setText(QString::number(c.HistorySize));
     EditAutoHide->setText(QString::number(c.AutoHideDelay));
     CheckAutoHide->setChecked(c.AutoHide != 0);
     RadioBarsBelow->setChecked(c.BarsAbove == 0);
     RadioBarsAbove->setChecked(c.BarsAbove != 0);
-    // 4.
     CheckUpdates->setChecked(c.CheckForUpdates != 0);
     CheckShowNewVersion->setChecked(c.ShowNewVersion != 0);
     EditUpdateDays->setText(QString::number(c.UpdateCheckDays));
@@ -125,9 +110,7 @@ void TFormOptions::LoadGeneral()
     FrameLimitClipboard->hide();
     CheckPasteMiddleClick->setChecked(c.PasteMiddleClick != 0);
     CheckPasteMiddleClick->hide();
-    // 5.
     UpdateGeneralControls();
-    // 6.
     CheckScaling->setChecked(c.CustomScaling != 0);
     ScreenCount = ScreenCountHook ? ScreenCountHook() : int(QGuiApplication::screens().size());
     QComboBox *combos[4] = {ComboScaling1, ComboScaling2, ComboScaling3, ComboScaling4};
@@ -221,23 +204,18 @@ int TFormOptions::ValidateOptions()
         return -1;
     if (ValidateEditorPages() != 0 || ValidateFolderPages() != 0)
         return -1;
-    // 16.-19.
     if (ValidateCacheMemory() != 0)
         return -1;
-    // 20.-21.
     if (EditSwapDirectory->text().isEmpty())
         return FailCheck(10, EditSwapDirectory, tr("A swap directory is required."));
     if (EditTempDirectory->text().isEmpty())
         return FailCheck(10, EditTempDirectory, tr("A temp directory is required."));
-    // 22.-30.
     if (ValidateCacheLimits() != 0)
         return -1;
     if (ValidateLists() != 0)
         return -1;
-    // 32.-33.
     if (CheckShortcutTexts() != 0 || CheckShortcutConflicts() != 0)
         return -1;
-    // 34.
     if (ValidateImportByte() != 0)
         return -1;
     return 0;
@@ -249,12 +227,10 @@ void TFormOptions::ApplyOptions(int closeAfter)
 {
     if (!gConfig)
         return;
-    // 1.
+    // Edits still in the list controls go to the working lists first.
     StoreCurrentItems();
-    // 2.
     if (ValidateOptions() != 0)
         return;
-    // 3.
     ApplyGeneral();
     ApplyEditorPages();
     ApplyOpeningPage();
@@ -266,11 +242,8 @@ void TFormOptions::ApplyOptions(int closeAfter)
     ApplyToolPages();
     ApplyCachePage();
     ApplyScriptPages();
-    // 4.
     CleanInterfaceHighlights();
-    // 5.
     GetOptionsHost()->RefreshOpenPages();
-    // 6.
     if (closeAfter)
         accept();
 }
@@ -278,19 +251,16 @@ void TFormOptions::ApplyOptions(int closeAfter)
 void TFormOptions::ApplyGeneral()
 {
     RConfig &c = *gConfig;
-    // 1.
     c.StartupAction = RConfig::IndexToStartupAction(ComboStartupAction->currentIndex());
-    // 2.
     c.OnlyOneInstance = CheckOnlyOne->isChecked() ? 1 : 0;
     c.HideSplash = CheckHideSplash->isChecked() ? 1 : 0;
     c.UseSystemClipboard = CheckClipboard->isChecked() ? 1 : 0;
     c.AutoCopyAsHexText = CheckAutoCopyAsHexText->isChecked() ? 1 : 0;
-    // 3. Checked above: in range.
+    // Already checked to be in range.
     c.HistorySize = OptionsInt32(EditHistorySize);
     c.AutoHideDelay = OptionsInt32(EditAutoHide);
     c.AutoHide = CheckAutoHide->isChecked() ? 1 : 0;
     c.BarsAbove = RadioBarsAbove->isChecked() ? 1 : 0;
-    // 4.
     c.CheckForUpdates = CheckUpdates->isChecked() ? 1 : 0;
     c.ShowNewVersion = CheckShowNewVersion->isChecked() ? 1 : 0;
     c.UpdateCheckDays = OptionsInt32(EditUpdateDays);
@@ -298,9 +268,8 @@ void TFormOptions::ApplyGeneral()
     int64_t limit = 0;
     c.ClipboardLimit = ReadOptionsNumber(EditLimitClipboard, &limit) ? limit : 0;
     c.PasteMiddleClick = CheckPasteMiddleClick->isChecked() ? 1 : 0;
-    // 5.
+    // Compares with the stored scaling, so it runs before that is overwritten.
     AskRestartForScaling();
-    // 6.
     c.CustomScaling = CheckScaling->isChecked() ? 1 : 0;
     c.ScaleFactorCount = ScreenCount;
     QComboBox *combos[4] = {ComboScaling1, ComboScaling2, ComboScaling3, ComboScaling4};

@@ -68,17 +68,15 @@ int RRepository::InstallEntryById(int32_t id, bool askOverwrite, bool askMerge, 
 int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool askMerge,
                               RList *target, bool keepExisting)
 {
-    // 1.
+    // Only templates and scripts install.
     if (!entry || (entry->kind != REPOS_TEMPLATE && entry->kind != REPOS_SCRIPT) || !gConfig)
         return -1;
     // The entry may go while a download waits; keep what we need.
     const RRepositoryEntry e = *entry;
     const bool script = e.kind == REPOS_SCRIPT;
-    // 2.
     RList &list = target ? *target : (script ? gConfig->Scripts : gConfig->Templates);
     const QString folder = script ? gConfig->GetScriptRepositoryDirectory(true)
                                   : gConfig->GetTemplateRepositoryDirectory(true);
-    // 3.
     if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))) {
         ShowError(QStringLiteral("Could not create directory '") + folder +
                   QStringLiteral("'. Please check the Script and Template Repository Directories "
@@ -88,13 +86,13 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
     const QString x = folder + e.filename;
     if (!IsSafeFileName(e.filename) || !ReposPathInFolder(x, folder))
         return -1;
-    // 4.
+    // Without a hash the download cannot be checked.
     if (e.hash.isEmpty()) {
         ShowError(QStringLiteral("Could not install the file because the file hash was missing "
                                  "from the database."));
         return -1;
     }
-    // 5. Refused before anything is fetched.
+    // A file for a newer version is refused before anything is fetched.
     if (!e.requiresversion.isEmpty() && CompareWithProgramVersion(e.requiresversion) == 1) {
         ShowError(QStringLiteral("The file '") + e.filename + QStringLiteral("' v") + e.version +
                   QStringLiteral(" requires a newer version of Orvo Editor.\nPlease upgrade to "
@@ -102,11 +100,10 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
                   e.requiresversion + QStringLiteral(" or greater to install this file."));
         return -1;
     }
-    // 6.
     QString source;
     if (GetEntryFile(&e, source, false, true) != 0)
         return -1;
-    // 7.
+    // Find the record already pointing at this file, repository ones first.
     RTemplateEntry *templ = nullptr;
     RScriptRecord *scr = nullptr;
     int32_t installedId = 0;
@@ -132,7 +129,7 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
         }
     }
     const bool haveRecord = templ || scr;
-    // 8.
+    // Ask before replacing a file the user changed since it was installed.
     RRepositoryHost *host = RRepositoryHost::Get();
     bool write = true, merge = false;
     if (QFileInfo::exists(x)) {
@@ -169,7 +166,7 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
             write = !keepExisting;
         }
     }
-    // 9.
+    // A record the user made by hand is replaced only if they agree.
     bool newRecord = !haveRecord;
     if (haveRecord && !fromRepository && askOverwrite && !askMerge) {
         const QString stored = script ? scr->fileName : templ->fileName;
@@ -185,7 +182,7 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
         else if (a != kInstallFirst)
             return -90;
     }
-    // 10.
+    // Merge base, download and user file; the user's copy is kept as .premerge.
     if (merge) {
         const RRepositoryEntry *installed = FindEntry(installedId, false);
         if (!installed) {
@@ -203,7 +200,7 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
             return -1;
         source = merged;
     }
-    // 11.
+    // An open copy is suspended while the file is replaced, then reloaded.
     if (write) {
         const bool open = host->IsOpen(x);
         if (open)
@@ -218,7 +215,6 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
         if (merge)
             QFile::remove(source);
     }
-    // 12.
     const QString name = InstallRecordName(&e);
     if (script) {
         if (newRecord) {
@@ -241,10 +237,8 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
         if (newRecord)
             RConfig::InsertTemplateSorted(list, templ);
     }
-    // 13.
     if (host->IsOpen(x))
         host->ReapplyPageInterfaces(x);
-    // 14.
     UpdateEntryStates();
     return 0;
 }

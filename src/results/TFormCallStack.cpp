@@ -195,13 +195,12 @@ void TFormCallStack::on_GridCallStack_customContextMenuRequested(const QPoint &p
 void TFormCallStack::on_GridCallStack_activated(const QModelIndex &index)
 {
     const int row = index.row();
-    // 1.
     ClearStatusMessage();
     if (program)
         program->SetCurrentStackFrame(-1);
     const int size = program ? program->GetCallStackSize() : 0;
     if (program && row >= 0 && row <= size) {
-        // 2. The innermost row is where the program stopped; each outer one
+        // The innermost row is where the program stopped; each outer one
         // is where it made the next inner call.
         QString fileName;
         int line = -1;
@@ -216,12 +215,11 @@ void TFormCallStack::on_GridCallStack_activated(const QModelIndex &index)
             ShowStatusMessage(QStringLiteral("Jumped to line ") + QString::number(line + 1) +
                               QStringLiteral(". Call frame activated."));
         }
-        // 3. The main program's row shows the main program's scope, not
+        // The main program's row shows the main program's scope, not
         // the frame the program stopped in.
         program->SetCurrentStackFrame(row == size ? int(RCompile::MainProgramFrame)
                                                   : size - row - 1);
     }
-    // 4.
     emit onCallStackActivated();
 }
 

@@ -172,20 +172,16 @@ void TFormInspector::ClearCustomResults()
 void TFormInspector::RunCustomInspector()
 {
     TFormEdit *page = RPageHost::Get()->CurrentPage();
-    // 1.
     if (!page || (gInspectorHooks.isRunBusy && gInspectorHooks.isRunBusy())) {
         ClearCustomResults();
         return;
     }
-    // 2.
     if (!customResults)
         customResults = std::make_unique<RCompile>();
-    // 3.
     const QString configured = gConfig ? gConfig->InspectorTemplate : QString();
     QString path;
     if (ExpandPathVariables(configured, path) != 0 || path.isEmpty())
         path = configured;
-    // 4.
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         RPageHost::Get()->ShowStatusWarning(QStringLiteral("Inspector template '") + path +
@@ -194,10 +190,10 @@ void TFormInspector::RunCustomInspector()
         return;
     }
     file.close();
-    // 5.
+    // Already shown for this page and template.
     if (customPage == page && customPath == path)
         return;
-    // 6. The run frees the rows the grid may be showing.
+    // The run frees the rows the grid may be showing.
     if (GridAuto->Results() == customResults.get())
         GridAuto->SetSource(GridAuto->Page(), nullptr, 0);
     RCompile *results = customResults.get();
@@ -221,11 +217,9 @@ void TFormInspector::RunCustomInspector()
         if (compiled == 0)
             results->Run();
     } catch (...) {
-        // 7.
         ShowError(QStringLiteral("An internal error occurred executing the custom inspector "
                                  "template."));
     }
-    // 8.
     RVariableRows::BuildRowList(results, 0, 1, 0, 1);
     RVariableRows::ClearSavedExpansion(results);
     if (progress)

@@ -165,26 +165,23 @@ void TFormQuickWatch::FillHistory()
 void TFormQuickWatch::ShowQuickWatch(RCompile *program, const QPalette &palette, const QFont &font,
                                      int showGrid)
 {
-    // 1.
     GridWatches->setPalette(palette);
     GridWatches->SetShowGrid(showGrid != 0);
     if (GridWatches->font() != font) {
         GridWatches->setFont(font);
         GridWatches->UpdateRowHeight();
     }
-    // 2.
+    // The last expression is offered when the box is empty.
     FillHistory();
     if (ComboExpression->currentText().isEmpty() && !State().history.isEmpty())
         ComboExpression->setEditText(State().history.first());
-    // 3.
     debugged = program;
     SetWatchExpressions(watchProgram, QStringList());
     Evaluate(0);
-    // 4. A selection runs at once only when it cannot change the program;
+    // A selection runs at once only when it cannot change the program;
     // otherwise it waits in the box for Evaluate.
     if (TakeSelection() && TFormWatches::IsWatchableExpression(Expression(), true))
         on_ButtonEvaluate_clicked();
-    // 5.
     FixInputPalettes(this);
 }
 
@@ -222,10 +219,9 @@ bool TFormQuickWatch::RequireExpression()
 
 void TFormQuickWatch::on_ButtonEvaluate_clicked()
 {
-    // 1.
     if (!RequireExpression())
         return;
-    // 2.
+    // The expression goes to the top of the history.
     const QString text = Expression();
     RQuickWatchState &s = State();
     RHistoryList history(s.historyMaximum > 0 ? s.historyMaximum : 64);
@@ -238,7 +234,7 @@ void TFormQuickWatch::on_ButtonEvaluate_clicked()
     ComboExpression->setEditText(text);
     SetWatchExpressions(watchProgram, QStringList{text});
     Evaluate(1);
-    // 3.
+    // A single result opens its members.
     RList *rows = GridWatches->GetRows();
     if (rows && rows->Count > 0 && RVariableRows::ExpandRowIfPossible(watchProgram, rows, 0, 0) > 0)
         GridWatches->Refresh();

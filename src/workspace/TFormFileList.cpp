@@ -177,13 +177,12 @@ bool TFormFileList::IsAlwaysKeepForLater() const
 
 void TFormFileList::on_ButtonBox_clicked(QAbstractButton *button)
 {
-    // 1.
     if (m_mode == SaveChanges && CheckOption->isChecked() && button != ButtonKeep) {
         ShowError(QStringLiteral("When option '%1' is enabled, the button '%2' must be clicked.")
                       .arg(CheckOption->text(), StripAmpersands(ButtonKeep->text())));
         return;
     }
-    // 2.
+    // The first button needs at least one file checked when saving or closing.
     if (button == ButtonFirst) {
         if (!GetCheckedFiles().isEmpty() || (m_mode != SaveChanges && m_mode != DeletedFiles)) {
             accept();
@@ -194,7 +193,6 @@ void TFormFileList::on_ButtonBox_clicked(QAbstractButton *button)
         }
         return;
     }
-    // 3.
     if (button == ButtonDiscard)
         done(Discard);
     else if (button == ButtonKeep)

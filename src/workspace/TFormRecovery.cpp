@@ -236,14 +236,12 @@ QString TFormRecovery::FormatByteCount(Rint64 n)
 
 void TFormRecovery::Load(int mode, RRecoveryManager *manager, RList *documents)
 {
-    // 1.
     m_mode = mode;
     m_manager = manager;
     m_documents = documents;
     CheckAll->setChecked(false);
     CheckAll->hide();
     CheckOption->hide();
-    // 2.
     const QString color = WarningColor();
     LabelWarningTop->setText(
         QStringLiteral("<font color='#color'>Warning: Some files have been modified since their "
@@ -253,15 +251,14 @@ void TFormRecovery::Load(int mode, RRecoveryManager *manager, RList *documents)
     LabelWarning->setText(QStringLiteral("<font color='#color'>Warning: File has been modified "
                                          "since the recovery file was created.</font>")
                               .replace(QStringLiteral("#color"), color));
-    // 3.
+    // Only the manage modes can switch what the list shows.
     FrameView->setVisible(mode != Recover);
     {
         const QSignalBlocker block(ComboView);
         ComboView->setCurrentIndex(mode == ManageKeep ? 2 : mode == ManageAuto ? 1 : 0);
     }
-    // 4.
     FillList(true);
-    // 5.
+    // Title, message and button texts depend on the mode.
     QString title, message, first, second, third;
     if (mode == Recover) {
         title = QStringLiteral("Recover Changes");
@@ -278,7 +275,6 @@ void TFormRecovery::Load(int mode, RRecoveryManager *manager, RList *documents)
         second = QStringLiteral("&Delete Selected");
         third = QStringLiteral("&Open Selected");
     }
-    // 6.
     setWindowTitle(title);
     LabelMessage->setText(message);
     LabelMessage->setVisible(!message.isEmpty());

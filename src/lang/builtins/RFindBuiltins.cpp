@@ -202,7 +202,8 @@ RValue BuiltinFindAll(RCompile *c, RNode *call, RList *args)
     return result.Result();
 }
 
-// Step 4 of FindFirst and FindNext: the engine's answer to a position.
+// What FindFirst and FindNext return for the engine's answer; a hit is remembered
+// for the next call.
 RValue MapFound(RCompile *c, int rc, Rint64 position, Rint64 size)
 {
     if (rc < 0)

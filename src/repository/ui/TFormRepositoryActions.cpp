@@ -257,7 +257,7 @@ void TFormRepository::on_LabelRepositoryTermsUpload_linkActivated(const QString 
 void TFormRepository::on_ButtonRepositoryUpdateNow_clicked()
 {
     RRepositoryBrowserHost *host = RRepositoryBrowserHost::Get();
-    // 1. A failure shows as one line on every tab, not as a message box.
+    // A failure shows as one line on every tab, not as a message box.
     if (gRepository)
         gRepository->quietErrors = true;
     const int result = host->CheckRepositoryUpdate(1);
@@ -273,7 +273,7 @@ void TFormRepository::on_ButtonRepositoryUpdateNow_clicked()
     }
     UpdateNotices();
     if (result == 0 && gRepository) {
-        // 2.
+        // Refill every tab from the new records.
         const int count = host->UpdateRepositoryNewItems();
         menuVersionItem = nullptr;
         FillTemplateTree();
@@ -281,7 +281,6 @@ void TFormRepository::on_ButtonRepositoryUpdateNow_clicked()
         FillHistory();
         UpdateRecentNotice();
         LabelRecentDate->setText(NewestRecordText());
-        // 3.
         if (count <= 0) {
             ShowInfo(
                 QStringLiteral("The repository is up to date. No new records were downloaded."));
@@ -295,31 +294,27 @@ void TFormRepository::on_ButtonRepositoryUpdateNow_clicked()
             TabsRepository->setCurrentIndex(3);
         }
     }
-    // 4.
     if (gRepository)
         LabelRepositoryUpdatesDate->setText(gRepository->GetLastUpdateText());
 }
 
 void TFormRepository::on_ActionResetRepository_triggered()
 {
-    // 1.
     if (ShowMessageBox(4, QStringLiteral("Are you sure you wish to reset the repository?"),
                        RMessageButton(QStringLiteral("&Reset"), 0),
                        RMessageButton(QStringLiteral("&Cancel"), 1)) != 0)
         return;
     if (!gRepository)
         return;
-    // 2.
     const QString path = gRepository->GetIndexFileName(true);
     if (!QFileInfo::exists(path))
         return;
-    // 3.
     if (!DeleteFile(path)) {
         ShowError(QStringLiteral("Could not delete file '") + path +
                   QStringLiteral("'. The repository could not be reset."));
         return;
     }
-    // 4.
+    // An empty index, and the next update starts from the first revision.
     gRepository->LoadIndex();
     if (gConfig) {
         gConfig->RepositoryLastUpdate = QDateTime();

@@ -186,7 +186,6 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
         gRepositoryDialog = this;
     InitRepositoryIcons();
     InstallStateBlock();
-    // 1.
     setupUi(this);
     {
         QVBoxLayout *const pages[4] = {verticalLayout_2, verticalLayout_5, verticalLayout_17,
@@ -206,29 +205,25 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
             noticeLabels[i] = label;
         }
     }
-    // 2.
     addAction(ActionHelp);
     ClearWindowIcon(this);
-    // 3.
+    // Handlers stay quiet until the window is built.
     updating = 1;
     layoutPending = 1;
-    // 4.
     for (const char *text : {"Templates", "Scripts", "Status", "History"})
         TabsRepository->addTab(QString::fromLatin1(text));
     TabsRepository->setExpanding(false);
     TabsRepository->setShape(QTabBar::RoundedSouth);
-    // 5.
     buttonClose = new QPushButton(tr("&Close"), this);
     buttonHelp = new QPushButton(tr("&Help"), this);
-    // 6.
     actionMenu = new QMenu(this);
     actionMenu->addAction(ActionInstall);
     actionMenu->addAction(ActionUninstall);
     actionMenu->addAction(ActionUpdate);
-    // 7.
+    // The details show the dialog's background.
     LabelScript->viewport()->setAutoFillBackground(false);
     LabelTemplate->viewport()->setAutoFillBackground(false);
-    // 8.
+    // The Uninstall buttons drop down the other actions on an installed file.
     for (QToolButton *b : {ButtonTemplateUninstall, ButtonScriptUninstall}) {
         b->setPopupMode(QToolButton::MenuButtonPopup);
         b->addAction(ActionEdit);
@@ -246,22 +241,22 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
     }
     ButtonRepositoryUpdateNow->setPopupMode(QToolButton::MenuButtonPopup);
     ButtonRepositoryUpdateNow->addAction(ActionResetRepository);
-    // 9. Close goes only through on_ButtonBox_clicked.
+    // Close goes only through on_ButtonBox_clicked.
     ButtonBox->clear();
     ButtonBox->addButton(buttonClose, QDialogButtonBox::AcceptRole);
     ButtonBox->addButton(buttonHelp, QDialogButtonBox::HelpRole);
     disconnect(ButtonBox, &QDialogButtonBox::accepted, nullptr, nullptr);
     buttonClose->setDefault(true);
-    // 10.
+    // The labels beside the update button line up with it.
     const int rowHeight = ButtonRepositoryUpdateNow->minimumSizeHint().height();
     LabelRecent->setMinimumHeight(rowHeight);
     LabelRepositoryLocal->setMinimumHeight(rowHeight);
-    // 11.
+    // Restore the stored size.
     const RRepositoryDialogState &state = State();
     if (state.values[0] > 0 && state.values[1] > 0)
         resize(state.values[0], state.values[1]);
     CenterOnParent(this);
-    // 12. The show filters always start at "All".
+    // The show filters always start at "All".
     auto setIndex = [](QComboBox *combo, int index) {
         if (index >= 0 && index < combo->count())
             combo->setCurrentIndex(index);
@@ -276,7 +271,6 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
             widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
         combo->setMinimumWidth(widest + 3 * combo->fontMetrics().height());
     }
-    // 13.
     for (QTreeView *t : std::initializer_list<QTreeView *>{
              TreeTemplates, TreeScripts, TreeTemplateVersions, TreeScriptVersions, TreeHistory})
         t->setIndentation(0);
@@ -303,13 +297,11 @@ TFormRepository::TFormRepository(QWidget *parent, Qt::WindowFlags flags) : QDial
         s->setStretchFactor(0, 1);
         s->setStretchFactor(1, 0);
     }
-    // 14.
     connect(TreeTemplates, &QTreeView::activated, this,
             &TFormRepository::On_ActivateTreeTemplatesItem);
     if (gRepository)
         connect(gRepository, &RRepository::indexLoaded, this, &TFormRepository::On_IndexLoaded,
                 Qt::UniqueConnection);
-    // 15.
     updating = 0;
 }
 
@@ -472,18 +464,15 @@ void TFormRepository::Refresh(int tab, int32_t entryId, bool refreshStatus)
     if (gRepository)
         connect(gRepository, &RRepository::indexLoaded, this, &TFormRepository::On_IndexLoaded,
                 Qt::UniqueConnection);
-    // 1.
     TreeTemplates->header()->setStretchLastSection(true);
-    // 2.
     if (refreshStatus) {
         FillStatus();
         UpdateRecentNotice();
     }
-    // 3.
     FillTemplateTree();
     FillScriptTree();
     FillHistory();
-    // 4. The entry is looked up again after every refill.
+    // The entry is looked up again after every refill.
     const RRepositoryEntry *entry =
         gRepository && entryId > 0 ? gRepository->FindEntry(entryId, false) : nullptr;
     if (entry) {
@@ -499,11 +488,10 @@ void TFormRepository::Refresh(int tab, int32_t entryId, bool refreshStatus)
             historyShown = 1;
         }
     } else {
-        // 5.
+        // No entry to show: open the tab asked for, History by default.
         const int index = tab == -2 ? 2 : tab == 1 ? 1 : tab == 0 ? 0 : 3;
         TabsRepository->setCurrentIndex(index);
     }
-    // 6.
     on_TabsRepository_currentChanged(TabsRepository->currentIndex());
     ApplyThemeColors();
     UpdateNotices();
@@ -610,11 +598,10 @@ void TFormRepository::on_TreeHistory_itemActivated(QTreeWidgetItem *row, int)
 
 int TFormRepository::SaveAndClose(bool fromAction)
 {
-    // 1. A file or comparison is about to show; the welcome page must not
+    // A file or comparison is about to show; the welcome page must not
     // come back over it.
     if (fromAction)
         returnToWelcomePage = false;
-    // 2.
     int error = 0;
     const int64_t days =
         ParseInteger(EditRepositoryDays->text().trimmed(), 1, &error, true, false, nullptr);
@@ -625,7 +612,7 @@ int TFormRepository::SaveAndClose(bool fromAction)
         EditRepositoryDays->setFocus();
         return -1;
     }
-    // 3. The settings file is written by whoever closes the run.
+    // The settings file is written by whoever closes the run.
     if (gConfig) {
         gConfig->RepositoryAskToInstall = CheckRepositoryAskToInstall->isChecked() ? 1 : 0;
         gConfig->RepositoryTermsUseAccepted = CheckRepositoryTermsUse->isChecked() ? 1 : 0;
@@ -634,7 +621,6 @@ int TFormRepository::SaveAndClose(bool fromAction)
         gConfig->RepositoryCheckDays = int32_t(days);
         gConfig->RepositoryShowNewItems = CheckHistoryShowDialog->isChecked() ? 1 : 0;
     }
-    // 4.
     hide();
     return 0;
 }
@@ -658,16 +644,16 @@ void TFormRepository::On_ActivateTreeTemplatesItem() {}
 
 void TFormRepository::InstallEntry(bool install, bool update, int32_t id)
 {
-    // 1.
+    // An id below zero means the current row.
     const int32_t remembered = GetCurrentEntryId();
     if (id < 0)
         id = remembered;
     if (id == 0 || !gRepository)
         return;
-    // 2.
+    // The current row must still be in the list.
     if (!FindEntryItem(remembered).isValid())
         return;
-    // 3.
+    // Installing needs the terms of use accepted.
     if (install && !CheckRepositoryTermsUse->isChecked()) {
         if (!RRepositoryAccess::Get()->AskRepositoryTerms(0))
             return;
@@ -675,30 +661,28 @@ void TFormRepository::InstallEntry(bool install, bool update, int32_t id)
         if (gConfig)
             gConfig->RepositoryTermsUseAccepted = 1;
     }
-    // 4. The core shows its own errors.
+    // The core shows its own errors.
     if (install)
         gRepository->InstallEntryById(id, true, update, nullptr);
     else
         gRepository->UninstallEntryById(id, true);
-    // 5. The question and the install ran the event loop: look the row up
+    // The question and the install ran the event loop: look the row up
     // again.
     const int tab = TabsRepository->currentIndex();
     if (const QModelIndex row = FindEntryItem(GetCurrentEntryId()); row.isValid())
         UpdateItemState(row, nullptr);
     ShowEntry(tab == 0 ? 0 : 1, GetCurrentEntryId());
-    // 6.
     RRepositoryBrowserHost *host = RRepositoryBrowserHost::Get();
     if (tab == 0)
         host->UpdateTemplateMenu(true);
     else
         host->UpdateScriptMenu(true);
     host->WriteSettings();
-    // 7.
+    // A filtered list may no longer hold the entry.
     if (tab == 0 && ComboTemplateShow->currentIndex() != REPOS_SHOW_ALL)
         FillTemplateTree();
     else if (tab != 0 && ComboScriptShow->currentIndex() != REPOS_SHOW_ALL)
         FillScriptTree();
-    // 8.
     activateWindow();
 }
 

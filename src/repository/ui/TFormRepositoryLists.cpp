@@ -39,20 +39,18 @@ void TFormRepository::FillScriptTree()
 void TFormRepository::FillTree(int kind, QTreeView *tree, int show, int sort, const QString &find)
 {
     RRepositoryTreeModel *model = GetTreeModel(tree);
-    // 1.
     const int32_t remembered = kind == REPOS_SCRIPT ? currentScriptId : currentTemplateId;
-    // 2. Where the current row stood, for when it leaves the list.
+    // Where the current row stood, for when it leaves the list.
     QString nextName, previousName;
     const QModelIndex current = tree->currentIndex();
     if (current.isValid() && current.parent().isValid()) {
         nextName = current.siblingAtRow(current.row() + 1).data().toString();
         previousName = current.siblingAtRow(current.row() - 1).data().toString();
     }
-    // 3.
     tree->setUpdatesEnabled(false);
     QFont italic = tree->font();
     italic.setItalic(true);
-    // 4. One pass over the built list; the rows answer from the entries.
+    // One pass over the built list; the rows answer from the entries.
     int sameId = -1, next = -1, previous = -1;
     int count = 0;
     model->BeginFill(sort == REPOS_SORT_CATEGORY,
@@ -78,13 +76,11 @@ void TFormRepository::FillTree(int kind, QTreeView *tree, int show, int sort, co
         }
     }
     model->EndFill();
-    // 5.
     ColorCategoryRows(tree, sort);
-    // 6.
     if (sort == REPOS_SORT_CATEGORY)
         tree->expandAll();
     tree->setUpdatesEnabled(true);
-    // 7. The current-row handler shows the entry and remembers its id.
+    // The current-row handler shows the entry and remembers its id.
     const int select = sameId >= 0     ? sameId
                        : next >= 0     ? next
                        : previous >= 0 ? previous
@@ -127,18 +123,16 @@ void TFormRepository::ColorCategoryRows(QTreeView *tree, int sort)
 
 void TFormRepository::ShowEntry(int kind, int32_t id)
 {
-    // 1.
     const RRepositoryEntry *e = gRepository ? gRepository->FindEntry(id, false) : nullptr;
     const bool script = kind == REPOS_SCRIPT;
     (script ? currentScriptId : currentTemplateId) = id;
-    // 2.
     QToolButton *install = script ? ButtonScriptInstall : ButtonTemplateInstall;
     QToolButton *uninstall = script ? ButtonScriptUninstall : ButtonTemplateUninstall;
     QToolButton *update = script ? ButtonScriptUpdate : ButtonTemplateUpdate;
     QTextBrowser *details = script ? LabelScript : LabelTemplate;
     for (QToolButton *b : {install, uninstall, update})
         b->setMinimumSize(100, 24);
-    // 3.
+    // No entry: an empty page.
     if (!e) {
         for (QToolButton *b : {install, uninstall, update})
             b->hide();
@@ -148,7 +142,7 @@ void TFormRepository::ShowEntry(int kind, int32_t id)
         FillVersionList(kind, nullptr);
         return;
     }
-    // 4. Every text from the server is escaped: the index is outside input.
+    // Every text from the server is escaped: the index is outside input.
     const bool installed = e->flags & REPOS_FLAG_INSTALLED;
     const bool hasUpdate = installed && (e->flags & REPOS_FLAG_UPDATE);
     const QString icon = script ? (installed ? QStringLiteral("script_repository_20.png")
@@ -174,13 +168,11 @@ void TFormRepository::ShowEntry(int kind, int32_t id)
         html += QStringLiteral("<br>");
     }
     details->setHtml(html);
-    // 5.
     install->setVisible(!installed);
     uninstall->setVisible(installed);
     update->setVisible(hasUpdate);
-    // 6.
     FillVersionList(kind, e);
-    // 7.
+    // Templates not installed can be kept out of the install prompts.
     if (!script) {
         if (installed) {
             CheckAskToInstall->hide();

@@ -95,7 +95,6 @@ RHeaderLines TFormRepositorySubmit::PageLines(TFormEdit *page, bool utf8)
 
 void TFormRepositorySubmit::CheckFile(int kind, TFormEdit *page)
 {
-    // 1.
     submitKind = kind;
     submitPage = page;
     ReadHeader(submitFields, PageLines(page, true), false, true);
@@ -103,7 +102,7 @@ void TFormRepositorySubmit::CheckFile(int kind, TFormEdit *page)
     const QString pageName = page ? ExtractFileName(page->GetFileName()) : QString();
     QString report = QStringLiteral("<table>");
     bool errors = false;
-    // 2.
+    // Check each header field; the optional ones may be left out.
     for (int slot = 0; slot < 10; ++slot) {
         const QString name = QString::fromLatin1(SectionKeys[slot]);
         const QString value = submitFields[slot];
@@ -156,7 +155,7 @@ void TFormRepositorySubmit::CheckFile(int kind, TFormEdit *page)
             errors = true;
         }
     }
-    // 3.
+    // The history must describe the version being submitted.
     const QString version = submitFields[SUBMIT_VERSION];
     if (!version.isEmpty()) {
         report += QStringLiteral("<tr><td>History: ");
@@ -188,10 +187,8 @@ void TFormRepositorySubmit::CheckFile(int kind, TFormEdit *page)
             }
         }
     }
-    // 4.
     report += QStringLiteral("</table>");
     EditInfo->setHtml(report);
-    // 5.
     LabelInfo->setText(
         QStringLiteral("The following information has been extracted from the comments at the "
                        "beginning of the ") +
@@ -201,7 +198,7 @@ void TFormRepositorySubmit::CheckFile(int kind, TFormEdit *page)
                 : QStringLiteral("Please ensure this information is correct before submitting "
                                  "your file. Please note that all submissions will be reviewed "
                                  "by Quorvane Software before inclusion in the repository.")));
-    // 6.-9.
+    // Sections the header lacks are asked for below the report.
     buttonSubmit->setEnabled(!errors);
     const bool noCategory = submitFields[SUBMIT_CATEGORY].isEmpty();
     GroupCategory->setVisible(noCategory);
@@ -210,7 +207,6 @@ void TFormRepositorySubmit::CheckFile(int kind, TFormEdit *page)
                                                    QStringLiteral(" for Version ") + version);
     GroupHistory->setVisible(submitFields[SUBMIT_HISTORY_VERSION] != version);
     GroupContact->setVisible(!errors);
-    // 10.
     if (noCategory) {
         ComboCategory->clear();
         if (gRepository)
@@ -228,7 +224,6 @@ void TFormRepositorySubmit::SaveAndRecheck()
 
 void TFormRepositorySubmit::on_ButtonAddCategory_clicked(bool)
 {
-    // 1.
     const QString category = ComboCategory->currentText();
     if (category.isEmpty()) {
         ShowError(QStringLiteral("Please select a category."));
@@ -236,14 +231,13 @@ void TFormRepositorySubmit::on_ButtonAddCategory_clicked(bool)
     }
     if (!submitPage)
         return;
-    // 2.
+    // Add to an existing Category line, or insert one.
     const int line = FindHeaderLine(QStringLiteral("Category"), PageLines(submitPage, false));
     if (line >= 0) {
         QString text;
         submitPage->GetLineText(line, &text, 0);
         submitPage->SetLineText(line, AppendWithSpace(text, category));
     } else {
-        // 3.
         const int at = FindInsertLine(PageLines(submitPage, false), false);
         if (at < 0) {
             ShowError(QStringLiteral("Could not find a location in the file to insert the "
@@ -252,13 +246,11 @@ void TFormRepositorySubmit::on_ButtonAddCategory_clicked(bool)
         }
         submitPage->InsertLineText(at, QStringLiteral("//  Category: ") + category);
     }
-    // 4.
     SaveAndRecheck();
 }
 
 void TFormRepositorySubmit::on_ButtonAddHistory_clicked(bool)
 {
-    // 1.
     const QString author = EditAuthor->text();
     if (author.isEmpty()) {
         ShowError(QStringLiteral("Please enter the author information (could be just "
@@ -266,7 +258,6 @@ void TFormRepositorySubmit::on_ButtonAddHistory_clicked(bool)
         EditAuthor->setFocus();
         return;
     }
-    // 2.
     const QString changes = EditChanges->toPlainText();
     if (changes.isEmpty()) {
         ShowError(QStringLiteral("Please enter a short description of the changes in this "
@@ -276,7 +267,7 @@ void TFormRepositorySubmit::on_ButtonAddHistory_clicked(bool)
     }
     if (!submitPage)
         return;
-    // 3.
+    // Find the History line, inserting one if the header has none.
     int history = FindHeaderLine(QStringLiteral("History"), PageLines(submitPage, false));
     if (history < 0) {
         const int at = FindInsertLine(PageLines(submitPage, false), true);
@@ -288,14 +279,14 @@ void TFormRepositorySubmit::on_ButtonAddHistory_clicked(bool)
         submitPage->InsertLineText(at, QStringLiteral("//   History: "));
         history = at;
     }
-    // 4. The version goes back into the file: undo the escaping of the list.
+    // The version goes back into the file: undo the escaping of the list.
     QString version = submitFields[SUBMIT_VERSION];
     version.replace(QLatin1String("&lt;"), QLatin1String("<"))
         .replace(QLatin1String("&gt;"), QLatin1String(">"))
         .replace(QLatin1String("&amp;"), QLatin1String("&"));
     version = version.leftJustified(5, QLatin1Char(' '));
     const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    // 5., 6.
+    // The first line of the changes follows the date; the rest line up under it.
     const QStringList lines = changes.split(QLatin1Char('\n'));
     submitPage->InsertLineText(history + 1, QStringLiteral("//   ") + version + QLatin1Char(' ') +
                                                 date + QLatin1Char(' ') + author +
@@ -303,10 +294,9 @@ void TFormRepositorySubmit::on_ButtonAddHistory_clicked(bool)
     const QString indent = QStringLiteral("//") + QString(author.size() + 22, QLatin1Char(' '));
     for (int k = 1; k < lines.size(); ++k)
         submitPage->InsertLineText(history + 1 + k, indent + lines[k]);
-    // 7.
+    // Remembered for the next submission.
     if (gConfig)
         gConfig->RepositoryAuthor = author;
-    // 8.
     SaveAndRecheck();
 }
 
