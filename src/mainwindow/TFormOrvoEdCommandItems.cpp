@@ -228,14 +228,13 @@ void TFormOrvoEd::NewFileOfType(const QString &typeName)
     RNewFileType *type = gConfig ? gConfig->FindNewFileType(typeName) : nullptr;
     if (!type)
         return;
-    // 1.
+    // A new page in the type's interface.
     NewFile(0, false);
     SetPageInterface(gCurrentEditor, gConfig->FindInterface(type->interfaceId), true, true);
-    // 2.
     TFormEdit *page = gCurrentEditor;
     if (!page)
         return;
-    // 3.
+    // A syntax or, failing that, a template.
     if (type->syntax > 0) {
         page->SetSyntax(type->syntax, true);
         UpdateSyntaxMenu(false);
@@ -247,7 +246,7 @@ void TFormOrvoEd::NewFileOfType(const QString &typeName)
         if (entry)
             ApplyTemplateEntry(page, entry, false, false);
     }
-    // 4.
+    // Word wrap only where the page shows text.
     if (type->wordWrap && gCurrentEditor == page && page->IsTextMode()) {
         page->SetWordWrap(1);
         UpdateMenus(false);

@@ -39,10 +39,10 @@ const DockIcon kDockIcons[] = {
 
 void TFormOrvoEd::CreateDockPanelContents()
 {
-    // 1.
+    // One level of panels; a group of tabs drags as a whole.
     setDockNestingEnabled(false);
     setDockOptions(dockOptions() | QMainWindow::GroupedDragging);
-    // 2.
+    // Each dock gets its panel; a dock without one keeps an empty widget.
     QDockWidget *const docks[DockCount] = {
         DockWorkspace,         DockProject,       DockExplorer,       DockInspector,
         DockVariables,         DockVisualize,     DockBookmarks,      DockFunctions,
@@ -95,7 +95,6 @@ void TFormOrvoEd::CreateDockPanelContents()
         gDockPanels[i] = panel;
         m_docks.Append(dock);
     }
-    // 3.
     for (int i = 0; i < m_docks.GetCount(); ++i)
         ConnectDockPanel(DockAt(i));
     // The form stacks every panel; with their real minimum heights that

@@ -150,18 +150,16 @@ TFormOptions *TFormOrvoEd::OptionsDialog()
 bool TFormOrvoEd::RunOptionsDialog(int page, const QString &item, const QString &highlightText,
                                    int highlightFlags, ROptionsOutcome &outcome)
 {
-    // 1.-2.
     TFormOptions *dialog = OptionsDialog();
     dialog->LoadOptions();
-    // 3.
     if (page != -1)
         dialog->SetPage(page);
-    // 5.
+    // Select the named entry and add the highlight passed along.
     if (!item.isEmpty())
         dialog->SelectListItemByName(page, item);
     if (!highlightText.isEmpty())
         dialog->AddHighlightFromText(highlightText, highlightFlags);
-    // 6.
+    // Tests answer the dialog through the hook instead of a modal loop.
     int result = 0;
     if (ExecOptionsHook) {
         dialog->show();

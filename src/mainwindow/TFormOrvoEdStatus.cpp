@@ -152,7 +152,7 @@ void TFormOrvoEd::SetStatusField(int index, const QString &text, const QString &
     RStatusLabel *field = m_statusFields[index];
     if (!field)
         return;
-    // 1. Icons are loaded and scaled once: the recovery and reload fields
+    // Icons are loaded and scaled once: the recovery and reload fields
     // are set again on every edit and save. The same pixmap object also
     // lets the label skip an unchanged one.
     QPixmap pixmap;
@@ -174,7 +174,7 @@ void TFormOrvoEd::SetStatusField(int index, const QString &text, const QString &
         field->setText(text);
     if (index == 0)
         return;
-    // 2.
+    // Grow the field to fit; a shrink under 16 pixels is ignored so the bar does not jitter.
     const QFontMetrics fm(statusBar()->font());
     int wanted = fm.horizontalAdvance(text) + 3 + kExtraWidth[index];
     if (!pixmap.isNull())
@@ -184,7 +184,7 @@ void TFormOrvoEd::SetStatusField(int index, const QString &text, const QString &
     } else if (wanted > field->minimumWidth() || wanted < field->minimumWidth() - 16) {
         field->setMinimumWidth(wanted);
     }
-    // 3.
+    // An empty field hides.
     bool shown = !text.isEmpty() || !pixmap.isNull();
     // The progress bar stands in for fields 3 to 5 while it shows.
     if (index >= 3 && index <= 5 && m_progressShown)

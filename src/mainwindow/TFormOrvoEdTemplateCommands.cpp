@@ -109,10 +109,9 @@ int TFormOrvoEd::RunChosenTemplate(TFormEdit *page, int debug)
 
 int TFormOrvoEd::RunTemplate(int useTemplatePage, int debug)
 {
-    // 1.
+    // A run while the debugger is paused continues it instead.
     if (ResumeDebugger(RDebugState::Continue))
         return -1;
-    // 2.
     TFormEdit *current = gCurrentEditor;
     if (!current) {
         const QString text =
@@ -123,7 +122,7 @@ int TFormOrvoEd::RunTemplate(int useTemplatePage, int debug)
             ShowError(text);
         return -1;
     }
-    // 3.
+    // A template page runs on the file it names, chosen from the window list when none is set.
     if (useTemplatePage && current->IsTemplateInterface()) {
         const QString templateName = current->GetFileName();
         TFormEdit *target = RunTargetOf(this, current);
@@ -146,7 +145,7 @@ int TFormOrvoEd::RunTemplate(int useTemplatePage, int debug)
         return RunScriptOrTemplate(2, target, templateName, debug, QString(), 1, nullptr, 1, -1,
                                    -1, 0);
     }
-    // 4.
+    // A page with no template asks for one first.
     if (current->templateName.isEmpty()) {
         const int chosen = ChooseTemplate(current);
         if (chosen != 0)

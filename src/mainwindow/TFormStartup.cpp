@@ -299,7 +299,7 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
     m_pages->SetSpeed(350);
     column->addWidget(m_pages, 1);
 
-    // 0. What the editor is.
+    // What the editor is.
     {
         QWidget *page = NewPage(
             QStringLiteral("Welcome to Orvo Editor"),
@@ -325,7 +325,7 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
         static_cast<QVBoxLayout *>(page->layout())->addLayout(grid);
         static_cast<QVBoxLayout *>(page->layout())->addStretch(1);
     }
-    // 1. The theme and whether this dialog comes back.
+    // The theme and whether this dialog comes back.
     {
         QWidget *page = NewPage(QStringLiteral("Choose Your Look"),
                                 QStringLiteral("Pick the colours you like best. The editor "
@@ -358,7 +358,7 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
         v->addStretch(1);
         connect(m_theme, &QComboBox::activated, this, &TFormWelcome::OnThemeChosen);
     }
-    // 2. The tutorials (second-to-last).
+    // The tutorials (second-to-last).
     {
         QWidget *page = NewPage(QStringLiteral("Start with a Tutorial"),
                                 QStringLiteral("Would you like to start with a tutorial? Pick "
@@ -388,7 +388,7 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
         v->addWidget(skip);
         v->addStretch(1);
     }
-    // 3. The repository (last).
+    // The repository (last).
     {
         QWidget *page =
             NewPage(QStringLiteral("Templates and Scripts"),

@@ -168,7 +168,6 @@ int RunExternalProgram(RExternalProgram *program)
 {
     if (!program)
         return -1;
-    // 1.
     if (!PlaceholdersValid(program->arguments)) {
         TFormOrvoEd::ReportError(QStringLiteral("A problem occurred with the command line "
                                                 "arguments '") +
@@ -176,7 +175,7 @@ int RunExternalProgram(RExternalProgram *program)
                                  program->name + QStringLiteral("'."));
         return -1;
     }
-    // 2. Each configured argument keeps its bounds whatever the document's
+    // Each configured argument keeps its bounds whatever the document's
     // name holds: no second split, no variables read from the name.
     QStringList arguments;
     for (const RArgument &raw : SplitConfiguredArguments(program->arguments)) {
@@ -191,11 +190,10 @@ int RunExternalProgram(RExternalProgram *program)
     if (!ExpandConfigured(program, program->command, command) ||
         !ExpandConfigured(program, program->workingDir, folder))
         return -1;
-    // 3. Detached and without a shell.
+    // Detached and without a shell.
     const bool started = RExternalLauncher::Hook
                              ? RExternalLauncher::Hook(command, arguments, folder)
                              : QProcess::startDetached(command, arguments, folder);
-    // 4.
     if (!started) {
         TFormOrvoEd::ReportError(QStringLiteral("An error occurred running the program\n    ") +
                                  command + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));

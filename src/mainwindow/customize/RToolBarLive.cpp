@@ -283,12 +283,12 @@ void PaintPreview(RToolBarInfo &info, QPainter *painter, const QStyleOptionViewI
         total += ItemWidth(item, font);
     painter->save();
     painter->setFont(font);
-    // 1. The frame.
+    // The frame.
     const QPalette::ColorGroup group = option.palette.currentColorGroup();
     painter->setBrush(option.palette.brush(group, QPalette::Window));
     painter->setPen(option.palette.color(group, QPalette::Dark));
     painter->drawRect(x0, y0, total + 9, 28);
-    // 2. The items.
+    // The items.
     auto drawIcon = [&](const QIcon &icon, int x) {
         if (!icon.isNull())
             painter->drawPixmap(x + 5, y0 + 5, icon.pixmap(20, 20, QIcon::Normal, QIcon::Off));
@@ -331,7 +331,7 @@ void PaintPreview(RToolBarInfo &info, QPainter *painter, const QStyleOptionViewI
         }
         x += width;
     }
-    // 3. The drop mark.
+    // The drop mark.
     if (info.dropIndex != -1) {
         const QColor red(255, 0, 0, 255);
         painter->setPen(red);

@@ -253,9 +253,8 @@ void RToolBarTree::dragEnterEvent(QDragEnterEvent *event)
 
 void RToolBarTree::dragMoveEvent(QDragMoveEvent *event)
 {
-    // 1.
     ClearHoverMark();
-    // 2.
+    // Mark the toolbar under the pointer and where the item would land.
     if (CarriesToolbarItem(event->mimeData())) {
         event->acceptProposedAction();
         const QPoint pos = event->position().toPoint();
@@ -267,7 +266,7 @@ void RToolBarTree::dragMoveEvent(QDragMoveEvent *event)
                     *info, pos.x() + horizontalScrollBar()->value() - labelWidth, font());
         }
     }
-    // 3.
+    // Keep scrolling while the drag nears an edge.
     viewport()->update();
     scrollTimer.start(50, this);
     scrollTicks = 0;
