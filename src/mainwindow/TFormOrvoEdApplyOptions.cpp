@@ -50,37 +50,31 @@ void TFormOrvoEd::InvalidateSyntaxHighlighters()
 
 void TFormOrvoEd::ApplyOptionsToWindow()
 {
-    // 1.-4.
     UpdateAllActions(true);
     ApplyFonts();
     UpdateTitleBarHeight(nullptr);
     ApplyThemeColors(false);
-    // 5. The trees show the sections and sort orders just chosen.
+    // The trees show the sections and sort orders just chosen.
     UpdateInspectorPanel();
     if (m_workspacePanel)
         m_workspacePanel->ApplyOptions();
     if (m_projectPanel)
         m_projectPanel->ApplyOptions();
-    // 6.
     FocusCurrentFile(true);
-    // 7.
     UpdateLongLineLimits();
-    // 8. The template and script lists may have changed what is installed.
+    // The template and script lists may have changed what is installed.
     if (m_repository)
         m_repository->UpdateEntryStates();
     if (m_startPage)
         m_startPage->UpdateFromOptions();
-    // 9.-10.
     SaveProjectWorkspace();
     UpdateSyntaxCacheLimit();
-    // 11.-12.
+    // The tabs may have moved in or out of the title bar.
     UpdateTitle();
     QTimer::singleShot(0, this, &TFormOrvoEd::On_UpdateTabsLocation);
-    // 13.-15.
     SyncStartPagePlacement();
     RelayoutTabGroupToolbars();
     ApplyFloatingGroupStyle();
-    // 16.
     ConfigureRecoveryManager();
 }
 

@@ -44,24 +44,21 @@ void TFormOrvoEd::CloseDeletedFile(RFile *doc)
 
 int TFormOrvoEd::AskCloseDeletedFile(RFile *doc)
 {
-    // 1.
+    // One question at a time, and none for a file that is still there.
     if (m_deletionCheckBusy)
         return -1;
     BusyGuard busy(m_deletionCheckBusy);
-    // 2.
     if (!IsDeletedOnDisk(doc))
         return -1;
-    // 3.
     QString text = QStringLiteral("Warning: File '") + doc->Name() +
                    QStringLiteral("' has been deleted on disk.\n\nDo you wish to close the file?");
     if (doc->IsReferencedByOtherFiles())
         text += DeletionNote();
-    // 4.
     const int answer = QuestionHook ? QuestionHook(text, nullptr)
                                     : ShowMessageBox(4, text,
                                                      RMessageButton(QStringLiteral("&Close"), 0),
                                                      RMessageButton(QStringLiteral("&Ignore"), 1));
-    // 5.
+    // Ignored once, the deletion is not asked about again.
     if (answer == 0) {
         CloseDeletedFile(doc);
         return 1;
@@ -72,7 +69,6 @@ int TFormOrvoEd::AskCloseDeletedFile(RFile *doc)
 
 int TFormOrvoEd::CheckDeletedFiles()
 {
-    // 1.
     QStringList names;
     RFile *single = nullptr;
     bool referenced = false;
@@ -86,16 +82,15 @@ int TFormOrvoEd::CheckDeletedFiles()
         if (!referenced)
             referenced = doc->IsReferencedByOtherFiles();
     }
-    // 2.
+    // A single file gets the single question.
     if (names.size() == 1)
         return AskCloseDeletedFile(single);
-    // 3.
     if (m_deletionCheckBusy)
         return -1;
     if (names.isEmpty())
         return 0;
     BusyGuard busy(m_deletionCheckBusy);
-    // 4.-5. Without boxes every deletion is ignored, as the single
+    // Without warnings every deletion is ignored, as the single question's escape button does.
     // question's escape button does.
     QStringList toClose;
     if (!IsNoWarningsMode()) {
@@ -105,7 +100,7 @@ int TFormOrvoEd::CheckDeletedFiles()
         if (dialog->exec() == QDialog::Accepted)
             toClose = dialog->GetCheckedFiles();
     }
-    // 6. A document closed while the list was open is skipped.
+    // A document closed while the list was open is skipped.
     for (const QString &name : names) {
         const int slot = FindOpenFileIndex(name, RFile::KindDocument);
         RFile *doc = slot < 0 ? nullptr : RFile::FromId(slot);
@@ -116,7 +111,6 @@ int TFormOrvoEd::CheckDeletedFiles()
         else
             doc->SetAbsenceReported(true);
     }
-    // 7.
     return 0;
 }
 

@@ -203,13 +203,13 @@ QMenu *TFormOrvoEd::EditorMenuCopy(int area) const
 
 void TFormOrvoEd::On_EditorContextMenu(QPoint pos, int area)
 {
-    // 1.
+    // Each popup shows a fresh copy of the area's menu; the previous copy goes.
     HideAction(ActionFloatingAllowDocking);
     if (area < 0 || area > 2)
         return;
     QMenu *copy = nullptr;
     if (area == 0) {
-        // 2.
+        // The page remembers where the menu opened, for the commands in it.
         if (TFormEdit *page = gCurrentEditor) {
             page->contextMenuPoint = pos;
             page->contextMenuView = qobject_cast<QWidget *>(sender());
@@ -217,12 +217,10 @@ void TFormOrvoEd::On_EditorContextMenu(QPoint pos, int area)
         delete m_editorMenuCopies[0];
         copy = CopyEditorMenu(m_editorMenu);
     } else if (area == 1) {
-        // 3.
         EnsureAddressMenu();
         delete m_editorMenuCopies[1];
         copy = CopyAddressMenu(m_addressMenu);
     } else {
-        // 4.
         EnsureRulerMenu();
         delete m_editorMenuCopies[2];
         copy = CopyMenu(m_rulerMenu);
@@ -244,16 +242,14 @@ void TFormOrvoEd::On_EditorAddressClicked(Rint64 line)
 void TFormOrvoEd::ShowEntryMenu(QMenu *listMenu, QMenu *&entryMenu, QAction *editAction,
                                 bool scripts, const QPoint &pos)
 {
-    // 1.
     if (!entryMenu) {
         entryMenu = new QMenu(this);
         entryMenu->addAction(editAction);
     }
-    // 2.
+    // Only entries that name a script or template get the menu.
     QAction *entry = listMenu->actionAt(pos);
     if (!entry || entry->toolTip().isEmpty() || !gConfig)
         return;
-    // 3.
     QString path;
     if (scripts) {
         RScriptRecord *record = gConfig->FindScriptByName(entry->toolTip());
@@ -266,7 +262,6 @@ void TFormOrvoEd::ShowEntryMenu(QMenu *listMenu, QMenu *&entryMenu, QAction *edi
             return;
         path = record->GetExpandedFileName();
     }
-    // 4.
     MenuEditFilePath = path;
     PopupMenu(entryMenu, listMenu->mapToGlobal(pos));
 }

@@ -87,7 +87,6 @@ void TFormOrvoEd::dropEvent(QDropEvent *event)
 
 void TFormOrvoEd::DropFiles(QDropEvent *event, RFloatingDockWidget *window)
 {
-    // 1.
     event->acceptProposedAction();
     const QMimeData *data = event->mimeData();
     if (!data || !data->hasUrls())
@@ -109,7 +108,6 @@ void TFormOrvoEd::DropFiles(QDropEvent *event, RFloatingDockWidget *window)
             break;
         OpenDroppedFile(path, target);
     }
-    // 2.
     RaiseMainWindow();
 }
 
@@ -189,17 +187,15 @@ void TFormOrvoEd::on_ActionCustomizeEditorMenu_triggered(bool)
 void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &highlightText,
                               int highlightFlags)
 {
-    // 1.-2. and 4. are the dialog's own (its seam receives them).
-    // 3.
     RememberFocusWidget();
-    // 5.
+    // The theme is kept so that a cancelled preview can be undone.
     RTheme themeBefore;
     themeBefore.Assign(RTheme::Current());
     ROptionsOutcome outcome;
     const bool accepted =
         OptionsDialogHook ? OptionsDialogHook(page, item, highlightText, highlightFlags, outcome)
                           : RunOptionsDialog(page, item, highlightText, highlightFlags, outcome);
-    // 6.
+    // Accepted options are written at once; a cancel undoes a previewed theme.
     if (!accepted) {
         if (outcome.themePreviewed) {
             RTheme::Current().Assign(themeBefore);
@@ -211,9 +207,9 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
         RConfigFile::Write(*gConfig);
         RBookmarksFile::WriteBookmarkFile(*gConfig);
     }
-    // 7. Always: a page may have changed the theme or lists live.
+    // Always: a page may have changed the theme or lists live.
     ApplyOptionsToWindow();
-    // 8.
+    // A file the dialog asked to open.
     if (!outcome.fileToOpen.isEmpty()) {
         TFormEdit *open = FindOpenFileIndex(outcome.fileToOpen, RFile::KindDocument) >= 0
                               ? FindEditorForFile(outcome.fileToOpen, RFile::KindDocument)
@@ -225,7 +221,7 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
             OpenFile(true, name);
         }
     }
-    // 9.
+    // The repository the dialog asked for, or a refresh of the one shown.
     if (outcome.showRepository) {
         RRepositoryEntryInfo entry;
         entry.id = outcome.repositoryEntry;
@@ -234,7 +230,7 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
     } else if (m_repositoryWindow && m_repositoryWindow->isVisible()) {
         m_repositoryWindow->RefreshCurrentTab();
     }
-    // 10.
+    // A restart the dialog asked for, once every file may close.
     if (outcome.restartRequest) {
         if (QueryCloseAll()) {
             if (RestartHook) {
@@ -250,7 +246,6 @@ void TFormOrvoEd::ShowOptions(int page, const QString &item, const QString &high
         }
         return;
     }
-    // 11.
     if (gCurrentEditor)
         FocusCurrentFile(true);
 }

@@ -37,22 +37,19 @@ constexpr Qt::WindowFlags kSharedDialogFlags =
 int TFormOrvoEd::ApplyTemplateEntry(TFormEdit *page, RTemplateEntry *entry, bool makeCurrent,
                                     bool fileBar)
 {
-    // 1.
     const QString name = entry ? entry->GetExpandedFileName() : QString();
     if (name.isEmpty())
         return -1;
-    // 2.
     if (page)
         page->SetFileBarTemplate(name, fileBar);
-    // 3. (The Syntax menu is rebuilt from the page when it opens.)
+    // The Syntax menu is rebuilt from the page when it opens.
     m_lastTemplateName = name;
     if (page && page == gCurrentEditor)
         UpdateStatusSyntax();
     QPointer<TFormEdit> guard(page);
-    // 4.
     if (entry->showEditorOnLoad)
         OpenTemplateSource(name, makeCurrent);
-    // 5.
+    // Run on load: into a shared instance when one already holds this template.
     if (!entry->runOnLoad)
         return 0;
     if (page && !guard)
@@ -203,18 +200,18 @@ void TFormOrvoEd::LinkPageToScript(TFormEdit *target, TFormEdit *source, const Q
 
 int TFormOrvoEd::CloseProject(bool restoreLayout)
 {
-    // 1.
+    // The project's layout is saved before anything closes.
     SaveProjectWorkspace();
     if (!m_project)
         return 0;
-    // 2.
+    // A cancel at the question about modified files keeps the project open.
     if (QueryCloseProject(m_project) < 0)
         return -1;
     if (!m_project) {
         SetCurrentProject(nullptr);
         return 0;
     }
-    // 3. The project's files go with it; the files from before it come back.
+    // The project's files go with it; the files from before it come back.
     if (m_project->includeWorkspace) {
         if (CloseAllFiles(false, true) < 0)
             return -1;
@@ -226,7 +223,6 @@ int TFormOrvoEd::CloseProject(bool restoreLayout)
             RestoreLayout(layout);
         }
     }
-    // 4.
     SetCurrentProject(nullptr);
     return 0;
 }

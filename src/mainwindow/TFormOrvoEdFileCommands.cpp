@@ -82,13 +82,11 @@ void TFormOrvoEd::on_ActionFileRenameFile_triggered(bool)
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return;
-    // 1.
     if (doc->IsUntitled()) {
         TFormOrvoEd::ReportError(
             QStringLiteral("Cannot rename file because the file has not been saved on disk."));
         return;
     }
-    // 2.
     switch (doc->DeviceType()) {
     case RFile::DeviceLogicalDrive:
     case RFile::DevicePhysicalDrive:
@@ -100,7 +98,7 @@ void TFormOrvoEd::on_ActionFileRenameFile_triggered(bool)
     default:
         break;
     }
-    // 3. Any failed save stops the rename, not only -1.
+    // Any failed save stops the rename, not only -1.
     if (doc->IsModified()) {
         const QString text =
             QStringLiteral("File must be saved before it can be renamed. Save changes to '") +
@@ -110,7 +108,6 @@ void TFormOrvoEd::on_ActionFileRenameFile_triggered(bool)
         if (SaveFileAs(page, 0, 0, 0) < 0 || gCurrentEditor != page)
             return;
     }
-    // 4.
     SaveFileAs(page, 3, 0, 0);
 }
 
@@ -120,7 +117,6 @@ void TFormOrvoEd::on_ActionFileDeleteFile_triggered(bool)
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return;
-    // 1.
     switch (doc->DeviceType()) {
     case RFile::DeviceLogicalDrive:
     case RFile::DevicePhysicalDrive:
@@ -132,17 +128,15 @@ void TFormOrvoEd::on_ActionFileDeleteFile_triggered(bool)
     default:
         break;
     }
-    // 2.
     const QString name = doc->Name();
     const QString text = QStringLiteral("Warning: The file '") + name +
                          QStringLiteral("' will be deleted from disk. Are you sure you want to "
                                         "delete the file?");
     if (AskFileCommand(2, text, QStringLiteral("&Delete"), QStringLiteral("&Cancel")) != 0)
         return;
-    // 3.
     const bool untitled = doc->IsUntitled();
     CloseFileViews(doc, true, false);
-    // 4. A file that is already gone is no failure.
+    // A file that is already gone is no failure.
     if (untitled)
         return;
     if (!DeleteFile(name) && FileExists(name))
@@ -157,10 +151,10 @@ void TFormOrvoEd::on_ActionFileEmailFile_triggered(bool)
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return;
-    // 1. A save that could not reopen its file has closed the page.
+    // A save that could not reopen its file has closed the page.
     if (QueryClose(page, false) < 0 || gCurrentEditor != page)
         return;
-    // 2. An untitled document's name is no path, whatever the working
+    // An untitled document's name is no path, whatever the working
     // folder holds.
     const QString path = doc->Name();
     if (doc->IsUntitled() || !FileExists(path)) {
@@ -168,7 +162,7 @@ void TFormOrvoEd::on_ActionFileEmailFile_triggered(bool)
             QStringLiteral("File could not be e-mailed since it does not exist on disk."));
         return;
     }
-    // 3. The names go to the mailer whole; no code page narrows them.
+    // The names go to the mailer whole; no code page narrows them.
     const QString subject = QStringLiteral("See attached file '%1'").arg(ExtractFileName(path));
     const int status = SendMailHook ? SendMailHook(subject, path)
                                     : RPlatform::SendMailWithAttachment(subject, path);

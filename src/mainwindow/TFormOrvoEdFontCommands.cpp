@@ -55,7 +55,7 @@ void TFormOrvoEd::on_ActionViewFont_triggered(bool)
     RFileInterface *fi = page ? page->GetInterface() : nullptr;
     if (!fi || !gConfig)
         return;
-    // 1.
+    // Tests answer the font dialog through the hook.
     RememberFocusWidget();
     auto ask = [this](const QFont &initial, const QString &title, bool *ok) {
         if (FontDialogHook)
@@ -65,7 +65,7 @@ void TFormOrvoEd::on_ActionViewFont_triggered(bool)
     };
     bool ok = false;
     if (fi->useDefaultFont) {
-        // 2.
+        // The default font of the page's mode, for every interface that uses it.
         const bool hex = page->IsHexMode();
         QFont &target = hex ? gConfig->FontDefaultHex : gConfig->FontDefaultText;
         const QFont chosen =
@@ -79,7 +79,7 @@ void TFormOrvoEd::on_ActionViewFont_triggered(bool)
             UpdateMenus(false);
         }
     } else {
-        // 3.
+        // The interface's own font.
         const QFont chosen = ask(fi->font,
                                  QStringLiteral("Change Font for Interface '") +
                                      StripAmpersands(fi->name) + QLatin1Char('\''),
@@ -89,7 +89,6 @@ void TFormOrvoEd::on_ActionViewFont_triggered(bool)
             RefreshEditorsInterface(fi, 1);
         }
     }
-    // 4.
     FocusCurrentFile(true);
 }
 
@@ -137,7 +136,7 @@ void TFormOrvoEd::ChangeEditorFontSize(int kind)
 {
     if (!gConfig)
         return;
-    // 1. The results grids share one font.
+    // The results grids share one font.
     auto *grid = qobject_cast<RTemplateView *>(QApplication::focusWidget());
     if (grid && (grid->objectName() == QLatin1String("GridAuto") ||
                  grid->objectName() == QLatin1String("GridVariables"))) {
@@ -152,7 +151,7 @@ void TFormOrvoEd::ChangeEditorFontSize(int kind)
                 p->UpdateTemplateResultsFont();
         return;
     }
-    // 2.
+    // Otherwise the font of the current page's interface.
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->GetInterface() : nullptr;
     if (!fi)

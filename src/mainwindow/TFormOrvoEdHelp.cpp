@@ -25,14 +25,11 @@ QString TFormOrvoEd::SupportRequestAddress()
     const QString page = RWebAddresses::SupportPage();
     if (page.isEmpty())
         return QString();
-    // 1.
     QString subject = QString::asprintf("Support for %s v%s %s", qUtf8Printable(GetProductName()),
                                         qUtf8Printable(GetProductVersion()),
                                         qUtf8Printable(GetPlatformText()));
-    // 2.
     if (IsPortable())
         subject += QStringLiteral(" Portable");
-    // 3.
     QString address = page;
     if (!address.endsWith(QLatin1Char('/')))
         address += QLatin1Char('/');
@@ -42,14 +39,12 @@ QString TFormOrvoEd::SupportRequestAddress()
 
 void TFormOrvoEd::on_ActionHelpTopics_triggered(bool)
 {
-    // 1.
+    // The page's own help first, then the focused function list's.
     if (gCurrentEditor && gCurrentEditor->ShowContextHelp())
         return;
-    // 2.
     if (TFormFunctions *functions = FunctionsPanel())
         if (functions->ShowHelpIfFocused())
             return;
-    // 3.
     ShowWidgetHelpTopic("Introduction");
 }
 
@@ -79,18 +74,15 @@ void TFormOrvoEd::on_ActionHelpSupportEmail_triggered(bool)
 
 void TFormOrvoEd::on_ActionHelpCheckNewVersion_triggered(bool)
 {
-    // 1.
+    // A forced check: one made within the day still asks the server.
     if (CheckUpdatesAndNews(1) == -1) {
-        // 2.
         ReportInfo(QStringLiteral("Could not connect to server. Please check your internet "
                                   "connection and your firewall. The server may unavailable at "
                                   "this time."));
     } else if (!ShowNewVersionNotice(false)) {
-        // 3.
         ReportInfo(QStringLiteral("Your current version (") + GetProductVersion() +
                    QStringLiteral(") is up to date. No new version is available."));
     }
-    // 4.
     FocusCurrentFile(true);
 }
 

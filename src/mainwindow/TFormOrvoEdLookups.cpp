@@ -44,10 +44,9 @@ TFormEdit *NthPageOf(RFile *doc, int n)
 
 TFormEdit *TFormOrvoEd::FindEditorForFile(const QString &name, int kind) const
 {
-    // 1.
     if (RFile *doc = FindOpenFile(name, kind))
         return NthPageOf(doc, 1);
-    // 2.
+    // A name ending in ":N" asks for the file's Nth page.
     const int colon = name.lastIndexOf(QLatin1Char(':'));
     if (colon < 0)
         return nullptr;
@@ -55,7 +54,6 @@ TFormEdit *TFormOrvoEd::FindEditorForFile(const QString &name, int kind) const
     const int n = name.mid(colon + 1).toInt(&ok, 10);
     if (!ok || n <= 0)
         return nullptr;
-    // 3.
     return NthPageOf(FindOpenFile(name.left(colon), kind), n);
 }
 
@@ -219,7 +217,7 @@ bool TFormOrvoEd::FilterLongOperationInput(QObject *watched, QEvent *event)
 {
     RProgress *gui = RProgress::GetGui();
     const QEvent::Type type = event->type();
-    // 1.
+    // While a long operation runs, Escape cancels it and other input waits.
     if (gui && gui->IsRunning()) {
         if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
@@ -247,7 +245,7 @@ bool TFormOrvoEd::FilterLongOperationInput(QObject *watched, QEvent *event)
         }
         return false;
     }
-    // 2. Escape on a floating tab-group window.
+    // Escape on a floating tab-group window.
     if (type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -296,25 +294,22 @@ void TFormOrvoEd::OnApplicationActivated()
 {
     if (m_appActive)
         return;
-    // 1.
     m_appActive = true;
     if (gMainFrame && gMainFrame->TitleLabel())
         gMainFrame->TitleLabel()->setEnabled(true);
-    // 2.
+    // Files changed or deleted outside while the program was in the background.
     if (!IsQuitting() && !m_activationGuard && !IsLongOperationRunning()) {
         m_activationGuard = true;
         CheckDeletedFiles();
         CheckModifiedFiles();
         m_activationGuard = false;
     }
-    // 3.
+    // Command-line arguments queued while the window was away.
     if (!m_startupFlag) {
         ProcessPendingArguments();
     }
-    // 4.
     if (m_clipboard)
         m_clipboard->Synchronize();
-    // 5.
     QTimer::singleShot(0, this, &TFormOrvoEd::On_EnsureCurrentFileFocused);
     QTimer::singleShot(100, this, &TFormOrvoEd::On_AppUpdateTimer_timeout);
 }

@@ -56,19 +56,18 @@ void TFormOrvoEd::UpdateAllActions(bool force)
 
 void TFormOrvoEd::UpdateUndoRedoActions()
 {
-    // 1.
+    // Called from a worker thread: ask the window thread to do it.
     if (!IsGuiThread()) {
         emit onEditorUpdate();
         return;
     }
-    // 2.
     RUndoLog *log = gCurrentFile ? gCurrentFile->UndoLog() : nullptr;
     if (!log) {
         ActionEditUndo->setEnabled(false);
         ActionEditRedo->setEnabled(false);
         return;
     }
-    // 3.
+    // The menu texts name what would be undone and redone.
     ActionEditUndo->setEnabled(log->UndoCount() > 0);
     ActionEditRedo->setEnabled(log->RedoCount() > 0);
     const auto shortcutText = [](QAction *a) {
@@ -412,7 +411,7 @@ void TFormOrvoEd::UpdateTabGroupActions()
     RTabWidgetStack *stack = group ? group->owningStack : nullptr;
     const int count = group ? group->count() : 0;
     const bool floating = stack && stack != gMainTabStack;
-    // 1.
+    // Previous and next reach across floating windows too.
     bool previous = false, next = false;
     if (stack && group) {
         const int i = stack->IndexOfTabWidget(group);
@@ -428,7 +427,7 @@ void TFormOrvoEd::UpdateTabGroupActions()
     }
     ActionWindowsPreviousTabGroup->setVisible(previous);
     ActionWindowsNextTabGroup->setVisible(next);
-    // 2.
+    // Splitting needs two tabs; a new floating group needs one to take.
     ActionWindowsHorizontalTabGroup->setVisible(count > 1);
     ActionWindowsVerticalTabGroup->setVisible(count > 1);
     ActionWindowsMainGroup->setVisible(floating);
@@ -439,7 +438,6 @@ void TFormOrvoEd::UpdateTabGroupActions()
     else if (RFloatingDockWidget *w = FirstFloatingWindow())
         newFloating = w->GetTabWidgetStack() && !w->GetTabWidgetStack()->IsEmpty();
     ActionWindowsFloatingTabGroupNew->setVisible(newFloating);
-    // 3.
     const bool tab = gCurrentTabPage != nullptr;
     EnableActions({ActionWindowsPreviousTabGroup, ActionWindowsNextTabGroup,
                    ActionWindowsHorizontalTabGroup, ActionWindowsVerticalTabGroup,
@@ -450,7 +448,7 @@ void TFormOrvoEd::UpdateTabGroupActions()
     EnableActions({ActionWindowsDuplicateWindow, ActionWindowsSplitWindow, ActionWindowsSynchronize,
                    ActionWindowsSynchronizeTemplate},
                   gCurrentEditor != nullptr);
-    // 4.
+    // The arrows follow the direction the groups are laid out in.
     const int orientation = (!stack || !group || stack->IsVertical()) ? 1 : 0;
     if (orientation != m_arrowOrientation) {
         m_arrowOrientation = orientation;

@@ -42,14 +42,13 @@ int TFormOrvoEd::ReloadChangedFile(RFile *doc)
 
 int TFormOrvoEd::AskReloadModifiedFile(RFile *doc, int force)
 {
-    // 1.
     if (!doc)
         return -1;
-    // 2. The check runs even when forced, so the change is taken as seen.
+    // The check runs even when forced, so the change is taken as seen.
     bool ask = force != 0;
     if (doc->Kind() == RFile::KindDocument && doc->ReloadPolicy() == PolicyAsk)
         ask = doc->CheckModifiedOnDisk() != 0 || ask;
-    // 3.
+    // Without a question only a file set to reload always is reloaded.
     if (!ask) {
         if (doc->ReloadPolicy() == PolicyReload && doc->CheckModifiedOnDisk() != 0) {
             if (ReloadChangedFile(doc) == 0)
@@ -58,7 +57,6 @@ int TFormOrvoEd::AskReloadModifiedFile(RFile *doc, int force)
         }
         return -1;
     }
-    // 4.
     QString text =
         QStringLiteral("Warning: File '") + doc->Name() +
         QStringLiteral("' has been modified on disk.\n\nDo you wish to reload the file?");
@@ -87,7 +85,6 @@ int TFormOrvoEd::AskReloadModifiedFile(RFile *doc, int force)
 
 int TFormOrvoEd::CheckModifiedFiles()
 {
-    // 1.
     QStringList names;
     RListUInt64 choices;
     bool referenced = false;
@@ -103,10 +100,10 @@ int TFormOrvoEd::CheckModifiedFiles()
         if (!referenced)
             referenced = doc->IsReferencedByOtherFiles();
     }
-    // 2.
+    // A single file gets the single question.
     if (names.size() == 1)
         return AskReloadModifiedFile(single, 1);
-    // 3.
+    // Several files are asked about together in one list.
     if (names.size() >= 2) {
         bool rejected = true;
         if (!IsNoWarningsMode()) {
@@ -126,7 +123,6 @@ int TFormOrvoEd::CheckModifiedFiles()
             for (int i = 0; i < choices.GetCount(); ++i)
                 choices.Items[i] = TFormModified::IgnoreOnce;
         }
-        // 4.
         for (int i = 0; i < names.size() && i < choices.GetCount(); ++i) {
             RFile *doc = FindListedDocument(this, names[i]);
             if (!doc)
@@ -142,14 +138,13 @@ int TFormOrvoEd::CheckModifiedFiles()
             }
         }
     }
-    // 5.
     CheckProjectModifiedOnDisk();
     return 0;
 }
 
 void TFormOrvoEd::ManageReloadChoices()
 {
-    // 1.
+    // Only the files with a kept choice are listed.
     QStringList names;
     RListUInt64 choices;
     RList *files = RFile::OpenFiles();
@@ -160,7 +155,6 @@ void TFormOrvoEd::ManageReloadChoices()
         names << doc->Name();
         choices.Append(uint64_t(doc->ReloadPolicy()));
     }
-    // 2.
     if (names.isEmpty())
         return;
     if (!m_modifiedDialog) {
@@ -172,7 +166,7 @@ void TFormOrvoEd::ManageReloadChoices()
     m_modifiedDialog->SetMode(TFormModified::ManageMode, names, &choices, QString());
     if (m_modifiedDialog->exec() != QDialog::Accepted)
         return;
-    // 3. Kept choices are only dropped here, never added.
+    // Kept choices are only dropped here, never added.
     m_modifiedDialog->GetChoices(&choices, true);
     for (int i = 0; i < names.size() && i < choices.GetCount(); ++i) {
         RFile *doc = FindListedDocument(this, names[i]);
@@ -184,10 +178,9 @@ void TFormOrvoEd::ManageReloadChoices()
 
 void TFormOrvoEd::CheckAlwaysReloadFiles()
 {
-    // 1.
     if (IsLongOperationRunning())
         return;
-    // 2. A reload may close a document whose file went away: the list is
+    // A reload may close a document whose file went away: the list is
     // walked by slot and each slot read again.
     bool kept = false;
     RList *files = RFile::OpenFiles();
@@ -202,7 +195,7 @@ void TFormOrvoEd::CheckAlwaysReloadFiles()
             kept = true;
         }
     }
-    // 3.
+    // The watch stops once no file keeps a choice.
     if (!kept)
         SetReloadWatch(false);
 }

@@ -53,13 +53,12 @@ int TFormOrvoEd::PanelGroupOf(const QDockWidget *panel) const
 
 QList<QDockWidget *> TFormOrvoEd::GetTabifiedPanels(QDockWidget *panel, QDockWidget **front)
 {
-    // 1.
     QList<QDockWidget *> out;
     if (front)
         *front = nullptr;
     if (!panel || !panel->parentWidget())
         return out;
-    // 2.-3. Only the bars of this window's own dock areas: the bars of
+    // Only the bars of this window's own dock areas: the bars of
     // editor tab groups never carry a panel's title.
     const QString title = panel->windowTitle();
     for (QTabBar *bar : panel->parentWidget()->findChildren<QTabBar *>()) {
@@ -77,7 +76,6 @@ QList<QDockWidget *> TFormOrvoEd::GetTabifiedPanels(QDockWidget *panel, QDockWid
         if (front && bar->currentIndex() >= 0)
             *front = FindDockByTitle(bar->tabText(bar->currentIndex()));
     }
-    // 4.
     return out;
 }
 
@@ -118,14 +116,13 @@ void TFormOrvoEd::TogglePanelGroup(bool show, const QList<QDockWidget *> &panels
 {
     if (panels.isEmpty())
         return;
-    // 1.
+    // A hidden group remembers which panel was in front.
     if (!show) {
         QDockWidget *front = nullptr;
         GetTabifiedPanels(panels.first(), &front);
         if (front)
             frontTitle = front->windowTitle();
     }
-    // 2.
     QDockWidget *raiseLater = nullptr;
     for (QDockWidget *panel : panels) {
         panel->setVisible(show);
@@ -135,12 +132,11 @@ void TFormOrvoEd::TogglePanelGroup(bool show, const QList<QDockWidget *> &panels
                 raiseLater = panel;
         }
     }
-    // 3.
+    // The panel in front before comes to the front again.
     if (show && raiseLater) {
         raiseLater->raise();
         RefreshPanel(raiseLater);
     }
-    // 4.
     UpdateMenus(false);
 }
 

@@ -138,7 +138,7 @@ int TFormOrvoEd::RunFindStrings()
     TFormEdit *page = gCurrentEditor;
     if (!page || !page->GetFile())
         return -1;
-    // 1.-2. The selection can be chosen only when there is one; a stored
+    // The selection can be chosen only when there is one; a stored
     // choice of it survives a run without one.
     RFindStringsState &choice = FindStringsChoice();
     TFormFindStrings *dialog = FindStringsDialog();
@@ -147,7 +147,7 @@ int TFormOrvoEd::RunFindStrings()
         FocusCurrentFile(true);
         return -90;
     }
-    // 3.
+    // The whole file, or the selection when chosen and present.
     RFile *doc = page->GetFile();
     Rint64 start = 0;
     Rint64 size = doc->Size();
@@ -155,26 +155,25 @@ int TFormOrvoEd::RunFindStrings()
         start = page->GetSelectionStart();
         size = page->GetSelectionSize();
     }
-    // 4.
+    // Results go to the page's find ranges, shown as they come in.
     RFindStrings engine;
     const QMetaObject::Connection updates = connect(
         &engine, &RFindStrings::FindStringsUpdated, this, &TFormOrvoEd::On_FindStringsUpdated);
     const std::unique_ptr<uint8_t[]> table(TFormFindStrings::BuildCharTableFromState());
     RFindRanges *ranges = page->GetFindRanges();
-    // 5.
     ShowStatusMessage(QStringLiteral("Finding strings... (press Esc to cancel)"));
     const int result =
         engine.Find(doc, start, size, choice.stringType, ranges, table.get(),
                     qMax(1, choice.minimumLength), choice.requireNull, page->GetEndian(),
                     page->GetCharSetIndex());
-    // 6. A cancelled search still shows what it found.
+    // A cancelled search still shows what it found.
     ranges->UpdateIndex();
     BringDockToFront(DockOutputFind);
     if (TFormOutputFind *panel = OutputFindPanel()) {
         panel->RefreshResults();
         panel->FocusGrid();
     }
-    // 7.
+    // Repaint the page so the found strings show.
     disconnect(updates);
     page->On_InvalidateAll(1);
     ShowStatusMessage(QStringLiteral("Found %1 strings.").arg(ranges->GetTotalCount()));

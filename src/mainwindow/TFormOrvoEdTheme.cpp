@@ -88,10 +88,9 @@ void TFormOrvoEdWindow::ApplyCaptionColors(QGoodWindow *window)
 void TFormOrvoEd::ApplyThemeColors(bool repaint)
 {
     const RTheme &theme = RTheme::Current();
-    // 1.-2.
     QApplication::setPalette(theme.GetApplicationPalette());
     menuBar()->setPalette(theme.GetApplicationPalette());
-    // 3.
+    // The window and the frames of floating windows.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, theme.GetColor(0));
     setPalette(pal);
@@ -101,7 +100,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         TFormOrvoEdWindow::ApplyCaptionColors(w->host);
     }
     TFormOrvoEdWindow::ApplyCaptionColors(gMainFrame);
-    // 4.
+    // The toolbars.
     QPalette toolPal = palette();
     toolPal.setColor(QPalette::Text, theme.GetColor(4));
     toolPal.setColor(QPalette::ButtonText, theme.GetColor(165));
@@ -122,7 +121,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         for (QTabBar *tabs : top->findChildren<QTabBar *>())
             for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
                 RStyle::ApplyScrollButtonColors(arrow);
-    // 5.
+    // The status bar.
     QPalette statusPal = palette();
     statusPal.setColor(QPalette::Window, theme.GetColor(9));
     QColor statusText = theme.GetColor(8);
@@ -133,7 +132,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     statusPal.setColor(QPalette::Mid, theme.GetColor(134));
     statusBar()->setPalette(statusPal);
     statusBar()->setAutoFillBackground(true);
-    // 6.-8.
+    // The panels, each with its own text and background colours.
     auto dockPalette = [&](QDockWidget *dock, int text, int base, bool window) {
         QPalette p = theme.GetApplicationPalette();
         p.setColor(QPalette::Text, theme.GetColor(text));
@@ -157,7 +156,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
                               DockOutputDisasm})
         dockPalette(dock, 81, 82, true);
     ApplyOutputPanelColors();
-    // 10.
+    // The tables and lists inside the panels.
     const bool grid = theme.GetColorValue(141) != -1;
     for (int i = 0; i < GetDockCount(); ++i) {
         QDockWidget *dock = DockAt(i);
@@ -176,12 +175,11 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         if (auto *header = qobject_cast<RDockHeader *>(dock->titleBarWidget()))
             header->UpdateColors(QColor());
     }
-    // 11.
     if (gMainFrame)
         gMainFrame->update();
     if (TFormOptions *options = TFormOptions::Instance())
         options->RefreshGroupListColors();
-    // 12. The pages re-colour themselves.
+    // The pages re-colour themselves.
     const RColor find = theme.GetColorPair2(40, 41);
     const RColor second = theme.GetColorPair2(31, 32);
     const RColor start = theme.GetColorPair2(48, 49);
@@ -207,7 +205,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         page->ApplyThemeColors();
         page->onInvalidateAll(1);
     }
-    // 13.
+    // The status fields' highlight and hover colours.
     m_statusFields[0]->highlightText = ToBgr(theme.GetColor(10));
     m_statusFields[0]->highlightBackground = ToBgr(theme.GetColor(11));
     for (int i = 1; i < StatusFieldCount; ++i) {
@@ -218,14 +216,13 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     UpdateStatusClipboard();
     m_lastRecoveryShown = -1;
     UpdateStatusRecovery();
-    // 14.
     if (m_startPage)
         m_startPage->ApplyColors();
-    // 15.
+    // Kept so that the next switch can re-colour what these colours marked.
     m_findPair = find;
     m_secondPair = second;
     m_startPagePair = start;
-    // 16.
+    // The bars and windows that draw their own colours.
     if (m_tabGroupTool)
         ApplyToolbarPalette(m_tabGroupTool);
     if (m_findBar)
@@ -251,7 +248,7 @@ void TFormOrvoEd::ApplyFonts()
         SubstituteMissingMonospace(*font);
     for (int i = 0; i < gConfig->FileInterfaces.Count; ++i)
         SubstituteMissingMonospace(gConfig->FileInterfaces.At<RFileInterface>(i)->font);
-    // 1. The output panels follow below with the debugger lists.
+    // The output panels follow below with the debugger lists.
     if (TFormInspector *inspector = TFormInspector::Get())
         inspector->UpdateFont();
     if (TFormVariables *variables = VariablesPanel())
@@ -260,7 +257,6 @@ void TFormOrvoEd::ApplyFonts()
         bookmarks->ApplyFont();
     if (m_watchesPanel)
         m_watchesPanel->UpdateFont();
-    // 2.
     if (gConfig->FontApplication != QApplication::font()) {
         QApplication::setFont(gConfig->FontApplication);
         if (gMainFrame)
@@ -269,7 +265,7 @@ void TFormOrvoEd::ApplyFonts()
         for (int i = 0; i < FloatingWindowCount(); ++i)
             FloatingWindow(i)->host->setFont(gConfig->FontApplication);
     }
-    // 3.
+    // The panel headers and output panels.
     for (int i = 0; i < GetDockCount(); ++i)
         if (auto *header = qobject_cast<RDockHeader *>(DockAt(i)->titleBarWidget()))
             header->setFont(gConfig->FontDockHeader);

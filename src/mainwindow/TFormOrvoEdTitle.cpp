@@ -14,11 +14,10 @@
 
 void TFormOrvoEd::UpdateTitle()
 {
-    // 1.
     QString title = QStringLiteral("Orvo Editor");
     if (IsPortable())
         title += QStringLiteral(" Portable");
-    // 2. The tab title carries the page's marks ("*" for a modified file).
+    // The tab title carries the page's marks ("*" for a modified file).
     TFormEdit *page = gCurrentEditor;
     if (page && gCurrentFile) {
         QString tab;
@@ -33,18 +32,17 @@ void TFormOrvoEd::UpdateTitle()
             tab.replace(QStringLiteral("&&"), QStringLiteral("&"));
         title = tab + QStringLiteral(" - ") + title;
     }
-    // 3. Projects arrive with their piece: the project label stays hidden.
+    // The project label stays hidden.
     // Every retitle of a page lands here (a save retitles several times):
     // only what changed is set, so an unchanged title costs no relayout.
     if (gMainFrame && gMainFrame->PlainLabel() && !gMainFrame->PlainLabel()->isHidden())
         gMainFrame->PlainLabel()->hide();
-    // 4.
     if (gMainFrame && gMainFrame->windowTitle() != title)
         gMainFrame->setWindowTitle(title);
     // Inside the frame this window's own title is shown nowhere.
     if ((!gMainFrame || isWindow()) && windowTitle() != title)
         setWindowTitle(title);
-    // 5. The label carries the title wherever the tabs are not in the
+    // The label carries the title wherever the tabs are not in the
     // title bar.
     if (gMainFrame && gMainFrame->TitleLabel()) {
         RLabelTitle *label = gMainFrame->TitleLabel();
@@ -52,7 +50,7 @@ void TFormOrvoEd::UpdateTitle()
             label->setText(title);
         gMainFrame->ShowTitleOrTabs();
     }
-    // 6. The modified mark is already in the tab title; Qt's own mark
+    // The modified mark is already in the tab title; Qt's own mark
     // would need a placeholder in the title.
     const QString filePath = page && gCurrentFile ? page->GetFileName() : QString();
     if (windowFilePath() != filePath)

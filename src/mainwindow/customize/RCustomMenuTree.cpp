@@ -335,7 +335,7 @@ void RCustomMenuTree::mouseMoveEvent(QMouseEvent *event)
         QTreeView::mouseMoveEvent(event);
         return;
     }
-    // 1. The subtree travels aside; the drag text only names the item.
+    // The subtree travels aside; the drag text only names the item.
     if (item->children && item->children->Count > 0) {
         if (!dragBuffer)
             dragBuffer = new RCustomMenu;
@@ -344,11 +344,11 @@ void RCustomMenuTree::mouseMoveEvent(QMouseEvent *event)
         delete dragBuffer;
         dragBuffer = nullptr;
     }
-    // 2.
+    // "+++" marks a drag that carries the item's children.
     QString text = item->name;
     if (dragBuffer)
         text += QStringLiteral("+++");
-    // 3. The item leaves the tree now: dropped anywhere else, it is gone.
+    // The item leaves the tree now: dropped anywhere else, it is gone.
     menu->SetCustomised(1);
     clearSelection();
     RCustomMenuItem *parentItem = item->parent;
@@ -358,7 +358,7 @@ void RCustomMenuTree::mouseMoveEvent(QMouseEvent *event)
     treeModel->EndRemove();
     menu->needsRebuild = 1;
     hoverIndex = QModelIndex();
-    // 4. UTF-8, so that names outside Latin-1 (a user's program) survive.
+    // UTF-8, so that names outside Latin-1 (a user's program) survive.
     auto *drag = new QDrag(this);
     auto *mime = new QMimeData;
     mime->setData(QLatin1String(kMimeType), text.toUtf8());
@@ -408,9 +408,8 @@ void RCustomMenuTree::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
         return;
     }
-    // 1.
     hoverIndex = indexAt(event->position().toPoint());
-    // 2. Menu rows take nothing.
+    // Menu rows take nothing; a submenu row also takes a drop into it.
     RCustomMenuItem *item = RCustomMenuTreeModel::ItemOf(hoverIndex);
     if (menus && item) {
         event->acceptProposedAction();
@@ -424,7 +423,7 @@ void RCustomMenuTree::dragMoveEvent(QDragMoveEvent *event)
     } else {
         event->ignore();
     }
-    // 3.
+    // Keep scrolling while the drag nears an edge.
     viewport()->update();
     scrollTimer.start(50, this);
     scrollTicks = 0;
@@ -437,7 +436,7 @@ void RCustomMenuTree::dragLeaveEvent(QDragLeaveEvent *)
 
 void RCustomMenuTree::dropEvent(QDropEvent *event)
 {
-    // 1.
+    // The dragged name, from a list of commands or from another tree.
     const QMimeData *mime = event->mimeData();
     QString name;
     bool withChildren = false;
@@ -450,7 +449,7 @@ void RCustomMenuTree::dropEvent(QDropEvent *event)
             withChildren = true;
         }
     }
-    // 2.
+    // Insert before, after or into the row under the pointer.
     RCustomMenuItem *target = RCustomMenuTreeModel::ItemOf(hoverIndex);
     RCustomMenu *menu = target ? target->owner : nullptr;
     if (menus && dropPosition != -1 && menu && menus->IndexOf(menu) >= 0) {
@@ -460,7 +459,7 @@ void RCustomMenuTree::dropEvent(QDropEvent *event)
             parentItem = target;
             row = 0;
         }
-        // 3. A subtree comes from the view it was dragged out of.
+        // A subtree comes from the view it was dragged out of.
         auto *from = qobject_cast<RCustomMenuTree *>(event->source());
         RCustomMenu *buffer = from ? from->dragBuffer : dragBuffer;
         menu->SetCustomised(1);
@@ -471,11 +470,9 @@ void RCustomMenuTree::dropEvent(QDropEvent *event)
         treeModel->EndInsert();
         menu->needsRebuild = 1;
         emit treeModel->layoutChanged();
-        // 4.
         if (dropPosition == 2)
             expand(treeModel->IndexOfItem(target));
         event->acceptProposedAction();
     }
-    // 5.
     StopDropMark();
 }
