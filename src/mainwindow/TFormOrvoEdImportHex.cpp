@@ -69,22 +69,19 @@ const char *const kExportErrors[] = {
 int TFormOrvoEd::ImportHexFile(const QString &fileName, int format, bool report,
                                TFormEdit **pageOut)
 {
-    // 1.
     RFile *doc = NewFileObject(RFile::KindDocument, 0);
     if (pageOut)
         *pageOut = nullptr;
     if (!doc)
         return -1;
-    // 2.
+    // The imported data goes into a new untitled document named after the file.
     const QString name = UniqueImportName(RemoveFileExt(fileName));
     if (doc->New(name, false) == -1) {
         delete doc;
         return -1;
     }
-    // 3.
     RImport importer(RImportOptions::FromSettings());
     const int result = importer.ImportFile(format, fileName, doc);
-    // 4.
     if (result < 0) {
         if (report) {
             if (result == -3)
@@ -100,10 +97,10 @@ int TFormOrvoEd::ImportHexFile(const QString &fileName, int format, bool report,
         delete doc;
         return result;
     }
-    // 5.
+    // Modified, since nothing of it is on disk yet.
     doc->SetModified(true);
     TFormEdit *page = CreateFileEditor(doc, true, 0, true, -1, -1, false);
-    // 6.
+    // The status bar says what came in and from where it starts.
     const QString shortName = ExtractFileName(fileName);
     const Rint64 start = doc->GetStartAddress();
     if (result == 0) {
@@ -129,12 +126,10 @@ int TFormOrvoEd::ImportHexFile(const QString &fileName, int format, bool report,
                               .arg(result - 20000000)
                               .arg(shortName));
     }
-    // 7.
     if (!page)
         page = gCurrentEditor;
     if (page && start > 0)
         page->SetStartingAddress(start, true);
-    // 8.
     if (pageOut)
         *pageOut = page;
     return result;
@@ -178,25 +173,23 @@ void TFormOrvoEd::on_ActionFileImportHex_triggered(bool)
 {
     if (!gConfig)
         return;
-    // 1.
+    // The filter chosen last time comes first.
     const QString allFilters = GetImportFilters();
     const QStringList filters = allFilters.split(QStringLiteral(";;"));
     const int last = gConfig->ImportHexFilter;
     QString selected = last == 0                ? filters.first()
                        : last >= 1 && last <= 8 ? filters.at(last)
                                                 : filters.last();
-    // 2.
     RememberFocusWidget();
     const QString folder = gCurrentFile ? ExtractFilePath(gCurrentFile->Name(), true) : QString();
     const QStringList files = RFileDialog::GetOpenFileNames(
         gMainFrame ? static_cast<QWidget *>(gMainFrame) : this, QStringLiteral("Import File"),
         gConfig->GetInitialDirectory(R_DIALOG_IMPORT_FILE, folder), allFilters, &selected);
-    // 3.
     if (files.isEmpty()) {
         FocusCurrentFile(true);
         return;
     }
-    // 4.
+    // Each file in the format chosen, or detected when none is.
     const int chosen = int(filters.indexOf(selected));
     const int n = chosen >= 0 && chosen <= 8 ? chosen : 10;
     for (const QString &file : files) {
@@ -213,14 +206,12 @@ void TFormOrvoEd::on_ActionFileExportHex_triggered(bool)
     RFile *doc = gCurrentFile;
     if (!page || !doc || !gConfig)
         return;
-    // 2.
     const int lastType = qBound(0, int(gConfig->ExportLastType), int(EXPORT_UUENCODE));
     const QString folder = gConfig->GetInitialDirectory(
         R_DIALOG_EXPORT_FILE, doc->IsUntitled() ? QString() : ExtractFilePath(doc->Name(), true));
     const QString extension = GetFilterExtension(GetExportFilters(), lastType);
     const QString defaultName =
         folder + ChangeFileExt(ExtractFileName(doc->GetDisplayName()), extension);
-    // 3.
     RememberFocusWidget();
     RExportAnswers answers;
     answers.type = lastType;
@@ -233,23 +224,20 @@ void TFormOrvoEd::on_ActionFileExportHex_triggered(bool)
         FocusCurrentFile(true);
         return;
     }
-    // 4.
     const QString output = answers.fileName;
     gConfig->ExportLastType = answers.type;
     gConfig->RememberDirectory(R_DIALOG_EXPORT_FILE, ExtractFilePath(output, true));
-    // 5. The exporter writes beside the target and renames only on success,
+    // The exporter writes beside the target and renames only on success,
     // so a failed export leaves an existing file of that name untouched.
     RExport exporter;
     const int result = exporter.ExportFile(
         answers.type, output, doc, page, answers.startAddress, answers.rangeStart,
         answers.rangeSize, answers.bytesPerRow, answers.wordAddresses ? 1 : 0,
         gConfig->HexTextSpaces, gConfig->HexTextLinefeeds, gConfig->LowercaseHex, 1);
-    // 6.
     if (result < 0) {
         if (result >= -6)
             ReportError(QString::fromLatin1(kExportErrors[-result - 1]));
     } else {
-        // 7.
         ::ShowStatusMessage(QStringLiteral("Exported file '") + output + QStringLiteral("'."));
     }
     FocusCurrentFile(true);

@@ -134,14 +134,14 @@ int TFormOrvoEd::SaveProjectWorkspace()
 
 int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
 {
-    // 1.
+    // The layout being left is kept: the project's workspace, or the last run's.
     if (m_project && m_project->includeWorkspace && !m_project->untitled) {
         SaveProjectWorkspace();
     } else if (m_lastRunRestored) {
         RWorkspaceLayout kept(LastRunLayout());
         CaptureWorkspaceLayout(kept);
     }
-    // 3. Only an exact ".1wk" is a workspace; any other name is a project.
+    // Only an exact ".1wk" is a workspace; any other name is a project.
     if (fileName.endsWith(QLatin1String(".1wk"), Qt::CaseSensitive)) {
         if (QueryCloseModifiedFiles() < 0)
             return -90;
@@ -160,10 +160,8 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
                               QStringLiteral("'."));
         return 202;
     }
-    // 2.1
     if (QueryCloseProject(m_project) < 0)
         return -90;
-    // 2.2
     auto *project = new RProject(fileName);
     const int r = project->ReadProject();
     if (r < 0) {
@@ -173,19 +171,18 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
                           QStringLiteral("'."));
         return -1;
     }
-    // 2.3 Restoring closes every document without asking, and a project
+    // Restoring closes every document without asking, and a project
     // without a workspace of its own restores the last run's layout: the
     // modified files are asked about first either way.
     if (QueryCloseModifiedFiles() < 0) {
         delete project;
         return -90;
     }
-    // 2.4
     SetCurrentProject(project);
     if (gConfig)
         gConfig->RecentProjects.Add(fileName);
     RefreshRecentProjectViews();
-    // 2.5
+    // The project's own workspace, or else the last run's layout.
     if (project->ReadWorkspace() > 0) {
         RWorkspaceLayout layout(project->GetLayout());
         RestoreLayout(layout);
@@ -195,7 +192,6 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
     }
     RefreshProjectViews();
     UpdateProjectActions();
-    // 2.6
     if (r == 203)
         ShowStatusMessage(QStringLiteral("Project '") + BareName(fileName) +
                           QStringLiteral("' was missing an end tag. File may contain "
@@ -209,18 +205,18 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
 
 void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
 {
-    // 1.
+    // Every file closes first; the last run's layout is restored only once.
     const bool lastRun = layout.Record() == &LastRunLayout();
     if (lastRun && m_lastRunRestored)
         return;
     if (CloseAllFiles(false, false) < 0)
         return;
     m_lastRunRestored = lastRun;
-    // 2.
+    // The start page comes back only where the layout has it.
     if (REditPage *start = FindPageByTitle(kStartPageTitle))
         CloseFile(start, false, false, 0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // 3.
+    // Floating windows and tab groups as many as the layout holds.
     for (int i = 0; i < layout.GetWindowCount(); ++i) {
         RTabWidgetStack *stack = nullptr;
         if (i == 0) {
@@ -237,11 +233,11 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
         if (stack)
             stack->RestoreLayout(layout, i);
     }
-    // 4.
+    // The output panel does not pop up for each file that writes to it.
     TFormOutput *output = OutputPanel();
     if (output)
         output->SetAutoShowSuppressed(1);
-    // 5.
+    // Each file opens in its window and group; failures are listed afterwards.
     RList recovery;
     QStringList failed;
     const int current = layout.GetCurrentFileIndex();
@@ -308,9 +304,8 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
         if (!record.highlights.isEmpty())
             page->SetHighlightIdsText(record.highlights);
     }
-    // 6.
     ShowRecoveryDialog(&recovery);
-    // 7.
+    // Template pages find the files they run on, now that all are open.
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
         auto *page = gEditorList->At<TFormEdit>(i);
         if (!page || page->runOnFilePage || page->runOnFileName.isEmpty())
@@ -318,11 +313,10 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
         if (TFormEdit *target = FindEditorForFile(page->runOnFileName, RFile::KindDocument))
             page->SetFileBarRunOnFile(page->runOnFileName, true, target);
     }
-    // 8.
     if (output)
         output->SetAutoShowSuppressed(0);
     ClearStatusMessage();
-    // 9.
+    // Groups and floating windows the layout left empty go.
     for (int w = FloatingWindowCount() - 1; w >= 0; --w) {
         if (RFloatingDockWidget *window = FloatingWindow(w))
             window->UpdateTitle();
@@ -342,14 +336,11 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
         if (group && group->count() == 0)
             RemoveEmptyTabGroup(group);
     }
-    // 10.
     HideEmptyFloatingWindow();
-    // 11.
     if (!failed.isEmpty() && !IsNoUserInterface()) {
         TFormFileList *list = FileListDialog();
         list->SetMode(TFormFileList::RestoreOpen, failed, QString());
         list->exec();
     }
-    // 12.
     UpdateFileActions();
 }

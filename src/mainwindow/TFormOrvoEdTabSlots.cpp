@@ -39,7 +39,7 @@ void TFormOrvoEd::SelectAdjacentTab(int delta)
     REditPage *page = gCurrentTabPage;
     if (!page)
         return;
-    // 1.
+    // Within the group first.
     RTabWidget *group = page->GetTabWidget();
     if (!group)
         return;
@@ -49,7 +49,7 @@ void TFormOrvoEd::SelectAdjacentTab(int delta)
             SetCurrentFile(next, false);
         return;
     }
-    // 2. The ring of groups: the main window's, then each floating
+    // The ring of groups: the main window's, then each floating
     // window's; empty groups (a hidden floating window's) are skipped.
     QList<RTabWidget *> ring;
     auto addStack = [&ring](RTabWidgetStack *stack) {
@@ -99,7 +99,6 @@ void TFormOrvoEd::On_CloseTab(int index)
 
 void TFormOrvoEd::ActivateTabPage(RTabWidget *group, int index)
 {
-    // 1.
     if (!group)
         return;
     if (index != -1) {
@@ -113,7 +112,6 @@ void TFormOrvoEd::ActivateTabPage(RTabWidget *group, int index)
             group->setUpdatesEnabled(true);
         }
     }
-    // 2.
     if (group->owningStack && group->owningStack != gMainTabStack)
         UpdateFloatingWindowTitle(group);
 }
@@ -167,31 +165,29 @@ int TFormOrvoEd::GetTabGroupLocation(RTabWidget *group, int &window, int &groupI
 
 void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
 {
-    // 1.
     RTabWidget *group = qobject_cast<RTabWidget *>(sender());
     if (!group)
         group = GetTabBarTabWidget(qobject_cast<QWidget *>(sender()), true);
     if (!group)
         return;
     RList recovery;
-    // 2.
+    // A group outside any stack takes only the recovery dialog.
     if (!group->owningStack) {
         ShowRecoveryDialog(&recovery);
         UpdateFileMenuActions();
         return;
     }
-    // 3.
+    // One dropped entry at a time; an empty drop moves the current page.
     QDataStream stream(data);
     TFormEdit *page = gCurrentEditor;
     for (;;) {
-        // a.
         if (!data.isEmpty() && stream.atEnd())
             break;
         if (data.isEmpty()) {
             if (!page)
                 return;
         } else {
-            // b. An entry the stream cannot read whole ends the drop.
+            // An entry the stream cannot read whole ends the drop.
             qint32 itemKind = 0, row = 0;
             QString name;
             qint64 value = 0;
@@ -219,7 +215,7 @@ void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
             if (!page)
                 return;
         }
-        // c.
+        // Modes 2 and 3 split the group; otherwise the page moves to the index.
         if (mode == 2 || mode == 3) {
             RTabWidgetStack *stack = group->owningStack;
             RTabWidget *own = page->GetTabWidget();
@@ -259,11 +255,9 @@ void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
                 }
             }
         }
-        // d.
         if (data.isEmpty())
             break;
     }
-    // 4.
     ShowRecoveryDialog(&recovery);
     UpdateFileMenuActions();
 }
@@ -328,11 +322,10 @@ void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
 {
     if (!dock)
         return;
-    // 1.
+    // Focus leaves a panel that is about to hide.
     const bool wasVisible = dock->isVisible();
     if (wasVisible && gCurrentEditor)
         FocusCurrentFile(true);
-    // 2.-3.
     if (wasVisible) {
         QList<QDockWidget *> docks;
         QDockWidget *front = nullptr;
@@ -348,7 +341,7 @@ void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
                 if (d == DockWorkspace || d == DockInspector || d == DockOutput)
                     m_frontPanelTitles[PanelGroupOf(d)] = front->windowTitle();
     } else {
-        // 4. Raised first: a panel behind another tab is not visible, and
+        // Raised first: a panel behind another tab is not visible, and
         // the result panels refresh only when they are.
         dock->show();
         if (all)
@@ -359,9 +352,7 @@ void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
         dock->raise();
         RefreshPanel(dock);
     }
-    // 5.
     UpdateMenus(false);
-    // 6.
     if (!dock->isVisible() && gCurrentEditor)
         FocusCurrentFile(true);
 }
@@ -417,18 +408,15 @@ void TFormOrvoEd::ActivateTabGroupWindow(QWidget *window)
 {
     if (!window)
         return;
-    // 1.
     window->activateWindow();
     if (!qobject_cast<QGoodWindow *>(window))
         return;
-    // 2.
     if (gCurrentEditor && gCurrentEditor->window() == window)
         return;
-    // 3.
     if (window == gMainFrame && !gCurrentEditor && m_centralStack &&
         m_centralStack->currentIndex() == 1)
         return;
-    // 4.
+    // The current page of the window's first group becomes the current file.
     RTabWidgetStack *stack = nullptr;
     if (window == gMainFrame) {
         stack = gMainTabStack;
@@ -439,7 +427,6 @@ void TFormOrvoEd::ActivateTabGroupWindow(QWidget *window)
     }
     if (!stack || stack->GetCount() == 0)
         return;
-    // 5.
     RTabWidget *group = stack->GetTabWidget(0);
     const int at = group->currentIndex();
     if (at >= 0)

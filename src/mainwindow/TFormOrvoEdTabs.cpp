@@ -35,7 +35,6 @@ bool FrameFullScreen()
 RTabWidget *TFormOrvoEd::CreateTabGroupWidget(RTabWidgetStack *stack, int index, bool secondary,
                                               bool currentLook)
 {
-    // 1.
     auto *group = new RTabWidget(this);
     group->setAcceptDrops(true);
     group->SetShowCloseButton(1);
@@ -44,7 +43,6 @@ RTabWidget *TFormOrvoEd::CreateTabGroupWidget(RTabWidgetStack *stack, int index,
     group->tabBar()->SetActive(currentLook);
     group->owningStack = stack;
     group->SetShowScrollButtons(1);
-    // 2.
     RTabBar *bar = group->tabBar();
     connect(bar, &RTabBar::closeTab, this, &TFormOrvoEd::On_CloseTab);
     connect(bar, &RTabBar::tabContextMenu, this, &TFormOrvoEd::On_TabContextMenu);
@@ -55,9 +53,8 @@ RTabWidget *TFormOrvoEd::CreateTabGroupWidget(RTabWidgetStack *stack, int index,
     if (!secondary)
         connect(group, &RTabWidget::backgroundContextMenu, this,
                 &TFormOrvoEd::On_BackgroundContextMenu);
-    // 3.
     stack->InsertTabWidget(index, group);
-    // 4. The linked bar in the window's title bar.
+    // The linked bar in the window's title bar.
     if (stack->titleBarTabs) {
         auto *twin = new RTabBar(this);
         twin->setAcceptDrops(true);
@@ -123,7 +120,7 @@ void TFormOrvoEd::MoveEditorToTabGroup(REditPage *page, RTabWidget *target, int 
 {
     if (!target || !page)
         return;
-    // 1.
+    // Out of the old group, keeping its tab text and whether it was current.
     RTabWidget *old = page->GetTabWidget();
     bool wasCurrent = false;
     QString text = page->GetTitle();
@@ -140,7 +137,6 @@ void TFormOrvoEd::MoveEditorToTabGroup(REditPage *page, RTabWidget *target, int 
                 UpdateFloatingWindowTitle(old);
         }
     }
-    // 2.
     if (index < 0 || index > target->count())
         index = target->count();
     target->insertTab(index, page, text);
@@ -151,7 +147,6 @@ void TFormOrvoEd::MoveEditorToTabGroup(REditPage *page, RTabWidget *target, int 
     if (index == target->currentIndex())
         UpdateFloatingWindowTitle(target);
     page->show();
-    // 3.
     if (old && old != target)
         AfterTabRemoved(old, wasCurrent, hideMode);
     if (target->owningStack)
@@ -165,10 +160,9 @@ bool TFormOrvoEd::AfterTabRemoved(RTabWidget *group, bool wasCurrent, int hideMo
     if (!group)
         return false;
     RTabWidgetStack *stack = group->owningStack;
-    // 1.
     if (group->count() == 0 && RemoveEmptyTabGroup(group))
         return true;
-    // 2.
+    // A floating window left empty hides, when so configured.
     RFloatingDockWidget *window = nullptr;
     if (stack) {
         const int at = FindFloatingWindowIndex(stack);
@@ -182,7 +176,6 @@ bool TFormOrvoEd::AfterTabRemoved(RTabWidget *group, bool wasCurrent, int hideMo
                  window->IsVisible())
             window->SetVisible(false);
     }
-    // 3.
     if (stack) {
         if (wasCurrent && stack->GetCount() > 0)
             UpdateFloatingWindowTitle(stack->GetTabWidget(0));
@@ -196,7 +189,7 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
     RTabWidgetStack *stack = group ? group->owningStack : nullptr;
     if (!stack)
         return false;
-    // 1.
+    // The last group of a floating window takes the window with it, unless it is the only one.
     if (stack->GetCount() <= 1) {
         stack->UpdateSplitTargets();
         const int at = FindFloatingWindowIndex(stack);
@@ -224,7 +217,6 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
         }
         return true;
     }
-    // 2.
     if (group == gCurrentTabWidget)
         SetCurrentTabGroup(nullptr);
     if (RTabBar *twin = group->tabBar()->linkedBar) {
@@ -316,7 +308,6 @@ void TFormOrvoEd::SetCurrentTabGroup(RTabWidget *group)
 
 RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int width, int height)
 {
-    // 1.
     const int mode = gConfig ? gConfig->TabGroupStyle : 0;
     auto *window = new RFloatingDockWindow(mode == 0 ? this : nullptr);
     if (mode == 0)
@@ -324,7 +315,7 @@ RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int widt
     if (mode == 2)
         window->setWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
     RFloatingDockWidget *widget = window->dockWidget;
-    // 2.
+    // One tab group fills the window.
     auto *stack = new RTabWidgetStack(widget);
     stack->titleBarTabs = window->titleBarTabs;
     window->titleBarTabs->linkedStack = stack;
@@ -335,7 +326,6 @@ RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int widt
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(stack);
-    // 3.
     widget->installEventFilter(this);
     widget->setObjectName(QStringLiteral("DockFloating1"));
     widget->windowNumber = m_floatingWindows.GetCount();
@@ -345,7 +335,8 @@ RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int widt
     connect(widget, &RFloatingDockWidget::activated, this,
             &TFormOrvoEd::On_FloatingDockPanelActivated);
     connect(window, &QGoodWindow::titleBarClicked, this, &TFormOrvoEd::On_TitleBarClicked);
-    // 4.
+    // Without a place given: near the main window's right edge, or cascaded from the
+    // last floating window.
     if (x == -1) {
         const QRect frame = gMainFrame ? gMainFrame->geometry() : geometry();
         if (m_floatingWindows.GetCount() == 0) {
@@ -371,10 +362,8 @@ RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int widt
     KeepOnScreen(window, false, nullptr);
     if (widget->layout())
         widget->layout()->activate();
-    // 5.
     window->setPalette(RTheme::Current().GetApplicationPalette());
     TFormOrvoEdWindow::ApplyCaptionColors(window);
-    // 6.
     m_floatingWindows.Append(widget);
     UpdateTitleBarHeight(widget);
     if (RFloatingDockWidget *first = FirstFloatingWindow()) {
