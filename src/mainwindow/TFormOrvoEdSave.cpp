@@ -99,21 +99,20 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return -1;
-    // 1.-2.
     const QString name = doc->Name();
     if (kind == 0 && doc->IsReadOnly()) {
         TFormOrvoEd::ReportError(QStringLiteral("File '") + name +
                                  QStringLiteral("' is marked as read only."));
         return -1;
     }
-    // 3.
+    // A plain save of a named file writes in place, and only when modified.
     if (kind == 0) {
         if (!doc->IsUntitled() && doc->IsModified() && !name.isEmpty())
             return SaveFile(page, name, 0, selStart, selLength);
         if (!doc->IsUntitled())
             return 0;
     }
-    // 4.
+    // The dialog's filter and remembered folder follow the page's interface.
     QString filter = GetAllFilesFilter();
     int dialogType = 1;
     if (page->IsScriptInterface()) {
@@ -123,7 +122,7 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
         filter = GetTemplateFilesFilter();
         dialogType = 5;
     }
-    // 5.-6. The range in the name is shown as displayed addresses.
+    // The range in the name is shown as displayed addresses.
     QString folder = gConfig ? gConfig->GetInitialDirectory(dialogType, FolderWithSeparator(name))
                              : FolderWithSeparator(name);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
@@ -131,19 +130,16 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
     const QString suggested = kind == 4 ? doc->MakeRangeFileName(page->PositionToAddress(selStart),
                                                                  selLength, IsSelectBarHex(page))
                                         : doc->GetDisplayName();
-    // 7.-8.
     static const char *const titles[] = {"Save", "Save As", "Save a Copy", "Rename File"};
     const QString title =
         QString::fromLatin1(kind >= 0 && kind < 4 ? titles[kind] : "Save Selection");
     RememberFocusWidget();
     const QString chosen = RFileDialog::GetSaveFileName(this, title, folder + suggested, filter);
-    // 9.
     if (!chosen.isEmpty()) {
         if (gConfig)
             gConfig->RememberDirectory(dialogType, QFileInfo(chosen).absolutePath());
         return SaveFile(page, chosen, kind, selStart, selLength);
     }
-    // 10.
     if (gCurrentEditor)
         FocusCurrentFile(true);
     return -1;
@@ -157,7 +153,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         return -1;
     TFormEdit *const current = gCurrentEditor;
     bool recentChanged = false;
-    // 1.
+    // A new name: refused when another page has it open, else listed as recent.
     if (kind != 0 || doc->IsUntitled() || target.isEmpty()) {
         if (target != doc->Name() && FindOtherOpenTarget(doc, target)) {
             TFormOrvoEd::ReportError(
@@ -171,12 +167,12 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             recentChanged = true;
         }
     }
-    // 2.
+    // A temporary file open under the target name closes first.
     if (FindOpenFileIndex(target, RFile::KindTemporary) >= 0) {
         CloseTemporaryFile(target);
         recentChanged = true;
     }
-    // 3. An in-place save shows its steps only when it is long enough for
+    // An in-place save shows its steps only when it is long enough for
     // them to be painted: a short one would set and clear them unseen, each
     // time relaying out the status bar.
     int result = 0;
@@ -187,12 +183,11 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         ShowStatusMessage(QStringLiteral("Saving file..."));
     bool stepsShown = false;
     if (doc->IsUntitled() && kind != 4) {
-        // 4.
         progress = RProgress::Begin(doc->Size());
         result = doc->SaveAs(target, progress);
         progress->End();
     } else if (sameName) {
-        // 5.
+        // A rename to the same name has nothing to do.
         if (kind == 3) {
             FocusCurrentFile(true);
             return -2;
@@ -246,21 +241,19 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 }
             }
         }
-        // 6. The parked bytes go to a file the write creates itself.
+        // The parked bytes go to a file the write creates itself.
         QString parking;
         if (moved >= 1) {
             parking = gConfig ? gConfig->MakeParkingFileNameNear(target, moved) : QString();
             if (parking.isEmpty())
                 result = -2;
         }
-        // 7.
         if (stepsShown)
             ShowStatusMessage(QStringLiteral("Saving file..."));
         if (result >= 0)
             result = doc->SaveInPlace(parking, progress);
         progress->End();
     } else if (kind == 1) {
-        // 6.
         progress = RProgress::Begin(doc->Size() + doc->GetReferencedBytes());
         if (doc->DetachReferencingFiles(false) < 0) {
             progress->End();
@@ -300,9 +293,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         progress->End();
         delete part;
     }
-    // 7.
     ClearStatusMessage();
-    // 8.
     if (result != 0 && result != R_CANCELLED) {
         const QString code = QString::number(-result);
         QString text;
@@ -340,7 +331,8 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         }
         TFormOrvoEd::ReportError(text);
     }
-    // 9.
+    // Unless a copy or a selection was written, the document now is the file written: it takes the
+    // name and reloads from it.
     bool retitled = false;
     if (result == 0 && kind != 2 && kind != 4) {
         const QString oldName = doc->Name();
@@ -382,14 +374,13 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             for (TFormEdit *p : TFormOrvoEd::PagesOfDocument(doc))
                 p->BuildFileBar();
     }
-    // 10.
     const bool live = IsLiveDocument(doc);
     if (live) {
         doc->UpdateRepositoryIds();
         if (!retitled)
             doc->RetitleViews();
     }
-    // 11. A save that showed nothing leaves the focus where it was: with the
+    // A save that showed nothing leaves the focus where it was: with the
     // caret's view still focused there is nothing to give back.
     TFormEdit *focusPage = gCurrentEditor;
     const QWidget *view =
@@ -416,7 +407,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
 
 int TFormOrvoEd::on_ActionFileSaveAll_triggered(bool)
 {
-    // 1. Every failure counts, but only a refusal or cancel stops the loop.
+    // Every failure counts, but only a refusal or cancel stops the loop.
     int first = 0;
     std::vector<TFormEdit *> pages;
     RFile::ForEachFile([&](RFile *f) {
@@ -440,7 +431,7 @@ int TFormOrvoEd::on_ActionFileSaveAll_triggered(bool)
         if (r == -1)
             return -1;
     }
-    // 2.-3. The settings, and the layout where the project keeps none.
+    // The settings, and the layout where the project keeps none.
     if (!IsNoUserInterface())
         SaveSettingsNow(true);
     // A project workspace that could not be written fails the Save All;
@@ -474,12 +465,11 @@ void TFormOrvoEd::on_ActionFileSaveCopy_triggered(bool)
 
 void TFormOrvoEd::on_ActionEditReadOnly_triggered(bool)
 {
-    // 1.
     TFormEdit *page = gCurrentEditor;
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return;
-    // 2.
+    // Clearing the flag needs a file that can be written.
     if (doc->IsReadOnly() && !doc->TestWriteMode(true)) {
         TFormOrvoEd::ReportError(
             QStringLiteral("Cannot write to '") + doc->Name() +
@@ -489,7 +479,6 @@ void TFormOrvoEd::on_ActionEditReadOnly_triggered(bool)
         UpdateFileActions();
         return;
     }
-    // 3.
     doc->SetReadOnly(!doc->IsReadOnly());
     doc->RetitleViews();
     UpdateFileActions();

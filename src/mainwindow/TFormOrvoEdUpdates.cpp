@@ -73,7 +73,7 @@ int TFormOrvoEd::CheckUpdatesAndNews(int force)
     QDateTime &last = gConfig->LastUpdateCheck;
     if (!PassesDueTest(gConfig->CheckForUpdates, gConfig->UpdateCheckDays, last, force, now))
         return 0;
-    // 1. A forced check within a day of the last one that is not yet due
+    // A forced check within a day of the last one that is not yet due
     // does not reach the server.
     if (last.isValid()) {
         const qint64 elapsed = last.secsTo(now);
@@ -82,11 +82,10 @@ int TFormOrvoEd::CheckUpdatesAndNews(int force)
         if (!due)
             return 0;
     }
-    // 2.
     gConfig->UpdateCheckPending = 1;
-    // 3. Without a news server in this build nothing is sent.
+    // Without a news server in this build nothing is sent.
     const QUrl url = RWebAddresses::NewsUrl();
-    // 4.
+    // A forced check waits for the answer; otherwise the download runs in the background.
     if (force) {
         ::ShowStatusMessage(QStringLiteral("Checking for updates..."));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -100,7 +99,7 @@ int TFormOrvoEd::CheckUpdatesAndNews(int force)
         ::ClearStatusMessage();
         return result;
     }
-    // 5. The time moves on first: a failed download waits a whole period.
+    // The time moves on first: a failed download waits a whole period.
     last = now;
     if (!url.isValid())
         return 0;
@@ -116,15 +115,14 @@ void TFormOrvoEd::On_HttpDownloadNewsFinished(char *data, int length)
     if (!data || !gConfig)
         return;
     int size = length < 0 ? int(qstrnlen(data, kNewsLimit)) : std::min(length, kNewsLimit);
-    // 1. Error pages, proxy texts and empty replies are dropped.
+    // Error pages, proxy texts and empty replies are dropped.
     const int prefix = int(sizeof kNewsPrefix) - 1;
     if (size < prefix || std::memcmp(data, kNewsPrefix, size_t(prefix)) != 0)
         return;
-    // 2. Kept and shown as text only.
+    // Kept and shown as text only.
     gConfig->NewsText = QString::fromUtf8(data, size);
     if (m_startPage)
         m_startPage->RefreshDynamicContent();
-    // 3.
     gConfig->Write();
 }
 
@@ -137,43 +135,36 @@ int TFormOrvoEd::CheckRepositoryUpdate(int force)
     if (!PassesDueTest(gConfig->RepositoryCheckUpdates, gConfig->RepositoryCheckDays, last, force,
                        now))
         return 0;
-    // 1.
     if (!force && last.secsTo(now) < qint64(gConfig->RepositoryCheckDays) * kDay)
         return 0;
-    // 2.
+    // The revision seen so far is kept before the index updates.
     RRepositoryIndex *index = RRepositoryIndex::Get();
     last = now;
     gConfig->RepositoryLastRevision = index->GetLastRecordId();
     gConfig->Write();
-    // 3.
     return index->Update(force != 0);
 }
 
 int TFormOrvoEd::UpdateRepositoryNewItems()
 {
-    // 1.
     if (!gConfig || !gConfig->RepositoryNewItemsPending)
         return 0;
-    // 2.
     gConfig->RepositoryNewItemsPending = 0;
     const int seen = gConfig->RepositoryLastRevision;
     RRepositoryIndex *index = RRepositoryIndex::Get();
     const int lastId = index->GetLastRecordId();
-    // 3.
     if (lastId <= seen) {
         gConfig->Write();
         return 0;
     }
-    // 4. From the newest record back to the first one already seen.
+    // From the newest record back to the first one already seen.
     int count = 0;
     for (int i = index->GetNumEntries() - 1; i >= 0 && index->GetEntryId(i) > seen; --i)
         ++count;
-    // 5.
     gConfig->RepositoryPreviousRevision = seen;
     gConfig->RepositoryLastRevision = lastId;
     if (m_startPage)
         m_startPage->RefreshDynamicContent();
-    // 6.
     gConfig->Write();
     return count;
 }
@@ -188,19 +179,15 @@ int TFormOrvoEd::ShowNewRepositoryItems()
 
 int TFormOrvoEd::ShowRepository(int tab, const RRepositoryEntryInfo *entry, int returnToStartPage)
 {
-    // 1.
     if (!m_repositoryWindow)
         m_repositoryWindow = TFormRepository::Ensure(gMainFrame ? static_cast<QWidget *>(gMainFrame)
                                                                 : static_cast<QWidget *>(this));
-    // 2. Joined once, however often the window is shown.
+    // Joined once, however often the window is shown.
     connect(m_repositoryWindow, &TFormRepository::closed, this,
             &TFormOrvoEd::On_FormRepository_closed, Qt::UniqueConnection);
     RememberFocusWidget();
-    // 3.
     m_repositoryWindow->Refresh(tab, entry ? entry->id : 0, true);
-    // 4.
     m_repositoryWindow->returnToWelcomePage = returnToStartPage != 0;
-    // 5.
     m_repositoryWindow->show();
     m_repositoryWindow->raise();
     m_repositoryWindow->activateWindow();
@@ -211,7 +198,7 @@ bool TFormOrvoEd::RunPeriodicUpdateChecks()
 {
     if (!gConfig)
         return false;
-    // 4.
+    // Only while one of this program's windows is active.
     QWidget *active = QApplication::activeWindow();
     const bool ours = active && (active == window() || active == gMainFrame ||
                                  active->inherits("RFloatingDockWindow") ||
@@ -224,12 +211,10 @@ bool TFormOrvoEd::RunPeriodicUpdateChecks()
             return true;
         }
     }
-    // 5.
     if (gConfig->UpdateCheckPending) {
         gConfig->UpdateCheckPending = 0;
         gConfig->Write();
     }
-    // 6.
     if (CheckUpdatesAndNews(0) != 201)
         CheckRepositoryUpdate(0);
     return false;
