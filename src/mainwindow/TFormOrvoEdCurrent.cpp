@@ -33,11 +33,10 @@ RFile *gCurrentFile = nullptr;
 
 bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
 {
-    // 1.
     if (!force && widget == gCurrentTabPage)
         return false;
     TFormEdit *old = gCurrentEditor;
-    // 2.
+    // The page being left keeps its panel state.
     TFormVariables *variables = VariablesPanel();
     if (old && variables)
         variables->SaveViewState();
@@ -47,15 +46,13 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     FindPanelsPageLeaving();
     if (old)
         old->SetCurrent(false);
-    // 3.
     auto *page = qobject_cast<TFormEdit *>(widget);
     gCurrentEditor = page;
     gCurrentTabPage = widget;
     gCurrentFile = page ? page->GetFile() : nullptr;
-    // 4.
     if (page)
         page->SetCurrent(true);
-    // 5.
+    // The page's group becomes current, and a hidden floating window holding it shows.
     if (widget) {
         if (RTabWidget *group = widget->GetTabWidget()) {
             SetCurrentTabGroup(group);
@@ -79,10 +76,9 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
             widget->MakeCurrent(false);
         }
     }
-    // 6.
     if (page)
         m_recentHead = TFormEdit::MoveToFrontOfRecent(page, m_recentHead);
-    // 7.
+    // Menus, actions and status fields follow the new page.
     RefreshFileInterface(page);
     UpdateAllStatusFields();
     UpdateFindActions();
@@ -97,9 +93,8 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     } else {
         UpdateAllActions(false);
     }
-    // 8.
     ClearStatusMessage();
-    // 9.
+    // The panels follow the page entered.
     if (variables) {
         variables->RefreshIfVisible();
         variables->RestoreViewState();
@@ -111,24 +106,20 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
     ProcessPanelPageEntered();
     UpdateInspectorPanel();
     RefreshDebugPanels(page);
-    // 10.
     if (!page && m_tabGroupTool && m_tabGroupTool->isVisible())
         HideTabGroupToolbar();
-    // 11.
     UpdateTitle();
-    // 12.
     if (!widget)
         return true;
-    // 13.
+    // A page in another window brings that window forward.
     QWidget *active = QApplication::activeWindow();
     if (active && active != widget->window() && !widget->isActiveWindow()) {
         widget->window()->raise();
         widget->window()->activateWindow();
     }
-    // 14.
     if (page)
         page->FocusEditor();
-    // 15.
+    // A page shown while the start page fills the editor area replaces it.
     if (gCurrentTabStack == gMainTabStack && m_centralStack && m_centralStack->currentIndex() == 1) {
         m_centralStack->setCurrentIndex(0);
         SetTabGroupLook(gCurrentTabWidget, true);
@@ -183,7 +174,6 @@ void TFormOrvoEd::On_UpdateTabsLocation()
 
 void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)
 {
-    // 1.
     if (!m_startPage) {
         m_startPage = new TFormStartup(this);
         m_startPage->hide();
@@ -195,7 +185,7 @@ void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)
     m_startPage->UpdateFromOptions();
     REditPage *tab = nullptr;
     if (!IsTitleBarTabsActive()) {
-        // 2.
+        // The start page as a tab: an existing one comes to the front.
         m_centralStack->setCurrentIndex(0);
         tab = FindPageByTitle(QStringLiteral("Startup"));
         if (!tab) {
@@ -207,7 +197,7 @@ void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)
             return;
         }
     } else {
-        // 3. The start page fills the editor area; a "Startup" tab goes.
+        // The start page fills the editor area; a "Startup" tab goes.
         if (REditPage *old = FindPageByTitle(QStringLiteral("Startup"))) {
             if (RTabWidget *group = old->GetTabWidget()) {
                 const int at = group->indexOf(old);
@@ -233,7 +223,6 @@ void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)
         if (!makeCurrent)
             return;
     }
-    // 4.
     SetCurrentFile(tab, false);
 }
 
@@ -263,12 +252,12 @@ void TFormOrvoEd::RunStartupActions()
         return;
     const bool safe = RMainWindowServices::IsSafeMode();
     const bool ui = !IsNoUserInterface();
-    // 1. A project that cannot be read is reported once and not tried again.
+    // A project that cannot be read is reported once and not tried again.
     if (gConfig->RememberLastProject && !gConfig->LastProjectFile.isEmpty() && !safe) {
         if (OpenProjectOrWorkspace(gConfig->LastProjectFile) == -1)
             gConfig->LastProjectFile.clear();
     }
-    // 2. Without a user interface no start page is shown.
+    // Without a user interface no start page is shown.
     if (!safe && ui) {
         switch (gConfig->StartupAction) {
         case 0:
@@ -291,7 +280,7 @@ void TFormOrvoEd::RunStartupActions()
             break;
         }
     }
-    // 3. The templates and scripts an upgrade installed from the repository
+    // The templates and scripts an upgrade installed from the repository
     // in place of the user's files, shown once.
     if (!gConfig->UpgradeInstalledNames.isEmpty() && ui) {
         TFormFileList *list = FileListDialog();
@@ -299,7 +288,7 @@ void TFormOrvoEd::RunStartupActions()
         list->exec();
         gConfig->UpgradeInstalledNames.clear();
     }
-    // 4.
+    // The welcome dialog, when pending or asked for at every start.
     if ((gConfig->WelcomePending || gConfig->ShowWelcomeOnStartup || gConfig->UpgradeNotice) &&
         !safe && ui) {
         // Documents the command line names come instead of an empty page.
@@ -316,7 +305,7 @@ void TFormOrvoEd::RunStartupActions()
         gConfig->Write();
         gConfig->UpgradeNotice = 0;
     } else if (!safe && ui) {
-        // 5.
+        // Otherwise the periodic checks run now.
         On_AppUpdateTimer_timeout();
     }
 }
@@ -379,18 +368,15 @@ bool TFormOrvoEd::ShowWelcomeDialog(int startPage)
 
 void TFormOrvoEd::On_AppUpdateTimer_timeout()
 {
-    // 1.
     if (IsLongOperationRunning())
         return;
-    // 2.
+    // At most once every five minutes.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (m_lastPeriodicRun >= 0 && now - m_lastPeriodicRun < 300000)
         return;
     m_lastPeriodicRun = now;
-    // 3.
     if (m_startPage)
         m_startPage->RefreshDynamicContent();
-    // 4.-6.
     RunPeriodicUpdateChecks();
 }
 

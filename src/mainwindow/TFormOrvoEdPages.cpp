@@ -128,12 +128,11 @@ int TFormOrvoEd::DetectSyntax(RFile *document, int charSet, int endian)
 {
     if (!document)
         return -1;
-    // 1.
     if (document->Name() == QLatin1String("Calculator"))
         return 2;
     if (!gConfig)
         return -1;
-    // 2.-4. An entry with a pattern must also match the document's first
+    // An entry with a pattern must also match the document's first
     // bytes at offset 0.
     QByteArray head;
     bool headRead = false;
@@ -163,7 +162,7 @@ RFileInterface *TFormOrvoEd::GetDefaultInterface(int mode, int charSet)
 {
     if (!gConfig)
         return nullptr;
-    // 1.
+    // The interface named after the mode and character set.
     QString name;
     if (mode == 2)
         name = QStringLiteral("Ta&gged");
@@ -179,7 +178,7 @@ RFileInterface *TFormOrvoEd::GetDefaultInterface(int mode, int charSet)
         name = QStringLiteral("&Text");
     if (RFileInterface *fi = gConfig->FindInterfaceByName(name))
         return fi;
-    // 2.
+    // Failing that, the first interface of the mode, a text one matching the character set if any.
     if (mode == 2)
         return nullptr;
     RFileInterface *firstText = nullptr;
@@ -229,7 +228,7 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
 {
     if (!document)
         return nullptr;
-    // 1.
+    // Hidden and without updates until it has its place in a tab.
     auto *page = new TFormEdit(this);
     page->hide();
     page->SetFile(document);
@@ -237,7 +236,7 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
             Qt::QueuedConnection);
     page->installEventFilter(RHiddenPageUpdates::Get());
     page->setUpdatesEnabled(false);
-    // 2.
+    // Scripts and templates get their own interface.
     RFileInterface *fi = nullptr;
     if (gConfig) {
         if (kind == 1 || kind == 3)
@@ -248,7 +247,7 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     int32_t rememberedId = -1, modeId = -1, charSet = -1, bytesPerLine = -1, syntax = -1;
     int endian = -1, wordWrap = -1, columns = -1;
     bool syntaxRemembered = false;
-    // 3.
+    // What was remembered for this file.
     if (!newFile && gConfig && gConfig->RememberInterface && gConfig->FileStates &&
         gConfig->FileStates->Find(document->Name(), &rememberedId, &endian, &wordWrap, &columns,
                                   &modeId, &charSet, &bytesPerLine, &syntax) >= 0) {
@@ -258,13 +257,13 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
         else
             syntax = -1;
     }
-    // 4.
+    // The interface the file's name asks for.
     if (!fi && gConfig) {
         fi = gConfig->FindInterfaceForFile(document->Name(), true);
         if (fi && gConfig->OpenInterfaceAuto)
             DetectFileKind(document, &endian, &charSet);
     }
-    // 5.
+    // The syntax, which may name the interface to edit in.
     const bool highlighting = gConfig && gConfig->SyntaxHighlightEnabled;
     if (highlighting) {
         if (!syntaxRemembered)
@@ -273,7 +272,7 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
             if (RSyntax *s = gConfig->FindSyntax(syntax); s && !s->EditAs.isEmpty())
                 fi = gConfig->FindInterfaceByName(s->EditAs);
     }
-    // 6.
+    // Otherwise the settings' interface for new or opened files, or what the contents suggest.
     if (!fi && gConfig) {
         if (newFile) {
             fi = gConfig->FindInterface(gConfig->NewFileInterfaceId);
@@ -296,24 +295,22 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
         if (!fi && gConfig->FileInterfaces.GetCount() > 0)
             fi = gConfig->FileInterfaces.At<RFileInterface>(0);
     }
-    // 7.-8. SetInterface follows the interface's word-wrap mode; a
+    // SetInterface follows the interface's word-wrap mode; a
     // remembered one is applied on top.
     ApplyPageInterface(page, fi, endian, wordWrap, charSet, bytesPerLine);
-    // 9.
     if (highlighting) {
         if (syntax == -1 && page->interfaceId == 11)
             syntax = 5;
         if (syntax > 0)
             page->SetSyntax(syntax, false);
     }
-    // 10.
     if (modeId >= 0) {
         if (page->IsTextMode())
             page->lastHexInterfaceId = modeId;
         else
             page->lastTextInterfaceId = modeId;
     }
-    // 11.
+    // The page's class picks the tab group it opens in.
     int pageClass = kind;
     if (page->interfaceId == R_INTERFACE_TEMPLATE_ID)
         pageClass = 2;
@@ -321,12 +318,11 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
         pageClass = 1;
     else if (syntax == 45)
         pageClass = 4;
-    // 12.
     document->AddView(page);
     if (gEditorList)
         gEditorList->Append(page);
     m_recentHead = TFormEdit::MoveToFrontOfRecent(page, m_recentHead);
-    // 13.
+    // The group asked for, else the one the settings name for this class of page.
     RTabWidget *group = nullptr;
     if (windowIndex >= 0 && tabGroupIndex >= 0) {
         RTabWidgetStack *stack = windowIndex == 0 ? gMainTabStack : FloatingStack(windowIndex - 1);
@@ -356,7 +352,7 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     }
     if (!group)
         group = gFirstTabWidget;
-    // 14.
+    // Where in the group the settings put a new tab.
     int position = group->count();
     if (!append && gConfig) {
         const int currentIndex = group->currentIndex();
@@ -375,9 +371,7 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
         }
         position = std::clamp(position, 0, group->count());
     }
-    // 15.
     const QString title = EscapeAmpersands(ExtractFileName(document->Name()));
-    // 16.
     page->SetTabWidget(group);
     {
         // Signals stay blocked even when activating: the page becomes
@@ -393,14 +387,12 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     }
     if (activate)
         SetCurrentTabGroup(group);
-    // 17.
     if (group->owningStack)
         group->owningStack->UpdateSplitTargets();
     // The page keeps its tab and the window title in step with its title
     // itself (TFormEdit::UpdateTitle).
     page->BindDocument();
     document->RetitleViews();
-    // 18.
     if (activate)
         SetCurrentFile(page, false);
     return page;
@@ -420,7 +412,6 @@ void InsertInterfaceByteOrderMark(TFormEdit *page)
 
 void TFormOrvoEd::NewFile(int kind, bool runTemplateOnOpen)
 {
-    // 1.
     QString name;
     if (kind == 0)
         name = MakeUniqueDocumentName(QStringLiteral("Untitled"));
@@ -430,7 +421,6 @@ void TFormOrvoEd::NewFile(int kind, bool runTemplateOnOpen)
         name = MakeUniqueDocumentName(QStringLiteral("Template%1.bt"));
     else if (kind == 3)
         name = QStringLiteral("Calculator");
-    // 2.
     RFile *doc = NewFileObject(RFile::KindDocument, 0);
     if (!doc)
         return;
@@ -438,21 +428,18 @@ void TFormOrvoEd::NewFile(int kind, bool runTemplateOnOpen)
         delete doc;
         return;
     }
-    // 3.
     TFormEdit *page = CreateFileEditor(doc, true, kind, true, -1, -1, false);
-    // 4.
+    // A new script or template starts with its header, the caret after it.
     const Rint64 length = InsertNewFileHeader(doc, kind);
     if (length > 0 && page) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (gCurrentEditor)
             gCurrentEditor->SetCursorPosition(length, 0);
     }
-    // 5.
     if (gCurrentEditor)
         InsertInterfaceByteOrderMark(gCurrentEditor);
     if (gCurrentEditor && gCurrentEditor->IsTextMode())
         gCurrentEditor->EnsureLineIndex();
-    // 6.
     if (runTemplateOnOpen && gCurrentEditor && !RMainWindowServices::IsSafeMode())
         RunTemplateOnOpen(gCurrentEditor, name);
 }
@@ -507,7 +494,7 @@ bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)
 {
     if (!page || !gConfig)
         return false;
-    // 1.
+    // A template that matches the file's name and first bytes.
     RFile *doc = page->GetFile();
     const int count = doc ? int(std::min<Rint64>(doc->Size(), 2048)) : 0;
     QByteArray bytes(count, '\0');
@@ -516,16 +503,15 @@ bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)
     if (RTemplateEntry *t = gConfig->FindTemplateForFile(
             name, reinterpret_cast<const uint8_t *>(bytes.constData()), count))
         return ApplyTemplateEntry(page, t, false, false) == 0;
-    // 2.
+    // Otherwise the XML template for XML without a syntax, the calculator's own template, or an
+    // offer from the repository.
     if (page->interfaceId == 11 && PageSyntax(page) <= 0)
         if (RTemplateEntry *t = gConfig->FindTemplateByName(QStringLiteral("XML")))
             return ApplyTemplateEntry(page, t, false, false) == 0;
-    // 3.
     if (page->fileInterface && page->fileInterface->name == QLatin1String("&Script") &&
         doc && doc->Name().startsWith(QLatin1String("Calculator")))
         if (RTemplateEntry *t = gConfig->FindTemplateByName(QStringLiteral("Orvo")))
             return ApplyTemplateEntry(page, t, false, false) == 0;
-    // 4.
     if (!gConfig->RepositoryAskToInstall || PageSyntax(page) > 0 || !Repository())
         return false;
     RListUInt64 ids;
