@@ -77,9 +77,8 @@ QString TFormOrvoEd::GetTemplateFilesFilter()
 
 int TFormOrvoEd::ShowOpenDialog(int kind, const QString &startFolder)
 {
-    // 1.
     const QString folder = gCurrentFile ? ExtractFilePath(gCurrentFile->Name(), true) : QString();
-    // 2.
+    // Title, filter and remembered folder follow the kind of file.
     QString title, filter;
     int type = R_DIALOG_OPEN_FILE;
     if (kind == 0) {
@@ -94,32 +93,27 @@ int TFormOrvoEd::ShowOpenDialog(int kind, const QString &startFolder)
         filter = GetTemplateFilesFilter();
         type = R_DIALOG_OPEN_TEMPLATE;
     }
-    // 3.
     RememberFocusWidget();
-    // 4.
     QString start = startFolder;
     if (start.isEmpty() && gConfig)
         start = gConfig->GetInitialDirectory(type, folder);
-    // 5.
     const QStringList names = RFileDialog::GetOpenFileNames(this, title, start, filter);
-    // 6.
     if (names.isEmpty()) {
         if (gCurrentEditor)
             FocusCurrentFile(true);
         return -1;
     }
-    // 7.
+    // Every name chosen opens; only the last becomes current.
     RList recovery;
     for (int i = 0; i < names.size(); ++i) {
         QString name = names[i];
         OpenFile(i == names.size() - 1, name, &recovery, false, kind, true, true, nullptr, -1, -1,
                  -1, -1, true, -1, nullptr, false, true, false);
     }
-    // 8.
+    // Recovery files found while opening are offered together.
     ShowRecoveryDialog(&recovery);
     if (gConfig)
         gConfig->RememberDirectory(type, ExtractFilePath(names.first(), true));
-    // 9.
     if (gCurrentEditor)
         FocusCurrentFile(true);
     return 0;
@@ -132,12 +126,11 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
                           bool addToRecent, bool append)
 {
     Q_UNUSED(process);
-    // 1.
     const QString given = name;
     if (pageOut)
         *pageOut = nullptr;
     readOnly = readOnly || (gConfig && gConfig->ForceReadOnly);
-    // 2.
+    // A shortcut file may open its target instead.
     QString alternative;
     if (shortcutMode != 0) {
         const int r = ResolveShortcutFile(shortcutMode, name, alternative);
@@ -151,24 +144,23 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             FileExists(alternative))
             name = alternative;
     }
-    // 3.
     if (!process && name.left(8) == QLatin1String("Process:"))
         return OpenProcess(activate, QString(), -1, name, readOnly, runTemplate, runScript, window,
                            tabGroup, duplicateMode, revertMode, reportErrors, pageOut);
-    // 4.
+    // A name carrying an id is an untitled document: it is made again under that id.
     QUuid uuid;
     bool withUuid = false;
     if (RFile::IsNameWithUuid(name)) {
         name = RFile::SplitNameAndUuid(name, &uuid);
         withUuid = true;
     }
-    // 5. Listed once it is open: a name that failed never enters the list.
+    // Listed once it is open: a name that failed never enters the list.
     auto addRecent = [&] {
         if (addToRecent && gConfig && !given.isEmpty() &&
             LastIndexOfAny(name, QStringLiteral("*?\"<>|\t\n\r")) < 0)
             gConfig->RecentFiles.Add(given);
     };
-    // 6.
+    // Already open: revert a modified copy if asked, else view it or open another page on it.
     const int slot = FindOpenFileIndex(withUuid ? given : name, 0);
     if (slot >= 0) {
         addRecent();
@@ -235,14 +227,13 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             FocusCurrentFile(true);
         return 200;
     }
-    // 7.
     RFile *doc = NewFileObject(RFile::KindDocument, GetDeviceTypeFromName(name));
     if (!doc) {
         TFormOrvoEd::ReportError(QStringLiteral("This operation is not currently supported on your "
                                                 "platform."));
         return -1;
     }
-    // 8.
+    // Open the file, or create it when the command line names one that is missing.
     bool create = withUuid;
     bool opened = false;
     auto fail = [&]() {
@@ -306,17 +297,14 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             doc->ClearUuid();
         }
     }
-    // 9.
     addRecent();
     if (m_startPage)
         m_startPage->RefreshRecentFiles();
-    // 10.
     TFormEdit *page = CreateFileEditor(doc, activate, kind, false, window, tabGroup, append);
     if (pageOut)
         *pageOut = page;
-    // 11.
     RememberFocusWidget();
-    // 12.
+    // A recovery file left for this document restores it, or is offered.
     if (m_recovery) {
         const int recovered = m_recovery->LoadRecovery(doc, false);
         // -93: from a crash, or the file changed since: the user decides.
@@ -332,9 +320,8 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             UpdateUndoRedoActions();
         }
     }
-    // 13.
     AttachBreakpoints(page, false);
-    // 15.
+    // The template and script set to run on this file, unless in safe mode.
     if (!RMainWindowServices::IsSafeMode() && page) {
         if (runTemplate)
             RunTemplateOnOpen(page, name);
@@ -342,7 +329,6 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             if (RScriptRecord *script = gConfig->FindScriptForFile(name))
                 ApplyScriptEntry(page, script, false);
     }
-    // 16.
     ShowStatusMessageThrottled(
         (create ? QStringLiteral("Created file '") : QStringLiteral("Opened file '")) + name +
             QStringLiteral("'."),
@@ -352,21 +338,20 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
 
 int TFormOrvoEd::ResolveShortcutFile(int mode, QString &name, QString &alternative)
 {
-    // 1.
+    // Only when asked to look, and not when the setting opens links as they are.
     const int setting = gConfig ? gConfig->LinkHandling : 0;
     if (mode == 0 || (mode == -1 && setting == 2))
         return 0;
-    // 2.
     if (ExtractFileExt(name) != QLatin1String(".lnk"))
         return 0;
-    // 3.
+    // Only a real shortcut file: a plain file named ".lnk" opens as it is.
     if (!QFileInfo(name).isFile())
         return 0;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly) || !HasShellLinkSignature(file.read(8)))
         return 0;
     file.close();
-    // 4.
+    // Ask which to open unless the setting has chosen.
     if (mode == -1 && setting == 0) {
         int checked = 0;
         const int answer = AskOpenQuestion(
@@ -386,7 +371,6 @@ int TFormOrvoEd::ResolveShortcutFile(int mode, QString &name, QString &alternati
         if (checked && gConfig)
             gConfig->LinkHandling = 1;
     }
-    // 5.
     const QString before = name;
     if (!ExtractShortcutTarget(name, alternative))
         ShowStatusWarning(QStringLiteral("Target could not be extracted from '") +
@@ -411,7 +395,7 @@ int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int proc
     Q_UNUSED(reportErrors);
     if (pageOut)
         *pageOut = nullptr;
-    // 1.
+    // The process name and id, from the name shown in the tab if given.
     QString pname = processName;
     int pid = processId;
     if (!fullText.isEmpty()) {
@@ -427,12 +411,11 @@ int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int proc
             }
         }
     }
-    // 2.
     if (pname.isEmpty() && pid < 0) {
         TFormOrvoEd::ReportError(QStringLiteral("Could not open process."));
         return -1;
     }
-    // 3.-4. This platform lists no process (EnumerateProcesses) and no
+    // This platform lists no process (EnumerateProcesses) and no
     // document type reads another process's memory, so every lookup ends in
     // the message below.
     QString what = pname.isEmpty() ? QString::number(pid) : pname;
