@@ -94,27 +94,27 @@ int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMo
 {
     if (!widget)
         return -1;
-    // 1.
+    // A page without a document (the start page) only leaves its tab.
     auto *page = qobject_cast<TFormEdit *>(widget);
     if (!page) {
         RemovePage(widget, closeMode);
         return 1;
     }
     RFile *doc = page->GetFile();
-    // 3. Only this view goes.
+    // Only this view goes.
     if (!doc || (doc->Pages() && doc->Pages()->GetCount() > 1)) {
         RemoveFromRecentPages(page);
         RemovePage(page, closeMode);
         UpdateFileMenuActions();
         return 1;
     }
-    // 4. Any failed save keeps the page, not only -1. A save that could not
+    // Any failed save keeps the page, not only -1. A save that could not
     // reopen its file has closed the page already.
     if (ask && QueryClose(page, true) < 0)
         return IsOpenPage(page) ? -1 : 1;
     if (!IsOpenPage(page))
         return 1;
-    // 5. Freeing a document that others still read would leave them reading
+    // Freeing a document that others still read would leave them reading
     // a file nobody holds: they take their own copies first, unlink or not.
     if (unlink) {
         CloseTemporaryFile(doc->Name());
@@ -125,7 +125,7 @@ int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMo
         ClearStatusMessage();
     if (detached < 0)
         return -1;
-    // 6.
+    // A template or script still running on the page must stop first.
     switch (StopPageRuns(page)) {
     case 1:
         TFormOrvoEd::ReportError(
@@ -139,27 +139,23 @@ int TFormOrvoEd::CloseFile(REditPage *widget, bool unlink, bool ask, int closeMo
     default:
         break;
     }
-    // 2. Only now that the page really goes: a kept page stays listed.
+    // Only now that the page really goes: a kept page stays listed.
     RemoveFromRecentPages(page);
-    // 7.
+    // What the page remembers of the file is kept for its next opening.
     const QString identifier = page->GetFileIdentifier();
     const bool restoredUntitled = doc->IsUntitled() && doc->IsRestoredFromRecovery();
     RememberFileSettings(page);
-    // 8.
     // Workers of the page read the document until they are stopped.
     page->StopOperations();
     RemovePage(page, closeMode);
     delete doc;
-    // 9.
+    // An untitled document restored from recovery stays reachable from the recent list.
     if (restoredUntitled && gConfig && gConfig->FindRecentFile(identifier) < 0)
         gConfig->RecentFiles.Add(identifier);
-    // 10. The Workspace panel and the start page follow the recent list.
+    // The Workspace panel and the start page follow the recent list.
     RefreshRecentFileViews();
-    // 11.
     UpdateFileMenuActions();
-    // 12.
     FreeUnreferencedTemporaryFiles();
-    // 13.
     if (closeMode != 0 && gConfig && gConfig->ShowStartupAllClosed &&
         (!gEditorList || gEditorList->GetCount() == 0))
         ShowStartPage(true, 0, 0);
@@ -172,7 +168,7 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
         return;
     auto *page = qobject_cast<TFormEdit *>(widget);
     RFile *doc = page ? page->GetFile() : nullptr;
-    // 1.
+    // Out of its tab, with signals blocked so that no other page becomes current on the way.
     RTabWidget *group = widget->GetTabWidget();
     const int at = widget->GetTabIndex();
     const bool wasGroupCurrent = group && at >= 0 && group->currentIndex() == at;
@@ -193,7 +189,7 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
         widget->hide();
         widget->setParent(this);
     }
-    // 2.
+    // Out of the lists that name it.
     if (page) {
         RemoveOpenFile(page);
         if (gEditorList)
@@ -202,10 +198,9 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
             doc->RemoveView(page);
         if (m_clipboard)
             m_clipboard->ForgetPage(page);
-        // 3.
         ForgetRunTarget(page);
     }
-    // 4.
+    // The current page goes: a neighbour in its group, or else the first tab anywhere, takes over.
     if (widget == gCurrentTabPage) {
         gCurrentEditor = nullptr;
         gCurrentTabPage = nullptr;
@@ -215,33 +210,30 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
     }
     if (doc)
         doc->RetitleViews();
-    // 5.
     if (m_lastFocus && (m_lastFocus == widget || widget->isAncestorOf(m_lastFocus)))
         m_lastFocus = nullptr;
-    // 6.
     if (page && m_findBar)
         m_findBar->NotifyPageClosing(page);
     if (page)
         delete page;
-    // 7.
     if (group)
         AfterTabRemoved(group, wasGroupCurrent, closeMode);
 }
 
 int TFormOrvoEd::SelectTabAfterClose(REditPage *page, RTabWidget *group, int index)
 {
-    // 1.
+    // Without a group given, the page's own and its current tab.
     if (!group) {
         group = page ? page->GetTabWidget() : nullptr;
         if (!group)
             group = MainFirstTabGroup();
         index = group ? group->currentIndex() : -1;
     }
-    // 2.
+    // A closed last tab leaves the one before it.
     if (group && index >= 0 && index >= group->count())
         index = index > 1 ? index - 1 : -1;
     if (!group || index < 0 || index >= group->count()) {
-        // 3. From the main window's first group, the first group with tabs.
+        // From the main window's first group, the first group with tabs.
         RTabWidget *first = MainFirstTabGroup();
         RTabWidget *walk = first;
         group = nullptr;
@@ -260,7 +252,6 @@ int TFormOrvoEd::SelectTabAfterClose(REditPage *page, RTabWidget *group, int ind
                     ? group->currentIndex()
                     : 0;
     }
-    // 4.
     auto *next = qobject_cast<REditPage *>(group->widget(index));
     if (!next)
         return 0;
@@ -278,19 +269,18 @@ int TFormOrvoEd::QueryClose(TFormEdit *page, bool offerKeepForLater)
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return 0;
-    // 4.
+    // Nothing to ask about an unmodified document or the calculator.
     if (!doc->IsModified() || page->HasCalculator()) {
         DropFileRecovery(doc);
         return 0;
     }
-    // 1.-2. Without a keep-for-later writer nothing can be kept, so the
+    // Without a keep-for-later writer nothing can be kept, so the
     // choice is not offered and its setting asks like the other.
     const bool offer = offerKeepForLater && KeepForLaterWriter.Write;
     const QString text = QStringLiteral("Save changes to '") + doc->Name() + QStringLiteral("'?");
     int checked = 0;
     const int answer =
         offer && gConfig && gConfig->KeepForLater ? 0 : AskSaveChanges(text, offer, &checked);
-    // 3.
     switch (answer) {
     case 0:
         if (!offer || KeepForLater(doc) < 0)
@@ -315,13 +305,11 @@ int TFormOrvoEd::KeepForLater(RFile *document)
 {
     if (!document || !KeepForLaterWriter.CheckSpace || !KeepForLaterWriter.Write)
         return -1;
-    // 1.
     int r = KeepForLaterWriter.CheckSpace(document);
     if (r == -92)
         return 0;
     if (r < 0)
         return -1;
-    // 2.
     r = KeepForLaterWriter.Write(document);
     const QString folder = KeepForLaterWriter.Folder ? KeepForLaterWriter.Folder() : QString();
     if (r == -99) {
@@ -351,34 +339,32 @@ int TFormOrvoEd::CloseFileViews(RFile *document, bool unlink, bool ask)
 
 int TFormOrvoEd::CloseAllFiles(bool handOverClipboard, bool ask)
 {
-    // 1.
     if (ask && QueryCloseModifiedFiles() < 0)
         return -1;
-    // 2. The Workspace panel's recent list waits for the end.
+    // The Workspace panel's recent list waits for the end.
     if (m_workspacePanel)
         m_workspacePanel->SetRecentSuspended(true);
-    // 3.
+    // On exit the system clipboard gets its data; otherwise the clipboards copy the bytes
+    // they still read from the documents about to close.
     if (handOverClipboard) {
         if (m_clipboard)
             m_clipboard->FlushOnExit();
     } else {
         DetachClipboardData();
     }
-    // 4.
+    // Last opened first.
     std::vector<TFormEdit *> pages;
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
         pages.insert(pages.begin(), gEditorList->At<TFormEdit>(i));
     for (TFormEdit *page : pages)
         if (IsOpenPage(page))
             CloseFile(page, false, false, 1);
-    // 5.
     if (gCurrentEditor && !IsOpenPage(gCurrentEditor))
         gCurrentEditor = nullptr;
     FreeFilesWhere([handOverClipboard](RFile *f) {
         return f->Kind() == RFile::KindTemporary ||
                (handOverClipboard && f->Kind() == RFile::KindClipboard);
     });
-    // 6.
     if (m_workspacePanel)
         m_workspacePanel->SetRecentSuspended(false);
     RefreshRecentFileViews();
@@ -434,12 +420,11 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
     if (!doc)
         return -1;
     const QString name = doc->Name();
-    // 1.
     if (doc->IsUntitled()) {
         ShowStatusMessage(QStringLiteral("Cannot revert file."));
         return 0;
     }
-    // 2.
+    // Modified bytes are discarded only when the user agrees.
     const bool plain = doc->DeviceType() == RFile::DeviceFile;
     if (plain && doc->IsModified() && !doNotAsk) {
         const QString text =
@@ -451,18 +436,15 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
         if (answer != 0)
             return 0;
     }
-    // 3.
     ShowStatusMessage(!plain || !doc->IsModified() ? QStringLiteral("Refreshing file...")
                                                    : QStringLiteral("Reverting file..."));
-    // 4.
+    // Documents that read this one take their own copies before it reloads.
     if (DetachReaders(doc, !noProgress) < 0) {
         ClearStatusMessage();
         return -1;
     }
     ClearStatusMessage();
-    // 5.
     DropFileRecovery(doc);
-    // 6.
     if (doc->Reload(true) == 0) {
         for (TFormEdit *page : TFormOrvoEd::PagesOfDocument(doc)) {
             page->RescanLines();
@@ -476,7 +458,7 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
         UpdateAllStatusFields();
         return 1;
     }
-    // 7. The reload has already dropped the document's bytes: asking to
+    // The reload has already dropped the document's bytes: asking to
     // save them now would write an empty file, so the pages close without
     // the question.
     TFormOrvoEd::ReportError(QStringLiteral("An error occurred reverting the file '") + name +
