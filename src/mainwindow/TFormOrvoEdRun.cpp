@@ -232,30 +232,28 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
 {
     if (RunRequestHook)
         return RunRequestHook(kind, page, fileName, arguments);
-    // 1.
+    // A run while the debugger is paused continues it instead.
     if (threaded && ResumeDebugger(RDebugState::Continue))
         return 0;
-    // 2.
     m_runKind = kind;
     const QString word = RunKindWord(kind);
     RCompileThread *thread = EnsureRunThread();
-    // 3.
     QStringList argumentList;
     if (ParseRunArguments(arguments, argumentList) < 0)
         return -1;
-    // 4.
     if (kind == 2 && !page) {
         TFormOrvoEd::ReportError(
             QStringLiteral("Could not run template because no file is currently open."));
         return -2;
     }
-    // 6.
+    // The source's own page when it is open.
     TFormEdit *sourcePage = nullptr;
     if (page && page->GetFileName() == fileName)
         sourcePage = page;
     else
         sourcePage = FindEditorForFile(fileName, 0);
-    // 7.
+    // The object the program compiles into: the page's template results, or the source's script
+    // results.
     RCompile *program = nullptr;
     if (kind == 2)
         program = page->PrepareTemplateResults();
@@ -265,7 +263,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         program = page->GetScriptResults();
     else
         program = MainScriptResults();
-    // 8. The object holds a program that waits or runs: compiling into it
+    // The object holds a program that waits or runs: compiling into it
     // would pull the tree from under the worker, or from under the nested
     // run that asked for this one (a script running itself).
     if (IsRunQueued(program) || m_nestedRuns.contains(program)) {
@@ -274,13 +272,13 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
                             -1);
         return -1;
     }
-    // 5.
+    // A debug run starts from a fresh state, stepping when asked.
     if (threaded && m_debugState) {
         m_debugState->Reset();
         if (step != 0)
             m_debugState->SetStepMode(step);
     }
-    // 6. An open source runs from a copy of what its editor holds.
+    // An open source runs from a copy of what its editor holds.
     QString tempCopy;
     if (sourcePage) {
         const int written = sourcePage->WriteTempCopy(true, &tempCopy);
@@ -290,7 +288,8 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
             sourcePage->SetFileBarRunOnFile(page->GetFileName(), true, page);
         sourcePage->SetUndoMark();
     }
-    // 7.
+    // The page is linked to its source; a template runs with its permissions, from the page's
+    // offset when none is given.
     int permissions = 0;
     if (kind == 2)
         LinkPageToTemplate(page, sourcePage, fileName, true);
@@ -311,7 +310,6 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         if (second < 0)
             second = 0;
     }
-    // 9.
     if (TFormVariables *variables = VariablesPanel())
         variables->StoreScrollState();
     QString status = QStringLiteral("Executing ") + word + QStringLiteral("...");
@@ -320,7 +318,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
                   ActionDebugStop->shortcut().toString(QKeySequence::NativeText) +
                   QStringLiteral(" to cancel)");
     ShowStatusMessageThrottled(status, 0);
-    // 10.
+    // The run is noted with its header line for the output panel.
     RunEntry *entry = NoteRunEntry(program);
     entry->kind = kind;
     entry->page = page;
@@ -333,10 +331,9 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
                                page->GetFileName().toHtmlEscaped() + QStringLiteral("'...<br>")
                          : QStringLiteral("Executing ") + word + QStringLiteral(" '") +
                                shownSource + QStringLiteral("'...<br>");
-    // 11.
     RProgress *progress =
         RProgress::Begin(kind == 2 && page && page->GetFile() ? page->GetFile()->Size() : 0);
-    // 12.
+    // The output panel starts the run; each page remembers where undo stood.
     if (TFormOutput *output = OutputPanel()) {
         if (clearOutput && m_runQueue.isEmpty())
             output->Clear();
@@ -354,13 +351,11 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     RVariableRows::DropRowLists(program);
     if (program->AuxList)
         RVariableRows::ClearRows(program->AuxList);
-    // 13.
     m_compiling = 1;
     program->Connect = thread->connect;
     int wake = 1;
     if (!threaded)
         wake = thread->connect->repliesEnabled.exchange(0);
-    // 14.
     const bool script = kind != 2;
     int result = 0;
     try {
@@ -378,14 +373,12 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     // The run reads the target's document.
     if (result >= 0)
         program->File = page ? page->GetFile() : nullptr;
-    // 15.
     m_compiling = 0;
     // Runs the window starts while auto-show is held back ask nothing.
     if (TFormOutput *output = OutputPanel())
         program->RunOption = output->AutoShowSuppressed();
     if (!threaded)
         thread->connect->repliesEnabled.store(wake);
-    // 16.
     int value = 0;
     if (result >= 0 && program->GetReturnInt(&value) < 0)
         value = 0;
@@ -404,7 +397,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     entry->restoringLayout = false;
     if (result < 0)
         return result;
-    // 17.
+    // A threaded run queues; a nested one runs here and now.
     if (threaded) {
         m_runQueue.append(program);
         if (!thread->isRunning() && m_runQueue.size() == 1)
@@ -439,7 +432,6 @@ int TFormOrvoEd::StartNextQueuedRun()
 {
     RCompileThread *thread = EnsureRunThread();
     while (!m_runQueue.isEmpty()) {
-        // 1.
         RCompile *program = m_runQueue.first();
         if (!program) {
             m_runQueue.removeFirst();
@@ -447,7 +439,7 @@ int TFormOrvoEd::StartNextQueuedRun()
         }
         RunEntry *entry = FindRunEntry(program);
         const bool isTemplate = program->RunMode == RUN_TEMPLATE;
-        // 2.
+        // A template for a restored layout takes the results of a shared instance that already ran.
         if (isTemplate && entry && entry->restoringLayout) {
             if (RCompile *shared = FindSharedTemplateInstance(program->FileName)) {
                 if (entry->page)
@@ -456,10 +448,10 @@ int TFormOrvoEd::StartNextQueuedRun()
                 continue;
             }
         }
-        // 3.
+        // Template results refresh while the run goes on.
         if (isTemplate)
             m_templateResultsTimer->start(2000);
-        // 4.
+        // Breakpoints apply in debug mode only.
         if (IsDebugMode() && m_debugState) {
             if (!(entry && entry->restoringLayout))
                 program->ApplyBreakpoints(m_breakpoints);
@@ -467,7 +459,6 @@ int TFormOrvoEd::StartNextQueuedRun()
         } else {
             program->Debugger = nullptr;
         }
-        // 5.
         program->Connect = thread->connect;
         thread->program = program;
         if (TFormOutput *output = OutputPanel(); output && entry) {
@@ -491,7 +482,6 @@ void TFormOrvoEd::On_ExecuteFinished()
 {
     // The debugger panels let go of the program before anything frees it.
     DebugRunEnded();
-    // 1.
     RCompileThread *thread = m_runThread;
     if (thread && thread->program) {
         RCompile *program = thread->program;
@@ -499,12 +489,11 @@ void TFormOrvoEd::On_ExecuteFinished()
         HandleRunFinished(program);
     }
     SetRunningProgram(0);
-    // 2. Breakpoints show as enabled again with the breakpoint panel.
-    // 3.
+    // Breakpoints show as enabled again with the breakpoint panel.
     if (!m_runQueue.isEmpty())
         m_runQueue.removeFirst();
     const int started = StartNextQueuedRun();
-    // 4.
+    // With nothing left to run, a batch run quits and otherwise the editor gets the focus back.
     if (!started) {
         m_templateResultsTimer->stop();
         if (IsNoUserInterface() && m_startupFlag)
@@ -512,7 +501,6 @@ void TFormOrvoEd::On_ExecuteFinished()
         else if (!IsQuitting())
             FocusCurrentFile(false);
     }
-    // 5.
     RefreshRunActions();
 }
 
@@ -523,10 +511,8 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
     if (!program)
         return;
     RunEntry *entry = FindRunEntry(program);
-    // 1.
     const int kind = entry ? entry->kind : (program->RunMode == RUN_TEMPLATE ? 2 : 1);
     try {
-        // 2.
         TFormEdit *page = entry ? entry->page.data() : nullptr;
         TFormEdit *sourcePage = nullptr;
         if (entry) {
@@ -535,7 +521,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             else
                 sourcePage = FindEditorForFile(entry->source, 0);
         }
-        // 3. What the run printed is written before the result line.
+        // What the run printed is written before the result line.
         if (TFormOutput *output = OutputPanel())
             output->On_FlushOutput();
         const bool failed = program->ExitCode < 0 || HasErrorReports(program);
@@ -553,7 +539,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
         }
         if (kind == 3)
             FinishCalculatorRun(program, sourcePage, failed);
-        // 4.
+        // A template's results are shared and shown; the pages report what the run changed.
         if (kind == 2) {
             RebuildShownRows(program, true);
             for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
@@ -575,7 +561,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             }
             QueueVariablesRefresh(page && page->templateResults == program ? page : nullptr);
         } else {
-            // 5.
+            // A script's page becomes current unless the run failed.
             RebuildShownRows(program, true);
             for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
                 if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
@@ -590,9 +576,9 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             }
             QueueVariablesRefresh(nullptr);
         }
-        // 6.
         UpdateInspectorPanel();
-        // 7.
+        // What the program asked of the window: closing its page, opening or closing a project, or
+        // quitting.
         if (program->TerminateRequested == 0) {
             if (program->CloseOwnPage && page) {
                 program->CloseOwnPage = 0;
