@@ -133,7 +133,7 @@ void TFormOrvoEd::WriteWindowLayout(RMainWindowState &state)
 
 void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
 {
-    // 1. The dock and toolbar state; one that the window refuses gives the
+    // The dock and toolbar state; one that the window refuses gives the
     // default layout.
     if (version >= kVersionDockState && !IsResetDocksOption()) {
         PlaceCustomToolbars();
@@ -146,7 +146,7 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
         m_layoutReset = true;
     else if (version <= kVersionNavigationBefore)
         insertToolBar(ToolBarView, ToolBarNavigation);
-    // 2.-4.
+    // The window's place and state, kept on the screen.
     m_maximized = state.maximised;
     m_fullScreen = version >= 15013 ? state.fullScreen : 0;
     if (!IsResetDocksOption() && gMainFrame) {
@@ -160,11 +160,9 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
             m_normalGeometry = gMainFrame->geometry();
         }
     }
-    // 5.-6.
     m_insertHex = state.insertMode1;
     if (version >= 16)
         m_insertText = state.insertMode2;
-    // 11.
     if (version >= 10010)
         m_debuggerEnabled = state.debuggerEnabled;
 }
@@ -173,15 +171,16 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
 
 int TFormOrvoEd::InitializeApplication()
 {
-    // 2. Old recovery folder settings move while the file is read.
+    // Old recovery folder settings move while the file is read.
     InstallRecoveryConfigHook();
     CreateSettings();
-    // 1. The index is read once the settings record exists.
+    // The index is read once the settings record exists.
     CreateRepository();
     InstallWindowLayoutBlock();
     const RMainWindowStartupHooks &hooks = GetMainWindowStartupHooks();
     m_abortStartup = false;
-    // 3.
+    // The settings, or their defaults when asked to reset; a file that cannot be read resets the
+    // layout too.
     if (IsResetAllOption()) {
         if (hooks.ResetSettings)
             hooks.ResetSettings();
@@ -198,9 +197,8 @@ int TFormOrvoEd::InitializeApplication()
     // The installed states follow the settings' lists just read.
     if (m_repository)
         m_repository->UpdateEntryStates();
-    // 4.
     ConfigureRecoveryManager();
-    // 5.
+    // A reset layout starts from a centred window of a fitting size.
     if (m_layoutReset && gMainFrame) {
         if (layout()) {
             layout()->invalidate();
@@ -216,10 +214,9 @@ int TFormOrvoEd::InitializeApplication()
         CenterOnScreen(gMainFrame);
         m_normalGeometry = gMainFrame->geometry();
     }
-    // 7.
+    // There is always at least one floating window for tab groups.
     if (FloatingWindowCount() == 0)
         CreateFloatingTabWindow();
-    // 8.
     return m_abortStartup ? -1 : 0;
 }
 
@@ -296,10 +293,9 @@ int DockHeightForRows(const TFormOrvoEd *window, int rows)
 
 void TFormOrvoEd::ApplySettingsOnFirstShow()
 {
-    // 1.
     if (FloatingWindowCount() == 0)
         CreateFloatingTabWindow();
-    // 2.
+    // A reset layout places the docks and the first floating window afresh.
     if (m_layoutReset) {
         ResetDockLayout(0);
         if (RFloatingDockWidget *first = FirstFloatingWindow()) {
@@ -317,18 +313,15 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
                 resizeDocks({DockWorkspace, DockInspector}, {width, width}, Qt::Horizontal);
         });
     }
-    // 3.
     HideEmptyFloatingWindow();
-    // 4.
     UpdateDockTitleBars();
-    // 5.
     for (int i = 0; i < GetDockCount(); ++i)
         DockAt(i)->setUpdatesEnabled(true);
-    // 6.
+    // Floating docks come back on the screen.
     for (int i = 0; i < GetDockCount(); ++i)
         if (DockAt(i)->isFloating())
             EnsureOnScreen(DockAt(i));
-    // 7.
+    // The settings reach the window: colours, fonts, shortcuts and toolbars.
     UpdateAllStatusFields();
     ApplyThemeColors(false);
     ApplyFonts();
@@ -339,28 +332,22 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
     On_UpdateTabsLocation();
     ApplyCustomShortcuts();
     RebuildToolbars(true);
-    // 8.
     RebuildCustomMenus(true);
-    // 10.
     UpdateAllActions(true);
     UpdateActionToolTips(this);
-    // 11. Documents keep their pieces in memory up to the settings' limit,
+    // Documents keep their pieces in memory up to the settings' limit,
     // not the manager's 10 MB floor.
     RSwapFile::Get()->UpdateMemoryLimit();
     UpdateSyntaxCacheLimit();
     m_firstShow = false;
-    // 12.
     resizeDocks({DockOutput}, {DockHeightForRows(this, 9)}, Qt::Vertical);
-    // 14.
     if (gConfig) {
         gConfig->GetScriptDirectory(true);
         gConfig->GetTemplateDirectory(true);
     }
-    // 15.
     if (!RMainWindowServices::IsSafeMode())
         RunStartupScripts();
     RestoreBaseConverter();
-    // 16.
     QTimer::singleShot(0, this, &TFormOrvoEd::On_InitializeApplicationFinished);
 }
 
@@ -480,12 +467,11 @@ int TFormOrvoEd::QueryCloseModifiedFiles()
         }
         return 0;
     }
-    // 1.
     if (candidates.size() == 1) {
         const int r = QueryClose(candidates[0], true);
         return r < 0 ? -1 : r;
     }
-    // 2.
+    // Several files are asked about in one list, unless they are kept for later anyway.
     bool keep = gConfig && gConfig->KeepForLater && KeepForLaterWriter.Write;
     bool alwaysKeep = false;
     if (candidates.size() > 1 && !keep) {
@@ -515,7 +501,6 @@ int TFormOrvoEd::QueryCloseModifiedFiles()
             alwaysKeep = dialog && dialog->IsAlwaysKeepForLater();
         }
     }
-    // 3.
     if (keep) {
         for (TFormEdit *page : candidates)
             if (KeepForLater(page->GetFile()) < 0)
@@ -526,7 +511,7 @@ int TFormOrvoEd::QueryCloseModifiedFiles()
                 SaveSettingsNow(false);
         }
     }
-    // 4.
+    // Unmodified files need their recovery files no more.
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
         auto *page = gEditorList->At<TFormEdit>(i);
         if (page && page->GetFile() && !page->GetFile()->IsModified())
@@ -542,27 +527,21 @@ int TFormOrvoEd::StopInterpreterForQuit()
 
 bool TFormOrvoEd::QueryCloseAll()
 {
-    // 1.
     if (!RMainWindowServices::IsSafeMode())
         RunExitScripts();
-    // 2.
     if (QueryCloseModifiedFiles() < 0)
         return false;
-    // 3. A project that keeps its workspace keeps the layout instead.
+    // A project that keeps its workspace keeps the layout instead.
     SaveLastRunLayout();
     if (m_project && QueryCloseProject(m_project) < 0)
         return false;
-    // 4.
     SaveProjectWorkspace();
-    // 5.
     StopInterpreterForQuit();
-    // 6.
+    // Each file's settings are remembered for its next opening.
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
         RememberFileSettings(gEditorList->At<TFormEdit>(i));
-    // 7.
     if (m_clipboard)
         m_clipboard->FlushOnExit();
-    // 8.
     SetQuitting();
     return true;
 }
@@ -604,21 +583,18 @@ void TFormOrvoEd::SaveSettingsNow(bool withLayout)
 
 void TFormOrvoEd::QuitApplication()
 {
-    // 1.
     SetQuitting();
-    // 2.
     RSwapFile::Get()->Close();
-    // 3.
+    // The settings and bookmarks are written, unless a restart follows an import of settings: the
+    // imported file stays as it is.
     if (GetRestartMode() != 101 && !IsNoUserInterface() && gConfig) {
         RConfigFile::Write(*gConfig);
         RBookmarksFile::WriteBookmarkFile(*gConfig);
     }
-    // 4. The message port, process handles and help client belong to the
+    // The message port, process handles and help client belong to the
     // program entry, which closes them when the loop ends.
-    // 5.
     if (GetRestartMode())
         Restart(GetRestartMode());
-    // 6.
     ExitApplication(GetExitCode());
 }
 
