@@ -216,7 +216,7 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
     if (REditPage *start = FindPageByTitle(kStartPageTitle))
         CloseFile(start, false, false, 0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // Floating windows and tab groups as many as the layout holds.
+    // As many floating windows and tab groups as the layout holds.
     for (int i = 0; i < layout.GetWindowCount(); ++i) {
         RTabWidgetStack *stack = nullptr;
         if (i == 0) {

@@ -489,7 +489,6 @@ void TFormOrvoEd::On_ExecuteFinished()
         HandleRunFinished(program);
     }
     SetRunningProgram(0);
-    // Breakpoints show as enabled again with the breakpoint panel.
     if (!m_runQueue.isEmpty())
         m_runQueue.removeFirst();
     const int started = StartNextQueuedRun();
