@@ -318,15 +318,12 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
     }
 
     // Next >, then the theme box by its label's key; a letter picks
-    // Bright Sky from the closed box, as a switch at once.
-    s.key(QStringLiteral("Return"));
+    // Bright Sky from the closed box, as a switch at once. Once only: a
+    // second "b" moves on to the next theme of that letter.
+    s.keys({QStringLiteral("Return"), QStringLiteral("alt+t"), QStringLiteral("b")});
     ASSERT_TRUE(s.waitFor(
-        [&] {
-            s.key(QStringLiteral("alt+t"));
-            s.key(QStringLiteral("b"));
-            return QColor(s.pixelAbs(rect.left() + 4, rect.top() + 4)).lightness() > 128;
-        },
-        10000, QStringLiteral("the welcome in a light theme")));
+        [&] { return QColor(s.pixelAbs(rect.left() + 4, rect.top() + 4)).lightness() > 128; },
+        20000, QStringLiteral("the welcome in a light theme")));
     const std::vector<Point> points = {
         {"title bar", -260, 14, {304, 0}},
         {"menu bar", -60, 44, {}},
