@@ -296,6 +296,28 @@ TEST_F(RunTest, AModifiedOpenSourceRunsItsEditorContent)
     EXPECT_EQ(f.readAll(), QByteArray("Printf(\"zqdisk\\n\");\n"));
 }
 
+TEST_F(RunTest, AnIncludeFileWithUnsavedEditsIsReadFromItsPage)
+{
+    const QString include = MakeFile(QStringLiteral("inc.h"), "#define WORD \"zqdisk\"\n");
+    const QString script =
+        MakeFile(QStringLiteral("main.1sc"), "#include \"inc.h\"\nPrintf(\"%s\\n\", WORD);\n");
+    TFormEdit *page = Open(include);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    ASSERT_EQ(doc->OverwriteBytes(14, 6, "zqedit", 0, 1), 6);
+    ASSERT_TRUE(doc->IsModified());
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("zqedit"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("zqdisk"))) << output.toStdString();
+    // The page keeps its edits and its file on disk stays as it was.
+    EXPECT_TRUE(doc->IsModified());
+    QFile f(include);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("#define WORD \"zqdisk\"\n"));
+}
+
 // A script's RunTemplate reaches the window through the bridge: the
 // template runs nested on the GUI thread while the worker waits, and the
 // worker wakes only when the request is answered.
