@@ -776,6 +776,7 @@ public slots:
     void on_ActionEditCopyPosition_triggered(bool checked = false);
     void on_ActionEditCopySize_triggered(bool checked = false);
     void on_ActionSearchJumpToMatchingBrace_triggered(bool checked = false);
+    void on_ActionSearchJumpToTemplateVariable_triggered(bool checked = false);
     void on_ActionSearchPreviousSector_triggered(bool checked = false);
     void on_ActionSearchNextSector_triggered(bool checked = false);
     void on_ActionViewFontLineSpacing_triggered(bool checked = false);

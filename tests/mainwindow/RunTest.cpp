@@ -16,6 +16,8 @@
 #include "page/RResultsGrid.h"
 #include "widgets/RDialogConnect.h"
 #include "results/TFormOutput.h"
+#include "results/TFormVariables.h"
+#include "widgets/RStatusLabel.h"
 #include "workspace/RProject.h"
 
 #include <QApplication>
@@ -221,6 +223,55 @@ TEST_F(RunTest, SynchronizedTemplateResultsScrollTogether)
     w->ActionWindowsSynchronizeTemplate->trigger();
     r->setValue(r->value() + 5);
     EXPECT_EQ(l->value(), 12);
+}
+
+// Search > Jump To Template Variable selects the innermost variable at the
+// caret where the variables are shown: the page's own results, else the
+// Variables panel, opened when the preference asks for it.
+TEST_F(RunTest, JumpToTemplateVariableSelectsTheVariableAtTheCaret)
+{
+    const QString bt = MakeFile(QStringLiteral("s.bt"),
+                                "uchar a;\nstruct { uchar b; uchar zqc[4]; } s;\nuchar d;\n");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("s.bin"), QByteArray(8, 'x')));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const int preference = TFormVariables::ResultsViewPreference();
+    const auto currentName = [](RTemplateView *view) {
+        return view->GetCellText(0, view->currentIndex().row());
+    };
+
+    page->ShowTemplateResults(true);
+    QApplication::processEvents();
+    page->SetCursorPosition(4, 0);
+    w->ActionSearchJumpToTemplateVariable->trigger();
+    auto *own = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(currentName(own).contains(QStringLiteral("zqc"))) << currentName(own).toStdString();
+
+    // Results hidden and the panel preferred: the panel opens and selects.
+    page->ShowTemplateResults(false);
+    w->VariablesPanel()->parentWidget()->hide();
+    TFormVariables::SetResultsViewPreference(0);
+    page->SetCursorPosition(6, 0);
+    w->ActionSearchJumpToTemplateVariable->trigger();
+    QApplication::processEvents();
+    TFormVariables::SetResultsViewPreference(preference);
+    EXPECT_FALSE(page->IsTemplateResultsVisible(true));
+    RTemplateView *panel = w->VariablesResultsView();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(currentName(panel).contains(QStringLiteral("d"))) << currentName(panel).toStdString();
+
+    // A page without template results says so.
+    TFormEdit *plain = Open(MakeFile(QStringLiteral("p.bin"), QByteArray(8, 'p')));
+    ASSERT_TRUE(plain);
+    plain->SetCursorPosition(2, 0);
+    w->ActionSearchJumpToTemplateVariable->trigger();
+    EXPECT_TRUE(w->StatusField(0)->text().contains(
+        QStringLiteral("No template variable found at position 2 [2h].")))
+        << w->StatusField(0)->text().toStdString();
 }
 
 // ProjectOpen and ProjectClose take effect when the script has ended.
