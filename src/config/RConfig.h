@@ -94,7 +94,6 @@ public:
     // now exist: created empty, exclusively and with mode 0600, for the caller
     // to fill (or delete). Empty when no room or no name can be had.
     QString MakeTempFileName(Rint64 minimumFree);
-    QString MakeTempFileNameNear(const QString &target, Rint64 minimumFree);
     // The parking file of an in-place save of target, in the same folder
     // (or the temporary one): a name only, which the save creates itself
     // (see RParkingFiles). Empty when no room or folder can be had.

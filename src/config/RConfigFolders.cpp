@@ -315,12 +315,6 @@ QString RConfig::MakeTempFileName(Rint64 minimumFree)
     return CreateTempFileIn(folder);
 }
 
-QString RConfig::MakeTempFileNameNear(const QString &target, Rint64 minimumFree)
-{
-    const QString folder = TempFolderNear(target, minimumFree);
-    return folder.isEmpty() ? QString() : CreateTempFileIn(folder);
-}
-
 QString RConfig::MakeParkingFileNameNear(const QString &target, Rint64 minimumFree)
 {
     const QString folder = TempFolderNear(target, minimumFree);

@@ -1,5 +1,6 @@
 #include "find/RBarWidgets.h"
 
+#include "base/text/RTextUtils.h"
 #include "config/RConfig.h"
 #include "find/TFormFindBar.h"
 #include "page/RPageHost.h"
@@ -68,8 +69,7 @@ bool IsBarListVisible()
 
 bool IsFocusInside(const QWidget *bar)
 {
-    QWidget *focus = QApplication::focusWidget();
-    return focus && (focus == bar || bar->isAncestorOf(focus));
+    return IsChildOf(bar, QApplication::focusWidget());
 }
 
 TFormEdit *BarCurrentPage()

@@ -948,6 +948,30 @@ void FileBarSelect(TFormEdit *page, int kind, const QString &value)
 {
     TFormEdit::SelectFileBarItem(page, kind, value);
 }
+
+// An include file that a page shows with unsaved changes is read from a
+// copy of what the page holds; the page's undo position is marked.
+QString WriteEditedPageCopy(RCompile *, const QString &path)
+{
+    QString copy;
+    auto write = [&path, &copy] {
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+            TFormEdit *page = gEditorList->At<TFormEdit>(i);
+            RFile *document = page ? page->GetFile() : nullptr;
+            if (!document || !document->IsModified() || page->GetFileName() != path)
+                continue;
+            if (page->WriteTempCopy(false, &copy) == 0)
+                page->SetUndoMark();
+            else
+                copy.clear();
+            return;
+        }
+    };
+    // Pages live on the GUI thread; a compile there writes the copy itself.
+    if (!RUiHooks::RunOnGuiThread(write, true))
+        RunOnGuiThread(write);
+    return copy;
+}
 } // namespace rmainservices
 
 using namespace rmainservices;
@@ -996,6 +1020,7 @@ void RMainWindowServices::Install()
     RFindHost::Install(&d->findHost);
     RExchangeAccess::Install(&d->exchange);
     TFormEdit::IndentLinesHook = &IndentLines;
+    InstallPageCopyWriter(&WriteEditedPageCopy);
     RDialogConnect::DeclineHook = [] { return sStoppingRun; };
     // The pages' text access; tests may put their own in.
     RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
@@ -1040,6 +1065,7 @@ void RMainWindowServices::Uninstall()
     RTextPageAccess::Install(nullptr);
     RExchangeAccess::Install(nullptr);
     TFormEdit::IndentLinesHook = nullptr;
+    InstallPageCopyWriter(nullptr);
     RFindHost::Install(nullptr);
     RStateAccess::Install(nullptr);
     RUiAccess::Install(nullptr);

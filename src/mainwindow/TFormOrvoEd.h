@@ -433,9 +433,6 @@ public:
     int CloseTemporaryFile(const QString &name);
     // 1 reloaded, 0 not done, -1 failed (the document's pages are closed).
     int RevertFile(RFile *document, bool doNotAsk, bool noProgress);
-    // Whether Save Selection names ranges in hexadecimal: the select bar's
-    // number format for the page's kind of view.
-    static bool IsSelectBarHex(const TFormEdit *page);
     // What closing needs of the recovery manager, which installs it when
     // it is created: while unset (no manager) no keep-for-later file can be
     // written, so the choice is not offered. Space: 0 go on, -92 discard
@@ -776,6 +773,7 @@ public slots:
     void on_ActionEditCopyPosition_triggered(bool checked = false);
     void on_ActionEditCopySize_triggered(bool checked = false);
     void on_ActionSearchJumpToMatchingBrace_triggered(bool checked = false);
+    void on_ActionSearchJumpToTemplateVariable_triggered(bool checked = false);
     void on_ActionSearchPreviousSector_triggered(bool checked = false);
     void on_ActionSearchNextSector_triggered(bool checked = false);
     void on_ActionViewFontLineSpacing_triggered(bool checked = false);

@@ -494,11 +494,3 @@ void TFormOrvoEd::StartStatusRefresh(bool all)
         m_statusRefreshTimer->start();
 }
 
-bool TFormOrvoEd::IsSelectBarHex(const TFormEdit *page)
-{
-    const auto *state = RStateBlocks::BuiltIn<RSelectBarState>(25);
-    if (!state)
-        return true;
-    const int format = page && page->IsHexMode() ? state->formatHex : state->formatText;
-    return format == 2;
-}

@@ -23,6 +23,8 @@
 #include "io/RImport.h"
 #include "mainwindow/RUpdateServices.h"
 #include "page/TFormEdit.h"
+#include "results/RTemplateView.h"
+#include "results/TFormVariables.h"
 #include "widgets/RDialogFrame.h"
 
 #include <QDialog>
@@ -287,6 +289,28 @@ void TFormOrvoEd::on_ActionSearchJumpToMatchingBrace_triggered(bool)
     JumpCaret(page, caret >= close ? open : close);
     ShowStatusMessage(QStringLiteral("Jumped to matching brace/tag."));
     FocusCurrentFile(true);
+}
+
+void TFormOrvoEd::on_ActionSearchJumpToTemplateVariable_triggered(bool)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!page)
+        return;
+    // A template's source page jumps in the results of the file it runs on.
+    if (page->IsTemplateInterface() && page->runOnFilePage)
+        page = page->runOnFilePage;
+    const Rint64 position = page->GetCursorPosition();
+    TFormVariables *panel = VariablesPanel();
+    const bool own = panel && panel->ShowVariables(1) == 1;
+    RTemplateView *view =
+        own ? qobject_cast<RTemplateView *>(page->GridAuto) : VariablesResultsView();
+    if (view && view->Results()) {
+        view->SelectVariableAtPosition(position, 1);
+        return;
+    }
+    ShowStatusWarning(QString::asprintf("No template variable found at position %lld [%llXh].",
+                                        (long long)position, (unsigned long long)position),
+                      0, 0);
 }
 
 void TFormOrvoEd::on_ActionSearchPreviousSector_triggered(bool)

@@ -11,6 +11,7 @@
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
 #include "editor/REditOrvo.h"
+#include "find/TFormSelectBar.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
 #include "workspace/RProject.h"
@@ -128,7 +129,7 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QString suggested = kind == 4 ? doc->MakeRangeFileName(page->PositionToAddress(selStart),
-                                                                 selLength, IsSelectBarHex(page))
+                                                                 selLength, TFormSelectBar::IsHexFormat(page))
                                         : doc->GetDisplayName();
     static const char *const titles[] = {"Save", "Save As", "Save a Copy", "Rename File"};
     const QString title =

@@ -132,20 +132,6 @@ void RPageHost::JumpToNavigationEntry(const RNavigationEntry &entry, int directi
                                       : QStringLiteral("Jumped to navigation position."));
 }
 
-void RPageHost::NavigateBack()
-{
-    RNavigationHistory *h = NavigationHistory();
-    if (h->CanGoBack())
-        JumpToNavigationEntry(h->GoBack(), -1);
-}
-
-void RPageHost::NavigateForward()
-{
-    RNavigationHistory *h = NavigationHistory();
-    if (h->CanGoForward())
-        JumpToNavigationEntry(h->GoForward(), 1);
-}
-
 void RPageHost::NavigateToListItem(int item)
 {
     RNavigationHistory *h = NavigationHistory();

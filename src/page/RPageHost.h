@@ -65,8 +65,6 @@ public:
     // name), caret, focus and the status text of the direction (-1 back,
     // +1 forward, 0 chosen from the list).
     virtual void JumpToNavigationEntry(const RNavigationEntry &entry, int direction);
-    void NavigateBack();
-    void NavigateForward();
     // Item i of the Back button's list (newest first).
     void NavigateToListItem(int item);
 

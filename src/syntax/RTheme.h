@@ -144,9 +144,6 @@ public:
     // goes after the last default style. Returns the new index.
     int AddStyle(const QString &name, const RColor &colour, int fontFlags, int modified,
                  int userDefined, const RColor *light = nullptr, const RColor *dark = nullptr);
-    void SetDefaultStyle(const QString &name, const RColor &colour, int fontFlags, int force,
-                         int userDefined, const RColor *light = nullptr,
-                         const RColor *dark = nullptr);
     void AddDefaultStyles(bool dark, bool classicType, bool force, bool classic);
     void RemoveStyle(const QString &name);
     // Replaces the style at the index by a copy (false: no such style).

@@ -157,13 +157,6 @@ void RTheme::SetDefaultStyleLocked(const QString &styleName, const RColor &colou
     s.ChooseColour(IsDark());
 }
 
-void RTheme::SetDefaultStyle(const QString &styleName, const RColor &colour, int fontFlags,
-                             int force, int userDefined, const RColor *light, const RColor *dark)
-{
-    std::unique_lock<std::shared_mutex> hold(m_styleLock);
-    SetDefaultStyleLocked(styleName, colour, fontFlags, force, userDefined, light, dark);
-}
-
 void RTheme::AddDefaultStylesLocked(bool dark, bool classicType, bool force, bool classic)
 {
     for (const RThemeTables::DefaultStyle &d : RThemeTables::DefaultStyles) {

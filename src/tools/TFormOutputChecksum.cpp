@@ -157,6 +157,7 @@ void TFormOutputChecksum::ApplyColumnWidths()
 {
     ROutputGridState &s = Settings();
     SetHeaderSectionSizes(GridChecksum->horizontalHeader(), s.widths, width(), 2);
+    KeepHeaderSectionSizes(GridChecksum->horizontalHeader(), s.widths, 2);
     updateGeometry();
     UpdateFont();
 }

@@ -659,6 +659,7 @@ void TFormOutputCompare::ApplySettings()
     BindWindowActions();
     ROutputGridState &s = Settings();
     SetHeaderSectionSizes(GridCompare->horizontalHeader(), s.widths, width(), 5);
+    KeepHeaderSectionSizes(GridCompare->horizontalHeader(), s.widths, 5);
     const int32_t sizes[2] = {s.splitter, -1};
     SetSplitterSizes(SplitterCompare, sizes, width(), 2);
     SetSortState(GridCompare, s.sortState);

@@ -8,6 +8,7 @@
 #include "base/ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
+#include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
@@ -41,9 +42,18 @@ int32_t HistogramColor(int slot)
     return RTheme::Current().GetColorValue(slot);
 }
 
-QString HistogramAddressText(Rint64 address)
+// A file position as the page's address column writes it, without the
+// column's padding and separator.
+QString HistogramAddressText(TFormEdit *page, Rint64 position)
 {
-    return FormatInteger(address, DISPLAY_FORMAT_HEX, true, RFormatOptions::HexMarkerStyle());
+    if (!page)
+        return FormatInteger(position, DISPLAY_FORMAT_HEX, true, RFormatOptions::HexMarkerStyle());
+    char text[REditOrvo::kAddressTextSize + 8] = {0};
+    page->AddressToString(-1, position, text);
+    QString address = QString::fromLatin1(text).trimmed();
+    if (address.endsWith(QLatin1Char(':')))
+        address.chop(1);
+    return address;
 }
 
 // A rectangle from (left, top) to (right, bottom), both inclusive.
@@ -283,6 +293,7 @@ void TFormOutputHistogram::ApplyLayout()
 {
     ROutputGridState &s = Settings();
     SetHeaderSectionSizes(GridHistogram->horizontalHeader(), s.widths, width(), 5);
+    KeepHeaderSectionSizes(GridHistogram->horizontalHeader(), s.widths, 5);
     ApplyPaneWidths();
     SetSortState(GridHistogram, s.sortState);
     updateGeometry();
@@ -469,8 +480,7 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
             continue;
         const Rint64 address = Rint64(h->rangeStart + double(h->rangeSize) * i / 2);
         TFormEdit *page = RPageHost::Get()->CurrentPage();
-        const QString text =
-            HistogramAddressText(page ? page->PositionToAddress(address) : address);
+        const QString text = HistogramAddressText(page, address);
         SetPenColor(*p, labels);
         HistogramText(p, 35, y0 + 2, W - 10, y0 + 25,
                       Qt::AlignTop | (i == 0   ? Qt::AlignLeft
@@ -590,8 +600,7 @@ void TFormOutputHistogram::on_PaintBoxEntropy_hover(QPoint pos)
         entropy += QStringLiteral(" - ") + QString::number(highest, 'f', 4);
     toolTipText = QStringList{entropy,
                               QStringLiteral("Address: ") +
-                                  HistogramAddressText(page ? page->PositionToAddress(address)
-                                                            : address),
+                                  HistogramAddressText(page, address),
                               QStringLiteral("Block Size: ") + QString::number(h->blockSize),
                               QStringLiteral("Blocks Highlighted: ") + QString::number(count),
                               QStringLiteral("Total Blocks: ") + QString::number(h->blockCount)}

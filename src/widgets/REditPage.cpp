@@ -45,11 +45,6 @@ void REditPage::MakeCurrent(bool blockSignals)
         twin->setCurrentIndex(index);
 }
 
-void REditPage::MakeCurrentSilently()
-{
-    MakeCurrent(true);
-}
-
 bool REditPage::IsCurrentTab() const
 {
     if (!tabWidget)

@@ -25,7 +25,6 @@ public:
     // -1 without a group or when the group does not hold the page.
     int GetTabIndex();
     void MakeCurrent(bool blockSignals);
-    void MakeCurrentSilently();
     bool IsCurrentTab() const;
     bool IsInSameTabWidget(QObject *other) const;
     RTabWidgetStack *GetTabWidgetStack() const;

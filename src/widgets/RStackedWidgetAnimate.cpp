@@ -26,40 +26,9 @@ void RStackedWidgetAnimate::SetVerticalMode(bool vertical)
     verticalMode = vertical;
 }
 
-void RStackedWidgetAnimate::SetWrap(bool on)
-{
-    wrap = on;
-}
-
 int RStackedWidgetAnimate::GetTargetIndex() const
 {
     return animating ? nextPageIndex : currentIndex();
-}
-
-bool RStackedWidgetAnimate::GotoPageNext()
-{
-    const int n = count();
-    const int index = GetTargetIndex();
-    if (n == 0 || (!wrap && index >= n - 1))
-        return false;
-    if (index + 1 >= n)
-        GotoPageIndex(0, RDirectionFromRight);
-    else
-        GotoPageIndex(index + 1, RDirectionAutomatic);
-    return true;
-}
-
-bool RStackedWidgetAnimate::GotoPagePrevious()
-{
-    const int n = count();
-    const int index = GetTargetIndex();
-    if (n == 0 || !(wrap || index > 0))
-        return false;
-    if (index - 1 < 0)
-        GotoPageIndex(n - 1, RDirectionFromLeft);
-    else
-        GotoPageIndex(index - 1, RDirectionAutomatic);
-    return true;
 }
 
 void RStackedWidgetAnimate::GotoPageIndex(int index, RDirection direction)

@@ -149,5 +149,30 @@ class AuditTest(unittest.TestCase):
         findings, _ = unwired.audit(self.tree(files), None)
         self.assertNotIn('Join', findings)
 
+    def test_only_a_literal_that_is_a_name_calls_it(self):
+        files = self.base()
+        files['src/io/Blocks.cpp'] = textwrap.dedent('''
+            int ReadByteBlock(int n) { return n; }
+            void Relay() {}
+            void Split(int a, int b) {}
+            void Other() {}
+            void Report(QObject *o)
+            {
+                ShowError("Error in ReadByteBlock: the block ended early.");
+                QMetaObject::invokeMethod(o, "Relay");
+                Connect(o, "Split(int,"
+                           "int)");
+                // Other() is named in a comment only.
+            }
+            ''')
+        files['tests/io/BlocksTest.cpp'] = (
+            'TEST(Blocks, Read) { EXPECT_EQ(ReadByteBlock(1), 1); Relay(); Split(1, 2); Other(); }\n')
+        findings, _ = unwired.audit(self.tree(files), None)
+        self.assertIn('ReadByteBlock', findings)
+        self.assertIn('Other', findings)
+        self.assertNotIn('Relay', findings)
+        self.assertNotIn('Split', findings)
+
+
 if __name__ == '__main__':
     unittest.main()

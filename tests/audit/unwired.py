@@ -59,6 +59,23 @@ TOKEN_RE = re.compile(
       |(?P<op>::|->|\+\+|--|<<=|>>=|&&|\|\||[-+*/%&|^!=<>]=|.)''',
     re.S | re.X)
 WORD_RE = re.compile(r'[A-Za-z_][A-Za-z0-9_]*')
+# A literal that is a name, or a signature as SIGNAL()/SLOT() spell it (its
+# parameters may go on in the next literal), is an invocation by name; other
+# literals are text, whatever words they hold.
+NAME_LITERAL_RE = re.compile(
+    r'^(?:u8|u|U|L)?"[12]?(?P<name>[A-Za-z_][A-Za-z0-9_]*)(?:\([^"]*)?"$')
+LITERAL_RE = re.compile(r'(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"')
+
+
+def named_in_literal(text):
+    """The function a string literal of src names, if any."""
+    m = NAME_LITERAL_RE.match(text)
+    return [m.group('name')] if m else []
+
+
+def macro_words(text):
+    """Names on a preprocessor line, outside its string literals."""
+    return WORD_RE.findall(LITERAL_RE.sub(' ', text))
 
 
 class Token:
@@ -80,8 +97,10 @@ def tokenize(text):
         value = m.group(0)
         if kind in ('ws', 'lcomment', 'bcomment', 'chr', 'num'):
             pass
-        elif kind in ('str', 'raw', 'pp'):
+        elif kind in ('str', 'raw'):
             tokens.append(Token('str', value, line))
+        elif kind == 'pp':
+            tokens.append(Token('pp', value, line))
         elif kind == 'delim':
             pass
         else:
@@ -110,7 +129,7 @@ def classify(tokens, i):
     if start != i and tokens[start].text == t.text:
         # Class::Class( : a constructor defined out of line.
         before = tokens[start - 1].text if start > 0 else ';'
-        if before in (';', '}', '{') or tokens[start - 1].kind == 'str':
+        if before in (';', '}', '{') or tokens[start - 1].kind in ('str', 'pp'):
             return 'decl'
     prev = tokens[start - 1] if start > 0 else None
     if prev is None:
@@ -144,7 +163,7 @@ def decl_traits(tokens, i):
     """(virtual, override) of the declaration whose name is at i."""
     virtual = False
     j = qualified_start(tokens, i) - 1
-    while j >= 0 and tokens[j].text not in (';', '{', '}', ':') and tokens[j].kind != 'str':
+    while j >= 0 and tokens[j].text not in (';', '{', '}', ':') and tokens[j].kind not in ('str', 'pp'):
         if tokens[j].text == 'virtual':
             virtual = True
         j -= 1
@@ -305,7 +324,7 @@ def scan_sources(src_files, test_files):
         in_signals, in_slots = qt_sections(toks)
         in_code = code_blocks(toks)
         for i, t in enumerate(toks):
-            if t.kind == 'str':
+            if t.kind in ('str', 'pp'):
                 scan.words.update(WORD_RE.findall(t.text))
                 continue
             if t.kind != 'id':
@@ -330,8 +349,9 @@ def scan_sources(src_files, test_files):
     for f in src_files:
         toks = f.tokens
         for i, t in enumerate(toks):
-            if t.kind == 'str':
-                for w in set(WORD_RE.findall(t.text)):
+            if t.kind in ('str', 'pp'):
+                words = named_in_literal(t.text) if t.kind == 'str' else macro_words(t.text)
+                for w in set(words):
                     if w in scan.decl:
                         scan.uses[w] = scan.uses.get(w, 0) + 1
                 continue
@@ -350,7 +370,7 @@ def scan_sources(src_files, test_files):
         toks = f.tokens
         for i, t in enumerate(toks):
             names = []
-            if t.kind == 'str':
+            if t.kind in ('str', 'pp'):
                 names = [w for w in set(WORD_RE.findall(t.text)) if w in scan.decl]
             elif t.kind == 'id' and t.text in scan.decl and classify(toks, i) == 'use':
                 names = [t.text]
@@ -437,7 +457,7 @@ def unreceived_messages(src_files, host_file):
         if not f.tokens:
             continue
         stripped = ''.join(
-            t.text + ('\n' if t.kind == 'str' and t.text.startswith('#') else ' ')
+            t.text + ('\n' if t.kind == 'pp' else ' ')
             for t in f.tokens)
         for m in NOTIFY_SEND_RE.finditer(stripped):
             sent.setdefault(m.group(1), f.rel)

@@ -76,7 +76,6 @@ TEST(RConfigFoldersTest, TempNameSearchEndsWhenEveryNameIsTaken)
     for (int i = 0; i < 10000; ++i)
         ASSERT_TRUE(QFile::link(victim, tmp.file(QStringLiteral("Orvo%1.tmp").arg(i))));
     EXPECT_TRUE(c.MakeTempFileName(0).isEmpty());
-    EXPECT_TRUE(c.MakeTempFileNameNear(tmp.file("doc.bin"), 0).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(victim));
 
     QFile::remove(tmp.file("Orvo1234.tmp"));
@@ -87,17 +86,16 @@ TEST(RConfigFoldersTest, TempNamesNearATarget)
 {
     orvotest::TempDir tmp;
     RConfig c;
-    const QString near = c.MakeTempFileNameNear(tmp.file("doc.bin"), 100);
+    const QString near = c.MakeParkingFileNameNear(tmp.file("doc.bin"), 100);
     ASSERT_FALSE(near.isEmpty());
     EXPECT_EQ(QFileInfo(near).path(), tmp.path());
-    EXPECT_EQ(FileMode(near), 0600);
-    EXPECT_TRUE(c.MakeTempFileNameNear(QString(), 0).isEmpty());
-    EXPECT_TRUE(c.MakeTempFileNameNear("nofolder.bin", 0).isEmpty());
+    EXPECT_TRUE(c.MakeParkingFileNameNear(QString(), 0).isEmpty());
+    EXPECT_TRUE(c.MakeParkingFileNameNear("nofolder.bin", 0).isEmpty());
     // No room near the target nor in the temporary folder.
-    EXPECT_TRUE(c.MakeTempFileNameNear(tmp.file("doc.bin"), Rint64(1) << 62).isEmpty());
+    EXPECT_TRUE(c.MakeParkingFileNameNear(tmp.file("doc.bin"), Rint64(1) << 62).isEmpty());
     // A temporary folder that cannot be expanded gives no fallback.
     c.TempDirectory = "($ORVO_T_NOT_SET)/t";
-    EXPECT_TRUE(c.MakeTempFileNameNear(tmp.file("doc.bin"), Rint64(1) << 62).isEmpty());
+    EXPECT_TRUE(c.MakeParkingFileNameNear(tmp.file("doc.bin"), Rint64(1) << 62).isEmpty());
 }
 
 TEST(RConfigFoldersTest, BackupNamesFromPathAndSize)

@@ -16,6 +16,8 @@
 #include "page/RResultsGrid.h"
 #include "widgets/RDialogConnect.h"
 #include "results/TFormOutput.h"
+#include "results/TFormVariables.h"
+#include "widgets/RStatusLabel.h"
 #include "workspace/RProject.h"
 
 #include <QApplication>
@@ -223,6 +225,55 @@ TEST_F(RunTest, SynchronizedTemplateResultsScrollTogether)
     EXPECT_EQ(l->value(), 12);
 }
 
+// Search > Jump To Template Variable selects the innermost variable at the
+// caret where the variables are shown: the page's own results, else the
+// Variables panel, opened when the preference asks for it.
+TEST_F(RunTest, JumpToTemplateVariableSelectsTheVariableAtTheCaret)
+{
+    const QString bt = MakeFile(QStringLiteral("s.bt"),
+                                "uchar a;\nstruct { uchar b; uchar zqc[4]; } s;\nuchar d;\n");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("s.bin"), QByteArray(8, 'x')));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const int preference = TFormVariables::ResultsViewPreference();
+    const auto currentName = [](RTemplateView *view) {
+        return view->GetCellText(0, view->currentIndex().row());
+    };
+
+    page->ShowTemplateResults(true);
+    QApplication::processEvents();
+    page->SetCursorPosition(4, 0);
+    w->ActionSearchJumpToTemplateVariable->trigger();
+    auto *own = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(currentName(own).contains(QStringLiteral("zqc"))) << currentName(own).toStdString();
+
+    // Results hidden and the panel preferred: the panel opens and selects.
+    page->ShowTemplateResults(false);
+    w->VariablesPanel()->parentWidget()->hide();
+    TFormVariables::SetResultsViewPreference(0);
+    page->SetCursorPosition(6, 0);
+    w->ActionSearchJumpToTemplateVariable->trigger();
+    QApplication::processEvents();
+    TFormVariables::SetResultsViewPreference(preference);
+    EXPECT_FALSE(page->IsTemplateResultsVisible(true));
+    RTemplateView *panel = w->VariablesResultsView();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(currentName(panel).contains(QStringLiteral("d"))) << currentName(panel).toStdString();
+
+    // A page without template results says so.
+    TFormEdit *plain = Open(MakeFile(QStringLiteral("p.bin"), QByteArray(8, 'p')));
+    ASSERT_TRUE(plain);
+    plain->SetCursorPosition(2, 0);
+    w->ActionSearchJumpToTemplateVariable->trigger();
+    EXPECT_TRUE(w->StatusField(0)->text().contains(
+        QStringLiteral("No template variable found at position 2 [2h].")))
+        << w->StatusField(0)->text().toStdString();
+}
+
 // ProjectOpen and ProjectClose take effect when the script has ended.
 TEST_F(RunTest, AScriptOpensAndClosesAProjectAfterItsRun)
 {
@@ -294,6 +345,28 @@ TEST_F(RunTest, AModifiedOpenSourceRunsItsEditorContent)
     QFile f(script);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Printf(\"zqdisk\\n\");\n"));
+}
+
+TEST_F(RunTest, AnIncludeFileWithUnsavedEditsIsReadFromItsPage)
+{
+    const QString include = MakeFile(QStringLiteral("inc.h"), "#define WORD \"zqdisk\"\n");
+    const QString script =
+        MakeFile(QStringLiteral("main.1sc"), "#include \"inc.h\"\nPrintf(\"%s\\n\", WORD);\n");
+    TFormEdit *page = Open(include);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    ASSERT_EQ(doc->OverwriteBytes(14, 6, "zqedit", 0, 1), 6);
+    ASSERT_TRUE(doc->IsModified());
+    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("zqedit"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("zqdisk"))) << output.toStdString();
+    // The page keeps its edits and its file on disk stays as it was.
+    EXPECT_TRUE(doc->IsModified());
+    QFile f(include);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("#define WORD \"zqdisk\"\n"));
 }
 
 // A script's RunTemplate reaches the window through the bridge: the

@@ -198,7 +198,7 @@ TEST(NavigationHistory, EntriesOfAClosedPageKeepNameAndFrozenText)
     EXPECT_EQ(h->GetEntryText(h->GetEntry(1), true), before);
     // Going back to it asks the window to open the file by name.
     env.host.calls.clear();
-    env.host.NavigateBack();
+    env.host.JumpToNavigationEntry(h->GoBack(), -1);
     EXPECT_TRUE(env.host.calls.contains(QStringLiteral("OpenFile /tmp/closed.bin")));
 }
 
@@ -230,10 +230,10 @@ TEST(NavigationHistory, HostJumpsMoveTheCaretAndReport)
     p.page->SetCursorPosition(2048, 8); // the same reason at once would merge
     RNavigationHistory *h = env.host.NavigationHistory();
     ASSERT_EQ(h->GetCount(), 3);
-    env.host.NavigateBack();
+    env.host.JumpToNavigationEntry(h->GoBack(), -1);
     EXPECT_EQ(p.page->GetCursorPosition(), 1024);
     EXPECT_EQ(env.host.status, QStringLiteral("Jumped back to navigation position."));
-    env.host.NavigateForward();
+    env.host.JumpToNavigationEntry(h->GoForward(), 1);
     EXPECT_EQ(p.page->GetCursorPosition(), 2048);
     EXPECT_EQ(env.host.status, QStringLiteral("Jumped forward to navigation position."));
     env.host.NavigateToListItem(2); // newest first: the oldest entry

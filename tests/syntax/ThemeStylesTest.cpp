@@ -106,32 +106,31 @@ TEST(ThemeStyles, UserStylesTakeTheColourOfTheThemesKind)
     EXPECT_EQ(theme.GetStyleColour(99), RColor(-1, -1));
 }
 
-TEST(ThemeStyles, SetDefaultStyleRespectsTheUsersChange)
+TEST(ThemeStyles, DefaultStylesRespectTheUsersChangeUnlessForced)
 {
+    RTheme reference;
+    reference.Build(QStringLiteral("Bright Sky"), 1, 0);
+    reference.AddDefaultStyles(false, false, true, false);
+    const RColor standard = reference.FindStyle(QStringLiteral("number"))->colour;
+
     RTheme theme;
     theme.Build(QStringLiteral("Bright Sky"), 1, 0);
     RThemeStyle *s = theme.FindStyle(QStringLiteral("number"));
     s->colour = RColor(0x123456, -1);
     s->modified = 1;
-    theme.SetDefaultStyle(QStringLiteral("number"), RColor(0x654321, -1), 1, 0, 0);
+    theme.AddDefaultStyles(false, false, false, false);
     EXPECT_EQ(s->colour.fore, 0x123456);
-    EXPECT_EQ(s->fontFlags, 0);
     EXPECT_EQ(s->modified, 1);
-    // A user style's colour is chosen again even when nothing else changes.
-    const RColor none(-1, -1), dark(0x0A0A0A, -1), light(0x0B0B0B, -1);
-    theme.AddStyle(QStringLiteral("x"), none, 0, 1, 1, &light, &dark);
-    RThemeStyle *x = theme.FindStyle(QStringLiteral("x"));
-    x->colour = none;
-    theme.SetDefaultStyle(QStringLiteral("x"), RColor(9, 9), 0, 0, 1);
-    EXPECT_EQ(x->colour, light);
     // Forced: replaced and no longer modified.
-    theme.SetDefaultStyle(QStringLiteral("number"), RColor(0x654321, -1), 1, 1, 0);
-    EXPECT_EQ(s->colour.fore, 0x654321);
-    EXPECT_EQ(s->fontFlags, 1);
+    theme.AddDefaultStyles(false, false, true, false);
+    EXPECT_EQ(s->colour, standard);
     EXPECT_EQ(s->modified, 0);
-    // Unknown: added.
-    theme.SetDefaultStyle(QStringLiteral("new.one"), RColor(3, 3), 0, 0, 0);
-    EXPECT_EQ(theme.FindStyle(QStringLiteral("new.one"))->colour, RColor(3, 3));
+    // A default style that is missing is added again.
+    theme.RemoveStyle(QStringLiteral("number"));
+    ASSERT_FALSE(theme.FindStyle(QStringLiteral("number")));
+    theme.AddDefaultStyles(false, false, false, false);
+    ASSERT_TRUE(theme.FindStyle(QStringLiteral("number")));
+    EXPECT_EQ(theme.FindStyle(QStringLiteral("number"))->colour, standard);
 }
 
 TEST(ThemeStyles, RemoveOldKeyStyles)

@@ -4,8 +4,11 @@
 
 #include "analysis/RHistogram.h"
 #include "config/RStateBlocks.h"
+#include "editor/REditOrvo.h"
 #include "syntax/RTheme.h"
 #include "tools/TFormHistogram.h"
+#include "tools/TFormOutputChecksum.h"
+#include "tools/TFormOutputCompare.h"
 #include "tools/TFormOutputHistogram.h"
 #include "widgets/RSmallWidgets.h"
 
@@ -194,6 +197,27 @@ TEST_F(HistogramTest, OneRepeatedByteFillsItsBarAndReadsHundredPercent)
     EXPECT_EQ(SlotAt(image, int('B' * b + 36) + 1, H - 40, {98}), 98) << "no bar for 'B'";
 }
 
+// A column the user widens is in the panel's state block, which the
+// settings file keeps for the next start.
+TEST_F(HistogramTest, ResultPanelsKeepTheUsersColumnWidths)
+{
+    const struct
+    {
+        QTableView *grid;
+        ROutputGridState &state;
+    } panels[] = {
+        {Panel()->GridHistogram, TFormOutputHistogram::Settings()},
+        {TFormOutputChecksum::Get()->GridChecksum, TFormOutputChecksum::Settings()},
+        {TFormOutputCompare::Get()->GridCompare, TFormOutputCompare::Settings()},
+    };
+    for (const auto &panel : panels) {
+        QHeaderView *header = panel.grid->horizontalHeader();
+        const int width = header->sectionSize(1) + 37;
+        header->resizeSection(1, width);
+        EXPECT_EQ(panel.state.widths[1], width) << panel.grid->objectName().toStdString();
+    }
+}
+
 TEST_F(HistogramTest, EntropyOnlyTitlesTheDockAndShowsTheTotal)
 {
     QByteArray bytes(8192, '\0');
@@ -292,6 +316,8 @@ TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
     ASSERT_EQ(h->blockCount, 2048);
     RPaintBox *box = Panel()->PaintBoxEntropy;
     box->setFixedSize(500, 200);
+    // Addresses are written in the page's address format, here decimal.
+    page->MainView()->SetAddressFormat(1);
     QApplication::processEvents();
 
     // Columns: pointing highlights the 4 or 5 blocks sharing one pixel.
@@ -304,7 +330,7 @@ TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Entropy: ")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" - "))) << "blocks differ: lowest - highest";
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Address: ")));
+    EXPECT_EQ(lines[1], QStringLiteral("Address: %1").arg(Panel()->highlightFirst * 512));
     EXPECT_EQ(lines[2], QStringLiteral("Block Size: 512"));
     EXPECT_EQ(lines[3], QStringLiteral("Blocks Highlighted: %1").arg(Panel()->highlightCount));
     EXPECT_EQ(lines[4], QStringLiteral("Total Blocks: 2048"));

@@ -146,19 +146,14 @@ struct Stack
 
 } // namespace
 
-TEST(StackedWidgetAnimate, NextAndPreviousRespectWrap)
+TEST(StackedWidgetAnimate, PagesEnterFromTheSideAsked)
 {
     Stack s;
     s.stack.setCurrentIndex(2);
-    EXPECT_FALSE(s.stack.GotoPageNext());
-    EXPECT_FALSE(s.stack.animating);
-
-    s.stack.SetWrap(true);
     QSignalSpy done(&s.stack, &RStackedWidgetAnimate::animationFinished);
-    ASSERT_TRUE(s.stack.GotoPageNext());
+    s.stack.GotoPageIndex(0, RDirectionFromRight);
     ASSERT_TRUE(s.stack.animating);
     EXPECT_EQ(s.stack.GetTargetIndex(), 0);
-    // The first page enters from the right.
     EXPECT_EQ(s.pages[0]->x(), s.stack.frameRect().width());
     ASSERT_TRUE(done.wait(2000));
     EXPECT_EQ(s.stack.currentIndex(), 0);
@@ -166,13 +161,11 @@ TEST(StackedWidgetAnimate, NextAndPreviousRespectWrap)
     EXPECT_TRUE(s.pages[2]->isHidden());
     EXPECT_EQ(s.pages[2]->pos(), QPoint(0, 0)); // moved back
 
-    s.stack.SetWrap(false);
-    EXPECT_FALSE(s.stack.GotoPagePrevious());
-    s.stack.SetWrap(true);
-    ASSERT_TRUE(s.stack.GotoPagePrevious());
+    s.stack.GotoPageIndex(2, RDirectionFromLeft);
     EXPECT_EQ(s.stack.GetTargetIndex(), 2);
-    EXPECT_LT(s.pages[2]->x(), 0); // from the left
+    EXPECT_LT(s.pages[2]->x(), 0);
     ASSERT_TRUE(done.wait(2000));
+    EXPECT_EQ(s.stack.currentIndex(), 2);
 }
 
 TEST(StackedWidgetAnimate, ASecondChangeWhileAnimatingIsIgnored)

@@ -294,7 +294,7 @@ TEST(EditPage, MakeCurrentSwitchesBothStrips)
     b->MakeCurrent(false);
     EXPECT_EQ(twin.currentIndex(), 1);
     EXPECT_EQ(twinChanged.count(), 1);
-    a->MakeCurrentSilently();
+    a->MakeCurrent(true);
     EXPECT_EQ(group.currentIndex(), 0);
     EXPECT_EQ(twin.currentIndex(), 0);
     EXPECT_EQ(twinChanged.count(), 1);

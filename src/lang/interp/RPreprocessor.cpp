@@ -496,6 +496,8 @@ bool RPreprocessorRun::EndOfFile()
     In = parent->Stream;
     Line = parent->SavedLine;
     InString = InChar = LineComment = false;
+    // The rest of the #include line follows.
+    AtLineStart = false;
     return false;
 }
 
@@ -576,8 +578,10 @@ void RPreprocessorRun::Run()
             continue;
         }
         if (c == '#') {
+            const int file = FileIndex;
             Directive();
-            AtLineStart = false;
+            // An #include leaves the reader at the first line of the new file.
+            AtLineStart = FileIndex != file;
             continue;
         }
         if (AnyDefine && IsIdentStart(c)) {

@@ -103,6 +103,23 @@ TEST(LineMap, IncludeEndingWithBreakAddsTheRestOfTheLine)
     EXPECT_EQ(compile.Lines[4].File, 0);
 }
 
+TEST(LineMap, IncludedFilesMayStartWithADirective)
+{
+    orvotest::TempDir dir;
+    QString main = dir.path() + "/main.1sc";
+    WriteFile(dir.path() + "/guard.h", "#ifndef GUARD\n#define GUARD 7\n#endif\n");
+    WriteFile(dir.path() + "/outer.h", "#include \"guard.h\"\n");
+    WriteFile(main, "#include \"outer.h\"\n#include \"guard.h\"\nreturn GUARD;\n");
+    RCompile compile;
+    ASSERT_EQ(CompileFile(compile, main), 0);
+    ASSERT_EQ(compile.Run(), 0);
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 7 [7h]"));
+
+    // The rest of an #include line is not a line start.
+    WriteFile(main, "#include \"outer.h\" #define LATE 1\n");
+    EXPECT_EQ(CompileFile(compile, main), -1);
+}
+
 TEST(LineMap, TemporaryFileIsRemovedAfterSuccessAndFailure)
 {
     orvotest::TempDir dir;
