@@ -3,22 +3,24 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-RChoiceGroup *RChoiceGroup::Range(QWidget *parent, const QString &fileText)
+RChoiceGroup *RChoiceGroup::Range(QWidget *parent, QRadioButton **file, QRadioButton **selection,
+                                  const QString &fileText)
 {
     return new RChoiceGroup(parent, "GroupRange", QStringLiteral("Range"), "RadioFile", fileText,
-                           "RadioSelection", QStringLiteral("&Selection"));
+                            "RadioSelection", QStringLiteral("&Selection"), file, selection);
 }
 
-RChoiceGroup *RChoiceGroup::Endian(QWidget *parent)
+RChoiceGroup *RChoiceGroup::Endian(QWidget *parent, QRadioButton **little, QRadioButton **big)
 {
     return new RChoiceGroup(parent, "GroupEndian", QStringLiteral("Endian"), "RadioEndianLittle",
-                           QStringLiteral("&Little Endian"), "RadioEndianBig",
-                           QStringLiteral("&Big Endian"));
+                            QStringLiteral("&Little Endian"), "RadioEndianBig",
+                            QStringLiteral("&Big Endian"), little, big);
 }
 
 RChoiceGroup::RChoiceGroup(QWidget *parent, const char *name, const QString &title,
-                         const char *firstName, const QString &firstText,
-                         const char *secondName, const QString &secondText)
+                           const char *firstName, const QString &firstText, const char *secondName,
+                           const QString &secondText, QRadioButton **firstOut,
+                           QRadioButton **secondOut)
     : QGroupBox(title, parent)
 {
     setObjectName(QLatin1String(name));
@@ -29,6 +31,10 @@ RChoiceGroup::RChoiceGroup(QWidget *parent, const char *name, const QString &tit
     second->setObjectName(QLatin1String(secondName));
     layout->addWidget(first);
     layout->addWidget(second);
+    if (firstOut)
+        *firstOut = first;
+    if (secondOut)
+        *secondOut = second;
 }
 
 void RChoiceGroup::OfferSelection(bool selection, bool useSelection, bool fileNeedsSelection)

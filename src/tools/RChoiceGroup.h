@@ -11,14 +11,16 @@ class RChoiceGroup : public QGroupBox
     Q_OBJECT
 
 public:
-    // "GroupRange": RadioFile and RadioSelection.
-    static RChoiceGroup *Range(QWidget *parent,
-                              const QString &fileText = QStringLiteral("E&ntire File"));
+    // "GroupRange": RadioFile and RadioSelection, also handed out through
+    // file and selection when given.
+    static RChoiceGroup *Range(QWidget *parent, QRadioButton **file, QRadioButton **selection,
+                               const QString &fileText = QStringLiteral("E&ntire File"));
     // "GroupEndian": RadioEndianLittle and RadioEndianBig.
-    static RChoiceGroup *Endian(QWidget *parent);
+    static RChoiceGroup *Endian(QWidget *parent, QRadioButton **little, QRadioButton **big);
 
     RChoiceGroup(QWidget *parent, const char *name, const QString &title, const char *firstName,
-                const QString &firstText, const char *secondName, const QString &secondText);
+                 const QString &firstText, const char *secondName, const QString &secondText,
+                 QRadioButton **firstOut = nullptr, QRadioButton **secondOut = nullptr);
 
     // Range: the selection is offered only when the page has one, and is
     // checked when wanted then. fileNeedsSelection greys the file choice

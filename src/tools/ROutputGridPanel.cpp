@@ -15,8 +15,7 @@
 
 ROutputGridModel::ROutputGridModel(ROutputGridPanel *panel, std::vector<const char *> headers)
     : QAbstractTableModel(panel), m_panel(panel), m_headers(std::move(headers))
-{
-}
+{}
 
 int ROutputGridModel::rowCount(const QModelIndex &parent) const
 {
@@ -82,8 +81,7 @@ QAction *ROutputGridPanel::MakeAction(const QString &name, const QString &text, 
     return a;
 }
 
-ROutputGridModel *ROutputGridPanel::SetUpGrid(RTableView *grid,
-                                              std::vector<const char *> headers,
+ROutputGridModel *ROutputGridPanel::SetUpGrid(RTableView *grid, std::vector<const char *> headers,
                                               RTableViewDelegate *delegate, bool sortable)
 {
     m_grid = grid;
@@ -107,8 +105,7 @@ ROutputGridModel *ROutputGridPanel::SetUpGrid(RTableView *grid,
     }
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            &ROutputGridPanel::OnGridContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, &ROutputGridPanel::OnGridContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this,
             &ROutputGridPanel::OnHeaderContextMenu);
     return model;

@@ -83,8 +83,7 @@ protected:
                                 RTableViewDelegate *delegate, bool sortable);
     // A column's Hex/Decimal pair in the column menu, stored in
     // formats[formatIndex] (2 hex, 1 decimal).
-    void AddFormatColumn(const QString &menuTitle, int formatIndex, QAction *hex,
-                         QAction *decimal);
+    void AddFormatColumn(const QString &menuTitle, int formatIndex, QAction *hex, QAction *decimal);
     // Column widths of the settings, and the kept sort when sortable.
     void ApplyGridState();
 

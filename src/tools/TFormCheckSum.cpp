@@ -96,9 +96,7 @@ TFormCheckSum::TFormCheckSum(QWidget *parent, Qt::WindowFlags flags) : QDialog(p
     auto *row = new QHBoxLayout;
     optionsLayout->addLayout(row);
 
-    GroupRange = RChoiceGroup::Range(GroupOptions);
-    RadioFile = GroupRange->first;
-    RadioSelection = GroupRange->second;
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
     row->addWidget(GroupRange);
 
     GroupIgnore = new QGroupBox(QStringLiteral("Ignore Byte Ranges"), GroupOptions);

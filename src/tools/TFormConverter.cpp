@@ -122,9 +122,8 @@ TFormConverter::TFormConverter(QWidget *parent)
     named(GroupOptions, "GroupOptions");
     GroupOptions->SetTitle(QStringLiteral("Opt&ions"));
     auto *optionsBox = new QHBoxLayout(GroupOptions);
-    GroupRange = RChoiceGroup::Range(GroupOptions, QStringLiteral("&Entire File"));
-    RadioFile = GroupRange->first;
-    RadioSelection = GroupRange->second;
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection,
+                                     QStringLiteral("&Entire File"));
     optionsBox->addWidget(GroupRange);
     GroupValue = new QGroupBox(QStringLiteral("Replace Invalid Characters With"), GroupOptions);
     named(GroupValue, "GroupValue");

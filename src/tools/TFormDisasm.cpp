@@ -134,12 +134,8 @@ TFormDisasm::TFormDisasm(QWidget *parent)
     auto *frameBox = new QVBoxLayout(Frame);
 
     auto *row = new QHBoxLayout;
-    GroupRange = RChoiceGroup::Range(Frame);
-    RadioFile = GroupRange->first;
-    RadioSelection = GroupRange->second;
-    GroupEndian = RChoiceGroup::Endian(Frame);
-    RadioEndianLittle = GroupEndian->first;
-    RadioEndianBig = GroupEndian->second;
+    GroupRange = RChoiceGroup::Range(Frame, &RadioFile, &RadioSelection);
+    GroupEndian = RChoiceGroup::Endian(Frame, &RadioEndianLittle, &RadioEndianBig);
     row->addWidget(GroupRange);
     row->addWidget(GroupEndian);
     frameBox->addLayout(row);

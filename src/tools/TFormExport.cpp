@@ -131,9 +131,7 @@ TFormExport::TFormExport(QWidget *parent) : QDialog(parent)
     GroupOptions->setObjectName(QStringLiteral("GroupOptions"));
     GroupOptions->setTitle(QStringLiteral("&Options"));
     auto *og = new QGridLayout(GroupOptions);
-    GroupRange = RChoiceGroup::Range(GroupOptions);
-    RadioFile = GroupRange->first;
-    RadioSelection = GroupRange->second;
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
     GroupAddress = new QGroupBox(QStringLiteral("Starting Address"), GroupOptions);
     GroupAddress->setObjectName(QStringLiteral("GroupAddress"));
     auto *al = new QGridLayout(GroupAddress);

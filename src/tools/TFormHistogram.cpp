@@ -147,9 +147,7 @@ TFormHistogram::TFormHistogram(QWidget *parent, Qt::WindowFlags flags) : QDialog
     GroupOptions->SetTitle(QStringLiteral("Opt&ions"));
     frameLayout->addWidget(GroupOptions);
     auto *optionsRow = new QHBoxLayout(GroupOptions);
-    GroupRange = RChoiceGroup::Range(GroupOptions);
-    RadioFile = GroupRange->first;
-    RadioSelection = GroupRange->second;
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
     optionsRow->addWidget(GroupRange, 0, Qt::AlignTop);
     auto *rightColumn = new QVBoxLayout;
     optionsRow->addLayout(rightColumn, 1);

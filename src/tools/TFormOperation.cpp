@@ -134,12 +134,8 @@ TFormOperation::TFormOperation(QWidget *parent)
     named(GroupOptions, "GroupOptions");
     GroupOptions->SetTitle(QStringLiteral("Opt&ions"));
     auto *optGrid = new QGridLayout(GroupOptions);
-    GroupRange = RChoiceGroup::Range(GroupOptions);
-    RadioFile = GroupRange->first;
-    RadioSelection = GroupRange->second;
-    GroupEndian = RChoiceGroup::Endian(GroupOptions);
-    RadioEndianLittle = GroupEndian->first;
-    RadioEndianBig = GroupEndian->second;
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
+    GroupEndian = RChoiceGroup::Endian(GroupOptions, &RadioEndianLittle, &RadioEndianBig);
     GroupAdvanced = new QGroupBox(QStringLiteral("Advanced"), GroupOptions);
     named(GroupAdvanced, "GroupAdvanced");
     auto *advGrid = new QGridLayout(GroupAdvanced);

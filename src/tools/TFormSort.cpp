@@ -152,17 +152,11 @@ void TFormSort::BuildControls()
     auto *row = new QHBoxLayout;
     GroupType = new RChoiceGroup(Frame, "GroupType", QStringLiteral("Sort Type"), "RadioText",
                                  QStringLiteral("&Text Lines"), "RadioBinary",
-                                 QStringLiteral("Bi&nary Records"));
-    RadioText = GroupType->first;
-    RadioBinary = GroupType->second;
+                                 QStringLiteral("Bi&nary Records"), &RadioText, &RadioBinary);
     GroupDirection = new RChoiceGroup(Frame, "GroupDirection", QStringLiteral("Direction"),
                                       "RadioUp", QStringLiteral("&Ascending"), "RadioDown",
-                                      QStringLiteral("&Descending"));
-    RadioUp = GroupDirection->first;
-    RadioDown = GroupDirection->second;
-    GroupRange = RChoiceGroup::Range(Frame);
-    RadioFile = GroupRange->first;
-    RadioSelection = GroupRange->second;
+                                      QStringLiteral("&Descending"), &RadioUp, &RadioDown);
+    GroupRange = RChoiceGroup::Range(Frame, &RadioFile, &RadioSelection);
     row->addWidget(GroupType);
     row->addWidget(GroupDirection);
     row->addWidget(GroupRange);

@@ -15,15 +15,18 @@ TEST(ChoiceGroup, OffersTheSelectionOnlyWhenThereIsOne)
         bool fileEnabled, selectionEnabled, selectionChecked;
     };
     const Case cases[] = {
-        {true, true, false, true, true, true},
-        {true, false, false, true, true, false},
-        {false, true, false, true, false, false}, // the stored choice waits for a selection
-        {false, true, true, false, false, false}, // the only choice: greyed too
-        {true, true, true, true, true, true},
-        {false, false, false, true, false, false},
+        {true, true, false, true, true, true},     // the stored choice
+        {true, false, false, true, true, false},   // the file, as stored
+        {false, true, false, true, false, false},  // the stored choice waits for a selection
+        {false, true, true, false, false, false},  // the only choice: greyed too
+        {true, true, true, true, true, true},      // and back once there is one
+        {false, false, false, true, false, false}, // a file choice left enabled stays
     };
     QWidget parent;
-    RChoiceGroup *group = RChoiceGroup::Range(&parent);
+    QRadioButton *file = nullptr, *selection = nullptr;
+    RChoiceGroup *group = RChoiceGroup::Range(&parent, &file, &selection);
+    EXPECT_EQ(file, group->first);
+    EXPECT_EQ(selection, group->second);
     EXPECT_EQ(group->objectName(), QStringLiteral("GroupRange"));
     EXPECT_EQ(group->first->objectName(), QStringLiteral("RadioFile"));
     EXPECT_EQ(group->second->objectName(), QStringLiteral("RadioSelection"));
