@@ -63,4 +63,12 @@ enum RResult : int {
     R_WRITE_FUNCTION_FAILED = -5, // an attribute write function returned a negative code
     R_ROW_OUT_OF_RANGE = -90,     // setting a row value: no row at that index
     R_BAD_PATTERN = -2,           // RegExSearch: the pattern does not compile
+
+    // Loading a shared library (grammars, beautifiers).
+    R_LIBRARY_LOAD_FAILED = -99, // the library did not load
+    R_LIBRARY_NO_ENTRY = -100,   // it loaded but exports no entry point of ours
+    R_LIBRARY_VERSION = -101,    // minus its version: a layout this runtime cannot read
+
+    // Compare.
+    R_COMPARE_FAILED = -100, // the comparison threw
 };

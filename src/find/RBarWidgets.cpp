@@ -54,11 +54,15 @@ void PointBarArrows(std::initializer_list<RToolButton *> buttons, bool up)
 }
 
 void ShowBarList(QWidget *anchor, RToolButton *owner, bool barsBelow, const QString &current,
-                 const QStringList &entries, QObject *receiver, const char *slot)
+                 const QStringList &entries, QObject *receiver, const RBarListChoice &chosen)
 {
     const QRect r(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    TFormFloatingList::GetFloatingList()->ShowList(r, barsBelow ? 0 : 2, owner, current, entries,
-                                                   receiver, slot);
+    TFormFloatingList *list = TFormFloatingList::GetFloatingList();
+    // Showing drops the previous caller's connection; an empty list shows
+    // nothing and keeps it.
+    list->ShowList(r, barsBelow ? 0 : 2, owner, current, entries, nullptr, nullptr);
+    if (!entries.isEmpty())
+        QObject::connect(list, &TFormFloatingList::selected, receiver, chosen);
 }
 
 bool IsBarListVisible()

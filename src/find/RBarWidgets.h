@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 
 class QObject;
@@ -23,8 +24,10 @@ void MarkBarPopupButton(RToolButton *button);
 void PointBarArrows(std::initializer_list<RToolButton *> buttons, bool up);
 // Shows the shared floating list at `anchor`, below it when the bars are
 // above the editor, else above; `owner` is drawn pressed while it is open.
+// `chosen` hears the pick while `receiver` lives.
+using RBarListChoice = std::function<void(const QString &text, int index)>;
 void ShowBarList(QWidget *anchor, RToolButton *owner, bool barsBelow, const QString &current,
-                 const QStringList &entries, QObject *receiver, const char *slot);
+                 const QStringList &entries, QObject *receiver, const RBarListChoice &chosen);
 bool IsBarListVisible();
 // Whether a bar may count the time as idle: false while the focus is in it.
 bool IsFocusInside(const QWidget *bar);

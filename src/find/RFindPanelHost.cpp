@@ -1,5 +1,6 @@
 #include "find/RFindPanelHost.h"
 
+#include "base/RResult.h"
 #include "find/TFormOutputFindInFiles.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
@@ -42,7 +43,7 @@ void RFindPanelHost::HidePanel(QWidget *panel)
 
 int RFindPanelHost::ExportViewCSV(const QString &, QAbstractItemView *)
 {
-    return -90;
+    return R_CANCELLED;
 }
 
 QString RFindPanelHost::GetImportCSVFileName(const QString &)

@@ -1033,26 +1033,25 @@ int TFormFindBar::GetSearchCharSet() const
     return text ? text->charSet : 1;
 }
 
-void TFormFindBar::ShowTypeList(RToolButton *button, int count, int current, const char *slot)
+void TFormFindBar::ShowTypeList(RToolButton *button, int count, int current, ListChoice chosen)
 {
     QStringList entries;
     for (int i = 0; i < count; ++i)
         entries << GetTypeName(i, false, true);
-    const QRect r(button->mapToGlobal(QPoint(0, 0)), button->size());
-    TFormFloatingList::GetFloatingList()->ShowList(r, m_barsBelow ? 0 : 2, button,
-                                                   entries.value(current), entries, this, slot);
+    ShowBarList(button, button, m_barsBelow, entries.value(current), entries, this,
+                [this, chosen](const QString &text, int index) { (this->*chosen)(text, index); });
 }
 
 void TFormFindBar::on_ButtonFindType_pressed()
 {
     ShowTypeList(ButtonFindType, FIND_TYPE_COUNT, FindType(),
-                 SLOT(On_ListFindType_selected(QString, int)));
+                 &TFormFindBar::On_ListFindType_selected);
 }
 
 void TFormFindBar::on_ButtonReplaceType_pressed()
 {
     ShowTypeList(ButtonReplaceType, FIND_DOUBLE + 1, ReplaceType(),
-                 SLOT(On_ListReplaceType_selected(QString, int)));
+                 &TFormFindBar::On_ListReplaceType_selected);
 }
 
 void TFormFindBar::On_ListFindType_selected(const QString &, int index)
@@ -1305,35 +1304,34 @@ void TFormFindBar::StepHistory(QWidget *box, int step)
 }
 
 void TFormFindBar::ShowHistoryList(RLineEditPopup *box, const QStringList &entries,
-                                   const char *slot)
+                                   ListChoice chosen)
 {
-    const QRect r(box->mapToGlobal(QPoint(0, 0)), box->size());
-    TFormFloatingList::GetFloatingList()->ShowList(r, m_barsBelow ? 0 : 2, box->button, box->text(),
-                                                   entries, this, slot);
+    ShowBarList(box, box->button, m_barsBelow, box->text(), entries, this,
+                [this, chosen](const QString &text, int index) { (this->*chosen)(text, index); });
 }
 
 void TFormFindBar::On_EditFindValue_popup()
 {
     QStringList list = GetFindHistory();
     list << QStringLiteral("(clear find history)");
-    ShowHistoryList(EditFindValue, list, SLOT(On_ListFindHistory_selected(QString, int)));
+    ShowHistoryList(EditFindValue, list, &TFormFindBar::On_ListFindHistory_selected);
 }
 
 void TFormFindBar::On_EditReplaceValue_popup()
 {
     ShowHistoryList(EditReplaceValue, GetReplaceHistory(),
-                    SLOT(On_ListReplaceHistory_selected(QString, int)));
+                    &TFormFindBar::On_ListReplaceHistory_selected);
 }
 
 void TFormFindBar::On_EditFindIn_popup()
 {
-    ShowHistoryList(EditFindIn, GetFindInList(), SLOT(On_ListFindInHistory_selected(QString, int)));
+    ShowHistoryList(EditFindIn, GetFindInList(), &TFormFindBar::On_ListFindInHistory_selected);
 }
 
 void TFormFindBar::On_EditFileTypes_popup()
 {
     ShowHistoryList(EditFileTypes, GetFileTypesHistory(),
-                    SLOT(On_ListFileTypesHistory_selected(QString, int)));
+                    &TFormFindBar::On_ListFileTypesHistory_selected);
 }
 
 void TFormFindBar::On_ListFindHistory_selected(const QString &text, int index)

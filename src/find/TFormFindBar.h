@@ -249,8 +249,9 @@ private:
     void LayoutRow2(int h);
     void LayoutRow3(int h);
     int TextWidth(const QString &text, bool labelFont) const;
-    void ShowTypeList(RToolButton *button, int count, int current, const char *slot);
-    void ShowHistoryList(RLineEditPopup *box, const QStringList &entries, const char *slot);
+    using ListChoice = void (TFormFindBar::*)(const QString &text, int index);
+    void ShowTypeList(RToolButton *button, int count, int current, ListChoice chosen);
+    void ShowHistoryList(RLineEditPopup *box, const QStringList &entries, ListChoice chosen);
     int &HistoryPosRef(QWidget *box);
     TFormEdit *CurrentPage() const;
     bool IsOpenPage(const void *page) const;

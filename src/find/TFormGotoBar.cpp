@@ -95,27 +95,12 @@ RGotoText ParseGotoText(const QString &input)
 
 // ---------------------------------------------------------------- construction
 
-TFormGotoBar::TFormGotoBar(QWidget *parent) : QWidget(parent)
+TFormGotoBar::TFormGotoBar(QWidget *parent)
+    : RInputBar(parent, "FormGotoBar", "ActionGotoBarOptions", QStringLiteral("Goto"))
 {
-    setObjectName(QStringLiteral("FormGotoBar"));
     setWindowTitle(QStringLiteral("Form"));
     gGotoBar = this;
-    LineBar = new QFrame(this);
-    LineBar->setObjectName(QStringLiteral("LineBar"));
-    LineBar->setFrameShape(QFrame::HLine);
-    LineBar->setFrameShadow(QFrame::Plain);
-    LineBar->setLineWidth(1);
-    DockHeader = new QWidget(this);
-    DockHeader->setObjectName(QStringLiteral("DockHeader"));
-    ButtonClose = MakeBarButton(DockHeader, "ButtonClose");
-    ButtonClose->closeCross = 1;
-    ButtonClose->resize(21, ButtonClose->height());
-    LabelGoto = new QLabel(QStringLiteral("Goto"), DockHeader);
-    LabelGoto->setObjectName(QStringLiteral("LabelGoto"));
-    QFont bold = LabelGoto->font();
-    bold.setWeight(QFont::Bold);
-    LabelGoto->setFont(bold);
-    LabelGoto->setAlignment(Qt::AlignCenter);
+    LabelGoto = MakeCaption("LabelGoto", QStringLiteral("Goto"));
     ButtonType = MakeBarButton(DockHeader, "ButtonType", QStringLiteral("Line:"));
     MarkBarPopupButton(ButtonType);
     EditGoto = MakeBarValueBox(DockHeader, "EditGoto");
@@ -125,35 +110,15 @@ TFormGotoBar::TFormGotoBar(QWidget *parent) : QWidget(parent)
                                      ":/Icons/resources/goto_action_16.png",
                                      QStringLiteral("Goto"));
     ButtonGotoAction->resize(24, ButtonGotoAction->height());
-    ButtonFormat = MakeBarButton(DockHeader, "ButtonFormat", QStringLiteral("Hex"));
-    MarkBarPopupButton(ButtonFormat);
-    ButtonOptions = MakeBarButton(DockHeader, "ButtonOptions", QStringLiteral("Optio&ns"));
-    MarkBarPopupButton(ButtonOptions);
-    ButtonHelp = MakeBarButton(DockHeader, "ButtonHelp", QStringLiteral("?"), nullptr,
-                               QStringLiteral("Help on Goto"));
-    ButtonHelp->resize(21, ButtonHelp->height());
+    AddTrailingButtons(QStringLiteral("Hex"), QStringLiteral("Help on Goto"));
 
-    ActionOptions = new QAction(this);
-    ActionOptions->setObjectName(QStringLiteral("ActionGotoBarOptions"));
-    ActionOptions->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
-    ActionOptions->setShortcutContext(Qt::ApplicationShortcut);
-    ActionOptions->setEnabled(false);
-    addAction(ActionOptions);
-    connect(ActionOptions, &QAction::triggered, this, &TFormGotoBar::on_ButtonOptions_pressed);
-    connect(ButtonOptions, &QToolButton::pressed, this, &TFormGotoBar::on_ButtonOptions_pressed);
-
-    connect(ButtonClose, &QToolButton::clicked, this, &TFormGotoBar::on_ButtonClose_clicked);
     connect(ButtonType, &QToolButton::pressed, this, &TFormGotoBar::on_ButtonType_pressed);
     connect(ButtonFormat, &QToolButton::pressed, this, &TFormGotoBar::on_ButtonFormat_pressed);
     connect(ButtonGotoAction, &QToolButton::clicked, this,
             &TFormGotoBar::on_ButtonGotoAction_clicked);
-    connect(ButtonHelp, &QToolButton::clicked, this, &TFormGotoBar::on_ButtonHelp_clicked);
     connect(EditGoto, &QLineEdit::returnPressed, this, &TFormGotoBar::on_EditGoto_returnPressed);
     connect(EditGoto->button, &QToolButton::pressed, this, &TFormGotoBar::On_EditGoto_popup);
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &TFormGotoBar::On_Timer_timeout);
-    EditGoto->installEventFilter(this);
-    installEventFilter(this);
+    WatchValueBox(EditGoto);
     hide();
     UpdateLayout();
 }
@@ -215,63 +180,18 @@ void TFormGotoBar::RefreshCaptions()
 
 void TFormGotoBar::ShowBar()
 {
-    // 1. Alt+N comes from the options action, not the mnemonic.
-    ButtonOptions->setText(QStringLiteral("Optio&ns"));
-    ButtonOptions->setShortcut(QKeySequence());
-    // 2.-3.
     TFormEdit *page = BarCurrentPage();
     m_modeIndex = page && page->IsHexMode() ? 1 : 0;
-    // 6. First, so that placing the bar puts it on the right side.
-    m_barsBelow = gConfig && gConfig->BarsAbove ? 0 : 1;
-    PointBarArrows({ButtonType, ButtonFormat, ButtonOptions, EditGoto->button}, m_barsBelow);
-    TFormFindBar::Host()->PlaceBar(this, m_barsBelow == 0);
+    PlaceForShow({ButtonType, ButtonFormat, ButtonOptions, EditGoto->button});
     RefreshCaptions();
-    // 4.
-    activateWindow();
-    EditGoto->setFocus(Qt::OtherFocusReason);
-    EditGoto->selectAll();
-    // 5.
-    UpdateLayout();
-    m_idleMs = 0;
+    FinishShow(EditGoto);
     ButtonGotoAction->setToolTip(QStringLiteral("Goto"));
-}
-
-void TFormGotoBar::HideBar()
-{
-    hide();
-    FocusPage();
-}
-
-void TFormGotoBar::FocusPage()
-{
-    if (TFormEdit *page = BarCurrentPage())
-        page->FocusEditor();
 }
 
 void TFormGotoBar::FocusEdit()
 {
     activateWindow();
     EditGoto->setFocus(Qt::OtherFocusReason);
-}
-
-void TFormGotoBar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer.start();
-    ActionOptions->setEnabled(true);
-}
-
-void TFormGotoBar::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-    ActionOptions->setEnabled(false);
-}
-
-void TFormGotoBar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    UpdateLayout();
 }
 
 // ---------------------------------------------------------------- building and going
@@ -461,16 +381,6 @@ void TFormGotoBar::on_ButtonGotoAction_clicked()
     on_EditGoto_returnPressed();
 }
 
-void TFormGotoBar::on_ButtonClose_clicked()
-{
-    HideBar();
-}
-
-void TFormGotoBar::on_ButtonHelp_clicked()
-{
-    ShowBarHelp(QStringLiteral("Goto"));
-}
-
 // ---------------------------------------------------------------- history
 
 QStringList TFormGotoBar::GetHistoryList() const
@@ -508,28 +418,13 @@ void TFormGotoBar::StepHistory(int step)
         EditGoto->setText(list.at(index));
 }
 
-bool TFormGotoBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && (watched == EditGoto || watched == this)) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            StepHistory(key == Qt::Key_Down ? 1 : -1);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            HideBar();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 // ---------------------------------------------------------------- popups
 
 void TFormGotoBar::On_EditGoto_popup()
 {
     ShowBarList(EditGoto, EditGoto->button, m_barsBelow, EditGoto->text(), GetHistoryList(), this,
-                SLOT(On_ListHistory_selected(QString, int)));
+                [this](const QString &text, int index) { On_ListHistory_selected(text, index); });
 }
 
 void TFormGotoBar::On_ListHistory_selected(const QString &text, int index)
@@ -546,7 +441,7 @@ void TFormGotoBar::on_ButtonType_pressed()
         entries << TypeName(i) + QStringLiteral(" (") + QLatin1String(kGotoTypeLetters[i]) +
                        QLatin1Char(')');
     ShowBarList(ButtonType, ButtonType, m_barsBelow, entries.value(GotoType()), entries, this,
-                SLOT(On_ListType_selected(QString, int)));
+                [this](const QString &text, int index) { On_ListType_selected(text, index); });
 }
 
 void TFormGotoBar::On_ListType_selected(const QString &, int index)
@@ -563,7 +458,7 @@ void TFormGotoBar::on_ButtonFormat_pressed()
 {
     const QStringList entries{QStringLiteral("Decimal"), QStringLiteral("Hex")};
     ShowBarList(ButtonFormat, ButtonFormat, m_barsBelow, FormatName(GotoFormat()), entries, this,
-                SLOT(On_ListFormat_selected(QString, int)));
+                [this](const QString &text, int index) { On_ListFormat_selected(text, index); });
 }
 
 void TFormGotoBar::On_ListFormat_selected(const QString &text, int)
@@ -576,7 +471,12 @@ void TFormGotoBar::On_ListFormat_selected(const QString &text, int)
     FocusEdit();
 }
 
-void TFormGotoBar::on_ButtonOptions_pressed()
+QWidget *TFormGotoBar::OptionsWidget() const
+{
+    return m_options;
+}
+
+void TFormGotoBar::OpenOptions()
 {
     if (!isVisible())
         return;
@@ -616,39 +516,12 @@ void TFormGotoBar::SetRelativePrefix(int kind)
 
 // ---------------------------------------------------------------- timer, layout, colours
 
-void TFormGotoBar::On_Timer_timeout()
-{
-    TickBarAutoHide(this, m_idleMs, m_options, m_timer);
-}
-
 void TFormGotoBar::UpdateLayout()
 {
-    const int h = SetBarFrame(this, LineBar, DockHeader);
-    const auto textWidth = BarTextWidth;
     RBarPlacer placer;
-    const auto place = [&placer](QWidget *w, int width, int top, int bottom) {
-        placer.Place(w, width, top, bottom);
-    };
-    place(ButtonClose, ButtonClose->width(), 0, h + 9);
-    place(LabelGoto, textWidth(LabelGoto, LabelGoto->text()) + 12, 0, h + 9);
-    place(ButtonType, textWidth(ButtonType, ButtonType->text()) + 32, 0, h + 9);
-    place(EditGoto, EditGoto->width(), 1, h + 8);
-    place(ButtonGotoAction, ButtonGotoAction->width(), 0, h + 8);
-    place(ButtonFormat, textWidth(ButtonFormat, ButtonFormat->text()) + 32, 0, h + 8);
-    place(ButtonOptions, textWidth(ButtonOptions, ButtonOptions->text()) + 32, 0, h + 8);
-    const int right = width() - ButtonHelp->width();
-    if (right > placer.x)
-        placer.x = right;
-    place(ButtonHelp, ButtonHelp->width(), 0, h + 8);
-}
-
-void TFormGotoBar::ApplyThemeColors()
-{
-    const RTheme &theme = RTheme::Current();
-    QPalette line = LineBar->palette();
-    line.setBrush(QPalette::All, QPalette::WindowText, theme.GetColor(71));
-    LineBar->setPalette(line);
-    QPalette arrows = EditGoto->button->palette();
-    arrows.setBrush(QPalette::All, QPalette::Mid, theme.GetColor(70));
-    EditGoto->button->setPalette(arrows);
+    const int h = PlaceHeader(placer);
+    placer.Place(ButtonType, BarTextWidth(ButtonType, ButtonType->text()) + 32, 0, h + 9);
+    placer.Place(EditGoto, EditGoto->width(), 1, h + 8);
+    placer.Place(ButtonGotoAction, ButtonGotoAction->width(), 0, h + 8);
+    PlaceTrailing(placer, h, 0);
 }

@@ -117,69 +117,38 @@ bool TFormSelectBarOptions::event(QEvent *event)
 
 // ---------------------------------------------------------------- the bar
 
-TFormSelectBar::TFormSelectBar(QWidget *parent) : QWidget(parent)
+TFormSelectBar::TFormSelectBar(QWidget *parent)
+    : RInputBar(parent, "FormSelectBar", "ActionSelectBarOptions", QStringLiteral("SelectRange"))
 {
-    setObjectName(QStringLiteral("FormSelectBar"));
     gSelectBar = this;
-    LineBar = new QFrame(this);
-    LineBar->setObjectName(QStringLiteral("LineBar"));
-    LineBar->setFrameShape(QFrame::HLine);
-    LineBar->setFrameShadow(QFrame::Plain);
-    DockHeader = new QWidget(this);
-    DockHeader->setObjectName(QStringLiteral("DockHeader"));
-    ButtonClose = MakeBarButton(DockHeader, "ButtonClose");
-    ButtonClose->closeCross = 1;
-    ButtonClose->resize(21, ButtonClose->height());
     const auto label = [this](const char *name, const QString &text) {
         auto *l = new QLabel(text, DockHeader);
         l->setObjectName(QLatin1String(name));
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
-    LabelSelect = label("LabelSelect", QStringLiteral("Select"));
-    QFont bold = LabelSelect->font();
-    bold.setWeight(QFont::Bold);
-    LabelSelect->setFont(bold);
+    LabelSelect = MakeCaption("LabelSelect", QStringLiteral("Select"));
     LabelStart = label("LabelStart", QStringLiteral("Start:"));
     EditStart = MakeBarValueBox(DockHeader, "EditStart");
     EditStart->resize(101, EditStart->height());
     LabelSize = label("LabelSize", QStringLiteral("Size:"));
     EditSize = MakeBarValueBox(DockHeader, "EditSize");
     EditSize->resize(101, EditSize->height());
-    ButtonFormat = MakeBarButton(DockHeader, "ButtonFormat", QStringLiteral("Decimal"));
-    MarkBarPopupButton(ButtonFormat);
-    ButtonOptions = MakeBarButton(DockHeader, "ButtonOptions", QStringLiteral("Optio&ns"));
-    MarkBarPopupButton(ButtonOptions);
-    ButtonHelp = MakeBarButton(DockHeader, "ButtonHelp", QStringLiteral("?"));
-    ButtonHelp->resize(21, ButtonHelp->height());
+    AddTrailingButtons(QStringLiteral("Decimal"), QString());
     setTabOrder(ButtonClose, EditStart);
     setTabOrder(EditStart, EditSize);
     setTabOrder(EditSize, ButtonFormat);
     setTabOrder(ButtonFormat, ButtonOptions);
     setTabOrder(ButtonOptions, ButtonHelp);
 
-    ActionOptions = new QAction(this);
-    ActionOptions->setObjectName(QStringLiteral("ActionSelectBarOptions"));
-    ActionOptions->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
-    ActionOptions->setShortcutContext(Qt::ApplicationShortcut);
-    ActionOptions->setEnabled(false);
-    addAction(ActionOptions);
-    connect(ActionOptions, &QAction::triggered, this, &TFormSelectBar::on_ButtonOptions_pressed);
-
-    connect(ButtonClose, &QToolButton::clicked, this, &TFormSelectBar::on_ButtonClose_clicked);
     connect(ButtonFormat, &QToolButton::pressed, this, &TFormSelectBar::on_ButtonFormat_pressed);
-    connect(ButtonOptions, &QToolButton::pressed, this, &TFormSelectBar::on_ButtonOptions_pressed);
-    connect(ButtonHelp, &QToolButton::clicked, this, &TFormSelectBar::on_ButtonHelp_clicked);
     connect(EditStart, &QLineEdit::returnPressed, this,
             &TFormSelectBar::on_EditStart_returnPressed);
     connect(EditSize, &QLineEdit::returnPressed, this, &TFormSelectBar::on_EditSize_returnPressed);
     connect(EditStart->button, &QToolButton::pressed, this, &TFormSelectBar::On_EditStart_popup);
     connect(EditSize->button, &QToolButton::pressed, this, &TFormSelectBar::On_EditSize_popup);
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &TFormSelectBar::On_Timer_timeout);
-    EditStart->installEventFilter(this);
-    EditSize->installEventFilter(this);
-    installEventFilter(this);
+    WatchValueBox(EditStart);
+    WatchValueBox(EditSize);
     hide();
     LayoutControls();
 }
@@ -223,36 +192,15 @@ QString TFormSelectBar::FormatNumber(Rint64 value) const
 
 void TFormSelectBar::ShowBar()
 {
-    // 1.
-    ButtonOptions->setText(QStringLiteral("Optio&ns"));
-    ButtonOptions->setShortcut(QKeySequence());
-    // 2.
     TFormEdit *page = BarCurrentPage();
     m_pageKind = page && page->IsHexMode() ? 1 : 0;
-    // 7. First, so that placing the bar puts it on the right side.
-    m_upward = gConfig && gConfig->BarsAbove ? 0 : 1;
-    PointBarArrows({ButtonFormat, ButtonOptions, EditStart->button, EditSize->button}, m_upward);
-    TFormFindBar::Host()->PlaceBar(this, m_upward == 0);
-    // 3.
+    PlaceForShow({ButtonFormat, ButtonOptions, EditStart->button, EditSize->button});
     const int format = Format();
     ButtonFormat->setText(format == 1 ? QStringLiteral("Decimal")
                                       : format == 2 ? QStringLiteral("Hex") : QString());
     LabelSize->setText(State().method == 1 ? QStringLiteral("End:") : QStringLiteral("Size:"));
-    // 4.-5.
     FillFromSelection();
-    activateWindow();
-    EditStart->setFocus(Qt::OtherFocusReason);
-    EditStart->selectAll();
-    // 6.
-    LayoutControls();
-    m_idleMs = 0;
-}
-
-void TFormSelectBar::HideBar()
-{
-    hide();
-    if (TFormEdit *page = BarCurrentPage())
-        page->FocusEditor();
+    FinishShow(EditStart);
 }
 
 void TFormSelectBar::FillFromSelection()
@@ -265,26 +213,6 @@ void TFormSelectBar::FillFromSelection()
     EditStart->setText(FormatNumber(start));
     if (size > 0)
         EditSize->setText(FormatNumber(State().method == 1 ? start + size : size));
-}
-
-void TFormSelectBar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer.start();
-    ActionOptions->setEnabled(true);
-}
-
-void TFormSelectBar::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-    ActionOptions->setEnabled(false);
-}
-
-void TFormSelectBar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    LayoutControls();
 }
 
 // ---------------------------------------------------------------- selecting
@@ -361,16 +289,6 @@ void TFormSelectBar::on_EditSize_returnPressed()
     ReturnPressed();
 }
 
-void TFormSelectBar::on_ButtonClose_clicked()
-{
-    HideBar();
-}
-
-void TFormSelectBar::on_ButtonHelp_clicked()
-{
-    ShowBarHelp(QStringLiteral("SelectRange"));
-}
-
 void TFormSelectBar::SetMethod(int method)
 {
     State().method = method == 1 ? 1 : 0;
@@ -417,43 +335,30 @@ void TFormSelectBar::StepSizeHistory(int step)
     Step(EditSize, gConfig ? &gConfig->SelectSizeHistory : nullptr, &m_sizePos, step);
 }
 
-bool TFormSelectBar::eventFilter(QObject *watched, QEvent *event)
+void TFormSelectBar::StepValueHistory(RLineEditPopup *box, int step)
 {
-    if (event->type() == QEvent::KeyPress &&
-        (watched == EditStart || watched == EditSize || watched == this)) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            const int step = key == Qt::Key_Down ? 1 : -1;
-            if (watched == EditStart)
-                StepStartHistory(step);
-            else
-                StepSizeHistory(step);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            HideBar();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    if (box == EditStart)
+        StepStartHistory(step);
+    else
+        StepSizeHistory(step);
 }
 
 void TFormSelectBar::On_EditStart_popup()
 {
     if (!gConfig)
         return;
-    ShowBarList(EditStart, EditStart->button, m_upward, EditStart->text(),
+    ShowBarList(EditStart, EditStart->button, m_barsBelow, EditStart->text(),
                 GetHistoryTexts(gConfig->SelectStartHistory), this,
-                SLOT(On_ListStartHistory_selected(QString, int)));
+                [this](const QString &text, int index) { On_ListStartHistory_selected(text, index); });
 }
 
 void TFormSelectBar::On_EditSize_popup()
 {
     if (!gConfig)
         return;
-    ShowBarList(EditSize, EditSize->button, m_upward, EditSize->text(),
+    ShowBarList(EditSize, EditSize->button, m_barsBelow, EditSize->text(),
                 GetHistoryTexts(gConfig->SelectSizeHistory), this,
-                SLOT(On_ListSizeHistory_selected(QString, int)));
+                [this](const QString &text, int index) { On_ListSizeHistory_selected(text, index); });
 }
 
 void TFormSelectBar::On_ListStartHistory_selected(const QString &text, int index)
@@ -472,9 +377,9 @@ void TFormSelectBar::On_ListSizeHistory_selected(const QString &text, int index)
 
 void TFormSelectBar::on_ButtonFormat_pressed()
 {
-    ShowBarList(ButtonFormat, ButtonFormat, m_upward, ButtonFormat->text(),
+    ShowBarList(ButtonFormat, ButtonFormat, m_barsBelow, ButtonFormat->text(),
                 {QStringLiteral("Decimal"), QStringLiteral("Hex")}, this,
-                SLOT(On_ListFormat_selected(QString, int)));
+                [this](const QString &text, int index) { On_ListFormat_selected(text, index); });
 }
 
 void TFormSelectBar::On_ListFormat_selected(const QString &text, int)
@@ -501,54 +406,30 @@ void TFormSelectBar::On_ListFormat_selected(const QString &text, int)
     EditStart->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormSelectBar::on_ButtonOptions_pressed()
+QWidget *TFormSelectBar::OptionsWidget() const
+{
+    return m_options;
+}
+
+void TFormSelectBar::OpenOptions()
 {
     if (!isVisible())
         return;
     if (!m_options)
         m_options = new TFormSelectBarOptions(this);
     const QRect r(ButtonOptions->mapToGlobal(QPoint(0, 0)), ButtonOptions->size());
-    m_options->ShowPopup(this, ButtonOptions, m_upward, r, State().method);
+    m_options->ShowPopup(this, ButtonOptions, m_barsBelow, r, State().method);
 }
 
 // ---------------------------------------------------------------- timer, layout, colours
 
-void TFormSelectBar::On_Timer_timeout()
-{
-    TickBarAutoHide(this, m_idleMs, m_options, m_timer);
-}
-
 void TFormSelectBar::LayoutControls()
 {
-    const int h = SetBarFrame(this, LineBar, DockHeader);
-    const auto textWidth = BarTextWidth;
     RBarPlacer placer;
-    const auto place = [&placer](QWidget *w, int width, int top, int bottom) {
-        placer.Place(w, width, top, bottom);
-    };
-    place(ButtonClose, ButtonClose->width(), 0, h + 9);
-    place(LabelSelect, textWidth(LabelSelect, LabelSelect->text()) + 12, 0, h + 9);
-    place(LabelStart, textWidth(LabelStart, LabelStart->text()) + 8, 0, h + 9);
-    place(EditStart, EditStart->width(), 1, h + 8);
-    place(LabelSize, textWidth(LabelSize, LabelSize->text()) + 8, 0, h + 8);
-    place(EditSize, EditSize->width(), 1, h + 8);
-    place(ButtonFormat, textWidth(ButtonFormat, ButtonFormat->text()) + 32, 1, h + 8);
-    place(ButtonOptions, textWidth(ButtonOptions, ButtonOptions->text()) + 32, 1, h + 8);
-    const int right = width() - ButtonHelp->width();
-    if (right > placer.x)
-        placer.x = right;
-    place(ButtonHelp, ButtonHelp->width(), 1, h + 8);
-}
-
-void TFormSelectBar::ApplyThemeColors()
-{
-    const RTheme &theme = RTheme::Current();
-    QPalette line = LineBar->palette();
-    line.setBrush(QPalette::All, QPalette::WindowText, theme.GetColor(71));
-    LineBar->setPalette(line);
-    for (RToolButton *b : {EditStart->button, EditSize->button}) {
-        QPalette p = b->palette();
-        p.setBrush(QPalette::All, QPalette::Mid, theme.GetColor(70));
-        b->setPalette(p);
-    }
+    const int h = PlaceHeader(placer);
+    placer.Place(LabelStart, BarTextWidth(LabelStart, LabelStart->text()) + 8, 0, h + 9);
+    placer.Place(EditStart, EditStart->width(), 1, h + 8);
+    placer.Place(LabelSize, BarTextWidth(LabelSize, LabelSize->text()) + 8, 0, h + 8);
+    placer.Place(EditSize, EditSize->width(), 1, h + 8);
+    PlaceTrailing(placer, h, 1);
 }

@@ -3,14 +3,12 @@
 // and a size or an end address, with the start and size histories it shares
 // with the range dialog. It follows the page's selection while shown.
 #include "base/Types.h"
+#include "find/RInputBar.h"
 
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
-#include <QWidget>
 
-class QAction;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
@@ -46,7 +44,7 @@ private:
     QPointer<RToolButton> m_anchor;
 };
 
-class TFormSelectBar : public QWidget
+class TFormSelectBar : public RInputBar
 {
     Q_OBJECT
 
@@ -61,12 +59,10 @@ public:
     static bool IsHexFormat(const TFormEdit *page);
 
     void ShowBar();
-    void HideBar();
     void FillFromSelection();
     // 0 when the range was selected, -1 otherwise.
     int SelectRange();
     void SetMethod(int method);
-    void ApplyThemeColors();
     void LayoutControls();
     QStringList GetHistoryTexts(const RHistoryList &history) const;
     void StepStartHistory(int step);
@@ -74,35 +70,27 @@ public:
 
     int Format() const;
     int PageKind() const { return m_pageKind; }
-    bool PopupsUpward() const { return m_upward != 0; }
+    bool PopupsUpward() const { return m_barsBelow != 0; }
     TFormSelectBarOptions *OptionsPopup() const { return m_options; }
 
-    QFrame *LineBar;
-    QWidget *DockHeader;
-    RToolButton *ButtonClose, *ButtonFormat, *ButtonOptions, *ButtonHelp;
     QLabel *LabelSelect, *LabelStart, *LabelSize;
     RLineEditPopup *EditStart, *EditSize;
-    QAction *ActionOptions;
 
 public slots:
-    void on_ButtonClose_clicked();
     void On_EditStart_popup();
     void On_EditSize_popup();
     void on_ButtonFormat_pressed();
-    void on_ButtonOptions_pressed();
-    void on_ButtonHelp_clicked();
     void on_EditStart_returnPressed();
     void on_EditSize_returnPressed();
     void On_ListStartHistory_selected(const QString &text, int index);
     void On_ListSizeHistory_selected(const QString &text, int index);
     void On_ListFormat_selected(const QString &text, int index);
-    void On_Timer_timeout();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void LayoutBar() override { LayoutControls(); }
+    void OpenOptions() override;
+    void StepValueHistory(RLineEditPopup *box, int step) override;
+    QWidget *OptionsWidget() const override;
 
 private:
     QString FormatNumber(Rint64 value) const;
@@ -112,8 +100,5 @@ private:
     int m_pageKind = 0;
     int m_startPos = -1;
     int m_sizePos = -1;
-    QTimer m_timer;
-    int m_idleMs = 0;
-    int m_upward = 1;
     TFormSelectBarOptions *m_options = nullptr;
 };

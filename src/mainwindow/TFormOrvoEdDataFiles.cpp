@@ -2,6 +2,7 @@
 // overwriting with the bytes of another file.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/RResult.h"
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
@@ -121,7 +122,7 @@ int TFormOrvoEd::ExportViewCSV(const QString &baseName, QAbstractItemView *view)
 {
     const QString path = GetExportCSVFileName(baseName + QStringLiteral(".csv"));
     if (path.isEmpty())
-        return -90;
+        return R_CANCELLED;
     return ExportTableCSV(view, path) ? 0 : -1;
 }
 
@@ -129,7 +130,7 @@ int TFormOrvoEd::ExportViewXML(const QString &baseName, RTableView *view)
 {
     const QString path = GetExportXMLFileName(baseName + QStringLiteral(".xml"));
     if (path.isEmpty())
-        return -90;
+        return R_CANCELLED;
     return view ? view->ExportXML(path) : -1;
 }
 

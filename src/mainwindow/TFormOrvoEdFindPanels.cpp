@@ -2,6 +2,7 @@
 // ask of the window.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/RResult.h"
 #include "config/RConfig.h"
 #include "find/RFindPanelHost.h"
 #include "find/TFormOutputFind.h"
@@ -54,7 +55,7 @@ public:
     }
     int ExportViewCSV(const QString &baseName, QAbstractItemView *view) override
     {
-        return gMainWindow ? gMainWindow->ExportViewCSV(baseName, view) : -90;
+        return gMainWindow ? gMainWindow->ExportViewCSV(baseName, view) : R_CANCELLED;
     }
     QString GetImportCSVFileName(const QString &defaultName) override
     {

@@ -2,6 +2,7 @@
 // and files of a layout (also the one kept from the last run).
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/RResult.h"
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
@@ -144,7 +145,7 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
     // Only an exact ".1wk" is a workspace; any other name is a project.
     if (fileName.endsWith(QLatin1String(".1wk"), Qt::CaseSensitive)) {
         if (QueryCloseModifiedFiles() < 0)
-            return -90;
+            return R_CANCELLED;
         RStoredLayout record;
         RWorkspaceLayout layout(record);
         const int r = ReadWorkspaceFile(layout, fileName, 1);
@@ -161,7 +162,7 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
         return 202;
     }
     if (QueryCloseProject(m_project) < 0)
-        return -90;
+        return R_CANCELLED;
     auto *project = new RProject(fileName);
     const int r = project->ReadProject();
     if (r < 0) {
@@ -176,7 +177,7 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
     // modified files are asked about first either way.
     if (QueryCloseModifiedFiles() < 0) {
         delete project;
-        return -90;
+        return R_CANCELLED;
     }
     SetCurrentProject(project);
     if (gConfig)

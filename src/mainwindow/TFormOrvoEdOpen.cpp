@@ -3,6 +3,7 @@
 // recovery hand-off and the focus helpers.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/RResult.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
 #include "base/files/RShellLink.h"
@@ -135,7 +136,7 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
     if (shortcutMode != 0) {
         const int r = ResolveShortcutFile(shortcutMode, name, alternative);
         if (r == -1)
-            return -90;
+            return R_CANCELLED;
         if (r == 1 && DirectoryExists(name)) {
             ShowOpenDialog(0, name);
             return -1;

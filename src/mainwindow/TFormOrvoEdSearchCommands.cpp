@@ -2,6 +2,7 @@
 // and the slots that show or refresh the output panels.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/RResult.h"
 #include "base/threads/RMessages.h"
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
@@ -145,7 +146,7 @@ int TFormOrvoEd::RunFindStrings()
     dialog->SetupFromState(page->GetSelectionSize() > 0);
     if (dialog->exec() != QDialog::Accepted || gCurrentEditor != page) {
         FocusCurrentFile(true);
-        return -90;
+        return R_CANCELLED;
     }
     // The whole file, or the selection when chosen and present.
     RFile *doc = page->GetFile();
@@ -177,7 +178,7 @@ int TFormOrvoEd::RunFindStrings()
     disconnect(updates);
     page->On_InvalidateAll(1);
     ShowStatusMessage(QStringLiteral("Found %1 strings.").arg(ranges->GetTotalCount()));
-    return result == -90 ? -90 : result < 0 ? -1 : 0;
+    return result == R_CANCELLED ? R_CANCELLED : result < 0 ? -1 : 0;
 }
 
 void TFormOrvoEd::On_FindStringsUpdated(RFindRanges *ranges, Rint64, Rint64)

@@ -4,6 +4,7 @@
 // template to run.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/RResult.h"
 #include "base/files/RPathUtils.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
@@ -90,7 +91,7 @@ int TFormOrvoEd::ChooseTemplate(TFormEdit *page)
         FocusCurrentFile(true);
     }
     if (chosen.isEmpty())
-        return -90;
+        return R_CANCELLED;
     page->SetFileBarTemplate(chosen, true);
     m_lastTemplateName = chosen;
     return 0;
@@ -132,7 +133,7 @@ int TFormOrvoEd::RunTemplate(int useTemplatePage, int debug)
             RememberFocusWidget();
             const int answer = ExecWindowList(list);
             if (answer != 1)
-                return -90;
+                return R_CANCELLED;
             target = list->FindSelectedFile();
             if (!target)
                 return -1;
@@ -183,7 +184,7 @@ int TFormOrvoEd::RunScript(int useScriptPage, int debug)
                                               GetScriptFilesFilter());
         if (script.isEmpty()) {
             FocusCurrentFile(true);
-            return -90;
+            return R_CANCELLED;
         }
         if (gConfig)
             gConfig->RememberDirectory(R_DIALOG_OPEN_SCRIPT, ExtractFilePath(script, true));

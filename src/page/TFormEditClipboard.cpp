@@ -2,6 +2,7 @@
 // through an import format), writing bytes at the caret, inserting fill
 // bytes, and the undo bookkeeping around script runs.
 #include "page/TFormEdit.h"
+#include "base/RResult.h"
 #include "page/RCopyAsValues.h"
 #include "page/RPasteType.h"
 
@@ -270,7 +271,7 @@ int TFormEdit::CopyAsExport(RFile *source, Rint64 start, Rint64 length, int form
         gConfig ? gConfig->HexTextLinefeeds : 1, gConfig ? gConfig->LowercaseHex : 0, 1);
     if (result == -9) {
         QFile::remove(path);
-        return -90;
+        return R_CANCELLED;
     }
     std::unique_ptr<RFile> exported;
     if (result >= 0) {

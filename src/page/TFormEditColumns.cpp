@@ -8,6 +8,7 @@
 // inserts of text add no line feeds to existing rows.
 #include "page/TFormEdit.h"
 
+#include "base/RResult.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
@@ -330,7 +331,7 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
                 progress->End();
                 if (commit && total > 0)
                     doc->CommitEdit(41);
-                return -90;
+                return R_CANCELLED;
             }
             if (line < firstLine || (line == firstLine && wrap <= firstWrap))
                 break;
@@ -695,7 +696,7 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
             progress->Update(1);
             if (progress->IsCancelled()) {
                 progress->End();
-                return -90;
+                return R_CANCELLED;
             }
             if (line > lastLine || (line == lastLine && wrap >= lastWrap))
                 break;

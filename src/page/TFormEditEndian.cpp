@@ -2,6 +2,7 @@
 // range by converted bytes.
 #include "page/TFormEdit.h"
 
+#include "base/RResult.h"
 #include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
 #include "config/RFileInterface.h"
@@ -114,7 +115,7 @@ int TFormEdit::ReplaceConvertedBytes(RFile *converted, Rint64 position, Rint64 o
                                        "inserted into the file.")
                       : QStringLiteral("Could not perform conversion since bytes cannot be "
                                        "deleted from the file."));
-        return -89;
+        return R_SIZE_FIXED;
     }
     const bool force = newLength == oldLength;
     // Grouping 0: the insert joins the delete's undo step.

@@ -2,6 +2,7 @@
 
 #include "analysis/RByteSource.h"
 #include "analysis/RCompare.h"
+#include "base/RResult.h"
 #include "base/files/RFileHash.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RFormat.h"
@@ -150,7 +151,7 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
                 if (a == kInstallFirst)
                     merge = true;
                 else if (a != kInstallSecond)
-                    return -90;
+                    return R_CANCELLED;
             }
         } else if (modified && askOverwrite) {
             const int a = InstallAsk(QStringLiteral("File '") + x +
@@ -161,7 +162,7 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
             if (a == kInstallSecond)
                 write = false;
             else if (a != kInstallFirst)
-                return -90;
+                return R_CANCELLED;
         } else {
             write = !keepExisting;
         }
@@ -180,7 +181,7 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
         if (a == kInstallSecond)
             newRecord = true;
         else if (a != kInstallFirst)
-            return -90;
+            return R_CANCELLED;
     }
     // Merge base, download and user file; the user's copy is kept as .premerge.
     if (merge) {
@@ -261,7 +262,7 @@ int RRepository::MergeFiles(const QString &base, const QString &newFile, const Q
     const int r = compare.Merge(&b.source, &n.source, &u.source, &result, &conflicts, 10000, 4,
                                 512, 0);
     if (r != 0)
-        return r == RCompare::Cancelled ? -90 : (r < 0 ? r : -1);
+        return r == RCompare::Cancelled ? R_CANCELLED : (r < 0 ? r : -1);
     const QString target = output.isEmpty() ? userFile + QStringLiteral(".merged") : output;
     const int w = ReposWriteFileAtomically(target, result.Bytes());
     if (w != 0) {
@@ -331,7 +332,7 @@ int RRepository::UninstallEntry(RRepositoryEntry *entry, bool askIfModified)
             if (a == kInstallSecond)
                 kept = true;
             else if (a != kInstallFirst)
-                return -90;
+                return R_CANCELLED;
         }
         if (!kept) {
             if (open)

@@ -2,6 +2,7 @@
 // compiled query slots, loaded lazily and reloaded after a refresh.
 #include "config/records/RSyntax.h"
 
+#include "base/RResult.h"
 #include "base/files/RFolders.h"
 #include "base/threads/RMessages.h"
 #include "document/RCharSet.h"
@@ -97,7 +98,7 @@ int LoadGrammarLibrary(RSyntax *row)
     const QString path = ExpandGrammarLibraryPath(GrammarLibraryOf(row));
     QLibrary library(path);
     if (path.isEmpty() || !library.load())
-        return -99;
+        return R_LIBRARY_LOAD_FAILED;
     for (const QString &name : GetGrammarSymbolNames(path)) {
         if (auto fn = reinterpret_cast<RSyntaxRunState::LanguageFn>(
                 library.resolve(name.toLatin1().constData()))) {
@@ -107,12 +108,12 @@ int LoadGrammarLibrary(RSyntax *row)
             const uint32_t version = language ? ts_language_version(language) : 0;
             if (version < TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION ||
                 version > TREE_SITTER_LANGUAGE_VERSION)
-                return -101 - int(version);
+                return R_LIBRARY_VERSION - int(version);
             row->Run.LanguageFunction.store(fn);
             return 0;
         }
     }
-    return -100; // the library object goes, the library stays loaded
+    return R_LIBRARY_NO_ENTRY; // the library object goes, the library stays loaded
 }
 
 bool ExtractFromTreeSitterZip(RSyntax *row)
@@ -150,18 +151,18 @@ int RSyntax::CheckGrammarFiles()
         return -1;
     }
     const int r = LoadGrammarLibrary(this);
-    if (r == -99) {
+    if (r == R_LIBRARY_LOAD_FAILED) {
         ShowStatusWarning(
             QStringLiteral("Error in syntax '%1'. DLL '%2' could not be loaded (check 32 vs 64 bit).")
                 .arg(name, SyntaxFileNameOnly(library)),
             -1, 0);
         return -1;
     }
-    if (r <= -101) {
+    if (r <= R_LIBRARY_VERSION) {
         ShowStatusWarning(QStringLiteral("Error in syntax '%1'. DLL '%2' has grammar version %3; "
                                          "versions 13 to 14 are supported.")
                               .arg(name, SyntaxFileNameOnly(library))
-                              .arg(-101 - r),
+                              .arg(R_LIBRARY_VERSION - r),
                           -1, 0);
         return -1;
     }

@@ -1,5 +1,6 @@
 #include "texttools/RBeautifier.h"
 
+#include "base/RResult.h"
 #include "base/files/RFolders.h"
 #include "base/text/RCharSetIds.h"
 #include "base/text/RFormat.h"
@@ -682,14 +683,14 @@ int RBeautifier::BeautifyRange(int mode, RDataPage *page, Rint64 start, Rint64 s
     QString name;
     if (LoadBeautifyLibrary(mode, &name) != 0) {
         ShowStatusWarning(QStringLiteral("Could not load %1 DLL.").arg(name));
-        return -99;
+        return R_LIBRARY_LOAD_FAILED;
     }
     // A module without the wide entry cannot take wide text: as good as
     // missing for such a page.
     RCharSet *pageSet = page ? page->GetCharSet() : nullptr;
     if (GetBeautifyPage(mode) == 0 && IsWideSet(pageSet) && !BeautifyCache().astyleUtf16.load()) {
         ShowStatusWarning(QStringLiteral("Could not load %1 DLL.").arg(QLatin1String("astyle")));
-        return -99;
+        return R_LIBRARY_LOAD_FAILED;
     }
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc || doc->IsEditBlocked(0) || !doc->CanInsertBytes(0))

@@ -1,5 +1,6 @@
 #include "tools/RFormatCommands.h"
 
+#include "base/RResult.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
@@ -475,7 +476,7 @@ int CommentLines(TFormEdit *page, int direction)
                 progress->Update(1);
                 if (progress->IsCancelled()) {
                     progress->End();
-                    return -90;
+                    return R_CANCELLED;
                 }
             }
             smallest = std::max(smallest, 0);
@@ -734,7 +735,7 @@ int ChangeCase(TFormEdit *page, int mode)
         progress->Update(n);
         if (progress->IsCancelled()) {
             progress->End();
-            return -90;
+            return R_CANCELLED;
         }
         const char *blockBytes =
             allAscii ? reinterpret_cast<const char *>(in.data()) : outBlock.constData();

@@ -1,5 +1,6 @@
 #include "tools/TFormBeautify.h"
 
+#include "base/RResult.h"
 #include "base/files/RAtomicFile.h"
 #include "base/files/RFolders.h"
 #include "base/threads/RMessages.h"
@@ -140,7 +141,7 @@ QString GetBeautifyOptions(int mode)
 
 void ReportBeautifyResult(int result)
 {
-    if (result == -99)
+    if (result == R_LIBRARY_LOAD_FAILED)
         ShowError(QStringLiteral("Could not beautify code. A required DLL was missing."));
     else if (result == 200)
         ShowStatusMessage(QStringLiteral("No changes were made. Code already beautified."));

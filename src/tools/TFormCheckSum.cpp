@@ -12,6 +12,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "tools/RToolJob.h"
+#include "tools/RChoiceGroup.h"
 #include "tools/RToolsHost.h"
 #include "widgets/RGroupBox.h"
 #include "widgets/RSmallWidgets.h"
@@ -95,15 +96,7 @@ TFormCheckSum::TFormCheckSum(QWidget *parent, Qt::WindowFlags flags) : QDialog(p
     auto *row = new QHBoxLayout;
     optionsLayout->addLayout(row);
 
-    GroupRange = new QGroupBox(QStringLiteral("Range"), GroupOptions);
-    GroupRange->setObjectName(QStringLiteral("GroupRange"));
-    auto *rangeLayout = new QVBoxLayout(GroupRange);
-    RadioFile = new QRadioButton(QStringLiteral("E&ntire File"), GroupRange);
-    RadioFile->setObjectName(QStringLiteral("RadioFile"));
-    RadioSelection = new QRadioButton(QStringLiteral("&Selection"), GroupRange);
-    RadioSelection->setObjectName(QStringLiteral("RadioSelection"));
-    rangeLayout->addWidget(RadioFile);
-    rangeLayout->addWidget(RadioSelection);
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
     row->addWidget(GroupRange);
 
     GroupIgnore = new QGroupBox(QStringLiteral("Ignore Byte Ranges"), GroupOptions);
@@ -190,13 +183,7 @@ void TFormCheckSum::LoadControls(TFormEdit *page)
     }
     on_ListAlgorithms_itemClicked(nullptr);
     // 2.
-    if (!page || page->GetSelectionSize() < 1) {
-        RadioSelection->setEnabled(false);
-        RadioFile->setChecked(true);
-    } else {
-        RadioSelection->setEnabled(true);
-        (s.rangeMode == 1 ? RadioSelection : RadioFile)->setChecked(true);
-    }
+    GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, s.rangeMode == 1, false);
     // 3.
     for (int i = 0; i < 3; ++i) {
         if (s.crcTexts[i].isEmpty())

@@ -17,6 +17,7 @@ class QRadioButton;
 struct RChecksumDialogState;
 class RFrame;
 class RGroupBox;
+class RChoiceGroup;
 class TFormEdit;
 
 class TFormCheckSum : public QDialog
@@ -45,7 +46,7 @@ public:
     QCheckBox *CheckAlgorithms;
     QListWidget *ListAlgorithms;
     RGroupBox *GroupOptions;
-    QGroupBox *GroupRange;
+    RChoiceGroup *GroupRange;
     QRadioButton *RadioFile;
     QRadioButton *RadioSelection;
     QGroupBox *GroupIgnore;

@@ -2,6 +2,7 @@
 
 #include "analysis/RCompare.h"
 #include "analysis/RFileByteSource.h"
+#include "base/RResult.h"
 #include "base/containers/RList.h"
 #include "base/files/RFileUtils.h"
 #include "base/text/RFormat.h"
@@ -592,7 +593,7 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
                                     ranges[0].size, ranges[1].start, ranges[1].size, lookAhead,
                                     minimumMatch, quickMatch, matchCase ? 0 : 1, maxRows);
             } catch (...) {
-                return -100;
+                return int(R_COMPARE_FAILED);
             }
         },
         [=](int result) {

@@ -11,6 +11,7 @@
 #include "document/RLineIndex.h"
 #include "page/TFormEdit.h"
 #include "tools/RDataToolsSupport.h"
+#include "tools/RChoiceGroup.h"
 #include "widgets/RGroupBox.h"
 
 #include <QAction>
@@ -121,15 +122,8 @@ TFormConverter::TFormConverter(QWidget *parent)
     named(GroupOptions, "GroupOptions");
     GroupOptions->SetTitle(QStringLiteral("Opt&ions"));
     auto *optionsBox = new QHBoxLayout(GroupOptions);
-    GroupRange = new QGroupBox(QStringLiteral("Range"), GroupOptions);
-    named(GroupRange, "GroupRange");
-    auto *rangeBox = new QVBoxLayout(GroupRange);
-    RadioFile = new QRadioButton(QStringLiteral("&Entire File"), GroupRange);
-    named(RadioFile, "RadioFile");
-    RadioSelection = new QRadioButton(QStringLiteral("&Selection"), GroupRange);
-    named(RadioSelection, "RadioSelection");
-    rangeBox->addWidget(RadioFile);
-    rangeBox->addWidget(RadioSelection);
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection,
+                                     QStringLiteral("&Entire File"));
     optionsBox->addWidget(GroupRange);
     GroupValue = new QGroupBox(QStringLiteral("Replace Invalid Characters With"), GroupOptions);
     named(GroupValue, "GroupValue");
@@ -279,13 +273,7 @@ void TFormConverter::Prepare(TFormEdit *page)
     on_ListTargetCharSet_currentRowChanged(at);
     ListTargetLinefeeds->setCurrentRow(0);
     // 4.
-    const bool selection = page && page->GetSelectionSize() > 0;
-    RadioFile->setEnabled(selection);
-    RadioSelection->setEnabled(selection);
-    if (!selection || s->range == 0)
-        RadioFile->setChecked(true);
-    else
-        RadioSelection->setChecked(true);
+    GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, s->range != 0, true);
     // 5.
     EditValueChar->setText(ConverterCharText(s->replacement));
     EditValueHex->setText(ConverterHexText(s->replacement));

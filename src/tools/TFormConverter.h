@@ -16,6 +16,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
+class RChoiceGroup;
 class RCharSet;
 class RGroupBox;
 class TFormEdit;
@@ -56,7 +57,7 @@ public:
     QListWidget *ListTargetLinefeeds;
     QCheckBox *CheckBOM;
     RGroupBox *GroupOptions;
-    QGroupBox *GroupRange;
+    RChoiceGroup *GroupRange;
     QRadioButton *RadioFile;
     QRadioButton *RadioSelection;
     QGroupBox *GroupValue;

@@ -10,6 +10,7 @@
 #include "lang/interp/RVariableRows.h"
 #include "page/TFormEdit.h"
 #include "tools/RDataToolsSupport.h"
+#include "tools/RChoiceGroup.h"
 #include "value/RValue.h"
 
 #include <QAction>
@@ -133,24 +134,8 @@ TFormDisasm::TFormDisasm(QWidget *parent)
     auto *frameBox = new QVBoxLayout(Frame);
 
     auto *row = new QHBoxLayout;
-    GroupRange = new QGroupBox(QStringLiteral("Range"), Frame);
-    named(GroupRange, "GroupRange");
-    auto *rangeBox = new QVBoxLayout(GroupRange);
-    RadioFile = new QRadioButton(QStringLiteral("E&ntire File"), GroupRange);
-    named(RadioFile, "RadioFile");
-    RadioSelection = new QRadioButton(QStringLiteral("&Selection"), GroupRange);
-    named(RadioSelection, "RadioSelection");
-    rangeBox->addWidget(RadioFile);
-    rangeBox->addWidget(RadioSelection);
-    GroupEndian = new QGroupBox(QStringLiteral("Endian"), Frame);
-    named(GroupEndian, "GroupEndian");
-    auto *endianBox = new QVBoxLayout(GroupEndian);
-    RadioEndianLittle = new QRadioButton(QStringLiteral("&Little Endian"), GroupEndian);
-    named(RadioEndianLittle, "RadioEndianLittle");
-    RadioEndianBig = new QRadioButton(QStringLiteral("&Big Endian"), GroupEndian);
-    named(RadioEndianBig, "RadioEndianBig");
-    endianBox->addWidget(RadioEndianLittle);
-    endianBox->addWidget(RadioEndianBig);
+    GroupRange = RChoiceGroup::Range(Frame, &RadioFile, &RadioSelection);
+    GroupEndian = RChoiceGroup::Endian(Frame, &RadioEndianLittle, &RadioEndianBig);
     row->addWidget(GroupRange);
     row->addWidget(GroupEndian);
     frameBox->addLayout(row);
@@ -224,12 +209,8 @@ void TFormDisasm::Prepare(TFormEdit *page)
     UpdateEndianButtons();
     const int syntax = StateValue(StateSyntax);
     ComboSyntax->setCurrentIndex(syntax == 1 ? 1 : 0);
-    const bool selection = page && page->GetSelectionSize() > 0;
-    RadioSelection->setEnabled(selection);
-    if (!selection || StateValue(StateRange) == 0)
-        RadioFile->setChecked(true);
-    else
-        RadioSelection->setChecked(true);
+    GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, StateValue(StateRange) != 0,
+                               false);
 }
 
 void TFormDisasm::on_ListArch_currentRowChanged(int row)

@@ -12,6 +12,7 @@
 #include "io/RExport.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
+#include "tools/RChoiceGroup.h"
 #include "widgets/RGroupBox.h"
 #include "widgets/RSmallWidgets.h"
 
@@ -130,13 +131,7 @@ TFormExport::TFormExport(QWidget *parent) : QDialog(parent)
     GroupOptions->setObjectName(QStringLiteral("GroupOptions"));
     GroupOptions->setTitle(QStringLiteral("&Options"));
     auto *og = new QGridLayout(GroupOptions);
-    GroupRange = new QGroupBox(QStringLiteral("Range"), GroupOptions);
-    GroupRange->setObjectName(QStringLiteral("GroupRange"));
-    auto *rl = new QVBoxLayout(GroupRange);
-    RadioFile = ExportRadio(GroupRange, "RadioFile", "E&ntire File");
-    RadioSelection = ExportRadio(GroupRange, "RadioSelection", "&Selection");
-    rl->addWidget(RadioFile);
-    rl->addWidget(RadioSelection);
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
     GroupAddress = new QGroupBox(QStringLiteral("Starting Address"), GroupOptions);
     GroupAddress->setObjectName(QStringLiteral("GroupAddress"));
     auto *al = new QGridLayout(GroupAddress);
@@ -252,17 +247,8 @@ void TFormExport::Setup(int type, const QString &name, TFormEdit *forPage)
 {
     page = forPage ? forPage : (RPageHost::Get() ? RPageHost::Get()->CurrentPage() : nullptr);
     setWindowTitle(QStringLiteral("Export Hex - ") + name);
-    const bool selection = page && page->GetSelectionSize() > 0;
-    if (!selection) {
-        RadioFile->setChecked(true);
-        RadioSelection->setEnabled(false);
-    } else {
-        RadioSelection->setEnabled(true);
-        if (gConfig && gConfig->ExportUseSelection == 1)
-            RadioSelection->setChecked(true);
-        else
-            RadioFile->setChecked(true);
-    }
+    GroupRange->OfferSelection(page && page->GetSelectionSize() > 0,
+                               gConfig && gConfig->ExportUseSelection == 1, false);
     const QString text = ComboFileName->currentText();
     ComboFileName->clear();
     if (RExportDialogState *s = ExportDialogStateBlock())

@@ -22,6 +22,7 @@ class QSpinBox;
 class QToolButton;
 class RFrame;
 class RGroupBox;
+class RChoiceGroup;
 class TFormEdit;
 
 class TFormExport : public QDialog
@@ -65,8 +66,8 @@ public:
     QComboBox *ComboExportType = nullptr;
     QSpinBox *EditWidth = nullptr;
     RGroupBox *GroupOptions = nullptr;
-    QGroupBox *GroupRange = nullptr, *GroupAddress = nullptr, *GroupHexText = nullptr,
-              *GroupHexAddresses = nullptr;
+    RChoiceGroup *GroupRange = nullptr;
+    QGroupBox *GroupAddress = nullptr, *GroupHexText = nullptr, *GroupHexAddresses = nullptr;
     QRadioButton *RadioFile = nullptr, *RadioSelection = nullptr;
     QRadioButton *RadioZero = nullptr, *RadioStart = nullptr, *RadioCustom = nullptr;
     QLineEdit *EditCustom = nullptr;

@@ -11,6 +11,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "tools/RToolJob.h"
+#include "tools/RChoiceGroup.h"
 #include "tools/RToolsHost.h"
 #include "widgets/RGroupBox.h"
 #include "widgets/RSmallWidgets.h"
@@ -146,16 +147,7 @@ TFormHistogram::TFormHistogram(QWidget *parent, Qt::WindowFlags flags) : QDialog
     GroupOptions->SetTitle(QStringLiteral("Opt&ions"));
     frameLayout->addWidget(GroupOptions);
     auto *optionsRow = new QHBoxLayout(GroupOptions);
-    GroupRange = new QGroupBox(QStringLiteral("Range"), GroupOptions);
-    GroupRange->setObjectName(QStringLiteral("GroupRange"));
-    auto *rangeLayout = new QVBoxLayout(GroupRange);
-    RadioFile = new QRadioButton(QStringLiteral("E&ntire File"), GroupRange);
-    RadioFile->setObjectName(QStringLiteral("RadioFile"));
-    RadioSelection = new QRadioButton(QStringLiteral("&Selection"), GroupRange);
-    RadioSelection->setObjectName(QStringLiteral("RadioSelection"));
-    rangeLayout->addWidget(RadioFile);
-    rangeLayout->addWidget(RadioSelection);
-    rangeLayout->addStretch(1);
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
     optionsRow->addWidget(GroupRange, 0, Qt::AlignTop);
     auto *rightColumn = new QVBoxLayout;
     optionsRow->addLayout(rightColumn, 1);
@@ -227,15 +219,7 @@ void TFormHistogram::LoadControls(TFormEdit *page)
     RHistogramDialogState &s = Settings();
     CheckHistogram->setChecked(s.calculateHistogram != 0);
     CheckEntropy->setChecked(s.calculateEntropy != 0);
-    if (!page || page->GetSelectionSize() <= 0) {
-        RadioFile->setEnabled(false);
-        RadioSelection->setEnabled(false);
-        RadioFile->setChecked(true);
-    } else {
-        RadioFile->setEnabled(true);
-        RadioSelection->setEnabled(true);
-        (s.range == 1 ? RadioSelection : RadioFile)->setChecked(true);
-    }
+    GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, s.range == 1, true);
     if (ComboType->count() == 0) {
         m_loading = true;
         for (const char *name : HistogramTypeNames)

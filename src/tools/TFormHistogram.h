@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RChoiceGroup;
 class RFrame;
 class RGroupBox;
 class TFormEdit;
@@ -55,7 +56,7 @@ public:
     QRadioButton *RadioEndianLittle;
     QRadioButton *RadioEndianBig;
     RGroupBox *GroupOptions;
-    QGroupBox *GroupRange;
+    RChoiceGroup *GroupRange;
     QRadioButton *RadioFile;
     QRadioButton *RadioSelection;
     QGroupBox *GroupAdvanced;

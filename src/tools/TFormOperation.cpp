@@ -11,6 +11,7 @@
 #include "document/RUndoLog.h"
 #include "page/TFormEdit.h"
 #include "tools/RDataToolsSupport.h"
+#include "tools/RChoiceGroup.h"
 #include "value/RValue.h"
 #include "widgets/RGroupBox.h"
 
@@ -133,24 +134,8 @@ TFormOperation::TFormOperation(QWidget *parent)
     named(GroupOptions, "GroupOptions");
     GroupOptions->SetTitle(QStringLiteral("Opt&ions"));
     auto *optGrid = new QGridLayout(GroupOptions);
-    GroupRange = new QGroupBox(QStringLiteral("Range"), GroupOptions);
-    named(GroupRange, "GroupRange");
-    auto *rangeBox = new QVBoxLayout(GroupRange);
-    RadioFile = new QRadioButton(QStringLiteral("E&ntire File"), GroupRange);
-    named(RadioFile, "RadioFile");
-    RadioSelection = new QRadioButton(QStringLiteral("&Selection"), GroupRange);
-    named(RadioSelection, "RadioSelection");
-    rangeBox->addWidget(RadioFile);
-    rangeBox->addWidget(RadioSelection);
-    GroupEndian = new QGroupBox(QStringLiteral("Endian"), GroupOptions);
-    named(GroupEndian, "GroupEndian");
-    auto *endianBox = new QVBoxLayout(GroupEndian);
-    RadioEndianLittle = new QRadioButton(QStringLiteral("&Little Endian"), GroupEndian);
-    named(RadioEndianLittle, "RadioEndianLittle");
-    RadioEndianBig = new QRadioButton(QStringLiteral("&Big Endian"), GroupEndian);
-    named(RadioEndianBig, "RadioEndianBig");
-    endianBox->addWidget(RadioEndianLittle);
-    endianBox->addWidget(RadioEndianBig);
+    GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
+    GroupEndian = RChoiceGroup::Endian(GroupOptions, &RadioEndianLittle, &RadioEndianBig);
     GroupAdvanced = new QGroupBox(QStringLiteral("Advanced"), GroupOptions);
     named(GroupAdvanced, "GroupAdvanced");
     auto *advGrid = new QGridLayout(GroupAdvanced);
@@ -241,14 +226,9 @@ void TFormOperation::Prepare(TFormEdit *page, int operation)
     EditSkip->setText(s->skipBytes);
     (s->base == 2 ? RadioHex : RadioDecimal)->setChecked(true);
     // 3.
-    const bool selection = page && page->GetSelectionSize() > 0;
-    RadioSelection->setEnabled(selection);
-    if (!selection || s->range == 0)
-        RadioFile->setChecked(true);
-    else
-        RadioSelection->setChecked(true);
+    GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, s->range != 0, false);
     // 4.
-    ((page && page->GetToolEndian()) ? RadioEndianBig : RadioEndianLittle)->setChecked(true);
+    GroupEndian->CheckSecond(page && page->GetToolEndian());
 }
 
 void TFormOperation::SelectOperation(int operation)

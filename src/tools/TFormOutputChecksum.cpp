@@ -3,18 +3,11 @@
 #include "analysis/RChecksum.h"
 #include "base/containers/RList.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RPaintHelpers.h"
-#include "base/ui/RWidgetState.h"
-#include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
-#include "tools/RToolsHost.h"
 
-#include <QActionGroup>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -29,49 +22,6 @@ RChecksum *ChecksumOfCurrentPage()
 
 } // namespace
 
-// ---- model
-
-int RChecksumTableModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid())
-        return 0;
-    RChecksum *ctx = ChecksumOfCurrentPage();
-    if (!ctx)
-        return 20;
-    return ctx->results ? ctx->GetResultCount() : 0;
-}
-
-int RChecksumTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 2;
-}
-
-QVariant RChecksumTableModel::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DisplayRole || !RPageHost::Get()->CurrentPage() ||
-        !TFormOutputChecksum::Get())
-        return QVariant();
-    return TFormOutputChecksum::Get()->ResultText(index.column(), index.row());
-}
-
-QVariant RChecksumTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-        return QVariant();
-    if (section == 0)
-        return QStringLiteral("Algorithm");
-    if (section == 1)
-        return QStringLiteral("Checksum/Digest");
-    return QVariant();
-}
-
-void RChecksumItemDelegate::drawFocus(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QRect &rect) const
-{
-    if (view && view->SelectsByCells())
-        RTableViewDelegate::drawFocus(painter, option, rect);
-}
-
 // ---- panel
 
 TFormOutputChecksum *TFormOutputChecksum::Get()
@@ -84,11 +34,10 @@ ROutputGridState &TFormOutputChecksum::Settings()
     return *RStateBlocks::BuiltIn<ROutputGridState>(34);
 }
 
-TFormOutputChecksum::TFormOutputChecksum(QWidget *parent) : QWidget(parent)
+TFormOutputChecksum::TFormOutputChecksum(QWidget *parent)
+    : ROutputGridPanel(parent, "FormOutputChecksum", QStringLiteral("Checksum"), 34)
 {
     ChecksumPanelInstance = this;
-    setObjectName(QStringLiteral("FormOutputChecksum"));
-    setWindowTitle(QStringLiteral("Checksum"));
     resize(724, 216);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,41 +46,25 @@ TFormOutputChecksum::TFormOutputChecksum(QWidget *parent) : QWidget(parent)
     GridChecksum->setAlternatingRowColors(true);
     layout->addWidget(GridChecksum);
 
-    auto action = [this](const char *name, const char *text, bool checkable) {
-        auto *a = new QAction(QString::fromLatin1(text), this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setCheckable(checkable);
-        return a;
-    };
-    ActionAllowDocking = action("ActionAllowDocking", "Allow &Docking", true);
-    ActionExportCSV = action("ActionExportCSV", "&Export CSV...", false);
-    ActionClear = action("ActionClear", "C&lear", false);
-    ActionDisplayFormatHex = action("ActionDisplayFormatHex", "&Hex", true);
-    ActionDisplayFormatDecimal = action("ActionDisplayFormatDecimal", "&Decimal", true);
-    ActionChecksumPrecision[0] = action("ActionChecksumPrecision8", "8-Bits (Byte)", true);
-    ActionChecksumPrecision[1] = action("ActionChecksumPrecision16", "16-Bits (Short)", true);
-    ActionChecksumPrecision[2] = action("ActionChecksumPrecision32", "32-Bits (Int)", true);
-    ActionChecksumPrecision[3] = action("ActionChecksumPrecision64", "64-Bits (Int64)", true);
-    for (int i = 0; i < 4; ++i)
+    ActionDisplayFormatHex =
+        MakeAction(QStringLiteral("ActionDisplayFormatHex"), QStringLiteral("&Hex"), true);
+    ActionDisplayFormatDecimal =
+        MakeAction(QStringLiteral("ActionDisplayFormatDecimal"), QStringLiteral("&Decimal"), true);
+    static const char *const precisions[4][2] = {{"ActionChecksumPrecision8", "8-Bits (Byte)"},
+                                                 {"ActionChecksumPrecision16", "16-Bits (Short)"},
+                                                 {"ActionChecksumPrecision32", "32-Bits (Int)"},
+                                                 {"ActionChecksumPrecision64", "64-Bits (Int64)"}};
+    for (int i = 0; i < 4; ++i) {
+        ActionChecksumPrecision[i] = MakeAction(QLatin1String(precisions[i][0]),
+                                                QLatin1String(precisions[i][1]), true);
         connect(ActionChecksumPrecision[i], &QAction::triggered, this,
                 [this, i] { SetPrecision(3 - i); });
-    connect(ActionDisplayFormatHex, &QAction::triggered, this, [this] { SetDisplayFormat(2); });
-    connect(ActionDisplayFormatDecimal, &QAction::triggered, this,
-            [this] { SetDisplayFormat(1); });
-    connect(ActionAllowDocking, &QAction::triggered, this,
-            [this](bool on) { SetDockable(this, on); });
+    }
+    AddFormatColumn(QStringLiteral("&Checksum/Digest Column"), 1, ActionDisplayFormatHex,
+                    ActionDisplayFormatDecimal);
 
-    SetBoxShadowColors(palette().color(QPalette::Window).rgb() & 0xFFFFFF);
-    ROutputGridState &s = Settings();
-    GridChecksum->SetSelectionSettings(&s.selectBy, &s.wheelSelects);
-    Model = new RChecksumTableModel(this);
-    GridChecksum->setModel(Model);
-    GridChecksum->setItemDelegate(new RChecksumItemDelegate(GridChecksum));
-    GridChecksum->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridChecksum->setContextMenuPolicy(Qt::CustomContextMenu);
-    GridChecksum->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GridChecksum->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-            &TFormOutputChecksum::On_Header_customContextMenuRequested);
+    Model = SetUpGrid(GridChecksum, {"Algorithm", "Checksum/Digest"},
+                      new ROutputGridDelegate(GridChecksum), false);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -140,35 +73,19 @@ void TFormOutputChecksum::Refresh()
     Model->Reset();
 }
 
-void TFormOutputChecksum::RefreshIfVisible()
+int TFormOutputChecksum::RowCount() const
 {
-    if (isVisible())
-        Refresh();
-}
-
-void TFormOutputChecksum::FocusGrid()
-{
-    if (!GridChecksum->currentIndex().isValid() && Model->rowCount() > 0)
-        GridChecksum->setCurrentIndex(Model->index(0, 0));
-    FocusTableView(GridChecksum);
+    RChecksum *ctx = ChecksumOfCurrentPage();
+    if (!ctx)
+        return 20;
+    return ctx->results ? ctx->GetResultCount() : 0;
 }
 
 void TFormOutputChecksum::ApplyColumnWidths()
 {
-    ROutputGridState &s = Settings();
-    SetHeaderSectionSizes(GridChecksum->horizontalHeader(), s.widths, width(), 2);
-    KeepHeaderSectionSizes(GridChecksum->horizontalHeader(), s.widths, 2);
+    ApplyGridState();
     updateGeometry();
     UpdateFont();
-}
-
-void TFormOutputChecksum::UpdateFont()
-{
-    if (!gConfig || font() == gConfig->FontOutput)
-        return;
-    setFont(gConfig->FontOutput);
-    GridChecksum->setFont(gConfig->FontOutput);
-    GridChecksum->UpdateRowHeight();
 }
 
 QString TFormOutputChecksum::ResultText(int column, int row) const
@@ -203,12 +120,6 @@ void TFormOutputChecksum::SetPrecision(int precision)
     Refresh();
 }
 
-void TFormOutputChecksum::SetDisplayFormat(int format)
-{
-    Settings().formats[1] = format;
-    Refresh();
-}
-
 void TFormOutputChecksum::on_ActionClear_triggered()
 {
     TFormEdit *page = RPageHost::Get()->CurrentPage();
@@ -219,66 +130,17 @@ void TFormOutputChecksum::on_ActionClear_triggered()
     ShowStatusMessage(QStringLiteral("Cleared checksum."));
 }
 
-void TFormOutputChecksum::on_ActionExportCSV_triggered()
+void TFormOutputChecksum::AddTrailingMenus(QMenu *gridMenu)
 {
-    RToolsHost::Get()->ExportViewCSV(QStringLiteral("Checksum"), GridChecksum);
-}
-
-void TFormOutputChecksum::PrepareMenus()
-{
-    if (m_gridMenu)
-        return;
-    m_columnMenu = new QMenu(QStringLiteral("Column &Display Format"), this);
-    QMenu *format = m_columnMenu->addMenu(QStringLiteral("&Checksum/Digest Column"));
-    format->addAction(ActionDisplayFormatHex);
-    format->addAction(ActionDisplayFormatDecimal);
-    m_columnMenu->addSeparator();
-    GridChecksum->AddSelectByMenu(m_columnMenu);
     auto *precision = new QMenu(QStringLiteral("Checksum &Precision"), this);
     for (QAction *a : ActionChecksumPrecision)
         precision->addAction(a);
-    m_gridMenu = new QMenu(this);
-    GridChecksum->AddCopyMenu(m_gridMenu);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionExportCSV);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addMenu(m_columnMenu);
-    m_gridMenu->addMenu(precision);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionClear);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionAllowDocking);
+    gridMenu->addMenu(precision);
 }
 
-void TFormOutputChecksum::UpdateMenuActions()
+void TFormOutputChecksum::UpdatePanelActions()
 {
-    GridChecksum->UpdateCopyActions();
-    GridChecksum->UpdateSelectByActions();
     const ROutputGridState &s = Settings();
-    ActionDisplayFormatHex->setChecked(s.formats[1] == 2);
-    ActionDisplayFormatDecimal->setChecked(s.formats[1] == 1);
     for (int i = 0; i < 4; ++i)
         ActionChecksumPrecision[i]->setChecked(s.precision == 3 - i);
-    UpdateDockActions(this, ActionAllowDocking, nullptr);
-}
-
-void TFormOutputChecksum::on_GridChecksum_customContextMenuRequested(const QPoint &pos)
-{
-    PrepareMenus();
-    UpdateMenuActions();
-    PopupMenuAtHeader(GridChecksum, m_gridMenu, pos);
-}
-
-void TFormOutputChecksum::On_Header_customContextMenuRequested(const QPoint &pos)
-{
-    PrepareMenus();
-    UpdateMenuActions();
-    m_columnMenu->popup(GridChecksum->horizontalHeader()->mapToGlobal(pos));
-}
-
-void TFormOutputChecksum::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        RToolsHost::Get()->HideDockPanelOf(this);
-    event->accept();
 }

@@ -50,38 +50,7 @@ const char *const CompareTypeNames[4] = {"Match", "Difference", "Only in A", "On
 
 } // namespace
 
-// ---- model and delegate
-
-int RCompareTableModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid())
-        return 0;
-    RCompare *c = TFormOutputCompare::CurrentCompare();
-    if (!c)
-        return 1;
-    std::lock_guard<std::recursive_mutex> guard(c->lock);
-    return std::max(1, c->GetRecordCount());
-}
-
-int RCompareTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 5;
-}
-
-QVariant RCompareTableModel::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DisplayRole || !TFormOutputCompare::Get())
-        return QVariant();
-    return TFormOutputCompare::Get()->GetCellText(index.row(), index.column());
-}
-
-QVariant RCompareTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const char *const names[5] = {"Result", "Address A", "Size A", "Address B", "Size B"};
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section > 4)
-        return QVariant();
-    return QString::fromLatin1(names[section]);
-}
+// ---- delegate
 
 void RCompareItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
@@ -89,7 +58,7 @@ void RCompareItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     TFormOutputCompare *panel = TFormOutputCompare::Get();
     RCompareRecord record;
     if (index.column() != 0 || !panel || !panel->RowRecord(index.row(), &record)) {
-        RTableViewDelegate::paint(painter, option, index);
+        ROutputGridDelegate::paint(painter, option, index);
         return;
     }
     // A square of the record's colour left of the text.
@@ -97,19 +66,12 @@ void RCompareItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int side = r.height() - 4;
     QStyleOptionViewItem shifted = option;
     shifted.rect.setLeft(r.left() + side + 4);
-    RTableViewDelegate::paint(painter, option, QModelIndex());
-    RTableViewDelegate::paint(painter, shifted, index);
+    ROutputGridDelegate::paint(painter, option, QModelIndex());
+    ROutputGridDelegate::paint(painter, shifted, index);
     painter->save();
     DrawBox(*painter, r.left() + 2, r.top() + 2, r.left() + 2 + side + 2, r.top() + 2 + side + 2,
             CompareTypeColor(record.type), CompareColor(97), false);
     painter->restore();
-}
-
-void RCompareItemDelegate::drawFocus(QPainter *painter, const QStyleOptionViewItem &option,
-                                     const QRect &rect) const
-{
-    if (view && view->SelectsByCells())
-        RTableViewDelegate::drawFocus(painter, option, rect);
 }
 
 // ---- panel
@@ -130,11 +92,11 @@ RCompare *TFormOutputCompare::CurrentCompare()
     return page ? page->compare : nullptr;
 }
 
-TFormOutputCompare::TFormOutputCompare(QWidget *parent) : QWidget(parent)
+TFormOutputCompare::TFormOutputCompare(QWidget *parent)
+    : ROutputGridPanel(parent, "FormOutputCompare", QStringLiteral("Compare"), 32)
 {
     ComparePanelInstance = this;
-    setObjectName(QStringLiteral("FormOutputCompare"));
-    setWindowTitle(QStringLiteral("Compare"));
+    passOtherKeys = true;
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     SplitterCompare = new QSplitter(Qt::Horizontal, this);
@@ -181,57 +143,21 @@ TFormOutputCompare::TFormOutputCompare(QWidget *parent) : QWidget(parent)
     GridCompare->setAlternatingRowColors(true);
     rightLayout->addWidget(GridCompare, 1);
 
-    auto action = [this](const QString &name, const char *text, bool checkable) {
-        auto *a = new QAction(QString::fromLatin1(text), this);
-        a->setObjectName(name);
-        a->setCheckable(checkable);
-        return a;
-    };
-    ActionAllowDocking = action(QStringLiteral("ActionAllowDocking"), "Allow &Docking", true);
-    ActionExportCSV = action(QStringLiteral("ActionExportCSV"), "&Export CSV...", false);
-    ActionClear = action(QStringLiteral("ActionClear"), "C&lear", false);
+    const char *const columns[4] = {"&Address A Column", "&Size A Column", "Address &B Column",
+                                    "Si&ze B Column"};
     for (int i = 0; i < 4; ++i) {
-        const QString col = QString::number(i + 2);
-        ActionFormatHex[i] =
-            action(QStringLiteral("ActionDisplayFormatCol") + col + QStringLiteral("Hex"), "&Hex",
-                   true);
-        ActionFormatDecimal[i] = action(QStringLiteral("ActionDisplayFormatCol") + col +
-                                            QStringLiteral("Decimal"),
-                                        "&Decimal", true);
-        connect(ActionFormatHex[i], &QAction::triggered, this, [this, i] {
-            Settings().formats[i + 1] = 2;
-            On_GridCompare_Refresh();
-        });
-        connect(ActionFormatDecimal[i], &QAction::triggered, this, [this, i] {
-            Settings().formats[i + 1] = 1;
-            On_GridCompare_Refresh();
-        });
+        const QString col = QStringLiteral("ActionDisplayFormatCol") + QString::number(i + 2);
+        ActionFormatHex[i] = MakeAction(col + QStringLiteral("Hex"), QStringLiteral("&Hex"), true);
+        ActionFormatDecimal[i] =
+            MakeAction(col + QStringLiteral("Decimal"), QStringLiteral("&Decimal"), true);
+        AddFormatColumn(QLatin1String(columns[i]), i + 1, ActionFormatHex[i],
+                        ActionFormatDecimal[i]);
     }
-    connect(ActionAllowDocking, &QAction::triggered, this,
-            [this](bool on) { SetDockable(this, on); });
 
     BindWindowActions();
 
-    SetBoxShadowColors(palette().color(QPalette::Window).rgb() & 0xFFFFFF);
-    ROutputGridState &s = Settings();
-    GridCompare->SetSelectionSettings(&s.selectBy, &s.wheelSelects);
-    Model = new RCompareTableModel(this);
-    GridCompare->setModel(Model);
-    GridCompare->setItemDelegate(new RCompareItemDelegate(GridCompare));
-    GridCompare->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QHeaderView *header = GridCompare->horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSectionsClickable(true);
-    SetSortState(GridCompare, s.sortState);
-    GridCompare->setContextMenuPolicy(Qt::CustomContextMenu);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::sortIndicatorChanged, this,
-            &TFormOutputCompare::On_GridCompare_Refresh);
-    // The sort the user picks is what the settings keep.
-    connect(header, &QHeaderView::sortIndicatorChanged, this,
-            [this] { GetSortState(GridCompare, Settings().sortState); });
-    connect(header, &QWidget::customContextMenuRequested, this,
-            &TFormOutputCompare::On_Header_customContextMenuRequested);
+    Model = SetUpGrid(GridCompare, {"Result", "Address A", "Size A", "Address B", "Size B"},
+                      new RCompareItemDelegate(GridCompare), true);
     connect(GridCompare->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFormOutputCompare::On_CurrentChanged);
     connect(GridCompare, &QAbstractItemView::activated, this, &TFormOutputCompare::On_Activated);
@@ -276,12 +202,6 @@ void TFormOutputCompare::showEvent(QShowEvent *event)
     // compare keys are the grid's alone.
     BindWindowActions();
     QWidget::showEvent(event);
-}
-
-void TFormOutputCompare::RefreshIfVisible()
-{
-    if (isVisible())
-        On_GridCompare_Refresh();
 }
 
 void TFormOutputCompare::On_GridCompare_Refresh()
@@ -330,6 +250,15 @@ bool TFormOutputCompare::RowRecord(int row, RCompareRecord *out) const
     if (row < 0 || row >= c->GetRecordCount())
         return false;
     return c->CopyRecord(GetCompareIndex(row, 0), out);
+}
+
+int TFormOutputCompare::RowCount() const
+{
+    RCompare *c = CurrentCompare();
+    if (!c)
+        return 1;
+    std::lock_guard<std::recursive_mutex> guard(c->lock);
+    return std::max(1, c->GetRecordCount());
 }
 
 QString TFormOutputCompare::GetCellText(int row, int column) const
@@ -626,11 +555,6 @@ void TFormOutputCompare::on_ActionClear_triggered()
     ShowStatusMessage(QStringLiteral("Cleared compare."));
 }
 
-void TFormOutputCompare::on_ActionExportCSV_triggered()
-{
-    RToolsHost::Get()->ExportViewCSV(QStringLiteral("Compare"), GridCompare);
-}
-
 void TFormOutputCompare::SaveGridState()
 {
     RCompare *c = CurrentCompare();
@@ -657,22 +581,10 @@ void TFormOutputCompare::RestoreGridState()
 void TFormOutputCompare::ApplySettings()
 {
     BindWindowActions();
-    ROutputGridState &s = Settings();
-    SetHeaderSectionSizes(GridCompare->horizontalHeader(), s.widths, width(), 5);
-    KeepHeaderSectionSizes(GridCompare->horizontalHeader(), s.widths, 5);
-    const int32_t sizes[2] = {s.splitter, -1};
+    ApplyGridState();
+    const int32_t sizes[2] = {Settings().splitter, -1};
     SetSplitterSizes(SplitterCompare, sizes, width(), 2);
-    SetSortState(GridCompare, s.sortState);
     UpdateFont();
-}
-
-void TFormOutputCompare::UpdateFont()
-{
-    if (!gConfig || font() == gConfig->FontOutput)
-        return;
-    setFont(gConfig->FontOutput);
-    GridCompare->setFont(gConfig->FontOutput);
-    GridCompare->UpdateRowHeight();
 }
 
 void TFormOutputCompare::ApplyTheme()
@@ -773,68 +685,10 @@ void TFormOutputCompare::on_PaintBoxCompareTitle_paint(QWidget *box, QPainter *p
 
 // ---- menus and keys
 
-void TFormOutputCompare::PrepareMenus()
+void TFormOutputCompare::AddLeadingEntries(QMenu *gridMenu)
 {
-    if (m_gridMenu)
-        return;
-    m_columnMenu = new QMenu(QStringLiteral("Column &Display Format"), this);
-    const char *const names[4] = {"&Address A Column", "&Size A Column", "Address &B Column",
-                                  "Si&ze B Column"};
-    for (int i = 0; i < 4; ++i) {
-        QMenu *m = m_columnMenu->addMenu(QString::fromLatin1(names[i]));
-        m->addAction(ActionFormatHex[i]);
-        m->addAction(ActionFormatDecimal[i]);
-    }
-    m_columnMenu->addSeparator();
-    GridCompare->AddSelectByMenu(m_columnMenu);
-    m_gridMenu = new QMenu(this);
     for (QToolButton *b : {ButtonNext, ButtonPrevious, ButtonMergeLeft, ButtonMergeRight})
         if (b->defaultAction())
-            m_gridMenu->addAction(b->defaultAction());
-    m_gridMenu->addSeparator();
-    GridCompare->AddCopyMenu(m_gridMenu);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionExportCSV);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addMenu(m_columnMenu);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionClear);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionAllowDocking);
-}
-
-void TFormOutputCompare::UpdateMenuActions()
-{
-    GridCompare->UpdateCopyActions();
-    GridCompare->UpdateSelectByActions();
-    const ROutputGridState &s = Settings();
-    for (int i = 0; i < 4; ++i) {
-        ActionFormatHex[i]->setChecked(s.formats[i + 1] == 2);
-        ActionFormatDecimal[i]->setChecked(s.formats[i + 1] == 1);
-    }
-    UpdateDockActions(this, ActionAllowDocking, nullptr);
-}
-
-void TFormOutputCompare::on_GridCompare_customContextMenuRequested(const QPoint &pos)
-{
-    PrepareMenus();
-    UpdateMenuActions();
-    PopupMenuAtHeader(GridCompare, m_gridMenu, pos);
-}
-
-void TFormOutputCompare::On_Header_customContextMenuRequested(const QPoint &pos)
-{
-    PrepareMenus();
-    UpdateMenuActions();
-    m_columnMenu->popup(GridCompare->horizontalHeader()->mapToGlobal(pos));
-}
-
-void TFormOutputCompare::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        RToolsHost::Get()->HideDockPanelOf(this);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+            gridMenu->addAction(b->defaultAction());
+    gridMenu->addSeparator();
 }

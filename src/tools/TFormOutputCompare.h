@@ -4,53 +4,28 @@
 // next/previous difference, merging in either direction, export and Clear.
 // Records are read as copies under the comparison's lock, since edits
 // (the interpreter's too) change the list.
-#include "widgets/RTableView.h"
-
-#include <QAbstractTableModel>
-#include <QWidget>
+#include "tools/ROutputGridPanel.h"
 
 class QLabel;
-class QMenu;
 class QSplitter;
 class QToolButton;
 class RCompare;
 class RPaintBox;
 class TFormEdit;
 struct RCompareRecord;
-struct ROutputGridState;
 
-class RCompareTableModel : public QAbstractTableModel
+// The result column leads with a square of the record's colour.
+class RCompareItemDelegate : public ROutputGridDelegate
 {
     Q_OBJECT
 
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void Reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-};
-
-class RCompareItemDelegate : public RTableViewDelegate
-{
-    Q_OBJECT
-
-public:
-    using RTableViewDelegate::RTableViewDelegate;
+    using ROutputGridDelegate::ROutputGridDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-
-protected:
-    void drawFocus(QPainter *painter, const QStyleOptionViewItem &option,
-                   const QRect &rect) const override;
 };
 
-class TFormOutputCompare : public QWidget
+class TFormOutputCompare : public ROutputGridPanel
 {
     Q_OBJECT
 
@@ -63,7 +38,8 @@ public:
     // The current page's comparison, or null.
     static RCompare *CurrentCompare();
 
-    void FocusGrid();
+    void Refresh() override { On_GridCompare_Refresh(); }
+    void FocusGrid() override;
     void SelectDifference(int direction);
     void MergeDifference(int direction);
     void SyncToCursor(Rint64 position);
@@ -71,11 +47,12 @@ public:
     void SaveGridState();
     void RestoreGridState();
     void ApplySettings();
-    void UpdateFont();
     void ApplyTheme();
     // Row to record index (inverse 0) or back (inverse 1), by the sort.
     int GetCompareIndex(int row, int inverse) const;
     QString GetCellText(int row, int column) const;
+    int RowCount() const override;
+    QString CellText(int row, int column) const override { return GetCellText(row, column); }
     // The record shown in a row, copied under the comparison's lock.
     bool RowRecord(int row, RCompareRecord *out) const;
 
@@ -88,35 +65,24 @@ public:
     QToolButton *ButtonMergeRight;
     RPaintBox *PaintBoxCompareTitle;
     RTableView *GridCompare;
-    RCompareTableModel *Model;
-    QAction *ActionAllowDocking;
-    QAction *ActionExportCSV;
-    QAction *ActionClear;
+    ROutputGridModel *Model;
     QAction *ActionFormatHex[4];
     QAction *ActionFormatDecimal[4];
 
 public slots:
-    void RefreshIfVisible();
     void On_GridCompare_Refresh();
     void on_ActionClear_triggered();
-    void on_ActionExportCSV_triggered();
     void on_PaintBoxCompare_paint(QWidget *box, QPainter *painter);
     void on_PaintBoxCompareTitle_paint(QWidget *box, QPainter *painter);
-    void on_GridCompare_customContextMenuRequested(const QPoint &pos);
-    void On_Header_customContextMenuRequested(const QPoint &pos);
     void On_CurrentChanged();
     void On_Activated(const QModelIndex &index);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void AddLeadingEntries(QMenu *gridMenu) override;
 
 private:
     void BindWindowActions();
     void SelectRecordInPages(const RCompareRecord &record);
-    void PrepareMenus();
-    void UpdateMenuActions();
     int m_updating = 0;
-    QMenu *m_gridMenu = nullptr;
-    QMenu *m_columnMenu = nullptr;
 };

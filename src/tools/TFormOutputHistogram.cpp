@@ -76,45 +76,6 @@ void HistogramText(QPainter *p, int left, int top, int right, int bottom, int fl
 
 } // namespace
 
-// ---- model and delegate
-
-int RHistogramTableModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid())
-        return 0;
-    RHistogram *h = HistogramOfCurrentPage();
-    return h && h->bucketCount > 0 ? h->bucketCount : 1;
-}
-
-int RHistogramTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 5;
-}
-
-QVariant RHistogramTableModel::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DisplayRole || !RPageHost::Get()->CurrentPage() ||
-        !TFormOutputHistogram::Get())
-        return QVariant();
-    return TFormOutputHistogram::Get()->CellText(index.row(), index.column());
-}
-
-QVariant RHistogramTableModel::headerData(int section, Qt::Orientation orientation,
-                                          int role) const
-{
-    static const char *const names[5] = {"Dec", "Hex", "Char", "Count", "Percent"};
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section > 4)
-        return QVariant();
-    return QString::fromLatin1(names[section]);
-}
-
-void RHistogramItemDelegate::drawFocus(QPainter *painter, const QStyleOptionViewItem &option,
-                                       const QRect &rect) const
-{
-    if (view && view->SelectsByCells())
-        RTableViewDelegate::drawFocus(painter, option, rect);
-}
-
 // ---- panel
 
 TFormOutputHistogram *TFormOutputHistogram::Get()
@@ -127,11 +88,10 @@ ROutputGridState &TFormOutputHistogram::Settings()
     return *RStateBlocks::BuiltIn<ROutputGridState>(33);
 }
 
-TFormOutputHistogram::TFormOutputHistogram(QWidget *parent) : QWidget(parent)
+TFormOutputHistogram::TFormOutputHistogram(QWidget *parent)
+    : ROutputGridPanel(parent, "FormOutputHistogram", QStringLiteral("Histogram"), 33)
 {
     HistogramPanelInstance = this;
-    setObjectName(QStringLiteral("FormOutputHistogram"));
-    setWindowTitle(QStringLiteral("Histogram"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     SplitterHistogram = new QSplitter(Qt::Horizontal, this);
@@ -155,49 +115,14 @@ TFormOutputHistogram::TFormOutputHistogram(QWidget *parent) : QWidget(parent)
     entropyLayout->addWidget(LabelEntropy);
     entropyLayout->addWidget(PaintBoxEntropy, 1);
 
-    auto action = [this](const char *name, const char *text, bool checkable) {
-        auto *a = new QAction(QString::fromLatin1(text), this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setCheckable(checkable);
-        return a;
-    };
-    ActionAllowDocking = action("ActionAllowDocking", "Allow &Docking", true);
-    ActionExportCSV = action("ActionExportCSV", "&Export CSV...", false);
-    ActionClear = action("ActionClear", "C&lear", false);
-
-    SetBoxShadowColors(palette().color(QPalette::Window).rgb() & 0xFFFFFF);
-    ROutputGridState &s = Settings();
-    GridHistogram->SetSelectionSettings(&s.selectBy, &s.wheelSelects);
-    Model = new RHistogramTableModel(this);
-    GridHistogram->setModel(Model);
-    GridHistogram->setItemDelegate(new RHistogramItemDelegate(GridHistogram));
-    GridHistogram->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QHeaderView *header = GridHistogram->horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSectionsClickable(true);
-    header->setSortIndicator(s.sortState & 0xFFF,
-                             (s.sortState & 0x1000) ? Qt::DescendingOrder : Qt::AscendingOrder);
-    GridHistogram->setContextMenuPolicy(Qt::CustomContextMenu);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::sortIndicatorChanged, this,
-            &TFormOutputHistogram::On_GridHistogram_Refresh);
-    // The sort the user picks is what the settings keep.
-    connect(header, &QHeaderView::sortIndicatorChanged, this,
-            [this] { GetSortState(GridHistogram, Settings().sortState); });
-    connect(header, &QWidget::customContextMenuRequested, this,
-            &TFormOutputHistogram::On_Header_customContextMenuRequested);
+    Model = SetUpGrid(GridHistogram, {"Dec", "Hex", "Char", "Count", "Percent"},
+                      new ROutputGridDelegate(GridHistogram), true);
     connect(GridHistogram->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFormOutputHistogram::On_GridHistogram_currentChanged);
     // A reset replaces the selection model's current index, not the model.
     connect(Model, &QAbstractItemModel::modelReset, this,
             &TFormOutputHistogram::On_GridHistogram_currentChanged);
     QMetaObject::connectSlotsByName(this);
-}
-
-void TFormOutputHistogram::RefreshIfVisible()
-{
-    if (isVisible())
-        On_GridHistogram_Refresh();
 }
 
 void TFormOutputHistogram::On_GridHistogram_Refresh()
@@ -282,31 +207,18 @@ void TFormOutputHistogram::On_GridHistogram_currentChanged()
     PaintBoxHistogram->update();
 }
 
-void TFormOutputHistogram::FocusGrid()
-{
-    if (!GridHistogram->currentIndex().isValid() && Model->rowCount() > 0)
-        GridHistogram->setCurrentIndex(Model->index(0, 0));
-    FocusTableView(GridHistogram);
-}
-
 void TFormOutputHistogram::ApplyLayout()
 {
-    ROutputGridState &s = Settings();
-    SetHeaderSectionSizes(GridHistogram->horizontalHeader(), s.widths, width(), 5);
-    KeepHeaderSectionSizes(GridHistogram->horizontalHeader(), s.widths, 5);
+    ApplyGridState();
     ApplyPaneWidths();
-    SetSortState(GridHistogram, s.sortState);
     updateGeometry();
     UpdateFont();
 }
 
-void TFormOutputHistogram::UpdateFont()
+int TFormOutputHistogram::RowCount() const
 {
-    if (!gConfig || font() == gConfig->FontOutput)
-        return;
-    setFont(gConfig->FontOutput);
-    GridHistogram->setFont(gConfig->FontOutput);
-    GridHistogram->UpdateRowHeight();
+    RHistogram *h = HistogramOfCurrentPage();
+    return h && h->bucketCount > 0 ? h->bucketCount : 1;
 }
 
 int TFormOutputHistogram::RowToBucket(int row) const
@@ -622,51 +534,7 @@ void TFormOutputHistogram::on_PaintBoxEntropy_mousePress(QPoint)
     page->SetCursorPosition(start, 1);
 }
 
-// ---- menus and keys
-
-void TFormOutputHistogram::PrepareMenus()
-{
-    if (m_gridMenu)
-        return;
-    m_columnMenu = new QMenu(QStringLiteral("Column &Display Format"), this);
-    GridHistogram->AddSelectByMenu(m_columnMenu);
-    m_gridMenu = new QMenu(this);
-    GridHistogram->AddCopyMenu(m_gridMenu);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionExportCSV);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addMenu(m_columnMenu);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionClear);
-    m_gridMenu->addSeparator();
-    m_gridMenu->addAction(ActionAllowDocking);
-}
-
-void TFormOutputHistogram::UpdateMenuActions()
-{
-    GridHistogram->UpdateCopyActions();
-    GridHistogram->UpdateSelectByActions();
-    UpdateDockActions(this, ActionAllowDocking, nullptr);
-}
-
-void TFormOutputHistogram::on_GridHistogram_customContextMenuRequested(const QPoint &pos)
-{
-    PrepareMenus();
-    UpdateMenuActions();
-    PopupMenuAtHeader(GridHistogram, m_gridMenu, pos);
-}
-
-void TFormOutputHistogram::On_Header_customContextMenuRequested(const QPoint &pos)
-{
-    PrepareMenus();
-    UpdateMenuActions();
-    m_columnMenu->popup(GridHistogram->horizontalHeader()->mapToGlobal(pos));
-}
-
-void TFormOutputHistogram::on_ActionExportCSV_triggered()
-{
-    RToolsHost::Get()->ExportViewCSV(QStringLiteral("Histogram"), GridHistogram);
-}
+// ---- clearing
 
 void TFormOutputHistogram::on_ActionClear_triggered()
 {
@@ -678,16 +546,4 @@ void TFormOutputHistogram::on_ActionClear_triggered()
     highlightCount = 0;
     On_GridHistogram_Refresh();
     ShowStatusMessage(QStringLiteral("Cleared histogram."));
-}
-
-void TFormOutputHistogram::on_ActionAllowDocking_triggered(bool checked)
-{
-    SetDockable(this, checked);
-}
-
-void TFormOutputHistogram::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        RToolsHost::Get()->HideDockPanelOf(this);
-    event->accept();
 }

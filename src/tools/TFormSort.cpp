@@ -11,10 +11,10 @@
 #include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
+#include "tools/RChoiceGroup.h"
 #include "widgets/RGroupBox.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -149,32 +149,14 @@ void TFormSort::BuildControls()
     outer->addWidget(Frame);
     auto *frameLayout = new QVBoxLayout(Frame);
 
-    auto radioGroup = [&](QGroupBox **group, const char *groupName, const QString &title,
-                          QRadioButton **a, const char *aName, const QString &aText,
-                          QRadioButton **b, const char *bName, const QString &bText) {
-        *group = new QGroupBox(title, Frame);
-        named(*group, groupName);
-        auto *l = new QVBoxLayout(*group);
-        *a = new QRadioButton(aText, *group);
-        named(*a, aName);
-        *b = new QRadioButton(bText, *group);
-        named(*b, bName);
-        l->addWidget(*a);
-        l->addWidget(*b);
-        auto *buttons = new QButtonGroup(*group);
-        buttons->addButton(*a);
-        buttons->addButton(*b);
-    };
     auto *row = new QHBoxLayout;
-    radioGroup(&GroupType, "GroupType", QStringLiteral("Sort Type"), &RadioText, "RadioText",
-               QStringLiteral("&Text Lines"), &RadioBinary, "RadioBinary",
-               QStringLiteral("Bi&nary Records"));
-    radioGroup(&GroupDirection, "GroupDirection", QStringLiteral("Direction"), &RadioUp, "RadioUp",
-               QStringLiteral("&Ascending"), &RadioDown, "RadioDown",
-               QStringLiteral("&Descending"));
-    radioGroup(&GroupRange, "GroupRange", QStringLiteral("Range"), &RadioFile, "RadioFile",
-               QStringLiteral("E&ntire File"), &RadioSelection, "RadioSelection",
-               QStringLiteral("&Selection"));
+    GroupType = new RChoiceGroup(Frame, "GroupType", QStringLiteral("Sort Type"), "RadioText",
+                                 QStringLiteral("&Text Lines"), "RadioBinary",
+                                 QStringLiteral("Bi&nary Records"), &RadioText, &RadioBinary);
+    GroupDirection = new RChoiceGroup(Frame, "GroupDirection", QStringLiteral("Direction"),
+                                      "RadioUp", QStringLiteral("&Ascending"), "RadioDown",
+                                      QStringLiteral("&Descending"), &RadioUp, &RadioDown);
+    GroupRange = RChoiceGroup::Range(Frame, &RadioFile, &RadioSelection);
     row->addWidget(GroupType);
     row->addWidget(GroupDirection);
     row->addWidget(GroupRange);
@@ -337,10 +319,7 @@ void TFormSort::Prepare(TFormEdit *target)
     RadioUp->setChecked(s.descending == 0);
     RadioDown->setChecked(s.descending != 0);
     const bool selection = PageHasSelection();
-    RadioSelection->setChecked(s.rangeMode == 1 && selection);
-    RadioFile->setChecked(!(s.rangeMode == 1 && selection));
-    RadioFile->setEnabled(selection);
-    RadioSelection->setEnabled(selection);
+    GroupRange->OfferSelection(selection, s.rangeMode == 1, true);
     CheckMatchCase->setChecked(s.matchCase);
     CheckRemoveDuplicate->setChecked(s.removeDuplicates);
     CheckRemoveEmpty->setChecked(s.removeEmptyLines);

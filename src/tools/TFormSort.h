@@ -21,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QWidget;
+class RChoiceGroup;
 class RGroupBox;
 class TFormEdit;
 
@@ -51,13 +52,13 @@ public:
 
     QAction *ActionHelp = nullptr;
     QFrame *Frame = nullptr;
-    QGroupBox *GroupType = nullptr;
+    RChoiceGroup *GroupType = nullptr;
     QRadioButton *RadioText = nullptr;
     QRadioButton *RadioBinary = nullptr;
-    QGroupBox *GroupDirection = nullptr;
+    RChoiceGroup *GroupDirection = nullptr;
     QRadioButton *RadioUp = nullptr;
     QRadioButton *RadioDown = nullptr;
-    QGroupBox *GroupRange = nullptr;
+    RChoiceGroup *GroupRange = nullptr;
     QRadioButton *RadioFile = nullptr;
     QRadioButton *RadioSelection = nullptr;
     QStackedWidget *StackOptions = nullptr;

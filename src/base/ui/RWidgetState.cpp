@@ -61,16 +61,6 @@ void SetHeaderSectionSizes(QHeaderView *header, const int32_t *sizes, int total,
     }
 }
 
-void KeepHeaderSectionSizes(QHeaderView *header, int32_t *sizes, int count)
-{
-    static const char kKept[] = "orvoKeepsSectionSizes";
-    if (header->property(kKept).toBool())
-        return;
-    header->setProperty(kKept, true);
-    QObject::connect(header, &QHeaderView::sectionResized, header,
-                     [header, sizes, count] { GetHeaderSectionSizes(header, sizes, count); });
-}
-
 void GetSplitterSizes(QSplitter *splitter, int32_t *sizes, int count)
 {
     const QList<int> current = splitter->sizes();

@@ -17,9 +17,6 @@ void UpdateDockActions(QWidget *panel, QAction *dockable, QAction *stayOnTop);
 // Sizes travel as int32 arrays; a negative entry stands for what is left.
 void GetHeaderSectionSizes(QHeaderView *header, int32_t *sizes, int count);
 void SetHeaderSectionSizes(QHeaderView *header, const int32_t *sizes, int total, int count);
-// From now on the user's column widths are written back to sizes (one
-// connection per header, however often it is called).
-void KeepHeaderSectionSizes(QHeaderView *header, int32_t *sizes, int count);
 void GetSplitterSizes(QSplitter *splitter, int32_t *sizes, int count);
 void SetSplitterSizes(QSplitter *splitter, const int32_t *sizes, int total, int count);
 

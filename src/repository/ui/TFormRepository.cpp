@@ -1,5 +1,6 @@
 #include "repository/ui/TFormRepository.h"
 
+#include "base/RResult.h"
 #include "base/files/RFileHash.h"
 #include "base/files/RFileUtils.h"
 #include "base/threads/RMessages.h"
@@ -98,7 +99,7 @@ int TFormRepository::RevertInstalledFile(int32_t id, TFormEdit *)
             version->version + QStringLiteral("? All modifications will be lost."),
         RMessageButton(QStringLiteral("&Revert"), 0), RMessageButton(QStringLiteral("&Cancel"), 1));
     if (answer != 0)
-        return -90;
+        return R_CANCELLED;
     // Looked up again: the question ran the event loop.
     QString source;
     if (!gRepository || gRepository->GetEntryFileById(versionId, source, false, true) != 0)

@@ -1,5 +1,6 @@
 #include "repository/ui/TFormRepositoryAsk.h"
 
+#include "base/RResult.h"
 #include "base/containers/RListUInt64.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
@@ -246,7 +247,7 @@ int RunRepositoryOffer(const RListUInt64 &ids, const QString &path, QWidget *par
     if (result == QDialog::Accepted) {
         if (gConfig && !gConfig->RepositoryTermsUseAccepted) {
             if (!AskRepositoryTerms(0, parent))
-                return -90;
+                return R_CANCELLED;
             gConfig->RepositoryTermsUseAccepted = 1;
         }
         return gRepository->InstallEntryById(dialog->GetSelectedId(), true, false, nullptr) == 0

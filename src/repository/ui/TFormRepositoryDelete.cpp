@@ -1,5 +1,6 @@
 #include "repository/ui/TFormRepositoryDelete.h"
 
+#include "base/RResult.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/ui/RWidgetHelpers.h"
@@ -27,7 +28,7 @@ int RunRepositoryDeletion(int kind, const QString &fileName, QWidget *parent)
     TFormRepositoryDelete *dialog = EnsureRepositoryDeleteDialog(parent);
     dialog->SetFile(kind, fileName);
     if (dialog->exec() != QDialog::Accepted)
-        return -90;
+        return R_CANCELLED;
     if (!gRepository)
         return -1;
     return gRepository->SubmitDeletion(kind, dialog->submitFields) == 0 ? 0 : -1;
