@@ -10,6 +10,7 @@
 class QThread;
 class QWidget;
 class RDialogConnect;
+class RFile;
 class RTextPageAccess;
 class TFormOrvoEd;
 
@@ -24,6 +25,10 @@ public:
 
     void Install();
     void Uninstall();
+
+    // The window's undo and redo actions and its recovery manager follow
+    // the document's edits while a page of the window shows it.
+    void ObserveDocument(RFile *document, bool observe);
 
     // The GUI side of the bridge for runs started by the window.
     RDialogConnect *DialogConnect() const;

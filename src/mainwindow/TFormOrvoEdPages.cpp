@@ -323,6 +323,8 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
         pageClass = 4;
     // 12.
     document->AddView(page);
+    if (m_services)
+        m_services->ObserveDocument(document, true);
     if (gEditorList)
         gEditorList->Append(page);
     m_recentHead = TFormEdit::MoveToFrontOfRecent(page, m_recentHead);

@@ -385,7 +385,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     // 10.
     const bool live = IsLiveDocument(doc);
     if (live) {
-        doc->UpdateRepositoryIds();
+        TFormEdit::LocateRepositoryIDs(doc);
         if (!retitled)
             doc->RetitleViews();
     }
