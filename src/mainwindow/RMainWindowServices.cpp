@@ -116,20 +116,39 @@ public:
                 return m.second;
         return -1;
     }
+    // The sink is installed before the window's status bar is made: texts
+    // sent meanwhile go where they would without a window.
+    RMessageSink *Early() const { return window->StatusField(0) ? nullptr : RUiHooks::Headless(); }
     void ShowStatusWarning(const QString &text, int holdMs, int checkHold) override
     {
+        if (RMessageSink *early = Early())
+            return early->ShowStatusWarning(text, holdMs, checkHold);
         window->ShowStatusWarning(text, holdMs, checkHold);
     }
     void ShowStatusMessage(const QString &text, int startHold) override
     {
+        if (RMessageSink *early = Early())
+            return early->ShowStatusMessage(text, startHold);
         window->ShowStatusMessageThrottled(text, startHold);
     }
-    void ShowStatusOverride(const QString &text) override { window->ShowStatusOverride(text); }
+    void ShowStatusOverride(const QString &text) override
+    {
+        if (RMessageSink *early = Early())
+            return early->ShowStatusOverride(text);
+        window->ShowStatusOverride(text);
+    }
     void ReplaceStatusMessage(const QString &text, int startHold) override
     {
+        if (RMessageSink *early = Early())
+            return early->ReplaceStatusMessage(text, startHold);
         window->ReplaceStatusMessage(text, startHold);
     }
-    void ClearStatusMessage() override { window->ClearStatusMessage(); }
+    void ClearStatusMessage() override
+    {
+        if (RMessageSink *early = Early())
+            return early->ClearStatusMessage();
+        window->ClearStatusMessage();
+    }
     QString GetStatusMessageText() override { return window->GetStatusMessage(); }
     bool IsStatusWarningShown() override { return window->IsStatusWarningShown(); }
 
@@ -1044,6 +1063,16 @@ void RMainWindowServices::Install()
     if (d->installed)
         return;
     d->installed = true;
+    // The panels' hosts first: the panels read them as they are made.
+    TFormOrvoEd::InstallOutputHost(d->window);
+    TFormOrvoEd::InstallFindPanelHost(d->window);
+    TFormOrvoEd::InstallVariablesHooks(d->window);
+    TFormOrvoEd::InstallInspectorHooks(d->window);
+    TFormOrvoEd::InstallToolsHost(d->window);
+    TFormOrvoEd::InstallDebugHooks(d->window);
+    TFormOrvoEd::InstallProjectHooks(d->window);
+    if (RRecoveryManager *recovery = d->window->RecoveryManager())
+        RRecoveryService::Install(recovery);
     // Pages show their results in the real results view.
     RTemplateView::InstallAsPageGrid();
     RTemplateView::InstallExportCommand(&ExportResultsView);
@@ -1057,10 +1086,6 @@ void RMainWindowServices::Install()
     RDialogConnect::DeclineHook = [] { return sStoppingRun; };
     // The pages' text access; tests may put their own in.
     RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
-    if (TFormOutput *out = d->window->OutputPanel()) {
-        ROutputSink::Install(out);
-        d->dialogs->Output = out;
-    }
     InstallLanguageBuiltins();
     SetEditorMainWindow(d->window);
     RVisualizePageHooks hooks;
@@ -1103,6 +1128,15 @@ void RMainWindowServices::Uninstall()
     RUiAccess::Install(nullptr);
     RPageHost::Install(nullptr);
     RUiHooks::Uninstall();
+    if (RRecoveryService::Get() == d->window->RecoveryManager())
+        RRecoveryService::Install(nullptr);
+    TFormOrvoEd::InstallProjectHooks(nullptr);
+    TFormOrvoEd::InstallDebugHooks(nullptr);
+    TFormOrvoEd::InstallToolsHost(nullptr);
+    TFormOrvoEd::InstallInspectorHooks(nullptr);
+    TFormOrvoEd::InstallVariablesHooks(nullptr);
+    TFormOrvoEd::InstallFindPanelHost(nullptr);
+    TFormOrvoEd::InstallOutputHost(nullptr);
 }
 
 void RMainWindowServices::ObserveDocument(RFile *document, bool observe)
@@ -1119,6 +1153,12 @@ void RMainWindowServices::ObserveDocument(RFile *document, bool observe)
         if (recovery)
             document->RemoveObserver(recovery);
     }
+}
+
+void RMainWindowServices::AttachOutputPanel(TFormOutput *panel)
+{
+    ROutputSink::Install(panel);
+    d->dialogs->Output = panel;
 }
 
 RDialogConnect *RMainWindowServices::DialogConnect() const
