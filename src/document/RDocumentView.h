@@ -1,7 +1,8 @@
 #pragma once
 // What a document needs of the pages that show it. Each page registers one
-// observer with RFile::AddView; the document calls it for repaints, titles
-// and caret moves. Engines never see the page widgets themselves.
+// view with RFile::AddView; the document calls it for repaints, titles and
+// caret moves. Engines never see the page widgets themselves; the window
+// and the recovery manager follow edits as RDocumentObserver.
 #include "base/Types.h"
 
 class RDocumentView
@@ -26,11 +27,7 @@ public:
     virtual void InvalidateRange(Rint64 from, Rint64 to) {}
     // The page wants a full repaint for every change.
     virtual bool IsRepaintAll() const { return false; }
-    // Refresh the main window's state for this page (undo actions, menus).
-    virtual void UpdateMainWindow() {}
-    virtual void TriggerAutoRecovery() {}
     virtual void ApplyInterface(bool invalidate) {}
-    virtual void LocateRepositoryID() {}
     virtual void SetSelection(Rint64 start, Rint64 length) {}
     // historyKind 3 or 5.
     virtual void SetCursorPosition(Rint64 position, int historyKind) {}

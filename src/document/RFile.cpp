@@ -10,6 +10,7 @@
 #include "document/RAddressMap.h"
 #include "document/RChangedRanges.h"
 #include "document/RDocumentServices.h"
+#include "document/RDocumentObserver.h"
 #include "document/RDocumentView.h"
 #include "document/RSwapFile.h"
 #include "document/RUndoLog.h"
@@ -392,6 +393,35 @@ void RFile::RemoveView(RDocumentView *page)
         m_pages->Remove(page);
 }
 
+void RFile::AddObserver(RDocumentObserver *observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void RFile::RemoveObserver(RDocumentObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                      m_observers.end());
+}
+
+void RFile::NotifyUndoStateChanged()
+{
+    // A copy: an observer may let go of the document while told.
+    const std::vector<RDocumentObserver *> observers = m_observers;
+    for (RDocumentObserver *o : observers)
+        o->OnUndoStateChanged(this);
+}
+
+void RFile::NotifyRecoverableEdit()
+{
+    if (!m_autoRecovery)
+        return;
+    const std::vector<RDocumentObserver *> observers = m_observers;
+    for (RDocumentObserver *o : observers)
+        o->OnRecoverableEdit(this);
+}
+
 RDocumentView *RFile::FirstPage() const
 {
     if (!m_pages || m_pages->Count == 0)
@@ -497,11 +527,6 @@ void RFile::NotifyViewsLocked(int changeKind, Rint64 start, Rint64 length)
 void RFile::ReapplyInterfaces()
 {
     RFileForEachPage(m_pages, [](RDocumentView *v) { v->ApplyInterface(false); });
-}
-
-void RFile::UpdateRepositoryIds()
-{
-    RFileForEachPage(m_pages, [](RDocumentView *v) { v->LocateRepositoryID(); });
 }
 
 void RFile::SelectInViews(Rint64 start, Rint64 length)
@@ -695,13 +720,11 @@ void RFile::CommitEdit(int operationKind)
         m_undoLog->SetModifiedState(m_modified ? 1 : 0);
         owed = m_undoLog->TakeOwedPageCalls();
     }
-    if (RDocumentView *v = FirstPage()) {
-        v->UpdateMainWindow();
-        // The last edits of a batch may have gone untold: recovery must
-        // still see them.
-        if (owed && m_autoRecovery)
-            v->TriggerAutoRecovery();
-    }
+    NotifyUndoStateChanged();
+    // The last edits of a batch may have gone untold: recovery must still
+    // see them.
+    if (owed)
+        NotifyRecoverableEdit();
     if (!m_modified)
         SetModified(true);
 }

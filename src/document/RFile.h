@@ -17,6 +17,7 @@
 
 class RAddressMap;
 class RChangedRangeSet;
+class RDocumentObserver;
 class RDocumentView;
 class RList;
 class RListInt;
@@ -152,6 +153,13 @@ public:
     int LockDepth() const;
     void AddView(RDocumentView *page);
     void RemoveView(RDocumentView *page);
+    // Observers of the edits (each added once; not owned).
+    void AddObserver(RDocumentObserver *observer);
+    void RemoveObserver(RDocumentObserver *observer);
+    // Tells the observers that undo and redo changed, or (while the
+    // document's auto-recovery is on) that edits need a recovery copy.
+    void NotifyUndoStateChanged();
+    void NotifyRecoverableEdit();
     bool IsPlainFile() const { return m_deviceType == DeviceFile; }
     bool IsLargeFile() const;
     Rint64 FindString(const char *bytes);
@@ -164,7 +172,6 @@ public:
     void NotifyViews(int changeKind, Rint64 start, Rint64 length);
     void NotifyViewsLocked(int changeKind, Rint64 start, Rint64 length);
     void ReapplyInterfaces();
-    void UpdateRepositoryIds();
     void SelectInViews(Rint64 start, Rint64 length);
     void MoveCursorInViews(Rint64 position, bool flag);
     void SuspendViewInvalidation(bool suspend);
@@ -354,6 +361,7 @@ protected:
     mutable uint64_t m_changedViewVersion = 0;
     RUndoLog *m_undoLog = nullptr;
     RList *m_pages = nullptr;
+    std::vector<RDocumentObserver *> m_observers;
     RRecoveryRecord *m_recovery = nullptr;
     int32_t m_autoRecovery = 1;
     std::vector<Rint64> m_coalesceHints;

@@ -164,11 +164,8 @@ void RFile::LogPageCalls()
     // window's actions and restart the recovery timer per edit.
     if (m_undoLog && !m_undoLog->TellPages())
         return;
-    if (RDocumentView *v = FirstPage()) {
-        v->UpdateMainWindow();
-        if (m_autoRecovery)
-            v->TriggerAutoRecovery();
-    }
+    NotifyUndoStateChanged();
+    NotifyRecoverableEdit();
 }
 
 void RFile::MarkModifiedAfterEdit()

@@ -752,8 +752,7 @@ int RUndoLog::SetOperationKind(int kind)
     if (j && j->kind == old)
         j->kind = uint8_t(kind);
     if (RFile *doc = Document())
-        if (RDocumentView *v = doc->FirstPage())
-            v->UpdateMainWindow();
+        doc->NotifyUndoStateChanged();
     return 1;
 }
 

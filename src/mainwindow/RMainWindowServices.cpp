@@ -10,6 +10,7 @@
 #include "base/ui/RWidgetHelpers.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
+#include "document/RDocumentObserver.h"
 #include "document/RFile.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "editor/TFormFileBarList.h"
@@ -115,20 +116,39 @@ public:
                 return m.second;
         return -1;
     }
+    // The sink is installed before the window's status bar is made: texts
+    // sent meanwhile go where they would without a window.
+    RMessageSink *Early() const { return window->StatusField(0) ? nullptr : RUiHooks::Headless(); }
     void ShowStatusWarning(const QString &text, int holdMs, int checkHold) override
     {
+        if (RMessageSink *early = Early())
+            return early->ShowStatusWarning(text, holdMs, checkHold);
         window->ShowStatusWarning(text, holdMs, checkHold);
     }
     void ShowStatusMessage(const QString &text, int startHold) override
     {
+        if (RMessageSink *early = Early())
+            return early->ShowStatusMessage(text, startHold);
         window->ShowStatusMessageThrottled(text, startHold);
     }
-    void ShowStatusOverride(const QString &text) override { window->ShowStatusOverride(text); }
+    void ShowStatusOverride(const QString &text) override
+    {
+        if (RMessageSink *early = Early())
+            return early->ShowStatusOverride(text);
+        window->ShowStatusOverride(text);
+    }
     void ReplaceStatusMessage(const QString &text, int startHold) override
     {
+        if (RMessageSink *early = Early())
+            return early->ReplaceStatusMessage(text, startHold);
         window->ReplaceStatusMessage(text, startHold);
     }
-    void ClearStatusMessage() override { window->ClearStatusMessage(); }
+    void ClearStatusMessage() override
+    {
+        if (RMessageSink *early = Early())
+            return early->ClearStatusMessage();
+        window->ClearStatusMessage();
+    }
     QString GetStatusMessageText() override { return window->GetStatusMessage(); }
     bool IsStatusWarningShown() override { return window->IsStatusWarningShown(); }
 
@@ -176,6 +196,18 @@ class RMainPageHost : public RPageHost
             return;
         const bool text = !page->IsHexMode();
         panel->ApplySettings(text ? 1 : 0, text ? page->EnsureLineIndex() : nullptr);
+    }
+
+    static TFormVisualize *VisualizePanel()
+    {
+        return gMainWindow && gMainWindow->DockVisualize
+                   ? gMainWindow->DockVisualize->findChild<TFormVisualize *>()
+                   : nullptr;
+    }
+    // The window, when the page is the current one (or no page is named).
+    static TFormOrvoEd *WindowFor(TFormEdit *page)
+    {
+        return page && page != gCurrentEditor ? nullptr : gMainWindow;
     }
 
 public:
@@ -241,129 +273,158 @@ public:
         if (gMainWindow)
             gMainWindow->ClearStatusMessage();
     }
-    void Notify(const QString &what, TFormEdit *page) override
+    // ---- refreshes that follow a page
+    // Every page's breakpoints, variables and files on disk count, not
+    // only the current page's.
+    void RefreshVariables(TFormEdit *) override
     {
-        TFormOrvoEd *w = gMainWindow;
-        // Every page's edits ask for a recovery copy, not only the current's.
-        if (w && page && what == QLatin1String("TriggerAutoRecovery")) {
-            if (RRecoveryManager *recovery = w->RecoveryManager())
-                recovery->TriggerAutoRecovery(page->GetFile());
-            return;
-        }
-        // The Variables panel follows any page: it may show a target's results.
-        if (w && what == QLatin1String("RefreshVariables")) {
-            w->RefreshVariablesPanel();
-            return;
-        }
-        if (w && what == QLatin1String("UpdateAllTemplateResults")) {
-            if (RTemplateView *view = w->VariablesResultsView())
-                view->ApplySettingsFrom(1, nullptr);
-            return;
-        }
-        // A page that got the focus checks its own document on disk.
-        if (w && page && what == QLatin1String("CheckFileDeleted")) {
-            w->AskCloseDeletedFile(page->GetFile());
-            return;
-        }
+        if (gMainWindow)
+            gMainWindow->RefreshVariablesPanel();
+    }
+    void UpdateAllTemplateResults(TFormEdit *) override
+    {
+        if (RTemplateView *view = gMainWindow ? gMainWindow->VariablesResultsView() : nullptr)
+            view->ApplySettingsFrom(1, nullptr);
+    }
+    void CheckFileDeleted(TFormEdit *page) override
+    {
+        if (gMainWindow && page)
+            gMainWindow->AskCloseDeletedFile(page->GetFile());
+    }
+    void CheckFileModified(TFormEdit *page) override
+    {
         // Not for a page the deletion question just closed.
-        if (w && page && what == QLatin1String("CheckFileModified")) {
-            if (gEditorList && gEditorList->IndexOf(page) >= 0)
-                w->AskReloadModifiedFile(page->GetFile(), 0);
-            return;
+        if (gMainWindow && page && gEditorList && gEditorList->IndexOf(page) >= 0)
+            gMainWindow->AskReloadModifiedFile(page->GetFile(), 0);
+    }
+    void UpdateCompareResults(TFormEdit *) override
+    {
+        if (gMainWindow)
+            emit gMainWindow->onUpdateCompareResults();
+    }
+    void AttachVisualize(TFormEdit *page) override
+    {
+        if (TFormVisualize *panel = VisualizePanel()) {
+            panel->FollowPage(page);
+            FollowVisualizeMode(panel, page);
+            panel->UpdateColors();
         }
-        // Edits moved or split a comparison's records.
-        if (w && what == QLatin1String("UpdateCompareResults")) {
-            emit w->onUpdateCompareResults();
-            return;
-        }
-        // The Visualize panel draws the current page and lets go of a page
-        // that stops being current.
-        if (w && (what == QLatin1String("AttachVisualize") ||
-                  what == QLatin1String("DetachVisualize"))) {
-            auto *panel = w->DockVisualize ? w->DockVisualize->findChild<TFormVisualize *>()
-                                           : nullptr;
-            if (!panel)
-                return;
-            if (what == QLatin1String("AttachVisualize")) {
-                panel->FollowPage(page);
-                FollowVisualizeMode(panel, page);
-                panel->UpdateColors();
-            } else {
-                panel->StopFollowing(page);
-            }
-            return;
-        }
-        // A page's breakpoints moved with an edit of its document.
-        if (w && what == QLatin1String("RefreshBreakpoints")) {
-            if (TFormBreakpoints *panel = w->BreakpointsPanel())
-                panel->RefreshIfVisible();
-            return;
-        }
-        if (w && what == QLatin1String("RefreshBookmarkedFiles")) {
-            RefreshBookmarkedFiles();
-            return;
-        }
-        // A dialog of the page opens: focus comes back to where it was.
-        if (w && what == QLatin1String("RememberFocusWidget")) {
-            w->RememberFocusWidget();
-            return;
-        }
-        // The print preview may leave its cursor on the frame.
-        if (w && what == QLatin1String("FixCursor")) {
-            if (gMainFrame)
-                gMainFrame->unsetCursor();
-            return;
-        }
-        if (!w || (page && page != gCurrentEditor))
-            return;
-        if (what == QLatin1String("UpdateStatusPosition")) {
+    }
+    void DetachVisualize(TFormEdit *page) override
+    {
+        if (TFormVisualize *panel = VisualizePanel())
+            panel->StopFollowing(page);
+    }
+    void RefreshBreakpoints(TFormEdit *) override
+    {
+        if (TFormBreakpoints *panel = gMainWindow ? gMainWindow->BreakpointsPanel() : nullptr)
+            panel->RefreshIfVisible();
+    }
+    void RememberFocusWidget(TFormEdit *) override
+    {
+        if (gMainWindow)
+            gMainWindow->RememberFocusWidget();
+    }
+    void FixCursor() override
+    {
+        if (gMainWindow && gMainFrame)
+            gMainFrame->unsetCursor();
+    }
+
+    // The rest act for the current page only.
+    void UpdateStatusPosition(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page)) {
             w->UpdateStatusPosition();
             w->UpdateStatusValue();
             w->CompareFollowCaret(page);
             w->FindPanelsCaretMoved();
-        } else if (what == QLatin1String("UpdateStatusSize")) {
-            w->UpdateStatusSize();
-        } else if (what == QLatin1String("UpdateStatusInterface")) {
+        }
+    }
+    void UpdateStatusInterface(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page)) {
             // Edit As changed: the find bar may now search another way.
             w->UpdateAllStatusFields();
             if (TFormFindBar *bar = w->FindBar())
                 bar->OnPageContextChanged();
             // Its addresses are shown as lines or as offsets by the mode.
             w->On_UpdateOutputFindResults();
-        } else if (what.startsWith(QLatin1String("UpdateStatus"))) {
-            w->UpdateAllStatusFields();
-        } else if (what == QLatin1String("VisualizeUpdateColors")) {
-            if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
-                panel->UpdateColors();
-        } else if (what == QLatin1String("VisualizeSetMode")) {
-            if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
-                FollowVisualizeMode(panel, page);
-        } else if (what.startsWith(QLatin1String("VisualizeInvalidate"))) {
-            // The current page's bytes changed: the map draws them again.
-            if (auto *panel = w->DockVisualize->findChild<TFormVisualize *>())
-                panel->InvalidateAll();
-        } else if (what == QLatin1String("RunTemplate")) {
-            // The results header's refresh and the file bar's run button.
-            w->RunTemplate(0, 0);
-        } else if (what == QLatin1String("UpdateMenus") ||
-                   what == QLatin1String("UpdateViewMenuChecks")) {
-            w->UpdateMenus(false);
-        } else if (what.startsWith(QLatin1String("UpdateUndoRedo"))) {
-            w->UpdateUndoRedoActions();
-        } else if (what == QLatin1String("UpdateTitle")) {
-            w->UpdateTitle();
-        } else if (what == QLatin1String("RefreshBookmarksIfVisible")) {
-            TFormBookmarks::RefreshPanelIfVisible();
-        } else if (what == QLatin1String("UpdateInspector")) {
-            w->InspectorFollowPage(page);
-        } else if (what == QLatin1String("RefreshInspector")) {
-            w->UpdateInspectorPanel();
-        } else if (what == QLatin1String("UpdateEditActions")) {
-            // The selection or a clipboard changed.
-            w->UpdateClipboardActions();
-        } else if (what == QLatin1String("SelectionChanged")) {
-            w->SelectBarFollowSelection();
         }
+    }
+    void UpdateStatusTemplate(TFormEdit *page) override { UpdateStatusFields(page); }
+    void UpdateStatusEndian(TFormEdit *page) override { UpdateStatusFields(page); }
+    void UpdateStatusSyntax(TFormEdit *page) override { UpdateStatusFields(page); }
+    void UpdateStatusBar(TFormEdit *page) override { UpdateStatusFields(page); }
+    void UpdateStatusBarCharSet(TFormEdit *page) override { UpdateStatusFields(page); }
+    void UpdateStatusValue(TFormEdit *page) override { UpdateStatusFields(page); }
+    void UpdateStatusFields(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->UpdateAllStatusFields();
+    }
+    void VisualizeUpdateColors(TFormEdit *page) override
+    {
+        if (TFormVisualize *panel = WindowFor(page) ? VisualizePanel() : nullptr)
+            panel->UpdateColors();
+    }
+    void VisualizeSetMode(TFormEdit *page) override
+    {
+        if (TFormVisualize *panel = WindowFor(page) ? VisualizePanel() : nullptr)
+            FollowVisualizeMode(panel, page);
+    }
+    void VisualizeInvalidateRange(TFormEdit *page) override { VisualizeInvalidateAll(page); }
+    void VisualizeInvalidateByte(TFormEdit *page) override { VisualizeInvalidateAll(page); }
+    void VisualizeInvalidateAll(TFormEdit *page) override
+    {
+        if (TFormVisualize *panel = WindowFor(page) ? VisualizePanel() : nullptr)
+            panel->InvalidateAll();
+    }
+    void RunPageTemplate(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->RunTemplate(0, 0);
+    }
+    void UpdateMenus(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->UpdateMenus(false);
+    }
+    void UpdateViewMenuChecks(TFormEdit *page) override { UpdateMenus(page); }
+    void UpdateUndoRedoActions(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->UpdateUndoRedoActions();
+    }
+    void UpdateTitle(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->UpdateTitle();
+    }
+    void RefreshBookmarksIfVisible(TFormEdit *page) override
+    {
+        if (WindowFor(page))
+            TFormBookmarks::RefreshPanelIfVisible();
+    }
+    void UpdateInspector(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->InspectorFollowPage(page);
+    }
+    void RefreshInspector(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->UpdateInspectorPanel();
+    }
+    void UpdateEditActions(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->UpdateClipboardActions();
+    }
+    void SelectionChanged(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->SelectBarFollowSelection();
     }
 
     // ---- Repository and title requests
@@ -898,6 +959,18 @@ public:
     }
 };
 
+// ---- Documents
+
+class RMainDocumentObserver : public RDocumentObserver
+{
+public:
+    void OnUndoStateChanged(RFile *document) override
+    {
+        if (gMainWindow && gCurrentEditor && gCurrentEditor->GetFile() == document)
+            gMainWindow->UpdateUndoRedoActions();
+    }
+};
+
 // ---- The tab machinery's host
 
 class RMainTabHost : public RTabGroupHost
@@ -987,6 +1060,7 @@ struct RMainWindowServices::Private
     RMainFindHost findHost;
     RMainExchangeAccess exchange;
     RMainTabHost tabHost;
+    RMainDocumentObserver documentObserver;
     RMainDialogConnect *dialogs = nullptr;
     bool installed = false;
 };
@@ -1001,6 +1075,9 @@ RMainWindowServices::RMainWindowServices(TFormOrvoEd *window) : d(new Private)
 RMainWindowServices::~RMainWindowServices()
 {
     Uninstall();
+    // Documents may outlive the window.
+    for (RFile *document : RFile::LiveFiles())
+        document->RemoveObserver(&d->documentObserver);
     delete d->sink;
     delete d;
 }
@@ -1010,6 +1087,16 @@ void RMainWindowServices::Install()
     if (d->installed)
         return;
     d->installed = true;
+    // The panels' hosts first: the panels read them as they are made.
+    TFormOrvoEd::InstallOutputHost(d->window);
+    TFormOrvoEd::InstallFindPanelHost(d->window);
+    TFormOrvoEd::InstallVariablesHooks(d->window);
+    TFormOrvoEd::InstallInspectorHooks(d->window);
+    TFormOrvoEd::InstallToolsHost(d->window);
+    TFormOrvoEd::InstallDebugHooks(d->window);
+    TFormOrvoEd::InstallProjectHooks(d->window);
+    if (RRecoveryManager *recovery = d->window->RecoveryManager())
+        RRecoveryService::Install(recovery);
     // Pages show their results in the real results view.
     RTemplateView::InstallAsPageGrid();
     RTemplateView::InstallExportCommand(&ExportResultsView);
@@ -1024,10 +1111,6 @@ void RMainWindowServices::Install()
     RDialogConnect::DeclineHook = [] { return sStoppingRun; };
     // The pages' text access; tests may put their own in.
     RTextPageAccess::Install(sTextPageAccess ? sTextPageAccess : &d->textAccess);
-    if (TFormOutput *out = d->window->OutputPanel()) {
-        ROutputSink::Install(out);
-        d->dialogs->Output = out;
-    }
     InstallLanguageBuiltins();
     SetEditorMainWindow(d->window);
     RVisualizePageHooks hooks;
@@ -1071,6 +1154,37 @@ void RMainWindowServices::Uninstall()
     RUiAccess::Install(nullptr);
     RPageHost::Install(nullptr);
     RUiHooks::Uninstall();
+    if (RRecoveryService::Get() == d->window->RecoveryManager())
+        RRecoveryService::Install(nullptr);
+    TFormOrvoEd::InstallProjectHooks(nullptr);
+    TFormOrvoEd::InstallDebugHooks(nullptr);
+    TFormOrvoEd::InstallToolsHost(nullptr);
+    TFormOrvoEd::InstallInspectorHooks(nullptr);
+    TFormOrvoEd::InstallVariablesHooks(nullptr);
+    TFormOrvoEd::InstallFindPanelHost(nullptr);
+    TFormOrvoEd::InstallOutputHost(nullptr);
+}
+
+void RMainWindowServices::ObserveDocument(RFile *document, bool observe)
+{
+    if (!document)
+        return;
+    RRecoveryManager *recovery = d->window->RecoveryManager();
+    if (observe) {
+        document->AddObserver(&d->documentObserver);
+        if (recovery)
+            document->AddObserver(recovery);
+    } else {
+        document->RemoveObserver(&d->documentObserver);
+        if (recovery)
+            document->RemoveObserver(recovery);
+    }
+}
+
+void RMainWindowServices::AttachOutputPanel(TFormOutput *panel)
+{
+    ROutputSink::Install(panel);
+    d->dialogs->Output = panel;
 }
 
 RDialogConnect *RMainWindowServices::DialogConnect() const

@@ -10,8 +10,10 @@
 class QThread;
 class QWidget;
 class RDialogConnect;
+class RFile;
 class RTextPageAccess;
 class TFormOrvoEd;
+class TFormOutput;
 
 // The compiled-in icons of the main window (static builds need it once).
 void InitMainWindowResources();
@@ -24,6 +26,14 @@ public:
 
     void Install();
     void Uninstall();
+
+    // The window's undo and redo actions and its recovery manager follow
+    // the document's edits while a page of the window shows it.
+    void ObserveDocument(RFile *document, bool observe);
+
+    // The Output panel is made after the services: it becomes the sink of
+    // the runs' output when it is.
+    void AttachOutputPanel(TFormOutput *panel);
 
     // The GUI side of the bridge for runs started by the window.
     RDialogConnect *DialogConnect() const;

@@ -335,6 +335,12 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     m_centralStack->addWidget(gMainTabStack);
     setCentralWidget(m_centralStack);
 
+    // Every interface the engines, pages and panels call, in one place:
+    // after the recovery manager and the tab stack, which some of them hand
+    // out, and before the panels, which read their hosts as they are made.
+    m_services = new RMainWindowServices(this);
+    m_services->Install();
+
     // 14.
     CreateDockPanelContents();
     InstallDataTools();
@@ -400,10 +406,6 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     // 26.
     ConnectSignals();
 
-    // The interfaces the engines and pages call.
-    m_services = new RMainWindowServices(this);
-    m_services->Install();
-
     // Leaving and returning to the application.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TFormOrvoEd::On_AppStateChanged);
@@ -416,15 +418,17 @@ TFormOrvoEd::~TFormOrvoEd()
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     ShutdownRuns();
     AttachRepository(nullptr);
-    DestroyRecoveryManager();
     delete m_project;
     m_project = nullptr;
     RefreshProjectViews();
+    // Every interface the window installed goes in one place, before the
+    // recovery manager that one of them hands out.
     if (m_services) {
         m_services->Uninstall();
         delete m_services;
         m_services = nullptr;
     }
+    DestroyRecoveryManager();
     qApp->removeEventFilter(this);
     // Pages still open go later (with the floating windows below or the
     // children after this body): they must not reach their breakpoint

@@ -996,6 +996,15 @@ public:
     // Points the find thread's variable finds at the results grid of the
     // job's page, else at the Variables panel's; null removes the hook.
     static void InstallFindInResults(TFormOrvoEd *window);
+    // The hosts and hooks of the window's panels (null removes them), made
+    // by the window's services before the panels are.
+    static void InstallOutputHost(TFormOrvoEd *window);
+    static void InstallFindPanelHost(TFormOrvoEd *window);
+    static void InstallVariablesHooks(TFormOrvoEd *window);
+    static void InstallInspectorHooks(TFormOrvoEd *window);
+    static void InstallToolsHost(TFormOrvoEd *window);
+    static void InstallDebugHooks(TFormOrvoEd *window);
+    static void InstallProjectHooks(TFormOrvoEd *window);
     // The grid a variables search of page runs on (null when none).
     class RTemplateView *FindInResultsView(TFormEdit *page) const;
 

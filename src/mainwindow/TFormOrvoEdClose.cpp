@@ -194,8 +194,11 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
         RemoveOpenFile(page);
         if (gEditorList)
             gEditorList->Remove(page);
-        if (doc)
+        if (doc) {
             doc->RemoveView(page);
+            if (m_services && !doc->FirstPage())
+                m_services->ObserveDocument(doc, false);
+        }
         if (m_clipboard)
             m_clipboard->ForgetPage(page);
         ForgetRunTarget(page);

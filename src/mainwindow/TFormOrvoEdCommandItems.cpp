@@ -274,7 +274,6 @@ void TFormOrvoEd::On_ButtonGoBack_popup()
     for (int i = count - 1; i >= 0; --i)
         entries << history->GetEntryText(history->GetEntry(i), true);
     const int current = count - 1 - history->GetCurrentIndex();
-    TFormFileBarList::SetSelectHook(&TFormEdit::SelectFileBarItem);
     TFormFileBarList::Shared()->ShowList(TFormFileBarList::Navigation, gCurrentEditor,
                                          qobject_cast<QToolButton *>(sender()), nullptr,
                                          QString::number(current), entries, 0, 0);

@@ -126,9 +126,13 @@ constexpr Qt::WindowFlags ToolsDialogFlags =
 
 } // namespace
 
+void TFormOrvoEd::InstallToolsHost(TFormOrvoEd *window)
+{
+    RToolsHost::Install(window ? &ToolsWindowHost : nullptr);
+}
+
 QWidget *TFormOrvoEd::CreateToolPanel(QDockWidget *dock)
 {
-    RToolsHost::Install(&ToolsWindowHost);
     if (dock == DockOutputChecksum)
         return new TFormOutputChecksum(dock);
     if (dock == DockOutputHistogram)

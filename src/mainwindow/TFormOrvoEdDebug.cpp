@@ -36,7 +36,7 @@ QString DebugHintOfWatches(TFormEdit *page, Rint64 position, Rint64 selectionSta
     return panel ? panel->GetDebugHint(page, position, selectionStart, selectionSize) : QString();
 }
 
-void InstallDebugPanelHooks()
+void SetDebugPanelHooks()
 {
     TFormEdit::DebugHintHook = DebugHintOfWatches;
     RDebugPanelHooks::CurrentPage = [] { return gCurrentEditor; };
@@ -54,11 +54,21 @@ void InstallDebugPanelHooks()
 
 } // namespace
 
+void TFormOrvoEd::InstallDebugHooks(TFormOrvoEd *window)
+{
+    if (window) {
+        SetDebugPanelHooks();
+        return;
+    }
+    TFormEdit::DebugHintHook = nullptr;
+    RDebugPanelHooks::CurrentPage = nullptr;
+    RDebugPanelHooks::Export = nullptr;
+}
+
 // ---- Panels
 
 QWidget *TFormOrvoEd::CreateWatchesPanel(QDockWidget *dock)
 {
-    InstallDebugPanelHooks();
     auto *panel = new TFormWatches(dock);
     m_watchesPanel = panel;
     SetDockable(panel, TFormWatches::State().dockable != 0);
@@ -71,7 +81,6 @@ QWidget *TFormOrvoEd::CreateWatchesPanel(QDockWidget *dock)
 
 QWidget *TFormOrvoEd::CreateCallStackPanel(QDockWidget *dock)
 {
-    InstallDebugPanelHooks();
     auto *panel = new TFormCallStack(dock);
     m_callStackPanel = panel;
     SetDockable(panel, TFormCallStack::State().dockable != 0);
@@ -84,7 +93,6 @@ QWidget *TFormOrvoEd::CreateCallStackPanel(QDockWidget *dock)
 
 QWidget *TFormOrvoEd::CreateBreakpointsPanel(QDockWidget *dock)
 {
-    InstallDebugPanelHooks();
     auto *panel = new TFormBreakpoints(dock);
     m_breakpointsPanel = panel;
     SetDockable(panel, TFormBreakpoints::State().dockable != 0);

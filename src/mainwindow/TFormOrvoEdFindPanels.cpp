@@ -82,9 +82,13 @@ public:
 RMainFindPanelHost gMainFindPanelHost;
 } // namespace
 
+void TFormOrvoEd::InstallFindPanelHost(TFormOrvoEd *window)
+{
+    RFindPanelHost::Install(window ? &gMainFindPanelHost : nullptr);
+}
+
 QWidget *TFormOrvoEd::CreateFindPanel(QDockWidget *dock)
 {
-    RFindPanelHost::Install(&gMainFindPanelHost);
     if (dock == DockOutputFindInFiles)
         return new TFormOutputFindInFiles(dock);
     return new TFormOutputFind(dock);

@@ -8,25 +8,33 @@
 
 #include <QDockWidget>
 
+void TFormOrvoEd::InstallInspectorHooks(TFormOrvoEd *window)
+{
+    RInspectorHooks hooks;
+    if (window) {
+        hooks.isRunBusy = [window] {
+            return window->RunningProgram() != 0 || window->CurrentRunProgram() != nullptr;
+        };
+        hooks.runBridge = [window]() -> RCompileConnect * {
+            RCompileThread *thread = window->EnsureRunThread();
+            return thread ? thread->connect : nullptr;
+        };
+        hooks.exportCSV = [window](const QString &title, QAbstractItemView *view) {
+            return window->ExportViewCSV(title, view);
+        };
+        hooks.exportXML = [window](const QString &title, RTableView *view) {
+            return window->ExportViewXML(title, view);
+        };
+        // The Options page that chooses between the built-in rows and a
+        // template.
+        hooks.customize = [window] { window->ShowOptions(23); };
+    }
+    TFormInspector::SetHooks(hooks);
+}
+
 QWidget *TFormOrvoEd::CreateInspectorPanel(QDockWidget *dock)
 {
-    auto *panel = new TFormInspector(dock);
-    RInspectorHooks hooks;
-    hooks.isRunBusy = [this] { return RunningProgram() != 0 || CurrentRunProgram() != nullptr; };
-    hooks.runBridge = [this]() -> RCompileConnect * {
-        RCompileThread *thread = EnsureRunThread();
-        return thread ? thread->connect : nullptr;
-    };
-    hooks.exportCSV = [this](const QString &title, QAbstractItemView *view) {
-        return ExportViewCSV(title, view);
-    };
-    hooks.exportXML = [this](const QString &title, RTableView *view) {
-        return ExportViewXML(title, view);
-    };
-    // The Options page that chooses between the built-in rows and a template.
-    hooks.customize = [this] { ShowOptions(23); };
-    TFormInspector::SetHooks(hooks);
-    return panel;
+    return new TFormInspector(dock);
 }
 
 void TFormOrvoEd::InspectorFollowPage(TFormEdit *page)

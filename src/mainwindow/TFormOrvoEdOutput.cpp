@@ -1,6 +1,8 @@
 // The Output and Functions panels of the main window.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "mainwindow/RMainWindowServices.h"
+
 #include "drives/TFormOutputProcess.h"
 
 #include "base/threads/RMessages.h"
@@ -71,10 +73,16 @@ RMainOutputHost gMainOutputHost;
 
 } // namespace
 
+void TFormOrvoEd::InstallOutputHost(TFormOrvoEd *window)
+{
+    TFormOutput::SetHost(window ? &gMainOutputHost : nullptr);
+}
+
 QWidget *TFormOrvoEd::CreateOutputPanel(QDockWidget *dock)
 {
     auto *panel = new TFormOutput(dock);
-    TFormOutput::SetHost(&gMainOutputHost);
+    if (m_services)
+        m_services->AttachOutputPanel(panel);
     return panel;
 }
 

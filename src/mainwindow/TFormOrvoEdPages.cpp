@@ -319,6 +319,8 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     else if (syntax == 45)
         pageClass = 4;
     document->AddView(page);
+    if (m_services)
+        m_services->ObserveDocument(document, true);
     if (gEditorList)
         gEditorList->Append(page);
     m_recentHead = TFormEdit::MoveToFrontOfRecent(page, m_recentHead);

@@ -315,9 +315,22 @@ void ProjectsInstallTreeHooks()
 }
 } // namespace
 
+void TFormOrvoEd::InstallProjectHooks(TFormOrvoEd *window)
+{
+    if (window) {
+        ProjectsInstallTreeHooks();
+        return;
+    }
+    RTreeWorkspace::Host = nullptr;
+    TFormProjectFolder::BrowseHook = nullptr;
+    RTreeWorkspace::PageFileInfoHook = nullptr;
+    RTreeWorkspace::PagesHook = nullptr;
+    RTreeWorkspace::IsOpenHook = nullptr;
+    RTreeWorkspace::ProjectItemChangedHook = nullptr;
+}
+
 QWidget *TFormOrvoEd::CreateWorkspacePanel(QDockWidget *dock)
 {
-    ProjectsInstallTreeHooks();
     m_workspacePanel = new TFormWorkspace(dock);
     LoadWorkspaceTreeState(m_workspacePanel, false);
     m_workspacePanel->Init(WORKSPACE_MODE_ALL, 0);
@@ -326,7 +339,6 @@ QWidget *TFormOrvoEd::CreateWorkspacePanel(QDockWidget *dock)
 
 QWidget *TFormOrvoEd::CreateProjectPanel(QDockWidget *dock)
 {
-    ProjectsInstallTreeHooks();
     m_projectPanel = new TFormOutputProject(dock);
     LoadWorkspaceTreeState(m_projectPanel, true);
     m_projectPanel->Init(WORKSPACE_MODE_PROJECT, 0);

@@ -35,7 +35,6 @@ void TFormOrvoEd::On_RecoveryStateChanged()
 void TFormOrvoEd::CreateRecoveryManager()
 {
     m_recovery = new RRecoveryManager;
-    RRecoveryService::Install(m_recovery);
     // States of documents other than the current one change silently.
     m_recovery->SetCurrentDocumentQuery(
         [] { return gCurrentEditor ? gCurrentEditor->GetFile() : nullptr; });
@@ -61,8 +60,6 @@ void TFormOrvoEd::DestroyRecoveryManager()
         return;
     KeepForLaterWriter = {};
     TFormRecovery::CurrentDocument = nullptr;
-    if (RRecoveryService::Get() == m_recovery)
-        RRecoveryService::Install(nullptr);
     if (RConfigFile::NormaliseRecoveryDirHook)
         RConfigFile::NormaliseRecoveryDirHook = nullptr;
     m_recovery->disconnect(this);

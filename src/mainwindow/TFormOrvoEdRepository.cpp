@@ -41,14 +41,14 @@ public:
     {
         if (RFile *f = Doc(path)) {
             m_window->RevertFile(f, true, true);
-            f->UpdateRepositoryIds();
+            TFormEdit::LocateRepositoryIDs(f);
         }
     }
     void ReapplyPageInterfaces(const QString &path) override
     {
         if (RFile *f = Doc(path)) {
             f->ReapplyInterfaces();
-            f->UpdateRepositoryIds();
+            TFormEdit::LocateRepositoryIDs(f);
         }
     }
     void CloseFileViews(const QString &path) override

@@ -377,7 +377,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     }
     const bool live = IsLiveDocument(doc);
     if (live) {
-        doc->UpdateRepositoryIds();
+        TFormEdit::LocateRepositoryIDs(doc);
         if (!retitled)
             doc->RetitleViews();
     }

@@ -27,12 +27,18 @@ TFormEdit *FindPageByScriptResults(RCompile *results)
 
 } // namespace
 
-QWidget *TFormOrvoEd::CreateVariablesPanel(QDockWidget *dock)
+void TFormOrvoEd::InstallVariablesHooks(TFormOrvoEd *window)
 {
     RTemplateView::CommandHooks hooks;
-    hooks.isRunning = &IsProgramRunning;
-    hooks.findPageByScriptResults = &FindPageByScriptResults;
+    if (window) {
+        hooks.isRunning = &IsProgramRunning;
+        hooks.findPageByScriptResults = &FindPageByScriptResults;
+    }
     RTemplateView::InstallCommandHooks(hooks);
+}
+
+QWidget *TFormOrvoEd::CreateVariablesPanel(QDockWidget *dock)
+{
     auto *panel = new TFormVariables(dock);
     // The configuration is read before the window is made.
     panel->ApplyColumnState();

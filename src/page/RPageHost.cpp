@@ -75,11 +75,6 @@ void RPageHost::ClearStatusMessage()
     calls << QStringLiteral("ClearStatus");
 }
 
-void RPageHost::Notify(const QString &what, TFormEdit *)
-{
-    calls << what;
-}
-
 void RPageHost::ShowOptions(int page, const QString &item, const QString &extra, bool flag)
 {
     calls << QStringLiteral("ShowOptions %1 %2 %3 %4").arg(page).arg(item, extra).arg(flag);

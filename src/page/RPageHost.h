@@ -51,11 +51,60 @@ public:
     virtual void ShowStatusMessage(const QString &text);
     virtual void ShowStatusWarning(const QString &text);
     virtual void ClearStatusMessage();
-    // Named refreshes of the window: "UpdateStatusPosition", "UpdateMenus",
-    // "UpdateViewMenuChecks", "RunTemplate", "UpdateInspector" (caret
-    // moved), "RefreshInspector" (bytes changed), "CheckFileDeleted" and
-    // the like. The window's host has a branch for every name sent.
-    virtual void Notify(const QString &what, TFormEdit *page);
+
+    // ---- refreshes of the window that follow a page (the default records
+    // each by its name). Those of the status bar, menus, visualize map and
+    // inspector act only for the current page.
+    // The caret moved: position, value, compare and find panels follow.
+    virtual void UpdateStatusPosition(TFormEdit *) { Record("UpdateStatusPosition"); }
+    // Edit As changed: the find bar and the find results follow the mode.
+    virtual void UpdateStatusInterface(TFormEdit *) { Record("UpdateStatusInterface"); }
+    // Each of these refreshes every status field.
+    virtual void UpdateStatusTemplate(TFormEdit *) { Record("UpdateStatusTemplate"); }
+    virtual void UpdateStatusEndian(TFormEdit *) { Record("UpdateStatusEndian"); }
+    virtual void UpdateStatusSyntax(TFormEdit *) { Record("UpdateStatusSyntax"); }
+    virtual void UpdateStatusBar(TFormEdit *) { Record("UpdateStatusBar"); }
+    virtual void UpdateStatusFields(TFormEdit *) { Record("UpdateStatusFields"); }
+    virtual void UpdateStatusBarCharSet(TFormEdit *) { Record("UpdateStatusBarCharSet"); }
+    virtual void UpdateStatusValue(TFormEdit *) { Record("UpdateStatusValue"); }
+    // The Visualize panel follows the page that becomes current and lets go
+    // of the one that stops being current.
+    virtual void AttachVisualize(TFormEdit *) { Record("AttachVisualize"); }
+    virtual void DetachVisualize(TFormEdit *) { Record("DetachVisualize"); }
+    virtual void VisualizeUpdateColors(TFormEdit *) { Record("VisualizeUpdateColors"); }
+    virtual void VisualizeSetMode(TFormEdit *) { Record("VisualizeSetMode"); }
+    // The current page's bytes changed: the map draws them again.
+    virtual void VisualizeInvalidateRange(TFormEdit *) { Record("VisualizeInvalidateRange"); }
+    virtual void VisualizeInvalidateByte(TFormEdit *) { Record("VisualizeInvalidateByte"); }
+    virtual void VisualizeInvalidateAll(TFormEdit *) { Record("VisualizeInvalidateAll"); }
+    // The results header's refresh and the file bar's run button.
+    virtual void RunPageTemplate(TFormEdit *) { Record("RunTemplate"); }
+    virtual void UpdateMenus(TFormEdit *) { Record("UpdateMenus"); }
+    virtual void UpdateViewMenuChecks(TFormEdit *) { Record("UpdateViewMenuChecks"); }
+    virtual void UpdateUndoRedoActions(TFormEdit *) { Record("UpdateUndoRedoActions"); }
+    virtual void UpdateTitle(TFormEdit *) { Record("UpdateTitle"); }
+    virtual void RefreshBookmarksIfVisible(TFormEdit *) { Record("RefreshBookmarksIfVisible"); }
+    // The caret moved (the inspector follows) or the bytes changed.
+    virtual void UpdateInspector(TFormEdit *) { Record("UpdateInspector"); }
+    virtual void RefreshInspector(TFormEdit *) { Record("RefreshInspector"); }
+    // The selection or a clipboard changed.
+    virtual void UpdateEditActions(TFormEdit *) { Record("UpdateEditActions"); }
+    virtual void SelectionChanged(TFormEdit *) { Record("SelectionChanged"); }
+    // ---- refreshes for any page, current or not
+    // The Variables panel may show a target's results.
+    virtual void RefreshVariables(TFormEdit *) { Record("RefreshVariables"); }
+    virtual void UpdateAllTemplateResults(TFormEdit *) { Record("UpdateAllTemplateResults"); }
+    // A page that got the focus checks its own document on disk.
+    virtual void CheckFileDeleted(TFormEdit *) { Record("CheckFileDeleted"); }
+    virtual void CheckFileModified(TFormEdit *) { Record("CheckFileModified"); }
+    // Edits moved or split a comparison's records.
+    virtual void UpdateCompareResults(TFormEdit *) { Record("UpdateCompareResults"); }
+    // A page's breakpoints moved with an edit of its document.
+    virtual void RefreshBreakpoints(TFormEdit *) { Record("RefreshBreakpoints"); }
+    // A dialog of the page opens: focus comes back to where it was.
+    virtual void RememberFocusWidget(TFormEdit *) { Record("RememberFocusWidget"); }
+    // The print preview may leave its cursor on the window's frame.
+    virtual void FixCursor() { Record("FixCursor"); }
 
     // ---- back and forward navigation
     // The window's one history (256 entries); the default's
@@ -161,4 +210,7 @@ public:
     // Made with the host: editing threads reach it through the edit
     // notification, so it is never created lazily under them.
     std::unique_ptr<RNavigationHistory> history = std::make_unique<RNavigationHistory>(256);
+
+protected:
+    void Record(const char *name) { calls << QLatin1String(name); }
 };

@@ -329,7 +329,7 @@ void TFormEdit::SetInterface(RFileInterface *fi, bool reset)
             wordWrap = fi->wordWrapMode == 1 ? 1 : 0;
     }
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusInterface"), this);
+        RPageHost::Get()->UpdateStatusInterface(this);
     if (hadColumns && fi && oldText == fi->IsHexMode()) {
         const Rint64 start = GetSelectionStart();
         MoveCaretWithHistory(start, 2, 0);
@@ -349,7 +349,7 @@ void TFormEdit::SetFileBarTemplate(const QString &name, bool chosen)
     ++fileBarNameBuilds;
     BuildFileBar();
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusTemplate"), this);
+        RPageHost::Get()->UpdateStatusTemplate(this);
 }
 
 void TFormEdit::SetFileBarScript(const QString &name, bool chosen)
@@ -395,7 +395,7 @@ void TFormEdit::SetEndian(int e)
     SetColorsDirty(true);
     emit onInvalidateAll(1);
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusEndian"), this);
+        RPageHost::Get()->UpdateStatusEndian(this);
     if (fileInterface && charSetIndex == CHARSET_UNICODE && bomLength == 2)
         RewriteUtf16ByteOrderMark();
 }
@@ -418,9 +418,10 @@ void TFormEdit::SetCurrent(bool current)
         v->SetViewActive(current ? 1 : 0);
     if (current && IsTextMode() && !lineIndex)
         EnsureLineIndex();
-    RPageHost::Get()->Notify(current ? QStringLiteral("AttachVisualize")
-                                     : QStringLiteral("DetachVisualize"),
-                             this);
+    if (current)
+        RPageHost::Get()->AttachVisualize(this);
+    else
+        RPageHost::Get()->DetachVisualize(this);
 }
 
 void TFormEdit::DeleteHistogram()

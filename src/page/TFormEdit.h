@@ -267,8 +267,8 @@ public:
     Rint64 searchOrigin = 0;
 
     // ---- document and find hooks
+    // The window's undo and redo actions follow this page.
     void UpdateMainWindow() override;
-    void TriggerAutoRecovery() override;
     void SuspendInvalidation(bool suspend) override;
     void FlushInvalidation(bool force) override;
     void SuspendRepaint(bool suspend) override { SuspendInvalidation(suspend); }
@@ -901,7 +901,9 @@ public:
     QString repositoryIcon, repositorySmallIcon, repositoryToolTip;
     int locateRepositoryCalls = 0;
 public slots:
-    void LocateRepositoryID() override;
+    void LocateRepositoryID();
+    // Every page of the document looks its repository entry up again.
+    static void LocateRepositoryIDs(RFile *document);
     void UpdateRepositoryIcon();
     void On_RepositoryMenu_aboutToShow();
     void On_ButtonRepositoryIcon_Clicked(bool);

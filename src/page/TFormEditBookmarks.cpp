@@ -58,7 +58,7 @@ RCompile *TFormEdit::GetBookmarks()
     compile->IsBookmark = 1;
     bookmarkRecord = record;
     bookmarkCompile = compile;
-    RPageHost::Get()->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
+    RPageHost::Get()->RefreshBookmarkedFiles();
     return compile;
 }
 
@@ -81,7 +81,7 @@ void TFormEdit::ClearBookmarks()
         floatingBookmarkColors.reset();
     }
     SetColorsDirty(true);
-    RPageHost::Get()->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
+    RPageHost::Get()->RefreshBookmarkedFiles();
     emit onInvalidateAll(1);
 }
 
@@ -163,7 +163,7 @@ void TFormEdit::UnbindBookmarks()
             // Nothing could find an untitled document's bookmarks again.
             if (gConfig)
                 gConfig->RemoveFileBookmarks(bookmarkRecord);
-            RPageHost::Get()->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
+            RPageHost::Get()->RefreshBookmarkedFiles();
         } else {
             bookmarkRecord->page = nullptr;
         }

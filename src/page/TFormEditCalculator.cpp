@@ -70,6 +70,9 @@ void TFormEdit::ShowCalculator(bool show)
     bar->SetRunShortcut(QKeySequence::fromString(RPageHost::Get()->CalculatorShortcutText(),
                                                  QKeySequence::NativeText));
     calculator = bar;
+    // A scratch pad: its edits need no recovery copies.
+    if (m_file)
+        m_file->SetAutoRecovery(0);
     if (auto *box = qobject_cast<QVBoxLayout *>(ScrollAreaBottom->layout()))
         box->addWidget(bar);
     DockHeader->hide();
@@ -156,7 +159,7 @@ void TFormEdit::RunCalculator()
                 log->SetModifiedState(wasModified ? 1 : 0);
             MoveCaretWithHistory(m_file->Size(), 2, 0);
             SetSelection(m_file->Size(), 0, 0);
-            host->Notify(QStringLiteral("UpdateUndoRedoActions"), this);
+            host->UpdateUndoRedoActions(this);
             m_file->SetModified(true);
         }
         break;

@@ -225,8 +225,8 @@ void TFormEdit::EditorCursorMove()
     if (!IsCurrentPage())
         return;
     RPageHost *host = RPageHost::Get();
-    host->Notify(QStringLiteral("UpdateStatusPosition"), this);
-    host->Notify(QStringLiteral("UpdateInspector"), this);
+    host->UpdateStatusPosition(this);
+    host->UpdateInspector(this);
     MoveFloatingBookmarksToCaret();
 }
 
@@ -259,10 +259,10 @@ void TFormEdit::EditorSelect(int showStatus)
             }
         }
     }
-    host->Notify(QStringLiteral("UpdateStatusPosition"), this);
-    host->Notify(QStringLiteral("UpdateEditActions"), this);
-    host->Notify(QStringLiteral("UpdateInspector"), this);
-    host->Notify(QStringLiteral("SelectionChanged"), this);
+    host->UpdateStatusPosition(this);
+    host->UpdateEditActions(this);
+    host->UpdateInspector(this);
+    host->SelectionChanged(this);
 }
 
 void TFormEdit::EditorFocus(Qt::FocusReason reason)
@@ -275,7 +275,7 @@ void TFormEdit::EditorFocus(Qt::FocusReason reason)
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return;
     RPageHost *host = RPageHost::Get();
-    host->Notify(QStringLiteral("UpdateInspector"), this);
+    host->UpdateInspector(this);
     host->SetCurrentFile(this);
     if (reason == Qt::MouseFocusReason)
         emit onEnsureFileFocused();
@@ -309,7 +309,7 @@ void TFormEdit::FocusEditor()
         GridAuto->setFocus(Qt::OtherFocusReason);
     else
         currentView->setFocus(Qt::OtherFocusReason);
-    RPageHost::Get()->Notify(QStringLiteral("UpdateInspector"), this);
+    RPageHost::Get()->UpdateInspector(this);
     QTimer::singleShot(0, this, &TFormEdit::On_CheckModifications);
 }
 
@@ -317,15 +317,15 @@ void TFormEdit::On_CheckModifications()
 {
     // Closing a deleted document's pages deletes this page.
     QPointer<TFormEdit> self(this);
-    RPageHost::Get()->Notify(QStringLiteral("CheckFileDeleted"), this);
+    RPageHost::Get()->CheckFileDeleted(this);
     if (self && m_file)
-        RPageHost::Get()->Notify(QStringLiteral("CheckFileModified"), this);
+        RPageHost::Get()->CheckFileModified(this);
 }
 
 void TFormEdit::On_UpdateInspector()
 {
     // The bytes changed, maybe not the caret: decode them again.
-    RPageHost::Get()->Notify(QStringLiteral("RefreshInspector"), this);
+    RPageHost::Get()->RefreshInspector(this);
 }
 
 void TFormEdit::EditorSynchronize(Rint64 dx, Rint64 drows, int)

@@ -138,7 +138,7 @@ void UndoOrRedo(TFormEdit *page, RFile *file, bool undo)
     const int done = undo ? log->Undo() : log->Redo();
     if (done > 0) {
         page->UpdateMainWindow();
-        page->TriggerAutoRecovery();
+        file->NotifyRecoverableEdit();
         host->ShowStatusMessage(
             (undo ? QStringLiteral("Undo operation '") : QStringLiteral("Redo operation '")) +
             name + QLatin1Char('\''));
@@ -197,7 +197,7 @@ int TFormEdit::Copy(int format)
     int textForm = -1;
     const size_t keptBefore = gKeptExports.size();
     if (format == -1) {
-        host->Notify(QStringLiteral("RememberFocusWidget"), this);
+        host->RememberFocusWidget(this);
         if (columns) {
             if (CopyColumns(target) <= 0)
                 return -1;
@@ -241,7 +241,7 @@ int TFormEdit::Copy(int format)
     ReleaseKeptExports(slot, kept);
     const double width = columns ? std::max(0.0, currentView->columnSelectionWidth) : 0.0;
     clipboard->SetData(format, this, charSet, endian, IsTextMode() ? 1 : 0, width, textForm);
-    host->Notify(QStringLiteral("UpdateEditActions"), this);
+    host->UpdateEditActions(this);
     return 0;
 }
 

@@ -50,7 +50,7 @@ void TFormEdit::SetByteOrderMarkLength(int length)
     for (REditOrvo *v : {SplitView(), MainView()})
         v->SetBomLength(length);
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusBarCharSet"), this);
+        RPageHost::Get()->UpdateStatusBarCharSet(this);
 }
 
 void TFormEdit::WriteInterfaceByteOrderMark()

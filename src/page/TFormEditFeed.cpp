@@ -411,7 +411,7 @@ void TFormEdit::On_InvalidateRange(qlonglong start, qlonglong end, int dataChang
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("VisualizeInvalidateRange"), this);
+        RPageHost::Get()->VisualizeInvalidateRange(this);
 }
 
 void TFormEdit::On_InvalidateByte(qlonglong pos, int dataChanged)
@@ -425,7 +425,7 @@ void TFormEdit::On_InvalidateByte(qlonglong pos, int dataChanged)
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("VisualizeInvalidateByte"), this);
+        RPageHost::Get()->VisualizeInvalidateByte(this);
 }
 
 void TFormEdit::On_InvalidateAll(int dataChanged)
@@ -440,7 +440,7 @@ void TFormEdit::On_InvalidateAll(int dataChanged)
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("VisualizeInvalidateAll"), this);
+        RPageHost::Get()->VisualizeInvalidateAll(this);
 }
 
 void TFormEdit::SetDataSize(Rint64 size)
@@ -452,5 +452,5 @@ void TFormEdit::SetDataSize(Rint64 size)
         area->MiniMap->SetFileSize(size);
     }
     if (IsCurrentPage() && !suspendInvalidation)
-        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusBar"), this);
+        RPageHost::Get()->UpdateStatusBar(this);
 }

@@ -277,7 +277,7 @@ void TFormEdit::SelectFileBarItem(TFormEdit *page, int kind, const QString &text
                 host->SetCurrentFileSyntax(QString());
             page->SetFileBarTemplate(QString(), false);
             if (page->IsCurrentPage())
-                host->Notify(QStringLiteral("UpdateStatusSyntax"), page);
+                host->UpdateStatusSyntax(page);
             page->ClearTemplateResults();
             return;
         }

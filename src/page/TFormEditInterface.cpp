@@ -86,7 +86,7 @@ void TFormEdit::ApplyInterface(bool repaint)
     BuildFileBar();
     UpdateWrapWidth();
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("VisualizeSetMode"), this);
+        RPageHost::Get()->VisualizeSetMode(this);
     if (repaint)
         emit onInvalidateAll(1);
     UpdateInsertMode();
@@ -97,7 +97,7 @@ void TFormEdit::ApplyInterface(bool repaint)
     ApplyMiniMapSettings();
     DetectByteOrderMark();
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusFields"), this);
+        RPageHost::Get()->UpdateStatusFields(this);
     SetColorsDirty(true);
     SplitView()->update();
     MainView()->update();
@@ -309,7 +309,7 @@ void TFormEdit::DetectByteOrderMark()
     SplitView()->SetBomLength(length);
     MainView()->SetBomLength(length);
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("UpdateStatusBarCharSet"), this);
+        RPageHost::Get()->UpdateStatusBarCharSet(this);
 }
 
 // ---- theme colours and fonts
@@ -341,7 +341,7 @@ void TFormEdit::ApplyThemeColors()
     GridAuto->setShowGrid(t.GetColorValue(141) != -1);
     ApplyFloatingBarColors();
     if (IsCurrentPage())
-        RPageHost::Get()->Notify(QStringLiteral("VisualizeUpdateColors"), this);
+        RPageHost::Get()->VisualizeUpdateColors(this);
 }
 
 void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniMap,

@@ -103,7 +103,7 @@ void TFormEdit::UpdateSplitState()
     RPageHost *host = RPageHost::Get();
     if (host->CurrentPage() == this &&
         host->IsTemplateResultsChecked() != IsTemplateResultsVisible(true))
-        host->Notify(QStringLiteral("UpdateMenus"), this);
+        host->UpdateMenus(this);
 }
 
 void TFormEdit::CollapseSplitterPane(int pane)
@@ -115,7 +115,7 @@ void TFormEdit::CollapseSplitterPane(int pane)
             s[0] = height();
         SplitterBottom->setSizes(s);
         if (pane == 2)
-            RPageHost::Get()->Notify(QStringLiteral("UpdateViewMenuChecks"), this);
+            RPageHost::Get()->UpdateViewMenuChecks(this);
     } else if (pane == 0 || pane == 1) {
         QList<int> s = SplitterTop->sizes();
         s[pane] = 0;
@@ -188,7 +188,7 @@ void TFormEdit::On_Splitter_updated()
 {
     UpdateSplitState();
     StoreResultsRatio();
-    RPageHost::Get()->Notify(QStringLiteral("UpdateViewMenuChecks"), this);
+    RPageHost::Get()->UpdateViewMenuChecks(this);
 }
 
 void TFormEdit::On_CloseButton_clicked()
@@ -215,7 +215,7 @@ void TFormEdit::On_SplitterBottom_doubleClicked()
 void TFormEdit::On_RefreshButton_clicked()
 {
     RPageHost::Get()->SetCurrentFile(this);
-    RPageHost::Get()->Notify(QStringLiteral("RunTemplate"), this);
+    RPageHost::Get()->RunPageTemplate(this);
 }
 
 void TFormEdit::On_ButtonRunTemplate_Clicked(bool)

@@ -129,8 +129,7 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
                 if (!first)
                     RunOnPageThread([this] {
                         if (IsCurrentPage())
-                            RPageHost::Get()->Notify(QStringLiteral("UpdateStatusBarCharSet"),
-                                                     this);
+                            RPageHost::Get()->UpdateStatusBarCharSet(this);
                     });
             }
         }
@@ -190,7 +189,7 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         RunOnPageThread([this] { RebuildBookmarkColors(); });
     if (breakpointsChanged)
         RunOnPageThread(
-            [this] { RPageHost::Get()->Notify(QStringLiteral("RefreshBreakpoints"), this); });
+            [this] { RPageHost::Get()->RefreshBreakpoints(this); });
     if (kind == 1 || kind == 2)
         CheckResizeAfterEdit();
     if (kind == 3 && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
@@ -202,7 +201,7 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     // The compare panel lists the records the edit just moved or split.
     if (compareChanged)
         RunOnPageThread(
-            [this] { RPageHost::Get()->Notify(QStringLiteral("UpdateCompareResults"), this); });
+            [this] { RPageHost::Get()->UpdateCompareResults(this); });
     RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
     return result;
 }
@@ -423,12 +422,12 @@ void TFormEdit::RebuildBookmarkColors()
         bookmarkColors.reset();
         floatingBookmarkColors.reset();
         guard.unlock();
-        host->Notify(QStringLiteral("RefreshBookmarkedFiles"), this);
+        host->RefreshBookmarkedFiles();
         emit onInvalidateAll(1);
     } else {
         guard.unlock();
     }
-    host->Notify(QStringLiteral("RefreshBookmarksIfVisible"), this);
+    host->RefreshBookmarksIfVisible(this);
 }
 
 // ---- resize check

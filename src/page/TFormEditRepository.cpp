@@ -51,6 +51,14 @@ bool TFormEdit::FileHashEquals(const QString &path, const QString &hash)
     return QString::fromLatin1(sha.result().toHex()).compare(hash, Qt::CaseInsensitive) == 0;
 }
 
+void TFormEdit::LocateRepositoryIDs(RFile *document)
+{
+    RList *pages = document ? document->Pages() : nullptr;
+    for (int i = 0; pages && i < pages->Count; ++i)
+        if (auto *page = dynamic_cast<TFormEdit *>(static_cast<RDocumentView *>(pages->Items[i])))
+            page->LocateRepositoryID();
+}
+
 void TFormEdit::LocateRepositoryID()
 {
     ++locateRepositoryCalls;
@@ -308,7 +316,7 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
         repository->RefreshCurrentTab();
     const int32_t oldId = repositoryId;
     if (m_file)
-        m_file->UpdateRepositoryIds();
+        LocateRepositoryIDs(m_file);
     else
         LocateRepositoryID();
     const RRepositoryEntryInfo *installed =

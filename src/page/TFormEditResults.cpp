@@ -161,7 +161,7 @@ void TFormEdit::RebindTemplateResults()
     ++resultsUpdates;
     BindTemplateResults();
     if (RPageHost *host = RPageHost::Get())
-        host->Notify(QStringLiteral("RefreshVariables"), this);
+        host->RefreshVariables(this);
 }
 
 void TFormEdit::ClearTemplateResults()
@@ -185,7 +185,7 @@ void TFormEdit::ClearScriptResults()
         scriptResults->Clear(true);
     scriptResults = nullptr;
     if (RPageHost *host = RPageHost::Get())
-        host->Notify(QStringLiteral("RefreshVariables"), this);
+        host->RefreshVariables(this);
 }
 
 void TFormEdit::RebuildTemplateColors()
@@ -292,5 +292,5 @@ void TFormEdit::On_UpdateAllTemplateResults(int rebuild, RResultsGrid *source)
     for (TFormEdit *p : host->OpenPages())
         if (p)
             p->ApplyResultsSettings(rebuild, source);
-    host->Notify(QStringLiteral("UpdateAllTemplateResults"), this);
+    host->UpdateAllTemplateResults(this);
 }

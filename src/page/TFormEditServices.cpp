@@ -98,13 +98,7 @@ void TFormEdit::KeepCaretVisibleOutside(int x, int y, int width, int height)
 
 void TFormEdit::UpdateMainWindow()
 {
-    RPageHost::Get()->Notify(QStringLiteral("UpdateUndoRedoActions"), this);
-}
-
-void TFormEdit::TriggerAutoRecovery()
-{
-    if (!calculator)
-        RPageHost::Get()->Notify(QStringLiteral("TriggerAutoRecovery"), this);
+    RPageHost::Get()->UpdateUndoRedoActions(this);
 }
 
 Rint64 TFormEdit::PrintBegin(QFont *font, int bytesPerRow, int printWidth)

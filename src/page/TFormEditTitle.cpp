@@ -150,7 +150,7 @@ void TFormEdit::UpdateTitle()
         notifiedTitle.clear();
     } else if (title != notifiedTitle) {
         notifiedTitle = title;
-        host->Notify(QStringLiteral("UpdateTitle"), this);
+        host->UpdateTitle(this);
     }
     // 11. The icon follows unsaved edits.
     if (repositoryId > 0)

@@ -544,7 +544,7 @@ bool RTemplateAutoView::SetAutoCellText(int column, int row, const QString &text
                 changed = written > 0;
             }
         }
-        AutoHost()->Notify(QStringLiteral("UpdateStatusValue"), p);
+        AutoHost()->UpdateStatusValue(p);
         Refresh();
         applyingEdit = 0;
     }

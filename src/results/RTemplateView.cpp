@@ -413,7 +413,7 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
         }
     }
     if (Host())
-        Host()->Notify(QStringLiteral("UpdateStatusValue"), page);
+        Host()->UpdateStatusValue(page);
     applyingEdit = 0;
     setFocus(Qt::OtherFocusReason);
     if (row >= 0 && row < tableModel->rowCount() && column >= 0 && column < tableModel->columnCount())

@@ -570,6 +570,6 @@ void ShowPrintPreview()
     if (RPageHost::Get())
         QTimer::singleShot(250, [] {
             if (RPageHost::Get())
-                RPageHost::Get()->Notify(QStringLiteral("FixCursor"), nullptr);
+                RPageHost::Get()->FixCursor();
         });
 }

@@ -51,6 +51,8 @@ RRecoveryManager::~RRecoveryManager()
     // A write in progress is cancelled and waited for; then nothing else runs.
     m_writer->Pause();
     m_timer.stop();
+    for (RFile *document : RFile::LiveFiles())
+        document->RemoveObserver(this);
     std::vector<RRecoveryEntry *> all;
     {
         RListGuard lock(m_listLock);

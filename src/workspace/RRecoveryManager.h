@@ -10,6 +10,7 @@
 // journal, so only new changes are written.
 #include "base/Types.h"
 #include "base/threads/RThread.h"
+#include "document/RDocumentObserver.h"
 #include "document/RDocumentServices.h"
 #include "workspace/RRecoveryEntry.h"
 
@@ -29,7 +30,10 @@ class RRecoveryStream;
 struct RJournalRecord;
 class RUndoLog;
 
-class RRecoveryManager : public QObject, public RRecoveryService, public RRecoveryWriter
+class RRecoveryManager : public QObject,
+                         public RRecoveryService,
+                         public RRecoveryWriter,
+                         public RDocumentObserver
 {
     Q_OBJECT
 
@@ -103,6 +107,10 @@ public:
     QString GetRecoveryFileName(RRecoveryEntry *entry);
     // Bytes the next write of the document adds (0 without a journal).
     Rint64 EstimateWrite(RRecoveryEntry *entry);
+
+    // RDocumentObserver: the documents it observes ask for copies as they
+    // are edited (from any thread).
+    void OnRecoverableEdit(RFile *document) override { TriggerAutoRecovery(document); }
 
     // RRecoveryService
     void DetachFile(RFile *file) override { OnFileClosed(file); }

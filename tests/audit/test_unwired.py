@@ -11,20 +11,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import unwired  # noqa: E402
 
-HOST = '''
-class RMainPageHost : public RPageHost
-{
-public:
-    void Notify(const QString &what, TFormEdit *page) override
-    {
-        if (what == QLatin1String("Known"))
-            return;
-        if (what.startsWith(QLatin1String("UpdateStatus")))
-            return;
-    }
-};
-'''
-
 PANEL_H = '''
 class Panel : public QWidget
 {
@@ -59,9 +45,6 @@ void Start(Panel *p, Page *page)
     QObject::connect(p, &Panel::onNeverSent, p, &Panel::Used);
     emit p->onRefresh();
     p->Used();
-    RPageHost::Get()->Notify(QStringLiteral("Known"), page);
-    RPageHost::Get()->Notify(QStringLiteral("UpdateStatusSize"), page);
-    RPageHost::Get()->Notify(QStringLiteral("Lost"), page);
     auto *button = new QPushButton;
     button->setObjectName(QStringLiteral("ButtonOk"));
 }
@@ -91,7 +74,6 @@ class AuditTest(unittest.TestCase):
 
     def base(self):
         return {
-            'src/mainwindow/RMainWindowServices.cpp': HOST,
             'src/panel/Panel.h': PANEL_H,
             'src/panel/Panel.cpp': PANEL_CPP,
             'tests/panel/PanelTest.cpp': TEST_CPP,
@@ -99,10 +81,10 @@ class AuditTest(unittest.TestCase):
 
     def test_finds_each_kind_and_nothing_else(self):
         findings, problems = unwired.audit(self.tree(self.base()), None)
-        self.assertEqual(sorted(findings), ['Helper', 'Notify:Lost', 'On_TestOnly', 'onNeverSent'])
+        self.assertEqual(sorted(findings), ['Helper', 'On_TestOnly', 'onNeverSent'])
         self.assertTrue(findings['On_TestOnly'].startswith('handler '))
         self.assertTrue(findings['Helper'].startswith('function '))
-        self.assertEqual(len(problems), 4)
+        self.assertEqual(len(problems), 3)
 
     def test_reasons_and_backlog(self):
         files = self.base()
@@ -118,7 +100,6 @@ class AuditTest(unittest.TestCase):
         self.assertNotIn('On_TestOnly', text)
         self.assertNotIn('Helper', text)
         self.assertIn('onNeverSent: listed without a reason', text)
-        self.assertIn('Notify:Lost', text)
         self.assertIn('Gone: listed at line 3 but no longer a finding', text)
         self.assertIn('On_Wired: in the backlog but no longer a finding', text)
 

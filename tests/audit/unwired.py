@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Finds code that only the tests reach.
 
-Three checks over the sources, read as text:
+Two checks over the sources, read as text:
 
 1. Functions and slots defined in src/ whose every caller is in tests/:
    direct calls, connections (&Class::Name), invocations by name (string
@@ -9,8 +9,6 @@ Three checks over the sources, read as text:
    (on_<object>_<signal>) all count as callers.
 2. Signals of src/ that src/ connects to a receiver but never emits (or
    that only the tests emit): their receivers never run in the program.
-3. Every message name a page sends through the page host's string channel
-   (Notify("Name", ...)) has a branch in the main window's host.
 
 A finding that stays has a line in the reasons file: the name, then why.
 "Tests need it" is no reason. The check fails on every finding without a
@@ -428,53 +426,6 @@ def unemitted_signals(scan):
     return found
 
 
-NOTIFY_SEND_RE = re.compile(
-    r'\bNotify\s*\(\s*(?:QStringLiteral|QLatin1String|QString)?\s*\(?\s*"([A-Za-z0-9_]+)"')
-
-
-def function_body(text, signature_re):
-    """The text of the first function body after a signature match."""
-    m = re.search(signature_re, text)
-    if not m:
-        return ''
-    start = text.find('{', m.end())
-    if start < 0:
-        return ''
-    depth = 0
-    for k in range(start, len(text)):
-        if text[k] == '{':
-            depth += 1
-        elif text[k] == '}':
-            depth -= 1
-            if depth == 0:
-                return text[start:k + 1]
-    return text[start:]
-
-
-def unreceived_messages(src_files, host_file):
-    sent = {}
-    for f in src_files:
-        if not f.tokens:
-            continue
-        stripped = ''.join(
-            t.text + ('\n' if t.kind == 'pp' else ' ')
-            for t in f.tokens)
-        for m in NOTIFY_SEND_RE.finditer(stripped):
-            sent.setdefault(m.group(1), f.rel)
-    host = next((f for f in src_files if f.rel.replace(os.sep, '/') == host_file), None)
-    if host is None:
-        return {'(host)': 'the main window host %s was not found' % host_file}
-    body = function_body(host.text, r'void\s+Notify\s*\(\s*const\s+QString\s*&\s*what')
-    exact = set(re.findall(r'what\s*==\s*(?:QLatin1String|QStringLiteral)\s*\(\s*"([^"]+)"', body))
-    prefixes = set(re.findall(r'what\.startsWith\s*\(\s*(?:QLatin1String|QStringLiteral)\s*\(\s*"([^"]+)"', body))
-    found = {}
-    for name, where in sorted(sent.items()):
-        if name in exact or any(name.startswith(p) for p in prefixes):
-            continue
-        found['Notify:' + name] = 'sent from %s; the main window host has no branch for it' % where
-    return found
-
-
 def read_reasons(path):
     reasons = {}
     if not path or not os.path.exists(path):
@@ -501,9 +452,8 @@ def read_backlog(path):
     return names
 
 
-def audit(root, reasons_path, backlog_path=None,
-          host_file='src/mainwindow/RMainWindowServices.cpp'):
-    """(findings, problems). Handlers, signals and messages need a reason;
+def audit(root, reasons_path, backlog_path=None):
+    """(findings, problems). Handlers and signals need a reason;
     other test-only functions may instead stand in the backlog, which only
     shrinks: a new one fails as a handler does."""
     src_files = read_tree(root, 'src', CPP_EXT + GRAMMAR_EXT + ('.ui',))
@@ -512,7 +462,6 @@ def audit(root, reasons_path, backlog_path=None,
     findings = {}
     findings.update(test_only_functions(scan))
     findings.update(unemitted_signals(scan))
-    findings.update(unreceived_messages(src_files, host_file))
     reasons = read_reasons(reasons_path)
     backlog = read_backlog(backlog_path)
     problems = []

@@ -104,7 +104,6 @@ public:
     {
         calls << QStringLiteral("invalidate %1 %2").arg(from).arg(to);
     }
-    void UpdateMainWindow() override { calls << QStringLiteral("mainwindow"); }
     void SetCursorPosition(Rint64 position, int history) override
     {
         calls << QStringLiteral("cursor %1 %2").arg(position).arg(history);

@@ -3,6 +3,7 @@
 
 #include "base/containers/RRangeList.h"
 #include "document/RChangedRanges.h"
+#include "document/RDocumentObserver.h"
 #include "document/RStreamingReads.h"
 #include "document/RUndoLog.h"
 
@@ -14,10 +15,12 @@ using namespace doctest;
 
 namespace {
 
-class BatchRecordingView : public RecordingView
+// A page and the window's observer in one: what the edits tell either.
+class BatchRecordingView : public RecordingView, public RDocumentObserver
 {
 public:
-    void TriggerAutoRecovery() override { calls << QStringLiteral("recovery"); }
+    void OnUndoStateChanged(RFile *) override { calls << QStringLiteral("mainwindow"); }
+    void OnRecoverableEdit(RFile *) override { calls << QStringLiteral("recovery"); }
 };
 
 std::vector<std::pair<Rint64, Rint64>> BatchRanges(RFile *doc)
@@ -102,6 +105,7 @@ TEST(RFileBatchEdit, CompoundDeletesTellThePagesSeldomAndUndoWhole)
     auto doc = OpenDoc(path);
     BatchRecordingView view;
     doc->AddView(&view);
+    doc->AddObserver(&view);
 
     // One plain edit first: it is always told.
     uint8_t x = 'P';
@@ -140,6 +144,7 @@ TEST(RFileBatchEdit, CompoundDeletesTellThePagesSeldomAndUndoWhole)
     EXPECT_TRUE(ReadAll(doc.get()) == beforeStep);
     EXPECT_EQ(doc->UndoLog()->Undo(), 1);
     EXPECT_TRUE(ReadAll(doc.get()) == text);
+    doc->RemoveObserver(&view);
     doc->RemoveView(&view);
 }
 
@@ -152,6 +157,7 @@ TEST(RFileBatchEdit, CommitTellsRecoveryOfUntoldEdits)
     doc->InsertBytes(0, 100, bytes.data(), -1, RFile::UndoNone);
     BatchRecordingView view;
     doc->AddView(&view);
+    doc->AddObserver(&view);
     doc->DeleteBytes(0, 2, RFile::UndoCompound);
     doc->DeleteBytes(0, 2, RFile::UndoCompound); // within 50 ms of the first
     view.calls.clear();
@@ -162,6 +168,7 @@ TEST(RFileBatchEdit, CommitTellsRecoveryOfUntoldEdits)
     view.calls.clear();
     doc->CommitEdit(-1);
     EXPECT_EQ(view.calls.count(QStringLiteral("recovery")), 0);
+    doc->RemoveObserver(&view);
     doc->RemoveView(&view);
 }
 

@@ -200,6 +200,21 @@ TEST_F(RecoveryTest, EditsTriggerAutoRecoveryAndTheToolTipFollows)
         << w->StatusField(12)->toolTip().toStdString();
 }
 
+// A calculator page is a scratch pad: its edits ask for no copy, while a
+// file opened beside it still does.
+TEST_F(RecoveryTest, CalculatorEditsAskForNoRecovery)
+{
+    config.RecoverySeconds = 1;
+    w->ConfigureRecoveryManager();
+    TFormEdit *calculator = w->OpenCalculator();
+    ASSERT_NE(calculator, nullptr);
+    EXPECT_EQ(calculator->GetFile()->InsertBytes(0, 4, "1+2;", -1, RFile::UndoSingle), 4);
+    TFormEdit *page = OpenEdited(MakeFile(QStringLiteral("c.bin"), QByteArray(16, 'c')), "xy");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->GetState(calculator->GetFile()), -1);
+    EXPECT_EQ(m->GetState(page->GetFile()), 1);
+}
+
 // "&Keep For Later" writes a type-1 file; reopening replays it at once
 // without a question.
 TEST_F(RecoveryTest, KeepForLaterIsReplayedOnReopening)
