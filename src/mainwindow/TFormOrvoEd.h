@@ -8,6 +8,7 @@
 #include "base/Types.h"
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
+#include "editor/REditViewWindow.h"
 #include "frameless/QGoodWindow.h"
 #include "mainwindow/RToolBar.h"
 #include "page/RSharedTemplateList.h"
@@ -121,7 +122,7 @@ const RMainWindowStartupHooks &GetMainWindowStartupHooks();
 // The text of a number in a status field (format codes of the status bar).
 QString FormatStatusNumber(Rint64 value, int format, bool separators, Rint64 sectorSize);
 
-class TFormOrvoEd : public QMainWindow, public Ui::FormOrvoEd
+class TFormOrvoEd : public QMainWindow, public Ui::FormOrvoEd, public REditViewWindow
 {
     Q_OBJECT
 
@@ -636,6 +637,7 @@ public slots:
     // address clicks (TFormOrvoEdContextMenus.cpp).
     void On_EditorContextMenu(QPoint pos, int area);
     void On_EditorAddressClicked(Rint64 line);
+    int ConnectView(REditOrvo *view) override;
 
     // Docks.
     void On_DockPanelHidden(bool visible);
