@@ -1391,16 +1391,17 @@ public:
     void UpdateHighlightMenu(bool rebuild);
     void UpdateSyntaxMenu(bool rebuild);
     void UpdateThemeMenu(bool rebuild);
+    // The slot an entry's triggered signal runs.
+    using EntrySlot = void (TFormOrvoEd::*)(bool);
     // Fills the run of generated entries that starts at start (up to the
-    // next separator) from texts, reusing the run's actions. slot is a
-    // SLOT() text; shortcuts (RShortcutRecord, entries may be null), flags
-    // (visible when not 0), icon and groups (a non-empty name gathers its
-    // entries in a numbered submenu) may be null. Actions and group menus
-    // a fill drops are deleted.
-    void FillMenuEntries(QMenu *menu, int start, const class RStringList &texts, const char *slot,
+    // next separator) from texts, reusing the run's actions. slot (may be
+    // null) runs when an entry is chosen; shortcuts (RShortcutRecord,
+    // entries may be null), flags (visible when not 0), icon and groups (a
+    // non-empty name gathers its entries in a numbered submenu) may be
+    // null. Actions and group menus a fill drops are deleted.
+    void FillMenuEntries(QMenu *menu, int start, const class RStringList &texts, EntrySlot slot,
                          int count, RList *shortcuts, bool numbered, class RListInt *flags,
-                         bool checkable, const char *icon, class RStringList *groups,
-                         bool escape);
+                         bool checkable, const char *icon, class RStringList *groups, bool escape);
     // Empties list, then appends each text's shortcut record of that kind
     // (null where none).
     static void LookupMenuShortcuts(const class RStringList &texts, RList &list, int kind);
