@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the document page and the main window that the editor
+// Recording doubles of the document page and the main window that the editor
 // container wires a view to: every answer and every connected slot records
 // that it was called, and the page serves bytes from memory.
 #include "base/Types.h"
