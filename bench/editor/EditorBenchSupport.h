@@ -7,6 +7,7 @@
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 
+#include <functional>
 #include <memory>
 
 namespace editbench {
@@ -44,14 +46,36 @@ inline std::unique_ptr<RFile> OpenFile(const QString &path)
     return doc;
 }
 
+// A page that answers the view's byte requests through a function; the
+// view it is made for holds and owns it.
+class BytesPage : public QObject, public REditViewPage
+{
+public:
+    using Answer =
+        std::function<void(Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back)>;
+    BytesPage(REditOrvo *view, Answer answer) : QObject(view), m_answer(std::move(answer))
+    {
+        view->page = this;
+    }
+    RFile *GetDocument() override { return nullptr; }
+    bool IsSynchronizeOn() override { return false; }
+    void EditorGetHexData(Ruint64 pos, int width, uchar *data, int32_t *fore,
+                          int32_t *back) override
+    {
+        m_answer(pos, width, data, fore, back);
+    }
+
+private:
+    Answer m_answer;
+};
+
 // Answers the view's byte requests from a document, keeping what it reads
 // in memory as the editor page does.
 inline void ConnectDocument(REditOrvo *view, RFile *doc)
 {
-    QObject::connect(view, &REditOrvo::OnGetHexData, view,
-                     [doc](Ruint64 pos, int width, uchar *data, int32_t *, int32_t *) {
-                         doc->ReadBytes(Rint64(pos), width, data, true);
-                     });
+    new BytesPage(view, [doc](Ruint64 pos, int width, uchar *data, int32_t *, int32_t *) {
+        doc->ReadBytes(Rint64(pos), width, data, true);
+    });
     view->SetFileSize(doc->Size());
 }
 

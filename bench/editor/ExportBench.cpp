@@ -22,6 +22,7 @@
 namespace {
 
 using editbench::App;
+using editbench::BytesPage;
 using editbench::OpenFile;
 
 constexpr qint64 kSize = qint64(64) << 20;
@@ -63,17 +64,15 @@ int AreaHexVsXxd()
     // of the document per 16-byte request would measure the system call.
     std::vector<uchar> block(1 << 20);
     Rint64 blockStart = 0, blockLength = 0;
-    QObject::connect(&view, &REditOrvo::OnGetHexData, &view,
-                     [&](Ruint64 upos, int width, uchar *data, int32_t *, int32_t *) {
-                         const Rint64 pos = Rint64(upos);
-                         if (pos < blockStart || pos + width > blockStart + blockLength) {
-                             blockStart = pos;
-                             blockLength = std::min<Rint64>(Rint64(block.size()),
-                                                            d->Size() - pos);
-                             d->ReadBytes(blockStart, int(blockLength), block.data());
-                         }
-                         std::memcpy(data, block.data() + (pos - blockStart), size_t(width));
-                     });
+    new BytesPage(&view, [&](Ruint64 upos, int width, uchar *data, int32_t *, int32_t *) {
+        const Rint64 pos = Rint64(upos);
+        if (pos < blockStart || pos + width > blockStart + blockLength) {
+            blockStart = pos;
+            blockLength = std::min<Rint64>(Rint64(block.size()), d->Size() - pos);
+            d->ReadBytes(blockStart, int(blockLength), block.data());
+        }
+        std::memcpy(data, block.data() + (pos - blockStart), size_t(width));
+    });
     view.SetFileSize(d->Size());
     view.SetGroupSize(1);
 

@@ -20,6 +20,7 @@ namespace {
 
 using editbench::App;
 using editbench::BestOfPairs;
+using editbench::BytesPage;
 using editbench::OpenFile;
 
 constexpr int kRows = 1000;
@@ -48,12 +49,12 @@ struct MapSetup
         RFile *d = doc.get();
         // Bytes and colours as a page gives them: the document's bytes, no
         // colour of their own.
-        QObject::connect(view.get(), &REditOrvo::OnGetHexData, view.get(),
-                         [d](Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back) {
-                             d->ReadBytes(Rint64(pos), width, data);
-                             for (int i = 0; fore && i < width; ++i)
-                                 fore[i] = back[i] = -1;
-                         });
+        new BytesPage(view.get(),
+                      [d](Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back) {
+                          d->ReadBytes(Rint64(pos), width, data);
+                          for (int i = 0; fore && i < width; ++i)
+                              fore[i] = back[i] = -1;
+                      });
         view->SetFileSize(d->Size());
         map = std::make_unique<RMiniMap>();
         map->pixelRatio = 1.0;

@@ -31,6 +31,7 @@ namespace {
 
 using editbench::App;
 using editbench::BestOfPairs;
+using editbench::BytesPage;
 using editbench::OpenFile;
 
 constexpr int kWidth = 1920, kHeight = 1080;
@@ -51,9 +52,8 @@ struct BenchPage
 
     void Connect(REditOrvo *view)
     {
-        QObject::connect(view, &REditOrvo::OnGetHexData, view,
-                         [this](Ruint64 pos, int width, uchar *data, int32_t *fore,
-                                int32_t *back) { Answer(pos, width, data, fore, back); });
+        new BytesPage(view, [this](Ruint64 pos, int width, uchar *data, int32_t *fore,
+                                   int32_t *back) { Answer(pos, width, data, fore, back); });
         view->SetFileSize(doc->Size());
     }
     void Answer(Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back)

@@ -2,6 +2,7 @@
 // into view, setting and repainting the selection, and following the
 // page's edits. Every change leaves as a signal; the page repaints ranges.
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 #include "editor/REditWalk.h"
 
 #include "base/containers/RRangeList.h"
@@ -302,7 +303,8 @@ void REditOrvo::ReadRowBytes(Rint64 position, int count, uint8_t *to)
 {
     constexpr int kBlock = 4096;
     if (!m_readBlockActive || count > kBlock) {
-        emit OnGetHexData(Ruint64(position), count, to, nullptr, nullptr);
+        if (page)
+            page->EditorGetHexData(Ruint64(position), count, to, nullptr, nullptr);
         return;
     }
     if (position < m_readBlockStart || position + count > m_readBlockStart + m_readBlockLength) {
@@ -310,11 +312,13 @@ void REditOrvo::ReadRowBytes(Rint64 position, int count, uint8_t *to)
         const Rint64 from = std::max<Rint64>(0, position - kBlock / 4);
         const int length = int(std::min<Rint64>(kBlock, std::max<Rint64>(fileSize - from, 0)));
         if (position + count > from + length) {
-            emit OnGetHexData(Ruint64(position), count, to, nullptr, nullptr);
+            if (page)
+                page->EditorGetHexData(Ruint64(position), count, to, nullptr, nullptr);
             return;
         }
         m_readBlock.resize(size_t(kBlock));
-        emit OnGetHexData(Ruint64(from), length, m_readBlock.data(), nullptr, nullptr);
+        if (page)
+            page->EditorGetHexData(Ruint64(from), length, m_readBlock.data(), nullptr, nullptr);
         m_readBlockStart = from;
         m_readBlockLength = length;
     }

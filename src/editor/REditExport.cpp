@@ -8,6 +8,7 @@
 // call whose output was cut says so, and AreaToStringSize gives a size that
 // always holds a line.
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 
 #include "base/containers/RListInt.h"
 
@@ -241,7 +242,9 @@ int REditOrvo::AreaToString(Rint64 pos, int count, int type, int outputFormat, c
         std::memset(rowBytes, 0, size_t(fetch));
         std::fill(rowForeColors, rowForeColors + fetch, -1);
         std::fill(rowBackColors, rowBackColors + fetch, -1);
-        emit OnGetHexData(Ruint64(pos + done), fetch, rowBytes, rowForeColors, rowBackColors);
+        if (page)
+            page->EditorGetHexData(Ruint64(pos + done), fetch, rowBytes, rowForeColors,
+                                   rowBackColors);
         const uint8_t *bytes = rowBytes;
         const int32_t *fore = rowForeColors, *back = rowBackColors;
         for (int i = 0; i < take && !cut; i += step) {

@@ -5,6 +5,7 @@
 // but never whole: a row is read and decoded in bounded pieces, and every
 // measurement stops once it has passed the x or the address it looks for.
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 
 #include "document/RLineIndex.h"
 #include "editor/REditMeasure.h"
@@ -367,7 +368,8 @@ bool REditOrvo::ColumnRangeOfRow(Rint64 line, int wrapRow, double left, double w
     const int n = int(std::min<Rint64>(rowLength, INT_MAX / 2));
     EnsureRowBuffers(n);
     std::memset(rowBytes, 0, size_t(n));
-    emit OnGetHexData(Ruint64(rowStart), n, rowBytes, nullptr, nullptr);
+    if (page)
+        page->EditorGetHexData(Ruint64(rowStart), n, rowBytes, nullptr, nullptr);
     int start = 0, count = 0;
     GetTextColumnRange(rowBytes, n, lf, &start, left, width, &count, tabs);
     *position = rowStart + start;

@@ -4,7 +4,7 @@
 // braces, asked from the page while the caret's row is painted; and how the
 // found ranges follow edits of the document.
 //
-// The thread never touches the view's settings or emits OnGetHexData (whose
+// The thread never touches the view's settings or asks the page for bytes (whose
 // answer is the page's, on the GUI thread): queuing takes a snapshot of
 // everything the job needs, and the job reads bytes through the page's
 // document under a lock it only tries, so the GUI thread may hold the
@@ -288,7 +288,8 @@ void REditOrvo::UpdateBraceMatch()
         return;
     matchBracesDirty = 0;
     qint64 start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    emit OnCalculateMatchingBraces(caretPos, &start1, &size1, &start2, &size2);
+    if (page)
+        page->On_CalculateMatchingBraces(caretPos, &start1, &size1, &start2, &size2);
     if (size1 <= 0) {
         InvalidateBraceRanges();
         delete matchBraceRanges;

@@ -2,6 +2,7 @@
 // debugger state of the line, the page's hints over the data, and the marks
 // of the template variable and struct under the pointer.
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 
 #include "base/containers/RListUInt64.h"
 #include "document/RLineIndex.h"
@@ -63,10 +64,10 @@ bool REditOrvo::event(QEvent *event)
             int digit = 0, area = 0;
             QString hint;
             if (HitTest(point.x(), point.y(), &address, &digit, &area)) {
-                if (debugHints)
-                    emit OnDebugHint(address, digit, selectionStart, selectionLength, hint);
-                if (showVariableHints && templateHints && hint.isEmpty())
-                    emit OnTemplateHint(address, digit, hint);
+                if (debugHints && page)
+                    page->EditorDebugHint(address, digit, selectionStart, selectionLength, hint);
+                if (showVariableHints && templateHints && hint.isEmpty() && page)
+                    page->EditorTemplateHint(address, digit, hint);
             }
             if (hint.isEmpty())
                 QToolTip::hideText();
@@ -186,8 +187,10 @@ void REditOrvo::UpdateHoverHighlight(int invalidate, int clear)
         int digit = 0, area = 0;
         if (HitTest(point.x(), point.y(), &address, &digit, &area) &&
             point.x() > addressAreaWidth) {
-            emit OnHighlightVar(address, highlightVariables, variableStart, variableEnd,
-                                highlightStruct, structStart, structEnd, structMemberBounds);
+            if (page)
+                page->EditorGetHighlightVariable(address, highlightVariables, variableStart,
+                                                 variableEnd, highlightStruct, structStart,
+                                                 structEnd, structMemberBounds);
             if (variableEnd > fileSize)
                 variableStart = variableEnd = -1;
             if (structEnd > fileSize)

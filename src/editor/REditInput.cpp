@@ -4,6 +4,7 @@
 // event where it is, and bytes taken out for an overwrite are only
 // forgotten once the page has put them back or the commit kept them out.
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 
 #include "document/RCharSet.h"
 #include "document/RLineIndex.h"
@@ -64,8 +65,8 @@ QString REditOrvo::GetSurroundingText(int *cursorChars, int *selStartChars, int 
         start = from;
     }
     std::vector<uint8_t> bytes(size_t(length) + 1);
-    if (length > 0)
-        emit OnGetHexData(Ruint64(start), int(length), bytes.data(), nullptr, nullptr);
+    if (length > 0 && page)
+        page->EditorGetHexData(Ruint64(start), int(length), bytes.data(), nullptr, nullptr);
 
     const bool replace = replaceStart && replaceLength && *replaceLength > 0;
     QString text;
@@ -120,7 +121,8 @@ void REditOrvo::SaveOverwrittenBytes(Rint64 address, const QString &text)
     if (w < 1)
         return;
     std::vector<uint8_t> bytes(static_cast<size_t>(w));
-    emit OnGetHexData(Ruint64(address), int(w), bytes.data(), nullptr, nullptr);
+    if (page)
+        page->EditorGetHexData(Ruint64(address), int(w), bytes.data(), nullptr, nullptr);
     const int unit = std::max(bytesPerChar, 1);
     QTextCodec::ConverterState state;
     REditDecoder::ResetState(&state);
@@ -134,10 +136,12 @@ void REditOrvo::SaveOverwrittenBytes(Rint64 address, const QString &text)
     if (used <= 0)
         return;
     QByteArray taken(int(used), '\0');
-    emit OnGetHexData(Ruint64(address), int(used), reinterpret_cast<uchar *>(taken.data()), nullptr,
-                      nullptr);
+    if (page)
+        page->EditorGetHexData(Ruint64(address), int(used), reinterpret_cast<uchar *>(taken.data()),
+                               nullptr, nullptr);
     bool cancel = false;
-    emit OnInputMethodEditRemove(address, used, 0, cancel);
+    if (page)
+        page->EditorInputMethodEditRemove(address, used, 0, cancel);
     // Only bytes the page really removed are owed back.
     if (cancel)
         return;
@@ -152,8 +156,10 @@ bool REditOrvo::RestoreOverwrittenBytes()
     if (!imeOverwritten || imeOverwritten->isEmpty())
         return true;
     bool cancel = false;
-    emit OnInputMethodEditInsert(imeStart, reinterpret_cast<uchar *>(imeOverwritten->data()),
-                                 int(imeOverwritten->size()), 0, cancel);
+    if (page)
+        page->EditorInputMethodEditInsert(imeStart,
+                                          reinterpret_cast<uchar *>(imeOverwritten->data()),
+                                          int(imeOverwritten->size()), 0, cancel);
     if (cancel)
         return false;
     imeOverwritten->clear();
@@ -192,7 +198,8 @@ void REditOrvo::inputMethodEvent(QInputMethodEvent *event)
     };
     bool cancel = false;
     if (selectionLength > 0 && (!preedit.isEmpty() || !commit.isEmpty())) {
-        emit OnInputMethodEditRemove(selectionStart, selectionLength, 0, cancel);
+        if (page)
+            page->EditorInputMethodEditRemove(selectionStart, selectionLength, 0, cancel);
         if (cancel)
             return;
         moveCaret(selectionStart);
@@ -201,8 +208,9 @@ void REditOrvo::inputMethodEvent(QInputMethodEvent *event)
     if (imeLength > 0 || owed) {
         if (imeLength > 0) {
             cancel = false;
-            emit OnInputMethodEditRemove(imeStart, imeLength, preedit.isEmpty() && commit.isEmpty(),
-                                         cancel);
+            if (page)
+                page->EditorInputMethodEditRemove(imeStart, imeLength,
+                                                  preedit.isEmpty() && commit.isEmpty(), cancel);
             if (cancel)
                 return;
             imeLength = 0;
@@ -218,7 +226,8 @@ void REditOrvo::inputMethodEvent(QInputMethodEvent *event)
         GetSurroundingText(&cursorChars, nullptr, nullptr, &from, &count);
         if (count > 0) {
             cancel = false;
-            emit OnInputMethodEditRemove(from, count, 0, cancel);
+            if (page)
+                page->EditorInputMethodEditRemove(from, count, 0, cancel);
             if (cancel)
                 return;
             moveCaret(from);
@@ -230,8 +239,9 @@ void REditOrvo::inputMethodEvent(QInputMethodEvent *event)
             const Rint64 at = caretPos;
             SaveOverwrittenBytes(at, commit);
             cancel = false;
-            emit OnInputMethodEditInsert(at, reinterpret_cast<uchar *>(bytes.data()),
-                                         int(bytes.size()), 1, cancel);
+            if (page)
+                page->EditorInputMethodEditInsert(at, reinterpret_cast<uchar *>(bytes.data()),
+                                                  int(bytes.size()), 1, cancel);
             if (cancel) {
                 RestoreOverwrittenBytes();
                 return;
@@ -251,8 +261,9 @@ void REditOrvo::inputMethodEvent(QInputMethodEvent *event)
             const Rint64 at = caretPos;
             SaveOverwrittenBytes(at, preedit);
             cancel = false;
-            emit OnInputMethodEditInsert(at, reinterpret_cast<uchar *>(imeBytes->data()),
-                                         int(imeBytes->size()), 0, cancel);
+            if (page)
+                page->EditorInputMethodEditInsert(at, reinterpret_cast<uchar *>(imeBytes->data()),
+                                                  int(imeBytes->size()), 0, cancel);
             if (cancel) {
                 RestoreOverwrittenBytes();
                 return;

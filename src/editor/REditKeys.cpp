@@ -9,6 +9,7 @@
 // costs in a short one.
 #include "editor/REditActions.h"
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 #include "editor/REditWalk.h"
 
 #include "base/Types.h"
@@ -156,7 +157,8 @@ bool REditOrvo::TypeValue(QChar *c, int key, int *count)
     }
     int n = 0;
     bool cancel = false;
-    emit OnEdit(Ruint64(GetEditAddress(caretPos)), caretDigit, sent, format, n, cancel);
+    if (page)
+        page->EditorEdit(Ruint64(GetEditAddress(caretPos)), caretDigit, sent, format, n, cancel);
     *c = sent;
     *count = n;
     return !cancel;
@@ -370,8 +372,8 @@ Rint64 REditOrvo::GetFirstNonBlank(Rint64 line, int wrapRow)
         return GetRowAddress(line, wrapRow);
     const int n = int(std::min<Rint64>(text, kKeyWordWindow));
     std::vector<uint8_t> bytes(size_t(n) + 1);
-    if (n > 0)
-        emit OnGetHexData(Ruint64(start), n, bytes.data(), nullptr, nullptr);
+    if (n > 0 && page)
+        page->EditorGetHexData(Ruint64(start), n, bytes.data(), nullptr, nullptr);
     Rint64 candidate = 0;
     m_decoder.ForEachChar(bytes.data(), n, [&](const REditChar &c) {
         if (ClassifyForWords(c.units, c.count) != KindBlank)

@@ -2,6 +2,7 @@
 // drag selection, address-column clicks, the middle-click scroller, the
 // wheel and the context-menu request.
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 #include "editor/REditWalk.h"
 
 #include "base/ui/RWidgetText.h"
@@ -132,7 +133,8 @@ void REditOrvo::MoveComposition(Rint64 address, int area)
         return;
     }
     bool cancel = false;
-    emit OnInputMethodEditRemove(imeStart, imeLength, 0, cancel);
+    if (page)
+        page->EditorInputMethodEditRemove(imeStart, imeLength, 0, cancel);
     // A refused removal leaves the composition where it is.
     if (cancel)
         return;
@@ -143,8 +145,9 @@ void REditOrvo::MoveComposition(Rint64 address, int area)
         return;
     const Rint64 at = caretPos;
     cancel = false;
-    emit OnInputMethodEditInsert(at, reinterpret_cast<uchar *>(imeBytes->data()),
-                                 int(imeBytes->size()), 0, cancel);
+    if (page)
+        page->EditorInputMethodEditInsert(at, reinterpret_cast<uchar *>(imeBytes->data()),
+                                          int(imeBytes->size()), 0, cancel);
     if (cancel)
         return;
     imeStart = at;

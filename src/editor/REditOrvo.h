@@ -1,8 +1,9 @@
 #pragma once
 // The editor view: one widget that shows a document as hex rows (address
 // column, left area, right area) or as text lines (line numbers, text). It
-// keeps display state only: bytes and colours come from its page through
-// OnGetHexData, and every edit, caret move and scroll leaves as a signal.
+// keeps display state only: bytes, colours, edits and hints are asked of the
+// page it holds (REditViewPage); caret moves, selections, scrolls and
+// repaints leave as signals.
 //
 // This file holds the state, the column layout, the address column's texts,
 // the conversions between addresses and pixels, and the text services the
@@ -577,6 +578,7 @@ public:
     Rint64 widestLineWidth = 0;
     REditOrvo *linkedView = nullptr;
     QWidget *ruler = nullptr;
+    // The page that answers the view's requests (null: nothing answers).
     REditViewPage *page = nullptr;
 
     // ---- address column
@@ -798,27 +800,16 @@ public:
     QPixmap *caretBackground = nullptr;
 
 signals:
-    void OnGetHexData(Ruint64 Pos, int Width, uchar *Data, int32_t *ForeColors,
-                      int32_t *BackColors);
     void OnScroll();
     void OnResize();
     void OnCursorMove();
     void OnSelect(int showStatusMessage);
-    void OnEdit(Ruint64 Pos, int SubPos, QChar c, int Type, int &count, bool &Cancel);
     void OnDelete(int undo, int autoIndentActive = 0);
     void OnFocus(Qt::FocusReason reason);
     void OnSynchronize(Rint64 deltaX, Rint64 deltaY, int isText);
-    void OnHighlightVar(Rint64 Pos, int highlightVar, Rint64 &start, Rint64 &end,
-                        int highlightStruct, Rint64 &startStruct, Rint64 &endStruct,
-                        RListUInt64 *ranges);
     void OnContextMenu(QPoint pt, int area);
     void OnMiddleClick(QPoint pt);
     void OnTabPress(int backwards);
-    void OnTemplateHint(Rint64 pos, int subpos, QString &hint);
-    void OnDebugHint(Rint64 pos, int subpos, Rint64 selstart, Rint64 selsize, QString &hint);
-    void OnInputMethodEditRemove(Rint64 pos, Rint64 size, int undo, bool &Cancel);
-    void OnInputMethodEditInsert(Rint64 pos, uchar *data, int insertsize, int undo,
-                                 bool &Cancel);
     void OnAddressClicked(Rint64 line);
     // One signal with defaults: a receiver of a shorter form gets every
     // emission of the full one.
@@ -831,8 +822,6 @@ signals:
     // draws from the old one must let go of it before it is freed.
     void OnLineIndexChanged();
     void OnHighlightStructChanged(qlonglong b1, qlonglong b2);
-    void OnCalculateMatchingBraces(qlonglong pos, qint64 *start1, qint64 *size1, qint64 *start2,
-                                   qint64 *size2);
     void OnPushNavigationHistory(int reason);
 
 public slots:

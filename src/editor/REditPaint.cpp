@@ -9,6 +9,7 @@
 // are fetched, decoded and measured in bounded pieces and only up to the
 // right edge of what is visible, so a long line costs what a screen costs.
 #include "editor/REditOrvo.h"
+#include "editor/REditViewPage.h"
 #include "editor/REditWalk.h"
 
 #include "base/containers/RListUInt64.h"
@@ -134,7 +135,8 @@ void REditOrvo::GetRowData(Rint64 position, int count, uint8_t *bytes, int32_t *
 {
     if (count <= 0)
         return;
-    emit OnGetHexData(Ruint64(position), count, bytes, fore, back);
+    if (page)
+        page->EditorGetHexData(Ruint64(position), count, bytes, fore, back);
     if (highlightRules)
         ApplyHighlightRuleColours(position, count, fore, back, bytes);
     // A print shows the document's colours, not the selection or a composition.
@@ -622,7 +624,8 @@ void REditOrvo::RestoreRowState(Rint64 row, Rint64 position, QTextCodec::Convert
     if (n <= 0)
         return;
     uint8_t before[8] = {};
-    emit OnGetHexData(Ruint64(position - n), n, before, nullptr, nullptr);
+    if (page)
+        page->EditorGetHexData(Ruint64(position - n), n, before, nullptr, nullptr);
     char16_t units[2];
     const int step = std::max(bytesPerChar, 1);
     for (int i = 0; i + step <= n; i += step)

@@ -409,7 +409,8 @@ bool REditOrvo::ComputeIndent(Rint64 address, uint8_t *output, int kind, int *ou
     const Rint64 total = address - start;
     while (!textSeen && pos < total) {
         const int n = int(std::min<Rint64>(sizeof piece, total - pos));
-        emit OnGetHexData(Ruint64(start + pos), n, piece, nullptr, nullptr);
+        if (page)
+            page->EditorGetHexData(Ruint64(start + pos), n, piece, nullptr, nullptr);
         int done = 0;
         textSeen = m_decoder.ForEachChar(piece, n, [&](const REditChar &c) {
             const char32_t code = c.Code();
@@ -443,7 +444,8 @@ bool REditOrvo::ComputeIndent(Rint64 address, uint8_t *output, int kind, int *ou
         from -= from % unit;
         const int n = int(total - from);
         uint8_t tail[kTailReadBytes + 4];
-        emit OnGetHexData(Ruint64(start + from), n, tail, nullptr, nullptr);
+        if (page)
+            page->EditorGetHexData(Ruint64(start + from), n, tail, nullptr, nullptr);
         m_decoder.ForEachChar(tail, n, [&](const REditChar &c) {
             if (!IsBlank(c.Code()))
                 last = c.Code();

@@ -2,6 +2,7 @@
 
 #include "document/RFile.h"
 #include "editor/REditViewPage.h"
+#include "editor/REditViewWindow.h"
 #include "widgets/RWidgetResources.h"
 
 #include <QPointer>
@@ -11,66 +12,10 @@ namespace {
 
 QPointer<QObject> gMainWindow;
 
-// One row of the wiring table: a signal of the sender and the slot that
-// takes it (normalised signatures, as SIGNAL and SLOT write them).
-struct RWire
-{
-    int sender; // 0 the view, 1 the file bar, 2 the mini map, 3 the ruler
-    const char *signal;
-    int receiver; // 0 the page, 1 the container, 2 the main window, 3 the mini map
-    const char *slot;
-};
-
-#define R_SIG(s) "2" s
-#define R_SLOT(s) "1" s
-
-const RWire kWiring[] = {
-    {0, R_SIG("OnGetHexData(Ruint64,int,uchar*,int32_t*,int32_t*)"), 0,
-     R_SLOT("EditorGetHexData(Ruint64,int,uchar*,int32_t*,int32_t*)")},
-    {0, R_SIG("OnCursorMove()"), 0, R_SLOT("EditorCursorMove()")},
-    {0, R_SIG("OnSelect(int)"), 0, R_SLOT("EditorSelect(int)")},
-    {0, R_SIG("OnEdit(Ruint64,int,QChar,int,int&,bool&)"), 0,
-     R_SLOT("EditorEdit(Ruint64,int,QChar,int,int&,bool&)")},
-    {0, R_SIG("OnDelete(int,int)"), 0, R_SLOT("EditorDelete(int,int)")},
-    {0, R_SIG("OnFocus(Qt::FocusReason)"), 0, R_SLOT("EditorFocus(Qt::FocusReason)")},
-    {0, R_SIG("OnSynchronize(Rint64,Rint64,int)"), 0, R_SLOT("EditorSynchronize(Rint64,Rint64,int)")},
-    {0, R_SIG("OnHighlightVar(Rint64,int,Rint64&,Rint64&,int,Rint64&,Rint64&,RListUInt64*)"), 0,
-     R_SLOT("EditorGetHighlightVariable(Rint64,int,Rint64&,Rint64&,int,Rint64&,Rint64&,"
-            "RListUInt64*)")},
-    {0, R_SIG("OnScroll()"), 1, R_SLOT("EditorScroll()")},
-    {0, R_SIG("OnContextMenu(QPoint,int)"), 2, R_SLOT("On_EditorContextMenu(QPoint,int)")},
-    {0, R_SIG("OnMiddleClick(QPoint)"), 0, R_SLOT("EditorMiddleClick(QPoint)")},
-    {0, R_SIG("OnTabPress(int)"), 0, R_SLOT("EditorProcessTab(int)")},
-    {0, R_SIG("OnTemplateHint(Rint64,int,QString&)"), 0,
-     R_SLOT("EditorTemplateHint(Rint64,int,QString&)")},
-    {0, R_SIG("OnDebugHint(Rint64,int,Rint64,Rint64,QString&)"), 0,
-     R_SLOT("EditorDebugHint(Rint64,int,Rint64,Rint64,QString&)")},
-    {0, R_SIG("OnInputMethodEditRemove(Rint64,Rint64,int,bool&)"), 0,
-     R_SLOT("EditorInputMethodEditRemove(Rint64,Rint64,int,bool&)")},
-    {0, R_SIG("OnInputMethodEditInsert(Rint64,uchar*,int,int,bool&)"), 0,
-     R_SLOT("EditorInputMethodEditInsert(Rint64,uchar*,int,int,bool&)")},
-    {1, R_SIG("customContextMenuRequested(QPoint)"), 0,
-     R_SLOT("On_FileBar_customContextMenuRequested(QPoint)")},
-    {0, R_SIG("OnAddressClicked(Rint64)"), 2, R_SLOT("On_EditorAddressClicked(Rint64)")},
-    {0, R_SIG("OnInvalidateRange(qlonglong,qlonglong,int)"), 0,
-     R_SLOT("On_InvalidateRange(qlonglong,qlonglong,int)")},
-    {0, R_SIG("OnInvalidateByte(qlonglong,int)"), 0, R_SLOT("On_InvalidateByte(qlonglong,int)")},
-    {0, R_SIG("OnHighlightStructChanged(qlonglong,qlonglong)"), 0,
-     R_SLOT("On_HighlightStructChanged(qlonglong,qlonglong)")},
-    {0, R_SIG("OnLineChanged(qlonglong,int,qlonglong,int)"), 3,
-     R_SLOT("On_LineChanged(qlonglong,int,qlonglong,int)")},
-    {0, R_SIG("OnWrapWidthChanged()"), 3, R_SLOT("On_WrapWidthChanged()")},
-    {2, R_SIG("customContextMenuRequested(QPoint)"), 0,
-     R_SLOT("On_MiniMap_customContextMenuRequested(QPoint)")},
-    {3, R_SIG("customContextMenuRequested(QPoint)"), 0,
-     R_SLOT("On_Ruler_customContextMenuRequested(QPoint)")},
-    {0, R_SIG("OnCalculateMatchingBraces(qlonglong,qint64*,qint64*,qint64*,qint64*)"), 0,
-     R_SLOT("On_CalculateMatchingBraces(qlonglong,qint64*,qint64*,qint64*,qint64*)")},
-    {0, R_SIG("OnPushNavigationHistory(int)"), 0, R_SLOT("On_PushNavigationHistory(int)")},
-};
-
-#undef R_SIG
-#undef R_SLOT
+// The answers the view asks of the page it holds: hex data, edits, the
+// highlighted variable, template and debug hints, both input-method edits
+// and the brace pair.
+constexpr int kPageAnswers = 8;
 
 } // namespace
 
@@ -121,6 +66,7 @@ RScrollAreaOrvo::RScrollAreaOrvo(QWidget *parent) : QWidget(parent)
 
 int RScrollAreaOrvo::SetupEditor(RFile *document, REditViewPage *page)
 {
+    int made = page && Editor->page != page ? kPageAnswers : 0;
     Editor->page = page;
     Editor->UpdateGeometry();
     Editor->UpdateFontMetrics();
@@ -129,17 +75,18 @@ int RScrollAreaOrvo::SetupEditor(RFile *document, REditViewPage *page)
     ScrollBarBottom->UpdateRange();
     MiniMap->UpdateViewport();
 
-    QObject *pageObject = dynamic_cast<QObject *>(page);
-    QObject *senders[] = {Editor, FileBar, MiniMap, Ruler};
-    QObject *receivers[] = {pageObject, this, GetEditorMainWindow(), MiniMap};
-    int made = 0;
-    for (const RWire &w : kWiring) {
-        QObject *receiver = receivers[w.receiver];
-        // A second set-up must not double every call.
-        if (receiver &&
-            connect(senders[w.sender], w.signal, receiver, w.slot, Qt::UniqueConnection))
-            ++made;
-    }
+    // A second set-up must not double any call: every connection is unique.
+    const auto unique = Qt::UniqueConnection;
+    made +=
+        bool(connect(Editor, &REditOrvo::OnScroll, this, &RScrollAreaOrvo::EditorScroll, unique));
+    made += bool(
+        connect(Editor, &REditOrvo::OnLineChanged, MiniMap, &RMiniMap::On_LineChanged, unique));
+    made += bool(connect(Editor, &REditOrvo::OnWrapWidthChanged, MiniMap,
+                         &RMiniMap::On_WrapWidthChanged, unique));
+    if (page)
+        made += page->ConnectView(this);
+    if (auto *window = dynamic_cast<REditViewWindow *>(GetEditorMainWindow()))
+        made += window->ConnectView(Editor);
     return made;
 }
 

@@ -8,6 +8,7 @@
 #include "base/Types.h"
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
+#include "editor/REditViewWindow.h"
 #include "frameless/QGoodWindow.h"
 #include "mainwindow/RToolBar.h"
 #include "page/RSharedTemplateList.h"
@@ -121,7 +122,7 @@ const RMainWindowStartupHooks &GetMainWindowStartupHooks();
 // The text of a number in a status field (format codes of the status bar).
 QString FormatStatusNumber(Rint64 value, int format, bool separators, Rint64 sectorSize);
 
-class TFormOrvoEd : public QMainWindow, public Ui::FormOrvoEd
+class TFormOrvoEd : public QMainWindow, public Ui::FormOrvoEd, public REditViewWindow
 {
     Q_OBJECT
 
@@ -633,6 +634,7 @@ public slots:
     // address clicks (TFormOrvoEdContextMenus.cpp).
     void On_EditorContextMenu(QPoint pos, int area);
     void On_EditorAddressClicked(Rint64 line);
+    int ConnectView(REditOrvo *view) override;
 
     // Docks.
     void On_DockPanelHidden(bool visible);
@@ -1396,16 +1398,17 @@ public:
     void UpdateHighlightMenu(bool rebuild);
     void UpdateSyntaxMenu(bool rebuild);
     void UpdateThemeMenu(bool rebuild);
+    // The slot an entry's triggered signal runs.
+    using EntrySlot = void (TFormOrvoEd::*)(bool);
     // Fills the run of generated entries that starts at start (up to the
-    // next separator) from texts, reusing the run's actions. slot is a
-    // SLOT() text; shortcuts (RShortcutRecord, entries may be null), flags
-    // (visible when not 0), icon and groups (a non-empty name gathers its
-    // entries in a numbered submenu) may be null. Actions and group menus
-    // a fill drops are deleted.
-    void FillMenuEntries(QMenu *menu, int start, const class RStringList &texts, const char *slot,
+    // next separator) from texts, reusing the run's actions. slot (may be
+    // null) runs when an entry is chosen; shortcuts (RShortcutRecord,
+    // entries may be null), flags (visible when not 0), icon and groups (a
+    // non-empty name gathers its entries in a numbered submenu) may be
+    // null. Actions and group menus a fill drops are deleted.
+    void FillMenuEntries(QMenu *menu, int start, const class RStringList &texts, EntrySlot slot,
                          int count, RList *shortcuts, bool numbered, class RListInt *flags,
-                         bool checkable, const char *icon, class RStringList *groups,
-                         bool escape);
+                         bool checkable, const char *icon, class RStringList *groups, bool escape);
     // Empties list, then appends each text's shortcut record of that kind
     // (null where none).
     static void LookupMenuShortcuts(const class RStringList &texts, RList &list, int kind);

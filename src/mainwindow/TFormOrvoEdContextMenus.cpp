@@ -5,6 +5,7 @@
 #include "config/RConfig.h"
 #include "config/RTemplateEntry.h"
 #include "config/records/RCustomMenu.h"
+#include "editor/REditOrvo.h"
 #include "mainwindow/customize/RCustomMenuLive.h"
 #include "page/TFormEdit.h"
 
@@ -235,6 +236,17 @@ void TFormOrvoEd::On_EditorAddressClicked(Rint64 line)
 {
     if (ContextMenuPageIsSource(gCurrentEditor))
         On_BreakpointToggle(line, 0);
+}
+
+int TFormOrvoEd::ConnectView(REditOrvo *view)
+{
+    const auto unique = Qt::UniqueConnection;
+    int made = 0;
+    made += bool(
+        connect(view, &REditOrvo::OnContextMenu, this, &TFormOrvoEd::On_EditorContextMenu, unique));
+    made += bool(connect(view, &REditOrvo::OnAddressClicked, this,
+                         &TFormOrvoEd::On_EditorAddressClicked, unique));
+    return made;
 }
 
 // ---- The Scripts and Templates menus' entry menu

@@ -29,7 +29,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
-#include <QMetaMethod>
 
 namespace {
 
@@ -55,20 +54,6 @@ void DropMenuEntry(QMenu *menu, QAction *action, QObject *generatedParent)
     }
     if (action->parent() == generatedParent)
         action->deleteLater();
-}
-
-// The slot of a SLOT() text ("1Name(bool)"), invalid when there is none.
-QMetaMethod ResolveSlot(const QObject *receiver, const char *slot)
-{
-    if (!slot || !*slot)
-        return QMetaMethod();
-    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-    const int index = receiver->metaObject()->indexOfMethod(signature.constData());
-    if (index < 0) {
-        qWarning("FillMenuEntries: no slot %s", signature.constData());
-        return QMetaMethod();
-    }
-    return receiver->metaObject()->method(index);
 }
 
 // The entries of a run: from start up to the next separator (or the end).
@@ -145,17 +130,15 @@ void TFormOrvoEd::SetMenuActionPresent(QMenu *menu, int index, QAction *action, 
     }
 }
 
-void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &texts,
-                                  const char *slot, int count, RList *shortcuts, bool numbered,
-                                  RListInt *flags, bool checkable, const char *icon,
-                                  RStringList *groups, bool escape)
+void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &texts, EntrySlot slot,
+                                  int count, RList *shortcuts, bool numbered, RListInt *flags,
+                                  bool checkable, const char *icon, RStringList *groups,
+                                  bool escape)
 {
     if (!menu)
         return;
     count = qBound(0, count, texts.GetCount());
     QObject *owner = GeneratedEntryOwner();
-    const QMetaMethod target = ResolveSlot(this, slot);
-    static const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
     const QIcon entryIcon = icon ? QIcon(QString::fromUtf8(icon)) : QIcon();
     start = qMax(0, start);
 
@@ -231,8 +214,8 @@ void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &tex
             QObject::disconnect(action, nullptr, this, nullptr);
         if (icon)
             action->setIcon(entryIcon);
-        if (target.isValid())
-            QObject::connect(action, triggered, this, target);
+        if (slot)
+            QObject::connect(action, &QAction::triggered, this, slot);
         if (shortcuts)
             ApplyShortcuts(i < shortcuts->GetCount() ? shortcuts->At<RShortcutRecord>(i) : nullptr,
                            action);
@@ -288,8 +271,8 @@ void TFormOrvoEd::FillRunMenuEntries(bool scripts)
     const QList<QAction *> entries = menu->actions();
     const int start = entries.size() > 4 && entries[4] == ActionDebugStop ? 6 : 5;
     FillMenuEntries(menu, start, names,
-                    scripts ? "1On_ActionMenuScript_triggered(bool)"
-                            : "1On_ActionMenuTemplate_triggered(bool)",
+                    scripts ? &TFormOrvoEd::On_ActionMenuScript_triggered
+                            : &TFormOrvoEd::On_ActionMenuTemplate_triggered,
                     names.GetCount(), &keys, true, &visible, false, nullptr, &categories, false);
 }
 
@@ -358,7 +341,7 @@ void TFormOrvoEd::on_MenuOpenRecent_aboutToShow()
         return;
     const RHistoryList &recent = gConfig->RecentFiles;
     const int count = qMax(0, qMin(gConfig->HistorySize, recent.GetCount()));
-    FillMenuEntries(MenuOpenRecent, 1, recent.Entries, "1On_ActionOpenRecent_triggered(bool)",
+    FillMenuEntries(MenuOpenRecent, 1, recent.Entries, &TFormOrvoEd::On_ActionOpenRecent_triggered,
                     count, nullptr, true, nullptr, false, nullptr, nullptr, true);
     ActionOpenRecentNone->setVisible(recent.GetCount() == 0);
 }
@@ -370,8 +353,8 @@ void TFormOrvoEd::on_MenuOpenRecentProjects_aboutToShow()
     const RHistoryList &recent = gConfig->RecentProjects;
     const int count = qMax(0, qMin(gConfig->HistorySize, recent.GetCount()));
     FillMenuEntries(MenuOpenRecentProjects, 1, recent.Entries,
-                    "1On_ActionOpenRecentProject_triggered(bool)", count, nullptr, true, nullptr,
-                    false, nullptr, nullptr, true);
+                    &TFormOrvoEd::On_ActionOpenRecentProject_triggered, count, nullptr, true,
+                    nullptr, false, nullptr, nullptr, true);
     ActionOpenRecentProjectNone->setVisible(recent.GetCount() == 0);
 }
 
@@ -413,7 +396,7 @@ void TFormOrvoEd::UpdateToolbarMenu(bool rebuild)
         RStringList names;
         for (int i = 0; i < bars.GetCount(); ++i)
             names.Append(bars.At<RToolBarInfo>(i)->name);
-        FillMenuEntries(MenuToolBars, 0, names, "1On_ActionViewMenuToolBar_triggered(bool)",
+        FillMenuEntries(MenuToolBars, 0, names, &TFormOrvoEd::On_ActionViewMenuToolBar_triggered,
                         names.GetCount(), nullptr, false, nullptr, true, nullptr, nullptr, false);
     }
     // 2.
@@ -458,7 +441,7 @@ void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
         }
         RList keys;
         LookupMenuShortcuts(names, keys, R_SHORTCUT_EXTERNAL);
-        FillMenuEntries(MenuTools, 9, names, "1On_ActionViewMenuExternal_triggered(bool)",
+        FillMenuEntries(MenuTools, 9, names, &TFormOrvoEd::On_ActionViewMenuExternal_triggered,
                         names.GetCount(), &keys, false, nullptr, false, nullptr, nullptr, false);
     }
 }
@@ -477,7 +460,7 @@ void TFormOrvoEd::UpdateCharSetMenu(bool rebuild, QMenu *menu, int start)
     // 2.
     if (rebuild && gConfig) {
         const RList &sets = gConfig->CharSets;
-        const char *slot = "1On_ActionViewMenuCharSet_triggered(bool)";
+        const EntrySlot slot = &TFormOrvoEd::On_ActionViewMenuCharSet_triggered;
         RStringList top, kinds[3];
         for (int i = 0; i < sets.GetCount(); ++i) {
             auto *set = sets.At<RCharSetRecord>(i);
@@ -549,7 +532,7 @@ void TFormOrvoEd::UpdateNewAndInterfaceMenus(bool rebuild)
             names.Append(gConfig->NewFileTypes.At<RNewFileType>(i)->name);
         RList keys;
         LookupMenuShortcuts(names, keys, R_SHORTCUT_NEWFILE);
-        FillMenuEntries(m_newMenu, 0, names, "1On_ActionViewMenuNew_triggered(bool)",
+        FillMenuEntries(m_newMenu, 0, names, &TFormOrvoEd::On_ActionViewMenuNew_triggered,
                         names.GetCount(), &keys, false, nullptr, false,
                         ":/Icons/resources/new_document_20.png", nullptr, false);
         const QList<QAction *> old = MenuFileNew->actions();
@@ -577,7 +560,7 @@ void TFormOrvoEd::UpdateInterfaceList(bool rebuild, QMenu *menu, int start)
         }
         RList keys;
         LookupMenuShortcuts(names, keys, R_SHORTCUT_INTERFACE);
-        FillMenuEntries(menu, start, names, "1On_ActionViewMenuInterface_triggered(bool)",
+        FillMenuEntries(menu, start, names, &TFormOrvoEd::On_ActionViewMenuInterface_triggered,
                         names.GetCount(), &keys, false, nullptr, true, nullptr, nullptr, false);
     }
     // 2.
@@ -623,7 +606,7 @@ void TFormOrvoEd::UpdateHighlightMenu(bool rebuild)
             names.Append(rule->name);
         RList keys;
         LookupMenuShortcuts(names, keys, R_SHORTCUT_HIGHLIGHT);
-        FillMenuEntries(MenuHighlight, 0, names, "1On_ActionViewMenuHighlight_triggered(bool)",
+        FillMenuEntries(MenuHighlight, 0, names, &TFormOrvoEd::On_ActionViewMenuHighlight_triggered,
                         names.GetCount(), &keys, false, nullptr, true, nullptr, nullptr, false);
     }
     // 3.
@@ -677,7 +660,7 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
     }
     // 2.
     if (rebuild && gConfig) {
-        const char *slot = "1On_ActionViewMenuSyntax_triggered(bool)";
+        const EntrySlot slot = &TFormOrvoEd::On_ActionViewMenuSyntax_triggered;
         RStringList recent;
         if (highlighting)
             for (const QString &name : gConfig->GetRecentSyntaxNames(true, 12))
@@ -696,8 +679,9 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
         for (const RTemplateEntry *t : templates)
             names.Append(t->name);
         LookupMenuShortcuts(names, keys, R_SHORTCUT_TEMPLATE);
-        FillMenuEntries(MenuViewSyntaxTemplates, 1, names, "1On_ActionMenuTemplate_triggered(bool)",
-                        names.GetCount(), &keys, false, nullptr, true, nullptr, nullptr, false);
+        FillMenuEntries(MenuViewSyntaxTemplates, 1, names,
+                        &TFormOrvoEd::On_ActionMenuTemplate_triggered, names.GetCount(), &keys,
+                        false, nullptr, true, nullptr, nullptr, false);
         ActionViewSyntaxTemplateNone->setVisible(templates.empty());
     }
     // 3.
@@ -764,8 +748,9 @@ void TFormOrvoEd::UpdateThemeMenu(bool rebuild)
         RStringList names;
         for (const QString &name : theme.GetThemeNames(true, false, true, false))
             names.Append(name);
-        FillMenuEntries(MenuViewThemeOlder, 0, names, "1On_ActionViewThemeOlder_triggered(bool)",
-                        names.GetCount(), nullptr, false, nullptr, true, nullptr, nullptr, true);
+        FillMenuEntries(MenuViewThemeOlder, 0, names,
+                        &TFormOrvoEd::On_ActionViewThemeOlder_triggered, names.GetCount(), nullptr,
+                        false, nullptr, true, nullptr, nullptr, true);
     }
     // 3.
     const QStringList plain = theme.GetThemeNames(false, false, true, false);

@@ -32,8 +32,6 @@
 
 namespace {
 
-const char kCharSetConvertSlot[] = "On_ActionViewMenuCharSetConvert_triggered(bool)";
-
 // Removes and deletes the actions of a menu from index on.
 void ClearStatusMenuFrom(QMenu *menu, int index)
 {
@@ -373,13 +371,11 @@ void TFormOrvoEd::FillCharSetConvertMenu()
         }
     if (!gConfig)
         return;
-    const bool hasSlot = metaObject()->indexOfSlot(kCharSetConvertSlot) >= 0;
     auto add = [&](const QString &name, QAction *before) {
         auto *a = new QAction(QStringLiteral("Convert to ") + name, menu);
         menu->insertAction(before, a);
-        if (hasSlot)
-            connect(a, SIGNAL(triggered(bool)), this,
-                    QByteArray("1").append(kCharSetConvertSlot).constData());
+        connect(a, &QAction::triggered, this,
+                &TFormOrvoEd::On_ActionViewMenuCharSetConvert_triggered);
     };
     QList<QAction *> separators;
     for (QAction *a : menu->actions())

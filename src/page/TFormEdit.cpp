@@ -179,6 +179,38 @@ void TFormEdit::ConnectFileBarButtons(RScrollAreaOrvo *a)
             &TFormEdit::On_FileBar_customContextMenuRequested);
 }
 
+int TFormEdit::ConnectView(RScrollAreaOrvo *area)
+{
+    REditOrvo *v = area->Editor;
+    const auto unique = Qt::UniqueConnection;
+    int made = 0;
+    made += bool(connect(v, &REditOrvo::OnCursorMove, this, &TFormEdit::EditorCursorMove, unique));
+    made += bool(connect(v, &REditOrvo::OnSelect, this, &TFormEdit::EditorSelect, unique));
+    made += bool(connect(v, &REditOrvo::OnDelete, this,
+                         qOverload<int, int>(&TFormEdit::EditorDelete), unique));
+    made += bool(connect(v, &REditOrvo::OnFocus, this, &TFormEdit::EditorFocus, unique));
+    made +=
+        bool(connect(v, &REditOrvo::OnSynchronize, this, &TFormEdit::EditorSynchronize, unique));
+    made +=
+        bool(connect(v, &REditOrvo::OnMiddleClick, this, &TFormEdit::EditorMiddleClick, unique));
+    made += bool(connect(v, &REditOrvo::OnTabPress, this, &TFormEdit::EditorProcessTab, unique));
+    made += bool(
+        connect(v, &REditOrvo::OnInvalidateRange, this, &TFormEdit::On_InvalidateRange, unique));
+    made +=
+        bool(connect(v, &REditOrvo::OnInvalidateByte, this, &TFormEdit::On_InvalidateByte, unique));
+    made += bool(connect(v, &REditOrvo::OnHighlightStructChanged, this,
+                         &TFormEdit::On_HighlightStructChanged, unique));
+    made += bool(connect(v, &REditOrvo::OnPushNavigationHistory, this,
+                         &TFormEdit::On_PushNavigationHistory, unique));
+    made += bool(connect(area->FileBar, &QWidget::customContextMenuRequested, this,
+                         &TFormEdit::On_FileBar_customContextMenuRequested, unique));
+    made += bool(connect(area->MiniMap, &QWidget::customContextMenuRequested, this,
+                         &TFormEdit::On_MiniMap_customContextMenuRequested, unique));
+    made += bool(connect(area->Ruler, &QWidget::customContextMenuRequested, this,
+                         &TFormEdit::On_Ruler_customContextMenuRequested, unique));
+    return made;
+}
+
 TFormEdit::~TFormEdit()
 {
     RPageHost *host = RPageHost::Get();

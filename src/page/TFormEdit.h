@@ -101,6 +101,7 @@ public:
     void BindDocument();
     void RefreshCarets();
     void ConnectFileBarButtons(RScrollAreaOrvo *area);
+    int ConnectView(RScrollAreaOrvo *area) override;
     static TFormEdit *MoveToFrontOfRecent(TFormEdit *page, TFormEdit *head);
     static TFormEdit *RemoveFromRecent(TFormEdit *page, TFormEdit *head);
     TFormEdit *prevRecent = nullptr;
@@ -553,7 +554,8 @@ signals:
 
 public slots:
     // Views.
-    void EditorGetHexData(Ruint64 pos, int count, uchar *data, int32_t *fore, int32_t *back);
+    void EditorGetHexData(Ruint64 pos, int count, uchar *data, int32_t *fore,
+                          int32_t *back) override;
     int ApplyColors(Rint64 start, Rint64 size, uchar *data, RColor *colors);
     void EditorCursorMove();
     void EditorSelect(int showStatus);
@@ -562,7 +564,7 @@ public slots:
     void EditorResize();
     void EditorMiddleClick(const QPoint &) {}
     // Typing, Delete, Delete Word and Tab (TFormEditKeys.cpp).
-    void EditorEdit(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel);
+    void EditorEdit(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel) override;
     void EditorDelete(int undoMode, int unindent);
     void EditorDelete(int undoMode) { EditorDelete(undoMode, 0); }
     void EditorDeleteWord(int forward);
@@ -570,11 +572,11 @@ public slots:
     // Variable under a position and the variable hint (TFormEditResults.cpp).
     void EditorGetHighlightVariable(Rint64 pos, int wantVariable, Rint64 &start, Rint64 &end,
                                     int wantStruct, Rint64 &structStart, Rint64 &structEnd,
-                                    RListUInt64 *boundaries);
-    void EditorTemplateHint(Rint64 pos, int subpos, QString &hint);
+                                    RListUInt64 *boundaries) override;
+    void EditorTemplateHint(Rint64 pos, int subpos, QString &hint) override;
     // The debugger's hover text (TFormEditDebug.cpp).
     void EditorDebugHint(Rint64 pos, int digit, Rint64 selectionStart, Rint64 selectionSize,
-                         QString &hint);
+                         QString &hint) override;
     void On_CheckResize();
     void On_UpdateAllTemplateResults(int rebuild, RResultsGrid *source);
     // (file-bar, mini-map, ruler and offset slots: blocks at the end of
@@ -706,11 +708,11 @@ public:
     int RunStressTest();
 
 public slots:
-    void EditorInputMethodEditRemove(Rint64 position, Rint64 size, int undo, bool &cancel);
+    void EditorInputMethodEditRemove(Rint64 position, Rint64 size, int undo, bool &cancel) override;
     void EditorInputMethodEditInsert(Rint64 position, uchar *data, int size, int undo,
-                                     bool &cancel);
+                                     bool &cancel) override;
     void On_CalculateMatchingBraces(qlonglong position, qint64 *start1, qint64 *size1,
-                                    qint64 *start2, qint64 *size2);
+                                    qint64 *start2, qint64 *size2) override;
     void On_ParseFinished(qlonglong start, qlonglong end);
 
 private:

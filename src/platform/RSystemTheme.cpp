@@ -76,15 +76,33 @@ bool IsSystemThemeDark()
     return window.lightness() < 128;
 }
 
+RPortalSettings::RPortalSettings(const QDBusConnection &bus, QObject *parent)
+    : QDBusAbstractInterface(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                             kPortalSettings, bus, parent)
+{}
+
 RSystemThemeWatcher::RSystemThemeWatcher(QObject *parent) : QObject(parent)
 {
-    if (!SessionBusExpected())
+    if (SessionBusExpected())
+        Listen(QDBusConnection::sessionBus());
+}
+
+RSystemThemeWatcher::RSystemThemeWatcher(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+{
+    Listen(bus);
+}
+
+void RSystemThemeWatcher::Listen(const QDBusConnection &bus)
+{
+    if (!bus.isConnected())
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
-        bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
-                    QLatin1String(kPortalSettings), QStringLiteral("SettingChanged"), this,
-                    SLOT(OnSettingChanged(QString, QString, QDBusVariant)));
+    // The bus finds a signal's argument types by name: without this the
+    // variant is unknown until something else registers it, and the
+    // connection silently fails.
+    qRegisterMetaType<QDBusVariant>();
+    auto *portal = new RPortalSettings(bus, this);
+    connect(portal, &RPortalSettings::SettingChanged, this, &RSystemThemeWatcher::OnSettingChanged);
 }
 
 void RSystemThemeWatcher::OnSettingChanged(const QString &group, const QString &key,

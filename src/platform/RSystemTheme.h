@@ -1,9 +1,9 @@
 #pragma once
 // Whether the desktop prefers a dark appearance. Qt of this version has no
 // colour-scheme query, so the Linux desktops are asked directly.
+#include <QDBusAbstractInterface>
+#include <QDBusVariant>
 #include <QObject>
-
-class QDBusVariant;
 
 namespace RPlatform {
 
@@ -17,6 +17,19 @@ bool IsSystemThemeDark();
 // when no session bus or no portal answers.
 int PortalColorScheme();
 
+// The desktop portal's settings interface on the session bus: a connection
+// to SettingChanged listens to the portal's signal of that name.
+class RPortalSettings : public QDBusAbstractInterface
+{
+    Q_OBJECT
+
+public:
+    RPortalSettings(const QDBusConnection &bus, QObject *parent);
+
+signals:
+    void SettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+};
+
 // Emits changed() when the desktop portal reports a new colour scheme. Does
 // nothing without a session bus.
 class RSystemThemeWatcher : public QObject
@@ -25,12 +38,17 @@ class RSystemThemeWatcher : public QObject
 
 public:
     explicit RSystemThemeWatcher(QObject *parent = nullptr);
+    // Listens on the given bus instead of the session bus.
+    RSystemThemeWatcher(const QDBusConnection &bus, QObject *parent);
 
 signals:
     void changed();
 
 private slots:
     void OnSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void Listen(const QDBusConnection &bus);
 };
 
 } // namespace RPlatform

@@ -153,7 +153,7 @@ void RTemplateView::On_SpeedButton_Clicked()
     const QRect cell = visualRect(current);
     const QRect anchor(viewport()->mapToGlobal(cell.topLeft()), cell.size());
     TFormFloatingList::GetFloatingList()->ShowList(anchor, 2, speedButton, currentText, texts, this,
-                                                   SLOT(On_FloatingListSelected(QString, int)),
+                                                   &RTemplateView::On_FloatingListSelected,
                                                    states.isEmpty() ? nullptr : &states);
 }
 

@@ -367,12 +367,12 @@ void StoreCustomColors()
         gConfig->CustomColors[i] = ColorFromQColor(QColorDialog::customColor(CustomColorDialogIndex(i)));
 }
 
-int RunColorDialog(int color, QWidget *popup)
+int RunColorDialog(int color, TFormColorPicker *popup)
 {
     QColorDialog *dialog = MakeColorDialog(ColorToQColor(color, 255), nullptr, false);
     if (popup)
-        QObject::connect(dialog, SIGNAL(currentColorChanged(QColor)), popup,
-                         SLOT(On_ColorDialog_currentColorChanged(QColor)));
+        QObject::connect(dialog, &QColorDialog::currentColorChanged, popup,
+                         &TFormColorPicker::On_ColorDialog_currentColorChanged);
     dialog->show();
     QWidget *reference = popup ? popup->window() : (gFrameHook ? gFrameHook() : nullptr);
     if (reference)

@@ -105,7 +105,7 @@ private:
 QColorDialog *MakeColorDialog(const QColor &color, QWidget *parent, bool alpha);
 // Runs the dialog; the chosen colour, or -1 when cancelled. While it is open
 // the popup hears every colour the user moves to.
-int RunColorDialog(int color, QWidget *popup);
+int RunColorDialog(int color, TFormColorPicker *popup);
 // The dialog's 16 custom colours into the settings, row by row.
 void StoreCustomColors();
 // The settings entry (0 to 15) that a custom-colour index of the dialog is

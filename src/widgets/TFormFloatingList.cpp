@@ -5,6 +5,7 @@
 #include "widgets/RToolButton.h"
 #include <QEvent>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -41,21 +42,40 @@ TFormFloatingList *TFormFloatingList::GetFloatingList()
     return gFloatingList;
 }
 
+bool TFormFloatingList::TakeEntries(const QStringList &entries, const QStringList *checks)
+{
+    checkable = checks && !checks->isEmpty() ? 1 : 0;
+    if (checkable)
+        initialChecks = *checks;
+    return !entries.isEmpty();
+}
+
 void TFormFloatingList::ShowList(const QRect &anchor, int where, RToolButton *newOwner,
                                  const QString &current, const QStringList &entries,
                                  QObject *receiver, const char *slot, const QStringList *checks)
 {
-    const QFontMetrics metrics(ListInspector->font());
-    checkable = checks && !checks->isEmpty() ? 1 : 0;
-    if (checkable)
-        initialChecks = *checks;
-    if (entries.isEmpty())
+    if (!TakeEntries(entries, checks))
         return;
+    disconnect(this, &TFormFloatingList::selected, nullptr, nullptr);
+    if (receiver && slot && *slot) {
+        const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
+        const QMetaObject *meta = receiver->metaObject();
+        const int index = meta->indexOfSlot(signature.constData());
+        if (index >= 0)
+            connect(this, QMetaMethod::fromSignal(&TFormFloatingList::selected), receiver,
+                    meta->method(index));
+        else
+            qWarning("TFormFloatingList: %s has no slot %s", meta->className(),
+                     signature.constData());
+    }
+    Open(anchor, where, newOwner, current, entries, checks);
+}
 
-    disconnect(this, SIGNAL(selected(QString, int)), nullptr, nullptr);
-    if (receiver && slot)
-        connect(this, SIGNAL(selected(QString, int)), receiver, slot);
-
+void TFormFloatingList::Open(const QRect &anchor, int where, RToolButton *newOwner,
+                             const QString &current, const QStringList &entries,
+                             const QStringList *checks)
+{
+    const QFontMetrics metrics(ListInspector->font());
     CloseOwner();
     owner = newOwner;
     if (owner)

@@ -23,8 +23,23 @@ public:
     static TFormFloatingList *GetFloatingList();
 
     // placement: 0 above the anchor, 1 right-aligned on it, 2 below it.
-    // slot is a slot signature as SLOT() makes it. checks (may be null)
-    // holds "1" or "0" per entry and makes the list checkable.
+    // receiver's slot (either may be null) hears the choice. checks (may be
+    // null) holds "1" or "0" per entry and makes the list checkable.
+    template<class Receiver>
+    void ShowList(const QRect &anchor, int placement, RToolButton *owner, const QString &current,
+                  const QStringList &entries, Receiver *receiver,
+                  void (Receiver::*slot)(const QString &, int), const QStringList *checks = nullptr)
+    {
+        if (!TakeEntries(entries, checks))
+            return;
+        disconnect(this, &TFormFloatingList::selected, nullptr, nullptr);
+        if (receiver && slot)
+            connect(this, &TFormFloatingList::selected, receiver, slot);
+        Open(anchor, placement, owner, current, entries, checks);
+    }
+    // The same with the slot named by its signature, code prefix first (the
+    // form the string connect takes); a name receiver lacks is reported and
+    // leaves the choice unheard.
     void ShowList(const QRect &anchor, int placement, RToolButton *owner, const QString &current,
                   const QStringList &entries, QObject *receiver, const char *slot,
                   const QStringList *checks = nullptr);
@@ -54,6 +69,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Takes the check states; false when there is nothing to list.
+    bool TakeEntries(const QStringList &entries, const QStringList *checks);
+    void Open(const QRect &anchor, int placement, RToolButton *owner, const QString &current,
+              const QStringList &entries, const QStringList *checks);
     void CloseOwner();
     int RowOf(QListWidgetItem *item) const;
 };

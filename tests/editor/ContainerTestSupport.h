@@ -1,9 +1,12 @@
 #pragma once
-// Stand-ins for the document page and the main window that the editor
-// container wires a view to: every slot of the wiring table records that it
-// was called, and the page serves bytes from memory.
+// Recording doubles of the document page and the main window that the editor
+// container wires a view to: every answer and every connected slot records
+// that it was called, and the page serves bytes from memory.
 #include "base/Types.h"
+#include "editor/REditOrvo.h"
 #include "editor/REditViewPage.h"
+#include "editor/REditViewWindow.h"
+#include "editor/RScrollAreaOrvo.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,8 +39,37 @@ public:
     bool HasCalculator() override { return calculator; }
     int Count(const QString &slot) const { return int(calls.count(slot)); }
 
-public slots:
-    void EditorGetHexData(Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back)
+    int ConnectView(RScrollAreaOrvo *area) override
+    {
+        using P = RecordingPage;
+        REditOrvo *v = area->Editor;
+        const auto unique = Qt::UniqueConnection;
+        int made = 0;
+        made += bool(connect(v, &REditOrvo::OnCursorMove, this, &P::EditorCursorMove, unique));
+        made += bool(connect(v, &REditOrvo::OnSelect, this, &P::EditorSelect, unique));
+        made += bool(connect(v, &REditOrvo::OnDelete, this, &P::EditorDelete, unique));
+        made += bool(connect(v, &REditOrvo::OnFocus, this, &P::EditorFocus, unique));
+        made += bool(connect(v, &REditOrvo::OnSynchronize, this, &P::EditorSynchronize, unique));
+        made += bool(connect(v, &REditOrvo::OnMiddleClick, this, &P::EditorMiddleClick, unique));
+        made += bool(connect(v, &REditOrvo::OnTabPress, this, &P::EditorProcessTab, unique));
+        made +=
+            bool(connect(v, &REditOrvo::OnInvalidateRange, this, &P::On_InvalidateRange, unique));
+        made += bool(connect(v, &REditOrvo::OnInvalidateByte, this, &P::On_InvalidateByte, unique));
+        made += bool(connect(v, &REditOrvo::OnHighlightStructChanged, this,
+                             &P::On_HighlightStructChanged, unique));
+        made += bool(connect(v, &REditOrvo::OnPushNavigationHistory, this,
+                             &P::On_PushNavigationHistory, unique));
+        made += bool(connect(area->FileBar, &QWidget::customContextMenuRequested, this,
+                             &P::On_FileBar_customContextMenuRequested, unique));
+        made += bool(connect(area->MiniMap, &QWidget::customContextMenuRequested, this,
+                             &P::On_MiniMap_customContextMenuRequested, unique));
+        made += bool(connect(area->Ruler, &QWidget::customContextMenuRequested, this,
+                             &P::On_Ruler_customContextMenuRequested, unique));
+        return made;
+    }
+
+    void EditorGetHexData(Ruint64 pos, int width, uchar *data, int32_t *fore,
+                          int32_t *back) override
     {
         calls << "EditorGetHexData";
         std::memset(data, 0, size_t(width));
@@ -47,29 +79,38 @@ public slots:
         for (int i = 0; fore && back && i < width; ++i)
             fore[i] = back[i] = -1;
     }
-    void EditorCursorMove() { calls << "EditorCursorMove"; }
-    void EditorSelect(int) { calls << "EditorSelect"; }
-    void EditorEdit(Ruint64, int, QChar, int, int &, bool &) { calls << "EditorEdit"; }
-    void EditorDelete(int, int) { calls << "EditorDelete"; }
-    void EditorFocus(Qt::FocusReason) { calls << "EditorFocus"; }
-    void EditorSynchronize(Rint64, Rint64, int) { calls << "EditorSynchronize"; }
+    void EditorEdit(Ruint64, int, QChar, int, int &, bool &) override { calls << "EditorEdit"; }
     void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
-                                    RListUInt64 *)
+                                    RListUInt64 *) override
     {
         calls << "EditorGetHighlightVariable";
     }
-    void EditorMiddleClick(const QPoint &) { calls << "EditorMiddleClick"; }
-    void EditorProcessTab(int) { calls << "EditorProcessTab"; }
-    void EditorTemplateHint(Rint64, int, QString &) { calls << "EditorTemplateHint"; }
-    void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) { calls << "EditorDebugHint"; }
-    void EditorInputMethodEditRemove(Rint64, Rint64, int, bool &)
+    void EditorTemplateHint(Rint64, int, QString &) override { calls << "EditorTemplateHint"; }
+    void EditorDebugHint(Rint64, int, Rint64, Rint64, QString &) override
+    {
+        calls << "EditorDebugHint";
+    }
+    void EditorInputMethodEditRemove(Rint64, Rint64, int, bool &) override
     {
         calls << "EditorInputMethodEditRemove";
     }
-    void EditorInputMethodEditInsert(Rint64, uchar *, int, int, bool &)
+    void EditorInputMethodEditInsert(Rint64, uchar *, int, int, bool &) override
     {
         calls << "EditorInputMethodEditInsert";
     }
+    void On_CalculateMatchingBraces(qlonglong, qint64 *, qint64 *, qint64 *, qint64 *) override
+    {
+        calls << "On_CalculateMatchingBraces";
+    }
+
+public slots:
+    void EditorCursorMove() { calls << "EditorCursorMove"; }
+    void EditorSelect(int) { calls << "EditorSelect"; }
+    void EditorDelete(int, int) { calls << "EditorDelete"; }
+    void EditorFocus(Qt::FocusReason) { calls << "EditorFocus"; }
+    void EditorSynchronize(Rint64, Rint64, int) { calls << "EditorSynchronize"; }
+    void EditorMiddleClick(const QPoint &) { calls << "EditorMiddleClick"; }
+    void EditorProcessTab(int) { calls << "EditorProcessTab"; }
     void On_FileBar_customContextMenuRequested(const QPoint &)
     {
         calls << "On_FileBar_customContextMenuRequested";
@@ -91,16 +132,11 @@ public slots:
     {
         calls << "On_Ruler_customContextMenuRequested";
     }
-    void On_CalculateMatchingBraces(qlonglong, qint64 *, qint64 *, qint64 *, qint64 *)
-    {
-        calls << "On_CalculateMatchingBraces";
-    }
     void On_PushNavigationHistory(int) { calls << "On_PushNavigationHistory"; }
 };
 
-// The main window's two editor slots (the window of the program leaves them
-// empty for now).
-class RecordingWindow : public QObject
+// The main window's two editor slots.
+class RecordingWindow : public QObject, public REditViewWindow
 {
     Q_OBJECT
 
@@ -108,6 +144,15 @@ public:
     QStringList calls;
     QPoint menuPoint;
     Rint64 clickedLine = -1;
+
+    int ConnectView(REditOrvo *view) override
+    {
+        const auto unique = Qt::UniqueConnection;
+        return int(bool(connect(view, &REditOrvo::OnContextMenu, this,
+                                &RecordingWindow::On_EditorContextMenu, unique))) +
+               int(bool(connect(view, &REditOrvo::OnAddressClicked, this,
+                                &RecordingWindow::On_EditorAddressClicked, unique)));
+    }
 
 public slots:
     void On_EditorContextMenu(const QPoint &point, int)

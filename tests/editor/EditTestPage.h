@@ -21,10 +21,7 @@ public:
     {
         doc = MakeDoc(bytes);
         SetDocument(doc.get());
-        QObject::connect(view, &REditOrvo::OnEdit, this, &EditPage::Edit);
         QObject::connect(view, &REditOrvo::OnDelete, this, &EditPage::Delete);
-        QObject::connect(view, &REditOrvo::OnInputMethodEditRemove, this, &EditPage::Remove);
-        QObject::connect(view, &REditOrvo::OnInputMethodEditInsert, this, &EditPage::Insert);
         QObject::connect(view, &REditOrvo::OnInvalidateRange, view,
                          [view](qlonglong b1, qlonglong b2) { view->InvalidateRange(b1, b2); });
     }
@@ -88,7 +85,7 @@ private:
         m_view->ShiftHighlightRanges(kind, pos, size);
         m_view->update();
     }
-    void Edit(Ruint64 pos, int sub, QChar c, int type, int &count, bool &cancel)
+    void EditorEdit(Ruint64 pos, int sub, QChar c, int type, int &count, bool &cancel) override
     {
         if (Refuse('E', Rint64(pos), 0, 1)) {
             cancel = true;
@@ -127,7 +124,7 @@ private:
             return;
         RemoveBytes(pos, size, undo);
     }
-    void Remove(Rint64 pos, Rint64 size, int undo, bool &cancel)
+    void EditorInputMethodEditRemove(Rint64 pos, Rint64 size, int undo, bool &cancel) override
     {
         if (Refuse('R', pos, size, undo)) {
             cancel = true;
@@ -135,7 +132,8 @@ private:
         }
         RemoveBytes(pos, size, undo);
     }
-    void Insert(Rint64 pos, uchar *data, int size, int undo, bool &cancel)
+    void EditorInputMethodEditInsert(Rint64 pos, uchar *data, int size, int undo,
+                                     bool &cancel) override
     {
         if (Refuse('I', pos, size, undo)) {
             cancel = true;

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in page for the editor view tests: bytes from a document or a
-// memory buffer, every OnGetHexData recorded, and fixed font advances.
+// memory buffer, every request for them recorded, answers for hints,
+// variables and braces a test sets, and fixed font advances.
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 #include "editor/REditMeasure.h"
@@ -52,11 +53,7 @@ struct HexRequest
 class TestPage : public QObject, public REditViewPage
 {
 public:
-    explicit TestPage(REditOrvo *view) : m_view(view)
-    {
-        QObject::connect(view, &REditOrvo::OnGetHexData, this, &TestPage::GetHexData);
-        view->page = this;
-    }
+    explicit TestPage(REditOrvo *view) : m_view(view) { view->page = this; }
     // Bytes from a document; sets the view's file size.
     void SetDocument(RFile *doc)
     {
@@ -71,7 +68,8 @@ public:
     RFile *GetDocument() override { return m_doc; }
     bool IsSynchronizeOn() override { return false; }
 
-    void GetHexData(Ruint64 pos, int width, uchar *data, int32_t *fore, int32_t *back)
+    void EditorGetHexData(Ruint64 pos, int width, uchar *data, int32_t *fore,
+                          int32_t *back) override
     {
         requests.push_back({pos, width, fore != nullptr});
         std::memset(data, 0, size_t(width));
@@ -97,9 +95,43 @@ public:
                                  [](const HexRequest &r) { return r.colors; }));
     }
 
+    void EditorTemplateHint(Rint64 pos, int subPos, QString &hint) override
+    {
+        if (templateHint)
+            templateHint(pos, subPos, hint);
+    }
+    void EditorDebugHint(Rint64 pos, int subPos, Rint64 selStart, Rint64 selSize,
+                         QString &hint) override
+    {
+        if (debugHint)
+            debugHint(pos, subPos, selStart, selSize, hint);
+    }
+    void EditorGetHighlightVariable(Rint64 pos, int wantVariable, Rint64 &start, Rint64 &end,
+                                    int wantStruct, Rint64 &structStart, Rint64 &structEnd,
+                                    RListUInt64 *bounds) override
+    {
+        ++highlightAsks;
+        if (highlightVariable)
+            highlightVariable(pos, wantVariable, start, end, wantStruct, structStart, structEnd,
+                              bounds);
+    }
+    void On_CalculateMatchingBraces(qlonglong pos, qint64 *start1, qint64 *size1, qint64 *start2,
+                                    qint64 *size2) override
+    {
+        if (matchingBraces)
+            matchingBraces(pos, start1, size1, start2, size2);
+    }
+
     std::vector<HexRequest> requests;
     // The page's colours of a byte (default: none).
     std::function<void(Rint64 pos, int32_t *fore, int32_t *back)> colorAt;
+    // The page's answers a test sets (default: none).
+    std::function<void(Rint64, int, QString &)> templateHint;
+    std::function<void(Rint64, int, Rint64, Rint64, QString &)> debugHint;
+    std::function<void(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &, RListUInt64 *)>
+        highlightVariable;
+    std::function<void(qlonglong, qint64 *, qint64 *, qint64 *, qint64 *)> matchingBraces;
+    int highlightAsks = 0;
 
 private:
     REditOrvo *m_view;

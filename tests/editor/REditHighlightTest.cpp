@@ -234,13 +234,12 @@ TEST_F(EditHighlightTest, UnchangedBracePairRepaintsNothing)
     REditOrvo &v = *t.view;
     v.matchBraceBackColor = 0x00FFFF;
     qint64 pair[4] = {8, 1, 26, 1};
-    QObject::connect(&v, &REditOrvo::OnCalculateMatchingBraces,
-                     [&](qlonglong, qint64 *s1, qint64 *n1, qint64 *s2, qint64 *n2) {
-                         *s1 = pair[0];
-                         *n1 = pair[1];
-                         *s2 = pair[2];
-                         *n2 = pair[3];
-                     });
+    t.page->matchingBraces = [&](qlonglong, qint64 *s1, qint64 *n1, qint64 *s2, qint64 *n2) {
+        *s1 = pair[0];
+        *n1 = pair[1];
+        *s2 = pair[2];
+        *n2 = pair[3];
+    };
     v.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
     v.UpdateBraceMatch();

@@ -126,12 +126,11 @@ TEST_F(EditHoverTest, HintsOverTheData)
     ShownHex t(QByteArray(256, 'a'));
     REditOrvo &v = *t.view;
     int templateAsks = 0, debugAsks = 0;
-    QObject::connect(&v, &REditOrvo::OnTemplateHint, [&](Rint64 pos, int, QString &hint) {
+    t.page->templateHint = [&](Rint64 pos, int, QString &hint) {
         ++templateAsks;
         hint = QStringLiteral("byte %1").arg(pos);
-    });
-    QObject::connect(&v, &REditOrvo::OnDebugHint,
-                     [&](Rint64, int, Rint64, Rint64, QString &) { ++debugAsks; });
+    };
+    t.page->debugHint = [&](Rint64, int, Rint64, Rint64, QString &) { ++debugAsks; };
     const QPoint cell(int(v.addressAreaWidth + v.leftCellX[2] + 3), v.RowToY(1) + 4);
     v.showVariableHints = 0;
     v.debugHints = 0;
@@ -150,14 +149,13 @@ TEST_F(EditHoverTest, VariableAndStructMarks)
     ShownHex shown(QByteArray(100, 'a'));
     REditOrvo &v = *shown.view;
     Rint64 varEnd = 104;
-    QObject::connect(&v, &REditOrvo::OnHighlightVar,
-                     [&](Rint64, int, Rint64 &start, Rint64 &end, int, Rint64 &ss, Rint64 &se,
-                         RListUInt64 *) {
-                         start = 96;
-                         end = varEnd;
-                         ss = 0;
-                         se = 40;
-                     });
+    shown.page->highlightVariable = [&](Rint64, int, Rint64 &start, Rint64 &end, int, Rint64 &ss,
+                                        Rint64 &se, RListUInt64 *) {
+        start = 96;
+        end = varEnd;
+        ss = 0;
+        se = 40;
+    };
     QSignalSpy structs(&v, &REditOrvo::OnHighlightStructChanged);
     QSignalSpy repaints(&v, &REditOrvo::OnInvalidateRange);
     QCursor::setPos(v.mapToGlobal(QPoint(int(v.addressAreaWidth + v.leftCellX[3] + 2),
@@ -180,12 +178,11 @@ TEST_F(EditHoverTest, VariableAndStructMarks)
 
     // Text mode never asks.
     TextView t("abc\ndef\n", false);
-    QSignalSpy asks(t.view.get(), &REditOrvo::OnHighlightVar);
     t.view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(t.view.get()));
     QCursor::setPos(t.view->mapToGlobal(QPoint(t.view->addressAreaWidth + 10, 4)));
     t.view->highlightVariableStart = 5;
     t.view->UpdateHoverHighlight(1, 0);
-    EXPECT_EQ(asks.count(), 0);
+    EXPECT_EQ(t.page->highlightAsks, 0);
     EXPECT_EQ(t.view->highlightVariableStart, -1);
 }

@@ -1,5 +1,5 @@
-// The editor container: its widget tree, the 27 connections of the wiring
-// table, the splitter buttons and the mini-map pane.
+// The editor container: its widget tree, the 27 channels between a view and
+// its page, window, bars and map, the splitter buttons and the mini-map pane.
 #include "ContainerTestSupport.h"
 #include "EditorTestSupport.h"
 #include "editor/RScrollAreaOrvo.h"
@@ -101,21 +101,21 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     page.calls.clear();
     emit v->OnCursorMove();
     emit v->OnSelect(1);
-    emit v->OnEdit(0, 0, QChar('x'), 0, count, cancel);
+    v->page->EditorEdit(0, 0, QChar('x'), 0, count, cancel);
     emit v->OnDelete(0, 0);
     emit v->OnFocus(Qt::MouseFocusReason);
     emit v->OnSynchronize(0, 1, 0);
-    emit v->OnHighlightVar(0, 1, a, b, 1, c, d, nullptr);
+    v->page->EditorGetHighlightVariable(0, 1, a, b, 1, c, d, nullptr);
     emit v->OnMiddleClick(QPoint(1, 1));
     emit v->OnTabPress(0);
-    emit v->OnTemplateHint(0, 0, hint);
-    emit v->OnDebugHint(0, 0, 0, 0, hint);
-    emit v->OnInputMethodEditRemove(0, 1, 0, cancel);
-    emit v->OnInputMethodEditInsert(0, data, 2, 0, cancel);
+    v->page->EditorTemplateHint(0, 0, hint);
+    v->page->EditorDebugHint(0, 0, 0, 0, hint);
+    v->page->EditorInputMethodEditRemove(0, 1, 0, cancel);
+    v->page->EditorInputMethodEditInsert(0, data, 2, 0, cancel);
     emit v->OnInvalidateRange(3, 9, 1, 0);
     emit v->OnInvalidateByte(4, 0);
     emit v->OnHighlightStructChanged(1, 2);
-    emit v->OnCalculateMatchingBraces(0, &s1, &z1, &s2, &z2);
+    v->page->On_CalculateMatchingBraces(0, &s1, &z1, &s2, &z2);
     emit v->OnPushNavigationHistory(2);
     emit rig.area.FileBar->customContextMenuRequested(QPoint(2, 2));
     emit rig.area.MiniMap->customContextMenuRequested(QPoint(2, 2));

@@ -210,8 +210,9 @@ TEST_F(MenuLists, RefillsConnectOnceAndClearAMissingShortcut)
     ASSERT_EQ(keys.GetCount(), 2);
     EXPECT_EQ(keys.At<RShortcutRecord>(0), nullptr);
     for (int i = 0; i < 3; ++i)
-        w->FillMenuEntries(w->MenuToolBars, 0, names, "1On_ActionViewMenuToolBar_triggered(bool)",
-                           2, &keys, false, nullptr, true, nullptr, nullptr, false);
+        w->FillMenuEntries(w->MenuToolBars, 0, names,
+                           &TFormOrvoEd::On_ActionViewMenuToolBar_triggered, 2, &keys, false,
+                           nullptr, true, nullptr, nullptr, false);
     QAction *edit = w->MenuToolBars->actions()[1];
     EXPECT_EQ(edit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F9")));
 
@@ -226,8 +227,8 @@ TEST_F(MenuLists, RefillsConnectOnceAndClearAMissingShortcut)
     // The record is gone: the next fill takes the shortcut away.
     RConfig::CopyShortcuts(config.Shortcuts, RList());
     TFormOrvoEd::LookupMenuShortcuts(names, keys, 0);
-    w->FillMenuEntries(w->MenuToolBars, 0, names, "1On_ActionViewMenuToolBar_triggered(bool)", 2,
-                       &keys, false, nullptr, true, nullptr, nullptr, false);
+    w->FillMenuEntries(w->MenuToolBars, 0, names, &TFormOrvoEd::On_ActionViewMenuToolBar_triggered,
+                       2, &keys, false, nullptr, true, nullptr, nullptr, false);
     EXPECT_TRUE(edit->shortcut().isEmpty());
 }
 

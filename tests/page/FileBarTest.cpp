@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -203,6 +204,22 @@ TEST_F(FileBarTest, ContextMenuOffersBitsOfThePageKind)
         EXPECT_EQ(items[2]->isVisible(), c.syntax) << c.text << c.id;
         EXPECT_EQ(items[3]->isVisible(), c.repository) << c.text << c.id;
         EXPECT_EQ(items[4]->isVisible(), c.runFile) << c.text << c.id;
+        p.page->fileBarMenu->hide();
+    }
+}
+
+// The page takes the bar's right-click once, though both its own set-up
+// and the binding of its views connect it.
+TEST_F(FileBarTest, RightClickOnTheBarOpensItsMenuOnce)
+{
+    Page p("abc", true);
+    p.page->On_FileBar_customContextMenuRequested(QPoint(2, 2));
+    ASSERT_TRUE(p.page->fileBarMenu);
+    p.page->fileBarMenu->hide();
+    for (RScrollAreaOrvo *area : {p.page->ScrollArea, p.page->ScrollAreaTop}) {
+        QSignalSpy shown(p.page->fileBarMenu, &QMenu::aboutToShow);
+        emit area->FileBar->customContextMenuRequested(QPoint(2, 2));
+        EXPECT_EQ(shown.count(), 1);
         p.page->fileBarMenu->hide();
     }
 }

@@ -2,6 +2,13 @@
 #include "platform/RSystemTheme.h"
 #include "TestUtil.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using orvotest::EnvGuard;
@@ -28,4 +35,47 @@ TEST(SystemTheme, OverrideThenGtkThemeThenLight)
         EXPECT_EQ(RPlatform::IsSystemThemeDark(), c.dark)
             << (c.override ? c.override : "-") << " " << (c.gtk ? c.gtk : "-");
     }
+}
+
+// The watcher hears the portal's colour-scheme change on a bus of its own
+// and lets the other settings pass. The variant argument used to keep the
+// connection from being made at all until something else had named its type.
+TEST(SystemTheme, WatcherHearsThePortalsColourScheme)
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon";
+    QProcess bus;
+    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    const QString address = QString::fromLatin1(bus.readLine()).trimmed();
+    const QString watchedName = QStringLiteral("orvo-theme-watched");
+    const QString portalName = QStringLiteral("orvo-theme-portal");
+    {
+        QDBusConnection watched = QDBusConnection::connectToBus(address, watchedName);
+        QDBusConnection portal = QDBusConnection::connectToBus(address, portalName);
+        ASSERT_TRUE(watched.isConnected());
+        ASSERT_TRUE(portal.isConnected());
+        ASSERT_TRUE(portal.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        RPlatform::RSystemThemeWatcher watcher(watched, nullptr);
+        QSignalSpy changed(&watcher, &RPlatform::RSystemThemeWatcher::changed);
+        for (const char *group : {"org.other", "org.freedesktop.appearance"}) {
+            QDBusMessage m =
+                QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                           QStringLiteral("org.freedesktop.portal.Settings"),
+                                           QStringLiteral("SettingChanged"));
+            m << QString::fromLatin1(group) << QStringLiteral("color-scheme")
+              << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(1u))));
+            ASSERT_TRUE(portal.send(m));
+        }
+        // In order: once the second is heard, the first was passed over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 5000));
+        EXPECT_EQ(changed.count(), 1);
+    }
+    QDBusConnection::disconnectFromBus(watchedName);
+    QDBusConnection::disconnectFromBus(portalName);
+    bus.kill();
+    bus.waitForFinished(5000);
 }

@@ -78,7 +78,7 @@ TEST(FloatingList, SizeFollowsEntriesAndAnchor)
     TFormFloatingList *list = TFormFloatingList::GetFloatingList();
     Receiver r;
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", Entries(25), &r,
-                   SLOT(On_Selected(QString, int)));
+                   &Receiver::On_Selected);
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(list->visibleRows, 18);
     EXPECT_EQ(list->height(), list->rowHeight * 18 + 8);
@@ -97,23 +97,20 @@ TEST(FloatingList, SizeFollowsEntriesAndAnchor)
     } rows[] = {{120, 400, 300}, {500, 400, 500}, {500, 20, 500}};
     for (const Row &row : rows) {
         list->ShowList(QRect(50, 100, row.anchorWidth, 20), 2, nullptr, "",
-                       {TextOfWidth(list, row.textWidth), "b"}, &r,
-                       SLOT(On_Selected(QString, int)));
+                       {TextOfWidth(list, row.textWidth), "b"}, &r, &Receiver::On_Selected);
         EXPECT_EQ(list->width(), row.expected) << row.anchorWidth << " " << row.textWidth;
         list->hide();
     }
     // Above the anchor; near the top of the screen pushed down onto it.
     list->ShowList(QRect(100, 300, 120, 20), 0, nullptr, "", {"a", "b"}, &r,
-                   SLOT(On_Selected(QString,int)));
+                   &Receiver::On_Selected);
     EXPECT_EQ(list->geometry().bottom(), 299);
     list->hide();
-    list->ShowList(QRect(100, 5, 120, 20), 0, nullptr, "", {"a", "b"}, &r,
-                   SLOT(On_Selected(QString,int)));
+    list->ShowList(QRect(100, 5, 120, 20), 0, nullptr, "", {"a", "b"}, &r, &Receiver::On_Selected);
     EXPECT_GE(list->geometry().top(), list->screen()->availableGeometry().top());
     list->hide();
         // Right-aligned on the anchor.
-    list->ShowList(QRect(400, 100, 120, 20), 1, nullptr, "", {"a"}, &r,
-                   SLOT(On_Selected(QString, int)));
+    list->ShowList(QRect(400, 100, 120, 20), 1, nullptr, "", {"a"}, &r, &Receiver::On_Selected);
     EXPECT_EQ(list->geometry().right(), 519);
     EXPECT_EQ(list->geometry().top(), 100);
     list->hide();
@@ -124,17 +121,16 @@ TEST(FloatingList, CurrentRowChoiceAndReceiver)
     TFormFloatingList *list = TFormFloatingList::GetFloatingList();
     Receiver first, second;
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "gamma", {"alpha", "beta", "gamma"},
-                   &first, SLOT(On_Selected(QString, int)));
+                   &first, &Receiver::On_Selected);
     EXPECT_EQ(list->ListInspector->currentRow(), 2);
     list->hide();
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "Gamma", {"alpha", "beta", "gamma"},
-                   &first, SLOT(On_Selected(QString, int)));
+                   &first, &Receiver::On_Selected);
     EXPECT_EQ(list->ListInspector->currentRow(), 0);
 
     // An empty list shows nothing and keeps the receiver.
     list->hide();
-    list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {}, &second,
-                   SLOT(On_Selected(QString, int)));
+    list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {}, &second, &Receiver::On_Selected);
     EXPECT_FALSE(list->isVisible());
     emit list->selected("x", 1);
     EXPECT_EQ(first.got, QStringList{"x@1"});
@@ -143,13 +139,32 @@ TEST(FloatingList, CurrentRowChoiceAndReceiver)
     // A click picks the entry and closes the popup.
     first.got.clear();
     list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {"alpha", "beta", "gamma"}, &second,
-                   SLOT(On_Selected(QString, int)));
+                   &Receiver::On_Selected);
     QListWidgetItem *beta = list->ListInspector->item(1);
     QTest::mouseClick(list->ListInspector->viewport(), Qt::LeftButton, {},
                       list->ListInspector->visualItemRect(beta).center());
     EXPECT_EQ(second.got, QStringList{"beta@1"});
     EXPECT_TRUE(first.got.isEmpty());
     EXPECT_FALSE(list->isVisible());
+}
+
+// The find bars still name their slot by signature: a known name hears the
+// choice, an unknown one leaves it unheard and drops the last receiver.
+TEST(FloatingList, SlotNamedBySignature)
+{
+    TFormFloatingList *list = TFormFloatingList::GetFloatingList();
+    Receiver first, second;
+    list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {"a", "b"}, &first,
+                   "1On_Selected(QString, int)");
+    emit list->selected("a", 0);
+    EXPECT_EQ(first.got, QStringList{"a@0"});
+    list->hide();
+    list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {"a", "b"}, &second,
+                   "1On_Chosen(QString,int)");
+    emit list->selected("b", 1);
+    EXPECT_EQ(first.got, QStringList{"a@0"});
+    EXPECT_TRUE(second.got.isEmpty());
+    list->hide();
 }
 
 TEST(FloatingList, CheckableListReportsOnceWhenClosedOutside)
@@ -159,7 +174,7 @@ TEST(FloatingList, CheckableListReportsOnceWhenClosedOutside)
     Receiver r;
     const QStringList checks{"1", "0", "0"};
     list->ShowList(w.Anchor(), 2, w.button, "", {"Name x", "Size", "Type y"}, &r,
-                   SLOT(On_Selected(QString, int)), &checks);
+                   &Receiver::On_Selected, &checks);
     ASSERT_TRUE(list->isVisible());
     QListWidgetItem *third = list->ListInspector->item(2);
     third->setCheckState(Qt::Checked);
@@ -181,10 +196,9 @@ TEST(FloatingList, PressOnTheOwnerClosesWithoutReopening)
     int reopened = 0;
     QObject::connect(w.button, &QToolButton::pressed, [&] {
         ++reopened;
-        list->ShowList(w.Anchor(), 2, w.button, "", {"a", "b"}, &r,
-                       SLOT(On_Selected(QString, int)));
+        list->ShowList(w.Anchor(), 2, w.button, "", {"a", "b"}, &r, &Receiver::On_Selected);
     });
-    list->ShowList(w.Anchor(), 2, w.button, "", {"a", "b"}, &r, SLOT(On_Selected(QString, int)));
+    list->ShowList(w.Anchor(), 2, w.button, "", {"a", "b"}, &r, &Receiver::On_Selected);
     EXPECT_EQ(w.button->popupOpen, 1);
     PressWhilePopupOpen(list, w.button);
     EXPECT_FALSE(list->isVisible());

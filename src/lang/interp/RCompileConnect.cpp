@@ -55,22 +55,6 @@ RCompileConnect::RCompileConnect(RCompileConnectBase *base, QThread *thread, QOb
     QObject::connect(this, &C::onHelpTopic, base, &B::On_HelpTopic);
 }
 
-void RCompileConnect::ConnectNotifications(QObject *mainWindow, QObject *outputPanel)
-{
-    if (mainWindow) {
-        QObject::connect(this, SIGNAL(onBreakpoint(QString, int)), mainWindow,
-                         SLOT(On_BreakpointHit(QString, int)), Qt::QueuedConnection);
-        QObject::connect(this, SIGNAL(onGotoLine(int, QString, int, int, int)), mainWindow,
-                         SLOT(On_GotoLine(int, QString, int, int, int)), Qt::QueuedConnection);
-    }
-    if (outputPanel) {
-        QObject::connect(this, SIGNAL(onLogOutput(QString, int, int, int, int)), outputPanel,
-                         SLOT(On_LogOutput(QString, int, int, int, int)), Qt::QueuedConnection);
-        QObject::connect(this, SIGNAL(onFlushOutput()), outputPanel, SLOT(On_FlushOutput()),
-                         Qt::QueuedConnection);
-    }
-}
-
 void RCompileConnect::BeginRequest()
 {
     if (QThread::currentThread() != thread)
