@@ -60,7 +60,7 @@ void ShowBarList(QWidget *anchor, RToolButton *owner, bool barsBelow, const QStr
     TFormFloatingList *list = TFormFloatingList::GetFloatingList();
     // Showing drops the previous caller's connection; an empty list shows
     // nothing and keeps it.
-    list->ShowList(r, barsBelow ? 0 : 2, owner, current, entries, nullptr, nullptr);
+    list->ShowList(r, barsBelow ? 0 : 2, owner, current, entries);
     if (!entries.isEmpty())
         QObject::connect(list, &TFormFloatingList::selected, receiver, chosen);
 }

@@ -5,7 +5,6 @@
 #include "widgets/RToolButton.h"
 #include <QEvent>
 #include <QListWidget>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -52,22 +51,11 @@ bool TFormFloatingList::TakeEntries(const QStringList &entries, const QStringLis
 
 void TFormFloatingList::ShowList(const QRect &anchor, int where, RToolButton *newOwner,
                                  const QString &current, const QStringList &entries,
-                                 QObject *receiver, const char *slot, const QStringList *checks)
+                                 const QStringList *checks)
 {
     if (!TakeEntries(entries, checks))
         return;
     disconnect(this, &TFormFloatingList::selected, nullptr, nullptr);
-    if (receiver && slot && *slot) {
-        const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-        const QMetaObject *meta = receiver->metaObject();
-        const int index = meta->indexOfSlot(signature.constData());
-        if (index >= 0)
-            connect(this, QMetaMethod::fromSignal(&TFormFloatingList::selected), receiver,
-                    meta->method(index));
-        else
-            qWarning("TFormFloatingList: %s has no slot %s", meta->className(),
-                     signature.constData());
-    }
     Open(anchor, where, newOwner, current, entries, checks);
 }
 

@@ -37,12 +37,10 @@ public:
             connect(this, &TFormFloatingList::selected, receiver, slot);
         Open(anchor, placement, owner, current, entries, checks);
     }
-    // The same with the slot named by its signature, code prefix first (the
-    // form the string connect takes); a name receiver lacks is reported and
-    // leaves the choice unheard.
+    // The same with nobody hearing the choice until the caller connects
+    // to selected.
     void ShowList(const QRect &anchor, int placement, RToolButton *owner, const QString &current,
-                  const QStringList &entries, QObject *receiver, const char *slot,
-                  const QStringList *checks = nullptr);
+                  const QStringList &entries, const QStringList *checks = nullptr);
     QStringList GetCheckStates() const;
     // Checked entries up to their first blank, joined by "|".
     QString GetCheckedText() const;

@@ -150,23 +150,6 @@ TEST(FloatingList, CurrentRowChoiceAndReceiver)
 
 // The find bars still name their slot by signature: a known name hears the
 // choice, an unknown one leaves it unheard and drops the last receiver.
-TEST(FloatingList, SlotNamedBySignature)
-{
-    TFormFloatingList *list = TFormFloatingList::GetFloatingList();
-    Receiver first, second;
-    list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {"a", "b"}, &first,
-                   "1On_Selected(QString, int)");
-    emit list->selected("a", 0);
-    EXPECT_EQ(first.got, QStringList{"a@0"});
-    list->hide();
-    list->ShowList(QRect(100, 100, 120, 20), 2, nullptr, "", {"a", "b"}, &second,
-                   "1On_Chosen(QString,int)");
-    emit list->selected("b", 1);
-    EXPECT_EQ(first.got, QStringList{"a@0"});
-    EXPECT_TRUE(second.got.isEmpty());
-    list->hide();
-}
-
 TEST(FloatingList, CheckableListReportsOnceWhenClosedOutside)
 {
     Window w;
