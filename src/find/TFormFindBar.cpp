@@ -531,20 +531,17 @@ void TFormFindBar::SetReplaceType(int type)
 
 void TFormFindBar::ShowBar(int mode)
 {
-    // 1.-2.
     m_mode = qBound(0, mode, 3);
     m_context = ComputeContext();
     m_barsBelow = gConfig && gConfig->BarsAbove ? 0 : 1;
     ButtonFindType->setText(GetTypeName(FindType(), true, false) + QLatin1Char(':'));
     m_idleMs = 0;
-    // 3.
     if (m_mode == 1 || m_mode == 3)
         ButtonReplaceType->setText(GetTypeName(ReplaceType(), true, false) + QLatin1Char(':'));
-    // 4.
     ButtonFilesHelp->setToolTip(m_mode == 3 ? QStringLiteral("Help on Replace in Files")
                                             : QStringLiteral("Help on Find in Files"));
     ButtonUnlockRange->setToolTip(QStringLiteral("Unlock Selection"));
-    // 11. The direction first, so the popups of this show open the right way.
+    // The direction first, so the popups of this show open the right way.
     for (RToolButton *b : {ButtonFindType, ButtonReplaceType, ButtonOptions, ButtonFindAll,
                            EditFindValue->button, EditReplaceValue->button, EditFindIn->button,
                            EditFileTypes->button}) {
@@ -554,11 +551,10 @@ void TFormFindBar::ShowBar(int mode)
     }
     Host()->PlaceBar(this, m_barsBelow == 0);
     activateWindow();
-    // 5.
     SetValueError(false);
     UpdateOptionsButton();
     LayoutRows();
-    // 6.
+    // A selection, else the latest history entry, fills empty values.
     if (!TakeSelectionAsFindValue() && EditFindValue->text().isEmpty()) {
         const QStringList list = GetFindHistory();
         if (!list.isEmpty()) {
@@ -574,14 +570,12 @@ void TFormFindBar::ShowBar(int mode)
             m_historyPos[1] = 0;
         }
     }
-    // 7.
     QLineEdit *focus = replaceMode ? static_cast<QLineEdit *>(EditReplaceValue)
                                    : static_cast<QLineEdit *>(EditFindValue);
     focus->setFocus(Qt::OtherFocusReason);
     focus->selectAll();
-    // 8.
     UpdateHexBytes();
-    // 9.
+    // Folder and file types default to their latest history entries.
     if (m_mode >= 2) {
         if (EditFindIn->text().isEmpty()) {
             const RHistoryList *h = gConfig ? &gConfig->FindInFilesFolderHistory : nullptr;
@@ -594,7 +588,7 @@ void TFormFindBar::ShowBar(int mode)
         }
         UpdateFileTypesEnabled();
     }
-    // 10.
+    // Button tips follow the actions' tips, which show the shortcuts.
     if (RPageHost *h = RPageHost::Get()) {
         const std::pair<RToolButton *, const char *> tips[] = {
             {ButtonFindNext, "ActionSearchFindNext"},

@@ -188,22 +188,20 @@ int TFormFindBar::ValidateValues(bool quiet)
 
 void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
 {
-    // 1.-2.
     TFormEdit *page = CurrentPage();
     if (!page)
         return;
     RFindWorkerEngine *main = MainEngine();
     RThreadFind *thread = page->GetFindThread();
-    // 3.
+    // A selection may become the find value.
     bool taken = false;
     if (Settings().QuickFindNextPrevious && page->EditorHasFocus() && !findAll &&
         page->GetSelectionSize() > 0)
         taken = TakeSelectionAsFindValue() != 0;
     if (count && !isVisible() && !taken)
         taken = TakeSelectionAsFindValue() != 0;
-    // 4.
     m_idleMs = 0;
-    // 5.
+    // A hidden bar repeats the last find.
     QString value;
     int type = 0;
     if (!isVisible() && !taken) {
@@ -220,7 +218,7 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
     QString rest;
     const int spec = ParseTypeSpecifier(value, Settings().AllowTypeSpecifiers != 0, &rest);
     const int effective = spec >= 0 ? spec : type;
-    // 6.
+    // Find as you type searches from its anchor; otherwise from the selection or caret.
     Rint64 start = 0, length = 0;
     if (incremental) {
         if (m_anchorPage != page) {
@@ -239,18 +237,15 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
         AddToHistory(0, value, type);
         m_historyPos[0] = -1;
     }
-    // 7.
     if (effective == FIND_HEX)
         value = FindBarBlankLineBreaks(value);
-    // 8.
     RememberFocus();
     Rint64 lockStart = 0, lockLength = 0;
     GetLockedRange(page, &lockStart, &lockLength);
-    // 9.
     int kind = findAll ? RThreadFind::FindAllKind : RThreadFind::FindNextKind;
     if (IsVariableFindType(effective))
         kind = RThreadFind::FindVariableNamesKind + (effective - FIND_VAR_NAME);
-    // 10. The page makes its result sets on first use; here, not on the
+    // The page makes its result sets on first use; here, not on the
     // worker.
     RFindRanges *hits = page->GetFindRanges();
     page->GetCountFindRanges();
@@ -263,23 +258,20 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
     thread->StartFind(kind, forward, start, length, incremental, main, setup, count);
     m_jobPage = page;
     m_jobIncremental = incremental != 0;
-    // 11.
     if (!incremental)
         ShowStatusMessage(QStringLiteral("Searching... (click Cancel to stop)"));
-    // 12.
     thread->start();
     LayoutLater();
 }
 
 void TFormFindBar::Replace(int all, int forward)
 {
-    // 1.
     TFormEdit *page = CurrentPage();
     if (!page)
         return;
     RFindWorkerEngine *main = MainEngine();
     RThreadFind *thread = page->GetFindThread();
-    // 2.
+    // A hidden bar repeats the last replace.
     QString value, replaceValue;
     int type = 0, replaceType = 0;
     if (isVisible()) {
@@ -297,7 +289,6 @@ void TFormFindBar::Replace(int all, int forward)
         replaceValue = main->Engine()->ReplaceText;
         replaceType = qMax(0, int(main->Engine()->ReplaceType));
     }
-    // 3.
     const int spec = ParseTypeSpecifier(value, Settings().AllowTypeSpecifiers != 0, nullptr);
     const int effective = spec >= 0 ? spec : type;
     if (IsVariableFindType(effective)) {
@@ -305,7 +296,7 @@ void TFormFindBar::Replace(int all, int forward)
             QStringLiteral("Replace currently not supported with variable names or values."));
         return;
     }
-    // 4.
+    // From the selection, or from the caret.
     Rint64 start = page->GetCursorPosition(), length = 0;
     if (page->GetSelectionSize() > 0) {
         start = page->GetSelectionStart();
@@ -318,7 +309,6 @@ void TFormFindBar::Replace(int all, int forward)
         value = FindBarBlankLineBreaks(value);
     Rint64 lockStart = 0, lockLength = 0;
     GetLockedRange(page, &lockStart, &lockLength);
-    // 5.
     RFindRanges *hits = page->GetFindRanges();
     if (all)
         hits->FirstUpdateShown = 0;
@@ -330,7 +320,6 @@ void TFormFindBar::Replace(int all, int forward)
                          start, length, main, setup);
     m_jobPage = page;
     m_jobIncremental = false;
-    // 6.
     ShowStatusMessage(QStringLiteral("Replacing... (click Cancel to stop)"));
     thread->start();
     LayoutLater();
@@ -338,11 +327,9 @@ void TFormFindBar::Replace(int all, int forward)
 
 void TFormFindBar::FindInFiles(int replace, int count)
 {
-    // 1.-2.
     RFindWorkerEngine *main = MainEngine();
     if (ValidateValues(false) != 0)
         return;
-    // 3.
     QString value = EditFindValue->text();
     const int type = FindType();
     const QString replaceValue = EditReplaceValue->text();
@@ -352,13 +339,11 @@ void TFormFindBar::FindInFiles(int replace, int count)
     const int endian = GetByteOrder();
     const int charSet = GetSearchCharSet();
     const int effective = GetEffectiveFindType();
-    // 4.
     if (IsVariableFindType(effective)) {
         Host()->ReportError(
             QStringLiteral("Finding in files currently not supported with variable names or values."));
         return;
     }
-    // 5.
     AddToHistory(0, value, type);
     if (replace)
         AddToHistory(1, replaceValue, replaceType);
@@ -366,7 +351,7 @@ void TFormFindBar::FindInFiles(int replace, int count)
         gConfig->FindInFilesFolderHistory.Add(folder);
         gConfig->FindInFilesMaskHistory.Add(masks);
     }
-    // 6.
+    // Replacing in files cannot be undone: ask first.
     if (replace && gConfig && gConfig->ShowMsgReplaceInFilesUndo) {
         int checked = 0;
         const int answer = Host()->AskContinue(
@@ -377,21 +362,18 @@ void TFormFindBar::FindInFiles(int replace, int count)
             return;
         gConfig->ShowMsgReplaceInFilesUndo = checked ? 0 : 1;
     }
-    // 7.
     RThreadFind *thread = GetFilesThread();
     RememberFocus();
     if (effective == FIND_HEX)
         value = FindBarBlankLineBreaks(value);
-    // 8.
     Host()->ClearFindInFilesResults(count != 0);
     Host()->RefreshPanel(2);
     RFindRanges *set = Host()->FindInFilesResults(count != 0);
     set->CountOnly = count ? 1 : 0;
-    // 9.
+    // The folder text may name all open files or the current project.
     const int scope = RFind::GetScopeIndex(folder);
     Settings().InAllOpenFiles = scope == 0 ? 1 : 0;
     Settings().InCurrentProject = scope == 1 ? 1 : 0;
-    // 10.
     RFindSetup setup =
         FindBarSetup(nullptr, &Settings(), value, type, endian, charSet, 0, 0);
     if (replace) {
@@ -403,7 +385,6 @@ void TFormFindBar::FindInFiles(int replace, int count)
     }
     m_filesCount = count != 0;
     thread->SetFilesScope(set, folder, masks);
-    // 11.
     ShowStatusMessage(replace
                           ? QStringLiteral("Replacing... scanning directories. (click Cancel to stop)")
                           : QStringLiteral("Searching... scanning directories. (click Cancel to stop)"));
@@ -568,21 +549,19 @@ void TFormFindBar::on_EditFileTypes_returnPressed()
 void TFormFindBar::on_EditFindValue_textEdited(const QString &text)
 {
     UpdateHexBytesAfterFindEdit();
-    // 1.-2.
     SetValueError(false);
     if (!Settings().IncrementalSearch || m_mode > 1)
         return;
     TFormEdit *page = CurrentPage();
     if (!page)
         return;
-    // 3.
     if (!text.isEmpty()) {
         if (page->IsFindRunning() && !LastJobIncremental(page))
             return;
         Find(0, Settings().Down, 1, 0);
         return;
     }
-    // 4. Emptied: back to where the typing started.
+    // Emptied: back to where the typing started.
     if (page->IsFindRunning() && LastJobIncremental(page))
         page->GetFindThread()->Cancel(true, false, true);
     const Rint64 anchor = m_anchorPage == page ? m_anchor : page->GetCursorPosition();
@@ -711,7 +690,7 @@ void TFormFindBar::ShowFindResult(TFormEdit *page, int kind, int result, bool in
     }
     if (result >= 0)
         return;
-    // 4. Failures.
+    // Failures.
     if (result == R_CANCELLED || incremental)
         return;
     if (result == R_READ_ERROR || result == -203)

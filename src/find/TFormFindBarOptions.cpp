@@ -222,7 +222,6 @@ void TFormFindBarOptions::ShowOptions(RToolButton *anchorButton, int barsBelow,
                                       RFindSettings *settings, int mode, int findType,
                                       TFormEdit *page, int advancedExpanded)
 {
-    // 1.
     m_page = page;
     m_bar = owner;
     m_settings = settings;
@@ -232,19 +231,18 @@ void TFormFindBarOptions::ShowOptions(RToolButton *anchorButton, int barsBelow,
     m_anchor = anchorRect.topLeft();
     if (!barsBelow)
         m_anchor.setY(anchorRect.bottom() + 1);
-    // 2.
+    // Only one anchor button shows its popup open.
     if (m_anchorButton)
         m_anchorButton->SetPopupOpen(0);
     m_anchorButton = anchorButton;
     if (anchorButton)
         anchorButton->SetPopupOpen(1);
-    // 3.
     GroupAdvancedOptions->anchored = barsBelow ? 1 : 0;
     GroupAdvancedOptions->anchorX = m_anchor.x();
     GroupAdvancedOptions->anchorY = m_anchor.y();
     ClearStatusMessage();
     GroupAdvancedOptions->SetExpanded(advancedExpanded, 0);
-    // 4.
+    // The boxes from the settings; those of other modes hidden.
     const RFindSettings &s = *settings;
     const bool variable = FindOptionsIsVariableType(findType);
     const bool files = mode >= 2;
@@ -290,10 +288,8 @@ void TFormFindBarOptions::ShowOptions(RToolButton *anchorButton, int barsBelow,
     EditWildcardLength->setText(s.MaxWildcardLength);
     LabelWilcardLength->setEnabled(!variable);
     EditWildcardLength->setEnabled(!variable);
-    // 5.-6.
     UpdateLockButton();
     UpdateEnabled();
-    // 7.
     layout()->activate();
     resize(100, layout()->minimumSize().height());
     m_applied = false;
@@ -442,7 +438,7 @@ void TFormFindBarOptions::CopyBack()
         return;
     m_applied = true;
     RFindSettings &s = *m_settings;
-    // 1. Boxes of other modes are hidden and keep their settings.
+    // Boxes of other modes are hidden and keep their settings.
     if (CheckPadWithZeros->isVisibleTo(this))
         s.PadWithZeros = CheckPadWithZeros->isChecked();
     if (CheckFindAllOccurances->isVisibleTo(this))
@@ -462,17 +458,16 @@ void TFormFindBarOptions::CopyBack()
     s.AllowWrapping = CheckAllowWrapping->isChecked();
     s.IncrementalSearch = CheckIncremental->isChecked();
     s.QuickFindNextPrevious = CheckQuickFindNextPrevious->isChecked();
-    // 2.-3.
     s.Tolerance = EditTolerance->text();
     s.Method = CheckWildcardSearch->isChecked() ? 1 : CheckRegularExpressions->isChecked() ? 2 : 0;
     s.Down = RadioDown->isChecked() ? 1 : 0;
-    // 4.
+    // A bad tolerance is kept but named.
     if (m_findType == FIND_FLOAT || m_findType == FIND_DOUBLE) {
         const QString t = EditTolerance->text();
         if (t.trimmed().isEmpty() || !IsValidDouble(t) || StringToDouble(t) < 0)
             ShowStatusWarning(QStringLiteral("Invalid tolerance value '") + t + QStringLiteral("'."));
     }
-    // 5.
+    // A bad wildcard length is named and not stored.
     int error = 0, negative = 0;
     const QString wild = EditWildcardLength->text();
     const int64_t w = ParseInteger(wild, 1, &error, true, true, &negative);
@@ -481,7 +476,7 @@ void TFormFindBarOptions::CopyBack()
     else
         ShowStatusWarning(QStringLiteral("Invalid maximum wildcard length '") + wild +
                           QStringLiteral("'."));
-    // 6. The limit is a 64-bit value; zero or less would mean no limit at all.
+    // The limit is a 64-bit value; zero or less would mean no limit at all.
     error = 0;
     negative = 0;
     const QString limitText = EditLimitOccurrences->text();
@@ -491,12 +486,10 @@ void TFormFindBarOptions::CopyBack()
     else
         ShowStatusWarning(QStringLiteral("Invalid limit find occurrences value '") + limitText +
                           QStringLiteral("'."));
-    // 7.
     s.UseCustomColor = CheckCustomColor->isChecked();
     s.CustomColor = RColor(FindOptionsColour(ColorCustomFore), FindOptionsColour(ColorCustomBack));
     s.HideFindBarAfterSearch = CheckHideAfterSearch->isChecked();
     s.LimitOccurrences = CheckLimitOccurrences->isChecked();
-    // 8.
     if (m_anchorButton)
         m_anchorButton->SetPopupOpen(0);
     m_anchorButton = nullptr;

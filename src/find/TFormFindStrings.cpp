@@ -152,7 +152,7 @@ std::array<QCheckBox *, 9> TFormFindStrings::ClassBoxes() const
 void TFormFindStrings::SetupFromState(bool hasSelection)
 {
     const RFindStringsState &s = State();
-    // 1. Without a selection the stored choice is shown as the whole file
+    // Without a selection the stored choice is shown as the whole file
     // but kept.
     RadioFile->setEnabled(hasSelection);
     RadioSelection->setEnabled(hasSelection);
@@ -163,17 +163,16 @@ void TFormFindStrings::SetupFromState(bool hasSelection)
         RadioFile->setChecked(true);
         RadioSelection->setChecked(false);
     }
-    // 2.
+    // Minimum length, string type and terminator.
     EditMatchLength->setValue(s.minimumLength);
     ComboType->setCurrentIndex(qBound(0, int(s.stringType), 2));
     CheckNull->setChecked(s.requireNull != 0);
-    // 3.
+    // Character classes and the custom set.
     const std::array<QCheckBox *, 9> boxes = ClassBoxes();
     for (int i = 0; i < 9; ++i)
         boxes[i]->setChecked((uint32_t(s.charClasses) & kFindStringsBits[i]) != 0);
     EditCustom->setEnabled(CheckCustom->isChecked());
     EditCustom->setText(s.customChars);
-    // 4.
     FixInputPalettes(this);
 }
 
@@ -185,7 +184,7 @@ uint8_t *TFormFindStrings::BuildCharTableFromState()
 
 void TFormFindStrings::FindPressed()
 {
-    // 1. A faulty custom text matters only while it is used.
+    // A faulty custom text matters only while it is used.
     if (CheckCustom->isChecked()) {
         QString error;
         if (ParseCustomChars(EditCustom->text(), 0, nullptr, &error) != 0) {
@@ -194,7 +193,7 @@ void TFormFindStrings::FindPressed()
             return;
         }
     }
-    // 2.
+    // The choices become the stored state.
     RFindStringsState &s = State();
     s.minimumLength = EditMatchLength->value();
     s.stringType = ComboType->currentIndex();
@@ -206,10 +205,9 @@ void TFormFindStrings::FindPressed()
             mask |= kFindStringsBits[i];
     s.charClasses = int32_t(mask);
     s.customChars = EditCustom->text();
-    // 3.
+    // The range choice is kept only where it could be made.
     if (RadioSelection->isEnabled())
         s.rangeSelection = RadioSelection->isChecked() ? 1 : 0;
-    // 4.
     accept();
 }
 

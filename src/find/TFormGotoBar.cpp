@@ -217,15 +217,14 @@ QString TFormGotoBar::BuildGotoText() const
 
 int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
 {
-    // 1.
     TFormEdit *page = BarCurrentPage();
     if (!page || text.isEmpty())
         return -1;
-    // 2.
+    // A type written in the text wins over the chosen one.
     const RGotoText t = ParseGotoText(text);
     const int type = t.type >= 0 ? t.type : typeOverride >= 0 && typeOverride < 4 ? typeOverride
                                                                                    : GotoType();
-    // 3. A value that reads as negative (top bit set, or above the signed
+    // A value that reads as negative (top bit set, or above the signed
     // range) is no address.
     int error = 0;
     Rint64 value = ParseInteger(t.address, DISPLAY_FORMAT_DECIMAL, &error, false, false, nullptr);
@@ -233,7 +232,7 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         ShowStatusWarning(QStringLiteral("Invalid address '") + t.address + QLatin1Char('\''));
         return -1;
     }
-    // 4.
+    // A column only for lines and sectors.
     Rint64 column = 0;
     if (!t.column.isEmpty()) {
         if (type != GotoLine && type != GotoSector) {
@@ -243,7 +242,7 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         }
         column = t.columnValue;
     }
-    // 5.
+    // Where the caret stands now, and the bounds, in units of the type.
     Rint64 current = 0, inside = 0, minimum = 0, maximum = 0;
     const Rint64 size = page->GetFileSize();
     switch (type) {
@@ -275,7 +274,7 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         maximum = size / 2;
         break;
     }
-    // 6.
+    // From the start, forwards, backwards or from the end.
     bool inRange = true;
     switch (t.relative) {
     case 0:
@@ -292,10 +291,9 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         inRange = GotoSub(maximum, value, &value);
         break;
     }
-    // 7. Before the range check: a text that fails still enters the history.
+    // Before the range check: a text that fails still enters the history.
     if (!quiet && gConfig)
         gConfig->GotoHistory.Add(text);
-    // 8.
     if (!inRange || value < minimum || value > maximum) {
         static const char *const messages[4] = {"Byte address out of range.",
                                                 "Line number out of range.", "Sector out of range.",
@@ -303,7 +301,6 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         ShowStatusWarning(QLatin1String(messages[type]));
         return -1;
     }
-    // 9.
     QString message;
     switch (type) {
     case GotoByte: {
@@ -350,7 +347,6 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         break;
     }
     }
-    // 10.
     ShowStatusMessage(message);
     page->FocusEditor();
     if (!quiet)

@@ -63,19 +63,17 @@ void TFormGotoBarOptions::ShowOptions(RToolButton *anchorButton, int barsBelow,
                                       const QRect &anchorRect, TFormGotoBar *owner,
                                       int relativeKind)
 {
-    // 1.
     m_owner = owner;
     m_anchor = anchorButton;
     if (anchorButton)
         anchorButton->SetPopupOpen(1);
-    // 2.-3.
     RadioFromStart->setChecked(relativeKind == 0);
     RadioFromCurrent->setChecked(relativeKind == 1 || relativeKind == 2);
     RadioFromEnd->setChecked(relativeKind == 3);
     const RGotoBarState &s = TFormGotoBar::State();
     CheckHideAfterGoto->setChecked(s.hideAfterGoto != 0);
     CheckFocusAfterGoto->setChecked(s.focusAfterGoto != 0);
-    // 4.
+    // Fit to the contents, beside the anchor and on screen.
     layout()->activate();
     resize(layout()->sizeHint().expandedTo(layout()->minimumSize()));
     const int top = barsBelow ? anchorRect.top() - height() : anchorRect.bottom() + 1;

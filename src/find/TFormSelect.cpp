@@ -241,7 +241,6 @@ int TFormSelect::Method() const
 
 void TFormSelect::SetType(int mode, Rint64 start, Rint64 size, Rint64 documentSize)
 {
-    // 1.
     m_mode = qBound(0, mode, 6);
     m_start = start;
     m_documentSize = documentSize;
@@ -250,7 +249,7 @@ void TFormSelect::SetType(int mode, Rint64 start, Rint64 size, Rint64 documentSi
     FrameStart->show();
     FrameSize->show();
     GroupRange->paintEnabled = 1;
-    // 2.
+    // Title, groups and labels by mode.
     const RSelectModeRow &row = kSelectModes[m_mode];
     setWindowTitle(QLatin1String(row.title));
     GroupRange->setTitle(QLatin1String(row.group));
@@ -268,7 +267,7 @@ void TFormSelect::SetType(int mode, Rint64 start, Rint64 size, Rint64 documentSi
         GroupRange->paintEnabled = 0;
     }
     GroupRange->update();
-    // 3.
+    // Start: the given one, else the latest history entry.
     const int format = Format();
     FillSelectCombo(ComboStart, gConfig ? &gConfig->SelectStartHistory : nullptr);
     if (m_mode == ModeStartingAddress && start == 0)
@@ -278,7 +277,7 @@ void TFormSelect::SetType(int mode, Rint64 start, Rint64 size, Rint64 documentSi
         ComboStart->setEditText(QString());
     else
         ComboStart->setEditText(FormatInteger(start, format, false, 0));
-    // 4.
+    // Size, or end in end mode.
     m_size = size;
     FillSelectCombo(ComboSize, gConfig ? &gConfig->SelectSizeHistory : nullptr);
     if ((m_mode == 0 || m_mode == 2 || m_mode == 3) && size != -1)
@@ -286,19 +285,16 @@ void TFormSelect::SetType(int mode, Rint64 start, Rint64 size, Rint64 documentSi
             FormatInteger(Method() == 1 && m_mode != 3 ? start + size : size, format, false, 0));
     else
         ComboSize->setEditText(ComboSize->count() > 0 ? ComboSize->itemText(0) : QString());
-    // 5.
     RadioMethodSize->setChecked(Method() == 0);
     RadioMethodEnd->setChecked(Method() == 1);
     SetMethod(Method());
-    // 6.
+    // The byte value in its three forms.
     const int byte = State().byteValue;
     EditValueChar->setText(SelectCharText(byte));
     EditValueHex->setText(FormatInteger(byte, DISPLAY_FORMAT_HEX, false, 0));
     EditValueDecimal->setText(QString::number(byte));
-    // 7.
     RadioDecimal->setChecked(format == 1);
     RadioHex->setChecked(format == 2);
-    // 8.
     FixInputPalettes(this);
     const int32_t *s = ModeState();
     GroupOptions->SetExpanded(s[3] ? 1 : 0, 1);
@@ -456,13 +452,12 @@ bool TFormSelect::Fail(const QString &text, QWidget *field)
 
 bool TFormSelect::CheckValues()
 {
-    // 1.
     StoreGeometry();
     const int format = Format();
     const bool end = Method() == 1;
     const QString startText = ComboStart->currentText().trimmed();
     const QString sizeText = ComboSize->currentText().trimmed();
-    // 2.
+    // Start.
     Rint64 start = 0;
     Rint64 size = 0;
     if (m_mode != ModeSetFileSize) {
@@ -473,7 +468,7 @@ bool TFormSelect::CheckValues()
     }
     const bool skipSize = m_mode == ModeGoto || m_mode == ModeStartingAddress;
     if (!skipSize) {
-        // 3.
+        // Size, or end in end mode.
         if (sizeText.isEmpty())
             return Fail(end && m_mode != ModeSetFileSize ? QStringLiteral("Enter an end value.")
                                                          : QStringLiteral("Enter a size value."),
@@ -482,7 +477,7 @@ bool TFormSelect::CheckValues()
             return Fail(end && m_mode != ModeSetFileSize ? QStringLiteral("Invalid end value.")
                                                          : QStringLiteral("Invalid size value."),
                         ComboSize);
-        // 4.
+        // An end becomes a size.
         if (end && m_mode != ModeSetFileSize) {
             if (size - start <= 0)
                 return Fail(QStringLiteral("Invalid end value. End address should be greater "
@@ -492,7 +487,7 @@ bool TFormSelect::CheckValues()
         }
     }
     if (m_mode != ModeStartingAddress) {
-        // 5. Only where the byte value is asked for.
+        // Only where the byte value is asked for.
         if (GroupValue->isVisibleTo(this)) {
             if (EditValueChar->text().size() > 1)
                 return Fail(QStringLiteral("Invalid char value."), EditValueChar);
@@ -503,18 +498,17 @@ bool TFormSelect::CheckValues()
                 return Fail(QStringLiteral("Invalid byte value."), EditValueHex);
             State().byteValue = int32_t(byte);
         }
-        // 6.
         if (m_mode != ModeSetFileSize)
             if (TFormEdit *page = BarCurrentPage())
                 start = page->AddressToPosition(start);
-        // 7.
+        // A new file size needs no range check.
         if (m_mode == ModeSetFileSize) {
             if (gConfig)
                 gConfig->SelectSizeHistory.Add(ComboSize->currentText());
             accept();
             return true;
         }
-        // 8. Compared without adding, so no sum can wrap.
+        // Compared without adding, so no sum can wrap.
         if (m_mode != ModeGoto) {
             if (start < 0 || start > m_documentSize)
                 return Fail(QStringLiteral("Start address is past the end of the file."),
@@ -528,7 +522,6 @@ bool TFormSelect::CheckValues()
                 return Fail(QStringLiteral("Size is zero."), ComboSize);
         }
     }
-    // 9.
     if (gConfig) {
         gConfig->SelectStartHistory.Add(ComboStart->currentText());
         if (!skipSize)

@@ -219,7 +219,6 @@ void TFormSelectBar::FillFromSelection()
 
 int TFormSelectBar::SelectRange()
 {
-    // 1.
     const QString startText = EditStart->text().trimmed();
     const QString sizeText = EditSize->text().trimmed();
     TFormEdit *page = BarCurrentPage();
@@ -231,13 +230,13 @@ int TFormSelectBar::SelectRange()
         edit->setFocus(Qt::OtherFocusReason);
         return -1;
     };
-    // 2.
+    // Start.
     Rint64 start = 0;
     if (startText.isEmpty())
         return fail(QStringLiteral("Enter a start value."), EditStart);
     if (!SelectBarRead(startText, Format(), &start))
         return fail(QStringLiteral("Invalid start value."), EditStart);
-    // 3.
+    // Size, or end in end mode.
     Rint64 size = 0;
     if (sizeText.isEmpty())
         return fail(end ? QStringLiteral("Enter an end value.") : QStringLiteral("Enter a size value."),
@@ -245,7 +244,7 @@ int TFormSelectBar::SelectRange()
     if (!SelectBarRead(sizeText, Format(), &size))
         return fail(end ? QStringLiteral("Invalid end value.") : QStringLiteral("Invalid size value."),
                     EditSize);
-    // 4.
+    // An end becomes a size.
     if (end) {
         if (start >= size)
             return fail(QStringLiteral("Invalid end value. End address should be greater than "
@@ -253,7 +252,7 @@ int TFormSelectBar::SelectRange()
                         EditSize);
         size -= start;
     }
-    // 5.-6. Compared without adding, so huge sizes cannot wrap.
+    // Compared without adding, so huge sizes cannot wrap.
     const Rint64 position = page->AddressToPosition(start);
     const Rint64 fileSize = page->GetFileSize();
     if (position < 0 || position > fileSize)
@@ -262,12 +261,11 @@ int TFormSelectBar::SelectRange()
         return fail(QStringLiteral("Selection is past the end of the file."), EditSize);
     if (size == 0)
         return fail(QStringLiteral("Size is zero."), EditSize);
-    // 7.
     if (gConfig) {
         gConfig->SelectStartHistory.Add(QString::number(position));
         gConfig->SelectSizeHistory.Add(QString::number(end ? position + size : size));
     }
-    // 8.
+    // Select, with the caret at the far end.
     page->SetSelection(position, size, 1);
     page->SetCursorPosition(position + size, 9);
     return 0;
