@@ -271,7 +271,7 @@ void TFormBaseConverter::SetOthers(int field, const QString *texts)
 
 void TFormBaseConverter::ConvertValue(const QString &text, int kind, int field)
 {
-    // 1.
+    // Setting the other fields calls back here: ignored while converting.
     if (gBaseConverting || field < 0 || field >= FieldCount)
         return;
     gBaseConverting = true;
@@ -284,7 +284,7 @@ void TFormBaseConverter::ConvertValue(const QString &text, int kind, int field)
     QByteArray bytes;
     bool integer = false;
     int64_t value = 0;
-    // 3.
+    // Integer fields.
     if (!failed && field <= FieldBinary) {
         const int base = kBaseFieldKinds[field];
         // Leading zeros are digits in the binary field, not an octal prefix.
@@ -353,7 +353,7 @@ void TFormBaseConverter::ConvertValue(const QString &text, int kind, int field)
         }
     }
     if (failed) {
-        // 4.
+        // Text that does not read empties the other fields.
         const QString empty[FieldCount];
         SetOthers(field, empty);
     } else if (integer) {
@@ -361,7 +361,6 @@ void TFormBaseConverter::ConvertValue(const QString &text, int kind, int field)
     } else {
         ShowBytes(bytes, field);
     }
-    // 7.
     gBaseConverting = false;
 }
 

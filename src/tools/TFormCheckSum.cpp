@@ -172,7 +172,6 @@ void TFormCheckSum::LoadControls(TFormEdit *page)
 {
     m_page = page;
     RChecksumDialogState &s = Settings();
-    // 1.
     ListAlgorithms->clear();
     for (int r = 0; r < 20; ++r) {
         const int alg = ChecksumAlgorithmForRow(r);
@@ -182,23 +181,20 @@ void TFormCheckSum::LoadControls(TFormEdit *page)
         item->setCheckState((uint32_t(s.algorithms) >> alg) & 1 ? Qt::Checked : Qt::Unchecked);
     }
     on_ListAlgorithms_itemClicked(nullptr);
-    // 2.
     GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, s.rangeMode == 1, false);
-    // 3.
+    // Empty CRC fields show the standard values.
     for (int i = 0; i < 3; ++i) {
         if (s.crcTexts[i].isEmpty())
             s.crcTexts[i] = ChecksumHexDefault(ChecksumCrcInitial[i]);
         if (s.crcTexts[3 + i].isEmpty())
             s.crcTexts[3 + i] = ChecksumHexDefault(ChecksumCrcPolynomial[i]);
     }
-    // 4.
     for (int i = 0; i < 3; ++i) {
         CheckCRC[i]->setChecked(s.customCrc[i] != 0);
         EditCRCInit[i]->setText(s.crcTexts[i]);
         EditCRCPoly[i]->setText(s.crcTexts[3 + i]);
     }
     UpdateCRCControls();
-    // 5.
     GroupIgnore->setChecked(s.ignoreRanges != 0);
     EditIgnore->setText(s.ignoreText);
     lastResult = 1;
@@ -247,21 +243,18 @@ int TFormCheckSum::Calculate()
     TFormEdit *page = m_page;
     if (!page || m_running)
         return -1;
-    // 1.
     if (ValidateCRCOptions() < 0)
         return -1;
     RChecksumDialogState &s = Settings();
-    // 2.
     for (int i = 0; i < 3; ++i) {
         s.customCrc[i] = CheckCRC[i]->isChecked() ? 1 : 0;
         s.crcTexts[i] = EditCRCInit[i]->text();
         s.crcTexts[3 + i] = EditCRCPoly[i]->text();
     }
-    // 3.
+    // The range choice is kept only where it could be made.
     const bool hasSelection = page->GetSelectionSize() > 0;
     if (hasSelection)
         s.rangeMode = RadioSelection->isChecked() ? 1 : 0;
-    // 4.
     uint32_t set = 0;
     for (int r = 0; r < ListAlgorithms->count(); ++r)
         if (ListAlgorithms->item(r)->checkState() == Qt::Checked)
@@ -271,16 +264,15 @@ int TFormCheckSum::Calculate()
         return -1;
     }
     s.algorithms = int32_t(set);
-    // 5.
+    // The selection, or the whole file.
     Rint64 start = 0, size = page->GetFileSize();
     if (s.rangeMode == 1 && hasSelection) {
         start = page->GetSelectionStart();
         size = page->GetSelectionSize();
     }
-    // 6.
     s.ignoreRanges = GroupIgnore->isChecked() ? 1 : 0;
     s.ignoreText = EditIgnore->text();
-    // 7. The run fills a context of its own; the page's takes its results
+    // The run fills a context of its own; the page's takes its results
     // when the run ends, so the panel never reads a half-made list.
     auto run = std::make_shared<RChecksum>();
     auto crc = [&s](int i, int shift) {
@@ -292,7 +284,6 @@ int TFormCheckSum::Calculate()
     run->SetCRC32Parameters(s.customCrc[2], crc(2, 0), crc(2, 3));
     auto source = std::make_shared<RFileByteSource>(page->GetFile());
     const QString ignore = s.ignoreRanges ? s.ignoreText : QString();
-    // 8., 9.
     m_running = true;
     setEnabled(false);
     // A page that goes during the run takes the run's end with it.
@@ -337,7 +328,7 @@ void TFormCheckSum::RunEnded(TFormEdit *page, int result, qint64 size)
     m_running = false;
     lastResult = result;
     setEnabled(true);
-    // 10.
+    // A failed or cancelled run, or a page gone, shows nothing.
     if (result < 0 || !page) {
         if (!page)
             m_page = nullptr;

@@ -270,11 +270,11 @@ void TFormCompare::LoadFiles(const QString &fileA, const QString &fileB, int, in
 {
     // The lists hold the open and the recent files; the repository ids
     // are not used.
-    // 1.
     FillFileCombo(ComboFileA);
     FillFileCombo(ComboFileB);
     RCompareDialogState &s = Settings();
-    // 2.
+    // The current comparison's files, else the two open pages, else the
+    // current page, else the stored names.
     QString a = fileA, b = fileB;
     TFormEdit *current = RPageHost::Get()->CurrentPage();
     if (a.isEmpty() && b.isEmpty() && current && current->compare) {
@@ -301,7 +301,6 @@ void TFormCompare::LoadFiles(const QString &fileA, const QString &fileB, int, in
         b = s.fileB;
     ComboFileA->setEditText(a);
     ComboFileB->setEditText(b);
-    // 3.
     RadioText->setChecked(s.comparisonType == 0);
     RadioBinary->setChecked(s.comparisonType == 1);
     RadioByteByByte->setChecked(s.comparisonType == 2);
@@ -382,14 +381,14 @@ TFormEdit *TFormCompare::FindOrOpenFile(const QString &text, bool open)
     QString name = text;
     if (name.startsWith(QStringLiteral("Repository:")))
         return nullptr; // no repository entries yet
-    // 2.
+    // A trailing ":k" names the k-th view of the document.
     int k = 0;
     if (name.size() >= 3 && name[name.size() - 2] == QLatin1Char(':') &&
         name[name.size() - 1].isDigit()) {
         k = name[name.size() - 1].digitValue();
         name.chop(2);
     }
-    // 3.
+    // An open document: the current page where it fits, else its k-th view.
     TFormEdit *current = RPageHost::Get()->CurrentPage();
     RFile *file = nullptr;
     for (RFile *f : RFile::LiveFiles())
@@ -410,7 +409,6 @@ TFormEdit *TFormCompare::FindOrOpenFile(const QString &text, bool open)
             return nullptr;
         return pages[k > 0 ? k - 1 : 0];
     }
-    // 4.
     if (!open)
         return nullptr;
     return RToolsHost::Get()->OpenFile(name, false);
@@ -428,7 +426,6 @@ void TFormCompare::Fail(const QString &text, QWidget *focus)
 
 int TFormCompare::Validate()
 {
-    // 1., 2.
     QComboBox *combos[2] = {ComboFileA, ComboFileB};
     for (int side = 0; side < 2; ++side) {
         const QString letter = side ? QStringLiteral("B") : QStringLiteral("A");
@@ -447,7 +444,7 @@ int TFormCompare::Validate()
             return -1;
         }
     }
-    // 3. Values the engine cannot hold get the field's message too.
+    // Values the engine cannot hold get the field's message too.
     Rint64 v = 0;
     if (!CompareParse(EditMatchLength->text(), &v) || v <= 0 || v > INT32_MAX) {
         Fail(QStringLiteral("Invalid Min Match Length value."), EditMatchLength);
@@ -465,7 +462,7 @@ int TFormCompare::Validate()
         Fail(QStringLiteral("Invalid Max Output Rows value."), EditMaxOutputRows);
         return -1;
     }
-    // 4.
+    // Limits only where they are switched on.
     for (int side = 0; side < 2; ++side) {
         if (!(side ? CheckLimitB : CheckLimitA)->isChecked())
             continue;
@@ -483,7 +480,6 @@ int TFormCompare::Validate()
             return -1;
         }
     }
-    // 5.
     RCompareDialogState &s = Settings();
     s.fileA = ComboFileA->currentText();
     s.fileB = ComboFileB->currentText();
@@ -538,12 +534,11 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
         if (done)
             done(result);
     };
-    // 1.
     TFormEdit *pageA = FindOrOpenFile(fileA, true);
     TFormEdit *pageB = pageA ? FindOrOpenFile(fileB, true) : nullptr;
     if (!pageA || !pageB)
         return finish(-1);
-    // 2.
+    // The limits must lie within each document.
     struct Range
     {
         Rint64 start, size;
@@ -565,17 +560,17 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
             return finish(-1);
         }
     }
-    // 3. The same page with other ranges compares with itself: the engine
+    // The same page with other ranges compares with itself: the engine
     // reads both through its own sources.
     if (pageA->GetFile()->GetRunningOperation() || pageB->GetFile()->GetRunningOperation()) {
         pageA->GetFile()->IsEditBlocked(0);
         return finish(-1);
     }
-    // 4.
+    // Earlier comparisons of either page go.
     pageA->ClearCompare();
     if (pageB->compare && pageB->compare != pageA->compare)
         pageB->ClearCompare();
-    // 5. The run fills a comparison of its own; page A's takes its records
+    // The run fills a comparison of its own; page A's takes its records
     // when the run ends, so the panel and the pages never see a half-made
     // list.
     auto run = std::make_shared<RCompare>();
@@ -632,7 +627,6 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
                 b->compare = c;
             }
             RToolsHost *host = RToolsHost::Get();
-            // 6.
             if (result < 0) {
                 const char *message = nullptr;
                 switch (result) {
@@ -667,7 +661,6 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
                 b->Repaint();
                 return finish(result);
             }
-            // 7.
             if (self)
                 emit self->RefreshOutput(3, 1);
             ClearStatusMessage();
@@ -676,9 +669,7 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
             if (c->lookAheadReached)
                 ShowStatusWarning(
                     QStringLiteral("Max look-a-head reached. Too many differences between files."));
-            // 8.
             host->ArrangeComparePages(a, b, tile);
-            // 9.
             if (syncScrolling) {
                 if (!host->IsSynchronize())
                     host->SetSynchronize(true);
@@ -691,7 +682,6 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
             }
             if (syncTemplateScrolling && !host->IsSynchronizeTemplate())
                 host->SetSynchronizeTemplate(true);
-            // 10.
             a->Repaint();
             b->Repaint();
             host->UpdateActions();

@@ -254,7 +254,6 @@ void TFormConverter::Prepare(TFormEdit *page)
 {
     m_page = page;
     const RConvertDialogState *s = State();
-    // 1., 2.
     QStringList names;
     if (gConfig)
         names = gConfig->GetCharSetMenuNames(true, true, 4, QLatin1String(kConverterSeparator),
@@ -263,7 +262,7 @@ void TFormConverter::Prepare(TFormEdit *page)
     ComboSourceCharSet->addItems(names);
     ListTargetCharSet->clear();
     ListTargetCharSet->addItems(names);
-    // 3.
+    // The source starts as the page's character set.
     RCharSet *pageSet = page ? page->charSet : nullptr;
     int at = pageSet ? pageSet->FindDisplayName(names, true, true, page->GetEndian() != 0) : -1;
     if (at < 0)
@@ -272,13 +271,12 @@ void TFormConverter::Prepare(TFormEdit *page)
     ListTargetCharSet->setCurrentRow(at);
     on_ListTargetCharSet_currentRowChanged(at);
     ListTargetLinefeeds->setCurrentRow(0);
-    // 4.
     GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, s->range != 0, true);
-    // 5.
+    // The replacement byte in its three forms.
     EditValueChar->setText(ConverterCharText(s->replacement));
     EditValueHex->setText(ConverterHexText(s->replacement));
     EditValueDecimal->setText(QString::number(s->replacement));
-    // 6.
+    // A set with a byte order mark shows whether the document has one.
     CheckBOM->setText(QStringLiteral("Include &Byte Order Mark (BOM)"));
     m_documentHasMark = false;
     if (!pageSet || pageSet->bomKind == RCharSetRecord::BomNone) {
@@ -293,7 +291,6 @@ void TFormConverter::Prepare(TFormEdit *page)
                                                   ? QStringLiteral(" (currently exists)")
                                                   : QStringLiteral(" (not present)")));
     }
-    // 7.
     UpdateMarkBox();
 }
 
@@ -343,12 +340,11 @@ bool TFormConverter::HasSomethingToDo() const
 
 void TFormConverter::TryConvert()
 {
-    // 1.
     if (!HasSomethingToDo()) {
         DataToolsMessage(1, QStringLiteral("Please choose a conversion to apply to the file."));
         return;
     }
-    // 2. One UTF-16 unit at most: a larger value would be cut to another
+    // One UTF-16 unit at most: a larger value would be cut to another
     // character.
     int error = 0, negative = 0;
     const int64_t value =
@@ -359,7 +355,6 @@ void TFormConverter::TryConvert()
         EditValueHex->setFocus();
         return;
     }
-    // 3.
     RConvertDialogState *s = State();
     s->replacement = int32_t(value);
     if (m_page && m_page->GetSelectionSize() > 0)

@@ -336,12 +336,11 @@ int TFormDisasm::BigEndian() const
 
 int TFormDisasm::Disassemble(TFormEdit *page)
 {
-    // 1.
     ClearStatusMessage();
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
         return 0;
-    // 2.
+    // The selection, or the whole file.
     Rint64 start = 0, length = doc->Size();
     if (page->GetSelectionSize() > 0) {
         if (RadioSelection->isChecked()) {
@@ -352,15 +351,13 @@ int TFormDisasm::Disassemble(TFormEdit *page)
             StateValue(StateRange) = 0;
         }
     }
-    // 3., 4.
+    // The earlier listing goes first.
     RCompile *compile = page->GetDisasmCompile();
     RVariableRows::FreeRowLists(compile);
     compile->Clear(true);
     if (length <= 0)
         return 0;
-    // 5., 6.
     BuildDisasmVariable(compile, start, length, ProcessorFlags(), BigEndian());
-    // 7.
     ShowStatusMessage(QStringLiteral("Disassembled ") + QString::number(length) +
                       QStringLiteral(" bytes."));
     return 0;

@@ -283,19 +283,16 @@ void TFormHistogram::Fail(const QString &text, QLineEdit *field)
 int TFormHistogram::Validate()
 {
     RHistogramDialogState &s = Settings();
-    // 1.
     if (!CheckHistogram->isChecked() && !CheckEntropy->isChecked()) {
         Fail(QStringLiteral("Please select either histogram or entropy to calculate."), nullptr);
         return -1;
     }
-    // 2.
     s.calculateHistogram = CheckHistogram->isChecked() ? 1 : 0;
     s.calculateEntropy = CheckEntropy->isChecked() ? 1 : 0;
     if (m_page && m_page->GetSelectionSize() > 0)
         s.range = RadioSelection->isChecked() ? 1 : 0;
     if (m_page)
         m_page->SetToolEndian(RadioEndianBig->isChecked() ? 1 : 0);
-    // 3.
     int error = 0;
     const int64_t buckets =
         ParseInteger(GetBucketsText(), DISPLAY_FORMAT_DECIMAL, &error, false, false, nullptr);
@@ -303,7 +300,7 @@ int TFormHistogram::Validate()
         Fail(QStringLiteral("Number of buckets contains an invalid value."), EditNumBuckets);
         return -1;
     }
-    // 4., 5.
+    // The bounds must read as the chosen data type.
     const bool isFloat = s.dataType >= 8;
     const bool isSigned = (s.dataType & 1) == 0;
     auto valid = [&](const QString &text) {
@@ -321,7 +318,7 @@ int TFormHistogram::Validate()
         Fail(QStringLiteral("Minimum value contains an invalid value."), EditMinValue);
         return -1;
     }
-    // 6., 7. The engine counts blocks and their elements in 32 bits.
+    // The engine counts blocks and their elements in 32 bits.
     const int64_t blockSize =
         ParseInteger(EditBlockSize->text(), DISPLAY_FORMAT_DECIMAL, &error, false, false, nullptr);
     if (error != 0 || blockSize <= 0 || blockSize > INT32_MAX) {
@@ -334,7 +331,6 @@ int TFormHistogram::Validate()
         Fail(QStringLiteral("Enter a valid maximum number of blocks."), EditMaxBlocks);
         return -1;
     }
-    // 8.
     s.blockSize = blockSize;
     s.maximumBlocks = maxBlocks;
     StoreLayout();

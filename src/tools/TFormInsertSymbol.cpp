@@ -72,16 +72,12 @@ TFormInsertSymbol::TFormInsertSymbol(QWidget *parent, Qt::WindowFlags flags)
 
 void TFormInsertSymbol::Setup(int mode, const QFont &font, RList *charSets)
 {
-    // 1.
     const int page = CharSetViewer->GetPage();
     resetFlag = 0;
-    // 2.
     setWindowTitle(mode == 100 ? QStringLiteral("Insert Symbol") : QStringLiteral("Change Symbol"));
     LabelDrag->setVisible(mode == 100);
-    // 3.
     CharSetViewer->SetFont(font);
     m_charSets = charSets;
-    // 4.
     const QString remembered = ComboCharSet->currentText();
     {
         const QSignalBlocker block(ComboCharSet);
@@ -89,7 +85,7 @@ void TFormInsertSymbol::Setup(int mode, const QFont &font, RList *charSets)
         for (int i = 0; charSets && i < charSets->Count; ++i)
             ComboCharSet->addItem(SymbolSetName(charSets->At<RCharSet>(i)));
     }
-    // 5.
+    // The remembered set, else Unicode, else the first.
     int at = ComboCharSet->findText(remembered, Qt::MatchExactly);
     if (remembered.isEmpty() || at < 0)
         at = ComboCharSet->findText(QStringLiteral("Unicode"), Qt::MatchExactly);
@@ -97,7 +93,6 @@ void TFormInsertSymbol::Setup(int mode, const QFont &font, RList *charSets)
         at = 0;
     ComboCharSet->setCurrentIndex(at);
     on_ComboCharSet_currentIndexChanged(at);
-    // 7.
     CharSetViewer->SetPage(page);
 }
 

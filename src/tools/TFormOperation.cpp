@@ -215,9 +215,7 @@ void TFormOperation::Prepare(TFormEdit *page, int operation)
 {
     m_page = page;
     ROperationDialogState *s = State();
-    // 1.
     FillList();
-    // 2.
     SelectOperation(operation >= 0 && operation < HEXOP_COUNT ? operation : s->operation);
     if (s->type >= 0 && s->type < ComboType->count())
         ComboType->setCurrentIndex(s->type);
@@ -225,9 +223,7 @@ void TFormOperation::Prepare(TFormEdit *page, int operation)
     EditStep->setText(s->operandStep);
     EditSkip->setText(s->skipBytes);
     (s->base == 2 ? RadioHex : RadioDecimal)->setChecked(true);
-    // 3.
     GroupRange->OfferSelection(page && page->GetSelectionSize() > 0, s->range != 0, false);
-    // 4.
     GroupEndian->CheckSecond(page && page->GetToolEndian());
 }
 
@@ -236,15 +232,14 @@ void TFormOperation::SelectOperation(int operation)
     if (operation < 0 || operation >= HEXOP_COUNT)
         return;
     FillList();
-    // 1.
     State()->operation = operation;
     LabelCurrent->setText(GetHexOperationName(operation) + QLatin1Char(':'));
-    // 2.
+    // Operations without an operand grey its fields.
     const bool operand = !OperationTakesNoOperand(operation);
     for (QWidget *w : {static_cast<QWidget *>(LabelOperand), static_cast<QWidget *>(EditOperand),
                        static_cast<QWidget *>(LabelStep), static_cast<QWidget *>(EditStep)})
         w->setEnabled(operand);
-    // 3.
+    // Bitwise operations offer fewer types.
     const int count = operation < HEXOP_BINARY_AND ? 10 : 8;
     if (ComboType->count() != count) {
         const int previous = ComboType->currentIndex();
@@ -253,9 +248,7 @@ void TFormOperation::SelectOperation(int operation)
             ComboType->addItem(GetHexOperationTypeName(t));
         ComboType->setCurrentIndex(previous >= 0 && previous < count ? previous : 0);
     }
-    // 4.
     LabelDescription->setText(GetHexOperationDescription(operation));
-    // 5.
     if (ListOps->currentRow() != m_rowOfOperation[operation])
         ListOps->setCurrentRow(m_rowOfOperation[operation]);
 }
@@ -277,16 +270,13 @@ int TFormOperation::Validate()
 {
     ROperationDialogState *s = State();
     const int operation = s->operation;
-    // 1.
     const int type = ComboType->currentIndex();
     if (type < 0) {
         DataToolsMessage(3, QStringLiteral("Choose a type to treat the data as."));
         ComboType->setFocus();
         return -1;
     }
-    // 2.
     const int base = RadioDecimal->isChecked() ? 1 : 2;
-    // 3.
     RValue value;
     if (!OperationTakesNoOperand(operation) &&
         !OperationParseValue(EditOperand->text(), type, base, &value)) {
@@ -295,14 +285,13 @@ int TFormOperation::Validate()
             EditOperand->setFocus();
         return -1;
     }
-    // 4.
     if (!EditStep->text().isEmpty() && !OperationParseValue(EditStep->text(), type, base, &value)) {
         DataToolsMessage(3, QStringLiteral("Operand Step contains an invalid value."));
         ExpandOptions();
         EditStep->setFocus();
         return -1;
     }
-    // 5. A skip the engine would refuse is refused here, where it can be
+    // A skip the engine would refuse is refused here, where it can be
     // mended.
     if (!EditSkip->text().isEmpty()) {
         int error = 0, negative = 0;
@@ -314,7 +303,6 @@ int TFormOperation::Validate()
             return -1;
         }
     }
-    // 6.
     s->type = type;
     s->base = base;
     s->operand = EditOperand->text();
@@ -331,24 +319,21 @@ bool TFormOperation::PerformOperation(TFormEdit *page, std::function<void(Rint64
     if (!doc)
         return false;
     const ROperationDialogState *s = State();
-    // 1.
+    // The selection, or the whole file.
     Rint64 start = 0, length = doc->Size();
     const bool selection = s->range == 1 && page->GetSelectionSize() > 0;
     if (selection) {
         start = page->GetSelectionStart();
         length = page->GetSelectionSize();
     }
-    // 2.
     const int bigEndian = RadioEndianLittle->isChecked() ? 0 : 1;
     page->SetToolEndian(bigEndian);
-    // 3.
     const int operation = s->operation;
     const int type = s->type;
     if (operation == HEXOP_SWAP_BYTES && (type == RV_CHAR || type == RV_UCHAR)) {
         DataToolsMessage(3, QStringLiteral("Swapping single bytes produces no changes to the data."));
         return false;
     }
-    // 4.
     RValue operand;
     operand.InitScalar(type, 0);
     if (!OperationTakesNoOperand(operation))
@@ -364,7 +349,6 @@ bool TFormOperation::PerformOperation(TFormEdit *page, std::function<void(Rint64
         if (error != 0 || skip < 0)
             skip = 0;
     }
-    // 5.
     ShowStatusMessage(QStringLiteral("Performing operation.... (press Esc to cancel)"));
     auto work = [start, length, operation, operand, step, hasStep, skip,
                  bigEndian](RDataPage *data) -> Rint64 {
@@ -382,7 +366,6 @@ bool TFormOperation::PerformOperation(TFormEdit *page, std::function<void(Rint64
     };
     auto finish = [selection, done](TFormEdit *, Rint64 result) {
         ClearStatusMessage();
-        // 6.
         if (result > 0)
             ShowStatusMessage(OperationSizeText(result));
         else if (result == 0)

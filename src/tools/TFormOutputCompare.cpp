@@ -417,7 +417,6 @@ void TFormOutputCompare::MergeDifference(int direction)
     RCompare *c = CurrentCompare();
     if (!c)
         return;
-    // 1.
     if (!c->pageA || !c->pageB) {
         ShowStatusWarning(QStringLiteral("Could not apply edit since one file was closed."));
         return;
@@ -425,12 +424,10 @@ void TFormOutputCompare::MergeDifference(int direction)
     RCompareRecord r;
     if (!RowRecord(GridCompare->currentIndex().row(), &r))
         return;
-    // 2.
     if (r.type == COMPARE_MATCH) {
         ShowStatusMessage(QStringLiteral("No edit was applied since a match was selected."));
         return;
     }
-    // 3.
     const int side = direction == 0 ? 0 : 1;
     TFormEdit *targetPage = side == 0 ? c->pageA : c->pageB;
     TFormEdit *sourcePage = side == 0 ? c->pageB : c->pageA;
@@ -453,14 +450,14 @@ void TFormOutputCompare::MergeDifference(int direction)
     Rint64 done = 0;
     QString name;
     if (sourceSize == 0) {
-        // 4. Bytes only in the target go.
+        // Bytes only in the target go.
         done = target->DeleteBytes(targetStart, targetSize, 1);
         if (done != targetSize)
             return;
         kind = 54;
         name = QStringLiteral("Deleted");
     } else {
-        // 5. The source's bytes through a temporary document.
+        // The source's bytes through a temporary document.
         RFile *copy = NewFileObject(4, 0);
         if (!copy)
             return;
@@ -509,14 +506,12 @@ void TFormOutputCompare::MergeDifference(int direction)
         name = QStringLiteral("Merged");
     }
     ShowStatusMessage(RFile::FormatSizeText(&name, sourceSize == 0 ? targetSize : sourceSize, 0));
-    // 6.
     if (target->UndoLog())
         target->UndoLog()->SetOperationKind(kind);
-    // 7.
     const Rint64 inserted = sourceSize;
     targetPage->SetSelection(targetStart, inserted, 0);
     targetPage->SetCursorPosition(targetStart, 0);
-    // 8. The edits already moved the records; the stretch now equal in
+    // The edits already moved the records; the stretch now equal in
     // both documents becomes a match and joins its neighbours.
     {
         std::lock_guard<std::recursive_mutex> guard(c->lock);
@@ -535,7 +530,6 @@ void TFormOutputCompare::MergeDifference(int direction)
         }
     }
     On_GridCompare_Refresh();
-    // 9.
     SelectRowAt(targetStart, side);
     if (c->pageA)
         c->pageA->Repaint();
@@ -609,18 +603,17 @@ void TFormOutputCompare::on_PaintBoxCompare_paint(QWidget *box, QPainter *p)
         guard = std::unique_lock<std::recursive_mutex>(c->lock);
         count = c->GetRecordCount();
     }
-    // 2.
+    // No comparison: empty frames.
     if (!c || count == 0) {
         DrawBox(*p, 4, 4, h - 5 + 2, H - 1 + 2, CompareColor(108), CompareColor(107), false);
         DrawBox(*p, h + 6, 4, W - 2 + 2, H - 1 + 2, CompareColor(108), CompareColor(107), false);
         return;
     }
-    // 1.
+    // Column heights in proportion to the longer side.
     const double U = H - 7;
     const Rint64 longer = std::max<Rint64>(std::max(c->sizeA, c->sizeB), 1);
     const int heightA = int(U * double(c->sizeA) / double(longer));
     const int heightB = int(U * double(c->sizeB) / double(longer));
-    // 3.
     DrawBox(*p, 4, 4, h - 5 + 2, heightA + 6 + 2, CompareColor(98), CompareColor(97), false);
     DrawBox(*p, h + 6, 4, W - 2 + 2, heightB + 6 + 2, CompareColor(98), CompareColor(97), false);
     const int32_t line = CompareColor(97);
@@ -630,7 +623,7 @@ void TFormOutputCompare::on_PaintBoxCompare_paint(QWidget *box, QPainter *p)
         if (current.isValid() && current.row() < count)
             selected = GetCompareIndex(current.row(), 0);
     }
-    // 4., 6.: bands of one side; the middle of each record's band kept for
+    // Bands of one side; the middle of each record's band kept for
     // the joining lines.
     std::vector<int> middleA(size_t(count), -1), middleB(size_t(count), -1);
     auto bands = [&](int side, int left, int right, int height, std::vector<int> &middle) {
@@ -657,7 +650,7 @@ void TFormOutputCompare::on_PaintBoxCompare_paint(QWidget *box, QPainter *p)
     };
     bands(0, 5, h - 7, heightA, middleA);
     bands(1, h + 7, W - 4, heightB, middleB);
-    // 5.
+    // Matches and differences are joined across the sides.
     SetPenColor(*p, line);
     for (int i = 0; i < count; ++i) {
         const RCompareRecord *r = c->GetRecord(i);

@@ -127,25 +127,22 @@ TFormOutputHistogram::TFormOutputHistogram(QWidget *parent)
 
 void TFormOutputHistogram::On_GridHistogram_Refresh()
 {
-    // 1.
     m_columnsRecord = nullptr;
     Model->Reset();
     PaintBoxHistogram->update();
     PaintBoxEntropy->update();
     RHistogram *h = HistogramOfCurrentPage();
-    // 2.
     QString label = QStringLiteral("Entropy");
     if (h && h->blockCount >= 1)
         label += QStringLiteral(": ") + QString::number(h->totalEntropy, 'f', 4) +
                  QStringLiteral(" (total)");
     LabelEntropy->setText(label);
-    // 3.
+    // The panel is titled after what was asked for.
     histogramShown = h ? h->histogramRequested : 1;
     entropyShown = h ? h->entropyRequested : 1;
     RToolsHost::Get()->SetDockPanelTitle(
         parentWidget() ? parentWidget() : this,
         !histogramShown && entropyShown ? QStringLiteral("Entropy") : QStringLiteral("Histogram"));
-    // 4., 5.
     ApplyPaneWidths();
 }
 
@@ -265,23 +262,22 @@ QString TFormOutputHistogram::CellText(int row, int column) const
 void TFormOutputHistogram::on_PaintBoxHistogram_paint(QWidget *box, QPainter *p)
 {
     const int W = box->width(), H = box->height();
-    // 1.
+    // Too small to draw in.
     if (W < 46 || H < 30)
         return;
     RHistogram *h = HistogramOfCurrentPage();
-    // 2.
+    // No counts: bare axes.
     if (!h || h->elementCount <= 0 || !h->bucketCounts || h->bucketCount <= 0) {
         HistogramLine(p, 35, 6, 35, H - 18, HistogramColor(107));
         HistogramLine(p, 35, H - 18, W - 8, H - 18, HistogramColor(107));
         return;
     }
-    // 3.
     DrawBox(*p, 35, 6, W - 8, H - 17, HistogramColor(98), HistogramColor(97), false);
     const int32_t labels = HistogramColor(106);
     SetPenColor(*p, labels);
     const int y0 = H - 18;
     const double plot = H - 29;
-    // 4.
+    // Percent scale.
     if (h->percentTop > 0 && h->percentStep > 0) {
         for (double v = 0; v <= h->percentTop + 1e-9; v += h->percentStep) {
             const int y = int(y0 - v / h->percentTop * plot);
@@ -290,7 +286,7 @@ void TFormOutputHistogram::on_PaintBoxHistogram_paint(QWidget *box, QPainter *p)
             HistogramLine(p, 33, y, 35, y, labels);
         }
     }
-    // 5.
+    // Value scale.
     const double w = W - 45;
     for (int i = 0; i < 3; ++i) {
         if (i == 1 && !h->IsByteHistogram())
@@ -305,7 +301,7 @@ void TFormOutputHistogram::on_PaintBoxHistogram_paint(QWidget *box, QPainter *p)
         SetPenColor(*p, labels);
         HistogramText(p, 35, H - 16, W - 10, H + 7, flags, text);
     }
-    // 6.
+    // One bar per bucket, in alternating colours.
     const double b = w / h->bucketCount;
     const double s = h->percentTop > 0 ? 100.0 / double(h->elementCount) / h->percentTop * plot : 0;
     auto bar = [&](int i, int32_t color) {
@@ -318,7 +314,7 @@ void TFormOutputHistogram::on_PaintBoxHistogram_paint(QWidget *box, QPainter *p)
     };
     for (int i = 0; i < h->bucketCount; ++i)
         bar(i, HistogramColor(i % 2 == 0 ? 110 : 109));
-    // 7.
+    // The current row's bucket drawn over them.
     const QModelIndex current = GridHistogram->currentIndex();
     if (current.isValid() && current.row() < h->bucketCount)
         bar(RowToBucket(current.row()), HistogramColor(111));
@@ -367,16 +363,15 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
     const double plot = H - 29;
     const int w = W - 45;
     RHistogram *h = HistogramOfCurrentPage();
-    // 1.
+    // No entropies: bare axes.
     if (!h || h->blockCount <= 0 || !h->blockEntropies) {
         HistogramLine(p, 35, 6, 35, y0, HistogramColor(107));
         HistogramLine(p, 35, y0, W - 8, y0, HistogramColor(107));
         return;
     }
-    // 2.
     DrawBox(*p, 35, 6, W - 8, H - 17, HistogramColor(98), HistogramColor(97), false);
     const int32_t labels = HistogramColor(106);
-    // 3.
+    // Entropy scale, 0 to 8 bits.
     for (int e = 0; e <= 8; e += 2) {
         const int y = int(y0 - e / 8.0 * plot);
         SetPenColor(*p, labels);
@@ -384,7 +379,7 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
                       QString::asprintf("%.1lf", double(e)));
         HistogramLine(p, 33, y, 35, y, labels);
     }
-    // 4.
+    // Address scale.
     for (int i = 0; i < 3; ++i) {
         const int x = int(35 + i * w / 2.0);
         HistogramLine(p, x, y0, x, y0 + 3, labels);
@@ -400,7 +395,6 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
                                                : Qt::AlignRight),
                       text);
     }
-    // 5.
     const double bw = double(w) / h->blockCount;
     const int32_t item = HistogramColor(109);
     const int32_t selected = HistogramColor(111);
@@ -408,7 +402,7 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
     auto isHighlighted = [&](int64_t block) {
         return highlighted && block >= highlightFirst && block < highlightFirst + highlightCount;
     };
-    // 6.
+    // The highlighted blocks behind the curve.
     const int32_t band = HistogramColor(322);
     if (highlighted && band != -1) {
         int x1 = int(highlightFirst * bw + 36);
@@ -417,10 +411,9 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
             ++x1;
         HistogramFill(p, x1, 7, x2 - 1, y0 - 1, band);
     }
-    // 7.
     const double s = plot / 8.0;
     if (h->blockCount < 4 * int64_t(w)) {
-        // 8.
+        // Few blocks: a step line through each.
         double x = 36;
         double y = y0 - h->blockEntropies[0] * s;
         for (int64_t j = 1; j <= h->blockCount; ++j) {
@@ -437,7 +430,7 @@ void TFormOutputHistogram::on_PaintBoxEntropy_paint(QWidget *box, QPainter *p)
         }
         return;
     }
-    // 9.
+    // Many blocks: each pixel column spans its blocks' lowest to highest.
     for (const EntropyColumn &c : EntropyColumns(h, w)) {
         const int top = int(y0 - c.highest * s);
         int bottom = int(y0 - c.lowest * s);
