@@ -94,15 +94,14 @@ int TFormEdit::CallRealtimeHighlight(Rint64 line, const uchar *bytes, int count,
         return -1;
     RCompile *results = templateResults;
     if (results && count >= 0 && (lineMode || realtimeBytes != -1)) {
-        // 2. A UTF-16 view shows one character per two bytes.
+        // A UTF-16 view shows one character per two bytes.
         const int w = lineMode && currentView && currentView->bytesPerChar == 2 ? 2 : 1;
         const int chars = count / w;
-        // 3.
         PrepareRealtimeBuffers(lineMode, lineMode ? chars : count);
         RValue *text = realtimeValues[0].get();
         RValue *fore = realtimeValues[1].get();
         RValue *back = realtimeValues[2].get();
-        // 4.
+        // The bytes, or a line's characters, as the function's text.
         if (!lineMode) {
             if (count > 0)
                 std::memcpy(text->Str, bytes, size_t(count));
@@ -118,7 +117,7 @@ int TFormEdit::CallRealtimeHighlight(Rint64 line, const uchar *bytes, int count,
                 text->WStr[i] = table[bytes[i]];
         }
         const int units = lineMode ? chars : count;
-        // 5. The first byte of each cell carries its colours.
+        // The first byte of each cell carries its colours.
         auto *foreInts = reinterpret_cast<int32_t *>(fore->Ptr);
         auto *backInts = reinterpret_cast<int32_t *>(back->Ptr);
         const bool withColors = colors && count > 0;
@@ -127,11 +126,10 @@ int TFormEdit::CallRealtimeHighlight(Rint64 line, const uchar *bytes, int count,
                 foreInts[i] = colors[i * w].fore;
                 backInts[i] = colors[i * w].back;
             }
-        // 6.
         ++realtimeCalls;
         const int result = results->CallRealtimeHighlight(line, text, fore, back, units,
                                                           lineMode ? &state : nullptr, this);
-        // 7. A function that made its arrays shorter gives back what is left.
+        // A function that made its arrays shorter gives back what is left.
         if (withColors && result == 0) {
             foreInts = reinterpret_cast<int32_t *>(fore->Ptr);
             backInts = reinterpret_cast<int32_t *>(back->Ptr);
@@ -142,7 +140,7 @@ int TFormEdit::CallRealtimeHighlight(Rint64 line, const uchar *bytes, int count,
             }
         }
     }
-    // 8.
+    // A carried state unlike the stored one marks the later lines stale.
     if (store && lines) {
         int flags = 0, stored = 0;
         lines->GetLineState(line, &flags, &stored);
@@ -159,7 +157,7 @@ int TFormEdit::ApplyRealtimeColors(Rint64 start, Rint64 count, const uchar *byte
     if (count <= 0 || !templateResults)
         return -1;
     int state = 0, changed = 0;
-    // 1. The bytes function alone colours the block in one call.
+    // The bytes function alone colours the block in one call.
     if (realtimeLine == -1) {
         if (realtimeBytes == -1)
             return -1;
@@ -167,7 +165,6 @@ int TFormEdit::ApplyRealtimeColors(Rint64 start, Rint64 count, const uchar *byte
                               changed, false);
         return 0;
     }
-    // 2.
     RLineIndex *lines = lineIndex.get();
     if (!lines)
         return -1;
@@ -175,7 +172,7 @@ int TFormEdit::ApplyRealtimeColors(Rint64 start, Rint64 count, const uchar *byte
     if (first < 0)
         return -1;
     const int maxLength = RealtimeMaxLineLength();
-    // 3. The nearest stored state before the block.
+    // The nearest stored state before the block.
     Rint64 resume = 0;
     for (Rint64 k = first - 1, examined = 0;; --k) {
         if (k < 0) {
@@ -197,7 +194,7 @@ int TFormEdit::ApplyRealtimeColors(Rint64 start, Rint64 count, const uchar *byte
             break;
         }
     }
-    // 4. Catch up to the block, storing each line's state.
+    // Catch up to the block, storing each line's state.
     std::vector<uchar> buffer;
     for (Rint64 line = resume; line < first; ++line) {
         int linefeed = 0;
@@ -211,7 +208,7 @@ int TFormEdit::ApplyRealtimeColors(Rint64 start, Rint64 count, const uchar *byte
         CallRealtimeHighlight(line, buffer.data(), std::max(got, 0), nullptr, state, changed,
                               true);
     }
-    // 5. The lines of the block.
+    // The lines of the block.
     Rint64 line = first;
     Rint64 lineStart = lines->GetLineStart(first);
     for (; lineStart >= 0; ++line) {
@@ -230,7 +227,7 @@ int TFormEdit::ApplyRealtimeColors(Rint64 start, Rint64 count, const uchar *byte
                               colors + offset, state, changed, whole);
         lineStart += length;
     }
-    // 6. States after a changed one are stale: recomputed when next painted.
+    // States after a changed one are stale: recomputed when next painted.
     if (changed)
         for (Rint64 k = line, n = 0; n < kRealtimeRestart; ++k, ++n) {
             const int flags = lines->GetLineFlags(k);

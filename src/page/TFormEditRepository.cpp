@@ -68,14 +68,13 @@ void TFormEdit::LocateRepositoryID()
         !IsScriptInterface())
         return;
     repositoryLocated = true;
-    // 1.
     const int32_t oldId = repositoryId;
     repositoryId = 0;
     repositoryDiffers = 0;
     repositoryUpdateAvailable = 0;
     repositoryConflict = 0;
     repositoryVersion.clear();
-    // 2.
+    // The entry the template or script was installed from.
     const QString name = m_file ? m_file->Name() : QString();
     if (gConfig && m_file) {
         if (IsTemplateInterface()) {
@@ -86,7 +85,7 @@ void TFormEdit::LocateRepositoryID()
                 repositoryId = s->repositoryId;
         }
     }
-    // 3.
+    // An entry the repository no longer knows is dropped.
     if (repositoryId > 0) {
         const RRepositoryEntryInfo *entry = RRepositoryAccess::Get()->FindEntry(repositoryId, true);
         if (!entry) {
@@ -109,7 +108,7 @@ void TFormEdit::LocateRepositoryID()
             }
         }
     }
-    // 5.
+    // A changed entry rebuilds the file bar; otherwise the icon is enough.
     if (repositoryId == oldId)
         UpdateRepositoryIcon();
     else
@@ -119,11 +118,8 @@ void TFormEdit::LocateRepositoryID()
 void TFormEdit::UpdateRepositoryIcon()
 {
     InitPageIcons();
-    // 1.
     const bool modified = repositoryDiffers || (m_file && m_file->IsModified());
-    // 2.
     RScrollAreaOrvo *area = IsSplitViewShown() ? ScrollAreaTop : ScrollArea;
-    // 3.
     QString large, small;
     if (repositoryId <= 0) {
         small = QStringLiteral("RepFileNone_20.png");
@@ -142,7 +138,6 @@ void TFormEdit::UpdateRepositoryIcon()
         small = large;
         small.insert(small.size() - 4, QStringLiteral("_20"));
     }
-    // 5.
     QString tip = QStringLiteral("Repository Status:\n");
     if (repositoryId <= 0) {
         tip += QStringLiteral("File not in repository");
@@ -157,7 +152,7 @@ void TFormEdit::UpdateRepositoryIcon()
         if (repositoryUpdateAvailable)
             tip += QStringLiteral("\nUpdate Available");
     }
-    // 4. and 6. Icons are set only when they change: every title update
+    // Icons are set only when they change: every title update
     // lands here.
     if (repositoryId > 0) {
         QAbstractButton *button = area->ButtonRepositoryIcon;
@@ -251,7 +246,6 @@ void TFormEdit::on_ActionRepositorySubmit_triggered()
 {
     if (!m_file)
         return;
-    // 1.
     if (m_file->IsModified()) {
         const int answer = ShowMessageBox(
             4,
@@ -262,18 +256,16 @@ void TFormEdit::on_ActionRepositorySubmit_triggered()
         if (answer != 0 || RPageHost::Get()->SaveFile(this) < 0)
             return;
     }
-    // 2.
     RRepositoryAccess *repository = RRepositoryAccess::Get();
     const int kind = RepositoryKind();
     if (!repository->RunSubmitDialog(kind, this))
         return;
-    // 3.
+    // Uploading needs the terms accepted once.
     if (gConfig && !gConfig->RepositoryTermsUploadAccepted) {
         if (!repository->AskRepositoryTerms(1))
             return;
         gConfig->RepositoryTermsUploadAccepted = 1;
     }
-    // 4.
     repository->Submit(kind, this);
 }
 
@@ -282,7 +274,6 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
     if (repositoryId <= 0)
         return;
     RRepositoryAccess *repository = RRepositoryAccess::Get();
-    // 1.
     const RRepositoryEntryInfo *entry = repository->FindEntry(repositoryId, true);
     if (entry && (entry->flags & RRepositoryEntryInfo::FlagNewest)) {
         ShowInfo(QStringLiteral(
@@ -290,14 +281,13 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
         FocusAfterRepositoryMessage();
         return;
     }
-    // 2.
     const int32_t latest = repository->FindLatestVersion(repositoryId);
     if (latest < 0) {
         ShowInfo(QStringLiteral("Could not update file to the latest version."));
         FocusAfterRepositoryMessage();
         return;
     }
-    // 3. The client installs only an entry it verified; a refusal leaves
+    // The client installs only an entry it verified; a refusal leaves
     // the installed file and the settings as they were.
     QString error;
     const int result = repository->InstallEntryById(latest, true, true, &error);
@@ -324,7 +314,6 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
     if (!installed)
         return;
     ShowInfo(QStringLiteral("Updated to version ") + installed->version + QLatin1Char('.'));
-    // 4.
     FocusAfterRepositoryMessage();
 }
 

@@ -89,14 +89,14 @@ void TFormEdit::UpdateTitle()
     if (!m_file)
         return;
     ++titleUpdates;
-    // 1.-4.
+    // Name, view number and the unsaved mark.
     QString title = m_file->Name();
     const bool drive = m_file->DeviceType() == RFile::DeviceLogicalDrive ||
                        m_file->DeviceType() == RFile::DevicePhysicalDrive;
     AppendViewNumber(title);
     if (m_file->IsModified() && !calculator)
         title += QLatin1Char('*');
-    // 5. The tab shows the name without the read-only and keep-time marks:
+    // The tab shows the name without the read-only and keep-time marks:
     // its indicators show them.
     const int index = GetTabIndex();
     if (index != -1) {
@@ -129,20 +129,18 @@ void TFormEdit::UpdateTitle()
             }
         }
     }
-    // 6.
+    // The full title carries the marks the tab shows as indicators.
     if (m_file->IsReadOnly())
         title += kReadOnlyMark;
     if (m_file->KeepFileTime())
         title += kKeepTimeMark;
     RPageHost *host = RPageHost::Get();
-    // 7.
     host->SetOpenFileTitle(this, title);
-    // 8. A renamed document takes its bookmarks along.
+    // A renamed document takes its bookmarks along.
     if (bookmarkRecord && bookmarkRecord->fileName != m_file->Name()) {
         bookmarkRecord->fileName = m_file->Name();
         host->RefreshBookmarkedFiles();
     }
-    // 9.-10.
     SetTitle(title);
     // Making a page current retitles the window itself, so an unchanged
     // title of the current page needs no second pass.
@@ -152,7 +150,7 @@ void TFormEdit::UpdateTitle()
         notifiedTitle = title;
         host->UpdateTitle(this);
     }
-    // 11. The icon follows unsaved edits.
+    // The icon follows unsaved edits.
     if (repositoryId > 0)
         UpdateRepositoryIcon();
 }
