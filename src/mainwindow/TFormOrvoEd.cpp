@@ -131,19 +131,17 @@ const RMainWindowStartupHooks &GetMainWindowStartupHooks()
 
 TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
 {
-    // 1.
     gMainFrame = this;
-    // 2.
     setWindowIcon(QIcon(QStringLiteral(":/Icons/resources/orvo_icon_32x32.png")));
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    // 3.
+    // Types carried by queued signals between threads.
     qRegisterMetaType<TFormEdit *>("TFormEdit*");
     qRegisterMetaType<RFile *>("RFile*");
     qRegisterMetaType<REditPage *>("REditPage*");
     qRegisterMetaType<void *>("RProcess*");
     qRegisterMetaType<void *>("RFindRanges*");
 
-    // 4. The left side of the title bar: icon, title, tabs.
+    // The left side of the title bar: icon, title, tabs.
     auto *left = new QWidget;
     auto *column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
@@ -179,12 +177,11 @@ TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
     m_plainLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_plainLabel);
 
-    // 5.
+    // The main form inside the frame.
     m_main = new TFormOrvoEd(this);
     m_main->setWindowFlags(Qt::WindowFlags());
     gMainWindow = m_main;
 
-    // 6.
     m_holder = new QGoodCentralWidget(this);
     m_holder->setCentralWidget(m_main);
     m_holder->setTitleVisible(false);
@@ -199,7 +196,7 @@ TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
     }
     ApplyCaptionColors(this);
 
-    // 7.
+    // Title bar clicks go to the main form.
     connect(this, &QGoodWindow::titleBarClicked, m_main, &TFormOrvoEd::On_TitleBarClicked);
     connect(m_iconButton, &QToolButton::clicked, m_main, &TFormOrvoEd::On_TitleBarButtonClicked);
     connect(m_iconButton, &RToolButton::doubleClicked, m_main,
@@ -244,48 +241,42 @@ void TFormOrvoEdWindow::closeEvent(QCloseEvent *event)
 
 TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
 {
-    // 1.
     m_changeTimer = new QTimer(this);
     m_appUpdateTimer = new QTimer(this);
     m_templateResultsTimer = new QTimer(this);
     m_updateTimer = new QTimer(this);
 
-    // 2.
     InitMainWindowResources();
     setupUi(this);
 
-    // 3.
     gMainWindow = this;
     InstallPrinting();
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAutoFillBackground(true);
 
-    // 4. Colour pairs start cleared; the theme is the current one.
+    // Colour pairs start cleared; the theme is the current one.
     m_findPair = RColor();
     m_secondPair = RColor();
     m_startPagePair = RColor();
     m_recoveryState = -1;
     CreateRecoveryManager();
 
-    // 5.
+    // Menus show no icons.
     QApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);
     for (QMenu *menu : {MenuFileNew, MenuOpenRecent, MenuClipboard, MenuInsertOverwrite,
                         MenuViewWorkspace, MenuViewInspector, MenuViewOutput, MenuViewFloatingTabs,
                         MenuProjectAdd, MenuOpenRecentProjects})
         menu->setIcon(QIcon());
 
-    // 6.
     m_clipboard = new RClipboardGeneric;
     TFormEdit::SetClipboard(m_clipboard);
 
-    // 7.
     ProcessEarlyArguments();
 
-    // 8. The application-wide event filter (input swallowed during long
+    // The application-wide event filter (input swallowed during long
     // operations arrives with the command pieces).
     qApp->installEventFilter(this);
 
-    // 9.
     if (!gEditorList)
         gEditorList = new RList;
     RFile::OpenFiles();
@@ -303,7 +294,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     for (int i = 0; i < 15; ++i)
         gToolBars[i] = bars[i];
 
-    // 10.
+    // Already running as root: no restart as administrator.
     if (AdministratorCheck ? AdministratorCheck() : geteuid() == 0) {
         gIsAdministrator = true;
         ActionFileRestartAsAdmin->setEnabled(false);
@@ -311,18 +302,17 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
             QStringLiteral("Restart as &Administrator... (Admin Active)"));
     }
 
-    // 11.
+    // These toolbars start hidden.
     for (RToolBar *bar : {ToolBarPrint, ToolBarBookmarks, ToolBarScripts, ToolBarTemplates,
                           ToolBarFont, ToolBarEndian, ToolBarDebug})
         bar->hide();
 
-    // 12.
     InstallToolbarHooks();
     InsertSpecialButtons();
     BuildEditorContextMenu();
     InstallContextMenus();
 
-    // 13.
+    // The tab stack, linked to the title bar tabs where the frame has them.
     gMainTabStack = new RTabWidgetStack(this);
     gCurrentTabStack = gMainTabStack;
     if (gMainFrame && gMainFrame->TitleBarTabs()) {
@@ -341,30 +331,27 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     m_services = new RMainWindowServices(this);
     m_services->Install();
 
-    // 14.
     CreateDockPanelContents();
     InstallDataTools();
 
-    // 15.
     MenuView->setTitle(MenuView->title() + QChar(0x200C));
 
-    // 16.
     ApplyStandardShortcuts();
     ConnectCopyAsCommands();
     HideWebCommandsWithoutAddress();
 
-    // 17.
     HideAction(ActionEditInsertSymbol);
     HideAction(ActionViewGotoDefinition);
     HideAction(ActionViewGotoDeclaration);
 
-    // 18.
+    // Actions in no visible menu or toolbar: their keys work only while the
+    // window holds them.
     addActions({ActionEditInsert, ActionFormatDeleteLeftWord, ActionFormatDeleteRightWord,
                 ActionViewFontHidden, ActionEditPropertiesHidden, ActionViewFileBarOld,
                 ActionSelectGotoStart, ActionSelectGotoEnd, ActionDebugRunToCursor,
                 ActionTemplateRunPopup, ActionTemplateRunOffset, ActionViewHighlightAdd});
 
-    // 19. The window's own actions only: the panels' and grids' actions
+    // The window's own actions only: the panels' and grids' actions
     // keep their narrower contexts, or their keys (Ctrl+C of every result
     // grid) would be ambiguous with the window's everywhere and neither
     // would fire. Window actions a panel already bound to its grid (the
@@ -373,28 +360,23 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
         if (action->shortcutContext() != Qt::WidgetShortcut)
             action->setShortcutContext(Qt::ApplicationShortcut);
 
-    // 20.
     // The editor's actions are process-wide: made once, they must outlive
     // any one window (the program entry makes them with its frame first).
     CreateEditorActions(QCoreApplication::instance());
 
-    // 21.
     CreateStatusFields();
     UpdateStatusBarToolTips();
     SetStatusMinimumWidths();
 
-    // 22. What this platform does not offer.
+    // What this platform does not offer.
     HideAction(ActionFileOpenProcess);
     HideAction(ActionFileEmailFile);
 
-    // 23.
     ActionEditClipboardWindows->setText(QStringLiteral("&System Clipboard"));
 
-    // 24.
     m_floatingDockMenu = new QMenu(this);
     m_floatingDockMenu->addAction(ActionFloatingAllowDocking);
 
-    // 25.
     connect(m_changeTimer, &QTimer::timeout, this, &TFormOrvoEd::On_CheckChangeTimer_timeout);
     connect(m_appUpdateTimer, &QTimer::timeout, this, &TFormOrvoEd::On_AppUpdateTimer_timeout);
     connect(m_templateResultsTimer, &QTimer::timeout, this,
@@ -403,7 +385,6 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     m_updateTimer->setSingleShot(true);
     m_appUpdateTimer->start(600000);
 
-    // 26.
     ConnectSignals();
 
     // Leaving and returning to the application.

@@ -142,7 +142,7 @@ void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &tex
     const QIcon entryIcon = icon ? QIcon(QString::fromUtf8(icon)) : QIcon();
     start = qMax(0, start);
 
-    // 1.-2. Group submenus are made afresh by every fill; the old ones go
+    // Group submenus are made afresh by every fill; the old ones go
     // first. Ours go whatever the groups of this fill, so a carrier of an
     // earlier fill is never reused as a plain entry.
     QList<QAction *> acts = menu->actions();
@@ -156,7 +156,6 @@ void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &tex
         }
     }
 
-    // 3.
     QList<QMenu *> newGroups;
     QHash<QString, QMenu *> groupByTitle;
     int n = 0;
@@ -223,13 +222,13 @@ void TFormOrvoEd::FillMenuEntries(QMenu *menu, int start, const RStringList &tex
             action->setVisible(i < flags->GetCount() && flags->Items[i] != 0);
     }
 
-    // 4. What is left of the earlier fill.
+    // What is left of the earlier fill.
     while (p < acts.size() && !acts[p]->isSeparator()) {
         DropMenuEntry(menu, acts[p], owner);
         acts.removeAt(p);
     }
 
-    // 5. The group submenus, numbered after the plain entries.
+    // The group submenus, numbered after the plain entries.
     QAction *before = p < acts.size() ? acts[p] : nullptr;
     for (int j = 0; j < newGroups.size(); ++j) {
         QMenu *group = newGroups[j];
@@ -280,7 +279,7 @@ void TFormOrvoEd::FillRunMenuEntries(bool scripts)
 
 void TFormOrvoEd::on_MenuWindow_aboutToShow()
 {
-    // 1.
+    // The entries of the earlier fill go.
     QList<QAction *> acts = MenuWindow->actions();
     const int reset = acts.indexOf(ActionWindowsResetDocks);
     const int more = acts.indexOf(ActionWindowsMoreWindows);
@@ -292,7 +291,7 @@ void TFormOrvoEd::on_MenuWindow_aboutToShow()
             acts[i]->deleteLater();
     }
     m_windowEntries.clear();
-    // 2. Most recently made current first; the entry keeps its page, so two
+    // Most recently made current first; the entry keeps its page, so two
     // pages of the same title are never mixed up.
     const QFont font = MenuWindow->font();
     int k = 0;
@@ -391,7 +390,6 @@ void TFormOrvoEd::UpdateToolbarMenu(bool rebuild)
     if (!gConfig)
         return;
     const RList &bars = gConfig->Toolbars;
-    // 1.
     if (rebuild) {
         RStringList names;
         for (int i = 0; i < bars.GetCount(); ++i)
@@ -399,7 +397,7 @@ void TFormOrvoEd::UpdateToolbarMenu(bool rebuild)
         FillMenuEntries(MenuToolBars, 0, names, &TFormOrvoEd::On_ActionViewMenuToolBar_triggered,
                         names.GetCount(), nullptr, false, nullptr, true, nullptr, nullptr, false);
     }
-    // 2.
+    // Checks follow which toolbars show.
     const QList<QAction *> acts = MenuToolBars->actions();
     if (bars.GetCount() > 0 && acts.size() >= bars.GetCount())
         for (int i = 0; i < bars.GetCount(); ++i)
@@ -411,7 +409,6 @@ void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
 {
     TFormEdit *page = gCurrentEditor;
     const bool P = page != nullptr;
-    // 1.
     EnableActions({ActionToolsHistogram, ActionToolsCheckSum, ActionToolsOperations,
                    ActionToolsConvert, ActionToolsDisasm},
                   P);
@@ -427,11 +424,9 @@ void TFormOrvoEd::UpdateToolsMenu(bool rebuild)
                    ActionToolsOperationBlockShiftLeft, ActionToolsOperationBlockShiftRight,
                    ActionToolsOperationRotateLeft,     ActionToolsOperationRotateRight},
                   P);
-    // 2.
     ActionToolsSort->setEnabled(P && !page->IsSortRunning());
     SetActionChecked(ActionToolsBaseConverter,
                      baseConverterWindow && baseConverterWindow->isVisible());
-    // 3.
     if (rebuild && gConfig) {
         RStringList names;
         for (int i = 0; i < gConfig->ExternalTools.GetCount(); ++i) {
@@ -455,9 +450,7 @@ void TFormOrvoEd::UpdateCharSetMenu(bool rebuild, QMenu *menu, int start)
         menu = MenuCharacterSet;
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->fileInterface : nullptr;
-    // 1.
     menu->setEnabled(fi != nullptr);
-    // 2.
     if (rebuild && gConfig) {
         const RList &sets = gConfig->CharSets;
         const EntrySlot slot = &TFormOrvoEd::On_ActionViewMenuCharSet_triggered;
@@ -486,7 +479,7 @@ void TFormOrvoEd::UpdateCharSetMenu(bool rebuild, QMenu *menu, int start)
                             nullptr, true, nullptr, nullptr, false);
         }
     }
-    // 3. By the set's menu text, exactly.
+    // By the set's menu text, exactly.
     const RCharSet *set = PageCharSet(page);
     const auto tick = [set](QAction *a) {
         if (a->isCheckable())
@@ -502,7 +495,6 @@ void TFormOrvoEd::UpdateCharSetMenu(bool rebuild, QMenu *menu, int start)
             tick(a);
         }
     }
-    // 4.
     ActionViewCharSetDefault->setEnabled(fi != nullptr);
     SetActionChecked(ActionViewCharSetDefault, page && page->charSetFollowsInterface);
     SetActionText(ActionViewCharSetDefault,
@@ -517,15 +509,12 @@ void TFormOrvoEd::UpdateNewAndInterfaceMenus(bool rebuild)
 {
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->fileInterface : nullptr;
-    // 1.
     MenuInterfaces->setEnabled(fi != nullptr);
     EnableActions({ActionViewInterfacesCustom, ActionViewInterfacesEdit,
                    ActionViewInterfacesToggleHex},
                   fi != nullptr);
     SetActionChecked(ActionViewInterfacesToggleHex, fi && fi->IsHexMode());
-    // 2.
     UpdateInterfaceList(rebuild, MenuInterfaces, 0);
-    // 3.
     if (rebuild && gConfig && m_newMenu) {
         RStringList names;
         for (int i = 0; i < gConfig->NewFileTypes.GetCount(); ++i)
@@ -550,7 +539,6 @@ void TFormOrvoEd::UpdateInterfaceList(bool rebuild, QMenu *menu, int start)
     if (!menu)
         return;
     RFileInterface *fi = gCurrentEditor ? gCurrentEditor->fileInterface : nullptr;
-    // 1.
     if (rebuild && gConfig) {
         RStringList names;
         for (int i = 0; i < gConfig->FileInterfaces.GetCount(); ++i) {
@@ -563,7 +551,7 @@ void TFormOrvoEd::UpdateInterfaceList(bool rebuild, QMenu *menu, int start)
         FillMenuEntries(menu, start, names, &TFormOrvoEd::On_ActionViewMenuInterface_triggered,
                         names.GetCount(), &keys, false, nullptr, true, nullptr, nullptr, false);
     }
-    // 2.
+    // The current interface is checked.
     const QList<QAction *> run = RunOf(menu, start);
     for (QAction *a : run) {
         a->setEnabled(fi != nullptr);
@@ -580,7 +568,6 @@ void TFormOrvoEd::UpdateHighlightMenu(bool rebuild)
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->fileInterface : nullptr;
     const bool I = fi != nullptr;
-    // 1.
     MenuHighlight->setEnabled(I);
     EnableActions({ActionViewHighlight, ActionViewHighlightEdit, ActionViewHighlightAuto,
                    ActionViewHighlightMatchCase, ActionViewHighlightWholeWord,
@@ -599,7 +586,6 @@ void TFormOrvoEd::UpdateHighlightMenu(bool rebuild)
         if (rule->visible)
             shown.push_back(rule);
     }
-    // 2.
     if (rebuild) {
         RStringList names;
         for (const RHighlight *rule : shown)
@@ -609,7 +595,6 @@ void TFormOrvoEd::UpdateHighlightMenu(bool rebuild)
         FillMenuEntries(MenuHighlight, 0, names, &TFormOrvoEd::On_ActionViewMenuHighlight_triggered,
                         names.GetCount(), &keys, false, nullptr, true, nullptr, nullptr, false);
     }
-    // 3.
     const QList<QAction *> run = RunOf(MenuHighlight, 0);
     for (int i = 0; i < run.size(); ++i) {
         const RHighlight *rule = i < int(shown.size()) ? shown[size_t(i)] : nullptr;
@@ -629,7 +614,6 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->fileInterface : nullptr;
     const bool I = fi != nullptr;
-    // 1.
     const bool text = I && !fi->IsHexMode();
     MenuViewSyntax->setEnabled(I);
     MenuViewSyntax->menuAction()->setVisible(text);
@@ -658,7 +642,6 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
                 templates.push_back(t);
         }
     }
-    // 2.
     if (rebuild && gConfig) {
         const EntrySlot slot = &TFormOrvoEd::On_ActionViewMenuSyntax_triggered;
         RStringList recent;
@@ -684,10 +667,9 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
                         false, nullptr, true, nullptr, nullptr, false);
         ActionViewSyntaxTemplateNone->setVisible(templates.empty());
     }
-    // 3.
     const RSyntax *syntax = page && page->syntaxId > 0 ? page->syntax : nullptr;
     const QString current = syntax ? StripAmpersands(syntax->MenuText) : QString();
-    // 4.
+    // A recent entry naming the current syntax is checked.
     bool matched = false;
     const QList<QAction *> recent = RunOf(MenuViewSyntax, 2);
     for (QAction *a : recent) {
@@ -695,7 +677,7 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
         matched = matched || on;
         SetActionChecked(a, on);
     }
-    // 5.
+    // Otherwise the current syntax, or the template, gets an entry of its own.
     QString shown;
     if (matched) {
         ActionViewSyntaxCurrent->setVisible(false);
@@ -712,16 +694,13 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
             SetActionChecked(ActionViewSyntaxCurrent, true);
         }
     }
-    // 6.
     SetActionChecked(ActionViewSyntaxNone, shown.isEmpty());
-    // 7.
     const QList<QAction *> allRun = RunOf(MenuViewSyntaxAll, 1);
     for (int i = 0; i < allRun.size(); ++i) {
         const RSyntax *s = i < int(syntaxes.size()) ? syntaxes[size_t(i)] : nullptr;
         allRun[i]->setEnabled(I);
         SetActionChecked(allRun[i], page && s && s->Id == page->syntaxId && page->syntaxId > 0);
     }
-    // 8.
     const bool byTemplate = page && !syntax && !page->templateName.isEmpty();
     const QList<QAction *> templateRun = RunOf(MenuViewSyntaxTemplates, 1);
     for (int i = 0; i < templateRun.size(); ++i) {
@@ -738,12 +717,11 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
 void TFormOrvoEd::UpdateThemeMenu(bool rebuild)
 {
     const RTheme &theme = RTheme::Current();
-    // 1.
     SetActionChecked(ActionViewThemeDark1, theme.name == QLatin1String("Vurevi Vir"));
     SetActionChecked(ActionViewThemeDark2, theme.name == QLatin1String("Starry Sky"));
     SetActionChecked(ActionViewThemeLight1, theme.name == QLatin1String("Bright Sky"));
     SetActionChecked(ActionViewThemeLight2, theme.name == QLatin1String("Morning Sky"));
-    // 2. Escaped: an older name holds an "&" that must show.
+    // Escaped: an older name holds an "&" that must show.
     if (rebuild) {
         RStringList names;
         for (const QString &name : theme.GetThemeNames(true, false, true, false))
@@ -752,12 +730,10 @@ void TFormOrvoEd::UpdateThemeMenu(bool rebuild)
                         &TFormOrvoEd::On_ActionViewThemeOlder_triggered, names.GetCount(), nullptr,
                         false, nullptr, true, nullptr, nullptr, true);
     }
-    // 3.
     const QStringList plain = theme.GetThemeNames(false, false, true, false);
     const QList<QAction *> acts = MenuViewThemeOlder->actions();
     for (int i = 0; i < acts.size(); ++i)
         SetActionChecked(acts[i], i < plain.size() && theme.name == plain[i]);
-    // 4.
     if (!theme.customFileName.isEmpty()) {
         const QString text = theme.GetCustomDisplayName();
         ActionViewThemeCustom->setVisible(true);

@@ -99,7 +99,7 @@ int TFormOrvoEd::RunSetFileSizeDialog(Rint64 *size, int *fill)
 
 void TFormOrvoEd::on_ActionEditSetFileSize_triggered(bool)
 {
-    // 1.
+    // Drives and processes have a fixed size.
     TFormEdit *page = gCurrentEditor;
     RFile *doc = page ? page->GetFile() : nullptr;
     if (!doc)
@@ -113,12 +113,11 @@ void TFormOrvoEd::on_ActionEditSetFileSize_triggered(bool)
         ReportError(QStringLiteral("Cannot change the size of a process."));
         return;
     }
-    // 2.
     const Rint64 oldSize = doc->Size();
     Rint64 newSize = oldSize;
     int fill = 0;
     const int accepted = RunSetFileSizeDialog(&newSize, &fill);
-    // 3. The page may have gone while the dialog was open.
+    // The page may have gone while the dialog was open.
     if (accepted == 1 && gCurrentEditor == page && page->GetFile() == doc) {
         const Rint64 size = doc->Size();
         if (newSize > size) {
@@ -144,7 +143,6 @@ void TFormOrvoEd::on_ActionEditSetFileSize_triggered(bool)
         RefreshFileInterface(page);
         UpdateStatusSize();
     }
-    // 4.
     FocusCurrentFile(true);
 }
 
@@ -176,7 +174,6 @@ void TFormOrvoEd::On_StatusBar_CharSetClicked(QPoint)
 
 void TFormOrvoEd::on_ActionToolsConvert_triggered(bool)
 {
-    // 1.
     TFormEdit *page = gCurrentEditor;
     if (!page || !page->GetFile())
         return;
@@ -195,7 +192,6 @@ void TFormOrvoEd::on_ActionToolsConvert_triggered(bool)
     choices.sourceEndian = choices.targetEndian = page->GetEndian();
     // A test plays the dialog here and the conversion runs at once.
     const int accepted = ConvertDialogHook(page, &choices);
-    // 2.
     if (accepted == 1 && gCurrentEditor == page) {
         Rint64 start = -1;
         Rint64 length = page->GetFile()->Size();
@@ -208,7 +204,6 @@ void TFormOrvoEd::on_ActionToolsConvert_triggered(bool)
                         choices.targetCharSet, choices.targetEndian, choices.lineFeedKind,
                         choices.replacementChar, choices.bomChoice);
     }
-    // 3.
     FocusCurrentFile(true);
 }
 
@@ -232,14 +227,13 @@ int TFormOrvoEd::ConvertDocument(TFormEdit *page, Rint64 start, Rint64 length, i
     RCharSet *source = GetCharSet(sourceCharSet);
     RCharSet *target = GetCharSet(targetCharSet);
 
-    // 1. The engine edits the document itself; the page follows its notices.
+    // The engine edits the document itself; the page follows its notices.
     RDocumentPage data(doc, page->GetEndian(), page->charSet, page->GetLineIndex());
     const Rint64 converted =
         ConvertRange(&data, start, length, source, fromEndian, target, toEndian, lineFeedKind,
                      uint16_t(replacementChar), bomChoice);
     const int result = converted > INT_MAX ? INT_MAX : int(converted);
 
-    // 2. to 4.
     FinishConvert(page, whole, result, source, target, fromEndian, toEndian, targetEndian,
                   lineFeedKind);
     return result;
@@ -249,13 +243,14 @@ void TFormOrvoEd::FinishConvert(TFormEdit *page, bool whole, int result, RCharSe
                                 RCharSet *target, int fromEndian, int toEndian, int targetEndian,
                                 int lineFeedKind)
 {
-    // 2. Every line feed now is of the new kind: the index's first-seen kind
+    // Every line feed now is of the new kind: the index's first-seen kind
     // would otherwise keep naming the old one, and new lines would use it.
     if (lineFeedKind > 0 && whole && result >= 0 && page->IsTextMode())
         if (RLineIndex *index = page->GetLineIndex())
             index->SetDetectedKind(lineFeedKind);
 
-    // 3.
+    // A whole document now in another set or byte order takes the matching
+    // interface.
     const bool setChanged = target && (!source || target->id != source->id);
     if (result > 0 && whole && target && (setChanged || toEndian != fromEndian)) {
         RFileInterface *fi = page->GetInterface();
@@ -277,7 +272,6 @@ void TFormOrvoEd::FinishConvert(TFormEdit *page, bool whole, int result, RCharSe
             gConfig->MarkCharSetUsed(gConfig->FindCharSet(target->id));
     }
 
-    // 4.
     page->UpdateSyntaxHighlighter(true);
     UpdateAllStatusFields();
 }
@@ -434,13 +428,12 @@ void TFormOrvoEd::On_StatusBar_LinefeedsConvert(bool)
 
 void TFormOrvoEd::SetProgressBarState(bool show, bool cancel)
 {
-    // 1.
     const int showFlag = show ? 1 : 0;
     const int cancelFlag = show && cancel ? 1 : 0;
     if (showFlag == m_progressShown && cancelFlag == m_progressCancelShown)
         return;
     QStatusBar *bar = statusBar();
-    // 2.
+    // Made on first use.
     if (!m_progressBar) {
         m_progressBar = new QProgressBar(bar);
         m_progressBar->setObjectName(QStringLiteral("StatusProgressBar"));
@@ -456,7 +449,7 @@ void TFormOrvoEd::SetProgressBarState(bool show, bool cancel)
                 &TFormOrvoEd::On_ButtonProgressCancel_clicked);
     }
     if (show) {
-        // 3. Measured before the fields go.
+        // Measured before the fields go.
         int width = 0;
         for (int i = 3; i <= 5; ++i)
             if (m_statusFields[i]->isVisibleTo(bar))
@@ -486,7 +479,6 @@ void TFormOrvoEd::SetProgressBarState(bool show, bool cancel)
             std::max(40, width - (cancelFlag ? m_progressCancel->width() : 0)));
         m_progressBar->show();
     } else {
-        // 4.
         bar->removeWidget(m_progressBar);
         m_progressBar->hide();
         if (m_progressCancelShown) {
@@ -502,20 +494,18 @@ void TFormOrvoEd::SetProgressBarState(bool show, bool cancel)
             field->setVisible(!field->text().isEmpty() || !field->pixmap().isNull());
         }
     }
-    // 5. Frame styling needs no restore on this platform.
+    // Frame styling needs no restore on this platform.
 }
 
 void TFormOrvoEd::On_UpdateProgressBar()
 {
-    // 1.
     std::vector<RProgress *> sources = ProgressSources(gCurrentEditor);
-    // 2.
+    // The bar and its Cancel button show while any source asks for them.
     const RProgress::BarState state =
         RProgress::CombineBarState(sources.data(), int(sources.size()));
     if ((state.Shown ? 1 : 0) != m_progressShown ||
         (state.Shown && (state.CancelButton ? 1 : 0) != m_progressCancelShown))
         SetProgressBarState(state.Shown, state.CancelButton);
-    // 3.
     if (m_progressShown && m_progressBar) {
         const int value = std::min(state.Percent, 96);
         if (m_progressBar->value() != value)
