@@ -155,7 +155,6 @@ public:
     RFindSettings &Settings() const;
 
     int IdleMs() const { return m_idleMs; }
-    TFormFindBarOptions *OptionsPopup() const { return m_options; }
 
     // Widgets, by their object names.
     QFrame *LineBar;

@@ -23,7 +23,7 @@ protected:
         bar->ShowBar(mode);
         QTest::qWait(10); // the bar settles where the user would click it
         bar->on_ButtonOptions_pressed();
-        TFormFindBarOptions *p = bar->OptionsPopup();
+        TFormFindBarOptions *p = bar->findChild<TFormFindBarOptions *>();
         EXPECT_TRUE(p && p->isVisible());
         return p;
     }
