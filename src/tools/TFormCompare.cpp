@@ -17,6 +17,8 @@
 #include "document/RFile.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
+#include "repository/RRepository.h"
+#include "repository/RRepositoryEntry.h"
 #include "tools/RToolJob.h"
 #include "tools/RToolsHost.h"
 #include "widgets/RGroupBox.h"
@@ -379,8 +381,11 @@ void TFormCompare::GetSelection(int side)
 TFormEdit *TFormCompare::FindOrOpenFile(const QString &text, bool open)
 {
     QString name = text;
-    if (name.startsWith(QStringLiteral("Repository:")))
-        return nullptr; // no repository entries yet
+    if (name.startsWith(QStringLiteral("Repository:"))) {
+        name = RepositoryVersionFile(name);
+        if (name.isEmpty())
+            return nullptr;
+    }
     // A trailing ":k" names the k-th view of the document.
     int k = 0;
     if (name.size() >= 3 && name[name.size() - 2] == QLatin1Char(':') &&
@@ -411,7 +416,33 @@ TFormEdit *TFormCompare::FindOrOpenFile(const QString &text, bool open)
     }
     if (!open)
         return nullptr;
-    return RToolsHost::Get()->OpenFile(name, false);
+    // Version files are read, never edited.
+    const bool readOnly =
+        gRepository && name.startsWith(gRepository->GetTempDirectory(true));
+    return RToolsHost::Get()->OpenFile(name, readOnly);
+}
+
+QString TFormCompare::RepositoryVersionFile(const QString &text)
+{
+    // "Repository: NAME (vVERSION)"
+    const int open = text.lastIndexOf(QLatin1Char('('));
+    const int close = text.lastIndexOf(QLatin1Char(')'));
+    const int from = QStringLiteral("Repository: ").size();
+    if (!gRepository || open < from || close < open + 2)
+        return QString();
+    const QString entryName = text.mid(from, open - from).trimmed();
+    const QString version = text.mid(open + 2, close - open - 2);
+    for (int i = gRepository->GetNumEntries() - 1; i >= 0; --i) {
+        const RRepositoryEntry *e = gRepository->GetEntry(i);
+        if ((e->kind == REPOS_TEMPLATE || e->kind == REPOS_SCRIPT) && e->filename == entryName &&
+            e->version == version) {
+            QString path;
+            if (gRepository->GetEntryFile(e, path, true, true) != 0)
+                return QString();
+            return path;
+        }
+    }
+    return QString();
 }
 
 void TFormCompare::Fail(const QString &text, QWidget *focus)

@@ -47,6 +47,9 @@ public:
     // The page a text names ("name:k" the k-th page), opening it when
     // allowed; null when there is none.
     TFormEdit *FindOrOpenFile(const QString &text, bool open);
+    // The temporary copy of the version "Repository: NAME (vVERSION)"
+    // names; empty when there is none.
+    static QString RepositoryVersionFile(const QString &text);
     void GetSelection(int side);
     static int GetSavedLookahead();
     static int GetSavedMatchLength();

@@ -5,19 +5,25 @@
 
 #include "analysis/RCompare.h"
 #include "config/RStateBlocks.h"
+#include "repository/RRepository.h"
 #include "tools/TFormCompare.h"
 #include "tools/TFormOutputCompare.h"
 #include "widgets/RTabWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -359,6 +365,46 @@ TEST_F(CompareTest, APageComparedAgainLetsItsEarlierComparisonGo)
     EXPECT_EQ(c->compare->pageA, c);
     EXPECT_EQ(c->compare->pageB, a);
     EXPECT_GT(c->compare->GetRecordCount(), 0);
+}
+
+// "Repository: NAME (vVERSION)" names a version the repository keeps: the
+// comparison reads its private copy; a version the index lacks names none.
+TEST(CompareRepository, AVersionTextNamesItsPrivateCopy)
+{
+    QTemporaryDir dir;
+    RRepository repo;
+    repo.SetFolders(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("data")));
+    const QByteArray bytes = "int version3;\n";
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    const QString index = repo.GetIndexFileName(true);
+    QDir().mkpath(QFileInfo(index).absolutePath());
+    QFile f(index);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template><id>1</id><filename>A.bt"
+            "</filename><version>3</version><hash>" +
+            hash + "</hash></template>\n");
+    f.close();
+    repo.LoadIndex();
+    QDir().mkpath(repo.GetLocalDirectory());
+    QFile version(repo.GetLocalDirectory() +
+                  RRepository::GetVersionFileName(QStringLiteral("A.bt"), QStringLiteral("3")));
+    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+    version.write(bytes);
+    version.close();
+
+    RRepository *saved = gRepository;
+    gRepository = &repo;
+    const QString copy = TFormCompare::RepositoryVersionFile(QStringLiteral("Repository: A.bt (v3)"));
+    const QString missing =
+        TFormCompare::RepositoryVersionFile(QStringLiteral("Repository: A.bt (v4)"));
+    gRepository = saved;
+    EXPECT_TRUE(copy.startsWith(repo.GetTempDirectory(true))) << copy.toStdString();
+    QFile read(copy);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), bytes);
+    read.close();
+    QFile::remove(copy);
+    EXPECT_TRUE(missing.isEmpty());
 }
 
 } // namespace
