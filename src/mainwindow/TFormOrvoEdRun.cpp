@@ -137,12 +137,6 @@ RCompileThread *TFormOrvoEd::EnsureRunThread()
             &TFormOrvoEd::On_BreakpointHit, Qt::QueuedConnection);
     connect(m_runThread->connect, &RCompileConnect::onGotoLine, this, &TFormOrvoEd::On_GotoLine,
             Qt::QueuedConnection);
-    if (TFormOutput *out = OutputPanel()) {
-        connect(m_runThread->connect, &RCompileConnect::onLogOutput, out,
-                &TFormOutput::On_LogOutput, Qt::QueuedConnection);
-        connect(m_runThread->connect, &RCompileConnect::onFlushOutput, out,
-                &TFormOutput::On_FlushOutput, Qt::QueuedConnection);
-    }
     RMainWindowServices::SetRunThread(m_runThread);
     return m_runThread;
 }

@@ -45,11 +45,6 @@ void RChoiceGroup::OfferSelection(bool selection, bool useSelection, bool fileNe
     CheckSecond(selection && useSelection);
 }
 
-bool RChoiceGroup::SecondChecked() const
-{
-    return second->isChecked();
-}
-
 void RChoiceGroup::CheckSecond(bool on)
 {
     (on ? second : first)->setChecked(true);

@@ -26,7 +26,6 @@ public:
     // checked when wanted then. fileNeedsSelection greys the file choice
     // too while it is the only one.
     void OfferSelection(bool selection, bool useSelection, bool fileNeedsSelection);
-    bool SecondChecked() const;
     void CheckSecond(bool second);
 
     QRadioButton *first;

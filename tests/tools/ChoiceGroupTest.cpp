@@ -38,7 +38,7 @@ TEST(ChoiceGroup, OffersTheSelectionOnlyWhenThereIsOne)
         SCOPED_TRACE(testing::Message() << c.selection << c.wanted << c.fileNeedsSelection);
         EXPECT_EQ(group->first->isEnabled(), c.fileEnabled);
         EXPECT_EQ(group->second->isEnabled(), c.selectionEnabled);
-        EXPECT_EQ(group->SecondChecked(), c.selectionChecked);
+        EXPECT_EQ(group->second->isChecked(), c.selectionChecked);
         EXPECT_NE(group->first->isChecked(), group->second->isChecked()) << "one choice only";
     }
 }

@@ -195,13 +195,11 @@ signals:
     void onSetBytesPerLine(TFormEdit *edit, int bytesPerLine);
     void onSetStartingAddress(TFormEdit *edit, qlonglong address);
     void onHelpTopic(QString topic, QString tag = QString());
-    // Notifications, queued to the main window and the Output panel (the
-    // main window connects them when it makes the run thread).
+    // Notifications, queued to the main window (it connects them when it
+    // makes the run thread).
     void onBreakpoint(QString filename, int line);
     void onGotoLine(int line, QString filename, int filetype, int warnIfModified = 0,
                     int navigationReason = 0);
-    void onLogOutput(QString str, int show = 1, int html = 0, int fromScript = 0, int reset = 0);
-    void onFlushOutput();
 
 private:
     mutable std::mutex Mutex;
