@@ -144,6 +144,8 @@ TEST(Visualize, TheMapFollowsTheViewsLineIndex)
     auto again = AttachTextIndex(text.view.get(), text.doc.get(), CHARSET_ANSI, false, 80);
     EXPECT_EQ(p.panel->MiniMap->lineIndex, again.get());
     p.panel->FollowPage(nullptr);
+    // The view goes after this index: it lets go of it first.
+    text.view->SetLineIndex(nullptr);
 }
 
 TEST(Visualize, OldConfigurationsKeepTheDefaults)

@@ -755,10 +755,12 @@ void RCompile::FormatReturnValue(char *buffer, int size, bool withPrefix) const
     if (!ReturnValue)
         return;
     const char *prefix = withPrefix ? "Result = " : "";
-    char value[RValue::FormatBufferSize];
+    // Room for a string result's first 256 characters and the terminator.
+    constexpr int kStringCut = 256;
+    char value[std::max(int(RValue::FormatBufferSize), kStringCut + 1)];
     value[0] = 0;
     if (ReturnValue->IsCString()) {
-        int length = std::max(0, std::min(ReturnValue->CStrLen(), 256));
+        int length = std::max(0, std::min(ReturnValue->CStrLen(), kStringCut));
         memcpy(value, ReturnValue->Str ? ReturnValue->Str : "", static_cast<size_t>(length));
         value[length] = 0;
     } else {
