@@ -579,14 +579,16 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
         // What the program asked of the window: closing its page, opening or closing a project, or
         // quitting.
         if (program->TerminateRequested == 0) {
-            if (program->CloseOwnPage && page) {
-                program->CloseOwnPage = 0;
+            // Read first: closing the page may free the program with it.
+            const bool closePage = program->CloseOwnPage && page;
+            const bool projectRequest = program->ProjectRequest != 0;
+            const QString name = program->ProjectFileName;
+            program->CloseOwnPage = 0;
+            program->ProjectRequest = 0;
+            if (closePage)
                 CloseFile(page, true, false, 1);
-            }
             // ProjectOpen and ProjectClose of the program, the last one wins.
-            if (program->ProjectRequest) {
-                program->ProjectRequest = 0;
-                const QString name = program->ProjectFileName;
+            if (projectRequest) {
                 if (!name.isEmpty())
                     OpenProjectOrWorkspace(name);
                 else if (m_project)
