@@ -34,6 +34,24 @@ using mwtest::MainWindowTest;
 class RunTest : public MainWindowTest
 {
 protected:
+    // Opens file, writes "zqedit" over the "zqdisk" at offset without
+    // saving, runs script and checks that the run read the edit. The
+    // file's page, or null when a step failed.
+    TFormEdit *RunAfterUnsavedEdit(const QString &file, Rint64 offset, const QString &script)
+    {
+        TFormEdit *page = Open(file);
+        if (!page)
+            return nullptr;
+        RFile *doc = page->GetFile();
+        EXPECT_EQ(doc->OverwriteBytes(offset, 6, "zqedit", 0, 1), 6);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        const QString output = w->OutputPanel()->GetText();
+        EXPECT_TRUE(output.contains(QStringLiteral("zqedit"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("zqdisk"))) << output.toStdString();
+        return page;
+    }
 
     // The rows the Variables panel shows (all opened with expand); read
     // while a running template holds still.
@@ -330,16 +348,8 @@ TEST_F(RunTest, AScriptQueuedTwiceGetsTheAlreadyRunningWarning)
 TEST_F(RunTest, AModifiedOpenSourceRunsItsEditorContent)
 {
     const QString script = MakeFile(QStringLiteral("s.1sc"), "Printf(\"zqdisk\\n\");\n");
-    TFormEdit *source = Open(script);
+    TFormEdit *source = RunAfterUnsavedEdit(script, 8, script);
     ASSERT_TRUE(source);
-    RFile *doc = source->GetFile();
-    ASSERT_EQ(doc->OverwriteBytes(8, 6, "zqedit", 0, 1), 6);
-    ASSERT_TRUE(doc->IsModified());
-    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
-    WaitForRuns();
-    const QString output = w->OutputPanel()->GetText();
-    EXPECT_TRUE(output.contains(QStringLiteral("zqedit"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("zqdisk"))) << output.toStdString();
     // The page's own object ran it; the file on disk is untouched.
     EXPECT_EQ(source->ScriptResults() ? source->ScriptResults()->FileName : QString(), script);
     QFile f(script);
@@ -352,18 +362,10 @@ TEST_F(RunTest, AnIncludeFileWithUnsavedEditsIsReadFromItsPage)
     const QString include = MakeFile(QStringLiteral("inc.h"), "#define WORD \"zqdisk\"\n");
     const QString script =
         MakeFile(QStringLiteral("main.1sc"), "#include \"inc.h\"\nPrintf(\"%s\\n\", WORD);\n");
-    TFormEdit *page = Open(include);
+    TFormEdit *page = RunAfterUnsavedEdit(include, 14, script);
     ASSERT_TRUE(page);
-    RFile *doc = page->GetFile();
-    ASSERT_EQ(doc->OverwriteBytes(14, 6, "zqedit", 0, 1), 6);
-    ASSERT_TRUE(doc->IsModified());
-    EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
-    WaitForRuns();
-    const QString output = w->OutputPanel()->GetText();
-    EXPECT_TRUE(output.contains(QStringLiteral("zqedit"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("zqdisk"))) << output.toStdString();
     // The page keeps its edits and its file on disk stays as it was.
-    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(page->GetFile()->IsModified());
     QFile f(include);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("#define WORD \"zqdisk\"\n"));
