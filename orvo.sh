@@ -149,7 +149,7 @@ test)
     export QT_QPA_PLATFORM=offscreen
     [ "$san" = thread ] && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$ROOT/tests/tsan.supp"
     [ "$san" = address ] && export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
+        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
     # Sanitized builds run the long model tests ten to thirty times slower:
     # there the largest one takes a shorter walk of random edits over the
     # same paths (ORVO_MODEL_EDITS overrides), under a longer limit.
