@@ -67,7 +67,7 @@ void TFormOptions::LoadOptions()
     LoadRulePages();
     // The script pages' own boxes; their rows came with the lists.
     LoadScriptPages();
-    // Nothing is asked of the repository window yet.
+    // No request to the repository window is pending.
     RepositoryRequest = 0;
     RepositoryEntryId = -1;
     PendingOpenFile.clear();
