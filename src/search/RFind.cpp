@@ -531,10 +531,10 @@ private:
 };
 
 // The windows after the one being matched, read in order on helper
-// threads: the kernel's copy from the page cache costs about as much as
-// the match, so the copies (and, for literal finds, the matches on the
-// bytes each copy leaves in its core's cache) run side by side. Never used
-// with the document's lock held (the readers take it).
+// threads. The copies take the document's lock in turn; a literal find's
+// reader then matches its window, while the bytes are in its core's cache,
+// beside the next reader's copy. Never used with the document's lock held
+// (the readers take it).
 class RReadAhead
 {
 public:
