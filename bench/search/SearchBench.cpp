@@ -131,6 +131,19 @@ QByteArray Utf16(const QString &text)
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
 
+// The library's search walking every hit, keeping each position.
+void MemmemAll(const QByteArray &data, const QByteArray &pattern)
+{
+    std::vector<Rint64> hits;
+    const char *p = data.constData(), *end = p + data.size();
+    while (const void *hit =
+               memmem(p, size_t(end - p), pattern.constData(), size_t(pattern.size()))) {
+        hits.push_back(static_cast<const char *>(hit) - data.constData());
+        p = static_cast<const char *>(hit) + pattern.size();
+    }
+    orvobench::Keep(hits);
+}
+
 int SearchLiteralBench()
 {
     SearchBenchInit();
@@ -179,16 +192,7 @@ int SearchLiteralBench()
         const QByteArray &pattern = planted[k].bytes;
         const int len = pattern.size();
         const double ours = findAll(QString::fromLatin1(pattern.toHex(' ')), FIND_HEX, 1, 1);
-        const double base = Time([&] {
-            // The library's search walking every hit, keeping each position.
-            std::vector<Rint64> hits;
-            const char *p = data.constData(), *end = p + data.size();
-            while (const void *hit = memmem(p, size_t(end - p), pattern.constData(), size_t(len))) {
-                hits.push_back(static_cast<const char *>(hit) - data.constData());
-                p = static_cast<const char *>(hit) + len;
-            }
-            orvobench::Keep(hits);
-        });
+        const double base = Time([&] { MemmemAll(data, pattern); });
         const QString name = QStringLiteral("literal_hex_findall_%1B").arg(len);
         Report(name.toLatin1().constData(), 1024 / ours, 1024 / base, "MB/s");
         if (len == 16)
@@ -207,36 +211,34 @@ int SearchLiteralBench()
     {
         // With the memory the settings give documents, the first find keeps
         // the pieces it reads and the later ones match them where they lie.
+        // Above, the document is larger than its share of memory: every
+        // window is copied from the page cache.
         RSwapFile *swap = RSwapFile::Get();
         const Rint64 floor = swap->MemoryLimit();
         swap->UpdateMemoryLimit();
         auto resident = OpenWarm(path);
         if (!resident->IsLargeFile()) {
             RFindFilePage residentPage(resident.get());
-            const QByteArray &pattern = planted[2].bytes;
-            const QString value = QString::fromLatin1(pattern.toHex(' '));
-            auto residentFind = [&] {
-                RFind find;
-                RFindSettings s(0);
-                s.MatchCase = 1;
-                find.SetupFind(&residentPage, s, value, nullptr, 0, FIND_HEX, 0, 1, 0, 0);
-                RFindRanges set;
-                find.FindAll(&set, 0);
-                orvobench::Keep(set);
-            };
-            residentFind(); // loads the pieces
-            const double ours = Time(residentFind);
-            const double base = Time([&] {
-                std::vector<Rint64> hits;
-                const char *p = data.constData(), *end = p + data.size();
-                while (const void *hit =
-                           memmem(p, size_t(end - p), pattern.constData(), size_t(pattern.size()))) {
-                    hits.push_back(static_cast<const char *>(hit) - data.constData());
-                    p = static_cast<const char *>(hit) + pattern.size();
-                }
-                orvobench::Keep(hits);
-            });
-            Report("literal_hex_findall_16B_resident", 1024 / ours, 1024 / base, "MB/s");
+            for (size_t k = 0; k < 5; ++k) {
+                const QByteArray &pattern = planted[k].bytes;
+                const QString value = QString::fromLatin1(pattern.toHex(' '));
+                auto residentFind = [&] {
+                    RFind find;
+                    RFindSettings s(0);
+                    s.MatchCase = 1;
+                    find.SetupFind(&residentPage, s, value, nullptr, 0, FIND_HEX, 0, 1, 0, 0);
+                    RFindRanges set;
+                    find.FindAll(&set, 0);
+                    orvobench::Keep(set);
+                };
+                if (k == 0)
+                    residentFind(); // loads the pieces
+                const double ours = Time(residentFind);
+                const double base = Time([&] { MemmemAll(data, pattern); });
+                const QString name =
+                    QStringLiteral("literal_hex_findall_%1B_resident").arg(pattern.size());
+                Report(name.toLatin1().constData(), 1024 / ours, 1024 / base, "MB/s");
+            }
         }
         resident.reset();
         swap->SetMemoryLimit(floor);

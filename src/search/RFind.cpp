@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -311,15 +312,32 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
             return false;
         return !words || IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian);
     };
+    if (down && m_knownStarts) {
+        // Every start of the window was found where it was read; the ones
+        // overlapping a hit before them are not hits.
+        Rint64 off = lo;
+        for (const Rint64 at : *m_knownStarts) {
+            const Rint64 s = at - bufPos;
+            if (s < off)
+                continue;
+            if (s >= hi)
+                break;
+            const int a = accept(s, F);
+            if (a == 1)
+                return bufPos + s;
+            if (a < 0)
+                return -1;
+            off = s + F;
+            *next = qMax<Rint64>(cHi, bufPos + off);
+        }
+        return -1;
+    }
     if (down) {
         Rint64 off = lo;
         while (off < hi) {
             if (!tolerance && F > 0) {
                 // The vector filter finds the starts worth a full compare.
-                if (m_scanKind != int(fold)) {
-                    m_scan.Set(Pattern.data(), fold ? FoldedPattern.data() : nullptr, F);
-                    m_scanKind = int(fold);
-                }
+                PrepareScan(fold);
                 while ((off = m_scan.Next(buf, off, hi)) < hi && !check(off))
                     ++off;
                 if (off >= hi)
@@ -349,13 +367,57 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
     return -1;
 }
 
+void RFind::PrepareScan(bool fold)
+{
+    if (m_scanKind != int(fold)) {
+        m_scan.Set(Pattern.data(), fold ? FoldedPattern.data() : nullptr, PatternLength);
+        m_scanKind = int(fold);
+    }
+}
+
+bool RFind::LiteralStartsApart() const
+{
+    const bool tolerance = ToleranceValue > 0 &&
+                           (FindType == FIND_FLOAT || FindType == FIND_DOUBLE) &&
+                           (PatternLength == 4 || PatternLength == 8);
+    return !RegexOn && !WildcardsOn && !tolerance && PatternLength > 0;
+}
+
+void RFind::FindLiteralStarts(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo,
+                              Rint64 cHi, std::vector<Rint64> &starts) const
+{
+    const int F = PatternLength;
+    const bool fold = !Settings.MatchCase && IsTextFindType(FindType) && HasFoldedPattern;
+    const bool words = Settings.WholeWord && IsTextFindType(FindType);
+    const Rint64 hi = cHi - bufPos;
+    for (Rint64 off = cLo - bufPos; (off = m_scan.Next(buf, off, hi)) < hi; ++off)
+        if (PlainMatchAt(buf + off, fold) &&
+            (!words || IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian)))
+            starts.push_back(bufPos + off);
+}
+
 namespace {
 // Fewest candidate starts worth matching in place: shorter tails of a piece
 // go with the seam copied after them.
 constexpr Rint64 kInPlaceLeast = 1024;
 
-// Reads one window on its own thread: one read in flight, its buffer
-// swapped with the caller's when taken.
+// Finds the starts worth reporting in a window read ahead: buf holds
+// `length` bytes from file position `start`, and the starts sought lie in
+// [lo, hi).
+using RStartsFinder = std::function<void(const uint8_t *buf, Rint64 start, Rint64 length,
+                                         Rint64 lo, Rint64 hi, std::vector<Rint64> &starts)>;
+
+// One window read ahead: where it was read from, and the candidate starts
+// it was read for.
+struct RAheadWindow
+{
+    Rint64 start = 0, want = 0;
+    Rint64 lo = 0, hi = 0;
+};
+
+// Reads one window on its own thread, and finds the window's starts there
+// when given a finder, while the bytes are still in this core's cache: one
+// read in flight, its buffer swapped with the caller's when taken.
 class RWindowReader
 {
 public:
@@ -374,43 +436,53 @@ public:
         m_thread.join();
     }
 
-    void Start(RFile *file, Rint64 start, Rint64 want, bool resident)
+    void Start(RFile *file, const RAheadWindow &window, bool resident, const RStartsFinder *finder)
     {
         if (!m_thread.joinable()) {
             try {
                 m_thread = std::thread([this] { Run(); });
             } catch (const std::system_error &) {
                 // No thread to spare: the read is made here and now.
-                if (Rint64(m_buffer.size()) < want)
-                    m_buffer.resize(size_t(want));
-                m_got = file->ReadBytes(start, want, m_buffer.data(), resident);
-                m_start = start;
-                m_want = want;
+                m_window = window;
+                m_file = file;
+                m_resident = resident;
+                m_finder = finder;
+                Work();
                 return;
             }
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_file = file;
-            m_start = start;
-            m_want = want;
+            m_window = window;
             m_resident = resident;
+            m_finder = finder;
             m_done = false;
         }
         m_cv.notify_all();
     }
 
-    // Waits for the read. When it was of [start, start + want), its bytes
-    // are swapped into `into`, *got receives what it read and the result
-    // is true; else they are dropped.
-    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got)
+    // The window of the read in flight or done.
+    const RAheadWindow &Window() const { return m_window; }
+
+    // Waits for the read. When it was of [start, start + want) (with
+    // `starts`: when it ends there and begins there or before), its bytes
+    // are swapped into `into` (they begin at *readStart), *got receives
+    // what it read, `starts` the starts its finder found and the result is
+    // true; else they are dropped.
+    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got,
+              Rint64 *readStart, std::vector<Rint64> *starts)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait(lock, [this] { return m_done; });
-        if (start != m_start || want != m_want)
+        const bool begins = starts ? start >= m_window.start : start == m_window.start;
+        if (!begins || start + want != m_window.start + m_window.want)
             return false;
         into.swap(m_buffer);
         *got = m_got;
+        *readStart = m_window.start;
+        if (starts)
+            starts->swap(m_starts);
         return true;
     }
 
@@ -422,63 +494,83 @@ private:
             m_cv.wait(lock, [this] { return m_quit || !m_done; });
             if (m_quit)
                 return;
-            RFile *file = m_file;
-            const Rint64 start = m_start, want = m_want;
-            const bool resident = m_resident;
             lock.unlock();
-            if (Rint64(m_buffer.size()) < want)
-                m_buffer.resize(size_t(want));
-            const Rint64 got = file->ReadBytes(start, want, m_buffer.data(), resident);
+            Work();
             lock.lock();
-            m_got = got;
             m_done = true;
             m_cv.notify_all();
         }
+    }
+
+    // Only this reader's own fields: the caller waits for m_done before it
+    // reads or changes them.
+    void Work()
+    {
+        const Rint64 want = m_window.want;
+        if (Rint64(m_buffer.size()) < want)
+            m_buffer.resize(size_t(want));
+        m_got = m_file->ReadBytes(m_window.start, want, m_buffer.data(), m_resident);
+        m_starts.clear();
+        if (m_finder && m_got == want)
+            (*m_finder)(m_buffer.data(), m_window.start, want, m_window.lo, m_window.hi,
+                        m_starts);
     }
 
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<uint8_t> m_buffer;
+    std::vector<Rint64> m_starts;
     RFile *m_file = nullptr;
-    Rint64 m_start = 0, m_want = 0, m_got = 0;
+    RAheadWindow m_window;
+    const RStartsFinder *m_finder = nullptr;
+    Rint64 m_got = 0;
     bool m_resident = false;
     bool m_done = true;
     bool m_quit = false;
 };
 
-// The windows after the one being matched, read in order on two threads:
-// the kernel's copy from the page cache is slower than the match, and two
-// copies at once keep up with it. Never used with the document's lock
-// held (the readers take it).
+// The windows after the one being matched, read in order on helper
+// threads. The copies take the document's lock in turn; a literal find's
+// reader then matches its window, while the bytes are in its core's cache,
+// beside the next reader's copy. Never used with the document's lock held
+// (the readers take it).
 class RReadAhead
 {
 public:
-    static constexpr int kReaders = 2;
+    static constexpr int kReaders = 3;
 
     bool CanStart() const { return m_count < kReaders; }
 
-    void Start(RFile *file, Rint64 start, Rint64 want, bool resident)
+    void Start(RFile *file, const RAheadWindow &window, bool resident,
+               const RStartsFinder *finder)
     {
-        m_readers[(m_first + m_count) % kReaders].Start(file, start, want, resident);
+        m_readers[(m_first + m_count) % kReaders].Start(file, window, resident, finder);
         ++m_count;
     }
 
-    // The oldest read when it was of [start, start + want) (see
+    // The oldest window in flight, or null.
+    const RAheadWindow *Oldest() const
+    {
+        return m_count > 0 ? &m_readers[m_first].Window() : nullptr;
+    }
+
+    // The oldest read when it covers [start, start + want) (see
     // RWindowReader::Take); else every read in flight is dropped.
-    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got)
+    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got,
+              Rint64 *readStart, std::vector<Rint64> *starts)
     {
         if (m_count == 0)
             return false;
         RWindowReader &oldest = m_readers[m_first];
         m_first = (m_first + 1) % kReaders;
         --m_count;
-        if (oldest.Take(start, want, into, got))
+        if (oldest.Take(start, want, into, got, readStart, starts))
             return true;
         std::vector<uint8_t> dropped;
         Rint64 ignored = 0;
         for (; m_count > 0; --m_count, m_first = (m_first + 1) % kReaders)
-            m_readers[m_first].Take(-1, -1, dropped, &ignored);
+            m_readers[m_first].Take(-1, -1, dropped, &ignored, &ignored, nullptr);
         return false;
     }
 
@@ -582,6 +674,18 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     RReadAhead ahead;
     Rint64 aheadFrom = 0; // where the next window to read ahead begins
     int copiedWindows = 0;
+    // Literal find alls have the windows read ahead matched by their
+    // readers too.
+    RStartsFinder finder;
+    if (readAhead && set && LiteralStartsApart()) {
+        const bool fold = !Settings.MatchCase && IsTextFindType(FindType) && HasFoldedPattern;
+        PrepareScan(fold);
+        finder = [this](const uint8_t *buf, Rint64 start, Rint64 length, Rint64 lo, Rint64 hi,
+                        std::vector<Rint64> &starts) {
+            FindLiteralStarts(buf, start, int(length), lo, hi, starts);
+        };
+    }
+    std::vector<Rint64> knownStarts;
     Rint64 sincePoll = 0;
     while (true) {
         Rint64 cLo, cHi; // candidate starts [cLo, cHi)
@@ -616,8 +720,13 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
             }
             cLo = qMax(cLo, cHi - (windowSize - F));
         }
-        const Rint64 bufStart = qMax(rs, cLo - before);
+        // A window read ahead that holds cLo is taken whole.
+        if (const RAheadWindow *w = down ? ahead.Oldest() : nullptr)
+            if (w->lo <= cLo && cLo < w->hi)
+                cHi = qMin(cHi, w->hi);
+        Rint64 bufStart = qMax(rs, cLo - before);
         const uint8_t *buf = nullptr;
+        bool startsKnown = false, taken = false;
         std::optional<RFileLocker> held;
         if (inPlace) {
             held.emplace(File);
@@ -632,10 +741,18 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
             }
         }
         const Rint64 bufEnd = qMin(rEnd, cHi - 1 + F + after);
-        const Rint64 want = bufEnd - bufStart;
+        Rint64 want = bufEnd - bufStart;
         if (!buf) {
-            Rint64 got = 0;
-            if (!ahead.Take(bufStart, want, m_buffer, &got)) {
+            Rint64 got = 0, readStart = bufStart;
+            if (ahead.Take(bufStart, want, m_buffer, &got, &readStart,
+                           finder ? &knownStarts : nullptr)) {
+                // The read may begin before bufStart (the window before
+                // ended past its candidates): it is matched from there.
+                bufStart = readStart;
+                want = bufEnd - bufStart;
+                startsKnown = finder && got == want;
+                taken = true;
+            } else {
                 if (Rint64(m_buffer.size()) < want)
                     m_buffer.resize(size_t(want));
                 got = File->ReadBytes(bufStart, want, m_buffer.data(), resident);
@@ -649,29 +766,35 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                 return finish(R_READ_ERROR);
             }
             buf = m_buffer.data();
-            // A full window is likely followed by full ones; from the
-            // second on, as a single find mostly ends in the first.
-            if (readAhead && ++copiedWindows >= 2 && cHi - cLo == windowSize) {
+            // A full window is likely followed by full ones: find alls read
+            // ahead from the first, single finds from the second on, as
+            // they mostly end in the first.
+            const bool full = cHi - cLo == windowSize || taken;
+            if (readAhead && (allHits || ++copiedWindows >= 2) && full) {
                 if (ahead.InFlight() == 0)
                     aheadFrom = cHi;
                 Rint64 last = rEnd - F + 1;
                 if (wrapped)
                     last = qMin(last, endBound);
                 while (ahead.CanStart() && aheadFrom < last) {
-                    const Rint64 nextHi = qMin(last, aheadFrom + windowSize);
-                    const Rint64 nextStart = qMax(rs, aheadFrom - before);
-                    const Rint64 nextEnd = qMin(rEnd, nextHi - 1 + F + after);
-                    ahead.Start(File, nextStart, nextEnd - nextStart, resident);
-                    aheadFrom = nextHi;
+                    RAheadWindow w;
+                    w.lo = aheadFrom;
+                    w.hi = qMin(last, aheadFrom + windowSize);
+                    w.start = qMax(rs, aheadFrom - before);
+                    w.want = qMin(rEnd, w.hi - 1 + F + after) - w.start;
+                    ahead.Start(File, w, resident, finder ? &finder : nullptr);
+                    aheadFrom = w.hi;
                 }
             }
         }
         Rint64 matchLength = 0, next = cHi;
         int code = 0;
         m_deferHits = held.has_value() && set;
+        m_knownStarts = startsKnown ? &knownStarts : nullptr;
         const Rint64 found =
             MatchWindow(buf, bufStart, int(want), cLo, cHi, down, set, &matchLength, &next, &code);
         m_deferHits = false;
+        m_knownStarts = nullptr;
         held.reset();
         for (const auto &hit : m_inPlaceHits)
             if ((code = RecordHit(set, hit.first, hit.second, down)) != 0)

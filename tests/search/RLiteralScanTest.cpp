@@ -246,3 +246,79 @@ TEST(RLiteralScan, FindsAcrossPieceSeamsEqualNaiveSearch)
         }
     }
 }
+
+// Windows copied from the file are matched by the threads that read them
+// ahead; find all then drops the starts that overlap a hit before them,
+// also across window edges. Runs of the pattern's own bytes make every
+// window edge fall inside, at the start or at the end of a hit.
+TEST(RLiteralScan, WindowsReadAheadFindWhatANaiveSearchFinds)
+{
+    std::mt19937 rng(23);
+    orvotest::TempDir dir;
+    for (RLiteralScan::Path path : PathsHere()) {
+        ForcedPath forced(path);
+        for (const Kind kind : {Exact, AsciiNoCase}) {
+            for (int len : {1, 2, 3, 8, 31, 64}) {
+                QByteArray pat(len, 'a');
+                pat[len - 1] = len > 2 ? 'b' : 'a';
+                QByteArray bytes(60000 + int(rng() % 5000), '\0');
+                for (char &c : bytes)
+                    c = "aAbB c"[rng() % (kind == Exact ? 2 : 6)];
+                for (int at = 0; at + 3 * len < bytes.size(); at += 1000 + int(rng() % 900))
+                    for (int k = 0; k < 3; ++k)
+                        std::memcpy(bytes.data() + at + k * len, pat.constData(), size_t(len));
+                const QString name = dir.file(QStringLiteral("ahead.bin"));
+                ASSERT_TRUE(orvotest::WriteBytes(name, bytes));
+                std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+                ASSERT_EQ(doc->Open(name, false), 0);
+                Engine e(doc.get());
+                e.settings.LimitOccurrences = 0;
+                e.settings.AllowWrapping = 0;
+                e.settings.MatchCase = kind == Exact;
+                if (kind == Exact)
+                    e.Setup(QString::fromLatin1(pat.toHex(' ')), FIND_HEX);
+                else
+                    e.Setup(QString::fromLatin1(pat), FIND_TEXT);
+                e.find.ResidentReads = 0;
+                for (int window : {200, 1021, 4096 + len / 2}) {
+                    e.find.WindowSize = window;
+                    ASSERT_EQ(e.All(), Naive(bytes, pat, kind))
+                        << "path " << path << " kind " << kind << " length " << len << " window "
+                        << window;
+                }
+            }
+        }
+    }
+}
+
+// Whole words are checked on the reader's copy, which holds the bytes
+// around each window's candidates.
+TEST(RLiteralScan, WholeWordsInWindowsReadAhead)
+{
+    QByteArray bytes;
+    Hits want;
+    for (int i = 0; bytes.size() < 40000; ++i) {
+        const char *w = i % 3 == 0 ? "cat " : i % 3 == 1 ? "cats " : "xcat ";
+        if (i % 3 == 0)
+            want.push_back({bytes.size(), 3});
+        bytes += w;
+    }
+    orvotest::TempDir dir;
+    const QString name = dir.file(QStringLiteral("words.txt"));
+    ASSERT_TRUE(orvotest::WriteBytes(name, bytes));
+    for (RLiteralScan::Path path : PathsHere()) {
+        ForcedPath forced(path);
+        std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+        ASSERT_EQ(doc->Open(name, false), 0);
+        Engine e(doc.get());
+        e.settings.LimitOccurrences = 0;
+        e.settings.AllowWrapping = 0;
+        e.settings.WholeWord = 1;
+        e.Setup(QStringLiteral("cat"), FIND_TEXT);
+        e.find.ResidentReads = 0;
+        for (int window : {97, 1000, 4097}) {
+            e.find.WindowSize = window;
+            EXPECT_EQ(e.All(), want) << "path " << path << " window " << window;
+        }
+    }
+}
