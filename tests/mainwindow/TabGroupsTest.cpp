@@ -2,6 +2,7 @@
 #include "MainWindowTestSupport.h"
 #include "config/RFileInterface.h"
 #include "document/RFile.h"
+#include "frameless/QGoodCentralWidget.h"
 #include "page/TFormEdit.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabHost.h"
@@ -10,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -189,4 +194,75 @@ TEST(TabGroups, TheFloatingTabsMenuListsEveryWindow)
     w->MenuViewFloatingTabs->actions()[3]->trigger();
     EXPECT_TRUE(w->FloatingWindow(1)->IsVisible());
     w->FloatingWindow(1)->Hide();
+}
+
+TEST(TabGroups, WindowsGoWhileEventsAreStillQueuedForThem)
+{
+    Documents d;
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    RFloatingDockWidget *leaving = w->CreateFloatingTabWindow();
+    RFloatingDockWidget *staying = w->CreateFloatingTabWindow();
+    TFormEdit *moved =
+        d.MakePage(w, GroupOf(leaving->GetTabWidgetStack(), 0), QStringLiteral("moved.bin"));
+    d.MakePage(w, GroupOf(staying->GetTabWidgetStack(), 0), QStringLiteral("kept.bin"));
+    RFloatingDockWindow *leavingHost = leaving->host.get();
+    RFloatingDockWindow *stayingHost = staying->host.get();
+    for (QGoodWindow *window : {static_cast<QGoodWindow *>(f.frame.get()),
+                                static_cast<QGoodWindow *>(leavingHost),
+                                static_cast<QGoodWindow *>(stayingHost)}) {
+        window->resize(640, 400);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    const std::vector<QObject *> objects = {f.frame.get(),
+                                            w,
+                                            f.frame->CentralHolder(),
+                                            leavingHost,
+                                            leavingHost->centralWidgetHolder,
+                                            leaving,
+                                            moved,
+                                            stayingHost,
+                                            stayingHost->centralWidgetHolder,
+                                            staying};
+    std::vector<QPointer<QObject>> gone(objects.begin(), objects.end());
+
+    // What a busy desktop leaves queued for a window and its title bar:
+    // geometry, activation, a pointer over the caption, a new title, and the
+    // holder's delayed mask work.
+    auto queueFor = [](QGoodWindow *window, QGoodCentralWidget *holder) {
+        QCoreApplication::postEvent(window, new QResizeEvent(QSize(700, 420), window->size()));
+        QCoreApplication::postEvent(window, new QEvent(QEvent::WindowActivate));
+        QCoreApplication::postEvent(window, new QEvent(QEvent::WindowDeactivate));
+        const QPointF caption(200, 12);
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseMove, caption,
+                                                            window->mapToGlobal(caption),
+                                                            Qt::NoButton, Qt::NoButton,
+                                                            Qt::NoModifier));
+        window->setWindowTitle(window->windowTitle() + QStringLiteral(" *"));
+        if (holder)
+            holder->updateWindow();
+    };
+    queueFor(leavingHost, leavingHost->centralWidgetHolder);
+
+    // Its last page moving out closes the floating window (a deferred
+    // delete) while its events wait; more arrive behind the delete.
+    w->MoveEditorToTabGroup(moved, GroupOf(gMainTabStack, 0), -1, 1);
+    ASSERT_EQ(w->FloatingWindowCount(), 1);
+    queueFor(leavingHost, nullptr);
+    queueFor(f.frame.get(), f.frame->CentralHolder());
+    queueFor(stayingHost, stayingHost->centralWidgetHolder);
+
+    // The frame closes as the user closes it and goes, taking the floating
+    // windows with it, before any of that is delivered.
+    EXPECT_TRUE(f.frame->close());
+    f.frame.reset();
+    mwtest::ClearPendingExit();
+    QTest::qWaitFor(
+        [&] { return std::none_of(gone.begin(), gone.end(), [](auto &p) { return !p.isNull(); }); },
+        2000);
+    for (size_t i = 0; i < gone.size(); ++i)
+        EXPECT_FALSE(gone[i]) << "object " << i << " outlived its window";
+    // Delayed mask and title work has nothing left to reach.
+    QTest::qWait(150);
 }

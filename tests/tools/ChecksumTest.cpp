@@ -18,9 +18,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -275,6 +277,8 @@ TEST_F(ChecksumTest, LongRunKeepsTheWindowAliveRefusesEditsAndCancelsOnEscape)
     timer.start(5);
     int lastResult = 1;
     QString busy;
+    // The status bar's progress bar is made when it first shows.
+    auto barShown = [&] { return w->ProgressBar() && w->ProgressBar()->isVisible(); };
     dialogSteps = [&](QDialog *dialog) {
         auto *d = static_cast<TFormCheckSum *>(dialog);
         d->CheckAlgorithms->click(); // all twenty
@@ -283,9 +287,19 @@ TEST_F(ChecksumTest, LongRunKeepsTheWindowAliveRefusesEditsAndCancelsOnEscape)
         d->ButtonOK->click();
         EXPECT_TRUE(d->IsRunning());
         EXPECT_FALSE(d->isEnabled()) << "the dialog waits disabled";
+        // The window keeps serving its events while the run goes on. A
+        // sanitized or loaded machine turns the loop slowly at first (the
+        // page just opened and the dialog still lay out), so turns are
+        // counted until they come, not over a fixed time; a window that
+        // waited on the run would see none before the run ended.
         const int before = ticks;
-        QTest::qWait(300);
+        (void)QTest::qWaitFor([&] { return ticks > before + 5 || !d->IsRunning(); }, 20000);
         EXPECT_GT(ticks, before + 5) << "the event loop kept turning";
+        // The run's progress reaches the status bar, with its Cancel button.
+        (void)QTest::qWaitFor([&] { return barShown() || !d->IsRunning(); }, 20000);
+        EXPECT_TRUE(barShown()) << "the progress bar showed";
+        EXPECT_TRUE(w->ProgressCancelButton()->isVisible());
+        EXPECT_TRUE(d->IsRunning()) << "all while the run went on";
         // Typing into the busy document is refused.
         QTest::keyClicks(page->MainView(), QStringLiteral("41"));
         busy = w->GetStatusMessage();
@@ -305,6 +319,7 @@ TEST_F(ChecksumTest, LongRunKeepsTheWindowAliveRefusesEditsAndCancelsOnEscape)
     EXPECT_EQ(busy, QStringLiteral("Could not edit file while operation checksum is running."));
     EXPECT_EQ(lastResult, RChecksum::Cancelled);
     EXPECT_FALSE(doc->IsEditBlocked(-1)) << "the document is free again";
+    EXPECT_FALSE(barShown()) << "the bar went with the run";
     EXPECT_EQ(Panel()->GridChecksum->model()->rowCount(), 0) << "no results";
 }
 
