@@ -79,6 +79,10 @@ protected:
         QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
                           entries->visualItemRect(entries->item(type)).center());
         ASSERT_FALSE(list->isVisible());
+        // The window system reports the popup's activation and its end
+        // after the fact; left queued, those reports would move the focus
+        // in whatever runs next, another test included.
+        QCoreApplication::processEvents();
     }
 
     // Whether the find value box shows the warning background.
