@@ -517,11 +517,6 @@ int TFormFindBar::ReplaceType() const
     return t >= 0 && t <= FIND_DOUBLE ? t : 0;
 }
 
-void TFormFindBar::SetReplaceType(int type)
-{
-    On_ListReplaceType_selected(GetTypeName(type, false, true), type);
-}
-
 // ---------------------------------------------------------------- showing
 
 void TFormFindBar::ShowBar(int mode)

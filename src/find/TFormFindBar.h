@@ -100,7 +100,6 @@ public:
     static QString GetFindTypeSpecifier(int type);
     int FindType() const;
     int ReplaceType() const;
-    void SetReplaceType(int type);
     int GetEffectiveFindType() const;
     int GetSearchCharSet() const;
     int GetByteOrder() const;
