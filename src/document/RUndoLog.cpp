@@ -17,6 +17,13 @@ namespace {
 const RUndoRecord *const kNoRecordMark = reinterpret_cast<const RUndoRecord *>(~uintptr_t(0));
 constexpr Rint64 kDetachBudget = 52428800; // 50 MiB
 
+// The setting as it is now: a change in the options reaches the documents
+// already open.
+int MaxUndoRecords()
+{
+    return gConfig ? gConfig->MaxUndoRecords : 50000;
+}
+
 // Operation kinds: the name and the category (1 insert, 2 delete, 3 overwrite,
 // 0 no action) of kinds 0 to 59.
 struct RUndoKindInfo
@@ -125,11 +132,7 @@ void RJournalRecord::operator delete(void *p, size_t size) noexcept
     RSlotPool<RJournalRecord>::Delete(p, size);
 }
 
-RUndoLog::RUndoLog(int32_t fileId) : m_fileId(fileId)
-{
-    if (gConfig)
-        m_maxRecords = gConfig->MaxUndoRecords;
-}
+RUndoLog::RUndoLog(int32_t fileId) : m_fileId(fileId) {}
 
 RUndoLog::~RUndoLog()
 {
@@ -310,7 +313,7 @@ void RUndoLog::PushRecord(RUndoRecord *rec, bool toUndo, bool clearRedo)
         // to cut: skipping it keeps a long open step linear.
         const bool joinsOneStep = m_undoOneStep && rec->older && rec->older->state == 255;
         m_undoOneStep = joinsOneStep;
-        if (m_undoCount > m_maxRecords && !joinsOneStep)
+        if (!joinsOneStep && m_undoCount > MaxUndoRecords())
             TrimUndo();
         if (state != 255)
             m_currentUndoKind = kind;
@@ -370,7 +373,8 @@ Rint64 RUndoLog::ChangedLength(const RUndoRecord *r)
 
 void RUndoLog::TrimUndo()
 {
-    int keep = m_maxRecords - m_maxRecords / 10;
+    const int maximum = MaxUndoRecords();
+    int keep = maximum - maximum / 10;
     if (keep <= 0) {
         FreeChain(m_undo);
         m_undo = nullptr;

@@ -92,10 +92,6 @@ public:
     const RUndoRecord *RedoList() const { return m_redo; }
     int32_t NextEditId() const { return m_nextEditId; }
 
-    // Maximum number of undo records (the settings' value; 50000 by default).
-    void SetMaxRecords(int maximum) { m_maxRecords = maximum; }
-    int MaxRecords() const { return m_maxRecords; }
-
     // The Log functions return AddRecord's result: 1, 0 for an empty length,
     // -1 when the bytes to keep could not be read (nothing is logged then).
     int LogOverwrite(Rint64 position, Rint64 length, int state, const uint8_t *bytes, int fill);
@@ -197,7 +193,6 @@ private:
     std::atomic<Rint64> m_journalCount{0};
     std::shared_mutex m_journalLock;
     std::atomic<int> m_journalBusy{0};
-    int m_maxRecords = 50000;
     // Set when trimming left the undo list as one step: every record but
     // the newest has state 255.
     bool m_undoOneStep = false;

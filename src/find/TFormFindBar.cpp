@@ -517,16 +517,6 @@ int TFormFindBar::ReplaceType() const
     return t >= 0 && t <= FIND_DOUBLE ? t : 0;
 }
 
-void TFormFindBar::SetFindType(int type)
-{
-    On_ListFindType_selected(GetTypeName(type, false, true), type);
-}
-
-void TFormFindBar::SetReplaceType(int type)
-{
-    On_ListReplaceType_selected(GetTypeName(type, false, true), type);
-}
-
 // ---------------------------------------------------------------- showing
 
 void TFormFindBar::ShowBar(int mode)

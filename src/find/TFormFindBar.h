@@ -100,8 +100,6 @@ public:
     static QString GetFindTypeSpecifier(int type);
     int FindType() const;
     int ReplaceType() const;
-    void SetFindType(int type);
-    void SetReplaceType(int type);
     int GetEffectiveFindType() const;
     int GetSearchCharSet() const;
     int GetByteOrder() const;
@@ -121,7 +119,6 @@ public:
     void UpdateFileTypesEnabled();
     void ClearHistories();
     QString GetHighlightValue(int *valid, int *matchFlags) const;
-    int HistoryPosition(int which) const { return m_historyPos[which]; }
     // Tests answer the clear-history dialog here: four flags (find,
     // replace, find-in, file types); false when cancelled.
     static inline std::function<bool(bool clear[4])> ClearHistoryHook;
@@ -147,7 +144,6 @@ public:
 
     // ---- results and messages
     void SetValueError(bool on);
-    bool IsValueErrorShown() const { return m_valueError != 0; }
     static QString ShortenForMessage(const QString &value);
     void ShowFindError(int code, const QString &value, Rint64 position);
     void RestoreFocus();
@@ -158,7 +154,6 @@ public:
     RFindSettings &Settings() const;
 
     int IdleMs() const { return m_idleMs; }
-    TFormFindBarOptions *OptionsPopup() const { return m_options; }
 
     // Widgets, by their object names.
     QFrame *LineBar;

@@ -58,7 +58,6 @@ public:
     int GotoFormat() const;
     QString LastGotoText() const { return m_lastGotoText; }
     bool BarsBelow() const { return m_barsBelow != 0; }
-    TFormGotoBarOptions *OptionsPopup() const { return m_options; }
     static TFormGotoBarOptions *SharedOptionsPopup();
 
     RToolButton *ButtonType, *ButtonGotoAction;

@@ -71,7 +71,6 @@ public:
     int Format() const;
     int PageKind() const { return m_pageKind; }
     bool PopupsUpward() const { return m_barsBelow != 0; }
-    TFormSelectBarOptions *OptionsPopup() const { return m_options; }
 
     QLabel *LabelSelect, *LabelStart, *LabelSize;
     RLineEditPopup *EditStart, *EditSize;

@@ -209,7 +209,6 @@ public:
     void ShowStatusOverride(const QString &text);
     void ReplaceStatusMessage(const QString &text, int startHold);
     void ClearStatusMessage();
-    void SetStatusHighlight(bool on);
     bool IsStatusWarningShown() const { return m_statusWarning != 0; }
     QString GetStatusMessage() const;
     // The reload watch flag of the file-change watch.

@@ -608,11 +608,6 @@ void TFormOrvoEd::ClearStatusMessage()
     }
 }
 
-void TFormOrvoEd::SetStatusHighlight(bool on)
-{
-    m_statusFields[0]->SetHighlighted(on ? 1 : 0);
-}
-
 QString TFormOrvoEd::GetStatusMessage() const
 {
     return m_statusFields[0] ? m_statusMessage : QString();

@@ -8,15 +8,12 @@
 namespace {
 
 thread_local std::atomic<int64_t> *tSyntaxMemoryCounter = nullptr;
-std::atomic<int64_t> gSyntaxMemoryCounted{0};
 std::atomic<int64_t> gSyntaxMemoryResidue{0};
 
 void SyntaxMemoryCredit(int64_t bytes)
 {
-    if (std::atomic<int64_t> *c = tSyntaxMemoryCounter) {
+    if (std::atomic<int64_t> *c = tSyntaxMemoryCounter)
         c->fetch_add(bytes, std::memory_order_relaxed);
-        gSyntaxMemoryCounted.fetch_add(bytes, std::memory_order_relaxed);
-    }
 }
 
 // The runtime does not check its allocations; like its own allocator, stop
@@ -89,11 +86,6 @@ void RSyntaxMemory::Install()
     }();
     (void)done;
     (void)gSyntaxMemoryInstalled;
-}
-
-int64_t RSyntaxMemory::Counted()
-{
-    return gSyntaxMemoryCounted.load(std::memory_order_relaxed);
 }
 
 int64_t RSyntaxMemory::Residue()

@@ -23,8 +23,6 @@ private:
 namespace RSyntaxMemory {
 // Installs the counting allocator (done once before main; idempotent).
 void Install();
-// Bytes held now by all counted allocations, over every counter.
-int64_t Counted();
 // What blocks still held when they were freed: stays 0 while every counted
 // allocation is freed under the counter it was made under.
 int64_t Residue();

@@ -171,8 +171,6 @@ public:
     void ApplyState(const RThemeState &state);
     // The custom theme's fields of a stored picture.
     void TakeCustomData(const RThemeState &state);
-    int WriteConfig(FILE *stream) const;
-    int ReadConfig(FILE *stream, int version);
 
     // ---- Fields (GUI thread)
     uint32_t flags = 0;

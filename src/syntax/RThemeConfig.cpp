@@ -81,23 +81,6 @@ void RTheme::ApplyState(const RThemeState &s)
     m_styles.swap(styles);
 }
 
-int RTheme::WriteConfig(FILE *stream) const
-{
-    ToState().Write(stream, RConfigFile::Version);
-    return 0;
-}
-
-int RTheme::ReadConfig(FILE *stream, int version)
-{
-    InstallThemeStateHooks();
-    // Fields an older record lacks keep the theme's values.
-    RThemeState s = ToState();
-    s.Read(stream, version);
-    if (version >= 87)
-        ApplyState(s);
-    return 0;
-}
-
 // ---- Hooks of the record reader
 
 static void CopyStyles(const RTheme &theme, std::vector<RThemeStyle> &into)

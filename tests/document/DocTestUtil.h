@@ -3,6 +3,7 @@
 // observer, and a private swap folder.
 // Project headers first: the system headers that gtest pulls in define
 // macros (R_OK) that clash with the result-code names.
+#include "config/RConfig.h"
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
@@ -140,6 +141,31 @@ public:
 
 private:
     Rint64 m_oldLimit;
+};
+
+// The undo limit setting for the guard's life: in the settings record in
+// use or, without one, in a record of the guard's own.
+class UndoLimitGuard
+{
+public:
+    explicit UndoLimitGuard(int limit) : m_saved(gConfig)
+    {
+        if (!gConfig)
+            gConfig = &m_config;
+        m_oldLimit = gConfig->MaxUndoRecords;
+        Set(limit);
+    }
+    ~UndoLimitGuard()
+    {
+        gConfig->MaxUndoRecords = m_oldLimit;
+        gConfig = m_saved;
+    }
+    void Set(int limit) { gConfig->MaxUndoRecords = limit; }
+
+private:
+    RConfig m_config;
+    RConfig *m_saved;
+    int m_oldLimit = 0;
 };
 
 } // namespace doctest

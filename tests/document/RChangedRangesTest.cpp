@@ -203,7 +203,7 @@ TEST(RUndoLog, StepLongerThanTheLimitIsKeptWholeAndUndoneWhole)
 {
     SwapGuard swap;
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
-    doc->UndoLog()->SetMaxRecords(100);
+    UndoLimitGuard limit(100);
     const std::vector<uint8_t> start = RandomBytes(64, 4);
     doc->InsertBytes(0, 64, start.data(), -1, RFile::UndoNone);
     uint8_t x = 7;

@@ -283,7 +283,8 @@ TEST(RUndoLog, TrimmingCutsAtStepBoundaries)
 {
     SwapGuard swap;
     auto doc = NewDoc();
-    doc->UndoLog()->SetMaxRecords(10);
+    // Set after the document was made: the setting reaches open documents.
+    UndoLimitGuard limit(10);
     uint8_t x = 1;
     for (int i = 0; i < 10; ++i)
         doc->InsertBytes(i, 1, &x, -1, RFile::UndoSingle);
@@ -295,7 +296,6 @@ TEST(RUndoLog, TrimmingCutsAtStepBoundaries)
     // one step, then eight single edits; the cut to nine records would keep
     // only the newest record of that step.
     auto other = NewDoc();
-    other->UndoLog()->SetMaxRecords(10);
     for (int i = 0; i < 3; ++i)
         other->InsertBytes(0, 1, &x, -1, RFile::UndoCompound);
     other->CommitEdit(-1);

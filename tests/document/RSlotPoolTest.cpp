@@ -90,7 +90,7 @@ TEST(RUndoLog, TensOfThousandsOfDeletesUndoRedoTrimAndJournal)
     WriteFile(path, original);
     auto doc = OpenDoc(path);
     RUndoLog *log = doc->UndoLog();
-    log->SetMaxRecords(100000);
+    UndoLimitGuard limit(100000);
 
     // Single deletes of one or two bytes (kept as a byte, or as where they
     // lie in the file), then one step of 12500 deletes, then more singles.
@@ -130,7 +130,7 @@ TEST(RUndoLog, TensOfThousandsOfDeletesUndoRedoTrimAndJournal)
     EXPECT_EQ(log->RedoCount(), 0);
 
     // A lower limit trims the oldest singles; the step is kept.
-    log->SetMaxRecords(30000);
+    limit.Set(30000);
     ASSERT_EQ(doc->OverwriteBytes(1, 1, &x, -1, RFile::UndoSingle), 1);
     EXPECT_EQ(log->UndoCount(), 30000 - 3000);
     EXPECT_EQ(log->JournalCount(), kOld + kStep + kNew / 2 + 2);

@@ -93,16 +93,12 @@ TEST_F(FindBarFindTest, NothingFoundColoursTheValueBox)
     Settings().IncrementalSearch = 0;
     FindWithReturn(page, QStringLiteral("zzz"));
     EXPECT_EQ(Status(), QStringLiteral("No occurrences of 'zzz' found."));
-    EXPECT_TRUE(bar->IsValueErrorShown());
+    EXPECT_TRUE(ValueBoxColoured());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->EditFindValue->hasFocus());
-    const QImage image = bar->EditFindValue->grab().toImage();
-    const int32_t v = RTheme::Current().GetColorValue(11);
-    const QColor want(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 4).rgb(), want.rgb());
     // Typing again clears the colouring.
     QTest::keyClick(bar->EditFindValue, Qt::Key_A);
-    EXPECT_FALSE(bar->IsValueErrorShown());
+    EXPECT_FALSE(ValueBoxColoured());
 }
 
 TEST_F(FindBarFindTest, FindAsYouTypeSearchesFromTheAnchor)
@@ -126,7 +122,7 @@ TEST_F(FindBarFindTest, FindAsYouTypeSearchesFromTheAnchor)
     // A miss shows nothing.
     QTest::keyClick(bar->EditFindValue, Qt::Key_Q);
     WaitForFind(page);
-    EXPECT_FALSE(bar->IsValueErrorShown());
+    EXPECT_FALSE(ValueBoxColoured());
     EXPECT_FALSE(Status().startsWith(QStringLiteral("No "))) << Status().toStdString();
     // Emptied, the caret returns to where the typing started.
     bar->EditFindValue->selectAll();
@@ -222,7 +218,7 @@ TEST_F(FindBarFindTest, AReadErrorNamesItsAddress)
     ASSERT_TRUE(page);
     Settings().IncrementalSearch = 0;
     bar->ShowBar(0);
-    bar->SetFindType(1);
+    ChooseFindType(1);
     bar->EditFindValue->setText(QStringLiteral("00 01"));
     bar->On_ButtonFindAll_clicked();
     WaitForFind(page);
@@ -277,7 +273,7 @@ TEST_F(FindBarFindTest, BadValuesAreRefusedWithTheirMessageAndFocus)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         bar->ShowBar(c.mode);
-        bar->SetFindType(c.type);
+        ChooseFindType(c.type);
         Settings().Method = c.method;
         bar->EditFindValue->setText(c.value);
         if (!c.folder.isEmpty())
@@ -306,7 +302,7 @@ TEST_F(FindBarFindTest, BadValuesAreRefusedWithTheirMessageAndFocus)
     // Replacing a variable name, and counting with the bar hidden and
     // nothing selected.
     bar->ShowBar(1);
-    bar->SetFindType(15);
+    ChooseFindType(15);
     bar->EditFindValue->setText(QStringLiteral("x"));
     errors.clear();
     bar->Replace(0, 1);
@@ -436,7 +432,7 @@ TEST_F(FindBarFindTest, FindAllFillsTheSetWhileTheWindowReadsIt)
     ASSERT_TRUE(page);
     Settings().HideFindBarAfterSearch = 0;
     bar->ShowBar(0);
-    bar->SetFindType(0);
+    ChooseFindType(0);
     bar->EditFindValue->setText(QStringLiteral("q"));
     bar->On_ButtonFindAll_clicked();
     RFindRanges *set = page->GetFindRanges();

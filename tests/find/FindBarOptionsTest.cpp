@@ -23,7 +23,7 @@ protected:
         bar->ShowBar(mode);
         QTest::qWait(10); // the bar settles where the user would click it
         bar->on_ButtonOptions_pressed();
-        TFormFindBarOptions *p = bar->OptionsPopup();
+        TFormFindBarOptions *p = bar->findChild<TFormFindBarOptions *>();
         EXPECT_TRUE(p && p->isVisible());
         return p;
     }
@@ -123,7 +123,7 @@ TEST_F(FindBarOptionsTest, ToleranceIsCheckedOnlyForFloatTypes)
         SCOPED_TRACE(c.type);
         ClearStatusMessage();
         bar->ShowBar(0);
-        bar->SetFindType(c.type);
+        ChooseFindType(c.type);
         TFormFindBarOptions *p = OpenPopup(0);
         EXPECT_EQ(p->GroupFloat->isVisible(), c.warns);
         p->EditTolerance->setText(QStringLiteral("-1"));
@@ -141,7 +141,7 @@ TEST_F(FindBarOptionsTest, VariableNameDisablesWhatDoesNotApply)
     Settings().UseCustomColor = 1;
     Settings().LimitOccurrences = 0;
     bar->ShowBar(0);
-    bar->SetFindType(15);
+    ChooseFindType(15);
     TFormFindBarOptions *p = OpenPopup(0);
     for (QWidget *off : {static_cast<QWidget *>(p->CheckFindAllOccurances),
                          static_cast<QWidget *>(p->CheckRegularExpressions),

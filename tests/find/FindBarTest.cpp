@@ -106,13 +106,13 @@ TEST_F(FindBarTest, TypedValuesAreStoredWithTheirTypeAndListedWithout)
     ASSERT_TRUE(page);
     Settings().FindAllOccurrences = 0;
     bar->ShowBar(0);
-    bar->SetFindType(7);
+    ChooseFindType(7);
     EXPECT_EQ(bar->ButtonFindType->text(), QStringLiteral("Short:"));
     TypeFind(QStringLiteral("1234"));
     QTest::keyClick(bar->EditFindValue, Qt::Key_Return);
     WaitForFind(page);
     // A value with its own specifier is kept as typed.
-    bar->SetFindType(1);
+    ChooseFindType(1);
     TypeFind(QStringLiteral("5,i16"));
     QTest::keyClick(bar->EditFindValue, Qt::Key_Return);
     WaitForFind(page);
@@ -129,18 +129,22 @@ TEST_F(FindBarTest, HistoryKeysStopAtBothEnds)
         config.FindHistory.Add(QLatin1String(v));
     bar->ShowBar(0);
     bar->EditFindValue->clear();
-    bar->SetFindType(0); // same type: position kept
-    bar->SetFindType(1);
-    bar->SetFindType(0); // another type: the next Down shows the newest
-    EXPECT_EQ(bar->HistoryPosition(0), -1);
+    ChooseFindType(0);
+    QTest::keyClick(bar->EditFindValue, Qt::Key_Down);
+    EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("three"));
+    // Choosing the type already chosen keeps the place in the history.
+    ChooseFindType(0);
+    QTest::keyClick(bar->EditFindValue, Qt::Key_Down);
+    EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("two"));
+    // Another type starts over: the next Down shows the newest again.
+    ChooseFindType(1);
+    ChooseFindType(0);
     QTest::keyClick(bar->EditFindValue, Qt::Key_Down);
     EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("three"));
     QTest::keyClick(bar->EditFindValue, Qt::Key_Up);
-    EXPECT_EQ(bar->HistoryPosition(0), 0);
     EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("three"));
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(bar->EditFindValue, Qt::Key_Down);
-    EXPECT_EQ(bar->HistoryPosition(0), 2);
     EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("one"));
     // The hex preview follows the stepped value.
     EXPECT_EQ(bar->EditFindHexBytes->text().trimmed(), QStringLiteral("6F 6E 65"));
@@ -183,14 +187,14 @@ TEST_F(FindBarTest, AShortSelectionBecomesTheFindValue)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
         bar->ShowBar(0);
-        bar->SetFindType(c.type);
+        ChooseFindType(c.type);
         bar->EditFindValue->setText(QStringLiteral("keep"));
         page->SetSelection(0, c.length, 1);
         bar->TakeSelectionAsFindValue();
         EXPECT_EQ(bar->EditFindValue->text(), c.expected);
     }
     // 1024 bytes are still taken.
-    bar->SetFindType(0);
+    ChooseFindType(0);
     page->SetSelection(0, 1024, 1);
     EXPECT_EQ(bar->TakeSelectionAsFindValue(), 1);
     EXPECT_EQ(bar->EditFindValue->text().size(), 1024);
@@ -312,7 +316,7 @@ TEST_F(FindBarTest, HighlightAddHandsTheValueAndFlagsToTheHighlightsPage)
         SCOPED_TRACE(c.typed);
         call = Call();
         bar->ShowBar(0);
-        bar->SetFindType(c.type);
+        ChooseFindType(c.type);
         TypeFind(QString::fromLatin1(c.typed));
         Settings().MatchCase = c.matchCase;
         Settings().WholeWord = c.wholeWord;

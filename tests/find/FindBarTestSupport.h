@@ -8,11 +8,15 @@
 #include "search/RFindRanges.h"
 #include "search/RFindSettings.h"
 #include "search/RFindWorkerEngine.h"
+#include "syntax/RTheme.h"
 #include "widgets/RResizeLine.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RToolButton.h"
+#include "widgets/TFormFloatingList.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QTest>
 
 namespace findbartest {
 
@@ -61,6 +65,34 @@ protected:
     }
 
     QString Status() const { return GetStatusMessageText(); }
+
+    // Picks a find type as the user does: the type button's list, then a
+    // click on the entry.
+    void ChooseFindType(int type)
+    {
+        QTest::mouseClick(bar->ButtonFindType, Qt::LeftButton);
+        TFormFloatingList *list = TFormFloatingList::GetFloatingList();
+        ASSERT_TRUE(list->isVisible());
+        QListWidget *entries = list->ListInspector;
+        ASSERT_LT(type, entries->count());
+        entries->scrollToItem(entries->item(type));
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
+                          entries->visualItemRect(entries->item(type)).center());
+        ASSERT_FALSE(list->isVisible());
+        // The window system reports the popup's activation and its end
+        // after the fact; left queued, those reports would move the focus
+        // in whatever runs next, another test included.
+        QCoreApplication::processEvents();
+    }
+
+    // Whether the find value box shows the warning background.
+    bool ValueBoxColoured() const
+    {
+        const QImage image = bar->EditFindValue->grab().toImage();
+        const int32_t v = RTheme::Current().GetColorValue(11);
+        const QColor want(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+        return image.pixelColor(image.width() / 2, image.height() - 4).rgb() == want.rgb();
+    }
 
     void TypeFind(const QString &text)
     {

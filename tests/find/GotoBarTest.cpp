@@ -232,7 +232,7 @@ TEST_F(GotoBarTest, OptionsRewriteThePrefixAndTheAfterGotoSettings)
     bar = w->GotoBar();
     bar->EditGoto->setText(QStringLiteral("+5,l"));
     QTest::mouseClick(bar->ButtonOptions, Qt::LeftButton);
-    TFormGotoBarOptions *options = bar->OptionsPopup();
+    TFormGotoBarOptions *options = bar->findChild<TFormGotoBarOptions *>();
     ASSERT_TRUE(options && options->isVisible());
     EXPECT_TRUE(options->RadioFromCurrent->isChecked());
     const struct
@@ -277,16 +277,16 @@ TEST_F(GotoBarTest, ASecondClickOnOptionsClosesThePopup)
     w->ShowGotoBar();
     bar = w->GotoBar();
     QTest::mouseClick(bar->ButtonOptions, Qt::LeftButton);
-    ASSERT_TRUE(bar->OptionsPopup()->isVisible());
+    ASSERT_TRUE(bar->findChild<TFormGotoBarOptions *>()->isVisible());
     // The popup sees the press first, as a popup does.
     const QPoint at = bar->ButtonOptions->rect().center();
     QMouseEvent press(QEvent::MouseButtonPress,
-                      bar->OptionsPopup()->mapFromGlobal(bar->ButtonOptions->mapToGlobal(at)),
+                      bar->findChild<TFormGotoBarOptions *>()->mapFromGlobal(bar->ButtonOptions->mapToGlobal(at)),
                       bar->ButtonOptions->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(bar->OptionsPopup(), &press);
+    QApplication::sendEvent(bar->findChild<TFormGotoBarOptions *>(), &press);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(bar->OptionsPopup()->isVisible());
+    EXPECT_FALSE(bar->findChild<TFormGotoBarOptions *>()->isVisible());
 }
 
 TEST_F(GotoBarTest, AutoHideWaitsWhileAPopupIsOpen)
@@ -301,7 +301,7 @@ TEST_F(GotoBarTest, AutoHideWaitsWhileAPopupIsOpen)
     for (int i = 0; i < 3; ++i)
         bar->On_Timer_timeout();
     EXPECT_TRUE(bar->isVisible());
-    bar->OptionsPopup()->hide();
+    bar->findChild<TFormGotoBarOptions *>()->hide();
     hex->FocusEditor();
     for (int i = 0; i < 2; ++i)
         bar->On_Timer_timeout();
@@ -325,10 +325,10 @@ TEST_F(GotoBarTest, ArrowsAndPopupsFollowTheBarsPlace)
             EXPECT_EQ(b->arrowType(), want) << b->objectName().toStdString();
         EXPECT_EQ(bar->mapTo(w, QPoint(0, 0)).y() < hex->mapTo(w, QPoint(0, 0)).y(), above == 1);
         QTest::mouseClick(bar->ButtonOptions, Qt::LeftButton);
-        const int popupY = bar->OptionsPopup()->y();
+        const int popupY = bar->findChild<TFormGotoBarOptions *>()->y();
         const int buttonY = bar->ButtonOptions->mapToGlobal(QPoint(0, 0)).y();
         EXPECT_EQ(popupY > buttonY, above == 1);
-        bar->OptionsPopup()->hide();
+        bar->findChild<TFormGotoBarOptions *>()->hide();
     }
 }
 

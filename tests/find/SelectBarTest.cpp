@@ -150,17 +150,17 @@ TEST_F(SelectBarTest, DownStepsToTheOlderEntryAndStops)
 TEST_F(SelectBarTest, AltNOpensTheOptionsOnlyWhileShown)
 {
     QTest::keyClick(bar->EditStart, Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(bar->OptionsPopup());
-    EXPECT_TRUE(bar->OptionsPopup()->isVisible());
-    QTest::mouseClick(bar->OptionsPopup()->RadioMethodEnd, Qt::LeftButton);
-    EXPECT_FALSE(bar->OptionsPopup()->isVisible());
+    ASSERT_TRUE(bar->findChild<TFormSelectBarOptions *>());
+    EXPECT_TRUE(bar->findChild<TFormSelectBarOptions *>()->isVisible());
+    QTest::mouseClick(bar->findChild<TFormSelectBarOptions *>()->RadioMethodEnd, Qt::LeftButton);
+    EXPECT_FALSE(bar->findChild<TFormSelectBarOptions *>()->isVisible());
     EXPECT_EQ(TFormSelectBar::State().method, 1);
     EXPECT_EQ(bar->LabelSize->text(), QStringLiteral("End:"));
     QTest::keyClick(bar->EditStart, Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(bar->ActionOptions->isEnabled());
     QTest::keyClick(hex, Qt::Key_N, Qt::AltModifier);
-    EXPECT_FALSE(bar->OptionsPopup()->isVisible());
+    EXPECT_FALSE(bar->findChild<TFormSelectBarOptions *>()->isVisible());
 }
 
 TEST_F(SelectBarTest, TheBarsShareOnePlace)

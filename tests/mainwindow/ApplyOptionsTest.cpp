@@ -125,9 +125,8 @@ TEST_F(ApplyOptionsTest, StatusMessageTakesItsHighlightColours)
     theme.SetSlot(11, 0x000000C0); // background: dark red (0x00BBGGRR)
     w->ApplyThemeColors(false);
     RStatusLabel *field = w->StatusField(0);
+    w->ShowStatusWarning(QStringLiteral("Warning"), -1, 0);
     field->resize(200, 20);
-    field->setText(QStringLiteral("Warning"));
-    w->SetStatusHighlight(true);
     const QImage image = field->grab().toImage();
     EXPECT_EQ(QColor(image.pixel(2, 2)), theme.GetColor(11));
     EXPECT_EQ(theme.GetColor(11), QColor(0xC0, 0, 0));
@@ -136,7 +135,7 @@ TEST_F(ApplyOptionsTest, StatusMessageTakesItsHighlightColours)
         for (int x = 0; x < 60 && !textSeen; ++x)
             textSeen = QColor(image.pixel(x, y)) == theme.GetColor(10);
     EXPECT_TRUE(textSeen);
-    w->SetStatusHighlight(false);
+    w->ClearStatusMessage();
 }
 
 TEST_F(ApplyOptionsTest, StartPageFollowsTheShowWhenAllClosedOption)

@@ -142,6 +142,13 @@ void ExpectWithinLimitButHead(RSyntaxBlockCache *cache)
         << cache->RingCount() << " blocks";
 }
 
+Rint64 MeasuredMemory(RSyntaxBlockCache *cache)
+{
+    std::lock_guard<std::recursive_mutex> guard(cache->Mutex);
+    cache->Measure();
+    return cache->MemoryTotal.load();
+}
+
 QByteArray JsonText(int bytes)
 {
     QByteArray out;
@@ -215,10 +222,10 @@ TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
     RSyntax *row =
         env.AddRow(1, QStringLiteral("&C/C++"), GrammarLibrary("cpp"), SyntaxSource("cpp"));
     ASSERT_EQ(row->Load(), 0);
-    const Rint64 countedBefore = RSyntaxMemory::Counted();
     const Rint64 residueBefore = RSyntaxMemory::Residue();
     BlockSizeScope size(150000);
     RSyntaxBlockCache *cache = RSyntaxBlockCache::Get();
+    const Rint64 memoryBefore = MeasuredMemory(cache);
     cache->Limit = cache->MemoryLimit = Rint64(1) << 40;
     QByteArray text;
     for (int i = 0; text.size() < 1200000; ++i)
@@ -270,9 +277,10 @@ TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
             ExpectWithinLimitButHead(cache);
         }
     }
-    // Every counted byte was freed under the block it was counted for.
+    // Every counted byte was freed under the block it was counted for, and
+    // the cache weighs no more than before the page.
     EXPECT_EQ(RSyntaxMemory::Residue(), residueBefore);
-    EXPECT_EQ(RSyntaxMemory::Counted(), countedBefore);
+    EXPECT_EQ(MeasuredMemory(cache), memoryBefore);
 }
 
 TEST(SyntaxBlocks, RandomEditsMatchAFreshParse)

@@ -50,6 +50,12 @@ class ThemeStorage : public ::testing::Test
 protected:
     orvotest::TempDir dir;
     void SetUp() override { RUiHooks::Headless()->ClearRecord(); }
+    void TearDown() override
+    {
+        RemoveThemeConfig();
+        RTheme::Current().TakeCustomData(RThemeState());
+        RTheme::Current().Build(QString(), 1, 0);
+    }
 
     // A theme with a bit of everything the record holds.
     static void Decorate(RTheme &theme)
@@ -80,22 +86,31 @@ protected:
         return path;
     }
 
-    void ReadRecord(RTheme &theme, const QString &path, int version, long *consumed = nullptr)
+    // Reads a record into the current theme as the configuration reader
+    // does: the block of row 52 reads into a copy, handed over after.
+    RTheme &ReadRecord(const QString &path, int version, long *consumed = nullptr)
     {
+        InstallThemeConfig();
+        std::unique_ptr<RStateBlock> scratch(RStateBlocks::Get(52)->Clone());
         FILE *f = OpenFile(path, "rb");
-        ASSERT_NE(f, nullptr);
-        theme.ReadConfig(f, version);
-        if (consumed)
-            *consumed = std::ftell(f);
-        std::fclose(f);
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            scratch->Read(f, version);
+            if (consumed)
+                *consumed = std::ftell(f);
+            std::fclose(f);
+        }
+        RStateBlocks::Get(52)->Assign(*scratch);
+        return RTheme::Current();
     }
 };
 
 TEST_F(ThemeStorage, ModifiedThemesSurviveTheConfigurationRecord)
 {
+    InstallThemeConfig();
+    RTheme &theme = RTheme::Current();
     for (const char *name : {"Bright Sky", "Custom (dusk)"}) {
         SCOPED_TRACE(name);
-        RTheme theme;
         theme.customBaseName = QStringLiteral("Midnight");
         theme.customFileName = QStringLiteral("dusk");
         theme.customOverrides = {{12, 0x010203}, {400, 5}};
@@ -107,24 +122,32 @@ TEST_F(ThemeStorage, ModifiedThemesSurviveTheConfigurationRecord)
         theme.customStyles = std::make_unique<std::vector<RThemeStyle>>(1, fileStyle);
         theme.Build(QString::fromUtf8(name), 1, 0);
         Decorate(theme);
+        const RThemeState written = theme.ToState();
+        const auto writtenSlots = themetest::Slots(theme);
+        const bool custom = theme.IsCustom(), dark = theme.IsDark();
         const QString path = dir.file(QStringLiteral("theme.cfg"));
         FILE *f = OpenFile(path, "wb");
-        ASSERT_EQ(theme.WriteConfig(f), 0);
+        ASSERT_NE(f, nullptr);
+        RStateBlocks::Get(52)->Write(f, RConfigFile::Version);
         std::fclose(f);
+        // The block stores the theme's record as it is, byte for byte.
+        EXPECT_EQ(ReadBytes(path), ReadBytes(WriteRecord(written, RConfigFile::Version)));
 
-        RTheme back;
+        theme.customOverrides.clear();
+        theme.customStyles.reset();
+        theme.Build(QStringLiteral("Classic"), 1, 0);
         long consumed = 0;
-        ReadRecord(back, path, RConfigFile::Version, &consumed);
+        RTheme &back = ReadRecord(path, RConfigFile::Version, &consumed);
         EXPECT_EQ(consumed, ReadBytes(path).size());
-        EXPECT_EQ(back.ToState(), theme.ToState());
-        EXPECT_EQ(themetest::Slots(back), themetest::Slots(theme));
+        EXPECT_EQ(back.ToState(), written);
+        EXPECT_EQ(themetest::Slots(back), writtenSlots);
         // The user's slots stay on a custom theme too.
         EXPECT_EQ(back.GetSlot(13), 0x0D0D0D);
         EXPECT_TRUE(back.IsSlotModified(13));
         EXPECT_TRUE(back.IsSlotModified(330));
-        EXPECT_EQ(back.GetSlot(12), theme.IsCustom() ? 0x010203 : 0x000000);
+        EXPECT_EQ(back.GetSlot(12), custom ? 0x010203 : 0x000000);
         EXPECT_EQ(back.FindStyle(QStringLiteral("user.style"))->colour,
-                  theme.IsDark() ? RColor(0x222222, 0x333333) : RColor(0x111111, -1));
+                  dark ? RColor(0x222222, 0x333333) : RColor(0x111111, -1));
         EXPECT_EQ(back.FindStyle(QStringLiteral("comment"))->colour.fore, 0x444444);
         EXPECT_EQ(back.resetOnSwitch, 0);
         EXPECT_EQ(back.extraFlags, 0x77u);
@@ -135,11 +158,10 @@ TEST_F(ThemeStorage, VersionsBelow87ReadNothing)
 {
     const QString path = dir.file(QStringLiteral("junk.bin"));
     WriteAll(path, QByteArray(64, '\x7F'));
-    RTheme theme;
-    theme.Build(QStringLiteral("Classic"), 1, 0);
-    const RThemeState before = theme.ToState();
+    RTheme::Current().Build(QStringLiteral("Classic"), 1, 0);
+    const RThemeState before = RTheme::Current().ToState();
     long consumed = -1;
-    ReadRecord(theme, path, 86, &consumed);
+    RTheme &theme = ReadRecord(path, 86, &consumed);
     EXPECT_EQ(consumed, 0);
     EXPECT_EQ(theme.ToState(), before);
 }
@@ -155,8 +177,7 @@ TEST_F(ThemeStorage, OldKeyStylesAreUpgradedUpTo15017)
     for (int version : {15017, 15018}) {
         SCOPED_TRACE(version);
         const QString path = WriteRecord(state, version);
-        RTheme theme;
-        ReadRecord(theme, path, version);
+        RTheme &theme = ReadRecord(path, version);
         const QStringList names = themetest::StyleNames(theme);
         if (version == 15017) {
             EXPECT_FALSE(names.contains(QStringLiteral("code-comment")));
@@ -182,8 +203,7 @@ TEST_F(ThemeStorage, StyleFlagsGainTheirNewerBitsByVersion)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version);
         const QString path = WriteRecord(source.ToState(), c.version);
-        RTheme theme;
-        ReadRecord(theme, path, c.version);
+        RTheme &theme = ReadRecord(path, c.version);
         // Before 12001 nothing is stored: the built value (0) gains 0x30.
         EXPECT_EQ(theme.styleFlags, c.read);
     }

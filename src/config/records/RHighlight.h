@@ -78,8 +78,6 @@ public:
 
     // Configuration record.
     void Serialize(RStreamIO &io);
-    int WriteConfig(FILE *stream) const { return Write(stream); }
-    int ReadConfig(FILE *stream, int version) { return Read(stream, version); }
 
     // Stored fields equal (the lookup tables are not compared).
     bool SameStored(const RHighlight &o) const;

@@ -123,7 +123,7 @@ TEST(ConfigRecordsTest, HighlightAndConverterGates)
     h.AddEntry(QStringLiteral("0"), RColor(3, 4));
     RHighlight back;
     ThroughFile(
-        dir, [&](FILE *f) { h.WriteConfig(f); }, [&](FILE *f) { back.ReadConfig(f, 17013); });
+        dir, [&](FILE *f) { h.Write(f); }, [&](FILE *f) { back.Read(f, 17013); });
     EXPECT_TRUE(back.SameStored(h));
 
     // A version-16018 rule holds scope but no match flags.
@@ -141,7 +141,7 @@ TEST(ConfigRecordsTest, HighlightAndConverterGates)
         },
         [&](FILE *f) {
             RHighlight r;
-            EXPECT_EQ(r.ReadConfig(f, 16018), 0);
+            EXPECT_EQ(r.Read(f, 16018), 0);
             EXPECT_EQ(r.scope, 0);
             EXPECT_EQ(r.matchCase, 0);
             EXPECT_EQ(r.customColor, RColor(7, 8));
