@@ -1095,6 +1095,11 @@ void RMainWindowServices::Install()
     TFormOrvoEd::InstallToolsHost(d->window);
     TFormOrvoEd::InstallDebugHooks(d->window);
     TFormOrvoEd::InstallProjectHooks(d->window);
+    TFormOrvoEd::InstallProcessPanelHooks(d->window);
+    TFormOrvoEd::InstallTextToolsHooks(d->window);
+    TFormOrvoEd::InstallPrintingHooks(d->window);
+    TFormOrvoEd::InstallDataTools(d->window);
+    TFormOrvoEd::InstallMenuHooks(d->window);
     if (RRecoveryManager *recovery = d->window->RecoveryManager())
         RRecoveryService::Install(recovery);
     // Pages show their results in the real results view.
@@ -1156,6 +1161,11 @@ void RMainWindowServices::Uninstall()
     RUiHooks::Uninstall();
     if (RRecoveryService::Get() == d->window->RecoveryManager())
         RRecoveryService::Install(nullptr);
+    TFormOrvoEd::InstallMenuHooks(nullptr);
+    TFormOrvoEd::InstallDataTools(nullptr);
+    TFormOrvoEd::InstallPrintingHooks(nullptr);
+    TFormOrvoEd::InstallTextToolsHooks(nullptr);
+    TFormOrvoEd::InstallProcessPanelHooks(nullptr);
     TFormOrvoEd::InstallProjectHooks(nullptr);
     TFormOrvoEd::InstallDebugHooks(nullptr);
     TFormOrvoEd::InstallToolsHost(nullptr);

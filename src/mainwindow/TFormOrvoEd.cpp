@@ -15,6 +15,7 @@
 #include "lang/interp/RDebugState.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
+#include "tools/RPageSetupSettings.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"
@@ -250,7 +251,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     setupUi(this);
 
     gMainWindow = this;
-    InstallPrinting();
+    InitPageSetupDefaults();
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAutoFillBackground(true);
 
@@ -307,11 +308,6 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
                           ToolBarFont, ToolBarEndian, ToolBarDebug})
         bar->hide();
 
-    InstallToolbarHooks();
-    InsertSpecialButtons();
-    BuildEditorContextMenu();
-    InstallContextMenus();
-
     // The tab stack, linked to the title bar tabs where the frame has them.
     gMainTabStack = new RTabWidgetStack(this);
     gCurrentTabStack = gMainTabStack;
@@ -331,8 +327,12 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     m_services = new RMainWindowServices(this);
     m_services->Install();
 
+    UnbindToolbarsOnDestroy();
+    InsertSpecialButtons();
+    BuildEditorContextMenu();
+    InstallContextMenus();
+
     CreateDockPanelContents();
-    InstallDataTools();
 
     MenuView->setTitle(MenuView->title() + QChar(0x200C));
 

@@ -1006,6 +1006,10 @@ public:
     static void InstallToolsHost(TFormOrvoEd *window);
     static void InstallDebugHooks(TFormOrvoEd *window);
     static void InstallProjectHooks(TFormOrvoEd *window);
+    static void InstallProcessPanelHooks(TFormOrvoEd *window);
+    static void InstallTextToolsHooks(TFormOrvoEd *window);
+    // The settings' records bind to this window's menus and toolbars.
+    static void InstallMenuHooks(TFormOrvoEd *window);
     // The grid a variables search of page runs on (null when none).
     class RTemplateView *FindInResultsView(TFormEdit *page) const;
 
@@ -1491,8 +1495,8 @@ public:
     void RebuildToolbars(bool force);
     // Runs a command item by its name, as its button or menu entry does.
     void RunCommandItem(const QString &itemName);
-    // Lets the settings bind toolbar records to the form's toolbars.
-    void InstallToolbarHooks();
+    // The settings outlive the window: its going unbinds their toolbar records.
+    void UnbindToolbarsOnDestroy();
     // Creates the (empty) toolbars of the user's own layouts, so that the
     // saved window state can place them.
     void PlaceCustomToolbars();
@@ -1945,8 +1949,8 @@ public:
     QWidget *CreateDisasmPanel(QDockWidget *dock);
     // Installs the panels' exports, the base converter's hooks and the
     // state blocks that take the dialogs' sizes before the configuration
-    // is written.
-    void InstallDataTools();
+    // is written (null removes the hooks).
+    static void InstallDataTools(TFormOrvoEd *window);
     void StoreDataToolsState();
     // The disassembly panel keeps its place per page.
     void DisasmPageLeaving();
@@ -1992,9 +1996,8 @@ public:
     // ---- end of format commands, beautifier and sort
 
     // ---- Printing, row export and Paste Special (TFormOrvoEdPrinting.cpp)
-    // Page-setup defaults and the hooks of the print, export and paste
-    // dialogs; called once from the constructor.
-    void InstallPrinting();
+    // The hooks of the copy-as and export dialogs (null removes them).
+    static void InstallPrintingHooks(TFormOrvoEd *window);
     // 0 Print, 1 Print Preview, 2 Page Setup.
     void RunPrintCommand(int command);
     void RunPasteSpecial();

@@ -281,9 +281,8 @@ void TFormOrvoEd::On_ButtonGoBack_popup()
 
 // ---- Toolbar layouts
 
-void TFormOrvoEd::InstallToolbarHooks()
+void TFormOrvoEd::UnbindToolbarsOnDestroy()
 {
-    RToolBarLive::InstallHooks();
     // The settings outlive the window: their records must not keep its
     // toolbars, actions and buttons.
     connect(this, &QObject::destroyed, [] {

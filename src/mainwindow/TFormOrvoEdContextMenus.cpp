@@ -7,6 +7,7 @@
 #include "config/records/RCustomMenu.h"
 #include "editor/REditOrvo.h"
 #include "mainwindow/customize/RCustomMenuLive.h"
+#include "mainwindow/customize/RToolBarLive.h"
 #include "page/TFormEdit.h"
 
 #include <QAction>
@@ -44,9 +45,14 @@ void TFormOrvoEd::RebuildCustomMenus(bool force)
     }
 }
 
+void TFormOrvoEd::InstallMenuHooks(TFormOrvoEd *window)
+{
+    RCustomMenuLive::InstallHooks(window != nullptr);
+    RToolBarLive::InstallHooks(window != nullptr);
+}
+
 void TFormOrvoEd::InstallContextMenus()
 {
-    RCustomMenuLive::InstallHooks();
     if (gConfig)
         RCustomMenuLive::BindEditorMenu(gConfig->CustomMenus, m_editorMenu);
     // The records keep plain pointers into this window's menus and actions.

@@ -59,8 +59,15 @@ constexpr Qt::WindowFlags kDataToolsFlags =
 
 } // namespace
 
-void TFormOrvoEd::InstallDataTools()
+void TFormOrvoEd::InstallDataTools(TFormOrvoEd *window)
 {
+    if (!window) {
+        TFormOutputDisasm::ExportCSVHook = nullptr;
+        TFormOutputDisasm::ExportXMLHook = nullptr;
+        TFormBaseConverter::HiddenHook = nullptr;
+        TFormBaseConverter::CharSetHook = nullptr;
+        return;
+    }
     TFormOutputDisasm::ExportCSVHook = [](const QString &name, RTemplateView *view) {
         return gMainWindow ? gMainWindow->ExportViewCSV(name, view) : -1;
     };

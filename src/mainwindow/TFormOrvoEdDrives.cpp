@@ -142,10 +142,18 @@ void TFormOrvoEd::RunOpenProcessCommand()
 QWidget *TFormOrvoEd::CreateProcessPanel(QDockWidget *dock)
 {
     m_processPanel = new TFormOutputProcess(dock);
+    return m_processPanel;
+}
+
+void TFormOrvoEd::InstallProcessPanelHooks(TFormOrvoEd *window)
+{
+    if (!window) {
+        TFormOutputProcess::ExportCSVHook = nullptr;
+        return;
+    }
     TFormOutputProcess::ExportCSVHook = [](const QString &name, QAbstractItemView *view) {
         return gMainWindow ? gMainWindow->ExportViewCSV(name, view) : -1;
     };
-    return m_processPanel;
 }
 
 void TFormOrvoEd::ProcessPanelPageEntered()

@@ -25,9 +25,13 @@ QPointer<TFormPasteSpecial> gPasteSpecialDialog;
 
 } // namespace
 
-void TFormOrvoEd::InstallPrinting()
+void TFormOrvoEd::InstallPrintingHooks(TFormOrvoEd *window)
 {
-    InitPageSetupDefaults();
+    if (!window) {
+        gCopyAsValuesHook = nullptr;
+        TFormExport::BrowseHook = nullptr;
+        return;
+    }
     // Copy-as exports take the options the Export Hex dialog remembers per type.
     gCopyAsValuesHook = [](int type) {
         TFormExport *dialog = ExportDialog();

@@ -312,6 +312,10 @@ void ProjectsInstallTreeHooks()
         if (gMainWindow)
             gMainWindow->RefreshProjectItemViews(item);
     };
+    TFormExplorer::OpenFileHook = [](const QString &path) {
+        if (gMainWindow)
+            gMainWindow->ActivateOrOpenFile(path);
+    };
 }
 } // namespace
 
@@ -327,6 +331,7 @@ void TFormOrvoEd::InstallProjectHooks(TFormOrvoEd *window)
     RTreeWorkspace::PagesHook = nullptr;
     RTreeWorkspace::IsOpenHook = nullptr;
     RTreeWorkspace::ProjectItemChangedHook = nullptr;
+    TFormExplorer::OpenFileHook = nullptr;
 }
 
 QWidget *TFormOrvoEd::CreateWorkspacePanel(QDockWidget *dock)
@@ -347,10 +352,6 @@ QWidget *TFormOrvoEd::CreateProjectPanel(QDockWidget *dock)
 
 QWidget *TFormOrvoEd::CreateExplorerPanel(QDockWidget *dock)
 {
-    TFormExplorer::OpenFileHook = [](const QString &path) {
-        if (gMainWindow)
-            gMainWindow->ActivateOrOpenFile(path);
-    };
     auto *explorer = new TFormExplorer(dock);
     LoadExplorerState(explorer);
     return explorer;

@@ -47,14 +47,22 @@ int TFormOrvoEd::ShowSortDialog(TFormEdit *page)
     return TFormSort::ShowAndStart(page, gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
 }
 
-void TFormOrvoEd::ShowBeautifyDialog(TFormEdit *page)
+void TFormOrvoEd::InstallTextToolsHooks(TFormOrvoEd *window)
 {
+    if (!window) {
+        TFormBeautify::ChooseFileHook = nullptr;
+        return;
+    }
     TFormBeautify::ChooseFileHook = [](int save, const QString &title, const QString &path,
                                        const QString &filter) {
         QWidget *parent = QApplication::activeModalWidget();
         return save ? RFileDialog::GetSaveFileName(parent, title, path, filter)
                     : RFileDialog::GetOpenFileName(parent, title, path, filter);
     };
+}
+
+void TFormOrvoEd::ShowBeautifyDialog(TFormEdit *page)
+{
     TFormBeautify *dialog =
         TFormBeautify::Instance(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this);
     dialog->Prepare(page->GetBeautifyMode(), page);

@@ -137,11 +137,11 @@ QMenu *RCustomMenuLive::Build(RCustomMenu *record, TFormOrvoEd *window)
     return menu;
 }
 
-void RCustomMenuLive::InstallHooks()
+void RCustomMenuLive::InstallHooks(bool on)
 {
-    RCustomMenu::CaptureHook = &RCustomMenuLive::Capture;
-    RCustomMenu::EditorMenuHook = &EditorMenuOfWindow;
-    RDefaultListHooks::EditorContextMenu = &EditorMenuOfWindow;
+    RCustomMenu::CaptureHook = on ? &RCustomMenuLive::Capture : nullptr;
+    RCustomMenu::EditorMenuHook = on ? &EditorMenuOfWindow : nullptr;
+    RDefaultListHooks::EditorContextMenu = on ? &EditorMenuOfWindow : nullptr;
 }
 
 void RCustomMenuLive::BindEditorMenu(RList &records, QObject *editorMenu)

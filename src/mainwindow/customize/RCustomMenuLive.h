@@ -28,8 +28,8 @@ public:
     // it has none. Returns the menu.
     static QMenu *Build(RCustomMenu *record, TFormOrvoEd *window);
     // The main window's hooks of the records: capture, and the binding of
-    // the editor menu record to the editor context menu.
-    static void InstallHooks();
+    // the editor menu record to the editor context menu; off removes them.
+    static void InstallHooks(bool on);
     // Binds the unbound editor menu records of a list to the editor menu.
     static void BindEditorMenu(RList &records, QObject *editorMenu);
     // Forgets the live objects of a window that goes: menus and actions.

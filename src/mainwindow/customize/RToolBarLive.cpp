@@ -342,8 +342,13 @@ void PaintPreview(RToolBarInfo &info, QPainter *painter, const QStyleOptionViewI
     painter->restore();
 }
 
-void InstallHooks()
+void InstallHooks(bool on)
 {
+    if (!on) {
+        RToolBarInfo::FindToolbarHook = nullptr;
+        RDefaultListHooks::ToolbarByIndex = nullptr;
+        return;
+    }
     RToolBarInfo::FindToolbarHook = [](const QString &title) -> QObject * {
         for (RToolBar *bar : gToolBars)
             if (bar && bar->windowTitle() == title)

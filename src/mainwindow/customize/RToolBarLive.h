@@ -35,7 +35,8 @@ void ClearDropIndicator(RToolBarInfo &info);
 void PaintPreview(RToolBarInfo &info, QPainter *painter, const QStyleOptionViewItem &option,
                   const QFont &font, int x0, int y0);
 
-// Lets the settings bind records to the main window's built-in toolbars.
-void InstallHooks();
+// Lets the settings bind records to the main window's built-in toolbars;
+// off removes the hooks.
+void InstallHooks(bool on);
 
 } // namespace RToolBarLive
