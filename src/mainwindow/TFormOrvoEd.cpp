@@ -4,7 +4,6 @@
 
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
-#include "base/ui/RWidgetHelpers.h"
 #include "config/RFileInterface.h"
 #include "document/RClipboardGeneric.h"
 #include "document/RFile.h"
@@ -15,6 +14,7 @@
 #include "lang/interp/RDebugState.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
+#include "ui/RWidgetHelpers.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"

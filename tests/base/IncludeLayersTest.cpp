@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Folders of src/ from the bottom up; folders on one row rank alike. A
-// nested folder listed here (base/ui) is ranked apart from its parent.
+// nested folder listed here (lang/front) is ranked on its own.
 const std::vector<std::vector<std::string>> kLayers = {
     {"platform"},
     {"base"},
@@ -30,7 +30,7 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"lang/front"},
     {"lang/interp"},
     {"lang/builtins"},
-    {"base/ui"},
+    {"ui"},
     {"frameless"},
     {"widgets"},
     {"editor"},
