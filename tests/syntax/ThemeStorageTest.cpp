@@ -12,6 +12,8 @@
 #include "TestUtil.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,7 +51,11 @@ class ThemeStorage : public ::testing::Test
 {
 protected:
     orvotest::TempDir dir;
+    // Handing a theme to the configuration applies its palette to the
+    // application, and later theme builds start from that palette.
+    QPalette savedPalette = QGuiApplication::palette();
     void SetUp() override { RUiHooks::Headless()->ClearRecord(); }
+    void TearDown() override { QGuiApplication::setPalette(savedPalette); }
 
     // A theme with a bit of everything the record holds.
     static void Decorate(RTheme &theme)
