@@ -3,11 +3,11 @@
 #include "base/containers/RList.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
 #include "document/RFileUnix.h"
 #include "platform/RDrives.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RSmallWidgets.h"
 

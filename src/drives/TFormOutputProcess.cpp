@@ -1,13 +1,13 @@
 #include "drives/TFormOutputProcess.h"
 
-#include "base/ui/RPaintHelpers.h"
-#include "base/ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
+#include "ui/RPaintHelpers.h"
+#include "ui/RWidgetState.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RSplitter.h"
 

@@ -13,7 +13,6 @@
 
 #include "base/containers/RList.h"
 #include "base/containers/RRangeList.h"
-#include "base/ui/RWidgetText.h"
 #include "config/records/RHighlight.h"
 #include "document/RCharSet.h"
 #include "document/RFile.h"
@@ -23,6 +22,7 @@
 #include "search/RFindRanges.h"
 #include "search/RFindSettings.h"
 #include "search/RFindWorkerEngine.h"
+#include "ui/RWidgetText.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,8 +5,8 @@
 #include "editor/REditViewPage.h"
 #include "editor/REditWalk.h"
 
-#include "base/ui/RWidgetText.h"
 #include "document/RLineIndex.h"
+#include "ui/RWidgetText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -9,11 +9,11 @@
 // the conversions between addresses and pixels, and the text services the
 // rest of the program borrows (indents, blanks, word-wrap breaks).
 #include "base/Types.h"
-#include "base/threads/RQueueThreads.h"
 #include "document/RWordWrap.h"
 #include "editor/REditBase.h"
 #include "editor/REditDecoder.h"
 #include "editor/REditGlyphs.h"
+#include "syntax/RQueueThreads.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "editor/REditOrvo.h"
 
 #include "base/streams/RColor.h"
-#include "base/ui/RPaintHelpers.h"
 #include "document/RLineIndex.h"
 #include "editor/REditMeasure.h"
 #include "lang/interp/RBreakpoints.h"
+#include "ui/RPaintHelpers.h"
 
 #include <QApplication>
 #include <QPaintEvent>

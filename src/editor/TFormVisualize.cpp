@@ -1,5 +1,4 @@
 #include "editor/TFormVisualize.h"
-#include "base/ui/RWidgetState.h"
 #include "config/RFileInterface.h"
 #include "config/RStateBlocks.h"
 #include "editor/REditOrvo.h"
@@ -7,6 +6,7 @@
 #include "editor/RScrollBarEdit.h"
 #include "editor/TFormMiniMapOptions.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetState.h"
 #include <QAction>
 #include <QHBoxLayout>
 

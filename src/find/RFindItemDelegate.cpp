@@ -1,7 +1,7 @@
 #include "find/RFindItemDelegate.h"
 
-#include "base/ui/RPaintHelpers.h"
-#include "base/ui/RWidgetText.h"
+#include "ui/RPaintHelpers.h"
+#include "ui/RWidgetText.h"
 #include "find/RFindTableModel.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"

@@ -1,8 +1,8 @@
 #include "find/RFindOutputPanel.h"
 
 #include "base/threads/RProgress.h"
-#include "base/ui/RPaintHelpers.h"
-#include "base/ui/RWidgetState.h"
+#include "ui/RPaintHelpers.h"
+#include "ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "find/RFindItemDelegate.h"

@@ -1,8 +1,8 @@
 #include "find/TFormFindClearHistory.h"
 
 #include "base/containers/RStringList.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "page/RPageHost.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "find/TFormFindStrings.h"
 
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
 #include "find/RBarWidgets.h"
 #include "search/RFindStrings.h"

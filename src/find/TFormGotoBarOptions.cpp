@@ -1,7 +1,7 @@
 #include "find/TFormGotoBarOptions.h"
 
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
 #include "find/TFormGotoBar.h"
 #include "widgets/RToolButton.h"

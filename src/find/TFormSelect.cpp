@@ -4,9 +4,9 @@
 
 #include "base/containers/RStringList.h"
 #include "base/text/RTypedValue.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "find/RBarWidgets.h"

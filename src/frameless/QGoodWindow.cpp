@@ -1,9 +1,9 @@
 #include "frameless/QGoodWindow.h"
 
-#include "base/ui/RWindowPlacement.h"
 #include "frameless/QGoodDialog.h"
 #include "frameless/QGoodStyles.h"
 #include "platform/RSystemTheme.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>

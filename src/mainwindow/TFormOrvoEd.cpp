@@ -4,7 +4,6 @@
 
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
-#include "base/ui/RWidgetHelpers.h"
 #include "config/RFileInterface.h"
 #include "document/RClipboardGeneric.h"
 #include "document/RFile.h"
@@ -16,6 +15,7 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "page/TFormEdit.h"
 #include "tools/RPageSetupSettings.h"
+#include "ui/RWidgetHelpers.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"

@@ -4,7 +4,6 @@
 
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
-#include "base/ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
@@ -21,8 +20,9 @@
 #include "results/TFormBreakpoints.h"
 #include "results/TFormCallStack.h"
 #include "results/TFormQuickWatch.h"
-#include "results/TFormWatches.h"
 #include "results/TFormVariables.h"
+#include "results/TFormWatches.h"
+#include "ui/RWidgetState.h"
 
 #include <QDockWidget>
 #include <QFileInfo>

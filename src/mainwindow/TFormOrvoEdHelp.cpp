@@ -3,11 +3,11 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "base/RAppServices.h"
-#include "base/ui/RWidgetText.h"
-#include "mainwindow/RUpdateServices.h"
 #include "mainwindow/TFormAbout.h"
 #include "page/TFormEdit.h"
+#include "repository/RUpdateServices.h"
 #include "results/TFormFunctions.h"
+#include "ui/RWidgetText.h"
 #include "widgets/RDialogFrame.h"
 
 #include <QTreeWidget>

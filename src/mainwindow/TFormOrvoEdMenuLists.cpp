@@ -8,7 +8,6 @@
 #include "base/containers/RStringList.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
-#include "base/ui/RWidgetText.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "config/RNewFileType.h"
@@ -24,6 +23,7 @@
 #include "mainwindow/customize/RShortcuts.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetText.h"
 
 #include <QFileInfo>
 #include <QHash>

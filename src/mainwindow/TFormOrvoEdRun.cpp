@@ -22,9 +22,9 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
-#include "results/TFormVariables.h"
-#include "widgets/RDialogConnect.h"
+#include "results/RDialogConnect.h"
 #include "results/TFormOutput.h"
+#include "results/TFormVariables.h"
 
 #include <QApplication>
 #include <QDockWidget>

@@ -3,11 +3,11 @@
 // and placing the tool bars of the current group.
 #include "mainwindow/TFormOrvoEd.h"
 
-#include "base/ui/RWindowPlacement.h"
 #include "config/RConfig.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabHost.h"

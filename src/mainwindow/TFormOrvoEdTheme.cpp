@@ -7,7 +7,6 @@
 #include "find/TFormSelectBar.h"
 #include "find/TFormGotoBar.h"
 
-#include "base/ui/RWidgetHelpers.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "config/records/RToolBarInfo.h"
@@ -24,6 +23,7 @@
 #include "results/TFormWatches.h"
 #include "search/RFindRanges.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
 #include "widgets/RDockHeader.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RFontFamilies.h"

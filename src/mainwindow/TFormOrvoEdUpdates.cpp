@@ -6,10 +6,10 @@
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
-#include "mainwindow/RUpdateServices.h"
 #include "mainwindow/TFormAbout.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/RRepositoryAccess.h"
+#include "repository/RUpdateServices.h"
 #include "repository/ui/TFormRepository.h"
 
 #include <QApplication>

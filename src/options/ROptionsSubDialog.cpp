@@ -1,7 +1,7 @@
 #include "options/ROptionsSubDialog.h"
 
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RSmallWidgets.h"
 

@@ -2,19 +2,19 @@
 // buttons, the restart questions and the stored layout.
 #include "options/TFormOptions.h"
 
+#include "base/files/RFolders.h"
+#include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetState.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
-#include "base/files/RFolders.h"
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "config/RStateBlocks.h"
-#include "base/files/RPathUtils.h"
 #include "options/ROptionsHost.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetState.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 
 #include <QDir>

@@ -6,12 +6,12 @@
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RConfig.h"
 #include "config/RTemplateEntry.h"
 #include "options/ROptionsHost.h"
 #include "options/TFormOptions.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 
 #include <QFile>

@@ -4,14 +4,14 @@
 
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "config/RNewFileType.h"
-#include "options/TFormOptions.h"
-#include "config/RConfig.h"
 #include "config/RTemplateEntry.h"
 #include "config/records/RSyntax.h"
+#include "options/TFormOptions.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RSmallWidgets.h"
 

@@ -3,9 +3,9 @@
 // back.
 #include "options/TFormOptions.h"
 
-#include "base/ui/RWidgetHelpers.h"
 #include "options/ROptionsHost.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
 #include "widgets/RColorPicker.h"
 #include "widgets/RToolButton.h"
 

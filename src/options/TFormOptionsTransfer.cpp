@@ -4,13 +4,13 @@
 
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "config/RNewFileType.h"
 #include "config/records/RHighlight.h"
 #include "options/ROptionsHost.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
 
 #include <QGuiApplication>
 #include <QMenu>

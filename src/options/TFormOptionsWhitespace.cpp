@@ -2,11 +2,11 @@
 #include "options/TFormOptionsWhitespace.h"
 #include "options/ROptionsSubDialog.h"
 
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RConfig.h"
 #include "options/TFormOptions.h"
 #include "tools/TFormInsertSymbol.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RToolButton.h"

@@ -1,7 +1,7 @@
 #include "results/RBookmarkCsv.h"
 
 #include "base/text/RTypedValue.h"
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RProgress.h"
-#include "base/ui/RWidgetText.h"
 #include "config/RConfig.h"
 #include "datatools/RDisassembler.h"
 #include "document/RFile.h"
@@ -15,6 +14,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetText.h"
 #include "widgets/RStyle.h"
 
 #include <QFocusEvent>

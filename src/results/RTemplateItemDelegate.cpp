@@ -2,11 +2,11 @@
 #include "results/RTemplateView.h"
 
 #include "base/containers/RList.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariableRows.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RColorPicker.h"
 #include "widgets/RStyle.h"
 

@@ -2,7 +2,6 @@
 
 #include "base/containers/RList.h"
 #include "base/text/RTypedValue.h"
-#include "base/ui/RWidgetText.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
 #include "document/RUndoLog.h"
@@ -13,6 +12,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetText.h"
 #include "widgets/TFormAsk.h"
 
 #include <QAction>

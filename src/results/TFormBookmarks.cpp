@@ -2,7 +2,6 @@
 #include "results/TFormBookmarks.h"
 
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "lang/interp/RCompile.h"
@@ -11,6 +10,7 @@
 #include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
 #include "results/TFormAddBookmark.h"
+#include "ui/RWidgetState.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
 #include "results/TFormBreakpoints.h"
 
-#include "base/ui/RWidgetState.h"
 #include "config/RStateBlocks.h"
 #include "editor/REditOrvo.h"
 #include "lang/interp/RBreakpoints.h"
 #include "page/TFormEdit.h"
 #include "results/RDebugPanelHooks.h"
+#include "ui/RWidgetState.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/TFormInput.h"
 

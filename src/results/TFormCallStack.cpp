@@ -1,9 +1,9 @@
 #include "results/TFormCallStack.h"
 
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetState.h"
 #include "config/RStateBlocks.h"
 #include "lang/interp/RCompile.h"
+#include "ui/RWidgetState.h"
 
 #include <QAction>
 #include <QHeaderView>

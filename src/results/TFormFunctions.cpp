@@ -1,12 +1,12 @@
 #include "results/TFormFunctions.h"
 
-#include "base/ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
 #include "editor/REditOrvo.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
+#include "ui/RWidgetState.h"
 #include "widgets/RDialogFrame.h"
 
 #include <QAction>

@@ -1,10 +1,9 @@
 #include "results/TFormInspector.h"
 
+#include "base/containers/RList.h"
 #include "base/files/RFolders.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
-#include "base/ui/RWidgetState.h"
-#include "base/containers/RList.h"
 #include "config/RConfig.h"
 #include "config/RConfigVersions.h"
 #include "config/RStateBlocks.h"
@@ -13,6 +12,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "results/RTemplateAutoView.h"
+#include "ui/RWidgetState.h"
 
 #include <QAction>
 #include <QDockWidget>

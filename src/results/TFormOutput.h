@@ -9,7 +9,7 @@
 // program printing many short lines costs one insertion per batch, not one
 // per line.
 #include "lang/interp/ROutputSink.h"
-#include "widgets/ROutputPanelAccess.h"
+#include "results/ROutputPanelAccess.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,9 +3,6 @@
 #include "base/containers/RList.h"
 #include "base/containers/RStringList.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
 #include "document/RTextConvert.h"
@@ -15,6 +12,9 @@
 #include "results/RDebugPanelHooks.h"
 #include "results/RTemplateView.h"
 #include "results/TFormWatches.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RSmallWidgets.h"
 
@@ -159,7 +159,7 @@ void TFormQuickWatch::FillHistory()
     RHistoryList history(s.historyMaximum > 0 ? s.historyMaximum : 64);
     for (int i = s.history.size() - 1; i >= 0; --i)
         history.Add(s.history.at(i));
-    history.FillComboBox(ComboExpression, true);
+    FillComboBox(ComboExpression, history, true);
 }
 
 void TFormQuickWatch::ShowQuickWatch(RCompile *program, const QPalette &palette, const QFont &font,
@@ -229,7 +229,7 @@ void TFormQuickWatch::on_ButtonEvaluate_clicked()
         history.Add(s.history.at(i));
     history.Add(text);
     s.history = history.ToStringList();
-    history.FillComboBox(ComboExpression, false);
+    FillComboBox(ComboExpression, history, false);
     ComboExpression->setCurrentIndex(0);
     ComboExpression->setEditText(text);
     SetWatchExpressions(watchProgram, QStringList{text});

@@ -1,6 +1,5 @@
 #include "results/TFormVariables.h"
 
-#include "base/ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RConfigVersions.h"
 #include "config/RStateBlocks.h"
@@ -8,6 +7,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
+#include "ui/RWidgetState.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
-#include "base/ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
@@ -15,6 +14,7 @@
 #include "page/TFormEdit.h"
 #include "results/RDebugPanelHooks.h"
 #include "results/RTemplateView.h"
+#include "ui/RWidgetState.h"
 
 #include <QAction>
 #include <QHeaderView>

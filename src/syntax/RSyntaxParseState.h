@@ -4,7 +4,7 @@
 // thread; injected languages get child blocks over the same window. One
 // program-wide cache bounds the bytes held by all top-level blocks.
 #include "base/Types.h"
-#include "base/threads/RQueueThreads.h"
+#include "syntax/RQueueThreads.h"
 
 #include "base/threads/RReadWriteLock.h"
 #include <QString>

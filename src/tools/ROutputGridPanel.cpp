@@ -1,7 +1,7 @@
 #include "tools/ROutputGridPanel.h"
 
-#include "base/ui/RPaintHelpers.h"
-#include "base/ui/RWidgetState.h"
+#include "ui/RPaintHelpers.h"
+#include "ui/RWidgetState.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "tools/RToolsHost.h"

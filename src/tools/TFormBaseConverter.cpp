@@ -1,10 +1,10 @@
 #include "tools/TFormBaseConverter.h"
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 
 #include "base/text/RCharSetIds.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
 #include "config/RConfigVersions.h"
 #include "document/RCharSet.h"

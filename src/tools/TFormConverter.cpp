@@ -1,5 +1,5 @@
 #include "tools/TFormConverter.h"
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"

@@ -1,5 +1,5 @@
 #include "tools/TFormDisasm.h"
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 
 #include "base/threads/RMessages.h"
 #include "config/RStateBlocks.h"

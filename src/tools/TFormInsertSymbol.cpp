@@ -1,5 +1,5 @@
 #include "tools/TFormInsertSymbol.h"
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 
 #include "base/containers/RList.h"
 #include "base/text/RTypedValue.h"

@@ -1,5 +1,5 @@
 #include "tools/TFormOperation.h"
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 
 #include "base/RResult.h"
 #include "base/text/RTypedValue.h"

@@ -1,6 +1,6 @@
 #include "tools/TFormOutputDisasm.h"
 
-#include "base/ui/RWidgetState.h"
+#include "ui/RWidgetState.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "config/RConfigVersions.h"

@@ -5,9 +5,9 @@
 
 #include "base/text/RFormat.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
 #include "page/RPageHost.h"
 #include "tools/RPageSetupSettings.h"

@@ -1,8 +1,8 @@
 #include "tools/TFormPasteSpecial.h"
 
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "document/RClipboard.h"
 #include "page/RPageHost.h"
 #include "widgets/RSmallWidgets.h"

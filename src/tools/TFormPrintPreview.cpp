@@ -1,6 +1,6 @@
 #include "tools/TFormPrintPreview.h"
 
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "tools/TFormPageSetup.h"

@@ -2,9 +2,9 @@
 
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "config/RFileInterface.h"
 #include "document/RDataPage.h"
 #include "document/RLineIndex.h"

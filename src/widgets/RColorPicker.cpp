@@ -2,10 +2,10 @@
 #include "widgets/RDialogFrame.h"
 
 #include "base/streams/RColor.h"
-#include "base/ui/RPaintHelpers.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RConfig.h"
+#include "ui/RPaintHelpers.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RSlider.h"
 #include "widgets/RSmallWidgets.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/RGroupBox.h"
 
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RWidgetResources.h"
 
 #include <QEvent>

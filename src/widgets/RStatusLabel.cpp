@@ -1,7 +1,7 @@
 #include "widgets/RStatusLabel.h"
 
 #include "base/streams/RColor.h"
-#include "base/ui/RWidgetHelpers.h"
+#include "ui/RWidgetHelpers.h"
 
 #include <QGuiApplication>
 #include <QHoverEvent>

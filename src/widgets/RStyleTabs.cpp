@@ -3,8 +3,8 @@
 #include "widgets/RStyle.h"
 
 #include "base/streams/RColor.h"
-#include "base/ui/RPaintHelpers.h"
 #include "syntax/RTheme.h"
+#include "ui/RPaintHelpers.h"
 #include "widgets/RStyleOptions.h"
 #include "widgets/RTabBar.h"
 

@@ -1,8 +1,8 @@
 // RTabBar: the tab options, the close cross and marks, and painting.
 #include "widgets/RTabBar.h"
 
-#include "base/ui/RPaintHelpers.h"
 #include "syntax/RTheme.h"
+#include "ui/RPaintHelpers.h"
 #include "widgets/RStyleOptions.h"
 #include "widgets/RTabBarPrivate.h"
 #include "widgets/RToolButton.h"

@@ -1,6 +1,6 @@
 #include "widgets/RTabDragController.h"
 
-#include "base/ui/RWidgetHelpers.h"
+#include "ui/RWidgetHelpers.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"

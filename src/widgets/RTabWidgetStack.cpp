@@ -1,6 +1,6 @@
 #include "widgets/RTabWidgetStack.h"
 
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/REditPage.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabBar.h"

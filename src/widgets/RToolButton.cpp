@@ -1,6 +1,6 @@
 #include "widgets/RToolButton.h"
 
-#include "base/ui/RPaintHelpers.h"
+#include "ui/RPaintHelpers.h"
 #include "widgets/RStyleOptions.h"
 
 #include <QMouseEvent>

@@ -2,9 +2,9 @@
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "widgets/TFormFloatingList.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RToolButton.h"
 #include <QEvent>

@@ -2,8 +2,8 @@
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RSmallWidgets.h"
 #include <QDialogButtonBox>

@@ -2,9 +2,9 @@
 // in-place renaming of project folders. The window's work goes through the
 // installed RWorkspaceHost.
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetState.h"
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
+#include "ui/RWidgetState.h"
 #include "workspace/RProject.h"
 #include "workspace/RTreeWorkspace.h"
 #include "workspace/RWorkspaceHost.h"

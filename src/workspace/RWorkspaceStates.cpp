@@ -1,8 +1,8 @@
 // The stored state of the Workspace and Project panels (rows 2 and 46) and
 // of the Explorer (row 3): read into a panel when it is made, taken from
 // the live panel again when the configuration is written.
-#include "base/ui/RWidgetState.h"
 #include "config/RStateBlocks.h"
+#include "ui/RWidgetState.h"
 #include "workspace/RTreeWorkspace.h"
 #include "workspace/TFormExplorer.h"
 #include "workspace/TFormWorkspace.h"

@@ -2,6 +2,7 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/threads/RMessages.h"
+#include "ui/RWidgetHelpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -124,7 +125,7 @@ void TFormExplorer::EnsureModel()
 void TFormExplorer::RefillCombo(QComboBox *box, const RHistoryList &history)
 {
     const bool blocked = box->blockSignals(true);
-    history.FillComboBox(box, false);
+    FillComboBox(box, history, false);
     box->setCurrentIndex(box->count() ? 0 : -1);
     box->blockSignals(blocked);
 }

@@ -3,10 +3,10 @@
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetState.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RStateBlocks.h"
+#include "ui/RWidgetState.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 #include "widgets/RTreeView.h"
 #include "workspace/RTreeWorkspace.h"
 

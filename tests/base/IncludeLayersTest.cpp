@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Folders of src/ from the bottom up; folders on one row rank alike. A
-// nested folder listed here (base/ui) is ranked apart from its parent.
+// nested folder listed here (repository/ui) is ranked apart from its parent.
 const std::vector<std::vector<std::string>> kLayers = {
     {"platform"},
     {"base"},
@@ -26,16 +26,16 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"document"},
     {"value"},
     {"grammar"},
-    {"search", "analysis", "datatools", "io", "texttools", "syntax"},
+    {"search", "analysis", "datatools", "io", "texttools", "syntax", "repository"},
     {"lang/front"},
     {"lang/interp"},
     {"lang/builtins"},
-    {"base/ui"},
+    {"ui"},
     {"frameless"},
     {"widgets"},
     {"editor"},
     {"page"},
-    {"results", "find", "workspace", "tools", "repository", "options", "drives"},
+    {"results", "find", "workspace", "tools", "repository/ui", "options", "drives"},
     {"mainwindow"},
     {"app"},
 };

@@ -8,11 +8,11 @@
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "editor/REditOrvo.h"
-#include "mainwindow/RUpdateServices.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
-#include "widgets/RStatusLabel.h"
+#include "repository/RUpdateServices.h"
 #include "widgets/RDialogFrame.h"
+#include "widgets/RStatusLabel.h"
 #include "widgets/RTabWidget.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "FileTestSupport.h"
 
 #include "base/RAppServices.h"
-#include "mainwindow/RUpdateServices.h"
 #include "mainwindow/TFormAbout.h"
+#include "repository/RUpdateServices.h"
 #include "repository/ui/TFormRepository.h"
 #include "widgets/RDialogFrame.h"
 

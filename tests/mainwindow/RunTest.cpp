@@ -14,7 +14,7 @@
 #include "lang/interp/RVariable.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/RResultsGrid.h"
-#include "widgets/RDialogConnect.h"
+#include "results/RDialogConnect.h"
 #include "results/TFormOutput.h"
 #include "results/TFormVariables.h"
 #include "widgets/RStatusLabel.h"

@@ -2,7 +2,7 @@
 // clock, a fake downloader and a fake repository index; no network is used.
 #include "FileTestSupport.h"
 
-#include "mainwindow/RUpdateServices.h"
+#include "repository/RUpdateServices.h"
 #include "repository/ui/TFormRepository.h"
 
 using mwtest::MainWindowTest;

@@ -3,13 +3,13 @@
 // edited, the switch for all syntaxes, the repository settings and terms.
 #include "OptionsTestSupport.h"
 
+#include "RecordingRepositoryAccess.h"
 #include "base/files/RFolders.h"
 #include "config/RFileInterface.h"
 #include "config/records/RHighlight.h"
 #include "config/records/RSyntax.h"
 #include "mainwindow/RMainWindowServices.h"
-#include "mainwindow/RUpdateServices.h"
-#include "RecordingRepositoryAccess.h"
+#include "repository/RUpdateServices.h"
 #include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
 #include "widgets/RColorPicker.h"

@@ -4,8 +4,8 @@
 
 #include "base/files/RFolders.h"
 #include "base/text/RTextUtils.h"
-#include "base/threads/RQueueThreads.h"
 #include "config/records/RSyntax.h"
+#include "syntax/RQueueThreads.h"
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RTheme.h"
 

@@ -2,8 +2,8 @@
 // comment markers, brace, definition and selection queries.
 #include "PageTestSupport.h"
 
-#include "base/threads/RQueueThreads.h"
 #include "config/records/RSyntax.h"
+#include "syntax/RQueueThreads.h"
 #include "syntax/RSyntaxHighlighter.h"
 #include "syntax/RSyntaxParseState.h"
 

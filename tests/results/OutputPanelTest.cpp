@@ -8,9 +8,9 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileThread.h"
+#include "results/RDialogConnect.h"
 #include "results/TFormOutput.h"
 #include "syntax/RTheme.h"
-#include "widgets/RDialogConnect.h"
 #include "widgets/RSmallWidgets.h"
 
 #include <QClipboard>

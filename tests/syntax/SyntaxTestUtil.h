@@ -1,12 +1,12 @@
 #pragma once
 // Syntax rows over the built grammar libraries, documents with known bytes
 // and a parse state that waits for its parses, for the syntax engine tests.
-#include "base/threads/RQueueThreads.h"
 #include "base/threads/RUiHooks.h"
 #include "config/RConfig.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
 #include "document/RUndoLog.h"
+#include "syntax/RQueueThreads.h"
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RSyntaxQuery.h"
 #include "syntax/RTheme.h"

@@ -12,6 +12,8 @@
 #include "TestUtil.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,12 +51,16 @@ class ThemeStorage : public ::testing::Test
 {
 protected:
     orvotest::TempDir dir;
+    // Handing a theme to the configuration applies its palette to the
+    // application, and later theme builds start from that palette.
+    QPalette savedPalette = QGuiApplication::palette();
     void SetUp() override { RUiHooks::Headless()->ClearRecord(); }
     void TearDown() override
     {
         RemoveThemeConfig();
         RTheme::Current().TakeCustomData(RThemeState());
         RTheme::Current().Build(QString(), 1, 0);
+        QGuiApplication::setPalette(savedPalette);
     }
 
     // A theme with a bit of everything the record holds.

@@ -3,14 +3,14 @@
 // for a test, test pages with the document getters, and a stand-in main
 // window that creates groups, records tab-drag notices and tear-offs, and
 // carries out dropped tabs.
-#include "base/ui/RWidgetHelpers.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
 #include "widgets/REditPage.h"
+#include "widgets/RFloatingDockWindow.h"
 #include "widgets/RStyle.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabHost.h"
 #include "widgets/RTabWidget.h"
-#include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabWidgetStack.h"
 
 #include <QApplication>

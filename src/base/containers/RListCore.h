@@ -1,6 +1,6 @@
 #pragma once
 // Shared growth and move rules of the program's value and pointer lists.
-// Items are plain values (pointers, integers, tree-sitter ranges), so slots
+// Items are plain values (pointers, integers, small records), so slots
 // move with memmove and growth copies them with memcpy. Each list class keeps
 // its own array, count and capacity fields and calls these with its unit name
 // so that a bad index names the class that was misused ("RList::Insert").

@@ -91,20 +91,6 @@ public:
 
     QStringList ToStringList() const;
 
-    // Refills a combo box with the entries in order. With KeepEditText the
-    // text typed in an editable box survives the refill. A template so that
-    // this engine header stays free of widget code; ComboBox is a QComboBox.
-    template<class ComboBox> void FillComboBox(ComboBox *Box, bool KeepEditText) const
-    {
-        auto *Edit = KeepEditText ? Box->lineEdit() : nullptr;
-        const QString Saved = Edit ? Edit->text() : QString();
-        Box->clear();
-        for (int i = 0; i < Entries.Count; ++i)
-            Box->addItem(Entries.Get(i));
-        if (Edit)
-            Edit->setText(Saved);
-    }
-
 private:
     bool Matches(const QString &Entry, const QString &Text) const;
 };

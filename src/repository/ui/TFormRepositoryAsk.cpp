@@ -4,11 +4,11 @@
 #include "base/containers/RListUInt64.h"
 #include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "page/RPageHost.h"
 #include "repository/RRepository.h"
 #include "repository/ui/TFormRepositoryTerms.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "base/RResult.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RConfig.h"
 #include "page/RPageHost.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QDate>
 #include <QPushButton>

@@ -6,10 +6,6 @@
 #include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetState.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
 #include "page/RRepositoryAccess.h"
@@ -17,6 +13,10 @@
 #include "repository/ui/RRepositoryBrowserHost.h"
 #include "repository/ui/RRepositoryTreeModel.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetState.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -6,14 +6,14 @@
 #include "base/text/RIdBytes.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "config/RConfig.h"
 #include "document/RLineIndex.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "repository/RRepository.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QDate>
 #include <QPushButton>

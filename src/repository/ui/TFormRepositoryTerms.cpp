@@ -1,8 +1,8 @@
 #include "repository/ui/TFormRepositoryTerms.h"
 
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
 #include "page/RPageHost.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QPushButton>
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <cstdio>
 #include <memory>
 
@@ -231,27 +229,4 @@ TEST(RHistoryListTest, ReadOfTruncatedStreamKeepsMaximum)
     EXPECT_FALSE(H.Read(F.get()));
     EXPECT_EQ(H.Maximum, 7);
     EXPECT_EQ(H.ToStringList(), (QStringList{"x"}));
-}
-
-TEST(RHistoryListTest, FillComboBoxKeepsTypedText)
-{
-    RHistoryList H(10);
-    Fill(H, {"one", "two", "three"});
-    QComboBox Box;
-    Box.setEditable(true);
-    Box.addItem(QStringLiteral("stale"));
-    Box.lineEdit()->setText(QStringLiteral("xyz"));
-    H.FillComboBox(&Box, true);
-    ASSERT_EQ(Box.count(), 3);
-    EXPECT_EQ(Box.itemText(0), QStringLiteral("one"));
-    EXPECT_EQ(Box.itemText(2), QStringLiteral("three"));
-    EXPECT_EQ(Box.lineEdit()->text(), QStringLiteral("xyz"));
-
-    H.FillComboBox(&Box, false);
-    EXPECT_EQ(Box.count(), 3);
-    EXPECT_EQ(Box.lineEdit()->text(), QStringLiteral("one"));
-
-    QComboBox Fixed; // not editable: nothing to keep, no line edit touched
-    H.FillComboBox(&Fixed, true);
-    EXPECT_EQ(Fixed.count(), 3);
 }

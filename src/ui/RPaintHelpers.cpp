@@ -1,4 +1,4 @@
-#include "base/ui/RPaintHelpers.h"
+#include "ui/RPaintHelpers.h"
 
 #include "base/streams/RColor.h"
 

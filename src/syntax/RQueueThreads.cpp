@@ -1,4 +1,4 @@
-#include "base/threads/RQueueThreads.h"
+#include "syntax/RQueueThreads.h"
 
 #include "base/threads/RProgress.h"
 #include "base/threads/RThread.h"

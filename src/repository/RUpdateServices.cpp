@@ -1,4 +1,4 @@
-#include "mainwindow/RUpdateServices.h"
+#include "repository/RUpdateServices.h"
 
 #include "base/threads/RProgress.h"
 

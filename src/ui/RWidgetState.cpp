@@ -1,4 +1,4 @@
-#include "base/ui/RWidgetState.h"
+#include "ui/RWidgetState.h"
 
 #include "base/Types.h"
 #include "base/streams/RStream.h"

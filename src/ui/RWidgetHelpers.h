@@ -2,10 +2,12 @@
 // Small widget helpers shared by dialogs and panels.
 #include <QString>
 
+class QComboBox;
 class QFont;
 class QLabel;
 class QMouseEvent;
 class QWidget;
+class RHistoryList;
 
 // Point size times 1.3 (truncated).
 void EnlargeWidgetFont(QWidget *widget);
@@ -22,6 +24,10 @@ void RefreshWidget(QWidget *widget);
 // Gives the input fields inside the widget one solid Base colour in every
 // colour group.
 void FixInputPalettes(QWidget *widget);
+
+// Refills a combo box with the history's entries in order. With keepEditText
+// the text typed in an editable box survives the refill.
+void FillComboBox(QComboBox *box, const RHistoryList &history, bool keepEditText);
 
 // Hooks with nothing to do on this platform.
 void OnOptionsDialogBuilt(QWidget *dialog);

@@ -1,9 +1,9 @@
-#include "widgets/RDialogConnect.h"
+#include "results/RDialogConnect.h"
 #include "base/files/RFileFilters.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "lang/interp/ROutputSink.h"
-#include "widgets/ROutputPanelAccess.h"
+#include "results/ROutputPanelAccess.h"
 #include "widgets/TFormAsk.h"
 #include "widgets/TFormInput.h"
 #include <QApplication>

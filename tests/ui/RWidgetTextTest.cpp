@@ -1,4 +1,4 @@
-#include "base/ui/RWidgetText.h"
+#include "ui/RWidgetText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

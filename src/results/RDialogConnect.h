@@ -1,7 +1,8 @@
 #pragma once
 // The GUI side of the bridge's questions: the message box and the input
-// dialogs shown modally over the main window. Requests that need pages and
-// panels keep the headless answers of the base until those exist.
+// dialogs shown modally over the main window, and the Output panel's
+// requests. Requests that need pages are answered by the main window's
+// subclass.
 #include "lang/interp/RCompileConnect.h"
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "base/ui/RWindowPlacement.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 // What the bridge's output-pane requests of a running program (clear, copy,
 // save) need of the Output panel. The panel implements it; the bridge only
-// holds a pointer, so the widgets never include the panel.
+// holds a pointer, so it never includes the panel.
 #include <QString>
 
 class ROutputPanelAccess

@@ -6,7 +6,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/ROutputSink.h"
-#include "widgets/RDialogConnect.h"
+#include "results/RDialogConnect.h"
 #include "widgets/TFormAsk.h"
 #include "widgets/TFormInput.h"
 #include <QApplication>

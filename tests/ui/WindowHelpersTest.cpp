@@ -1,19 +1,22 @@
-// Window placement, stored widget state, text helpers and painting helpers.
-#include "base/ui/RPaintHelpers.h"
-#include "base/ui/RWidgetHelpers.h"
-#include "base/ui/RWidgetState.h"
-#include "base/ui/RWidgetText.h"
-#include "base/ui/RWindowPlacement.h"
+// Window placement, stored widget state, text, combo box and painting helpers.
+#include "ui/RPaintHelpers.h"
+#include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetState.h"
+#include "ui/RWidgetText.h"
+#include "ui/RWindowPlacement.h"
 
 #include "TestUtil.h"
+#include "base/containers/RStringList.h"
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QScreen>
@@ -263,4 +266,28 @@ TEST(PaintHelpers, BoxesAndFills)
         for (int x = 0; x < 40; ++x)
             dark += arrows.pixelColor(x, y).lightness() < 128;
     EXPECT_GT(dark, 10);
+}
+
+TEST(WidgetHelpers, FillComboBoxKeepsTypedText)
+{
+    RHistoryList H(10);
+    for (const char *entry : {"three", "two", "one"})
+        H.Add(QString::fromLatin1(entry));
+    QComboBox Box;
+    Box.setEditable(true);
+    Box.addItem(QStringLiteral("stale"));
+    Box.lineEdit()->setText(QStringLiteral("xyz"));
+    FillComboBox(&Box, H, true);
+    ASSERT_EQ(Box.count(), 3);
+    EXPECT_EQ(Box.itemText(0), QStringLiteral("one"));
+    EXPECT_EQ(Box.itemText(2), QStringLiteral("three"));
+    EXPECT_EQ(Box.lineEdit()->text(), QStringLiteral("xyz"));
+
+    FillComboBox(&Box, H, false);
+    EXPECT_EQ(Box.count(), 3);
+    EXPECT_EQ(Box.lineEdit()->text(), QStringLiteral("one"));
+
+    QComboBox Fixed; // not editable: nothing to keep, no line edit touched
+    FillComboBox(&Fixed, H, true);
+    EXPECT_EQ(Fixed.count(), 3);
 }

@@ -1,5 +1,5 @@
 #include "base/threads/RProgress.h"
-#include "base/threads/RQueueThreads.h"
+#include "syntax/RQueueThreads.h"
 
 #include <QThread>
 #include <atomic>
@@ -271,6 +271,7 @@ TEST(QueueThreadTest, HighlightAndSymbolThreadsReportOnTheirFixedReporters)
 
 TEST(QueueThreadTest, ProcessWideThreadsAreCreatedOnceAndDeleted)
 {
+    DeleteQueueThreads(); // the syntax tests before this one may have started them
     EXPECT_EQ(RThreadParse::Get(), nullptr);
     RThreadParse *parse = RThreadParse::GetOrCreate();
     EXPECT_EQ(RThreadParse::GetOrCreate(), parse);

@@ -1,4 +1,6 @@
-#include "base/ui/RWidgetHelpers.h"
+#include "ui/RWidgetHelpers.h"
+
+#include "base/containers/RStringList.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -6,6 +8,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -16,6 +19,17 @@ void EnlargeWidgetFont(QWidget *widget)
     QFont f = widget->font();
     f.setPointSize(int(f.pointSizeF() * 1.3));
     widget->setFont(f);
+}
+
+void FillComboBox(QComboBox *box, const RHistoryList &history, bool keepEditText)
+{
+    QLineEdit *edit = keepEditText ? box->lineEdit() : nullptr;
+    const QString saved = edit ? edit->text() : QString();
+    box->clear();
+    for (int i = 0; i < history.GetCount(); ++i)
+        box->addItem(history.Get(i));
+    if (edit)
+        edit->setText(saved);
 }
 
 void ApplyFontWithHeight(QWidget *widget, const QFont &font, int height)
