@@ -9,6 +9,8 @@ RCompileThread::RCompileThread(RCompileConnectBase *base) : QThread(nullptr)
         base = new RCompileConnectBase;
     connect = new RCompileConnect(base, this);
     setStackSize(RCompile::InterpreterStackSize);
+    // First of the finished slots: the others run after the run's end is seen.
+    QObject::connect(this, &QThread::finished, this, [this] { SeeRunEnd(); });
 }
 
 void RCompileThread::run()
@@ -21,4 +23,42 @@ void RCompileThread::run()
         program->RunHoldingResults();
     if (progress)
         RProgress::UnregisterThread(this);
+    m_runsEnded.fetch_add(1, std::memory_order_release);
+}
+
+void RCompileThread::SeeRunEnd() const
+{
+    (void)m_runsEnded.load(std::memory_order_acquire);
+}
+
+bool RCompileThread::wait(QDeadlineTimer deadline)
+{
+    const bool ended = QThread::wait(deadline);
+    if (ended)
+        SeeRunEnd();
+    return ended;
+}
+
+bool RCompileThread::wait(unsigned long time)
+{
+    const bool ended = QThread::wait(time);
+    if (ended)
+        SeeRunEnd();
+    return ended;
+}
+
+bool RCompileThread::isRunning() const
+{
+    const bool running = QThread::isRunning();
+    if (!running)
+        SeeRunEnd();
+    return running;
+}
+
+bool RCompileThread::isFinished() const
+{
+    const bool finished = QThread::isFinished();
+    if (finished)
+        SeeRunEnd();
+    return finished;
 }
