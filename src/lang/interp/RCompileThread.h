@@ -1,9 +1,7 @@
 #pragma once
 // The worker thread that runs templates and scripts started by the main
 // window; created once and started again for every run.
-#include <QDeadlineTimer>
-#include <QThread>
-#include <atomic>
+#include "base/threads/RCheckedThread.h"
 #include <functional>
 
 class RCompile;
@@ -11,7 +9,7 @@ class RCompileConnect;
 class RCompileConnectBase;
 class RProgress;
 
-class RCompileThread : public QThread
+class RCompileThread : public RCheckedThread
 {
     Q_OBJECT
 
@@ -27,19 +25,6 @@ public:
     // Runs in place of the program when set (tools and tests).
     std::function<void()> body;
 
-    // Qt's join and its finished signal use Qt's own locks, which the race
-    // checker cannot see. These, and the window's finished slot, read the
-    // count run() raises last, so what the run touched is ordered before
-    // what the caller does next (such as freeing the program).
-    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-    bool wait(unsigned long time);
-    bool isRunning() const;
-    bool isFinished() const;
-
 protected:
     void run() override;
-
-private:
-    void SeeRunEnd() const;
-    std::atomic<unsigned> m_runsEnded{0};
 };
