@@ -393,23 +393,39 @@ void RFile::RemoveView(RDocumentView *page)
         m_pages->Remove(page);
 }
 
+// Workers edit documents (replace all, scripts) while the window adds and
+// removes its observers: one lock for every document's list, held only to
+// change or copy it.
+static std::mutex &ObserversLock()
+{
+    static auto *lock = new std::mutex;
+    return *lock;
+}
+
 void RFile::AddObserver(RDocumentObserver *observer)
 {
+    const std::lock_guard<std::mutex> lock(ObserversLock());
     if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
 void RFile::RemoveObserver(RDocumentObserver *observer)
 {
+    const std::lock_guard<std::mutex> lock(ObserversLock());
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
                       m_observers.end());
 }
 
+// A copy: an observer may let go of the document while told.
+static std::vector<RDocumentObserver *> CopyOf(const std::vector<RDocumentObserver *> &observers)
+{
+    const std::lock_guard<std::mutex> lock(ObserversLock());
+    return observers;
+}
+
 void RFile::NotifyUndoStateChanged()
 {
-    // A copy: an observer may let go of the document while told.
-    const std::vector<RDocumentObserver *> observers = m_observers;
-    for (RDocumentObserver *o : observers)
+    for (RDocumentObserver *o : CopyOf(m_observers))
         o->OnUndoStateChanged(this);
 }
 
@@ -417,8 +433,7 @@ void RFile::NotifyRecoverableEdit()
 {
     if (!m_autoRecovery)
         return;
-    const std::vector<RDocumentObserver *> observers = m_observers;
-    for (RDocumentObserver *o : observers)
+    for (RDocumentObserver *o : CopyOf(m_observers))
         o->OnRecoverableEdit(this);
 }
 

@@ -19,16 +19,18 @@ static RProgress *g_progressSymbols1 = nullptr;
 static RProgress *g_progressSymbols2 = nullptr;
 static std::once_flag g_progressCreateOnce;
 
+// Both live to the end of the process: a worker may still unregister while
+// the statics of exit are being destroyed.
 static std::shared_mutex &RProgressRegistryLock()
 {
-    static std::shared_mutex lock;
-    return lock;
+    static auto *lock = new std::shared_mutex;
+    return *lock;
 }
 
 static QHash<QThread *, RProgress *> &RProgressRegistry()
 {
-    static QHash<QThread *, RProgress *> map;
-    return map;
+    static auto *map = new QHash<QThread *, RProgress *>;
+    return *map;
 }
 
 RProgress::RProgress(bool guiThread, QObject *parent)

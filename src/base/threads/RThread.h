@@ -10,7 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QThread>
+#include "base/threads/RCheckedThread.h"
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -26,7 +26,7 @@ class TFormEdit;
 
 // A thread with its own progress reporter. Subclasses stop their run before
 // the reporter goes away (their destructors wait for the thread).
-class RThread : public QThread
+class RThread : public RCheckedThread
 {
     Q_OBJECT
 

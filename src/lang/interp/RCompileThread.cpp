@@ -3,7 +3,7 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 
-RCompileThread::RCompileThread(RCompileConnectBase *base) : QThread(nullptr)
+RCompileThread::RCompileThread(RCompileConnectBase *base) : RCheckedThread(nullptr)
 {
     if (!base)
         base = new RCompileConnectBase;
@@ -13,6 +13,7 @@ RCompileThread::RCompileThread(RCompileConnectBase *base) : QThread(nullptr)
 
 void RCompileThread::run()
 {
+    const RunEnd end(*this);
     if (progress)
         RProgress::RegisterThread(this, progress);
     if (body)

@@ -1,7 +1,7 @@
 #pragma once
 // The worker thread that runs templates and scripts started by the main
 // window; created once and started again for every run.
-#include <QThread>
+#include "base/threads/RCheckedThread.h"
 #include <functional>
 
 class RCompile;
@@ -9,7 +9,7 @@ class RCompileConnect;
 class RCompileConnectBase;
 class RProgress;
 
-class RCompileThread : public QThread
+class RCompileThread : public RCheckedThread
 {
     Q_OBJECT
 
