@@ -167,9 +167,12 @@ TEST(StatusLabel, SecondClickWhileTheMenuIsOpenOnlyClosesIt)
     label.resize(100, 20);
     label.move(300, 400);
     label.show();
-    // A popup still open from earlier work would take the click.
+    // A popup still open from earlier work would take the click, and the
+    // window system's late reports of earlier windows would close the menu.
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    QCoreApplication::processEvents();
     QSignalSpy shown(&label, &RStatusLabel::aboutToShow);
     bool pressedWhileOpen = false;
     QTimer::singleShot(50, &menu, [&] {
