@@ -439,8 +439,10 @@ TEST_F(FindBarFindTest, FindAllFillsTheSetWhileTheWindowReadsIt)
     int reads = 0;
     while (page->IsFindRunning()) {
         set->UpdateIndex();
-        if (set->GetRowCount() > 0)
-            (void)set->GetRowStart(set->GetRowCount() - 1);
+        // The first row is the file's own until a hit follows it.
+        const int last = set->GetRowCount() - 1;
+        if (last >= 0 && !set->IsFileRow(last))
+            (void)set->GetRowStart(last);
         QCoreApplication::processEvents();
         ++reads;
     }
