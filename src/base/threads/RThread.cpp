@@ -267,7 +267,6 @@ int RThreadFind::RunKind()
 
 void RThreadFind::run()
 {
-    const RunEnd end(*this);
     const bool variables = m_kind >= FindVariableNamesKind && m_kind <= FindVariableCommentsKind;
     const int result = (m_engine || variables) ? RunKind() : 0;
     if (!(Progress->CancelReason.load() && !m_notify.load())) {
@@ -369,7 +368,6 @@ bool RThreadRecovery::IsQueued(RFile *file) const
 
 void RThreadRecovery::run()
 {
-    const RunEnd end(*this);
     m_active.store(true);
     for (;;) {
         RFile *file = nullptr;
@@ -440,7 +438,6 @@ void RThreadWorker::SetRunEnded(std::function<void(RThreadWorker *)> fn)
 
 void RThreadWorker::run()
 {
-    const RunEnd end(*this);
     if ((m_mode == SortMode || m_mode == JobMode) && m_job)
         m_job->Run();
     if (m_runEnded)

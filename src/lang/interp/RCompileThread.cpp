@@ -13,7 +13,6 @@ RCompileThread::RCompileThread(RCompileConnectBase *base) : RCheckedThread(nullp
 
 void RCompileThread::run()
 {
-    const RunEnd end(*this);
     if (progress)
         RProgress::RegisterThread(this, progress);
     if (body)
