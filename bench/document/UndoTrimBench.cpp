@@ -2,7 +2,6 @@
 // time for 10^6 records against 10^5 at the default record limit, where
 // each record past the limit asks for a trim.
 #include "document/RFile.h"
-#include "document/RUndoLog.h"
 
 #include "Bench.h"
 
@@ -15,7 +14,6 @@ double UndoTrimBenchRun(int records)
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
     doc->New(QStringLiteral("Untitled1"), false);
     doc->EnsureUndoLog();
-    doc->UndoLog()->SetMaxRecords(50000);
     uint8_t x = 'x';
     for (int i = 0; i < 64; ++i)
         doc->InsertBytes(i, 1, &x, -1, RFile::UndoNone);
