@@ -452,6 +452,10 @@ TFormOrvoEd::~TFormOrvoEd()
 
 void TFormOrvoEd::ProcessEarlyArguments()
 {
+    // The flags are the process's, the window their only writer: a new
+    // window starts with no quit or restart pending and takes the reset
+    // options from its own command line alone.
+    ResetMainWindowOptions();
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (IsQuitting())

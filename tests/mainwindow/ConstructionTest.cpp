@@ -127,6 +127,24 @@ TEST(MainConstruction, EarlyArgumentsMatchByPrefixInAnyCase)
     SetNoWarningsMode(false);
 }
 
+// A window that quit, asked for a restart or was reset leaves none of it to
+// the next window of the process.
+TEST(MainConstruction, ANewWindowStartsWithNoQuitRestartOrResetPending)
+{
+    {
+        mwtest::Frame f;
+        ApplyEarlyArgument(QStringLiteral("-resetall"));
+        ApplyEarlyArgument(QStringLiteral("-resetdocks"));
+        SetRestartMode(104);
+        SetQuitting();
+    }
+    mwtest::Frame g;
+    EXPECT_FALSE(IsQuitting());
+    EXPECT_EQ(GetRestartMode(), 0);
+    EXPECT_FALSE(IsResetAllOption());
+    EXPECT_FALSE(IsResetDocksOption());
+}
+
 TEST(MainConstruction, AWorkersErrorBoxBlocksItAndItsStatusTextsArriveInOrder)
 {
     mwtest::Frame f;

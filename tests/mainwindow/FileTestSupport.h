@@ -43,9 +43,6 @@ protected:
     void SetUp() override
     {
         current = this;
-        // A test that quit (Close All answered, Exit) leaves the process
-        // quitting, and a quitting window opens no command-line file.
-        ResetMainWindowOptions();
         // The editor's shared actions outlive every window of the run.
         static const bool actions = (CreateEditorActions(QCoreApplication::instance()), true);
         Q_UNUSED(actions);
@@ -85,7 +82,6 @@ protected:
     {
         delete frame;
         frame = nullptr;
-        ResetMainWindowOptions();
         DeleteLiveFiles(RFile::KindDocument);
         TFormOrvoEd::LastRunLayout() = RStoredLayout();
         TFormOrvoEd::QuestionHook = nullptr;

@@ -39,7 +39,6 @@ struct Frame
     // fresh: start from no configuration file (else the last one stays).
     explicit Frame(bool fresh = true)
     {
-        ResetMainWindowOptions();
         SetNoWarningsMode(false);
         if (fresh)
             FreshSettings();
@@ -52,7 +51,6 @@ struct Frame
     {
         frame.reset();
         RStateBlocks::ResetAll();
-        ResetMainWindowOptions();
     }
 };
 
