@@ -400,13 +400,10 @@ public:
     bool CancelLongOperation();
     void OnApplicationActivated();
     void OnApplicationDeactivated();
-    bool IsApplicationActive() const { return m_appActive; }
     void SetSynchronize(int on) { m_synchronize = on ? 1 : 0; }
     int IsSynchronize() const { return m_synchronize; }
     int IsSynchronizeTemplate() const { return m_synchronizeTemplate; }
     void SetSynchronizeTemplate(int on) { m_synchronizeTemplate = on ? 1 : 0; }
-    // Arguments a second start handed over before the window was ready.
-    void QueueCommandLineArgument(const QString &argument) { m_queuedArguments << argument; }
     void SetStartupFlag(bool on) { m_startupFlag = on; }
 
     // Test seams: questions answered by a script (the answer code; checked
@@ -560,7 +557,6 @@ public:
     // when it keeps a workspace, closes the files (asking) and optionally
     // restores the last run's layout. 0, or -1 when cancelled.
     int CloseProject(bool restoreLayout);
-    void ProcessPendingArguments();
     // Cuts up to two "@number" suffixes off a command-line file name: the
     // first suffix's number goes to first, a second suffix's to second
     // (both 0 when absent). With checkExists a shortened name that exists
@@ -915,7 +911,6 @@ private:
     bool m_appActive = true;
     bool m_activationGuard = false;
     bool m_startupFlag = false;
-    QStringList m_queuedArguments;
 
     // Closing and reverting state.
     int StopPageRuns(TFormEdit *page);

@@ -227,13 +227,6 @@ int TFormOrvoEd::CloseProject(bool restoreLayout)
     return 0;
 }
 
-void TFormOrvoEd::ProcessPendingArguments()
-{
-    while (!m_queuedArguments.isEmpty() && !IsQuitting())
-        HandleArgument(m_queuedArguments.takeFirst());
-    m_queuedArguments.clear();
-}
-
 QString TFormOrvoEd::SplitFileNamePositions(const QString &fileName, bool checkExists,
                                             Rint64 *first, Rint64 *second, QString *suffix)
 {

@@ -304,10 +304,6 @@ void TFormOrvoEd::OnApplicationActivated()
         CheckModifiedFiles();
         m_activationGuard = false;
     }
-    // Command-line arguments queued while the window was away.
-    if (!m_startupFlag) {
-        ProcessPendingArguments();
-    }
     if (m_clipboard)
         m_clipboard->Synchronize();
     QTimer::singleShot(0, this, &TFormOrvoEd::On_EnsureCurrentFileFocused);

@@ -288,20 +288,6 @@ TEST_F(EntriesTest, SplitFileNamePositions)
     EXPECT_EQ(first, 3);
 }
 
-TEST_F(EntriesTest, PendingArgumentsOpenInOrderAndAreUsedUp)
-{
-    const QString p1 = MakeFile(QStringLiteral("q1.bin"), QByteArray(2, 1));
-    const QString p2 = MakeFile(QStringLiteral("q2.bin"), QByteArray(2, 2));
-    w->QueueCommandLineArgument(p1);
-    w->QueueCommandLineArgument(p2);
-    w->ProcessPendingArguments();
-    ASSERT_EQ(PageCount(), 2);
-    EXPECT_EQ(gEditorList->At<TFormEdit>(0)->GetFileName(), p1);
-    EXPECT_EQ(gCurrentEditor->GetFileName(), p2);
-    w->ProcessPendingArguments();
-    EXPECT_EQ(PageCount(), 2);
-}
-
 TEST_F(EntriesTest, SharedDialogsAndClosingWithoutAProject)
 {
     QDialog *compare = w->EnsureCompareDialog();

@@ -4,6 +4,7 @@
 
 #include "base/threads/RProgress.h"
 #include "editor/REditOrvo.h"
+#include "widgets/RSmallWidgets.h"
 #include "widgets/RTabBar.h"
 
 #include <QDataStream>
@@ -153,15 +154,15 @@ TEST_F(MainWindowTest, LongOperationSwallowsInputAndEscapeCancels)
     EXPECT_EQ(target.keys, 1);
 }
 
-TEST_F(MainWindowTest, ActivationChecksTheDiskOnceAndRunsQueuedArguments)
+TEST_F(MainWindowTest, ActivationChecksTheDiskOnce)
 {
     const QString a = MakeFile(QStringLiteral("q.bin"), QByteArray(4, 'q'));
+    ASSERT_TRUE(Open(a));
+    // In the background the title is greyed; back in front it is not.
     w->OnApplicationDeactivated();
-    EXPECT_FALSE(w->IsApplicationActive());
-    w->QueueCommandLineArgument(a);
+    EXPECT_FALSE(frame->TitleLabel()->isEnabled());
     w->OnApplicationActivated();
-    ASSERT_TRUE(gCurrentFile);
-    EXPECT_EQ(gCurrentFile->Name(), a);
+    EXPECT_TRUE(frame->TitleLabel()->isEnabled());
 
     // Another program changes the file. A second activation in a row finds
     // the flag already set and looks at no file; a real return asks.
