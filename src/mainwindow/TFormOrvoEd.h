@@ -565,9 +565,6 @@ public:
                                           Rint64 *second, QString *suffix = nullptr);
     // The Compare dialog, made on first use (TFormOrvoEdCompareTools.cpp).
     class QDialog *EnsureCompareDialog();
-    // The repository window was opened from the welcome page: closing it
-    // shows the welcome page again.
-    void SetRepositoryOpenedFromWelcome(bool on) { m_repositoryFromWelcome = on; }
     QString LastTemplateName() const { return m_lastTemplateName; }
     QString LastScriptName() const { return m_lastScriptName; }
     // Set by the Templates and Scripts menus' right-click handlers: the
@@ -967,8 +964,6 @@ private:
     QString m_lastScriptName;
     TFormWindowList *m_windowList = nullptr;
     QDialog *m_compareDialog = nullptr;
-    // The repository window was opened from the welcome page.
-    bool m_repositoryFromWelcome = false;
 
     // ---- end of Templates/Scripts state
 

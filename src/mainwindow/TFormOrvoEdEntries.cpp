@@ -282,9 +282,7 @@ void TFormOrvoEd::On_FormFileListSelect(const QString &path)
 
 void TFormOrvoEd::On_FormRepository_closed()
 {
-    const bool back =
-        m_repositoryFromWelcome || (m_repositoryWindow && m_repositoryWindow->returnToWelcomePage);
-    m_repositoryFromWelcome = false;
+    const bool back = m_repositoryWindow && m_repositoryWindow->returnToWelcomePage;
     if (m_repositoryWindow)
         m_repositoryWindow->returnToWelcomePage = false;
     if (!back)

@@ -5,6 +5,7 @@
 #include "config/RTemplateEntry.h"
 #include "lang/interp/RCompile.h"
 #include "mainwindow/TFormStartup.h"
+#include "repository/ui/TFormRepository.h"
 #include "results/TFormAddBookmark.h"
 
 #include <QApplication>
@@ -315,12 +316,14 @@ TEST_F(EntriesTest, RepositoryClosedShowsTheWelcomePageOnlyWhenOpenedFromIt)
                     return welcome;
         return static_cast<TFormWelcome *>(nullptr);
     };
-    w->On_FormRepository_closed();
+    w->ShowRepository(0, nullptr, 0);
+    TFormRepository::Instance()->close();
     QCoreApplication::processEvents();
     QTest::qWait(20);
     EXPECT_FALSE(welcomeShown());
-    w->SetRepositoryOpenedFromWelcome(true);
-    w->On_FormRepository_closed();
+    // Opened from the welcome page, it goes back there when it closes.
+    w->ShowRepository(0, nullptr, 1);
+    TFormRepository::Instance()->close();
     EXPECT_TRUE(QTest::qWaitFor([&]() { return welcomeShown() != nullptr; }, 3000));
     ASSERT_TRUE(welcomeShown());
     welcomeShown()->reject();
