@@ -59,11 +59,12 @@ int template_run_window()
     double runBest = 1e300, shownBest = 1e300, passBest = 1e300;
     std::vector<double> runTimes, baseTimes;
     int shownRows = 0;
+    const auto *resultsTimer = win.w->findChild<QTimer *>(QStringLiteral("TemplateResultsTimer"));
     auto runOurs = [&] {
         const auto t0 = orvobench::Clock::now();
         if (win.w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr) < 0)
             return;
-        const bool timerRunning = win.w->TemplateResultsTimer()->isActive();
+        const bool timerRunning = resultsTimer && resultsTimer->isActive();
         while (win.w->RunQueueCount() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto t1 = orvobench::Clock::now();

@@ -1219,11 +1219,6 @@ QThread *RMainWindowServices::RunThread()
     return sRunThread;
 }
 
-bool RMainWindowServices::IsStoppingRun()
-{
-    return sStoppingRun;
-}
-
 int RMainWindowServices::StopRunThread(int waitMs)
 {
     QThread *thread = sRunThread;

@@ -51,8 +51,6 @@ public:
     // values and waits up to waitMs. -1 when it still runs (then the thread
     // is left alone, never destroyed), 0 otherwise.
     static int StopRunThread(int waitMs);
-    // While set, the bridge answers questions with their cancel values.
-    static bool IsStoppingRun();
 
     // "-safe" as the program entry read it.
     static bool IsSafeMode();

@@ -245,6 +245,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     m_changeTimer = new QTimer(this);
     m_appUpdateTimer = new QTimer(this);
     m_templateResultsTimer = new QTimer(this);
+    m_templateResultsTimer->setObjectName(QStringLiteral("TemplateResultsTimer"));
     m_updateTimer = new QTimer(this);
 
     InitMainWindowResources();

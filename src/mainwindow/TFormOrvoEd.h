@@ -162,9 +162,6 @@ public:
     void HideTabGroupToolbar();
     void ApplyToolbarPalette(QWidget *tool);
     void HideEmptyFloatingWindow();
-    // Adds a made page at the end of a group under the title and lists it
-    // among the open pages, without opening a document for it.
-    void AddPageToGroup(TFormEdit *page, RTabWidget *group, const QString &title);
 
     // ---- Docks
     QDockWidget *DockAt(int index) const;
@@ -245,11 +242,8 @@ public:
     void SaveLastRunLayout();
     void SaveSettingsNow(bool withLayout);
     bool IsFirstShowPending() const { return m_firstShow; }
-    bool IsLayoutReset() const { return m_layoutReset; }
-    void SetLayoutReset(bool on) { m_layoutReset = on; }
     bool WasMaximized() const { return m_maximized != 0; }
     bool WasFullScreen() const { return m_fullScreen != 0; }
-    QRect NormalGeometry() const { return m_normalGeometry; }
     // The layout record (row 1 of the state blocks) taken from and given to
     // the window; version is the file's when reading.
     void WriteWindowLayout(struct RMainWindowState &state);
@@ -271,15 +265,11 @@ public:
     static void HideAction(QAction *action);
 
     // ---- Misc
-    RMainWindowServices *Services() const { return m_services; }
     RBreakpointSets *Breakpoints() const { return m_breakpoints; }
     RDebugState *DebugState() const { return m_debugState; }
     RClipboard *Clipboard() const { return m_clipboard; }
-    QWidget *GetTabGroupTool() const { return m_tabGroupTool; }
     QMenu *EditorContextMenu() const { return m_editorMenu; }
     QMenu *FloatingDockMenu() const { return m_floatingDockMenu; }
-    QMenu *StatusMenu(int index) const { return m_statusMenus[index]; }
-    int ReloadWatch() const { return m_reloadWatch; }
 
     // ---- Current file, opening files, editor pages, menu state, title, tab
     // slots, lookups and activation (TFormOrvoEdCurrent/Open/Pages/MenuState/
@@ -289,10 +279,8 @@ public:
     bool IsTitleBarTabsActive() const;
     void On_UpdateTabsLocation();
     void ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex);
-    TFormStartup *StartPage() const { return m_startPage; }
     void RunStartupActions();
     bool ShowWelcomeDialog(int startPage);
-    TFormEdit *RecentPagesHead() const { return m_recentHead; }
     void RemoveFromRecentPages(TFormEdit *page);
 
     int ShowOpenDialog(int kind, const QString &startFolder);
@@ -479,13 +467,10 @@ public:
     // (its page closes); the run in progress stays. The count removed.
     int DropQueuedRuns(const RCompile *program);
     // The finished template kept for sharing under that source name.
-    // Keeps a template instance that pages share (the list owns it).
-    void AddSharedTemplate(RCompile *program);
     RSharedTemplateList &SharedTemplates() { return m_sharedTemplates; }
     RCompile *FindSharedTemplateInstance(const QString &name) const;
     // The window's own program object for scripts without a page.
     RCompile *MainScriptResults();
-    QTimer *TemplateResultsTimer() const { return m_templateResultsTimer; }
     // Set when a run failed or reported errors ("-exitnoerrors" reads it).
     bool HasRunError() const { return m_runError; }
     void SetRunError(bool on) { m_runError = on; }
@@ -800,9 +785,6 @@ public:
     // Web commands whose address this build lacks are hidden from the Help
     // menu.
     void HideWebCommandsWithoutAddress();
-    // Ends a held message's hold at once, as its two seconds would: the
-    // next status message shows.
-    void EndStatusHold() { m_holdLength = 0; }
 
 public slots:
 
@@ -1034,10 +1016,7 @@ public:
     QWidget *CreateWatchesPanel(QDockWidget *dock);
     QWidget *CreateCallStackPanel(QDockWidget *dock);
     QWidget *CreateBreakpointsPanel(QDockWidget *dock);
-    class TFormWatches *WatchesPanel() const { return m_watchesPanel; }
-    class TFormCallStack *CallStackPanel() const { return m_callStackPanel; }
     class TFormBreakpoints *BreakpointsPanel() const { return m_breakpointsPanel; }
-    class TFormQuickWatch *QuickWatchDialog() const { return m_quickWatch; }
     // Wakes a paused program with a step mode (RDebugState); the panels let
     // go of it first. False when nothing was paused.
     bool ResumeDebugger(int stepMode);
@@ -1118,7 +1097,6 @@ public:
     // The watch's tick: reloads the always-reload documents that changed and
     // stops the watch once no document keeps a choice.
     void CheckAlwaysReloadFiles();
-    class TFormModified *ModifiedDialog() const { return m_modifiedDialog; }
 
 private:
     // Reverts a changed document; its unsaved edits are only dropped when
@@ -1224,7 +1202,6 @@ public:
     static struct RStoredLayout &LastRunLayout();
     // Stores the current windows, tab groups and files into the layout.
     void CaptureWorkspaceLayout(class RWorkspaceLayout &layout);
-    bool IsLastRunLayoutRestored() const { return m_lastRunRestored; }
 
     void UpdateSelectActions();
     void UpdateSearchActions();
@@ -1304,7 +1281,6 @@ public:
     void TogglePanelGroup(bool show, const QList<QDockWidget *> &panels, QString &frontTitle);
     // Group 0 workspace, 1 inspector, 2 output; -1 for other panels.
     int PanelGroupOf(const QDockWidget *panel) const;
-    QString RememberedFrontPanel(int group) const { return m_frontPanelTitles[group]; }
 
     // 1 the document's pages were closed, 0 the deletion was ignored, -1
     // nothing was asked (busy, null, or not deleted).
@@ -1336,8 +1312,6 @@ public:
     void SetProgressBarState(bool show, bool cancel);
     // Thread-safe: whether the progress bar is shown now.
     bool IsProgressBarShown() const { return m_progressVisible.load(std::memory_order_relaxed); }
-    QProgressBar *ProgressBar() const { return m_progressBar; }
-    QToolButton *ProgressCancelButton() const { return m_progressCancel; }
 
     // What the Convert dialog chose (range 0 entire file, 1 selection).
     struct RConvertChoices
@@ -1449,11 +1423,6 @@ public:
     QMenu *CopyEditorMenu(QMenu *source);
     QMenu *CopyAddressMenu(QMenu *source);
     static QMenu *CopyMenu(QMenu *source);
-    // The copy shown last for an area (0 data, 1 address, 2 ruler), or null.
-    QMenu *EditorMenuCopy(int area) const;
-    QMenu *TabMenu() const { return m_tabMenu; }
-    QMenu *BackgroundMenu() const { return m_backgroundMenu; }
-    QMenu *ScriptsEntryMenu() const { return m_scriptsEntryMenu; }
     QMenu *TemplatesEntryMenu() const { return m_templatesEntryMenu; }
 public slots:
     void On_MenuScriptsContextMenu(const QPoint &pos);
@@ -1798,7 +1767,6 @@ public:
     // Tab 0 templates, 1 scripts, -2 status, other values history; with an
     // entry, that entry is selected. Always 1.
     int ShowRepository(int tab, const struct RRepositoryEntryInfo *entry, int returnToStartPage);
-    class TFormRepository *RepositoryWindow() const { return m_repositoryWindow; }
     // Switches to or opens a file the repository window names; files of the
     // repository temporary folder open read-only.
     void OpenRepositoryFile(const QString &path);
@@ -2028,8 +1996,6 @@ public:
     // what it chose.
     void RunOpenProcessCommand();
     class TFormOpenProcess *OpenProcessDialog();
-    // The Process panel of DockOutputProcess.
-    class TFormOutputProcess *OutputProcessPanel() const { return m_processPanel; }
     QWidget *CreateProcessPanel(QDockWidget *dock);
     void ProcessPanelPageEntered();
     // Runs the Open Process dialog's modal loop in place of exec() (tests).
@@ -2051,9 +2017,7 @@ public:
     // ---- Goto and select bars (TFormOrvoEdGotoSelect.cpp)
     // The bars and dialogs, each made on first use and kept.
     class TFormGotoBar *EnsureGotoBar();
-    class TFormGotoBar *GotoBar() const { return m_gotoBar; }
     class TFormSelectBar *EnsureSelectBar();
-    class TFormSelectBar *SelectBar() const { return m_selectBar; }
     // One range dialog per mode (its command), with the window as parent.
     class TFormSelect *RangeDialog(int mode);
     class TFormFindStrings *FindStringsDialog();
@@ -2232,7 +2196,6 @@ public:
     TFormOrvoEd *MainWindow() const { return m_main; }
     QGoodCentralWidget *CentralHolder() const { return m_holder; }
     RTitleBarTabs *TitleBarTabs() const { return m_titleBarTabs; }
-    RToolButton *IconButton() const { return m_iconButton; }
     RLabelTitle *TitleLabel() const { return m_titleLabel; }
     QLabel *PlainLabel() const { return m_plainLabel; }
     // Copies the window title into the title label and shows the label or

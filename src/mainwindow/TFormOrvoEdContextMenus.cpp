@@ -203,11 +203,6 @@ QMenu *TFormOrvoEd::CopyMenu(QMenu *source)
     return copy;
 }
 
-QMenu *TFormOrvoEd::EditorMenuCopy(int area) const
-{
-    return area >= 0 && area < 3 ? m_editorMenuCopies[area] : nullptr;
-}
-
 void TFormOrvoEd::On_EditorContextMenu(QPoint pos, int area)
 {
     // Each popup shows a fresh copy of the area's menu; the previous copy goes.

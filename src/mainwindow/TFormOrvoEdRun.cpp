@@ -172,14 +172,6 @@ RCompile *TFormOrvoEd::FindSharedTemplateInstance(const QString &name) const
     return m_sharedTemplates.FindByName(name);
 }
 
-void TFormOrvoEd::AddSharedTemplate(RCompile *program)
-{
-    if (program && !m_sharedTemplates.Contains(program)) {
-        m_sharedTemplates.Append(program);
-        program->HighlightShared = 1;
-    }
-}
-
 RCompile *TFormOrvoEd::MainScriptResults()
 {
     if (!m_mainScript)

@@ -100,21 +100,6 @@ RTabWidget *TFormOrvoEd::CreateTabGroup(RTabWidget *after, REditPage *page)
     return group;
 }
 
-void TFormOrvoEd::AddPageToGroup(TFormEdit *page, RTabWidget *group, const QString &title)
-{
-    if (!page || !group)
-        return;
-    const int index = group->insertTab(group->count(), page, title);
-    if (RTabBar *twin = group->tabBar()->linkedBar)
-        twin->insertTab(index, title);
-    page->SetTabWidget(group);
-    page->SetTitle(title);
-    if (gEditorList && gEditorList->IndexOf(page) < 0)
-        gEditorList->Append(page);
-    if (gMainFrame)
-        gMainFrame->UpdateTitleText();
-}
-
 void TFormOrvoEd::MoveEditorToTabGroup(REditPage *page, RTabWidget *target, int index,
                                        int hideMode)
 {

@@ -30,7 +30,6 @@ public:
     // The theme's start-page colours on the page, its list and its texts.
     void ApplyColors();
 
-    QListWidget *RecentList() const { return m_recent; }
     QLabel *NewsLabel() const { return m_news; }
 
 signals:

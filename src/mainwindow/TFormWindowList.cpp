@@ -233,36 +233,6 @@ TFormEdit *TFormWindowList::FindSelectedFile() const
     return gMainWindow->FindEditorByFileName(entry);
 }
 
-QStringList TFormWindowList::EntryNames() const
-{
-    QStringList out;
-    for (int i = 0; i < TreeEntries->topLevelItemCount(); ++i)
-        out << TreeEntries->topLevelItem(i)->data(0, kEntryRole).toString();
-    return out;
-}
-
-QStringList TFormWindowList::EntryPaths() const
-{
-    QStringList out;
-    for (int i = 0; i < TreeEntries->topLevelItemCount(); ++i)
-        out << TreeEntries->topLevelItem(i)->data(0, kPathRole).toString();
-    return out;
-}
-
-bool TFormWindowList::SelectEntry(const QString &textOrPath)
-{
-    for (int i = 0; i < TreeEntries->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = TreeEntries->topLevelItem(i);
-        if (item->data(0, kEntryRole).toString() == textOrPath ||
-            item->data(0, kPathRole).toString() == textOrPath) {
-            m_browsed.clear();
-            TreeEntries->setCurrentItem(item);
-            return true;
-        }
-    }
-    return false;
-}
-
 void TFormWindowList::SetBrowsedFile(const QString &path)
 {
     m_browsed = path;

@@ -36,11 +36,6 @@ public:
     // The chosen entry's text as listed (a page title or a template name).
     QString GetSelectedEntry() const;
 
-    // The listed entries' texts and paths, in list order.
-    QStringList EntryNames() const;
-    QStringList EntryPaths() const;
-    // Selects the entry with that text or path; false when none has it.
-    bool SelectEntry(const QString &textOrPath);
     // Chooses a file that is not listed, as the Browse button does.
     void SetBrowsedFile(const QString &path);
 

@@ -37,9 +37,8 @@ protected:
 
 TEST_F(ProcessPanelTest, OneRowSevenHeadersAndTheEmptyGraph)
 {
-    TFormOutputProcess *panel = w->OutputProcessPanel();
+    auto *panel = qobject_cast<TFormOutputProcess *>(w->DockOutputProcess->widget());
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(w->DockOutputProcess->widget(), panel);
     QAbstractItemModel *model = panel->GridProcess->model();
     ASSERT_EQ(model->rowCount(), 1);
     ASSERT_EQ(model->columnCount(), 7);
@@ -64,7 +63,7 @@ TEST_F(ProcessPanelTest, OneRowSevenHeadersAndTheEmptyGraph)
 
 TEST_F(ProcessPanelTest, DecimalSizeSurvivesTheConfiguration)
 {
-    TFormOutputProcess *panel = w->OutputProcessPanel();
+    auto *panel = qobject_cast<TFormOutputProcess *>(w->DockOutputProcess->widget());
     ASSERT_NE(panel, nullptr);
     panel->BuildContextMenus();
     QAction *decimal = panel->ActionDisplayFormatDecimal[1];
@@ -92,7 +91,7 @@ TEST_F(ProcessPanelTest, DecimalSizeSurvivesTheConfiguration)
 
 TEST_F(ProcessPanelTest, EscapeHidesTheDock)
 {
-    TFormOutputProcess *panel = w->OutputProcessPanel();
+    auto *panel = qobject_cast<TFormOutputProcess *>(w->DockOutputProcess->widget());
     ASSERT_NE(panel, nullptr);
     frame->show();
     w->DockOutputProcess->show();

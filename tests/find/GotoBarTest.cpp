@@ -31,7 +31,7 @@ protected:
     {
         MakeCurrent(page);
         w->ShowGotoBar();
-        bar = w->GotoBar();
+        bar = TFormGotoBar::Get();
         w->ShowStatusWarning(QString(), 0, 0); // ends a warning's hold
         bar->EditGoto->clear();
         QTest::keyClicks(bar->EditGoto, typed);
@@ -123,7 +123,7 @@ TEST_F(GotoBarTest, HexTextsGetTheirMarkerOnlyWhereNeeded)
 {
     MakeCurrent(hex);
     w->ShowGotoBar();
-    bar = w->GotoBar();
+    bar = TFormGotoBar::Get();
     const struct
     {
         const char *typed, *built;
@@ -199,7 +199,7 @@ TEST_F(GotoBarTest, EscapeHidesAndFocusesThePage)
 {
     MakeCurrent(hex);
     w->ShowGotoBar();
-    bar = w->GotoBar();
+    bar = TFormGotoBar::Get();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), bar->EditGoto);
     QTest::keyClick(bar->EditGoto, Qt::Key_Escape);
@@ -213,23 +213,23 @@ TEST_F(GotoBarTest, GotoAgainRepeatsTypedGotosButNotQuietOnes)
     EXPECT_EQ(w->GotoQuietly(QStringLiteral("16"), TFormGotoBar::GotoByte), 0);
     EXPECT_EQ(hex->GetCursorPosition(), 16);
     EXPECT_EQ(config.GotoHistory.GetCount(), 0);
-    ASSERT_TRUE(w->GotoBar());
-    EXPECT_FALSE(w->GotoBar()->isVisible());
+    ASSERT_TRUE(TFormGotoBar::Get());
+    EXPECT_FALSE(TFormGotoBar::Get()->isVisible());
     w->ActionSearchGotoAgain->trigger();
-    EXPECT_TRUE(w->GotoBar()->isVisible()) << "nothing typed to repeat: the bar opens";
+    EXPECT_TRUE(TFormGotoBar::Get()->isVisible()) << "nothing typed to repeat: the bar opens";
 
     Type(hex, QStringLiteral("+10"));
     EXPECT_EQ(hex->GetCursorPosition(), 32);
     w->ActionSearchGotoAgain->trigger();
     EXPECT_EQ(hex->GetCursorPosition(), 48);
-    EXPECT_FALSE(w->GotoBar()->isVisible());
+    EXPECT_FALSE(TFormGotoBar::Get()->isVisible());
 }
 
 TEST_F(GotoBarTest, OptionsRewriteThePrefixAndTheAfterGotoSettings)
 {
     MakeCurrent(hex);
     w->ShowGotoBar();
-    bar = w->GotoBar();
+    bar = TFormGotoBar::Get();
     bar->EditGoto->setText(QStringLiteral("+5,l"));
     QTest::mouseClick(bar->ButtonOptions, Qt::LeftButton);
     TFormGotoBarOptions *options = bar->findChild<TFormGotoBarOptions *>();
@@ -275,7 +275,7 @@ TEST_F(GotoBarTest, ASecondClickOnOptionsClosesThePopup)
 {
     MakeCurrent(hex);
     w->ShowGotoBar();
-    bar = w->GotoBar();
+    bar = TFormGotoBar::Get();
     QTest::mouseClick(bar->ButtonOptions, Qt::LeftButton);
     ASSERT_TRUE(bar->findChild<TFormGotoBarOptions *>()->isVisible());
     // The popup sees the press first, as a popup does.
@@ -295,7 +295,7 @@ TEST_F(GotoBarTest, AutoHideWaitsWhileAPopupIsOpen)
     config.AutoHideDelay = 2;
     MakeCurrent(hex);
     w->ShowGotoBar();
-    bar = w->GotoBar();
+    bar = TFormGotoBar::Get();
     hex->FocusEditor();
     QTest::mouseClick(bar->ButtonOptions, Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
@@ -315,7 +315,7 @@ TEST_F(GotoBarTest, ArrowsAndPopupsFollowTheBarsPlace)
         SCOPED_TRACE(above);
         config.BarsAbove = above;
         w->ShowGotoBar();
-        bar = w->GotoBar();
+        bar = TFormGotoBar::Get();
         QCoreApplication::processEvents();
         const Qt::ArrowType want = above ? Qt::DownArrow : Qt::UpArrow;
         for (QToolButton *b : {static_cast<QToolButton *>(bar->ButtonType),
@@ -336,7 +336,7 @@ TEST_F(GotoBarTest, TheBarIsOneRowHighUnderALineOfTheThemesColour)
 {
     MakeCurrent(hex);
     w->ShowGotoBar();
-    bar = w->GotoBar();
+    bar = TFormGotoBar::Get();
     QCoreApplication::processEvents();
     const int h = QFontMetrics(bar->font()).height();
     const QImage shot = bar->grab().toImage();

@@ -26,7 +26,7 @@ protected:
         OpenPages();
         MakeCurrent(hex);
         w->ActionSelectRange->trigger();
-        bar = w->SelectBar();
+        bar = TFormSelectBar::Get();
         ASSERT_TRUE(bar && bar->isVisible());
     }
     void Fill(const QString &start, const QString &size)
@@ -168,7 +168,7 @@ TEST_F(SelectBarTest, TheBarsShareOnePlace)
     w->ShowGotoBar();
     EXPECT_FALSE(bar->isVisible());
     w->ActionSelectRange->trigger();
-    EXPECT_FALSE(w->GotoBar()->isVisible());
+    EXPECT_FALSE(TFormGotoBar::Get()->isVisible());
     w->ActionSearchFind->trigger();
     EXPECT_FALSE(bar->isVisible());
     const int h = QFontMetrics(bar->font()).height();

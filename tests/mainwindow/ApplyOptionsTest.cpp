@@ -152,14 +152,14 @@ TEST_F(ApplyOptionsTest, StartPageFollowsTheShowWhenAllClosedOption)
     w->SyncStartPagePlacement();
     EXPECT_FALSE(StartPageIsTab());
     EXPECT_TRUE(w->IsStartPageCentral());
-    EXPECT_EQ(central->currentWidget(), w->StartPage());
+    EXPECT_EQ(central->currentWidget(), StartPageWidget());
 
     // Off: back into a tab, current.
     config.ShowStartupAllClosed = 0;
     w->SyncStartPagePlacement();
     EXPECT_TRUE(StartPageIsTab());
     EXPECT_FALSE(w->IsStartPageCentral());
-    EXPECT_EQ(gCurrentTabPage, w->StartPage());
+    EXPECT_EQ(gCurrentTabPage, StartPageWidget());
 
     // Full screen keeps it a tab whatever the option says.
     frame->setWindowState(Qt::WindowFullScreen);

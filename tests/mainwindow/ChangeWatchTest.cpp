@@ -254,7 +254,7 @@ TEST_F(ChangeWatchTest, AlwaysReloadFollowsTheFileAtEveryTick)
     EXPECT_EQ(questions, QStringList{ModifiedText(path)});
     EXPECT_EQ(Bytes(doc), QByteArray("22222222"));
     EXPECT_EQ(doc->ReloadPolicy(), 1);
-    EXPECT_EQ(w->ReloadWatch(), 1);
+    EXPECT_FALSE(w->StatusField(11)->pixmap().isNull()) << "the reload watch runs";
 
     questions.clear();
     Rewrite(path, "33333333");
@@ -275,7 +275,7 @@ TEST_F(ChangeWatchTest, AlwaysReloadFollowsTheFileAtEveryTick)
     EXPECT_EQ(doc->ReloadPolicy(), 0);
     // No document keeps a choice now: the next tick stops the watch.
     w->On_CheckChangeTimer_timeout();
-    EXPECT_EQ(w->ReloadWatch(), 0);
+    EXPECT_TRUE(w->StatusField(11)->pixmap().isNull()) << "the reload watch stopped";
 }
 
 // " A&lways Ignore " keeps the indicator while its document is open; the
@@ -297,13 +297,11 @@ TEST_F(ChangeWatchTest, AlwaysIgnoreKeepsTheIndicatorUntilItsDocumentCloses)
     w->On_CheckChangeTimer_timeout();
     EXPECT_EQ(w->CheckModifiedFiles(), 0);
     EXPECT_EQ(questions.size(), 1);
-    EXPECT_EQ(w->ReloadWatch(), 1);
     EXPECT_FALSE(w->StatusField(11)->pixmap().isNull());
 
     ASSERT_EQ(w->CloseFile(page, true, false, 1), 1);
-    EXPECT_EQ(w->ReloadWatch(), 1);
+    EXPECT_FALSE(w->StatusField(11)->pixmap().isNull()) << "the reload watch runs";
     w->On_CheckChangeTimer_timeout();
-    EXPECT_EQ(w->ReloadWatch(), 0);
     EXPECT_TRUE(w->StatusField(11)->pixmap().isNull());
 }
 

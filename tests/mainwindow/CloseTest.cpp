@@ -109,7 +109,7 @@ TEST_F(CloseTest, TheQuestionComesOnceForTheLastViewAndItsAnswersHold)
     EXPECT_EQ(questions, QStringList{question});
     EXPECT_EQ(PageCount(), 1);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(w->RecentPagesHead(), page); // a kept page stays in the Window list
+    EXPECT_EQ(WindowMenuPages().value(0), page->GetTitle()); // a kept page stays listed
 
     // Discard closes; the file holds the saved bytes.
     questions.clear();
@@ -230,12 +230,12 @@ TEST_F(CloseTest, TheStartPageComesAndGoes)
     w->NewFile(0, false);
     w->ActionFileClose->trigger();
     EXPECT_EQ(PageCount(), 0);
-    TFormStartup *start = w->StartPage();
+    TFormStartup *start = StartPageWidget();
     ASSERT_TRUE(start);
     EXPECT_EQ(gCurrentTabPage, start);
     w->ActionFileClose->trigger();
     EXPECT_EQ(gCurrentTabPage, nullptr);
-    EXPECT_EQ(w->StartPage(), start);
+    EXPECT_EQ(StartPageWidget(), start);
     EXPECT_FALSE(w->ActionFileClose->isEnabled());
 }
 

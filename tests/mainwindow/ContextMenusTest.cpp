@@ -15,6 +15,12 @@ namespace {
 
 using mwtest::MainWindowTest;
 
+// The popup menu on top, as the user sees it.
+QMenu *ShownMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
 QStringList ActionNames(QMenu *menu)
 {
     QStringList names;
@@ -60,16 +66,15 @@ protected:
 
     // A right click as the user makes it; the window system's context menu
     // event follows the button where the platform does not send one.
-    QMenu *RightClick(TFormEdit *page, QPoint at, int area)
+    QMenu *RightClick(TFormEdit *page, QPoint at)
     {
         REditOrvo *view = page->MainView();
-        QMenu *before = w->EditorMenuCopy(area);
         QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, at);
-        if (w->EditorMenuCopy(area) == before) {
+        if (!ShownMenu()) {
             QContextMenuEvent e(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
             QApplication::sendEvent(view, &e);
         }
-        QMenu *menu = w->EditorMenuCopy(area);
+        QMenu *menu = ShownMenu();
         if (menu)
             menu->hide();
         return menu;
@@ -103,7 +108,7 @@ TEST_F(ContextMenusTest, DataAreaMenuLeavesOutWhatThePageCannotDo)
         ASSERT_TRUE(page);
         ASSERT_EQ(page->IsTextMode(), c.text);
         const QPoint at = RowPoint(page->MainView(), 0, false);
-        QMenu *menu = RightClick(page, at, 0);
+        QMenu *menu = RightClick(page, at);
         ASSERT_TRUE(menu);
         const QStringList names = ActionNames(menu);
         for (const QString &n : templateOnly)
@@ -126,7 +131,7 @@ TEST_F(ContextMenusTest, DataAreaMenuLeavesOutWhatThePageCannotDo)
         EXPECT_EQ(page->contextMenuView, page->MainView());
         // The next request replaces the copy.
         QPointer<QMenu> old = menu;
-        RightClick(page, at, 0);
+        RightClick(page, at);
         EXPECT_TRUE(old.isNull());
         EXPECT_FALSE(w->ActionFloatingAllowDocking->isVisible());
     }
@@ -176,7 +181,7 @@ TEST_F(ContextMenusTest, AddressAndRulerMenus)
 {
     TFormEdit *hex = OpenCurrent(QStringLiteral("data.bin"), QByteArray(64, '\0'));
     ASSERT_TRUE(hex);
-    QMenu *address = RightClick(hex, RowPoint(hex->MainView(), 0, true), 1);
+    QMenu *address = RightClick(hex, RowPoint(hex->MainView(), 0, true));
     ASSERT_TRUE(address);
     EXPECT_EQ(ActionNames(address),
               QStringList({QStringLiteral("MenuViewAddresses"), QStringLiteral("ActionSearchGoto")}));
@@ -185,14 +190,14 @@ TEST_F(ContextMenusTest, AddressAndRulerMenus)
 
     TFormEdit *script = OpenCurrent(QStringLiteral("s.1sc"), "int a;\n");
     ASSERT_TRUE(script);
-    address = RightClick(script, RowPoint(script->MainView(), 0, true), 1);
+    address = RightClick(script, RowPoint(script->MainView(), 0, true));
     ASSERT_TRUE(address);
     EXPECT_EQ(ActionNames(address).mid(0, 2),
               QStringList({QStringLiteral("ActionDebugBreakpoint"),
                            QStringLiteral("ActionDebugRunToCursor")}));
 
     w->On_EditorContextMenu(QPoint(10, 10), 2);
-    QMenu *ruler = w->EditorMenuCopy(2);
+    QMenu *ruler = ShownMenu();
     ASSERT_TRUE(ruler);
     ruler->hide();
     EXPECT_EQ(ActionNames(ruler),
@@ -201,7 +206,7 @@ TEST_F(ContextMenusTest, AddressAndRulerMenus)
                            QStringLiteral("MenuGroupBy"), QStringLiteral("MenuDivisionLines")}));
     // Other areas show nothing.
     w->On_EditorContextMenu(QPoint(10, 10), 7);
-    EXPECT_EQ(w->EditorMenuCopy(7), nullptr);
+    EXPECT_EQ(ShownMenu(), nullptr);
 }
 
 TEST_F(ContextMenusTest, TabAndBackgroundMenus)
@@ -209,9 +214,10 @@ TEST_F(ContextMenusTest, TabAndBackgroundMenus)
     // No page: the empty group offers the start page.
     QContextMenuEvent empty(QContextMenuEvent::Mouse, QPoint(50, 50), QPoint(50, 50));
     QApplication::sendEvent(gFirstTabWidget, &empty);
-    ASSERT_TRUE(w->BackgroundMenu());
-    EXPECT_EQ(ActionNames(w->BackgroundMenu()), QStringList({QStringLiteral("ActionViewStartupPage")}));
-    w->BackgroundMenu()->hide();
+    QMenu *background = ShownMenu();
+    ASSERT_TRUE(background);
+    EXPECT_EQ(ActionNames(background), QStringList({QStringLiteral("ActionViewStartupPage")}));
+    background->hide();
 
     TFormEdit *page = OpenCurrent(QStringLiteral("a.bin"), QByteArray(8, '\0'));
     ASSERT_TRUE(page);
@@ -219,7 +225,7 @@ TEST_F(ContextMenusTest, TabAndBackgroundMenus)
     const QPoint at = bar->tabRect(0).center();
     QContextMenuEvent e(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
     QApplication::sendEvent(bar, &e);
-    QMenu *tabs = w->TabMenu();
+    QMenu *tabs = ShownMenu();
     ASSERT_TRUE(tabs);
     EXPECT_TRUE(tabs->isVisible());
     tabs->hide();
@@ -251,9 +257,10 @@ TEST_F(ContextMenusTest, ScriptsMenuEntryMenuNamesTheEntrysFile)
 
     w->On_MenuScriptsContextMenu(w->MenuScripts->actionGeometry(entry).center());
     EXPECT_EQ(w->MenuEditFilePath, record->fileName);
-    ASSERT_TRUE(w->ScriptsEntryMenu());
-    EXPECT_EQ(w->ScriptsEntryMenu()->actions().value(0), w->ActionMenuScriptEdit);
-    w->ScriptsEntryMenu()->hide();
+    QMenu *entryMenu = ShownMenu();
+    ASSERT_TRUE(entryMenu && entryMenu != w->MenuScripts);
+    EXPECT_EQ(entryMenu->actions().value(0), w->ActionMenuScriptEdit);
+    entryMenu->hide();
     w->MenuScripts->hide();
     w->MenuScripts->removeAction(entry);
     w->MenuScripts->removeAction(unknown);

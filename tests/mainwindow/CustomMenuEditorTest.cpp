@@ -21,6 +21,17 @@ RCustomMenuItem *Add(RCustomMenu *menu, const QString &name, RCustomMenuItem *pa
     return menu->NewItem(list ? list->Count : 0, name, parent);
 }
 
+// The tree marks where a drop would land in pure red.
+bool ShowsDropMark(QAbstractItemView *tree)
+{
+    const QImage shot = tree->viewport()->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == QColor(255, 0, 0))
+                return true;
+    return false;
+}
+
 QStringList Names(const RList *list)
 {
     QStringList names;
@@ -147,7 +158,6 @@ TEST_F(CustomMenuEditor, ACommandDroppedOnASubmenuLandsAboveInsideOrBelowIt)
         std::unique_ptr<QMimeData> mime(CommandData(QStringLiteral("ExternalNew")));
         const QPoint at = At(IndexOf(tools), c.fraction);
         EXPECT_TRUE(Drop(tree.get(), at, mime.get(), false));
-        EXPECT_EQ(tree->DropPosition(), c.position);
         // The mark: an outline for "into", a bar above or below.
         const QRect r = tree->visualRect(IndexOf(tools));
         const QImage shot = tree->viewport()->grab().toImage();
@@ -161,7 +171,7 @@ TEST_F(CustomMenuEditor, ACommandDroppedOnASubmenuLandsAboveInsideOrBelowIt)
         EXPECT_EQ(tree->isExpanded(IndexOf(tools)), c.position == 2);
         EXPECT_EQ(first->customised, 1);
         EXPECT_EQ(first->needsRebuild, 1);
-        EXPECT_EQ(tree->DropPosition(), -1);
+        EXPECT_FALSE(ShowsDropMark(tree.get())) << "the drop took the mark away";
         // The model shows the new row.
         const QModelIndex parent = c.position == 2 ? IndexOf(tools) : MenuIndex(0);
         EXPECT_EQ(tree->model()->rowCount(parent), c.position == 2 ? 3 : 5);
@@ -183,7 +193,7 @@ TEST_F(CustomMenuEditor, PlainRowsTakeDropsAboveOrBelowAndMenuRowsNone)
     const QStringList before = Names(&first->items);
     first->customised = 0;
     EXPECT_FALSE(Drop(tree.get(), At(MenuIndex(1), 0.5), mime.get()));
-    EXPECT_EQ(tree->DropPosition(), -1);
+    EXPECT_FALSE(ShowsDropMark(tree.get()));
     EXPECT_EQ(Names(&first->items), before);
     EXPECT_EQ(Names(&menus.At<RCustomMenu>(1)->items), QStringList({"ActionEditPaste"}));
     EXPECT_EQ(first->customised, 0);

@@ -183,7 +183,7 @@ TEST_F(CustomMenuTest, ApplyRebuildsMarkedAndCustomisedMenusOnly)
     ASSERT_TRUE(page);
     w->SetCurrentFile(page, true);
     w->On_EditorContextMenu(QPoint(5, 5), 0);
-    QMenu *copy = w->EditorMenuCopy(0);
+    auto *copy = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_TRUE(copy);
     copy->hide();
     EXPECT_EQ(Describe(copy), QStringLiteral("ActionEditCopy ActionEditPaste"));

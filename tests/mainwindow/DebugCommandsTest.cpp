@@ -30,31 +30,31 @@ protected:
         w->SetCurrentFile(script, true);
         w->UpdateDebugActions();
     }
-    QString WatchValue() { return w->WatchesPanel()->GridWatches->GetCellText(1, 0); }
+    QString WatchValue() { return TFormWatches::Instance()->GridWatches->GetCellText(1, 0); }
 };
 
 TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
 {
     OpenScript();
-    ASSERT_TRUE(w->WatchesPanel() && w->CallStackPanel() && w->BreakpointsPanel());
+    ASSERT_TRUE(TFormWatches::Instance() && TFormCallStack::Instance() && w->BreakpointsPanel());
     w->On_BreakpointToggle(1, 1);
     ASSERT_TRUE(script->breakpointList);
     EXPECT_TRUE(script->breakpointList->HasLine(1));
     EXPECT_EQ(w->BreakpointsPanel()->model->index(0, 0).data().toString(),
               QStringLiteral("Line 2"));
-    w->WatchesPanel()->On_WatchAdded(QStringLiteral("a"));
+    TFormWatches::Instance()->On_WatchAdded(QStringLiteral("a"));
     EXPECT_EQ(WatchValue(), QStringLiteral("(debug not active)"));
 
     // Start debugging: the run stops at the breakpoint.
     w->ActionDebugContinue->trigger();
     ASSERT_TRUE(WaitForStop(1));
-    EXPECT_EQ(w->CallStackPanel()->GetRowText(0), QStringLiteral("(Main Program)"));
+    EXPECT_EQ(TFormCallStack::Instance()->GetRowText(0), QStringLiteral("(Main Program)"));
     EXPECT_EQ(WatchValue(), QStringLiteral("1"));
     EXPECT_TRUE(w->ActionDebugStepOver->isEnabled());
 
     // Step over one statement.
     w->ActionDebugStepOver->trigger();
-    EXPECT_EQ(w->CallStackPanel()->Program(), nullptr) << "let go while running";
+    EXPECT_EQ(TFormCallStack::Instance()->Program(), nullptr) << "let go while running";
     ASSERT_TRUE(WaitForStop(2));
     EXPECT_EQ(WatchValue(), QStringLiteral("2"));
 
@@ -72,7 +72,7 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
     w->ActionDebugStop->trigger();
     WaitForEnd();
     EXPECT_FALSE(w->DebugState()->IsPaused());
-    EXPECT_EQ(w->CallStackPanel()->Program(), nullptr);
+    EXPECT_EQ(TFormCallStack::Instance()->Program(), nullptr);
     EXPECT_EQ(w->OutputPanel()->GetText().count(QStringLiteral("zq20")), 0) << "the stop ran no more";
 
     // Toggling the breakpoint again takes it away.

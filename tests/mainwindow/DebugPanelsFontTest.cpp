@@ -18,7 +18,7 @@ class DebugPanelsFontTest : public MainWindowTest
 
 TEST_F(DebugPanelsFontTest, BreakpointsAndCallStackFollowTheResultsFont)
 {
-    ASSERT_TRUE(w->BreakpointsPanel() && w->CallStackPanel());
+    ASSERT_TRUE(w->BreakpointsPanel() && TFormCallStack::Instance());
     for (int size : {17, 9}) {
         QFont font(QStringLiteral("DejaVu Sans Mono"), size);
         gConfig->FontTemplateResults = font;
@@ -27,6 +27,6 @@ TEST_F(DebugPanelsFontTest, BreakpointsAndCallStackFollowTheResultsFont)
         else
             w->UpdateOutputPanelsFont();
         EXPECT_EQ(w->BreakpointsPanel()->GridBreakpoints->font(), font) << size;
-        EXPECT_EQ(w->CallStackPanel()->GridCallStack->font(), font) << size;
+        EXPECT_EQ(TFormCallStack::Instance()->GridCallStack->font(), font) << size;
     }
 }

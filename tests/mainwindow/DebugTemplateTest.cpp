@@ -86,7 +86,7 @@ protected:
     }
     std::string Watch(const QString &expression)
     {
-        TFormWatches *panel = w->WatchesPanel();
+        TFormWatches *panel = TFormWatches::Instance();
         panel->On_WatchAdded(expression);
         RTemplateView *grid = panel->GridWatches;
         for (int r = grid->ListCount() - 1; r >= 0; --r)
@@ -102,7 +102,7 @@ protected:
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            TFormQuickWatch *dialog = w->QuickWatchDialog();
+            auto *dialog = qobject_cast<TFormQuickWatch *>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
             timer.stop();

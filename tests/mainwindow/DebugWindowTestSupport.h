@@ -24,7 +24,7 @@ protected:
     {
         return QTest::qWaitFor(
             [&] {
-                return w->DebugState()->IsPaused() && w->CallStackPanel()->Program() != nullptr;
+                return w->DebugState()->IsPaused() && TFormCallStack::Instance()->Program() != nullptr;
             },
             20000);
     }

@@ -85,7 +85,8 @@ TEST(Docks, SideTabLabelsShowWholeAtTheFirstSize)
         SCOPED_TRACE(size.width());
         mwtest::Frame f;
         TFormOrvoEd *w = f.main;
-        w->SetLayoutReset(true);
+        // A first start: no settings file, so the layout starts afresh.
+        ASSERT_EQ(w->InitializeApplication(), 0);
         f.frame->resize(size);
         f.frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));

@@ -94,18 +94,29 @@ TEST_F(EntriesTest, TemplateEntryRunsOnlyWhenSetToRunOnLoad)
     EXPECT_EQ(gRuns[0].arguments, QString());
     EXPECT_EQ(gCurrentEditor, a);
 
-    // A shared instance of the template is bound, not run again.
-    auto *shared = new RCompile;
-    shared->FileName = bt;
-    w->AddSharedTemplate(shared);
-    EXPECT_EQ(w->ApplyTemplateEntry(b, loud, false, false), 0);
+    // A template that allows sharing leaves its instance to the window when
+    // its run ends; another page given it is bound to it, not run again.
+    const QString sharing =
+        MakeFile(QStringLiteral("s.bt"),
+                 "HighlightAllowInstanceSharing(1);\nuchar x;\n"
+                 "void HighlightLineRealtime(int64 line, wchar_t text[], int fore[], int back[],\n"
+                 "                           int count, int &state) {}\n");
+    TFormOrvoEd::RunRequestHook = nullptr;
+    ASSERT_EQ(w->RunScriptOrTemplate(2, a, sharing, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    TFormOrvoEd::RunRequestHook = &RecordRun;
+    RCompile *shared = a->templateResults;
+    ASSERT_TRUE(shared);
+    RTemplateEntry *shares = AddTemplate(QStringLiteral("Shares"), sharing, QString(), 1);
+    EXPECT_EQ(w->ApplyTemplateEntry(b, shares, false, false), 0);
     EXPECT_EQ(gRuns.size(), 1);
     EXPECT_EQ(b->templateResults, shared);
 
     // An entry without a file name is refused and changes nothing.
+    const QString last = w->LastTemplateName();
     RTemplateEntry *empty = AddTemplate(QStringLiteral("Empty"), QString(), QString(), 1);
     EXPECT_EQ(w->ApplyTemplateEntry(b, empty, true, false), -1);
-    EXPECT_EQ(w->LastTemplateName(), bt);
+    EXPECT_EQ(w->LastTemplateName(), last);
     EXPECT_EQ(w->ApplyTemplateEntry(b, nullptr, true, false), -1);
 }
 

@@ -8,6 +8,7 @@
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "editor/REditOrvo.h"
+#include "find/TFormFindBar.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "repository/RUpdateServices.h"
@@ -157,7 +158,7 @@ struct Snapshot
             focus ? QString::fromLatin1(focus->metaObject()->className()) + focus->objectName()
                   : QString();
         p[QStringLiteral("outside")] = QString::number(gOutside);
-        QWidget *tool = w->GetTabGroupTool();
+        QWidget *tool = w->FindBar();
         p[QStringLiteral("bar")] = tool && tool->isVisible() ? tool->objectName() : QString();
         int views = 0;
         if (gCurrentEditor)
@@ -328,7 +329,7 @@ struct EveryAction : ::testing::Test
     // after a held message's time).
     void Prepare(TFormEdit *page)
     {
-        w->EndStatusHold();
+        w->ShowStatusWarning(QString(), 0, 0); // no hold left to keep a message
         w->ClearStatusMessage();
         frame->frame->showNormal();
         QApplication::setActiveWindow(frame->frame.get());

@@ -13,6 +13,7 @@
 #include "editor/REditActions.h"
 #include "lang/interp/RCompileThread.h"
 #include "mainwindow/TFormOrvoEd.h"
+#include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
@@ -138,6 +139,23 @@ protected:
     }
 
     int PageCount() const { return gEditorList ? gEditorList->GetCount() : 0; }
+
+    TFormStartup *StartPageWidget() const
+    {
+        return w->findChild<TFormStartup *>(QStringLiteral("FormStartup"));
+    }
+
+    // The titles the Window menu lists, the most recently current page first.
+    QStringList WindowMenuPages() const
+    {
+        emit w->MenuWindow->aboutToShow();
+        const QList<QAction *> all = w->MenuWindow->actions();
+        const int from = all.indexOf(w->ActionWindowsResetDocks) + 2;
+        QStringList titles;
+        for (QAction *a : all.mid(from, all.indexOf(w->ActionWindowsMoreWindows) - from))
+            titles << a->toolTip();
+        return titles;
+    }
 
     // Waits for the run thread to end and the window to handle it.
     void WaitForRuns()

@@ -193,7 +193,7 @@ TEST_F(HelpCommandsTest, ShortcutListOpensTheKeyboardOptionsOnlyWhenAsked)
     // The repository commands open its window at Status and History.
     w->ActionHelpRepositoryStatus->trigger();
     w->ActionHelpRepositoryHistory->trigger();
-    TFormRepository *repository = w->RepositoryWindow();
+    TFormRepository *repository = TFormRepository::Instance();
     ASSERT_NE(repository, nullptr);
     EXPECT_TRUE(repository->isVisible());
     EXPECT_EQ(repository->windowTitle(), QStringLiteral("Repository - History"));

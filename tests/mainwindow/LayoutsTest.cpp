@@ -129,14 +129,12 @@ TEST_F(Layouts, TheLastRunLayoutIsRestoredOnlyOnce)
     AddWindow(kept, 1);
     AddFile(kept, a, 0, 0);
     w->RestoreLayout(kept);
-    EXPECT_TRUE(w->IsLastRunLayoutRestored());
     ASSERT_TRUE(Open(b));
     w->RestoreLayout(kept);
     EXPECT_EQ(PageCount(), 2) << "the second restore closes nothing";
     // Another layout shown in between lets it come back.
     AddWindow(layout, 1);
     w->RestoreLayout(layout);
-    EXPECT_FALSE(w->IsLastRunLayoutRestored());
     w->RestoreLayout(kept);
     EXPECT_EQ(PageCount(), 1);
 }

@@ -10,6 +10,7 @@
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
 #include "lang/interp/RCompileConnect.h"
+#include "lang/interp/RCompileThread.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/RRepositoryAccess.h"
 #include "page/TFormEdit.h"
@@ -81,7 +82,7 @@ TEST(WindowLayout, AMaximisedWindowStoresItsNormalRectangle)
         f.frame->setGeometry(120, 90, 900, 600);
         f.frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
-        QTRY_COMPARE(f.main->NormalGeometry().size(), QSize(900, 600));
+        QTRY_COMPARE(f.frame->size(), QSize(900, 600));
         f.frame->showMaximized();
         QTRY_VERIFY(f.frame->isMaximized());
         ASSERT_TRUE(RConfigFile::Write(*gConfig));
@@ -96,7 +97,7 @@ TEST(WindowLayout, AMaximisedWindowStoresItsNormalRectangle)
     EXPECT_EQ(state->rect[2], 900);
     EXPECT_EQ(state->rect[3], 600);
     EXPECT_TRUE(g.main->WasMaximized());
-    EXPECT_FALSE(g.main->IsLayoutReset());
+    EXPECT_EQ(g.frame->size(), QSize(900, 600)) << "the kept rectangle, not a reset one";
 }
 
 TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
@@ -125,7 +126,6 @@ TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
         mwtest::Frame f(false);
         UseLandedLoaders();
         ASSERT_EQ(f.main->InitializeApplication(), 0);
-        EXPECT_FALSE(f.main->IsLayoutReset());
         EXPECT_EQ(f.frame->size(), QSize(700, 500));
         EXPECT_FALSE(navigationBeforeView(f));
         WriteConfigAsVersion(17004);
@@ -149,17 +149,15 @@ TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
         FILE *stream = std::tmpfile();
         ASSERT_NE(stream, nullptr);
         f.frame->resize(500, 400);
-        f.main->SetLayoutReset(false);
         block->Write(stream, 13005);
         std::rewind(stream);
         std::unique_ptr<RStateBlock> read(block->Clone());
         read->Read(stream, 13005);
         std::fclose(stream);
         block->Assign(*read);
-        EXPECT_TRUE(f.main->IsLayoutReset());
-        // What start-up does after the read when the layout was reset.
+        // What start-up does after the read when the layout was reset (the
+        // file itself, of this version, resets nothing).
         f.main->InitializeApplication();
-        EXPECT_TRUE(f.main->IsLayoutReset());
         EXPECT_EQ(f.frame->size(), QSize(1180, 740));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_LE(std::abs(f.frame->geometry().center().x() - screen.center().x()), 1);
@@ -184,7 +182,6 @@ TEST(WindowLayout, OldVersionsAndTheResetDocksOption)
         f.frame->resize(500, 400);
         ASSERT_EQ(f.main->InitializeApplication(), 0);
         EXPECT_EQ(gConfig->HistorySize, 7);
-        EXPECT_TRUE(f.main->IsLayoutReset());
         EXPECT_EQ(f.frame->size(), QSize(1180, 740));
     }
 }
@@ -194,6 +191,7 @@ TEST(StartAndQuit, ALeftLockFileAsksAndResetKeepsTheOldFile)
     mwtest::Frame f;
     UseLandedLoaders();
     ASSERT_TRUE(RConfigFile::Write(*gConfig));
+    f.frame->resize(500, 400);
     gConfig->OnlyOneInstance = 1;
     RConfigFile::CreateLockFile(*gConfig);
     const QString old = gConfig->ConfigFileName + QStringLiteral(".old");
@@ -207,7 +205,7 @@ TEST(StartAndQuit, ALeftLockFileAsksAndResetKeepsTheOldFile)
         << asked.toStdString();
     EXPECT_TRUE(QFileInfo::exists(old));
     EXPECT_FALSE(QFileInfo::exists(gConfig->ConfigFileName));
-    EXPECT_TRUE(f.main->IsLayoutReset());
+    EXPECT_EQ(f.frame->size(), QSize(1180, 740)) << "the layout starts afresh";
     QFile::remove(old);
 }
 
@@ -251,15 +249,13 @@ TEST(StartAndQuit, RestartModesAndTheConfigurationAtQuit)
 
 TEST(StartAndQuit, AFailingSaveCancelsTheCloseQuery)
 {
-    RFileInterface fi;
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
     doc->InsertBytes(0, 3, "xyz", -1, RFile::UndoSingle);
+    doc->SetName(QStringLiteral("xyz.bin"));
     doc->SetModified(true);
     mwtest::Frame f;
-    auto *page = new TFormEdit;
-    page->SetFile(doc.get());
-    page->SetInterface(&fi, false);
-    f.main->AddPageToGroup(page, gFirstTabWidget, QStringLiteral("xyz.bin"));
+    TFormEdit *page = f.main->CreateFileEditor(doc.get(), false, 0, false, 0, 0, true);
+    ASSERT_TRUE(page);
 
     static int asked = 0, saved = 0;
     static int answer = 0, saveResult = -1;
@@ -282,7 +278,9 @@ TEST(StartAndQuit, AFailingSaveCancelsTheCloseQuery)
     // Discard: the quit goes on, and the page's view settings are kept.
     answer = 1;
     doc->SetName(QStringLiteral("/tmp/xyz.bin"));
-    fi.id = 42;
+    RList &interfaces = gConfig->FileInterfaces;
+    auto *other = interfaces.At<RFileInterface>(interfaces.GetCount() - 1);
+    ASSERT_EQ(f.main->SetPageInterface(page, other, false, false), 0);
     page->endian = 1;
     EXPECT_TRUE(f.main->QueryCloseAll());
     EXPECT_TRUE(IsQuitting());
@@ -290,7 +288,7 @@ TEST(StartAndQuit, AFailingSaveCancelsTheCloseQuery)
     int32_t interfaceId = -1;
     int bigEndian = 0;
     EXPECT_GE(gConfig->FileStates->Find(QStringLiteral("/tmp/xyz.bin"), &interfaceId, &bigEndian), 0);
-    EXPECT_EQ(interfaceId, 42);
+    EXPECT_EQ(interfaceId, other->id);
     EXPECT_EQ(bigEndian, 1);
     TFormOrvoEd::AskSaveHook = nullptr;
     TFormOrvoEd::SaveFileHook = nullptr;
@@ -326,20 +324,18 @@ TEST(StartAndQuit, ARunThreadThatDoesNotStopIsLeftAlone)
 TEST(StartAndQuit, AQuestionOfTheStoppedRunIsAnsweredWithItsCancelValue)
 {
     mwtest::Frame f;
-    RDialogConnect *dialogs = f.main->Services()->DialogConnect();
+    RCompileThread *run = f.main->EnsureRunThread();
+    RCompileConnect *bridge = run->connect;
     QString result = QStringLiteral("untouched");
     int error = 0;
     std::atomic<bool> done{false};
-    RCompileConnect *bridge = nullptr;
-    QThread *run = QThread::create([&] {
+    run->body = [&] {
         bridge->Request([&] {
             emit bridge->onInputString(QStringLiteral("Name"), QStringLiteral("Your name:"),
                                        QString(), &result, &error);
         });
         done = true;
-    });
-    bridge = new RCompileConnect(dialogs, run);
-    RMainWindowServices::SetRunThread(run);
+    };
     run->start();
     // The worker waits on its question; no event has been handled yet.
     while (!bridge->IsWaiting() && !done.load())
@@ -348,17 +344,26 @@ TEST(StartAndQuit, AQuestionOfTheStoppedRunIsAnsweredWithItsCancelValue)
     EXPECT_TRUE(done.load());
     EXPECT_EQ(error, -90);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no dialog was shown";
-    EXPECT_FALSE(RMainWindowServices::IsStoppingRun());
+    EXPECT_FALSE(RDialogConnect::DeclineHook && RDialogConnect::DeclineHook())
+        << "later questions are asked again";
     run->wait();
-    delete run;
-    delete bridge;
+    run->body = nullptr;
 }
 
 TEST(WindowLayout, ARefusedDockStateAndAnOffScreenRectangle)
 {
-    mwtest::Frame f;
-    f.main->InitializeApplication();
-    f.main->SetLayoutReset(false);
+    {
+        mwtest::Frame first;
+        UseLandedLoaders();
+        ASSERT_EQ(first.main->InitializeApplication(), 0);
+        ASSERT_TRUE(RConfigFile::Write(*gConfig));
+    }
+    // A start from kept settings, with a dock the user moved.
+    mwtest::Frame f(false);
+    UseLandedLoaders();
+    ASSERT_EQ(f.main->InitializeApplication(), 0);
+    f.main->addDockWidget(Qt::LeftDockWidgetArea, f.main->DockOutput);
+    f.main->DockOutput->show();
     RMainWindowState state;
     state.dockState = QByteArray("not a dock state");
     state.rect[0] = 9000;
@@ -366,10 +371,13 @@ TEST(WindowLayout, ARefusedDockStateAndAnOffScreenRectangle)
     state.rect[2] = 640;
     state.rect[3] = 480;
     f.main->ReadWindowLayout(state, RConfigFile::Version);
-    EXPECT_TRUE(f.main->IsLayoutReset());
     EXPECT_EQ(f.frame->size(), QSize(640, 480));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(screen.intersects(f.frame->geometry())) << "moved onto a screen";
+    // The refused state leaves the docks to the default layout of the first show.
+    f.main->ApplySettingsOnFirstShow();
+    EXPECT_TRUE(f.main->DockOutput->isHidden());
+    EXPECT_EQ(f.main->dockWidgetArea(f.main->DockOutput), Qt::BottomDockWidgetArea);
 }
 
 // Without a window the repository seams answer inertly; the window puts its
@@ -554,7 +562,8 @@ TEST(Rendered, DefaultLayoutShowsWholeTabLabelsResultRowsAndStartEntries)
         QCoreApplication::processEvents();
         const TFormStartup *start = f.main->findChild<TFormStartup *>();
         ASSERT_NE(start, nullptr);
-        const QListWidget *list = start->RecentList();
+        const auto *list = start->findChild<QListWidget *>(QStringLiteral("ListRecentFiles"));
+        ASSERT_TRUE(list);
         ASSERT_TRUE(list->isVisible());
         ASSERT_EQ(list->count(), 2);
         const QFontMetrics metrics(list->font());

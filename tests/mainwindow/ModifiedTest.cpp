@@ -116,7 +116,6 @@ TEST_F(ModifiedTest, ReloadChoicesFromTheListOnActivation)
     EXPECT_EQ(Bytes(pa->GetFile()), QByteArray("AAAAAAAA"));
     EXPECT_EQ(pa->GetFile()->ReloadPolicy(), 1);
     EXPECT_EQ(pb->GetFile()->ReloadPolicy(), 0);
-    EXPECT_EQ(w->ReloadWatch(), 1);
     EXPECT_FALSE(w->StatusField(11)->pixmap().isNull());
     EXPECT_TRUE(questions.isEmpty());
     // Each change is asked about once.
@@ -131,7 +130,6 @@ TEST_F(ModifiedTest, ReloadChoicesFromTheListOnActivation)
     // Closing the last document with a kept choice stops the watch.
     EXPECT_EQ(w->CloseFile(pa, true, false, 1), 1);
     w->CheckAlwaysReloadFiles();
-    EXPECT_EQ(w->ReloadWatch(), 0);
     EXPECT_TRUE(w->StatusField(11)->pixmap().isNull());
 }
 
@@ -154,7 +152,7 @@ TEST_F(ModifiedTest, IgnoreAllKeepsEveryByteAndTheManageListDropsTheChoice)
     EXPECT_TRUE(pa->GetFile()->IsModified());
     EXPECT_EQ(pb->GetFile()->ReloadPolicy(), 0);
     EXPECT_EQ(pa->GetFile()->ReloadPolicy(), 2);
-    EXPECT_EQ(w->ReloadWatch(), 1);
+    EXPECT_FALSE(w->StatusField(11)->pixmap().isNull()) << "the reload watch runs";
     // Always ignored: a further change asks nothing.
     ChangeOnDisk(a, "XXXXXXXX", 20);
     EXPECT_EQ(w->CheckModifiedFiles(), 0);
@@ -173,7 +171,7 @@ TEST_F(ModifiedTest, IgnoreAllKeepsEveryByteAndTheManageListDropsTheChoice)
     EXPECT_TRUE(manage.Done());
     EXPECT_EQ(pa->GetFile()->ReloadPolicy(), 0);
     w->CheckAlwaysReloadFiles();
-    EXPECT_EQ(w->ReloadWatch(), 0);
+    EXPECT_TRUE(w->StatusField(11)->pixmap().isNull()) << "the reload watch stopped";
     EXPECT_EQ(Bytes(pa->GetFile()), QByteArray("EDITEDAA"));
 }
 
@@ -242,7 +240,7 @@ TEST_F(ModifiedTest, OneChangedFileAsksTheQuestion)
     answers = {{6, 0}};
     EXPECT_EQ(w->CheckModifiedFiles(), 0);
     EXPECT_EQ(doc->ReloadPolicy(), 2);
-    EXPECT_EQ(w->ReloadWatch(), 1);
+    EXPECT_FALSE(w->StatusField(11)->pixmap().isNull()) << "the reload watch runs";
     EXPECT_EQ(Bytes(doc), QByteArray("44444444")); // read through from the file
     // An always-ignored document asks nothing on the page's own check.
     EXPECT_EQ(w->AskReloadModifiedFile(doc, 0), -1);

@@ -122,15 +122,15 @@ TEST_F(MainWindowTest, SetCurrentFileStartPageAndTitle)
     EXPECT_TRUE(frame->TitleBarTabs()->isHidden());
     EXPECT_FALSE(w->SetCurrentFile(page, false));
     EXPECT_TRUE(w->SetCurrentFile(page, true));
-    EXPECT_EQ(w->RecentPagesHead(), page);
+    EXPECT_EQ(WindowMenuPages().value(0), page->GetTitle());
     // The start page as a tab: no page and no document current.
     w->ShowStartPage(true, 0, 0);
-    ASSERT_TRUE(w->StartPage());
-    EXPECT_EQ(gCurrentTabPage, w->StartPage());
+    ASSERT_TRUE(StartPageWidget());
+    EXPECT_EQ(gCurrentTabPage, StartPageWidget());
     EXPECT_EQ(gCurrentEditor, nullptr);
     EXPECT_EQ(gCurrentFile, nullptr);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orvo Editor"));
-    EXPECT_EQ(w->FindPageByTitle(QStringLiteral("Startup")), w->StartPage());
+    EXPECT_EQ(w->FindPageByTitle(QStringLiteral("Startup")), StartPageWidget());
     EXPECT_FALSE(w->ActionFileSave->isEnabled());
     EXPECT_TRUE(w->ActionFileClose->isEnabled());
     // Title-bar tabs hide the title label.
@@ -226,15 +226,17 @@ TEST_F(MainWindowTest, StartupActionsWithoutUserInterfaceShowNothing)
     SetNoUserInterface(true);
     w->RunStartupActions();
     SetNoUserInterface(false);
-    EXPECT_EQ(w->StartPage(), nullptr);
+    EXPECT_EQ(StartPageWidget(), nullptr);
     EXPECT_EQ(PageCount(), 0);
     // With one, action 0 shows the start page listing the recent files.
     config.WelcomePending = 0;
     config.RecentFiles.Add(QStringLiteral("/x/recent.bin"));
     w->RunStartupActions();
-    ASSERT_TRUE(w->StartPage());
-    EXPECT_EQ(gCurrentTabPage, w->StartPage());
-    EXPECT_GE(w->StartPage()->RecentList()->count(), 1);
+    ASSERT_TRUE(StartPageWidget());
+    EXPECT_EQ(gCurrentTabPage, StartPageWidget());
+    auto *recent = StartPageWidget()->findChild<QListWidget *>(QStringLiteral("ListRecentFiles"));
+    ASSERT_TRUE(recent);
+    EXPECT_GE(recent->count(), 1);
 }
 
 TEST_F(MainWindowTest, TitleBarTabsStartPageFillsTheAreaUntilADocumentIsChosen)
@@ -246,7 +248,7 @@ TEST_F(MainWindowTest, TitleBarTabsStartPageFillsTheAreaUntilADocumentIsChosen)
     EXPECT_EQ(w->FindPageByTitle(QStringLiteral("Startup")), nullptr);
     auto *central = qobject_cast<QStackedWidget *>(w->centralWidget());
     ASSERT_TRUE(central);
-    EXPECT_EQ(central->currentWidget(), w->StartPage());
+    EXPECT_EQ(central->currentWidget(), StartPageWidget());
     EXPECT_EQ(gCurrentEditor, nullptr);
     EXPECT_TRUE(w->SetCurrentFile(page, false));
     EXPECT_EQ(central->currentIndex(), 0);

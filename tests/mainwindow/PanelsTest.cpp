@@ -61,7 +61,6 @@ TEST_F(PanelsTest, InspectorGroupComesBackWithItsFrontPanel)
     Settle();
     for (QDockWidget *d : Inspectors())
         EXPECT_FALSE(d->isVisible()) << d->objectName().toStdString();
-    EXPECT_EQ(w->RememberedFrontPanel(1), w->DockBookmarks->windowTitle());
 
     w->DockFunctions->raise(); // nothing raised while hidden counts
     w->ActionViewInspectorAll->trigger();
@@ -113,7 +112,11 @@ TEST_F(PanelsTest, SinglePanelToggleAndHidingTheWholeBar)
     Settle();
     for (QDockWidget *d : Inspectors())
         EXPECT_FALSE(d->isVisible()) << d->objectName().toStdString();
-    EXPECT_EQ(w->RememberedFrontPanel(1), w->DockWatches->windowTitle());
+    // The group comes back with the panel that was in front.
+    w->ActionViewInspectorAll->trigger();
+    Settle();
+    w->GetTabifiedPanels(w->DockInspector, &front);
+    EXPECT_EQ(front, w->DockWatches);
 }
 
 // Clear clipboards empties every slot and the system clipboard's text and

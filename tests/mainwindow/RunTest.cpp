@@ -133,8 +133,10 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
     ASSERT_TRUE(page);
     const QString bt = MakeFile(QStringLiteral("h.bt"), "struct H { uchar a; uchar b; } h;\n");
     EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
-    EXPECT_TRUE(w->TemplateResultsTimer()->isActive());
-    EXPECT_EQ(w->TemplateResultsTimer()->interval(), 2000);
+    auto *timer = w->findChild<QTimer *>(QStringLiteral("TemplateResultsTimer"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 2000);
     WaitForRuns();
 
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
@@ -143,7 +145,7 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
     EXPECT_TRUE(tree.contains(QStringLiteral("  a uchar 0 1 65"))) << tree.join('\n').toStdString();
     EXPECT_TRUE(tree.contains(QStringLiteral("  b uchar 1 1 66"))) << tree.join('\n').toStdString();
     EXPECT_EQ(page->templateName, bt) << "the file bar names the template";
-    EXPECT_FALSE(w->TemplateResultsTimer()->isActive());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(w->HasRunError());
     // The Variables panel shows the rows; the Output panel the header and,
     // with no other output, the success line.
@@ -440,7 +442,7 @@ TEST_F(RunTest, StoppingARunAnswersItsPendingFileRequest)
 TEST_F(RunTest, BridgeFileRequestsReachTheWindow)
 {
     const QString path = MakeFile(QStringLiteral("data.bin"), "0123456789");
-    RDialogConnect *bridge = w->Services()->DialogConnect();
+    auto *bridge = static_cast<RDialogConnect *>(w->EnsureRunThread()->connect->base);
     TFormEdit *page = nullptr;
     int result = -99;
     bridge->On_OpenFile(false, path, &page, &result);
@@ -478,7 +480,8 @@ TEST_F(RunTest, TheResultsTimerShowsPartialRowsOfALongTemplate)
     const QString bt = MakeFile(QStringLiteral("long.bt"),
                                 "local int n;\nwhile (true) { FSeek(0); uchar x; n++; }\n");
     EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
-    QTimer *timer = w->TemplateResultsTimer();
+    auto *timer = w->findChild<QTimer *>(QStringLiteral("TemplateResultsTimer"));
+    ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 2000);
     // The tick itself, not the wait for it.

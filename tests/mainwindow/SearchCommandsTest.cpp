@@ -166,9 +166,11 @@ TEST_F(SearchCommandsTest, ShowOutputIgnoresUnknownPanelsAndShowsKnownOnes)
     EXPECT_TRUE(w->DockOutputProcess->isVisible());
     // Refreshes reach a panel only while it shows: the Process panel
     // clears its count, the hidden Disassembly panel hears nothing.
-    w->OutputProcessPanel()->LabelProcess->setText(QStringLiteral("0"));
+    auto *process = qobject_cast<TFormOutputProcess *>(w->DockOutputProcess->widget());
+    ASSERT_TRUE(process);
+    process->LabelProcess->setText(QStringLiteral("0"));
     w->On_RefreshOutput(6, 0);
-    EXPECT_TRUE(w->OutputProcessPanel()->LabelProcess->text().isEmpty());
+    EXPECT_TRUE(process->LabelProcess->text().isEmpty());
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("d.bin"), QByteArray(32, 'd'))));
     w->On_ShowOutput(7);
     ASSERT_TRUE(w->DisasmPanel());

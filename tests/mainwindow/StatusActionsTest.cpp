@@ -269,7 +269,7 @@ TEST_F(StatusActionsTest, LinefeedMenuConvertsTheLineFeedsOfATextPage)
     ASSERT_TRUE(page);
     RFile *doc = page->GetFile();
     w->On_StatusBar_LinefeedsAboutToShow();
-    QMenu *menu = w->StatusMenu(6);
+    QMenu *menu = w->StatusField(8)->menu;
     EXPECT_EQ(Texts(menu), (QStringList{"Convert to CRLF (DOS)", "Convert to LF (Unix)",
                                         "Convert to CR (Mac)"}));
     // Rebuilt on every show, never growing.
@@ -299,32 +299,34 @@ TEST_F(StatusActionsTest, FieldMenusHoldTheirEntriesOnce)
         w->On_StatusBar_SizeAboutToShow();
         w->On_StatusBar_OffsetAboutToShow();
     }
-    EXPECT_EQ(w->StatusMenu(0)->actions(),
-              (QList<QAction *>{w->MenuFilePosition->menuAction(), w->StatusMenu(0)->actions()[1],
-                                w->ActionEditCopyPosition, w->StatusMenu(0)->actions()[3],
+    QMenu *position = w->StatusField(1)->menu, *size = w->StatusField(3)->menu;
+    EXPECT_EQ(position->actions(),
+              (QList<QAction *>{w->MenuFilePosition->menuAction(), position->actions()[1],
+                                w->ActionEditCopyPosition, position->actions()[3],
                                 w->ActionSearchGoto}));
-    EXPECT_TRUE(w->StatusMenu(0)->actions()[1]->isSeparator());
-    EXPECT_EQ(w->StatusMenu(2)->actions().size(), 5);
-    EXPECT_EQ(w->StatusMenu(2)->actions()[0], w->MenuFileSize->menuAction());
-    EXPECT_EQ(w->StatusMenu(2)->actions()[4], w->ActionEditSetFileSize);
-    EXPECT_EQ(w->StatusMenu(3)->actions(),
+    EXPECT_TRUE(position->actions()[1]->isSeparator());
+    EXPECT_EQ(size->actions().size(), 5);
+    EXPECT_EQ(size->actions()[0], w->MenuFileSize->menuAction());
+    EXPECT_EQ(size->actions()[4], w->ActionEditSetFileSize);
+    EXPECT_EQ(w->StatusField(4)->menu->actions(),
               (QList<QAction *>{w->ActionViewStartingAddress, w->ActionViewClearStartingAddress}));
 
     // The value menu follows the selection.
+    QMenu *value = w->StatusField(2)->menu;
     w->On_StatusBar_ValueAboutToShow();
-    EXPECT_EQ(w->StatusMenu(1)->actions(),
-              QList<QAction *>{w->MenuSelectionValue->menuAction()});
+    EXPECT_EQ(value->actions(), QList<QAction *>{w->MenuSelectionValue->menuAction()});
     page->SetSelection(1, 3, 0);
     w->On_StatusBar_ValueAboutToShow();
-    EXPECT_EQ(w->StatusMenu(1)->actions(), QList<QAction *>{w->MenuSelectionSize->menuAction()});
+    EXPECT_EQ(value->actions(), QList<QAction *>{w->MenuSelectionSize->menuAction()});
 
     // Edit As: the two actions and a separator before the generated list.
+    QMenu *editAs = w->StatusField(5)->menu;
     w->On_StatusBar_InterfacesAboutToShow();
     w->On_StatusBar_InterfacesAboutToShow();
-    ASSERT_GE(w->StatusMenu(5)->actions().size(), 3);
-    EXPECT_EQ(w->StatusMenu(5)->actions()[0], w->ActionViewInterfacesToggleHex);
-    EXPECT_EQ(w->StatusMenu(5)->actions()[1], w->ActionViewInterfacesEdit);
-    EXPECT_TRUE(w->StatusMenu(5)->actions()[2]->isSeparator());
+    ASSERT_GE(editAs->actions().size(), 3);
+    EXPECT_EQ(editAs->actions()[0], w->ActionViewInterfacesToggleHex);
+    EXPECT_EQ(editAs->actions()[1], w->ActionViewInterfacesEdit);
+    EXPECT_TRUE(editAs->actions()[2]->isSeparator());
 }
 
 TEST_F(StatusActionsTest, CharSetMenuOffersConversionsToFlaggedAndRecentSets)
@@ -333,7 +335,7 @@ TEST_F(StatusActionsTest, CharSetMenuOffersConversionsToFlaggedAndRecentSets)
     ASSERT_TRUE(page);
     config.CharSetsRecent = 1;
     config.MarkCharSetUsed(config.FindCharSet(CHARSET_EBCDIC));
-    QMenu *menu = w->StatusMenu(7);
+    QMenu *menu = w->StatusField(7)->menu;
     w->On_StatusBar_CharSetsAboutToShow();
     w->On_StatusBar_CharSetsAboutToShow();
     EXPECT_EQ(menu->actions()[0], w->ActionViewCharSetDefault);
@@ -391,13 +393,14 @@ TEST_F(StatusProgressTest, BarReplacesFieldsThreeToFiveAndCapsAt96)
     gui->Start(1000);
     Advance(gui, 500);
     ASSERT_TRUE(w->IsProgressBarShown());
-    QProgressBar *bar = w->ProgressBar();
+    QProgressBar *bar = w->findChild<QProgressBar *>(QStringLiteral("StatusProgressBar"));
     ASSERT_TRUE(bar && bar->isVisible());
     EXPECT_EQ(bar->value(), 50);
     for (int i = 3; i <= 5; ++i)
         EXPECT_FALSE(w->StatusField(i)->isVisible()) << i;
     // A GUI-thread operation has no Cancel button (Escape cancels it).
-    EXPECT_FALSE(w->ProgressCancelButton()->isVisible());
+    EXPECT_FALSE(
+        w->findChild<QToolButton *>(QStringLiteral("ButtonProgressCancel"))->isVisible());
     // A status refresh does not bring the fields back over the bar.
     w->UpdateAllStatusFields();
     EXPECT_FALSE(w->StatusField(3)->isVisible());
@@ -442,11 +445,12 @@ TEST_F(StatusProgressTest, CancelButtonShowsWhileASourceAsksAndCancelsIt)
     run->CancelButton.store(1);
     Advance(run, 10);
     ASSERT_TRUE(w->IsProgressBarShown());
-    QToolButton *cancel = w->ProgressCancelButton();
+    QToolButton *cancel = w->findChild<QToolButton *>(QStringLiteral("ButtonProgressCancel"));
     ASSERT_TRUE(cancel->isVisible());
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
     // The bar and the button together stay within the fields they cover.
-    EXPECT_LT(w->ProgressBar()->geometry().right(), cancel->geometry().left());
+    EXPECT_LT(w->findChild<QProgressBar *>(QStringLiteral("StatusProgressBar"))->geometry().right(),
+              cancel->geometry().left());
 
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(run->IsCancelled());

@@ -18,24 +18,25 @@
 #include <QTest>
 
 namespace {
-// Documents and their interface outlive the window that shows them.
+// Documents outlive the window that shows them.
 struct Documents
 {
     std::vector<std::unique_ptr<RFile>> docs;
-    RFileInterface fi;
+    // A page of a new document, opened the way the window opens one, in the
+    // group given; pages title their tabs from their document's name.
     TFormEdit *MakePage(TFormOrvoEd *w, RTabWidget *group, const QString &title)
     {
         docs.emplace_back(NewFileObject(RFile::KindDocument, 0));
         RFile *doc = docs.back().get();
         doc->InsertBytes(0, 4, "abcd", -1, RFile::UndoNone);
-        // Pages title their tabs from their document's name.
         doc->SetName(title);
-        auto *page = new TFormEdit;
-        page->SetFile(doc);
-        page->SetInterface(&fi, false);
-        doc->AddView(page);
-        w->AddPageToGroup(page, group, title);
-        return page;
+        RTabWidgetStack *stack = group->owningStack;
+        int window = stack == gMainTabStack ? 0 : -1;
+        for (int i = 0; window < 0 && i < w->FloatingWindowCount(); ++i)
+            if (w->FloatingStack(i) == stack)
+                window = i + 1;
+        return w->CreateFileEditor(doc, false, 0, true, window, stack->IndexOfTabWidget(group),
+                                   true);
     }
 };
 

@@ -26,6 +26,28 @@ QList<CommandRun> gCommandRuns;
 QStringList gDialogAnswers;
 QStringList gDialogTitles;
 
+// One column of the list's rows, as shown.
+QStringList Column(const TFormWindowList *list, int column)
+{
+    QStringList out;
+    for (int i = 0; i < list->TreeEntries->topLevelItemCount(); ++i)
+        out << list->TreeEntries->topLevelItem(i)->text(column);
+    return out;
+}
+
+// Selects the row showing the text as its name or path, as a click does.
+bool SelectRow(TFormWindowList *list, const QString &text)
+{
+    for (int i = 0; i < list->TreeEntries->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list->TreeEntries->topLevelItem(i);
+        if (item->text(0) == text || item->text(2) == text) {
+            list->TreeEntries->setCurrentItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 class TemplateCommandsTest : public MainWindowTest
 {
 protected:
@@ -123,14 +145,14 @@ TEST_F(TemplateCommandsTest, RunTemplateFromATemplatePage)
     TFormOrvoEd::WindowListHook = [](TFormWindowList *list) {
         ++shown;
         EXPECT_EQ(list->GetMode(), int(TFormWindowList::ModeRunTarget));
-        offered = list->EntryNames();
-        if (pick.isEmpty() || !list->SelectEntry(pick))
+        offered = Column(list, 2);
+        if (pick.isEmpty() || !SelectRow(list, pick))
             return 0;
         return 1;
     };
     pick.clear();
     EXPECT_EQ(w->RunTemplate(1, 0), -90);
-    EXPECT_EQ(offered, (QStringList{d1->GetTitle(), d2->GetTitle()}));
+    EXPECT_EQ(offered, (QStringList{d1->GetFileName(), d2->GetFileName()}));
     EXPECT_TRUE(gCommandRuns.isEmpty());
     EXPECT_TRUE(tmpl->runOnFileName.isEmpty());
 
@@ -208,7 +230,7 @@ TEST_F(TemplateCommandsTest, TemplateChooserListsOpenTemplatesThenTheSettingsLis
     EXPECT_EQ(list->parentWidget(), w);
     list->SetMode(TFormWindowList::ModeTemplates, data->GetFileName());
     // The open page first, the settings' entry of the same file not twice.
-    EXPECT_EQ(list->EntryPaths(), (QStringList{open, listed}));
+    EXPECT_EQ(Column(list, 2), (QStringList{open, listed}));
     EXPECT_TRUE(list->ButtonBrowse->isVisibleTo(list));
     EXPECT_TRUE(list->windowTitle().contains(QLatin1String("Template")));
 
@@ -230,7 +252,7 @@ TEST_F(TemplateCommandsTest, TemplateChooserListsOpenTemplatesThenTheSettingsLis
         l->setResult(QDialog::Rejected);
         QTest::mouseClick(l->ButtonBrowse, Qt::LeftButton);
         EXPECT_EQ(l->result(), int(QDialog::Rejected));
-        EXPECT_TRUE(l->SelectEntry(QStringLiteral("Listed")));
+        EXPECT_TRUE(SelectRow(l, QStringLiteral("Listed")));
         QTest::mouseClick(l->ButtonOk, Qt::LeftButton);
         return l->result() == QDialog::Accepted ? 1 : 0;
     };

@@ -23,6 +23,7 @@
 #include "workspace/RTreeWorkspace.h"
 
 #include <QHash>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -310,7 +311,9 @@ protected:
         QApplication::processEvents();
         if (TFormStartup *start = w->findChild<TFormStartup *>()) {
             Add("Start page", start, theme.GetColor(49));
-            Add("Start page entries", start->RecentList(), theme.GetColor(49));
+            Add("Start page entries",
+                start->findChild<QListWidget *>(QStringLiteral("ListRecentFiles")),
+                theme.GetColor(49));
         }
     }
 

@@ -224,11 +224,11 @@ TEST_F(UpdatesTest, RepositoryUpdatesAndNewRecordsAreCountedOnce)
 TEST_F(UpdatesTest, TheRepositoryWindowJoinsItsClosedSlotOnce)
 {
     EXPECT_EQ(w->ShowRepository(-2, nullptr, 0), 1);
-    TFormRepository *window = w->RepositoryWindow();
+    TFormRepository *window = TFormRepository::Instance();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->TabsRepository->currentIndex(), 2);
     EXPECT_EQ(w->ShowRepository(0, nullptr, 0), 1);
-    EXPECT_EQ(w->RepositoryWindow(), window) << "kept";
+    EXPECT_EQ(TFormRepository::Instance(), window) << "kept";
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->TabsRepository->currentIndex(), 0);
     int closedCalls = 0;

@@ -100,9 +100,9 @@ TEST_F(WindowMenuTest, TabSteppingIncludesTheStartPage)
     TFormEdit *pa = Open(MakeFile(QStringLiteral("a.bin"), "a"));
     ASSERT_TRUE(pa);
     w->ShowStartPage(true, 0, 0);
-    ASSERT_EQ(gCurrentTabPage, w->StartPage());
+    ASSERT_EQ(gCurrentTabPage, StartPageWidget());
     w->ActionWindowsNextTab->trigger();
-    EXPECT_NE(gCurrentTabPage, w->StartPage());
+    EXPECT_NE(gCurrentTabPage, StartPageWidget());
     EXPECT_EQ(gCurrentTabPage, pa);
 }
 
@@ -151,7 +151,7 @@ TEST_F(WindowMenuTest, MergeAllGathersPagesAndLeavesTheStartPageWhereItIs)
     EXPECT_EQ(gCurrentTabPage, pc);
 
     w->ShowStartPage(true, 0, 0);
-    TFormStartup *start = w->StartPage();
+    TFormStartup *start = StartPageWidget();
     ASSERT_EQ(gCurrentTabPage, start);
     RTabWidget *startGroup = start->GetTabWidget();
     w->ActionWindowsMergeAll->trigger();
@@ -166,15 +166,15 @@ TEST_F(WindowMenuTest, HorizontalTabGroupTakesTheStartPageAndSetsTheOrientation)
 {
     w->ShowStartPage(true, 0, 0);
     ASSERT_EQ(gMainTabStack->GetCount(), 1);
-    RTabWidget *before = w->StartPage()->GetTabWidget();
+    RTabWidget *before = StartPageWidget()->GetTabWidget();
     w->ActionWindowsHorizontalTabGroup->trigger();
     EXPECT_EQ(gMainTabStack->splitter->orientation(), Qt::Vertical);
     // The new group holds the start page; the group it left empty goes.
-    RTabWidget *after = w->StartPage()->GetTabWidget();
+    RTabWidget *after = StartPageWidget()->GetTabWidget();
     ASSERT_TRUE(after);
     EXPECT_NE(after, before);
     EXPECT_EQ(gMainTabStack->IndexOfTabWidget(after), gMainTabStack->GetCount() - 1);
-    EXPECT_EQ(gCurrentTabPage, w->StartPage());
+    EXPECT_EQ(gCurrentTabPage, StartPageWidget());
 
     w->ActionWindowsVerticalTabGroup->trigger();
     EXPECT_EQ(gMainTabStack->splitter->orientation(), Qt::Horizontal);

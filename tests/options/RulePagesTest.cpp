@@ -531,7 +531,7 @@ TEST_F(RulePages, CheckStatusClosesAndTheWindowShowsTheStatusTab)
         EXPECT_EQ(d->RepositoryRequest, 0);
         d->ButtonCancel->click();
     });
-    EXPECT_EQ(w->RepositoryWindow(), nullptr);
+    EXPECT_EQ(TFormRepository::Instance(), nullptr);
     boxAnswers = {0};
     Run(19, [](TFormOptions *d) {
         Tick(d->CheckRepositoryAskToInstall);
@@ -541,7 +541,7 @@ TEST_F(RulePages, CheckStatusClosesAndTheWindowShowsTheStatusTab)
     EXPECT_EQ(boxes.size(), 2);
     // Applied with the closing, then the status tab (no entry).
     EXPECT_EQ(config.RepositoryAskToInstall, 0);
-    TFormRepository *window = w->RepositoryWindow();
+    TFormRepository *window = TFormRepository::Instance();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->TabsRepository->currentIndex(), 2);

@@ -76,7 +76,7 @@ TEST_F(RepoBrowserWindow, PageSeamAndOptionsDialogReachTheWindow)
     RRepositoryAccess *access = RRepositoryAccess::Get();
     EXPECT_FALSE(access->IsWindowVisible());
     access->ShowRepository(1, nullptr);
-    TFormRepository *d = w->RepositoryWindow();
+    TFormRepository *d = TFormRepository::Instance();
     ASSERT_TRUE(d);
     EXPECT_EQ(d, TFormRepository::Instance());
     EXPECT_TRUE(access->IsWindowVisible());
@@ -109,7 +109,7 @@ TEST_F(RepoBrowserWindow, WithoutTheServerEveryTabSaysSoInOneLine)
 {
     RRepository::SetBaseAddress(QStringLiteral("https://127.0.0.1:1/"));
     w->ShowRepository(0, nullptr, 0);
-    TFormRepository *d = w->RepositoryWindow();
+    TFormRepository *d = TFormRepository::Instance();
     ASSERT_TRUE(d);
     auto notice = [d](const char *name) { return d->findChild<QLabel *>(QLatin1String(name)); };
     QLabel *const labels[4] = {notice("LabelTemplatesNotice"), notice("LabelScriptsNotice"),

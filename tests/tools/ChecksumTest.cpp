@@ -278,7 +278,10 @@ TEST_F(ChecksumTest, LongRunKeepsTheWindowAliveRefusesEditsAndCancelsOnEscape)
     int lastResult = 1;
     QString busy;
     // The status bar's progress bar is made when it first shows.
-    auto barShown = [&] { return w->ProgressBar() && w->ProgressBar()->isVisible(); };
+    auto barShown = [&] {
+        auto *bar = w->findChild<QProgressBar *>(QStringLiteral("StatusProgressBar"));
+        return bar && bar->isVisible();
+    };
     dialogSteps = [&](QDialog *dialog) {
         auto *d = static_cast<TFormCheckSum *>(dialog);
         d->CheckAlgorithms->click(); // all twenty
@@ -298,7 +301,8 @@ TEST_F(ChecksumTest, LongRunKeepsTheWindowAliveRefusesEditsAndCancelsOnEscape)
         // The run's progress reaches the status bar, with its Cancel button.
         (void)QTest::qWaitFor([&] { return barShown() || !d->IsRunning(); }, 20000);
         EXPECT_TRUE(barShown()) << "the progress bar showed";
-        EXPECT_TRUE(w->ProgressCancelButton()->isVisible());
+        auto *cancel = w->findChild<QToolButton *>(QStringLiteral("ButtonProgressCancel"));
+        EXPECT_TRUE(cancel && cancel->isVisible());
         EXPECT_TRUE(d->IsRunning()) << "all while the run went on";
         // Typing into the busy document is refused.
         QTest::keyClicks(page->MainView(), QStringLiteral("41"));

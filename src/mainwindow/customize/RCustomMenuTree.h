@@ -84,7 +84,6 @@ public:
     void Refresh();
     RList *Menus() const { return menus; }
     RCustomMenuTreeModel *Model() const { return treeModel; }
-    int DropPosition() const { return dropPosition; }
     RCustomMenu *DragBuffer() const { return dragBuffer; }
 
     // Runs a drag instead of QDrag::exec (tests); the drag is deleted after.
