@@ -66,8 +66,10 @@ int StartupToFirstPaint()
     TimeToFirstPaint(plain, {text}, dir.filePath(QStringLiteral("warm-plain")));
     TimeToFirstPaint(program, {text}, dir.filePath(QStringLiteral("warm")));
 
+    // Best of seven: a start takes well under a second, and on a busy
+    // machine a few of them are slowed by other work.
     double fresh = 1e300, existing = 1e300, base = 1e300;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 7; ++round) {
         const QString home = dir.filePath(QStringLiteral("home%1").arg(round));
         const double b = TimeToFirstPaint(plain, {text}, dir.filePath(QStringLiteral("plain")));
         const double f = TimeToFirstPaint(program, {text}, home);

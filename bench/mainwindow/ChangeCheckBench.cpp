@@ -30,8 +30,13 @@ int change_check()
     BenchMainWindow win;
     QTemporaryDir dir;
     qint64 readOurs = -1;
-    // Best of several batches of checks with the documents open.
+    // Best of many batches of checks with the documents open. Every batch
+    // checks 1,000 documents, so that both sides run equally long and a
+    // busy machine interrupts them alike (with equal rounds the small
+    // side's short batches escape what the long ones meet, and the ratio
+    // follows the load); short batches leave some uninterrupted.
     auto measure = [&](int documents, bool countReads) {
+        const int rounds = 1000 / documents;
         for (int i = 0; i < documents; ++i) {
             QString name = dir.filePath(QStringLiteral("doc%1.bin").arg(i));
             {
@@ -44,12 +49,12 @@ int change_check()
         }
         win.w->CheckModifiedFiles(); // the first look settles every stored time
         double best = 1e300;
-        for (int batch = 0; batch < 7; ++batch) {
+        for (int batch = 0; batch < 40; ++batch) {
             // The /proc read itself counts; take it outside the timed calls.
             const qint64 before = countReads ? ReadCharsSoFar() : 0;
             best = std::min(best, orvobench::Time(
                                       [&] {
-                                          for (int round = 0; round < 20; ++round)
+                                          for (int round = 0; round < rounds; ++round)
                                               win.w->CheckModifiedFiles();
                                       },
                                       1));
@@ -61,7 +66,7 @@ int change_check()
             }
         }
         win.CloseAll();
-        return best / 20;
+        return best / rounds;
     };
     const double small = measure(50, false);
     const double large = measure(500, true);

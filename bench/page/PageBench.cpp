@@ -212,12 +212,15 @@ int RefillManyFindRanges()
         }
         orvobench::Keep(fore);
     };
-    auto [ours, base] =
-        orvobench::BestOfPairs([&] { refill(many.get()); }, [&] { refill(few.get()); });
+    // Best of 25: one round takes a fraction of a millisecond, and on a
+    // busy machine seven of them seldom hold one uninterrupted run of each.
+    constexpr int kRounds = 25;
+    auto [ours, base] = orvobench::BestOfPairs([&] { refill(many.get()); },
+                                               [&] { refill(few.get()); }, kRounds);
     orvobench::Report("page_refill_1e6_vs_1e3_find_ranges", ours * 1e6 / 200, base * 1e6 / 200,
                       "us");
-    auto [denseTime, base2] =
-        orvobench::BestOfPairs([&] { refill(dense.get()); }, [&] { refill(few.get()); });
+    auto [denseTime, base2] = orvobench::BestOfPairs([&] { refill(dense.get()); },
+                                                     [&] { refill(few.get()); }, kRounds);
     orvobench::Report("page_refill_dense_1e6_vs_1e3_find_ranges", denseTime * 1e6 / 200,
                       base2 * 1e6 / 200, "us");
     return 0;

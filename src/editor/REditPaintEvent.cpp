@@ -27,16 +27,24 @@
 namespace {
 
 // The paint may come while start-up still handles events of its own; the
-// windows close once the event loop runs, so that the program ends.
+// windows close once an event loop runs, so that the program ends. That
+// loop may be a question start-up asks (the file on the command line is
+// already open from the last session), which a quit only closes, with the
+// main loop still to come: the request repeats until the main loop ends.
 void CloseOnceRunning()
 {
+    static bool mainLoopEnded = false;
+    static const QMetaObject::Connection ended = QObject::connect(
+        qApp, &QCoreApplication::aboutToQuit, qApp, [] { mainLoopEnded = true; });
+    Q_UNUSED(ended);
     QTimer::singleShot(10, qApp, [] {
-        if (QThread::currentThread()->loopLevel() == 0) {
-            CloseOnceRunning();
+        if (mainLoopEnded)
             return;
+        if (QThread::currentThread()->loopLevel() > 0) {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
         }
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
+        CloseOnceRunning();
     });
 }
 

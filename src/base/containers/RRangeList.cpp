@@ -22,10 +22,19 @@ static inline bool RRangeOtherPair(const RColor &colors)
     return !RRangePlainColor(colors.fore) || !RRangePlainColor(colors.back);
 }
 
+// A background and no foreground, as find hits are coloured.
+static inline bool RRangeBackOnlyPair(const RColor &colors)
+{
+    return colors.fore == R_COLOR_NONE && RRangePlainColor(colors.back);
+}
+
 void RRangeList::CountPair(const RColor &colors, int step)
 {
-    if (RRangeOtherPair(colors))
+    if (RRangeOtherPair(colors)) {
         otherPairs += step;
+        if (RRangeBackOnlyPair(colors))
+            backOnlyPairs += step;
+    }
 }
 
 RRangeList::RRangeList(int32_t mode) : textMode(mode) {}
@@ -45,6 +54,7 @@ void RRangeList::Clear()
     // The array stays for the next ranges.
     ranges.clear();
     otherPairs = 0;
+    backOnlyPairs = 0;
 }
 
 void RRangeList::DeleteAt(int index)
@@ -580,6 +590,41 @@ static __attribute__((noinline)) bool RRangeGetEdgeColors(const RRangeItem *r, R
     return true;
 }
 
+// Sets the background of c[0, n). Find hits are mostly a few bytes long:
+// up to four take two or four stores (some twice) without a loop, whose
+// exit would cost as much as the stores.
+static inline R_RANGE_INLINE void RRangeFillBacks(RColor *c, uint64_t n, int32_t back)
+{
+    if (__builtin_expect(n - 1 < 2, 1)) {
+        c[0].back = back;
+        c[n - 1].back = back;
+    } else if (n - 3 < 2) {
+        c[0].back = back;
+        c[1].back = back;
+        c[n - 2].back = back;
+        c[n - 1].back = back;
+    } else {
+        for (RColor *e = c + n; c != e; ++c)
+            c->back = back;
+    }
+}
+
+// GetColors for a list of background-only pairs (find results): one test
+// per range is left. A function of its own, so that the loop keeps its few
+// values in registers.
+static __attribute__((noinline)) void RRangeGetBacks(const RRangeItem *r, const RRangeItem *last,
+                                                     Rint64 start, int count, Rint64 end,
+                                                     RColor *colors)
+{
+    for (; r != last; ++r) {
+        uint64_t offset;
+        if (__builtin_expect(RRangeInside(r, start, count, &offset), 1))
+            RRangeFillBacks(colors + offset, uint64_t(r->length), r->colors.back);
+        else if (!RRangeGetEdgeColors(r, start, count, end, colors))
+            break;
+    }
+}
+
 R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *colors) const
 {
     RRangeLock lock(mutex);
@@ -610,16 +655,18 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
                      RRangePlainColor(int32_t(both >> 32)) &&
                      RRangeInside(r, start, count, &offset))
                 // Background only (find hits): the fore colours stay.
-                for (RColor *c = colors + offset, *e = c + r->length; c != e; ++c)
-                    c->back = int32_t(both >> 32);
+                RRangeFillBacks(colors + offset, uint64_t(r->length), int32_t(both >> 32));
             else if (!RRangeGetEdgeColors(r, start, count, w.end, colors))
                 break;
         }
     };
-    if (otherPairs == 0)
+    if (otherPairs == 0) {
         walk(std::false_type());
-    else
+    } else if (backOnlyPairs == GetCount()) {
+        RRangeGetBacks(w.items + w.first, w.items + w.n, start, count, w.end, colors);
+    } else {
         walk(std::true_type());
+    }
 }
 
 // GetColorArrays for a range that is not wholly inside the window or lacks

@@ -156,6 +156,8 @@ private:
     // Ranges whose pair has a side of none or a theme reference: while
     // there are none, the colour queries skip those tests.
     int32_t otherPairs = 0;
+    // Of those, the pairs with a plain background and no foreground.
+    int32_t backOnlyPairs = 0;
 
     RRangeItem *ItemAt(int index) { return &ranges[size_t(index)]; }
     void CountPair(const RColor &colors, int step);

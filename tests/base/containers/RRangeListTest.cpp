@@ -31,6 +31,20 @@ std::string Dump(const RRangeList &list, bool colors = false)
     return out;
 }
 
+// The pair a byte shows over `under`: every range holding it in list order,
+// each side that is not -1 replacing the one below.
+RColor PairAt(const RRangeList &list, Rint64 position, RColor under)
+{
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const RRangeItem *r = list.GetItem(i);
+        if (position >= r->start && position < r->End()) {
+            under.fore = r->colors.fore != -1 ? r->colors.fore : under.fore;
+            under.back = r->colors.back != -1 ? r->colors.back : under.back;
+        }
+    }
+    return under;
+}
+
 void AddAll(RRangeList &list, std::initializer_list<std::pair<Rint64, Rint64>> spans,
             const RColor &c = kRed)
 {
@@ -325,14 +339,7 @@ TEST(RRangeListTest, RepeatedQueriesFollowEveryChange)
                 want = i;
         EXPECT_EQ(list.FindIndex(start), want) << name;
         for (int b = 0; b < count; ++b) {
-            RColor pair(7, 7);
-            for (int i = 0; i < list.GetCount(); ++i) {
-                const RRangeItem *r = list.GetItem(i);
-                if (start + b >= r->start && start + b < r->End()) {
-                    pair.fore = r->colors.fore != -1 ? r->colors.fore : pair.fore;
-                    pair.back = r->colors.back != -1 ? r->colors.back : pair.back;
-                }
-            }
+            const RColor pair = PairAt(list, start + b, RColor(7, 7));
             EXPECT_EQ(colors[b], pair) << name << " byte " << b;
             EXPECT_EQ(fore[b], pair.fore) << name << " byte " << b;
             EXPECT_EQ(back[b], pair.back) << name << " byte " << b;
@@ -343,6 +350,42 @@ TEST(RRangeListTest, RepeatedQueriesFollowEveryChange)
         step.change(list);
         check(step.name);
     }
+}
+
+// Find hits colour a background and leave the foreground: ranges of every
+// short length and longer ones, overlapping hits in two colours, and empty
+// ranges, under every window that starts and ends among them. Then a plain
+// pair joins the list and leaves it again, which changes the walk taken.
+TEST(RRangeListTest, BackgroundOnlyRangesKeepTheForeground)
+{
+    const RColor hit(-1, 0x00FFFF), other(-1, 0x0000AA), plain(0x111111, 0x222222);
+    RRangeList list;
+    Rint64 at = 1;
+    for (const Rint64 length : {1, 2, 3, 4, 5, 0, 2, 1, 9, 4, 3, 17, 2}) {
+        list.AddAt(at, length, hit);
+        at += length + 1 + length % 2;
+    }
+    list.AddAt(at, 4, hit); // overlapping hits: the later one shows
+    list.AddAt(at + 2, 3, other);
+    const Rint64 size = at + 8;
+    auto checkAll = [&](const char *name) {
+        for (Rint64 start = 0; start < size; ++start)
+            for (const int count : {1, 2, 3, 5, 8, 13, int(size)}) {
+                // A foreground per byte, which must stay.
+                std::vector<RColor> colors(static_cast<size_t>(count));
+                for (int b = 0; b < count; ++b)
+                    colors[size_t(b)] = RColor(0x500 + b, -1);
+                list.GetColors(start, count, colors.data());
+                for (int b = 0; b < count; ++b)
+                    ASSERT_EQ(colors[size_t(b)], PairAt(list, start + b, RColor(0x500 + b, -1)))
+                        << name << ": window " << start << "+" << count << " byte " << b;
+            }
+    };
+    checkAll("background only");
+    list.ReplaceColors(other, plain);
+    checkAll("with a plain pair");
+    list.ReplaceColors(plain, other);
+    checkAll("background only again");
 }
 
 TEST(RRangeListTest, MarkBytesFlagsInsideStartAndEnd)
