@@ -6,6 +6,7 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RRunQuestions.h"
+#include "VariableTreeText.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -154,7 +155,7 @@ int RecordsTemplateBench()
             orvobench::Time([&] { failed |= TemplateBenchRun(source, data, &kept); }, 1);
         if (run == 0) {
             memory = orvobench::ResidentKiB() * 1024 - before;
-            variables = kept ? kept->CountAllVariables(&leaves) : 0;
+            variables = kept ? CountTreeVariables(*kept, &leaves) : 0;
         }
         ours = seconds < ours ? seconds : ours;
     }

@@ -13,9 +13,11 @@
 #include "document/RFile.h"
 #include "editor/REditActions.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
 #include "mainwindow/TFormOrvoEd.h"
 #include "page/TFormEdit.h"
+#include "VariableTreeText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,7 +77,7 @@ int template_run_window()
         shownBest = std::min(shownBest, std::chrono::duration<double>(t2 - t0).count());
         passBest = std::min(passBest, std::chrono::duration<double>(t2 - t1).count());
         if (timerRunning && page->templateResults) {
-            placedOurs = page->templateResults->CountAllVariables();
+            placedOurs = CountTreeVariables(*page->templateResults);
             shownRows = 0;
             for (RList *rows : page->templateResults->RowLists)
                 shownRows += rows ? rows->Count : 0;
@@ -92,7 +94,7 @@ int template_run_window()
         thread.start();
         thread.wait();
         delete thread.connect;
-        placedBase = compile.CountAllVariables();
+        placedBase = CountTreeVariables(compile);
     };
     // Each side leaves memory the other may reuse (the window keeps its
     // results until the next run): both are warmed once, then the order

@@ -86,7 +86,7 @@ std::unique_ptr<RFile> MemoryDoc(const QByteArray &bytes)
 void WaitIdle()
 {
     RThreadParse *t = RThreadParse::GetOrCreate();
-    while (t->GetQueueCount() > 0 || t->GetCurrentJob())
+    while (t->GetQueueCount() > 0 || t->isRunning())
         QThread::msleep(1);
 }
 
@@ -300,8 +300,14 @@ int SyntaxFarPaintMemoryBench()
     }
     const double budget = double(cache->MemoryLimit.load() + biggest) / 1048576;
     orvobench::Report("syntax_far_paint_memory", double(grown), budget, "MiB");
+    int held = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(cache->Mutex);
+        for (RSyntaxBlock *b = cache->Head; b && (held == 0 || b != cache->Head); b = b->Next)
+            ++held;
+    }
     std::fprintf(stderr, "syntax_far_paint_memory: %d blocks held, a block's tree %.1f MiB\n",
-                 cache->RingCount(), double(biggest) / 1048576);
+                 held, double(biggest) / 1048576);
     return 0;
 }
 

@@ -181,6 +181,8 @@ int ToolsCompareGridBench()
         RCompare *c = page->GetCompare();
         c->pageA = c->pageB = page;
         c->maxRows = records + 10;
+        if (!c->records)
+            c->records = new RList();
         uint32_t x = 99;
         Rint64 a = 0, b = 0;
         for (int i = 0; i < records; ++i) {
@@ -192,7 +194,7 @@ int ToolsCompareGridBench()
             r.sizeA = n;
             r.startB = b;
             r.sizeB = n;
-            c->AppendRecord(r);
+            c->records->Append(new RCompareRecord(r));
             a += n;
             b += n;
         }

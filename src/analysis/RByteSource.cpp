@@ -16,8 +16,7 @@ Rint64 RByteSource::AppendBytes(const void *, Rint64)
 const uint8_t *RMemoryByteSource::View(Rint64 position, Rint64 count) const
 {
     // A range a read would refuse or cut is read the usual way.
-    if (position < 0 || count <= 0 || position > m_bytes.size() - count ||
-        (m_failFrom >= 0 && position + count > m_failFrom))
+    if (position < 0 || count <= 0 || position > m_bytes.size() - count)
         return nullptr;
     return reinterpret_cast<const uint8_t *>(m_bytes.constData()) + position;
 }
@@ -31,8 +30,6 @@ Rint64 RMemoryByteSource::ReadBytes(Rint64 position, Rint64 count, void *dest, b
         return 0;
     if (count > size - position)
         count = size - position;
-    if (m_failFrom >= 0 && position + count > m_failFrom)
-        count = m_failFrom > position ? m_failFrom - position : 0;
     if (count > 0)
         std::memcpy(dest, m_bytes.constData() + position, size_t(count));
     return count;

@@ -51,16 +51,10 @@ public:
 
     const QByteArray &Bytes() const { return m_bytes; }
     QByteArray &Bytes() { return m_bytes; }
-    void SetAddressOffset(Rint64 startAddress) { m_startAddress = startAddress; }
-    Rint64 AddressFileToLocal(Rint64 address) const override { return address - m_startAddress; }
-    // Reads fail from this position on (to exercise read errors); -1 never.
-    void SetFailFrom(Rint64 position) { m_failFrom = position; }
 
 private:
     QByteArray m_bytes;
     QString m_name;
-    Rint64 m_startAddress = 0;
-    Rint64 m_failFrom = -1;
 };
 
 // A file on disk read with positional reads; never changed.

@@ -223,14 +223,6 @@ RChecksumResult *RChecksum::GetResult(int index) const
     return static_cast<RChecksumResult *>(results->Items[index]);
 }
 
-RChecksumResult *RChecksum::FindResult(int algorithm) const
-{
-    for (int i = 0; i < GetResultCount(); ++i)
-        if (GetResult(i)->algorithm == algorithm)
-            return GetResult(i);
-    return nullptr;
-}
-
 const char *RChecksum::AlgorithmName(int algorithm)
 {
     static const char *const names[CHECKSUM_ALG_COUNT] = {

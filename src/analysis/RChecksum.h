@@ -66,8 +66,6 @@ public:
 
     int GetResultCount() const;
     RChecksumResult *GetResult(int index) const;
-    // The result of an algorithm, or null.
-    RChecksumResult *FindResult(int algorithm) const;
 
     static const char *AlgorithmName(int algorithm);
     // Bytes read as one big-endian unsigned number, in base 10 ("0" for zero).

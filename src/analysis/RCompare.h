@@ -107,9 +107,6 @@ public:
     }
     // A copy of a record taken under the lock; false when out of range.
     bool CopyRecord(int index, RCompareRecord *out) const;
-    // -2 when the maximum row count is reached.
-    int AppendRecord(const RCompareRecord &record);
-    int InsertRecord(int index, const RCompareRecord &record);
     void RemoveRecord(int index);
     void DeleteNonMatches();
 

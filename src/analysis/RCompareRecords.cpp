@@ -26,26 +26,6 @@ bool RCompare::CopyRecord(int index, RCompareRecord *out) const
     return true;
 }
 
-int RCompare::AppendRecord(const RCompareRecord &record)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!records)
-        records = new RList();
-    return Append(new RCompareRecord(record));
-}
-
-int RCompare::InsertRecord(int index, const RCompareRecord &record)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!records)
-        records = new RList();
-    if (records->Count >= maxRows) {
-        status = TooManyRecords;
-        return TooManyRecords;
-    }
-    return InsertRaw(index, record);
-}
-
 // Edit tracking splits records without the row limit: refusing a split would
 // leave records that no longer describe the documents.
 int RCompare::InsertRaw(int index, const RCompareRecord &record)

@@ -559,26 +559,3 @@ int REvpDigestState::Final(uint8_t *digest)
     EVP_DigestFinal_ex(m_ctx, digest, &length);
     return int(length);
 }
-
-int RDigestLength(int algorithm)
-{
-    switch (algorithm) {
-    case CHECKSUM_ALG_MD2:
-    case CHECKSUM_ALG_MD4:
-    case CHECKSUM_ALG_MD5:
-        return 16;
-    case CHECKSUM_ALG_RIPEMD160:
-    case CHECKSUM_ALG_SHA1:
-        return 20;
-    case CHECKSUM_ALG_SHA256:
-        return 32;
-    case CHECKSUM_ALG_TIGER:
-        return 24;
-    case CHECKSUM_ALG_SHA384:
-        return 48;
-    case CHECKSUM_ALG_SHA512:
-        return 64;
-    default:
-        return 0;
-    }
-}

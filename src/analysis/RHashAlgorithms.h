@@ -204,6 +204,3 @@ public:
 private:
     EVP_MD_CTX *m_ctx = nullptr;
 };
-
-// Digest length in bytes of algorithms 11..19.
-int RDigestLength(int algorithm);

@@ -57,6 +57,8 @@ void FreeHelpClient()
 
 // ---- installation
 
+// The system's package manager installs and removes the program here: there
+// is no installation step to show.
 int CheckInstallation()
 {
     return 0;

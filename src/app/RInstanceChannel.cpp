@@ -77,7 +77,6 @@ void RInstanceServer::OnNewConnection()
             break;
         // Only the same user may hand arguments to this instance.
         if (RPlatform::PeerUserId(int(socket->socketDescriptor())) != m_acceptedUid) {
-            ++m_refused;
             socket->abort();
             socket->deleteLater();
             continue;

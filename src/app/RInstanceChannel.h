@@ -28,8 +28,6 @@ public:
 
     // The user whose peers are accepted (the effective user by default).
     void SetAcceptedUserId(long uid) { m_acceptedUid = uid; }
-    // Connections refused because their peer was another user.
-    int RefusedCount() const { return m_refused; }
 
     enum { MaxMessageBytes = 1 << 20, MaxMessages = 100000 };
 
@@ -52,7 +50,6 @@ private:
 
     QLocalServer *m_server = nullptr;
     long m_acceptedUid;
-    int m_refused = 0;
 };
 
 class RInstanceClient

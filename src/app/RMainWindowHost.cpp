@@ -6,18 +6,7 @@ RMainWindowHost::~RMainWindowHost() = default;
 
 QPalette (*StartupPaletteHook)() = nullptr;
 
-static RMainWindowFactory sMainWindowFactory = nullptr;
 static RMainWindowHost *sMainWindowHost = nullptr;
-
-void SetMainWindowFactory(RMainWindowFactory factory)
-{
-    sMainWindowFactory = factory;
-}
-
-RMainWindowFactory GetMainWindowFactory()
-{
-    return sMainWindowFactory;
-}
 
 RMainWindowHost *GetMainWindowHost()
 {

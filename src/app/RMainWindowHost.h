@@ -55,11 +55,6 @@ public:
     }
 };
 
-// Makes the main window frame (the arguments of the program are those of
-// QCoreApplication::arguments()).
-using RMainWindowFactory = RMainWindowHost *(*)();
-void SetMainWindowFactory(RMainWindowFactory factory);
-RMainWindowFactory GetMainWindowFactory();
 // The main window made at start-up, or null.
 RMainWindowHost *GetMainWindowHost();
 void SetMainWindowHost(RMainWindowHost *host);

@@ -18,6 +18,7 @@
 #include "editor/REditActions.h"
 #include "editor/REditOrvo.h"
 #include "search/RFindWorkerEngine.h"
+#include "syntax/RQueueThreads.h"
 #include "widgets/RColorPicker.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RStyle.h"
@@ -39,8 +40,6 @@
 
 static int sDebugLevel = 0;
 static bool sSafeMode = false;
-static bool sInstallRequest = false;
-static bool sUninstallRequest = false;
 static bool sNoUiMode = false;
 static bool sQuitRequested = false;
 static bool sRunError = false;
@@ -56,14 +55,6 @@ void SetDebugLevel(int level)
 bool IsSafeMode()
 {
     return sSafeMode;
-}
-bool IsInstallRequested()
-{
-    return sInstallRequest;
-}
-bool IsUninstallRequested()
-{
-    return sUninstallRequest;
 }
 bool IsNoUIMode()
 {
@@ -90,17 +81,12 @@ void SetRunErrorFlag(bool on)
     sRunError = on;
 }
 
-void ResetStartupState()
-{
-    sDebugLevel = 0;
-    sSafeMode = sInstallRequest = sUninstallRequest = sNoUiMode = false;
-    sQuitRequested = sRunError = false;
-}
-
 // ---- early options
 
 void ScanEarlyArguments(int argc, char **argv)
 {
+    sDebugLevel = 0;
+    sSafeMode = false;
     for (int i = 1; i < argc && !sQuitRequested; ++i) {
         const char *a = argv[i];
         if (std::strncmp(a, "-debug", 6) == 0) {
@@ -116,10 +102,6 @@ void ScanEarlyArguments(int argc, char **argv)
             }
         } else if (std::strncmp(a, "-safe", 5) == 0) {
             sSafeMode = true;
-        } else if (std::strncmp(a, "-install", 8) == 0) {
-            sInstallRequest = true;
-        } else if (std::strncmp(a, "-uninstall", 10) == 0) {
-            sUninstallRequest = true;
         }
     }
 }
@@ -308,8 +290,7 @@ static int RunFromApplication(RApplication &app)
     // Pastes and exports convert through the io library.
     static RIoImportExportService ioService;
     RImportExportService::Install(&ioService);
-    RMainWindowFactory factory = GetMainWindowFactory();
-    RMainWindowHost *host = factory ? factory() : CreateMainFrameHost();
+    RMainWindowHost *host = CreateMainFrameHost();
     SetMainWindowHost(host);
     // Colour dialogs without a parent belong to the main window frame.
     SetColorDialogFrameHook([]() -> QWidget * {
@@ -423,6 +404,10 @@ int RunProgram(int argc, char **argv)
         exitCode = RunFromApplication(app);
         // The splash may still be up when start-up ends early.
         app.on_CloseSplash();
+        // No parse, highlight or symbol job may run on while the process
+        // ends, and nothing asks the theme for a colour once it is gone.
+        DeleteQueueThreads();
+        RemoveThemeServices();
         // The main window and the settings stay until the process ends; only
         // the application object goes.
     }

@@ -12,8 +12,6 @@ class QMessageLogContext;
 int GetDebugLevel();
 void SetDebugLevel(int level);
 bool IsSafeMode();
-bool IsInstallRequested();
-bool IsUninstallRequested();
 // "-noui": no splash, the window stays hidden, the event loop runs only for
 // queued scripts and templates.
 bool IsNoUIMode();
@@ -25,12 +23,12 @@ void SetQuitRequested(bool on);
 // Set when a script or template run failed; "-exitnoerrors" reads it.
 bool IsRunErrorFlag();
 void SetRunErrorFlag(bool on);
-// Forgets every flag above (tests).
-void ResetStartupState();
 
 // ---- Steps
-// Reads "-debug[<sep><level>|<sep>qt]", "-safe", "-install" and "-uninstall"
-// (prefix comparisons) from index 1.
+// Reads "-debug[<sep><level>|<sep>qt]" and "-safe" (prefix comparisons) from
+// index 1; the debug level and safe mode follow these arguments alone.
+// "-install" and "-uninstall" are accepted and change nothing: the system's
+// package manager installs the program on this platform.
 void ScanEarlyArguments(int argc, char **argv);
 // True when any argument, the program path included, is exactly "-resetall".
 bool HasResetAllArgument(int argc, char **argv);

@@ -148,11 +148,6 @@ void CreateSettings()
     gConfig->OldVersionLast = 50;
 }
 
-void DestroySettings()
-{
-    delete gConfig; // clears gConfig and the hooks it installed
-}
-
 // The bundled monospace family stands in for the platform's own fonts.
 static const char *const kConfigMonospaceFamily = "Droid Sans Mono";
 

@@ -40,6 +40,7 @@ class RConfig : public RPathVariableSource
 {
 public:
     RConfig();
+    // The published record clears gConfig and the hooks CreateSettings set.
     ~RConfig() override;
     RConfig(const RConfig &) = delete;
     RConfig &operator=(const RConfig &) = delete;
@@ -620,8 +621,6 @@ extern RConfig *gConfig;
 // Creates the settings record when none exists, publishes it and names the
 // configuration and bookmarks files and their older forms.
 void CreateSettings();
-// Destroys the record at exit (and between tests).
-void DestroySettings();
 
 // Default fonts; "platform" asks for the platform's own monospace font.
 QFont GetDefaultEditorFont(bool platform);

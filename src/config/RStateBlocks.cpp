@@ -25,9 +25,9 @@ void RStateBlock::Write(FILE *stream, int version) const
 }
 
 namespace {
-// A row whose stored layout is not built into the program yet: it reads and
-// writes nothing. The owner must register its block before such a row is
-// written, or files lose their layout there.
+// A row whose stored layout has no built-in block: it reads and writes
+// nothing. The owner registers its block before such a row is written, or
+// files lose their layout there.
 class RStateBlockPlaceholder : public RStateBlock
 {
 public:
@@ -50,7 +50,6 @@ struct RStateBlockRow
 {
     const char *owner;
     std::unique_ptr<RStateBlock> block;
-    bool layout = false;
 };
 } // namespace
 
@@ -242,7 +241,6 @@ static RStateBlockRow *StateBlockRows()
             rows[i].owner = kStateBlockOwners[i];
             RStateBlock *b = MakeBuiltInStateBlock(i + 1);
             rows[i].block.reset(b ? b : new RStateBlockPlaceholder);
-            rows[i].layout = b != nullptr;
         }
     }
     return rows;
@@ -261,22 +259,15 @@ void RStateBlocks::Register(int row, RStateBlock *block)
     RStateBlockRow &r = StateBlockRows()[row - 1];
     if (block) {
         r.block.reset(block);
-        r.layout = true;
         return;
     }
     RStateBlock *b = MakeBuiltInStateBlock(row);
     r.block.reset(b ? b : new RStateBlockPlaceholder);
-    r.layout = b != nullptr;
 }
 
 const char *RStateBlocks::OwnerName(int row)
 {
     return (row >= 1 && row <= RowCount) ? kStateBlockOwners[row - 1] : "";
-}
-
-bool RStateBlocks::HasLayout(int row)
-{
-    return row >= 1 && row <= RowCount && StateBlockRows()[row - 1].layout;
 }
 
 void RStateBlocks::ResetAll()

@@ -722,9 +722,6 @@ public:
     static void Register(int row, RStateBlock *block);
     // The owner's name of a row, for messages and checks.
     static const char *OwnerName(int row);
-    // Whether the built-in block of the row keeps the real stored layout
-    // (false: an empty placeholder that reads and writes nothing).
-    static bool HasLayout(int row);
     // Puts every built-in block back.
     static void ResetAll();
     // The block that files up to OldFindBarVersion hold before row 16: read

@@ -144,7 +144,6 @@ RDisassembler::~RDisassembler()
 
 void RDisassembler::Open()
 {
-    ++m_openCount;
     int arch = 0, mode = 0;
     if (!GetDisasmArchMode(m_flags, m_endian, &arch, &mode)) {
         m_openResult = 1;

@@ -68,10 +68,6 @@ public:
 
     int32_t Flags() const { return m_flags; }
     int Endian() const { return m_endian; }
-    // 0 when open; Capstone's error, or 1 for a kind that is not listed.
-    int OpenResult() const { return m_openResult; }
-    // How often the handle was opened (reopen checks).
-    int OpenCount() const { return m_openCount; }
 
 private:
     void Open();
@@ -80,7 +76,7 @@ private:
     int32_t m_flags = 0;
     size_t m_handle = 0;
     void *m_insn = nullptr;
+    // 0 when open; the library's error, or 1 for a kind that is not listed.
     int m_openResult = 1;
     int m_endian = 0;
-    int m_openCount = 0;
 };

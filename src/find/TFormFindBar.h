@@ -89,9 +89,7 @@ public:
     void ApplyThemeColors();
     void EnableShortcuts(bool on);
     int Mode() const { return m_mode; }
-    int Context() const { return m_context; }
     int ComputeContext() const;
-    bool BarsBelow() const { return m_barsBelow != 0; }
     int BarHeightFor(int rows) const;
     int VisibleRows() const;
 

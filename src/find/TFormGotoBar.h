@@ -57,7 +57,6 @@ public:
     int GotoType() const;
     int GotoFormat() const;
     QString LastGotoText() const { return m_lastGotoText; }
-    bool BarsBelow() const { return m_barsBelow != 0; }
     static TFormGotoBarOptions *SharedOptionsPopup();
 
     RToolButton *ButtonType, *ButtonGotoAction;

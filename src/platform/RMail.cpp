@@ -5,28 +5,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace {
-QString &MailProgram()
-{
-    static QString program;
-    return program;
-}
-} // namespace
-
 namespace RPlatform {
-
-void SetMailProgram(const QString &program)
-{
-    MailProgram() = program;
-}
 
 int SendMailWithAttachment(const QString &subject, const QString &attachment)
 {
-    const QString name =
-        MailProgram().isEmpty() ? QStringLiteral("xdg-email") : MailProgram();
-    const QString program = name.contains(QLatin1Char('/'))
-                                ? name
-                                : QStandardPaths::findExecutable(name);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
         return 1;
     // The mailer may stay open until the user sends the message: it runs

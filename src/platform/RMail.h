@@ -11,8 +11,4 @@ namespace RPlatform {
 // never through a shell.
 int SendMailWithAttachment(const QString &subject, const QString &attachment);
 
-// The mailer program (a name looked up in PATH, or a path); empty restores
-// "xdg-email". For tests.
-void SetMailProgram(const QString &program);
-
 } // namespace RPlatform

@@ -138,11 +138,6 @@ static RFindBarBlock *FindBarBlock()
     return b;
 }
 
-int RegisterFindBarState()
-{
-    return FindBarBlock() ? FindBarStateRow() : -1;
-}
-
 RFindBarState *GetFindBarState()
 {
     RFindBarBlock *b = FindBarBlock();

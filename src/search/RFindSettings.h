@@ -69,10 +69,9 @@ inline bool IsVariableFindType(int t)
     return t >= FIND_VAR_NAME && t <= FIND_VAR_COMMENT;
 }
 
-// Registers the find bar's configuration block (the bar's fields and the
-// global settings) with the state-block registry; idempotent. Returns the
-// row, or -1 when the registry has no row for the find bar.
-int RegisterFindBarState();
+// The find bar's configuration block (the bar's fields and the global
+// settings) is registered with the state-block registry on first use of
+// either function below.
 // The bar's stored fields (their settings part is kept in step with the
 // global record on every read and write).
 RFindBarState *GetFindBarState();

@@ -26,12 +26,6 @@ bool RQueueThread::IsQueued(const void *object) const
     return m_queue.IndexOf(object) >= 0;
 }
 
-const void *RQueueThread::GetCurrentJob() const
-{
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    return m_current;
-}
-
 void RQueueThread::Shutdown()
 {
     {

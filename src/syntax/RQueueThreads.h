@@ -24,8 +24,6 @@ public:
 
     int GetQueueCount() const;
     bool IsQueued(const void *object) const;
-    // The object being processed, null when idle.
-    const void *GetCurrentJob() const;
     // Drops the queue, waits for the running job and refuses new ones. Every
     // subclass calls it first in its destructor.
     void Shutdown();
@@ -180,7 +178,6 @@ public:
 
     void AddJob(RSymbolsJob *page) { AddJobObject(page); }
     void RemoveJob(RSymbolsJob *page) { RemoveJobObject(page); }
-    int GetKind() const { return m_kind; }
 
     static RThreadSymbols *Get(int kind);
     static RThreadSymbols *GetOrCreate(int kind);

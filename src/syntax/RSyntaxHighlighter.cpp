@@ -80,15 +80,6 @@ void DeleteFromLevel(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
             list[k]->Offset -= n;
 }
 
-void SnapshotLevel(const std::vector<RSyntaxRange *> &list, Rint64 base, int depth,
-                   std::vector<std::tuple<Rint64, Rint64, int>> &out)
-{
-    for (const RSyntaxRange *r : list) {
-        out.emplace_back(base + r->Offset, r->Length, depth);
-        SnapshotLevel(r->Children, base + r->Offset, depth + 1, out);
-    }
-}
-
 } // namespace
 
 RSyntaxHighlighter::RSyntaxHighlighter(RepaintFn repaint) : m_repaint(std::move(repaint)) {}
@@ -112,12 +103,6 @@ void RSyntaxHighlighter::Clear()
     RWriteLocker lock(&Lock);
     FreeRangeList(Ranges);
     DirtyStart = DirtyEnd = 0;
-}
-
-bool RSyntaxHighlighter::IsDirty() const
-{
-    RReadLocker lock(&Lock);
-    return DirtyStart < DirtyEnd;
 }
 
 void RSyntaxHighlighter::WidenDirty(Rint64 s, Rint64 e)
@@ -368,12 +353,4 @@ int RSyntaxHighlighter::FindDefinition(int, Rint64, Rint64 *, Rint64 *)
 {
     // No section of a syntax file feeds symbols yet, so nothing is named.
     return 0;
-}
-
-std::vector<std::tuple<Rint64, Rint64, int>> RSyntaxHighlighter::Snapshot() const
-{
-    RReadLocker lock(&Lock);
-    std::vector<std::tuple<Rint64, Rint64, int>> out;
-    SnapshotLevel(Ranges, 0, 0, out);
-    return out;
 }

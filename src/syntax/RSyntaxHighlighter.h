@@ -55,10 +55,6 @@ public:
     RSyntaxRange *FindRangeAt(Rint64 position, Rint64 *absoluteStart = nullptr);
     static void FreeRange(RSyntaxRange *range);
 
-    // Top-level ranges as (absolute start, length, depth), in order; for tests
-    // and the views' fold lists.
-    std::vector<std::tuple<Rint64, Rint64, int>> Snapshot() const;
-    bool IsDirty() const;
 
     int32_t Generation = 0;
     std::vector<RSyntaxRange *> Ranges;

@@ -690,17 +690,6 @@ bool RSyntaxBlockCache::Contains(const RSyntaxBlock *block) const
     return block->Next != nullptr || Head == block;
 }
 
-int RSyntaxBlockCache::RingCount() const
-{
-    std::lock_guard<std::recursive_mutex> guard(Mutex);
-    if (!Head)
-        return 0;
-    int n = 1;
-    for (RSyntaxBlock *b = Head->Next; b != Head; b = b->Next)
-        ++n;
-    return n;
-}
-
 void RSyntaxBlockCache::Touch(RSyntaxBlock *block)
 {
     std::lock_guard<std::recursive_mutex> guard(Mutex);

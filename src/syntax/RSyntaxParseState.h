@@ -177,7 +177,6 @@ public:
     static Rint64 ComputeLimit(int mode, Rint64 megabytes, Rint64 percent, Rint64 blockSize,
                                Rint64 physicalMemory);
     bool Contains(const RSyntaxBlock *block) const;
-    int RingCount() const;
 
     RSyntaxBlock *Head = nullptr;
     // As last measured: lengths change with edits, trees grow in the parse

@@ -151,14 +151,12 @@ struct BeautifyCatalogue
 {
     std::vector<std::unique_ptr<RBeautifyOptionGroup>> groups;
     std::vector<std::unique_ptr<RBeautifyOption>> options;
-    std::vector<const RBeautifyOptionGroup *> groupList;
     std::vector<const RBeautifyOption *> optionList;
 
     const RBeautifyOptionGroup *AddGroup(const char *name)
     {
         groups.push_back(std::make_unique<RBeautifyOptionGroup>());
         groups.back()->name = QString::fromLatin1(name);
-        groupList.push_back(groups.back().get());
         return groups.back().get();
     }
     void Add(int page, const RBeautifyOptionGroup *group, const char *names)
@@ -333,11 +331,6 @@ const std::vector<const RBeautifyOption *> &GetAStyleOptionList()
     return Catalogue().optionList;
 }
 
-const std::vector<const RBeautifyOptionGroup *> &GetBeautifyOptionGroups()
-{
-    return Catalogue().groupList;
-}
-
 const RBeautifyOption *FindBeautifyOption(int page, const QString &name)
 {
     for (const RBeautifyOption *o : GetAStyleOptionList())
@@ -448,23 +441,21 @@ void RBeautifier::SetModuleDir(const QString &dir)
 {
     BeautifyLibraryCache &cache = BeautifyCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.moduleDir = dir.isEmpty() || dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-}
-
-QString RBeautifier::ModulePath(const QString &libraryName)
-{
-    return ModuleDir() + QStringLiteral("liborvo-beautify-") + libraryName + QStringLiteral(".so");
-}
-
-void RBeautifier::ResetLibraryCacheForTests()
-{
-    BeautifyLibraryCache &cache = BeautifyCache();
-    std::lock_guard<std::mutex> lock(cache.mutex);
+    const QString folder =
+        dir.isEmpty() || dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    if (folder == cache.moduleDir)
+        return;
+    cache.moduleDir = folder;
     cache.astyle = nullptr;
     cache.astyleUtf16 = nullptr;
     cache.html = nullptr;
     cache.xml = nullptr;
     cache.json = nullptr;
+}
+
+QString RBeautifier::ModulePath(const QString &libraryName)
+{
+    return ModuleDir() + QStringLiteral("liborvo-beautify-") + libraryName + QStringLiteral(".so");
 }
 
 int RBeautifier::LoadBeautifyLibrary(int mode, QString *name)

@@ -41,7 +41,6 @@ struct RBeautifyOption
 
 // The catalogue, built once (thread-safe) and kept for the program's life.
 const std::vector<const RBeautifyOption *> &GetAStyleOptionList();
-const std::vector<const RBeautifyOptionGroup *> &GetBeautifyOptionGroups();
 const RBeautifyOption *FindBeautifyOption(int page, const QString &name);
 int GetBeautifyPage(int mode);
 QString GetBeautifyPageName(int page);
@@ -82,11 +81,11 @@ public:
     static void ReadUtf8Options(const QString &options, QByteArray *indent, uint32_t *flags);
 
     // Where the modules are looked for (the program's folder by default).
+    // Another folder forgets the entries found in the old one; a loaded
+    // module itself is never unloaded.
     static QString ModuleDir();
     static void SetModuleDir(const QString &dir);
     static QString ModulePath(const QString &libraryName);
-    // Forgets the loaded entries (tests only; modules are never unloaded).
-    static void ResetLibraryCacheForTests();
 
 private:
     char *BeautifyAStyle(RCharSet *set, int endian, const char *text, Rint64 length,

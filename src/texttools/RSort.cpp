@@ -1013,15 +1013,3 @@ int RSort::Run(Rint64 start, Rint64 size, int fromScript)
     ShowStatusMessage(message + QStringLiteral("."));
     return Finish(0);
 }
-
-RThreadWorker *StartSortWorker(RDataPage *page, const RSortSettings &settings, TFormEdit *formPage,
-                               const std::function<void(RSort *)> &connect)
-{
-    auto *worker = new RThreadWorker;
-    auto *sort = new RSort(page, settings);
-    if (connect)
-        connect(sort);
-    worker->StartSort(formPage, sort);
-    worker->start();
-    return worker;
-}

@@ -186,11 +186,3 @@ private:
     Rint64 m_outPos = 0;
     bool m_outFailed = false;
 };
-
-// Starts a dialog sort on a worker thread of its own: the worker owns the
-// sort and deletes itself when done. Connect onSortFinished (queued) through
-// the returned worker's job before the thread gets far: the sort emits it
-// only at its end. formPage is what the worker reports as its page.
-RThreadWorker *StartSortWorker(RDataPage *page, const RSortSettings &settings,
-                               TFormEdit *formPage = nullptr,
-                               const std::function<void(RSort *)> &connect = nullptr);

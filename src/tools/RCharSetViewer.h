@@ -42,7 +42,6 @@ public:
     int GetPageStep() const { return m_pageStep; }
     int GetSelectedCell() const { return m_selectedCell; }
     int GetSelectedChar() const { return m_selectedChar; }
-    int GetHoverCell() const { return m_hoverCell; }
     // The geometry of the last layout.
     QRect CellRect(int cell) const;
     void UpdateLayout();

@@ -61,7 +61,6 @@ public:
     int ReadWorkspace();
     static QString GetWorkspaceFileName(const QString &projectFile);
     RStoredLayout &GetLayout();
-    bool HasLayout() const { return bool(layout); }
 
     RProjectItem *AddItem(const QString &name, RProjectItem *parent, int type, bool open,
                           bool sorted, int index);

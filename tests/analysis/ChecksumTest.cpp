@@ -35,6 +35,49 @@ int AlgBit(int alg)
     return 1 << alg;
 }
 
+// The result row of an algorithm, as the results table lists it.
+const RChecksumResult *ResultOf(const RChecksum &c, int alg)
+{
+    for (int i = 0; i < c.GetResultCount(); ++i)
+        if (c.GetResult(i)->algorithm == alg)
+            return c.GetResult(i);
+    return nullptr;
+}
+
+// Bytes in memory whose reads come back short from a position on, as a
+// failing disk's would.
+class FailingSource : public RMemoryByteSource
+{
+public:
+    using RMemoryByteSource::RMemoryByteSource;
+    Rint64 failFrom = -1;
+
+    Rint64 ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResident) override
+    {
+        if (failFrom >= 0 && position + count > failFrom)
+            count = failFrom > position ? failFrom - position : 0;
+        return count > 0 ? RMemoryByteSource::ReadBytes(position, count, dest, makeResident) : 0;
+    }
+    const uint8_t *View(Rint64 position, Rint64 count) const override
+    {
+        return failFrom >= 0 && position + count > failFrom
+                   ? nullptr
+                   : RMemoryByteSource::View(position, count);
+    }
+};
+
+// A document whose displayed addresses start at an offset.
+class ShiftedSource : public RMemoryByteSource
+{
+public:
+    ShiftedSource(const QByteArray &bytes, Rint64 start) : RMemoryByteSource(bytes), m_start(start)
+    {}
+    Rint64 AddressFileToLocal(Rint64 address) const override { return address - m_start; }
+
+private:
+    Rint64 m_start;
+};
+
 struct Vector
 {
     int alg;
@@ -78,9 +121,13 @@ TEST(ChecksumAlgorithms, CatalogueAndPublishedVectors)
         EXPECT_EQ(Hex(AlgBit(v.alg), QByteArray(v.message)), QByteArray(v.hex))
             << RChecksum::AlgorithmName(v.alg) << " of " << v.message;
 
-    // The digests of "123456789" agree with the same algorithm fed piecewise.
-    for (int alg = CHECKSUM_ALG_MD2; alg < CHECKSUM_ALG_COUNT; ++alg)
-        EXPECT_EQ(Hex(AlgBit(alg), "123456789").size(), RDigestLength(alg) * 2);
+    // Each digest has its algorithm's length.
+    const std::pair<int, int> lengths[] = {
+        {CHECKSUM_ALG_MD2, 16},       {CHECKSUM_ALG_MD4, 16},    {CHECKSUM_ALG_MD5, 16},
+        {CHECKSUM_ALG_RIPEMD160, 20}, {CHECKSUM_ALG_SHA1, 20},   {CHECKSUM_ALG_SHA256, 32},
+        {CHECKSUM_ALG_SHA384, 48},    {CHECKSUM_ALG_SHA512, 64}, {CHECKSUM_ALG_TIGER, 24}};
+    for (const auto &[alg, bytes] : lengths)
+        EXPECT_EQ(Hex(AlgBit(alg), "123456789").size(), bytes * 2) << alg;
 }
 
 TEST(ChecksumAlgorithms, EmptyMessageAtAlgorithmLevel)
@@ -155,7 +202,8 @@ TEST(ChecksumAlgorithms, PaddingBoundariesMatchOneShotDigests)
                 feed(s, a, length);
                 feed(s, b, 13);
             }
-            EXPECT_EQ(0, memcmp(a, b, size_t(RDigestLength(alg)))) << alg << " at " << length;
+            EXPECT_EQ(0, memcmp(a, b, alg == CHECKSUM_ALG_TIGER ? 24 : 16))
+                << alg << " at " << length;
         }
     }
 }
@@ -236,7 +284,7 @@ TEST(ChecksumSums, WordsOfTheMessageWithZeroFill)
     RMemoryByteSource src(data);
     ASSERT_EQ(c.Calculate(0x7F, &src, 0, n, QString(), 0), 0);
     for (int alg = 0; alg < 7; ++alg) {
-        RChecksumResult *r = c.FindResult(alg);
+        const RChecksumResult *r = ResultOf(c, alg);
         ASSERT_NE(r, nullptr);
         ASSERT_EQ(r->textCount, 4);
         EXPECT_EQ(QByteArray(r->decimalText[0]), QByteArray::number(qulonglong(expect[alg])))
@@ -257,11 +305,11 @@ TEST(ChecksumEngine, ResultsInDisplayOrderWithTexts)
     EXPECT_EQ(c.GetResult(17)->algorithm, CHECKSUM_ALG_SHA384);
     EXPECT_EQ(c.GetResult(18)->algorithm, CHECKSUM_ALG_SHA512);
     EXPECT_EQ(c.GetResult(19)->algorithm, CHECKSUM_ALG_TIGER);
-    RChecksumResult *crc = c.FindResult(CHECKSUM_ALG_CRC32);
+    const RChecksumResult *crc = ResultOf(c, CHECKSUM_ALG_CRC32);
     EXPECT_EQ(QByteArray(crc->decimalText[0]), QByteArray::number(0xCBF43926u));
     EXPECT_EQ(crc->textCount, 1);
     // Big decimal from a digest: MD5 of "123456789".
-    RChecksumResult *md5 = c.FindResult(CHECKSUM_ALG_MD5);
+    const RChecksumResult *md5 = ResultOf(c, CHECKSUM_ALG_MD5);
     EXPECT_EQ(QByteArray(md5->hexText[0]), QByteArray("25F9E794323B453885F5181F1B624D0B"));
     EXPECT_EQ(QByteArray(md5->decimalText[0]),
               QByteArray("50479014739749459024317001064922631435"));
@@ -310,8 +358,8 @@ TEST(ChecksumEngine, NothingToProcessAndCancel)
 
 TEST(ChecksumEngine, ShortReadIsAnErrorNotAResult)
 {
-    RMemoryByteSource src(QByteArray(50000, 'q'));
-    src.SetFailFrom(30000);
+    FailingSource src(QByteArray(50000, 'q'));
+    src.failFrom = 30000;
     RChecksum c;
     EXPECT_EQ(c.Calculate(CHECKSUM_SHA1, &src, 0, 50000, QString(), 0), R_SHORT_READ);
     EXPECT_EQ(c.GetResultCount(), 0);
@@ -343,8 +391,7 @@ TEST(ChecksumIgnore, RangeTexts)
     }
 
     // Displayed addresses go through the address map.
-    RMemoryByteSource shifted(QByteArray(64, 'k'));
-    shifted.SetAddressOffset(0x1000);
+    ShiftedSource shifted(QByteArray(64, 'k'), 0x1000);
     RChecksum c;
     EXPECT_EQ(c.ParseIgnoreRanges(&shifted, "1000h-100Fh", 0, 64, 1), 16);
     ASSERT_EQ(c.ignoreRanges->GetCount(), 1);
@@ -535,7 +582,7 @@ TEST_F(ChecksumFixture, OnePassOnWorkersEqualsSingleRunsAtBlockEdges)
                 for (int alg = 0; alg < CHECKSUM_ALG_COUNT && expect == 0; ++alg) {
                     RChecksum one;
                     ASSERT_EQ(one.Calculate(1u << alg, src, 0, size, ignore, 0), 0);
-                    const RChecksumResult *a = all.FindResult(alg), *o = one.GetResult(0);
+                    const RChecksumResult *a = ResultOf(all, alg), *o = one.GetResult(0);
                     ASSERT_NE(a, nullptr);
                     ASSERT_EQ(a->textCount, o->textCount);
                     for (int t = 0; t < o->textCount; ++t) {
@@ -551,7 +598,7 @@ TEST_F(ChecksumFixture, OnePassOnWorkersEqualsSingleRunsAtBlockEdges)
 TEST(ChecksumEngine, OnePassOnWorkersCancelsAndReportsShortReads)
 {
     QByteArray big(5 * 1024 * 1024 + 3, 'a');
-    RMemoryByteSource src(big);
+    FailingSource src(big);
     RChecksum c;
     RProgress *p = RProgress::GetForThread();
     p->Start(1);
@@ -562,10 +609,10 @@ TEST(ChecksumEngine, OnePassOnWorkersCancelsAndReportsShortReads)
     p->Finish();
 
     // Past the first block, with workers already busy on it.
-    src.SetFailFrom(3 * 1024 * 1024 + 5);
+    src.failFrom = 3 * 1024 * 1024 + 5;
     EXPECT_EQ(c.Calculate(CHECKSUM_ALL, &src, 0, big.size(), QString(), 0), R_SHORT_READ);
     EXPECT_EQ(c.GetResultCount(), 0);
-    src.SetFailFrom(-1);
+    src.failFrom = -1;
     ASSERT_EQ(c.Calculate(CHECKSUM_ALL, &src, 0, big.size(), QString(), 0), 0);
     EXPECT_EQ(c.GetResultCount(), CHECKSUM_ALG_COUNT);
 }
@@ -578,6 +625,6 @@ TEST_F(ChecksumFixture, AllAlgorithmsInOnePassEqualSingleRuns)
     for (int alg = 0; alg < CHECKSUM_ALG_COUNT; ++alg) {
         RChecksum one;
         ASSERT_EQ(one.Calculate(1u << alg, &src, 0, src.GetSize(), QString(), 0), 0);
-        EXPECT_STREQ(one.GetResult(0)->hexText[0], all.FindResult(alg)->hexText[0]) << alg;
+        EXPECT_STREQ(one.GetResult(0)->hexText[0], ResultOf(all, alg)->hexText[0]) << alg;
     }
 }

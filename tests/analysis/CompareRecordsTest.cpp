@@ -28,13 +28,21 @@ std::ostream &operator<<(std::ostream &os, const R &r)
               << r.sizeB << ")";
 }
 
+// A record at the end of the list, as a finished comparison leaves it.
+void AddRecord(RCompare &c, const RCompareRecord &record)
+{
+    if (!c.records)
+        c.records = new RList();
+    c.records->Append(new RCompareRecord(record));
+}
+
 void Load(RCompare &c, std::initializer_list<R> list)
 {
     c.Clear();
     Rint64 a = 0, b = 0;
     for (const R &r : list) {
         RCompareRecord rec{r.startA, r.sizeA, r.startB, r.sizeB, r.type};
-        ASSERT_EQ(c.AppendRecord(rec), 0);
+        AddRecord(c, rec);
         a = r.startA + r.sizeA;
         b = r.startB + r.sizeB;
     }
@@ -161,7 +169,7 @@ TEST(CompareRecords, LookupColoursAndSortIndex)
     RCompareRecord copy;
     ASSERT_TRUE(c.CopyRecord(3, &copy));
     c.RemoveRecord(3);
-    ASSERT_EQ(c.AppendRecord(copy), 0);
+    AddRecord(c, copy);
     EXPECT_EQ(c.GetSortedIndex(2, 1, 0), 3);
     EXPECT_EQ(c.GetSortedIndex(2, 9, 0), 0);
 }

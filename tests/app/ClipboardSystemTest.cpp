@@ -37,7 +37,7 @@ struct ClipSettings
     }
     ~ClipSettings()
     {
-        DestroySettings();
+        delete gConfig;
         FreeCharSetCache();
     }
 };

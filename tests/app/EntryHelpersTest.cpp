@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QThread>
+#include <QtEndian>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,35 +46,34 @@ TEST(EntryOptions, EarlyScan)
     {
         std::initializer_list<const char *> args;
         int debug;
-        bool safe, install, uninstall;
+        bool safe;
     };
+    // Each scan starts over: what one start-up read never leaks into the next.
     const Case cases[] = {
-        {{"prog"}, 0, false, false, false},
-        {{"prog", "-debug"}, 1, false, false, false},
-        {{"prog", "-debug:3"}, 3, false, false, false},
-        {{"prog", "-debug=0"}, 1, false, false, false}, // a zero level still switches it on
-        {{"prog", "-debug", "-debug:5"}, 5, false, false, false},
-        {{"-debug", "x"}, 0, false, false, false}, // the program path is not scanned
-        {{"prog", "-safe", "-installnow", "-uninstall"}, 0, true, true, true},
-        {{"prog", "file.bin", "-Debug"}, 0, false, false, false}, // case-sensitive prefixes
+        {{"prog", "-safe", "-debug:4"}, 4, true},
+        {{"prog"}, 0, false},
+        {{"prog", "-debug"}, 1, false},
+        {{"prog", "-debug:3"}, 3, false},
+        {{"prog", "-debug=0"}, 1, false}, // a zero level still switches it on
+        {{"prog", "-debug", "-debug:5"}, 5, false},
+        {{"-debug", "x"}, 0, false}, // the program path is not scanned
+        {{"prog", "-installnow", "-uninstall", "-safe"}, 0, true},
+        {{"prog", "file.bin", "-Debug"}, 0, false}, // case-sensitive prefixes
     };
     for (const Case &c : cases) {
-        ResetStartupState();
         Argv a(c.args);
         ScanEarlyArguments(a.argc(), a.argv());
         EXPECT_EQ(GetDebugLevel(), c.debug) << a.store[a.store.size() - 1].constData();
         EXPECT_EQ(IsSafeMode(), c.safe);
-        EXPECT_EQ(IsInstallRequested(), c.install);
-        EXPECT_EQ(IsUninstallRequested(), c.uninstall);
     }
-    ResetStartupState();
     unsetenv("QT_DEBUG_PLUGINS");
     Argv qt({"prog", "-debug:qt"});
     ScanEarlyArguments(qt.argc(), qt.argv());
     EXPECT_EQ(GetDebugLevel(), 1);
     EXPECT_STREQ(getenv("QT_DEBUG_PLUGINS"), "1");
     unsetenv("QT_DEBUG_PLUGINS");
-    ResetStartupState();
+    Argv plain({"prog"});
+    ScanEarlyArguments(plain.argc(), plain.argv());
 }
 
 TEST(EntryOptions, ResetAllAndNoUi)
@@ -109,7 +109,7 @@ TEST(EntryOptions, QtEnvironmentFromTheSettings)
     SetQtEnvironment();
     EXPECT_STREQ(getenv("QT_SCREEN_SCALE_FACTORS"), "1.5;2");
     unsetenv("QT_SCREEN_SCALE_FACTORS");
-    DestroySettings();
+    delete gConfig;
 }
 
 TEST(EntryOptions, MessageHandlerLines)
@@ -199,16 +199,30 @@ TEST(InstanceChannel, PeersOfAnotherUserAreIgnored)
     const QString path = t.file(QStringLiteral("s.sock"));
     RInstanceServer server;
     ASSERT_TRUE(server.Listen(path));
-    // Pretend this instance belongs to someone else: our own peer is a stranger.
-    server.SetAcceptedUserId(long(geteuid()) + 1);
     int batches = 0;
     QObject::connect(&server, &RInstanceServer::argumentsReceived, [&] { ++batches; });
-    {
-        RInstanceClient client;
-        client.Send(path, QStringLiteral("-raise"));
-        client.Send(path, QStringLiteral("-exit"));
-    }
-    ASSERT_TRUE(WaitFor([&] { return server.RefusedCount() == 1; }));
+    auto send = [&](QLocalSocket &raw) {
+        raw.connectToServer(path);
+        ASSERT_TRUE(raw.waitForConnected(2000));
+        const QByteArray message = QStringLiteral("-raise").toUtf8();
+        char size[4];
+        qToLittleEndian<quint32>(quint32(message.size()), size);
+        raw.write(size, 4);
+        raw.write(message);
+        raw.waitForBytesWritten(2000);
+    };
+    // The same user stays connected while it has more to say.
+    QLocalSocket own;
+    send(own);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(WaitFor([&] { return own.state() == QLocalSocket::UnconnectedState; }, 300));
+
+    // Pretend this instance belongs to someone else: our own peer is a stranger.
+    server.SetAcceptedUserId(long(geteuid()) + 1);
+    QLocalSocket stranger;
+    send(stranger);
+    // The server hangs up on it and hands nothing on.
+    EXPECT_TRUE(WaitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(batches, 0);
 }

@@ -76,9 +76,11 @@ QString RunScript(const QString &source)
 TEST_F(ThemeServices, EveryInstalledAnswerFollowsTheCurrentTheme)
 {
     RTheme &theme = RTheme::Current();
+    // A finished comparison: two bytes differ, two more are only in A.
     RCompare compare;
-    ASSERT_EQ(compare.AppendRecord(RCompareRecord{0, 2, 0, 2, COMPARE_DIFFERENCE}), 0);
-    ASSERT_EQ(compare.AppendRecord(RCompareRecord{2, 2, 2, 0, COMPARE_ONLY_IN_A}), 0);
+    compare.records = new RList();
+    compare.records->Append(new RCompareRecord{0, 2, 0, 2, COMPARE_DIFFERENCE});
+    compare.records->Append(new RCompareRecord{2, 2, 2, 0, COMPARE_ONLY_IN_A});
     const int keyword = RHighlightStyleTable::Get()->FindStyleIndex(QStringLiteral("keyword"));
     auto compareColors = [&] {
         std::vector<RColor> c(4, RColor(-1, -1));

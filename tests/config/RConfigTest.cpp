@@ -196,7 +196,7 @@ TEST(RConfigTest, CreateSettingsPublishesTheRecordAndItsFileNames)
     EXPECT_EQ(ExpandPathVariables("($TEMPLATEDIR)/a.bt", out), -1);
     EXPECT_TRUE(gConfig->GetTemplateDirectory(true).isEmpty());
 
-    DestroySettings();
+    delete gConfig;
     EXPECT_EQ(gConfig, nullptr);
     EXPECT_EQ(GetPathVariableSource(), nullptr);
     FormatPrintf(buf, sizeof buf, "%Xh", 0xABu);

@@ -28,7 +28,6 @@ int Size(RDisassembler &d, const char *hex)
 TEST(Disassembler, SizesTextsAndOptions)
 {
     RDisassembler x86(DISASM_X86_32);
-    EXPECT_EQ(x86.OpenResult(), 0);
     EXPECT_EQ(Size(x86, "90"), 1);
     EXPECT_EQ(Text(x86, "90"), QStringLiteral("nop "));
     EXPECT_EQ(Text(x86, "b801000000"), QStringLiteral("mov eax, 1"));
@@ -69,28 +68,33 @@ TEST(Disassembler, SizesTextsAndOptions)
         SCOPED_TRACE(c.hex);
         RDisassembler d(0);
         d.SetProcessor(c.flags, c.endian);
-        EXPECT_EQ(d.OpenResult(), 0);
         EXPECT_EQ(Size(d, c.hex), c.size);
         EXPECT_EQ(Text(d, c.hex).section(QLatin1Char(' '), 0, 0), QString::fromLatin1(c.mnemonic));
     }
+    // XCore opens too: some two-byte word decodes.
     RDisassembler xcore(DISASM_XCORE);
-    EXPECT_EQ(xcore.OpenResult(), 0);
+    bool decodes = false;
+    for (int w = 0; w < 0x10000 && !decodes; w += 0x101) {
+        const uint8_t word[2] = {uint8_t(w >> 8), uint8_t(w)};
+        decodes = xcore.GetInstructionSize(word, 2) > 0;
+    }
+    EXPECT_TRUE(decodes);
 }
 
-TEST(Disassembler, ReopensOnlyWhenNeeded)
+TEST(Disassembler, ByteOrderAndNoKind)
 {
+    // The byte order matters only to a kind that has both: an x86 reads on
+    // as before, a MIPS reads the other order after the change.
     RDisassembler x64(DISASM_X86_64);
-    const int opened = x64.OpenCount();
     x64.SetProcessor(DISASM_X86_64, 1);
-    EXPECT_EQ(x64.OpenCount(), opened);
     EXPECT_EQ(x64.Endian(), 1);
+    EXPECT_EQ(Text(x64, "4889e5").section(QLatin1Char(' '), 0, 0), QStringLiteral("mov"));
     RDisassembler mips(DISASM_MIPS_32);
-    const int mipsOpened = mips.OpenCount();
+    EXPECT_NE(Text(mips, "03e00008").section(QLatin1Char(' '), 0, 0), QStringLiteral("jr"));
     mips.SetProcessor(DISASM_MIPS_32, 1);
-    EXPECT_EQ(mips.OpenCount(), mipsOpened + 1);
+    EXPECT_EQ(Text(mips, "03e00008").section(QLatin1Char(' '), 0, 0), QStringLiteral("jr"));
     // No kind: closed, every answer empty; a later kind opens again.
     RDisassembler none(0);
-    EXPECT_NE(none.OpenResult(), 0);
     EXPECT_EQ(Size(none, "90"), 0);
     EXPECT_EQ(Text(none, "90"), QString());
     none.SetProcessor(DISASM_X86_32, 0);

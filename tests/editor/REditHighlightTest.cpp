@@ -127,7 +127,7 @@ TEST_F(EditHighlightTest, TextSelectionsMatchWordsAndSkipBlanks)
         v.ScheduleHighlightJobs();
         EXPECT_TRUE(QTest::qWaitFor([&] {
             RThreadHighlight *thread = RThreadHighlight::Get();
-            return thread && thread->GetQueueCount() == 0 && thread->GetCurrentJob() == nullptr;
+            return thread && thread->GetQueueCount() == 0 && !thread->isRunning();
         }));
         QCoreApplication::processEvents();
         return Read(*v.autoHighlightRanges).items;
@@ -204,7 +204,6 @@ TEST_F(EditHighlightTest, SwitchingOffWaitsForTheRunningJob)
     v.SetAutoHighlight(0);
     // Returned only once the job had left.
     EXPECT_TRUE(released.load());
-    EXPECT_NE(RThreadHighlight::Get()->GetCurrentJob(), static_cast<void *>(&v));
     EXPECT_EQ(v.autoHighlightRanges->GetCount(), 0);
     opener.join();
     v.highlightJobProbe = nullptr;
@@ -223,8 +222,11 @@ TEST_F(EditHighlightTest, RemovingAJobWhileHoldingTheDocumentDoesNotDeadlock)
     ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
     // The job now waits for the document this thread holds.
     v.SetAutoHighlight(0);
-    EXPECT_NE(RThreadHighlight::Get()->GetCurrentJob(), static_cast<void *>(&v));
     t.doc->Unlock();
+    // The job let go of the view: it adds nothing once the document is free.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !RThreadHighlight::Get()->isRunning(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.autoHighlightRanges->GetCount(), 0);
     v.highlightJobProbe = nullptr;
 }
 

@@ -92,7 +92,6 @@ TEST_F(FindBarTest, BarsAboveTheEditorOpenEveryPopupDownward)
                                static_cast<QToolButton *>(bar->EditFindValue->button),
                                static_cast<QToolButton *>(bar->EditFileTypes->button)})
             EXPECT_EQ(b->arrowType(), want) << b->objectName().toStdString();
-        EXPECT_EQ(bar->BarsBelow(), !above);
         // The bar sits on the side of the editor the setting names.
         const int barY = bar->mapTo(w, QPoint(0, 0)).y();
         const int pageY = page->mapTo(w, QPoint(0, 0)).y();
@@ -252,11 +251,9 @@ TEST_F(FindBarTest, HexAndTextPagesKeepTheirOwnTypes)
     ASSERT_FALSE(text->IsHexMode());
     w->SetCurrentFile(hex, true);
     bar->ShowBar(0);
-    EXPECT_EQ(bar->Context(), 1);
     EXPECT_EQ(bar->ButtonFindType->text(), QStringLiteral("Hex Bytes:"));
     w->SetCurrentFile(text, true);
     bar->ShowBar(0);
-    EXPECT_EQ(bar->Context(), 0);
     EXPECT_EQ(bar->ButtonFindType->text(), QStringLiteral("Text:"));
 }
 

@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = orvofuzz::Write(QStringLiteral("input.1cv"), data, size);
     RConverter converter = Sample();
     if (converter.LoadFile(path) != 0) {
-        if (!converter.SameStored(Sample()))
+        const QString sample = orvofuzz::Path(QStringLiteral("sample.1cv"));
+        const QString after = orvofuzz::Path(QStringLiteral("after.1cv"));
+        if (Sample().SaveFile(sample) != 0 || converter.SaveFile(after) != 0 ||
+            orvofuzz::Read(after) != orvofuzz::Read(sample))
             orvofuzz::Broken("a failed load changed the converter");
     } else {
         const QString first = orvofuzz::Path(QStringLiteral("first.1cv"));
@@ -33,8 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         RConverter again;
         if (again.LoadFile(first) != 0)
             orvofuzz::Broken("a saved converter could not be loaded");
-        if (!again.SameStored(converter))
-            orvofuzz::Broken("a converter loaded back differs");
         if (again.SaveFile(second) != 0 || orvofuzz::Read(second) != orvofuzz::Read(first))
             orvofuzz::Broken("a converter loaded back does not save the same bytes");
     }

@@ -10,7 +10,7 @@
 //   // generate: NAME a document made by a writer in the test (see
 //                     formats/FormatFixtures.h), appended to those bytes
 //   // tree: TEXT     one line of the variable tree after the run (see
-//                     RCompile::DumpVariables); when given, all of it
+//                     VariableTreeText.h); when given, all of it
 //   // permissions: N starting permission bits
 #include "TestUtil.h"
 #include "base/text/RTextUtils.h"
@@ -19,6 +19,7 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/ROutputSink.h"
+#include "VariableTreeText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ TEST_P(LangCases, Run)
     compile.File = document.get();
     if (compiled == 0)
         result = compile.Run();
-    QStringList tree = compile.DumpVariables();
+    QStringList tree = VariableTreeLines(compile);
     ROutputSink::Install(nullptr);
 
     EXPECT_EQ(compiled, expected.Compile);

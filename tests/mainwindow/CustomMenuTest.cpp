@@ -4,6 +4,7 @@
 
 #include "config/records/RCustomMenu.h"
 #include "mainwindow/customize/RCustomMenuLive.h"
+#include "RecordItemNames.h"
 
 #include <QMenu>
 
@@ -89,8 +90,8 @@ TEST_F(CustomMenuTest, UnchangedEditorMenuIsCapturedFromTheLiveMenuOnce)
     // The first change keeps the built-in content as the default.
     record->SetCustomised(1);
     EXPECT_EQ(record->customised, 1);
-    EXPECT_EQ(RCustomMenu::TopLevelNames(record->defaultItems),
-              RCustomMenu::TopLevelNames(record->items));
+    EXPECT_EQ(MenuItemNames(record->defaultItems),
+              MenuItemNames(record->items));
     record->DeleteItem(nullptr, 0);
     record->ResetToDefault();
     EXPECT_EQ(record->items.Count, count);
@@ -211,9 +212,9 @@ TEST_F(CustomMenuTest, TreeEditsReplaceChildrenAndRemoveStaleCommands)
 
     EXPECT_TRUE(record->RemoveStaleCommands(QStringLiteral("External"),
                                             {QStringLiteral("Keep")}));
-    EXPECT_EQ(RCustomMenu::TopLevelNames(record->items),
+    EXPECT_EQ(MenuItemNames(record->items),
               QStringList({QStringLiteral("SubmenuA"), QStringLiteral("ActionEditCut")}));
-    EXPECT_EQ(RCustomMenu::TopLevelNames(*inner->children),
+    EXPECT_EQ(MenuItemNames(*inner->children),
               QStringList({QStringLiteral("ExternalKeep")}));
     EXPECT_FALSE(record->RemoveStaleCommands(QStringLiteral("External"),
                                              {QStringLiteral("Keep")}));

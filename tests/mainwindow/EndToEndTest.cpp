@@ -11,6 +11,7 @@
 #include "lang/interp/RCompileThread.h"
 #include "results/RTemplateView.h"
 #include "widgets/RStatusLabel.h"
+#include "VariableTreeText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,11 +28,9 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        // The window is the one the installed factory makes.
+        // The window is the one the program makes at start-up.
         delete frame;
-        if (!GetMainWindowFactory())
-            SetMainWindowFactory(&CreateMainFrameHost);
-        host = GetMainWindowFactory()();
+        host = CreateMainFrameHost();
         frame = static_cast<RMainFrameHost *>(host)->Window();
         w = frame->MainWindow();
         frame->resize(1100, 700);
@@ -117,7 +116,7 @@ TEST_F(EndToEndTest, OpenEditSaveCloseAndRunATemplate)
         QTest::qWaitFor([&] { return !thread->isRunning() && w->RunQueueCount() == 0; }, 20000));
     QCoreApplication::processEvents();
     ASSERT_TRUE(page->templateResults);
-    const QStringList tree = page->templateResults->DumpVariables();
+    const QStringList tree = VariableTreeLines(*page->templateResults);
     EXPECT_TRUE(tree.contains(QStringLiteral("  a uchar 0 1 65"))) << tree.join('\n').toStdString();
     EXPECT_TRUE(tree.contains(QStringLiteral("  b uchar 1 1 66"))) << tree.join('\n').toStdString();
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));

@@ -73,7 +73,6 @@ protected:
     void TearDown() override
     {
         TFormOrvoEd::SendMailHook = nullptr;
-        RPlatform::SetMailProgram(QString());
         w->CloseAllFiles(false, false);
         MainWindowTest::TearDown();
     }
@@ -269,8 +268,19 @@ TEST_F(FileCommandsTest, EmailHandsTheFileToTheMailer)
 // arguments, never through a shell; a missing mailer is a status.
 TEST_F(FileCommandsTest, TheMailerGetsAnArgumentList)
 {
+    // The desktop's mailer as the program finds it: first in the search path.
     const QString record = dir.filePath(QStringLiteral("args.txt"));
-    const QString mailer = dir.filePath(QStringLiteral("fake-mailer"));
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(empty));
+    const QString mailer = bin + QStringLiteral("/xdg-email");
+    const QByteArray path = qgetenv("PATH");
+    struct RestorePath
+    {
+        QByteArray value;
+        ~RestorePath() { qputenv("PATH", value); }
+    } restore{path};
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
     {
         QFile f(mailer);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -279,7 +289,6 @@ TEST_F(FileCommandsTest, TheMailerGetsAnArgumentList)
     }
     QFile::setPermissions(mailer, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ExeOwner);
-    RPlatform::SetMailProgram(mailer);
     const QString subject = QStringLiteral("See attached file 'a; $(touch x) b'");
     const QString attachment = dir.filePath(QStringLiteral("a; $(touch x) b"));
     EXPECT_EQ(RPlatform::SendMailWithAttachment(subject, attachment), 0);
@@ -294,7 +303,8 @@ TEST_F(FileCommandsTest, TheMailerGetsAnArgumentList)
                                     '\n');
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x"))));
 
-    RPlatform::SetMailProgram(QStringLiteral("orvo-no-such-mailer"));
+    // No mailer anywhere on the path.
+    qputenv("PATH", QFile::encodeName(empty));
     EXPECT_EQ(RPlatform::SendMailWithAttachment(subject, attachment), 1);
 }
 

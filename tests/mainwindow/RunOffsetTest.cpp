@@ -4,6 +4,7 @@
 
 #include "lang/interp/RCompile.h"
 #include "widgets/RDockHeader.h"
+#include "VariableTreeText.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     {
         if (!page->templateResults)
             return QString();
-        for (const QString &line : page->templateResults->DumpVariables())
+        for (const QString &line : VariableTreeLines(*page->templateResults))
             if (line.trimmed().startsWith(name + QLatin1Char(' ')))
                 return line.trimmed();
         return QString();

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include "results/RTemplateView.h"
+#include "VariableTreeText.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
 
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
     ASSERT_TRUE(page->templateResults);
-    const QStringList tree = page->templateResults->DumpVariables();
+    const QStringList tree = VariableTreeLines(*page->templateResults);
     EXPECT_TRUE(tree.contains(QStringLiteral("  a uchar 0 1 65"))) << tree.join('\n').toStdString();
     EXPECT_TRUE(tree.contains(QStringLiteral("  b uchar 1 1 66"))) << tree.join('\n').toStdString();
     EXPECT_EQ(page->templateName, bt) << "the file bar names the template";
@@ -403,7 +404,8 @@ TEST_F(RunTest, ARunAskedForThroughTheBridgeIsNestedOrRefused)
     EXPECT_EQ(nestedValue, 7);
     EXPECT_EQ(wakeAfter, 1) << "the wake flag is restored after the nested run";
     ASSERT_TRUE(page->templateResults);
-    EXPECT_TRUE(page->templateResults->DumpVariables().contains(QStringLiteral("a uchar 0 1 65")));
+    EXPECT_TRUE(
+        VariableTreeLines(*page->templateResults).contains(QStringLiteral("a uchar 0 1 65")));
     EXPECT_EQ(selfResult, -1);
     EXPECT_EQ(w->GetStatusMessage(),
               QStringLiteral(
@@ -525,7 +527,7 @@ TEST_F(RunTest, ATemplateRunAgainReplacesItsRows)
         EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
         WaitForRuns();
         EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
-        EXPECT_GE(page->templateResults->CountAllVariables(), n);
+        EXPECT_GE(CountTreeVariables(*page->templateResults), n);
     }
     const QStringList rows = TreeTexts();
     ASSERT_FALSE(rows.isEmpty());

@@ -4,6 +4,7 @@
 #include "config/records/RToolBarInfo.h"
 #include "mainwindow/customize/RToolBarLive.h"
 #include "mainwindow/customize/RToolBarTree.h"
+#include "RecordItemNames.h"
 
 #include <QApplication>
 #include <QDragLeaveEvent>
@@ -136,7 +137,7 @@ TEST_F(ToolbarEditorTest, DroppedCommandsLandWhereTheMarkShows)
         const QString name = QString::fromLatin1(c.dropped);
         Drop(viaList ? CommandData(name) : ItemData(name), At(0, c.x));
         viaList = !viaList;
-        EXPECT_EQ(bar->ItemNames(), c.after);
+        EXPECT_EQ(ToolbarItemNames(*bar), c.after);
     }
     EXPECT_EQ(bar->customised, 1);
     EXPECT_EQ(bar->needsRebuild, 1);
@@ -270,7 +271,7 @@ TEST_F(ToolbarEditorTest, AButtonDraggedOutOfTheListIsRemoved)
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &move);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
-    EXPECT_EQ(bar->ItemNames(), QStringList{QStringLiteral("ActionFileSave")});
+    EXPECT_EQ(ToolbarItemNames(*bar), QStringList{QStringLiteral("ActionFileSave")});
     EXPECT_EQ(bar->customised, 1);
     EXPECT_EQ(bar->needsRebuild, 1);
     // The built-in items were kept as the defaults before the change.

@@ -5,6 +5,7 @@
 #include "config/records/RToolBarInfo.h"
 #include "mainwindow/customize/RToolBarLive.h"
 #include "syntax/RTheme.h"
+#include "RecordItemNames.h"
 
 #include <QApplication>
 #include <QImage>
@@ -60,7 +61,7 @@ TEST_F(ToolbarsTest, ABuiltInToolbarIsCapturedByObjectName)
     EXPECT_EQ(file->toolbar, w->ToolBarFile);
     live::EnsureCaptured(*file);
     EXPECT_EQ(file->captured, 1);
-    EXPECT_EQ(file->ItemNames(),
+    EXPECT_EQ(ToolbarItemNames(*file),
               QStringList({"ButtonFileNew", "ButtonFileOpen", "ActionFileSave", "ActionFileSaveAs",
                            "ActionFileSaveAll", "ActionFileClose", "ActionFileCloseAll"}));
     EXPECT_TRUE(qobject_cast<QToolButton *>(file->items[0].widget));
@@ -86,7 +87,7 @@ TEST_F(ToolbarsTest, ABuiltInToolbarIsCapturedByObjectName)
     EXPECT_EQ(back.toolbar, w->ToolBarView);
     EXPECT_TRUE(back.items.empty());
     live::EnsureCaptured(back);
-    EXPECT_EQ(back.ItemNames(), view->ItemNames());
+    EXPECT_EQ(ToolbarItemNames(back), ToolbarItemNames(*view));
 }
 
 TEST_F(ToolbarsTest, ACustomRecordBuildsItsToolbarInTheTopArea)
@@ -303,5 +304,5 @@ TEST_F(ToolbarsTest, RecordsLetGoOfTheWindowWhenItGoes)
         EXPECT_EQ(item.action, nullptr);
         EXPECT_EQ(item.widget, nullptr);
     }
-    EXPECT_EQ(file->ItemNames().size(), 7);
+    EXPECT_EQ(ToolbarItemNames(*file).size(), 7);
 }

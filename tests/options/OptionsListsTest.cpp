@@ -9,6 +9,7 @@
 #include "config/records/RCustomMenu.h"
 #include "config/records/RExternalProgram.h"
 #include "config/records/RToolBarInfo.h"
+#include "RecordItemNames.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(OptionsLists, RenameCarriesToolbarsMenusAndTheShortcut)
         EXPECT_EQ(Rows(d->ListExternals), (QStringList{"Tool9", "Other"}));
         RToolBarInfo *bar = Bar(d->WorkToolbars);
         ASSERT_TRUE(bar);
-        EXPECT_EQ(bar->ItemNames(), (QStringList{"ActionFileOpen", "ExternalTool9"}));
+        EXPECT_EQ(ToolbarItemNames(*bar), (QStringList{"ActionFileOpen", "ExternalTool9"}));
         EXPECT_EQ(bar->needsRebuild, 1);
         RCustomMenu *menu = Menu(d->WorkMenus);
         ASSERT_TRUE(menu);
@@ -185,7 +186,7 @@ TEST_F(OptionsLists, RenameCarriesToolbarsMenusAndTheShortcut)
     });
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(StoredPrograms(), (QStringList{"Tool9", "Other"}));
-    EXPECT_EQ(Bar(config.Toolbars)->ItemNames(),
+    EXPECT_EQ(ToolbarItemNames(*Bar(config.Toolbars)),
               (QStringList{"ActionFileOpen", "ExternalTool9"}));
     EXPECT_EQ(SubMenuChild(Menu(config.CustomMenus)), QStringLiteral("ExternalTool9"));
     int renamed = 0;
@@ -200,7 +201,7 @@ TEST_F(OptionsLists, DeleteAndResetDropTheCommandsOfGoneItems)
     AddProgramCommands(QStringLiteral("ExternalProgram1"));
     Run(13, [&](TFormOptions *d) {
         d->ButtonExternalDelete->click();
-        EXPECT_EQ(Bar(d->WorkToolbars)->ItemNames(), QStringList{"ActionFileOpen"});
+        EXPECT_EQ(ToolbarItemNames(*Bar(d->WorkToolbars)), QStringList{"ActionFileOpen"});
         EXPECT_TRUE(SubMenuChild(Menu(d->WorkMenus)).isEmpty());
         // The shortcut record stays, so a program made again gets it back.
         EXPECT_TRUE(d->FindHotkey(0, QStringLiteral("Program1")));
@@ -222,7 +223,7 @@ TEST_F(OptionsLists, DeleteAndResetDropTheCommandsOfGoneItems)
                   QStringLiteral("Are you sure you want to reset all options for 'Programs'?"));
         EXPECT_GT(d->ListExternals->count(), 0);
         EXPECT_NE(d->ListExternals->item(0)->text(), QStringLiteral("Program1"));
-        EXPECT_EQ(Bar(d->WorkToolbars)->ItemNames(), QStringList{"ActionFileOpen"});
+        EXPECT_EQ(ToolbarItemNames(*Bar(d->WorkToolbars)), QStringList{"ActionFileOpen"});
         EXPECT_EQ(d->CurrentPage, 13);
     });
     qputenv("PATH", path);

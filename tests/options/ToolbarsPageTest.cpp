@@ -6,6 +6,7 @@
 #include "config/records/RCustomMenu.h"
 #include "config/records/RToolBarInfo.h"
 #include "mainwindow/customize/RToolBarLive.h"
+#include "RecordItemNames.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -127,17 +128,17 @@ TEST_F(ToolbarsPageTest, ResetDropsUserToolbarsAndRestoresChangedOnes)
         RToolBarInfo *changed = d->WorkToolbars.At<RToolBarInfo>(0);
         RToolBarInfo *kept = d->WorkToolbars.At<RToolBarInfo>(1);
         RToolBarLive::EnsureCaptured(*changed);
-        const QStringList before = changed->ItemNames();
-        const QStringList keptBefore = kept->ItemNames();
+        const QStringList before = ToolbarItemNames(*changed);
+        const QStringList keptBefore = ToolbarItemNames(*kept);
         RToolBarLive::SetCustomised(*changed, 1);
         RToolBarLive::InsertItem(*changed, 0, QStringLiteral("ActionEditCopy"));
-        ASSERT_NE(changed->ItemNames(), before);
+        ASSERT_NE(ToolbarItemNames(*changed), before);
 
         d->ResetPage(24);
-        EXPECT_EQ(changed->ItemNames(), before);
+        EXPECT_EQ(ToolbarItemNames(*changed), before);
         EXPECT_EQ(changed->customised, 0);
         EXPECT_EQ(changed->needsRebuild, 1);
-        EXPECT_EQ(kept->ItemNames(), keptBefore);
+        EXPECT_EQ(ToolbarItemNames(*kept), keptBefore);
         EXPECT_EQ(kept->needsRebuild, 0);
         EXPECT_EQ(d->WorkToolbars.At<RToolBarInfo>(d->WorkToolbars.Count - 1)->deleted, 1);
         EXPECT_FALSE(Shown(d).contains(QStringLiteral("Mine")));
@@ -160,7 +161,7 @@ TEST_F(ToolbarsPageTest, MenusReachTheWindowOnlyOnOk)
     };
     Run(25, [&](TFormOptions *d) { dragIn(d); });
     EXPECT_EQ(menu->actions(), before);
-    EXPECT_FALSE(RCustomMenu::TopLevelNames(config.CustomMenus.At<RCustomMenu>(0)->items)
+    EXPECT_FALSE(MenuItemNames(config.CustomMenus.At<RCustomMenu>(0)->items)
                      .contains(QStringLiteral("ActionEditExtraCommand")));
 
     Run(25, [&](TFormOptions *d) {

@@ -68,7 +68,7 @@ struct EndToEndEnv : Environment
 bool Idle(TFormEdit *page)
 {
     RThreadParse *thread = RThreadParse::Get();
-    if (thread && (thread->GetQueueCount() > 0 || thread->GetCurrentJob()))
+    if (thread && (thread->GetQueueCount() > 0 || thread->isRunning()))
         return false;
     RSyntaxParseState *state = page->GetParseState();
     for (int i = 0; state && i < state->GetBlockCount(); ++i) {

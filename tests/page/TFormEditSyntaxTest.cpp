@@ -4,6 +4,7 @@
 
 #include "config/records/RSyntax.h"
 #include "syntax/RQueueThreads.h"
+#include "SyntaxFolds.h"
 #include "syntax/RSyntaxHighlighter.h"
 #include "syntax/RSyntaxParseState.h"
 
@@ -91,7 +92,7 @@ bool WaitForParse(TFormEdit *page, int ms = 20000)
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents();
         RThreadParse *thread = RThreadParse::Get();
-        bool busy = thread && (thread->GetQueueCount() > 0 || thread->GetCurrentJob());
+        bool busy = thread && (thread->GetQueueCount() > 0 || thread->isRunning());
         if (RSyntaxParseState *state = page->GetParseState())
             for (int i = 0; i < state->GetBlockCount(); ++i)
                 busy = busy || state->GetBlockAt(i)->Dirty;
@@ -195,14 +196,14 @@ TEST(PageSyntax, FinishedParsesRefreshTheFoldRanges)
     EXPECT_EQ(page->GetDefinitionState(), nullptr);
     QElapsedTimer t;
     t.start();
-    while ((page->GetSymbolBuildCount() < 1 || page->GetHighlightState()->IsDirty()) &&
+    while ((page->GetSymbolBuildCount() < 1 || FoldsPending(*page->GetHighlightState())) &&
            t.elapsed() < 5000) {
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }
     EXPECT_GE(page->GetSymbolBuildCount(), 1);
     using Fold = std::tuple<Rint64, Rint64, int>;
-    EXPECT_EQ(page->GetHighlightState()->Snapshot(), (std::vector<Fold>{{11, 15, 0}}));
+    EXPECT_EQ(FoldsOf(*page->GetHighlightState()), (std::vector<Fold>{{11, 15, 0}}));
     // The views' indent guides read the fold columns.
     int columns[64];
     EXPECT_EQ(page->FoldColumnsOfLine(1, columns, 64), 1);

@@ -4,6 +4,7 @@
 #include "../page/PageTestSupport.h"
 #include "base/containers/RListUInt64.h"
 #include "config/RTemplateEntry.h"
+#include "repository/ui/RRepositoryBridges.h"
 #include "repository/ui/TFormRepositoryAsk.h"
 #include "repository/ui/TFormRepositoryDelete.h"
 #include "repository/ui/TFormRepositorySubmit.h"
@@ -512,9 +513,17 @@ TEST_F(RepoDeleteServer, DeletionRequestReachesTheServer)
     LoadUser({Entry(1, "PIC.bt", "1.0"), Entry(2, "PIC.bt", "1.2")});
     server->SetRoute("/orvoeditor/repository/submit.php", {200, "<success>Received."});
     auto deletion = [] { return static_cast<QDialog *>(gFormRepositoryDelete); };
+    // The deletion as the page and the browser ask for it.
+    RRepositoryPageBridge bridge(repo.get());
+    auto requestDeletion = [&](const QString &fileName) {
+        if (!bridge.RunDeletionDialog(0, fileName))
+            return false;
+        bridge.RequestDeletion(0);
+        return true;
+    };
 
     WhenShown(deletion, [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
-    EXPECT_EQ(RunRepositoryDeletion(0, "PIC.bt", nullptr), -90);
+    EXPECT_FALSE(requestDeletion("PIC.bt"));
     EXPECT_EQ(server->Hits("/orvoeditor/repository/submit.php"), 0);
 
     WhenShown(deletion, [](QDialog *) {
@@ -527,7 +536,7 @@ TEST_F(RepoDeleteServer, DeletionRequestReachesTheServer)
         d->EditAuthor->setFocus();
         QTest::keyClick(d->EditAuthor, Qt::Key_Return);
     });
-    ASSERT_EQ(RunRepositoryDeletion(0, "PIC.bt", nullptr), 0);
+    ASSERT_TRUE(requestDeletion("PIC.bt"));
     ASSERT_FALSE(server->Requests().isEmpty());
     const QMap<QString, QByteArray> m = Parts(server->Requests().last());
     EXPECT_EQ(m["Type"], "3");
@@ -545,6 +554,6 @@ TEST_F(RepoDeleteServer, DeletionRequestReachesTheServer)
         reason = gFormRepositoryDelete->EditReason->toPlainText();
         d->reject();
     });
-    EXPECT_EQ(RunRepositoryDeletion(0, "OTHER.bt", nullptr), -90);
+    EXPECT_FALSE(requestDeletion("OTHER.bt"));
     EXPECT_EQ(reason, "Use <NEW.bt> & not this");
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Writes the block as a file of version `writeAs` would hold it, then reads it.
@@ -121,9 +122,12 @@ TEST(RFindSettings, Mappings)
 
 TEST(RFindSettings, GlobalRecordIsTheFindBarBlock)
 {
-    const int row = RegisterFindBarState();
-    ASSERT_GT(row, 0);
     RFindSettings *global = GetGlobalFindSettings();
+    int row = 1;
+    while (row <= RStateBlocks::RowCount &&
+           std::strcmp(RStateBlocks::OwnerName(row), "TFormFindBar") != 0)
+        ++row;
+    ASSERT_LE(row, RStateBlocks::RowCount);
     global->MatchCase = 1;
     global->Tolerance = QStringLiteral("2");
     GetFindBarState()->findWidth = 300;

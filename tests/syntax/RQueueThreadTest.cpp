@@ -130,7 +130,7 @@ TEST(QueueThreadTest, ReaddedObjectMovesToTheEndAndNewestRunsFirst)
     thread.AddJob(&b); // not last: moves to the end
     thread.AddJob(&b); // already last: unchanged
     EXPECT_EQ(thread.GetQueueCount(), 3);
-    EXPECT_EQ(thread.GetCurrentJob(), static_cast<const void *>(static_cast<RSymbolsJob *>(&a)));
+    EXPECT_FALSE(thread.IsQueued(static_cast<RSymbolsJob *>(&a))); // taken off while it runs
     gate.Open();
 
     ASSERT_TRUE(log.WaitForCount(4));
@@ -138,7 +138,6 @@ TEST(QueueThreadTest, ReaddedObjectMovesToTheEndAndNewestRunsFirst)
     // Queue was c, d, b: the newest request first, each object once.
     EXPECT_EQ(log.Ids(), (std::vector<int>{1, 2, 4, 3}));
     EXPECT_EQ(thread.GetQueueCount(), 0);
-    EXPECT_EQ(thread.GetCurrentJob(), nullptr);
     EXPECT_EQ(b.kind.load(), 1);
 }
 
@@ -278,7 +277,7 @@ TEST(QueueThreadTest, ProcessWideThreadsAreCreatedOnceAndDeleted)
     RThreadSymbols *s1 = RThreadSymbols::GetOrCreate(1);
     RThreadSymbols *s0 = RThreadSymbols::GetOrCreate(0);
     EXPECT_NE(s1, s0);
-    EXPECT_EQ(s1->GetKind(), 1);
+    EXPECT_EQ(RThreadSymbols::Get(1), s1);
     EXPECT_EQ(RThreadSymbols::Get(0), s0);
     EXPECT_NE(RThreadHighlight::GetOrCreate(), nullptr);
     DeleteQueueThreads();

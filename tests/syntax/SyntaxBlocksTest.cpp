@@ -129,6 +129,18 @@ TEST(SyntaxBlocks, CacheLimitFromTheSettings)
 
 namespace {
 
+// The blocks the cache's ring holds.
+int RingCount(RSyntaxBlockCache *cache)
+{
+    std::lock_guard<std::recursive_mutex> guard(cache->Mutex);
+    if (!cache->Head)
+        return 0;
+    int n = 1;
+    for (RSyntaxBlock *b = cache->Head->Next; b != cache->Head; b = b->Next)
+        ++n;
+    return n;
+}
+
 // Over either bound at most by Head: every other block could be evicted.
 void ExpectWithinLimitButHead(RSyntaxBlockCache *cache)
 {
@@ -137,9 +149,9 @@ void ExpectWithinLimitButHead(RSyntaxBlockCache *cache)
     const Rint64 headBytes = cache->Head ? cache->Head->Length.load() : 0;
     const Rint64 headMemory = cache->Head ? cache->Head->Memory.load() : 0;
     EXPECT_LE(cache->Total.load() - headBytes, cache->Limit.load())
-        << cache->RingCount() << " blocks";
+        << RingCount(cache) << " blocks";
     EXPECT_LE(cache->MemoryTotal.load() - headMemory, cache->MemoryLimit.load())
-        << cache->RingCount() << " blocks";
+        << RingCount(cache) << " blocks";
 }
 
 Rint64 MeasuredMemory(RSyntaxBlockCache *cache)
@@ -206,12 +218,12 @@ TEST(SyntaxBlocks, CacheEvictsTheOldestOfAllPagesButNeverHead)
                     bytes += q->state.GetBlockAt(k)->Length.load();
                     memory += q->state.GetBlockAt(k)->Memory.load();
                 }
-            EXPECT_EQ(count, cache->RingCount());
+            EXPECT_EQ(count, RingCount(cache));
             cache->Measure();
             EXPECT_EQ(bytes, cache->Total.load());
             EXPECT_EQ(memory, cache->MemoryTotal.load());
         }
-        EXPECT_LE(cache->RingCount(), 4);
+        EXPECT_LE(RingCount(cache), 4);
     }
 }
 

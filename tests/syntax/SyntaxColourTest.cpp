@@ -3,6 +3,7 @@
 #include "SyntaxTestUtil.h"
 
 #include "base/streams/RColor.h"
+#include "SyntaxFolds.h"
 #include "syntax/RSyntaxHighlighter.h"
 
 #include <QFile>
@@ -280,7 +281,7 @@ TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
     const Rint64 outer = text.indexOf('{');
     const Rint64 inner = text.indexOf('{', int(outer) + 1);
     using Fold = std::tuple<Rint64, Rint64, int>;
-    EXPECT_EQ(folds.Snapshot(),
+    EXPECT_EQ(FoldsOf(folds),
               (std::vector<Fold>{{outer, text.lastIndexOf('}') + 1 - outer, 0},
                                  {inner, text.indexOf("    }") + 5 - inner, 1}}));
     // Nested folds: outer column first.
@@ -299,15 +300,15 @@ TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
     // Typing inside the function shifts the later fold and grows the outer
     // one at once, before any refresh.
     folds.OnEdit(2, outer + 2, 10);
-    EXPECT_EQ(folds.Snapshot(),
+    EXPECT_EQ(FoldsOf(folds),
               (std::vector<Fold>{{outer, text.lastIndexOf('}') + 1 - outer + 10, 0},
                                  {inner + 10, text.indexOf("    }") + 5 - inner, 1}}));
     // Deleting a region holding the inner fold whole removes it; a fold that
     // starts inside a deleted region and ends after it starts at the cut.
     folds.OnEdit(1, inner + 5, 40);
-    EXPECT_EQ(folds.Snapshot(), (std::vector<Fold>{{outer, inner + 5 - outer, 0}}));
+    EXPECT_EQ(FoldsOf(folds), (std::vector<Fold>{{outer, inner + 5 - outer, 0}}));
     folds.Clear();
-    EXPECT_TRUE(folds.Snapshot().empty());
+    EXPECT_TRUE(FoldsOf(folds).empty());
 }
 
 TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
@@ -328,7 +329,7 @@ TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
         folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
     };
     refresh(0, text.size());
-    ASSERT_EQ(folds.Snapshot().size(), 2u);
+    ASSERT_EQ(FoldsOf(folds).size(), 2u);
     RSyntaxRange *first = folds.Ranges[0];
     RSyntaxRange *second = folds.Ranges[1];
     refresh(0, text.size());
@@ -341,7 +342,7 @@ TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
     ASSERT_TRUE(WaitParsed(page.state));
     refresh(0, text.size() + 3);
     EXPECT_EQ(folds.Ranges[1], second); // moved by the edit, same extent
-    EXPECT_EQ(std::get<1>(folds.Snapshot()[0]), text.indexOf('}') + 1 - text.indexOf('{') + 3);
+    EXPECT_EQ(std::get<1>(FoldsOf(folds)[0]), text.indexOf('}') + 1 - text.indexOf('{') + 3);
 }
 
 TEST(SyntaxColour, DumpEscapesTokensAndWritesInjections)
@@ -507,7 +508,7 @@ TEST(SyntaxColour, WideTreesKeepBracesFoldsSelectionAndInjections)
             folds.Update(&page.state, c.row->GetQuery(RSyntax::Fold));
         }
         std::vector<std::pair<Rint64, Rint64>> got;
-        for (const auto &f : folds.Snapshot())
+        for (const auto &f : FoldsOf(folds))
             got.emplace_back(std::get<0>(f), std::get<1>(f));
         std::sort(got.begin(), got.end());
         const auto want = WholeTreeCaptures(c.row, RSyntax::Fold, block, SyntaxStyleFold);

@@ -68,7 +68,7 @@ struct SyntaxEnv
     ~SyntaxEnv()
     {
         if (RThreadParse *t = RThreadParse::Get())
-            while (t->GetQueueCount() > 0 || t->GetCurrentJob())
+            while (t->GetQueueCount() > 0 || t->isRunning())
                 QThread::msleep(1);
         for (int i = 0; i < config.Syntaxes.Count; ++i)
             delete static_cast<RSyntax *>(config.Syntaxes.Items[i]);
@@ -113,7 +113,7 @@ inline bool WaitParsed(RSyntaxParseState &state, int ms = 20000)
     t.start();
     RThreadParse *thread = RThreadParse::GetOrCreate();
     while (t.elapsed() < ms) {
-        bool busy = thread->GetQueueCount() > 0 || thread->GetCurrentJob() != nullptr;
+        bool busy = thread->GetQueueCount() > 0 || thread->isRunning();
         if (!busy) {
             std::lock_guard<std::recursive_mutex> guard(state.BlocksMutex);
             std::function<bool(RSyntaxBlock *)> dirty = [&](RSyntaxBlock *b) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -100,16 +101,8 @@ QString LastMessage()
 class BeautifierStub : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RBeautifier::ResetLibraryCacheForTests();
-        RBeautifier::SetModuleDir(kStubDir);
-    }
-    void TearDown() override
-    {
-        RBeautifier::ResetLibraryCacheForTests();
-        RBeautifier::SetModuleDir(QString());
-    }
+    void SetUp() override { RBeautifier::SetModuleDir(kStubDir); }
+    void TearDown() override { RBeautifier::SetModuleDir(QString()); }
 };
 
 TEST_F(BeautifierStub, MissingModuleFailsAndIsTriedAgain)
@@ -127,9 +120,13 @@ TEST_F(BeautifierStub, MissingModuleFailsAndIsTriedAgain)
     Rint64 out = 0;
     EXPECT_EQ(b.BeautifyBuffer(BEAUTIFY_MODE_XML, nullptr, 0, "x\0\0", 1, &out), nullptr);
 
-    // The next run finds the module once it is there.
+    // The next run finds the module once it is there (echoing the text,
+    // whatever an earlier test left it doing).
     RBeautifier::SetModuleDir(kStubDir);
+    StubModule astyle("astyle");
+    astyle.Behave(0);
     EXPECT_EQ(doc.Run(b, BEAUTIFY_MODE_C), 200);
+    EXPECT_EQ(astyle.Calls(), 1);
 }
 
 TEST_F(BeautifierStub, UnchangedTextAndEmptyRangesMakeNoEdit)
@@ -317,7 +314,11 @@ TEST(BeautifyCatalogue, CountsAndValues)
     EXPECT_EQ(pages[1], 4);
     EXPECT_EQ(pages[2], 0);
     EXPECT_EQ(pages[3], 64);
-    EXPECT_EQ(GetBeautifyOptionGroups().size(), 12u);
+    std::set<const RBeautifyOptionGroup *> groups;
+    for (const RBeautifyOption *o : GetAStyleOptionList())
+        if (o->group)
+            groups.insert(o->group);
+    EXPECT_EQ(groups.size(), 12u);
     const RBeautifyOption *max = FindBeautifyOption(0, QStringLiteral("max-code-length"));
     ASSERT_TRUE(max);
     EXPECT_EQ(max->value, QStringLiteral("80"));
@@ -340,16 +341,8 @@ TEST(BeautifyCatalogue, CountsAndValues)
 class BeautifierReal : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RBeautifier::ResetLibraryCacheForTests();
-        RBeautifier::SetModuleDir(kModuleDir);
-    }
-    void TearDown() override
-    {
-        RBeautifier::ResetLibraryCacheForTests();
-        RBeautifier::SetModuleDir(QString());
-    }
+    void SetUp() override { RBeautifier::SetModuleDir(kModuleDir); }
+    void TearDown() override { RBeautifier::SetModuleDir(QString()); }
     bool Have(const char *name)
     {
         return QFileInfo::exists(RBeautifier::ModulePath(QLatin1String(name)));

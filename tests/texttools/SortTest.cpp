@@ -372,15 +372,19 @@ TEST(Sort, RunsOnAWorkerThread)
     QEventLoop loop;
     int result = -100;
     QObject receiver;
-    RThreadWorker *worker = StartSortWorker(d.page.get(), Whole(), nullptr, [&](RSort *sort) {
-        QObject::connect(
-            sort, &RSort::onSortFinished, &receiver,
-            [&](int, int r) {
-                result = r;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
-    });
+    // As the Sort dialog starts it: the worker owns the sort and deletes
+    // itself when done.
+    auto *worker = new RThreadWorker;
+    auto *sort = new RSort(d.page.get(), Whole());
+    QObject::connect(
+        sort, &RSort::onSortFinished, &receiver,
+        [&](int, int r) {
+            result = r;
+            loop.quit();
+        },
+        Qt::QueuedConnection);
+    worker->StartSort(nullptr, sort);
+    worker->start();
     QPointer<RThreadWorker> alive(worker);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();

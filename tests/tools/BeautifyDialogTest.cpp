@@ -30,7 +30,6 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        RBeautifier::ResetLibraryCacheForTests();
         RBeautifier::SetModuleDir(kStubDir);
         ASSERT_TRUE(astyle.load()) << qPrintable(astyle.errorString());
         Behave(1); // upper case
@@ -39,7 +38,6 @@ protected:
     void TearDown() override
     {
         *State() = RBeautifyState();
-        RBeautifier::ResetLibraryCacheForTests();
         RBeautifier::SetModuleDir(QString());
         MainWindowTest::TearDown();
     }

@@ -77,12 +77,13 @@ TEST_F(CharSetViewerTest, ShortChartsScrollAndHoverOutlinesACell)
 
     RCharSetViewer *v = area.Viewer;
     const QRect cell = v->CellRect(0x21);
+    const QColor outline(119, 176, 234);
+    EXPECT_FALSE(HasColour(v->grab().toImage(), cell.adjusted(-1, -1, 1, 1), outline));
     v->UpdateHover(cell.center());
-    EXPECT_EQ(v->GetHoverCell(), 0x21);
-    const QImage image = v->grab().toImage();
-    EXPECT_TRUE(HasColour(image, cell.adjusted(-1, -1, 1, 1), QColor(119, 176, 234)));
+    EXPECT_TRUE(HasColour(v->grab().toImage(), cell.adjusted(-1, -1, 1, 1), outline));
+    // Off every cell: the outline goes.
     v->UpdateHover(QPoint(1, 1));
-    EXPECT_EQ(v->GetHoverCell(), -1);
+    EXPECT_FALSE(HasColour(v->grab().toImage(), cell.adjusted(-1, -1, 1, 1), outline));
 }
 
 TEST_F(CharSetViewerTest, CustomMappedBytesAreOrange)

@@ -372,11 +372,11 @@ TEST_F(Project, CompanionWorkspace)
     WriteText("c.1wk", "<_orvoeditor_workspace version=\"1.0\">\n <window>\n  <tabgroup size=\"5\">\n"
                        "   <file>\"/x\"</file>\n  </tabgroup>\n </window>\n</_orvoeditor_workspace>\n");
     ASSERT_EQ(p.ReadWorkspace(), 1);
-    ASSERT_TRUE(p.HasLayout());
     EXPECT_EQ(p.GetLayout().files.size(), 1u);
+    // A damaged workspace leaves no layout of the earlier read behind.
     WriteText("c.1wk", "not a workspace");
     EXPECT_EQ(p.ReadWorkspace(), -1);
-    EXPECT_FALSE(p.HasLayout());
+    EXPECT_TRUE(p.GetLayout().files.empty());
     p.includeWorkspace = 0;
     EXPECT_EQ(p.ReadWorkspace(), 0);
 }

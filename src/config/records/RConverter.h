@@ -45,10 +45,4 @@ public:
     int AddEntry(const ConverterEntry &entry);
     int DeleteEntry(int index);
     int AddByteMapping(uint8_t source, uint8_t target);
-
-    bool SameStored(const RConverter &o) const
-    {
-        return name == o.name && mode == o.mode && unicodeMode == o.unicodeMode &&
-               entries == o.entries;
-    }
 };

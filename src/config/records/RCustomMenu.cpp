@@ -264,34 +264,3 @@ void RCustomMenu::InsertItemNear(const QString &itemName, const QString &anchor,
         NewItem(after ? anchorIndex + 1 : anchorIndex, itemName, nullptr, list);
     }
 }
-
-QStringList RCustomMenu::TopLevelNames(const RList &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.Count; ++i)
-        names << list.At<RCustomMenuItem>(i)->name;
-    return names;
-}
-
-static bool SameMenuTree(const RList *a, const RList *b)
-{
-    const int na = a ? a->Count : 0, nb = b ? b->Count : 0;
-    if (na != nb)
-        return false;
-    for (int i = 0; i < na; ++i) {
-        const RCustomMenuItem *x = a->At<RCustomMenuItem>(i), *y = b->At<RCustomMenuItem>(i);
-        if (x->name != y->name || !SameMenuTree(x->children, y->children))
-            return false;
-    }
-    return true;
-}
-
-bool RCustomMenu::SameStored(const RCustomMenu &o) const
-{
-    if (name != o.name || hasDefault != o.hasDefault || customised != o.customised ||
-        deleted != o.deleted)
-        return false;
-    if (hasDefault != 0 && customised == 0)
-        return true;
-    return SameMenuTree(&items, &o.items) && SameMenuTree(&defaultItems, &o.defaultItems);
-}

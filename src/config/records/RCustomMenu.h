@@ -74,9 +74,6 @@ public:
         InsertItemNear(itemName, anchor, after);
     }
 
-    // Top-level names of a tree, for callers and checks.
-    static QStringList TopLevelNames(const RList &list);
-    bool SameStored(const RCustomMenu &o) const;
 
     static void FreeTree(RList &list);
     static void CopyTree(const RList &source, RList &target, RCustomMenuItem *parent,

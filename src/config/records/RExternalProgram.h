@@ -22,11 +22,4 @@ public:
     RExternalProgram *Clone() const { return new RExternalProgram(*this); }
     // The stored form, the same in every version.
     void Serialize(RStreamIO &io);
-    bool SameStored(const RExternalProgram &o) const
-    {
-        return name == o.name && visible == o.visible && command == o.command &&
-               arguments == o.arguments && workingDir == o.workingDir &&
-               hexAddresses == o.hexAddresses && extraFlag == o.extraFlag &&
-               extraText == o.extraText;
-    }
 };

@@ -82,11 +82,3 @@ void RHighlight::Serialize(RStreamIO &io)
         io.Value(e.color);
     });
 }
-
-bool RHighlight::SameStored(const RHighlight &o) const
-{
-    return name == o.name && visible == o.visible && id == o.id && entries == o.entries &&
-           method == o.method && useCustomColor == o.useCustomColor &&
-           customColor == o.customColor && scope == o.scope && matchCase == o.matchCase &&
-           wholeWord == o.wholeWord;
-}

@@ -79,9 +79,6 @@ public:
     // Configuration record.
     void Serialize(RStreamIO &io);
 
-    // Stored fields equal (the lookup tables are not compared).
-    bool SameStored(const RHighlight &o) const;
-
 private:
     // What the tables were built from, beside the changed flag.
     int32_t m_builtMethod = -1;

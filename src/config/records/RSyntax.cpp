@@ -77,12 +77,3 @@ void RSyntax::Serialize(RStreamIO &io)
     if (io.Since(kV17000))
         io.Value(Beautifier);
 }
-
-bool RSyntax::SameStored(const RSyntax &o) const
-{
-    return MenuText == o.MenuText && Visible == o.Visible && Id == o.Id && Masks == o.Masks &&
-           IdRegex == o.IdRegex && KeepOnTop == o.KeepOnTop && LegacyKind == o.LegacyKind &&
-           LibraryFile == o.LibraryFile && SyntaxFile == o.SyntaxFile &&
-           InjectionName == o.InjectionName && EditAs == o.EditAs && Beautifier == o.Beautifier &&
-           UserFlag == o.UserFlag;
-}

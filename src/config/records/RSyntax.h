@@ -106,6 +106,4 @@ public:
 
     // Stored form.
     void Serialize(RStreamIO &io);
-
-    bool SameStored(const RSyntax &o) const;
 };

@@ -50,24 +50,3 @@ void RToolBarInfo::Serialize(RStreamIO &io)
     if (io.Since(kV49))
         io.Value(defaultNames);
 }
-
-QStringList RToolBarInfo::ItemNames() const
-{
-    QStringList names;
-    for (const RToolBarItem &item : items)
-        names << item.name;
-    return names;
-}
-
-bool RToolBarInfo::SameStored(const RToolBarInfo &o) const
-{
-    if (name != o.name || visible != o.visible || hasDefault != o.hasDefault ||
-        customised != o.customised || deleted != o.deleted)
-        return false;
-    for (int i = 0; i < 9; ++i)
-        if (layout[i] != o.layout[i])
-            return false;
-    if (hasDefault != 0 && customised == 0)
-        return true;
-    return ItemNames() == o.ItemNames() && defaultNames.Differs(o.defaultNames) == 0;
-}

@@ -46,9 +46,6 @@ public:
     // Stored form; a built-in toolbar the user did not change keeps no items.
     void Serialize(RStreamIO &io);
 
-    QStringList ItemNames() const;
-    bool SameStored(const RToolBarInfo &o) const;
-
     // Installed by the main window: the built-in toolbar of a title, or null.
     static inline QObject *(*FindToolbarHook)(const QString &title) = nullptr;
 };

@@ -897,12 +897,6 @@ public:
     // optimised array). Temporaries are flagged VF_TEMPORARY.
     RVariable *ResolveTemplate(RNode *node, RVariable *v, RQuickList *list, RCompile *origin,
                                bool quiet, Rint64 offset);
-    // The variable tree as text: one line per variable, indented by depth:
-    // name[index or count] type start size [:width@shift] value.
-    QStringList DumpVariables();
-    // Every variable of the tree, members included; leaves (when given)
-    // counts those that are no struct.
-    int64_t CountAllVariables(int64_t *leaves = nullptr) const;
     // The value of an attribute function as a number. mode: 4 size, 5
     // foreground, 6 background, 7 disasm, 8 hidden, 9 pos, 10 localpos (the
     // word of the error text; size functions see the variable unsized).

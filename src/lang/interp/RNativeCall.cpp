@@ -172,17 +172,6 @@ void UnloadLinkedLibraries(RCompile *compile)
             node->NativeAddress = nullptr;
 }
 
-bool IsLinkedLibraryLoaded(const RCompile *compile, const QString &path)
-{
-    RNativeLibraries &all = RNativeLibraries::Get();
-    QMutexLocker locker(&all.Lock);
-    auto it = all.Loaded.find(compile);
-    if (it == all.Loaded.end())
-        return false;
-    auto library = it->second.find(path);
-    return library != it->second.end() && library->second->isLoaded();
-}
-
 // The value code a variable holds, with 100 added for arrays and strings.
 static int NativeVariableCode(RCompile *compile, const RVariable *variable)
 {

@@ -33,6 +33,3 @@ void UnloadLinkedLibraries(RCompile *compile);
 // Unloads the compile's libraries without touching its nodes (the compile
 // is being cleared).
 void ReleaseLinkedLibraries(const RCompile *compile);
-
-// Whether a library of the compile is loaded now (tests).
-bool IsLinkedLibraryLoaded(const RCompile *compile, const QString &path);

@@ -105,12 +105,6 @@ void RWatches::RestoreRunState(RCompile *compile)
     state.CopyTo(*compile);
 }
 
-bool RWatches::IsRunStateSaved()
-{
-    std::lock_guard<std::mutex> lock(RWatchesSlot::Mutex);
-    return RWatchesSlot::Held;
-}
-
 void RWatches::CopyRunState(const RCompile *from, RCompile *to)
 {
     RRunState state;

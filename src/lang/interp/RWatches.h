@@ -56,7 +56,6 @@ public:
     // saved depth and frees the slot.
     static bool SaveRunState(RCompile *compile);
     static void RestoreRunState(RCompile *compile);
-    static bool IsRunStateSaved();
     static void CopyRunState(const RCompile *from, RCompile *to);
 
     // Watch compiles: one top-level variable and one parse result per watch.

@@ -1,6 +1,5 @@
 #include "repository/ui/TFormRepositoryDelete.h"
 
-#include "base/RResult.h"
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
@@ -21,17 +20,6 @@ TFormRepositoryDelete *EnsureRepositoryDeleteDialog(QWidget *parent)
         gFormRepositoryDelete = new TFormRepositoryDelete(
             parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     return gFormRepositoryDelete;
-}
-
-int RunRepositoryDeletion(int kind, const QString &fileName, QWidget *parent)
-{
-    TFormRepositoryDelete *dialog = EnsureRepositoryDeleteDialog(parent);
-    dialog->SetFile(kind, fileName);
-    if (dialog->exec() != QDialog::Accepted)
-        return R_CANCELLED;
-    if (!gRepository)
-        return -1;
-    return gRepository->SubmitDeletion(kind, dialog->submitFields) == 0 ? 0 : -1;
 }
 
 TFormRepositoryDelete::TFormRepositoryDelete(QWidget *parent, Qt::WindowFlags flags)

@@ -46,6 +46,3 @@ private:
 // The one deletion dialog, created on first use and kept.
 extern TFormRepositoryDelete *gFormRepositoryDelete;
 TFormRepositoryDelete *EnsureRepositoryDeleteDialog(QWidget *parent);
-// The whole request for one file: the dialog over parent, then the request
-// to the server when accepted. 0 sent, -90 cancelled, -1 the request failed.
-int RunRepositoryDeletion(int kind, const QString &fileName, QWidget *parent);

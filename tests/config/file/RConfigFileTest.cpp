@@ -182,13 +182,6 @@ TEST_F(ConfigFileTest, DefaultsRoundTripToEqualRecordAndIdenticalBytes)
     EXPECT_EQ(b->RecentFiles.Get(0), QStringLiteral("/x/y.bin"));
     EXPECT_EQ(b->LastUpdateCheck, a->LastUpdateCheck);
     ASSERT_EQ(b->Highlights.Count, 1);
-    EXPECT_TRUE(b->Highlights.At<RHighlight>(0)->SameStored(*a->Highlights.At<RHighlight>(0)));
-    EXPECT_TRUE(b->Syntaxes.At<RSyntax>(0)->SameStored(*a->Syntaxes.At<RSyntax>(0)));
-    EXPECT_TRUE(b->Converters.At<RConverter>(0)->SameStored(*a->Converters.At<RConverter>(0)));
-    EXPECT_TRUE(b->ExternalTools.At<RExternalProgram>(0)->SameStored(
-        *a->ExternalTools.At<RExternalProgram>(0)));
-    EXPECT_TRUE(b->Toolbars.At<RToolBarInfo>(0)->SameStored(*a->Toolbars.At<RToolBarInfo>(0)));
-    EXPECT_TRUE(b->CustomMenus.At<RCustomMenu>(0)->SameStored(*a->CustomMenus.At<RCustomMenu>(0)));
     EXPECT_EQ(WriteToBytes(*b), first);
     EXPECT_FALSE(FileExists(a->ConfigFileName + QStringLiteral(".v17013")));
     EXPECT_FALSE(FileExists(a->ConfigFileName + QStringLiteral(".lock")));

@@ -10,6 +10,7 @@
 #include "base/threads/RMessages.h"
 
 #include "TestUtil.h"
+#include "RecordItemNames.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,20 @@ template<class W, class R> void ThroughFile(const orvotest::TempDir &dir, W fn, 
     f = OpenFile(path, "rb");
     rd(f);
     std::fclose(f);
+}
+
+// What a record stores: the bytes it writes to a settings file.
+template<class T> QByteArray Stored(const T &record)
+{
+    FILE *f = std::tmpfile();
+    record.Write(f);
+    const long size = std::ftell(f);
+    QByteArray bytes(int(size), '\0');
+    std::rewind(f);
+    const size_t read = std::fread(bytes.data(), 1, size_t(size), f);
+    std::fclose(f);
+    bytes.truncate(int(read));
+    return bytes;
 }
 } // namespace
 
@@ -124,7 +139,7 @@ TEST(ConfigRecordsTest, HighlightAndConverterGates)
     RHighlight back;
     ThroughFile(
         dir, [&](FILE *f) { h.Write(f); }, [&](FILE *f) { back.Read(f, 17013); });
-    EXPECT_TRUE(back.SameStored(h));
+    EXPECT_EQ(Stored(back), Stored(h));
 
     // A version-16018 rule holds scope but no match flags.
     ThroughFile(
@@ -157,7 +172,7 @@ TEST(ConfigRecordsTest, HighlightAndConverterGates)
         [&](FILE *f) {
             RConverter r;
             r.Read(f, 5);
-            EXPECT_TRUE(r.SameStored(c));
+            EXPECT_EQ(Stored(r), Stored(c));
         });
     // Before version 5 no Unicode mode is stored.
     ThroughFile(
@@ -178,7 +193,7 @@ TEST(ConfigRecordsTest, HighlightAndConverterGates)
     ASSERT_EQ(c.SaveFile(file), 0);
     RConverter loaded;
     ASSERT_EQ(loaded.LoadFile(file), 0);
-    EXPECT_TRUE(loaded.SameStored(c));
+    EXPECT_EQ(Stored(loaded), Stored(c));
     FILE *f = OpenFile(file, "wb");
     WriteTag("%CON", f, 2);
     std::fclose(f);
@@ -205,7 +220,7 @@ TEST(ConfigRecordsTest, MenusAndToolbars)
                      QStringLiteral("ActionCustomizeEditorMenu"), false);
     m.InsertItemNear(QStringLiteral("ActionCut"), QStringLiteral("ActionCustomizeEditorMenu"),
                      false);
-    EXPECT_EQ(RCustomMenu::TopLevelNames(m.items),
+    EXPECT_EQ(MenuItemNames(m.items),
               (QStringList{"ActionCut", "ActionSearchJumpToTemplateVariable",
                            "ActionDebugBreakpoint", "ActionDebugRunToCursor",
                            "ActionSearchFindClear", "ActionCustomizeEditorMenu"}));
@@ -216,7 +231,7 @@ TEST(ConfigRecordsTest, MenusAndToolbars)
     RCustomMenu back;
     ThroughFile(
         dir, [&](FILE *f) { m.Write(f); }, [&](FILE *f) { EXPECT_EQ(back.Read(f, 17013), 0); });
-    EXPECT_TRUE(back.SameStored(m));
+    EXPECT_EQ(Stored(back), Stored(m));
     ASSERT_NE(back.items.At<RCustomMenuItem>(0)->children, nullptr);
     EXPECT_EQ(back.items.At<RCustomMenuItem>(0)->children->At<RCustomMenuItem>(0)->parent,
               back.items.At<RCustomMenuItem>(0));
@@ -253,10 +268,10 @@ TEST(ConfigRecordsTest, MenusAndToolbars)
     ThroughFile(
         dir, [&](FILE *f) { tb.Write(f); }, [&](FILE *f) { tbBack.Read(f, 16008); });
     EXPECT_EQ(tbBack.name, QStringLiteral("Find"));
-    EXPECT_EQ(tbBack.ItemNames(), QStringList{QStringLiteral("ButtonFileNew")});
+    EXPECT_EQ(ToolbarItemNames(tbBack), QStringList{QStringLiteral("ButtonFileNew")});
     ThroughFile(
         dir, [&](FILE *f) { tb.Write(f); }, [&](FILE *f) { tbBack.Read(f, 16009); });
-    EXPECT_TRUE(tbBack.SameStored(tb));
+    EXPECT_EQ(Stored(tbBack), Stored(tb));
 }
 
 TEST(ConfigRecordsTest, ThemeStyleColoursAndGates)

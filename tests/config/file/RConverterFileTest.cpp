@@ -53,7 +53,8 @@ TEST(ConverterFile, SaveLoadAndEntryOperations)
     EXPECT_FALSE(QFile::exists(path + ".tmp"));
     RConverter back;
     ASSERT_EQ(back.LoadFile(path), 0);
-    EXPECT_TRUE(back.SameStored(c));
+    ASSERT_EQ(back.SaveFile(path + ".back"), 0);
+    EXPECT_EQ(ReadAllBytes(path + ".back"), ReadAllBytes(path));
 
     // The stored layout: tag, version 1, name, modes, count, 7 bytes per entry.
     const QByteArray bytes = ReadAllBytes(path);

@@ -2,6 +2,7 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
+#include "config/RConfigFile.h"
 
 #include "TestUtil.h"
 
@@ -68,7 +69,8 @@ TEST(StateBlocksTest, EveryRowHasAnOwnerAndBuiltInBlocksKeepTheirLayouts)
         EXPECT_STRNE(RStateBlocks::OwnerName(row), "");
         RStateBlock *block = RStateBlocks::Get(row);
         ASSERT_NE(block, nullptr);
-        if (!RStateBlocks::HasLayout(row))
+        // A row without a built-in layout stores nothing.
+        if (BlockBytes(dir, *block, RConfigFile::Version).isEmpty())
             continue;
         for (int v : {12, 50, 87, 8011, 9000, 10006, 13003, 13011, 15012, 16021, 17013}) {
             SCOPED_TRACE(v);
@@ -133,7 +135,6 @@ TEST(StateBlocksTest, OwnersReplaceRows)
         void Serialize(RStreamIO &io) { io.Value(value); }
     };
     RStateBlocks::Register(30, new RStateBlockOf<Probe>);
-    EXPECT_TRUE(RStateBlocks::HasLayout(30));
     EXPECT_EQ(RStateBlocks::BuiltIn<Probe>(30)->value, 5);
     RStateBlocks::Register(30, nullptr);
     EXPECT_EQ(RStateBlocks::BuiltIn<Probe>(30), nullptr);

@@ -71,7 +71,7 @@ public:
 struct SettingsGuard
 {
     SettingsGuard() { CreateSettings(); }
-    ~SettingsGuard() { DestroySettings(); }
+    ~SettingsGuard() { delete gConfig; }
 };
 
 } // namespace

@@ -23,7 +23,7 @@ protected:
     {
         FreeCharSetCache();
         if (m_created) {
-            DestroySettings();
+            delete gConfig;
         } else if (m_filled) {
             for (int i = 0; i < gConfig->CharSets.Count; ++i)
                 delete gConfig->CharSets.At<RCharSet>(i);

@@ -6,6 +6,7 @@
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariableRows.h"
+#include "lang/interp/RWatches.h"
 #include <QFile>
 #include <memory>
 
@@ -50,3 +51,13 @@ struct BridgeTemplateRun
         return Result = Compile->Run();
     }
 };
+
+// Whether the one run-state slot is free: a small run could take it now.
+inline bool RunStateSlotFree()
+{
+    RCompile probe;
+    if (!RWatches::SaveRunState(&probe))
+        return false;
+    RWatches::RestoreRunState(&probe);
+    return true;
+}

@@ -207,7 +207,7 @@ TEST(VariableRows, OnDemandStructureGetsMembersWhenOpened)
     EXPECT_EQ(variable->Members->Count, 2);
     ASSERT_EQ(rows->Count, t + 3);
     EXPECT_EQ(Row(rows, t + 2)->Position, variable->Start + 4);
-    EXPECT_FALSE(RWatches::IsRunStateSaved());
+    EXPECT_TRUE(RunStateSlotFree());
 }
 
 TEST(VariableRows, InspectorRunRebuildsTheVariables)

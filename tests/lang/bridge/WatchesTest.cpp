@@ -56,7 +56,7 @@ TEST(Watches, RunStateSlotIsHeldByOneSmallRun)
     compile.Position = 7;
     compile.PushStackFrame(nullptr, nullptr, nullptr, nullptr);
     RWatches::RestoreRunState(&compile);
-    EXPECT_FALSE(RWatches::IsRunStateSaved());
+    EXPECT_TRUE(RunStateSlotFree());
     EXPECT_EQ(compile.Busy, 1);
     EXPECT_EQ(compile.RunMode, RUN_SCRIPT);
     EXPECT_EQ(compile.Position, 40);

@@ -12,6 +12,7 @@
 #include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
+#include "VariableTreeText.h"
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -92,13 +93,13 @@ TEST(MemberLayout, ReusedThenWidenedByARecordWhoseSizeDiffers)
         EXPECT_TRUE(PendingCompactMembers(run.Top(i)->Members)) << i;
     // Counted without being made: four structs and their eight fields.
     int64_t leaves = 0;
-    EXPECT_EQ(c.CountAllVariables(&leaves), 12);
+    EXPECT_EQ(CountTreeVariables(c, &leaves), 12);
     EXPECT_EQ(leaves, 8);
     EXPECT_TRUE(PendingCompactMembers(run.Top(0)->Members));
 
     // Made on reading: the same tree as records kept from the start.
-    const QStringList tree = c.DumpVariables();
-    EXPECT_EQ(tree, plain.Compile->DumpVariables());
+    const QStringList tree = VariableTreeLines(c);
+    EXPECT_EQ(tree, VariableTreeLines(*plain.Compile));
     EXPECT_TRUE(tree.contains(QStringLiteral("  d[3] uchar 7 3 [20 21 22]")))
         << tree.join('\n').toStdString();
     RVariable *third = run.Top(2);
@@ -110,7 +111,7 @@ TEST(MemberLayout, ReusedThenWidenedByARecordWhoseSizeDiffers)
     EXPECT_EQ(d->Size, 3);
     EXPECT_EQ(d->ArrayCount, 3);
     leaves = 0;
-    EXPECT_EQ(c.CountAllVariables(&leaves), 12);
+    EXPECT_EQ(CountTreeVariables(c, &leaves), 12);
     EXPECT_EQ(leaves, 8);
 }
 
@@ -125,7 +126,7 @@ TEST(MemberLayout, RecordWithOtherMembersGetsALayoutOfItsOwn)
     EXPECT_EQ(CompactMemberCount(run.Top(2)->Members), 2);
     LayoutRun plain;
     ASSERT_EQ(plain.Run(kRecords, bytes, false), 0);
-    EXPECT_EQ(run.Compile->DumpVariables(), plain.Compile->DumpVariables());
+    EXPECT_EQ(VariableTreeLines(*run.Compile), VariableTreeLines(*plain.Compile));
 }
 
 TEST(MemberLayout, TemplateReadsMembersOfEarlierRecords)
@@ -224,5 +225,5 @@ TEST(MemberLayout, StructsReadBackByTheTemplateStopKeepingALayout)
     RVariable *n = FindInList(run.Top(1)->Members, "n");
     ASSERT_TRUE(n);
     EXPECT_TRUE(n->Flags & VF_ARENA);
-    EXPECT_EQ(run.Compile->DumpVariables(), plain.Compile->DumpVariables());
+    EXPECT_EQ(VariableTreeLines(*run.Compile), VariableTreeLines(*plain.Compile));
 }

@@ -11,6 +11,7 @@
 #include "lang/interp/RRunQuestions.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
+#include "VariableTreeText.h"
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -268,7 +269,7 @@ TEST(ManyVariables, AskedOnceAtTheMillionthAndCancelStops)
         TplRun run("while (!FEof()) uchar x;\n", bytes);
         ASSERT_EQ(run.Run(), 0);
         EXPECT_EQ(bridge.ManyVariablesQuestions, 1);
-        EXPECT_EQ(run.Compile.CountAllVariables(), 1000100);
+        EXPECT_EQ(CountTreeVariables(run.Compile), 1000100);
     }
     {
         TplScriptedQuestions bridge;
@@ -277,7 +278,7 @@ TEST(ManyVariables, AskedOnceAtTheMillionthAndCancelStops)
         TplRun run("while (!FEof()) uchar x;\n", bytes);
         EXPECT_EQ(run.Run(), R_RUN_ERROR);
         EXPECT_EQ(run.LastReport(), QString("Cancelled by user."));
-        EXPECT_LT(run.Compile.CountAllVariables(), 1000100);
+        EXPECT_LT(CountTreeVariables(run.Compile), 1000100);
         RProgress::GetForThread()->Start(0);
         RProgress::GetForThread()->Finish();
     }

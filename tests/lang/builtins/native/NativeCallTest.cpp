@@ -41,6 +41,15 @@ QString TestLibrary()
     return QStringLiteral(ORVO_TEST_NATIVE_LIB);
 }
 
+// Whether the process has the test library mapped now, as the loader sees it.
+bool TestLibraryMapped()
+{
+    void *handle = dlopen(ORVO_TEST_NATIVE_LIB, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
 // Runs source (with LIB standing for the library's path) as a script or a
 // template; the output lines joined by newlines.
 NativeRun RunNative(QString source, int runMode = RUN_SCRIPT, int permissions = 0,
@@ -229,7 +238,7 @@ TEST(NativeCall, LoadedOnFirstCallAndUnloadedAfterRun)
                   RUN_SCRIPT, 0, &compile, 2);
     EXPECT_EQ(run.Result, 0);
     EXPECT_EQ(run.Output.toStdString(), "Result = 1 [1h]\nResult = 1 [1h]");
-    EXPECT_FALSE(IsLinkedLibraryLoaded(&compile, TestLibrary()));
+    EXPECT_FALSE(TestLibraryMapped());
     for (RNode *node = compile.NodePoolFirst; node; node = node->PoolNext)
         if (node->Kind == NODE_LINKED_FUNCTION)
             EXPECT_EQ(node->NativeAddress, nullptr);
@@ -244,12 +253,7 @@ TEST(NativeCall, TemplateWithoutPermissionNeverLoads)
     EXPECT_EQ(run.Result, R_RUN_ERROR);
     EXPECT_TRUE(run.Output.contains(QStringLiteral("does not have permission")))
         << run.Output.toStdString();
-    EXPECT_FALSE(IsLinkedLibraryLoaded(&compile, TestLibrary()));
-    void *probe = dlopen(ORVO_TEST_NATIVE_LIB, RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_EQ(probe, nullptr);
-    if (probe) {
-        dlclose(probe);
-    }
+    EXPECT_FALSE(TestLibraryMapped());
 
     NativeRun allowed = RunNative(QString::fromUtf8(Prototypes) + QStringLiteral("orvo_name();"),
                                   RUN_TEMPLATE, 0x100);
@@ -291,11 +295,11 @@ TEST(NativeCall, ClearingTheCompileUnloadsItsLibraries)
     QString error;
     EXPECT_TRUE(ResolveLinkedFunction(&compile, 2, "orvo_name", &error));
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_TRUE(IsLinkedLibraryLoaded(&compile, TestLibrary()));
+    EXPECT_TRUE(TestLibraryMapped());
     EXPECT_FALSE(ResolveLinkedFunction(&compile, 2, "orvo_missing", &error));
     EXPECT_TRUE(error.isEmpty());
     compile.Clear(true);
-    EXPECT_FALSE(IsLinkedLibraryLoaded(&compile, TestLibrary()));
+    EXPECT_FALSE(TestLibraryMapped());
 }
 
 } // namespace
