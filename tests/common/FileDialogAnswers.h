@@ -131,11 +131,17 @@ private:
         if (seen.kind == ShownFileDialog::Folder) {
             nameEdit->setText(answer.paths.first());
         } else {
-            // Go to the folder of the first name and type the names there.
-            dialog->setDirectory(QFileInfo(answer.paths.first()).absolutePath());
+            // Go to the folder of the names and type them there; names
+            // from several folders are typed whole.
+            const QString folder = QFileInfo(answer.paths.first()).absolutePath();
+            bool oneFolder = true;
+            for (const QString &path : answer.paths)
+                oneFolder = oneFolder && QFileInfo(path).absolutePath() == folder;
+            if (oneFolder)
+                dialog->setDirectory(folder);
             QStringList names;
             for (const QString &path : answer.paths)
-                names << QFileInfo(path).fileName();
+                names << (oneFolder ? QFileInfo(path).fileName() : path);
             nameEdit->setText(names.size() == 1
                                   ? names.first()
                                   : QLatin1Char('"') + names.join(QStringLiteral("\" \"")) +
