@@ -67,6 +67,15 @@ public:
     }
 
     QList<ShownFileDialog> shown;
+    // The titles of the dialogs shown, of one kind when given.
+    QStringList Titles(int kind = -1) const
+    {
+        QStringList titles;
+        for (const ShownFileDialog &seen : shown)
+            if (kind < 0 || seen.kind == kind)
+                titles << seen.title;
+        return titles;
+    }
 
 private:
     struct Answer

@@ -145,8 +145,9 @@ TEST_F(ToolPages, AddIncludeAppendsTheChosenFolder)
         ASSERT_EQ(fileDialogs.shown.size(), 1);
         EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::Folder);
         // With no folder given the dialog opens where it last was.
-        if (*c.start)
+        if (*c.start) {
             EXPECT_EQ(fileDialogs.shown[0].directory, QDir(at(c.start)).absolutePath());
+        }
     }
 }
 
