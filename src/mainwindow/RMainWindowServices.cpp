@@ -74,7 +74,6 @@ QThread *sRunThread = nullptr;
 bool sStoppingRun = false;
 bool sSafeMode = false;
 RTextPageAccess *sTextPageAccess = nullptr;
-RFileDialog::Seam sFileDialogSeam = nullptr;
 
 QWidget *DialogParent()
 {
@@ -1269,17 +1268,10 @@ QString RFileDialog::NormalizePath(const QString &path)
     return p;
 }
 
-void RFileDialog::SetSeam(Seam seam)
-{
-    sFileDialogSeam = seam;
-}
-
 namespace {
 QStringList RunFileDialog(QWidget *parent, int kind, const QString &caption, const QString &dir,
                           const QString &filter)
 {
-    if (sFileDialogSeam)
-        return sFileDialogSeam(kind, caption, dir, filter);
     const QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
     const QString shownFilter = DialogFileFilter(filter);
     QStringList result;
@@ -1319,32 +1311,16 @@ QStringList RFileDialog::GetOpenFileNames(QWidget *parent, const QString &captio
     return r;
 }
 
-namespace {
-RFileDialog::FilterSeam sFileDialogFilterSeam = nullptr;
-}
-
-void RFileDialog::SetFilterSeam(FilterSeam seam)
-{
-    sFileDialogFilterSeam = seam;
-}
-
 QStringList RFileDialog::GetOpenFileNames(QWidget *parent, const QString &caption,
                                           const QString &dir, const QString &filter,
                                           QString *selectedFilter)
 {
-    QStringList r;
-    if (sFileDialogFilterSeam)
-        r = sFileDialogFilterSeam(caption, dir, filter, selectedFilter);
-    else if (sFileDialogSeam)
-        r = sFileDialogSeam(1, caption, dir, filter);
-    else {
-        QString shown = selectedFilter ? DialogFileFilter(*selectedFilter) : QString();
-        r = QFileDialog::getOpenFileNames(parent, caption, dir, DialogFileFilter(filter),
-                                          selectedFilter ? &shown : nullptr,
-                                          QFileDialog::DontUseNativeDialog);
-        if (selectedFilter)
-            *selectedFilter = StoredFileFilterEntry(filter, shown);
-    }
+    QString shown = selectedFilter ? DialogFileFilter(*selectedFilter) : QString();
+    QStringList r = QFileDialog::getOpenFileNames(parent, caption, dir, DialogFileFilter(filter),
+                                                  selectedFilter ? &shown : nullptr,
+                                                  QFileDialog::DontUseNativeDialog);
+    if (selectedFilter)
+        *selectedFilter = StoredFileFilterEntry(filter, shown);
     r.removeAll(QString());
     for (QString &p : r)
         p = NormalizePath(p);

@@ -71,18 +71,9 @@ QStringList GetOpenFileNames(QWidget *parent, const QString &caption, const QStr
 QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter);
 QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
-// The seam: kind 0 open, 1 open several, 2 save, 3 folder; returns the raw
-// answers (an empty list when cancelled).
-using Seam = QStringList (*)(int kind, const QString &caption, const QString &dir,
-                             const QString &filter);
-void SetSeam(Seam seam);
 QString NormalizePath(const QString &path);
 // Several files with a filter preselected and the chosen one reported back
-// through selectedFilter. Its seam, when set, answers these calls (the
-// plain seam answers them otherwise, leaving the filter as it was).
+// through selectedFilter.
 QStringList GetOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                              const QString &filter, QString *selectedFilter);
-using FilterSeam = QStringList (*)(const QString &caption, const QString &dir,
-                                   const QString &filter, QString *selectedFilter);
-void SetFilterSeam(FilterSeam seam);
 } // namespace RFileDialog

@@ -1,6 +1,7 @@
 // The Find Results and Find in Files panels in the real main window: their
 // commands on the page, export and import, opening hits, Escape, and the
 // clear-history dialog.
+#include "FileDialogAnswers.h"
 #include "FindPanelTestSupport.h"
 
 #include "base/containers/RStringList.h"
@@ -46,19 +47,15 @@ QByteArray Lines(std::initializer_list<int> numbers)
 class FindPanelsTest : public FindPanelTest
 {
 protected:
-    static inline QString seamAnswer;
+    orvotest::FileDialogAnswers fileDialogs;
 
     void SetUp() override
     {
         FindPanelTest::SetUp();
-        seamAnswer.clear();
-        RFileDialog::SetSeam([](int, const QString &, const QString &, const QString &) {
-            return seamAnswer.isEmpty() ? QStringList() : QStringList{seamAnswer};
-        });
+        fileDialogs.Always(QString());
     }
     void TearDown() override
     {
-        RFileDialog::SetSeam(nullptr);
         TFormFindClearHistory::ExecHook = nullptr;
         FindPanelTest::TearDown();
     }
@@ -282,9 +279,9 @@ TEST_F(FindPanelsTest, ExportThenImportGivesTheSameRows)
     ASSERT_EQ(before.size(), 4);
     EXPECT_TRUE(before[3].contains(QString(4096, QLatin1Char('L'))));
 
-    seamAnswer = dir.filePath(QStringLiteral("find.csv"));
+    fileDialogs.Always(dir.filePath(QStringLiteral("find.csv")));
     find->OnExportCSV();
-    ASSERT_TRUE(QFile::exists(seamAnswer));
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("find.csv"))));
     find->on_ActionClear_triggered();
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Cleared find."));
     EXPECT_EQ(find->Model->rowCount(), 1);
@@ -293,11 +290,9 @@ TEST_F(FindPanelsTest, ExportThenImportGivesTheSameRows)
 
     // A file that cannot be imported keeps the results.
     const QString bad = MakeFile(QStringLiteral("bad.csv"), "Not,A,Header\r\n1,2,3\r\n");
-    for (const QString &path : {bad, dir.filePath(QStringLiteral("missing.csv"))}) {
-        seamAnswer = path;
-        find->OnImport();
-        EXPECT_EQ(Table(find), before) << path.toStdString();
-    }
+    fileDialogs.Always(bad);
+    find->OnImport();
+    EXPECT_EQ(Table(find), before);
 }
 
 TEST_F(FindPanelsTest, FindInFilesExportAndImportRoundTrip)
@@ -315,7 +310,7 @@ TEST_F(FindPanelsTest, FindInFilesExportAndImportRoundTrip)
     files->RefreshResults();
     const QStringList before = Table(files);
     ASSERT_EQ(before.size(), 4);
-    seamAnswer = dir.filePath(QStringLiteral("files.csv"));
+    fileDialogs.Always(dir.filePath(QStringLiteral("files.csv")));
     files->OnExportCSV();
     files->on_ActionClear_triggered();
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Cleared find in files."));

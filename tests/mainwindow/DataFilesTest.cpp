@@ -1,5 +1,6 @@
 // Data-file dialogs and inserting or overwriting with a file, through the
 // Edit menu's actions where a user would go.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "document/RUndoLog.h"
@@ -26,33 +27,19 @@ QByteArray Counting(int n, int seed = 0)
 class DataFilesTest : public MainWindowTest
 {
 protected:
-    struct Call
-    {
-        int kind;
-        QString caption, dir, filter;
-    };
-    static inline QList<Call> calls;
-    static inline QString answer;
-
-    static QStringList Seam(int kind, const QString &caption, const QString &dir,
-                            const QString &filter)
-    {
-        calls << Call{kind, caption, dir, filter};
-        return answer.isEmpty() ? QStringList() : QStringList{answer};
-    }
+    orvotest::FileDialogAnswers fileDialogs;
+    QList<orvotest::ShownFileDialog> &calls = fileDialogs.shown;
+    QString answer;
 
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        calls.clear();
-        answer.clear();
+        fileDialogs.Always(QString());
         config.DataFolder.clear();
-        RFileDialog::SetSeam(&Seam);
     }
 
     void TearDown() override
     {
-        RFileDialog::SetSeam(nullptr);
         delete frame;
         frame = nullptr;
         DeleteLiveFiles(RFile::KindDocument);
@@ -87,6 +74,7 @@ TEST_F(DataFilesTest, OverwriteFileReplacesAndGrowsAsOneUndoStep)
     const QByteArray original = Counting(100);
     const QByteArray data = Counting(20, 0x40);
     answer = MakeFile(QStringLiteral("twenty.bin"), data);
+    fileDialogs.Always(answer);
     struct Case
     {
         Rint64 position;
@@ -107,8 +95,8 @@ TEST_F(DataFilesTest, OverwriteFileReplacesAndGrowsAsOneUndoStep)
         EXPECT_EQ(page->GetSelectionSize(), 20);
         EXPECT_EQ(page->GetCursorPosition(), c.position + 20);
         EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Overwrote: 20 [14h] bytes"));
-        EXPECT_EQ(calls.last().caption, QStringLiteral("Overwrite File"));
-        EXPECT_EQ(calls.last().filter, QStringLiteral("All Files (*)"));
+        EXPECT_EQ(calls.last().title, QStringLiteral("Overwrite File"));
+        EXPECT_EQ(calls.last().nameFilters, QStringLiteral("All Files (*)"));
         EXPECT_EQ(doc->UndoLog()->CurrentUndoKind(), 36);
 
         w->ActionEditUndo->trigger();
@@ -134,6 +122,7 @@ TEST_F(DataFilesTest, InsertFileAtCaretAndReuseOfItsSource)
     QDir(dir.path()).mkdir(QStringLiteral("sub"));
     const QByteArray large = Counting(200000, 5);
     answer = MakeFile(QStringLiteral("sub/large.bin"), large);
+    fileDialogs.Always(answer);
 
     page->SetCursorPosition(8, -1);
     w->ActionEditInsertFile->trigger();
@@ -144,17 +133,19 @@ TEST_F(DataFilesTest, InsertFileAtCaretAndReuseOfItsSource)
     EXPECT_EQ(page->GetSelectionSize(), large.size());
     EXPECT_EQ(doc->UndoLog()->CurrentUndoKind(), 8);
     EXPECT_TRUE(w->GetStatusMessage().startsWith(QStringLiteral("Inserted: 200000 ")));
-    EXPECT_EQ(calls.last().caption, QStringLiteral("Insert File"));
+    EXPECT_EQ(calls.last().title, QStringLiteral("Insert File"));
     EXPECT_EQ(config.DataFolder, dir.path() + QStringLiteral("/sub/"));
 
     page->SetCursorPosition(0, -1);
     w->ActionEditInsertFile->trigger();
-    EXPECT_EQ(calls.last().dir, dir.path() + QStringLiteral("/sub/"));
+    EXPECT_EQ(calls.last().directory + QLatin1Char('/'), dir.path() + QStringLiteral("/sub/"));
     model.insert(0, large);
     EXPECT_EQ(Bytes(doc), model);
     EXPECT_EQ(SourceCount(answer), 1) << "the second insertion reuses the source";
 
     answer = MakeFile(QStringLiteral("small.bin"), QByteArray("xyz"));
+
+    fileDialogs.Always(answer);
     page->SetCursorPosition(0, -1);
     w->ActionEditInsertFile->trigger();
     model.insert(0, "xyz");
@@ -172,6 +163,7 @@ TEST_F(DataFilesTest, EmptyFileIsRefusedAndLaterContentIsSeen)
     ASSERT_TRUE(page);
     RFile *doc = page->GetFile();
     answer = MakeFile(QStringLiteral("empty.bin"), QByteArray());
+    fileDialogs.Always(answer);
 
     w->ActionEditInsertFile->trigger();
     w->ActionEditOverwriteFile->trigger();
@@ -271,10 +263,10 @@ TEST_F(DataFilesTest, DataFileDialogsAndTableExport)
         calls.clear();
         EXPECT_TRUE(ask(x.which, QStringLiteral("name.dat")).isEmpty());
         ASSERT_EQ(calls.size(), 1);
-        EXPECT_EQ(calls[0].kind, x.kind);
-        EXPECT_EQ(calls[0].caption, QLatin1String(x.caption));
-        EXPECT_EQ(calls[0].filter, QLatin1String(x.filter));
-        EXPECT_EQ(calls[0].dir, dir.path() + QStringLiteral("/name.dat"));
+        EXPECT_EQ(int(calls[0].kind), x.kind);
+        EXPECT_EQ(calls[0].title, QLatin1String(x.caption));
+        EXPECT_EQ(calls[0].nameFilters, QLatin1String(x.filter));
+        EXPECT_EQ(calls[0].preselected.value(0), dir.path() + QStringLiteral("/name.dat"));
         EXPECT_TRUE(config.DataFolder.isEmpty());
     }
 
@@ -287,10 +279,11 @@ TEST_F(DataFilesTest, DataFileDialogsAndTableExport)
     view.setModel(&model);
     calls.clear();
     EXPECT_EQ(w->ExportViewCSV(QStringLiteral("Results"), &view), -90);
-    EXPECT_EQ(calls.last().dir, dir.path() + QStringLiteral("/Results.csv"));
+    EXPECT_EQ(calls.last().preselected.value(0), dir.path() + QStringLiteral("/Results.csv"));
 
     QDir(dir.path()).mkdir(QStringLiteral("out"));
     answer = dir.filePath(QStringLiteral("out/table.csv"));
+    fileDialogs.Always(answer);
     EXPECT_EQ(w->ExportViewCSV(QStringLiteral("Results"), &view), 0);
     QFile written(answer);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

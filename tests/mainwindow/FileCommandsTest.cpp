@@ -1,5 +1,6 @@
 // File menu commands: Save Selection, Rename File, Delete File, E-mail and
 // the mailer hand-over, and the stand-ins that stay disabled or cancel.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "config/RStateBlocks.h"
@@ -24,28 +25,18 @@ QByteArray ReadFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// The save dialog: records what it was asked and answers a name (or
-// cancels with an empty one).
-struct SaveDialog
+// The save dialog, answered with a name (cancelled with an empty one).
+struct SaveDialog : orvotest::FileDialogAnswers
 {
-    static inline QStringList captions, suggested;
-    static inline QString answer;
-    static QStringList Seam(int kind, const QString &caption, const QString &path, const QString &)
+    explicit SaveDialog(const QString &answer) { Always(answer); }
+    QStringList Suggested() const
     {
-        if (kind == 2) {
-            captions << caption;
-            suggested << QFileInfo(path).fileName();
-        }
-        return answer.isEmpty() ? QStringList() : QStringList{answer};
+        QStringList names;
+        for (const orvotest::ShownFileDialog &seen : shown)
+            if (seen.kind == orvotest::ShownFileDialog::Save)
+                names << QFileInfo(seen.preselected.value(0)).fileName();
+        return names;
     }
-    explicit SaveDialog(const QString &a)
-    {
-        captions.clear();
-        suggested.clear();
-        answer = a;
-        RFileDialog::SetSeam(&Seam);
-    }
-    ~SaveDialog() { RFileDialog::SetSeam(nullptr); }
 };
 
 struct Mail
@@ -97,7 +88,7 @@ TEST_F(FileCommandsTest, SaveSelectionWritesTheSelectedBytes)
         w->ActionFileSaveSelection->trigger();
         EXPECT_EQ(errors, QStringList{QStringLiteral("File could not be saved since no bytes "
                                                      "were selected.")});
-        EXPECT_TRUE(SaveDialog::captions.isEmpty());
+        EXPECT_TRUE(dialog.Titles(orvotest::ShownFileDialog::Save).isEmpty());
     }
     ASSERT_TRUE(page->SetStartingAddress(0x1000, true));
     page->SetSelection(16, 8, 0);
@@ -115,8 +106,8 @@ TEST_F(FileCommandsTest, SaveSelectionWritesTheSelectedBytes)
         QFile::remove(target);
         SaveDialog dialog(target);
         w->ActionFileSaveSelection->trigger();
-        EXPECT_EQ(SaveDialog::captions, QStringList{QStringLiteral("Save Selection")});
-        EXPECT_EQ(SaveDialog::suggested, QStringList{QString::fromLatin1(c.name)});
+        EXPECT_EQ(dialog.Titles(orvotest::ShownFileDialog::Save), QStringList{QStringLiteral("Save Selection")});
+        EXPECT_EQ(dialog.Suggested(), QStringList{QString::fromLatin1(c.name)});
         EXPECT_EQ(ReadFile(target), bytes.mid(16, 8));
     }
     *state = saved;
@@ -196,7 +187,7 @@ TEST_F(FileCommandsTest, RenameSavesFirstAndStopsOnAnyFailure)
     answers = {{1, 0}};
     w->ActionFileRenameFile->trigger();
     EXPECT_EQ(questions, QStringList{question});
-    EXPECT_TRUE(SaveDialog::captions.isEmpty());
+    EXPECT_TRUE(dialog.Titles(orvotest::ShownFileDialog::Save).isEmpty());
     EXPECT_EQ(doc->Name(), path);
     // Save fails with -102 (the write is cut by the file-size limit).
     errors.clear();
@@ -213,7 +204,7 @@ TEST_F(FileCommandsTest, RenameSavesFirstAndStopsOnAnyFailure)
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
     EXPECT_EQ(errors.size(), 1);
-    EXPECT_TRUE(SaveDialog::captions.isEmpty());
+    EXPECT_TRUE(dialog.Titles(orvotest::ShownFileDialog::Save).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(renamed));
     // Saved, then renamed.
@@ -221,7 +212,7 @@ TEST_F(FileCommandsTest, RenameSavesFirstAndStopsOnAnyFailure)
     answers = {{0, 0}};
     w->ActionFileRenameFile->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(SaveDialog::captions, QStringList{QStringLiteral("Rename File")});
+    EXPECT_EQ(dialog.Titles(orvotest::ShownFileDialog::Save), QStringList{QStringLiteral("Rename File")});
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(ReadFile(renamed), big);
     EXPECT_EQ(doc->Name(), renamed);

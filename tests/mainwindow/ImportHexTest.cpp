@@ -1,6 +1,8 @@
 // Importing text encodings of binary data into new pages, directly and
 // through File > Import Hex with the dialog's filter choice.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
+#include "base/files/RFileFilters.h"
 
 #include "io/RImport.h"
 #include "mainwindow/RMainWindowServices.h"
@@ -33,31 +35,12 @@ QByteArray IntelRecord(int type, int address, const QByteArray &data, bool badSu
 class ImportHexTest : public MainWindowTest
 {
 protected:
-    static inline QStringList answer;
-    static inline QString chosenFilter;
-    static inline QString offeredFilter;
-
-    static QStringList Seam(const QString &, const QString &, const QString &, QString *selected)
-    {
-        offeredFilter = selected ? *selected : QString();
-        if (selected && !chosenFilter.isEmpty())
-            *selected = chosenFilter;
-        return answer;
-    }
+    orvotest::FileDialogAnswers fileDialogs;
 
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        answer.clear();
-        chosenFilter.clear();
-        offeredFilter.clear();
-        RFileDialog::SetFilterSeam(&Seam);
-    }
-
-    void TearDown() override
-    {
-        RFileDialog::SetFilterSeam(nullptr);
-        MainWindowTest::TearDown();
+        fileDialogs.Always(QString());
     }
 };
 
@@ -218,8 +201,8 @@ TEST_F(ImportHexTest, ImportHexStoresTheChosenFilterAndImportsEveryFile)
     };
     for (const Case &c : cases) {
         const int before = PageCount();
-        answer = files;
-        chosenFilter = c.filter;
+        // The dialog shows the stored entries with blank-separated patterns.
+        fileDialogs.Pick(files, DialogFileFilter(c.filter));
         w->ActionFileImportHex->trigger();
         EXPECT_EQ(config.ImportHexFilter, c.stored) << c.stored;
         ASSERT_EQ(PageCount(), before + 3) << c.stored;
@@ -231,14 +214,15 @@ TEST_F(ImportHexTest, ImportHexStoresTheChosenFilterAndImportsEveryFile)
 
     // The stored filter is preselected next time; cancelling imports nothing.
     config.ImportHexFilter = 3;
-    answer.clear();
+    fileDialogs.shown.clear();
     const int before = PageCount();
     w->ActionFileImportHex->trigger();
-    EXPECT_EQ(offeredFilter, QStringLiteral("Binary Text (*.txt)"));
     EXPECT_EQ(PageCount(), before);
     config.ImportHexFilter = 42;
     w->ActionFileImportHex->trigger();
-    EXPECT_EQ(offeredFilter, QStringLiteral("All Files (*)"));
+    ASSERT_EQ(fileDialogs.shown.size(), 2);
+    EXPECT_EQ(fileDialogs.shown[0].selectedFilter, QStringLiteral("Binary Text (*.txt)"));
+    EXPECT_EQ(fileDialogs.shown[1].selectedFilter, QStringLiteral("All Files (*)"));
 }
 
 } // namespace
@@ -248,7 +232,7 @@ TEST_F(ImportHexTest, ImportHexStoresTheChosenFilterAndImportsEveryFile)
 // comes back as the stored filter text.
 TEST_F(ImportHexTest, TheImportDialogsFiltersListTheirFiles)
 {
-    RFileDialog::SetFilterSeam(nullptr); // the dialog itself
+    fileDialogs.Stop(); // this test reads the dialog's list itself
     for (const char *name : {"a.hex", "b.s19", "c.s28", "d.uue", "e.bin"})
         MakeFile(QString::fromLatin1(name), "x");
     const QString filters = TFormOrvoEd::GetImportFilters();

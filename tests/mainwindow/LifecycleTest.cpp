@@ -1,7 +1,9 @@
 // Start-up with the layout record of a real configuration file, the crash
 // question, the close query, quitting and restarting, and how the frame
 // looks after a layout reset.
+#include "FileDialogAnswers.h"
 #include "MainWindowTestSupport.h"
+#include "TestUtil.h"
 #include "app/RAppShell.h"
 #include "config/RFileInterface.h"
 #include "config/RTemplateEntry.h"
@@ -483,20 +485,28 @@ TEST(StartAndQuit, WithoutAUserInterfaceNothingIsWrittenAtQuit)
 
 TEST(FileDialogs, AnswersComeBackNormalised)
 {
-    RFileDialog::SetSeam([](int kind, const QString &, const QString &, const QString &) {
-        if (kind == 1)
-            return QStringList({QStringLiteral("/tmp//a/./b.bin"), QStringLiteral("/tmp/x/../c")});
-        if (kind == 2)
-            return QStringList();
-        return QStringList{QStringLiteral("/home/user/docs/../file.txt")};
-    });
-    EXPECT_EQ(RFileDialog::GetOpenFileName(nullptr, QString(), QString(), QString()),
-              QStringLiteral("/home/user/file.txt"));
-    EXPECT_EQ(RFileDialog::GetOpenFileNames(nullptr, QString(), QString(), QString()),
-              QStringList({QStringLiteral("/tmp/a/b.bin"), QStringLiteral("/tmp/c")}));
-    EXPECT_TRUE(RFileDialog::GetSaveFileName(nullptr, QString(), QString(), QString()).isEmpty())
+    const QString cases[][2] = {
+        {QStringLiteral("/home/user/docs/../file.txt"), QStringLiteral("/home/user/file.txt")},
+        {QStringLiteral("/tmp//a/./b.bin"), QStringLiteral("/tmp/a/b.bin")},
+        {QStringLiteral("/tmp/x/../c/"), QStringLiteral("/tmp/c")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RFileDialog::NormalizePath(c[0]), c[1]) << c[0].toStdString();
+    // Through the dialog itself: several files, then a cancelled save.
+    orvotest::TempDir dir;
+    const QString a = dir.file(QStringLiteral("a.bin")), c = dir.file(QStringLiteral("c"));
+    ASSERT_TRUE(orvotest::WriteBytes(a, "a") && orvotest::WriteBytes(c, "c"));
+    orvotest::FileDialogAnswers dialogs;
+    dialogs.Pick({a, c});
+    dialogs.Cancel();
+    EXPECT_EQ(RFileDialog::GetOpenFileNames(nullptr, QString(), dir.path(), QString()),
+              QStringList({a, c}));
+    EXPECT_TRUE(RFileDialog::GetSaveFileName(nullptr, QString(), dir.path(), QString()).isEmpty())
         << "cancelled";
-    RFileDialog::SetSeam(nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].directory, dir.path());
+    EXPECT_EQ(dialogs.shown[1].kind, orvotest::ShownFileDialog::Save);
 }
 
 TEST(Theme, FloatingWindowsAndDocksTakeTheTheme)

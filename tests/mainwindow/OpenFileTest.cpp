@@ -1,5 +1,6 @@
 // Opening files: the already-open questions, missing files, untitled names,
 // shell links, processes, special files and the recent-files list.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "base/files/RShellLink.h"
@@ -153,16 +154,13 @@ TEST_F(MainWindowTest, ShellLinks)
     EXPECT_EQ(r, -90);
     // A link to a folder opens the Open File dialog there and gives -1.
     config.LinkHandling = 1;
-    static QString seenFolder;
-    RFileDialog::SetSeam([](int, const QString &, const QString &folder, const QString &) {
-        seenFolder = folder;
-        return QStringList();
-    });
+    orvotest::FileDialogAnswers fileDialogs;
+    fileDialogs.Cancel();
     const QString folderLink = MakeFile(QStringLiteral("f.lnk"), LinkToPath(dir.path().toUtf8()));
     EXPECT_EQ(Open(folderLink, &r), nullptr);
     EXPECT_EQ(r, -1);
-    EXPECT_EQ(QDir::cleanPath(seenFolder), QDir::cleanPath(dir.path()));
-    RFileDialog::SetSeam(nullptr);
+    ASSERT_EQ(fileDialogs.shown.size(), 1);
+    EXPECT_EQ(fileDialogs.shown[0].directory, QDir(dir.path()).absolutePath());
 }
 
 TEST_F(MainWindowTest, TruncatedLinkWarnsAndOpensItself)
@@ -207,23 +205,20 @@ TEST_F(MainWindowTest, ProcessesAndSpecialFilesFailWithoutBlocking)
 
 TEST_F(MainWindowTest, OpenDialogOpensEveryChoiceAndMakesTheLastCurrent)
 {
-    static QStringList chosen;
-    chosen = {MakeFile(QStringLiteral("1.bin"), "1"), MakeFile(QStringLiteral("2.bin"), "2"),
-              MakeFile(QStringLiteral("3.bin"), "3")};
-    RFileDialog::SetSeam([](int kind, const QString &title, const QString &, const QString &filter) {
-        EXPECT_EQ(kind, 1);
-        EXPECT_EQ(title, QStringLiteral("Open File"));
-        EXPECT_EQ(filter, QStringLiteral("All Files (*)"));
-        return chosen;
-    });
+    const QStringList chosen = {MakeFile(QStringLiteral("1.bin"), "1"),
+                                MakeFile(QStringLiteral("2.bin"), "2"),
+                                MakeFile(QStringLiteral("3.bin"), "3")};
+    orvotest::FileDialogAnswers fileDialogs;
+    fileDialogs.Pick(chosen);
     EXPECT_EQ(w->ShowOpenDialog(0, QString()), 0);
+    ASSERT_EQ(fileDialogs.shown.size(), 1);
+    EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::OpenSeveral);
+    EXPECT_EQ(fileDialogs.shown[0].title, QStringLiteral("Open File"));
+    EXPECT_EQ(fileDialogs.shown[0].nameFilters, QStringLiteral("All Files (*)"));
     EXPECT_EQ(PageCount(), 3);
     ASSERT_TRUE(gCurrentFile);
     EXPECT_EQ(gCurrentFile->Name(), chosen[2]);
-    RFileDialog::SetSeam([](int, const QString &, const QString &, const QString &) {
-        return QStringList();
-    });
+    fileDialogs.Cancel();
     EXPECT_EQ(w->ShowOpenDialog(2, QString()), -1);
     EXPECT_EQ(PageCount(), 3);
-    RFileDialog::SetSeam(nullptr);
 }

@@ -1,6 +1,7 @@
 // Exports of the template results through the main window: a script's
 // ExportXML and ExportCSV, and the view's export commands asking for the
 // file.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "lang/interp/RCompileThread.h"
@@ -32,15 +33,6 @@ protected:
         return page;
     }
 };
-
-QStringList sAsked;
-QString sAnswer;
-
-QStringList AnswerSave(int kind, const QString &caption, const QString &dir, const QString &)
-{
-    sAsked << QString::number(kind) + QLatin1Char(' ') + caption + QLatin1Char(' ') + dir;
-    return sAnswer.isEmpty() ? QStringList() : QStringList{sAnswer};
-}
 
 } // namespace
 
@@ -76,16 +68,16 @@ TEST_F(ResultsExportTest, TheViewCommandsAskForTheFileNamedAfterThePage)
     ASSERT_TRUE(page && page->templateResults);
     auto *view = qobject_cast<RTemplateView *>(page->GridAuto);
     ASSERT_TRUE(view);
-    RFileDialog::SetSeam(&AnswerSave);
-    sAsked.clear();
-    sAnswer = dir.filePath(QStringLiteral("chosen.xml"));
+    orvotest::FileDialogAnswers fileDialogs;
+    fileDialogs.Pick(dir.filePath(QStringLiteral("chosen.xml")));
     view->on_ActionExportXML_triggered();
-    sAnswer = dir.filePath(QStringLiteral("chosen.csv"));
+    fileDialogs.Pick(dir.filePath(QStringLiteral("chosen.csv")));
     view->on_ActionExportCSV_triggered();
-    RFileDialog::SetSeam(nullptr);
-    ASSERT_EQ(sAsked.size(), 2);
-    EXPECT_TRUE(sAsked[0].endsWith(QStringLiteral("/data.xml"))) << sAsked[0].toStdString();
-    EXPECT_TRUE(sAsked[1].endsWith(QStringLiteral("/data.csv"))) << sAsked[1].toStdString();
+    ASSERT_EQ(fileDialogs.shown.size(), 2);
+    for (const orvotest::ShownFileDialog &shown : fileDialogs.shown)
+        EXPECT_EQ(shown.kind, orvotest::ShownFileDialog::Save);
+    EXPECT_TRUE(fileDialogs.shown[0].preselected.value(0).endsWith(QStringLiteral("/data.xml")));
+    EXPECT_TRUE(fileDialogs.shown[1].preselected.value(0).endsWith(QStringLiteral("/data.csv")));
     EXPECT_TRUE(Read(dir.filePath(QStringLiteral("chosen.xml"))).contains("<name>h</name>"));
     EXPECT_TRUE(Read(dir.filePath(QStringLiteral("chosen.csv"))).startsWith("Name,"));
 }

@@ -1,5 +1,6 @@
 // Saving: in place against a byte model, untitled and Save As renames,
 // refusals, write failures that must leave the document intact, Save All.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "document/RUndoLog.h"
@@ -29,23 +30,10 @@ QByteArray ReadFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-struct SaveDialog
+// The save dialog, answered with a name (cancelled with an empty one).
+struct SaveDialog : orvotest::FileDialogAnswers
 {
-    static inline QStringList captions;
-    static inline QString answer;
-    static QStringList Seam(int kind, const QString &caption, const QString &, const QString &)
-    {
-        if (kind == 2)
-            captions << caption;
-        return answer.isEmpty() ? QStringList() : QStringList{answer};
-    }
-    SaveDialog(const QString &a)
-    {
-        captions.clear();
-        answer = a;
-        RFileDialog::SetSeam(&Seam);
-    }
-    ~SaveDialog() { RFileDialog::SetSeam(nullptr); }
+    explicit SaveDialog(const QString &answer) { Always(answer); }
 };
 
 class SaveTest : public MainWindowTest
@@ -92,7 +80,7 @@ TEST_F(SaveTest, SaveWritesTheModelInPlace)
     // Nothing to write: 0 and no dialog.
     SaveDialog dialog{QString()};
     EXPECT_EQ(w->SaveFileAs(page, 0, 0, 0), 0);
-    EXPECT_TRUE(SaveDialog::captions.isEmpty());
+    EXPECT_TRUE(dialog.Titles(orvotest::ShownFileDialog::Save).isEmpty());
     // A rename onto its own name changes nothing.
     EXPECT_EQ(w->SaveFile(page, path, 3, 0, 0), -2);
     EXPECT_EQ(ReadFile(path), model);
@@ -112,7 +100,7 @@ TEST_F(SaveTest, UntitledAndSaveAsTakeTheNewName)
         SaveDialog dialog(first);
         ASSERT_EQ(doc->InsertBytes(0, 4, "WXYZ", -1, RFile::UndoSingle), 4);
         EXPECT_EQ(w->SaveFileAs(page, 0, 0, 0), 0);
-        EXPECT_EQ(SaveDialog::captions, QStringList{QStringLiteral("Save")});
+        EXPECT_EQ(dialog.Titles(orvotest::ShownFileDialog::Save), QStringList{QStringLiteral("Save")});
     }
     EXPECT_EQ(ReadFile(first), QByteArray("WXYZ"));
     EXPECT_FALSE(doc->IsUntitled());
@@ -124,7 +112,7 @@ TEST_F(SaveTest, UntitledAndSaveAsTakeTheNewName)
     {
         SaveDialog dialog(second);
         w->ActionFileSaveAs->trigger();
-        EXPECT_EQ(SaveDialog::captions, QStringList{QStringLiteral("Save As")});
+        EXPECT_EQ(dialog.Titles(orvotest::ShownFileDialog::Save), QStringList{QStringLiteral("Save As")});
     }
     EXPECT_EQ(ReadFile(second), QByteArray("QXYZ"));
     EXPECT_EQ(ReadFile(first), QByteArray("WXYZ"));
@@ -178,7 +166,7 @@ TEST_F(SaveTest, RefusalsWriteNothing)
     // A cancelled dialog is -1.
     SaveDialog dialog{QString()};
     EXPECT_EQ(w->SaveFileAs(pa, 1, 0, 0), -1);
-    EXPECT_EQ(SaveDialog::captions, QStringList{QStringLiteral("Save As")});
+    EXPECT_EQ(dialog.Titles(orvotest::ShownFileDialog::Save), QStringList{QStringLiteral("Save As")});
 }
 
 // Failed writes are reported with their code; the document keeps its name,

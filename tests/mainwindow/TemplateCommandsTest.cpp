@@ -1,6 +1,7 @@
 // The Templates and Scripts commands: Run Template and Run Script, the
 // window list's choosers, the open commands and their links, and the
 // entries of the Templates and Scripts menus.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "config/RTemplateEntry.h"
@@ -22,9 +23,6 @@ struct CommandRun
     QString fileName;
 };
 QList<CommandRun> gCommandRuns;
-// The file dialog's answers, taken in order (empty: cancelled).
-QStringList gDialogAnswers;
-QStringList gDialogTitles;
 
 // One column of the list's rows, as shown.
 QStringList Column(const TFormWindowList *list, int column)
@@ -55,25 +53,16 @@ protected:
     {
         MainWindowTest::SetUp();
         gCommandRuns.clear();
-        gDialogAnswers.clear();
-        gDialogTitles.clear();
+        fileDialogs.Always(QString());
         TFormOrvoEd::RunRequestHook = [](int kind, TFormEdit *page, const QString &fileName,
                                          const QString &) {
             gCommandRuns << CommandRun{kind, page, fileName};
             return 0;
         };
-        RFileDialog::SetSeam([](int, const QString &title, const QString &, const QString &) {
-            gDialogTitles << title;
-            const QString answer = gDialogAnswers.isEmpty() ? QString() : gDialogAnswers.takeFirst();
-            return answer.isEmpty() ? QStringList() : QStringList{answer};
-        });
     }
 
-    void TearDown() override
-    {
-        RFileDialog::SetSeam(nullptr);
-        MainWindowTest::TearDown();
-    }
+    // The file dialogs' answers, taken in order; the rest are cancelled.
+    orvotest::FileDialogAnswers fileDialogs;
 
     TFormEdit *OpenAs(const QString &path, int kind)
     {
@@ -235,7 +224,7 @@ TEST_F(TemplateCommandsTest, TemplateChooserListsOpenTemplatesThenTheSettingsLis
     EXPECT_TRUE(list->windowTitle().contains(QLatin1String("Template")));
 
     // Browse picks any file and accepts the dialog.
-    gDialogAnswers << other;
+    fileDialogs.Pick(other);
     static int answer = -1;
     TFormOrvoEd::WindowListHook = [](TFormWindowList *l) {
         QTest::mouseClick(l->ButtonBrowse, Qt::LeftButton);
@@ -245,7 +234,7 @@ TEST_F(TemplateCommandsTest, TemplateChooserListsOpenTemplatesThenTheSettingsLis
     EXPECT_EQ(w->ChooseTemplate(data), 0);
     EXPECT_EQ(answer, int(QDialog::Accepted));
     EXPECT_EQ(data->templateName, other);
-    EXPECT_EQ(gDialogTitles, QStringList{QStringLiteral("Open Template")});
+    EXPECT_EQ(fileDialogs.Titles(), QStringList{QStringLiteral("Open Template")});
 
     // Browse cancelled keeps the dialog open; OK takes the selected row.
     TFormOrvoEd::WindowListHook = [](TFormWindowList *l) {
@@ -275,12 +264,12 @@ TEST_F(TemplateCommandsTest, OpenTemplateAndOpenScriptLinkToThePageBefore)
     ASSERT_TRUE(data);
     // Cancelled: nothing changes.
     w->on_ActionTemplateOpen_triggered();
-    EXPECT_EQ(gDialogTitles, QStringList{QStringLiteral("Open Template")});
+    EXPECT_EQ(fileDialogs.Titles(), QStringList{QStringLiteral("Open Template")});
     EXPECT_EQ(gCurrentEditor, data);
     EXPECT_TRUE(data->templateName.isEmpty());
     EXPECT_TRUE(w->LastTemplateName().isEmpty());
 
-    gDialogAnswers << bt;
+    fileDialogs.Pick(bt);
     w->on_ActionTemplateOpen_triggered();
     TFormEdit *tmpl = gCurrentEditor;
     ASSERT_TRUE(tmpl && tmpl != data);
@@ -292,7 +281,7 @@ TEST_F(TemplateCommandsTest, OpenTemplateAndOpenScriptLinkToThePageBefore)
 
     // Open Script with the template page current: the script runs on the
     // template's target.
-    gDialogAnswers << sc;
+    fileDialogs.Pick(sc);
     w->on_ActionScriptOpen_triggered();
     TFormEdit *script = gCurrentEditor;
     ASSERT_TRUE(script && script->IsScriptInterface());
@@ -311,7 +300,7 @@ TEST_F(TemplateCommandsTest, OpenAndRunUseThePageCurrentBefore)
     ASSERT_TRUE(script && script->IsScriptInterface());
 
     // Open and Run Script with a script page current runs it on the new file.
-    gDialogAnswers << f1;
+    fileDialogs.Pick(f1);
     w->on_ActionFileOpenRunScript_triggered();
     TFormEdit *p1 = gCurrentEditor;
     ASSERT_TRUE(p1 && p1 != script);
@@ -325,7 +314,7 @@ TEST_F(TemplateCommandsTest, OpenAndRunUseThePageCurrentBefore)
     // Open and Run Template with a template page current.
     TFormEdit *tmpl = OpenAs(bt, 2);
     ASSERT_TRUE(tmpl && tmpl->IsTemplateInterface());
-    gDialogAnswers << f2;
+    fileDialogs.Pick(f2);
     w->on_ActionFileOpenRunTemplate_triggered();
     TFormEdit *p2 = gCurrentEditor;
     ASSERT_TRUE(p2);
@@ -347,9 +336,9 @@ TEST_F(TemplateCommandsTest, RunScriptOnItsTargetOrAChosenScript)
     const QString sc = MakeFile(QStringLiteral("s.1sc"), "int b;\n");
     // No page and no script chosen: the dialog; cancelled gives -90.
     EXPECT_EQ(w->RunScript(1, 0), -90);
-    EXPECT_EQ(gDialogTitles, QStringList{QStringLiteral("Run Script")});
+    EXPECT_EQ(fileDialogs.Titles(), QStringList{QStringLiteral("Run Script")});
     // Chosen: runs without a file.
-    gDialogAnswers << sc;
+    fileDialogs.Pick(sc);
     w->on_ActionScriptRun_triggered();
     ASSERT_EQ(gCommandRuns.size(), 1);
     EXPECT_EQ(gCommandRuns[0].kind, 1);
@@ -358,13 +347,13 @@ TEST_F(TemplateCommandsTest, RunScriptOnItsTargetOrAChosenScript)
 
     // A data page keeps its chosen script.
     TFormEdit *data = Open(MakeFile(QStringLiteral("s.bin"), QByteArray(4, 0)));
-    gDialogAnswers << sc;
+    fileDialogs.Pick(sc);
     EXPECT_EQ(w->RunScript(1, 0), 0);
     EXPECT_EQ(data->scriptName, sc);
     EXPECT_EQ(gCommandRuns.last().page, data);
-    const int asked = gDialogTitles.size();
+    const int asked = fileDialogs.Titles().size();
     EXPECT_EQ(w->RunScript(1, 0), 0);
-    EXPECT_EQ(gDialogTitles.size(), asked);
+    EXPECT_EQ(fileDialogs.Titles().size(), asked);
 
     // A script page runs itself on its target.
     TFormEdit *script = OpenAs(sc, 1);

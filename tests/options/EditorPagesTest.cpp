@@ -1,5 +1,6 @@
 // The editor, opening-files, fonts, backups, folders and file-dialog pages:
 // the checks OK runs, what loads and stores, resets and restart questions.
+#include "FileDialogAnswers.h"
 #include "OptionsTestSupport.h"
 
 #include "base/files/RFolders.h"
@@ -28,7 +29,6 @@ protected:
     {
         TFormOptions::ExecSubDialogHook = nullptr;
         SetFontDialogSeam(nullptr);
-        RFileDialog::SetSeam(nullptr);
         OptionsTest::TearDown();
     }
 };
@@ -416,25 +416,22 @@ TEST_F(EditorPages, ChangedSwapFolderWarnsOnceWhileASwapFileIsInUse)
 
 TEST_F(EditorPages, BrowseStartsInTheExpandedFolder)
 {
-    static QString startedIn;
     const QString picked = dir.filePath(QStringLiteral("picked"));
     QDir().mkpath(picked);
-    static QString answer;
-    answer = picked;
-    RFileDialog::SetSeam([](int kind, const QString &, const QString &start, const QString &) {
-        EXPECT_EQ(kind, 3);
-        startedIn = start;
-        return QStringList{answer};
-    });
+    orvotest::FileDialogAnswers fileDialogs;
+    fileDialogs.Pick(picked);
     QString expanded;
     ExpandPathVariables(QStringLiteral("($TEMPLATE_REPOS_DIR)"), expanded);
+    QDir().mkpath(expanded);
     QString filled;
     Run(10, [&](TFormOptions *d) {
         d->EditTemplateReposDir->setText(QStringLiteral("($TEMPLATE_REPOS_DIR)"));
         d->ButtonBrowseTemplateReposDir->click();
         filled = d->EditTemplateReposDir->text();
     });
-    EXPECT_EQ(startedIn, expanded);
+    ASSERT_EQ(fileDialogs.shown.size(), 1);
+    EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::Folder);
+    EXPECT_EQ(fileDialogs.shown[0].directory, QDir(expanded).absolutePath());
     EXPECT_EQ(filled, picked + QLatin1Char('/'));
 }
 

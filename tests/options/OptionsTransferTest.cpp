@@ -1,5 +1,6 @@
 // Import and export of all settings, and opening the dialog with a
 // highlight to add.
+#include "FileDialogAnswers.h"
 #include "OptionsTestSupport.h"
 
 #include "config/records/RHighlight.h"
@@ -12,21 +13,11 @@ using optest::OptionsTest;
 class OptionsTransfer : public OptionsTest
 {
 protected:
-    void TearDown() override
-    {
-        RFileDialog::SetSeam(nullptr);
-        OptionsTest::TearDown();
-    }
-    static inline QString chosen;
-    static inline QList<int> kinds;
+    orvotest::FileDialogAnswers fileDialogs;
     void AnswerFileDialogs(const QString &path)
     {
-        chosen = path;
-        kinds.clear();
-        RFileDialog::SetSeam([](int kind, const QString &, const QString &, const QString &) {
-            kinds << kind;
-            return chosen.isEmpty() ? QStringList() : QStringList{chosen};
-        });
+        fileDialogs.Clear();
+        fileDialogs.Always(path);
     }
     static void WriteBytes(const QString &path, const QByteArray &bytes)
     {
@@ -83,7 +74,8 @@ TEST_F(OptionsTransfer, ImportAllSettingsKeepsEachEarlierFileAndRestarts)
     }
     EXPECT_EQ(restarts, (QList<int>{101, 101}));
     EXPECT_EQ(config.HistorySize, 16);
-    EXPECT_EQ(kinds.first(), 0);
+    ASSERT_FALSE(fileDialogs.shown.isEmpty());
+    EXPECT_EQ(fileDialogs.shown.first().kind, orvotest::ShownFileDialog::Open);
 }
 
 TEST_F(OptionsTransfer, ImportAllSettingsRefusesWhatIsNotAWholeSettingsFile)
@@ -158,7 +150,8 @@ TEST_F(OptionsTransfer, ExportAllSettingsWritesTheStoredRecordElsewhere)
         d->ButtonExport->click();
         d->ButtonCancel->click();
     });
-    EXPECT_EQ(kinds, QList<int>{2});
+    ASSERT_EQ(fileDialogs.shown.size(), 1);
+    EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::Save);
     EXPECT_EQ(config.ConfigFileName, live);
     EXPECT_EQ(config.LastSettingsDirectory, dir.filePath(QStringLiteral("out/")));
     EXPECT_EQ(config.HistorySize, 20);

@@ -1,5 +1,6 @@
 // Import and export on the Theme/Colors, Character Sets, Scripts and
 // Templates pages.
+#include "FileDialogAnswers.h"
 #include "OptionsTestSupport.h"
 
 #include "base/text/RTextUtils.h"
@@ -20,26 +21,15 @@ class PageFiles : public OptionsTest
 protected:
     void TearDown() override
     {
-        RFileDialog::SetSeam(nullptr);
         TFormOptions::ExecSubDialogHook = nullptr;
         OptionsTest::TearDown();
     }
-    struct Asked
-    {
-        int kind;
-        QString caption, dir, filter;
-    };
-    static inline QString answer;
-    static inline QList<Asked> asked;
+    orvotest::FileDialogAnswers fileDialogs;
+    QList<orvotest::ShownFileDialog> &asked = fileDialogs.shown;
     void AnswerFileDialogs(const QString &path)
     {
-        answer = path;
-        asked.clear();
-        RFileDialog::SetSeam(
-            [](int kind, const QString &caption, const QString &dir, const QString &filter) {
-                asked.append({kind, caption, dir, filter});
-                return answer.isEmpty() ? QStringList() : QStringList{answer};
-            });
+        fileDialogs.Clear();
+        fileDialogs.Always(path);
     }
     static int FindSet(TFormOptions *d, bool singleByte)
     {
@@ -101,7 +91,7 @@ TEST_F(PageFiles, MultiByteSetsAreNotExportedAndImportIntoACopyOfAnsi)
     EXPECT_EQ(utf8After, utf8Before);
     EXPECT_EQ(code, 0x263A);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].caption, QStringLiteral("Import Character Set"));
+    EXPECT_EQ(asked[0].title, QStringLiteral("Import Character Set"));
     EXPECT_EQ(config.LastDirectory, dir.path() + QLatin1Char('/'));
 }
 
@@ -119,8 +109,8 @@ TEST_F(PageFiles, SingleByteSetExportsItsTableUnderItsName)
         d->ButtonExport->click();
     });
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].kind, 2);
-    EXPECT_EQ(asked[0].dir, config.LastDirectory + name + QStringLiteral(".csv"));
+    EXPECT_EQ(asked[0].kind, orvotest::ShownFileDialog::Save);
+    EXPECT_EQ(asked[0].preselected.value(0), config.LastDirectory + name + QStringLiteral(".csv"));
     const QList<QByteArray> lines = FileBytes(out).split('\n');
     EXPECT_EQ(lines.size(), 17); // 16 rows and the end after the last
     EXPECT_TRUE(lines[4].startsWith("0x0040,0x0041,"));
@@ -132,7 +122,7 @@ TEST_F(PageFiles, AnExportedThemeComesBackAsCustom)
     AnswerFileDialogs(file);
     Run(6, [](TFormOptions *d) { d->ButtonExport->click(); });
     ASSERT_FALSE(FileBytes(file).isEmpty());
-    EXPECT_EQ(asked[0].caption, QStringLiteral("Export Theme"));
+    EXPECT_EQ(asked[0].title, QStringLiteral("Export Theme"));
     {
         RTheme probe;
         probe.Assign(RTheme::Current());
@@ -185,8 +175,8 @@ TEST_F(PageFiles, ListPagesGoThroughTheListFileCode)
     EXPECT_EQ(shownRecords, templates);
     EXPECT_GT(templates, 0);
     RConfig::CopyTemplates(config.Templates, RList());
-    EXPECT_EQ(asked[0].dir, dir.path() + QStringLiteral("/TemplateList"));
-    EXPECT_EQ(asked[1].filter, QStringLiteral("Orvo Editor Template List (*.1tl);;All Files (*)"));
+    EXPECT_EQ(asked[0].preselected.value(0), dir.path() + QStringLiteral("/TemplateList"));
+    EXPECT_EQ(asked[1].nameFilters, QStringLiteral("Orvo Editor Template List (*.1tl);;All Files (*)"));
 }
 
 } // namespace

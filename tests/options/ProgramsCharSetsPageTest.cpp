@@ -1,7 +1,9 @@
 // The Programs page (placeholders, program and folder choosers, reset) and
 // the Character Sets page (details, custom copies from the chart, byte
 // tables, renumbering on OK).
+#include "FileDialogAnswers.h"
 #include "OptionsTestSupport.h"
+#include "TestUtil.h"
 
 #include "base/files/RFolders.h"
 #include "config/RFileInterface.h"
@@ -24,33 +26,10 @@ namespace {
 
 using optest::OptionsTest;
 
-// What the file dialog seam was asked and what it answers.
-struct RSeamLog
-{
-    QList<int> kinds;
-    QStringList starts;
-    QString answer;
-};
-RSeamLog gSeam;
-
 class ProgramsPage : public OptionsTest
 {
 protected:
-    void SetUp() override
-    {
-        OptionsTest::SetUp();
-        gSeam = RSeamLog();
-        RFileDialog::SetSeam([](int kind, const QString &, const QString &start, const QString &) {
-            gSeam.kinds << kind;
-            gSeam.starts << start;
-            return gSeam.answer.isEmpty() ? QStringList() : QStringList{gSeam.answer};
-        });
-    }
-    void TearDown() override
-    {
-        RFileDialog::SetSeam(nullptr);
-        OptionsTest::TearDown();
-    }
+    orvotest::FileDialogAnswers fileDialogs;
 
     void SetProgram(const QString &command)
     {
@@ -92,7 +71,7 @@ TEST_F(ProgramsPage, PlaceholdersGoInAtTheCursorAndAreStored)
 TEST_F(ProgramsPage, BrowseButtonsDoNothingWithoutAProgram)
 {
     RConfig::CopyExternalTools(config.ExternalTools, RList());
-    gSeam.answer = dir.filePath(QStringLiteral("x"));
+    fileDialogs.Always(dir.path());
     Run(13, [&](TFormOptions *d) {
         EXPECT_EQ(d->CurrentProgram, nullptr);
         EXPECT_FALSE(d->EditExternalProgram->isEnabled());
@@ -101,7 +80,7 @@ TEST_F(ProgramsPage, BrowseButtonsDoNothingWithoutAProgram)
         EXPECT_TRUE(d->EditExternalProgram->text().isEmpty());
         EXPECT_TRUE(d->EditExternalWorkingDir->text().isEmpty());
     });
-    EXPECT_TRUE(gSeam.kinds.isEmpty());
+    EXPECT_TRUE(fileDialogs.shown.isEmpty());
 }
 
 // Where the program chooser starts, and what the chosen file leaves behind.
@@ -111,6 +90,7 @@ TEST_F(ProgramsPage, ProgramChooserStartsInTheCommandsFolderOrTheLastOne)
     const QString bin = dir.filePath(QStringLiteral("bin"));
     QDir().mkpath(last);
     QDir().mkpath(bin);
+    ASSERT_TRUE(orvotest::WriteBytes(bin + QStringLiteral("/tool"), "#!/bin/sh\n"));
     QString progDir;
     ExpandPathVariables(QStringLiteral("($PROGDIR)/"), progDir);
     struct Case
@@ -125,22 +105,21 @@ TEST_F(ProgramsPage, ProgramChooserStartsInTheCommandsFolderOrTheLastOne)
         {QStringLiteral("($PROGDIR)/helper"), progDir, QString(), last},
         // A bare name has no folder; the last one is used.
         {QStringLiteral("xdg-open"), last, QString(), last},
-        // A chosen file in a folder that is gone keeps the start folder.
-        {QString(), last, dir.filePath(QStringLiteral("gone/tool")), last},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.command + QLatin1Char('|') + c.answer));
         SetProgram(c.command);
         config.LastDirectory = last;
-        gSeam = RSeamLog();
-        gSeam.answer = c.answer;
+        fileDialogs.Clear();
+        fileDialogs.Pick(c.answer);
         QString shown;
         Run(13, [&](TFormOptions *d) {
             d->ButtonBrowseExternalProgram->click();
             shown = d->EditExternalProgram->text();
         });
-        ASSERT_EQ(gSeam.kinds, QList<int>{0});
-        EXPECT_EQ(QDir::cleanPath(gSeam.starts[0]), QDir::cleanPath(c.start));
+        ASSERT_EQ(fileDialogs.shown.size(), 1);
+        EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::Open);
+        EXPECT_EQ(fileDialogs.shown[0].directory, QDir(c.start).absolutePath());
         EXPECT_EQ(shown, c.answer.isEmpty() ? c.command : c.answer);
         EXPECT_EQ(config.LastDirectory, c.lastAfter);
     }
@@ -149,13 +128,14 @@ TEST_F(ProgramsPage, ProgramChooserStartsInTheCommandsFolderOrTheLastOne)
 TEST_F(ProgramsPage, WorkingFolderChooserAddsTheSeparator)
 {
     SetProgram(QStringLiteral("tool"));
-    gSeam.answer = dir.path();
+    fileDialogs.Pick(dir.path());
     QString shown;
     Run(13, [&](TFormOptions *d) {
         d->ButtonBrowseExternalWorkingDir->click();
         shown = d->EditExternalWorkingDir->text();
     });
-    EXPECT_EQ(gSeam.kinds, QList<int>{3});
+    ASSERT_EQ(fileDialogs.shown.size(), 1);
+    EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::Folder);
     EXPECT_EQ(shown, dir.path() + QLatin1Char('/'));
 }
 

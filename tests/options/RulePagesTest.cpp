@@ -1,6 +1,7 @@
 // The Highlights, Syntax and Repository pages as the user drives them:
 // rules made from a find text, the colour choices, syntax files added and
 // edited, the switch for all syntaxes, the repository settings and terms.
+#include "FileDialogAnswers.h"
 #include "OptionsTestSupport.h"
 
 #include "RecordingRepositoryAccess.h"
@@ -26,21 +27,23 @@ using optest::OptionsTest;
 class RulePages : public OptionsTest
 {
 protected:
-    // The answers the file dialog seam gives, and what it was asked.
-    static inline QStringList chosen;
-    static inline QStringList dialogCalls;
+    orvotest::FileDialogAnswers fileDialogs;
+    // Each file dialog shown: kind|title|folder|filters.
+    QStringList DialogCalls() const
+    {
+        QStringList calls;
+        for (const orvotest::ShownFileDialog &shown : fileDialogs.shown)
+            calls << QStringLiteral("%1|%2|%3|%4")
+                         .arg(int(shown.kind))
+                         .arg(shown.title, shown.directory, shown.nameFilters);
+        return calls;
+    }
     RecordingRepositoryAccess repository;
 
     void SetUp() override
     {
         OptionsTest::SetUp();
-        chosen.clear();
-        dialogCalls.clear();
-        RFileDialog::SetSeam(
-            [](int kind, const QString &caption, const QString &start, const QString &filter) {
-                dialogCalls << QStringLiteral("%1|%2|%3|%4").arg(kind).arg(caption, start, filter);
-                return chosen;
-            });
+        fileDialogs.Always(QString());
         RRepositoryAccess::Install(&repository);
         RConfig::CopyHighlights(config.Highlights, RList());
         config.SetDefaultHighlights(config.Highlights);
@@ -54,7 +57,6 @@ protected:
 
     void TearDown() override
     {
-        RFileDialog::SetSeam(nullptr);
         RRepositoryAccess::Install(nullptr);
         OptionsTest::TearDown();
     }
@@ -295,7 +297,7 @@ TEST_F(RulePages, AddedSyntaxFilesBringTheirHeaderAndBlockOkOnOneName)
                                                                        "\n(comment) @comment\n");
     // Binary content: no header, only name and path.
     const QString b = WriteFile(QStringLiteral("two/lang.syntaxorvo"), QByteArray("\0\1\2;", 4));
-    chosen = {a, b};
+    fileDialogs.Pick({a, b});
     const int32_t idBefore = config.NextSyntaxId;
     Run(15, [&](TFormOptions *d) {
         d->ButtonSyntaxNew->click();
@@ -321,8 +323,8 @@ TEST_F(RulePages, AddedSyntaxFilesBringTheirHeaderAndBlockOkOnOneName)
         d->ButtonOk->click();
         EXPECT_FALSE(d->isVisible());
     });
-    ASSERT_EQ(dialogCalls.size(), 1);
-    EXPECT_EQ(dialogCalls[0], QStringLiteral("1|Select Syntax|%1|Syntax Files (*.syntaxorvo);;"
+    ASSERT_EQ(DialogCalls().size(), 1);
+    EXPECT_EQ(DialogCalls()[0], QStringLiteral("1|Select Syntax|%1|Syntax Files (*.syntaxorvo);;"
                                              "All Files (*)")
                                   .arg(dir.path()));
     EXPECT_EQ(boxes,
@@ -361,28 +363,29 @@ TEST_F(RulePages, BrowseFillsTheEditAndRemembersTheFolder)
         // Without a row nothing is asked.
         EXPECT_EQ(d->CurrentSyntax, nullptr);
         d->on_ButtonBrowseSyntaxDLL_clicked();
-        EXPECT_TRUE(dialogCalls.isEmpty());
+        EXPECT_TRUE(DialogCalls().isEmpty());
     });
     AddSyntaxRow(config.Syntaxes, QStringLiteral("C"),
                  dir.filePath(QStringLiteral("syn/c.syntaxorvo")));
-    chosen = {lib};
+    QDir().mkpath(dir.filePath(QStringLiteral("syn")));
+    fileDialogs.Pick(lib);
     Run(15, [&](TFormOptions *d) {
         QTest::mouseClick(d->ButtonBrowseSyntaxDLL, Qt::LeftButton);
         EXPECT_EQ(d->EditSyntaxDLL->text(), lib);
         d->ButtonOk->click();
     });
-    ASSERT_EQ(dialogCalls.size(), 1);
+    ASSERT_EQ(DialogCalls().size(), 1);
     EXPECT_EQ(
-        dialogCalls[0],
+        DialogCalls()[0],
         QStringLiteral("0|Select DLL File|%1|DLL Files (*.so);;All Files (*)").arg(dir.path()));
     EXPECT_EQ(config.Syntaxes.At<RSyntax>(0)->LibraryFile, lib);
     EXPECT_EQ(config.LastDirectory, QFileInfo(lib).absolutePath());
     // The next browse starts in the folder of the text already there.
     config.LastDirectory = QDir::tempPath();
-    chosen.clear();
+    fileDialogs.Cancel();
     Run(15, [&](TFormOptions *d) { d->ButtonBrowseSyntaxHighlight->click(); });
-    ASSERT_EQ(dialogCalls.size(), 2);
-    EXPECT_TRUE(dialogCalls[1].startsWith(
+    ASSERT_EQ(DialogCalls().size(), 2);
+    EXPECT_TRUE(DialogCalls()[1].startsWith(
         QStringLiteral("0|Select Highlight File|%1|Highlight Files (*.syntaxorvo)")
             .arg(dir.filePath(QStringLiteral("syn")))));
 }

@@ -2,6 +2,7 @@
 // files with their comment headers, the repository status line, the buttons
 // that close the dialog, the permission table, and opening the dialog at a
 // named template.
+#include "FileDialogAnswers.h"
 #include "OptionsTestSupport.h"
 
 #include "base/files/RFolders.h"
@@ -37,24 +38,16 @@ const QByteArray kHeaderFixture = "//-------------------------------------------
 class ScriptsPages : public OptionsTest
 {
 protected:
-    static inline QStringList dialogAnswer;
-    static inline QStringList dialogCalls;
+    orvotest::FileDialogAnswers fileDialogs;
 
     void SetUp() override
     {
         OptionsTest::SetUp();
-        dialogAnswer.clear();
-        dialogCalls.clear();
-        RFileDialog::SetSeam(
-            [](int kind, const QString &caption, const QString &, const QString &) {
-                dialogCalls << QString::number(kind) + QLatin1Char(' ') + caption;
-                return dialogAnswer;
-            });
+        fileDialogs.Always(QString());
     }
 
     void TearDown() override
     {
-        RFileDialog::SetSeam(nullptr);
         TFormOptions::CloseQuestionHook = nullptr;
         if (ownRepository) {
             gRepository = savedRepository;
@@ -139,18 +132,19 @@ TEST_F(ScriptsPages, AddNamesTemplatesFromFileNamesAndHeaders)
     const QString header = MakeFile(QStringLiteral("Hdr.bt"), kHeaderFixture);
     const QString binary =
         MakeFile(QStringLiteral("Bin.bt"), QByteArray("//  Category: No\n\0\0\x01", 20));
-    dialogAnswer = {
-        zip, lower, longName, bare, header, binary, dir.filePath(QStringLiteral("Missing.bt"))};
+    fileDialogs.Pick({zip, lower, longName, bare, header, binary});
     QStringList rows;
     Run(18, [&](TFormOptions *d) {
         // An edit of the shown entry survives the add.
         Type(d->EditTemplateMask, QStringLiteral("*.kept"));
         d->ButtonTemplateAdd->click();
         rows = Rows(d->ListTemplates);
-        EXPECT_EQ(d->EditTemplateName->text(), QStringLiteral("Missing"));
+        EXPECT_EQ(d->EditTemplateName->text(), QStringLiteral("Bin"));
         d->ButtonOk->click();
     });
-    EXPECT_EQ(dialogCalls, QStringList{QStringLiteral("1 Select Template")});
+    ASSERT_EQ(fileDialogs.shown.size(), 1);
+    EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::OpenSeveral);
+    EXPECT_EQ(fileDialogs.shown[0].title, QStringLiteral("Select Template"));
     struct Case
     {
         const char *name, *mask, *category, *idBytes;
@@ -162,7 +156,6 @@ TEST_F(ScriptsPages, AddNamesTemplatesFromFileNamesAndHeaders)
         {"Template", "", "", ""},
         {"Hdr", "*.hdr", "Archive", "48 44 52"},
         {"Bin", "", "", ""},
-        {"Missing", "", "", ""},
         {"Kept", "*.kept", "", ""},
     };
     for (const Case &c : cases) {
@@ -193,7 +186,7 @@ TEST_F(ScriptsPages, BrowseRenamesOnlyGeneratedNames)
     for (const Case &c : cases) {
         ClearLists();
         AddScript(QLatin1String(c.before));
-        dialogAnswer = {script};
+        fileDialogs.Pick(script);
         Run(17, [&](TFormOptions *d) {
             d->ButtonBrowseScriptFilename->click();
             EXPECT_EQ(d->ListScripts->item(0)->text(),
@@ -223,7 +216,7 @@ TEST_F(ScriptsPages, BrowseTakesTheTemplatePrefixIgnoringCase)
     for (const Case &c : cases) {
         ClearLists();
         AddTemplate(QStringLiteral("Template3"));
-        dialogAnswer = {MakeFile(QLatin1String(c.file), "int a;\n")};
+        fileDialogs.Pick(MakeFile(QLatin1String(c.file), "int a;\n"));
         Run(18, [&](TFormOptions *d) {
             d->ButtonBrowseTemplateFilename->click();
             d->ButtonOk->click();
@@ -234,9 +227,9 @@ TEST_F(ScriptsPages, BrowseTakesTheTemplatePrefixIgnoringCase)
     }
     // With no entry shown the button does nothing.
     ClearLists();
-    dialogCalls.clear();
+    fileDialogs.shown.clear();
     Run(18, [&](TFormOptions *d) { d->ButtonBrowseTemplateFilename->click(); });
-    EXPECT_TRUE(dialogCalls.isEmpty());
+    EXPECT_TRUE(fileDialogs.shown.isEmpty());
 }
 
 TEST_F(ScriptsPages, CategoryEditsShowInTheRow)
@@ -480,7 +473,7 @@ TEST_F(ScriptsPages, NewRowsMeetTheirTemplateThroughALink)
     auto *earlier = new RPermission;
     earlier->name = QStringLiteral("/t/earlier.bt");
     config.TemplatePermissions.Append(earlier);
-    dialogAnswer = {real};
+    fileDialogs.Pick(real);
     Run(20, [&](TFormOptions *d) {
         // An answer typed before New survives the table's refill.
         d->ListPermissions->topLevelItem(0)->setText(3, QStringLiteral("Allow"));

@@ -1,5 +1,6 @@
 // The Compiling, Import/Export, Workspace, Inspector/Tables and Cache pages
 // and the Warnings dialog, driven through the window's Options dialog.
+#include "FileDialogAnswers.h"
 #include "OptionsTestSupport.h"
 
 #include "config/RDefaultLists.h"
@@ -25,25 +26,13 @@ class ToolPages : public OptionsTest
 protected:
     void TearDown() override
     {
-        RFileDialog::SetSeam(nullptr);
         TFormOptions::ExecWarningsHook = nullptr;
         RDefaultListHooks::InstallByName = savedInstall;
         OptionsTest::TearDown();
     }
     int (*savedInstall)(int, const QString &, RList &, QStringList *,
                         int) = RDefaultListHooks::InstallByName;
-    static inline QString folderAnswer;
-    static inline QStringList folderStarts;
-    void AnswerFolders(const QString &folder)
-    {
-        folderAnswer = folder;
-        folderStarts.clear();
-        RFileDialog::SetSeam([](int kind, const QString &, const QString &dir, const QString &) {
-            if (kind == 3)
-                folderStarts << dir;
-            return folderAnswer.isEmpty() ? QStringList() : QStringList{folderAnswer};
-        });
-    }
+    orvotest::FileDialogAnswers fileDialogs;
 };
 
 TEST_F(ToolPages, WarningsDialogEditsTheWorkingMask)
@@ -125,27 +114,40 @@ TEST_F(ToolPages, AddIncludeAppendsTheChosenFolder)
         const char *result;
         const char *start;
     };
+    // "@" stands for a scratch folder where every folder named here exists;
+    // its own path has no blank, so the quoting shown is the cases' own.
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/includes-XXXXXX"));
     const Case cases[] = {
-        {"", "/a/b", "/a/b/", ""},
-        {"/x/", "/with blank", "/x/ \"/with blank/\"", "/x/"},
-        {"/x/ ", "/c", "/x/ /c/", "/x/"},
-        {"/x/ \"/p q/\"", "/d", "/x/ \"/p q/\" /d/", "/p q/"},
-        {"\"/p q/\" /r/s", "/e", "\"/p q/\" /r/s /e/", "/r/s"},
+        {"", "@/a/b", "@/a/b/", ""},
+        {"@/x/", "@/with blank", "@/x/ \"@/with blank/\"", "@/x/"},
+        {"@/x/ ", "@/c", "@/x/ @/c/", "@/x/"},
+        {"@/x/ \"@/p q/\"", "@/d", "@/x/ \"@/p q/\" @/d/", "@/p q/"},
+        {"\"@/p q/\" @/r/s", "@/e", "\"@/p q/\" @/r/s @/e/", "@/r/s"},
         // Cancelled: the field is left as it is.
-        {"/keep", "", "/keep", "/keep"},
+        {"@/keep", "", "@/keep", "@/keep"},
+    };
+    for (const char *folder : {"a/b", "with blank", "c", "x", "p q", "d", "r/s", "e", "keep"})
+        QDir().mkpath(scratch.filePath(QLatin1String(folder)));
+    auto at = [&](const char *text) {
+        return QString::fromLatin1(text).replace(QLatin1Char('@'), scratch.path());
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
-        AnswerFolders(QString::fromLatin1(c.chosen));
+        fileDialogs.Clear();
+        fileDialogs.Pick(at(c.chosen));
         QString text;
         Run(16, [&](TFormOptions *d) {
-            d->EditIncludes->setText(QString::fromLatin1(c.field));
+            d->EditIncludes->setText(at(c.field));
             d->ButtonAddInclude->click();
             text = d->EditIncludes->text();
         });
-        EXPECT_EQ(text, QString::fromLatin1(c.result));
-        ASSERT_EQ(folderStarts.size(), 1);
-        EXPECT_EQ(folderStarts[0], QString::fromLatin1(c.start));
+        EXPECT_EQ(text, at(c.result));
+        ASSERT_EQ(fileDialogs.shown.size(), 1);
+        EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::Folder);
+        // With no folder given the dialog opens where it last was.
+        if (*c.start) {
+            EXPECT_EQ(fileDialogs.shown[0].directory, QDir(at(c.start)).absolutePath());
+        }
     }
 }
 
