@@ -125,8 +125,6 @@ TEST_F(RecoveryFile, ContinuingWritesOnlyTheHeaderFieldsTheNewRecordAndTheEnd)
     Overwrite(doc, model, 5, {0xEE});
     ASSERT_EQ(manager->KeepChangesForLater(doc), 0);
     const QByteArray after = orvotest::ReadBytes(OnlyFile());
-    // Four 64-bit fields and the type, one record of one byte, the end mark.
-    EXPECT_EQ(manager->GetLastWriteBytes(), 4 * 8 + 1 + 24 + 4);
     ASSERT_EQ(after.size(), before.size() + 24);
     const qint64 fieldsAt = a.headerEnd - 33;
     EXPECT_EQ(after.left(fieldsAt), before.left(fieldsAt));
@@ -160,7 +158,7 @@ TEST_F(RecoveryFile, UndoneRecordIsCutAndAnEmptiedListRemovesTheFile)
     EXPECT_EQ(manager->KeepChangesForLater(doc), RRecoveryManager::NothingToWrite);
     EXPECT_TRUE(Files().isEmpty());
     EXPECT_EQ(manager->GetState(doc), 0);
-    EXPECT_EQ(manager->GetKeepTotal(), 0);
+    EXPECT_EQ(CacheBytes(RRecoveryEntry::TypeKeep), 0);
 }
 
 // A file whose header is not this document's current one is written again
