@@ -274,8 +274,6 @@ int RFileUnix::WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *co
         *countWritten = n;
     if (n > 0 && offset + n > m_writeEnd)
         m_writeEnd = offset + n;
-    if (n > 0)
-        m_bytesWritten += n;
     return n < count ? R_SHORT_WRITE : 0;
 }
 

@@ -57,8 +57,6 @@ public:
     int ReopenForWrite() override;
     int ReopenReadOnly() override;
     bool HandleMatchesName(bool justReopened = false) override;
-    // Bytes written through WriteAt since the object was made (diagnostics).
-    Rint64 BytesWritten() const { return m_bytesWritten; }
 
     Rint64 GetSize();
 
@@ -81,7 +79,6 @@ protected:
     QString TimeText(int which, const QString &format);
 
     Rint64 m_writeEnd = 0; // end of the furthest write since the handle opened
-    Rint64 m_bytesWritten = 0;
     int64_t m_created = 0;
     int64_t m_accessed = 0;
     int64_t m_modifiedTime = 0;

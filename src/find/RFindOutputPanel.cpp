@@ -206,6 +206,11 @@ void RFindOutputPanel::RefreshIfVisible()
 void RFindOutputPanel::FocusGrid()
 {
     FocusTableView(Grid);
+    // In a window that is not active yet the focus-in only comes with the
+    // activation, after whatever the caller shows next (such as the replace
+    // all's message): select the row's hit now, as the focus-in would.
+    if (!Grid->hasFocus())
+        OnGridCurrentChanged(Grid->currentIndex());
 }
 
 void RFindOutputPanel::SetCurrentQuietly(int row, int column)
@@ -270,8 +275,12 @@ void RFindOutputPanel::OnGridCurrentChanged(const QModelIndex &current)
     PaintBox->update();
 }
 
-void RFindOutputPanel::OnGridFocusIn()
+void RFindOutputPanel::OnGridFocusIn(Qt::FocusReason reason)
 {
+    // Returning to the grid re-selects its hit; the window's activation or
+    // a closed menu gives back a focus that never left the grid's hit.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
     OnGridCurrentChanged(Grid->currentIndex());
 }
 

@@ -15,10 +15,6 @@ public:
 
     CaptionButton(int type, QWidget *parent = nullptr);
 
-    QColor hoverColor() const { return m_hoverColor; }
-    QColor pressedColor() const { return m_pressedColor; }
-    QColor glyphColor() const { return m_glyphColor; }
-
 signals:
     void clicked();
 

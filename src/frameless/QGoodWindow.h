@@ -115,7 +115,6 @@ public:
 
     // x, y: global point in pixels; a HitArea.
     qint64 hitTest(int x, int y) const;
-    int styleMode() const { return m_styleMode; }
     void setStyleMode(int mode) { m_styleMode = mode; }
     // Whether the window draws its own frame (false under a tiling manager).
     bool isFrameless() const { return m_frameless; }

@@ -40,6 +40,9 @@ TitleBar::TitleBar(QGoodWindow *window, QGoodCentralWidget *host, QWidget *paren
     m_restoreButton = new CaptionButton(CaptionButton::Restore, m_buttonContainer);
     m_maximizeButton = new CaptionButton(CaptionButton::Maximize, m_buttonContainer);
     m_closeButton = new CaptionButton(CaptionButton::Close, m_buttonContainer);
+    m_minimizeButton->setObjectName(QStringLiteral("CaptionMinimize"));
+    m_restoreButton->setObjectName(QStringLiteral("CaptionRestore"));
+    m_maximizeButton->setObjectName(QStringLiteral("CaptionMaximize"));
     connect(m_minimizeButton, &CaptionButton::clicked, this, &TitleBar::showMinimized);
     connect(m_restoreButton, &CaptionButton::clicked, this, &TitleBar::showNormal);
     connect(m_maximizeButton, &CaptionButton::clicked, this, &TitleBar::showMaximized);
@@ -73,6 +76,7 @@ TitleBar::TitleBar(QGoodWindow *window, QGoodCentralWidget *host, QWidget *paren
         return w;
     };
     m_iconSlot = makeContainer(QSizePolicy::Fixed, kIconSlotWidth);
+    m_iconSlot->setObjectName(QStringLiteral("IconSlot"));
     m_leftContainer = makeContainer(QSizePolicy::Expanding, 0);
     m_rightContainer = makeContainer(QSizePolicy::Fixed, 0);
     m_centerContainer = makeContainer(QSizePolicy::Fixed, 0);

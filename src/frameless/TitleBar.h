@@ -30,11 +30,7 @@ public:
     IconWidget *iconWidget() const { return m_iconWidget; }
     TitleWidget *titleWidget() const { return m_titleWidget; }
     QWidget *captionButtonContainer() const { return m_buttonContainer; }
-    CaptionButton *minimizeButton() const { return m_minimizeButton; }
-    CaptionButton *restoreButton() const { return m_restoreButton; }
-    CaptionButton *maximizeButton() const { return m_maximizeButton; }
     CaptionButton *closeButton() const { return m_closeButton; }
-    QWidget *iconSlot() const { return m_iconSlot; }
     QWidget *leftContainer() const { return m_leftContainer; }
     QWidget *rightContainer() const { return m_rightContainer; }
     QWidget *centerContainer() const { return m_centerContainer; }

@@ -24,15 +24,13 @@
 #include "page/TFormEdit.h"
 #include "repository/RUpdateServices.h"
 #include "results/RTemplateView.h"
+#include "results/TFormOutput.h"
 #include "results/TFormVariables.h"
 #include "widgets/RDialogFrame.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontDatabase>
+#include <QDir>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -495,24 +493,14 @@ void TFormOrvoEd::on_ActionViewSyntaxTree_triggered(bool)
     }
     QString name;
     page->GetSyntaxName(&name, false);
-    auto *dialog = new QDialog(gMainFrame ? static_cast<QWidget *>(gMainFrame) : this,
-                               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    dialog->setObjectName(QStringLiteral("FormSyntaxTree"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Syntax Tree ") + name);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *edit = new QPlainTextEdit(dialog);
-    edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    edit->setPlainText(text);
-    layout->addWidget(edit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog->resize(720, 520);
-    dialog->show();
+    // The Output panel shows the tree from a file, as it shows any text file.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/orvo-syntax-tree-XXXXXX.txt"));
+    TFormOutput *output = OutputPanel();
+    if (!output || !file.open() || file.write(text.toUtf8()) < 0 || !file.flush()) {
+        ShowStatusMessage(QStringLiteral("Could not print syntax tree."));
+        return;
+    }
+    output->ShowTextFile(QStringLiteral("Syntax Tree ") + name, file.fileName());
 }
 
 // ---- templates and scripts

@@ -66,7 +66,6 @@ public:
     ~RTemplateAutoView() override;
 
     void SetAutoMode(int on);
-    int IsAutoMode() const { return autoMode; }
     void SetEditorPosition(TFormEdit *page, int endian);
     void Refresh() override;
     void SetSource(TFormEdit *page, RCompile *results, int rowSet) override;
@@ -79,10 +78,8 @@ public:
     bool SetAutoCellText(int column, int row, const QString &text);
     int RowKind(int row) const { return rowKinds.Items[row]; }
     RAutoTableModel *AutoModel() const { return autoModel; }
-    TFormEdit *InspectedPage() const { return inspectedPage; }
     // The built-in rows decode the bytes of the inspected page.
     TFormEdit *GotoPage() const override { return autoMode ? inspectedPage.data() : page; }
-    Rint64 InspectedPosition() const { return inspectedPosition; }
 
     // Set while the grid itself moves a page's caret, so that the caret
     // notification it causes does not come back as a new position.

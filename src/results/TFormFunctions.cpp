@@ -22,7 +22,6 @@
 namespace {
 
 TFormFunctions *gFunctionsPanel = nullptr;
-std::function<void(const QString &)> gFunctionHelpHook;
 
 // The category items, in order; a table category indexes the first five.
 const char *const kFunctionGroups[] = {"Interface", "I/O", "Math", "String", "Tools", "All"};
@@ -116,11 +115,6 @@ TFormFunctions *TFormFunctions::Get()
     return gFunctionsPanel;
 }
 
-void TFormFunctions::SetHelpHook(std::function<void(const QString &)> hook)
-{
-    gFunctionHelpHook = std::move(hook);
-}
-
 bool TFormFunctions::EnsureFilled()
 {
     if (TreeFunctions->topLevelItemCount() > 0)
@@ -176,10 +170,7 @@ int TFormFunctions::ShowFunctionHelp(QTreeWidgetItem *item)
     const QString name = item->text(0);
     for (int i = 0; i < BUILTIN_FUNCTION_COUNT; ++i) {
         if (BuiltinFunctions[i].Name && name == QLatin1String(BuiltinFunctions[i].Name)) {
-            if (gFunctionHelpHook)
-                gFunctionHelpHook(name);
-            else
-                ShowWidgetHelpTopic(name.toUtf8().constData());
+            ShowWidgetHelpTopic(name.toUtf8().constData());
             return 1;
         }
     }

@@ -5,7 +5,6 @@
 // time the panel paints. There is one panel; Get() names it.
 #include <QStyledItemDelegate>
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -34,10 +33,6 @@ public:
     ~TFormFunctions() override;
 
     static TFormFunctions *Get();
-    // Replaces the help client for function names (tests); without a hook
-    // the name goes to the help client as a keyword.
-    static void SetHelpHook(std::function<void(const QString &)> hook);
-
     // Fills the tree once; true when it is filled.
     bool EnsureFilled();
     void InsertFunction(QTreeWidgetItem *item);

@@ -79,8 +79,6 @@ public:
     void SetRunFile(const QString &fileName, int isScript);
     QString RunFileName() const { return m_runFileName; }
     int RunFileIsScript() const { return m_runFileIsScript; }
-    int ErrorLineShown() const { return m_errorLineShown; }
-    int OutputWritten() const { return m_outputWritten; }
     // Pieces of output taken so far, waiting ones included; the main
     // window compares it before and after a run to see whether it printed.
     qint64 LoggedCount() const;
@@ -157,7 +155,6 @@ private:
 
     QMenu *m_contextMenu = nullptr;
     int m_outputWritten = 0;
-    int m_errorLineShown = 0;
     QString m_runFileName;
     int m_runFileIsScript = 0;
     int m_autoShowSuppressed = 0;

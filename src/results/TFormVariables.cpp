@@ -20,6 +20,8 @@
 namespace {
 
 TFormVariables *gVariables = nullptr;
+// 0 the Variables panel, 1 the pages' results areas: where the user last
+// worked with results.
 int gResultsViewPreference = 1;
 
 // Row 6 of the configuration; a bare process keeps a record of its own.
@@ -36,6 +38,8 @@ RResultsPanelState *VariablesState()
 TFormVariables::TFormVariables(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
     setObjectName(QStringLiteral("FormVariables"));
+    // A new window shows template results in the pages first.
+    gResultsViewPreference = 1;
     resize(287, 308);
     setWindowTitle(tr("Variables"));
     verticalLayout = new QVBoxLayout(this);
@@ -78,16 +82,6 @@ TFormVariables::~TFormVariables()
 TFormVariables *TFormVariables::Get()
 {
     return gVariables;
-}
-
-int TFormVariables::ResultsViewPreference()
-{
-    return gResultsViewPreference;
-}
-
-void TFormVariables::SetResultsViewPreference(int value)
-{
-    gResultsViewPreference = value;
 }
 
 // ---- what to show
@@ -315,12 +309,15 @@ void TFormVariables::On_GridVariables_Focused(Qt::FocusReason)
 
 void TFormVariables::On_FocusChanged(QWidget *, QWidget *now)
 {
-    // The pages' own results grids make them the preferred place again.
+    // The pages' own results grids make them the preferred place again;
+    // the grids of other panels (Bookmarks, Inspector) change nothing.
     for (QWidget *w = now; w; w = w->parentWidget()) {
         if (w == GridVariables)
             return;
         if (qobject_cast<RResultsGrid *>(w)) {
-            gResultsViewPreference = 1;
+            for (QWidget *owner = w->parentWidget(); owner; owner = owner->parentWidget())
+                if (qobject_cast<TFormEdit *>(owner))
+                    gResultsViewPreference = 1;
             return;
         }
     }

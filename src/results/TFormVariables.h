@@ -44,10 +44,6 @@ public:
     void RestoreScrollState();
     void ReadState(FILE *stream, int version);
     void WriteState(FILE *stream);
-    // 0 the Variables panel, 1 the pages' results areas: where the user
-    // last worked with results.
-    static int ResultsViewPreference();
-    static void SetResultsViewPreference(int value);
     RResultsPanelState *State() const { return m_state; }
 
     QVBoxLayout *verticalLayout = nullptr;

@@ -204,11 +204,6 @@ void TFormWatches::WriteState(FILE *stream, int version) const
     State().Write(stream, version);
 }
 
-int TFormWatches::WatchCount() const
-{
-    return watchProgram ? RWatches::GetWatchCount(watchProgram) : 0;
-}
-
 void TFormWatches::SetDebugContext(RCompile *program)
 {
     if (program == debugged)

@@ -51,7 +51,6 @@ public:
     static bool IsWatchableExpression(const QString &text, bool fromSelection);
 
     RCompile *WatchProgram() const { return watchProgram; }
-    int WatchCount() const;
 
     QVBoxLayout *verticalLayout = nullptr;
     RTemplateView *GridWatches = nullptr;

@@ -355,20 +355,9 @@ void ROutputEdit::mouseDoubleClickEvent(QMouseEvent *event)
     QTextEdit::mouseDoubleClickEvent(event);
 }
 
-namespace {
-RFontDialogSeam gFontDialogSeam = nullptr;
-}
-
-void SetFontDialogSeam(RFontDialogSeam seam)
-{
-    gFontDialogSeam = seam;
-}
-
 QFont GetFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title,
               QFontDialog::FontDialogOptions options)
 {
-    if (gFontDialogSeam)
-        return gFontDialogSeam(ok, initial, title);
     return QFontDialog::getFont(ok, initial, parent, title,
                                 options | QFontDialog::DontUseNativeDialog);
 }

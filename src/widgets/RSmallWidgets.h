@@ -234,6 +234,3 @@ public:
 // The font dialog of the program (never the platform's own).
 QFont GetFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title,
               QFontDialog::FontDialogOptions options = QFontDialog::FontDialogOptions());
-// Tests answer the font dialog: the seam gets the initial font and title.
-using RFontDialogSeam = QFont (*)(bool *ok, const QFont &initial, const QString &title);
-void SetFontDialogSeam(RFontDialogSeam seam);

@@ -15,13 +15,6 @@
 
 namespace {
 
-const RTheme *CurrentTheme()
-{
-    return &RTheme::Current();
-}
-
-RStyle::ThemeSource gThemeSource = &CurrentTheme;
-
 // A stored value of -1 takes the parent slot's colour.
 bool Inherits(const RTheme &theme, int slot)
 {
@@ -40,14 +33,9 @@ RStyle::RStyle() : QProxyStyle(nullptr)
 {
 }
 
-void RStyle::SetThemeSource(ThemeSource source)
-{
-    gThemeSource = source ? source : &CurrentTheme;
-}
-
 const RTheme *RStyle::Theme()
 {
-    return gThemeSource();
+    return &RTheme::Current();
 }
 
 bool RStyle::IsThemedWidget(const QWidget *widget)

@@ -15,11 +15,7 @@ class RStyle : public QProxyStyle
 public:
     RStyle();
 
-    // The theme the style paints with; null while the program has none.
-    // Start-up keeps the default (the program's current theme); tests may
-    // install another source.
-    using ThemeSource = const RTheme *(*)();
-    static void SetThemeSource(ThemeSource source);
+    // The theme the style paints with: the program's current theme.
     static const RTheme *Theme();
 
     // Whether header parts of the widget take the theme's look.

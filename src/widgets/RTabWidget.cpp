@@ -609,6 +609,7 @@ void RTabWidget::ShowDropZone(int zone)
     }
     if (!dropIndicator) {
         dropIndicator = new QRubberBand(QRubberBand::Rectangle, this);
+        dropIndicator->setObjectName(QStringLiteral("TabDropIndicator"));
         dropIndicator->setAcceptDrops(true);
     }
     const QRect cr = contentsRect();

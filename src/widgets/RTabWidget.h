@@ -89,7 +89,6 @@ public:
     bool TabDrop(const QPoint &point);
     void UpdateDropZone(const QPoint &point, bool sameGroup);
     void ShowDropZone(int zone);
-    QRubberBand *DropIndicator() const { return dropIndicator; }
 
     void setUpLayout(bool onlyCheck = false);
     // Lays out now when hidden (marks dirty), else once the event loop runs.

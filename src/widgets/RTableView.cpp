@@ -407,9 +407,9 @@ QModelIndex RTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
     return QTableView::moveCursor(action, modifiers);
 }
 
-void RTableView::focusInEvent(QFocusEvent *)
+void RTableView::focusInEvent(QFocusEvent *event)
 {
-    emit OnFocusIn();
+    emit OnFocusIn(event->reason());
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !model())
         return;

@@ -66,7 +66,7 @@ public:
 signals:
     void OnTabPress(int backwards);
     void OnMouseDown(QPoint pos);
-    void OnFocusIn();
+    void OnFocusIn(Qt::FocusReason reason);
     void OnToggleOpen(int open);
 
 public slots:

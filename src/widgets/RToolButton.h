@@ -27,7 +27,6 @@ public:
 
     void SetPopupOpen(int open);
     void SetMarkColor(const QColor &color);
-    QColor MarkColor() const { return markColor; }
     // The option the button paints with (version 15, arrow type none).
     void InitExtendedOption(RStyleOptionToolButton &option) const;
 

@@ -522,22 +522,6 @@ RProjectItem *RProject::FindItemById(uint64_t id) const
     return found;
 }
 
-RProjectItem *RProject::FindParent(const RProjectItem *item) const
-{
-    RProjectItem *found = nullptr;
-    ProjectWalk(items, [&](RProjectItem *each, const RProjectItemList *, int) {
-        if (!each->IsFolder())
-            return true;
-        if (std::find(each->children.begin(), each->children.end(), item) !=
-            each->children.end()) {
-            found = each;
-            return false;
-        }
-        return true;
-    });
-    return found;
-}
-
 // ---- Files
 
 QString RProject::GetWorkspaceFileName(const QString &projectFile)

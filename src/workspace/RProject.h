@@ -98,9 +98,6 @@ public:
 
     // The item with that id in this project, or null (freed or foreign).
     RProjectItem *FindItemById(uint64_t id) const;
-    // The folder holding the item (null for a top-level item or when the
-    // item is not in the project).
-    RProjectItem *FindParent(const RProjectItem *item) const;
     RProjectItemList &ChildList(RProjectItem *parent) { return parent ? parent->children : items; }
 
     QString fileName;

@@ -495,7 +495,6 @@ int RRecoveryManager::WriteRecoveryFile(RRecoveryEntry *entry, int type)
     }
     const Rint64 end = stream.Pos();
     stream.Truncate(end);
-    m_lastWriteBytes.store(stream.BytesWritten());
     stream.Close();
     progress->End();
 

@@ -134,18 +134,6 @@ bool RRecoveryManager::IsOverAuto() const
     return (m_autoLimit > 0 && m_autoTotal > m_autoLimit) || m_autoCount > m_autoMaximum;
 }
 
-Rint64 RRecoveryManager::GetKeepTotal() const
-{
-    RListGuard lock(m_listLock);
-    return m_keepTotal;
-}
-
-Rint64 RRecoveryManager::GetAutoTotal() const
-{
-    RListGuard lock(m_listLock);
-    return m_autoTotal;
-}
-
 // ---------------------------------------------------------------- entries
 
 int RRecoveryManager::GetEntryCount() const

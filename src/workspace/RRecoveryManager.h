@@ -53,7 +53,6 @@ public:
     // Asks for an auto-recovery write when the interval is not 0.
     void TriggerAutoRecovery(RFile *document);
     void SetInterval(int seconds); // 0 switches auto-recovery off
-    int GetInterval() const { return m_interval.load(); }
     // 0, 204 or a negative code of WriteRecoveryFile.
     int KeepChangesForLater(RFile *document);
     // 0 go on, -92 discard (too large for the cache), -93 not enough disk
@@ -135,10 +134,7 @@ public:
     // Called after each record a write stores; false stops the write as a
     // crash would, leaving the file as it is on disk.
     void SetRecordHook(std::function<bool()> hook);
-    Rint64 GetLastWriteBytes() const { return m_lastWriteBytes.load(); }
     RThreadRecovery *GetWriter() const { return m_writer; }
-    Rint64 GetKeepTotal() const;
-    Rint64 GetAutoTotal() const;
     // One cache's bytes, byte limit and file count (type 1 keep, 2 auto).
     void GetCacheUsage(int type, Rint64 *total, Rint64 *limit, int *count) const;
 
@@ -202,7 +198,6 @@ private:
     RThreadRecovery *m_writer = nullptr;
 
     std::atomic<RFile *> m_writingDoc{nullptr};
-    std::atomic<Rint64> m_lastWriteBytes{0};
     quint64 m_nextSerial = 1;
     ClockFn m_clock = nullptr;
     std::function<RFile *()> m_currentDocument;

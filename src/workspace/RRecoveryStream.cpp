@@ -40,7 +40,7 @@ bool RRecoveryStream::OpenExisting(const QString &path, bool write)
         return false;
     }
     m_fd = fd;
-    m_pos = m_durable = m_bytesWritten = 0;
+    m_pos = m_durable = 0;
     m_failed = false;
     return true;
 }
@@ -53,7 +53,7 @@ bool RRecoveryStream::Create(const QString &path)
     if (fd < 0)
         return false;
     m_fd = fd;
-    m_pos = m_durable = m_bytesWritten = 0;
+    m_pos = m_durable = 0;
     m_failed = false;
     return true;
 }
@@ -105,7 +105,6 @@ bool RRecoveryStream::WriteAll(const void *data, size_t count, Rint64 at)
         p += n;
         at += n;
         count -= size_t(n);
-        m_bytesWritten += n;
         m_durable = std::max(m_durable, at);
     }
     return true;

@@ -37,7 +37,6 @@ public:
     // The end of the bytes that reached the file since the last Seek.
     Rint64 DurableEnd() const { return m_durable; }
     bool Failed() const { return m_failed; }
-    Rint64 BytesWritten() const { return m_bytesWritten; }
 
     template<typename T> bool Put(T value) { return Write(&value, sizeof value); }
     template<typename T> bool Get(T &value) { return Read(&value, sizeof value); }
@@ -49,7 +48,6 @@ private:
     int m_fd = -1;
     Rint64 m_pos = 0;
     Rint64 m_durable = 0;
-    Rint64 m_bytesWritten = 0;
     bool m_failed = false;
     std::vector<char> m_buffer;
     size_t m_writeLen = 0; // pending bytes for m_writeAt

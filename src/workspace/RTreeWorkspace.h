@@ -138,8 +138,6 @@ public:
     QMenu *ContextMenu() const { return m_menu; }
     QAction *Action(const char *objectName) const;
     void RetranslateActions();
-    int GetCloseButtonVisible() const;
-    RToolButton *CloseButton() const { return m_closeButton; }
     bool IsDragging() const { return state() == QAbstractItemView::DraggingState; }
 
     // ---- Drag and drop

@@ -273,11 +273,6 @@ void RTreeWorkspace::UpdateCloseButtonColor()
     m_closeButton->update();
 }
 
-int RTreeWorkspace::GetCloseButtonVisible() const
-{
-    return m_closeButton && m_closeButton->isVisible() ? 1 : 0;
-}
-
 bool RTreeWorkspace::event(QEvent *e)
 {
     if (m_closeButton && (e->type() == QEvent::HoverMove || e->type() == QEvent::HoverEnter)) {

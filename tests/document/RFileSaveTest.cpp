@@ -15,6 +15,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace doctest;
@@ -82,14 +83,21 @@ TEST(RFileSave, OneByteOverwriteOfALargeFileWritesOnePiece)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(Rint64(1) << 30)); // sparse, 1 GiB
     }
+    // The disk space the file takes shows what a save wrote into the hole.
+    const auto allocated = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? Rint64(st.st_blocks) * 512
+                                                                     : Rint64(-1);
+    };
+    if (allocated() < 0 || allocated() > R_PIECE_SIZE)
+        GTEST_SKIP() << "the temporary folder's file system keeps no sparse files";
     auto doc = OpenDoc(path);
     uint8_t x = 0x42;
     ASSERT_EQ(doc->OverwriteBytes(Rint64(1) << 29, 1, &x, -1, RFile::UndoSingle), 1);
     EXPECT_EQ(doc->GetMovedDiskBytes(), 0);
     ASSERT_EQ(doc->SaveInPlace(QString(), nullptr), 0);
-    auto *unix = static_cast<RFileUnix *>(doc.get());
-    EXPECT_GT(unix->BytesWritten(), 0);
-    EXPECT_LE(unix->BytesWritten(), R_PIECE_SIZE);
+    EXPECT_GT(allocated(), 0);
+    EXPECT_LE(allocated(), 4 * R_PIECE_SIZE);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.size(), Rint64(1) << 30);

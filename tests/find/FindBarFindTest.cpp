@@ -3,11 +3,13 @@
 #include "FindBarTestSupport.h"
 
 #include "document/RFileUnix.h"
+#include "find/TFormOutputFind.h"
 #include "syntax/RTheme.h"
 
 #include <QDir>
 #include <unistd.h>
 #include <QFile>
+#include <QTableView>
 
 using findbartest::FindBarTest;
 
@@ -190,6 +192,44 @@ TEST_F(FindBarFindTest, ReplaceAllReplacesEveryHit)
     EXPECT_EQ(Bytes(page->GetFile()), QByteArray("Q--Q--Q--"));
     EXPECT_EQ(Status(), QStringLiteral("Replaced 3 occurrences of 'abc'."));
     EXPECT_TRUE(bar->isVisible());
+}
+
+// The grid that the replace focuses takes its focus-in again when the
+// window is activated; under load that activation arrives after the
+// message, and must not overwrite it.
+TEST_F(FindBarFindTest, ReplaceAllMessageOutlivesALateFocusInOfTheGrid)
+{
+    TFormEdit *page = OpenAbc(3);
+    ASSERT_TRUE(page);
+    Settings().HideFindBarAfterSearch = 0;
+    Settings().ShowAllReplacements = 1;
+    bar->ShowBar(1);
+    bar->EditFindValue->setText(QStringLiteral("abc"));
+    bar->EditReplaceValue->setText(QStringLiteral("Q"));
+    bar->On_ButtonReplaceAll_clicked();
+    WaitForFind(page);
+    auto *grid = w->OutputFindPanel()->findChild<QTableView *>(QStringLiteral("GridFind"));
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(grid->hasFocus());
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.hide();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(Status(), QStringLiteral("Replaced 3 occurrences of 'abc'."));
+    // Coming back to the grid from the page still selects its hit.
+    page->SetSelection(4, 0, 1);
+    page->FocusEditor();
+    ASSERT_FALSE(grid->hasFocus());
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(page->GetSelectionStart(), 0);
+    EXPECT_EQ(page->GetSelectionSize(), 1);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("(1/3) Selected: 1 byte")));
 }
 
 // Fails every read that reaches 4096 bytes or beyond.

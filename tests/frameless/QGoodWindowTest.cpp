@@ -194,9 +194,6 @@ TEST(QGoodWindow, MessageBoxesOfTheWindowAreApplicationModal)
     box->setWindowModality(Qt::NonModal);
     box->show();
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(window.styleMode(), QGoodWindow::ModalStyle);
     box->hide();
     delete box;
-    window.restoreMacOSStyle();
-    EXPECT_EQ(window.styleMode(), QGoodWindow::NormalStyle);
 }

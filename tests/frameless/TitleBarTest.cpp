@@ -23,6 +23,24 @@ QColor PixelOf(QWidget &widget, int x, int y)
     return widget.grab().toImage().pixelColor(x, y);
 }
 
+CaptionButton *ButtonOf(TitleBar *bar, const char *name)
+{
+    return bar->findChild<CaptionButton *>(QLatin1String(name));
+}
+
+// The minimize glyph is a bar through the button's middle.
+QColor GlyphOf(CaptionButton *button)
+{
+    return PixelOf(*button, (button->width() - 1) / 2, (button->height() - 1) / 2);
+}
+
+// The background a state paints, from a corner.
+QColor BackgroundIn(CaptionButton *button, int state)
+{
+    button->setState(state);
+    return PixelOf(*button, 0, 0);
+}
+
 } // namespace
 
 TEST(TitleBarHost, DefaultsAndPlainSetters)
@@ -79,10 +97,10 @@ TEST(TitleBarHost, MaximizedShowsRestoreWhoseClickRestores)
     Frame frame;
     ASSERT_TRUE(frame.showAndSettle());
     TitleBar *bar = frame.bar();
-    EXPECT_TRUE(bar->maximizeButton()->isVisible());
+    EXPECT_TRUE(ButtonOf(bar, "CaptionMaximize")->isVisible());
     bar->setMaximized(true);
-    EXPECT_TRUE(bar->restoreButton()->isVisible());
-    EXPECT_FALSE(bar->maximizeButton()->isVisible());
+    EXPECT_TRUE(ButtonOf(bar, "CaptionRestore")->isVisible());
+    EXPECT_FALSE(ButtonOf(bar, "CaptionMaximize")->isVisible());
     QSignalSpy normal(bar, &TitleBar::showNormal);
     QSignalSpy maximized(bar, &TitleBar::showMaximized);
     bar->captionButtonStateChanged(QGoodWindow::MaximizeClicked);
@@ -102,10 +120,12 @@ TEST(TitleBarHost, ThemeAndColourSets)
     TitleWidget *title = bar->titleWidget();
     QGoodWindow::stateHolder()->setCurrentThemeDark(true);
     EXPECT_EQ(title->activeColor(), QColor(Qt::white));
-    EXPECT_EQ(bar->closeButton()->glyphColor(), QColor(Qt::white));
+    CaptionButton *minimize = ButtonOf(bar, "CaptionMinimize");
+    ASSERT_TRUE(minimize);
+    EXPECT_EQ(GlyphOf(minimize), QColor(Qt::white));
     QGoodWindow::stateHolder()->setCurrentThemeDark(false);
     EXPECT_EQ(title->activeColor(), QColor(Qt::black));
-    EXPECT_EQ(bar->closeButton()->glyphColor(), QColor(Qt::black)) << "dark glyphs on a light bar";
+    EXPECT_EQ(GlyphOf(minimize), QColor(Qt::black)) << "dark glyphs on a light bar";
 
     QPalette palette;
     palette.setColor(QPalette::Window, kColors[0]);
@@ -115,10 +135,11 @@ TEST(TitleBarHost, ThemeAndColourSets)
     EXPECT_EQ(title->activeColor(), QColor(Qt::black));
     EXPECT_TRUE(bar->autoFillBackground());
     EXPECT_EQ(bar->palette().color(QPalette::Window), kColors[0]);
-    EXPECT_EQ(bar->minimizeButton()->glyphColor(), kColors[2]);
-    EXPECT_EQ(bar->minimizeButton()->hoverColor(), kColors[4]);
-    EXPECT_EQ(bar->closeButton()->hoverColor(), kColors[5]);
-    EXPECT_EQ(bar->maximizeButton()->pressedColor(), QColor(0xCA, 0xCA, 0xCB));
+    EXPECT_EQ(GlyphOf(minimize), kColors[2]);
+    EXPECT_EQ(BackgroundIn(minimize, QEvent::HoverEnter), kColors[4]);
+    EXPECT_EQ(BackgroundIn(bar->closeButton(), QEvent::HoverEnter), kColors[5]);
+    EXPECT_EQ(BackgroundIn(ButtonOf(bar, "CaptionMaximize"), QEvent::MouseButtonPress),
+              QColor(0xCA, 0xCA, 0xCB));
     frame.host->setTitleBarColors(nullptr, palette); // ignored
     EXPECT_EQ(frame.host->titleBarColor(), kColors[0]);
 }
@@ -150,8 +171,8 @@ TEST(TitleBarHost, DrawnButtonsStandInForNativeOnes)
     EXPECT_TRUE(frame.bar()->captionButtonContainer()->isVisible());
     EXPECT_EQ(frame.host->iconVisibility(), QGoodCentralWidget::IconBesideTitle);
     EXPECT_FALSE(frame.bar()->iconWidget()->isVisible());
-    EXPECT_FALSE(frame.bar()->iconSlot()->isVisible());
-    for (CaptionButton *b : {frame.bar()->minimizeButton(), frame.bar()->maximizeButton(),
+    EXPECT_FALSE(frame.bar()->findChild<QWidget *>(QStringLiteral("IconSlot"))->isVisible());
+    for (CaptionButton *b : {ButtonOf(frame.bar(), "CaptionMinimize"), ButtonOf(frame.bar(), "CaptionMaximize"),
                              frame.bar()->closeButton()})
         EXPECT_TRUE(b->isVisible());
 
@@ -197,7 +218,7 @@ TEST(TitleBarMasks, ButtonsSitAgainstTheRightEdge)
     EXPECT_TRUE(frame.window->titleBarMask().isEmpty());
     EXPECT_EQ(frame.window->titleBarHeight(), 36);
 
-    frame.bar()->minimizeButton()->hide();
+    ButtonOf(frame.bar(), "CaptionMinimize")->hide();
     frame.host->updateWindowMask();
     EXPECT_TRUE(frame.window->minimizeMask().isEmpty());
     EXPECT_EQ(frame.window->maximizeMask(), QRegion(QRect(QPoint(708, 0), QPoint(753, 35))));
@@ -207,7 +228,7 @@ TEST(TitleBarMasks, ButtonsSitAgainstTheRightEdge)
     frame.window->showMaximized();
     QTRY_VERIFY(frame.window->isMaximized());
     ASSERT_TRUE(frame.settle());
-    EXPECT_TRUE(frame.bar()->restoreButton()->isVisible());
+    EXPECT_TRUE(ButtonOf(frame.bar(), "CaptionRestore")->isVisible());
     EXPECT_EQ(frame.window->maximizeMask(), QRegion(QRect(QPoint(708, 0), QPoint(753, 35))));
 }
 
@@ -398,6 +419,6 @@ TEST(TitleBarHost, CallsAfterTheWindowIsGoneDoNothing)
     EXPECT_EQ(bar->ownerWindow(), nullptr);
     EXPECT_FALSE(bar->isCloseButtonEnabled());
     bar->setMaximized(true);
-    EXPECT_FALSE(bar->restoreButton()->isVisibleTo(bar));
+    EXPECT_FALSE(ButtonOf(bar, "CaptionRestore")->isVisibleTo(bar));
     delete host;
 }

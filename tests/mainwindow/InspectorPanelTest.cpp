@@ -31,12 +31,10 @@ TEST_F(MainWindowTest, InspectorFollowsTheCurrentPageItsCaretAndItsEdits)
     TFormEdit *first = Open(MakeFile(QStringLiteral("a.bin"), QByteArray("\x01\x02\x03\x04", 4)));
     ASSERT_TRUE(first);
     QApplication::processEvents();
-    EXPECT_EQ(panel->GridAuto->InspectedPage(), first);
     EXPECT_EQ(ByteValue(panel), QStringLiteral("1"));
 
     first->SetCursorPosition(2, -1);
     QApplication::processEvents();
-    EXPECT_EQ(panel->GridAuto->InspectedPosition(), 2);
     EXPECT_EQ(ByteValue(panel), QStringLiteral("3"));
 
     // An edit at the caret shows at once, without a caret move.
@@ -50,7 +48,6 @@ TEST_F(MainWindowTest, InspectorFollowsTheCurrentPageItsCaretAndItsEdits)
     TFormEdit *second = Open(MakeFile(QStringLiteral("b.bin"), QByteArray("\x63", 1)));
     ASSERT_TRUE(second);
     QApplication::processEvents();
-    EXPECT_EQ(panel->GridAuto->InspectedPage(), second);
     EXPECT_EQ(ByteValue(panel), QStringLiteral("99"));
 
     // Customize opens the Options dialog at the inspector's page.

@@ -3,6 +3,7 @@
 // the View-menu lists of character sets, Edit As, new files, highlights,
 // syntaxes and themes; the Templates menu built from the template list.
 #include "FileTestSupport.h"
+#include "TestUtil.h"
 
 #include "base/containers/RListInt.h"
 #include "base/containers/RStringList.h"
@@ -12,9 +13,13 @@
 #include "config/records/RHighlight.h"
 #include "config/records/RSyntax.h"
 #include "config/records/RToolBarInfo.h"
+#include "results/TFormOutput.h"
+#include "syntax/RQueueThreads.h"
+#include "syntax/RSyntaxParseState.h"
 #include "syntax/RTheme.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -638,3 +643,43 @@ TEST_F(MenuLists, TemplatesMenuListsEntriesAfterTheStopPlace)
 }
 
 } // namespace
+
+// View > Syntax Tree shows the page's tree in the Output panel under the
+// syntax's name, and leaves no dump file behind.
+TEST_F(MenuLists, SyntaxTreeShowsInTheOutputPanel)
+{
+    const QString grammar = QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-cpp.so");
+    if (!QFileInfo::exists(grammar))
+        GTEST_SKIP() << "grammar library cpp was not built (package absent)";
+    RSyntax *c = AddSyntax(QStringLiteral("C"), 1001);
+    c->LibraryFile = grammar;
+    c->SyntaxFile = orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/cpp.syntaxorvo");
+    TFormEdit *page = Open(MakeFile("t.c", "int a;\n"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(w->ChangeFileInterface(page, QStringLiteral("&Text"), false, false), 0);
+    ASSERT_TRUE(page->SetSyntax(1001, true));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            RSyntaxParseState *state = page->GetParseState();
+            RThreadParse *thread = RThreadParse::Get();
+            if (!state || state->GetBlockCount() == 0 ||
+                (thread && (thread->GetQueueCount() > 0 || thread->GetCurrentJob())))
+                return false;
+            for (int i = 0; i < state->GetBlockCount(); ++i)
+                if (state->GetBlockAt(i)->Dirty)
+                    return false;
+            return true;
+        },
+        20000));
+    w->UpdateMenus(false);
+    ASSERT_TRUE(w->ActionViewSyntaxTree->isEnabled());
+    const QStringList dumpsBefore =
+        QDir::temp().entryList({QStringLiteral("orvo-syntax-tree-*")}, QDir::Files);
+    w->ActionViewSyntaxTree->trigger();
+    const QString text = w->OutputPanel()->GetText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Syntax Tree C\n(translation_unit [0 7]")))
+        << text.toStdString();
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("orvo-syntax-tree-*")}, QDir::Files),
+              dumpsBefore);
+}

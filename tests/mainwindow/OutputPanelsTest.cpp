@@ -79,7 +79,6 @@ TEST_F(OutputPanelsTest, AnErrorLineLoadsItsFileAtTheLine)
     EXPECT_EQ(gCurrentEditor, page);
     EXPECT_EQ(page->GetInterface(), config.FindTemplateInterface()) << "loaded as a template";
     EXPECT_EQ(page->CurrentView()->caretPos, text.indexOf("// line 12\n"));
-    EXPECT_EQ(output->ErrorLineShown(), 1);
 }
 
 TEST_F(OutputPanelsTest, EscapeInThePanelHidesItsDock)

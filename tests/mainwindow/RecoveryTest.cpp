@@ -147,13 +147,19 @@ TEST_F(RecoveryTest, WindowInstallsAndConfiguresTheManager)
     EXPECT_EQ(RRecoveryService::Get(), static_cast<RRecoveryService *>(m));
     EXPECT_EQ(m->GetRecoveryDir(), recDir + QLatin1Char('/'));
     EXPECT_TRUE(QFileInfo(recDir).isDir());
-    EXPECT_EQ(m->GetInterval(), 0);
+    // An edit waits for its auto-recovery write only while it is on.
+    const auto pendsAfterAnEdit = [&](const char *name) {
+        TFormEdit *page = OpenEdited(MakeFile(QLatin1String(name), QByteArray(8, 'a')), "x");
+        QCoreApplication::processEvents();
+        return page && m->GetState(page->GetFile()) == 1;
+    };
+    EXPECT_FALSE(pendsAfterAnEdit("off.bin"));
     config.RecoverySeconds = 7;
     w->ConfigureRecoveryManager();
-    EXPECT_EQ(m->GetInterval(), 7);
+    EXPECT_TRUE(pendsAfterAnEdit("on.bin"));
     config.Recovery = 0;
     w->ConfigureRecoveryManager();
-    EXPECT_EQ(m->GetInterval(), 0);
+    EXPECT_FALSE(pendsAfterAnEdit("off-again.bin"));
     ASSERT_NE(TFormOrvoEd::KeepForLaterWriter.Write, nullptr);
     EXPECT_EQ(TFormOrvoEd::KeepForLaterWriter.Folder(), m->GetRecoveryDir());
 
@@ -177,7 +183,6 @@ TEST_F(RecoveryTest, EditsTriggerAutoRecoveryAndTheToolTipFollows)
     TFormEdit *page = OpenEdited(path, "xy");
     QCoreApplication::processEvents();
     EXPECT_EQ(m->GetState(page->GetFile()), 1);
-    EXPECT_TRUE(m->IsTimerActive());
     // The write lands once the second has passed.
     QDeadlineTimer deadline(10000);
     while (m->GetState(page->GetFile()) != 2 && !deadline.hasExpired())

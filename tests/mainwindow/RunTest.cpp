@@ -259,7 +259,6 @@ TEST_F(RunTest, JumpToTemplateVariableSelectsTheVariableAtTheCaret)
     WaitForRuns();
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    const int preference = TFormVariables::ResultsViewPreference();
     const auto currentName = [](RTemplateView *view) {
         return view->GetCellText(0, view->currentIndex().row());
     };
@@ -272,14 +271,19 @@ TEST_F(RunTest, JumpToTemplateVariableSelectsTheVariableAtTheCaret)
     ASSERT_TRUE(own);
     EXPECT_TRUE(currentName(own).contains(QStringLiteral("zqc"))) << currentName(own).toStdString();
 
-    // Results hidden and the panel preferred: the panel opens and selects.
+    // Results hidden and the panel preferred (last focused): the panel
+    // opens and selects. Hiding its dock hands the focus to the Bookmarks
+    // grid, which is no page's results area and changes nothing.
+    w->VariablesPanel()->parentWidget()->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    w->VariablesPanel()->GridVariables->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
     page->ShowTemplateResults(false);
     w->VariablesPanel()->parentWidget()->hide();
-    TFormVariables::SetResultsViewPreference(0);
     page->SetCursorPosition(6, 0);
     w->ActionSearchJumpToTemplateVariable->trigger();
     QApplication::processEvents();
-    TFormVariables::SetResultsViewPreference(preference);
     EXPECT_FALSE(page->IsTemplateResultsVisible(true));
     RTemplateView *panel = w->VariablesResultsView();
     EXPECT_TRUE(panel->isVisible());

@@ -254,8 +254,8 @@ TEST_F(WorkspaceCommands, DropsOpenAddAndMove)
     data.reset(Tree()->mimeData({}));
     EXPECT_TRUE(Tree()->dropMimeData(ProjectItem("x"), -1, data.get(), Qt::MoveAction));
     EXPECT_TRUE(w->CurrentProject()->modified);
-    EXPECT_EQ(w->CurrentProject()->FindParent(moved)->name, "x");
     EXPECT_EQ(RTreeWorkspace::GetProjectItem(Tree()->currentItem()), moved);
+    EXPECT_EQ(Tree()->currentItem()->parent(), ProjectItem("x"));
     // A folder dropped on Open Files opens nothing.
     Select({ProjectItem("y")});
     data.reset(Tree()->mimeData({}));

@@ -28,7 +28,6 @@ protected:
     void TearDown() override
     {
         TFormOptions::ExecSubDialogHook = nullptr;
-        SetFontDialogSeam(nullptr);
         OptionsTest::TearDown();
     }
 };
@@ -297,15 +296,18 @@ TEST_F(EditorPages, AMissingMonospaceFamilyStaysMonospace)
 
 TEST_F(EditorPages, FontsCancelSpacingAndOldFonts)
 {
-    static int fontCalls = 0;
-    static QString fontTitle;
-    fontCalls = 0;
-    SetFontDialogSeam([](bool *ok, const QFont &initial, const QString &title) {
-        ++fontCalls;
-        fontTitle = title;
-        *ok = false;
-        return QFont(QStringLiteral("Nothing"), 40);
+    // The font dialog is cancelled as a user would, its title noted.
+    int fontCalls = 0;
+    QString fontTitle;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget())) {
+            ++fontCalls;
+            fontTitle = dialog->windowTitle();
+            dialog->reject();
+        }
     });
+    answer.start(10);
     const QFont hexBefore = config.FontDefaultHex;
     const QFont appBefore = config.FontApplication;
     const QFont workspaceBefore = config.FontWorkspace;

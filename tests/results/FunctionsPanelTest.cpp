@@ -5,6 +5,7 @@
 #include "document/RUndoLog.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "results/TFormFunctions.h"
+#include "widgets/RDialogFrame.h"
 
 #include <QAction>
 #include <QMenu>
@@ -134,8 +135,9 @@ TEST(FunctionsPanel, WithoutAPageNothingIsWritten)
 
 TEST(FunctionsPanel, HelpAndTheContextMenuFollowTheCurrentRow)
 {
-    QStringList asked;
-    TFormFunctions::SetHelpHook([&](const QString &name) { asked << name; });
+    static QStringList asked;
+    asked.clear();
+    SetHelpTopicHook([](const char *topic) { asked << QString::fromUtf8(topic); });
     TFormFunctions panel;
     panel.resize(261, 295);
     panel.show();
@@ -169,7 +171,7 @@ TEST(FunctionsPanel, HelpAndTheContextMenuFollowTheCurrentRow)
     EXPECT_TRUE(panel.ActionInsertFunction->isVisible());
     EXPECT_TRUE(panel.ActionFunctionHelp->isVisible());
     panel.ContextMenu()->hide();
-    TFormFunctions::SetHelpHook(nullptr);
+    SetHelpTopicHook(nullptr);
 }
 
 } // namespace

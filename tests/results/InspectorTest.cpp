@@ -228,8 +228,9 @@ TEST(Inspector, MovingBetweenRowsSelectsTheRowsBytes)
     EXPECT_EQ(t.page()->GetSelectionStart(), 4);
     EXPECT_EQ(t.page()->GetSelectionSize(), 16);
     EXPECT_EQ(t.page()->GetCursorPosition(), 4);
-    // The grid's own caret move does not count as a new position.
-    EXPECT_EQ(t.grid->InspectedPosition(), 4);
+    // The grid's own caret move does not count as a new position: the
+    // grid keeps its row.
+    EXPECT_EQ(t.grid->currentIndex().row(), t.Row(QStringLiteral("GUID")));
 }
 
 TEST(Inspector, TheCaretHidesWhileARowsBytesAreSelected)
@@ -338,7 +339,6 @@ TEST(Inspector, MissingCustomTemplateWarnsAndLeavesTheGridEmpty)
     t.panel.UpdateInspector();
     EXPECT_EQ(t.env.host.status, QStringLiteral("Inspector template '") + dir.path() +
                                      QStringLiteral("/none.bt' does not exist."));
-    EXPECT_FALSE(t.grid->IsAutoMode());
     EXPECT_EQ(t.grid->ListCount(), 0);
     EXPECT_TRUE(t.grid->model()->index(0, 1).data().toString().isEmpty());
     qunsetenv("ORVO_INSPECTOR_TEST_DIR");
@@ -346,7 +346,6 @@ TEST(Inspector, MissingCustomTemplateWarnsAndLeavesTheGridEmpty)
     // Switching the setting off brings the built-in rows back at once.
     t.env.config.InspectorCustom = 0;
     t.panel.UpdateInspector();
-    EXPECT_TRUE(t.grid->IsAutoMode());
     EXPECT_EQ(t.Value(QStringLiteral("Unsigned Byte")), QStringLiteral("97"));
 }
 

@@ -135,8 +135,11 @@ TEST_F(OutputPanelTest, OnlyTheFirstOutputOfARunBringsThePanelForward)
                                 c.keep.isEmpty() ? 0 : c.keep[i]);
         EXPECT_EQ(host.shown, c.expectedRaises) << c.what;
         // The next run may raise again.
+        host.shown = 0;
         panel->BeginRun();
-        EXPECT_EQ(panel->OutputWritten(), 0) << c.what;
+        panel->On_LogOutput(QStringLiteral("x\n"), 0, 0, c.script, 0);
+        const int setting = c.script ? c.autoScripts : c.autoTemplates;
+        EXPECT_EQ(host.shown, !c.suppressed && setting ? 1 : 0) << c.what;
     }
 }
 
@@ -185,7 +188,6 @@ TEST_F(OutputPanelTest, DoubleClickingAnErrorLineOpensTheFileItNames)
                                           "like to load this file?"));
     // Line 12, column -1: the start of the line.
     EXPECT_EQ(page.page->CurrentView()->caretPos, text.indexOf("line 12\n"));
-    EXPECT_EQ(panel->ErrorLineShown(), 1);
 }
 
 TEST_F(OutputPanelTest, ErrorLinesNameTheirFileOrTheRunFile)

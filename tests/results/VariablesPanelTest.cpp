@@ -142,26 +142,27 @@ TEST(VariablesPanel, FocusChoosesWhereResultsAreShownNext)
     Panel p;
     p.panel.show();
     r.Show();
-    TFormVariables::SetResultsViewPreference(1);
+    // With the panel and the page's results area both hidden, the place
+    // last focused answers.
+    const auto answerHidden = [&] {
+        p.panel.hide();
+        r.page()->ShowTemplateResults(false);
+        EXPECT_FALSE(r.page()->IsTemplateResultsVisible(true));
+        return p.panel.ShowVariables(0);
+    };
     p.panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p.panel));
     p.grid()->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
-    EXPECT_EQ(TFormVariables::ResultsViewPreference(), 0);
+    EXPECT_EQ(answerHidden(), 0);
+    p.panel.show();
+    r.page()->ShowTemplateResults(true);
     r.page()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(r.page()));
     r.grid->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
-    EXPECT_EQ(TFormVariables::ResultsViewPreference(), 1);
-
-    // A hidden panel and a hidden results area: the preference answers.
-    p.panel.hide();
-    r.page()->ShowTemplateResults(false);
-    ASSERT_FALSE(r.page()->IsTemplateResultsVisible(true));
-    TFormVariables::SetResultsViewPreference(0);
-    EXPECT_EQ(p.panel.ShowVariables(0), 0);
+    EXPECT_EQ(answerHidden(), 1);
     // Shown on request in the page's own area when that is preferred.
-    TFormVariables::SetResultsViewPreference(1);
     EXPECT_EQ(p.panel.ShowVariables(1), 1);
     EXPECT_TRUE(r.page()->IsTemplateResultsVisible(true));
     EXPECT_EQ(p.panel.ShowVariables(0), 1);

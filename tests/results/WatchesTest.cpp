@@ -50,6 +50,16 @@ QStringList Column(TFormWatches &panel, int column)
     return texts;
 }
 
+// The watches a user sees: the top-level rows (members hang below them).
+int WatchRows(TFormWatches &panel)
+{
+    int n = 0;
+    RList *rows = panel.GridWatches->GetRows();
+    for (int i = 0; rows && i < panel.GridWatches->ListCount(); ++i)
+        n += rows->At<RVariableRow>(i)->Depth() == 0;
+    return n;
+}
+
 struct WatchesPanel : ::testing::Test
 {
     pagetest::Environment env;
@@ -68,14 +78,14 @@ TEST_F(WatchesPanel, TypedWatchesWaitForAPausedProgramAndClearedOnesGo)
 {
     TypeName(panel, 0, QStringLiteral("g + 1"));
     TypeName(panel, 1, QStringLiteral("g"));
-    EXPECT_EQ(panel.WatchCount(), 2);
+    EXPECT_EQ(WatchRows(panel), 2);
     EXPECT_EQ(Column(panel, 1),
               QStringList({"(debug not active)", "(debug not active)"}));
     // The grid keeps an empty row after the last watch to type into.
     EXPECT_GE(panel.GridWatches->TableModel()->rowCount(), 3);
 
     TypeName(panel, 0, QString());
-    EXPECT_EQ(panel.WatchCount(), 1);
+    EXPECT_EQ(WatchRows(panel), 1);
     ASSERT_EQ(panel.GridWatches->ListCount(), 1);
     EXPECT_TRUE(panel.GridWatches->GetCellText(0, 0).endsWith(QLatin1String("g")));
 }
@@ -119,7 +129,7 @@ TEST_F(WatchesPanel, MemberRowsIgnoreTyping)
     ASSERT_TRUE(run.Start(kCallsScript, {10}));
     panel.SetDebugContext(&run.program);
     TypeName(panel, 0, QStringLiteral("arr"));
-    ASSERT_EQ(panel.WatchCount(), 1);
+    ASSERT_EQ(WatchRows(panel), 1);
     panel.GridWatches->ToggleRow(0, 1, 0);
     RList *rows = panel.GridWatches->GetRows();
     ASSERT_TRUE(rows);
@@ -129,7 +139,7 @@ TEST_F(WatchesPanel, MemberRowsIgnoreTyping)
     TypeName(panel, 1, QStringLiteral("g"));
     panel.On_TemplateVariableNameChanged(1, QStringLiteral("g"));
     panel.On_TemplateVariableNameChanged(1, QString());
-    EXPECT_EQ(panel.WatchCount(), 1);
+    EXPECT_EQ(WatchRows(panel), 1);
     EXPECT_EQ(panel.GridWatches->GetCellText(0, 1), member);
     panel.SetDebugContext(nullptr);
     run.Finish();

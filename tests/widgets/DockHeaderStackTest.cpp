@@ -43,6 +43,14 @@ bool TitleOfWidth(QWidget &w, int width, QString *title)
     return false;
 }
 
+// The colour of a button's mark at its middle: the menu triangle covers
+// it, the close cross crosses one pixel to its right.
+QColor MarkPixel(QWidget *button, int dx = 0)
+{
+    const QImage image = button->grab().toImage();
+    return image.pixelColor((image.width() - 1) / 2 + dx, (image.height() - 1) / 2);
+}
+
 } // namespace
 
 TEST(DockHeader, MenusOfTheTwoKindsAndTheirSignals)
@@ -92,20 +100,22 @@ TEST(DockHeader, NativeLookSwapsTheCrossForTheStandardPixmap)
     RTheme &theme = RTheme::Current();
     const uint32_t saved = theme.flags;
     RDockHeader dock(nullptr, 1);
+    dock.resize(200, 22);
     EXPECT_EQ(dock.closeButton->closeCross, 1);
-    EXPECT_EQ(dock.menuButton->MarkColor(), theme.GetColor(6));
+    EXPECT_EQ(MarkPixel(dock.menuButton), theme.GetColor(6));
 
     SetThemeFlag(theme, RTheme::FlagNativeDock, true);
     dock.UpdateColors(QColor(Qt::red));
     EXPECT_EQ(dock.closeButton->closeCross, 0);
     EXPECT_FALSE(dock.closeButton->icon().isNull());
-    EXPECT_EQ(dock.menuButton->MarkColor(), QColor(0, 0, 0));
-    EXPECT_EQ(dock.closeButton->MarkColor(), QColor(Qt::red));
+    EXPECT_EQ(MarkPixel(dock.menuButton), QColor(0, 0, 0));
 
     SetThemeFlag(theme, RTheme::FlagNativeDock, false);
-    dock.UpdateColors(QColor());
+    dock.UpdateColors(QColor(Qt::red));
     EXPECT_EQ(dock.closeButton->closeCross, 1);
     EXPECT_TRUE(dock.closeButton->icon().isNull());
+    EXPECT_EQ(MarkPixel(dock.closeButton, 1), QColor(Qt::red));
+    EXPECT_EQ(MarkPixel(dock.menuButton), QColor(Qt::red));
     theme.flags = saved;
 }
 

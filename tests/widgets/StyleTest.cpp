@@ -17,19 +17,6 @@ using namespace tabtest;
 
 namespace {
 
-const RTheme *NoTheme()
-{
-    return nullptr;
-}
-
-// Drawing without a current theme for one test.
-class NoThemeGuard
-{
-public:
-    NoThemeGuard() { RStyle::SetThemeSource(&NoTheme); }
-    ~NoThemeGuard() { RStyle::SetThemeSource(nullptr); }
-};
-
 QImage Canvas(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -201,7 +188,7 @@ TEST_F(StyleTest, ToolPanelFollowsTheStateSlotsAndSkipsAnInheritingFill)
     EXPECT_EQ(CountColour(none, Qt::white), 30 * 30);
 }
 
-TEST_F(StyleTest, GroupBoxesAndToolButtonsGoToTheBaseStyleWithoutATheme)
+TEST_F(StyleTest, GroupBoxesAndToolButtonsGoToTheBaseStyleWithTheirNativeFlags)
 {
     QGroupBox box(QStringLiteral("Group"));
     box.resize(120, 60);
@@ -234,7 +221,7 @@ TEST_F(StyleTest, GroupBoxesAndToolButtonsGoToTheBaseStyleWithoutATheme)
     EXPECT_GT(CountColour(themed.first, QColor(0, 255, 0)), 100);
     EXPECT_EQ(themed.second.pixelColor(15, 15), QColor(255, 0, 0));
 
-    NoThemeGuard none;
+    theme.flags |= RTheme::FlagNativeGroupBoxes | RTheme::FlagNativeToolButtons;
     const auto plain = draw(style);
     const auto base = draw(*style.baseStyle());
     EXPECT_EQ(plain.first, base.first);

@@ -24,9 +24,15 @@ private:
     int m_old;
 };
 
+QRubberBand *DropIndicatorOf(const RTabWidget &group)
+{
+    return group.findChild<QRubberBand *>(QStringLiteral("TabDropIndicator"));
+}
+
 QRect ZoneRect(const RTabWidget &group)
 {
-    return group.dropZone >= 0 && group.DropIndicator() ? group.DropIndicator()->geometry() : QRect();
+    QRubberBand *indicator = DropIndicatorOf(group);
+    return group.dropZone >= 0 && indicator ? indicator->geometry() : QRect();
 }
 
 } // namespace
@@ -62,7 +68,7 @@ TEST(TabGroup, DropZonesOverThePageArea)
     // A tab from this very group offers no whole-group zone.
     group.TabDragMove(QPoint(200, 150), true);
     EXPECT_EQ(group.dropZone, -1);
-    EXPECT_FALSE(group.DropIndicator()->isVisible());
+    EXPECT_FALSE(DropIndicatorOf(group)->isVisible());
     // Over the bar the bar shows the insertion point instead.
     group.TabDragMove(QPoint(5, 10), false);
     EXPECT_EQ(group.dropZone, -1);

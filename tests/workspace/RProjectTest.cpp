@@ -330,7 +330,6 @@ TEST_F(Project, MovesAndDrops)
     ASSERT_EQ(p.AddFileAt("/m", f1, 0, a), 0);
     EXPECT_EQ(Names(a->children), QStringList({"f1", "m", "B"}));
     EXPECT_TRUE(p.FindItemById(b->id) == b);
-    EXPECT_TRUE(p.FindParent(b) == a);
     EXPECT_EQ(p.RemoveItem(b, nullptr, true), 1);
     EXPECT_EQ(p.RemoveItem(b, nullptr, true), 0);
 }

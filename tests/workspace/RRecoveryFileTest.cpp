@@ -5,6 +5,7 @@
 #include "base/files/RFolders.h"
 #include "base/threads/RUiHooks.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -111,6 +112,19 @@ TEST_F(RecoveryFile, KeptChangesReplayOnReopeningWithTheirUndoHistory)
     EXPECT_EQ(Files().size(), 1);
 }
 
+// Bytes the process has handed to write calls so far, as the kernel counts
+// them; -1 where the count cannot be read.
+static qint64 WrittenByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar: "))
+            return line.mid(7).trimmed().toLongLong();
+    return -1;
+}
+
 TEST_F(RecoveryFile, ContinuingWritesOnlyTheHeaderFieldsTheNewRecordAndTheEnd)
 {
     Bytes model = Seq(4096);
@@ -123,10 +137,12 @@ TEST_F(RecoveryFile, ContinuingWritesOnlyTheHeaderFieldsTheNewRecordAndTheEnd)
     ASSERT_EQ(a.records.size(), 10000u);
 
     Overwrite(doc, model, 5, {0xEE});
+    const qint64 written = WrittenByProcess();
     ASSERT_EQ(manager->KeepChangesForLater(doc), 0);
-    const QByteArray after = orvotest::ReadBytes(OnlyFile());
     // Four 64-bit fields and the type, one record of one byte, the end mark.
-    EXPECT_EQ(manager->GetLastWriteBytes(), 4 * 8 + 1 + 24 + 4);
+    if (written >= 0)
+        EXPECT_EQ(WrittenByProcess() - written, 4 * 8 + 1 + 24 + 4);
+    const QByteArray after = orvotest::ReadBytes(OnlyFile());
     ASSERT_EQ(after.size(), before.size() + 24);
     const qint64 fieldsAt = a.headerEnd - 33;
     EXPECT_EQ(after.left(fieldsAt), before.left(fieldsAt));
@@ -160,7 +176,7 @@ TEST_F(RecoveryFile, UndoneRecordIsCutAndAnEmptiedListRemovesTheFile)
     EXPECT_EQ(manager->KeepChangesForLater(doc), RRecoveryManager::NothingToWrite);
     EXPECT_TRUE(Files().isEmpty());
     EXPECT_EQ(manager->GetState(doc), 0);
-    EXPECT_EQ(manager->GetKeepTotal(), 0);
+    EXPECT_EQ(CacheBytes(RRecoveryEntry::TypeKeep), 0);
 }
 
 // A file whose header is not this document's current one is written again

@@ -291,11 +291,11 @@ TEST_F(RecoveryManager, SavingRemovesTheFileAndTheEntry)
     manager->GetEntryForFile(doc, true);
     ASSERT_EQ(manager->WriteAutoRecovery(doc), 0);
     ASSERT_EQ(Files().size(), 1);
-    EXPECT_GT(manager->GetAutoTotal(), 0);
+    EXPECT_GT(CacheBytes(RRecoveryEntry::TypeAuto), 0);
     EXPECT_EQ(manager->RemoveRecovery(doc), 0);
     EXPECT_TRUE(Files().isEmpty());
     EXPECT_EQ(manager->GetEntryCount(), 0);
-    EXPECT_EQ(manager->GetAutoTotal(), 0);
+    EXPECT_EQ(CacheBytes(RRecoveryEntry::TypeAuto), 0);
     EXPECT_TRUE(manager->GetStatusText(doc).endsWith(QStringLiteral("None Active")));
 }
 

@@ -138,25 +138,27 @@ TEST_F(TreeLooks, CloseButtonShowsOverTheProjectHeaderWithAProject)
         QHoverEvent e(QEvent::HoverMove, QPointF(at), QPointF(tree.mapToGlobal(at)), QPointF(at));
         QApplication::sendEvent(&tree, &e);
     };
+    auto *close = tree.findChild<RToolButton *>(QStringLiteral("CloseProjectButton"));
+    ASSERT_TRUE(close);
     hover(tree.Header(5));
-    EXPECT_FALSE(tree.GetCloseButtonVisible()) << "no project";
+    EXPECT_FALSE(close->isVisible()) << "no project";
 
     RProject project(dir.filePath("p.1pj"));
     tree.SetProject(&project);
     hover(tree.Header(5));
-    ASSERT_TRUE(tree.GetCloseButtonVisible());
+    ASSERT_TRUE(close->isVisible());
     const QRect row = tree.visualItemRect(tree.Header(5));
-    const QRect button = tree.CloseButton()->geometry();
+    const QRect button = close->geometry();
     EXPECT_EQ(button.right(), tree.viewport()->width() - 1);
     EXPECT_EQ(button.width(), 16);
     EXPECT_EQ(button.top(), row.top());
     EXPECT_EQ(button.height(), row.height());
-    const QImage shot = tree.CloseButton()->grab().toImage();
+    const QImage shot = close->grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 0).rgb(), RTheme::Current().GetColor(119).rgb());
-    EXPECT_EQ(tree.CloseButton()->toolTip(), "Close Project");
+    EXPECT_EQ(close->toolTip(), "Close Project");
 
     hover(tree.Header(1));
-    EXPECT_FALSE(tree.GetCloseButtonVisible());
+    EXPECT_FALSE(close->isVisible());
 }
 
 TEST_F(TreeLooks, ProjectOptionsDialog)

@@ -154,6 +154,15 @@ protected:
     }
     StoredFile Stored() const { return ParseRecoveryFile(orvotest::ReadBytes(OnlyFile())); }
 
+    // The bytes of one cache as the Recover Changes dialog reports them.
+    Rint64 CacheBytes(int type) const
+    {
+        Rint64 total = 0, limit = 0;
+        int count = 0;
+        manager->GetCacheUsage(type, &total, &limit, &count);
+        return total;
+    }
+
     // Lets the writer finish its queue and the window see its states.
     void WaitForWriter(int ms = 20000)
     {
