@@ -128,8 +128,11 @@ TEST_F(BeautifierStub, MissingModuleFailsAndIsTriedAgain)
     Rint64 out = 0;
     EXPECT_EQ(b.BeautifyBuffer(BEAUTIFY_MODE_XML, nullptr, 0, "x\0\0", 1, &out), nullptr);
 
-    // The next run finds the module once it is there.
+    // The next run finds the module once it is there (echoing, whatever
+    // an earlier test left it doing).
     RBeautifier::SetModuleDir(kStubDir);
+    StubModule astyle("astyle");
+    astyle.Behave(0);
     EXPECT_EQ(doc.Run(b, BEAUTIFY_MODE_C), 200);
 }
 
