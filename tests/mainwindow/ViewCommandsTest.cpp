@@ -300,6 +300,7 @@ TEST_F(ViewCommands, ColumnModeMakesKeyboardSelectionsColumns)
     EXPECT_TRUE(page->IsColumnSelection());
     // Off again: the same keys select the bytes between.
     w->ActionSelectColumnMode->trigger();
+    page->SetSelection(1, 0, 0);
     page->SetCursorPosition(1, 0);
     QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_FALSE(page->IsColumnSelection());
