@@ -109,6 +109,11 @@ function(orvo_test folder)
     endif()
     # The app flavour is chosen in the shared main; compile it per executable.
     target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
+    # Every folder that reaches the engines records what they ask of the
+    # user (the headless default, in place of the program's).
+    if(NOT folder MATCHES "^(platform|grammar)$")
+        target_sources(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/HeadlessRecorder.cpp)
+    endif()
     # Only the entry knows the checkout's path, so the other test sources
     # stay cached across checkouts.
     set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp PROPERTIES

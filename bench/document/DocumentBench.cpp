@@ -186,7 +186,8 @@ void BenchInsertUnderLimit(const QString &dir)
     malloc_trim(0);
     const Rint64 limit = Rint64(256) << 20;
     RSwapFile::Get()->SetMemoryLimit(limit);
-    RSwapFile::Get()->SetSwapFolderOverride(dir + "/swap");
+    // Without settings the swap file goes to the user's cache folder.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir + "/cache"));
     auto doc = std::unique_ptr<RFile>(NewFileObject(RFile::KindDocument, 0));
     std::vector<uint8_t> chunk(4 << 20);
     std::mt19937 rng(3);

@@ -1592,17 +1592,3 @@ void GetLinefeedBytes(int kind, int byteOrder, uint8_t *buffer, int *length)
         break;
     }
 }
-
-int IsLinefeedChar(int charSet, uint16_t ch, uint16_t next)
-{
-    if (ch == 0x000D && next == 0x000A)
-        return 2;
-    if (ch == 0x000A || ch == 0x000D)
-        return 1;
-    if (charSet == CHARSET_EBCDIC && ch == 0x0085)
-        return 1;
-    if (charSet == CHARSET_UNICODE &&
-        (ch == 0x000C || ch == 0x0085 || ch == 0x2028 || ch == 0x2029))
-        return 1;
-    return 0;
-}

@@ -154,7 +154,6 @@ public:
     int GetCharSetId() const { return m_charSet; }
     int GetCharWidth() const { return m_charWidth; }
     int GetByteOrder() const { return m_byteOrder; }
-    int GetLinefeedClass() const { return m_lfClass; }
     int GetNodeSize() const { return m_nodeSize; }
     int GetNodeCount() const { return int(m_nodes.size()); }
     int GetLoadedNodeCount() const { return m_ringCount; }
@@ -311,5 +310,3 @@ int FindLinefeedKindByName(int lfClass, const QString &name);
 // writes nothing and leaves length alone.
 void GetLinefeedBytes(int kind, int byteOrder, uint8_t *buffer, int *length);
 int GetLinefeedLength(int kind);
-// For decoded text: 2 for U+000D U+000A, 1 for another line break, else 0.
-int IsLinefeedChar(int charSet, uint16_t ch, uint16_t next);

@@ -163,17 +163,6 @@ void RSwapFile::EnforceLimit()
     m_enforcing = false;
 }
 
-void RSwapFile::SetWriteFault(std::function<int(Rint64, Rint64)> fault)
-{
-    std::lock_guard<std::recursive_mutex> g(m_mutex);
-    m_writeFault = std::move(fault);
-}
-
-int RSwapFile::CheckWriteFault(Rint64 offset, Rint64 count)
-{
-    return m_writeFault ? m_writeFault(offset, count) : 0;
-}
-
 Rint64 RSwapFile::ChooseOffset(Rint64 size)
 {
     std::lock_guard<std::recursive_mutex> g(m_mutex);
@@ -201,9 +190,7 @@ int RSwapFile::WriteBlockLocked(RDataBlock *b, RProgress *progress)
     RSwapExtents::Add(m_extents, offset, b->size);
     if (m_rebuilding)
         m_rebuildLog.emplace_back(offset, b->size);
-    int r = CheckWriteFault(offset, b->size);
-    if (r == 0)
-        r = RDataBlock::WriteOut(b, offset, m_swap, progress);
+    const int r = RDataBlock::WriteOut(b, offset, m_swap, progress);
     if (progress && RDocumentProgress::IsCancelled(progress)) {
         RSwapExtents::Remove(m_extents, offset, b->size);
         return R_FAIL;
@@ -245,8 +232,6 @@ void RSwapFile::FlushMessages()
 
 QString RSwapFile::SwapFolder() const
 {
-    if (!m_folderOverride.isEmpty())
-        return m_folderOverride;
     if (gConfig) {
         QString configured = gConfig->GetSwapDirectory(true);
         if (!configured.isEmpty())
@@ -257,19 +242,6 @@ QString RSwapFile::SwapFolder() const
     if (ExpandPathVariables(folder, expanded) == 0)
         folder = expanded;
     return folder;
-}
-
-void RSwapFile::SetSwapFolderOverride(const QString &folder)
-{
-    std::lock_guard<std::recursive_mutex> g(m_mutex);
-    m_folderOverride = folder;
-}
-
-void RSwapFile::ResetErrorBoxes()
-{
-    std::lock_guard<std::recursive_mutex> g(m_mutex);
-    m_openErrorBox = 1;
-    m_writeErrorBox = 1;
 }
 
 QString RSwapFile::GetFileName(int number) const

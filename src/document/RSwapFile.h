@@ -48,19 +48,11 @@ public:
     Rint64 ChooseOffset(Rint64 size);
     RRangeList *Extents() const { return m_extents; }
 
-    // The swap folder (path variables expanded); empty means the default.
+    // The swap folder (path variables expanded): the settings' one, else
+    // the user's cache folder.
     QString SwapFolder() const;
-    // Overrides the folder taken from the settings (tests, command line).
-    void SetSwapFolderOverride(const QString &folder);
     RFile *SwapDocument() const { return m_swap; }
     const QString &SwapFileName() const { return m_swapName; }
-    // The next message boxes are shown again (tests).
-    void ResetErrorBoxes();
-
-    // Fault injection for tests: called before each swap write with the
-    // offset and count; a non-zero result fails the write with it.
-    void SetWriteFault(std::function<int(Rint64, Rint64)> fault);
-    int CheckWriteFault(Rint64 offset, Rint64 count);
 
 private:
     RSwapFile();
@@ -78,7 +70,6 @@ private:
     int m_openErrorBox = 1;
     int m_writeErrorBox = 1;
     mutable std::recursive_mutex m_mutex;
-    QString m_folderOverride;
     bool m_enforcing = false;
     int m_depth = 0; // nesting of work under the mutex that defers messages
     QStringList m_pendingErrors;
@@ -86,5 +77,4 @@ private:
     // Extents written while a rebuild collects the documents' extents.
     bool m_rebuilding = false;
     std::vector<std::pair<Rint64, Rint64>> m_rebuildLog;
-    std::function<int(Rint64, Rint64)> m_writeFault;
 };

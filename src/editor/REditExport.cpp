@@ -5,8 +5,7 @@
 // ends and the document framing.
 //
 // A run goes into the output whole, its markup included, or not at all; a
-// call whose output was cut says so, and AreaToStringSize gives a size that
-// always holds a line.
+// call whose output was cut says so, and the caller retries with more room.
 #include "editor/REditOrvo.h"
 #include "editor/REditViewPage.h"
 
@@ -80,19 +79,6 @@ int AreaCp1252Byte(char16_t u)
 }
 
 } // namespace
-
-int REditOrvo::AreaToStringSize(int count, int type, int outputFormat)
-{
-    if (count <= 0)
-        return 1;
-    // Per byte: its digits and a separator, or what one decoded byte can
-    // give in any format.
-    Rint64 perByte = type == 1 ? kAreaCharBytes : GetDigitsPerByte(type) + 1;
-    if (outputFormat == kAreaHtml || outputFormat == kAreaRtf)
-        perByte += kAreaMaxMarkup; // every byte a run of its own
-    const Rint64 size = Rint64(count) * perByte + 3; // leading and final space, NUL
-    return int(std::min<Rint64>(size, INT_MAX));
-}
 
 char *REditOrvo::AppendColoredRun(char *out, const char *text, int length, int outputFormat,
                                   int *remaining, int32_t fore, int32_t back,

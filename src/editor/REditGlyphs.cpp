@@ -36,27 +36,6 @@ bool REditGlyphs::Glyphs(const char16_t *units, int count, quint32 *out) const
     return true;
 }
 
-bool REditGlyphs::Draw(QPainter &p, const QPointF &origin, const char16_t *units, int count,
-                       const double *xs)
-{
-    if (!m_raw.isValid() || count <= 0)
-        return false;
-    // The run shares the arrays it was given: let go of them, so that they
-    // are filled in place instead of copied.
-    m_run.setGlyphIndexes(QVector<quint32>());
-    m_run.setPositions(QVector<QPointF>());
-    m_glyphs.resize(count);
-    m_positions.resize(count);
-    if (!Glyphs(units, count, m_glyphs.data()))
-        return false;
-    for (int i = 0; i < count; ++i)
-        m_positions[i] = QPointF(xs[i], 0);
-    m_run.setGlyphIndexes(m_glyphs);
-    m_run.setPositions(m_positions);
-    p.drawGlyphRun(origin, m_run);
-    return true;
-}
-
 bool REditGlyphs::Queue(const QPointF &origin, const char16_t *units, int count, const double *xs,
                         int32_t color, bool dropBlanks)
 {

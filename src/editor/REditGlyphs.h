@@ -21,15 +21,10 @@ public:
     // Takes the font's glyphs; nothing happens when it is the same font.
     void SetFont(const QFont &font);
     bool HasFont(const QFont &font) const { return m_ready && font == m_font; }
-    // Draws units[i] at origin + (xs[i], 0); false, with nothing drawn,
-    // when a unit has no glyph of its own here.
-    bool Draw(QPainter &p, const QPointF &origin, const char16_t *units, int count,
-              const double *xs);
-
-    // Queues the same glyphs in `color` for Flush, which draws a row's
-    // queued glyphs with one call per colour: each call costs far more than
-    // a glyph. False, with nothing queued, as Draw. dropBlanks leaves out
-    // glyphs without ink.
+    // Queues units[i] at origin + (xs[i], 0) in `color` for Flush, which
+    // draws a row's queued glyphs with one call per colour: each call costs
+    // far more than a glyph. False, with nothing queued, when a unit has no
+    // glyph of its own here. dropBlanks leaves out glyphs without ink.
     bool Queue(const QPointF &origin, const char16_t *units, int count, const double *xs,
                int32_t color, bool dropBlanks = false);
     bool HasQueued() const { return m_queued > 0; }
@@ -51,8 +46,6 @@ private:
     QRawFont m_raw;
     quint32 m_index[kTableSize] = {};
     bool m_blank[kTableSize] = {};
-    QVector<quint32> m_glyphs;
-    QVector<QPointF> m_positions;
     QGlyphRun m_run;
     // Colours in use are the first m_queued entries; the others keep their
     // storage for the next row.

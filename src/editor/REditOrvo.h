@@ -523,8 +523,6 @@ public:
     // its automatic entry).
     int AreaToString(Rint64 pos, int count, int type, int outputFormat, char *text,
                      int maxLength, const RListInt *colorTable);
-    // Bytes that always hold the text of `count` bytes, NUL included.
-    static int AreaToStringSize(int count, int type, int outputFormat);
     // One run with its colour markup; null (and nothing written) when the
     // run with its markup does not fit below `*remaining`.
     char *AppendColoredRun(char *out, const char *text, int length, int outputFormat,

@@ -83,16 +83,6 @@ uint32_t RMiniMap::QtColor(int color) const
     return plain < 0 ? 0u : MapSwapRB(uint32_t(plain));
 }
 
-int RMiniMap::CachedImageCount()
-{
-    return gCacheCount;
-}
-
-RMiniMap *RMiniMap::CacheHead()
-{
-    return gCacheHead;
-}
-
 // ---- settings
 
 void RMiniMap::SetEditor(REditOrvo *view)

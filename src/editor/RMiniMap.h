@@ -44,9 +44,6 @@ public:
     void StartRefreshTimer();
     // The colour (0xRRGGBB) a byte of the followed view is drawn with.
     uint32_t HexByteColor(uint8_t value, Rint64 address, int32_t fore, int32_t back) const;
-    // Maps holding an image now, and the most recently rendered one.
-    static int CachedImageCount();
-    static RMiniMap *CacheHead();
     // The clock of the 6 ms budget; tests put their own in (null restores
     // the program clock).
     void SetClock(std::function<Rint64()> clock) { m_clock = std::move(clock); }

@@ -685,9 +685,8 @@ bool TFormFindBar::eventFilter(QObject *watched, QEvent *event)
     }
     if (key->key() == Qt::Key_Escape) {
         if (m_mode < 2 && IsIncrementalRunning()) {
-            TFormEdit *page = CurrentPage();
-            if (page)
-                page->GetFindThread()->Cancel(true, false, true);
+            if (TFormEdit *page = CurrentPage())
+                page->CancelFind();
         }
         HideBar();
         return true;

@@ -562,8 +562,8 @@ void TFormFindBar::on_EditFindValue_textEdited(const QString &text)
         return;
     }
     // Emptied: back to where the typing started.
-    if (page->IsFindRunning() && LastJobIncremental(page))
-        page->GetFindThread()->Cancel(true, false, true);
+    if (LastJobIncremental(page))
+        page->CancelFind();
     const Rint64 anchor = m_anchorPage == page ? m_anchor : page->GetCursorPosition();
     page->SetSelection(anchor, 0, 1);
     page->SetCursorPosition(anchor, 0, 0, 2, 1);

@@ -199,8 +199,12 @@ void TFormOrvoEd::RemovePage(REditPage *widget, int closeMode)
             if (m_services && !doc->FirstPage())
                 m_services->ObserveDocument(doc, false);
         }
-        if (m_clipboard)
+        if (m_clipboard) {
             m_clipboard->ForgetPage(page);
+            // The selection slot reads the source's bytes when asked.
+            if (m_clipboard->GetSelectionSource() == page)
+                m_clipboard->SetSelectionSource(nullptr);
+        }
         ForgetRunTarget(page);
     }
     // The current page goes: a neighbour in its group, or else the first tab anywhere, takes over.

@@ -168,14 +168,6 @@ RNavigationEntry *RNavigationHistory::GetEntry(int index)
     return &m_entries[size_t(index)];
 }
 
-RNavigationEntry RNavigationHistory::GetEntryCopy(int index) const
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (index < 0 || index >= int(m_entries.size()))
-        return RNavigationEntry();
-    return m_entries[size_t(index)];
-}
-
 QString RNavigationHistory::GetReasonName(int kind)
 {
     static const char *const kNames[] = {"",         "Find",     "Replace", "Mouse",     "PageUp",

@@ -52,8 +52,6 @@ public:
     bool SetCurrentIndex(int index);
     // The entry itself; GUI thread only, valid until the next change.
     RNavigationEntry *GetEntry(int index);
-    // A copy of an entry, the empty entry outside the list.
-    RNavigationEntry GetEntryCopy(int index) const;
     QString GetEntryText(const RNavigationEntry *entry, bool withFileName) const;
     static QString GetReasonName(int kind);
     void DetachPage(TFormEdit *page);

@@ -132,7 +132,6 @@ public:
     void DetectByteOrderMark();
     void SetColorsDirty(bool dirty) override;
     void SetBytesPerRowOverride(int bytes);
-    void SetWrapColumnOverride(int column);
     int GetBOMLength() const override { return bomLength; }
 
     // (title and repository state, file bar: blocks at the end of the class)
@@ -171,7 +170,6 @@ public:
     bool IsRangeLocked() const { return lockRangeOn; }
     Rint64 GetLockRangeStart() const { return lockRangeStart; }
     Rint64 GetLockRangeSize() const { return lockRangeSize; }
-    std::vector<RHighlight *> &EnabledRules() { return enabledRules; }
     Rint64 GetDataSize() const override;
     RLineIndex *GetLineIndex() const override { return lineIndex.get(); }
     void SetColorsStale() override { SetColorsDirty(true); }
@@ -189,7 +187,6 @@ public:
     Rint64 GetCursorPosition() const;
     void SetCursorPosition(Rint64 pos, int digit, int area, int scrollMode, int historyKind);
     void SetCursorPosition(Rint64 position, int historyKind) override;
-    int GetCursorDigit() const;
     int GetCursorArea() const;
     int GetCharWidth() const;
     Rint64 GetSelectionStart() const;
@@ -421,7 +418,6 @@ public:
     int charSetFollowsInterface = 1;
     RCharSet *charSet = nullptr;
     int bytesPerRowOverride = -1;
-    int wrapColumnOverride = -2; // -2: the interface's
     int bomLength = 0;
     int layoutDeferred = 1;
     float deferredResultsRatio = 0.0f;
@@ -461,8 +457,6 @@ public:
     // The results-grid layout all pages share (the configuration's block).
     static RPageResultsState *ResultsLayout();
     void BindResultsLayout();
-    static void ReadResultsColumnState(FILE *stream, int version);
-    static void WriteResultsColumnState(FILE *stream);
     // The template colour ranges from the results (none without results).
     void RebuildTemplateColors();
     bool OwnsTemplateResults() const
@@ -691,7 +685,6 @@ public:
     // The edit notification's first step: the syntax objects hear of an
     // edit (any thread).
     void NotifySyntaxEdit(int kind, Rint64 position, Rint64 length);
-    int GetSymbolBuildCount() const;
     // The symbols threads' refresh of the fold (1) or symbol (0) ranges.
     void BuildSyntaxRanges(int kind);
     // The fold columns around a line, for the views' indent guides.
@@ -782,7 +775,6 @@ public:
     void AddHighlightId(int id);
     int IndexOfHighlightId(int id) const;
     void RemoveHighlightId(int id);
-    int GetHighlightIdCount() const { return int(pageHighlightIds.size()); }
     void ClearHighlightIds() { pageHighlightIds.clear(); }
     QString GetHighlightIdsText() const;
     void SetHighlightIdsText(const QString &text);

@@ -59,11 +59,6 @@ void TFormEdit::MoveCaretWithHistory(Rint64 pos, int scrollMode, int reason)
     host->AddNavigationEntry(this, GetCursorPosition(), reason);
 }
 
-int TFormEdit::GetCursorDigit() const
-{
-    return currentView->caretDigit;
-}
-
 int TFormEdit::GetCursorArea() const
 {
     return currentView->caretInTextArea ? 1 : 0;

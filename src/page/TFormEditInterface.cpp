@@ -55,13 +55,6 @@ void TFormEdit::SetBytesPerRowOverride(int bytes)
     bytesPerRowOverride = std::clamp(bytes, -1, kPageMaxBytesPerRow);
 }
 
-void TFormEdit::SetWrapColumnOverride(int column)
-{
-    wrapColumnOverride = column < -1 ? -2 : std::min(column, kPageMaxWrapColumn);
-    if (wrapColumnOverride == 0)
-        wrapColumnOverride = 1;
-}
-
 void TFormEdit::ApplyInterface(bool repaint)
 {
     if (!fileInterface)
@@ -167,7 +160,11 @@ void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *m
     view->SetDivisionInterval(fi->division);
     view->SetDivisionOffset(fi->divisionOffset);
     view->SetShowWhitespace(fi->showWhitespace);
-    view->SetSourceFile(IsScriptInterface() || IsTemplateInterface());
+    // Script and template pages keep the narrow line-number column of
+    // source files.
+    const int sourceFile = IsScriptInterface() || IsTemplateInterface() ? 1 : 0;
+    view->SetSourceFile(sourceFile);
+    view->SetNarrowAddresses(sourceFile);
     view->SetMatchBraces(fi->matchBraces);
     view->SetAutoHighlight(fi->highlightAuto);
 
@@ -212,6 +209,7 @@ void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *m
             fi->bytesPerLine = view->bytesPerLine;
     }
     view->SetGroupInByteOrder(fi->swapHexBytes);
+    view->SetColumnSticky(columnMode);
     miniMap->ApplySettings(fi, hex ? nullptr : lineIndex.get());
     if (view->GetLineCount() > 0 && view->caretLine >= view->GetLineCount()) {
         view->ClampCaret();
@@ -245,8 +243,7 @@ void TFormEdit::UpdateWrapWidth()
     if (!fileInterface || fileInterface->IsHexMode() || !lineIndex)
         return;
     REditOrvo *view = MainView();
-    int column = wrapColumnOverride >= -1 ? wrapColumnOverride : fileInterface->wrapColumn;
-    column = std::min(column, kPageMaxWrapColumn);
+    const int column = std::min(fileInterface->wrapColumn, kPageMaxWrapColumn);
     int width;
     if (column <= 0) {
         width = std::max(1, view->contentWidth);
@@ -303,13 +300,7 @@ void TFormEdit::DetectByteOrderMark()
         if ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))
             length = 2;
     }
-    if (length == bomLength)
-        return;
-    bomLength = length;
-    SplitView()->SetBomLength(length);
-    MainView()->SetBomLength(length);
-    if (IsCurrentPage())
-        RPageHost::Get()->UpdateStatusBarCharSet(this);
+    SetByteOrderMarkLength(length);
 }
 
 // ---- theme colours and fonts

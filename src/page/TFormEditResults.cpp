@@ -10,7 +10,6 @@
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "config/RStateBlocks.h"
-#include "config/RConfigVersions.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariable.h"
@@ -66,19 +65,6 @@ void TFormEdit::BindResultsLayout()
     RPageResultsState *s = SharedResultsLayout();
     GridAuto->SetColumnState(7, s->columns.widths, s->columns.formats, &s->startMode,
                              &s->selectMode, &s->wheelSelects, nullptr);
-}
-
-void TFormEdit::ReadResultsColumnState(FILE *stream, int version)
-{
-    RStateBlock *block = RStateBlocks::Get(19);
-    if (block)
-        block->Read(stream, version);
-}
-
-void TFormEdit::WriteResultsColumnState(FILE *stream)
-{
-    if (RStateBlock *block = RStateBlocks::Get(19))
-        block->Write(stream, RConfigVersion::kConfigVersion);
 }
 
 RCompile *TFormEdit::PrepareTemplateResults()

@@ -41,9 +41,7 @@ public:
     void BuildSymbols(int kind) override
     {
         m_page->BuildSyntaxRanges(kind);
-        builds.fetch_add(1);
     }
-    std::atomic<int> builds{0};
 
 private:
     TFormEdit *m_page;
@@ -369,11 +367,6 @@ void TFormEdit::On_ParseFinished(qlonglong start, qlonglong end)
         definitionState->MarkDirty(start, end);
         RThreadSymbols::GetOrCreate(0)->AddJob(symbolsJob.get());
     }
-}
-
-int TFormEdit::GetSymbolBuildCount() const
-{
-    return symbolsJob ? static_cast<RPageSymbolsJob *>(symbolsJob.get())->builds.load() : 0;
 }
 
 // ---- queries

@@ -2,6 +2,7 @@
 // forming, ignore ranges and chunking, failures, and standard tools on a
 // large random fixture.
 #include "TestUtil.h"
+#include "HeadlessRecorder.h"
 #include "analysis/RChecksum.h"
 #include "base/containers/RRangeList.h"
 #include "base/text/RFormat.h"
@@ -329,12 +330,12 @@ TEST(ChecksumEngine, LowerCaseHexadecimalSetting)
 
 TEST(ChecksumEngine, NothingToProcessAndCancel)
 {
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RChecksum c;
     RMemoryByteSource empty;
     EXPECT_EQ(c.Calculate(CHECKSUM_ALL, &empty, 0, 0, QString(), 0), -3);
     EXPECT_EQ(c.GetResultCount(), 0);
-    auto boxes = RUiHooks::Headless()->Boxes();
+    auto boxes = orvotest::Recorder()->Boxes();
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.last().Text.contains(
         "No bytes for checkum. Either the file is empty, or all bytes are ignored."));
@@ -409,11 +410,11 @@ TEST(ChecksumIgnore, RangeTexts)
 
 TEST(ChecksumIgnore, OutsideWarning)
 {
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RMemoryByteSource src(QByteArray(100, 'z'));
     RChecksum c;
     EXPECT_EQ(c.ParseIgnoreRanges(&src, "90-200", 0, 100, 0), 10);
-    QStringList warnings = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning);
+    QStringList warnings = orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning);
     ASSERT_FALSE(warnings.isEmpty());
     EXPECT_EQ(warnings.last(), "Warning: Ranges to ignore were outside file bounds.");
 }

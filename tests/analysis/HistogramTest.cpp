@@ -1,6 +1,7 @@
 // Histogram and entropy engine: modes and bucket bounds, rejections, entropy
 // of blocks and the whole range, the percent axis and cancelling.
 #include "analysis/RHistogram.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 
@@ -65,12 +66,12 @@ TEST(Histogram, ByteTableCountsLabelsAndEntropy)
 
 TEST(Histogram, Rejections)
 {
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RHistogram h;
     const QByteArray data(16, 'a');
     for (const char *bad : {"0", "-3", "abc", ""})
         EXPECT_EQ(RunHistogram(h, data, 1, bad, "0", "255"), RHistogram::BadBucketCount) << bad;
-    EXPECT_TRUE(RUiHooks::Headless()
+    EXPECT_TRUE(orvotest::Recorder()
                     ->StatusTexts(RRecordedStatus::Warning)
                     .contains("Invalid number of buckets in histogram/entropy."));
     EXPECT_EQ(RunHistogram(h, QByteArray(3, 'a'), 4, "10", "0", "100"), RHistogram::TooFewBytes);
@@ -197,15 +198,15 @@ TEST(Histogram, PercentAxis)
 
 TEST(Histogram, StatusTextsAndCancel)
 {
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RHistogram h;
     ASSERT_EQ(RunHistogram(h, QByteArray(4096, 'a'), 1, "256", "0", "255", 0, 0, 0, 1), 0);
-    QStringList texts = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message);
+    QStringList texts = orvotest::Recorder()->StatusTexts(RRecordedStatus::Message);
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts[0], "Calculating histogram... (press Esc to cancel)");
     EXPECT_EQ(texts.last(), "Calculated Histogram: 4096 [1000h] bytes");
 
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RProgress *p = RProgress::GetForThread();
     p->Start(1);
     p->Cancel();
@@ -213,7 +214,7 @@ TEST(Histogram, StatusTextsAndCancel)
               RHistogram::Cancelled);
     p->CancelReason.store(0);
     p->Finish();
-    for (const QString &t : RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message))
+    for (const QString &t : orvotest::Recorder()->StatusTexts(RRecordedStatus::Message))
         EXPECT_FALSE(t.startsWith("Calculated Histogram"));
     EXPECT_EQ(h.elementCount, 0);
 }

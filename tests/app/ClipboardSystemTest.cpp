@@ -2,6 +2,7 @@
 // only when asked, the limit for other programs, data of other programs, the
 // import decoders, and the X11 selection under Xvfb.
 #include "base/text/RCharSetIds.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "document/RCharSet.h"
@@ -33,7 +34,7 @@ struct ClipSettings
         CreateSettings();
         gConfig->SetDefaultCharSets(gConfig->CharSets);
         FreeCharSetCache();
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
     }
     ~ClipSettings()
     {
@@ -120,12 +121,12 @@ TEST(SystemClipboard, OtherProgramsGetNothingOverTheLimit)
     RClipboardGeneric clip;
     CopyInto(clip, 0, doc.get(), CHARSET_ANSI);
     // Nothing is produced before someone asks.
-    EXPECT_TRUE(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message).isEmpty());
+    EXPECT_TRUE(orvotest::Recorder()->StatusTexts(RRecordedStatus::Message).isEmpty());
 
     const QByteArray text =
         QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
     EXPECT_TRUE(text.isEmpty());
-    EXPECT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message),
+    EXPECT_EQ(orvotest::Recorder()->StatusTexts(RRecordedStatus::Message),
               QStringList{
                   QStringLiteral("Clipboard operation cancelled since clipboard limit reached.")});
 
@@ -207,7 +208,7 @@ TEST(SystemClipboard, PastedIntelHexWithABadChecksumNamesItsLine)
     RImportExportService::Install(nullptr);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(
-        RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
+        orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning),
         QStringList{QStringLiteral("Invalid checksum detected on line 7 of clipboard data.")});
     // The decoded bytes are still pasted.
     ASSERT_EQ(doc->Size(), 32);

@@ -1,4 +1,5 @@
 #include "DataToolsTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 #include "datatools/RCharConvert.h"
@@ -313,13 +314,13 @@ TEST(CharConvert, ConvertOnADriveOverwritesInPlaceAsOneStep)
     ASSERT_EQ(doc->Open(QStringLiteral("Physical Drive 0:"), false), 0);
     ASSERT_FALSE(doc->IsPlainFile());
     doc->EnsureUndoLog();
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RDocumentPage page(doc.get());
     EXPECT_EQ(ConvertRange(&page, 0, 16, s.ansi.get(), 0, s.ebcdic.get(), 0, 0, 0x3F,
                            CONVERT_BOM_KEEP),
               16);
     EXPECT_EQ(Bytes(doc.get()).left(17), QByteArray(16, '\x81') + 'a');
-    EXPECT_FALSE(RUiHooks::Headless()
+    EXPECT_FALSE(orvotest::Recorder()
                      ->StatusTexts(RRecordedStatus::Warning)
                      .contains(QStringLiteral("Internal error: undo stack")));
     ASSERT_NE(doc->UndoLog(), nullptr);

@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace doctest {
@@ -116,17 +118,43 @@ public:
     QStringList calls;
 };
 
+// Limits the size of files this process may write: writes past it fail
+// (EFBIG), as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old;
+    void (*m_oldHandler)(int);
+};
+
 // A swap folder of the test's own, and the default limit back afterwards.
+// Without settings the swap folder lies in the user's cache folder, which
+// the program takes from XDG_CACHE_HOME.
 class SwapGuard
 {
 public:
-    explicit SwapGuard(Rint64 limit = 0)
+    explicit SwapGuard(Rint64 limit = 0) : m_oldCache(qgetenv("XDG_CACHE_HOME"))
     {
         RSwapFile *m = RSwapFile::Get();
         m_oldLimit = m->MemoryLimit();
         if (limit > 0)
             m->SetMemoryLimit(limit);
-        m->SetSwapFolderOverride(dir.file(QStringLiteral("swap")));
+        UseCacheFolder(QStringLiteral("cache"));
     }
     ~SwapGuard()
     {
@@ -134,12 +162,20 @@ public:
         // The test's documents are gone: close its swap file, so that the
         // next test does not write into this folder after it is deleted.
         m->Close();
-        m->SetWriteFault(nullptr);
         m->SetMemoryLimit(m_oldLimit);
+        qputenv("XDG_CACHE_HOME", m_oldCache);
+    }
+    // A cache folder of the test's own by that name; returns the swap
+    // folder in it.
+    QString UseCacheFolder(const QString &name)
+    {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.file(name)));
+        return RSwapFile::Get()->SwapFolder();
     }
     orvotest::TempDir dir;
 
 private:
+    QByteArray m_oldCache;
     Rint64 m_oldLimit;
 };
 

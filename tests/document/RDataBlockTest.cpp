@@ -1,5 +1,6 @@
 // Block shapes, pieces, the memory manager and the swap file.
 #include "DocTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/containers/RRangeList.h"
 #include "base/threads/RUiHooks.h"
 #include "document/RSwapExtents.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <set>
 #include <vector>
@@ -25,7 +28,7 @@ std::unique_ptr<RFile> NewDoc(int kind = RFile::KindDocument)
 QStringList BoxTexts()
 {
     QStringList t;
-    for (const RRecordedBox &b : RUiHooks::Headless()->Boxes())
+    for (const RRecordedBox &b : orvotest::Recorder()->Boxes())
         t << (b.Text.startsWith(QStringLiteral("Error: ")) ? b.Text.mid(7) : b.Text);
     return t;
 }
@@ -329,25 +332,54 @@ TEST(RSwapFile, ExtentsAreReusedAfterARebuild)
     EXPECT_EQ(lowest, 0);
 }
 
+// Whether this process is the child that RunInFreshProcess starts.
+bool InFreshProcess()
+{
+    return qgetenv("ORVO_TEST_FRESH_PROCESS") == "1";
+}
+
+// Runs the current test again in a child process, which starts as the
+// program does: no swap error has been reported in it yet.
+void RunInFreshProcess()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVO_TEST_FRESH_PROCESS"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
 TEST(RSwapFile, WriteFailureIsReportedOnceAndTheDataStaysReadable)
 {
+    if (!InFreshProcess())
+        return RunInFreshProcess();
     SwapGuard swap(1 << 20);
     RSwapFile *m = RSwapFile::Get();
-    m->ResetErrorBoxes();
-    RUiHooks::Headless()->ClearRecord();
-    m->SetWriteFault([](Rint64, Rint64) { return -102; });
+    ASSERT_EQ(m->Open(), 0);
+    orvotest::Recorder()->ClearRecord();
     auto doc = NewDoc();
     std::vector<uint8_t> all;
-    for (int i = 0; i < 4; ++i) {
-        std::vector<uint8_t> chunk = RandomBytes(1 << 20, 500 + i);
-        doc->InsertBytes(doc->Size(), chunk.size(), chunk.data(), -1, RFile::UndoNone);
-        all.insert(all.end(), chunk.begin(), chunk.end());
+    {
+        FileSizeLimit full(0);
+        for (int i = 0; i < 4; ++i) {
+            std::vector<uint8_t> chunk = RandomBytes(1 << 20, 500 + i);
+            doc->InsertBytes(doc->Size(), chunk.size(), chunk.data(), -1, RFile::UndoNone);
+            all.insert(all.end(), chunk.begin(), chunk.end());
+        }
     }
-    m->SetWriteFault(nullptr);
-    QString box = QStringLiteral("Could not write to swap file in directory '") + m->SwapFolder() +
-                  QStringLiteral("'. The disk may be full.");
+    QString box = QStringLiteral("Could not write to swap file in directory '") +
+                  m->SwapFolder() + QStringLiteral("'. The disk may be full.");
     EXPECT_EQ(BoxTexts().count(box), 1);
-    EXPECT_GE(RUiHooks::Headless()
+    EXPECT_GE(orvotest::Recorder()
                   ->StatusTexts(RRecordedStatus::Warning)
                   .count(QStringLiteral("Could not write to swap. Disk may be full.")),
               1);
@@ -356,28 +388,30 @@ TEST(RSwapFile, WriteFailureIsReportedOnceAndTheDataStaysReadable)
 
 TEST(RSwapFile, UnwritableFolderIsReportedWhenTheSwapFileOpens)
 {
+    if (!InFreshProcess())
+        return RunInFreshProcess();
     SwapGuard swap(1 << 20);
     RSwapFile *m = RSwapFile::Get();
     m->Close();
-    m->ResetErrorBoxes();
-    RUiHooks::Headless()->ClearRecord();
-    QString folder = swap.dir.file("locked");
-    m->SetSwapFolderOverride(folder);
-    // Every swap file name is taken by something that is not a file, and the
-    // folder refuses new entries (root ignores the mode, not the names).
+    orvotest::Recorder()->ClearRecord();
+    QString folder = swap.UseCacheFolder(QStringLiteral("locked"));
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // Every swap file name is taken by something that is not a file, and
+    // the folder refuses new entries (root ignores the mode, not the names).
     for (int n = 0; n <= 99; ++n)
         QDir().mkpath(m->GetFileName(n));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     auto doc = NewDoc();
     std::vector<uint8_t> bytes = RandomBytes(3 << 20, 77);
     doc->InsertBytes(0, bytes.size(), bytes.data(), -1, RFile::UndoNone);
-    EXPECT_EQ(BoxTexts().count(QStringLiteral("Could not open swap file in directory '") + folder +
-                               QStringLiteral("'.")),
-              1);
+    EXPECT_EQ(BoxTexts().count(QStringLiteral("Could not open swap file in directory '") +
+                               m->SwapFolder() + QStringLiteral("'.")),
+              1)
+        << BoxTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ReadAll(doc.get()) == bytes);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m->SetSwapFolderOverride(swap.dir.file("swap"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
 }
 
 TEST(RSwapFile, StaleFilesAreDeletedWithinFiveOfTheLastFound)
@@ -385,9 +419,7 @@ TEST(RSwapFile, StaleFilesAreDeletedWithinFiveOfTheLastFound)
     SwapGuard swap;
     RSwapFile *m = RSwapFile::Get();
     m->Close();
-    QString folder = swap.dir.file("stale");
-    QDir().mkpath(folder);
-    m->SetSwapFolderOverride(folder);
+    QDir().mkpath(swap.UseCacheFolder(QStringLiteral("stale")));
     for (int n : {3, 7, 13}) {
         QFile f(m->GetFileName(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -397,5 +429,4 @@ TEST(RSwapFile, StaleFilesAreDeletedWithinFiveOfTheLastFound)
     EXPECT_FALSE(QFile::exists(m->GetFileName(7)));
     EXPECT_TRUE(QFile::exists(m->GetFileName(13))); // 7 + 5 stops before 13
     EXPECT_TRUE(m->GetFileName(7).endsWith(QStringLiteral("/orvoswap.007")));
-    m->SetSwapFolderOverride(swap.dir.file("swap"));
 }

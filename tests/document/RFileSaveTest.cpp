@@ -1,6 +1,7 @@
 // Saving in place and under a new name, reloading, detaching, and failures
 // that must leave files and documents as they were.
 #include "DocTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/files/RParkingFiles.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
@@ -21,29 +22,6 @@
 using namespace doctest;
 
 namespace {
-
-// Limits the size of files this process may write, for a real short write.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit l = m_old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old;
-    void (*m_oldHandler)(int);
-};
 
 class FailingTruncateFile : public RFileUnix
 {
@@ -258,11 +236,11 @@ TEST(RFileSave, ATruncatedFileRefusesEditsAndSavesThatNeedItsBytes)
     uint8_t x = 3;
     doc->OverwriteBytes(10, 1, &x, -1, RFile::UndoSingle);
     ASSERT_EQ(truncate(path.toLocal8Bit().constData(), 1000), 0); // another program
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     // An edit whose piece lies beyond the new end cannot read its bytes.
     EXPECT_EQ(doc->OverwriteBytes(500000, 1, &x, -1, RFile::UndoSingle), -1);
     EXPECT_EQ(doc->InsertBytes(600000, 1, &x, -1, RFile::UndoSingle), -1);
-    EXPECT_FALSE(RUiHooks::Headless()->Boxes().isEmpty());
+    EXPECT_FALSE(orvotest::Recorder()->Boxes().isEmpty());
     // The save is refused before anything is written: no zero bytes appear.
     EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), R_SHORT_READ);
     EXPECT_EQ(QFileInfo(path).size(), 1000);

@@ -1,5 +1,6 @@
 // The document object: open-file list, flags, views, texts, undo log.
 #include "DocTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/containers/RList.h"
 #include "base/threads/RUiHooks.h"
 #include "document/RChangedRanges.h"
@@ -110,10 +111,10 @@ TEST(RFile, StartAddressAndOperationsStack)
     int kind = -1;
     EXPECT_TRUE(doc->GetRunningOperation(&kind));
     EXPECT_EQ(kind, 9);
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     EXPECT_TRUE(doc->IsEditBlocked(0));
     EXPECT_EQ(
-        RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
+        orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning),
         QStringList{QStringLiteral("Could not edit file while operation unknown is running.")});
     doc->PopOperation(9);
     doc->PopOperation(0);
@@ -126,15 +127,15 @@ TEST(RFile, ReadOnlyRefusesEditsAndReportsByMode)
     WriteFile(dir.file("r.bin"), RandomBytes(100, 1));
     std::unique_ptr<RFile> doc(NewFileObject(0, 0));
     ASSERT_EQ(doc->Open(dir.file("r.bin"), true), 0);
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     EXPECT_TRUE(doc->IsEditBlocked(-1));
-    EXPECT_TRUE(RUiHooks::Headless()->StatusCalls().isEmpty());
-    EXPECT_TRUE(RUiHooks::Headless()->Boxes().isEmpty());
+    EXPECT_TRUE(orvotest::Recorder()->StatusCalls().isEmpty());
+    EXPECT_TRUE(orvotest::Recorder()->Boxes().isEmpty());
     uint8_t x = 1;
     EXPECT_EQ(doc->OverwriteBytes(0, 1, &x, -1, RFile::UndoSingle), -1);
     EXPECT_EQ(doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle), -1);
     EXPECT_EQ(doc->DeleteBytes(0, 1, RFile::UndoSingle), -1);
-    EXPECT_EQ(RUiHooks::Headless()
+    EXPECT_EQ(orvotest::Recorder()
                   ->StatusTexts(RRecordedStatus::Warning)
                   .count(QStringLiteral("File is read only.")),
               3);
@@ -206,9 +207,9 @@ TEST(RUndoLog, NamesActionsAndKindChecks)
     auto doc = NewDoc();
     uint8_t x = 'x';
     doc->InsertBytes(0, 1, &x, -1, RFile::UndoSingle);
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     EXPECT_EQ(doc->UndoLog()->SetOperationKind(13), 0);
-    EXPECT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
+    EXPECT_EQ(orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning),
               QStringList{QStringLiteral("Internal error: undo stack")});
     EXPECT_EQ(doc->UndoLog()->SetOperationKind(7), 1);
     EXPECT_EQ(RUndoLog::GetOperationName(doc->UndoLog()->CurrentUndoKind()),

@@ -1,5 +1,6 @@
 // Plain files through descriptors, and drives read and written in sectors.
 #include "DocTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/containers/RList.h"
 #include "base/threads/RUiHooks.h"
 #include "platform/RDrives.h"
@@ -141,11 +142,11 @@ TEST(RFileUnixDrive, ReadsAndWritesAcrossSectorBoundaries)
     EXPECT_TRUE(now == expect);
 
     // Sizes are fixed; overwriting and saving in place work.
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     uint8_t x = 0x11;
     EXPECT_EQ(drive->InsertBytes(0, 1, &x, -1, RFile::UndoSingle), -1);
     EXPECT_EQ(drive->DeleteBytes(0, 1, RFile::UndoSingle), -1);
-    EXPECT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
+    EXPECT_EQ(orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning),
               (QStringList{
                   QStringLiteral("Cannot insert bytes into a drive. The drive size is fixed."),
                   QStringLiteral("Cannot delete bytes from a drive. The drive size is fixed.")}));

@@ -28,15 +28,20 @@ protected:
         view.reset();
         CharSetFixture::TearDown();
     }
-    // The area text of all bytes of the page, with a buffer of its full size.
+    // The area text of all bytes of the page; the buffer grows as the
+    // export's does until the text fits.
     std::string Area(int count, int type, int format, const RListInt *table = nullptr,
                      Rint64 pos = 0)
     {
-        std::vector<char> out(size_t(REditOrvo::AreaToStringSize(count, type, format)));
-        const int n =
-            view->AreaToString(pos, count, type, format, out.data(), int(out.size()), table);
-        EXPECT_EQ(n, int(std::strlen(out.data())));
-        return out.data();
+        for (size_t size = 256;; size *= 2) {
+            std::vector<char> out(size);
+            const int n =
+                view->AreaToString(pos, count, type, format, out.data(), int(out.size()), table);
+            if (n < 0 && size < (size_t(1) << 22))
+                continue;
+            EXPECT_EQ(n, int(std::strlen(out.data())));
+            return out.data();
+        }
     }
 
     std::unique_ptr<REditOrvo> view;

@@ -236,28 +236,32 @@ TEST_F(MiniMapTest, TheTwentyFirstMapTakesTheLeastRecentlyRenderedImage)
     auto view = MakeView();
     TestPage page(view.get());
     page.SetBytes(QByteArray(1600, 'k'));
-    ASSERT_EQ(RMiniMap::CachedImageCount(), 0);
     std::vector<std::unique_ptr<RMiniMap>> maps;
-    for (int i = 0; i < 21; ++i) {
-        maps.push_back(std::make_unique<RMiniMap>());
-        RMiniMap &m = *maps.back();
-        m.pixelRatio = 1.0;
-        m.SetClock([] { return Rint64(0); });
-        m.resize(48, 60);
-        m.SetEditor(view.get());
-        (void)m.grab();
-        EXPECT_EQ(m.renderedRows, 20);
-    }
-    EXPECT_EQ(RMiniMap::CachedImageCount(), 20);
-    EXPECT_EQ(RMiniMap::CacheHead(), maps.back().get());
+    auto addMaps = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            maps.push_back(std::make_unique<RMiniMap>());
+            RMiniMap &m = *maps.back();
+            m.pixelRatio = 1.0;
+            m.SetClock([] { return Rint64(0); });
+            m.resize(48, 60);
+            m.SetEditor(view.get());
+            (void)m.grab();
+            EXPECT_EQ(m.renderedRows, 20);
+        }
+    };
+    addMaps(21);
     EXPECT_EQ(maps[0]->image, nullptr);
     EXPECT_EQ(maps[0]->rowRepaintFlags, nullptr);
-    EXPECT_NE(maps[1]->image, nullptr);
+    for (size_t i = 1; i < maps.size(); ++i)
+        EXPECT_NE(maps[i]->image, nullptr) << i;
     (void)maps[0]->grab();
     EXPECT_EQ(maps[0]->renderedRows, 40); // every row again
     EXPECT_EQ(maps[1]->image, nullptr);   // now the oldest
+    // Maps that go leave the cache: twenty new ones all keep their images.
     maps.clear();
-    EXPECT_EQ(RMiniMap::CachedImageCount(), 0);
+    addMaps(20);
+    for (const auto &m : maps)
+        EXPECT_NE(m->image, nullptr);
 }
 
 TEST_F(MiniMapTest, SettingsAreClampedWhereTheyReachTheMap)

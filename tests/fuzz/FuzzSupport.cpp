@@ -110,7 +110,6 @@ void EndInput()
     for (const QString &name :
          scratch.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         scratch.remove(name);
-    RUiHooks::Headless()->ClearRecord();
 }
 
 [[noreturn]] void Broken(const char *what)

@@ -3,6 +3,7 @@
 // current afterwards, temporary documents, Close All and Revert.
 #include "FileTestSupport.h"
 
+#include "document/RClipboard.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/TFormStartup.h"
 
@@ -220,6 +221,24 @@ TEST_F(CloseTest, TheFirstGroupsCurrentTabFollowsAClose)
     EXPECT_EQ(gCurrentEditor, a);
     EXPECT_EQ(w->SelectTabAfterClose(nullptr, second, 0), 1);
     EXPECT_EQ(gCurrentEditor, d);
+}
+
+// A closed page stops being the source of the selection slot, which would
+// otherwise read the bytes of a page that no longer exists.
+TEST_F(CloseTest, AClosedPageIsNoLongerTheSelectionSource)
+{
+    w->NewFile(0, false);
+    TFormEdit *keep = gCurrentEditor;
+    w->NewFile(0, false);
+    TFormEdit *page = gCurrentEditor;
+    RClipboard *clip = w->Clipboard();
+    ASSERT_TRUE(clip);
+    clip->SetSelectionSource(keep);
+    EXPECT_EQ(w->CloseFile(page, true, true, 1), 1);
+    EXPECT_EQ(clip->GetSelectionSource(), keep);
+    clip->SetSelectionSource(page = keep);
+    EXPECT_EQ(w->CloseFile(page, true, true, 1), 1);
+    EXPECT_EQ(clip->GetSelectionSource(), nullptr);
 }
 
 // The last close shows the start page when the setting asks for it; Close

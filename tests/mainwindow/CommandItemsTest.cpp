@@ -102,27 +102,27 @@ TEST_F(CommandItemsTest, HighlightRuleToggledTwiceRestoresPageAndInterface)
     // Per interface: every page of the interface shows it.
     w->RunCommandItem(QStringLiteral("HighlightNumbers"));
     EXPECT_GE(fi->IndexOfHighlight(9101), 0);
-    EXPECT_TRUE(Lists(a->EnabledRules(), perInterface));
-    EXPECT_TRUE(Lists(b->EnabledRules(), perInterface));
+    EXPECT_TRUE(Lists(a->enabledRules, perInterface));
+    EXPECT_TRUE(Lists(b->enabledRules, perInterface));
     w->RunCommandItem(QStringLiteral("HighlightNumbers"));
     EXPECT_LT(fi->IndexOfHighlight(9101), 0);
     EXPECT_EQ(fi->GetHighlightCount(), interfaceRules);
-    EXPECT_FALSE(Lists(a->EnabledRules(), perInterface));
+    EXPECT_FALSE(Lists(a->enabledRules, perInterface));
 
     // Per file: the current page only.
     w->ToggleHighlightRule(QStringLiteral("Words"));
     EXPECT_GE(b->IndexOfHighlightId(9102), 0);
     EXPECT_LT(a->IndexOfHighlightId(9102), 0);
-    EXPECT_TRUE(Lists(b->EnabledRules(), perFile));
+    EXPECT_TRUE(Lists(b->enabledRules, perFile));
     EXPECT_LT(fi->IndexOfHighlight(9102), 0);
     w->ToggleHighlightRule(QStringLiteral("Words"));
-    EXPECT_EQ(b->GetHighlightIdCount(), 0);
-    EXPECT_FALSE(Lists(b->EnabledRules(), perFile));
+    EXPECT_EQ(b->GetHighlightIdsText(), QString());
+    EXPECT_FALSE(Lists(b->enabledRules, perFile));
     EXPECT_EQ(fi->GetHighlightCount(), interfaceRules);
 
     // Names match exactly.
     w->ToggleHighlightRule(QStringLiteral("words"));
-    EXPECT_EQ(b->GetHighlightIdCount(), 0);
+    EXPECT_EQ(b->GetHighlightIdsText(), QString());
 
     // The test's settings do not own rules.
     for (RHighlight *rule : {perInterface, perFile}) {

@@ -9,6 +9,7 @@
 #include "editor/REditOrvo.h"
 #include "widgets/RStatusLabel.h"
 
+#include <QTest>
 #include <QToolBar>
 
 using mwtest::MainWindowTest;
@@ -282,6 +283,48 @@ TEST_F(ViewCommands, ColumnModeTurnsTheSelectionIntoAColumnAndBack)
     EXPECT_FALSE(hex->IsColumnSelection());
     EXPECT_EQ(hex->GetSelectionStart(), 20);
     EXPECT_EQ(hex->GetSelectionSize(), 40);
+}
+
+// With the mode on, a selection made with the keys alone is a column.
+TEST_F(ViewCommands, ColumnModeMakesKeyboardSelectionsColumns)
+{
+    TFormEdit *page = OpenAs(QStringLiteral("a.txt"), QByteArray("abcdef\nghijkl\nmnopqr\n"),
+                             QStringLiteral("&Text"));
+    ASSERT_TRUE(page);
+    REditOrvo *view = page->CurrentView();
+    w->ActionSelectColumnMode->trigger();
+    ASSERT_EQ(page->columnMode, 1);
+    page->SetCursorPosition(1, 0);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_TRUE(page->IsColumnSelection());
+    // Off again: the same keys select the bytes between.
+    w->ActionSelectColumnMode->trigger();
+    page->SetSelection(1, 0, 0);
+    page->SetCursorPosition(1, 0);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_FALSE(page->IsColumnSelection());
+    EXPECT_EQ(page->GetSelectionSize(), 7);
+}
+
+// Template and script pages keep source files' slightly wider marker
+// column when their addresses are hidden.
+TEST_F(ViewCommands, TemplatePagesWidenTheHiddenAddressColumn)
+{
+    TFormEdit *page =
+        OpenAs(QStringLiteral("t.bt"), QByteArray("uchar a;\n"), QStringLiteral("&Text"));
+    ASSERT_TRUE(page);
+    RFileInterface *text = page->GetInterface();
+    RFileInterface *tmpl = config.FindTemplateInterface();
+    ASSERT_TRUE(text && tmpl);
+    for (RFileInterface *fi : {text, tmpl}) {
+        fi->addressesHidden = 1;
+        fi->useDefaultFont = 1;
+    }
+    w->RefreshEditorsInterface(text, 0);
+    const int plain = page->CurrentView()->addressAreaWidth;
+    ASSERT_EQ(w->ChangeFileInterface(page, tmpl->name, false, false), 0);
+    EXPECT_EQ(page->CurrentView()->addressAreaWidth, plain + 2);
 }
 
 TEST_F(ViewCommands, WordWrapTogglesTextPagesOnly)

@@ -397,7 +397,7 @@ TEST_F(EditorPages, ChangedSwapFolderWarnsOnceWhileASwapFileIsInUse)
     const QString warning = QStringLiteral(
         "Warning: Change to swap directory will not take effect until Orvo Editor is restarted.");
     RSwapFile *swap = RSwapFile::Get();
-    swap->SetSwapFolderOverride(dir.path());
+    config.SwapDirectory = dir.path();
     const bool opened = swap->SwapFileName().isEmpty();
     if (opened)
         swap->Open();
@@ -413,7 +413,6 @@ TEST_F(EditorPages, ChangedSwapFolderWarnsOnceWhileASwapFileIsInUse)
     EXPECT_TRUE(boxes.isEmpty());
     if (opened)
         swap->Close();
-    swap->SetSwapFolderOverride(QString());
 }
 
 TEST_F(EditorPages, BrowseStartsInTheExpandedFolder)

@@ -1,6 +1,7 @@
 // Script and template list files: the stored layout, the reading rules and
 // damaged files.
 #include "base/containers/RList.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RUiHooks.h"
 #include "config/RTemplateEntry.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         gListBoxes.clear();
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         SetNoWarningsMode(true);
         SetSilentBoxHook([](int, const QString &text) { gListBoxes << text; });
     }
@@ -45,14 +46,14 @@ protected:
     static QStringList Boxes()
     {
         QStringList texts = gListBoxes;
-        for (const RRecordedBox &b : RUiHooks::Headless()->Boxes())
+        for (const RRecordedBox &b : orvotest::Recorder()->Boxes())
             texts << b.Text;
         return texts;
     }
     static void ClearBoxes()
     {
         gListBoxes.clear();
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
     }
 
     void Put(const QString &name, const QByteArray &bytes)

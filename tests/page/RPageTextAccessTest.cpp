@@ -217,7 +217,7 @@ TEST(PageTextAccess, ColumnsCountOnAcrossWrapRows)
     Environment env;
     Installed installed;
     Page p(QByteArray("abcdefghij\nxy"), true);
-    p.page->SetWrapColumnOverride(4);
+    p.fi->wrapColumn = 4;
     p.page->SetWordWrap(1);
     p.page->UpdateWrapWidth();
     RLineIndex *lines = p.page->GetLineIndex();

@@ -49,7 +49,6 @@ TEST(TFormEditBackground, HighlightIdsParseListAndStayUnique)
     TFormEdit *page = p.page.get();
     EXPECT_EQ(page->GetHighlightIdsText(), QString());
     page->SetHighlightIdsText(QStringLiteral("3,,0,7,x"));
-    EXPECT_EQ(page->GetHighlightIdCount(), 2);
     EXPECT_EQ(page->GetHighlightIdsText(), QStringLiteral("3,7"));
     page->AddHighlightId(7);
     page->AddHighlightId(-2);
@@ -58,7 +57,8 @@ TEST(TFormEditBackground, HighlightIdsParseListAndStayUnique)
     page->RemoveHighlightId(3);
     EXPECT_EQ(page->IndexOfHighlightId(3), -1);
     page->SetHighlightIdsText(QString());
-    EXPECT_EQ(page->GetHighlightIdCount(), 0);
+    EXPECT_EQ(page->GetHighlightIdsText(), QString());
+    EXPECT_EQ(page->IndexOfHighlightId(7), -1);
 }
 
 TEST(TFormEditBackground, SortIsListedWhileItRunsAndRemovesItselfAtItsEnd)

@@ -1,6 +1,7 @@
 // Undo and redo, cut, copy and paste, bytes at the caret and fill bytes
 // of a page, checked on the document's bytes and the status texts.
 #include "PageTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "base/containers/RQuickList.h"
 #include "base/threads/RUiHooks.h"
@@ -28,7 +29,7 @@ struct ClipboardEnvironment : Environment
     {
         TFormEdit::Clipboard(); // installs the io converters
         TFormEdit::SetClipboard(&clipboard);
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
     }
     ~ClipboardEnvironment()
     {
@@ -281,15 +282,15 @@ TEST(PageClipboard, RefusalsComeFromTheDocument)
     e->Paste(-1, 1, 0);
     e->Undo();
     EXPECT_EQ(Bytes(p), edittest::Counting(16));
-    const QStringList warnings = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning);
+    const QStringList warnings = orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning);
     EXPECT_TRUE(warnings.contains(QStringLiteral("File is read only."))) << warnings.join('|').toStdString();
     p.doc->SetReadOnly(false);
     p.doc->PushOperation(1);
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     e->Paste(-1, 1, 0);
     EXPECT_EQ(Bytes(p), edittest::Counting(16));
-    const QStringList again = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning) +
-                              RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message);
+    const QStringList again = orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning) +
+                              orvotest::Recorder()->StatusTexts(RRecordedStatus::Message);
     EXPECT_TRUE(again.join('|').contains(QStringLiteral("Could not edit file while operation")))
         << again.join('|').toStdString();
     p.doc->PopOperation(1);

@@ -1,6 +1,7 @@
 // Endian, character set and byte-order mark of a page, and converted
 // bytes replacing a range.
 #include "PageTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "base/threads/RUiHooks.h"
 #include "document/RFileUnix.h"
@@ -128,14 +129,14 @@ TEST(PageEndian, AFixedSizeDocumentTakesOnlySameSizeConversions)
     Page p(std::make_unique<FixedSizeDoc>(QByteArray("abcdef")), MakeInterface(true),
            CHARSET_ANSI);
     TFormEdit *e = p.page.get();
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     EXPECT_EQ(e->ReplaceConvertedBytes(MemoryDoc("XYZW").release(), 0, 3, 48, 0), -89);
     EXPECT_EQ(ReadAll(p.doc.get()), QByteArray("abcdef"));
-    ASSERT_EQ(RUiHooks::Headless()->Boxes().size(), 1);
-    EXPECT_TRUE(RUiHooks::Headless()->Boxes().first().Text.endsWith(QStringLiteral(
+    ASSERT_EQ(orvotest::Recorder()->Boxes().size(), 1);
+    EXPECT_TRUE(orvotest::Recorder()->Boxes().first().Text.endsWith(QStringLiteral(
         "Could not perform conversion since bytes cannot be inserted into the file.")));
     EXPECT_EQ(e->ReplaceConvertedBytes(MemoryDoc("X").release(), 0, 3, 48, 0), -89);
-    EXPECT_TRUE(RUiHooks::Headless()->Boxes().last().Text.endsWith(QStringLiteral(
+    EXPECT_TRUE(orvotest::Recorder()->Boxes().last().Text.endsWith(QStringLiteral(
         "Could not perform conversion since bytes cannot be deleted from the file.")));
     EXPECT_EQ(e->ReplaceConvertedBytes(MemoryDoc("XYZ").release(), 0, 3, 48, 0), 0);
     EXPECT_EQ(ReadAll(p.doc.get()), QByteArray("XYZdef"));

@@ -2,6 +2,7 @@
 // and HighlightBytesRealtime functions colour the painted bytes, with the
 // line state kept in the line index.
 #include "PageTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "base/threads/RUiHooks.h"
 #include "document/RLineIndex.h"
@@ -234,7 +235,7 @@ void HighlightLineRealtime(int64 line, wchar_t text[], int fore[], int back[], i
 )");
     ASSERT_EQ(t.result, 0);
     t.compile.RealtimeLimitMs = 150;
-    auto *ui = dynamic_cast<RHeadlessUi *>(RUiHooks::MessageSink());
+    auto *ui = dynamic_cast<RRecordingUi *>(RUiHooks::MessageSink());
     QElapsedTimer timer;
     timer.start();
     Compose(p, 0, 15);

@@ -51,7 +51,7 @@ TEST(PageKeys, HexDigitZeroInsertsDigitOneOverwritesAndUndoRestores)
     ASSERT_EQ(p.doc->Size(), 33);
     EXPECT_EQ(uchar(Bytes(p)[10]), 0x50);
     EXPECT_EQ(e->GetCursorPosition(), 10);
-    EXPECT_EQ(e->GetCursorDigit(), 1);
+    EXPECT_EQ(p.View()->caretDigit, 1);
     EXPECT_EQ(env.host.status, QStringLiteral("Inserted: 1 byte"));
     QTest::keyClick(p.View(), Qt::Key_3);
     EXPECT_EQ(p.doc->Size(), 33);
@@ -196,7 +196,7 @@ TEST(PageKeys, RefusedEditsChangeNothing)
     QTest::keyClick(p.View(), Qt::Key_Delete);
     EXPECT_EQ(Bytes(p), edittest::Counting(16));
     EXPECT_EQ(p.page->GetCursorPosition(), 3);
-    EXPECT_EQ(p.page->GetCursorDigit(), 0);
+    EXPECT_EQ(p.View()->caretDigit, 0);
 }
 
 TEST(PageKeys, TabCyclesTheHexAndCharacterAreas)

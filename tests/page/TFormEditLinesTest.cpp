@@ -56,8 +56,6 @@ TEST(PageInterface, BytesPerRowOverrideIsPerPageAndClamped)
     EXPECT_EQ(a.page->bytesPerRowOverride, 16384);
     a.page->SetBytesPerRowOverride(-7);
     EXPECT_EQ(a.page->bytesPerRowOverride, -1);
-    a.page->SetWrapColumnOverride(1 << 30);
-    EXPECT_EQ(a.page->wrapColumnOverride, 100000);
 }
 
 TEST(PageLines, GotoLineSectorAndHexRows)

@@ -194,16 +194,18 @@ TEST(PageSyntax, FinishedParsesRefreshTheFoldRanges)
     ASSERT_TRUE(WaitForParse(page));
     // No syntax file has a symbols section: no definitions state.
     EXPECT_EQ(page->GetDefinitionState(), nullptr);
+    // The symbols thread fills the fold ranges once the parse is done.
+    using Fold = std::tuple<Rint64, Rint64, int>;
+    const std::vector<Fold> folds{{11, 15, 0}};
     QElapsedTimer t;
     t.start();
-    while ((page->GetSymbolBuildCount() < 1 || FoldsPending(*page->GetHighlightState())) &&
+    while ((FoldsPending(*page->GetHighlightState()) ||
+            FoldsOf(*page->GetHighlightState()) != folds) &&
            t.elapsed() < 5000) {
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }
-    EXPECT_GE(page->GetSymbolBuildCount(), 1);
-    using Fold = std::tuple<Rint64, Rint64, int>;
-    EXPECT_EQ(FoldsOf(*page->GetHighlightState()), (std::vector<Fold>{{11, 15, 0}}));
+    EXPECT_EQ(FoldsOf(*page->GetHighlightState()), folds);
     // The views' indent guides read the fold columns.
     int columns[64];
     EXPECT_EQ(page->FoldColumnsOfLine(1, columns, 64), 1);

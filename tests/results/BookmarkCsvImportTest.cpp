@@ -1,6 +1,7 @@
 // Bookmarks read from CSV files: the record parser, and the import into a
 // page through the bookmark operations.
 #include "ResultsTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "base/containers/RQuickList.h"
 #include "base/threads/RUiHooks.h"
@@ -20,7 +21,7 @@ namespace {
 QStringList BoxTexts()
 {
     QStringList texts;
-    for (const RRecordedBox &box : RUiHooks::Headless()->Boxes())
+    for (const RRecordedBox &box : orvotest::Recorder()->Boxes())
         texts << box.Text.section(QStringLiteral(": "), 1);
     return texts;
 }
@@ -40,7 +41,7 @@ struct ImportPage : ResultsPage
         : ResultsPage(source, QByteArray(256, '\x01'))
     {
         env.host.current = page();
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
     }
     QString Write(const QByteArray &bytes)
     {
@@ -254,13 +255,13 @@ TEST(BookmarkCsvImport, UnusableFilesAreRefused)
                    {"Name,Value,Start,Size,Type,Color,Comment\r\n"},
                    {""}};
     for (const Case &c : refused) {
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         const QString path = p.Write(c.bytes);
         EXPECT_EQ(p.grid->ImportCSV(path), -1);
         EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("No data found to import in file '") +
                                           path + QStringLiteral("'.")});
     }
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     const QString missing = p.dir.filePath(QStringLiteral("missing.csv"));
     EXPECT_EQ(p.grid->ImportCSV(missing), -1);
     EXPECT_EQ(BoxTexts(),
@@ -269,7 +270,7 @@ TEST(BookmarkCsvImport, UnusableFilesAreRefused)
 
     // Without a current page nothing is read.
     p.env.host.current = nullptr;
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     EXPECT_EQ(p.grid->ImportCSV(missing), -1);
     EXPECT_TRUE(BoxTexts().isEmpty());
 }

@@ -111,9 +111,9 @@ TEST(BookmarkOperations, NextAndPreviousWrapAndSkipCaretFollowers)
     b.ops->GotoNextBookmark(0);
     EXPECT_EQ(e->GetCursorPosition(), 50);
     // The jump is recorded as a bookmark jump.
-    const RNavigationHistory *history = b.env.host.NavigationHistory();
+    RNavigationHistory *history = b.env.host.NavigationHistory();
     ASSERT_GT(history->GetCount(), 0);
-    EXPECT_EQ(history->GetEntryCopy(history->GetCount() - 1).reason, 8);
+    EXPECT_EQ(history->GetEntry(history->GetCount() - 1)->reason, 8);
 }
 
 TEST(BookmarkOperations, CaretFollowersMoveWithTheCaretAndRepaintThere)

@@ -1,5 +1,6 @@
 // The results view written as an XML document, and its export commands.
 #include "ResultsTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
@@ -19,7 +20,7 @@ QByteArray ReadAll(const QString &path)
 QStringList BoxTexts()
 {
     QStringList texts;
-    for (const RRecordedBox &box : RUiHooks::Headless()->Boxes())
+    for (const RRecordedBox &box : orvotest::Recorder()->Boxes())
         texts << box.Text.section(QStringLiteral(": "), 1);
     return texts;
 }
@@ -32,7 +33,7 @@ QByteArray Utf8(const QString &text)
 struct ExportFixture : ::testing::Test
 {
     QTemporaryDir out;
-    void SetUp() override { RUiHooks::Headless()->ClearRecord(); }
+    void SetUp() override { orvotest::Recorder()->ClearRecord(); }
     QString Path(const char *name) { return out.filePath(QString::fromLatin1(name)); }
 };
 
@@ -144,7 +145,7 @@ TEST_F(ExportFixture, FailuresSayWhyAndLeaveNoFile)
 
     // A folder that does not exist cannot be written.
     ResultsPage bound("uchar a;\n", QByteArray(2, '\x01'));
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     const QString bad = Path("missing/out.xml");
     EXPECT_EQ(bound.grid->ExportXML(bad), 0);
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Could not write to file '") + bad +

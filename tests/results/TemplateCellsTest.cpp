@@ -257,7 +257,8 @@ TEST(TemplateFormats, ColumnStateRecordsByVersion)
         int32_t tail[2] = {2, 1};
         fwrite(tail, 4, size_t(1 + c.extra), f);
         rewind(f);
-        TFormEdit::ReadResultsColumnState(f, c.version);
+        ASSERT_TRUE(RStateBlocks::Get(19));
+        RStateBlocks::Get(19)->Read(f, c.version);
         EXPECT_EQ(ftell(f), long(4 * (2 * c.count + 1 + c.extra))) << c.version;
         fclose(f);
         EXPECT_EQ(layout->columns.widths[4], 304);
@@ -273,7 +274,7 @@ TEST(TemplateFormats, ColumnStateRecordsByVersion)
     }
     // Writing always gives seven and seven and the three ints.
     FILE *f = tmpfile();
-    TFormEdit::WriteResultsColumnState(f);
+    RStateBlocks::Get(19)->Write(f, RConfigVersion::kConfigVersion);
     EXPECT_EQ(ftell(f), long(4 * 17));
     fclose(f);
     *layout = saved;

@@ -1,5 +1,6 @@
 // Result sets: entries, rows, counting, edit adjustments, texts and import.
 #include "SearchTestUtil.h"
+#include "HeadlessRecorder.h"
 
 #include "base/threads/RUiHooks.h"
 #include "document/RLineIndex.h"
@@ -185,7 +186,7 @@ TEST(RFindRanges, ImportCSV)
     orvotest::TempDir dir;
     RFindRanges set;
     auto lastBox = [] {
-        const QList<RRecordedBox> boxes = RUiHooks::Headless()->Boxes();
+        const QList<RRecordedBox> boxes = orvotest::Recorder()->Boxes();
         return boxes.empty() ? QString() : boxes.back().Text;
     };
 
@@ -223,14 +224,14 @@ TEST(RFindRanges, ImportCSV)
     // A row longer than any read buffer survives whole.
     EXPECT_EQ(StripMarkup(*set.GetFile(1)->Hits->GetItem(0)->Text()), QString(longValue));
     EXPECT_EQ(set.ReplaceMode, 0);
-    const QStringList warnings = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning);
+    const QStringList warnings = orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning);
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.back(), QStringLiteral("Invalid data located on line 6 of import file."));
 
     const QString early = dir.file(QStringLiteral("early.csv"));
     WriteText(early, "Address,Size,Value\n1,2,x\n1,2,3,4\n");
     EXPECT_EQ(set.ImportCSV(early, nullptr, 0), 1);
-    EXPECT_EQ(RUiHooks::Headless()->StatusTexts().back(), QStringLiteral("Imported 0 records."));
+    EXPECT_EQ(orvotest::Recorder()->StatusTexts().back(), QStringLiteral("Imported 0 records."));
     EXPECT_EQ(set.ImportCSV(dir.file(QStringLiteral("none.csv")), nullptr, 0), -1);
     EXPECT_TRUE(lastBox().contains(QStringLiteral("Could not read file '")));
 }

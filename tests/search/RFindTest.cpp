@@ -1,5 +1,6 @@
 // Single finds, find all, replacements and replace all over documents.
 #include "SearchTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RUiHooks.h"
 
 #include "base/threads/RProgress.h"
@@ -403,7 +404,7 @@ TEST(RFind, EqualLengthReplaceAllInAnOpenedFileAgainstModelAndUndo)
     Rint64 pos = 0, last = 0;
     int limit = 0;
     const int want = original.count("QQxQ");
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RFindRanges set;
     EXPECT_EQ(e.find.ReplaceAll(&set, pos, &last, false, &limit), want);
     QByteArray model = original;
@@ -414,7 +415,7 @@ TEST(RFind, EqualLengthReplaceAllInAnOpenedFileAgainstModelAndUndo)
     // One step, labelled as a replacement.
     RUndoLog *log = doc->UndoLog();
     EXPECT_EQ(log->CurrentUndoKind(), 13);
-    EXPECT_TRUE(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning).isEmpty());
+    EXPECT_TRUE(orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning).isEmpty());
     // An insert after it, then both undone and redone.
     doc->InsertBytes(3, 2, "ab", -1, RFile::UndoSingle);
     EXPECT_EQ(log->Undo(), 1);

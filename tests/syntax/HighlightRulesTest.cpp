@@ -1,6 +1,7 @@
 // Highlight rules: the ranges syntax, the lookup tables and the colouring
 // pass over the bytes a page paints.
 #include "ThemeTestUtil.h"
+#include "HeadlessRecorder.h"
 
 #include "config/records/RHighlight.h"
 #include "syntax/RThemeProvider.h"
@@ -57,7 +58,7 @@ class HighlightRules : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         RTheme::Current().Build(QStringLiteral("Bright Sky"), 1, 0);
         SetThemeColorProvider(&CurrentThemeProvider());
     }
@@ -208,7 +209,7 @@ TEST_F(HighlightRules, BadRangesWarnAndKeepTheEntriesBefore)
 {
     for (int method : {0, 1}) {
         SCOPED_TRACE(method);
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         RHighlight rule;
         rule.SetMethod(method);
         rule.AddEntry(QStringLiteral("0x10"), RColor(1, 1));
@@ -268,7 +269,7 @@ TEST_F(HighlightRules, EntriesAndTextsBeyondTheLimitsAreNotUsed)
               QStringList{QStringLiteral("Highlight rule '' uses only its first 254 entries; "
                                          "entry 255 and the ones after it are ignored.")});
 
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     RHighlight longText;
     longText.name = QStringLiteral("&Long");
     QString text = QStringLiteral("1");

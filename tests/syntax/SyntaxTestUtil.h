@@ -2,6 +2,7 @@
 // Syntax rows over the built grammar libraries, documents with known bytes
 // and a parse state that waits for its parses, for the syntax engine tests.
 #include "base/threads/RUiHooks.h"
+#include "HeadlessRecorder.h"
 #include "config/RConfig.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
@@ -51,7 +52,7 @@ inline QString SyntaxSource(const char *name)
 
 inline QStringList Warnings()
 {
-    return RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning);
+    return orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning);
 }
 
 // A settings record holding the rows a test adds, installed as gConfig.
@@ -62,7 +63,7 @@ struct SyntaxEnv
     SyntaxEnv()
     {
         gConfig = &config;
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         RTheme::Current().Build(QStringLiteral("Dark"), 1, 0);
     }
     ~SyntaxEnv()

@@ -1,6 +1,7 @@
 // The theme in the configuration (through RThemeState and the block of row
 // 52) and in theme files.
 #include "ThemeTestUtil.h"
+#include "HeadlessRecorder.h"
 
 #include "base/files/RFileUtils.h"
 #include "base/streams/RStream.h"
@@ -54,7 +55,7 @@ protected:
     // Handing a theme to the configuration applies its palette to the
     // application, and later theme builds start from that palette.
     QPalette savedPalette = QGuiApplication::palette();
-    void SetUp() override { RUiHooks::Headless()->ClearRecord(); }
+    void SetUp() override { orvotest::Recorder()->ClearRecord(); }
     void TearDown() override
     {
         RemoveThemeConfig();
@@ -409,7 +410,7 @@ TEST_F(ThemeStorage, BadThemeFilesChangeNothing)
          invalid},
     };
     for (const auto &c : cases) {
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         WriteAll(path, c.data);
         EXPECT_EQ(ReadThemeFile(theme, path), -1);
         EXPECT_EQ(themetest::ErrorBoxes(), QStringList{c.message});
@@ -422,7 +423,7 @@ TEST_F(ThemeStorage, BadThemeFilesChangeNothing)
         if (length < 64 || length % 13 == 0 || length >= whole.size() - 16)
             cuts.push_back(length);
     for (int length : cuts) {
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         WriteAll(path, whole.left(length));
         ASSERT_EQ(ReadThemeFile(theme, path), -1) << length;
         ASSERT_EQ(themetest::ErrorBoxes(), QStringList{invalid}) << length;
@@ -448,7 +449,7 @@ TEST_F(ThemeStorage, UnusableColoursFallBackToTheBaseThemeWithOneWarning)
                        .data);
     RTheme theme;
     ASSERT_EQ(ReadThemeFile(theme, path), 0);
-    const QList<RRecordedBox> boxes = RUiHooks::Headless()->Boxes();
+    const QList<RRecordedBox> boxes = orvotest::Recorder()->Boxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].Text, QStringLiteral("Warning: The theme file '") + path +
                                  QStringLiteral("' has no usable colour in entry 2 (slot 13) and "

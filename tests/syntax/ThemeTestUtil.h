@@ -2,6 +2,7 @@
 // Helpers of the theme tests: every slot of a theme at once, and the records
 // of the headless message sink.
 #include "base/threads/RUiHooks.h"
+#include "HeadlessRecorder.h"
 #include "config/RStateBlocks.h"
 #include "syntax/RTheme.h"
 
@@ -33,14 +34,14 @@ inline QStringList StyleNames(const RTheme &theme)
 inline QStringList ErrorBoxes()
 {
     QStringList texts;
-    for (const RRecordedBox &box : RUiHooks::Headless()->Boxes())
+    for (const RRecordedBox &box : orvotest::Recorder()->Boxes())
         texts << (box.Text.startsWith(QLatin1String("Error: ")) ? box.Text.mid(7) : box.Text);
     return texts;
 }
 
 inline QStringList StatusWarnings()
 {
-    return RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning);
+    return orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning);
 }
 
 } // namespace themetest

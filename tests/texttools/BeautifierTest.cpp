@@ -1,6 +1,7 @@
 // The beautifier engine over stand-in modules (echo, upper case, no result,
 // warning) and over the real modules when they are built.
 #include "TestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RUiHooks.h"
 #include "document/RCharSet.h"
 #include "document/RDataPage.h"
@@ -82,7 +83,7 @@ struct BeautifyDoc
 
 QString LastWarning()
 {
-    auto *ui = dynamic_cast<RHeadlessUi *>(RUiHooks::MessageSink());
+    auto *ui = dynamic_cast<RRecordingUi *>(RUiHooks::MessageSink());
     if (!ui)
         return QString();
     const QStringList w = ui->StatusTexts(RRecordedStatus::Warning);
@@ -91,7 +92,7 @@ QString LastWarning()
 
 QString LastMessage()
 {
-    auto *ui = dynamic_cast<RHeadlessUi *>(RUiHooks::MessageSink());
+    auto *ui = dynamic_cast<RRecordingUi *>(RUiHooks::MessageSink());
     if (!ui)
         return QString();
     const QStringList w = ui->StatusTexts(RRecordedStatus::Message);
@@ -115,7 +116,7 @@ TEST_F(BeautifierStub, MissingModuleFailsAndIsTriedAgain)
     EXPECT_EQ(RBeautifier::LoadBeautifyLibrary(BEAUTIFY_MODE_C, &name), -1);
     EXPECT_EQ(name, QStringLiteral("astyle"));
     EXPECT_EQ(doc.Run(b, BEAUTIFY_MODE_C), -99);
-    if (dynamic_cast<RHeadlessUi *>(RUiHooks::MessageSink()))
+    if (dynamic_cast<RRecordingUi *>(RUiHooks::MessageSink()))
         EXPECT_EQ(LastWarning(), QStringLiteral("Could not load astyle DLL."));
     Rint64 out = 0;
     EXPECT_EQ(b.BeautifyBuffer(BEAUTIFY_MODE_XML, nullptr, 0, "x\0\0", 1, &out), nullptr);
@@ -291,7 +292,7 @@ TEST_F(BeautifierStub, HtmlSwitchesOffWhatTheTextDoesNotName)
 
 TEST_F(BeautifierStub, ModuleMessagesReachTheStatusBarOnOneLine)
 {
-    if (!dynamic_cast<RHeadlessUi *>(RUiHooks::MessageSink()))
+    if (!dynamic_cast<RRecordingUi *>(RUiHooks::MessageSink()))
         GTEST_SKIP() << "no recording user interface";
     StubModule astyle("astyle");
     astyle.Behave(3);
@@ -423,7 +424,7 @@ TEST_F(BeautifierReal, Html)
     std::unique_ptr<char[]> text(b.BeautifyBuffer(BEAUTIFY_MODE_HTML, nullptr, 0, "<p>x</p>\0\0", 8,
                                                   &length));
     EXPECT_TRUE(text);
-    if (dynamic_cast<RHeadlessUi *>(RUiHooks::MessageSink()))
+    if (dynamic_cast<RRecordingUi *>(RUiHooks::MessageSink()))
         EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("HTML warning: ")));
 }
 

@@ -1,4 +1,5 @@
 #include "TestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RThread.h"
 #include "base/threads/RUiHooks.h"
@@ -69,7 +70,7 @@ RSortSettings Whole()
 
 QString LastStatus()
 {
-    const QStringList t = RUiHooks::Headless()->StatusTexts();
+    const QStringList t = orvotest::Recorder()->StatusTexts();
     return t.isEmpty() ? QString() : t.last();
 }
 
@@ -353,7 +354,7 @@ TEST(Sort, CancelLeavesDocumentUnchanged)
     for (int i = 0; i < 20000; ++i)
         text += QByteArray::number(20000 - i) + "\n";
     SortDoc d(text);
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     CancelSortOnPoll ui;
     RUiHooks::Install(nullptr, &ui);
     RSort sort(d.page.get(), Whole());
@@ -361,7 +362,7 @@ TEST(Sort, CancelLeavesDocumentUnchanged)
     RUiHooks::Uninstall();
     EXPECT_EQ(r, R_CANCELLED);
     EXPECT_EQ(d.Bytes(), text);
-    for (const QString &t : RUiHooks::Headless()->StatusTexts())
+    for (const QString &t : orvotest::Recorder()->StatusTexts())
         EXPECT_FALSE(t.startsWith(QStringLiteral("Sorted"))) << t.toStdString();
     EXPECT_FALSE(d.file->GetRunningOperation());
 }

@@ -1,6 +1,7 @@
 // The Export Hex dialog driven as a user would: range, per-type rows and
 // address options, the file name's extension, and its refusals.
 #include "PrintTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "config/RConfig.h"
 #include "io/RExport.h"
@@ -92,7 +93,7 @@ TEST_F(ExportDialogTest, RefusalsComeBeforeAnyReplaceQuestion)
     EXPECT_FALSE(d->AcceptExport());
     EXPECT_EQ(ErrorBoxes(), QStringList{QStringLiteral("Error: Invalid custom address value.")});
 
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     d->EditCustom->setText(QStringLiteral("0x100"));
     d->SetFileName(page->GetFile()->Name());
     EXPECT_FALSE(d->AcceptExport());
@@ -101,7 +102,7 @@ TEST_F(ExportDialogTest, RefusalsComeBeforeAnyReplaceQuestion)
                                          "already open in the editor.")});
 
     // An existing file asks first; No keeps the dialog open.
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     d->SetFileName(MakeFile(QStringLiteral("old.s19"), "x"));
     EXPECT_FALSE(d->AcceptExport());
     ASSERT_EQ(ErrorBoxes().size(), 1);

@@ -1,6 +1,7 @@
 // Page-setup values, header and footer codes, and the Page Setup dialog
 // driven as a user would.
 #include "PrintTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -110,7 +111,7 @@ TEST_F(PrintTest, RefusalsNameTheControlAndFocusIt)
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(PageSetupSettings().margins[0], 1440);
 
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     d->EditMarginTop->setText(QStringLiteral("1"));
     d->EditHeaderLeft->setText(QStringLiteral("50%"));
     d->EditFooterCenter->setText(QStringLiteral("100%%"));

@@ -2,6 +2,7 @@
 // A main window with a page to print, a 72 DPI letter-sized printer and the
 // error boxes recorded instead of shown.
 #include "../mainwindow/FileTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "base/threads/RUiHooks.h"
 #include "config/RStateBlocks.h"
@@ -26,8 +27,8 @@ protected:
         MainWindowTest::SetUp();
         InitPageSetupDefaults();
         savedSink = RUiHooks::MessageSink();
-        RUiHooks::Install(RUiHooks::Headless(), RUiHooks::ProgressUi());
-        RUiHooks::Headless()->ClearRecord();
+        RUiHooks::Install(orvotest::Recorder(), RUiHooks::ProgressUi());
+        orvotest::Recorder()->ClearRecord();
         SetNoWarningsMode(false);
         TFormPageSetup::MetricsHook = [](RPrinterMetrics &m) {
             m.dpiX = m.dpiY = 72;
@@ -49,7 +50,7 @@ protected:
     QStringList ErrorBoxes() const
     {
         QStringList texts;
-        for (const RRecordedBox &box : RUiHooks::Headless()->Boxes())
+        for (const RRecordedBox &box : orvotest::Recorder()->Boxes())
             texts << box.Text;
         return texts;
     }

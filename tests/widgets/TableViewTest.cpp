@@ -1,6 +1,7 @@
 // Result tables: clipboard text, CSV files, keys, wheel and hover driven as
 // a user would.
 #include "TabTestSupport.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 #include "syntax/RTheme.h"
@@ -47,14 +48,14 @@ QStringList BoxTexts()
 {
     QStringList texts;
     // The recorder puts the kind of box before the text.
-    for (const RRecordedBox &box : RUiHooks::Headless()->Boxes())
+    for (const RRecordedBox &box : orvotest::Recorder()->Boxes())
         texts << box.Text.section(QStringLiteral(": "), 1);
     return texts;
 }
 
 struct TableFixture : ::testing::Test
 {
-    void SetUp() override { RUiHooks::Headless()->ClearRecord(); }
+    void SetUp() override { orvotest::Recorder()->ClearRecord(); }
     RTableView view;
     QTemporaryDir dir;
 };
@@ -136,7 +137,7 @@ TEST_F(TableFixture, CsvFailuresSayWhyAndLeaveTheTargetAlone)
     EXPECT_EQ(BoxTexts(), QStringList{"No data was exported."});
     EXPECT_FALSE(QFile::exists(path));
 
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     view.setModel(MakeModel(&view, {{"a"}}, {"Name"}));
     const QString bad = dir.filePath("missing/out.csv");
     EXPECT_FALSE(ExportTableCSV(&view, bad));

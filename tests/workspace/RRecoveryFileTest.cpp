@@ -1,5 +1,6 @@
 // Recovery files: layout, continuing, replay, damaged and cut files.
 #include "RecoveryTestUtil.h"
+#include "HeadlessRecorder.h"
 
 #include "base/RResult.h"
 #include "base/files/RFolders.h"
@@ -404,13 +405,13 @@ TEST_F(RecoveryFile, RefusedEditStopsTheReplayAndKeepsTheFile)
     Overwrite(doc, model, 1, {1});
     ASSERT_EQ(manager->KeepChangesForLater(doc), 0);
     Close(doc);
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     doc = OpenPath(path, true);
     EXPECT_EQ(manager->LoadRecovery(doc, false), R_READ_ONLY);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(Files().size(), 1);
-    ASSERT_FALSE(RUiHooks::Headless()->Boxes().isEmpty());
-    EXPECT_TRUE(RUiHooks::Headless()->Boxes().last().Text.contains(QStringLiteral("ro.bin")));
+    ASSERT_FALSE(orvotest::Recorder()->Boxes().isEmpty());
+    EXPECT_TRUE(orvotest::Recorder()->Boxes().last().Text.contains(QStringLiteral("ro.bin")));
 }
 
 TEST_F(RecoveryFile, ReplaceAllRunsBecomeOneRecordEachAndUndoInOneStep)

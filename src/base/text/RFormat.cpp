@@ -122,17 +122,6 @@ int FormatPrintf(char *buffer, size_t size, const char *format, ...)
     return n;
 }
 
-int FormatPrintfWith(int lowercaseHex, int hexMarkerStyle, char *buffer, size_t size,
-                     const char *format, ...)
-{
-    QByteArray rewritten = RewriteHexFormat(format, lowercaseHex, hexMarkerStyle);
-    va_list args;
-    va_start(args, format);
-    int n = FormatPrintfStore(buffer, size, rewritten.constData(), args);
-    va_end(args);
-    return n;
-}
-
 QString FormatString(const char *format, ...)
 {
     QByteArray rewritten =

@@ -32,9 +32,6 @@ int FormatPrintf(char *buffer, size_t size, const char *format, ...)
 #endif
     ;
 int FormatPrintfV(char *buffer, size_t size, const char *format, va_list args);
-// The same with explicit options instead of the settings' ones.
-int FormatPrintfWith(int lowercaseHex, int hexMarkerStyle, char *buffer, size_t size,
-                     const char *format, ...);
 // Convenience: the formatted text as a QString (UTF-8 decoded), any length.
 QString FormatString(const char *format, ...);
 

@@ -174,7 +174,6 @@ public:
     int CheckClosingWindow(QObject *window);
 
     RFindThreadEngine *GetEngine() const { return m_engine; }
-    bool IsBusy() const { return m_busy.IsTaken(); }
     // The running job's direction (1 forward), incremental and count flags;
     // the variables search reads them on the worker.
     int GetJobDirection() const { return m_number; }
@@ -251,7 +250,6 @@ public:
 
     int GetQueueCount() const;
     bool IsQueued(RFile *file) const;
-    int GetPauseCount() const { return m_pauseCount.load(); }
 
 protected:
     void run() override;

@@ -77,133 +77,10 @@ void RProgressUi::ProcessEvents()
 
 // ---------------------------------------------------------------------------
 
-int RHeadlessUi::ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
-                                const QString &title)
+int RHeadlessUi::ShowMessageBox(int, const QString &, const RMessageButton *buttons,
+                                const QString &)
 {
-    RRecordedBox box;
-    box.Icon = icon;
-    box.Text = text;
-    box.Title = title;
-    for (int i = 0; i < 4; ++i)
-        box.Buttons.append(buttons[i]);
-    box.Answer = GetEscapeButtonValue(buttons);
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_boxes.append(box);
-    return box.Answer;
-}
-
-void RHeadlessUi::AddStatus(const RRecordedStatus &s)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_status.append(s);
-}
-
-void RHeadlessUi::ShowStatusWarning(const QString &text, int holdMs, int checkHold)
-{
-    AddStatus({RRecordedStatus::Warning, text, holdMs, checkHold});
-}
-
-void RHeadlessUi::ShowStatusMessage(const QString &text, int startHold)
-{
-    AddStatus({RRecordedStatus::Message, text, startHold, 0});
-}
-
-void RHeadlessUi::ShowStatusOverride(const QString &text)
-{
-    AddStatus({RRecordedStatus::Override, text, 0, 0});
-}
-
-void RHeadlessUi::ReplaceStatusMessage(const QString &text, int startHold)
-{
-    AddStatus({RRecordedStatus::Replace, text, startHold, 0});
-}
-
-void RHeadlessUi::ClearStatusMessage()
-{
-    AddStatus({RRecordedStatus::Clear, QString(), 0, 0});
-}
-
-void RHeadlessUi::ExitApplication(int code)
-{
-    // No event loop of a main window to end: only remember the request.
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_exits.append(code);
-}
-
-void RHeadlessUi::SetWaitCursor(bool shown)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (shown)
-            ++m_cursorOn;
-        else
-            ++m_cursorOff;
-    }
-    RProgressUi::SetWaitCursor(shown);
-}
-
-void RHeadlessUi::ProcessEvents()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        ++m_processEvents;
-    }
-    RProgressUi::ProcessEvents();
-}
-
-QList<RRecordedBox> RHeadlessUi::Boxes() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_boxes;
-}
-
-QList<RRecordedStatus> RHeadlessUi::StatusCalls() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_status;
-}
-
-QStringList RHeadlessUi::StatusTexts(RRecordedStatus::Kind kind) const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    QStringList out;
-    for (const RRecordedStatus &s : m_status)
-        if (s.What == kind)
-            out.append(s.Text);
-    return out;
-}
-
-QList<int> RHeadlessUi::ExitRequests() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_exits;
-}
-
-int RHeadlessUi::WaitCursorOnCount() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_cursorOn;
-}
-
-int RHeadlessUi::WaitCursorOffCount() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_cursorOff;
-}
-
-int RHeadlessUi::ProcessEventsCount() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_processEvents;
-}
-
-void RHeadlessUi::ClearRecord()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_boxes.clear();
-    m_status.clear();
-    m_exits.clear();
-    m_cursorOn = m_cursorOff = m_processEvents = 0;
+    return GetEscapeButtonValue(buttons);
 }
 
 // ---------------------------------------------------------------------------
@@ -295,13 +172,6 @@ bool RUiHooks::HasMainWindow()
 QThread *RUiHooks::GuiThread()
 {
     return g_uiHooksGuiThread.load(std::memory_order_acquire);
-}
-
-RHeadlessUi *RUiHooks::Headless()
-{
-    // Never freed: reporters and workers may still ask it at process exit.
-    static RHeadlessUi *headless = new RHeadlessUi;
-    return headless;
 }
 
 RMessageSink *RUiHooks::MessageSink()

@@ -2,8 +2,8 @@
 // The engines reach the user only through two small interfaces that the main
 // window installs at start-up: a message sink (boxes, status texts) and a
 // progress UI (wait cursor, disabling the active window, the progress bar).
-// Until it does, and in engine tests, a headless default answers every box
-// with its escape button, as "-nowarnings" would, and records what was asked.
+// Until it does, a headless default answers every box with its escape
+// button, as "-nowarnings" would.
 //
 // Everything here is QtCore only; the widget side lives with the main window.
 #include <QList>
@@ -80,66 +80,22 @@ public:
     virtual void AttachReporter(RProgress *progress) {}
 };
 
-// One box that the headless default answered.
-struct RRecordedBox
-{
-    int Icon = 0;
-    QString Text;
-    QString Title;
-    QList<RMessageButton> Buttons;
-    int Answer = -1;
-};
-
-// One status-bar call that the headless default received.
-struct RRecordedStatus
-{
-    enum Kind { Warning, Message, Override, Replace, Clear };
-    Kind What = Message;
-    QString Text;
-    int Hold = 0;      // hold time of a warning, start-hold flag otherwise
-    int CheckHold = 0; // warnings only
-};
-
 // The default when no main window exists: answers boxes with their escape
-// button and records everything. Safe to call from any thread.
+// button and lets status texts go. Safe to call from any thread.
 class RHeadlessUi : public RMessageSink, public RProgressUi
 {
 public:
     int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
                        const QString &title) override;
-    void ShowStatusWarning(const QString &text, int holdMs, int checkHold) override;
-    void ShowStatusMessage(const QString &text, int startHold) override;
-    void ShowStatusOverride(const QString &text) override;
-    void ReplaceStatusMessage(const QString &text, int startHold) override;
-    void ClearStatusMessage() override;
+    void ShowStatusWarning(const QString &, int, int) override {}
+    void ShowStatusMessage(const QString &, int) override {}
+    void ShowStatusOverride(const QString &) override {}
+    void ReplaceStatusMessage(const QString &, int) override {}
+    void ClearStatusMessage() override {}
     QString GetStatusMessageText() override { return QString(); }
     bool IsStatusWarningShown() override { return false; }
-    void ExitApplication(int code) override;
-
-    void SetWaitCursor(bool shown) override;
-    void ProcessEvents() override;
-
-    // What was asked so far.
-    QList<RRecordedBox> Boxes() const;
-    QList<RRecordedStatus> StatusCalls() const;
-    // Texts of the status calls of one kind, in order.
-    QStringList StatusTexts(RRecordedStatus::Kind kind = RRecordedStatus::Message) const;
-    QList<int> ExitRequests() const;
-    int WaitCursorOnCount() const;
-    int WaitCursorOffCount() const;
-    int ProcessEventsCount() const;
-    void ClearRecord();
-
-private:
-    void AddStatus(const RRecordedStatus &s);
-
-    mutable std::mutex m_lock;
-    QList<RRecordedBox> m_boxes;
-    QList<RRecordedStatus> m_status;
-    QList<int> m_exits;
-    int m_cursorOn = 0;
-    int m_cursorOff = 0;
-    int m_processEvents = 0;
+    // No event loop of a main window to end.
+    void ExitApplication(int) override {}
 };
 
 class RUiHooks
@@ -168,6 +124,8 @@ public:
     // The installed interfaces, or the headless default.
     static RMessageSink *MessageSink();
     static RProgressUi *ProgressUi();
+    // Defined on its own in RUiHooksDefault.cpp: a test program links a
+    // recording default of its own in its place.
     static RHeadlessUi *Headless();
 };
 

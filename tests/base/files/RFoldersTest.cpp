@@ -1,4 +1,5 @@
 #include "base/files/RFolders.h"
+#include "HeadlessRecorder.h"
 #include "base/RAppServices.h"
 #include "base/threads/RUiHooks.h"
 
@@ -98,7 +99,7 @@ TEST(RFoldersTest, ExpandsPathVariablesTable)
 
 TEST(RFoldersTest, MissingVariableFailsWithStatusWarning)
 {
-    RHeadlessUi *ui = RUiHooks::Headless();
+    RRecordingUi *ui = orvotest::Recorder();
     ui->ClearRecord();
     EnvGuard g("ORVO_T_UNSET");
     qunsetenv("ORVO_T_UNSET");

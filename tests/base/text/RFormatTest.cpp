@@ -7,10 +7,20 @@
 
 namespace {
 
+// The settings' two display options, handed over as the settings record
+// does, for the life of the object.
+struct Options
+{
+    int lower, style;
+    Options(int l, int s) : lower(l), style(s) { RFormatOptions::SetSource(&lower, &style); }
+    ~Options() { RFormatOptions::SetSource(nullptr, nullptr); }
+};
+
 std::string Fmt(int lower, int style, const char *format, int width, unsigned value)
 {
+    Options options(lower, style);
     char buf[128];
-    FormatPrintfWith(lower, style, buf, sizeof buf, format, width, value);
+    FormatPrintf(buf, sizeof buf, format, width, value);
     return buf;
 }
 
@@ -53,15 +63,16 @@ TEST(RFormatTest, ManyPrefixedConversionsAndSmallBuffer)
         expected += "0x%X ";
     }
     EXPECT_EQ(RewriteHexFormat(format.c_str(), 0, R_HEX_PREFIX_0X).toStdString(), expected);
+    Options options(0, R_HEX_PREFIX_0X);
     char wide[64];
-    FormatPrintfWith(0, R_HEX_PREFIX_0X, wide, sizeof wide, format.substr(0, 40).c_str(), 1u, 2u,
-                     3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u);
+    FormatPrintf(wide, sizeof wide, format.substr(0, 40).c_str(), 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u,
+                 9u, 10u);
     EXPECT_STREQ(wide, "0x1 0x2 0x3 0x4 0x5 0x6 0x7 0x8 0x9 0xA ");
 
     // The output is cut at the buffer's size and always terminated.
     char small[8];
     std::memset(small, 'z', sizeof small);
-    int n = FormatPrintfWith(0, R_HEX_PREFIX_0X, small, sizeof small, "%Xh-%Xh", 0x1234u, 0x5678u);
+    int n = FormatPrintf(small, sizeof small, "%Xh-%Xh", 0x1234u, 0x5678u);
     EXPECT_EQ(n, 7);
     EXPECT_STREQ(small, "0x1234-");
 }

@@ -1,4 +1,5 @@
 #include "base/text/RTypedValue.h"
+#include "HeadlessRecorder.h"
 
 #include "base/text/RFormat.h"
 #include "base/threads/RMessages.h"
@@ -448,7 +449,7 @@ TEST(RTypedValueTest, SwapsByteOrder)
     EXPECT_EQ(std::memcmp(inPlace, "\x03\x02\x01", 3), 0);
 
     // More than 16 bytes: nothing copied, an error box.
-    RHeadlessUi *ui = RUiHooks::Headless();
+    RRecordingUi *ui = orvotest::Recorder();
     ui->ClearRecord();
     int exitCode = GetExitCode();
     std::memset(buffer, 0xEE, sizeof buffer);

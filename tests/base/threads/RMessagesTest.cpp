@@ -1,4 +1,5 @@
 #include "ThreadsTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(MessagesTest, NoWarningsAnswersWithTheEscapeButton)
 
 TEST_F(MessagesTest, HeadlessAnswersLikeNoWarningsAndRecords)
 {
-    RHeadlessUi *h = RUiHooks::Headless();
+    RRecordingUi *h = orvotest::Recorder();
     EXPECT_FALSE(RUiHooks::HasMainWindow());
     int r = -5;
     EXPECT_TRUE(RunOnWorker([&] {
@@ -207,7 +208,7 @@ TEST_F(MessagesTest, BoxDuringAnOperationLiftsTheWaitCursorAndEscape)
 
 TEST_F(MessagesTest, WaitCursorIsInstalledOnce)
 {
-    RHeadlessUi *h = RUiHooks::Headless();
+    RRecordingUi *h = orvotest::Recorder();
     SetWaitCursor();
     SetWaitCursor();
     EXPECT_TRUE(IsWaitCursorShown());

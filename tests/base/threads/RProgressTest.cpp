@@ -1,4 +1,5 @@
 #include "ThreadsTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "platform/REscapeFilter.h"
 
@@ -36,7 +37,7 @@ protected:
     }
     QStringList Cancelled() const
     {
-        return RUiHooks::Headless()->StatusTexts().filter(QStringLiteral("Cancelled."));
+        return orvotest::Recorder()->StatusTexts().filter(QStringLiteral("Cancelled."));
     }
 
     RProgress *gui = nullptr;

@@ -1,4 +1,5 @@
 #include "ThreadsTestSupport.h"
+#include "HeadlessRecorder.h"
 
 #include "base/threads/RThread.h"
 
@@ -211,7 +212,7 @@ protected:
     }
     static int CancelledMessages()
     {
-        return RUiHooks::Headless()->StatusTexts().filter(QStringLiteral("Cancelled.")).size();
+        return orvotest::Recorder()->StatusTexts().filter(QStringLiteral("Cancelled.")).size();
     }
     static RFindSetup Setup(const QString &text)
     {
@@ -240,7 +241,6 @@ TEST_F(WorkerThreadsTest, SecondFindStartCancelsTheFirstSilentlyAndTheFirstStill
     EXPECT_EQ(thread.StartFind(RThreadFind::FindNextKind, 1, 100, 0, 0, nullptr, Setup("x"), 0), 7);
     EXPECT_TRUE(engine->findAllEnded.load());
     ASSERT_EQ(log.Items().size(), 1u);
-    EXPECT_TRUE(thread.IsBusy());
     EXPECT_EQ(thread.GetProgress()->BarWanted.load(), 1);
     thread.start();
     ASSERT_TRUE(log.WaitForCount(2));
@@ -258,7 +258,6 @@ TEST_F(WorkerThreadsTest, SecondFindStartCancelsTheFirstSilentlyAndTheFirstStill
     EXPECT_EQ(items[1].length, 3);
     EXPECT_EQ(items[1].hits, 42);
     EXPECT_EQ(CancelledMessages(), 0);
-    EXPECT_FALSE(thread.IsBusy());
     EXPECT_EQ(thread.GetProgress()->ReportCancellation.load(), 1);
 }
 
@@ -271,7 +270,7 @@ TEST_F(WorkerThreadsTest, CancelReportsAndNotifiesAsAsked)
     for (const Case c :
          {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
         SCOPED_TRACE(testing::Message() << "report " << c.report << " notify " << c.notify);
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         auto *engine = new StandInEngine;
         RThreadFind thread(engine);
         FinishedLog log(&thread);
@@ -281,7 +280,6 @@ TEST_F(WorkerThreadsTest, CancelReportsAndNotifiesAsAsked)
         thread.Cancel(true, c.report, c.notify);
         // With wait, the job has ended when Cancel returns.
         EXPECT_TRUE(engine->findAllEnded.load());
-        EXPECT_FALSE(thread.IsBusy());
         ASSERT_TRUE(thread.wait(10000));
         EXPECT_EQ(log.Items().size(), c.notify ? 1u : 0u);
         EXPECT_EQ(CancelledMessages(), c.report ? 1 : 0);
@@ -438,10 +436,22 @@ public:
     // stopped half-way may have left the writer paused.
     ~CountingRecovery() override
     {
-        while (GetPauseCount() > 0)
-            Resume();
+        while (pauses.load() > 0)
+            ResumeWriter();
         wait();
     }
+    // Pause and Resume, counted here.
+    void PauseWriter()
+    {
+        pauses.fetch_add(1);
+        Pause();
+    }
+    void ResumeWriter()
+    {
+        Resume();
+        pauses.fetch_sub(1);
+    }
+    std::atomic<int> pauses{0};
     int IdleRounds()
     {
         std::lock_guard<std::mutex> l(m);
@@ -476,11 +486,11 @@ TEST_F(WorkerThreadsTest, PauseCancelsTheWriteWhichIsRetriedAfterResume)
     StandInRecoveryManager manager;
     manager.gate = &gate;
     CountingRecovery thread(&manager);
-    manager.paused = [&thread] { return thread.GetPauseCount() > 0; };
+    manager.paused = [&thread] { return thread.pauses.load() > 0; };
     thread.AddFile(FakeFile(1));
     thread.StartWriting();
     manager.writing.Wait();
-    thread.Pause(); // returns after the cancelled write ended
+    thread.PauseWriter(); // returns after the cancelled write ended
     EXPECT_TRUE(thread.IsQueued(FakeFile(1)));
     EXPECT_TRUE(manager.Written().empty());
     gate.Open();
@@ -488,7 +498,7 @@ TEST_F(WorkerThreadsTest, PauseCancelsTheWriteWhichIsRetriedAfterResume)
     // the gate opened: a writer that ignored the pause would have written.
     ASSERT_TRUE(thread.WaitForIdleRounds(thread.IdleRounds() + 2));
     EXPECT_TRUE(manager.Written().empty()); // nothing written while paused
-    thread.Resume();
+    thread.ResumeWriter();
     ASSERT_TRUE(thread.wait(10000));
     EXPECT_EQ(manager.Written(), (std::vector<RFile *>{FakeFile(1)}));
     EXPECT_EQ(manager.pausedWrites.load(), 0);

@@ -2,6 +2,7 @@
 // Stand-ins for the main window and a fake clock, shared by the progress and
 // message tests.
 #include "base/threads/RMessages.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RUiHooks.h"
 
@@ -151,7 +152,7 @@ inline void ResetProcessState()
     RProgress::SetClock(&FakeClock::Read);
     FakeClock::now = 100000;
     ResetReporter(RProgress::GetGui());
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
 }
 
 // Installs a stand-in window for the lifetime of the object.

@@ -1,4 +1,5 @@
 #include "config/RBookmarksFile.h"
+#include "HeadlessRecorder.h"
 #include "config/RConfig.h"
 
 #include "base/files/RFileUtils.h"
@@ -61,7 +62,7 @@ protected:
         config.BookmarkFileName = dir.file(QStringLiteral("Bookmark170.1bk"));
         config.OldBookmarkNames = QStringList{dir.file(QStringLiteral("Bookmark%1.1bk")),
                                               dir.file(QStringLiteral("Bookmark.1bk"))};
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
     }
     void TearDown() override { RBookmarksFile::ClearBookmarkFiles(config); }
 
@@ -80,9 +81,9 @@ protected:
 TEST_F(BookmarksFileTest, EmptyListWritesTwelveBytes)
 {
     ASSERT_TRUE(RBookmarksFile::WriteBookmarkFile(config))
-        << (RUiHooks::Headless()->Boxes().isEmpty()
+        << (orvotest::Recorder()->Boxes().isEmpty()
                 ? std::string()
-                : RUiHooks::Headless()->Boxes()[0].Text.toStdString());
+                : orvotest::Recorder()->Boxes()[0].Text.toStdString());
     EXPECT_EQ(ReadBytes(config.BookmarkFileName), QByteArray("%1BK\x06\0\0\0\0\0\0\0", 12));
 }
 
@@ -199,17 +200,17 @@ TEST_F(BookmarksFileTest, RefusedFiles)
     EXPECT_FALSE(RBookmarksFile::ReadBookmarkFile(config, version));
     const QString copy = config.BookmarkFileName + QStringLiteral(".v7");
     EXPECT_TRUE(FileExists(copy));
-    ASSERT_EQ(RUiHooks::Headless()->Boxes().size(), 1);
-    EXPECT_TRUE(RUiHooks::Headless()->Boxes()[0].Text.contains(copy));
-    RUiHooks::Headless()->ClearRecord();
+    ASSERT_EQ(orvotest::Recorder()->Boxes().size(), 1);
+    EXPECT_TRUE(orvotest::Recorder()->Boxes()[0].Text.contains(copy));
+    orvotest::Recorder()->ClearRecord();
 
     // A wrong tag.
     f = OpenFile(config.BookmarkFileName, "wb");
     WriteTag("%XBK", f, 6);
     std::fclose(f);
     EXPECT_FALSE(RBookmarksFile::ReadBookmarkFile(config, version));
-    ASSERT_EQ(RUiHooks::Headless()->Boxes().size(), 1);
-    EXPECT_TRUE(RUiHooks::Headless()->Boxes()[0].Text.contains(
+    ASSERT_EQ(orvotest::Recorder()->Boxes().size(), 1);
+    EXPECT_TRUE(orvotest::Recorder()->Boxes()[0].Text.contains(
         QStringLiteral("The bookmark file '") + config.BookmarkFileName +
         QStringLiteral("' is corrupt. File will be overwritten.")));
 

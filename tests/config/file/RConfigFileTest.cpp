@@ -1,4 +1,5 @@
 #include "config/RConfigFile.h"
+#include "HeadlessRecorder.h"
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
@@ -76,7 +77,7 @@ protected:
     }
     void TearDown() override { RConfigFile::SetListIO(R_CFG_FILE_INTERFACES, SavedInterfaceIO()); }
 
-    static RHeadlessUi *Headless() { return RUiHooks::Headless(); }
+    static RRecordingUi *Headless() { return orvotest::Recorder(); }
 
     // A record set up for this folder.
     std::unique_ptr<RConfig> MakeConfig()

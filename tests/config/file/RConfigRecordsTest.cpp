@@ -1,4 +1,5 @@
 #include "config/records/RConverter.h"
+#include "HeadlessRecorder.h"
 #include "config/records/RCustomMenu.h"
 #include "config/records/RHighlight.h"
 #include "config/records/RSyntax.h"
@@ -197,10 +198,10 @@ TEST(ConfigRecordsTest, HighlightAndConverterGates)
     FILE *f = OpenFile(file, "wb");
     WriteTag("%CON", f, 2);
     std::fclose(f);
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     EXPECT_EQ(loaded.LoadFile(file), -1);
-    ASSERT_EQ(RUiHooks::Headless()->Boxes().size(), 1);
-    EXPECT_TRUE(RUiHooks::Headless()->Boxes()[0].Text.contains(
+    ASSERT_EQ(orvotest::Recorder()->Boxes().size(), 1);
+    EXPECT_TRUE(orvotest::Recorder()->Boxes()[0].Text.contains(
         QStringLiteral("Macro was a different version than expected.")));
 }
 

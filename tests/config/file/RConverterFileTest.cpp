@@ -1,4 +1,5 @@
 #include "TestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RUiHooks.h"
 #include "config/records/RConverter.h"
 
@@ -8,7 +9,7 @@
 namespace {
 QString LastWarning()
 {
-    const QList<RRecordedBox> boxes = RUiHooks::Headless()->Boxes();
+    const QList<RRecordedBox> boxes = orvotest::Recorder()->Boxes();
     if (boxes.isEmpty())
         return QString();
     // The headless box text carries its kind in front.

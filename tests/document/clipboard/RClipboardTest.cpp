@@ -1,6 +1,7 @@
 // User clipboards keep block references: a copy of a large document costs
 // blocks, not bytes, and pastes back equal; the import path of pasted text.
 #include "../DocTestUtil.h"
+#include "HeadlessRecorder.h"
 
 #include "base/text/RCharSetIds.h"
 #include "base/threads/RMessages.h"
@@ -172,7 +173,7 @@ TEST(Clipboards, ImportResultsAndTheTemporaryFile)
     const QByteArray text("41 42 43\n");
     for (const Case &c : cases) {
         import.result = c.result;
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
         std::unique_ptr<RFile> doc(ImportClipboardText(
             nullptr, reinterpret_cast<const uint8_t *>(text.constData()), text.size(), 0));
         EXPECT_EQ(doc != nullptr, c.document) << c.result;
@@ -180,11 +181,11 @@ TEST(Clipboards, ImportResultsAndTheTemporaryFile)
         // Removed after use.
         EXPECT_FALSE(QFileInfo::exists(import.seenFile)) << qPrintable(import.seenFile);
         if (c.message) {
-            EXPECT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
+            EXPECT_EQ(orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning),
                       QStringList{QString::fromLatin1(c.message)});
         } else {
-            ASSERT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message).size(), 1);
-            EXPECT_TRUE(RUiHooks::Headless()
+            ASSERT_EQ(orvotest::Recorder()->StatusTexts(RRecordedStatus::Message).size(), 1);
+            EXPECT_TRUE(orvotest::Recorder()
                             ->StatusTexts(RRecordedStatus::Message)
                             .first()
                             .startsWith(QLatin1String("Imported: ")));
@@ -207,13 +208,13 @@ TEST(Clipboards, ImportResultsAndTheTemporaryFile)
 
 TEST(Clipboards, PrepareBytesRefusesExportsOfBareBytes)
 {
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     const uint8_t raw[] = {1, 2, 3};
     Rint64 n = -1;
     EXPECT_EQ(PrepareClipboardBytes(nullptr, 5, nullptr, raw, 3, -1, &n, -1, 0, -1, 0, nullptr),
               nullptr);
     EXPECT_EQ(
-        RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning),
+        orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning),
         QStringList{QStringLiteral("Unsupported operation on clipboard data. Operation failed.")});
     std::unique_ptr<uint8_t[]> same(
         PrepareClipboardBytes(nullptr, -1, nullptr, raw, 3, -1, &n, -1, 0, -1, 0, nullptr));
@@ -237,9 +238,9 @@ TEST(Clipboards, ClosingAllFilesKeepsTheClipboardsIntact)
     clip.SetData(-1, nullptr, CHARSET_ANSI, 0, 0, 0, -1);
     ASSERT_GT(doc->GetReferencedBytes(), 0);
 
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     EXPECT_EQ(DetachClipboardData(), 0);
-    EXPECT_EQ(RUiHooks::Headless()->StatusTexts(RRecordedStatus::Message),
+    EXPECT_EQ(orvotest::Recorder()->StatusTexts(RRecordedStatus::Message),
               QStringList{QStringLiteral("Closing files...")});
     EXPECT_FALSE(doc->IsClosing());
     EXPECT_EQ(doc->GetReferencedBytes(), 0);

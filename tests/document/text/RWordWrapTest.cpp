@@ -1,6 +1,7 @@
 // Display rows of the line index: long-line rows with word wrap off, rows
 // measured by a fixed-width stand-in of the editor view with it on.
 #include "document/RWordWrap.h"
+#include "HeadlessRecorder.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
 
@@ -175,7 +176,7 @@ TEST_F(WordWrapTest, RowAndLineMapsAreInverse)
 
 TEST_F(WordWrapTest, VeryLongLineIsWrappedOverItsStartAndReportedOnce)
 {
-    RUiHooks::Headless()->ClearRecord();
+    orvotest::Recorder()->ClearRecord();
     QByteArray bytes = QByteArray(150000, 'x') + "\n" + QByteArray(150000, 'y');
     auto doc = MakeDoc(bytes);
     RLineIndex index(doc.get(), CHARSET_ANSI, 0, 0);
@@ -193,7 +194,7 @@ TEST_F(WordWrapTest, VeryLongLineIsWrappedOverItsStartAndReportedOnce)
     index.SetWrapWidth(100000);
     EXPECT_EQ(index.GetLineRowCount(0), 25);
     EXPECT_EQ(index.GetRowStart(0, 24), 24 * 4096);
-    QStringList warnings = RUiHooks::Headless()->StatusTexts(RRecordedStatus::Warning);
+    QStringList warnings = orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning);
     EXPECT_EQ(warnings.count(QStringLiteral("Very long line 1 encountered and not fully wrapped. "
                                             "Hex mode recommended.")),
               1);

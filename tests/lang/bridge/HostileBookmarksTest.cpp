@@ -2,6 +2,7 @@
 // can be is refused with its name when the set loads, what the document
 // cannot hold when the set is bound, and long arrays open into groups.
 #include "BridgeTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         RBookmarkCompile::InstallFactory();
-        RUiHooks::Headless()->ClearRecord();
+        orvotest::Recorder()->ClearRecord();
     }
     void TearDown() override
     {
@@ -64,7 +65,7 @@ protected:
 
     static std::string LastBox()
     {
-        const auto boxes = RUiHooks::Headless()->Boxes();
+        const auto boxes = orvotest::Recorder()->Boxes();
         return boxes.isEmpty() ? std::string() : boxes.last().Text.toStdString();
     }
 };

@@ -1,6 +1,7 @@
 // Clipboard, bookmark-query and beautifier built-ins, and the built-in table
 // as a whole.
 #include "StateTestUtil.h"
+#include "HeadlessRecorder.h"
 #include "base/threads/RUiHooks.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinTable.h"
@@ -119,7 +120,7 @@ TEST(QueryBuiltins, BeautifyWithoutItsLibrary)
     document->Open(path, false);
     statetest::Options options;
     options.Document = document.get();
-    auto *ui = dynamic_cast<RHeadlessUi *>(RUiHooks::MessageSink());
+    auto *ui = dynamic_cast<RRecordingUi *>(RUiHooks::MessageSink());
     int before = ui ? ui->StatusTexts(RRecordedStatus::Warning).size() : 0;
     auto run = statetest::RunProgram(QStringLiteral(R"(
 int error = 5;
