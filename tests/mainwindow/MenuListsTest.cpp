@@ -664,7 +664,7 @@ TEST_F(MenuLists, SyntaxTreeShowsInTheOutputPanel)
             RSyntaxParseState *state = page->GetParseState();
             RThreadParse *thread = RThreadParse::Get();
             if (!state || state->GetBlockCount() == 0 ||
-                (thread && (thread->GetQueueCount() > 0 || thread->GetCurrentJob())))
+                (thread && (thread->GetQueueCount() > 0 || thread->isRunning())))
                 return false;
             for (int i = 0; i < state->GetBlockCount(); ++i)
                 if (state->GetBlockAt(i)->Dirty)
