@@ -12,6 +12,8 @@
 #include <QListView>
 #include <QTimer>
 
+#include <algorithm>
+
 using mwtest::MainWindowTest;
 
 namespace {
@@ -206,10 +208,13 @@ TEST_F(ImportHexTest, ImportHexStoresTheChosenFilterAndImportsEveryFile)
         w->ActionFileImportHex->trigger();
         EXPECT_EQ(config.ImportHexFilter, c.stored) << c.stored;
         ASSERT_EQ(PageCount(), before + 3) << c.stored;
-        EXPECT_EQ(Bytes(gEditorList->At<TFormEdit>(before)->GetFile()), QByteArray("AB"));
-        EXPECT_EQ(Bytes(gEditorList->At<TFormEdit>(before + 1)->GetFile()), QByteArray("CD"));
-        EXPECT_EQ(Bytes(gEditorList->At<TFormEdit>(before + 2)->GetFile()), c.thirdBytes)
-            << c.stored;
+        // The dialog hands the picked files back in its own order.
+        QList<QByteArray> got, want{QByteArray("AB"), QByteArray("CD"), c.thirdBytes};
+        for (int i = 0; i < 3; ++i)
+            got << Bytes(gEditorList->At<TFormEdit>(before + i)->GetFile());
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.stored;
     }
 
     // The stored filter is preselected next time; cancelling imports nothing.
