@@ -45,6 +45,23 @@ TEST_F(KeysE2e, CtrlCCopiesFromAHexPageAndATextPage)
     EXPECT_TRUE(s.waitForClipboard(QStringLiteral("hello world")));
 }
 
+// Select > Column Mode, chosen by its menu letters, makes the keyboard's
+// selections columns: Shift+arrows mark a block and Ctrl+C copies its rows.
+TEST_F(KeysE2e, ColumnModeMakesKeyboardSelectionsColumns)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("cols.txt")] = QByteArray("abcd\nefgh\nijkl\n");
+    o.args = QStringList{QStringLiteral("cols.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("cols.txt"))));
+    s.setClipboard(QStringLiteral("before"));
+    s.keys({QStringLiteral("alt+s"), QStringLiteral("c")});
+    s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+Down"), QStringLiteral("shift+Right"),
+            QStringLiteral("shift+Right"), QStringLiteral("ctrl+c")});
+    EXPECT_TRUE(s.waitForClipboard(QStringLiteral("ab\nef")));
+}
+
 // Ctrl+N (the default shortcut list's New Text File) makes an untitled text
 // document that takes typed text.
 TEST_F(KeysE2e, CtrlNMakesANewTextFile)
