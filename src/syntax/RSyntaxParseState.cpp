@@ -190,7 +190,7 @@ const char *ReadBlockInput(void *payload, uint32_t byteIndex, TSPoint, uint32_t 
     auto *block = static_cast<RSyntaxBlock *>(payload);
     const Rint64 length = block->Length.load();
     Rint64 count = std::min<Rint64>(length - Rint64(byteIndex), kReadPiece);
-    RFile *document = block->Owner ? block->Owner->Document : nullptr;
+    RFile *document = block->Owner ? block->Owner->Document.load() : nullptr;
     if (count <= 0 || !document) {
         *bytesRead = 0;
         return tBlockReadBuffer;
@@ -268,11 +268,9 @@ RSyntaxParseState::~RSyntaxParseState()
 
 Rint64 RSyntaxParseState::DocumentSize() const
 {
-    if (!Document)
-        return 0;
-    // Another thread may be editing the document.
-    RFileLocker lock(Document);
-    return Document->Size();
+    // The size is read as it stands: another thread may be editing.
+    RFile *document = Document;
+    return document ? document->Size() : 0;
 }
 
 RSyntaxBlock *RSyntaxParseState::NewBlock(Rint64 start, Rint64 length, RSyntax *syntax,
@@ -616,7 +614,7 @@ void RSyntaxParseState::UpdateBlockSyntaxes()
 {
     std::lock_guard<std::recursive_mutex> guard(BlocksMutex);
     std::function<void(RSyntaxBlock *)> walk = [&](RSyntaxBlock *b) {
-        b->Syntax = b->InjectedSyntaxId ? SyntaxRowById(b->InjectedSyntaxId) : Syntax;
+        b->Syntax = b->InjectedSyntaxId ? SyntaxRowById(b->InjectedSyntaxId) : Syntax.load();
         for (RSyntaxBlock *c : b->Children)
             walk(c);
     };

@@ -147,8 +147,8 @@ TEST(PageSyntax, SettingASyntaxBuildsAndDropsItsObjects)
     EXPECT_TRUE(page->SetSyntax(1, false));
     RSyntaxParseState *state = page->GetParseState();
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->Syntax, page->syntax);
-    EXPECT_EQ(state->Document, page->GetFile());
+    EXPECT_EQ(state->Syntax.load(), page->syntax);
+    EXPECT_EQ(state->Document.load(), page->GetFile());
     ASSERT_NE(page->GetHighlightState(), nullptr); // the C file has folds
     EXPECT_EQ(page->syntaxChosenExplicitly, 0);
     // The same id changes nothing but still records the explicit choice.
