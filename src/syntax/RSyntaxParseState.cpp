@@ -561,13 +561,19 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
         if (!child->Parser || !ts_parser_language(child->Parser))
             continue;
         std::vector<TSRange> ranges;
-        uint32_t count = 0;
-        const TSRange *previous = ts_parser_included_ranges(child->Parser, &count);
-        const bool whole =
-            count == 1 && previous[0].start_byte == 0 && previous[0].end_byte == UINT32_MAX;
+        // The page's thread edits the child's ranges and tree under its lock.
         std::vector<TSRange> old;
-        if (!whole && child->Tree)
-            old.assign(previous, previous + count);
+        bool dirty = false;
+        {
+            RReadLocker lock(&child->Lock);
+            uint32_t count = 0;
+            const TSRange *previous = ts_parser_included_ranges(child->Parser, &count);
+            const bool whole =
+                count == 1 && previous[0].start_byte == 0 && previous[0].end_byte == UINT32_MAX;
+            if (!whole && child->Tree)
+                old.assign(previous, previous + count);
+            dirty = child->Dirty || !child->Tree;
+        }
         for (const TSRange &r : old)
             if (r.end_byte <= lo || r.start_byte >= hi)
                 ranges.push_back(r);
@@ -598,14 +604,15 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                         [](const TSRange &x, const TSRange &y) {
                             return x.start_byte == y.start_byte && x.end_byte == y.end_byte;
                         }) ||
-            child->Dirty || !child->Tree) {
+            dirty) {
             RSyntaxMemoryScope scope(child->MemoryCounter());
             RWriteLocker lock(&child->Lock);
             ts_parser_set_included_ranges(child->Parser, clean.data(), uint32_t(clean.size()));
             ++child->Version;
             child->Dirty = 1;
+            dirty = true;
         }
-        if (child->Dirty)
+        if (dirty)
             RThreadParse::GetOrCreate()->AddJob(child);
     }
 }

@@ -93,8 +93,11 @@ bool WaitForParse(TFormEdit *page, int ms = 20000)
         RThreadParse *thread = RThreadParse::Get();
         bool busy = thread && (thread->GetQueueCount() > 0 || thread->GetCurrentJob());
         if (RSyntaxParseState *state = page->GetParseState())
-            for (int i = 0; i < state->GetBlockCount(); ++i)
-                busy = busy || state->GetBlockAt(i)->Dirty;
+            for (int i = 0; i < state->GetBlockCount(); ++i) {
+                RSyntaxBlock *block = state->GetBlockAt(i);
+                RReadLocker lock(&block->Lock);
+                busy = busy || block->Dirty;
+            }
         if (!busy) {
             QCoreApplication::processEvents();
             return true;
