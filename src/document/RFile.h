@@ -329,7 +329,9 @@ protected:
     Rint64 m_readWindowOffset = 0;
     Rint64 m_readWindowLength = 0;
     int32_t m_sectorSize = 0;
-    Rint64 m_size = 0;
+    // Read without the file mutex (views, status, progress) while a worker
+    // edits under it.
+    std::atomic<Rint64> m_size{0};
     Rint64 m_onDiskSize = 0;
     mutable std::recursive_mutex m_mutex;
     std::atomic<int> m_lockDepth{0};

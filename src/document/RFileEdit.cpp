@@ -15,7 +15,8 @@
 
 RDataBlock *RFile::FindBlock(Rint64 position, Rint64 *startOut)
 {
-    RDataBlock *b = m_blocks.Find(position >= m_size ? m_size : position, startOut);
+    const Rint64 size = m_size;
+    RDataBlock *b = m_blocks.Find(position >= size ? size : position, startOut);
     m_cached = b;
     return b;
 }

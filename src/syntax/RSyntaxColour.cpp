@@ -24,7 +24,8 @@ std::vector<RSyntaxBlock *> ChildBlocksOf(RSyntaxBlock *block)
 int RSyntaxParseState::ColourRange(Rint64 start, Rint64 length, const uint8_t *bytes,
                                    RColor *colours)
 {
-    if (!Syntax || Syntax->Load() != 0)
+    RSyntax *row = Syntax;
+    if (!row || row->Load() != 0)
         return -1;
     std::lock_guard<std::recursive_mutex> guard(BlocksMutex);
     RSyntaxBlock *block = GetBlockAt(GetBlock(start, length));

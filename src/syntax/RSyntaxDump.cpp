@@ -38,8 +38,8 @@ int RSyntaxParseState::DumpBlock(RSyntaxBlock *block, FILE *file, Rint64 start, 
     if (!block->Tree)
         return -1;
     if (block->InjectedSyntaxId != 0) {
-        fprintf(file, "\n\nInjection %s:",
-                block->Syntax ? block->Syntax->PlainName().toUtf8().constData() : "");
+        RSyntax *row = block->Syntax;
+        fprintf(file, "\n\nInjection %s:", row ? row->PlainName().toUtf8().constData() : "");
         uint32_t count = 0;
         const TSRange *ranges = block->Parser ? ts_parser_included_ranges(block->Parser, &count)
                                               : nullptr;

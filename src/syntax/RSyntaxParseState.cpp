@@ -190,7 +190,7 @@ const char *ReadBlockInput(void *payload, uint32_t byteIndex, TSPoint, uint32_t 
     auto *block = static_cast<RSyntaxBlock *>(payload);
     const Rint64 length = block->Length.load();
     Rint64 count = std::min<Rint64>(length - Rint64(byteIndex), kReadPiece);
-    RFile *document = block->Owner ? block->Owner->Document : nullptr;
+    RFile *document = block->Owner ? block->Owner->Document.load() : nullptr;
     if (count <= 0 || !document) {
         *bytesRead = 0;
         return tBlockReadBuffer;
@@ -268,11 +268,9 @@ RSyntaxParseState::~RSyntaxParseState()
 
 Rint64 RSyntaxParseState::DocumentSize() const
 {
-    if (!Document)
-        return 0;
-    // Another thread may be editing the document.
-    RFileLocker lock(Document);
-    return Document->Size();
+    // The size is read as it stands: another thread may be editing.
+    RFile *document = Document;
+    return document ? document->Size() : 0;
 }
 
 RSyntaxBlock *RSyntaxParseState::NewBlock(Rint64 start, Rint64 length, RSyntax *syntax,
@@ -563,13 +561,19 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
         if (!child->Parser || !ts_parser_language(child->Parser))
             continue;
         std::vector<TSRange> ranges;
-        uint32_t count = 0;
-        const TSRange *previous = ts_parser_included_ranges(child->Parser, &count);
-        const bool whole =
-            count == 1 && previous[0].start_byte == 0 && previous[0].end_byte == UINT32_MAX;
+        // The page's thread edits the child's ranges and tree under its lock.
         std::vector<TSRange> old;
-        if (!whole && child->Tree)
-            old.assign(previous, previous + count);
+        bool dirty = false;
+        {
+            RReadLocker lock(&child->Lock);
+            uint32_t count = 0;
+            const TSRange *previous = ts_parser_included_ranges(child->Parser, &count);
+            const bool whole =
+                count == 1 && previous[0].start_byte == 0 && previous[0].end_byte == UINT32_MAX;
+            if (!whole && child->Tree)
+                old.assign(previous, previous + count);
+            dirty = child->Dirty || !child->Tree;
+        }
         for (const TSRange &r : old)
             if (r.end_byte <= lo || r.start_byte >= hi)
                 ranges.push_back(r);
@@ -600,14 +604,15 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                         [](const TSRange &x, const TSRange &y) {
                             return x.start_byte == y.start_byte && x.end_byte == y.end_byte;
                         }) ||
-            child->Dirty || !child->Tree) {
+            dirty) {
             RSyntaxMemoryScope scope(child->MemoryCounter());
             RWriteLocker lock(&child->Lock);
             ts_parser_set_included_ranges(child->Parser, clean.data(), uint32_t(clean.size()));
             ++child->Version;
             child->Dirty = 1;
+            dirty = true;
         }
-        if (child->Dirty)
+        if (dirty)
             RThreadParse::GetOrCreate()->AddJob(child);
     }
 }
@@ -616,7 +621,7 @@ void RSyntaxParseState::UpdateBlockSyntaxes()
 {
     std::lock_guard<std::recursive_mutex> guard(BlocksMutex);
     std::function<void(RSyntaxBlock *)> walk = [&](RSyntaxBlock *b) {
-        b->Syntax = b->InjectedSyntaxId ? SyntaxRowById(b->InjectedSyntaxId) : Syntax;
+        b->Syntax = b->InjectedSyntaxId ? SyntaxRowById(b->InjectedSyntaxId) : Syntax.load();
         for (RSyntaxBlock *c : b->Children)
             walk(c);
     };

@@ -42,7 +42,9 @@ public:
 
     std::atomic<Rint64> Start{0};
     std::atomic<Rint64> Length{0};
-    RSyntax *Syntax = nullptr;
+    // Set again by the page's thread when the syntaxes are reloaded, read
+    // by the parse thread's injection scan.
+    std::atomic<RSyntax *> Syntax{nullptr};
     TSParser *Parser = nullptr;
     TSTree *Tree = nullptr;
     int32_t Version = 0;
@@ -134,10 +136,12 @@ public:
     // The injection scan after a block's parse (parse thread).
     void UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint64 end);
 
-    RSyntax *Syntax = nullptr;
-    RFile *Document = nullptr;
+    // The page sets these again whenever its syntax or text mode changes,
+    // while the parse thread reads them (its reads and its new blocks).
+    std::atomic<RSyntax *> Syntax{nullptr};
+    std::atomic<RFile *> Document{nullptr};
     RSyntaxPageLink *Page = nullptr;
-    int16_t Encoding = 0;
+    std::atomic<int16_t> Encoding{0};
     std::vector<RSyntaxBlock *> Blocks;
     // Guards Blocks and the lifetime of each block: users of a block hold
     // it; the cache takes it (without waiting) to evict.

@@ -94,8 +94,11 @@ bool WaitForParse(TFormEdit *page, int ms = 20000)
         RThreadParse *thread = RThreadParse::Get();
         bool busy = thread && (thread->GetQueueCount() > 0 || thread->isRunning());
         if (RSyntaxParseState *state = page->GetParseState())
-            for (int i = 0; i < state->GetBlockCount(); ++i)
-                busy = busy || state->GetBlockAt(i)->Dirty;
+            for (int i = 0; i < state->GetBlockCount(); ++i) {
+                RSyntaxBlock *block = state->GetBlockAt(i);
+                RReadLocker lock(&block->Lock);
+                busy = busy || block->Dirty;
+            }
         if (!busy) {
             QCoreApplication::processEvents();
             return true;
@@ -148,8 +151,8 @@ TEST(PageSyntax, SettingASyntaxBuildsAndDropsItsObjects)
     EXPECT_TRUE(page->SetSyntax(1, false));
     RSyntaxParseState *state = page->GetParseState();
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->Syntax, page->syntax);
-    EXPECT_EQ(state->Document, page->GetFile());
+    EXPECT_EQ(state->Syntax.load(), page->syntax);
+    EXPECT_EQ(state->Document.load(), page->GetFile());
     ASSERT_NE(page->GetHighlightState(), nullptr); // the C file has folds
     EXPECT_EQ(page->syntaxChosenExplicitly, 0);
     // The same id changes nothing but still records the explicit choice.

@@ -312,8 +312,10 @@ int TestServer::Hits(const QString &path) const
 
 QList<SeenRequest> TestServer::Requests() const
 {
+    // A list of its own: a shared one would be copied outside the lock on
+    // the caller's first change while the server thread appends to it.
     QMutexLocker guard(&worker->lock);
-    return worker->seen;
+    return QList<SeenRequest>(worker->seen.cbegin(), worker->seen.cend());
 }
 
 QList<FormPart> SplitMultipart(const SeenRequest &request)

@@ -1,6 +1,7 @@
 #include "TestUtil.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/threads/RCheckedThread.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "lang/interp/RCompile.h"
@@ -300,13 +301,18 @@ TEST(Run, DeepExpressionsRunOnTheInterpreterStack)
     WriteFile(path, "return " + minus + "1;\n");
     RCompile compile;
     ASSERT_EQ(CompileFile(compile, path), 0);
-    int result = 99;
-    QThread *thread = QThread::create([&] { result = compile.Run(); });
-    thread->setStackSize(RCompile::InterpreterStackSize);
-    thread->start();
-    thread->wait();
-    delete thread;
-    EXPECT_EQ(result, 0);
+    // A thread whose end the race checker sees, as the program's own are.
+    struct RunThread : RCheckedThread
+    {
+        RCompile *program = nullptr;
+        int result = 99;
+        void run() override { result = program->Run(); }
+    } thread;
+    thread.program = &compile;
+    thread.setStackSize(RCompile::InterpreterStackSize);
+    thread.start();
+    thread.wait();
+    EXPECT_EQ(thread.result, 0);
     EXPECT_EQ(compile.Reports.last().Text, QString("Result = 1 [1h]"));
 }
 
