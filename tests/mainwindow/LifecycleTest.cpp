@@ -330,17 +330,19 @@ TEST(StartAndQuit, AQuestionOfTheStoppedRunIsAnsweredWithItsCancelValue)
     RCompileConnect *bridge = run->connect;
     QString result = QStringLiteral("untouched");
     int error = 0;
+    std::atomic<bool> asked{false};
     std::atomic<bool> done{false};
     run->body = [&] {
         bridge->Request([&] {
             emit bridge->onInputString(QStringLiteral("Name"), QStringLiteral("Your name:"),
                                        QString(), &result, &error);
+            asked = true;
         });
         done = true;
     };
     run->start();
     // The worker waits on its question; no event has been handled yet.
-    while (!bridge->IsWaiting() && !done.load())
+    while (!asked.load())
         QThread::msleep(1);
     EXPECT_EQ(f.main->StopInterpreterForQuit(), 0);
     EXPECT_TRUE(done.load());

@@ -433,7 +433,7 @@ TEST_F(RunTest, StoppingARunAnswersItsPendingFileRequest)
     };
     const QString script = MakeFile(QStringLiteral("s.1sc"), "return 0;\n");
     EXPECT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
-    while (!bridge->IsWaiting())
+    while (!asked.load())
         QThread::yieldCurrentThread();
     // The page's close stops the run; the request waiting in the queue is
     // answered with its refusal and opens nothing.

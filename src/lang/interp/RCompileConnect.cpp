@@ -83,12 +83,6 @@ void RCompileConnect::Reply()
     Condition.notify_one();
 }
 
-bool RCompileConnect::IsWaiting() const
-{
-    std::lock_guard<std::mutex> lock(Mutex);
-    return waiting != 0;
-}
-
 void RCompileConnectBase::Reply()
 {
     if (connect)

@@ -129,7 +129,6 @@ public:
     void WaitForReply();
     // GUI side: wakes the worker when it waits and replies are enabled.
     void Reply();
-    bool IsWaiting() const;
 
     // Runs a waiting request: emit is called between BeginRequest and
     // WaitForReply.
@@ -202,7 +201,7 @@ signals:
                     int navigationReason = 0);
 
 private:
-    mutable std::mutex Mutex;
+    std::mutex Mutex;
     std::condition_variable Condition;
     int32_t waiting = 0; // guarded by Mutex
 };

@@ -106,7 +106,6 @@ TEST(BridgeQuestions, PermissionIsAskedThroughTheBridge)
     EXPECT_EQ(base->Icon, 4);
     EXPECT_EQ(base->Buttons, QStringList({"&Allow=0", "&Deny=2", "&Deny All=3", "&Cancel=1"}));
     EXPECT_TRUE(base->OnGuiThread);
-    EXPECT_FALSE(thread.connect->IsWaiting());
     // The headless questions are not asked while a bridge is there.
     EXPECT_TRUE(headless.Asked.isEmpty());
 

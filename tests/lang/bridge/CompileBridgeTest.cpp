@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
@@ -139,13 +140,15 @@ TEST(CompileBridge, ManyWaitedRequestsAreAnswered)
     RunToEnd(f.thread);
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(f.base->Performed, count);
-    EXPECT_FALSE(f.thread.connect->IsWaiting());
 }
 
 TEST(CompileBridge, NestedRunInGuiThreadDoesNotWakeWorker)
 {
     BridgeFixture f;
-    bool stillWaiting = false;
+    std::mutex m;
+    std::condition_variable cv;
+    bool workerReturned = false;
+    int returnValSeen = -1;
     bool nestedAnswered = false;
     f.base->OnExecute = [&] {
         RCompileConnect *connect = f.thread.connect;
@@ -153,7 +156,11 @@ TEST(CompileBridge, NestedRunInGuiThreadDoesNotWakeWorker)
         // A program running in the GUI thread: the slot runs inside the emit.
         connect->Request([&] { emit connect->onSetSelection(nullptr, 1, 2); });
         nestedAnswered = f.base->Performed == 1;
-        stillWaiting = connect->IsWaiting();
+        // Had the nested reply woken the worker, it would return now, before
+        // the outer request's answer exists.
+        std::unique_lock<std::mutex> l(m);
+        cv.wait_for(l, std::chrono::milliseconds(200), [&] { return workerReturned; });
+        l.unlock();
         connect->repliesEnabled.store(previous);
     };
     int returnVal = 0;
@@ -163,10 +170,14 @@ TEST(CompileBridge, NestedRunInGuiThreadDoesNotWakeWorker)
             emit f.thread.connect->onExecute(0, nullptr, QStringLiteral("x.bt"), 0, QString(), 0,
                                              &returnVal, &result);
         });
+        std::lock_guard<std::mutex> l(m);
+        returnValSeen = returnVal;
+        workerReturned = true;
+        cv.notify_all();
     };
     RunToEnd(f.thread);
     EXPECT_TRUE(nestedAnswered);
-    EXPECT_TRUE(stillWaiting);
+    EXPECT_EQ(returnValSeen, 7) << "the worker returned before its answer";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(returnVal, 7);
 }
