@@ -126,7 +126,6 @@ public:
     void SetClock(ClockFn clock);
     // Runs the timer's check now (the timer calls it when it fires).
     void PollTimer();
-    bool IsTimerActive() const { return m_timer.isActive(); }
     // Free bytes of the recovery folder's volume.
     void SetFreeSpaceQuery(std::function<Rint64(const QString &)> query);
     // Called on the writing thread as each write begins.
@@ -134,7 +133,6 @@ public:
     // Called after each record a write stores; false stops the write as a
     // crash would, leaving the file as it is on disk.
     void SetRecordHook(std::function<bool()> hook);
-    RThreadRecovery *GetWriter() const { return m_writer; }
     // One cache's bytes, byte limit and file count (type 1 keep, 2 auto).
     void GetCacheUsage(int type, Rint64 *total, Rint64 *limit, int *count) const;
 

@@ -44,6 +44,20 @@ protected:
         return doc;
     }
 
+    // Long past any interval, the timer's check starts no write.
+    void ExpectNoWriteDue()
+    {
+        g_now += Rint64(24) * 3600 * 1000;
+        manager->PollTimer();
+        QDeadlineTimer deadline(100);
+        while (!deadline.hasExpired() && writes.load() == 0) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        EXPECT_EQ(writes.load(), 0);
+        EXPECT_TRUE(Files().isEmpty());
+    }
+
     std::atomic<int> writes{0};
 };
 
@@ -55,9 +69,8 @@ TEST_F(RecoveryManager, IntervalZeroQueuesNothingAndMakesNoEntry)
     Overwrite(doc, model, 1, {2});
     manager->TriggerAutoRecovery(doc);
     EXPECT_EQ(manager->GetEntryCount(), 0);
-    EXPECT_EQ(manager->GetWriter()->GetQueueCount(), 0);
-    EXPECT_FALSE(manager->IsTimerActive());
     EXPECT_EQ(manager->GetStatusText(doc), QStringLiteral("Auto-Recovery: None Active"));
+    ExpectNoWriteDue();
 }
 
 // An edit on a worker thread queues its request; the document closes before
@@ -73,8 +86,7 @@ TEST_F(RecoveryManager, AQueuedRequestForAClosedDocumentIsDropped)
     Close(doc);
     QCoreApplication::processEvents();
     EXPECT_EQ(manager->GetEntryCount(), 0);
-    EXPECT_EQ(manager->GetWriter()->GetQueueCount(), 0);
-    EXPECT_FALSE(manager->IsTimerActive());
+    ExpectNoWriteDue();
 }
 
 TEST_F(RecoveryManager, OneWriteOneIntervalAfterTheLastRequest)
@@ -117,13 +129,12 @@ TEST_F(RecoveryManager, DroppingAnEntryEndsItsQueuedWriteAndTellsOnce)
     Overwrite(doc, model, 1, {2});
     manager->TriggerAutoRecovery(doc);
     ASSERT_EQ(manager->GetState(doc), 1);
-    ASSERT_EQ(manager->GetWriter()->GetQueueCount(), 1);
     QSignalSpy changed(manager.get(), &RRecoveryManager::recoveryStateChanged);
     manager->RemoveRecovery(doc);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager->GetEntryCount(), 0);
-    EXPECT_EQ(manager->GetWriter()->GetQueueCount(), 0);
     EXPECT_EQ(manager->GetState(doc), -1);
+    ExpectNoWriteDue();
     // Nothing left to drop: nothing to tell.
     manager->RemoveRecovery(doc);
     EXPECT_EQ(changed.count(), 1);

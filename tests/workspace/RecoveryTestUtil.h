@@ -163,14 +163,20 @@ protected:
         return total;
     }
 
-    // Lets the writer finish its queue and the window see its states.
+    // Lets the writer finish and the window see its states: no open
+    // document is left pending.
     void WaitForWriter(int ms = 20000)
     {
         QDeadlineTimer deadline(ms);
-        RThreadRecovery *w = manager->GetWriter();
+        auto pending = [this] {
+            for (const auto &d : docs)
+                if (manager->GetState(d.get()) == 1)
+                    return true;
+            return false;
+        };
         while (!deadline.hasExpired()) {
             QCoreApplication::processEvents();
-            if (w->GetQueueCount() == 0 && !w->isRunning() && !manager->IsTimerActive())
+            if (!pending())
                 break;
             QThread::msleep(2);
         }
