@@ -681,7 +681,6 @@ public:
     void SelectLine();
     void SelectReverse();
     int MoveSelection(bool forward);
-    RSyntaxParseState *GetParseState() const { return parseState.get(); }
     // The edit notification's first step: the syntax objects hear of an
     // edit (any thread).
     void NotifySyntaxEdit(int kind, Rint64 position, Rint64 length);

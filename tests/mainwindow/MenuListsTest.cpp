@@ -661,15 +661,10 @@ TEST_F(MenuLists, SyntaxTreeShowsInTheOutputPanel)
     ASSERT_TRUE(page->SetSyntax(1001, true));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            RSyntaxParseState *state = page->GetParseState();
+            QString tree;
             RThreadParse *thread = RThreadParse::Get();
-            if (!state || state->GetBlockCount() == 0 ||
-                (thread && (thread->GetQueueCount() > 0 || thread->isRunning())))
-                return false;
-            for (int i = 0; i < state->GetBlockCount(); ++i)
-                if (state->GetBlockAt(i)->Dirty)
-                    return false;
-            return true;
+            return page->GetSyntaxTreeText(&tree, 0, 0) == 0 && !page->syntaxParsePending &&
+                   !(thread && (thread->GetQueueCount() > 0 || thread->isRunning()));
         },
         20000));
     w->UpdateMenus(false);

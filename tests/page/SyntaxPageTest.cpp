@@ -70,17 +70,7 @@ bool Idle(TFormEdit *page)
     RThreadParse *thread = RThreadParse::Get();
     if (thread && (thread->GetQueueCount() > 0 || thread->isRunning()))
         return false;
-    RSyntaxParseState *state = page->GetParseState();
-    for (int i = 0; state && i < state->GetBlockCount(); ++i) {
-        RSyntaxBlock *b = state->GetBlockAt(i);
-        RReadLocker lock(&b->Lock);
-        if (b->Dirty)
-            return false;
-        for (RSyntaxBlock *c : b->Children)
-            if (c->Dirty)
-                return false;
-    }
-    return true;
+    return !page->syntaxParsePending;
 }
 
 // Waits for the parse thread, then lets the queued results reach the page.
@@ -203,7 +193,6 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
     view->setFocus();
     PageColours(page);
     ASSERT_TRUE(Settle(page));
-    const TSLanguage *language = page->syntax->GetLanguage();
     QRandomGenerator rng(2026);
     const char keys[] = "{}();x \"/*";
     for (int step = 0; step < 200; ++step) {
@@ -219,24 +208,15 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
         PageColours(page); // paints ask for blocks as a user's screen would
         ASSERT_TRUE(Settle(page)) << "step " << step;
         const QByteArray now = ReadAll(p.doc.get());
-        RSyntaxParseState *state = page->GetParseState();
-        ASSERT_EQ(state->GetBlockCount(), 1);
-        RSyntaxBlock *b = state->GetBlockAt(0);
-        std::string got;
-        {
-            RReadLocker lock(&b->Lock);
-            char *s = ts_node_string(ts_tree_root_node(b->Tree));
-            got = s;
-            free(s);
-        }
-        TSParser *parser = ts_parser_new();
-        ts_parser_set_language(parser, language);
-        TSTree *fresh = ts_parser_parse_string(parser, nullptr, now.constData(), uint32_t(now.size()));
-        char *s = ts_node_string(ts_tree_root_node(fresh));
-        const std::string want(s);
-        free(s);
-        ts_tree_delete(fresh);
-        ts_parser_delete(parser);
+        QString got;
+        ASSERT_EQ(page->GetSyntaxTreeText(&got, 0, 0), 0) << "step " << step;
+        // A page that parses the same bytes afresh.
+        Page fresh(now, true);
+        fresh.page->SetSyntax(1, false);
+        PageColours(fresh.page.get());
+        ASSERT_TRUE(Settle(fresh.page.get())) << "step " << step;
+        QString want;
+        ASSERT_EQ(fresh.page->GetSyntaxTreeText(&want, 0, 0), 0) << "step " << step;
         ASSERT_EQ(got, want) << "step " << step;
     }
     EXPECT_NE(ReadAll(p.doc.get()), text); // the keys did edit

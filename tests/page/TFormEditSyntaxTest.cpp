@@ -92,13 +92,8 @@ bool WaitForParse(TFormEdit *page, int ms = 20000)
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents();
         RThreadParse *thread = RThreadParse::Get();
-        bool busy = thread && (thread->GetQueueCount() > 0 || thread->isRunning());
-        if (RSyntaxParseState *state = page->GetParseState())
-            for (int i = 0; i < state->GetBlockCount(); ++i) {
-                RSyntaxBlock *block = state->GetBlockAt(i);
-                RReadLocker lock(&block->Lock);
-                busy = busy || block->Dirty;
-            }
+        const bool busy = (thread && (thread->GetQueueCount() > 0 || thread->isRunning())) ||
+                          page->syntaxParsePending;
         if (!busy) {
             QCoreApplication::processEvents();
             return true;
@@ -149,25 +144,22 @@ TEST(PageSyntax, SettingASyntaxBuildsAndDropsItsObjects)
     EXPECT_EQ(name, QStringLiteral("Plain"));
 
     EXPECT_TRUE(page->SetSyntax(1, false));
-    RSyntaxParseState *state = page->GetParseState();
-    ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->Syntax.load(), page->syntax);
-    EXPECT_EQ(state->Document.load(), page->GetFile());
     ASSERT_NE(page->GetHighlightState(), nullptr); // the C file has folds
     EXPECT_EQ(page->syntaxChosenExplicitly, 0);
-    // The same id changes nothing but still records the explicit choice.
-    EXPECT_FALSE(page->SetSyntax(1, true));
-    EXPECT_EQ(page->GetParseState(), state);
-    EXPECT_EQ(page->syntaxChosenExplicitly, 1);
     ASSERT_TRUE(WaitForParse(page));
-    EXPECT_EQ(state->GetBlockCount(), 1);
-    // A new settings list: the row is looked up again and the trees stay.
-    page->RefreshSyntaxObject();
-    EXPECT_EQ(page->GetParseState(), state);
-    EXPECT_EQ(state->GetBlockCount(), 1);
+    // The C grammar's tree over the page's 7 bytes.
     QString tree;
     ASSERT_EQ(page->GetSyntaxTreeText(&tree, 0, 0), 0);
     EXPECT_TRUE(tree.startsWith(QStringLiteral("(translation_unit [0 7]"))) << tree.toStdString();
+    // The same id changes nothing but still records the explicit choice;
+    // a new settings list looks the row up again. The trees stay: they
+    // are there at once, with no parse to wait for.
+    EXPECT_FALSE(page->SetSyntax(1, true));
+    EXPECT_EQ(page->syntaxChosenExplicitly, 1);
+    page->RefreshSyntaxObject();
+    QString kept;
+    ASSERT_EQ(page->GetSyntaxTreeText(&kept, 0, 0), 0);
+    EXPECT_EQ(kept, tree);
     page->GetSyntaxName(&name, true);
     EXPECT_EQ(name, QStringLiteral("C"));
     EXPECT_EQ(page->GetBeautifyMode(), 11);
@@ -178,9 +170,17 @@ TEST(PageSyntax, SettingASyntaxBuildsAndDropsItsObjects)
     // nothing, and no fold ranges.
     page->SetSyntax(3, false);
     EXPECT_EQ(page->GetHighlightState(), nullptr);
-    EXPECT_NE(page->GetParseState(), nullptr);
+    EXPECT_TRUE(page->HasSyntax());
+    ASSERT_TRUE(WaitForParse(page));
+    {
+        std::vector<RColor> colours(7);
+        QByteArray bytes = ReadAll(page->GetFile());
+        page->ApplyColors(0, 7, reinterpret_cast<uchar *>(bytes.data()), colours.data());
+        for (const RColor &c : colours)
+            EXPECT_EQ(c.fore, -1);
+    }
     page->SetSyntax(0, false);
-    EXPECT_EQ(page->GetParseState(), nullptr);
+    EXPECT_EQ(page->GetSyntaxTreeText(&tree, 0, 0), -1);
     EXPECT_FALSE(page->HasSyntax());
     EXPECT_EQ(page->GetBeautifyMode(), p.fi->beautifierIndex);
     page->SetBeautifyMode(7);
@@ -315,7 +315,10 @@ TEST(PageSyntax, EditsReachTheSyntaxObjectsFromAnotherThread)
     ASSERT_TRUE(WaitForParse(page));
     p.doc->InsertBytes(3, 4, "bcd,", -1, RFile::UndoNone);
     EXPECT_EQ(ReadAll(p.doc.get()), QByteArray("intbcd, a;\n"));
-    EXPECT_EQ(page->GetParseState()->GetBlockAt(0)->Length.load(), 11);
+    // The tree follows the edit before any parse.
+    QString tree;
+    ASSERT_EQ(page->GetSyntaxTreeText(&tree, 0, 0), 0);
+    EXPECT_TRUE(tree.startsWith(QStringLiteral("(translation_unit [0 11]"))) << tree.toStdString();
     std::atomic<bool> stop{false};
     std::thread editor([&] {
         while (!stop)
@@ -330,5 +333,5 @@ TEST(PageSyntax, EditsReachTheSyntaxObjectsFromAnotherThread)
     stop = true;
     editor.join();
     page->SetSyntax(0, false);
-    EXPECT_EQ(page->GetParseState(), nullptr);
+    EXPECT_EQ(page->GetSyntaxTreeText(&tree, 0, 0), -1);
 }
