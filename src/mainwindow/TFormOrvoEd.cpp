@@ -5,6 +5,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RFileInterface.h"
+#include "config/RStateBlocks.h"
 #include "document/RClipboardGeneric.h"
 #include "document/RFile.h"
 #include "document/RSwapFile.h"
@@ -215,6 +216,11 @@ TFormOrvoEdWindow::~TFormOrvoEdWindow()
     m_main = nullptr;
     if (gMainFrame == this)
         gMainFrame = nullptr;
+    // The state rows held this window's layout and its panels' and dialogs'
+    // choices (kept in the settings file when it closed), some through
+    // blocks it installed: the next window starts from the built-in ones
+    // and reads its own settings.
+    RStateBlocks::ResetAll();
 }
 
 void TFormOrvoEdWindow::UpdateTitleText()

@@ -99,12 +99,6 @@ void InstallWindowLayoutBlock()
         RStateBlocks::Register(kLayoutRow, new RWindowLayoutBlock);
 }
 
-void RemoveWindowLayoutBlock()
-{
-    if (dynamic_cast<RWindowLayoutBlock *>(RStateBlocks::Get(kLayoutRow)))
-        RStateBlocks::Register(kLayoutRow, nullptr);
-}
-
 void TFormOrvoEd::WriteWindowLayout(RMainWindowState &state)
 {
     state.dockState = saveState(0);

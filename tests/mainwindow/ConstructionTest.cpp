@@ -145,6 +145,21 @@ TEST(MainConstruction, ANewWindowStartsWithNoQuitRestartOrResetPending)
     EXPECT_FALSE(IsResetDocksOption());
 }
 
+// The states a window's session gathered do not reach the next window: with
+// no settings file it starts from the built-in ones, as a new process does.
+TEST(MainConstruction, ANewWindowStartsFromTheBuiltInStates)
+{
+    {
+        mwtest::Frame f;
+        RStateBlocks::BuiltIn<RExplorerState>(3)->directoryHistory << QStringLiteral("/seen");
+        RStateBlocks::BuiltIn<RMainWindowState>(1)->maximised = 1;
+    }
+    EXPECT_TRUE(RStateBlocks::BuiltIn<RExplorerState>(3)->directoryHistory.isEmpty());
+    mwtest::Frame g;
+    EXPECT_TRUE(RStateBlocks::BuiltIn<RExplorerState>(3)->directoryHistory.isEmpty());
+    EXPECT_EQ(RStateBlocks::BuiltIn<RMainWindowState>(1)->maximised, 0);
+}
+
 TEST(MainConstruction, AWorkersErrorBoxBlocksItAndItsStatusTextsArriveInOrder)
 {
     mwtest::Frame f;

@@ -28,7 +28,6 @@ inline void FreshSettings()
     CreateSettings();
     QFile::remove(gConfig->ConfigFileName);
     QFile::remove(gConfig->ConfigFileName + QStringLiteral(".lock"));
-    RStateBlocks::ResetAll();
 }
 
 struct Frame
@@ -42,16 +41,10 @@ struct Frame
         SetNoWarningsMode(false);
         if (fresh)
             FreshSettings();
-        else
-            RStateBlocks::ResetAll();
         frame = std::make_unique<TFormOrvoEdWindow>();
         main = frame->MainWindow();
     }
-    ~Frame()
-    {
-        frame.reset();
-        RStateBlocks::ResetAll();
-    }
+    ~Frame() { frame.reset(); }
 };
 
 // The window as the program starts it: settings read from the test's
