@@ -120,7 +120,9 @@ int TFormEdit::GetColumnSelectionColumns() const
         return 0;
     if (!currentView->textMode)
         return int(w);
-    return int(std::lround(w / std::max(1, GetCharWidth())));
+    // Text mode keeps the band in pixels: columns of the view's character
+    // cell, not of the encoding's bytes per character.
+    return int(std::lround(w / std::max(currentView->charWidth, 1.0)));
 }
 
 Rint64 TFormEdit::GetFileSize() const

@@ -298,6 +298,9 @@ TEST_F(ViewCommands, ColumnModeMakesKeyboardSelectionsColumns)
     QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_TRUE(page->IsColumnSelection());
+    // The status counts the band in characters, not pixels.
+    w->UpdateStatusValue();
+    EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Sel: 2 lines, 1 cols"));
     // Off again: the same keys select the bytes between.
     w->ActionSelectColumnMode->trigger();
     page->SetSelection(1, 0, 0);
