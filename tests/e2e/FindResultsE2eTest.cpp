@@ -3,6 +3,9 @@
 // were switched and is shown again from the View menu.
 #include "E2eSession.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace {
@@ -51,6 +54,16 @@ protected:
         }
         return QString();
     }
+
+    // The status bar's message field (left of the position field), as it
+    // shows on the screen.
+    static QImage StatusMessage(const E2eSession &s)
+    {
+        const QRect main = s.mainGeometry();
+        return s.screenshot().copy(main.left() + 4, main.bottom() - kStatusHeight + 2, 240,
+                                   kStatusHeight - 4);
+    }
+    static constexpr int kStatusHeight = 22;
 };
 
 TEST_F(FindResultsE2e, ShownAfterSwitchingPagesItShowsTheCurrentPagesResults)
@@ -99,6 +112,63 @@ TEST_F(FindResultsE2e, EachFindAllShowsTheResultsAgain)
     ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("pears.txt"))));
     FindAll(s, QStringLiteral("pear"), QStringLiteral("Line 1\t4h\tpear"));
     FindAll(s, QStringLiteral("tree"), QStringLiteral("Line 4\t4h\tpear tree"));
+}
+
+// Replace All from the find bar reports its count in the status bar and
+// gives the Find Results grid the keys. Another window taking the focus
+// and giving it back reactivates the main window and refocuses the grid:
+// the message stays.
+TEST_F(FindResultsE2e, ReplaceAllMessageStaysAfterTheWindowIsReactivated)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("abc.txt")] = "abc\nxx abc\nabc abc\n";
+    o.args = QStringList{QStringLiteral("abc.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("abc.txt"))));
+    const QImage idle = StatusMessage(s);
+
+    s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("ctrl+f"), QStringLiteral("ctrl+a")});
+    s.type(QStringLiteral("abc"));
+    s.keys({QStringLiteral("ctrl+r"), QStringLiteral("ctrl+a")});
+    s.type(QStringLiteral("Q"));
+    s.key(QStringLiteral("alt+r"));
+    const QRegularExpression modified(QStringLiteral("^abc\\.txt\\* - "));
+    ASSERT_TRUE(s.waitForActiveTitle(modified));
+    // The message, once the field stops changing.
+    QImage replaced;
+    ASSERT_TRUE(s.waitFor(
+        [&] {
+            const QImage now = StatusMessage(s);
+            const bool settled = now == replaced && now != idle;
+            replaced = now;
+            return settled;
+        },
+        E2eSession::DefaultTimeoutMs, QStringLiteral("the replace message")));
+
+    // Another X client takes the focus, then goes and gives it back.
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), s.display());
+    other.setProcessEnvironment(env);
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-title"), QStringLiteral("Other"), QStringLiteral("other")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    EXPECT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Other$"))));
+    other.kill();
+    other.waitForFinished(10000);
+    ASSERT_TRUE(s.waitForActiveTitle(modified));
+
+    // The grid's late focus-in comes with the activation: the field keeps
+    // the message while one looks.
+    QElapsedTimer looked;
+    looked.start();
+    bool overwritten = false;
+    while (!overwritten && looked.elapsed() < 2000)
+        overwritten = StatusMessage(s) != replaced;
+    EXPECT_FALSE(overwritten) << s.saveScreenshot(QStringLiteral("overwritten"));
+    s.key(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(s.waitForFile(s.file(QStringLiteral("abc.txt")), "Q\nxx Q\nQ Q\n"));
 }
 
 } // namespace
