@@ -55,7 +55,7 @@ int RTabDragController::Move(const QPoint &globalPos)
         LeaveTargets();
         return 1;
     }
-    QWidget *under = WidgetAtGlobal(globalPos);
+    QWidget *under = QApplication::widgetAt(globalPos);
     RTabWidget *group = nullptr;
     for (QWidget *w = under; w && !group; w = w->parentWidget())
         group = qobject_cast<RTabWidget *>(w);

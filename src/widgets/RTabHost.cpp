@@ -2,7 +2,6 @@
 
 #include "config/RConfig.h"
 
-#include <QApplication>
 #include <QDropEvent>
 
 RTabGroupHost::~RTabGroupHost() = default;
@@ -15,18 +14,6 @@ static RTabTearOffReceiver &TearOffReceiver()
 {
     static RTabTearOffReceiver receiver;
     return receiver;
-}
-
-static RWidgetAtFunction &WidgetAtFunction()
-{
-    static RWidgetAtFunction function;
-    return function;
-}
-
-static RDragSourceCheck &DragSourceCheck()
-{
-    static RDragSourceCheck check;
-    return check;
 }
 
 static RFileToolTipProvider &ToolTipProvider()
@@ -56,27 +43,8 @@ void RequestTabTearOff(const QPoint &globalTopLeft)
         TearOffReceiver()(globalTopLeft);
 }
 
-void SetWidgetAtFunction(RWidgetAtFunction function)
-{
-    WidgetAtFunction() = std::move(function);
-}
-
-QWidget *WidgetAtGlobal(const QPoint &globalPos)
-{
-    if (WidgetAtFunction())
-        return WidgetAtFunction()(globalPos);
-    return QApplication::widgetAt(globalPos);
-}
-
-void SetDragSourceCheck(RDragSourceCheck check)
-{
-    DragSourceCheck() = std::move(check);
-}
-
 bool IsDragFromThisProcess(const QDropEvent *event)
 {
-    if (DragSourceCheck())
-        return DragSourceCheck()(event);
     return event && event->source() != nullptr;
 }
 

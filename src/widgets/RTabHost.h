@@ -40,16 +40,8 @@ using RTabTearOffReceiver = std::function<void(const QPoint &)>;
 void SetTabTearOffReceiver(RTabTearOffReceiver receiver);
 void RequestTabTearOff(const QPoint &globalTopLeft);
 
-// The widget under a global point. Behind a seam: some window systems give
-// no global positions, and tests place their widgets where they like.
-using RWidgetAtFunction = std::function<QWidget *(const QPoint &)>;
-void SetWidgetAtFunction(RWidgetAtFunction function);
-QWidget *WidgetAtGlobal(const QPoint &globalPos);
-
 // Whether a drop comes from a drag of this process (QDropEvent::source() is
-// set only then). Tests, which cannot start a real drag, replace the check.
-using RDragSourceCheck = std::function<bool(const QDropEvent *)>;
-void SetDragSourceCheck(RDragSourceCheck check);
+// set only then).
 bool IsDragFromThisProcess(const QDropEvent *event);
 
 // The tool tip of a tab whose tool tip is a file path. The workspace panel

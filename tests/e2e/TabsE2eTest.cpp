@@ -6,6 +6,8 @@
 // document open and on its own tab.
 #include "E2eSession.h"
 
+#include <algorithm>
+
 namespace {
 
 // The title-bar tabs of four files named a1.txt to a4.txt: equal labels,
@@ -18,12 +20,21 @@ const QPoint kSplitRight(780, 400);
 const int kRightGroupTabCentre[] = {457, 535};
 // Inside the group's page area, clear of its bands.
 const QPoint kOwnPage(400, 400);
+// The Workspace panel's first row under Open Files.
+const QPoint kOpenFilesFirstRow(903, 163);
 
 QRegularExpression Title(const QString &name, bool modified = false)
 {
     return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
                               (modified ? QStringLiteral("\\*") : QString()) +
                               QStringLiteral(" - "));
+}
+
+// A floating window's title names the document it shows.
+QRegularExpression FloatingTitle(const QString &name)
+{
+    return QRegularExpression(QStringLiteral("Orvo Editor - ") + QRegularExpression::escape(name) +
+                              QStringLiteral("$"));
 }
 
 class TabsE2e : public E2eTest
@@ -100,6 +111,17 @@ protected:
         return code == 0;
     }
 
+    // a2.txt, the second tab, torn off over the bare desktop below and right
+    // of the main window: its floating window, 0 when none showed.
+    quint64 TearOffSecondTab()
+    {
+        const QRect main = session->mainGeometry();
+        if (!session->dragAbs(main.topLeft() + QPoint(kTabCentre[1], kTabY),
+                              QPoint(main.right() + 150, main.bottom() + 120)))
+            return 0;
+        return session->waitForWindow(FloatingTitle(QStringLiteral("a2.txt")));
+    }
+
     std::unique_ptr<E2eSession> session;
 };
 
@@ -138,13 +160,7 @@ TEST_F(TabsE2e, TabDraggedOutOfEveryWindowTakesItsDocumentToAFloatingWindow)
     E2eSession &s = *session;
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
-    const QRect main = s.mainGeometry();
-    // Released over the bare desktop below and right of the main window.
-    const QPoint from = main.topLeft() + QPoint(kTabCentre[1], kTabY);
-    ASSERT_TRUE(s.dragAbs(from, QPoint(main.right() + 150, main.bottom() + 120)));
-    const quint64 floating =
-        s.waitForWindow(QRegularExpression(QStringLiteral("Orvo Editor - a2\\.txt$")));
-    ASSERT_NE(floating, 0u);
+    ASSERT_NE(TearOffSecondTab(), 0u);
 
     // The document went along with its label: typing in the floating
     // window changes a2.txt, and the main window's tabs still agree.
@@ -189,10 +205,7 @@ TEST_F(TabsE2e, TabDroppedIntoAFloatingGroupJoinsIt)
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
     const QRect main = s.mainGeometry();
-    ASSERT_TRUE(s.dragAbs(main.topLeft() + QPoint(kTabCentre[1], kTabY),
-                          QPoint(main.right() + 150, main.bottom() + 120)));
-    const quint64 floating =
-        s.waitForWindow(QRegularExpression(QStringLiteral("Orvo Editor - a2\\.txt$")));
+    const quint64 floating = TearOffSecondTab();
     ASSERT_NE(floating, 0u);
 
     // a3 dropped on the floating window's page, where the main window does
@@ -201,7 +214,7 @@ TEST_F(TabsE2e, TabDroppedIntoAFloatingGroupJoinsIt)
     const QPoint drop((main.right() + box.right() - 100) / 2, box.center().y());
     ASSERT_TRUE(drop.x() > main.right() && drop.x() < box.right() - 100) << "no room";
     ASSERT_TRUE(s.dragAbs(main.topLeft() + QPoint(kTabCentre[1], kTabY), drop));
-    EXPECT_TRUE(s.waitForTitle(QRegularExpression(QStringLiteral("Orvo Editor - a3\\.txt$"))));
+    EXPECT_TRUE(s.waitForTitle(FloatingTitle(QStringLiteral("a3.txt"))));
     s.clickAbs(drop.x(), drop.y());
     TypeAndSave(QStringLiteral("a3.txt"), QStringLiteral("V"), 3);
 
@@ -215,7 +228,7 @@ TEST_F(TabsE2e, TabDroppedOnItsOwnGroupKeepsEveryDocumentOnItsTab)
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
     ASSERT_TRUE(s.drag(QPoint(kTabCentre[1], kTabY), kOwnPage));
-    EXPECT_TRUE(s.waitForTitle(QRegularExpression(QStringLiteral("Orvo Editor - a2\\.txt$"))));
+    EXPECT_TRUE(s.waitForTitle(FloatingTitle(QStringLiteral("a2.txt"))));
     TypeAndSave(QStringLiteral("a2.txt"), QStringLiteral("T"), 2);
     ExpectTabs({QStringLiteral("a1.txt"), QStringLiteral("a3.txt"), QStringLiteral("a4.txt")});
 }
@@ -236,6 +249,68 @@ TEST_F(TabsE2e, EscapeDuringADragPutsTheTabBack)
     ExpectTabs({QStringLiteral("a1.txt"), QStringLiteral("a2.txt"), QStringLiteral("a3.txt"),
                 QStringLiteral("a4.txt")});
     TypeAndSave(QStringLiteral("a4.txt"), QStringLiteral("U"), 4);
+}
+
+// Torn off into a floating window and dragged back onto the main window's
+// tabs: the floating window goes, and the tab, with its document, joins the
+// end of the main window's tabs.
+TEST_F(TabsE2e, TabDraggedOutAndBackReturnsToTheMainWindow)
+{
+    E2eSession &s = *session;
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    const QRect main = s.mainGeometry();
+    const QPoint desktop(main.left() / 2, main.top() / 2);
+    const QRgb bare = s.pixelAbs(desktop.x(), desktop.y());
+    const quint64 floating = TearOffSecondTab();
+    ASSERT_NE(floating, 0u);
+    // The floating window's only tab: no icon before it, so it starts at
+    // the window's left edge.
+    const QRect box = s.windowGeometry(floating);
+    const QPoint floatingTab = box.topLeft() + QPoint(kTabCentre[0] - 15, kTabY);
+    const QPoint inside(box.left() + 300, std::min(box.top() + 10, 995));
+    ASSERT_NE(s.pixelAbs(inside.x(), inside.y()), bare) << "the floating window shows";
+
+    // Back onto the bare stretch after the main window's last tab.
+    ASSERT_TRUE(s.dragAbs(floatingTab, main.topLeft() + QPoint(kTabCentre[2] + 150, kTabY)));
+    EXPECT_TRUE(s.waitForNoWindow(FloatingTitle(QStringLiteral("a2.txt"))));
+    EXPECT_TRUE(s.waitFor([&] { return s.pixelAbs(inside.x(), inside.y()) == bare; },
+                          E2eSession::DefaultTimeoutMs, QStringLiteral("the bare desktop")));
+    EXPECT_EQ(s.windowTitles().size(), 1) << s.windowTitles().join(QStringLiteral(" | "));
+    ExpectTabs({QStringLiteral("a1.txt"), QStringLiteral("a3.txt"), QStringLiteral("a4.txt"),
+                QStringLiteral("a2.txt")});
+    TypeAndSave(QStringLiteral("a2.txt"), QStringLiteral("S"), 2);
+    EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a1.txt"))), "file 1\n");
+}
+
+// A file dragged from the Workspace panel's Open Files onto another window,
+// a floating one: the drop comes from this program, so the group takes it
+// and the file's page moves there.
+TEST_F(TabsE2e, WorkspaceFileDroppedOnAFloatingWindowMovesItsPageThere)
+{
+    E2eSession &s = *session;
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    const QRect main = s.mainGeometry();
+    const quint64 floating = TearOffSecondTab();
+    ASSERT_NE(floating, 0u);
+    // Left of the main window, which may cover the rest of it: a press on
+    // the main window raises that one.
+    s.tool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(floating),
+                                       QStringLiteral("0"), QStringLiteral("400")});
+    ASSERT_TRUE(s.waitFor([&] { return s.windowGeometry(floating).top() < 600; },
+                          E2eSession::DefaultTimeoutMs, QStringLiteral("the moved window")));
+    const QRect box = s.windowGeometry(floating);
+    const QPoint page((box.left() + main.left()) / 2 + 20, box.top() + 150);
+    ASSERT_LT(page.x(), main.left()) << "no room left of the main window";
+
+    // a1.txt, the first row under Open Files, onto the floating page.
+    ASSERT_TRUE(s.dragAbs(main.topLeft() + kOpenFilesFirstRow, page));
+    EXPECT_TRUE(s.waitForTitle(FloatingTitle(QStringLiteral("a1.txt"))));
+    s.clickAbs(page.x(), page.y());
+    TypeAndSave(QStringLiteral("a1.txt"), QStringLiteral("R"), 1);
+    ExpectTabs({QStringLiteral("a3.txt"), QStringLiteral("a4.txt")});
+    EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a2.txt"))), "file 2\n");
 }
 
 } // namespace

@@ -368,7 +368,6 @@ TEST(TabBarMouse, DraggingPastHalfOfTheNextTabSlidesIt)
 TEST(TabBarMouse, LeavingTheBarByMoreThan60PixelsStartsADragOut)
 {
     Harness harness;
-    SetWidgetAtFunction([](const QPoint &) { return nullptr; });
     RTabBar bar;
     bar.allowDragOut = 1;
     AddTabs(bar, 3);

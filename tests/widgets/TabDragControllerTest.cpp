@@ -27,7 +27,8 @@ private:
     RConfig *m_saved;
 };
 
-// Top-level widgets at fixed places; the seam finds the deepest child.
+// Top-level widgets at fixed places, apart: the platform finds the deepest
+// child under a point.
 struct Desk
 {
     Desk()
@@ -48,16 +49,6 @@ struct Desk
         for (QWidget *w : std::initializer_list<QWidget *>{&source, &groupA, &groupB, &titleBar})
             w->show();
         QApplication::processEvents();
-        SetWidgetAtFunction([this](const QPoint &p) -> QWidget * {
-            for (QWidget *w : std::initializer_list<QWidget *>{&source, &groupA, &groupB, &titleBar}) {
-                const QPoint local = w->mapFromGlobal(p);
-                if (!w->rect().contains(local))
-                    continue;
-                QWidget *child = w->childAt(local);
-                return child ? child : w;
-            }
-            return nullptr;
-        });
         picture = source.MakeTabPicture(0);
     }
 

@@ -103,7 +103,6 @@ public:
         SetTabGroupHost(nullptr);
         SetNotifyTabDragHook(nullptr);
         SetTabTearOffReceiver(nullptr);
-        SetWidgetAtFunction(nullptr);
         s_current = nullptr;
     }
 

@@ -148,7 +148,10 @@ TEST(TabGroup, DroppedTabArrivesAfterTheDropReturned)
     EXPECT_EQ(dropped.at(1).at(1).toInt(), 0);
 }
 
-TEST(TabGroup, WorkspaceDropsComeOnlyFromThisProcess)
+// A drop whose drag is not this program's (a synthetic event has no source,
+// as another program's drag) is refused. A drop from the Workspace panel is
+// taken: TabsE2e.WorkspaceFileDroppedOnAFloatingWindowMovesItsPageThere.
+TEST(TabGroup, WorkspaceDropsFromElsewhereAreRefused)
 {
     RTabWidget group;
     group.setAcceptDrops(true);
@@ -157,30 +160,21 @@ TEST(TabGroup, WorkspaceDropsComeOnlyFromThisProcess)
     group.show();
     QApplication::processEvents();
     QSignalSpy dropped(&group, &RTabWidget::dragTab);
-    QByteArray received;
-    QObject::connect(&group, &RTabWidget::dragTab, &group,
-                     [&](int, int, QByteArray &data) { received = data; });
     QMimeData mime;
-    const QByteArray bytes("\x00\x00\x00\x01 not parsed here", 20);
-    mime.setData(QLatin1String(RTabWidget::WorkspaceMimeType), bytes);
-    auto drag = [&] {
-        QDragEnterEvent enter(QPoint(200, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&group, &enter);
-        QDropEvent drop(QPointF(200, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&group, &drop);
-        QApplication::processEvents();
-        return enter.isAccepted();
-    };
-    // A synthetic event has no source: another program's drag.
-    EXPECT_FALSE(drag());
+    mime.setData(QLatin1String(RTabWidget::WorkspaceMimeType),
+                 QByteArray("\x00\x00\x00\x01 not parsed here", 20));
+    QDragEnterEvent enter(QPoint(200, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&group, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDragMoveEvent move(QPoint(210, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&group, &move);
+    EXPECT_FALSE(move.isAccepted());
+    QDropEvent drop(QPointF(200, 150), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&group, &drop);
+    QApplication::processEvents();
+    EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(dropped.count(), 0);
-
-    SetDragSourceCheck([](const QDropEvent *) { return true; });
-    EXPECT_TRUE(drag());
-    SetDragSourceCheck(nullptr);
-    ASSERT_EQ(dropped.count(), 1);
-    EXPECT_EQ(dropped.at(0).at(0).toInt(), 0);
-    EXPECT_EQ(received, bytes);
+    EXPECT_EQ(group.dropZone, -1);
 }
 
 TEST(TabGroup, ControlTabWalksAroundTheTabs)
