@@ -400,6 +400,10 @@ namespace {
 // Fewest candidate starts worth matching in place: shorter tails of a piece
 // go with the seam copied after them.
 constexpr Rint64 kInPlaceLeast = 1024;
+// Windows a run of pieces matched in place, or a find all's window read
+// ahead, may span.
+constexpr Rint64 kInPlaceRun = 4;
+constexpr Rint64 kAheadRun = 4;
 
 // Finds the starts worth reporting in a window read ahead: buf holds
 // `length` bytes from file position `start`, and the starts sought lie in
@@ -583,10 +587,11 @@ private:
 } // namespace
 
 const uint8_t *RFind::PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceEnd,
-                                   Rint64 *seamEnd)
+                                   Rint64 *seamEnd, RDataBlock **piece)
 {
     *pieceEnd = -1;
     *seamEnd = -1;
+    *piece = nullptr;
     if (position < 0 || position >= File->Size())
         return nullptr;
     // As ReadBytes would with these flags: pieces read are kept in memory.
@@ -602,6 +607,7 @@ const uint8_t *RFind::PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceE
         start = pieceStart;
         if (r == 0 && b->memory && start + b->size - position >= least) {
             *pieceEnd = start + b->size;
+            *piece = b;
             return b->memory + (position - start);
         }
     }
@@ -617,6 +623,69 @@ const uint8_t *RFind::PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceE
         }
     }
     return nullptr;
+}
+
+Rint64 RFind::MatchPiecesInPlace(RDataBlock *piece, Rint64 pieceStart, Rint64 bufStart,
+                                 Rint64 cLo, Rint64 cHi, Rint64 rEnd, Rint64 before, Rint64 after,
+                                 Rint64 least, RFindRanges *set, Rint64 *matchLength, Rint64 *next,
+                                 int *code)
+{
+    const Rint64 F = PatternLength;
+    RDataBlock *const head = File->Blocks().Head();
+    const bool load = ResidentReads != 0 && !RStreamingReads::Active();
+    RDataBlock *b = piece;
+    Rint64 bStart = pieceStart, pos = cLo, from = bufStart;
+    // Every piece here holds at least `least` bytes, more than a hit with
+    // its context: a seam's bytes lie in the two pieces beside it.
+    while (true) {
+        const Rint64 bEnd = bStart + b->size;
+        const Rint64 hi = qMin(cHi, bEnd - F - after + 1);
+        if (pos < hi) {
+            const Rint64 to = qMin(rEnd, hi - 1 + F + after);
+            Rint64 nx = hi;
+            const Rint64 found = MatchWindow(b->memory + (from - bStart), from, int(to - from), pos,
+                                             hi, 1, set, matchLength, &nx, code);
+            if (found >= 0 || *code) {
+                *next = qMax(hi, nx);
+                return found;
+            }
+            pos = qMax(hi, nx);
+        }
+        RDataBlock *nb = b->next;
+        if (pos >= cHi || nb == head || !(nb->memory || load) || rEnd <= bEnd)
+            break;
+        // The seam: the starts whose bytes or context reach into the next
+        // piece. This piece's part is copied before the next one is loaded,
+        // which may evict older pieces.
+        const Rint64 seamHi = qMin(cHi, bEnd + before);
+        const Rint64 seamFrom = pos - before;
+        const Rint64 seamTo = qMin(rEnd, seamHi - 1 + F + after);
+        if (pos < seamHi) {
+            m_seam.resize(size_t(seamTo - seamFrom));
+            std::memcpy(m_seam.data(), b->memory + (seamFrom - bStart), size_t(bEnd - seamFrom));
+        }
+        int r = 0;
+        Rint64 nStart = bEnd;
+        nb = File->LoadPiece(nb, bEnd, &r, bEnd, &nStart);
+        if (r != 0 || !nb->memory || nb->size < least || nStart != bEnd)
+            break;
+        if (pos < seamHi) {
+            std::memcpy(m_seam.data() + (bEnd - seamFrom), nb->memory, size_t(seamTo - bEnd));
+            Rint64 nx = seamHi;
+            const Rint64 found = MatchWindow(m_seam.data(), seamFrom, int(seamTo - seamFrom), pos,
+                                             seamHi, 1, set, matchLength, &nx, code);
+            if (found >= 0 || *code) {
+                *next = qMax(seamHi, nx);
+                return found;
+            }
+            pos = qMax(seamHi, nx);
+        }
+        b = nb;
+        bStart = nStart;
+        from = pos - before;
+    }
+    *next = pos;
+    return -1;
 }
 
 int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64 rsize,
@@ -672,6 +741,9 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     const bool readAhead = down && !m_collect;
     const bool resident = ResidentReads != 0 && !RStreamingReads::Active();
     RReadAhead ahead;
+    // Find alls read ahead in larger windows: each is one hand-over between
+    // threads and one turn of the document's lock.
+    const Rint64 aheadSize = allHits ? kAheadRun * windowSize : windowSize;
     Rint64 aheadFrom = 0; // where the next window to read ahead begins
     int copiedWindows = 0;
     // Literal find alls have the windows read ahead matched by their
@@ -689,6 +761,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     Rint64 sincePoll = 0;
     while (true) {
         Rint64 cLo, cHi; // candidate starts [cLo, cHi)
+        Rint64 cHiAll = 0; // forward: the bound before the window's
         if (down) {
             cLo = pos;
             cHi = rEnd - F + 1;
@@ -704,6 +777,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                     return finish(R_NOT_FOUND);
                 continue;
             }
+            cHiAll = cHi;
             cHi = qMin(cHi, cLo + windowSize);
         } else {
             cHi = qMin(pos, rEnd - F) + 1;
@@ -723,17 +797,21 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         // A window read ahead that holds cLo is taken whole.
         if (const RAheadWindow *w = down ? ahead.Oldest() : nullptr)
             if (w->lo <= cLo && cLo < w->hi)
-                cHi = qMin(cHi, w->hi);
+                cHi = qMin(cHiAll, w->hi);
         Rint64 bufStart = qMax(rs, cLo - before);
         const uint8_t *buf = nullptr;
         bool startsKnown = false, taken = false;
         std::optional<RFileLocker> held;
+        RDataBlock *piece = nullptr;
+        Rint64 pieceEnd = -1;
         if (inPlace) {
             held.emplace(File);
-            Rint64 pieceEnd = -1, seamEnd = -1;
-            buf = PieceInPlace(bufStart, least, &pieceEnd, &seamEnd);
+            Rint64 seamEnd = -1;
+            buf = PieceInPlace(bufStart, least, &pieceEnd, &seamEnd, &piece);
             if (buf) {
-                cHi = qMin(cHi, pieceEnd - F - after + 1);
+                // A run of pieces goes further than a copied window: it
+                // costs no copy, and the lock is held only while it runs.
+                cHi = qMin(cHiAll, cLo + kInPlaceRun * windowSize);
             } else {
                 held.reset();
                 if (seamEnd >= 0)
@@ -779,7 +857,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                 while (ahead.CanStart() && aheadFrom < last) {
                     RAheadWindow w;
                     w.lo = aheadFrom;
-                    w.hi = qMin(last, aheadFrom + windowSize);
+                    w.hi = qMin(last, aheadFrom + aheadSize);
                     w.start = qMax(rs, aheadFrom - before);
                     w.want = qMin(rEnd, w.hi - 1 + F + after) - w.start;
                     ahead.Start(File, w, resident, finder ? &finder : nullptr);
@@ -791,8 +869,15 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         int code = 0;
         m_deferHits = held.has_value() && set;
         m_knownStarts = startsKnown ? &knownStarts : nullptr;
-        const Rint64 found =
-            MatchWindow(buf, bufStart, int(want), cLo, cHi, down, set, &matchLength, &next, &code);
+        Rint64 found = -1;
+        if (piece) {
+            found = MatchPiecesInPlace(piece, pieceEnd - piece->size, bufStart, cLo, cHi, rEnd,
+                                       before, after, least, set, &matchLength, &next, &code);
+            cHi = next; // the run may end early, at a piece not in memory
+        } else {
+            found = MatchWindow(buf, bufStart, int(want), cLo, cHi, down, set, &matchLength, &next,
+                                &code);
+        }
         m_deferHits = false;
         m_knownStarts = nullptr;
         held.reset();

@@ -292,12 +292,13 @@ TEST(RLiteralScan, WindowsReadAheadFindWhatANaiveSearchFinds)
 }
 
 // Whole words are checked on the reader's copy, which holds the bytes
-// around each window's candidates.
+// around each window's candidates, and on pieces matched in place, where
+// the bytes around a seam come from both pieces.
 TEST(RLiteralScan, WholeWordsInWindowsReadAhead)
 {
     QByteArray bytes;
     Hits want;
-    for (int i = 0; bytes.size() < 40000; ++i) {
+    for (int i = 0; bytes.size() < 120000; ++i) {
         const char *w = i % 3 == 0 ? "cat " : i % 3 == 1 ? "cats " : "xcat ";
         if (i % 3 == 0)
             want.push_back({bytes.size(), 3});
@@ -315,10 +316,13 @@ TEST(RLiteralScan, WholeWordsInWindowsReadAhead)
         e.settings.AllowWrapping = 0;
         e.settings.WholeWord = 1;
         e.Setup(QStringLiteral("cat"), FIND_TEXT);
-        e.find.ResidentReads = 0;
-        for (int window : {97, 1000, 4097}) {
-            e.find.WindowSize = window;
-            EXPECT_EQ(e.All(), want) << "path " << path << " window " << window;
+        for (int resident : {0, 1}) {
+            e.find.ResidentReads = resident;
+            for (int window : {97, 1000, 4097}) {
+                e.find.WindowSize = window;
+                EXPECT_EQ(e.All(), want)
+                    << "path " << path << " resident " << resident << " window " << window;
+            }
         }
     }
 }
