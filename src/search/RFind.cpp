@@ -632,7 +632,6 @@ Rint64 RFind::MatchPiecesInPlace(RDataBlock *piece, Rint64 pieceStart, Rint64 bu
 {
     const Rint64 F = PatternLength;
     RDataBlock *const head = File->Blocks().Head();
-    const bool load = ResidentReads != 0 && !RStreamingReads::Active();
     RDataBlock *b = piece;
     Rint64 bStart = pieceStart, pos = cLo, from = bufStart;
     // Every piece here holds at least `least` bytes, more than a hit with
@@ -651,25 +650,19 @@ Rint64 RFind::MatchPiecesInPlace(RDataBlock *piece, Rint64 pieceStart, Rint64 bu
             }
             pos = qMax(hi, nx);
         }
+        // Only pieces already in memory go on with the run: one that is to
+        // be read from disk is read in a hold of the lock of its own.
         RDataBlock *nb = b->next;
-        if (pos >= cHi || nb == head || !(nb->memory || load) || rEnd <= bEnd)
+        if (pos >= cHi || nb == head || !nb->memory || nb->size < least || rEnd <= bEnd)
             break;
         // The seam: the starts whose bytes or context reach into the next
-        // piece. This piece's part is copied before the next one is loaded,
-        // which may evict older pieces.
+        // piece.
         const Rint64 seamHi = qMin(cHi, bEnd + before);
-        const Rint64 seamFrom = pos - before;
-        const Rint64 seamTo = qMin(rEnd, seamHi - 1 + F + after);
         if (pos < seamHi) {
+            const Rint64 seamFrom = pos - before;
+            const Rint64 seamTo = qMin(rEnd, seamHi - 1 + F + after);
             m_seam.resize(size_t(seamTo - seamFrom));
             std::memcpy(m_seam.data(), b->memory + (seamFrom - bStart), size_t(bEnd - seamFrom));
-        }
-        int r = 0;
-        Rint64 nStart = bEnd;
-        nb = File->LoadPiece(nb, bEnd, &r, bEnd, &nStart);
-        if (r != 0 || !nb->memory || nb->size < least || nStart != bEnd)
-            break;
-        if (pos < seamHi) {
             std::memcpy(m_seam.data() + (bEnd - seamFrom), nb->memory, size_t(seamTo - bEnd));
             Rint64 nx = seamHi;
             const Rint64 found = MatchWindow(m_seam.data(), seamFrom, int(seamTo - seamFrom), pos,
@@ -680,8 +673,10 @@ Rint64 RFind::MatchPiecesInPlace(RDataBlock *piece, Rint64 pieceStart, Rint64 bu
             }
             pos = qMax(seamHi, nx);
         }
+        // Marked as used once this piece is done with: marking may evict.
+        File->LoadPiece(nb, bEnd, nullptr, bEnd);
         b = nb;
-        bStart = nStart;
+        bStart = bEnd;
         from = pos - before;
     }
     *next = pos;

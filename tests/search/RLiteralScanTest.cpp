@@ -230,8 +230,12 @@ TEST(RLiteralScan, FindsAcrossPieceSeamsEqualNaiveSearch)
                 // Copied windows, each read while the one before is matched.
                 if (e.find.ResidentReads == 0)
                     e.find.WindowSize = 3000 + int(rng() % 2000);
-                ASSERT_EQ(e.All(), Naive(bytes, pat, Exact))
-                    << "path " << path << " length " << len << " mode " << mode;
+                // The second pass finds the pieces the first one loaded in
+                // memory and matches them in runs.
+                for (int pass = 0; pass < 2; ++pass)
+                    ASSERT_EQ(e.All(), Naive(bytes, pat, Exact))
+                        << "path " << path << " length " << len << " mode " << mode << " pass "
+                        << pass;
                 // Single finds stop on the first hit at or after the start.
                 for (int k = 1; k < kPieces; ++k) {
                     const int from = k * kPiece - len - 1;
