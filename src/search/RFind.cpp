@@ -17,7 +17,6 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -312,26 +311,6 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
             return false;
         return !words || IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian);
     };
-    if (down && m_knownStarts) {
-        // Every start of the window was found where it was read; the ones
-        // overlapping a hit before them are not hits.
-        Rint64 off = lo;
-        for (const Rint64 at : *m_knownStarts) {
-            const Rint64 s = at - bufPos;
-            if (s < off)
-                continue;
-            if (s >= hi)
-                break;
-            const int a = accept(s, F);
-            if (a == 1)
-                return bufPos + s;
-            if (a < 0)
-                return -1;
-            off = s + F;
-            *next = qMax<Rint64>(cHi, bufPos + off);
-        }
-        return -1;
-    }
     if (down) {
         Rint64 off = lo;
         while (off < hi) {
@@ -375,27 +354,6 @@ void RFind::PrepareScan(bool fold)
     }
 }
 
-bool RFind::LiteralStartsApart() const
-{
-    const bool tolerance = ToleranceValue > 0 &&
-                           (FindType == FIND_FLOAT || FindType == FIND_DOUBLE) &&
-                           (PatternLength == 4 || PatternLength == 8);
-    return !RegexOn && !WildcardsOn && !tolerance && PatternLength > 0;
-}
-
-void RFind::FindLiteralStarts(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo,
-                              Rint64 cHi, std::vector<Rint64> &starts) const
-{
-    const int F = PatternLength;
-    const bool fold = !Settings.MatchCase && IsTextFindType(FindType) && HasFoldedPattern;
-    const bool words = Settings.WholeWord && IsTextFindType(FindType);
-    const Rint64 hi = cHi - bufPos;
-    for (Rint64 off = cLo - bufPos; (off = m_scan.Next(buf, off, hi)) < hi; ++off)
-        if (PlainMatchAt(buf + off, fold) &&
-            (!words || IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian)))
-            starts.push_back(bufPos + off);
-}
-
 namespace {
 // Fewest candidate starts worth matching in place: shorter tails of a piece
 // go with the seam copied after them.
@@ -405,12 +363,6 @@ constexpr Rint64 kInPlaceLeast = 1024;
 constexpr Rint64 kInPlaceRun = 4;
 constexpr Rint64 kAheadRun = 4;
 
-// Finds the starts worth reporting in a window read ahead: buf holds
-// `length` bytes from file position `start`, and the starts sought lie in
-// [lo, hi).
-using RStartsFinder = std::function<void(const uint8_t *buf, Rint64 start, Rint64 length,
-                                         Rint64 lo, Rint64 hi, std::vector<Rint64> &starts)>;
-
 // One window read ahead: where it was read from, and the candidate starts
 // it was read for.
 struct RAheadWindow
@@ -419,16 +371,20 @@ struct RAheadWindow
     Rint64 lo = 0, hi = 0;
 };
 
-// Reads one window on its own thread, and finds the window's starts there
-// when given a finder, while the bytes are still in this core's cache: one
-// read in flight, its buffer swapped with the caller's when taken.
-class RWindowReader
+// The windows after the one being matched, read in order by one helper
+// thread while the caller matches: the reads take the document's lock one
+// after another on the same thread, with no hand-over of the lock between
+// readers, and the reader sleeps only when every slot is full. Never used
+// with the document's lock held (the reader takes it).
+class RReadAhead
 {
 public:
-    RWindowReader() = default;
-    RWindowReader(const RWindowReader &) = delete;
-    RWindowReader &operator=(const RWindowReader &) = delete;
-    ~RWindowReader()
+    static constexpr int kSlots = 3;
+
+    RReadAhead() = default;
+    RReadAhead(const RReadAhead &) = delete;
+    RReadAhead &operator=(const RReadAhead &) = delete;
+    ~RReadAhead()
     {
         if (!m_thread.joinable())
             return;
@@ -440,149 +396,122 @@ public:
         m_thread.join();
     }
 
-    void Start(RFile *file, const RAheadWindow &window, bool resident, const RStartsFinder *finder)
+    bool CanStart() const { return m_count < kSlots; }
+
+    void Start(RFile *file, const RAheadWindow &window, bool resident)
     {
-        if (!m_thread.joinable()) {
+        Slot &slot = m_slots[(m_first + m_count) % kSlots];
+        ++m_count;
+        if (!m_thread.joinable() && !m_inline) {
             try {
                 m_thread = std::thread([this] { Run(); });
             } catch (const std::system_error &) {
-                // No thread to spare: the read is made here and now.
-                m_window = window;
-                m_file = file;
-                m_resident = resident;
-                m_finder = finder;
-                Work();
-                return;
+                m_inline = true;
             }
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_file = file;
-            m_window = window;
-            m_resident = resident;
-            m_finder = finder;
-            m_done = false;
+            slot.file = file;
+            slot.window = window;
+            slot.resident = resident;
+            slot.done = false;
+            ++m_pending;
+        }
+        if (m_inline) {
+            // No thread to spare: the read is made here and now.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ReadNext(lock);
+            return;
         }
         m_cv.notify_all();
-    }
-
-    // The window of the read in flight or done.
-    const RAheadWindow &Window() const { return m_window; }
-
-    // Waits for the read. When it was of [start, start + want) (with
-    // `starts`: when it ends there and begins there or before), its bytes
-    // are swapped into `into` (they begin at *readStart), *got receives
-    // what it read, `starts` the starts its finder found and the result is
-    // true; else they are dropped.
-    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got,
-              Rint64 *readStart, std::vector<Rint64> *starts)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_done; });
-        const bool begins = starts ? start >= m_window.start : start == m_window.start;
-        if (!begins || start + want != m_window.start + m_window.want)
-            return false;
-        into.swap(m_buffer);
-        *got = m_got;
-        *readStart = m_window.start;
-        if (starts)
-            starts->swap(m_starts);
-        return true;
-    }
-
-private:
-    void Run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (true) {
-            m_cv.wait(lock, [this] { return m_quit || !m_done; });
-            if (m_quit)
-                return;
-            lock.unlock();
-            Work();
-            lock.lock();
-            m_done = true;
-            m_cv.notify_all();
-        }
-    }
-
-    // Only this reader's own fields: the caller waits for m_done before it
-    // reads or changes them.
-    void Work()
-    {
-        const Rint64 want = m_window.want;
-        if (Rint64(m_buffer.size()) < want)
-            m_buffer.resize(size_t(want));
-        m_got = m_file->ReadBytes(m_window.start, want, m_buffer.data(), m_resident);
-        m_starts.clear();
-        if (m_finder && m_got == want)
-            (*m_finder)(m_buffer.data(), m_window.start, want, m_window.lo, m_window.hi,
-                        m_starts);
-    }
-
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<uint8_t> m_buffer;
-    std::vector<Rint64> m_starts;
-    RFile *m_file = nullptr;
-    RAheadWindow m_window;
-    const RStartsFinder *m_finder = nullptr;
-    Rint64 m_got = 0;
-    bool m_resident = false;
-    bool m_done = true;
-    bool m_quit = false;
-};
-
-// The windows after the one being matched, read in order on helper
-// threads. The copies take the document's lock in turn; a literal find's
-// reader then matches its window, while the bytes are in its core's cache,
-// beside the next reader's copy. Never used with the document's lock held
-// (the readers take it).
-class RReadAhead
-{
-public:
-    static constexpr int kReaders = 3;
-
-    bool CanStart() const { return m_count < kReaders; }
-
-    void Start(RFile *file, const RAheadWindow &window, bool resident,
-               const RStartsFinder *finder)
-    {
-        m_readers[(m_first + m_count) % kReaders].Start(file, window, resident, finder);
-        ++m_count;
     }
 
     // The oldest window in flight, or null.
     const RAheadWindow *Oldest() const
     {
-        return m_count > 0 ? &m_readers[m_first].Window() : nullptr;
+        return m_count > 0 ? &m_slots[m_first].window : nullptr;
     }
 
-    // The oldest read when it covers [start, start + want) (see
-    // RWindowReader::Take); else every read in flight is dropped.
+    // Waits for the oldest read. When it ends at start + want and begins
+    // there or before (the window before may have ended past its
+    // candidates), its bytes are swapped into `into` (they begin at
+    // *readStart), *got receives what it read and the result is true; else
+    // every read in flight is dropped.
     bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got,
-              Rint64 *readStart, std::vector<Rint64> *starts)
+              Rint64 *readStart)
     {
         if (m_count == 0)
             return false;
-        RWindowReader &oldest = m_readers[m_first];
-        m_first = (m_first + 1) % kReaders;
-        --m_count;
-        if (oldest.Take(start, want, into, got, readStart, starts))
+        Slot &slot = m_slots[m_first];
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const RAheadWindow &w = slot.window;
+        if (start >= w.start && start + want == w.start + w.want) {
+            m_cv.wait(lock, [&] { return slot.done; });
+            into.swap(slot.buffer);
+            *got = slot.got;
+            *readStart = w.start;
+            m_first = (m_first + 1) % kSlots;
+            --m_count;
             return true;
-        std::vector<uint8_t> dropped;
-        Rint64 ignored = 0;
-        for (; m_count > 0; --m_count, m_first = (m_first + 1) % kReaders)
-            m_readers[m_first].Take(-1, -1, dropped, &ignored, &ignored, nullptr);
+        }
+        m_cv.wait(lock, [this] { return m_pending == 0; });
+        m_first = (m_first + m_count) % kSlots;
+        m_count = 0;
         return false;
     }
 
     int InFlight() const { return m_count; }
 
 private:
-    RWindowReader m_readers[kReaders];
+    struct Slot
+    {
+        RAheadWindow window;
+        RFile *file = nullptr;
+        bool resident = false;
+        bool done = true;
+        std::vector<uint8_t> buffer;
+        Rint64 got = 0;
+    };
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_cv.wait(lock, [this] { return m_quit || m_pending > 0; });
+            if (m_quit)
+                return;
+            ReadNext(lock);
+        }
+    }
+
+    // Reads the next slot asked for, without the mutex while reading: the
+    // caller touches a slot only once it is done.
+    void ReadNext(std::unique_lock<std::mutex> &lock)
+    {
+        Slot &slot = m_slots[m_next];
+        m_next = (m_next + 1) % kSlots;
+        lock.unlock();
+        const Rint64 want = slot.window.want;
+        if (Rint64(slot.buffer.size()) < want)
+            slot.buffer.resize(size_t(want));
+        slot.got = slot.file->ReadBytes(slot.window.start, want, slot.buffer.data(), slot.resident);
+        lock.lock();
+        slot.done = true;
+        --m_pending;
+        m_cv.notify_all();
+    }
+
+    Slot m_slots[kSlots];
+    // The caller's side: the oldest slot asked for and how many are.
     int m_first = 0, m_count = 0;
+    // Under m_mutex: reads asked for and not done, and the slot the reader
+    // takes next.
+    int m_pending = 0, m_next = 0;
+    bool m_quit = false;
+    bool m_inline = false;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
 };
 } // namespace
 
@@ -741,18 +670,6 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     const Rint64 aheadSize = allHits ? kAheadRun * windowSize : windowSize;
     Rint64 aheadFrom = 0; // where the next window to read ahead begins
     int copiedWindows = 0;
-    // Literal find alls have the windows read ahead matched by their
-    // readers too.
-    RStartsFinder finder;
-    if (readAhead && set && LiteralStartsApart()) {
-        const bool fold = !Settings.MatchCase && IsTextFindType(FindType) && HasFoldedPattern;
-        PrepareScan(fold);
-        finder = [this](const uint8_t *buf, Rint64 start, Rint64 length, Rint64 lo, Rint64 hi,
-                        std::vector<Rint64> &starts) {
-            FindLiteralStarts(buf, start, int(length), lo, hi, starts);
-        };
-    }
-    std::vector<Rint64> knownStarts;
     Rint64 sincePoll = 0;
     while (true) {
         Rint64 cLo, cHi; // candidate starts [cLo, cHi)
@@ -795,7 +712,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                 cHi = qMin(cHiAll, w->hi);
         Rint64 bufStart = qMax(rs, cLo - before);
         const uint8_t *buf = nullptr;
-        bool startsKnown = false, taken = false;
+        bool taken = false;
         std::optional<RFileLocker> held;
         RDataBlock *piece = nullptr;
         Rint64 pieceEnd = -1;
@@ -817,13 +734,11 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         Rint64 want = bufEnd - bufStart;
         if (!buf) {
             Rint64 got = 0, readStart = bufStart;
-            if (ahead.Take(bufStart, want, m_buffer, &got, &readStart,
-                           finder ? &knownStarts : nullptr)) {
+            if (ahead.Take(bufStart, want, m_buffer, &got, &readStart)) {
                 // The read may begin before bufStart (the window before
                 // ended past its candidates): it is matched from there.
                 bufStart = readStart;
                 want = bufEnd - bufStart;
-                startsKnown = finder && got == want;
                 taken = true;
             } else {
                 if (Rint64(m_buffer.size()) < want)
@@ -855,7 +770,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                     w.hi = qMin(last, aheadFrom + aheadSize);
                     w.start = qMax(rs, aheadFrom - before);
                     w.want = qMin(rEnd, w.hi - 1 + F + after) - w.start;
-                    ahead.Start(File, w, resident, finder ? &finder : nullptr);
+                    ahead.Start(File, w, resident);
                     aheadFrom = w.hi;
                 }
             }
@@ -863,7 +778,6 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         Rint64 matchLength = 0, next = cHi;
         int code = 0;
         m_deferHits = held.has_value() && set;
-        m_knownStarts = startsKnown ? &knownStarts : nullptr;
         Rint64 found = -1;
         if (piece) {
             found = MatchPiecesInPlace(piece, pieceEnd - piece->size, bufStart, cLo, cHi, rEnd,
@@ -874,7 +788,6 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                                 &code);
         }
         m_deferHits = false;
-        m_knownStarts = nullptr;
         held.reset();
         for (const auto &hit : m_inPlaceHits)
             if ((code = RecordHit(set, hit.first, hit.second, down)) != 0)

@@ -207,16 +207,6 @@ private:
     bool PlainMatchAt(const uint8_t *p, bool fold) const;
     // Sets the vector filter up for the pattern in this case mode.
     void PrepareScan(bool fold);
-    // Whether a forward literal find can have a window's matching starts
-    // found apart from recording them (no expression, wildcards or
-    // tolerance).
-    bool LiteralStartsApart() const;
-    // Appends every start in [cLo, cHi) where the pattern matches,
-    // overlapping ones too, to `starts` (file positions; buf holds the bytes
-    // from bufPos). Reads only the pattern and the filter prepared for it,
-    // so it runs on the threads that read windows ahead.
-    void FindLiteralStarts(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo, Rint64 cHi,
-                           std::vector<Rint64> &starts) const;
     // The bytes from `position` to the end of the piece holding them when
     // that piece is in memory (loaded first when this search keeps what it
     // reads), with the piece's end; else null, and *seamEnd receives where
@@ -268,9 +258,6 @@ private:
     // is given back (the set's lock is never taken under it).
     std::vector<std::pair<Rint64, Rint64>> m_inPlaceHits;
     bool m_deferHits = false;
-    // The matching starts of the window being matched, when its reader
-    // found them (ascending, overlapping ones included); else null.
-    const std::vector<Rint64> *m_knownStarts = nullptr;
     // The bytes around a seam between two pieces matched in place.
     std::vector<uint8_t> m_seam;
     RLiteralScan m_scan;
