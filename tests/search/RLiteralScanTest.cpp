@@ -251,9 +251,9 @@ TEST(RLiteralScan, FindsAcrossPieceSeamsEqualNaiveSearch)
     }
 }
 
-// Windows copied from the file are matched by the threads that read them
-// ahead; find all then drops the starts that overlap a hit before them,
-// also across window edges. Runs of the pattern's own bytes make every
+// Windows copied from the file are read ahead on another thread and
+// matched as they come, a hit that runs past a window's candidates moving
+// the next window's start. Runs of the pattern's own bytes make every
 // window edge fall inside, at the start or at the end of a hit.
 TEST(RLiteralScan, WindowsReadAheadFindWhatANaiveSearchFinds)
 {
@@ -295,9 +295,9 @@ TEST(RLiteralScan, WindowsReadAheadFindWhatANaiveSearchFinds)
     }
 }
 
-// Whole words are checked on the reader's copy, which holds the bytes
-// around each window's candidates, and on pieces matched in place, where
-// the bytes around a seam come from both pieces.
+// Whole words are checked on copied windows, which hold the bytes around
+// their candidates, and on pieces matched in place, where the bytes around
+// a seam come from both pieces.
 TEST(RLiteralScan, WholeWordsInWindowsReadAhead)
 {
     QByteArray bytes;
