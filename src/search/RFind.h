@@ -209,10 +209,9 @@ private:
     void PrepareScan(bool fold);
     // The bytes from `position` to the end of the piece holding them when
     // that piece is in memory (loaded first when this search keeps what it
-    // reads), with the piece's end; else null, and *seamEnd receives where
-    // the next piece that can be matched in place begins (-1: none near).
-    // Called with the document's lock held.
-    // *piece receives the piece's block.
+    // reads), with the piece's end and block (*piece); else null, and
+    // *seamEnd receives where the next piece that can be matched in place
+    // begins (-1: none near). Called with the document's lock held.
     const uint8_t *PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceEnd,
                                 Rint64 *seamEnd, RDataBlock **piece);
     // Matches forward from the piece PieceInPlace gave for bufStart: each
