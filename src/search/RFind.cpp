@@ -371,6 +371,35 @@ struct RAheadWindow
     Rint64 lo = 0, hi = 0;
 };
 
+// Buffers of finished read-aheads, kept for the next one: fresh memory
+// costs a page fault per 4 KiB, many times the time of reading the bytes
+// into it.
+class RAheadBuffers
+{
+public:
+    static std::vector<uint8_t> Take()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_free.empty())
+            return {};
+        std::vector<uint8_t> b = std::move(s_free.back());
+        s_free.pop_back();
+        return b;
+    }
+    static void Give(std::vector<uint8_t> &b, size_t most)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_free.size() < most && !b.empty())
+            s_free.push_back(std::move(b));
+    }
+
+private:
+    static std::mutex s_mutex;
+    static std::vector<std::vector<uint8_t>> s_free;
+};
+std::mutex RAheadBuffers::s_mutex;
+std::vector<std::vector<uint8_t>> RAheadBuffers::s_free;
+
 // The windows after the one being matched, read in order by one helper
 // thread while the caller matches: the reads take the document's lock one
 // after another on the same thread, with no hand-over of the lock between
@@ -386,14 +415,16 @@ public:
     RReadAhead &operator=(const RReadAhead &) = delete;
     ~RReadAhead()
     {
-        if (!m_thread.joinable())
-            return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_quit = true;
+            }
+            m_cv.notify_all();
+            m_thread.join();
         }
-        m_cv.notify_all();
-        m_thread.join();
+        for (Slot &slot : m_slots)
+            RAheadBuffers::Give(slot.buffer, kSlots);
     }
 
     bool CanStart() const { return m_count < kSlots; }
@@ -402,6 +433,8 @@ public:
     {
         Slot &slot = m_slots[(m_first + m_count) % kSlots];
         ++m_count;
+        if (slot.buffer.empty())
+            slot.buffer = RAheadBuffers::Take();
         if (!m_thread.joinable() && !m_inline) {
             try {
                 m_thread = std::thread([this] { Run(); });
