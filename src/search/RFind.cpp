@@ -17,7 +17,6 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -312,26 +311,6 @@ Rint64 RFind::MatchWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 
             return false;
         return !words || IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian);
     };
-    if (down && m_knownStarts) {
-        // Every start of the window was found where it was read; the ones
-        // overlapping a hit before them are not hits.
-        Rint64 off = lo;
-        for (const Rint64 at : *m_knownStarts) {
-            const Rint64 s = at - bufPos;
-            if (s < off)
-                continue;
-            if (s >= hi)
-                break;
-            const int a = accept(s, F);
-            if (a == 1)
-                return bufPos + s;
-            if (a < 0)
-                return -1;
-            off = s + F;
-            *next = qMax<Rint64>(cHi, bufPos + off);
-        }
-        return -1;
-    }
     if (down) {
         Rint64 off = lo;
         while (off < hi) {
@@ -375,37 +354,14 @@ void RFind::PrepareScan(bool fold)
     }
 }
 
-bool RFind::LiteralStartsApart() const
-{
-    const bool tolerance = ToleranceValue > 0 &&
-                           (FindType == FIND_FLOAT || FindType == FIND_DOUBLE) &&
-                           (PatternLength == 4 || PatternLength == 8);
-    return !RegexOn && !WildcardsOn && !tolerance && PatternLength > 0;
-}
-
-void RFind::FindLiteralStarts(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo,
-                              Rint64 cHi, std::vector<Rint64> &starts) const
-{
-    const int F = PatternLength;
-    const bool fold = !Settings.MatchCase && IsTextFindType(FindType) && HasFoldedPattern;
-    const bool words = Settings.WholeWord && IsTextFindType(FindType);
-    const Rint64 hi = cHi - bufPos;
-    for (Rint64 off = cLo - bufPos; (off = m_scan.Next(buf, off, hi)) < hi; ++off)
-        if (PlainMatchAt(buf + off, fold) &&
-            (!words || IsWholeWordMatch(WordFlags, F, int(off), buf, bufLen, CharSet, Endian)))
-            starts.push_back(bufPos + off);
-}
-
 namespace {
 // Fewest candidate starts worth matching in place: shorter tails of a piece
 // go with the seam copied after them.
 constexpr Rint64 kInPlaceLeast = 1024;
-
-// Finds the starts worth reporting in a window read ahead: buf holds
-// `length` bytes from file position `start`, and the starts sought lie in
-// [lo, hi).
-using RStartsFinder = std::function<void(const uint8_t *buf, Rint64 start, Rint64 length,
-                                         Rint64 lo, Rint64 hi, std::vector<Rint64> &starts)>;
+// Windows a run of pieces matched in place, or a find all's window read
+// ahead, may span.
+constexpr Rint64 kInPlaceRun = 4;
+constexpr Rint64 kAheadRun = 4;
 
 // One window read ahead: where it was read from, and the candidate starts
 // it was read for.
@@ -415,178 +371,189 @@ struct RAheadWindow
     Rint64 lo = 0, hi = 0;
 };
 
-// Reads one window on its own thread, and finds the window's starts there
-// when given a finder, while the bytes are still in this core's cache: one
-// read in flight, its buffer swapped with the caller's when taken.
-class RWindowReader
+// Buffers of finished read-aheads, kept for the next one: fresh memory
+// costs a page fault per 4 KiB, many times the time of reading the bytes
+// into it.
+class RAheadBuffers
 {
 public:
-    RWindowReader() = default;
-    RWindowReader(const RWindowReader &) = delete;
-    RWindowReader &operator=(const RWindowReader &) = delete;
-    ~RWindowReader()
+    static std::vector<uint8_t> Take()
     {
-        if (!m_thread.joinable())
-            return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_free.empty())
+            return {};
+        std::vector<uint8_t> b = std::move(s_free.back());
+        s_free.pop_back();
+        return b;
+    }
+    static void Give(std::vector<uint8_t> &b, size_t most)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_free.size() < most && !b.empty())
+            s_free.push_back(std::move(b));
     }
 
-    void Start(RFile *file, const RAheadWindow &window, bool resident, const RStartsFinder *finder)
+private:
+    static std::mutex s_mutex;
+    static std::vector<std::vector<uint8_t>> s_free;
+};
+std::mutex RAheadBuffers::s_mutex;
+std::vector<std::vector<uint8_t>> RAheadBuffers::s_free;
+
+// The windows after the one being matched, read in order by one helper
+// thread while the caller matches: the reads take the document's lock one
+// after another on the same thread, with no hand-over of the lock between
+// readers, and the reader sleeps only when every slot is full. Never used
+// with the document's lock held (the reader takes it).
+class RReadAhead
+{
+public:
+    static constexpr int kSlots = 3;
+
+    RReadAhead() = default;
+    RReadAhead(const RReadAhead &) = delete;
+    RReadAhead &operator=(const RReadAhead &) = delete;
+    ~RReadAhead()
     {
-        if (!m_thread.joinable()) {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_quit = true;
+            }
+            m_cv.notify_all();
+            m_thread.join();
+        }
+        for (Slot &slot : m_slots)
+            RAheadBuffers::Give(slot.buffer, kSlots);
+    }
+
+    bool CanStart() const { return m_count < kSlots; }
+
+    void Start(RFile *file, const RAheadWindow &window, bool resident)
+    {
+        Slot &slot = m_slots[(m_first + m_count) % kSlots];
+        ++m_count;
+        if (slot.buffer.empty())
+            slot.buffer = RAheadBuffers::Take();
+        if (!m_thread.joinable() && !m_inline) {
             try {
                 m_thread = std::thread([this] { Run(); });
             } catch (const std::system_error &) {
-                // No thread to spare: the read is made here and now.
-                m_window = window;
-                m_file = file;
-                m_resident = resident;
-                m_finder = finder;
-                Work();
-                return;
+                m_inline = true;
             }
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_file = file;
-            m_window = window;
-            m_resident = resident;
-            m_finder = finder;
-            m_done = false;
+            slot.file = file;
+            slot.window = window;
+            slot.resident = resident;
+            slot.done = false;
+            ++m_pending;
+        }
+        if (m_inline) {
+            // No thread to spare: the read is made here and now.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ReadNext(lock);
+            return;
         }
         m_cv.notify_all();
-    }
-
-    // The window of the read in flight or done.
-    const RAheadWindow &Window() const { return m_window; }
-
-    // Waits for the read. When it was of [start, start + want) (with
-    // `starts`: when it ends there and begins there or before), its bytes
-    // are swapped into `into` (they begin at *readStart), *got receives
-    // what it read, `starts` the starts its finder found and the result is
-    // true; else they are dropped.
-    bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got,
-              Rint64 *readStart, std::vector<Rint64> *starts)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_done; });
-        const bool begins = starts ? start >= m_window.start : start == m_window.start;
-        if (!begins || start + want != m_window.start + m_window.want)
-            return false;
-        into.swap(m_buffer);
-        *got = m_got;
-        *readStart = m_window.start;
-        if (starts)
-            starts->swap(m_starts);
-        return true;
-    }
-
-private:
-    void Run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (true) {
-            m_cv.wait(lock, [this] { return m_quit || !m_done; });
-            if (m_quit)
-                return;
-            lock.unlock();
-            Work();
-            lock.lock();
-            m_done = true;
-            m_cv.notify_all();
-        }
-    }
-
-    // Only this reader's own fields: the caller waits for m_done before it
-    // reads or changes them.
-    void Work()
-    {
-        const Rint64 want = m_window.want;
-        if (Rint64(m_buffer.size()) < want)
-            m_buffer.resize(size_t(want));
-        m_got = m_file->ReadBytes(m_window.start, want, m_buffer.data(), m_resident);
-        m_starts.clear();
-        if (m_finder && m_got == want)
-            (*m_finder)(m_buffer.data(), m_window.start, want, m_window.lo, m_window.hi,
-                        m_starts);
-    }
-
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<uint8_t> m_buffer;
-    std::vector<Rint64> m_starts;
-    RFile *m_file = nullptr;
-    RAheadWindow m_window;
-    const RStartsFinder *m_finder = nullptr;
-    Rint64 m_got = 0;
-    bool m_resident = false;
-    bool m_done = true;
-    bool m_quit = false;
-};
-
-// The windows after the one being matched, read in order on helper
-// threads. The copies take the document's lock in turn; a literal find's
-// reader then matches its window, while the bytes are in its core's cache,
-// beside the next reader's copy. Never used with the document's lock held
-// (the readers take it).
-class RReadAhead
-{
-public:
-    static constexpr int kReaders = 3;
-
-    bool CanStart() const { return m_count < kReaders; }
-
-    void Start(RFile *file, const RAheadWindow &window, bool resident,
-               const RStartsFinder *finder)
-    {
-        m_readers[(m_first + m_count) % kReaders].Start(file, window, resident, finder);
-        ++m_count;
     }
 
     // The oldest window in flight, or null.
     const RAheadWindow *Oldest() const
     {
-        return m_count > 0 ? &m_readers[m_first].Window() : nullptr;
+        return m_count > 0 ? &m_slots[m_first].window : nullptr;
     }
 
-    // The oldest read when it covers [start, start + want) (see
-    // RWindowReader::Take); else every read in flight is dropped.
+    // Waits for the oldest read. When it ends at start + want and begins
+    // there or before (the window before may have ended past its
+    // candidates), its bytes are swapped into `into` (they begin at
+    // *readStart), *got receives what it read and the result is true; else
+    // every read in flight is dropped.
     bool Take(Rint64 start, Rint64 want, std::vector<uint8_t> &into, Rint64 *got,
-              Rint64 *readStart, std::vector<Rint64> *starts)
+              Rint64 *readStart)
     {
         if (m_count == 0)
             return false;
-        RWindowReader &oldest = m_readers[m_first];
-        m_first = (m_first + 1) % kReaders;
-        --m_count;
-        if (oldest.Take(start, want, into, got, readStart, starts))
+        Slot &slot = m_slots[m_first];
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const RAheadWindow &w = slot.window;
+        if (start >= w.start && start + want == w.start + w.want) {
+            m_cv.wait(lock, [&] { return slot.done; });
+            into.swap(slot.buffer);
+            *got = slot.got;
+            *readStart = w.start;
+            m_first = (m_first + 1) % kSlots;
+            --m_count;
             return true;
-        std::vector<uint8_t> dropped;
-        Rint64 ignored = 0;
-        for (; m_count > 0; --m_count, m_first = (m_first + 1) % kReaders)
-            m_readers[m_first].Take(-1, -1, dropped, &ignored, &ignored, nullptr);
+        }
+        m_cv.wait(lock, [this] { return m_pending == 0; });
+        m_first = (m_first + m_count) % kSlots;
+        m_count = 0;
         return false;
     }
 
     int InFlight() const { return m_count; }
 
 private:
-    RWindowReader m_readers[kReaders];
+    struct Slot
+    {
+        RAheadWindow window;
+        RFile *file = nullptr;
+        bool resident = false;
+        bool done = true;
+        std::vector<uint8_t> buffer;
+        Rint64 got = 0;
+    };
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_cv.wait(lock, [this] { return m_quit || m_pending > 0; });
+            if (m_quit)
+                return;
+            ReadNext(lock);
+        }
+    }
+
+    // Reads the next slot asked for, without the mutex while reading: the
+    // caller touches a slot only once it is done.
+    void ReadNext(std::unique_lock<std::mutex> &lock)
+    {
+        Slot &slot = m_slots[m_next];
+        m_next = (m_next + 1) % kSlots;
+        lock.unlock();
+        const Rint64 want = slot.window.want;
+        if (Rint64(slot.buffer.size()) < want)
+            slot.buffer.resize(size_t(want));
+        slot.got = slot.file->ReadBytes(slot.window.start, want, slot.buffer.data(), slot.resident);
+        lock.lock();
+        slot.done = true;
+        --m_pending;
+        m_cv.notify_all();
+    }
+
+    Slot m_slots[kSlots];
+    // The caller's side: the oldest slot asked for and how many are.
     int m_first = 0, m_count = 0;
+    // Under m_mutex: reads asked for and not done, and the slot the reader
+    // takes next.
+    int m_pending = 0, m_next = 0;
+    bool m_quit = false;
+    bool m_inline = false;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
 };
 } // namespace
 
 const uint8_t *RFind::PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceEnd,
-                                   Rint64 *seamEnd)
+                                   Rint64 *seamEnd, RDataBlock **piece)
 {
     *pieceEnd = -1;
     *seamEnd = -1;
+    *piece = nullptr;
     if (position < 0 || position >= File->Size())
         return nullptr;
     // As ReadBytes would with these flags: pieces read are kept in memory.
@@ -602,6 +569,7 @@ const uint8_t *RFind::PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceE
         start = pieceStart;
         if (r == 0 && b->memory && start + b->size - position >= least) {
             *pieceEnd = start + b->size;
+            *piece = b;
             return b->memory + (position - start);
         }
     }
@@ -617,6 +585,64 @@ const uint8_t *RFind::PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceE
         }
     }
     return nullptr;
+}
+
+Rint64 RFind::MatchPiecesInPlace(RDataBlock *piece, Rint64 pieceStart, Rint64 bufStart,
+                                 Rint64 cLo, Rint64 cHi, Rint64 rEnd, Rint64 before, Rint64 after,
+                                 Rint64 least, RFindRanges *set, Rint64 *matchLength, Rint64 *next,
+                                 int *code)
+{
+    const Rint64 F = PatternLength;
+    RDataBlock *const head = File->Blocks().Head();
+    RDataBlock *b = piece;
+    Rint64 bStart = pieceStart, pos = cLo, from = bufStart;
+    // Every piece here holds at least `least` bytes, more than a hit with
+    // its context: a seam's bytes lie in the two pieces beside it.
+    while (true) {
+        const Rint64 bEnd = bStart + b->size;
+        const Rint64 hi = qMin(cHi, bEnd - F - after + 1);
+        if (pos < hi) {
+            const Rint64 to = qMin(rEnd, hi - 1 + F + after);
+            Rint64 nx = hi;
+            const Rint64 found = MatchWindow(b->memory + (from - bStart), from, int(to - from), pos,
+                                             hi, 1, set, matchLength, &nx, code);
+            if (found >= 0 || *code) {
+                *next = qMax(hi, nx);
+                return found;
+            }
+            pos = qMax(hi, nx);
+        }
+        // Only pieces already in memory go on with the run: one that is to
+        // be read from disk is read in a hold of the lock of its own.
+        RDataBlock *nb = b->next;
+        if (pos >= cHi || nb == head || !nb->memory || nb->size < least || rEnd <= bEnd)
+            break;
+        // The seam: the starts whose bytes or context reach into the next
+        // piece.
+        const Rint64 seamHi = qMin(cHi, bEnd + before);
+        if (pos < seamHi) {
+            const Rint64 seamFrom = pos - before;
+            const Rint64 seamTo = qMin(rEnd, seamHi - 1 + F + after);
+            m_seam.resize(size_t(seamTo - seamFrom));
+            std::memcpy(m_seam.data(), b->memory + (seamFrom - bStart), size_t(bEnd - seamFrom));
+            std::memcpy(m_seam.data() + (bEnd - seamFrom), nb->memory, size_t(seamTo - bEnd));
+            Rint64 nx = seamHi;
+            const Rint64 found = MatchWindow(m_seam.data(), seamFrom, int(seamTo - seamFrom), pos,
+                                             seamHi, 1, set, matchLength, &nx, code);
+            if (found >= 0 || *code) {
+                *next = qMax(seamHi, nx);
+                return found;
+            }
+            pos = qMax(seamHi, nx);
+        }
+        // Marked as used once this piece is done with: marking may evict.
+        File->LoadPiece(nb, bEnd, nullptr, bEnd);
+        b = nb;
+        bStart = bEnd;
+        from = pos - before;
+    }
+    *next = pos;
+    return -1;
 }
 
 int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64 rsize,
@@ -672,23 +698,15 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     const bool readAhead = down && !m_collect;
     const bool resident = ResidentReads != 0 && !RStreamingReads::Active();
     RReadAhead ahead;
+    // Find alls read ahead in larger windows: each is one hand-over between
+    // threads and one turn of the document's lock.
+    const Rint64 aheadSize = allHits ? kAheadRun * windowSize : windowSize;
     Rint64 aheadFrom = 0; // where the next window to read ahead begins
     int copiedWindows = 0;
-    // Literal find alls have the windows read ahead matched by their
-    // readers too.
-    RStartsFinder finder;
-    if (readAhead && set && LiteralStartsApart()) {
-        const bool fold = !Settings.MatchCase && IsTextFindType(FindType) && HasFoldedPattern;
-        PrepareScan(fold);
-        finder = [this](const uint8_t *buf, Rint64 start, Rint64 length, Rint64 lo, Rint64 hi,
-                        std::vector<Rint64> &starts) {
-            FindLiteralStarts(buf, start, int(length), lo, hi, starts);
-        };
-    }
-    std::vector<Rint64> knownStarts;
     Rint64 sincePoll = 0;
     while (true) {
         Rint64 cLo, cHi; // candidate starts [cLo, cHi)
+        Rint64 cHiAll = 0; // forward: the bound before the window's
         if (down) {
             cLo = pos;
             cHi = rEnd - F + 1;
@@ -704,6 +722,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                     return finish(R_NOT_FOUND);
                 continue;
             }
+            cHiAll = cHi;
             cHi = qMin(cHi, cLo + windowSize);
         } else {
             cHi = qMin(pos, rEnd - F) + 1;
@@ -723,17 +742,21 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         // A window read ahead that holds cLo is taken whole.
         if (const RAheadWindow *w = down ? ahead.Oldest() : nullptr)
             if (w->lo <= cLo && cLo < w->hi)
-                cHi = qMin(cHi, w->hi);
+                cHi = qMin(cHiAll, w->hi);
         Rint64 bufStart = qMax(rs, cLo - before);
         const uint8_t *buf = nullptr;
-        bool startsKnown = false, taken = false;
+        bool taken = false;
         std::optional<RFileLocker> held;
+        RDataBlock *piece = nullptr;
+        Rint64 pieceEnd = -1;
         if (inPlace) {
             held.emplace(File);
-            Rint64 pieceEnd = -1, seamEnd = -1;
-            buf = PieceInPlace(bufStart, least, &pieceEnd, &seamEnd);
+            Rint64 seamEnd = -1;
+            buf = PieceInPlace(bufStart, least, &pieceEnd, &seamEnd, &piece);
             if (buf) {
-                cHi = qMin(cHi, pieceEnd - F - after + 1);
+                // A run of pieces goes further than a copied window: it
+                // costs no copy, and the lock is held only while it runs.
+                cHi = qMin(cHiAll, cLo + kInPlaceRun * windowSize);
             } else {
                 held.reset();
                 if (seamEnd >= 0)
@@ -744,13 +767,11 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         Rint64 want = bufEnd - bufStart;
         if (!buf) {
             Rint64 got = 0, readStart = bufStart;
-            if (ahead.Take(bufStart, want, m_buffer, &got, &readStart,
-                           finder ? &knownStarts : nullptr)) {
+            if (ahead.Take(bufStart, want, m_buffer, &got, &readStart)) {
                 // The read may begin before bufStart (the window before
                 // ended past its candidates): it is matched from there.
                 bufStart = readStart;
                 want = bufEnd - bufStart;
-                startsKnown = finder && got == want;
                 taken = true;
             } else {
                 if (Rint64(m_buffer.size()) < want)
@@ -779,10 +800,10 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
                 while (ahead.CanStart() && aheadFrom < last) {
                     RAheadWindow w;
                     w.lo = aheadFrom;
-                    w.hi = qMin(last, aheadFrom + windowSize);
+                    w.hi = qMin(last, aheadFrom + aheadSize);
                     w.start = qMax(rs, aheadFrom - before);
                     w.want = qMin(rEnd, w.hi - 1 + F + after) - w.start;
-                    ahead.Start(File, w, resident, finder ? &finder : nullptr);
+                    ahead.Start(File, w, resident);
                     aheadFrom = w.hi;
                 }
             }
@@ -790,11 +811,16 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         Rint64 matchLength = 0, next = cHi;
         int code = 0;
         m_deferHits = held.has_value() && set;
-        m_knownStarts = startsKnown ? &knownStarts : nullptr;
-        const Rint64 found =
-            MatchWindow(buf, bufStart, int(want), cLo, cHi, down, set, &matchLength, &next, &code);
+        Rint64 found = -1;
+        if (piece) {
+            found = MatchPiecesInPlace(piece, pieceEnd - piece->size, bufStart, cLo, cHi, rEnd,
+                                       before, after, least, set, &matchLength, &next, &code);
+            cHi = next; // the run may end early, at a piece not in memory
+        } else {
+            found = MatchWindow(buf, bufStart, int(want), cLo, cHi, down, set, &matchLength, &next,
+                                &code);
+        }
         m_deferHits = false;
-        m_knownStarts = nullptr;
         held.reset();
         for (const auto &hit : m_inPlaceHits)
             if ((code = RecordHit(set, hit.first, hit.second, down)) != 0)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class RFile;
+struct RDataBlock;
 class RFindRanges;
 class RProgress;
 class RLineIndex;
@@ -206,23 +207,22 @@ private:
     bool PlainMatchAt(const uint8_t *p, bool fold) const;
     // Sets the vector filter up for the pattern in this case mode.
     void PrepareScan(bool fold);
-    // Whether a forward literal find can have a window's matching starts
-    // found apart from recording them (no expression, wildcards or
-    // tolerance).
-    bool LiteralStartsApart() const;
-    // Appends every start in [cLo, cHi) where the pattern matches,
-    // overlapping ones too, to `starts` (file positions; buf holds the bytes
-    // from bufPos). Reads only the pattern and the filter prepared for it,
-    // so it runs on the threads that read windows ahead.
-    void FindLiteralStarts(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo, Rint64 cHi,
-                           std::vector<Rint64> &starts) const;
     // The bytes from `position` to the end of the piece holding them when
     // that piece is in memory (loaded first when this search keeps what it
-    // reads), with the piece's end; else null, and *seamEnd receives where
-    // the next piece that can be matched in place begins (-1: none near).
-    // Called with the document's lock held.
+    // reads), with the piece's end and block (*piece); else null, and
+    // *seamEnd receives where the next piece that can be matched in place
+    // begins (-1: none near). Called with the document's lock held.
     const uint8_t *PieceInPlace(Rint64 position, Rint64 least, Rint64 *pieceEnd,
-                                Rint64 *seamEnd);
+                                Rint64 *seamEnd, RDataBlock **piece);
+    // Matches forward from the piece PieceInPlace gave for bufStart: each
+    // piece where it lies, each seam to the next piece on a small copy,
+    // until cHi or a piece that is not in memory. Walking the pieces in
+    // one hold of the document's lock spares a lookup, a lock and a hand-
+    // over per piece. *next receives where the search goes on; the result
+    // is MatchWindow's. Called with the document's lock held.
+    Rint64 MatchPiecesInPlace(RDataBlock *piece, Rint64 pieceStart, Rint64 bufStart, Rint64 cLo,
+                              Rint64 cHi, Rint64 rEnd, Rint64 before, Rint64 after, Rint64 least,
+                              RFindRanges *set, Rint64 *matchLength, Rint64 *next, int *code);
     bool LineStartsAt(Rint64 position);
     void EmitSearchingFile(int files);
     int SearchDocument(RFile *doc, bool wasOpen, bool replace, RFindRanges *set);
@@ -257,9 +257,8 @@ private:
     // is given back (the set's lock is never taken under it).
     std::vector<std::pair<Rint64, Rint64>> m_inPlaceHits;
     bool m_deferHits = false;
-    // The matching starts of the window being matched, when its reader
-    // found them (ascending, overlapping ones included); else null.
-    const std::vector<Rint64> *m_knownStarts = nullptr;
+    // The bytes around a seam between two pieces matched in place.
+    std::vector<uint8_t> m_seam;
     RLiteralScan m_scan;
     int m_scanKind = -1; // the fold state m_scan was set for, -1 none
     // find in files

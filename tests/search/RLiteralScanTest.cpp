@@ -230,8 +230,12 @@ TEST(RLiteralScan, FindsAcrossPieceSeamsEqualNaiveSearch)
                 // Copied windows, each read while the one before is matched.
                 if (e.find.ResidentReads == 0)
                     e.find.WindowSize = 3000 + int(rng() % 2000);
-                ASSERT_EQ(e.All(), Naive(bytes, pat, Exact))
-                    << "path " << path << " length " << len << " mode " << mode;
+                // The second pass finds the pieces the first one loaded in
+                // memory and matches them in runs.
+                for (int pass = 0; pass < 2; ++pass)
+                    ASSERT_EQ(e.All(), Naive(bytes, pat, Exact))
+                        << "path " << path << " length " << len << " mode " << mode << " pass "
+                        << pass;
                 // Single finds stop on the first hit at or after the start.
                 for (int k = 1; k < kPieces; ++k) {
                     const int from = k * kPiece - len - 1;
@@ -247,9 +251,9 @@ TEST(RLiteralScan, FindsAcrossPieceSeamsEqualNaiveSearch)
     }
 }
 
-// Windows copied from the file are matched by the threads that read them
-// ahead; find all then drops the starts that overlap a hit before them,
-// also across window edges. Runs of the pattern's own bytes make every
+// Windows copied from the file are read ahead on another thread and
+// matched as they come, a hit that runs past a window's candidates moving
+// the next window's start. Runs of the pattern's own bytes make every
 // window edge fall inside, at the start or at the end of a hit.
 TEST(RLiteralScan, WindowsReadAheadFindWhatANaiveSearchFinds)
 {
@@ -291,13 +295,14 @@ TEST(RLiteralScan, WindowsReadAheadFindWhatANaiveSearchFinds)
     }
 }
 
-// Whole words are checked on the reader's copy, which holds the bytes
-// around each window's candidates.
+// Whole words are checked on copied windows, which hold the bytes around
+// their candidates, and on pieces matched in place, where the bytes around
+// a seam come from both pieces.
 TEST(RLiteralScan, WholeWordsInWindowsReadAhead)
 {
     QByteArray bytes;
     Hits want;
-    for (int i = 0; bytes.size() < 40000; ++i) {
+    for (int i = 0; bytes.size() < 120000; ++i) {
         const char *w = i % 3 == 0 ? "cat " : i % 3 == 1 ? "cats " : "xcat ";
         if (i % 3 == 0)
             want.push_back({bytes.size(), 3});
@@ -315,10 +320,13 @@ TEST(RLiteralScan, WholeWordsInWindowsReadAhead)
         e.settings.AllowWrapping = 0;
         e.settings.WholeWord = 1;
         e.Setup(QStringLiteral("cat"), FIND_TEXT);
-        e.find.ResidentReads = 0;
-        for (int window : {97, 1000, 4097}) {
-            e.find.WindowSize = window;
-            EXPECT_EQ(e.All(), want) << "path " << path << " window " << window;
+        for (int resident : {0, 1}) {
+            e.find.ResidentReads = resident;
+            for (int window : {97, 1000, 4097}) {
+                e.find.WindowSize = window;
+                EXPECT_EQ(e.All(), want)
+                    << "path " << path << " resident " << resident << " window " << window;
+            }
         }
     }
 }
