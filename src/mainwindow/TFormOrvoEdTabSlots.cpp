@@ -324,6 +324,7 @@ void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
 {
     if (!dock)
         return;
+    m_docksAsReset = false;
     // Focus leaves a panel that is about to hide.
     const bool wasVisible = dock->isVisible();
     if (wasVisible && gCurrentEditor)
