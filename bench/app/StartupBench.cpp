@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -14,9 +15,20 @@
 
 namespace {
 
+// The runtime folders, on a memory file system as in a login session: the
+// single-instance lock there costs no wait on the disk's journal.
+QString RuntimeRoot()
+{
+    static QTemporaryDir root(QDir(QStringLiteral("/dev/shm")).exists()
+                                  ? QStringLiteral("/dev/shm/orvo-bench-XXXXXX")
+                                  : QDir::tempPath() + QStringLiteral("/orvo-bench-XXXXXX"));
+    return root.path();
+}
+
 QProcessEnvironment StartupEnvironment(const QString &home)
 {
-    QProcessEnvironment env = orvobench::PrivateHomeEnvironment(home);
+    QProcessEnvironment env = orvobench::PrivateHomeEnvironment(
+        home, RuntimeRoot() + QLatin1Char('/') + QFileInfo(home).fileName());
     env.insert(QStringLiteral("ORVO_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
     return env;
 }

@@ -10,9 +10,12 @@
 
 namespace orvobench {
 
-inline QProcessEnvironment PrivateHomeEnvironment(const QString &home)
+// RUNTIME, when given, is the runtime folder; a login session has it on a
+// memory file system.
+inline QProcessEnvironment PrivateHomeEnvironment(const QString &home,
+                                                  const QString &runtime = QString())
 {
-    const QString run = home + QStringLiteral("/run");
+    const QString run = runtime.isEmpty() ? home + QStringLiteral("/run") : runtime;
     QDir().mkpath(run);
     // Qt refuses a runtime folder that others may read.
     QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

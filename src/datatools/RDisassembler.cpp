@@ -2,6 +2,53 @@
 
 #include <capstone/capstone.h>
 
+#include <dlfcn.h>
+
+namespace {
+
+// The disassembly library is opened when the first disassembler is: its
+// tables take tens of thousands of relocations that every start of the
+// program would otherwise pay for.
+struct CapstoneCalls
+{
+    decltype(&cs_open) open = nullptr;
+    decltype(&cs_option) option = nullptr;
+    decltype(&cs_malloc) malloc = nullptr;
+    decltype(&cs_free) free = nullptr;
+    decltype(&cs_close) close = nullptr;
+    decltype(&cs_disasm_iter) disasmIter = nullptr;
+};
+
+#define ORVO_STRINGIFY2(x) #x
+#define ORVO_STRINGIFY(x) ORVO_STRINGIFY2(x)
+
+// Null when the library or one of its calls is missing.
+const CapstoneCalls *Capstone()
+{
+    static const CapstoneCalls *const calls = []() -> const CapstoneCalls * {
+        // The library of the major version the header describes.
+        void *lib = dlopen("libcapstone.so." ORVO_STRINGIFY(CS_API_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static CapstoneCalls c;
+        c.open = reinterpret_cast<decltype(&cs_open)>(dlsym(lib, "cs_open"));
+        c.option = reinterpret_cast<decltype(&cs_option)>(dlsym(lib, "cs_option"));
+        c.malloc = reinterpret_cast<decltype(&cs_malloc)>(dlsym(lib, "cs_malloc"));
+        c.free = reinterpret_cast<decltype(&cs_free)>(dlsym(lib, "cs_free"));
+        c.close = reinterpret_cast<decltype(&cs_close)>(dlsym(lib, "cs_close"));
+        c.disasmIter = reinterpret_cast<decltype(&cs_disasm_iter)>(dlsym(lib, "cs_disasm_iter"));
+        if (!c.open || !c.option || !c.malloc || !c.free || !c.close || !c.disasmIter)
+            return nullptr;
+        return &c;
+    }();
+    return calls;
+}
+
+#undef ORVO_STRINGIFY
+#undef ORVO_STRINGIFY2
+
+} // namespace
+
 int32_t GetDisasmOptionMask(int kind)
 {
     switch (kind) {
@@ -149,24 +196,30 @@ void RDisassembler::Open()
         m_openResult = 1;
         return;
     }
+    const CapstoneCalls *cs = Capstone();
+    if (!cs) {
+        m_openResult = CS_ERR_MEM;
+        return;
+    }
     csh handle = 0;
-    m_openResult = int(cs_open(cs_arch(arch), cs_mode(mode), &handle));
+    m_openResult = int(cs->open(cs_arch(arch), cs_mode(mode), &handle));
     if (m_openResult != CS_ERR_OK)
         return;
     m_handle = handle;
     if (m_flags & DISASM_OPTION_ATT)
-        cs_option(handle, CS_OPT_SYNTAX, CS_OPT_SYNTAX_ATT);
-    m_insn = cs_malloc(handle);
+        cs->option(handle, CS_OPT_SYNTAX, CS_OPT_SYNTAX_ATT);
+    m_insn = cs->malloc(handle);
 }
 
 void RDisassembler::Close()
 {
+    // Only an opened disassembler holds a handle or an instruction.
     if (m_insn)
-        cs_free(static_cast<cs_insn *>(m_insn), 1);
+        Capstone()->free(static_cast<cs_insn *>(m_insn), 1);
     m_insn = nullptr;
     if (m_openResult == CS_ERR_OK && m_handle) {
         csh handle = m_handle;
-        cs_close(&handle);
+        Capstone()->close(&handle);
     }
     m_handle = 0;
     m_openResult = 1;
@@ -192,7 +245,7 @@ int RDisassembler::GetInstructionSize(const uint8_t *bytes, size_t count)
     const uint8_t *code = bytes;
     size_t size = count;
     uint64_t address = 0;
-    if (!cs_disasm_iter(m_handle, &code, &size, &address, static_cast<cs_insn *>(m_insn)))
+    if (!Capstone()->disasmIter(m_handle, &code, &size, &address, static_cast<cs_insn *>(m_insn)))
         return 0;
     return int(address);
 }
@@ -205,7 +258,7 @@ QString RDisassembler::GetInstructionText(const uint8_t *bytes, size_t count, ui
     size_t size = count;
     uint64_t at = address;
     auto *insn = static_cast<cs_insn *>(m_insn);
-    if (!cs_disasm_iter(m_handle, &code, &size, &at, insn))
+    if (!Capstone()->disasmIter(m_handle, &code, &size, &at, insn))
         return QString();
     return QString::fromLatin1(insn->mnemonic) + QLatin1Char(' ') +
            QString::fromLatin1(insn->op_str);

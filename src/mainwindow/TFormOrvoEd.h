@@ -867,6 +867,8 @@ private:
     int32_t m_maximized = 0;
     int32_t m_fullScreen = 0;
     bool m_layoutReset = false;
+    // The docks stand as the default layout placed them.
+    bool m_docksAsReset = false;
     bool m_firstShow = true;
     int32_t m_debuggerEnabled = 1;
     bool m_abortStartup = false;

@@ -101,6 +101,7 @@ void TFormOrvoEd::CreateDockPanelContents()
     // would grow the window past the screen before the saved layout or the
     // default one is applied, so start from the default groups.
     ResetDockLayout(0);
+    m_docksAsReset = true;
 }
 
 void TFormOrvoEd::ConnectDockPanel(QDockWidget *dock)

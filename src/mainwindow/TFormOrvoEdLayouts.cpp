@@ -210,13 +210,18 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
     const bool lastRun = layout.Record() == &LastRunLayout();
     if (lastRun && m_lastRunRestored)
         return;
+    const bool hadPages = gEditorList && gEditorList->GetCount() > 0;
     if (CloseAllFiles(false, false) < 0)
         return;
     m_lastRunRestored = lastRun;
     // The start page comes back only where the layout has it.
-    if (REditPage *start = FindPageByTitle(kStartPageTitle))
+    REditPage *start = FindPageByTitle(kStartPageTitle);
+    if (start)
         CloseFile(start, false, false, 0);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Closed pages finish going; with none (the first layout of a start)
+    // the window is not drawn before the layout's files open.
+    if (hadPages || start)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // As many floating windows and tab groups as the layout holds.
     for (int i = 0; i < layout.GetWindowCount(); ++i) {
         RTabWidgetStack *stack = nullptr;

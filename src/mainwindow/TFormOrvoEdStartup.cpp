@@ -131,6 +131,7 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
     // default layout.
     if (version >= kVersionDockState && !IsResetDocksOption()) {
         PlaceCustomToolbars();
+        m_docksAsReset = false;
         if (!restoreState(StoredState(state.dockState), 0))
             m_layoutReset = true;
     } else {
@@ -289,9 +290,11 @@ void TFormOrvoEd::ApplySettingsOnFirstShow()
 {
     if (FloatingWindowCount() == 0)
         CreateFloatingTabWindow();
-    // A reset layout places the docks and the first floating window afresh.
+    // A reset layout places the docks and the first floating window afresh;
+    // docks still where the window's construction put them stay.
     if (m_layoutReset) {
-        ResetDockLayout(0);
+        if (!m_docksAsReset)
+            ResetDockLayout(0);
         if (RFloatingDockWidget *first = FirstFloatingWindow()) {
             const QRect frame = gMainFrame ? gMainFrame->geometry() : geometry();
             const QSize size = GetNextFloatingWindowSize();

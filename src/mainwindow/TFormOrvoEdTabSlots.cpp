@@ -277,6 +277,7 @@ void TFormOrvoEd::On_DockPanelHidden(bool visible)
 void TFormOrvoEd::On_DockPanelMoved(Qt::DockWidgetArea area)
 {
     Q_UNUSED(area);
+    m_docksAsReset = false;
     if (auto *dock = qobject_cast<QDockWidget *>(sender()))
         UpdateDockTitleBar(dock);
 }
@@ -284,6 +285,7 @@ void TFormOrvoEd::On_DockPanelMoved(Qt::DockWidgetArea area)
 void TFormOrvoEd::On_DockPanelFloated(bool floating)
 {
     Q_UNUSED(floating);
+    m_docksAsReset = false;
     if (auto *dock = qobject_cast<QDockWidget *>(sender()))
         UpdateDockTitleBar(dock);
 }
@@ -322,6 +324,7 @@ void TFormOrvoEd::ToggleDockPanel(QDockWidget *dock, bool all)
 {
     if (!dock)
         return;
+    m_docksAsReset = false;
     // Focus leaves a panel that is about to hide.
     const bool wasVisible = dock->isVisible();
     if (wasVisible && gCurrentEditor)

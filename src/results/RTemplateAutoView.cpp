@@ -158,7 +158,8 @@ QWidget *RAutoItemDelegate::createEditor(QWidget *parent, const QStyleOptionView
 
 RTemplateAutoView::RTemplateAutoView(QWidget *parent) : RTemplateView(parent)
 {
-    disassembler = new RDisassembler(DISASM_X86_32);
+    // The disassembler comes with the first opcode row read: opening it
+    // loads the disassembly library, which start-up does not need.
     for (int kind = 0; kind <= 14; ++kind)
         rowKinds.Append(kind);
     rowKinds.Insert(10, KindString);
@@ -423,6 +424,8 @@ QString RTemplateAutoView::GetAutoCellText(int column, int row)
     const int kind = rowKinds.Items[row];
     switch (kind) {
     case KindOpcode: {
+        if (!disassembler)
+            disassembler = new RDisassembler(rowSubKinds.Items[row]);
         disassembler->SetProcessor(rowSubKinds.Items[row], inspectedEndian);
         TFormEdit *p = inspectedPage;
         const Rint64 address = p ? p->PositionToAddress(inspectedPosition) : 0;
@@ -469,6 +472,8 @@ int RTemplateAutoView::GetRowByteCount(int row)
         ReadBytes();
         if (bufferCount <= 0)
             return 0;
+        if (!disassembler)
+            disassembler = new RDisassembler(rowSubKinds.Items[row]);
         disassembler->SetProcessor(rowSubKinds.Items[row], inspectedEndian);
         return disassembler->GetInstructionSize(buffer, size_t(bufferCount));
     default:

@@ -112,3 +112,23 @@ TEST(Docks, SideTabLabelsShowWholeAtTheFirstSize)
         EXPECT_EQ(bars, 2) << "the Workspace and the Inspector groups";
     }
 }
+
+// A first start places the default layout once, as the window is made; a
+// dock moved, floated or shown before the window first shows still goes
+// back to its place.
+TEST(Docks, AResetLayoutPlacesDocksChangedBeforeTheFirstShow)
+{
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    ASSERT_EQ(w->InitializeApplication(), 0);
+    w->addDockWidget(Qt::LeftDockWidgetArea, w->DockWorkspace);
+    w->DockExplorer->setFloating(true);
+    w->ToggleDockPanel(w->DockOutput, false);
+    ASSERT_FALSE(w->DockOutput->isHidden());
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+    EXPECT_EQ(w->dockWidgetArea(w->DockWorkspace), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(w->DockExplorer->isFloating());
+    EXPECT_EQ(w->dockWidgetArea(w->DockExplorer), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(w->DockOutput->isHidden());
+}
