@@ -175,17 +175,18 @@ void REditOrvo::TakeHighlightSnapshot()
 
 void REditOrvo::ScheduleHighlightJobs()
 {
-    if (!autoHighlightPending && !highlightRulesPending)
+    // Taken first: an edit raising them meanwhile asks for the next paint.
+    const bool autoPending = autoHighlightPending.exchange(0) != 0;
+    const bool rulesPending = highlightRulesPending.exchange(0) != 0;
+    if (!autoPending && !rulesPending)
         return;
-    const bool rules = highlightRulesPending && HasHighlightRules();
+    const bool rules = rulesPending && HasHighlightRules();
     if ((autoHighlight && selectionLength > 0) || rules) {
         TakeHighlightSnapshot();
         RThreadHighlight::GetOrCreate()->AddJob(this);
     } else {
         ClearAutoHighlight(true);
     }
-    autoHighlightPending = 0;
-    highlightRulesPending = 0;
 }
 
 void REditOrvo::SetHighlightRules(RList *rules)

@@ -752,8 +752,9 @@ public:
     // Called on the highlight thread as a job of this view begins (tests
     // hold a job with it).
     std::function<void()> highlightJobProbe;
-    int autoHighlightPending = 0;
-    int highlightRulesPending = 0;
+    // Raised by edits on any thread, taken by the next paint.
+    std::atomic<int> autoHighlightPending{0};
+    std::atomic<int> highlightRulesPending{0};
     int autoHighlightMatchCase = 0;
     int autoHighlightWholeWord = 0;
     int matchBracesDirty = 1;

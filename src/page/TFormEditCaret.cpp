@@ -389,13 +389,17 @@ void TFormEdit::MarkSelection(int end)
 {
     const Rint64 size = GetSelectionSize();
     const Rint64 start = GetSelectionStart();
-    Rint64 taken;
-    if (end)
-        taken = markEnd = size > 0 ? start + size : GetCursorPosition();
-    else
-        taken = markStart = size > 0 ? start : GetCursorPosition();
-    if (markStart >= 0 && markEnd >= 0 && markEnd - markStart > 0) {
-        SetSelection(markStart, markEnd - markStart, 1);
+    const Rint64 taken = size > 0 ? (end ? start + size : start) : GetCursorPosition();
+    Rint64 markedStart, markedEnd;
+    {
+        // An edit on another thread shifts the marks under this lock.
+        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+        (end ? markEnd : markStart) = taken;
+        markedStart = markStart;
+        markedEnd = markEnd;
+    }
+    if (markedStart >= 0 && markedEnd >= 0 && markedEnd - markedStart > 0) {
+        SetSelection(markedStart, markedEnd - markedStart, 1);
         MoveCaretWithHistory(taken, 2, 0);
         return;
     }
@@ -415,6 +419,7 @@ void TFormEdit::JumpToSelection(int end)
         target = end ? GetSelectionStart() + size : GetSelectionStart();
         word = end ? "end" : "start";
     } else {
+        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
         target = end ? markEnd : markStart;
         word = end ? "mark end" : "mark start";
     }

@@ -3,6 +3,8 @@
 // histories, taking the selection, the Options caption and the type popups.
 #include "FindBarTestSupport.h"
 
+#include "base/threads/RProgress.h"
+#include "lang/interp/RVariableRows.h"
 #include "widgets/TFormFloatingList.h"
 
 #include <QListWidget>
@@ -328,6 +330,27 @@ TEST_F(FindBarTest, HighlightAddHandsTheValueAndFlagsToTheHighlightsPage)
         EXPECT_EQ(call.flags, c.flags);
     }
     TFormOrvoEd::OptionsDialogHook = nullptr;
+}
+
+// A find in the template results still running as the window closes ends
+// without reporting into the closed window's progress UI (the sanitizers see
+// the late call).
+TEST_F(FindBarTest, AWindowClosedWhileAVariableFindRunsTakesNoLateReport)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("a.txt"), QByteArray("abc")));
+    ASSERT_TRUE(page);
+    bar->ShowBar(0);
+    ChooseFindType(FIND_VAR_NAME);
+    TypeFind(QStringLiteral("nam"));
+    WaitForFind(page);
+    RProgress *progress = page->GetFindThread()->GetProgress();
+    // Held here, the results lock keeps the next find waiting until it is
+    // stopped.
+    std::lock_guard<std::recursive_mutex> hold(RVariableRows::ViewLock());
+    QTest::keyClick(bar->EditFindValue, Qt::Key_E);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->IsRunning(); }, 20000));
+    delete frame;
+    frame = nullptr;
 }
 
 } // namespace

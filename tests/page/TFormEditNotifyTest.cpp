@@ -5,6 +5,7 @@
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
 #include "base/streams/RStream.h"
+#include "base/threads/RCheckedThread.h"
 #include "config/RBookmarksFile.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace pagetest;
@@ -251,20 +251,33 @@ TEST(PageNotify, EditsFromAWorkerThreadShiftStateAndRepaintOnTheGuiThread)
     e->bookmarkCompile = compile.get();
     e->markStart = 2000;
     QSignalSpy ranges(e, &TFormEdit::onInvalidateRange);
-    const int callsBefore = env.host.calls.size();
-    QThread *worker = QThread::create([&] {
-        for (int i = 0; i < 100; ++i)
-            p.doc->InsertBytes(0, 1, "x", 0, -1);
-    });
-    worker->start();
-    worker->wait();
-    delete worker;
-    EXPECT_EQ(e->markStart, 2100);
+    const auto refreshes = [&] {
+        return env.host.calls.count(QStringLiteral("RefreshBookmarksIfVisible"));
+    };
+    const qsizetype refreshesBefore = refreshes();
+    // A thread whose end the race checker sees, as the program's own are.
+    struct Inserter : RCheckedThread
+    {
+        RFile *doc = nullptr;
+        void run() override
+        {
+            for (int i = 0; i < 100; ++i)
+                doc->InsertBytes(0, 1, "x", 0, -1);
+        }
+    } worker;
+    worker.doc = p.doc.get();
+    worker.start();
+    // The user jumps to the mark while the edits shift it.
+    while (!worker.isFinished())
+        e->JumpToSelection(0);
+    worker.wait();
+    e->JumpToSelection(0);
+    EXPECT_EQ(e->GetCursorPosition(), 2100);
     EXPECT_EQ(BookmarkStart(compile.get(), 0), 1100);
     // The panel refreshes were queued, not run on the worker.
-    EXPECT_EQ(env.host.calls.size(), callsBefore);
+    EXPECT_EQ(refreshes(), refreshesBefore);
     QApplication::processEvents();
-    EXPECT_GT(env.host.calls.size(), callsBefore);
+    EXPECT_GT(refreshes(), refreshesBefore);
     EXPECT_EQ(ranges.count(), 100);
     e->bookmarkCompile = nullptr;
 }

@@ -31,6 +31,13 @@ static std::condition_variable g_uiHooksQueueDone;
 static std::deque<std::shared_ptr<RUiHooksRequest>> g_uiHooksQueue;
 static RUiRelay *g_uiHooksRelay = nullptr; // guarded by g_uiHooksQueueLock
 
+// Reporters on other threads reach the installed progress UI only through
+// the forwarder below, which holds this lock across each call; Install and
+// Uninstall swap the UI under it. A job still running as the window closes
+// then reports to the headless default, never into the window's freed UI.
+// Recursive: a call may come back through the forwarder on its own thread.
+static std::recursive_mutex g_uiHooksUseLock;
+
 RMessageSink::~RMessageSink() = default;
 
 void RMessageSink::ExitApplication(int code)
@@ -75,6 +82,53 @@ void RProgressUi::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+class RUiHooksForwarder : public RProgressUi
+{
+    template <typename Call>
+    static auto Forward(const Call &call)
+    {
+        std::unique_lock<std::recursive_mutex> lock(g_uiHooksUseLock);
+        if (RProgressUi *ui = g_uiHooksProgressUi.load(std::memory_order_acquire))
+            return call(ui);
+        lock.unlock();
+        return call(static_cast<RProgressUi *>(RUiHooks::Headless()));
+    }
+
+public:
+    void SetWaitCursor(bool shown) override
+    {
+        Forward([shown](RProgressUi *ui) { ui->SetWaitCursor(shown); });
+    }
+    QObject *DisableActiveWindow() override
+    {
+        return Forward([](RProgressUi *ui) { return ui->DisableActiveWindow(); });
+    }
+    bool ReenableWindow(QObject *window) override
+    {
+        return Forward([window](RProgressUi *ui) { return ui->ReenableWindow(window); });
+    }
+    void FocusCurrentFile() override
+    {
+        Forward([](RProgressUi *ui) { ui->FocusCurrentFile(); });
+    }
+    bool IsProgressBarVisible() override
+    {
+        return Forward([](RProgressUi *ui) { return ui->IsProgressBarVisible(); });
+    }
+    void ProcessEvents() override
+    {
+        Forward([](RProgressUi *ui) { ui->ProcessEvents(); });
+    }
+    void AttachReporter(RProgress *progress) override
+    {
+        Forward([progress](RProgressUi *ui) { ui->AttachReporter(progress); });
+    }
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 
 int RHeadlessUi::ShowMessageBox(int, const QString &, const RMessageButton *buttons,
@@ -90,11 +144,14 @@ void RUiHooks::Install(RMessageSink *sink, RProgressUi *ui)
     auto *relay = new RUiRelay;
     RUiRelay *old = nullptr;
     {
+        std::lock_guard<std::recursive_mutex> use(g_uiHooksUseLock);
+        g_uiHooksProgressUi.store(ui);
+    }
+    {
         std::lock_guard<std::mutex> lock(g_uiHooksQueueLock);
         old = g_uiHooksRelay;
         g_uiHooksRelay = relay;
         g_uiHooksSink.store(sink);
-        g_uiHooksProgressUi.store(ui);
         g_uiHooksGuiThread.store(QThread::currentThread());
         g_uiHooksInstalled.store(true);
     }
@@ -105,10 +162,14 @@ void RUiHooks::Uninstall()
 {
     RUiRelay *relay = nullptr;
     {
+        // Waits for a reporter that is inside the window's UI right now.
+        std::lock_guard<std::recursive_mutex> use(g_uiHooksUseLock);
+        g_uiHooksProgressUi.store(nullptr);
+    }
+    {
         std::lock_guard<std::mutex> lock(g_uiHooksQueueLock);
         g_uiHooksInstalled.store(false);
         g_uiHooksSink.store(nullptr);
-        g_uiHooksProgressUi.store(nullptr);
         g_uiHooksGuiThread.store(nullptr);
         relay = g_uiHooksRelay;
         g_uiHooksRelay = nullptr;
@@ -183,5 +244,12 @@ RMessageSink *RUiHooks::MessageSink()
 RProgressUi *RUiHooks::ProgressUi()
 {
     RProgressUi *u = g_uiHooksProgressUi.load(std::memory_order_acquire);
-    return u ? u : Headless();
+    if (!u)
+        return Headless();
+    // The GUI thread is the one that uninstalls: it may use the UI directly.
+    if (QThread::currentThread() == g_uiHooksGuiThread.load(std::memory_order_acquire))
+        return u;
+    // Never freed: workers may still report during the statics' exit.
+    static RUiHooksForwarder *forwarder = new RUiHooksForwarder;
+    return forwarder;
 }
