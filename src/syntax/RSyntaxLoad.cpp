@@ -95,6 +95,13 @@ QString GrammarLibraryOf(const RSyntax *row)
 
 int LoadGrammarLibrary(RSyntax *row)
 {
+    // The window's load and a parse thread's first block may ask at once:
+    // one loads, the other finds the function stored. Two concurrent loads
+    // would open the library twice and leave Qt's record of it behind.
+    static std::mutex loading;
+    std::lock_guard<std::mutex> guard(loading);
+    if (row->Run.LanguageFunction.load())
+        return 0;
     const QString path = ExpandGrammarLibraryPath(GrammarLibraryOf(row));
     QLibrary library(path);
     if (path.isEmpty() || !library.load())
