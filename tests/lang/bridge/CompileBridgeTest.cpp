@@ -311,11 +311,24 @@ TEST(Debugger, StepModeSetWhileRunningStopsTheLoop)
 {
     DebugRun run;
     ASSERT_EQ(run.Prepare("int x = 0;\nwhile (true) {\n    x++;\n}\n"), 0);
-    run.OnStop = [](int) { return -1; };
-    QTimer::singleShot(50, [&] { run.State.SetStepMode(RDebugState::StepInto); });
+    const auto arm = [&] {
+        QTimer::singleShot(50, [&] { run.State.SetStepMode(RDebugState::StepInto); });
+    };
+    // A slow start can take the step before the loop: go on and step again,
+    // so the stop that ends the run is inside the loop.
+    run.OnStop = [&](int line) {
+        if (line != 0)
+            return -1;
+        arm();
+        return int(RDebugState::Continue);
+    };
+    arm();
     run.Run();
-    ASSERT_EQ(run.Stops.size(), 1u);
-    EXPECT_TRUE(run.Stops[0] == 1 || run.Stops[0] == 2) << run.Stops[0];
+    ASSERT_GE(run.Stops.size(), 1u);
+    ASSERT_LE(run.Stops.size(), 2u);
+    if (run.Stops.size() == 2)
+        EXPECT_EQ(run.Stops[0], 0);
+    EXPECT_TRUE(run.Stops.back() == 1 || run.Stops.back() == 2) << run.Stops.back();
 }
 
 TEST(Debugger, StopEndsTheRunAsCancelled)
