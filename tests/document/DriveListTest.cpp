@@ -10,13 +10,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -239,14 +240,57 @@ TEST(DriveList, AMountThatNeverAnswersDoesNotStallTheList)
 
 namespace {
 
-// Runs a system tool; its standard output, or nothing when it failed.
-QString RunDriveTool(const QString &program, const QStringList &args)
+// Runs a system tool; whether it exited with 0, and its standard output.
+// Plain fork and exec, not QProcess: Qt starts its child with a raw clone
+// that the thread checker does not see, and the child's calls then leave
+// the checker blind to this thread's later locks, so the drive list's
+// workers would be reported as racing with the test's own thread.
+bool RunDriveTool(const QString &program, const QStringList &args, QString *output = nullptr)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    std::vector<QByteArray> words{program.toLocal8Bit()};
+    for (const QString &a : args)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        return false;
+    }
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray bytes;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+        if (n > 0)
+            bytes.append(buf, int(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(bytes).trimmed();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A loop device attached to an image: its name, or nothing when refused.
+QString AttachLoop(const QStringList &args)
+{
+    QString loop;
+    return RunDriveTool(QStringLiteral("losetup"), args, &loop) ? loop : QString();
 }
 
 // Whether this machine lets the tests attach loop devices.
@@ -271,8 +315,7 @@ TEST(DriveList, ALoopDeviceAndItsVolume)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(16 << 20));
     }
-    const QString loop = RunDriveTool(QStringLiteral("losetup"),
-                                      {"--find", "--show", "--sector-size", "4096", image});
+    const QString loop = AttachLoop({"--find", "--show", "--sector-size", "4096", image});
     if (loop.isEmpty())
         GTEST_SKIP() << "losetup could not attach a loop device here";
     struct Detach
@@ -301,15 +344,10 @@ TEST(DriveList, ALoopDeviceAndItsVolume)
 
     if (QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4")).isEmpty())
         GTEST_SKIP() << "mkfs.ext4 is not installed";
-    QProcess mkfs;
-    mkfs.start(QStringLiteral("mkfs.ext4"), {"-q", "-F", loop});
-    ASSERT_TRUE(mkfs.waitForFinished(60000));
-    ASSERT_EQ(mkfs.exitCode(), 0);
+    ASSERT_TRUE(RunDriveTool(QStringLiteral("mkfs.ext4"), {"-q", "-F", loop}));
     const QString mountPoint = dir.file(QStringLiteral("mnt"));
     QDir().mkpath(mountPoint);
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {loop, mountPoint});
-    if (!mount.waitForFinished(30000) || mount.exitCode() != 0)
+    if (!RunDriveTool(QStringLiteral("mount"), {loop, mountPoint}))
         GTEST_SKIP() << "mounting is not allowed here";
     detach.mountPoint = mountPoint;
     struct statvfs fs;
@@ -382,7 +420,7 @@ TEST(DriveLock, ALoopDeviceClaimedElsewhereRefusesTheSave)
     orvotest::TempDir dir;
     const QString image = dir.file(QStringLiteral("disk.img"));
     WriteText(image, QByteArray(1 << 20, 'd'));
-    const QString loop = RunDriveTool(QStringLiteral("losetup"), {"--find", "--show", image});
+    const QString loop = AttachLoop({"--find", "--show", image});
     if (loop.isEmpty())
         GTEST_SKIP() << "losetup could not attach a loop device here";
     struct Detach
