@@ -1,9 +1,11 @@
 #include "analysis/RHashAlgorithms.h"
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 
 // ---- additive sums
@@ -512,27 +514,91 @@ void RTigerState::Final(uint8_t digest[24])
 
 // ---- libcrypto digests
 
+namespace {
+
+// libcrypto is opened with the first digest: its tables take tens of
+// thousands of relocations that every start of the program would otherwise
+// pay for.
+struct CryptoCalls
+{
+    decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
+    decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+    decltype(&EVP_md5) md5 = nullptr;
+    decltype(&EVP_ripemd160) ripemd160 = nullptr;
+    decltype(&EVP_sha1) sha1 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_sha384) sha384 = nullptr;
+    decltype(&EVP_sha512) sha512 = nullptr;
+};
+
+#define ORVO_STRINGIFY2(x) #x
+#define ORVO_STRINGIFY(x) ORVO_STRINGIFY2(x)
+
+template <typename F>
+bool Resolve(void *lib, const char *name, F &call)
+{
+    call = reinterpret_cast<F>(dlsym(lib, name));
+    return call != nullptr;
+}
+
+// Null when the library or one of its calls is missing.
+const CryptoCalls *Crypto()
+{
+    static const CryptoCalls *const calls = []() -> const CryptoCalls * {
+        // The library of the major version the header describes.
+        void *lib = dlopen("libcrypto.so." ORVO_STRINGIFY(OPENSSL_VERSION_MAJOR),
+                           RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static CryptoCalls c;
+        const bool all = Resolve(lib, "EVP_MD_CTX_new", c.ctxNew) &&
+                         Resolve(lib, "EVP_MD_CTX_free", c.ctxFree) &&
+                         Resolve(lib, "EVP_DigestInit_ex", c.init) &&
+                         Resolve(lib, "EVP_DigestUpdate", c.update) &&
+                         Resolve(lib, "EVP_DigestFinal_ex", c.final) &&
+                         Resolve(lib, "EVP_md5", c.md5) &&
+                         Resolve(lib, "EVP_ripemd160", c.ripemd160) &&
+                         Resolve(lib, "EVP_sha1", c.sha1) &&
+                         Resolve(lib, "EVP_sha256", c.sha256) &&
+                         Resolve(lib, "EVP_sha384", c.sha384) &&
+                         Resolve(lib, "EVP_sha512", c.sha512);
+        return all ? &c : nullptr;
+    }();
+    return calls;
+}
+
+#undef ORVO_STRINGIFY
+#undef ORVO_STRINGIFY2
+
+} // namespace
+
 REvpDigestState::~REvpDigestState()
 {
     if (m_ctx)
-        EVP_MD_CTX_free(m_ctx);
+        Crypto()->ctxFree(m_ctx);
 }
 
 const EVP_MD *REvpDigestState::DigestFor(int algorithm)
 {
+    const CryptoCalls *crypto = Crypto();
+    if (!crypto)
+        return nullptr;
     switch (algorithm) {
     case CHECKSUM_ALG_MD5:
-        return EVP_md5();
+        return crypto->md5();
     case CHECKSUM_ALG_RIPEMD160:
-        return EVP_ripemd160();
+        return crypto->ripemd160();
     case CHECKSUM_ALG_SHA1:
-        return EVP_sha1();
+        return crypto->sha1();
     case CHECKSUM_ALG_SHA256:
-        return EVP_sha256();
+        return crypto->sha256();
     case CHECKSUM_ALG_SHA384:
-        return EVP_sha384();
+        return crypto->sha384();
     case CHECKSUM_ALG_SHA512:
-        return EVP_sha512();
+        return crypto->sha512();
     default:
         return nullptr;
     }
@@ -544,18 +610,23 @@ bool REvpDigestState::Init(int algorithm)
     if (!md)
         return false;
     if (!m_ctx)
-        m_ctx = EVP_MD_CTX_new();
-    return m_ctx && EVP_DigestInit_ex(m_ctx, md, nullptr) == 1;
+        m_ctx = Crypto()->ctxNew();
+    m_ready = m_ctx && Crypto()->init(m_ctx, md, nullptr) == 1;
+    return m_ready;
 }
 
 void REvpDigestState::Update(const uint8_t *data, size_t length)
 {
-    EVP_DigestUpdate(m_ctx, data, length);
+    if (m_ready)
+        Crypto()->update(m_ctx, data, length);
 }
 
 int REvpDigestState::Final(uint8_t *digest)
 {
+    if (!m_ready)
+        return 0;
     unsigned int length = 0;
-    EVP_DigestFinal_ex(m_ctx, digest, &length);
+    Crypto()->final(m_ctx, digest, &length);
+    m_ready = false;
     return int(length);
 }

@@ -196,11 +196,12 @@ public:
     // false when the digest is not available.
     bool Init(int algorithm);
     void Update(const uint8_t *data, size_t length);
-    // Returns the digest length.
+    // Returns the digest length; 0 when Init failed.
     int Final(uint8_t *digest);
 
     static const EVP_MD *DigestFor(int algorithm);
 
 private:
     EVP_MD_CTX *m_ctx = nullptr;
+    bool m_ready = false;
 };

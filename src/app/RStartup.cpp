@@ -19,6 +19,7 @@
 #include "editor/REditOrvo.h"
 #include "search/RFindWorkerEngine.h"
 #include "syntax/RQueueThreads.h"
+#include "ui/RLazyIcons.h"
 #include "widgets/RColorPicker.h"
 #include "widgets/RDialogFrame.h"
 #include "widgets/RStyle.h"
@@ -396,6 +397,7 @@ int RunProgram(int argc, char **argv)
 
     DebugLine("-CreateApplication...");
     qInstallMessageHandler(OrvoMessageHandler);
+    InstallLazyIcons();
     int exitCode = 0;
     {
         RApplication app(argc, argv);
