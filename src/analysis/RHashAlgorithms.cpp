@@ -1,11 +1,12 @@
 #include "analysis/RHashAlgorithms.h"
 
+#include "platform/RLibraryCalls.h"
+
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 #include <zlib.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <mutex>
 
 // ---- additive sums
@@ -534,44 +535,30 @@ struct CryptoCalls
     decltype(&EVP_sha512) sha512 = nullptr;
 };
 
-#define ORVO_STRINGIFY2(x) #x
-#define ORVO_STRINGIFY(x) ORVO_STRINGIFY2(x)
-
-template <typename F>
-bool Resolve(void *lib, const char *name, F &call)
-{
-    call = reinterpret_cast<F>(dlsym(lib, name));
-    return call != nullptr;
-}
-
 // Null when the library or one of its calls is missing.
 const CryptoCalls *Crypto()
 {
     static const CryptoCalls *const calls = []() -> const CryptoCalls * {
         // The library of the major version the header describes.
-        void *lib = dlopen("libcrypto.so." ORVO_STRINGIFY(OPENSSL_VERSION_MAJOR),
-                           RTLD_NOW | RTLD_LOCAL);
+        void *lib = dlopen(ORVO_SONAME("libcrypto", OPENSSL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
         if (!lib)
             return nullptr;
         static CryptoCalls c;
-        const bool all = Resolve(lib, "EVP_MD_CTX_new", c.ctxNew) &&
-                         Resolve(lib, "EVP_MD_CTX_free", c.ctxFree) &&
-                         Resolve(lib, "EVP_DigestInit_ex", c.init) &&
-                         Resolve(lib, "EVP_DigestUpdate", c.update) &&
-                         Resolve(lib, "EVP_DigestFinal_ex", c.final) &&
-                         Resolve(lib, "EVP_md5", c.md5) &&
-                         Resolve(lib, "EVP_ripemd160", c.ripemd160) &&
-                         Resolve(lib, "EVP_sha1", c.sha1) &&
-                         Resolve(lib, "EVP_sha256", c.sha256) &&
-                         Resolve(lib, "EVP_sha384", c.sha384) &&
-                         Resolve(lib, "EVP_sha512", c.sha512);
+        const bool all = ResolveLibraryCall(lib, "EVP_MD_CTX_new", c.ctxNew) &&
+                         ResolveLibraryCall(lib, "EVP_MD_CTX_free", c.ctxFree) &&
+                         ResolveLibraryCall(lib, "EVP_DigestInit_ex", c.init) &&
+                         ResolveLibraryCall(lib, "EVP_DigestUpdate", c.update) &&
+                         ResolveLibraryCall(lib, "EVP_DigestFinal_ex", c.final) &&
+                         ResolveLibraryCall(lib, "EVP_md5", c.md5) &&
+                         ResolveLibraryCall(lib, "EVP_ripemd160", c.ripemd160) &&
+                         ResolveLibraryCall(lib, "EVP_sha1", c.sha1) &&
+                         ResolveLibraryCall(lib, "EVP_sha256", c.sha256) &&
+                         ResolveLibraryCall(lib, "EVP_sha384", c.sha384) &&
+                         ResolveLibraryCall(lib, "EVP_sha512", c.sha512);
         return all ? &c : nullptr;
     }();
     return calls;
 }
-
-#undef ORVO_STRINGIFY
-#undef ORVO_STRINGIFY2
 
 } // namespace
 

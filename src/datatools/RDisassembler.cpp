@@ -1,8 +1,8 @@
 #include "datatools/RDisassembler.h"
 
-#include <capstone/capstone.h>
+#include "platform/RLibraryCalls.h"
 
-#include <dlfcn.h>
+#include <capstone/capstone.h>
 
 namespace {
 
@@ -19,33 +19,25 @@ struct CapstoneCalls
     decltype(&cs_disasm_iter) disasmIter = nullptr;
 };
 
-#define ORVO_STRINGIFY2(x) #x
-#define ORVO_STRINGIFY(x) ORVO_STRINGIFY2(x)
-
 // Null when the library or one of its calls is missing.
 const CapstoneCalls *Capstone()
 {
     static const CapstoneCalls *const calls = []() -> const CapstoneCalls * {
         // The library of the major version the header describes.
-        void *lib = dlopen("libcapstone.so." ORVO_STRINGIFY(CS_API_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        void *lib = dlopen(ORVO_SONAME("libcapstone", CS_API_MAJOR), RTLD_NOW | RTLD_LOCAL);
         if (!lib)
             return nullptr;
         static CapstoneCalls c;
-        c.open = reinterpret_cast<decltype(&cs_open)>(dlsym(lib, "cs_open"));
-        c.option = reinterpret_cast<decltype(&cs_option)>(dlsym(lib, "cs_option"));
-        c.malloc = reinterpret_cast<decltype(&cs_malloc)>(dlsym(lib, "cs_malloc"));
-        c.free = reinterpret_cast<decltype(&cs_free)>(dlsym(lib, "cs_free"));
-        c.close = reinterpret_cast<decltype(&cs_close)>(dlsym(lib, "cs_close"));
-        c.disasmIter = reinterpret_cast<decltype(&cs_disasm_iter)>(dlsym(lib, "cs_disasm_iter"));
-        if (!c.open || !c.option || !c.malloc || !c.free || !c.close || !c.disasmIter)
-            return nullptr;
-        return &c;
+        const bool all = ResolveLibraryCall(lib, "cs_open", c.open) &&
+                         ResolveLibraryCall(lib, "cs_option", c.option) &&
+                         ResolveLibraryCall(lib, "cs_malloc", c.malloc) &&
+                         ResolveLibraryCall(lib, "cs_free", c.free) &&
+                         ResolveLibraryCall(lib, "cs_close", c.close) &&
+                         ResolveLibraryCall(lib, "cs_disasm_iter", c.disasmIter);
+        return all ? &c : nullptr;
     }();
     return calls;
 }
-
-#undef ORVO_STRINGIFY
-#undef ORVO_STRINGIFY2
 
 } // namespace
 
