@@ -27,8 +27,15 @@ protected:
         s.setClipboard(QStringLiteral("before"));
         s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("ctrl+f"), QStringLiteral("ctrl+a")});
         s.type(text);
-        s.keys({QStringLiteral("alt+a"), QStringLiteral("ctrl+c")});
-        EXPECT_TRUE(s.waitForClipboard(row)) << text;
+        s.key(QStringLiteral("alt+a"));
+        // The hits come from a worker: Ctrl+C until the grid has its row.
+        EXPECT_TRUE(s.waitFor(
+            [&] {
+                s.key(QStringLiteral("ctrl+c"));
+                return s.clipboard() == row;
+            },
+            E2eSession::DefaultTimeoutMs, QStringLiteral("the copy of ") + row))
+            << text;
         s.key(QStringLiteral("Escape"));
     }
 

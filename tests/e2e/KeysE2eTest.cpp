@@ -127,14 +127,18 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
         // In the hex view two digits write one byte.
         {"ctrl+shift+x", {"ctrl+shift+x", "type:58", "ctrl+shift+x"}, nullptr,
          "Xlpha beta\ngamma delta\nepsilon\n"},
-        // Find "a" (at 4), Find Next (at 9), then Uppercase the match.
-        {"ctrl+f, ctrl+g", {"ctrl+f", "type:a", "Return", "Escape", "ctrl+g", "ctrl+shift+u"},
-         nullptr, "Xlpha betA\ngamma delta\nepsilon\n"},
+        // Find "a" (at 4) and uppercase it, Find Next (at 9), uppercase that
+        // too. The finds run on a worker: each copy waits for its hit,
+        // which the case of the copied letter tells apart.
+        {"ctrl+f, ctrl+g",
+         {"ctrl+f", "type:a", "Return", "Escape", "copy:a", "ctrl+shift+u", "copy:A", "ctrl+g",
+          "copy:a", "ctrl+shift+u"},
+         nullptr, "XlphA betA\ngamma delta\nepsilon\n"},
         // The replace row's Replace All, whose Alt+R the Search menu's
         // mnemonic shares.
         {"alt+r",
          {"ctrl+f", "ctrl+a", "type:delta", "ctrl+r", "ctrl+a", "type:omega", "alt+r", "Escape"},
-         nullptr, "Xlpha betA\ngamma omega\nepsilon\n"},
+         nullptr, "XlphA betA\ngamma omega\nepsilon\n"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -142,15 +146,19 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
         for (const QString &k : step.keys) {
             if (k.startsWith(QLatin1String("type:"))) {
                 s.type(k.mid(5));
-            } else if (k == QLatin1String("copy")) {
-                // Ctrl+C until the copy holds the text: a worker fills the
-                // source after the key that started it.
+            } else if (k.startsWith(QLatin1String("copy"))) {
+                // Ctrl+C until the copy holds the text ("copy:TEXT", or the
+                // step's clipboard): a worker fills the source after the key
+                // that started it.
+                const QString expected = k.startsWith(QLatin1String("copy:"))
+                                             ? k.mid(5)
+                                             : QString::fromLatin1(step.clipboard);
                 EXPECT_TRUE(s.waitFor(
                     [&] {
                         s.key(QStringLiteral("ctrl+c"));
-                        return s.clipboard() == QLatin1String(step.clipboard);
+                        return s.clipboard() == expected;
                     },
-                    E2eSession::DefaultTimeoutMs, QStringLiteral("the copy")));
+                    E2eSession::DefaultTimeoutMs, QStringLiteral("the copy of ") + expected));
             } else {
                 s.key(k);
             }
