@@ -130,7 +130,7 @@ void TFormOutputFindInFiles::OpenHit(int row, int activate)
         RFindRanges *own = page->GetFindResults(0);
         if (!own || own->GetTotalCount() == 0) {
             page->ShowFindInFilesResults(m_results.get(), entry);
-            page->GetFindRanges()->ReplaceMode = m_results->ReplaceMode;
+            page->GetFindRanges()->ReplaceMode = m_results->ReplaceMode.load();
             RefreshResults();
         }
     } else {
@@ -138,7 +138,7 @@ void TFormOutputFindInFiles::OpenHit(int row, int activate)
         if (!page)
             return;
         page->ShowFindInFilesResults(m_results.get(), entry);
-        page->GetFindRanges()->ReplaceMode = m_results->ReplaceMode;
+        page->GetFindRanges()->ReplaceMode = m_results->ReplaceMode.load();
         RefreshResults();
     }
     SelectHitInPage(page, start, size);

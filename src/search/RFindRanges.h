@@ -11,6 +11,7 @@
 #include "base/streams/RColor.h"
 
 #include <QString>
+#include <atomic>
 #include <mutex>
 
 class RFile;
@@ -56,8 +57,9 @@ class RFindRanges
 public:
     int32_t CurrentFile = 0;
     RList Files; // RFindFileEntry*, owned
-    int32_t ReplaceMode = 0;
-    int32_t LineNumbers = -1;
+    // Both set by the finding thread while the results panel paints.
+    std::atomic<int32_t> ReplaceMode{0};
+    std::atomic<int32_t> LineNumbers{-1};
     int32_t CountOnly = 0;
     int32_t FirstUpdateShown = 0;
     int32_t FileRowsOnly = 0;
