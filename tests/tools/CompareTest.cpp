@@ -65,13 +65,15 @@ protected:
         w->ActionToolsCompareFiles->trigger();
         // The run may not have started yet when the dialog closes: wait for
         // its rows (or its error) too, not only for no running operation.
+        // The grid holds one blank row until the first results come.
         (void)QTest::qWaitFor(
             [this] {
                 for (RFile *f : RFile::LiveFiles())
                     if (f->GetRunningOperation())
                         return false;
+                const QStringList rows = Rows();
                 return Dialog()->result() != QDialog::Accepted || !errors.isEmpty() ||
-                       !Rows().isEmpty();
+                       (!rows.isEmpty() && !rows.first().isEmpty());
             },
             20000);
         QApplication::processEvents();
