@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 QString E2eBuiltProgram();
+int E2eProgramSlowdown();
 
 namespace {
 
@@ -810,12 +811,13 @@ QString E2eSession::saveScreenshot(const QString &name) const
 bool E2eSession::poll(const std::function<bool()> &condition, int timeoutMs,
                       const std::function<bool()> &stillWorth) const
 {
+    const qint64 limit = qint64(timeoutMs) * E2eProgramSlowdown();
     QElapsedTimer t;
     t.start();
     for (;;) {
         if (condition())
             return true;
-        if (t.elapsed() >= timeoutMs || (stillWorth && !stillWorth()))
+        if (t.elapsed() >= limit || (stillWorth && !stillWorth()))
             return false;
         QThread::msleep(100);
     }
@@ -833,7 +835,8 @@ bool E2eSession::waitFor(const std::function<bool()> &condition, int timeoutMs,
 void E2eSession::report(const QString &what, int timeoutMs) const
 {
     const QString shot = saveScreenshot(QString());
-    ADD_FAILURE() << "timed out after " << timeoutMs << " ms waiting for "
+    ADD_FAILURE() << "timed out after " << qint64(timeoutMs) * E2eProgramSlowdown()
+                  << " ms waiting for "
                   << what.toStdString()
                   << "\n  windows: " << windowTitles().join(QStringLiteral(" | ")).toStdString()
                   << "\n  screenshot: " << shot.toStdString();
