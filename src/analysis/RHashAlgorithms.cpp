@@ -538,25 +538,21 @@ struct CryptoCalls
 // Null when the library or one of its calls is missing.
 const CryptoCalls *Crypto()
 {
-    static const CryptoCalls *const calls = []() -> const CryptoCalls * {
-        // The library of the major version the header describes.
-        void *lib = dlopen(ORVO_SONAME("libcrypto", OPENSSL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static CryptoCalls c;
-        const bool all = ResolveLibraryCall(lib, "EVP_MD_CTX_new", c.ctxNew) &&
-                         ResolveLibraryCall(lib, "EVP_MD_CTX_free", c.ctxFree) &&
-                         ResolveLibraryCall(lib, "EVP_DigestInit_ex", c.init) &&
-                         ResolveLibraryCall(lib, "EVP_DigestUpdate", c.update) &&
-                         ResolveLibraryCall(lib, "EVP_DigestFinal_ex", c.final) &&
-                         ResolveLibraryCall(lib, "EVP_md5", c.md5) &&
-                         ResolveLibraryCall(lib, "EVP_ripemd160", c.ripemd160) &&
-                         ResolveLibraryCall(lib, "EVP_sha1", c.sha1) &&
-                         ResolveLibraryCall(lib, "EVP_sha256", c.sha256) &&
-                         ResolveLibraryCall(lib, "EVP_sha384", c.sha384) &&
-                         ResolveLibraryCall(lib, "EVP_sha512", c.sha512);
-        return all ? &c : nullptr;
-    }();
+    // The library of the major version the header describes.
+    static const CryptoCalls *const calls = LoadLibraryCalls<CryptoCalls>(
+        ORVO_SONAME("libcrypto", OPENSSL_VERSION_MAJOR), [](void *lib, CryptoCalls &c) {
+            return ResolveLibraryCall(lib, "EVP_MD_CTX_new", c.ctxNew) &&
+                   ResolveLibraryCall(lib, "EVP_MD_CTX_free", c.ctxFree) &&
+                   ResolveLibraryCall(lib, "EVP_DigestInit_ex", c.init) &&
+                   ResolveLibraryCall(lib, "EVP_DigestUpdate", c.update) &&
+                   ResolveLibraryCall(lib, "EVP_DigestFinal_ex", c.final) &&
+                   ResolveLibraryCall(lib, "EVP_md5", c.md5) &&
+                   ResolveLibraryCall(lib, "EVP_ripemd160", c.ripemd160) &&
+                   ResolveLibraryCall(lib, "EVP_sha1", c.sha1) &&
+                   ResolveLibraryCall(lib, "EVP_sha256", c.sha256) &&
+                   ResolveLibraryCall(lib, "EVP_sha384", c.sha384) &&
+                   ResolveLibraryCall(lib, "EVP_sha512", c.sha512);
+        });
     return calls;
 }
 

@@ -22,20 +22,16 @@ struct CapstoneCalls
 // Null when the library or one of its calls is missing.
 const CapstoneCalls *Capstone()
 {
-    static const CapstoneCalls *const calls = []() -> const CapstoneCalls * {
-        // The library of the major version the header describes.
-        void *lib = dlopen(ORVO_SONAME("libcapstone", CS_API_MAJOR), RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static CapstoneCalls c;
-        const bool all = ResolveLibraryCall(lib, "cs_open", c.open) &&
-                         ResolveLibraryCall(lib, "cs_option", c.option) &&
-                         ResolveLibraryCall(lib, "cs_malloc", c.malloc) &&
-                         ResolveLibraryCall(lib, "cs_free", c.free) &&
-                         ResolveLibraryCall(lib, "cs_close", c.close) &&
-                         ResolveLibraryCall(lib, "cs_disasm_iter", c.disasmIter);
-        return all ? &c : nullptr;
-    }();
+    // The library of the major version the header describes.
+    static const CapstoneCalls *const calls = LoadLibraryCalls<CapstoneCalls>(
+        ORVO_SONAME("libcapstone", CS_API_MAJOR), [](void *lib, CapstoneCalls &c) {
+            return ResolveLibraryCall(lib, "cs_open", c.open) &&
+                   ResolveLibraryCall(lib, "cs_option", c.option) &&
+                   ResolveLibraryCall(lib, "cs_malloc", c.malloc) &&
+                   ResolveLibraryCall(lib, "cs_free", c.free) &&
+                   ResolveLibraryCall(lib, "cs_close", c.close) &&
+                   ResolveLibraryCall(lib, "cs_disasm_iter", c.disasmIter);
+        });
     return calls;
 }
 

@@ -14,3 +14,16 @@ bool ResolveLibraryCall(void *lib, const char *name, F &call)
     call = reinterpret_cast<F>(dlsym(lib, name));
     return call != nullptr;
 }
+
+// Opens the library and fills a table of its calls; null when the library
+// or one of the calls is missing. Each table type is loaded once: call it
+// from a function-local static.
+template <typename Calls, typename Fill>
+const Calls *LoadLibraryCalls(const char *soname, Fill fill)
+{
+    void *lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return nullptr;
+    static Calls calls;
+    return fill(lib, calls) ? &calls : nullptr;
+}
