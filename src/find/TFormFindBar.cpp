@@ -521,6 +521,7 @@ int TFormFindBar::ReplaceType() const
 
 void TFormFindBar::ShowBar(int mode)
 {
+    const bool wasShown = isVisible();
     m_mode = qBound(0, mode, 3);
     m_context = ComputeContext();
     m_barsBelow = gConfig && gConfig->BarsAbove ? 0 : 1;
@@ -545,7 +546,10 @@ void TFormFindBar::ShowBar(int mode)
     UpdateOptionsButton();
     LayoutRows();
     // A selection, else the latest history entry, fills empty values.
-    if (!TakeSelectionAsFindValue() && EditFindValue->text().isEmpty()) {
+    // Not the bar's own hit, though: with the bar up, that is the hit of a
+    // shorter value while the typed one is still searched or found nothing.
+    const bool ownHit = wasShown && SelectionIsOwnHit(CurrentPage());
+    if (!(!ownHit && TakeSelectionAsFindValue()) && EditFindValue->text().isEmpty()) {
         const QStringList list = GetFindHistory();
         if (!list.isEmpty()) {
             EditFindValue->setText(list.first());

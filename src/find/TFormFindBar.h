@@ -257,6 +257,7 @@ private:
     void SelectHit(TFormEdit *page, Rint64 start, Rint64 length, int placement, int history);
     void LayoutLater();
     bool LastJobIncremental(TFormEdit *page) const;
+    bool SelectionIsOwnHit(TFormEdit *page) const;
 
     int m_mode = 0;
     int m_context = 0;
@@ -278,6 +279,11 @@ private:
     // as you type.
     QPointer<TFormEdit> m_jobPage;
     bool m_jobIncremental = false;
+    // The last hit the bar selected: while it is still the selection, it is
+    // not the user's and does not replace a typed value.
+    QPointer<TFormEdit> m_hitPage;
+    Rint64 m_hitStart = 0;
+    Rint64 m_hitLength = 0;
     // The page whose find-in-files run is searching (closing checks).
     bool m_filesCount = false;
 };

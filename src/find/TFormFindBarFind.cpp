@@ -610,6 +610,15 @@ void TFormFindBar::SelectHit(TFormEdit *page, Rint64 start, Rint64 length, int p
 {
     page->SetSelection(start, length, 1);
     page->SetCursorPosition(start, 0, 0, placement, history);
+    m_hitPage = page;
+    m_hitStart = start;
+    m_hitLength = length;
+}
+
+bool TFormFindBar::SelectionIsOwnHit(TFormEdit *page) const
+{
+    return page && m_hitPage == page && m_hitLength > 0 &&
+           page->GetSelectionStart() == m_hitStart && page->GetSelectionSize() == m_hitLength;
 }
 
 void TFormFindBar::On_FindFinished(TFormEdit *page, int kind, int result, int incremental,

@@ -134,6 +134,28 @@ TEST_F(FindBarFindTest, FindAsYouTypeSearchesFromTheAnchor)
     EXPECT_EQ(page->GetSelectionSize(), 0);
 }
 
+TEST_F(FindBarFindTest, ATypedValueOutlivesTheHitOfItsPrefixWhenTheModeChanges)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("p.txt"), QByteArray("xxabx")));
+    ASSERT_TRUE(page);
+    bar->ShowBar(0);
+    bar->EditFindValue->clear();
+    QTest::keyClicks(bar->EditFindValue, QStringLiteral("ab"));
+    WaitForFind(page);
+    ASSERT_EQ(page->GetSelectionSize(), 2);
+    // "abc" finds nothing: "ab" stays selected, and Replace keeps "abc".
+    QTest::keyClick(bar->EditFindValue, Qt::Key_C);
+    WaitForFind(page);
+    bar->ShowBar(1);
+    EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("abc"));
+    bar->ShowBar(0);
+    EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("abc"));
+    // A selection the user makes is still taken.
+    page->SetSelection(3, 2, 1);
+    bar->ShowBar(1);
+    EXPECT_EQ(bar->EditFindValue->text(), QStringLiteral("bx"));
+}
+
 TEST_F(FindBarFindTest, ReplaceNextFindsThenReplacesThenSaysNoMore)
 {
     TFormEdit *page = Open(MakeFile(QStringLiteral("r.txt"), QByteArray("ab ab ab")));
