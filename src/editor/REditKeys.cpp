@@ -444,12 +444,15 @@ struct REditOrvo::KeyPress
         if (v.caretPos < v.fileSize)
             emit v.OnDelete(1, 0);
     }
-    // Text a key types: none with Ctrl (AltGr typing sends Ctrl+Alt) or
-    // for keys that type nothing printable.
+    // Text a key types: none with Ctrl or Alt alone (Alt+letter belongs to
+    // the menus, and an unbound one must not type its letter; AltGr typing
+    // sends Ctrl+Alt, or no Alt at all under X) or for keys that type
+    // nothing printable.
     QString Typed() const
     {
         const QString typed = event.text();
-        if (((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) || typed.isEmpty() ||
+        const Qt::KeyboardModifiers ctrlAlt = mods & (Qt::ControlModifier | Qt::AltModifier);
+        if (ctrlAlt == Qt::ControlModifier || ctrlAlt == Qt::AltModifier || typed.isEmpty() ||
             !(typed.at(0).isPrint() || typed.at(0).isSurrogate()))
             return QString();
         return typed;

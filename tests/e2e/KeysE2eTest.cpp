@@ -320,7 +320,8 @@ TEST_F(KeysE2e, AltLetterInAFloatingPageOpensTheMainWindowsMenu)
 }
 
 // Ctrl+End jumps to the end of the document; Go Back (Alt+Left) returns
-// the caret to where it was, so typed text lands there.
+// the caret to where it was, so typed text lands there. Alt with a letter
+// no menu or command has types nothing.
 TEST_F(KeysE2e, GoBackAfterCtrlEnd)
 {
     QByteArray text;
@@ -334,7 +335,8 @@ TEST_F(KeysE2e, GoBackAfterCtrlEnd)
     const QString path = s.file(QStringLiteral("back.txt"));
     ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("back.txt"))));
 
-    s.keys({QStringLiteral("ctrl+End"), QStringLiteral("alt+Left")});
+    s.keys({QStringLiteral("ctrl+End"), QStringLiteral("alt+Left"), QStringLiteral("alt+z"),
+            QStringLiteral("alt+shift+k")});
     s.type(QStringLiteral("X"));
     s.key(QStringLiteral("ctrl+s"));
     EXPECT_TRUE(s.waitForFile(path, "X" + text));

@@ -336,11 +336,17 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
     ExpectTheme(s, bright, "behind the welcome", points,
                 [&](const Point &p) { return Covered(s, welcome, p); });
     // Back to the editor through the pages: Next >, and Finish on the last
-    // (by their keys: the focus may sit on a tutorial's button).
+    // (by their keys: the focus may sit on a tutorial's button). Keys go
+    // out only while the welcome has the focus, so none reaches the editor.
     ASSERT_TRUE(s.waitFor(
         [&] {
             if (!s.isViewable(welcome))
                 return true;
+            if (s.focusedWindow() != welcome) {
+                const QRect at = s.windowGeometry(welcome);
+                s.clickAbs(at.x() + 12, at.y() + 12);
+                return false;
+            }
             s.key(QStringLiteral("alt+n"));
             s.key(QStringLiteral("alt+f"));
             return false;

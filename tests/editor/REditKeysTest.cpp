@@ -286,6 +286,16 @@ TEST_F(EditKeys, TextHomeEndAndNewLine)
     v.Type("z");
     EXPECT_EQ(v.page->Bytes(), QByteArray("    abc\nx\nzy\n"));
     EXPECT_EQ(v->caretPos, 11);
+    // Ctrl or Alt alone types nothing (an unbound Alt+letter included);
+    // Ctrl+Alt, AltGr's form, types.
+    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::AltModifier),
+                                       Qt::ControlModifier | Qt::ShiftModifier,
+                                       Qt::AltModifier | Qt::ShiftModifier})
+        QTest::keyClick(v.view.get(), 'n', mods);
+    EXPECT_EQ(v.page->Bytes(), QByteArray("    abc\nx\nzy\n"));
+    QTest::keyClick(v.view.get(), 'n', Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(v.page->Bytes(), QByteArray("    abc\nx\nzny\n"));
 
     // Backspace takes the whole line feed before the caret, never half of it.
     EditView crlf(QByteArray("a\r\nb"), true);
