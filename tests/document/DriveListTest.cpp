@@ -4,19 +4,20 @@
 #include "base/containers/RList.h"
 #include "document/RFileUnix.h"
 #include "platform/RDrives.h"
+#include "platform/RProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -240,57 +241,33 @@ TEST(DriveList, AMountThatNeverAnswersDoesNotStallTheList)
 
 namespace {
 
-// Runs a system tool; whether it exited with 0, and its standard output.
-// Plain fork and exec, not QProcess: Qt starts its child with a raw clone
-// that the thread checker does not see, and the child's calls then leave
-// the checker blind to this thread's later locks, so the drive list's
+// Runs a system tool; whether it exited with 0. Through the program's own
+// runner, not QProcess: Qt starts its child with a raw clone that leaves the
+// thread checker blind to this thread's later locks, so the drive list's
 // workers would be reported as racing with the test's own thread.
-bool RunDriveTool(const QString &program, const QStringList &args, QString *output = nullptr)
+bool RunDriveTool(const QString &program, const QStringList &args)
 {
-    std::vector<QByteArray> words{program.toLocal8Bit()};
-    for (const QString &a : args)
-        words.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(out[0]);
-        close(out[1]);
-        return false;
-    }
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray bytes;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
-        if (n > 0)
-            bytes.append(buf, int(n));
-        else if (errno != EINTR)
-            break;
-    }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(bytes).trimmed();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int code = -1;
+    return RPlatform::RunProcessWait(program, args, QString(), 60000, &code) == 0 && code == 0;
 }
 
-// A loop device attached to an image: its name, or nothing when refused.
-QString AttachLoop(const QStringList &args)
+// A loop device attached to an image: its name, found by its backing file,
+// or nothing when refused.
+QString AttachLoop(const QString &image, const QStringList &options = {})
 {
-    QString loop;
-    return RunDriveTool(QStringLiteral("losetup"), args, &loop) ? loop : QString();
+    if (!RunDriveTool(QStringLiteral("losetup"),
+                      QStringList{QStringLiteral("--find")} + options + QStringList{image}))
+        return QString();
+    const QString target = QFileInfo(image).canonicalFilePath();
+    const QFileInfoList devices = QDir(QStringLiteral("/sys/block"))
+                                      .entryInfoList({QStringLiteral("loop*")}, QDir::Dirs);
+    for (const QFileInfo &device : devices) {
+        QFile backing(device.filePath() + QStringLiteral("/loop/backing_file"));
+        if (backing.open(QIODevice::ReadOnly) &&
+            QString::fromLocal8Bit(backing.readAll()).trimmed() == target)
+            return QStringLiteral("/dev/") + device.fileName();
+    }
+    return QString();
 }
 
 // Whether this machine lets the tests attach loop devices.
@@ -315,7 +292,7 @@ TEST(DriveList, ALoopDeviceAndItsVolume)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(16 << 20));
     }
-    const QString loop = AttachLoop({"--find", "--show", "--sector-size", "4096", image});
+    const QString loop = AttachLoop(image, {"--sector-size", "4096"});
     if (loop.isEmpty())
         GTEST_SKIP() << "losetup could not attach a loop device here";
     struct Detach
@@ -420,7 +397,7 @@ TEST(DriveLock, ALoopDeviceClaimedElsewhereRefusesTheSave)
     orvotest::TempDir dir;
     const QString image = dir.file(QStringLiteral("disk.img"));
     WriteText(image, QByteArray(1 << 20, 'd'));
-    const QString loop = AttachLoop({"--find", "--show", image});
+    const QString loop = AttachLoop(image);
     if (loop.isEmpty())
         GTEST_SKIP() << "losetup could not attach a loop device here";
     struct Detach
