@@ -350,3 +350,34 @@ TEST_F(KeysE2e, GoBackAfterCtrlEnd)
 
 } // namespace
 
+
+// A value typed into Find stays when Ctrl+R opens the replace row, while
+// the page still shows the bar's hit of an earlier, shorter value.
+TEST_F(KeysE2e, CtrlRKeepsTheTypedFindValue)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("abd.txt")] = "abd ab\n";
+    o.args = QStringList{QStringLiteral("abd.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("abd.txt"))));
+
+    // Find "ab", and copy until the page holds its hit.
+    s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("ctrl+f"), QStringLiteral("ctrl+a")});
+    s.type(QStringLiteral("ab"));
+    s.keys({QStringLiteral("Return"), QStringLiteral("Escape")});
+    ASSERT_TRUE(s.waitFor(
+        [&] {
+            s.key(QStringLiteral("ctrl+c"));
+            return s.clipboard() == QLatin1String("ab");
+        },
+        E2eSession::DefaultTimeoutMs, QStringLiteral("the hit of 'ab'")));
+    // "abc" over it finds nothing and leaves "ab" selected; Ctrl+R, then
+    // the find value copied from its field.
+    s.key(QStringLiteral("ctrl+f"));
+    s.type(QStringLiteral("abc"));
+    s.setClipboard(QStringLiteral("before"));
+    s.keys({QStringLiteral("ctrl+r"), QStringLiteral("ctrl+f"), QStringLiteral("ctrl+c")});
+    EXPECT_TRUE(s.waitForClipboard(QStringLiteral("abc")))
+        << s.clipboard().toStdString() << " " << s.saveScreenshot(QStringLiteral("value"));
+}
