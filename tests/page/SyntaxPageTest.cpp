@@ -19,7 +19,12 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace pagetest;
 
@@ -123,6 +128,57 @@ bool BandHasColour(const QImage &image, const QRect &caret, int width, int32_t b
     return ImageHasColour(image.copy(band.intersected(image.rect())), bgr);
 }
 
+// A parse job that holds the parse thread until opened: a page's own parse
+// queued meanwhile waits behind it, whatever the machine's speed.
+class ParseThreadGate : public RParseJob
+{
+public:
+    ParseThreadGate()
+    {
+        RThreadParse::GetOrCreate()->AddJob(this);
+        QElapsedTimer t;
+        t.start();
+        while (!m_running.load() && t.elapsed() < 10000)
+            QThread::msleep(1);
+    }
+    ~ParseThreadGate() override
+    {
+        Open();
+        if (RThreadParse *thread = RThreadParse::Get())
+            thread->RemoveJob(this);
+    }
+    bool Holding() const { return m_running.load(); }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    void LockParseState(bool) override {}
+    void UnlockParseState() override {}
+    int32_t GetParseVersion() const override { return 0; }
+    TSTree *GetParseTree() const override { return nullptr; }
+    void SetParseTree(TSTree *) override {}
+    TSTree *ParseTree(TSTree *) override
+    {
+        m_running = true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::seconds(30), [this] { return m_open; });
+        return nullptr; // no tree: nothing installed
+    }
+    void GetChangedRange(TSTree *, TSTree *, Rint64 &start, Rint64 &end) override
+    {
+        start = end = 0;
+    }
+    void OnParseFinished(Rint64, Rint64) override {}
+
+private:
+    std::atomic<bool> m_running{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_open = false;
+};
+
 #define SKIP_WITHOUT_END_GRAMMAR(name)                                                       \
     do {                                                                                     \
         if (!QFileInfo::exists(EndGrammar(name)))                                            \
@@ -141,10 +197,14 @@ TEST(SyntaxPage, HtmlColoursArriveAfterTheParse)
     TFormEdit *page = p.page.get();
     int finished = 0;
     QObject::connect(page, &TFormEdit::onParseFinished, [&] { ++finished; });
+    // The first paint makes the block and colours nothing: it does not wait
+    // for the parse, held back here until after it.
+    ParseThreadGate gate;
+    ASSERT_TRUE(gate.Holding());
     page->SetSyntax(3, false);
-    // The first paint makes the block and colours nothing.
     for (const RColor &c : PageColours(page))
         EXPECT_EQ(c.fore, -1);
+    gate.Open();
     ASSERT_TRUE(Settle(page));
     EXPECT_GE(finished, 2);
     const std::vector<RColor> colours = PageColours(page);
