@@ -38,36 +38,6 @@ setup() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Grammar packages of resources/grammars/grammars.lock, fetched with npm pack
-# into a cache outside the checkout (which later clones reuse); a tarball
-# whose sha512 differs from the lock file is refused and removed.
-GRAMMAR_CACHE=${ORVO_NPM_CACHE:-$HOME/.cache/orvo/npm}
-fetch_grammars() {
-    local lock="$ROOT/resources/grammars/grammars.lock"
-    [ -f "$lock" ] || return 0
-    mkdir -p "$GRAMMAR_CACHE"
-    local name pkg ver sum folder file got
-    while read -r name pkg ver sum folder; do
-        case "$name" in ''|'#'*) continue ;; esac
-        file="$GRAMMAR_CACHE/$(echo "${pkg#@}" | tr '/' '-')-$ver.tgz"
-        if [ ! -f "$file" ]; then
-            if ! command -v npm >/dev/null; then
-                local sudo=""
-                [ "$(id -u)" -ne 0 ] && sudo="sudo"
-                $sudo apt-get update -qq
-                DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
-            fi
-            (cd "$GRAMMAR_CACHE" && npm pack --silent "$pkg@$ver" >/dev/null) ||
-                { echo "Could not fetch $pkg@$ver; its grammar is left out." >&2; continue; }
-        fi
-        got="sha512-$(openssl dgst -sha512 -binary "$file" | base64 -w0)"
-        if [ "$got" != "$sum" ]; then
-            echo "Refusing $file: its sha512 does not match grammars.lock." >&2
-            rm -f "$file"
-        fi
-    done < "$lock"
-}
-
 # ccache shared between checkouts: paths relative to the tree, not hashed by folder.
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
@@ -127,14 +97,12 @@ cmd=${1:-run}
 case "$cmd" in
 run)
     setup
-    fetch_grammars
     configure build -DORVO_BUILD_TESTS=OFF
     cmake --build build --target orvoeditor -j "$(njobs)"
     exec build/bin/orvoeditor "$@"
     ;;
 test)
     setup
-    fetch_grammars
     dir=build san=""
     case "${1:-}" in
     --tsan) dir=build-tsan san=thread; shift ;;
@@ -168,7 +136,6 @@ test)
     ;;
 bench)
     setup
-    fetch_grammars
     configure build-bench -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     cmake --build build-bench -j "$(njobs)"
     # Only the executables: the folder also holds the bench_*_autogen folders.
@@ -184,7 +151,6 @@ bench)
     ;;
 fuzz)
     setup
-    fetch_grammars
     if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
         sudo=""
         [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -1,59 +1,46 @@
-# Grammar libraries of the syntax table, compiled from the pinned npm
-# packages of resources/grammars/grammars.lock (fetched by orvo.sh into a
-# cache outside the checkout), and the team's syntax files packed into
-# Data/tree-sitter.zip. A package missing from the cache is left out: its
-# syntax rows warn that the library is not found and stay uncoloured.
-set(ORVO_NPM_CACHE "$ENV{HOME}/.cache/orvo/npm" CACHE PATH "Cache of the grammar packages")
-if(DEFINED ENV{ORVO_NPM_CACHE})
-    set(ORVO_NPM_CACHE "$ENV{ORVO_NPM_CACHE}")
-endif()
+# Grammar libraries of the syntax table, built from the published parser
+# sources kept in third_party/<grammar>/ (each folder holds a PACKAGE note of
+# its origin, the grammar's licence, its hand-written scanner and headers, and
+# the generated parser packed as parser.tar.xz), and the team's syntax files
+# packed into Data/tree-sitter.zip. Each grammar is a target of its own, so it
+# is compiled once and cached; the program loads it on first use only.
 set(ORVO_GRAMMAR_DIR ${CMAKE_BINARY_DIR}/bin/Data/tree-sitter)
 set(ORVO_GRAMMAR_TARGETS "")
 
-file(STRINGS ${PROJECT_SOURCE_DIR}/resources/grammars/grammars.lock _lock_lines)
-foreach(_line IN LISTS _lock_lines)
-    if(_line MATCHES "^#" OR _line STREQUAL "")
-        continue()
+file(GLOB _grammar_notes ${PROJECT_SOURCE_DIR}/third_party/*/PACKAGE)
+foreach(_note IN LISTS _grammar_notes)
+    get_filename_component(_root ${_note} DIRECTORY)
+    get_filename_component(_name ${_root} NAME)
+    file(GLOB_RECURSE _packed ${_root}/*/parser.tar.xz)
+    list(LENGTH _packed _count)
+    if(NOT _count EQUAL 1)
+        message(FATAL_ERROR "Grammar ${_name}: expected one parser.tar.xz under ${_root}")
     endif()
-    separate_arguments(_row UNIX_COMMAND "${_line}")
-    list(GET _row 0 _name)
-    list(GET _row 1 _pkg)
-    list(GET _row 2 _ver)
-    list(GET _row 3 _sum)
-    list(GET _row 4 _folder)
-    string(REGEX REPLACE "^@" "" _file "${_pkg}")
-    string(REPLACE "/" "-" _file "${_file}")
-    set(_tgz ${ORVO_NPM_CACHE}/${_file}-${_ver}.tgz)
-    if(NOT EXISTS ${_tgz})
-        message(STATUS "Grammar ${_name}: ${_pkg}@${_ver} not in ${ORVO_NPM_CACHE}, left out")
-        continue()
-    endif()
-    set(_dest ${CMAKE_BINARY_DIR}/grammars/${_name}-${_ver})
-    if(NOT EXISTS ${_dest}/package)
-        file(ARCHIVE_EXTRACT INPUT ${_tgz} DESTINATION ${_dest})
-    endif()
-    set(_src ${_dest}/package/${_folder}/src)
-    if(_folder STREQUAL ".")
-        set(_src ${_dest}/package/src)
-    endif()
-    # The runtime reads grammar layouts 13 and 14 only.
-    file(STRINGS ${_src}/parser.c _version REGEX "^#define LANGUAGE_VERSION [0-9]+" LIMIT_COUNT 1)
-    string(REGEX MATCH "[0-9]+$" _version "${_version}")
-    if(NOT _version MATCHES "^1[34]$")
-        message(WARNING "Grammar ${_name}: ${_pkg}@${_ver} has grammar version ${_version}; "
-                        "versions 13 to 14 are supported. Left out.")
-        continue()
-    endif()
-    set(_sources ${_src}/parser.c)
-    if(EXISTS ${_src}/scanner.c)
-        list(APPEND _sources ${_src}/scanner.c)
-    endif()
+    get_filename_component(_src ${_packed} DIRECTORY)
+    set(_out ${CMAKE_BINARY_DIR}/grammars/${_name})
+    # The generated parsers are large; packed they keep the repository small.
+    # The touch gives the unpacked file the build's time, not the archive's.
+    add_custom_command(OUTPUT ${_out}/parser.c
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
+        COMMAND ${CMAKE_COMMAND} -E chdir ${_out} ${CMAKE_COMMAND} -E tar xf ${_packed}
+        COMMAND ${CMAKE_COMMAND} -E touch ${_out}/parser.c
+        DEPENDS ${_packed}
+        COMMENT "Unpacking the ${_name} parser")
+    set(_sources ${_out}/parser.c)
+    foreach(_scanner scanner.c scanner.cc)
+        if(EXISTS ${_src}/${_scanner})
+            list(APPEND _sources ${_src}/${_scanner})
+        endif()
+    endforeach()
     add_library(orvo_grammar_${_name} SHARED ${_sources})
     target_include_directories(orvo_grammar_${_name} PRIVATE ${_src})
-    # Generated code: optimised even in debug builds, no warnings of ours.
-    target_compile_options(orvo_grammar_${_name} PRIVATE -O2 -w)
+    # Generated tables: -O1 compiles the largest ones in a fraction of the
+    # time -O2 takes (in debug builds too) and lexes nearly as fast; the
+    # code is not ours, so its warnings are not shown.
+    target_compile_options(orvo_grammar_${_name} PRIVATE -O1 -w)
     set_target_properties(orvo_grammar_${_name} PROPERTIES
-        PREFIX "lib" OUTPUT_NAME "tree-sitter-${_name}" C_STANDARD 11
+        PREFIX "lib" OUTPUT_NAME "tree-sitter-${_name}" C_STANDARD 11 CXX_STANDARD 17
+        AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF
         LIBRARY_OUTPUT_DIRECTORY ${ORVO_GRAMMAR_DIR})
     list(APPEND ORVO_GRAMMAR_TARGETS orvo_grammar_${_name})
 endforeach()

@@ -151,6 +151,17 @@ int RSyntax::CheckGrammarFiles()
     const QString name = PlainName();
     const QString library = ExpandGrammarLibraryPath(GrammarLibraryOf(this));
     if (library.isEmpty() || !QFileInfo(library).isFile()) {
+        // A built-in row whose grammar this build does not ship: the row
+        // stays on offer, and saying so beats naming a missing file.
+        const QString configured = GrammarLibraryOf(this);
+        if (IsBuiltIn() && (configured.isEmpty() ||
+                            configured.startsWith(QLatin1String("($SYNTAX_DLL_DIR)")) ||
+                            !configured.contains(QLatin1Char('/')))) {
+            ShowStatusWarning(
+                QStringLiteral("No grammar for '%1' in this build; the file stays plain.").arg(name),
+                -1, 0);
+            return -1;
+        }
         ShowStatusWarning(QStringLiteral("Error in syntax '%1'. DLL '%2' not found.")
                               .arg(name, SyntaxFileNameOnly(library.isEmpty() ? LibraryFile
                                                                                : library)),

@@ -7,13 +7,16 @@
 #include "config/records/RSyntax.h"
 #include "syntax/RQueueThreads.h"
 #include "syntax/RSyntaxParseState.h"
+#include "syntax/RSyntaxQuery.h"
 #include "syntax/RTheme.h"
 
 #include "RecordingSink.h"
 #include "TestUtil.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -379,4 +382,93 @@ TEST(SyntaxPage, TemplateSourcesAreColouredByTheBuiltInSyntax)
         if (Fore(style) != -1 && ImageHasColour(shot, Fore(style)))
             shown.insert(Fore(style));
     EXPECT_GE(shown.size(), 3);
+}
+
+// Every row of the default syntax table that ships a grammar: a small sample
+// of its language parses without an error node, and its first screen shows
+// three distinct theme colours, painted by the row's own syntax file. Rows
+// without a grammar are the known few, and say so instead of naming a file.
+TEST(SyntaxPage, EveryShippedGrammarColoursItsSample)
+{
+    SKIP_WITHOUT_END_GRAMMAR("cpp");
+    Environment env;
+    orvotest::RecordingSink sink;
+    RTheme::Current().Build(QStringLiteral("Starry Sky"), 1, 0);
+    env.config.SyntaxLibraryDirectory = QFileInfo(EndGrammar("cpp")).absolutePath();
+    env.config.SyntaxDirectory = orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax");
+    env.config.SetDefaultSyntaxes(env.config.Syntaxes);
+    RPathVariableSource *savedSource = GetPathVariableSource();
+    SetPathVariableSource(&env.config);
+    const auto restore = qScopeGuard([&] { SetPathVariableSource(savedSource); });
+
+    // Styles each sample must show; the rest show keyword, string, comment.
+    const QHash<QString, QStringList> styles = {
+        {"html", {"tag.name", "tag.attribute", "tag.string"}},
+        {"xml", {"tag.name", "tag.string", "tag.comment"}},
+        {"css", {"comment", "property", "string"}},
+        {"json", {"string", "number", "constant"}},
+        {"glsl", {"keyword", "comment", "number"}},
+        {"markdown", {"keyword", "string", "type"}},
+        {"make", {"keyword", "comment", "function"}},
+        {"latex", {"keyword", "comment", "function"}},
+        {"yaml", {"comment", "string", "property"}},
+    };
+    const QStringList withoutGrammar = {"Ada", "ASM", "Fortran", "JSON5", "Scheme"};
+    const QDir samples(orvotest::SourceDir() + QStringLiteral("/tests/page/samples"));
+    for (int i = 0; i < env.config.Syntaxes.Count; ++i) {
+        RSyntax *row = env.config.Syntaxes.At<RSyntax>(i);
+        const QString name = StripAmpersands(row->MenuText);
+        const QString language = row->InjectionName;
+        SCOPED_TRACE(name.toStdString());
+        sink.status.clear();
+        if (withoutGrammar.contains(name)) {
+            EXPECT_EQ(row->Load(), -1);
+            EXPECT_EQ(sink.status.join('|'),
+                      QStringLiteral("No grammar for '%1' in this build; the file stays plain.").arg(name));
+            continue;
+        }
+        const QStringList found = samples.entryList({language + QStringLiteral(".*")}, QDir::Files);
+        ASSERT_EQ(found.size(), 1) << "sample of " << language.toStdString();
+        const QByteArray text = orvotest::ReadBytes(samples.filePath(found[0]));
+
+        const TSLanguage *grammar = row->GetLanguage();
+        ASSERT_NE(grammar, nullptr) << sink.status.join('|').toStdString();
+        const uint32_t version = ts_language_version(grammar);
+        EXPECT_TRUE(version == 13 || version == 14) << version;
+        TSParser *parser = ts_parser_new();
+        ASSERT_TRUE(ts_parser_set_language(parser, grammar));
+        TSTree *tree = ts_parser_parse_string(parser, nullptr, text.constData(), uint32_t(text.size()));
+        EXPECT_FALSE(ts_node_has_error(ts_tree_root_node(tree)));
+        ts_tree_delete(tree);
+        ts_parser_delete(parser);
+
+        Page p(text, true);
+        TFormEdit *page = p.page.get();
+        page->SetSyntax(row->Id, false);
+        page->show();
+        page->resize(800, 400);
+        PageColours(page);
+        ASSERT_TRUE(Settle(page));
+        page->MainView()->update();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sink.status.isEmpty()) << sink.status.join('|').toStdString();
+        for (int kind : {RSyntax::Highlights, RSyntax::Match, RSyntax::Fold})
+            if (RSyntaxQuery *q = row->GetQuery(kind))
+                EXPECT_NE(q->Query, nullptr) << "query " << kind;
+
+        const std::vector<RColor> colours = PageColours(page);
+        QSet<int32_t> painted;
+        for (const RColor &c : colours)
+            if (c.fore != -1)
+                painted.insert(c.fore & 0xFFFFFF);
+        const QImage shot = page->MainView()->grab().toImage();
+        QSet<int32_t> shown;
+        for (const QString &style : styles.value(language, {"keyword", "string", "comment"})) {
+            const int32_t fore = Fore(style.toLatin1().constData());
+            EXPECT_TRUE(painted.contains(fore)) << style.toStdString();
+            EXPECT_TRUE(ImageHasColour(shot, fore)) << style.toStdString();
+            shown.insert(fore);
+        }
+        EXPECT_EQ(shown.size(), 3);
+    }
 }

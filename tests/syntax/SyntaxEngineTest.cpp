@@ -45,6 +45,21 @@ TEST(SyntaxEngine, MissingLibraryWarnsOnEveryUseAndNeverTouchesTheSyntaxFile)
     EXPECT_EQ(row->NeedsLoad, 1);
 }
 
+// A built-in row whose grammar the build does not ship stays on offer and
+// says so in one line, without naming a missing library file.
+TEST(SyntaxEngine, BuiltInRowWithoutAGrammarSaysSoAndStaysPlain)
+{
+    SyntaxEnv env;
+    env.config.SetDefaultSyntaxes(env.config.Syntaxes);
+    RSyntax *ada = env.config.FindSyntax(6);
+    ASSERT_NE(ada, nullptr);
+    ASSERT_EQ(ada->MenuText, QStringLiteral("&Ada"));
+    EXPECT_EQ(ada->Load(), -1);
+    EXPECT_EQ(ada->GetQuery(RSyntax::Highlights), nullptr);
+    EXPECT_EQ(Warnings(),
+              QStringList(QStringLiteral("No grammar for 'Ada' in this build; the file stays plain.")));
+}
+
 TEST(SyntaxEngine, BrokenLibrariesAreRefusedWithTheirReason)
 {
     SyntaxEnv env;
