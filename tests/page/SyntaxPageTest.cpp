@@ -390,7 +390,8 @@ TEST(SyntaxPage, TemplateSourcesAreColouredByTheBuiltInSyntax)
 // without a grammar are the known few, and say so instead of naming a file.
 TEST(SyntaxPage, EveryShippedGrammarColoursItsSample)
 {
-    SKIP_WITHOUT_END_GRAMMAR("cpp");
+    // The build makes every grammar: a missing one is a fault, not a skip.
+    ASSERT_TRUE(QFileInfo::exists(EndGrammar("cpp")));
     Environment env;
     orvotest::RecordingSink sink;
     RTheme::Current().Build(QStringLiteral("Starry Sky"), 1, 0);
