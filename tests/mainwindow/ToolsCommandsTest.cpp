@@ -238,3 +238,22 @@ TEST_F(ToolsCommandsTest, RefreshSyntaxReloadsTheSyntaxOfTheCurrentDefinitionFil
 }
 
 } // namespace
+
+// What the Format menu shows: each line command under its own name, with the
+// mnemonics that keep every letter in the menu distinct.
+TEST_F(ToolsCommandsTest, FormatMenuEntriesReadAsTheirCommands)
+{
+    const QStringList expected{
+        "&Uppercase", "&Lowercase", "C&apitalize", "Du&plicate", "M&ove Lines Up",
+        "&Move Lines Down", "&Beautify", "&Beautify Again", "&Tabify", "Untabif&y",
+        "&Comment Selection", "Uncomment &Selection", "&Increase Line Indent",
+        "&Decrease Line Indent", "Delete Lin&e", "Delete Blan&k Lines"};
+    QStringList shown;
+    for (QAction *a : w->MenuFormat->actions())
+        if (!a->isSeparator())
+            shown << a->text();
+    ASSERT_GE(shown.size(), expected.size());
+    EXPECT_EQ(shown.mid(0, expected.size()), expected);
+    EXPECT_TRUE(shown.contains("Delete to E&nd of Line"));
+    EXPECT_TRUE(shown.contains("T&rim Trailing Whitespace"));
+}
