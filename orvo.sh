@@ -92,6 +92,18 @@ shuffled_pass() {
     return 1
 }
 
+# Entries of this user named orvo* in the shared temporary folders, but for
+# those that test runs make in their own folder (a run going on beside this
+# one has its own).
+shared_temp_entries() {
+    local d
+    for d in "$1" /dev/shm; do
+        [ -d "$d" ] || continue
+        find "$d" -mindepth 1 -maxdepth 1 -user "$(id -u)" -name 'orvo*' \
+            ! -name 'orvo-test-run-*' ! -name 'orvo-test-home-*' ! -name 'orvo-e2e-*' -print 2>/dev/null
+    done | sort -u
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -127,12 +139,30 @@ test)
         export ORVO_MODEL_EDITS=${ORVO_MODEL_EDITS:-5000}
     fi
     cd "$dir"
-    ctest --output-on-failure -j "$(njobs)" --timeout "$timeout" "$@"
+    # The run gets a temporary folder of its own: every test process makes
+    # its home in it, and the processes those start theirs inside that home.
+    # Whatever is in it at the end was left behind; the shared folders must
+    # hold afterwards the orvo entries they held before.
+    outer_tmp=${TMPDIR:-/tmp}
+    run_tmp=$(mktemp -d "$outer_tmp/orvo-test-run-XXXXXX")
+    before=$(shared_temp_entries "$outer_tmp")
+    status=0
+    TMPDIR=$run_tmp ctest --output-on-failure -j "$(njobs)" --timeout "$timeout" "$@" || status=$?
     # A full unsanitized run also runs each GUI executable whole in one
     # process, shuffled: state one test leaves behind fails another there.
-    if [ -z "$san" ] && [ $# -eq 0 ]; then
-        shuffled_pass tests/gui-tests.txt
+    if [ $status -eq 0 ] && [ -z "$san" ] && [ $# -eq 0 ]; then
+        TMPDIR=$run_tmp shuffled_pass tests/gui-tests.txt || status=$?
     fi
+    left=$( (find "$run_tmp" -mindepth 1 -maxdepth 1 -print
+             comm -13 <(echo "$before") <(shared_temp_entries "$outer_tmp")) | grep -v '^$' || true)
+    if [ -n "$left" ]; then
+        echo "The tests left these behind (the run's own folder $run_tmp is kept):"
+        echo "$left" | sed 's/^/  /'
+        status=1
+    else
+        rmdir "$run_tmp"
+    fi
+    exit $status
     ;;
 bench)
     setup

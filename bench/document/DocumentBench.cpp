@@ -218,13 +218,14 @@ void BenchInsertUnderLimit(const QString &dir)
 // system's temporary folder.
 QString BenchDir()
 {
-    static QTemporaryDir *dir = [] {
+    // Removed when the process ends.
+    static QTemporaryDir dir([] {
         const char *env = std::getenv("ORVO_BENCH_DIR");
         QString base = env && *env ? QString::fromLocal8Bit(env) : QDir::tempPath();
-        return new QTemporaryDir(base + "/orvo-docbench-XXXXXX");
-    }();
+        return base + "/orvo-docbench-XXXXXX";
+    }());
     RSwapFile::Get()->UpdateMemoryLimit(); // as the program does at start-up
-    return dir->path();
+    return dir.path();
 }
 
 QString BenchGiBFile()

@@ -15,6 +15,7 @@
 #include "config/RConfig.h"
 #include "config/RConfigFile.h"
 #include "document/RCodecs.h"
+#include "document/RSwapFile.h"
 #include "editor/REditActions.h"
 #include "editor/REditOrvo.h"
 #include "search/RFindWorkerEngine.h"
@@ -342,6 +343,9 @@ static int RunFromApplication(RApplication &app)
             std::fprintf(stderr, "Warning: %s\n", text.toLocal8Bit().constData());
         ShowWarning(text);
     }
+    // Swap files of sessions that were killed hold their users' edited
+    // bytes: they go now, those of sessions still running stay.
+    RSwapFile::Get()->DeleteStaleFiles();
 
     DebugLine("-StartupPage...");
     host->RunStartupAction();

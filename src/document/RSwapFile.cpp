@@ -7,14 +7,21 @@
 #include "document/RDataBlock.h"
 #include "document/RDocumentProgress.h"
 #include "document/RFile.h"
+#include "document/RFileUnix.h"
 #include "document/RSwapExtents.h"
 #include "platform/Platform.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 RSwapFile *RSwapFile::Get()
 {
@@ -216,16 +223,19 @@ void RSwapFile::FlushMessages()
 {
     // Messages wait until the manager's mutex is free: a box on a worker
     // thread blocks until the GUI thread answers, and that thread may need it.
-    QStringList errors, warnings;
+    QStringList errors, warnings, notes;
     {
         std::lock_guard<std::recursive_mutex> g(m_mutex);
         if (m_depth > 0)
             return;
         errors.swap(m_pendingErrors);
         warnings.swap(m_pendingWarnings);
+        notes.swap(m_pendingNotes);
     }
     for (const QString &e : errors)
         ShowError(e);
+    for (const QString &n : notes)
+        ShowWarning(n);
     for (const QString &w : warnings)
         ShowStatusWarning(w);
 }
@@ -267,6 +277,12 @@ int RSwapFile::Open()
     for (int n = 0; n <= 99; ++n) {
         m_swap->New(GetFileName(n), true);
         if (m_swap->IsOpen()) {
+            // A start-up of another session may have taken the new file for
+            // a stale one in the moment before it was held: use another.
+            if (!HoldSwapFile(GetFileName(n))) {
+                m_swap->CloseHandle();
+                continue;
+            }
             m_swapName = GetFileName(n);
             RegisterExitCleanup();
             return 0;
@@ -287,23 +303,79 @@ int RSwapFile::Open()
 }
 
 namespace {
-// The path of the swap file in use, for removal at exit even when the
-// program ends without closing the manager.
+// The swap file in use, for removal at exit even when the program ends
+// without closing the manager: only by the process that made it, and only
+// while its name still leads to that file.
 std::mutex g_swapExitMutex;
 std::string g_swapExitPath;
+pid_t g_swapExitPid = 0;
+dev_t g_swapExitDevice = 0;
+ino_t g_swapExitInode = 0;
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes path when it still names the file of the descriptor.
+void UnlinkIfSame(const char *path, dev_t device, ino_t inode)
+{
+    struct stat named;
+    if (::lstat(path, &named) == 0 && named.st_dev == device && named.st_ino == inode)
+        ::unlink(path);
+}
+
 void RemoveSwapFileAtExit()
 {
     std::lock_guard<std::mutex> g(g_swapExitMutex);
-    if (!g_swapExitPath.empty())
-        std::remove(g_swapExitPath.c_str());
+    if (!g_swapExitPath.empty() && g_swapExitPid == ::getpid())
+        UnlinkIfSame(g_swapExitPath.c_str(), g_swapExitDevice, g_swapExitInode);
 }
 } // namespace
+
+bool RSwapFile::HoldSwapFile(const QString &name)
+{
+    ReleaseSwapFile();
+    const QByteArray path = QFile::encodeName(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The lock tells other sessions the file is in use; it goes with the
+    // process however that ends. A file system without locks keeps the
+    // file unlocked rather than without swap.
+    bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    struct stat held, named, inUse;
+    ok = ok && ::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+         ::lstat(path.constData(), &named) == 0 && SameFile(held, named);
+    auto *file = dynamic_cast<RFileUnix *>(m_swap);
+    if (ok && file)
+        ok = file->Handle() >= 0 && ::fstat(file->Handle(), &inUse) == 0 && SameFile(held, inUse);
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
+    m_holdFd = fd;
+    return true;
+}
+
+void RSwapFile::ReleaseSwapFile()
+{
+    if (m_holdFd >= 0)
+        ::close(m_holdFd);
+    m_holdFd = -1;
+}
 
 void RSwapFile::RegisterExitCleanup()
 {
     static bool registered = false;
     std::lock_guard<std::mutex> g(g_swapExitMutex);
     g_swapExitPath = QFile::encodeName(m_swapName).toStdString();
+    g_swapExitPid = ::getpid();
+    struct stat held;
+    if (m_holdFd >= 0 && ::fstat(m_holdFd, &held) == 0) {
+        g_swapExitDevice = held.st_dev;
+        g_swapExitInode = held.st_ino;
+    }
     if (!registered) {
         registered = true;
         std::atexit(RemoveSwapFileAtExit);
@@ -317,7 +389,11 @@ void RSwapFile::Close()
         m_swap->CloseHandle();
         delete m_swap;
         m_swap = nullptr;
-        DeleteFile(m_swapName);
+        // The name may lead to another session's file by now.
+        struct stat held;
+        if (m_holdFd >= 0 && ::fstat(m_holdFd, &held) == 0)
+            UnlinkIfSame(QFile::encodeName(m_swapName).constData(), held.st_dev, held.st_ino);
+        ReleaseSwapFile();
         m_swapName.clear();
         std::lock_guard<std::mutex> eg(g_swapExitMutex);
         g_swapExitPath.clear();
@@ -328,16 +404,62 @@ void RSwapFile::Close()
 
 void RSwapFile::DeleteStaleFiles()
 {
-    int last = 0;
-    for (int n = 0; n < last + 5 && n <= 99; ++n) {
-        QString name = GetFileName(n);
-        if (m_swap && name == m_swapName)
-            continue;
-        if (FileExists(name)) {
-            DeleteFile(name);
+    std::lock_guard<std::recursive_mutex> g(m_mutex);
+    const QString folder = SwapFolder();
+    // Only a folder of this user's own, and nothing in it that is not a
+    // plain file of this user: what a link leads to is never touched.
+    QString problem;
+    const int dir = ::open(QFile::encodeName(folder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (dir < 0) {
+        if (errno != ENOENT)
+            problem = QStringLiteral("The swap folder '%1' is not a folder of this user's own; "
+                                     "swap files left there by earlier runs were not deleted.")
+                          .arg(folder);
+    } else if (::fstat(dir, &st) != 0 || st.st_uid != ::geteuid()) {
+        problem = QStringLiteral("The swap folder '%1' belongs to another user; swap files left "
+                                 "there by earlier runs were not deleted.")
+                      .arg(folder);
+    } else {
+        int last = 0;
+        for (int n = 0; n < last + 5 && n <= 99; ++n) {
+            const QByteArray name = QString::asprintf("orvoswap.%03d", n).toLatin1();
+            struct stat entry;
+            if (::fstatat(dir, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
             last = n;
+            if (m_swap && GetFileName(n) == m_swapName)
+                continue;
+            if (!S_ISREG(entry.st_mode) || entry.st_uid != ::geteuid()) {
+                if (problem.isEmpty())
+                    problem = QStringLiteral("'%1' in the swap folder is not a swap file of this "
+                                             "user's own and was left alone.")
+                                  .arg(GetFileName(n));
+                continue;
+            }
+            // A running session holds its file locked: only a file nobody
+            // holds is stale.
+            const int fd = ::openat(dir, name.constData(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat opened, again;
+            if (::fstat(fd, &opened) == 0 && SameFile(opened, entry) &&
+                ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                ::fstatat(dir, name.constData(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+                SameFile(again, opened))
+                ::unlinkat(dir, name.constData(), 0);
+            ::close(fd);
         }
     }
+    if (dir >= 0)
+        ::close(dir);
+    if (!problem.isEmpty() && !m_staleReports.contains(problem)) {
+        m_staleReports.append(problem);
+        m_pendingNotes.append(problem);
+    }
+    FlushMessages();
 }
 
 void RSwapFile::RebuildExtents()

@@ -41,6 +41,8 @@ public:
 
     int Open();
     void Close();
+    // Deletes the swap files that sessions which no longer run left in the
+    // swap folder; a running session's file is held and stays.
     void DeleteStaleFiles();
     QString GetFileName(int number) const;
     void RebuildExtents();
@@ -60,6 +62,9 @@ private:
     int WriteBlockLocked(RDataBlock *b, RProgress *progress);
     void FlushMessages();
     void RegisterExitCleanup();
+    // Marks the new swap file as this session's for as long as it is open.
+    bool HoldSwapFile(const QString &name);
+    void ReleaseSwapFile();
 
     QString m_swapName;
     RFile *m_swap = nullptr;
@@ -68,12 +73,15 @@ private:
     Rint64 m_limit = 10000000;
     RDataBlock *m_ringHead = nullptr;
     int m_openErrorBox = 1;
+    int m_holdFd = -1;      // a descriptor of the swap file in use, locked
+    QStringList m_staleReports; // what the clean-up has told, each once
     int m_writeErrorBox = 1;
     mutable std::recursive_mutex m_mutex;
     bool m_enforcing = false;
     int m_depth = 0; // nesting of work under the mutex that defers messages
     QStringList m_pendingErrors;
     QStringList m_pendingWarnings;
+    QStringList m_pendingNotes; // shown in a warning box
     // Extents written while a rebuild collects the documents' extents.
     bool m_rebuilding = false;
     std::vector<std::pair<Rint64, Rint64>> m_rebuildLog;

@@ -617,6 +617,14 @@ public:
     {
         pages.ReportScriptModifications(page);
     }
+    // The position a run left a page at when another became current: the
+    // page keeps it, whichever built-in made the other current.
+    Rint64 SavedPosition(TFormEdit *page) override { return page ? page->GetScriptPos() : 0; }
+    void SetSavedPosition(TFormEdit *page, Rint64 position) override
+    {
+        if (page)
+            page->SetScriptPos(position);
+    }
     bool IsNoUIMode() override { return IsNoUserInterface(); }
     RCompile *PageTemplate(TFormEdit *page) override
     {

@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 struct BatchDir
@@ -250,4 +254,39 @@ TEST(CommandLineBatch, ExitInAWindowKeepsUnsavedEdits)
                                 30000, d.dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(orvotest::ReadBytes(file), QByteArray("xxCDxx"));
+}
+
+// A start takes the swap files that killed sessions left, before anything
+// runs, and leaves the one a running session holds.
+TEST(CommandLineBatch, StartDeletesSwapFilesOfEndedSessionsOnly)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    const QString cache = d.Path(QStringLiteral("cache"));
+    const QString swapFolder = cache + QStringLiteral("/OrvoEditor/");
+    ASSERT_TRUE(QDir().mkpath(swapFolder));
+    const QString killed = d.Write(swapFolder + QStringLiteral("orvoswap.000"), "edited bytes");
+    const QString running = d.Write(swapFolder + QStringLiteral("orvoswap.001"), "in use");
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    d.Write(QStringLiteral("look.1sc"),
+            QStringLiteral("Printf(\"killed %d running %d\\n\", FileExists(\"%1\"), "
+                           "FileExists(\"%2\"));\n")
+                .arg(killed, running)
+                .toUtf8());
+    QProcess p;
+    apptest::PrepareChild(p, d.dir.path());
+    QProcessEnvironment env = p.processEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    p.setProcessEnvironment(env);
+    p.setArguments({QStringLiteral("-noui"), QStringLiteral("-script:look.1sc")});
+    p.start();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("killed 0 running 1\n")) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_EQ(orvotest::ReadBytes(running), QByteArray("in use"));
+    ::close(held);
 }

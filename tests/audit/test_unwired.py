@@ -2,6 +2,7 @@
 """The audit on small source trees: what it must find and what it must not."""
 
 import os
+import shutil
 import sys
 import tempfile
 import textwrap
@@ -65,6 +66,7 @@ TEST(Panel, Calls)
 class AuditTest(unittest.TestCase):
     def tree(self, files):
         root = tempfile.mkdtemp(prefix='unwired')
+        self.addCleanup(shutil.rmtree, root, ignore_errors=True)
         for rel, text in files.items():
             path = os.path.join(root, rel)
             os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -33,6 +33,14 @@ int main(int argc, char **argv)
     QDir().mkpath(home.path() + QStringLiteral("/run"));
     QFile::setPermissions(home.path() + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The temporary folder is inside the home: what the tests leave there,
+    // and the homes of the test processes they start (death tests, children
+    // that are killed or end through _exit and never clean up), go with it.
+    // What a failed case keeps to be looked at goes to the first test
+    // process's temporary folder instead.
+    setenv("ORVO_TEST_KEEP_DIR", QFile::encodeName(QDir::tempPath()).constData(), 0);
+    QDir().mkpath(home.path() + QStringLiteral("/tmp"));
+    setenv("TMPDIR", (h + "/tmp").constData(), 1);
 #ifdef ORVO_SOURCE_DIR_DEFAULT
     // Fixtures beside the tests are found from any working folder.
     setenv("ORVO_SOURCE_DIR", ORVO_SOURCE_DIR_DEFAULT, 0);

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <set>
 #include <vector>
@@ -429,4 +431,102 @@ TEST(RSwapFile, StaleFilesAreDeletedWithinFiveOfTheLastFound)
     EXPECT_FALSE(QFile::exists(m->GetFileName(7)));
     EXPECT_TRUE(QFile::exists(m->GetFileName(13))); // 7 + 5 stops before 13
     EXPECT_TRUE(m->GetFileName(7).endsWith(QStringLiteral("/orvoswap.007")));
+}
+
+// A session holds its swap file while it runs: another start's clean-up
+// leaves that file; once the session is killed, the next clean-up takes it.
+TEST(RSwapFile, OnlySwapFilesOfEndedSessionsAreDeleted)
+{
+    const QByteArray sessionCache = qgetenv("ORVO_TEST_SWAP_SESSION");
+    if (!sessionCache.isEmpty()) {
+        // The other session: a swap file of its own, then wait to be killed.
+        qputenv("XDG_CACHE_HOME", sessionCache);
+        RSwapFile *m = RSwapFile::Get();
+        ASSERT_EQ(m->Open(), 0);
+        std::printf("HELD %s\n", QFile::encodeName(m->SwapFileName()).constData());
+        std::fflush(stdout);
+        for (int i = 0; i < 600; ++i)
+            QThread::msleep(100);
+        return;
+    }
+    SwapGuard swap;
+    RSwapFile *m = RSwapFile::Get();
+    m->Close();
+    swap.UseCacheFolder(QStringLiteral("sessions"));
+    QProcess session;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVO_TEST_SWAP_SESSION"), swap.dir.file(QStringLiteral("sessions")));
+    session.setProcessEnvironment(env);
+    session.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=RSwapFile.OnlySwapFilesOfEndedSessionsAreDeleted")});
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    const auto heldLine = [&] {
+        const int at = out.indexOf("HELD ");
+        return at >= 0 && out.indexOf('\n', at) > at;
+    };
+    while (!heldLine() && waited.elapsed() < 60000 && session.state() != QProcess::NotRunning) {
+        session.waitForReadyRead(200);
+        out += session.readAllStandardOutput();
+    }
+    const int at = out.indexOf("HELD ");
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QString held = QFile::decodeName(out.mid(at + 5, out.indexOf('\n', at) - at - 5));
+    ASSERT_TRUE(QFile::exists(held)) << held.toStdString();
+
+    // This session's own swap file takes another name.
+    ASSERT_EQ(m->Open(), 0);
+    EXPECT_NE(m->SwapFileName().toStdString(), held.toStdString());
+    m->DeleteStaleFiles();
+    EXPECT_TRUE(QFile::exists(held)) << "the file of a running session was deleted";
+
+    ::kill(pid_t(session.processId()), SIGKILL);
+    session.waitForFinished(10000);
+    EXPECT_TRUE(QFile::exists(held));
+    m->DeleteStaleFiles();
+    EXPECT_FALSE(QFile::exists(held)) << "the file of a killed session stayed";
+    EXPECT_TRUE(QFile::exists(m->SwapFileName()));
+    const QString own = m->SwapFileName();
+    m->Close();
+    EXPECT_FALSE(QFile::exists(own));
+}
+
+// A swap folder that is not the user's own, or a link among the swap
+// files, is left alone and reported once.
+TEST(RSwapFile, AForeignFolderOrAPlantedLinkIsLeftAloneAndReportedOnce)
+{
+    if (!InFreshProcess())
+        return RunInFreshProcess();
+    SwapGuard swap;
+    RSwapFile *m = RSwapFile::Get();
+    m->Close();
+    orvotest::Recorder()->ClearRecord();
+    const QString target = swap.dir.file(QStringLiteral("precious.bin"));
+    ASSERT_TRUE(orvotest::WriteBytes(target, "precious"));
+    const QString folder = swap.UseCacheFolder(QStringLiteral("linked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(target, m->GetFileName(0)));
+    ASSERT_TRUE(orvotest::WriteBytes(m->GetFileName(1), "stale"));
+    for (int i = 0; i < 2; ++i)
+        m->DeleteStaleFiles();
+    EXPECT_TRUE(QFileInfo(m->GetFileName(0)).isSymLink());
+    EXPECT_EQ(orvotest::ReadBytes(target), QByteArray("precious"));
+    EXPECT_FALSE(QFile::exists(m->GetFileName(1)));
+    const QStringList boxes = BoxTexts();
+    EXPECT_EQ(boxes.filter(QStringLiteral("was left alone")).size(), 1) << boxes.join('\n').toStdString();
+
+    // A folder of another user (only root can give one away).
+    if (::geteuid() != 0)
+        return;
+    const QString foreign = swap.UseCacheFolder(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_TRUE(orvotest::WriteBytes(m->GetFileName(0), "theirs"));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    for (int i = 0; i < 2; ++i)
+        m->DeleteStaleFiles();
+    EXPECT_EQ(orvotest::ReadBytes(m->GetFileName(0)), QByteArray("theirs"));
+    EXPECT_EQ(BoxTexts().filter(QStringLiteral("belongs to another user")).size(), 1)
+        << BoxTexts().join('\n').toStdString();
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 0, 0), 0);
 }

@@ -183,9 +183,17 @@ E2eSession::~E2eSession()
     stopProcess(m_wm.get());
     stopProcess(m_xvfb.get());
     if (m_root && ::testing::Test::HasFailure()) {
+        // Out of the test process's temporary folder, which goes with it.
+        QString kept = m_root->path();
+        const QString keep = QString::fromLocal8Bit(qgetenv("ORVO_TEST_KEEP_DIR"));
+        if (!keep.isEmpty()) {
+            const QString moved = keep + QLatin1Char('/') + QFileInfo(kept).fileName();
+            if (QDir().rename(kept, moved))
+                kept = moved;
+        }
         m_root->setAutoRemove(false);
         std::fprintf(stderr, "e2e: kept %s (home, screenshots, program output)\n",
-                     qPrintable(m_root->path()));
+                     qPrintable(kept));
     }
 }
 
@@ -586,7 +594,7 @@ QStringList E2eSession::windowTitles() const
     return titles;
 }
 
-quint64 E2eSession::findWindow(const QRegularExpression &title) const
+quint64 E2eSession::findWindow(const QRegularExpression &title, Kind kind) const
 {
     for (quint64 id : topLevels()) {
         int code = -1;
@@ -594,10 +602,23 @@ quint64 E2eSession::findWindow(const QRegularExpression &title) const
             tool(QStringLiteral("xdotool"),
                  {QStringLiteral("getwindowname"), QString::number(id)}, &code))
                                  .trimmed();
-        if (code == 0 && title.match(name).hasMatch())
+        if (code == 0 && title.match(name).hasMatch() &&
+            (kind == Kind::Any || isDialog(id) == (kind == Kind::Dialog)))
             return id;
     }
     return 0;
+}
+
+bool E2eSession::isDialog(quint64 window) const
+{
+    int code = -1;
+    const QByteArray out = tool(QStringLiteral("xprop"),
+                                {QStringLiteral("-id"), QString::number(window),
+                                 QStringLiteral("WM_TRANSIENT_FOR"),
+                                 QStringLiteral("_NET_WM_WINDOW_TYPE")},
+                                &code);
+    return code == 0 && (out.contains("WM_TRANSIENT_FOR(WINDOW)") ||
+                         out.contains("_NET_WM_WINDOW_TYPE_DIALOG"));
 }
 
 bool E2eSession::isViewable(quint64 window) const
@@ -614,7 +635,7 @@ quint64 E2eSession::mainWindow() const
     // misses it cannot move a click to the screen's corner.
     if (m_mainWindow && isViewable(m_mainWindow))
         return m_mainWindow;
-    m_mainWindow = findWindow(MainTitle());
+    m_mainWindow = findWindow(MainTitle(), Kind::Main);
     return m_mainWindow;
 }
 
@@ -626,7 +647,7 @@ quint64 E2eSession::focusedWindow() const
     return code == 0 ? out.trimmed().toULongLong() : 0;
 }
 
-QString E2eSession::activeTitle() const
+quint64 E2eSession::activeWindow() const
 {
     int code = -1;
     quint64 window = 0;
@@ -652,8 +673,19 @@ QString E2eSession::activeTitle() const
                     window = id;
         }
     }
+    return window;
+}
+
+QString E2eSession::activeTitle() const
+{
+    return windowTitle(activeWindow());
+}
+
+QString E2eSession::windowTitle(quint64 window) const
+{
     if (!window)
         return QString();
+    int code = -1;
     const QByteArray name =
         tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(window)},
              &code);
@@ -682,17 +714,33 @@ bool E2eSession::waitForTitle(const QRegularExpression &title, int timeoutMs)
                    QStringLiteral("a window titled /%1/").arg(title.pattern()));
 }
 
-bool E2eSession::waitForActiveTitle(const QRegularExpression &title, int timeoutMs)
+namespace {
+QString KindName(E2eSession::Kind kind)
 {
-    return waitFor([&] { return title.match(activeTitle()).hasMatch(); }, timeoutMs,
-                   QStringLiteral("the active window titled /%1/").arg(title.pattern()));
+    return kind == E2eSession::Kind::Main     ? QStringLiteral("main window")
+           : kind == E2eSession::Kind::Dialog ? QStringLiteral("dialog")
+                                              : QStringLiteral("window");
+}
+} // namespace
+
+bool E2eSession::waitForActiveTitle(const QRegularExpression &title, int timeoutMs, Kind kind)
+{
+    return waitFor(
+        [&] {
+            const quint64 window = activeWindow();
+            if (!window || !title.match(windowTitle(window)).hasMatch())
+                return false;
+            return kind == Kind::Any || isDialog(window) == (kind == Kind::Dialog);
+        },
+        timeoutMs,
+        QStringLiteral("the active %1 titled /%2/").arg(KindName(kind), title.pattern()));
 }
 
-quint64 E2eSession::waitForWindow(const QRegularExpression &title, int timeoutMs)
+quint64 E2eSession::waitForWindow(const QRegularExpression &title, int timeoutMs, Kind kind)
 {
     quint64 id = 0;
-    waitFor([&] { return (id = findWindow(title)) != 0; }, timeoutMs,
-            QStringLiteral("a window titled /%1/").arg(title.pattern()));
+    waitFor([&] { return (id = findWindow(title, kind)) != 0; }, timeoutMs,
+            QStringLiteral("a %1 titled /%2/").arg(KindName(kind), title.pattern()));
     return id;
 }
 

@@ -123,16 +123,30 @@ public:
     bool drag(QPoint from, QPoint to, int button = 1, int steps = 12);
     bool dragAbs(QPoint from, QPoint to, int button = 1, int steps = 12);
 
+    // Which windows a lookup takes. Two windows may share a title (a message
+    // box is titled like the bare main window): a lookup tells them apart
+    // by what differs, never by the title alone.
+    enum class Kind {
+        Any,
+        Main,  // the main window: transient for no window, not a dialog
+        Dialog // a dialog or message box: transient for a window, or a dialog
+    };
     // Titles of the program's visible top-level windows with a title.
     QStringList windowTitles() const;
     QString activeTitle() const;
+    quint64 activeWindow() const; // the window the keys reach, 0 when none
+    QString windowTitle(quint64 window) const;
     quint64 focusedWindow() const; // the X input focus
     // The program's visible windows whose title matches, 0 when none.
-    quint64 findWindow(const QRegularExpression &title) const;
+    quint64 findWindow(const QRegularExpression &title, Kind kind = Kind::Any) const;
     bool waitForTitle(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
-    bool waitForActiveTitle(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
-    quint64 waitForWindow(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
+    // The active window has the title and is of the kind.
+    bool waitForActiveTitle(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs,
+                            Kind kind = Kind::Any);
+    quint64 waitForWindow(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs,
+                          Kind kind = Kind::Any);
     bool isViewable(quint64 window) const; // mapped and not hidden
+    bool isDialog(quint64 window) const;   // of Kind::Dialog
     bool waitForNoWindow(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
     // The main window (its title is "... - Orvo Editor" or "Orvo Editor").
     quint64 mainWindow() const;

@@ -31,14 +31,16 @@ TEST_F(ProjectsE2e, QuittingAsksToSaveAModifiedProject)
     // The question is titled like the bare window; Escape cancels the quit.
     const QRegularExpression question(QStringLiteral("^Orvo Editor$"));
     ASSERT_TRUE(s.quit());
-    ASSERT_TRUE(s.waitForActiveTitle(question));
+    ASSERT_TRUE(s.waitForActiveTitle(question, E2eSession::DefaultTimeoutMs,
+                                      E2eSession::Kind::Dialog));
     s.key(QStringLiteral("Escape"));
     ASSERT_TRUE(s.waitForActiveTitle(page));
     EXPECT_TRUE(s.running());
     EXPECT_FALSE(E2eSession::readFile(s.file(QStringLiteral("p.1pj"))).contains("a.bin"));
 
     ASSERT_TRUE(s.quit());
-    ASSERT_TRUE(s.waitForActiveTitle(question));
+    ASSERT_TRUE(s.waitForActiveTitle(question, E2eSession::DefaultTimeoutMs,
+                                      E2eSession::Kind::Dialog));
     s.key(QStringLiteral("alt+s"));
     ASSERT_EQ(s.waitForExit(), 0);
     EXPECT_TRUE(E2eSession::readFile(s.file(QStringLiteral("p.1pj"))).contains("<file>a.bin</file>"));

@@ -97,7 +97,8 @@ TEST_F(StartupE2e, FirstStartShowsTheUntitledDocument)
         ASSERT_TRUE(s.openMenu(QStringLiteral("alt+v")));
         s.keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Right"),
                 QStringLiteral("Return")});
-        ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("^Orvo Editor$"))));
+        ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("^Orvo Editor$")),
+                                          E2eSession::DefaultTimeoutMs, E2eSession::Kind::Main));
         s.click(kFirstTab.x(), kFirstTab.y());
         ASSERT_TRUE(s.waitForActiveTitle(UntitledTitle(true)));
         s.type(QStringLiteral(" start"));
@@ -124,7 +125,8 @@ TEST_F(StartupE2e, UntitledDocumentKeptForLaterComesBack)
     first.quit();
     // The close question, titled like the bare window: "Keep For Later" by
     // its mnemonic.
-    ASSERT_TRUE(first.waitForActiveTitle(Title(QStringLiteral("^Orvo Editor$"))));
+    ASSERT_TRUE(first.waitForActiveTitle(Title(QStringLiteral("^Orvo Editor$")),
+                                         E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog));
     first.key(QStringLiteral("alt+k"));
     ASSERT_EQ(first.waitForExit(), 0);
 
@@ -227,11 +229,10 @@ TEST_F(StartupE2e, UnwritableSettingsFolderIsReportedOnce)
 
         // The message box over the window, titled like the bare window.
         const QRegularExpression boxTitle(QStringLiteral("^Orvo Editor$"));
-        quint64 box = 0;
-        ASSERT_TRUE(s.waitFor([&] {
-            box = s.findWindow(boxTitle);
-            return box && box != s.mainWindow();
-        }, E2eSession::DefaultTimeoutMs, QStringLiteral("the settings folder message")));
+        const quint64 box =
+            s.waitForWindow(boxTitle, E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog);
+        ASSERT_NE(box, 0u) << "the settings folder message";
+        ASSERT_NE(box, s.mainWindow());
         s.saveScreenshot(QStringLiteral("settings-folder-message.png"));
         s.key(QStringLiteral("Return"));
 

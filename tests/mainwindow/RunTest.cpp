@@ -378,6 +378,38 @@ TEST_F(RunTest, AnIncludeFileWithUnsavedEditsIsReadFromItsPage)
     EXPECT_EQ(f.readAll(), QByteArray("#define WORD \"zqdisk\"\n"));
 }
 
+// A script's output file keeps its own write position while other files
+// are made current by FileOpen, FileNew and FileSelect.
+TEST_F(RunTest, OutputFileKeepsItsPlaceWhileOtherFilesAreCurrent)
+{
+    const QString data = MakeFile(QStringLiteral("other.bin"), "0123456789");
+    const QString saved = dir.filePath(QStringLiteral("report.txt"));
+    const QString script = MakeFile(
+        QStringLiteral("report.1sc"),
+        QStringLiteral("int out = FileNew();\n"
+                       "FPrintf(out, \"HEADER\\n\");\n"
+                       "int other = FileOpen(\"%1\");\n"
+                       "FPrintf(out, \"line1\\n\");\n"
+                       "FileNew();\n"
+                       "FPrintf(out, \"line2\\n\");\n"
+                       "FileSelect(other);\n"
+                       "FSeek(4);\n"
+                       "FPrintf(out, \"line3\\n\");\n"
+                       "FileSelect(out);\n"
+                       "FPrintf(out, \"end\\n\");\n"
+                       "FileSave(\"%2\");\n")
+            .arg(data, saved)
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << w->OutputPanel()->GetText().toStdString();
+    EXPECT_EQ(f.readAll(), QByteArray("HEADER\nline1\nline2\nline3\nend\n"));
+    QFile other(data);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("0123456789"));
+}
+
 // A script's RunTemplate reaches the window through the bridge: the
 // template runs nested on the GUI thread while the worker waits, and the
 // worker wakes only when the request is answered.

@@ -8,6 +8,7 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RPrintf.h"
+#include "lang/builtins/RStateAccess.h"
 #include "lang/builtins/RTextPageAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -325,7 +326,8 @@ RValue BuiltinDeleteBytes(RCompile *c, RNode *call, RList *args)
     return RValue::MakeInt(0);
 }
 
-// Write positions that other documents keep while they are not current.
+// Write positions of documents without a page (runs without a main window)
+// while they are not current; a page keeps its own.
 std::unordered_map<RFile *, Rint64> &KeptPositions(RCompile *c)
 {
     thread_local RCompile *owner = nullptr;
@@ -335,6 +337,14 @@ std::unordered_map<RFile *, Rint64> &KeptPositions(RCompile *c)
         owner = c;
     }
     return kept;
+}
+
+// The page of an entry of the run's open files; null without one.
+TFormEdit *PageOfNumber(RCompile *c, int number)
+{
+    if (!c->Files || number < 0 || number >= c->Files->Count)
+        return nullptr;
+    return c->Files->At<TFormEdit>(number);
 }
 
 RValue BuiltinFPrintf(RCompile *c, RNode *call, RList *args)
@@ -351,8 +361,14 @@ RValue BuiltinFPrintf(RCompile *c, RNode *call, RList *args)
         c->Error(call, "Invalid file number '%d'.", number);
     if (c->RunMode == RUN_TEMPLATE)
         c->CheckWriteToFile(call, nullptr, document, false, false, false);
-    bool current = document == c->File;
-    Rint64 position = current ? c->Position : KeptPositions(c)[document];
+    // The write position belongs to the file: the run's position while it
+    // is current, else the one its page kept when another became current.
+    TFormEdit *page = PageOfNumber(c, number);
+    bool current = page ? page == c->Page : document == c->File;
+    RStateAccess *access = RStateAccess::Get();
+    Rint64 position = current ? c->Position
+                      : page  ? access->SavedPosition(page)
+                              : KeptPositions(c)[document];
     Rint64 size = document->Size();
     if (position + length > size &&
         document->InsertBytes(size, position + length - size, nullptr, 0, RFile::UndoCompound) <= 0)
@@ -361,6 +377,8 @@ RValue BuiltinFPrintf(RCompile *c, RNode *call, RList *args)
         c->Error(call, "Error on write to file.");
     if (current)
         c->Position = position + length;
+    else if (page)
+        access->SetSavedPosition(page, position + length);
     else
         KeptPositions(c)[document] = position + length;
     c->InvalidateReadCache();
