@@ -551,6 +551,17 @@ void TFormOrvoEd::SaveLastRunLayout()
     CaptureWorkspaceLayout(layout);
 }
 
+namespace {
+// A syntax the user chose for the page (0 for none); -1 leaves the choice
+// to detection the next time.
+int32_t RememberedSyntax(const TFormEdit *page)
+{
+    if (!page->syntaxChosenExplicitly)
+        return -1;
+    return page->syntaxId > 0 ? page->syntaxId : 0;
+}
+} // namespace
+
 void TFormOrvoEd::RememberFileSettings(TFormEdit *page)
 {
     if (!page || !gConfig || page->GetFileName().isEmpty())
@@ -565,7 +576,7 @@ void TFormOrvoEd::RememberFileSettings(TFormEdit *page)
     gConfig->FileStates->Remember(page->GetFileName(), interfaceId, page->GetEndian(),
                                   page->GetWordWrap(), page->columnMode, other,
                                   page->charSetFollowsInterface ? -1 : page->GetCharSetIndex(),
-                                  page->bytesPerRowOverride, -1);
+                                  page->bytesPerRowOverride, RememberedSyntax(page));
 }
 
 void TFormOrvoEd::SaveSettingsNow(bool withLayout)

@@ -44,7 +44,7 @@ uint8_t ByteAt(RFile *doc, Rint64 pos)
 
 QString Hex(Rint64 v)
 {
-    return FormatInteger(v, 2, true, RRowTexts::HexStyle);
+    return FormatInteger(v, 2, true, RRowTexts::HexStyle());
 }
 
 QAction *Action(RTemplateView *grid, const char *name)
