@@ -371,9 +371,11 @@ QFont WithOwnStyleName(const QFont &font)
     QString best;
     int bestDistance = 0;
     for (const QString &style : styles) {
-        if (QFontDatabase::italic(family, style) != italic)
+        // Oblique faces slant too (the database's italic flag misses them).
+        const QFont face = QFontDatabase::font(family, style, 12);
+        if ((face.style() != QFont::StyleNormal) != italic)
             continue;
-        const int distance = std::abs(QFontDatabase::weight(family, style) - int(font.weight()));
+        const int distance = std::abs(int(face.weight()) - int(font.weight()));
         if (best.isEmpty() || distance < bestDistance) {
             best = style;
             bestDistance = distance;
