@@ -2,6 +2,7 @@
 // record of the configuration file, the close query, quitting in order and
 // restarting.
 #include "mainwindow/TFormOrvoEd.h"
+#include "workspace/TFormWorkspace.h"
 
 #include "base/files/RFolders.h"
 #include "base/files/RSystemUtils.h"
@@ -192,6 +193,9 @@ int TFormOrvoEd::InitializeApplication()
     // The installed states follow the settings' lists just read.
     if (m_repository)
         m_repository->UpdateEntryStates();
+    // The panel was built before the bookmark store was read.
+    if (m_workspacePanel)
+        m_workspacePanel->RefreshBookmarkedFiles();
     ConfigureRecoveryManager();
     // A reset layout starts from a centred window of a fitting size.
     if (m_layoutReset && gMainFrame) {

@@ -177,19 +177,19 @@ TEST_F(ResultsAndFindE2e, EscapeStopsARunningFindInFiles)
         << s.saveScreenshot(QStringLiteral("still-searching"));
 }
 
-// Find in Files on a folder that takes a while, with its results panel
-// hidden (Escape) since the search before: the panel shows again with the
-// rows when the search ends.
+// Find in Files on a folder that takes a while, its hit in the file after
+// the large one and its results panel hidden (Escape) since the search
+// before: the panel shows with the rows when the search ends.
 TEST_F(ResultsAndFindE2e, FindInFilesShowsItsHiddenPanelWhenItEnds)
 {
     E2eOptions o;
     o.files[QStringLiteral("n.txt")] = "needle text\n";
-    o.files[QStringLiteral("slow/a.txt")] = "needle first\n";
+    o.files[QStringLiteral("slow/z.txt")] = "needle first\n";
     o.args = QStringList{QStringLiteral("n.txt")};
     E2eSession s(o);
     ASSERT_TRUE(s.started()) << s.error();
     {
-        QFile big(s.file(QStringLiteral("slow/big.bin")));
+        QFile big(s.file(QStringLiteral("slow/a.bin")));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(qint64(1) << 30)); // sparse: nothing on disk
     }

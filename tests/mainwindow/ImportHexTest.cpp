@@ -180,7 +180,7 @@ TEST_F(ImportHexTest, ImportedRecordsOpenAsWhatTheyHold)
     };
     for (const Case &c : {Case{intel, true}, Case{text, false}}) {
         const int before = PageCount();
-        fileDialogs.Pick({c.path}, DialogFileFilter(allFiles));
+        fileDialogs.Pick(c.path, DialogFileFilter(allFiles));
         w->ActionFileImportHex->trigger();
         ASSERT_EQ(PageCount(), before + 1) << c.path.toStdString();
         TFormEdit *page = gCurrentEditor;
