@@ -3,7 +3,6 @@
 
 #include "document/RLineIndex.h"
 #include "document/RUndoLog.h"
-#include "editor/TFormFileBarList.h"
 #include "mainwindow/TFormStartup.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RSmallWidgets.h"
@@ -268,7 +267,8 @@ TEST_F(MainWindowTest, ASyntaxChosenFromTheStatusBarIsRememberedForTheFile)
     TFormEdit *page = Open(path);
     ASSERT_TRUE(page);
     const int detected = page->syntaxId;
-    TFormEdit::SelectFileBarItem(page, TFormFileBarList::Syntax, QStringLiteral("C/C++"));
+    // What the status bar's list runs for the entry picked.
+    w->SetCurrentFileSyntax(QStringLiteral("C/C++"), true);
     ASSERT_EQ(page->syntaxId, 1);
     w->CloseFile(page, true, false, 0);
 
