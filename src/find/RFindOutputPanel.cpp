@@ -7,6 +7,7 @@
 #include "config/RStateBlocks.h"
 #include "find/RFindItemDelegate.h"
 #include "find/RFindPanelHost.h"
+#include "find/TFormFindBar.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
@@ -530,7 +531,12 @@ void RFindOutputPanel::SelectHitInPage(TFormEdit *page, Rint64 start, Rint64 siz
 
 void RFindOutputPanel::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && !RProgress::GetGui()->IsRunning() && isVisible())
-        RFindPanelHost::Get()->HidePanel(this);
+    if (event->key() == Qt::Key_Escape && !RProgress::GetGui()->IsRunning() && isVisible()) {
+        // The search that fills the panel stops first; the next Escape
+        // hides it.
+        TFormFindBar *bar = TFormFindBar::Get();
+        if (!bar || !bar->StopRunningSearch(m_kind == 2 ? 1 : 0))
+            RFindPanelHost::Get()->HidePanel(this);
+    }
     event->accept();
 }

@@ -122,7 +122,7 @@ QString GetFindCellText(const RFindResultsSource *panel, RFindRanges *set, int c
         const int f = column >= 0 && column < ROutputGridState::Max ? settings.formats[column] : 2;
         if (f == 1)
             return QString::number(L);
-        return FormatInteger(L, DISPLAY_FORMAT_HEX, true, RRowTexts::HexStyle);
+        return FormatInteger(L, DISPLAY_FORMAT_HEX, true, RRowTexts::HexStyle());
     }
     case 2: {
         QString text = set->GetValueText(row);

@@ -691,6 +691,10 @@ bool TFormFindBar::eventFilter(QObject *watched, QEvent *event)
         if (m_mode < 2 && IsIncrementalRunning()) {
             if (TFormEdit *page = CurrentPage())
                 page->CancelFind();
+        } else if (IsSearchRunning(false)) {
+            // A search that goes on stops first; the next Escape hides the bar.
+            StopRunningSearch(m_mode >= 2 ? 1 : 0);
+            return true;
         }
         HideBar();
         return true;

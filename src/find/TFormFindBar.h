@@ -130,6 +130,9 @@ public:
     void Count();
     void CancelSearch(bool wait);
     void CancelFilesSearch();
+    // Escape on the bar or a results panel: stops a running search of the
+    // current page (0) or in files (1) with "Cancelled."; false when none ran.
+    bool StopRunningSearch(int files);
     void NotifyPageClosing(TFormEdit *page);
     bool IsSearchRunning(bool includeIncremental) const;
     bool IsIncrementalRunning() const;

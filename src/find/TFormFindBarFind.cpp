@@ -446,6 +446,19 @@ void TFormFindBar::CancelFilesSearch()
         m_filesThread->Cancel(true, false, true);
 }
 
+bool TFormFindBar::StopRunningSearch(int files)
+{
+    RThreadFind *thread = nullptr;
+    if (files)
+        thread = m_filesThread;
+    else if (TFormEdit *page = CurrentPage())
+        thread = page->IsFindRunning() ? page->GetFindThread() : nullptr;
+    if (!thread || !thread->isRunning())
+        return false;
+    thread->Cancel(true, true, true);
+    return true;
+}
+
 void TFormFindBar::NotifyPageClosing(TFormEdit *page)
 {
     if (!m_filesThread || !page)
@@ -818,6 +831,10 @@ void TFormFindBar::ShowFilesResult(int kind, int result, bool count, const QStri
     }
     if (result >= 0) {
         SetValueError(false);
+        // The results show when the search ends, also when the panel was
+        // hidden while it ran.
+        if (!count)
+            emit ShowOutput(2);
         Host()->RefreshPanel(2);
         const QString verb = count ? QStringLiteral("Counted ")
                              : kind == RThreadFind::ReplaceInFilesKind ? QStringLiteral("Replaced ")

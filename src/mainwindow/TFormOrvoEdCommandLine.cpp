@@ -481,7 +481,8 @@ int TFormOrvoEd::ProcessCommandLineArgument(const QString &argument)
         const int r = ImportHexFile(file, DetectImportType(file), true, &imported);
         if (imported && imported->GetFile())
             m_commandLineDocuments << imported->GetFile()->Name();
-        return r < 0 ? -1 : 0;
+        // A file whose records were refused opened nothing: a failed step.
+        return r < 0 || !imported ? -1 : 0;
     }
     if (option == QLatin1String("-drive:")) {
         QString name = value;

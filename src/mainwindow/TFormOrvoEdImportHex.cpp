@@ -55,6 +55,23 @@ QStringList FilterMasks(const QString &filterText)
     return filterText.mid(open + 1, close - open - 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+// What a positive import result says about a line of the file.
+QString ImportLineProblem(int result, const QString &shortName)
+{
+    if (result <= 10000000)
+        return QStringLiteral("Invalid text bytes detected on line %1 of file '%2'.")
+            .arg(result)
+            .arg(shortName);
+    if (result <= 20000000)
+        return QStringLiteral("Invalid checksum detected on line %1 of file '%2'.")
+            .arg(result - 10000000)
+            .arg(shortName);
+    return QStringLiteral("Line length was not divisible by 4 on line %1 of file "
+                          "'%2'. File may be imported incorrectly.")
+        .arg(result - 20000000)
+        .arg(shortName);
+}
+
 const char *const kExportErrors[] = {
     "File could not be opened for writing.",
     "Could not export. File format does not support output or addresses this large.",
@@ -97,6 +114,15 @@ int TFormOrvoEd::ImportHexFile(const QString &fileName, int format, bool report,
         delete doc;
         return result;
     }
+    // A bad record of a checksummed format means the bytes cannot be trusted:
+    // the line is named and no page opens.
+    const bool records = format == IMPORT_INTEL || format == IMPORT_MOTOROLA;
+    if (records && result > 0 && result <= 20000000) {
+        if (report)
+            ReportError(ImportLineProblem(result, ExtractFileName(fileName)));
+        delete doc;
+        return result;
+    }
     // Modified, since nothing of it is on disk yet.
     doc->SetModified(true);
     TFormEdit *page = CreateFileEditor(doc, true, 0, true, -1, -1, false);
@@ -112,19 +138,8 @@ int TFormOrvoEd::ImportHexFile(const QString &fileName, int format, bool report,
             text += QStringLiteral(" (Starting address: ") + AddressText(start) +
                     QLatin1Char(')');
         ::ShowStatusMessage(text);
-    } else if (result <= 10000000) {
-        ::ShowStatusWarning(QStringLiteral("Invalid text bytes detected on line %1 of file '%2'.")
-                              .arg(result)
-                              .arg(shortName));
-    } else if (result <= 20000000) {
-        ::ShowStatusWarning(QStringLiteral("Invalid checksum detected on line %1 of file '%2'.")
-                              .arg(result - 10000000)
-                              .arg(shortName));
     } else {
-        ::ShowStatusWarning(QStringLiteral("Line length was not divisible by 4 on line %1 of file "
-                                         "'%2'. File may be imported incorrectly.")
-                              .arg(result - 20000000)
-                              .arg(shortName));
+        ::ShowStatusWarning(ImportLineProblem(result, shortName));
     }
     if (!page)
         page = gCurrentEditor;

@@ -248,10 +248,17 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     int endian = -1, wordWrap = -1, columns = -1;
     bool syntaxRemembered = false;
     // What was remembered for this file.
-    if (!newFile && gConfig && gConfig->RememberInterface && gConfig->FileStates &&
+    // (The two settings are independent: either one looks the file up.)
+    if (!newFile && gConfig && (gConfig->RememberInterface || gConfig->RememberLastSyntax) &&
+        gConfig->FileStates &&
         gConfig->FileStates->Find(document->Name(), &rememberedId, &endian, &wordWrap, &columns,
                                   &modeId, &charSet, &bytesPerLine, &syntax) >= 0) {
-        fi = gConfig->FindInterface(rememberedId);
+        if (gConfig->RememberInterface) {
+            fi = gConfig->FindInterface(rememberedId);
+        } else {
+            endian = wordWrap = columns = -1;
+            modeId = charSet = bytesPerLine = -1;
+        }
         if (gConfig->RememberLastSyntax && syntax >= 0)
             syntaxRemembered = true;
         else
@@ -274,7 +281,8 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     }
     // Otherwise the settings' interface for new or opened files, or what the contents suggest.
     if (!fi && gConfig) {
-        if (newFile) {
+        // An import is new but holds data: it opens as what the data is.
+        if (newFile && document->Size() == 0) {
             fi = gConfig->FindInterface(gConfig->NewFileInterfaceId);
         } else if (gConfig->OpenInterfaceAuto) {
             endian = -1;
@@ -301,7 +309,10 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
     if (highlighting) {
         if (syntax == -1 && page->interfaceId == 11)
             syntax = 5;
-        if (syntax > 0)
+        // A remembered syntax stays the user's choice, to be remembered again.
+        if (syntaxRemembered)
+            page->SetSyntax(syntax > 0 ? syntax : -1, true);
+        else if (syntax > 0)
             page->SetSyntax(syntax, false);
     }
     if (modeId >= 0) {

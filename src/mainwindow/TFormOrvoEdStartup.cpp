@@ -2,6 +2,7 @@
 // record of the configuration file, the close query, quitting in order and
 // restarting.
 #include "mainwindow/TFormOrvoEd.h"
+#include "workspace/TFormWorkspace.h"
 
 #include "base/files/RFolders.h"
 #include "base/files/RSystemUtils.h"
@@ -192,6 +193,9 @@ int TFormOrvoEd::InitializeApplication()
     // The installed states follow the settings' lists just read.
     if (m_repository)
         m_repository->UpdateEntryStates();
+    // The panel was built before the bookmark store was read.
+    if (m_workspacePanel)
+        m_workspacePanel->RefreshBookmarkedFiles();
     ConfigureRecoveryManager();
     // A reset layout starts from a centred window of a fitting size.
     if (m_layoutReset && gMainFrame) {
@@ -551,6 +555,17 @@ void TFormOrvoEd::SaveLastRunLayout()
     CaptureWorkspaceLayout(layout);
 }
 
+namespace {
+// A syntax the user chose for the page (0 for none); -1 leaves the choice
+// to detection the next time.
+int32_t RememberedSyntax(const TFormEdit *page)
+{
+    if (!page->syntaxChosenExplicitly)
+        return -1;
+    return page->syntaxId > 0 ? page->syntaxId : 0;
+}
+} // namespace
+
 void TFormOrvoEd::RememberFileSettings(TFormEdit *page)
 {
     if (!page || !gConfig || page->GetFileName().isEmpty())
@@ -565,7 +580,7 @@ void TFormOrvoEd::RememberFileSettings(TFormEdit *page)
     gConfig->FileStates->Remember(page->GetFileName(), interfaceId, page->GetEndian(),
                                   page->GetWordWrap(), page->columnMode, other,
                                   page->charSetFollowsInterface ? -1 : page->GetCharSetIndex(),
-                                  page->bytesPerRowOverride, -1);
+                                  page->bytesPerRowOverride, RememberedSyntax(page));
 }
 
 void TFormOrvoEd::SaveSettingsNow(bool withLayout)

@@ -378,8 +378,10 @@ void TFormOrvoEd::UpdateStatusCharSet()
     TFormEdit *page = gCurrentEditor;
     QString text;
     if (page) {
+        // The set's own status-bar indicator; its name when it has none.
         if (RCharSet *set = GetCharSet(page->GetCharSetIndex()))
-            text = QString(set->name).remove(QLatin1Char('&'));
+            text = !set->status.isEmpty() ? set->status
+                                          : QString(set->name).remove(QLatin1Char('&'));
         if (page->GetBOMLength() > 0)
             text += QStringLiteral("+B");
     }

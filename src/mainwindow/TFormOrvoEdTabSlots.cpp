@@ -3,6 +3,8 @@
 // hiding panels, and the Escape key.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "find/TFormFindBar.h"
+
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
@@ -371,6 +373,10 @@ void TFormOrvoEd::OnEscapeKey()
 {
     if (IsLongOperationRunning())
         return;
+    // A search that runs on stops first, wherever the keys are.
+    if (TFormFindBar *bar = FindBar())
+        if (bar->StopRunningSearch(1) || bar->StopRunningSearch(0))
+            return;
     if (DockOutput && DockOutput->isVisible()) {
         ToggleDockPanel(DockOutput, true);
         return;

@@ -736,8 +736,12 @@ void TFormOptions::ChooseFont(int slot, QPushButton *button, const QString &name
     QFont font = GetFont(&ok, shown, this, tr("Select ") + name);
     if (!ok)
         return;
-    if (font.family() == shown.family())
+    if (font.family() == shown.family() && font.family() != current.family()) {
+        // The style's name belongs to the installed family; weight and slant
+        // say the same for the name the setting keeps.
         font.setFamily(current.family());
+        font.setStyleName(QString());
+    }
     WorkFonts[slot] = font;
     ShowFontOnButton(font, button);
 }

@@ -841,6 +841,19 @@ public:
     // bookmarks go with it).
     void BindBookmarks();
     void UnbindBookmarks();
+    // The other pages of the document, which show and change the same
+    // bookmark record as this one.
+    QList<TFormEdit *> BookmarkSharers() const;
+    // After a change of the shared set: the other pages paint it again.
+    void RefreshSharedBookmarkViews();
+    // Forgets the record without touching it (freed or kept elsewhere) and
+    // repaints.
+    void DropBookmarkBinding();
+    // Whether the document's bookmarks are shifted by this page's edit
+    // notifications (one page of the document does it for all) and whether
+    // a page of the document replaces bytes in place just now.
+    bool ShiftsBookmarks() const;
+    bool BookmarkShiftSuppressed() const;
     // The caret moved: caret-following bookmarks follow it when this is the
     // current page and its view has the focus.
     void MoveFloatingBookmarksToCaret();

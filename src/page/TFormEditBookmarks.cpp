@@ -5,6 +5,7 @@
 
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
+#include "document/RDocumentView.h"
 #include "document/RFile.h"
 #include "editor/REditOrvo.h"
 #include "lang/interp/RBookmarkCompile.h"
@@ -29,12 +30,81 @@ void EnsureBookmarkCompileFactory()
 }
 } // namespace
 
+// ---- pages of one document share its bookmark record
+
+QList<TFormEdit *> TFormEdit::BookmarkSharers() const
+{
+    QList<TFormEdit *> sharers;
+    RList *views = m_file ? m_file->Pages() : nullptr;
+    for (int i = 0; views && i < views->Count; ++i) {
+        auto *page = dynamic_cast<TFormEdit *>(static_cast<RDocumentView *>(views->Items[i]));
+        if (page && page != this)
+            sharers << page;
+    }
+    return sharers;
+}
+
+namespace {
+// Another page of the document that holds its record already.
+TFormEdit *BoundSharer(const TFormEdit *page)
+{
+    for (TFormEdit *other : page->BookmarkSharers())
+        if (other->bookmarkRecord && other->bookmarkCompile)
+            return other;
+    return nullptr;
+}
+} // namespace
+
+void TFormEdit::DropBookmarkBinding()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+        bookmarkRecord = nullptr;
+        bookmarkCompile = nullptr;
+        bookmarkColors.reset();
+        floatingBookmarkColors.reset();
+    }
+    SetColorsDirty(true);
+    emit onInvalidateAll(1);
+}
+
+void TFormEdit::RefreshSharedBookmarkViews()
+{
+    for (TFormEdit *other : BookmarkSharers()) {
+        if (!other->bookmarkCompile || other->bookmarkCompile != bookmarkCompile)
+            continue;
+        other->UpdateBookmarkColors();
+        other->SetColorsDirty(true);
+        emit other->onInvalidateAll(1);
+    }
+}
+
+bool TFormEdit::ShiftsBookmarks() const
+{
+    return bookmarkCompile && (!bookmarkRecord || bookmarkRecord->page == this);
+}
+
+bool TFormEdit::BookmarkShiftSuppressed() const
+{
+    if (shiftSuppressed.load())
+        return true;
+    for (TFormEdit *other : BookmarkSharers())
+        if (other->shiftSuppressed.load())
+            return true;
+    return false;
+}
+
 RCompile *TFormEdit::GetBookmarks()
 {
     if (bookmarkCompile)
         return bookmarkCompile;
     if (!gConfig || !m_file)
         return nullptr;
+    // Another page of the document has made the set already.
+    if (BoundSharer(this)) {
+        BindBookmarks();
+        return bookmarkCompile;
+    }
     EnsureBookmarkCompileFactory();
     const QString name = GetFileName();
     RBookmarkFile *record = gConfig->FindFreeFileBookmarks(name);
@@ -69,6 +139,10 @@ bool TFormEdit::HasBookmarks() const
 
 void TFormEdit::ClearBookmarks()
 {
+    // The record goes for every page of the document.
+    for (TFormEdit *other : BookmarkSharers())
+        if (other->bookmarkRecord && other->bookmarkRecord == bookmarkRecord)
+            other->DropBookmarkBinding();
     {
         std::lock_guard<std::recursive_mutex> guard(editStateMutex);
         if (!bookmarkRecord && !bookmarkCompile)
@@ -133,7 +207,18 @@ void TFormEdit::BindBookmarks()
 {
     if (bookmarkCompile || !gConfig || !m_file)
         return;
-    // A second page of the same file finds the record taken and has none.
+    // A second page of the document shows and changes the same set.
+    if (TFormEdit *other = BoundSharer(this)) {
+        {
+            std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+            bookmarkRecord = other->bookmarkRecord;
+            bookmarkCompile = other->bookmarkCompile;
+        }
+        UpdateBookmarkColors();
+        dataStale = 1;
+        SetColorsDirty(true);
+        return;
+    }
     RBookmarkFile *record = gConfig->FindFreeFileBookmarks(GetFileName());
     if (!record)
         return;
@@ -158,7 +243,16 @@ void TFormEdit::BindBookmarks()
 
 void TFormEdit::UnbindBookmarks()
 {
-    if (bookmarkRecord) {
+    // Another page of the document keeps the record and now shifts it.
+    TFormEdit *heir = nullptr;
+    if (bookmarkRecord)
+        for (TFormEdit *other : BookmarkSharers())
+            if (other->bookmarkRecord == bookmarkRecord)
+                heir = other;
+    if (heir) {
+        if (bookmarkRecord->page == this)
+            bookmarkRecord->page = heir;
+    } else if (bookmarkRecord) {
         if (m_file && m_file->IsUntitled()) {
             // Nothing could find an untitled document's bookmarks again.
             if (gConfig)

@@ -157,7 +157,9 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             otherPage = side == 0 ? compare->pageB : compare->pageA;
         }
 
-        if (bookmarkCompile && !shiftSuppressed.load()) {
+        // Shared by the document's pages: shifted once, by the page that
+        // holds the record.
+        if (ShiftsBookmarks() && !BookmarkShiftSuppressed()) {
             if (kind == 1) {
                 bookmarksChanged = RBookmarkCompile::OnBytesDeleted(bookmarkCompile, p, n);
                 // Rows of a deleted bookmark would point at freed records.
@@ -414,7 +416,12 @@ void TFormEdit::RebuildBookmarkColors()
     RPageHost *host = RPageHost::Get();
     if (RBookmarkCompile::GetVariableCount(bookmarkCompile) == 0 && bookmarkRecord) {
         // The last bookmark went: the record leaves the bookmark store, which
-        // frees the compile with it.
+        // frees the compile with it, for every page of the document.
+        guard.unlock();
+        for (TFormEdit *other : BookmarkSharers())
+            if (other->bookmarkRecord == bookmarkRecord)
+                other->DropBookmarkBinding();
+        guard.lock();
         if (gConfig)
             gConfig->RemoveFileBookmarks(bookmarkRecord);
         bookmarkRecord = nullptr;
@@ -426,6 +433,7 @@ void TFormEdit::RebuildBookmarkColors()
         emit onInvalidateAll(1);
     } else {
         guard.unlock();
+        RefreshSharedBookmarkViews();
     }
     host->RefreshBookmarksIfVisible(this);
 }

@@ -433,7 +433,7 @@ QString RTemplateAutoView::GetAutoCellText(int column, int row)
     }
     case KindBinary:
         return FormatTypedValueString(0, buffer, 1, false, DISPLAY_FORMAT_BINARY, false,
-                                      RRowTexts::HexStyle);
+                                      RRowTexts::HexStyle());
     case KindGuid:
         return bufferCount >= 16 ? GuidToString(buffer) : QString();
     case KindString: {
@@ -450,7 +450,7 @@ QString RTemplateAutoView::GetAutoCellText(int column, int row)
         const int format =
             columnFormats && columnFormats[1] != -1 ? (columnFormats[1] & 0x7fff) : -1;
         return FormatTypedValueString(kind, buffer, kAutoKindSizes[kind], inspectedEndian == 1,
-                                      format, true, RRowTexts::HexStyle);
+                                      format, true, RRowTexts::HexStyle());
     }
     }
 }

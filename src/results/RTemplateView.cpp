@@ -340,12 +340,12 @@ QString RTemplateView::GetCellText(int column, int row)
         } else if (document) {
             start = document->AddressFileToLocal(start);
         }
-        return FormatInteger(start, format, format == 2, RRowTexts::HexStyle);
+        return FormatInteger(start, format, format == 2, RRowTexts::HexStyle());
     }
     case 3:
         if (local)
             return QString();
-        return FormatInteger(r->Size, format, format == 2, RRowTexts::HexStyle);
+        return FormatInteger(r->Size, format, format == 2, RRowTexts::HexStyle());
     case 4:
         return r->Variable ? RRowTexts::GetTypeName(results, r->Variable) : QString();
     case 5: {

@@ -230,6 +230,8 @@ public:
     QAction *ActionGotoSector = nullptr;
     QAction *ActionGotoDefinition = nullptr;
     QAction *ActionGotoTypeDefinition = nullptr;
+    QAction *ActionExportCSV = nullptr;
+    QAction *ActionExportXML = nullptr;
     // Results that a run may be filling paint only while the run holds
     // still; a paint that cannot wait for it comes again shortly.
     int paintRetryPosted = 0;

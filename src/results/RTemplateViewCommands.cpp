@@ -4,6 +4,7 @@
 #include "results/RTemplateView.h"
 
 #include "base/containers/RList.h"
+#include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
@@ -40,6 +41,8 @@ const CommandSpec kCommandActions[] = {
     {"ActionGotoSector", "Goto &Sector", false},
     {"ActionGotoDefinition", "Goto De&finition", false},
     {"ActionGotoTypeDefinition", "Goto T&ype Definition", false},
+    {"ActionExportCSV", "Export CS&V...", false},
+    {"ActionExportXML", "Export X&ML...", false},
 };
 
 RPageHost *CommandHost()
@@ -69,7 +72,8 @@ void RTemplateView::CreateCommandActions()
     QAction **targets[] = {&ActionExpandAllChildren, &ActionExpandAllNodes,
                          &ActionClear,             &ActionShowLocalVariables,
                          &ActionGotoAddress,       &ActionGotoSector,
-                         &ActionGotoDefinition,    &ActionGotoTypeDefinition};
+                         &ActionGotoDefinition,    &ActionGotoTypeDefinition,
+                         &ActionExportCSV,         &ActionExportXML};
     int i = 0;
     for (const CommandSpec &spec : kCommandActions) {
         QAction *a = CommandAction(spec.name, tr(spec.text));
@@ -91,6 +95,8 @@ void RTemplateView::CreateCommandActions()
             &RTemplateView::on_ActionGotoDefinition_triggered);
     connect(ActionGotoTypeDefinition, &QAction::triggered, this,
             &RTemplateView::on_ActionGotoTypeDefinition_triggered);
+    connect(ActionExportCSV, &QAction::triggered, this, &RTemplateView::on_ActionExportCSV_triggered);
+    connect(ActionExportXML, &QAction::triggered, this, &RTemplateView::on_ActionExportXML_triggered);
 }
 
 // ---- rows
@@ -183,8 +189,8 @@ void RTemplateView::AddContextMenuActions(QMenu *menu)
     menu->addAction(ActionExpandAllChildren);
     menu->addAction(ActionExpandAllNodes);
     menu->addSeparator();
-    menu->addAction(CommandAction("ActionExportCSV", tr("Export CS&V...")));
-    menu->addAction(CommandAction("ActionExportXML", tr("Export X&ML...")));
+    menu->addAction(ActionExportCSV);
+    menu->addAction(ActionExportXML);
     menu->addSeparator();
     menu->addAction(ActionGotoAddress);
     menu->addAction(ActionGotoSector);
@@ -288,7 +294,7 @@ int RTemplateView::GotoValueAddress(int sector)
     target->SetCursorPosition(address, 9);
     navigating = old;
     if (host)
-        host->ShowStatusMessage(QString::asprintf("Jumped to address %lld [%llXh]",
+        host->ShowStatusMessage(FormatString("Jumped to address %lld [%llXh]",
                                                   (long long)address,
                                                   (unsigned long long)address));
     return 0;

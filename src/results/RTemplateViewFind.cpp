@@ -4,6 +4,7 @@
 
 #include "base/RResult.h"
 #include "base/containers/RList.h"
+#include "base/text/RFormat.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RThread.h"
 #include "lang/builtins/RVariableFind.h"
@@ -541,14 +542,14 @@ int RTemplateView::SelectVariableAtPosition(Rint64 position, int focus)
             Refresh();
         if (host)
             host->ShowStatusWarning(
-                QString::asprintf("No template variable found at position %lld [%llXh].",
+                FormatString("No template variable found at position %lld [%llXh].",
                                   (long long)position, (unsigned long long)position));
         return -1;
     }
     Refresh();
     if (host) {
         const QString name = RRowTexts::GetRowName(results, rows, best, true, page, false);
-        host->ShowStatusMessage(QString::asprintf(
+        host->ShowStatusMessage(FormatString(
             "Template variable %s found at position %lld [%llXh].", name.toUtf8().constData(),
             (long long)position, (unsigned long long)position));
     }

@@ -143,7 +143,7 @@ void DeleteBookmark(RCompile *c, int index)
 
 QString RangeText(Rint64 value)
 {
-    return QString::asprintf("%lld [%llXh]", (long long)value, (unsigned long long)value);
+    return FormatString("%lld [%llXh]", (long long)value, (unsigned long long)value);
 }
 
 TFormEdit *CurrentPage()
@@ -465,6 +465,7 @@ void TFormAddBookmark::RefreshAfterChange(TFormEdit *page, bool removal)
     page->UpdateBookmarkColors();
     page->SetColorsDirty(true);
     emit page->onInvalidateAll(1);
+    page->RefreshSharedBookmarkViews();
 }
 
 int TFormAddBookmark::TakeTemplateTypes(TFormEdit *page, RCompile *compile, RCompile *templ)

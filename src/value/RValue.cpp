@@ -41,7 +41,7 @@ QString RValueServices::DecodeCharset(const char *bytes, int length, int charset
 
 int RValueServices::HexMarkerStyle()
 {
-    return 0;
+    return RFormatOptions::HexMarkerStyle();
 }
 
 RValueServices *RValueServices::Get()

@@ -5,6 +5,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyle>
@@ -13,6 +14,7 @@
 #include <QStyleOptionFrame>
 #include <QUrl>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -355,9 +357,40 @@ void ROutputEdit::mouseDoubleClickEvent(QMouseEvent *event)
     QTextEdit::mouseDoubleClickEvent(event);
 }
 
+namespace {
+QFont WithOwnStyleName(const QFont &font)
+{
+    // The dialog selects a style by its name; a font without one (or with a
+    // name the family lacks) would open on the family's first style, an
+    // oblique one for some monospace families, and OK would keep that.
+    const QString family = font.family();
+    const QStringList styles = QFontDatabase::styles(family);
+    if (styles.isEmpty() || styles.contains(font.styleName()))
+        return font;
+    const bool italic = font.style() != QFont::StyleNormal;
+    QString best;
+    int bestDistance = 0;
+    for (const QString &style : styles) {
+        // Oblique faces slant too (the database's italic flag misses them).
+        const QFont face = QFontDatabase::font(family, style, 12);
+        if ((face.style() != QFont::StyleNormal) != italic)
+            continue;
+        const int distance = std::abs(int(face.weight()) - int(font.weight()));
+        if (best.isEmpty() || distance < bestDistance) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    QFont named = font;
+    if (!best.isEmpty())
+        named.setStyleName(best);
+    return named;
+}
+} // namespace
+
 QFont GetFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title,
               QFontDialog::FontDialogOptions options)
 {
-    return QFontDialog::getFont(ok, initial, parent, title,
+    return QFontDialog::getFont(ok, WithOwnStyleName(initial), parent, title,
                                 options | QFontDialog::DontUseNativeDialog);
 }

@@ -231,6 +231,7 @@ public:
     explicit RStandardTabs(QWidget *parent = nullptr) : QTabWidget(parent) {}
 };
 
-// The font dialog of the program (never the platform's own).
+// The font dialog of the program (never the platform's own), opened on the
+// font's own style.
 QFont GetFont(bool *ok, const QFont &initial, QWidget *parent, const QString &title,
               QFontDialog::FontDialogOptions options = QFontDialog::FontDialogOptions());

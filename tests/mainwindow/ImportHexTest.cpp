@@ -84,7 +84,10 @@ TEST_F(ImportHexTest, IntelHexWithAnAddressRecordStartsThereAndSaysSo)
               QStringLiteral("Imported Intel Hex: 12 [Ch] bytes (Starting address: 65536 [10000h])"));
 }
 
-TEST_F(ImportHexTest, WarningsNameTheLineAndKeepTheDocument)
+// A bad record of Intel Hex or S-records names its line and opens no page
+// with bytes that cannot be trusted; looser text encodings keep the
+// document with a warning.
+TEST_F(ImportHexTest, BadRecordsNameTheLineAndOpenNothingWhileTextKeepsTheDocument)
 {
     // A checksum error on line 12 is reported as line 12, not the code.
     QByteArray hex;
@@ -93,15 +96,36 @@ TEST_F(ImportHexTest, WarningsNameTheLineAndKeepTheDocument)
     hex += IntelRecord(0, 44, QByteArray::fromHex("01020304"), true);
     hex += IntelRecord(1, 0, QByteArray());
     const QString path = MakeFile(QStringLiteral("bad.hex"), hex);
+    // An S-record file whose third line is no record.
+    const QString srec = MakeFile(QStringLiteral("bad.s19"),
+                                  QByteArray("S00600004844521B\n"
+                                             "S1070000A1B2C3D40E\n"
+                                             "hello\n"
+                                             "S9030000FC\n"));
     const int before = PageCount();
-    TFormEdit *page = nullptr;
-    EXPECT_EQ(w->ImportHexFile(path, IMPORT_INTEL, true, &page), 10000012);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(PageCount(), before + 1);
-    EXPECT_EQ(page->GetFile()->Size(), 48);
-    EXPECT_EQ(w->GetStatusMessage(),
-              QStringLiteral("Invalid checksum detected on line 12 of file 'bad.hex'."));
+    const int documents = int(RFile::LiveFiles().size());
+    struct Case
+    {
+        QString path;
+        int format;
+        QString error;
+    };
+    const Case cases[] = {
+        {path, IMPORT_INTEL, QStringLiteral("Invalid checksum detected on line 12 of file 'bad.hex'.")},
+        {srec, IMPORT_MOTOROLA,
+         QStringLiteral("Invalid text bytes detected on line 3 of file 'bad.s19'.")},
+    };
+    for (const Case &c : cases) {
+        errors.clear();
+        TFormEdit *page = reinterpret_cast<TFormEdit *>(1);
+        EXPECT_GT(w->ImportHexFile(c.path, c.format, true, &page), 0) << c.error.toStdString();
+        EXPECT_EQ(page, nullptr);
+        EXPECT_EQ(errors, QStringList{c.error});
+        EXPECT_EQ(PageCount(), before);
+        EXPECT_EQ(int(RFile::LiveFiles().size()), documents);
+    }
 
+    TFormEdit *page = nullptr;
     const QString text = MakeFile(QStringLiteral("odd.txt"), QByteArray("0102\nzz 03\n"));
     EXPECT_EQ(w->ImportHexFile(text, IMPORT_HEXTEXT, true, &page), 2);
     EXPECT_EQ(w->GetStatusMessage(),
@@ -136,6 +160,33 @@ TEST_F(ImportHexTest, FailuresOpenNothingAndReportOnlyWhenAsked)
 
     EXPECT_EQ(PageCount(), before);
     EXPECT_EQ(int(RFile::LiveFiles().size()), documents) << "the document object is freed";
+}
+
+// File > Import of records that hold binary bytes opens them in hex, the
+// way opening a binary file does; records of plain text open as text.
+TEST_F(ImportHexTest, ImportedRecordsOpenAsWhatTheyHold)
+{
+    const QByteArray binary = QByteArray::fromHex("00FF0180FE7F00000102030405C3B10000");
+    const QString intel = MakeFile(QStringLiteral("fw.hex"),
+                                   IntelRecord(0, 0, binary) + IntelRecord(1, 0, QByteArray()));
+    const QString text = MakeFile(QStringLiteral("notes.hex"),
+                                  IntelRecord(0, 0, QByteArray("plain words\n")) +
+                                      IntelRecord(1, 0, QByteArray()));
+    const QString allFiles = w->GetImportFilters().split(QStringLiteral(";;")).last();
+    struct Case
+    {
+        QString path;
+        bool hex;
+    };
+    for (const Case &c : {Case{intel, true}, Case{text, false}}) {
+        const int before = PageCount();
+        fileDialogs.Pick(c.path, DialogFileFilter(allFiles));
+        w->ActionFileImportHex->trigger();
+        ASSERT_EQ(PageCount(), before + 1) << c.path.toStdString();
+        TFormEdit *page = gCurrentEditor;
+        EXPECT_EQ(page->IsHexMode(), c.hex) << c.path.toStdString();
+        EXPECT_EQ(Bytes(page->GetFile()), c.hex ? binary : QByteArray("plain words\n"));
+    }
 }
 
 TEST_F(ImportHexTest, DetectImportTypeByNameThenByContent)

@@ -253,3 +253,38 @@ TEST_F(MainWindowTest, TitleBarTabsStartPageFillsTheAreaUntilADocumentIsChosen)
     EXPECT_TRUE(w->SetCurrentFile(page, false));
     EXPECT_EQ(central->currentIndex(), 0);
 }
+
+// A syntax picked from the status bar's list is the file's next time, when
+// "Remember Last Syntax" is on, also with "Remember Edit As" off; a syntax
+// only detected is detected again.
+TEST_F(MainWindowTest, ASyntaxChosenFromTheStatusBarIsRememberedForTheFile)
+{
+    config.SetDefaultSyntaxes(config.Syntaxes);
+    config.SyntaxHighlightEnabled = 1;
+    config.RememberLastSyntax = 1;
+    config.RememberInterface = 0;
+    const QString path = MakeFile(QStringLiteral("notes.txt"), "int a;\n");
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    const int detected = page->syntaxId;
+    // What the status bar's list runs for the entry picked.
+    w->SetCurrentFileSyntax(QStringLiteral("C/C++"), true);
+    ASSERT_EQ(page->syntaxId, 1);
+    w->CloseFile(page, true, false, 0);
+
+    page = Open(path);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->syntaxId, 1);
+    // Remembered again at the next close.
+    w->CloseFile(page, true, false, 0);
+    page = Open(path);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->syntaxId, 1);
+    w->CloseFile(page, true, false, 0);
+
+    // Without the setting the syntax is detected.
+    config.RememberLastSyntax = 0;
+    page = Open(path);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->syntaxId, detected);
+}

@@ -234,7 +234,12 @@ TEST_F(StatusActionsTest, ConvertReencodesTheWholeDocumentAndSwitchesTheInterfac
     EXPECT_EQ(page->GetInterface()->name, QStringLiteral("&Unicode"));
     EXPECT_EQ(config.GetRecentCharSetNames(false, 1, true), QStringList{"&Unicode"});
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Convert"));
-    EXPECT_EQ(w->StatusField(7)->text(), QStringLiteral("Unicode"));
+    // The field shows the set's status-bar indicator, and a new one as soon
+    // as the settings change.
+    EXPECT_EQ(w->StatusField(7)->text(), QStringLiteral("UNI"));
+    config.FindCharSet(CHARSET_UNICODE)->status = QStringLiteral("U16");
+    w->UpdateStatusCharSet();
+    EXPECT_EQ(w->StatusField(7)->text(), QStringLiteral("U16"));
 }
 
 TEST_F(StatusActionsTest, ConvertOfASelectionLeavesTheRestAndThePageSettings)

@@ -4,7 +4,11 @@
 // and the window list choosing a page by identity.
 #include "FileTestSupport.h"
 
+#include "base/containers/RRangeList.h"
+#include "config/RBookmarksFile.h"
 #include "config/RTemplateEntry.h"
+#include "lang/interp/RBookmarkCompile.h"
+#include "lang/interp/RVariable.h"
 #include "editor/REditOrvo.h"
 #include "editor/RMiniMap.h"
 #include "editor/RScrollBarEdit.h"
@@ -412,3 +416,52 @@ TEST_F(WindowMenuTest, SplitWindowTogglesTheSecondView)
 }
 
 } // namespace
+
+// A second window of a file shows the file's bookmarks and adds to the same
+// set, stored once; an edit in either window moves them once, and closing
+// one window leaves the other its set.
+TEST_F(WindowMenuTest, DuplicateSharesTheFilesBookmarks)
+{
+    config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
+    TFormEdit *page = Open(MakeFile(QStringLiteral("b.bin"), QByteArray(128, 'b')));
+    ASSERT_TRUE(page);
+    auto starts = [](TFormEdit *p) {
+        QList<Rint64> list;
+        const int n = p->bookmarkCompile ? RBookmarkCompile::GetVariableCount(p->bookmarkCompile) : 0;
+        for (int i = 0; i < n; ++i)
+            list << RBookmarkCompile::GetVariable(p->bookmarkCompile, i)->Start;
+        return list;
+    };
+    page->SetSelection(32, 8, 1);
+    w->ActionSearchToggleBookmark->trigger();
+    ASSERT_EQ(starts(page), QList<Rint64>{32});
+
+    w->ActionWindowsDuplicateWindow->trigger();
+    TFormEdit *twin = gCurrentEditor;
+    ASSERT_NE(twin, page);
+    EXPECT_EQ(starts(twin), QList<Rint64>{32}) << "the second window shows the bookmark";
+    twin->SetSelection(64, 4, 1);
+    w->ActionSearchToggleBookmark->trigger();
+    EXPECT_EQ(starts(twin), (QList<Rint64>{32, 64}));
+    EXPECT_EQ(starts(page), (QList<Rint64>{32, 64}));
+    EXPECT_EQ(config.BookmarkFiles.GetCount(), 1) << "one set for the file";
+    ASSERT_TRUE(page->bookmarkColors);
+    EXPECT_EQ(page->bookmarkColors->GetCount(), 2) << "the first window paints the new one";
+
+    // Four bytes typed in front move each bookmark by four, once.
+    twin->SetSelection(0, 0, 1);
+    twin->SetCursorPosition(0, -1);
+    twin->GetFile()->InsertBytes(0, 4, reinterpret_cast<const uchar *>("abcd"), 0, 1, false);
+    QApplication::processEvents();
+    EXPECT_EQ(starts(page), (QList<Rint64>{36, 68}));
+
+    // The first window goes; the second keeps the set and stores it.
+    w->SetCurrentFile(page, true);
+    w->CloseFile(page, true, false, 0);
+    EXPECT_EQ(starts(twin), (QList<Rint64>{36, 68}));
+    twin->SetSelection(0, 0, 1);
+    twin->SetCursorPosition(36, -1);
+    w->ActionSearchToggleBookmark->trigger();
+    EXPECT_EQ(starts(twin), QList<Rint64>{68});
+    EXPECT_EQ(config.BookmarkFiles.GetCount(), 1);
+}

@@ -241,8 +241,8 @@ TEST_F(EditorPages, TabGroupStyleAsksOnlyAcrossSubWindowAndMainWindow)
 }
 
 // The real dialog, driven as a user would: it opens on the setting's
-// family (the installed face of the built-in monospace family) and size,
-// and a new size alone keeps the family.
+// family (the installed face of the built-in monospace family), style and
+// size, and a new size alone keeps the family and the upright style.
 TEST_F(EditorPages, TheFontDialogKeepsTheFamilyWhenOnlyTheSizeChanges)
 {
     config.FontDefaultHex = QFont(QStringLiteral("Droid Sans Mono"), 13);
@@ -276,10 +276,14 @@ TEST_F(EditorPages, TheFontDialogKeepsTheFamilyWhenOnlyTheSizeChanges)
     ASSERT_TRUE(driven);
     EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_EQ(shown.pointSize(), 13);
+    EXPECT_EQ(shown.style(), QFont::StyleNormal) << shown.styleName().toStdString();
+    EXPECT_EQ(shown.weight(), QFont::Normal);
     EXPECT_EQ(button, QStringLiteral("Droid Sans Mono 16"));
     EXPECT_EQ(config.FontDefaultHex.family(), QStringLiteral("Droid Sans Mono"));
     EXPECT_EQ(config.FontDefaultHex.pointSize(), 16);
     EXPECT_TRUE(QFontInfo(config.FontDefaultHex).fixedPitch());
+    EXPECT_FALSE(QFontInfo(config.FontDefaultHex).italic());
+    EXPECT_EQ(QFontInfo(config.FontDefaultHex).weight(), QFont::Normal);
 }
 
 // A family this system lacks draws as the built-in monospace one.

@@ -1,6 +1,7 @@
 #include "ResultsTestSupport.h"
 
 #include "base/containers/RListUInt64.h"
+#include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
 #include "config/RConfigVersions.h"
 #include "config/RStateBlocks.h"
@@ -44,7 +45,7 @@ uint8_t ByteAt(RFile *doc, Rint64 pos)
 
 QString Hex(Rint64 v)
 {
-    return FormatInteger(v, 2, true, RRowTexts::HexStyle);
+    return FormatInteger(v, 2, true, RRowTexts::HexStyle());
 }
 
 QAction *Action(RTemplateView *grid, const char *name)
@@ -334,4 +335,29 @@ TEST(PageResults, HighlightVariableGivesMemberStructAndBoundaries)
     r.page()->EditorGetHighlightVariable(14, 1, start, end, 1, sStart, sEnd, &bounds);
     EXPECT_EQ(start, -1);
     EXPECT_EQ(sEnd, -1);
+}
+
+// The settings' hex notation reaches the results' Start and Size cells and
+// hex values, as it reaches the status bar: "0xFF" puts the marker in front,
+// "FF" leaves it out.
+TEST(TemplateCells, TheHexNotationSettingReachesTheCells)
+{
+    ResultsPage r("uchar a;\nuchar b <format=hex>;\n", QByteArray("\x05\xAB", 2));
+    ASSERT_EQ(r.runResult, 0);
+    int lowercase = 0, notation = 0;
+    RFormatOptions::SetSource(&lowercase, &notation);
+    struct Case
+    {
+        int notation;
+        const char *start, *size, *value;
+    };
+    const Case cases[] = {{0, "1h", "1h", "ABh"}, {1, "0x1", "0x1", "0xAB"}, {2, "1", "1", "AB"}};
+    for (const Case &c : cases) {
+        notation = c.notation;
+        r.grid->Refresh();
+        EXPECT_EQ(r.grid->GetCellText(2, 1), QLatin1String(c.start)) << c.notation;
+        EXPECT_EQ(r.grid->GetCellText(3, 1), QLatin1String(c.size)) << c.notation;
+        EXPECT_EQ(r.grid->GetCellText(1, 1), QLatin1String(c.value)) << c.notation;
+    }
+    RFormatOptions::SetSource(nullptr, nullptr);
 }

@@ -2,6 +2,7 @@
 #include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/text/RFormat.h"
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
 #include "document/RFile.h"
@@ -17,7 +18,10 @@
 #include <cstring>
 #include <vector>
 
-int RRowTexts::HexStyle = 0;
+int RRowTexts::HexStyle()
+{
+    return RFormatOptions::HexMarkerStyle();
+}
 
 int RRowTexts::OwnFormat(const RVariable *variable)
 {
@@ -135,7 +139,7 @@ QString RRowTexts::EnumValueText(RCompile *compile, const RVariable *variable, i
         QString name = QString::fromUtf8(c->Name);
         if (format == -1)
             return name;
-        return QStringLiteral("%1 (%2)").arg(name, FormatInteger(value, format, true, HexStyle));
+        return QStringLiteral("%1 (%2)").arg(name, FormatInteger(value, format, true, HexStyle()));
     }
     return QString();
 }
@@ -219,7 +223,7 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         QString text;
         if (scalar.Type >= 0 && scalar.Type < RV_SCALAR_COUNT)
             text =
-                FormatTypedValueString(scalar.Type, scalar.Bytes, 8, false, format, true, HexStyle);
+                FormatTypedValueString(scalar.Type, scalar.Bytes, 8, false, format, true, HexStyle());
         if (scalar.Type == RV_CHAR && scalar.UChar >= 32 && scalar.UChar <= 127)
             text += QStringLiteral(" '%1'").arg(QChar(scalar.UChar));
         return text;
@@ -275,9 +279,9 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         }
         QString text;
         if (v->BitWidth)
-            text = FormatInteger(number, format, true, HexStyle);
+            text = FormatInteger(number, format, true, HexStyle());
         else
-            text = FormatTypedValueString(code, bytes, size, bigEndian, format, true, HexStyle);
+            text = FormatTypedValueString(code, bytes, size, bigEndian, format, true, HexStyle());
         if ((v->Flags & VF_WIDE) && size == 2) {
             QChar character{char16_t(uint16_t(number))};
             if (character.isPrint())
@@ -473,7 +477,7 @@ int RRowTexts::GetRowEnumItems(RCompile *compile, RList *rows, int index, int fo
         QString name = QString::fromUtf8(c->Name);
         int64_t value = c->Value ? c->Value->ToInt64() : 0;
         texts->append(
-            QStringLiteral("%1 (%2)").arg(name, FormatInteger(value, format, true, HexStyle)));
+            QStringLiteral("%1 (%2)").arg(name, FormatInteger(value, format, true, HexStyle())));
         if (flags && states)
             states->append(set.contains(name) ? QStringLiteral("1") : QStringLiteral("0"));
         ++count;

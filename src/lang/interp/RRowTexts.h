@@ -20,9 +20,9 @@ class RRowTexts
 public:
     enum EditKind { EditText = 0, EditNone = 1, EditCheck = 2, EditFlags = 3, EditColor = 4 };
 
-    // Hexadecimal marker: 0 suffix "h", 1 prefix "0x" (the configuration's
-    // notation; set by the main window).
-    static int HexStyle;
+    // Hexadecimal marker: 0 suffix "h", 1 prefix "0x", 2 none (the
+    // configuration's notation, read at each call).
+    static int HexStyle();
 
     static QString GetTypeName(RCompile *compile, const RVariable *variable);
     // useNameFunction: a custom name (text or name function) in place of

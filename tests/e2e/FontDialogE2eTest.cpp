@@ -1,0 +1,98 @@
+// Options > Fonts as a user meets it: the font dialog of the editor font
+// opens on the font's own style, so OK without a change leaves the editor's
+// text drawn as it was (upright, not slanted).
+#include "E2eSession.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+class FontDialogE2e : public E2eTest
+{
+protected:
+    // The client area of a window of the program, on the screen.
+    static QRect ClientRect(const E2eSession &s, quint64 window)
+    {
+        const QByteArray info =
+            s.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+        static const QRegularExpression corner(
+            QStringLiteral("Absolute upper-left X:\\s+(\\d+).*Absolute upper-left Y:\\s+(\\d+).*"
+                           "Width:\\s+(\\d+).*Height:\\s+(\\d+)"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const auto m = corner.match(QString::fromLocal8Bit(info));
+        if (!m.hasMatch())
+            return QRect();
+        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                     m.captured(4).toInt());
+    }
+
+    // The first line's text right of the caret, as the screen shows it.
+    static QImage FirstLine(const E2eSession &s)
+    {
+        const QRect main = s.mainGeometry();
+        return s.screenshot().copy(main.left() + 75, main.top() + 94, 150, 22);
+    }
+
+    // The same image twice in a row: nothing is being painted.
+    static QImage SettledFirstLine(E2eSession &s)
+    {
+        QImage last;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            const QImage now = FirstLine(s);
+            if (now == last)
+                return now;
+            last = now;
+            QThread::msleep(200);
+        }
+        return last;
+    }
+};
+
+TEST_F(FontDialogE2e, OkOnTheEditorFontKeepsItsStyle)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("n.txt")] = "needle text\n";
+    o.args = QStringList{QStringLiteral("n.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^n\\.txt - "))));
+    const QImage before = SettledFirstLine(s);
+
+    // Tools > Options: Alt+O opens Format, five menus to the right is
+    // Tools, whose last entry is Options.
+    const int closed = s.visibleWindows();
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+o")));
+    s.keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
+            QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Up"),
+            QStringLiteral("Return")});
+    const QRegularExpression options(QStringLiteral("^Options$"));
+    const quint64 dialog = s.waitForWindow(options);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == closed + 1; }, 5000,
+                          QStringLiteral("the menus to close")));
+    const QRect client = ClientRect(s, dialog);
+    ASSERT_FALSE(client.isEmpty());
+    // The Fonts page from the list of pages, then the text editor's font.
+    s.clickAbs(client.left() + 20, client.top() + 119);
+    const QRegularExpression fontDialog(QStringLiteral("^Select Default Text Editor Font$"));
+    s.clickAbs(client.left() + 450, client.top() + 97);
+    ASSERT_TRUE(s.waitForWindow(fontDialog));
+    // OK without a change, then OK on the options.
+    s.key(QStringLiteral("Return"));
+    ASSERT_TRUE(s.waitForNoWindow(fontDialog));
+    s.clickAbs(client.left() + 496, client.top() + 502);
+    ASSERT_TRUE(s.waitForNoWindow(options));
+
+    EXPECT_TRUE(s.waitFor([&] { return FirstLine(s) == before; }, 5000,
+                          QStringLiteral("the text drawn as before")))
+        << s.saveScreenshot(QStringLiteral("restyled"));
+}
+
+} // namespace
