@@ -110,6 +110,20 @@ TEST(CommandLineBatch, ScriptExitCodeArgumentsAndSavedEdits)
     EXPECT_EQ(orvotest::ReadBytes(data), expected);
 }
 
+TEST(CommandLineBatch, AnErrorAfterAnOpenOutputLineGoesToStandardErrorAlone)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("open.1sc"), "int x;\nPrintf(\"[\");\nx = 5 / 0;\n");
+    const auto r = RunBatch(d, {QStringLiteral("-script:open.1sc")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringList{QStringLiteral("[")}) << r.out.join('|').toStdString();
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().trimmed().startsWith("*ERROR Line 3: Division by zero."))
+        << r.err.toStdString();
+}
+
 TEST(CommandLineBatch, AnArgumentThatFailsFailsTheRunWithOneLine)
 {
     ORVO_REQUIRE_PROGRAM();

@@ -22,15 +22,42 @@
 
 namespace {
 
-// Type codes of the language: char, uchar, short, ushort, int, uint, int64,
-// uint64, float, double.
-enum { TChar, TUChar, TShort, TUShort, TInt, TUInt, TInt64, TUInt64, TFloat, TDouble, TCount };
+// The numeric types of the language; the first ten are also its type codes,
+// hfloat's code is 15.
+enum {
+    TChar,
+    TUChar,
+    TShort,
+    TUShort,
+    TInt,
+    TUInt,
+    TInt64,
+    TUInt64,
+    TFloat,
+    TDouble,
+    THFloat,
+    TCount
+};
 
-const char *const kLangName[TCount] = {"char", "uchar",  "short", "ushort", "int",
-                                       "uint", "int64",  "uint64", "float", "double"};
-const char *const kCName[TCount] = {"int8_t",  "uint8_t", "int16_t", "uint16_t", "int32_t",
-                                    "uint32_t", "int64_t", "uint64_t", "float",   "double"};
-const int kBits[TCount] = {8, 8, 16, 16, 32, 32, 64, 64, 32, 64};
+const char *const kLangName[TCount] = {"char", "uchar", "short",  "ushort", "int",   "uint",
+                                       "int64", "uint64", "float", "double", "hfloat"};
+const char *const kCName[TCount] = {"int8_t",  "uint8_t",  "int16_t", "uint16_t",
+                                    "int32_t", "uint32_t", "int64_t", "uint64_t",
+                                    "float",   "double",   "H"};
+const int kBits[TCount] = {8, 8, 16, 16, 32, 32, 64, 64, 32, 64, 16};
+
+int Code(int t)
+{
+    return t == THFloat ? 15 : t;
+}
+int MaxCode(int a, int b)
+{
+    return Code(a) >= Code(b) ? a : b;
+}
+int MinCode(int a, int b)
+{
+    return Code(a) >= Code(b) ? b : a;
+}
 
 bool IsInteger(int t)
 {
@@ -48,7 +75,7 @@ int SignedOf(int t)
 // Type of + - * & | ^ (the larger code), of / and %, and of a comparison.
 int LargerType(int a, int b)
 {
-    return std::max(a, b);
+    return MaxCode(a, b);
 }
 int ArithmeticType(int a, int b)
 {
@@ -56,13 +83,18 @@ int ArithmeticType(int a, int b)
         return TDouble;
     if (a == TFloat || b == TFloat)
         return TFloat;
-    int low = std::min(a, b), high = std::max(a, b);
+    if (a == THFloat || b == THFloat)
+        return THFloat;
+    int low = MinCode(a, b), high = MaxCode(a, b);
     return IsSignedInteger(low) ? SignedOf(high) : high;
 }
+// -1: not comparable (a signed integer with an hfloat).
 int CompareType(int a, int b)
 {
-    int low = std::min(a, b), high = std::max(a, b);
-    return IsSignedInteger(low) && high != TFloat && high != TDouble ? SignedOf(high) : high;
+    int low = MinCode(a, b), high = MaxCode(a, b);
+    if (!IsSignedInteger(low) || high == TFloat || high == TDouble)
+        return high;
+    return high == THFloat ? -1 : SignedOf(high);
 }
 
 // The C++ side: the conversions and operators as the language defines them.
@@ -71,7 +103,55 @@ const char *const kPrelude = R"CPP(
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
+#include <cstring>
 template <class T> constexpr bool Int = std::is_integral_v<T>;
+// hfloat: IEEE 754 half precision. A double is encoded from its high 32
+// bits only, rounding by the highest dropped bit; NaN is 0xFE00.
+struct H { uint16_t bits; };
+static H enc(double value)
+{
+    uint64_t all;
+    std::memcpy(&all, &value, 8);
+    uint32_t high = uint32_t(all >> 32);
+    uint16_t sign = uint16_t((high >> 16) & 0x8000);
+    int exponent = int((high >> 20) & 0x7FF);
+    uint32_t fraction = high & 0xFFFFF;
+    if (exponent == 0)
+        return {sign};
+    if (exponent == 0x7FF)
+        return {uint16_t(fraction == 0 && uint32_t(all) == 0 ? (sign | 0x7C00) : 0xFE00)};
+    int e = exponent - 1023 + 15;
+    if (e >= 31)
+        return {uint16_t(sign | 0x7C00)};
+    if (e < -10)
+        return {sign};
+    if (e <= 0) {
+        uint32_t full = fraction | 0x100000;
+        int shift = 11 - e;
+        return {uint16_t(sign | ((full >> shift) + ((full >> (shift - 1)) & 1)))};
+    }
+    uint32_t h = (uint32_t(e) << 10) | (fraction >> 10);
+    h += (fraction >> 9) & 1;
+    return {uint16_t(sign | h)};
+}
+static double dec(H h)
+{
+    int sign = h.bits >> 15, exponent = (h.bits >> 10) & 31, fraction = h.bits & 1023;
+    double value;
+    if (exponent == 31) {
+        if (fraction) {
+            uint64_t nan = 0xFFF8000000000000ull;
+            std::memcpy(&value, &nan, 8);
+            return value;
+        }
+        value = INFINITY;
+    } else if (exponent == 0) {
+        value = std::ldexp(double(fraction), -24);
+    } else {
+        value = std::ldexp(double(fraction | 1024), exponent - 25);
+    }
+    return sign ? -value : value;
+}
 static int64_t Trunc32(double d)
 {
     if (!(d > -2147483649.0 && d < 2147483648.0))
@@ -86,7 +166,13 @@ static int64_t Trunc64(double d)
 }
 template <class To, class From> static To cv(From x)
 {
-    if constexpr (Int<From>) {
+    if constexpr (std::is_same_v<From, H> && std::is_same_v<To, H>) {
+        return x;
+    } else if constexpr (std::is_same_v<To, H>) {
+        return enc((double)x);
+    } else if constexpr (std::is_same_v<From, H>) {
+        return cv<To>(dec(x));
+    } else if constexpr (Int<From>) {
         return (To)x;
     } else {
         double d = (double)x;
@@ -98,7 +184,7 @@ template <class To, class From> static To cv(From x)
             return (To)(uint64_t)Trunc64(d);
         else if constexpr (std::is_same_v<To, int64_t>)
             return (To)Trunc64(d);
-        else if (d < 9223372036854775808.0)
+        else if (d < 9223372036854775808.0 || d != d) // NaN: the int64 minimum
             return (To)(uint64_t)Trunc64(d);
         else
             return (To)((uint64_t)Trunc64(d - 9223372036854775808.0) + 0x8000000000000000ull);
@@ -107,6 +193,15 @@ template <class To, class From> static To cv(From x)
 template <class T> static T add(T a, T b) { if constexpr (Int<T>) return (T)((uint64_t)a + (uint64_t)b); else return a + b; }
 template <class T> static T sub(T a, T b) { if constexpr (Int<T>) return (T)((uint64_t)a - (uint64_t)b); else return a - b; }
 template <class T> static T mul(T a, T b) { if constexpr (Int<T>) return (T)((uint64_t)a * (uint64_t)b); else return a * b; }
+// hfloat computes in double and encodes the result.
+static H add(H a, H b) { return enc(dec(a) + dec(b)); }
+static H sub(H a, H b) { return enc(dec(a) - dec(b)); }
+static H mul(H a, H b) { return enc(dec(a) * dec(b)); }
+static H dvd(H a, H b) { return enc(dec(a) / dec(b)); }
+static H mod(H a, H b) { return enc(std::fmod(dec(a), dec(b))); }
+static H neg(H a) { return enc(-dec(a)); }
+static int cmp(H a, H b) { double x = dec(a), y = dec(b); return x < y ? -1 : x > y ? 1 : 0; }
+static bool truth(H a) { double x = dec(a); return x < 0 || x > 0; }
 template <class T> static T dvd(T a, T b)
 {
     if constexpr (Int<T>) {
@@ -194,8 +289,10 @@ public:
             v.Bits = kBits[type] == 64 ? bits : bits & ((uint64_t(1) << kBits[type]) - 1);
         } else {
             // Eighths (float) or 1024ths (double): exact in text and binary.
-            v.Real = type == TFloat ? double(int64_t(Random() % 16001) - 8000) / 8
-                                    : double(int64_t(Random() % 2000000001) - 1000000000) / 1024;
+            // Quarters within 500 for hfloat, whose 11 bits hold them.
+            v.Real = type == TFloat    ? double(int64_t(Random() % 16001) - 8000) / 8
+                     : type == THFloat ? double(int64_t(Random() % 4001) - 2000) / 4
+                                       : double(int64_t(Random() % 2000000001) - 1000000000) / 1024;
         }
         return v;
     }
@@ -205,7 +302,7 @@ public:
         char text[64];
         if (v.Type == TFloat)
             snprintf(text, sizeof text, "%.3ff", v.Real);
-        else if (v.Type == TDouble)
+        else if (v.Type == TDouble || v.Type == THFloat)
             snprintf(text, sizeof text, "%.10f", v.Real);
         else
             snprintf(text, sizeof text, "0x%" PRIX64 "%s", v.Bits, kBits[v.Type] == 64 ? "L" : "");
@@ -218,6 +315,8 @@ public:
             snprintf(text, sizeof text, "%.3ff", v.Real);
         else if (v.Type == TDouble)
             snprintf(text, sizeof text, "%.10f", v.Real);
+        else if (v.Type == THFloat)
+            snprintf(text, sizeof text, "enc(%.10f)", v.Real);
         else
             snprintf(text, sizeof text, "(%s)0x%" PRIX64 "ull", kCName[v.Type], v.Bits);
         return text;
@@ -284,7 +383,7 @@ public:
         char text[64];
         snprintf(text, sizeof text, "%" PRId64, value < 0 ? -value : value);
         std::string lang = std::string("(") + kLangName[type] + ")" + (value < 0 ? "-" : "") + text;
-        std::string c = std::string("((") + kCName[type] + ")(" + std::to_string(value) + "))";
+        std::string c = std::string("cv<") + kCName[type] + ">((int64_t)" + std::to_string(value) + ")";
         return {"(" + lang + ")", c, type};
     }
 
@@ -309,7 +408,7 @@ public:
                 Expr l = Make(depth - 1, integerOnly), r = Make(depth - 1, integerOnly);
                 int t = LargerType(l.Type, r.Type);
                 return {"(" + l.Lang + " " + kSign[op] + " " + r.Lang + ")",
-                        std::string(kFn[op]) + "<" + kCName[t] + ">(" + Cv(t, l) + ", " + Cv(t, r) + ")",
+                        std::string(kFn[op]) + "(" + Cv(t, l) + ", " + Cv(t, r) + ")",
                         t};
             }
             case 4:
@@ -319,7 +418,7 @@ public:
                 if (integerOnly && !IsInteger(t))
                     continue;
                 return {"(" + l.Lang + (op == 4 ? " / " : " % ") + r.Lang + ")",
-                        std::string(op == 4 ? "dvd" : "mod") + "<" + kCName[t] + ">(" + Cv(t, l) +
+                        std::string(op == 4 ? "dvd" : "mod") + "(" + Cv(t, l) +
                             ", " + Cv(t, r) + ")",
                         t};
             }
@@ -350,8 +449,14 @@ public:
                 int which = Pick(6);
                 Expr l = Make(depth - 1, false), r = Make(depth - 1, false);
                 int t = CompareType(l.Type, r.Type);
+                if (t < 0) {
+                    // A signed integer does not compare with an hfloat.
+                    Expr &h = l.Type == THFloat ? l : r;
+                    h = {"((double)" + h.Lang + ")", Cv(TDouble, h), TDouble};
+                    t = CompareType(l.Type, r.Type);
+                }
                 return {"(" + l.Lang + " " + kSign[which] + " " + r.Lang + ")",
-                        "(int32_t)(cmp<" + std::string(kCName[t]) + ">(" + Cv(t, l) + ", " +
+                        "(int32_t)(cmp(" + Cv(t, l) + ", " +
                             Cv(t, r) + ") " + kTest[which] + ")",
                         TInt};
             }
@@ -366,7 +471,7 @@ public:
             case 12: { // unary minus
                 Expr e = Make(depth - 1, integerOnly);
                 int t = SignedOf(e.Type);
-                return {"(-" + e.Lang + ")", "neg<" + std::string(kCName[t]) + ">(" + Cv(t, e) + ")",
+                return {"(-" + e.Lang + ")", "neg(" + Cv(t, e) + ")",
                         t};
             }
             case 13: { // ~
@@ -405,7 +510,7 @@ public:
 std::string LangPrint(const Expr &e)
 {
     const char *format = IsInteger(e.Type) ? (IsSignedInteger(e.Type) ? "%Ld" : "%Lu")
-                                           : (e.Type == TFloat ? "%.9g" : "%.17lg");
+                                           : (e.Type == TDouble ? "%.17lg" : "%.9g");
     return std::string("Printf(\"%Ld ") + format + "\\n\", sizeof(" + e.Lang + "), " + e.Lang + ");\n";
 }
 std::string CPrint(const Expr &e)
@@ -415,6 +520,8 @@ std::string CPrint(const Expr &e)
         return IsSignedInteger(e.Type)
                    ? "printf(\"" + size + " %lld\\n\", (long long)(" + e.C + "));\n"
                    : "printf(\"" + size + " %llu\\n\", (unsigned long long)(" + e.C + "));\n";
+    if (e.Type == THFloat)
+        return "printf(\"" + size + " %.9g\\n\", (double)(float)dec(" + e.C + "));\n";
     return e.Type == TFloat ? "printf(\"" + size + " %.9g\\n\", (double)(" + e.C + "));\n"
                             : "printf(\"" + size + " %.17g\\n\", (double)(" + e.C + "));\n";
 }
