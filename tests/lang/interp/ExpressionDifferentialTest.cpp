@@ -3,8 +3,8 @@
 // compiler. The C++ side spells out the language's own rules (no integer
 // promotion, the operand types of each operator, literal types, comparison
 // types, conversions, shifts), so both must print the same lines.
-// ORVO_LANG_DIFF_SEED picks another seed and ORVO_LANG_DIFF_CASES a longer
-// run.
+// ORVO_LANG_DIFF_SEED picks another seed, ORVO_LANG_DIFF_CASES a longer
+// run, and ORVO_LANG_DIFF_KEEP a folder that keeps the generated sources.
 #include "TestUtil.h"
 #include "lang/builtins/RBuiltinTable.h"
 #include "lang/interp/RCompile.h"
@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <cinttypes>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -558,61 +559,90 @@ TEST(LangDifferential, RandomExpressionsAgreeWithTheHostCompiler)
     const uint64_t cases = EnvNumber("ORVO_LANG_DIFF_CASES", 3000);
     const uint64_t perBatch = 1000;
     InstallLanguageBuiltins();
-    orvotest::TempDir dir;
+    orvotest::TempDir temp;
+    const QString keep = qEnvironmentVariable("ORVO_LANG_DIFF_KEEP");
+    struct
+    {
+        QString folder;
+        QString file(const QString &name) const { return folder + QLatin1Char('/') + name; }
+    } dir{keep.isEmpty() ? temp.path() : keep};
     Generator generator(seed);
-    int mismatches = 0;
-    for (uint64_t done = 0, batch = 0; done < cases; done += perBatch, ++batch) {
+    // The batches are written first; a few compile ahead while the
+    // language runs the batch before them.
+    struct Batch
+    {
+        QString Script, Source, Program;
+        std::vector<std::string> Texts;
+        std::unique_ptr<QProcess> Build;
+    };
+    std::vector<Batch> batches;
+    for (uint64_t done = 0; done < cases; done += perBatch) {
+        Batch b;
         generator.LangDeclarations.clear();
         generator.CDeclarations.clear();
         generator.Declare(3);
         std::string lang = generator.LangDeclarations;
         std::string c = std::string(kPrelude) + generator.CDeclarations + "int main()\n{\n";
-        std::vector<std::string> texts;
         for (uint64_t i = 0; i < perBatch && done + i < cases; ++i) {
             Expr e = generator.Make(1 + generator.Pick(4), false);
-            texts.push_back(e.Lang);
+            b.Texts.push_back(e.Lang);
             lang += LangPrint(e);
             c += CPrint(e);
         }
         c += "return 0;\n}\n";
+        const int number = int(batches.size());
+        b.Script = dir.file(QStringLiteral("batch%1.1sc").arg(number));
+        b.Program = dir.file(QStringLiteral("batch%1").arg(number));
+        b.Source = dir.file(QStringLiteral("batch%1.cpp").arg(number));
+        ASSERT_TRUE(orvotest::WriteBytes(b.Script, QByteArray::fromStdString(lang)));
+        ASSERT_TRUE(orvotest::WriteBytes(b.Source, QByteArray::fromStdString(c)));
+        batches.push_back(std::move(b));
+    }
+    const size_t ahead = 3;
+    auto startBuild = [&](size_t number) {
+        if (number >= batches.size())
+            return;
+        Batch &b = batches[number];
+        b.Build = std::make_unique<QProcess>();
+        b.Build->start(compiler, {QStringLiteral("-std=c++17"), QStringLiteral("-O0"),
+                                  QStringLiteral("-w"), QStringLiteral("-ffp-contract=off"),
+                                  QStringLiteral("-x"), QStringLiteral("c++"), b.Source,
+                                  QStringLiteral("-o"), b.Program, QStringLiteral("-lm")});
+    };
+    for (size_t number = 0; number < ahead; ++number)
+        startBuild(number);
 
-        const QString script = dir.file(QStringLiteral("batch%1.1sc").arg(batch));
-        const QString source = dir.file(QStringLiteral("batch%1.cpp").arg(batch));
-        const QString program = dir.file(QStringLiteral("batch%1").arg(batch));
-        ASSERT_TRUE(orvotest::WriteBytes(script, QByteArray::fromStdString(lang)));
-        ASSERT_TRUE(orvotest::WriteBytes(source, QByteArray::fromStdString(c)));
+    int mismatches = 0;
+    for (size_t number = 0; number < batches.size(); ++number) {
+        Batch &b = batches[number];
+        if (number > 0)
+            startBuild(number + ahead - 1);
+        OutputLines sink;
+        ROutputSink::Install(&sink);
+        RCompile compile;
+        int compiled = compile.Compile(b.Script, RUN_SCRIPT, b.Script, nullptr, nullptr, 0, 0, 0,
+                                       {}, 0, 0, false, 0);
+        int result = compiled == 0 ? compile.Run() : compiled;
+        ROutputSink::Install(nullptr);
+        ASSERT_EQ(result, 0) << "seed " << seed << " batch " << number << ": "
+                             << sink.Text.right(400).toStdString();
 
-        QProcess build;
-        build.start(compiler, {QStringLiteral("-std=c++17"), QStringLiteral("-O0"),
-                               QStringLiteral("-w"), QStringLiteral("-ffp-contract=off"),
-                               QStringLiteral("-x"), QStringLiteral("c++"), source,
-                               QStringLiteral("-o"), program, QStringLiteral("-lm")});
-        ASSERT_TRUE(build.waitForFinished(120000));
-        ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
+        ASSERT_TRUE(b.Build->waitForFinished(300000));
+        ASSERT_EQ(b.Build->exitCode(), 0) << b.Build->readAllStandardError().toStdString();
         QProcess run;
-        run.start(program, {});
+        run.start(b.Program, {});
         ASSERT_TRUE(run.waitForFinished(60000));
         ASSERT_EQ(run.exitCode(), 0);
         const QStringList expected =
             QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));
-
-        OutputLines sink;
-        ROutputSink::Install(&sink);
-        RCompile compile;
-        int compiled = compile.Compile(script, RUN_SCRIPT, script, nullptr, nullptr, 0, 0, 0, {},
-                                       0, 0, false, 0);
-        int result = compiled == 0 ? compile.Run() : compiled;
-        ROutputSink::Install(nullptr);
-        ASSERT_EQ(result, 0) << "seed " << seed << " batch " << batch << ": "
-                             << sink.Text.right(400).toStdString();
         const QStringList actual = sink.Text.split(QLatin1Char('\n'));
-        for (size_t i = 0; i < texts.size() && mismatches < 10; ++i) {
+        for (size_t i = 0; i < b.Texts.size() && mismatches < 10; ++i) {
             QString want = int(i) < expected.size() ? expected[int(i)] : QString();
             QString got = int(i) < actual.size() ? actual[int(i)] : QString();
             if (want != got) {
                 ++mismatches;
-                ADD_FAILURE() << "seed " << seed << " batch " << batch << " case " << i << ": "
-                              << texts[i] << "\n  language: " << got.toStdString()
+                ADD_FAILURE() << "seed " << seed << " batch " << number << " case " << i << ": "
+                              << b.Texts[i] << "\n  language: " << got.toStdString()
                               << "\n  C++:      " << want.toStdString();
             }
         }
