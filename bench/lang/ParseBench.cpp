@@ -4,6 +4,7 @@
 #include "lang/interp/RCompile.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 static bool WriteStatements(const QString &path, int count)
 {
@@ -29,8 +30,13 @@ static int ParseStatementsBench()
                             0) != 0)
             failed = 1;
     };
-    double ours = orvobench::Time([&] { compileOnce(large); });
-    double base = orvobench::Time([&] { compileOnce(small); });
+    // Best of several, taken in turns so that a busy moment of the machine
+    // does not fall on one size only.
+    double ours = 1e300, base = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        ours = std::min(ours, orvobench::Time([&] { compileOnce(large); }, 1));
+        base = std::min(base, orvobench::Time([&] { compileOnce(small); }, 1));
+    }
     orvobench::Report("lang_parse_80k_vs_20k_statements", ours, base, "s");
     return failed;
 }
