@@ -114,6 +114,24 @@ TEST(CommandLineBatch, ScriptExitCodeArgumentsAndSavedEdits)
     EXPECT_EQ(orvotest::ReadBytes(data), expected);
 }
 
+TEST(CommandLineBatch, AnErrorAfterAnOpenOutputLineGoesToStandardErrorAlone)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("open.1sc"), "int x;\nPrintf(\"[\");\nx = 5 / 0;\n");
+    const auto r = RunBatch(d, {QStringLiteral("-script:open.1sc")});
+    EXPECT_NE(r.exitCode, 0);
+    // The run's heading, then the open line ended.
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_EQ(r.out.last(), QStringLiteral("[")) << r.out.join('|').toStdString();
+    for (const QString &line : r.out)
+        EXPECT_FALSE(line.contains(QLatin1String("*ERROR"))) << line.toStdString();
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().trimmed().startsWith("*ERROR Line 3: Division by zero."))
+        << r.err.toStdString();
+}
+
 TEST(CommandLineBatch, AnArgumentThatFailsFailsTheRunWithOneLine)
 {
     ORVO_REQUIRE_PROGRAM();

@@ -45,15 +45,29 @@ struct RecordingSink : ROutputSink
 {
     QStringList Lines;
     int ErrorLineNotices = 0;
+    // Pieces join as the panel shows them: a line ends at a line feed only.
+    QString Open;
     void LogOutput(const QString &text, int, bool html, int, bool) override
     {
-        QString plain = html ? StripHtml(text) : text;
-        for (QString line : plain.split(QLatin1Char('\n'))) {
-            line = line.trimmed();
-            line.replace(LangCaseFolder(), QStringLiteral("CASES"));
-            if (!line.isEmpty())
-                Lines.append(line);
-        }
+        Open += html ? StripHtml(text) : text;
+        const int end = Open.lastIndexOf(QLatin1Char('\n'));
+        if (end < 0)
+            return;
+        for (QString line : Open.left(end).split(QLatin1Char('\n')))
+            Take(line);
+        Open = Open.mid(end + 1);
+    }
+    void Finish()
+    {
+        Take(Open);
+        Open.clear();
+    }
+    void Take(QString line)
+    {
+        line = line.trimmed();
+        line.replace(LangCaseFolder(), QStringLiteral("CASES"));
+        if (!line.isEmpty())
+            Lines.append(line);
     }
     void ShowErrorLine(int, int, const QString &, int, int, int, int, int, int *, int) override
     {
@@ -166,6 +180,7 @@ TEST_P(LangCases, Run)
         result = compile.Run();
     QStringList tree = VariableTreeLines(compile);
     ROutputSink::Install(nullptr);
+    sink.Finish();
 
     EXPECT_EQ(compiled, expected.Compile);
     if (compiled == 0)

@@ -1,6 +1,7 @@
 #include "lang/front/RNode.h"
 #include "lang/front/RParseHost.h"
 #include "lang/front/RScanner.h"
+#include <unordered_map>
 
 bool RNode::KindOwnsName(int kind)
 {
@@ -82,14 +83,33 @@ RNode *MakeNode(RNode *left, int kind, RNode *right)
     return node;
 }
 
+namespace {
+// The last element of each list the parse is building, by its first, so
+// that a long statement list grows in linear time. Parses run one at a
+// time (see RScanner.h).
+std::unordered_map<const RNode *, RNode *> sListTails;
+} // namespace
+
+void ForgetListTails()
+{
+    std::unordered_map<const RNode *, RNode *>().swap(sListTails);
+}
+
 RNode *AppendNode(RNode *list, RNode *node)
 {
     if (!list) {
         return GetCurrentCompile()->ReportNodeError(node, "Syntax error. Misplaced comma?");
     }
-    RNode *last = list;
+    auto known = sListTails.find(list);
+    RNode *last = known != sListTails.end() ? known->second : list;
     while (last->Right)
         last = last->Right;
     last->Right = node;
+    while (last->Right)
+        last = last->Right;
+    if (known != sListTails.end())
+        known->second = last;
+    else
+        sListTails.emplace(list, last);
     return list;
 }

@@ -181,6 +181,9 @@ RNode *MakeNode(RNode *left, int kind, RNode *right);
 // Appends node to the list chained through Right; a null list reports
 // "Syntax error. Misplaced comma?" at node and gives null.
 RNode *AppendNode(RNode *list, RNode *node);
+// Forgets the list ends AppendNode keeps so that appending does not walk
+// the list; called when a parse starts and ends.
+void ForgetListTails();
 // Takes a pool node of the current compile at the scanner's line.
 RNode *NewPoolNode(int kind);
 // Line rule: the node takes the smaller of its line and the child's.

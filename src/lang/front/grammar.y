@@ -234,7 +234,9 @@ expression_list
 expression
     : '(' expression ')' { $$ = $2; }
     | SIZEOF expression %prec UNARY { $$ = V(MakeNode(N($2), NODE_SIZEOF, nullptr)); }
-    | SIZEOF '(' type_name ')' { $$ = V(MakeNode(nullptr, NODE_SIZEOF, N($3))); }
+    // A prefix operator: sizeof(int) - 1 is (sizeof(int)) - 1, not the size
+    // of the cast (int)-1.
+    | SIZEOF '(' type_name ')' %prec UNARY { $$ = V(MakeNode(nullptr, NODE_SIZEOF, N($3))); }
     | STARTOF '(' variable ')' { $$ = V(MakeNode(N($3), NODE_STARTOF, nullptr)); }
     | EXISTS '(' variable ')' { $$ = V(MakeNode(N($3), NODE_EXISTS, nullptr)); }
     | FUNCTION_EXISTS '(' NAME ')' { $$ = V(MakeFunctionExists(T($3))); }
@@ -457,5 +459,8 @@ constant
 
 int ParseProgram()
 {
-    return yyparse();
+    ForgetListTails();
+    int result = yyparse();
+    ForgetListTails();
+    return result;
 }

@@ -564,6 +564,7 @@ void RCompile::WriteErrorLine(int line, int column, const char *message, int *de
                          .arg(text)
                    : QStringLiteral("*ERROR (%1) Line %2: %3").arg(name).arg(shownLine).arg(text);
     }
+    EndOpenOutputLine();
     EmitOutput(1, 7, prefix + body + suffix);
 
     if (IsInspector || CurrentFunction || OnDemandVariable)
@@ -626,6 +627,7 @@ void RCompile::ReportWarning(int line, const char *text)
         body = QStringLiteral("*WARNING Line %1: %2")
                    .arg(shownLine)
                    .arg(EscapeHtml(report.Text));
+    EndOpenOutputLine();
     EmitOutput(1, 3, prefix + body + suffix);
 }
 
@@ -731,8 +733,23 @@ void RCompile::EmitOutput(int mayShow, int flags, const QString &text)
     QString whole = text;
     if (flags & 2)
         whole += (flags & 1) ? QStringLiteral("<br>\n") : QStringLiteral("\n");
+    if (!whole.isEmpty()) {
+        // A line feed breaks a line of plain text only; HTML breaks at <br>.
+        OutputLineOpen = (flags & 1) ? !whole.trimmed().endsWith(QLatin1String("<br>"),
+                                                                 Qt::CaseInsensitive)
+                                     : !whole.endsWith(QLatin1Char('\n'));
+    }
     ROutputSink::Get()->LogOutput(whole, mayShow ? 0 : -1, (flags & 1) != 0, RunMode,
                                   (flags & 8) != 0);
+}
+
+void RCompile::EndOpenOutputLine()
+{
+    // Only where the line that follows reaches the panel as well.
+    if (!OutputLineOpen || (IsInspector && !IsBookmark) || (OnDemandVariable && IsBookmark))
+        return;
+    OutputLineOpen = false;
+    ROutputSink::Get()->LogOutput(QStringLiteral("\n"), -1, false, RunMode, false);
 }
 
 void RCompile::StoreReturnValue(const RValue &value, bool print)

@@ -275,6 +275,9 @@ public:
     int32_t RandomSeeded = 0;
     int32_t WarningCount = 0;
     int32_t VariableCount = 0;
+    // The program's output so far ends inside a line: an error or warning
+    // line ends it first, so that it stands on a line of its own.
+    bool OutputLineOpen = false;
 
     // ---- Partial results while a worker runs the program. The worker
     // owns the variable tree for the whole run and lets a reader of it in
@@ -579,6 +582,16 @@ public:
     const RValue *PeekScalar(RNode *node);
     bool EvaluateCondition(RNode *node);
     bool EvaluateComparison(RNode *node);
+    // Runs of operators nested to the left, evaluated without a call per
+    // operand: comparisons, and the operators that take the left operand
+    // first (arithmetic, bits, &&, comma).
+    bool EvaluateComparisonChain(RNode *node);
+    bool CompareValues(RNode *node, const RValue &left, const RValue &right);
+    RValue EvaluateLeftChain(RNode *node);
+    RValue ApplyLeftFirst(RNode *node, RValue left);
+    static RValue TruthValue(bool truth);
+    // The truth of a condition's value; node is where an error is reported.
+    bool IsTrue(RNode *node, const RValue &value);
     RValue EvaluateAssignment(RNode *node);
     RValue EvaluateCall(RNode *node);
 
@@ -933,6 +946,8 @@ public:
 private:
     void WriteErrorLine(int line, int column, const char *message, int *debug);
     void EmitOutput(int mayShow, int flags, const QString &text);
+    // Ends the program's open output line before an error or warning line.
+    void EndOpenOutputLine();
     void ReportTypeError(RNode *node, bool noThrow, const char *message);
     void FreeTypes();
     void FreeNamedConstants();

@@ -70,6 +70,7 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     Arguments = arguments;
     WarningCount = 0;
     VariableCount = 0;
+    OutputLineOpen = false;
     Permissions = static_cast<uint32_t>(permissions);
     ColorScale = 0.5f;
     HighlightSharing = 0;

@@ -644,7 +644,11 @@ bool RCompile::EvaluateCondition(RNode *node)
     default:
         break;
     }
-    RValue value = Evaluate(node, false);
+    return IsTrue(node, Evaluate(node, false));
+}
+
+bool RCompile::IsTrue(RNode *node, const RValue &value)
+{
     // Integers compare with 0 as their bits do.
     if (value.Type >= RV_CHAR && value.Type <= RV_UINT64)
         return value.ToUInt64() != 0;
@@ -702,8 +706,25 @@ const RValue *RCompile::PeekScalar(RNode *node)
     return value;
 }
 
+static inline bool IsComparisonNode(const RNode *node)
+{
+    switch (node->Kind) {
+    case NODE_LT:
+    case NODE_GT:
+    case NODE_LE:
+    case NODE_GE:
+    case NODE_EQ:
+    case NODE_NE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool RCompile::EvaluateComparison(RNode *node)
 {
+    if (IsComparisonNode(node->Left))
+        return EvaluateComparisonChain(node);
     // The right operand first. Constants and plain names are read where
     // they lie.
     RValue rightCopy, leftCopy;
@@ -723,7 +744,43 @@ bool RCompile::EvaluateComparison(RNode *node)
         leftCopy = Evaluate(node->Left, false);
         leftValue = &leftCopy;
     }
-    const RValue &right = *rightValue, &left = *leftValue;
+    return CompareValues(node, *leftValue, *rightValue);
+}
+
+bool RCompile::EvaluateComparisonChain(RNode *node)
+{
+    // a < b < c < ... nests to the left as deep as it is long: the right
+    // operands are taken from the top down, as the nested calls would take
+    // them, then the innermost left one, and the comparisons are made from
+    // the inside out, without a call per operand.
+    std::vector<RNode *> chain;
+    for (RNode *at = node; IsComparisonNode(at); at = at->Left)
+        chain.push_back(at);
+    std::vector<RValue> rights(chain.size());
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (i > 0)
+            CheckCancel(chain[i], 0);
+        if (const RValue *peeked = PeekScalar(chain[i]->Right))
+            CopyValueFast(rights[i], *peeked);
+        else
+            rights[i] = Evaluate(chain[i]->Right, false);
+    }
+    RNode *innermost = chain.back()->Left;
+    RValue value;
+    if (const RValue *peeked = PeekScalar(innermost))
+        CopyValueFast(value, *peeked);
+    else
+        value = Evaluate(innermost, false);
+    for (size_t i = chain.size() - 1; i > 0; --i) {
+        bool truth = CompareValues(chain[i], value, rights[i]);
+        value = RValue();
+        value.InitScalar(RV_INT, truth ? 1 : 0);
+    }
+    return CompareValues(node, value, rights[0]);
+}
+
+bool RCompile::CompareValues(RNode *node, const RValue &left, const RValue &right)
+{
     int compared;
     if (left.Type == right.Type && left.Type >= RV_CHAR && left.Type <= RV_UINT64) {
         // Two integers of one type compare as their numbers.
@@ -974,6 +1031,130 @@ RValue RCompile::Evaluate(RNode *node, bool asReference)
     return EvaluateNode(node, asReference);
 }
 
+// The two-operand operators that take their left operand first. The parser
+// nests a run of them to the left (1 + 1 + ... + 1), as deep as the run is
+// long.
+static inline bool IsLeftFirstOperator(const RNode *node)
+{
+    switch (node->Kind) {
+    case NODE_MUL:
+    case NODE_DIV:
+    case NODE_MOD:
+    case NODE_ADD:
+    case NODE_B_AND:
+    case NODE_B_OR:
+    case NODE_B_XOR:
+    case NODE_SHIFT_L:
+    case NODE_SHIFT_R:
+    case NODE_AND:
+    case NODE_LIST:
+        return true;
+    case NODE_SUB:
+        return node->Right != nullptr;
+    default:
+        return false;
+    }
+}
+
+RValue RCompile::EvaluateLeftChain(RNode *node)
+{
+    // The run is walked from its innermost operator outwards, so that its
+    // length costs no stack; short runs keep their nodes here.
+    enum { Few = 32 };
+    RNode *few[Few];
+    std::vector<RNode *> many;
+    size_t count = 0;
+    for (RNode *at = node;; at = at->Left) {
+        if (count < Few) {
+            few[count] = at;
+        } else {
+            if (count == Few)
+                many.assign(few, few + Few);
+            many.push_back(at);
+        }
+        ++count;
+        if (!at->Left || !IsLeftFirstOperator(at->Left))
+            break;
+    }
+    RNode *const *chain = count <= Few ? few : many.data();
+    RNode *innermost = chain[count - 1];
+    RValue value = innermost->Kind == NODE_AND ? TruthValue(EvaluateCondition(innermost->Left))
+                                               : Evaluate(innermost->Left, false);
+    for (size_t i = count; i-- > 0;) {
+        if (i > 0)
+            CheckCancel(chain[i], 0);
+        value = ApplyLeftFirst(chain[i], std::move(value));
+    }
+    return value;
+}
+
+RValue RCompile::TruthValue(bool truth)
+{
+    RValue value;
+    value.InitScalar(RV_INT, truth ? 1 : 0);
+    return value;
+}
+
+RValue RCompile::ApplyLeftFirst(RNode *node, RValue left)
+{
+    if (node->Kind == NODE_LIST)
+        return Evaluate(node->Right, false);
+    if (node->Kind == NODE_AND)
+        return TruthValue(IsTrue(node->Left, left) && EvaluateCondition(node->Right));
+    RValue right = Evaluate(node->Right, false);
+    int done;
+    if (node->Kind == NODE_SHIFT_L || node->Kind == NODE_SHIFT_R) {
+        done = node->Kind == NODE_SHIFT_L ? left.ShlAssign(right) : left.ShrAssign(right);
+        if (done == RV_SHIFT_RANGE)
+            Error(node, "Shift value out of range.");
+    } else {
+        int target;
+        if (node->Kind == NODE_MUL)
+            target = RValue::ProductType(left.Type, right.Type, PrintResults != 0);
+        else if (node->Kind == NODE_DIV || node->Kind == NODE_MOD)
+            target = RValue::ArithmeticType(left.Type, right.Type);
+        else
+            target = RValue::LargerType(left.Type, right.Type);
+        if (target != left.Type) {
+            RValue converted;
+            if (RValue::Convert(&converted, &left, target, false) < 0)
+                Error(node, "Incompatible types for operation.");
+            left = std::move(converted);
+        }
+        switch (node->Kind) {
+        case NODE_MUL:
+            done = left.MulAssign(right);
+            break;
+        case NODE_DIV:
+            done = left.DivAssign(right);
+            break;
+        case NODE_MOD:
+            done = left.ModAssign(right);
+            break;
+        case NODE_ADD:
+            done = left.AddAssign(right);
+            break;
+        case NODE_SUB:
+            done = left.SubAssign(right);
+            break;
+        case NODE_B_AND:
+            done = left.AndAssign(right);
+            break;
+        case NODE_B_OR:
+            done = left.OrAssign(right);
+            break;
+        default:
+            done = left.XorAssign(right);
+            break;
+        }
+        if (done == RV_DIV_ZERO)
+            Error(node, "Division by zero.");
+    }
+    if (done < 0)
+        Error(node, "Incompatible types for operation.");
+    return left;
+}
+
 RValue RCompile::EvaluateNode(RNode *node, bool asReference)
 {
     CheckCancel(node, 0);
@@ -1007,8 +1188,7 @@ RValue RCompile::EvaluateNode(RNode *node, bool asReference)
     case NODE_FUNCTION_CALL:
         return EvaluateCall(node);
     case NODE_LIST:
-        Evaluate(node->Left, false);
-        return Evaluate(node->Right, false);
+        return EvaluateLeftChain(node);
     case NODE_PRE_INC:
     case NODE_PRE_DEC:
     case NODE_POST_INC:
@@ -1045,66 +1225,14 @@ RValue RCompile::EvaluateNode(RNode *node, bool asReference)
     case NODE_B_XOR:
     case NODE_SUB:
     case NODE_SHIFT_L:
-    case NODE_SHIFT_R: {
-        RValue left = Evaluate(node->Left, false);
+    case NODE_SHIFT_R:
         if (node->Kind == NODE_SUB && !node->Right) {
-            if (left.Negate() < 0)
+            RValue operand = Evaluate(node->Left, false);
+            if (operand.Negate() < 0)
                 Error(node, "Incompatible types for operation.");
-            return left;
+            return operand;
         }
-        RValue right = Evaluate(node->Right, false);
-        int done;
-        if (node->Kind == NODE_SHIFT_L || node->Kind == NODE_SHIFT_R) {
-            done = node->Kind == NODE_SHIFT_L ? left.ShlAssign(right) : left.ShrAssign(right);
-            if (done == RV_SHIFT_RANGE)
-                Error(node, "Shift value out of range.");
-        } else {
-            int target;
-            if (node->Kind == NODE_MUL)
-                target = RValue::ProductType(left.Type, right.Type, PrintResults != 0);
-            else if (node->Kind == NODE_DIV || node->Kind == NODE_MOD)
-                target = RValue::ArithmeticType(left.Type, right.Type);
-            else
-                target = RValue::LargerType(left.Type, right.Type);
-            if (target != left.Type) {
-                RValue converted;
-                if (RValue::Convert(&converted, &left, target, false) < 0)
-                    Error(node, "Incompatible types for operation.");
-                left = std::move(converted);
-            }
-            switch (node->Kind) {
-            case NODE_MUL:
-                done = left.MulAssign(right);
-                break;
-            case NODE_DIV:
-                done = left.DivAssign(right);
-                break;
-            case NODE_MOD:
-                done = left.ModAssign(right);
-                break;
-            case NODE_ADD:
-                done = left.AddAssign(right);
-                break;
-            case NODE_SUB:
-                done = left.SubAssign(right);
-                break;
-            case NODE_B_AND:
-                done = left.AndAssign(right);
-                break;
-            case NODE_B_OR:
-                done = left.OrAssign(right);
-                break;
-            default:
-                done = left.XorAssign(right);
-                break;
-            }
-            if (done == RV_DIV_ZERO)
-                Error(node, "Division by zero.");
-        }
-        if (done < 0)
-            Error(node, "Incompatible types for operation.");
-        return left;
-    }
+        return EvaluateLeftChain(node);
     case NODE_B_NOT: {
         RValue value = Evaluate(node->Left, false);
         if (value.BitNot() < 0)
@@ -1115,8 +1243,7 @@ RValue RCompile::EvaluateNode(RNode *node, bool asReference)
         result.InitScalar(RV_INT, EvaluateCondition(node->Left) ? 0 : 1);
         return result;
     case NODE_AND:
-        result.InitScalar(RV_INT, EvaluateCondition(node->Left) && EvaluateCondition(node->Right));
-        return result;
+        return EvaluateLeftChain(node);
     case NODE_OR:
         result.InitScalar(RV_INT, EvaluateCondition(node->Left) || EvaluateCondition(node->Right));
         return result;
@@ -1137,22 +1264,21 @@ RValue RCompile::EvaluateNode(RNode *node, bool asReference)
     case NODE_SIZEOF:
         if (node->Right)
             return SizeofType(node);
-        if (node->Left && (node->Left->Kind == NODE_VARIABLE || node->Left->Kind == NODE_THIS ||
-                           node->Left->Kind == NODE_PARENTOF)) {
-            RVariable *variable = FindVariable(node->Left, true, nullptr, true);
-            if (variable && !(variable->Flags & VF_LOCAL) && !variable->Value) {
-                Rint64 size = variable->Size;
-                if (variable->IsTemporary())
-                    FreeVariable(variable);
-                result.InitScalar(RV_INT64, static_cast<uint64_t>(size));
-                return result;
-            }
-            if (variable && variable->IsTemporary())
-                FreeVariable(variable);
-        }
         {
-            RValue value = Evaluate(node->Left, false);
-            return SizeofValue(node, value);
+            // The operand runs once (its indexes may have side effects): a
+            // variable answers with the size of its value, or with the size
+            // it covers in the document.
+            RValue operand = Evaluate(node->Left, true);
+            if (operand.Type != RV_REFERENCE)
+                return SizeofValue(node, operand);
+            RVariable *variable = static_cast<RVariable *>(operand.Ptr);
+            RTemporaryGuard guard{variable};
+            if (variable->Value)
+                return SizeofValue(node, *variable->Value);
+            if (variable->Flags & VF_LOCAL)
+                Error(node->Left, "Incompatible types for operation.");
+            result.InitScalar(RV_INT64, static_cast<uint64_t>(variable->Size));
+            return result;
         }
     case NODE_CAST: {
         RValue value = Evaluate(node->Right, false);
@@ -1290,12 +1416,17 @@ int RCompile::InitializeVariable(RNode *declarator, RVariable *variable, RNode *
     }
     bool charArray = baseType == RV_CHAR || baseType == RV_UCHAR || (variable->Flags & 0x40);
     if (charArray && initialiser->Kind != NODE_LIST) {
+        // One initialiser runs once and is assigned as a whole, as "=" would
+        // assign it; only a value that cannot be is the first element.
         RValue value = Evaluate(initialiser, false);
-        if (value.IsArray()) {
-            int done = storeWhole(value, true);
-            if (done >= 0)
-                return done;
-        }
+        int done = storeWhole(value, true);
+        if (done >= 0)
+            return done;
+        RValue converted;
+        if (RValue::Convert(&converted, &value, baseType, false) < 0 ||
+            target->SetElement(converted, 0) < 0)
+            Error(declarator, "Incompatible types in assignment.");
+        return 0;
     }
     int count = CountListElements(initialiser);
     if (count > target->Length)

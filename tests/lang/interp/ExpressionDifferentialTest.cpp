@@ -1,0 +1,652 @@
+// Random integer and floating expressions over every numeric type, run by
+// the interpreter and, as one generated C++ file per batch, by the host
+// compiler. The C++ side spells out the language's own rules (no integer
+// promotion, the operand types of each operator, literal types, comparison
+// types, conversions, shifts), so both must print the same lines.
+// ORVO_LANG_DIFF_SEED picks another seed, ORVO_LANG_DIFF_CASES a longer
+// run, and ORVO_LANG_DIFF_KEEP a folder that keeps the generated sources.
+#include "TestUtil.h"
+#include "lang/builtins/RBuiltinTable.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/ROutputSink.h"
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <cinttypes>
+#include <memory>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The numeric types of the language; the first ten are also its type codes,
+// hfloat's code is 15.
+enum {
+    TChar,
+    TUChar,
+    TShort,
+    TUShort,
+    TInt,
+    TUInt,
+    TInt64,
+    TUInt64,
+    TFloat,
+    TDouble,
+    THFloat,
+    TCount
+};
+
+const char *const kLangName[TCount] = {"char", "uchar", "short",  "ushort", "int",   "uint",
+                                       "int64", "uint64", "float", "double", "hfloat"};
+const char *const kCName[TCount] = {"int8_t",  "uint8_t",  "int16_t", "uint16_t",
+                                    "int32_t", "uint32_t", "int64_t", "uint64_t",
+                                    "float",   "double",   "H"};
+const int kBits[TCount] = {8, 8, 16, 16, 32, 32, 64, 64, 32, 64, 16};
+
+int Code(int t)
+{
+    return t == THFloat ? 15 : t;
+}
+int MaxCode(int a, int b)
+{
+    return Code(a) >= Code(b) ? a : b;
+}
+int MinCode(int a, int b)
+{
+    return Code(a) >= Code(b) ? b : a;
+}
+
+bool IsInteger(int t)
+{
+    return t <= TUInt64;
+}
+bool IsSignedInteger(int t)
+{
+    return t == TChar || t == TShort || t == TInt || t == TInt64;
+}
+int SignedOf(int t)
+{
+    return IsInteger(t) && !IsSignedInteger(t) ? t - 1 : t;
+}
+
+// Type of + - * & | ^ (the larger code), of / and %, and of a comparison.
+int LargerType(int a, int b)
+{
+    return MaxCode(a, b);
+}
+int ArithmeticType(int a, int b)
+{
+    if (a == TDouble || b == TDouble)
+        return TDouble;
+    if (a == TFloat || b == TFloat)
+        return TFloat;
+    if (a == THFloat || b == THFloat)
+        return THFloat;
+    int low = MinCode(a, b), high = MaxCode(a, b);
+    return IsSignedInteger(low) ? SignedOf(high) : high;
+}
+// -1: not comparable (a signed integer with an hfloat).
+int CompareType(int a, int b)
+{
+    int low = MinCode(a, b), high = MaxCode(a, b);
+    if (!IsSignedInteger(low) || high == TFloat || high == TDouble)
+        return high;
+    return high == THFloat ? -1 : SignedOf(high);
+}
+
+// The C++ side: the conversions and operators as the language defines them.
+const char *const kPrelude = R"CPP(
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+#include <cstring>
+template <class T> constexpr bool Int = std::is_integral_v<T>;
+// hfloat: IEEE 754 half precision. A double is encoded from its high 32
+// bits only, rounding by the highest dropped bit; NaN is 0xFE00.
+struct H { uint16_t bits; };
+static H enc(double value)
+{
+    uint64_t all;
+    std::memcpy(&all, &value, 8);
+    uint32_t high = uint32_t(all >> 32);
+    uint16_t sign = uint16_t((high >> 16) & 0x8000);
+    int exponent = int((high >> 20) & 0x7FF);
+    uint32_t fraction = high & 0xFFFFF;
+    if (exponent == 0)
+        return {sign};
+    if (exponent == 0x7FF)
+        return {uint16_t(fraction == 0 && uint32_t(all) == 0 ? (sign | 0x7C00) : 0xFE00)};
+    int e = exponent - 1023 + 15;
+    if (e >= 31)
+        return {uint16_t(sign | 0x7C00)};
+    if (e < -10)
+        return {sign};
+    if (e <= 0) {
+        uint32_t full = fraction | 0x100000;
+        int shift = 11 - e;
+        return {uint16_t(sign | ((full >> shift) + ((full >> (shift - 1)) & 1)))};
+    }
+    uint32_t h = (uint32_t(e) << 10) | (fraction >> 10);
+    h += (fraction >> 9) & 1;
+    return {uint16_t(sign | h)};
+}
+static double dec(H h)
+{
+    int sign = h.bits >> 15, exponent = (h.bits >> 10) & 31, fraction = h.bits & 1023;
+    double value;
+    if (exponent == 31) {
+        if (fraction) {
+            uint64_t nan = 0xFFF8000000000000ull;
+            std::memcpy(&value, &nan, 8);
+            return value;
+        }
+        value = INFINITY;
+    } else if (exponent == 0) {
+        value = std::ldexp(double(fraction), -24);
+    } else {
+        value = std::ldexp(double(fraction | 1024), exponent - 25);
+    }
+    return sign ? -value : value;
+}
+static int64_t Trunc32(double d)
+{
+    if (!(d > -2147483649.0 && d < 2147483648.0))
+        return INT32_MIN;
+    return (int32_t)d;
+}
+static int64_t Trunc64(double d)
+{
+    if (!(d > -9223372036854777856.0 && d < 9223372036854775808.0))
+        return INT64_MIN;
+    return (int64_t)d;
+}
+template <class To, class From> static To cv(From x)
+{
+    if constexpr (std::is_same_v<From, H> && std::is_same_v<To, H>) {
+        return x;
+    } else if constexpr (std::is_same_v<To, H>) {
+        return enc((double)x);
+    } else if constexpr (std::is_same_v<From, H>) {
+        return cv<To>(dec(x));
+    } else if constexpr (Int<From>) {
+        return (To)x;
+    } else {
+        double d = (double)x;
+        if constexpr (!Int<To>)
+            return (To)d;
+        else if constexpr (sizeof(To) <= 2 || std::is_same_v<To, int32_t>)
+            return (To)(uint64_t)Trunc32(d);
+        else if constexpr (std::is_same_v<To, uint32_t>)
+            return (To)(uint64_t)Trunc64(d);
+        else if constexpr (std::is_same_v<To, int64_t>)
+            return (To)Trunc64(d);
+        else if (d < 9223372036854775808.0 || d != d) // NaN: the int64 minimum
+            return (To)(uint64_t)Trunc64(d);
+        else
+            return (To)((uint64_t)Trunc64(d - 9223372036854775808.0) + 0x8000000000000000ull);
+    }
+}
+template <class T> static T add(T a, T b) { if constexpr (Int<T>) return (T)((uint64_t)a + (uint64_t)b); else return a + b; }
+template <class T> static T sub(T a, T b) { if constexpr (Int<T>) return (T)((uint64_t)a - (uint64_t)b); else return a - b; }
+template <class T> static T mul(T a, T b) { if constexpr (Int<T>) return (T)((uint64_t)a * (uint64_t)b); else return a * b; }
+// hfloat computes in double and encodes the result.
+static H add(H a, H b) { return enc(dec(a) + dec(b)); }
+static H sub(H a, H b) { return enc(dec(a) - dec(b)); }
+static H mul(H a, H b) { return enc(dec(a) * dec(b)); }
+static H dvd(H a, H b) { return enc(dec(a) / dec(b)); }
+static H mod(H a, H b) { return enc(std::fmod(dec(a), dec(b))); }
+static H neg(H a) { return enc(-dec(a)); }
+static int cmp(H a, H b) { double x = dec(a), y = dec(b); return x < y ? -1 : x > y ? 1 : 0; }
+static bool truth(H a) { double x = dec(a); return x < 0 || x > 0; }
+template <class T> static T dvd(T a, T b)
+{
+    if constexpr (Int<T>) {
+        if (std::is_signed_v<T> && b == (T)-1)
+            return (T)(0 - (uint64_t)a);
+        return (T)(a / b);
+    } else {
+        return a / b;
+    }
+}
+template <class T> static T mod(T a, T b)
+{
+    if constexpr (Int<T>) {
+        if (std::is_signed_v<T> && b == (T)-1)
+            return 0;
+        return (T)(a % b);
+    } else {
+        return std::fmod(a, b);
+    }
+}
+template <class T> static T shl(T a, int n)
+{
+    if constexpr (sizeof(T) <= 2)
+        return (T)(uint32_t)((uint32_t)(int32_t)a << n);
+    else if constexpr (sizeof(T) == 4)
+        return (T)((uint32_t)a << (n & 31));
+    else
+        return (T)((uint64_t)a << (n & 63));
+}
+template <class T> static T shr(T a, int n)
+{
+    if constexpr (sizeof(T) == 8)
+        return (T)(a >> (n & 63));
+    else if constexpr (std::is_signed_v<T>)
+        return (T)((int32_t)a >> (n & 31));
+    else
+        return (T)((uint32_t)a >> (n & 31));
+}
+template <class T> static T neg(T a) { if constexpr (Int<T>) return (T)(0 - (uint64_t)a); else return -a; }
+template <class T> static int cmp(T a, T b) { return a < b ? -1 : a > b ? 1 : 0; }
+template <class T> static bool truth(T a) { if constexpr (Int<T>) return a != 0; else return a < 0 || a > 0; }
+)CPP";
+
+struct Expr
+{
+    std::string Lang;
+    std::string C;
+    int Type;
+};
+
+class Generator
+{
+public:
+    explicit Generator(uint64_t seed) : Random(seed) {}
+
+    int Pick(int n) { return int(Random() % uint64_t(n)); }
+    bool Chance(int percent) { return Pick(100) < percent; }
+
+    // Bits of a value of an integer type, or a float or double that the
+    // text of both sides spells exactly.
+    struct Value
+    {
+        int Type;
+        uint64_t Bits;
+        double Real;
+    };
+    Value RandomValue(int type)
+    {
+        Value v{type, 0, 0};
+        if (IsInteger(type)) {
+            uint64_t bits = Random();
+            switch (Pick(4)) {
+            case 0:
+                bits &= 0xff; // small
+                break;
+            case 1:
+                bits = uint64_t(-int64_t(bits & 0xff)); // small negative
+                break;
+            case 2:
+                bits = Pick(2) ? (uint64_t(1) << (kBits[type] - 1)) : ~uint64_t(0); // edges
+                break;
+            default:
+                break;
+            }
+            v.Bits = kBits[type] == 64 ? bits : bits & ((uint64_t(1) << kBits[type]) - 1);
+        } else {
+            // Eighths (float) or 1024ths (double): exact in text and binary.
+            // Quarters within 500 for hfloat, whose 11 bits hold them.
+            v.Real = type == TFloat    ? double(int64_t(Random() % 16001) - 8000) / 8
+                     : type == THFloat ? double(int64_t(Random() % 4001) - 2000) / 4
+                                       : double(int64_t(Random() % 2000000001) - 1000000000) / 1024;
+        }
+        return v;
+    }
+    // The language's literal that gives the value when assigned to its type.
+    static std::string LangInit(const Value &v)
+    {
+        char text[64];
+        if (v.Type == TFloat)
+            snprintf(text, sizeof text, "%.3ff", v.Real);
+        else if (v.Type == TDouble || v.Type == THFloat)
+            snprintf(text, sizeof text, "%.10f", v.Real);
+        else
+            snprintf(text, sizeof text, "0x%" PRIX64 "%s", v.Bits, kBits[v.Type] == 64 ? "L" : "");
+        return text;
+    }
+    static std::string CValue(const Value &v)
+    {
+        char text[64];
+        if (v.Type == TFloat)
+            snprintf(text, sizeof text, "%.3ff", v.Real);
+        else if (v.Type == TDouble)
+            snprintf(text, sizeof text, "%.10f", v.Real);
+        else if (v.Type == THFloat)
+            snprintf(text, sizeof text, "enc(%.10f)", v.Real);
+        else
+            snprintf(text, sizeof text, "(%s)0x%" PRIX64 "ull", kCName[v.Type], v.Bits);
+        return text;
+    }
+
+    std::vector<std::string> Variables; // names per type, declared first
+    std::string LangDeclarations, CDeclarations;
+    void Declare(int perType)
+    {
+        for (int t = 0; t < TCount; ++t)
+            for (int k = 0; k < perType; ++k) {
+                Value v = RandomValue(t);
+                std::string name = std::string("v") + kLangName[t] + "_" + std::to_string(k);
+                LangDeclarations += std::string(kLangName[t]) + " " + name + " = " + LangInit(v) + ";\n";
+                CDeclarations += std::string("static ") + kCName[t] + " " + name + " = " + CValue(v) + ";\n";
+            }
+        VariablesPerType = perType;
+    }
+
+    Expr Variable(int type)
+    {
+        std::string name = std::string("v") + kLangName[type] + "_" +
+                           std::to_string(Pick(VariablesPerType));
+        return {name, name, type};
+    }
+    // A literal in the program text, typed by its value and suffixes.
+    Expr Literal(bool integerOnly)
+    {
+        if (!integerOnly && Chance(25)) {
+            double value = double(Pick(20001) - 10000) / 4;
+            char text[64];
+            // Negative ones in parentheses: "- -1.5" must not scan as "--".
+            snprintf(text, sizeof text, Chance(50) ? "(%.2ff)" : "(%.2f)", value);
+            return {text, text, text[strlen(text) - 2] == 'f' ? TFloat : TDouble};
+        }
+        static const uint64_t kMagnitudes[] = {0xff, 0x7fffffff, 0xffffffff, 0x7fffffffffffffff,
+                                               ~uint64_t(0)};
+        uint64_t value = Random() & kMagnitudes[Pick(5)];
+        bool unsignedSuffix = Chance(15), longSuffix = Chance(15);
+        bool wide = longSuffix || value > 0xffffffffull;
+        bool isUnsigned = unsignedSuffix || (!wide && value >= 0x80000000ull) ||
+                          value >= 0x8000000000000000ull;
+        int type = wide ? (isUnsigned ? TUInt64 : TInt64) : (isUnsigned ? TUInt : TInt);
+        char text[64];
+        snprintf(text, sizeof text, Chance(50) ? "%" PRIu64 "%s%s" : "0x%" PRIx64 "%s%s", value,
+                 unsignedSuffix ? "u" : "", longSuffix ? "L" : "");
+        char c[96];
+        snprintf(c, sizeof c, "((%s)0x%" PRIx64 "ull)", kCName[type], value);
+        return {text, c, type};
+    }
+    Expr Leaf(bool integerOnly)
+    {
+        if (Chance(30))
+            return Literal(integerOnly);
+        return Variable(integerOnly ? Pick(TFloat) : Pick(TCount));
+    }
+    // A divisor that no conversion turns into zero.
+    Expr Divisor()
+    {
+        int type = Pick(TCount);
+        int64_t value = Pick(100) + 1;
+        if (Chance(40) && type != TUChar && type != TUShort && type != TUInt && type != TUInt64)
+            value = -value;
+        char text[64];
+        snprintf(text, sizeof text, "%" PRId64, value < 0 ? -value : value);
+        std::string lang = std::string("(") + kLangName[type] + ")" + (value < 0 ? "-" : "") + text;
+        std::string c = std::string("cv<") + kCName[type] + ">((int64_t)" + std::to_string(value) + ")";
+        return {"(" + lang + ")", c, type};
+    }
+
+    static std::string Cv(int type, const Expr &e)
+    {
+        return std::string("cv<") + kCName[type] + ">(" + e.C + ")";
+    }
+
+    Expr Make(int depth, bool integerOnly)
+    {
+        if (depth <= 0 || Chance(20))
+            return Leaf(integerOnly);
+        for (;;) {
+            int op = Pick(18);
+            switch (op) {
+            case 0:
+            case 1:
+            case 2:
+            case 3: { // + - *
+                static const char *const kSign[] = {"+", "-", "*", "+"};
+                static const char *const kFn[] = {"add", "sub", "mul", "add"};
+                Expr l = Make(depth - 1, integerOnly), r = Make(depth - 1, integerOnly);
+                int t = LargerType(l.Type, r.Type);
+                return {"(" + l.Lang + " " + kSign[op] + " " + r.Lang + ")",
+                        std::string(kFn[op]) + "(" + Cv(t, l) + ", " + Cv(t, r) + ")",
+                        t};
+            }
+            case 4:
+            case 5: { // / %
+                Expr l = Make(depth - 1, integerOnly), r = Divisor();
+                int t = ArithmeticType(l.Type, r.Type);
+                if (integerOnly && !IsInteger(t))
+                    continue;
+                return {"(" + l.Lang + (op == 4 ? " / " : " % ") + r.Lang + ")",
+                        std::string(op == 4 ? "dvd" : "mod") + "(" + Cv(t, l) +
+                            ", " + Cv(t, r) + ")",
+                        t};
+            }
+            case 6:
+            case 7: { // & | ^
+                static const char *const kSign[] = {"&", "|", "^"};
+                int which = Pick(3);
+                Expr l = Make(depth - 1, true), r = Make(depth - 1, true);
+                int t = LargerType(l.Type, r.Type);
+                return {"(" + l.Lang + " " + kSign[which] + " " + r.Lang + ")",
+                        "(" + std::string(kCName[t]) + ")(" + Cv(t, l) + " " + kSign[which] + " " +
+                            Cv(t, r) + ")",
+                        t};
+            }
+            case 8: { // << >>
+                Expr l = Make(depth - 1, true);
+                int count = Pick(kBits[l.Type] + 1);
+                bool left = Chance(50);
+                return {"(" + l.Lang + (left ? " << " : " >> ") + std::to_string(count) + ")",
+                        std::string(left ? "shl" : "shr") + "<" + kCName[l.Type] + ">(" + l.C +
+                            ", " + std::to_string(count) + ")",
+                        l.Type};
+            }
+            case 9:
+            case 10: { // comparisons
+                static const char *const kSign[] = {"<", ">", "<=", ">=", "==", "!="};
+                static const char *const kTest[] = {"< 0", "> 0", "<= 0", ">= 0", "== 0", "!= 0"};
+                int which = Pick(6);
+                Expr l = Make(depth - 1, false), r = Make(depth - 1, false);
+                int t = CompareType(l.Type, r.Type);
+                if (t < 0) {
+                    // A signed integer does not compare with an hfloat.
+                    Expr &h = l.Type == THFloat ? l : r;
+                    h = {"((double)" + h.Lang + ")", Cv(TDouble, h), TDouble};
+                    t = CompareType(l.Type, r.Type);
+                }
+                return {"(" + l.Lang + " " + kSign[which] + " " + r.Lang + ")",
+                        "(int32_t)(cmp(" + Cv(t, l) + ", " +
+                            Cv(t, r) + ") " + kTest[which] + ")",
+                        TInt};
+            }
+            case 11: { // && ||
+                bool both = Chance(50);
+                Expr l = Make(depth - 1, false), r = Make(depth - 1, false);
+                return {"(" + l.Lang + (both ? " && " : " || ") + r.Lang + ")",
+                        "(int32_t)(truth(" + l.C + ")" + (both ? " && " : " || ") + "truth(" + r.C +
+                            "))",
+                        TInt};
+            }
+            case 12: { // unary minus
+                Expr e = Make(depth - 1, integerOnly);
+                int t = SignedOf(e.Type);
+                return {"(-" + e.Lang + ")", "neg(" + Cv(t, e) + ")",
+                        t};
+            }
+            case 13: { // ~
+                Expr e = Make(depth - 1, true);
+                return {"(~" + e.Lang + ")", "(" + std::string(kCName[e.Type]) + ")~" + e.C, e.Type};
+            }
+            case 14: { // !
+                Expr e = Make(depth - 1, false);
+                return {"(!" + e.Lang + ")", "(int32_t)!truth(" + e.C + ")", TInt};
+            }
+            case 15:
+            case 16: { // cast
+                int t = integerOnly ? Pick(TFloat) : Pick(TCount);
+                Expr e = Make(depth - 1, false);
+                return {"((" + std::string(kLangName[t]) + ")" + e.Lang + ")", Cv(t, e), t};
+            }
+            default: { // ?: with both branches of one type
+                Expr c = Make(depth - 1, false), a = Make(depth - 1, integerOnly),
+                     b = Make(depth - 1, integerOnly);
+                if (b.Type != a.Type)
+                    b = {"((" + std::string(kLangName[a.Type]) + ")" + b.Lang + ")", Cv(a.Type, b),
+                         a.Type};
+                return {"(" + c.Lang + " ? " + a.Lang + " : " + b.Lang + ")",
+                        "(truth(" + c.C + ") ? " + a.C + " : " + b.C + ")", a.Type};
+            }
+            }
+        }
+    }
+
+    std::mt19937_64 Random;
+    int VariablesPerType = 1;
+};
+
+// The line each side prints for a value of the type: its size, then the
+// value as a 64-bit integer, a float or a double.
+std::string LangPrint(const Expr &e)
+{
+    const char *format = IsInteger(e.Type) ? (IsSignedInteger(e.Type) ? "%Ld" : "%Lu")
+                                           : (e.Type == TDouble ? "%.17lg" : "%.9g");
+    return std::string("Printf(\"%Ld ") + format + "\\n\", sizeof(" + e.Lang + "), " + e.Lang + ");\n";
+}
+std::string CPrint(const Expr &e)
+{
+    std::string size = std::to_string(kBits[e.Type] / 8);
+    if (IsInteger(e.Type))
+        return IsSignedInteger(e.Type)
+                   ? "printf(\"" + size + " %lld\\n\", (long long)(" + e.C + "));\n"
+                   : "printf(\"" + size + " %llu\\n\", (unsigned long long)(" + e.C + "));\n";
+    if (e.Type == THFloat)
+        return "printf(\"" + size + " %.9g\\n\", (double)(float)dec(" + e.C + "));\n";
+    return e.Type == TFloat ? "printf(\"" + size + " %.9g\\n\", (double)(" + e.C + "));\n"
+                            : "printf(\"" + size + " %.17g\\n\", (double)(" + e.C + "));\n";
+}
+
+struct OutputLines : ROutputSink
+{
+    QString Text;
+    void LogOutput(const QString &text, int, bool, int, bool) override { Text += text; }
+};
+
+QString HostCompiler()
+{
+    for (const char *name : {"g++", "c++", "gcc"}) {
+        QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+
+uint64_t EnvNumber(const char *name, uint64_t fallback)
+{
+    bool ok = false;
+    uint64_t value = qEnvironmentVariable(name).toULongLong(&ok, 0);
+    return ok ? value : fallback;
+}
+
+TEST(LangDifferential, RandomExpressionsAgreeWithTheHostCompiler)
+{
+    const QString compiler = HostCompiler();
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "no C++ compiler (g++, c++ or gcc) on the PATH";
+    const uint64_t seed = EnvNumber("ORVO_LANG_DIFF_SEED", 20261215);
+    const uint64_t cases = EnvNumber("ORVO_LANG_DIFF_CASES", 3000);
+    const uint64_t perBatch = 1000;
+    InstallLanguageBuiltins();
+    orvotest::TempDir temp;
+    const QString keep = qEnvironmentVariable("ORVO_LANG_DIFF_KEEP");
+    struct
+    {
+        QString folder;
+        QString file(const QString &name) const { return folder + QLatin1Char('/') + name; }
+    } dir{keep.isEmpty() ? temp.path() : keep};
+    Generator generator(seed);
+    // The batches are written first; a few compile ahead while the
+    // language runs the batch before them.
+    struct Batch
+    {
+        QString Script, Source, Program;
+        std::vector<std::string> Texts;
+        std::unique_ptr<QProcess> Build;
+    };
+    std::vector<Batch> batches;
+    for (uint64_t done = 0; done < cases; done += perBatch) {
+        Batch b;
+        generator.LangDeclarations.clear();
+        generator.CDeclarations.clear();
+        generator.Declare(3);
+        std::string lang = generator.LangDeclarations;
+        std::string c = std::string(kPrelude) + generator.CDeclarations + "int main()\n{\n";
+        for (uint64_t i = 0; i < perBatch && done + i < cases; ++i) {
+            Expr e = generator.Make(1 + generator.Pick(4), false);
+            b.Texts.push_back(e.Lang);
+            lang += LangPrint(e);
+            c += CPrint(e);
+        }
+        c += "return 0;\n}\n";
+        const int number = int(batches.size());
+        b.Script = dir.file(QStringLiteral("batch%1.1sc").arg(number));
+        b.Program = dir.file(QStringLiteral("batch%1").arg(number));
+        b.Source = dir.file(QStringLiteral("batch%1.cpp").arg(number));
+        ASSERT_TRUE(orvotest::WriteBytes(b.Script, QByteArray::fromStdString(lang)));
+        ASSERT_TRUE(orvotest::WriteBytes(b.Source, QByteArray::fromStdString(c)));
+        batches.push_back(std::move(b));
+    }
+    const size_t ahead = 3;
+    auto startBuild = [&](size_t number) {
+        if (number >= batches.size())
+            return;
+        Batch &b = batches[number];
+        b.Build = std::make_unique<QProcess>();
+        b.Build->start(compiler, {QStringLiteral("-std=c++17"), QStringLiteral("-O0"),
+                                  QStringLiteral("-w"), QStringLiteral("-ffp-contract=off"),
+                                  QStringLiteral("-x"), QStringLiteral("c++"), b.Source,
+                                  QStringLiteral("-o"), b.Program, QStringLiteral("-lm")});
+    };
+    for (size_t number = 0; number < ahead; ++number)
+        startBuild(number);
+
+    int mismatches = 0;
+    for (size_t number = 0; number < batches.size(); ++number) {
+        Batch &b = batches[number];
+        if (number > 0)
+            startBuild(number + ahead - 1);
+        OutputLines sink;
+        ROutputSink::Install(&sink);
+        RCompile compile;
+        int compiled = compile.Compile(b.Script, RUN_SCRIPT, b.Script, nullptr, nullptr, 0, 0, 0,
+                                       {}, 0, 0, false, 0);
+        int result = compiled == 0 ? compile.Run() : compiled;
+        ROutputSink::Install(nullptr);
+        ASSERT_EQ(result, 0) << "seed " << seed << " batch " << number << ": "
+                             << sink.Text.right(400).toStdString();
+
+        ASSERT_TRUE(b.Build->waitForFinished(300000));
+        ASSERT_EQ(b.Build->exitCode(), 0) << b.Build->readAllStandardError().toStdString();
+        QProcess run;
+        run.start(b.Program, {});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_EQ(run.exitCode(), 0);
+        const QStringList expected =
+            QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QStringList actual = sink.Text.split(QLatin1Char('\n'));
+        for (size_t i = 0; i < b.Texts.size() && mismatches < 10; ++i) {
+            QString want = int(i) < expected.size() ? expected[int(i)] : QString();
+            QString got = int(i) < actual.size() ? actual[int(i)] : QString();
+            if (want != got) {
+                ++mismatches;
+                ADD_FAILURE() << "seed " << seed << " batch " << number << " case " << i << ": "
+                              << b.Texts[i] << "\n  language: " << got.toStdString()
+                              << "\n  C++:      " << want.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
