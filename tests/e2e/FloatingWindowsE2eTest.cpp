@@ -134,9 +134,10 @@ TEST_P(FloatingWindowsE2e, FloatingWindowsStayAboveTheMaximisedMainWindow)
     o.args = QStringList{QStringLiteral("a.txt")};
     const QList<QRegularExpression> floating{ScriptWindow(), Exactly(QStringLiteral("Bookmarks")),
                                              Exactly(QStringLiteral("Functions"))};
-    QString home;
+    // The first session's folder holds the home the second one starts on.
+    E2eSession first(o);
     {
-        E2eSession s(o);
+        E2eSession &s = first;
         ASSERT_TRUE(s.started()) << s.error();
         ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^a\\.txt - "))));
         // Maximised through the title bar's double click.
@@ -161,10 +162,9 @@ TEST_P(FloatingWindowsE2e, FloatingWindowsStayAboveTheMaximisedMainWindow)
         ExpectAllAbove(s, floating, "after a click in it");
         ASSERT_TRUE(s.quit());
         ASSERT_EQ(s.waitForExit(), 0);
-        home = s.home();
     }
     // The next start brings back the maximised window and the floating ones.
-    o.home = home;
+    o.home = first.home();
     o.args.clear();
     E2eSession s(o);
     ASSERT_TRUE(s.started()) << s.error();

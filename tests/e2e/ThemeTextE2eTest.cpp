@@ -13,6 +13,10 @@ namespace {
 
 // The top row of the Workspace panel's header in the maximised window.
 constexpr int kHeaderTop = 90;
+// Lines of the script's page: the second one's middle below the top of its
+// window, and the distance from one line to the next.
+constexpr int kSecondLine = 74;
+constexpr int kLinePitch = 22;
 
 double Luminance(QRgb c)
 {
@@ -102,14 +106,16 @@ TEST_F(ThemeTextE2e, BreakpointLineNumberReadsOnTheLightThemes)
     const QRegularExpression script(QStringLiteral("^Orvo Editor - steps\\.1sc$"));
     const quint64 window = s.waitForWindow(script);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^steps\\.1sc - "))));
-    // A breakpoint on the second line from the Debug menu.
-    s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("Down")});
+    const QRect box = s.windowGeometry(window);
+    // A click on the second line's text puts the caret there; the Debug
+    // menu's Breakpoint marks that line.
+    s.clickAbs(box.left() + 120, box.top() + kSecondLine);
+    ASSERT_TRUE(s.waitForActiveTitle(script));
     ASSERT_TRUE(s.openMenu(QStringLiteral("alt+d")));
     s.key(QStringLiteral("b"));
-
-    const QRect box = s.windowGeometry(window);
-    const QRect strip(box.left() + 24, box.top() + 40, 14, box.height() - 60);
+    // The numbers' column, right of the breakpoint's marker and left of the
+    // gutter's edge, over the five lines.
+    const QRect strip(box.left() + 30, box.top() + 40, 16, 5 * kLinePitch + 4);
     const struct
     {
         const char *name;
@@ -121,9 +127,10 @@ TEST_F(ThemeTextE2e, BreakpointLineNumberReadsOnTheLightThemes)
     for (const auto &theme : themes) {
         ASSERT_TRUE(Pick(s, theme.keys)) << theme.name;
         int seen = 0;
-        EXPECT_TRUE(s.waitFor([&] { return (seen = ReadableNumbers(s.screenshot(), strip)) == 4; },
-                              5000, QStringLiteral("four readable line numbers on ") + theme.name))
-            << theme.name << ": " << seen << " of 4 line numbers read";
+        EXPECT_TRUE(s.waitFor([&] { return (seen = ReadableNumbers(s.screenshot(), strip)) == 5; },
+                              5000, QStringLiteral("five readable line numbers on ") + theme.name))
+            << theme.name << ": " << seen << " of 5 line numbers read in " << strip.x() << ","
+            << strip.y() << " " << strip.width() << "x" << strip.height();
     }
 }
 
