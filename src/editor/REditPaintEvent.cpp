@@ -338,13 +338,20 @@ void REditOrvo::DrawAddress(QPainter &p, Rint64 line, int wrapRow, const QRect &
         if (caretRow && addressHighlightForeColor != -1)
             pen = addressHighlightForeColor;
         const bool breakpoint = HasBreakpoint(line);
+        // The markers' text colours are meant for their own backgrounds:
+        // a marker that only takes the column's leading space, or a
+        // disabled breakpoint's outline, leaves the number on the column's
+        // background, in the column's colour.
+        const bool underNumber = !MarkersInAddressColumn();
         if (breakpoint) {
             DrawBreakpointMarker(p, band, false);
-            pen = breakpointForeColor;
+            if (underNumber && debugEnabled && !breakpointsDisabled)
+                pen = breakpointForeColor;
         }
         if (line == debugLine) {
             DrawLineMarker(p, band, 0, debugLineBackColor, breakpoint ? 3 : 2, 1);
-            pen = debugLineForeColor;
+            if (underNumber)
+                pen = debugLineForeColor;
         }
         if (pen != -1)
             SetPenColor(p, pen);

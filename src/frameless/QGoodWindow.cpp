@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QSet>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStyle>
@@ -73,6 +74,99 @@ protected:
     }
 };
 
+// Tool windows and dialogs stay above the window they belong to. Without a
+// window manager nobody keeps them there: when that window is raised or
+// shown, they are raised again right after it. A manager keeps them there
+// only once it knows whom they belong to, and it learns that when they are
+// mapped: those shown before their window (floating panels and groups
+// restored at start-up) are announced to it again once their window is on
+// the screen, and raised.
+class RTransientStacking : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Expose && watched->isWindowType()) {
+            auto *window = static_cast<QWindow *>(watched);
+            if (!m_shown.remove(window) || !window->isExposed())
+                return false;
+            QPointer<QWindow> owner = window;
+            QTimer::singleShot(0, qApp, [owner] {
+                if (owner)
+                    RaiseTransients(owner, true);
+            });
+            return false;
+        }
+        if ((type != QEvent::ZOrderChange && type != QEvent::Show) || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType kind = widget->windowType();
+        if (!widget->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip ||
+            kind == Qt::SplashScreen || !widget->windowHandle())
+            return false;
+        if (type == QEvent::Show) {
+            // Stacked once it is on the screen.
+            QWindow *window = widget->windowHandle();
+            if (!m_shown.contains(window)) {
+                m_shown.insert(window);
+                connect(window, &QObject::destroyed, this,
+                        [this, window] { m_shown.remove(window); });
+            }
+            return false;
+        }
+        QPointer<QWindow> owner = widget->windowHandle();
+        QTimer::singleShot(0, qApp, [owner] {
+            if (owner && !QGoodWindow::hasWindowManager())
+                RaiseTransients(owner, false);
+        });
+        return false;
+    }
+
+private:
+    static void RaiseTransients(QWindow *owner, bool announce)
+    {
+        if (!owner->isVisible())
+            return;
+        const bool managed = QGoodWindow::hasWindowManager();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        // Dialogs last: they go above the tool windows.
+        for (const Qt::WindowType kind : {Qt::Tool, Qt::Dialog})
+            for (QWidget *w : windows) {
+                QWindow *handle = w->windowHandle();
+                if (w->windowType() != kind || !w->isVisible() || !handle ||
+                    handle == owner || handle->transientParent() != owner)
+                    continue;
+                if (managed && announce)
+                    AnnounceTransient(handle, owner);
+                w->raise();
+            }
+    }
+
+    static void AnnounceTransient(QWindow *window, QWindow *owner)
+    {
+#ifdef ORVO_HAVE_XCB
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                            : nullptr;
+        xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+        if (!c)
+            return;
+        const xcb_window_t parent = xcb_window_t(owner->winId());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
+                            XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parent);
+        xcb_flush(c);
+#else
+        Q_UNUSED(window)
+        Q_UNUSED(owner)
+#endif
+    }
+
+    QSet<QWindow *> m_shown;
+};
+
 bool IsFramelessWidget(const QWidget *widget)
 {
     return qobject_cast<const QGoodWindow *>(widget) != nullptr;
@@ -90,7 +184,7 @@ void SetFramelessGeometry(QWidget *widget, const QRect &rect)
 
 } // namespace
 
-QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
+QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor, Qt::WindowType type)
     : QMainWindow(parent, Qt::WindowFlags()), m_parentWidget(parent)
 {
     Q_UNUSED(clearColor)
@@ -108,7 +202,8 @@ QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
     // Drawn buttons stand for every caption button, so the hints say all
     // three are allowed; a tiling manager keeps its own frame.
     m_frameless = !isTilingWindowManager();
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowFlags flags = (type == Qt::Tool && parent ? Qt::Tool : Qt::Window) |
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
     if (m_frameless)
         flags |= Qt::FramelessWindowHint;
@@ -128,6 +223,7 @@ QGoodWindow::QGoodWindow(QWidget *parent, const QColor &clearColor)
         access.SetGeometry = SetFramelessGeometry;
         SetFramelessWindowAccess(access);
         qApp->installEventFilter(new RUnmanagedFocusReturn(qApp));
+        qApp->installEventFilter(new RTransientStacking(qApp));
         auto *watcher = new RPlatform::RSystemThemeWatcher(qApp);
         connect(watcher, &RPlatform::RSystemThemeWatcher::changed, qApp,
                 [] { scheduleSystemThemeCheck(); });

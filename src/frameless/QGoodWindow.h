@@ -93,7 +93,11 @@ public:
     // Width of the inner border that resizes a frameless window.
     static constexpr int ResizeBorderWidth = 5;
 
-    explicit QGoodWindow(QWidget *parent = nullptr, const QColor &clearColor = QColor());
+    // type Qt::Tool: a window of the parent's window that stays above it
+    // (the manager keeps a tool window above the window it is transient
+    // for; without a manager the program raises it after that window).
+    explicit QGoodWindow(QWidget *parent = nullptr, const QColor &clearColor = QColor(),
+                         Qt::WindowType type = Qt::Window);
     ~QGoodWindow() override;
 
     static QGoodStateHolder *stateHolder();

@@ -15,6 +15,8 @@
 #include "widgets/RTabWidgetStack.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -291,6 +293,29 @@ void TFormOrvoEd::SetCurrentTabGroup(RTabWidget *group)
     gCurrentTabStack = stack;
 }
 
+namespace {
+// A new window lies whole within the work area of the screen its top-left
+// corner is on: a tab let go near the screen's bottom edge must not leave
+// its window hanging below it, under a panel or off the screen.
+void FitIntoWorkArea(QWidget *window)
+{
+    QRect g = window->geometry();
+    const QScreen *screen = QGuiApplication::screenAt(g.topLeft());
+    if (!screen) {
+        const int index = FindScreenOfRect(g);
+        screen = index >= 0 ? QGuiApplication::screens().at(index) : window->screen();
+    }
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    g.setSize(g.size().boundedTo(area.size()));
+    g.moveLeft(qBound(area.left(), g.left(), area.right() + 1 - g.width()));
+    g.moveTop(qBound(area.top(), g.top(), area.bottom() + 1 - g.height()));
+    if (g != window->geometry())
+        window->setGeometry(g);
+}
+} // namespace
+
 RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int width, int height)
 {
     const int mode = gConfig ? gConfig->TabGroupStyle : 0;
@@ -345,6 +370,7 @@ RFloatingDockWidget *TFormOrvoEd::CreateFloatingTabWindow(int x, int y, int widt
         height = 100;
     window->setGeometry(x, y, width, height);
     KeepOnScreen(window, false, nullptr);
+    FitIntoWorkArea(window);
     if (widget->layout())
         widget->layout()->activate();
     window->setPalette(RTheme::Current().GetApplicationPalette());

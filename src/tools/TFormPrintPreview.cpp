@@ -30,8 +30,9 @@ namespace {
 
 QPointer<TFormPrintPreview> gPrintPreview;
 
-// Navigation and zoom symbols drawn for 16 × 16 buttons.
-QIcon PreviewIcon(const char *resource, int kind)
+// Navigation and zoom symbols drawn for 16 × 16 buttons, in the ink of the
+// buttons' text so that they read on the light and the dark themes alike.
+QIcon PreviewIcon(const char *resource, int kind, const QColor &ink)
 {
     const QString path = QStringLiteral(":/Icons/resources/") + QString::fromLatin1(resource);
     QPixmap stored(path);
@@ -42,7 +43,7 @@ QIcon PreviewIcon(const char *resource, int kind)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x40, 0x40, 0x40));
+    p.setBrush(ink);
     auto triangle = [&](double x, bool left) {
         QPainterPath t;
         if (left) {
@@ -74,7 +75,7 @@ QIcon PreviewIcon(const char *resource, int kind)
         break;
     default: { // zoom in (4) and out (5)
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+        p.setPen(QPen(ink, 1.5));
         p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
         p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
         p.drawLine(QPointF(4, 6), QPointF(8, 6));
@@ -111,12 +112,10 @@ QCursor PreviewZoomCursor(bool zoomIn)
     return QCursor(pixmap, 9, 9);
 }
 
-QToolButton *PreviewToolButton(QWidget *parent, const char *name, const char *icon, int kind,
-                               const char *tip)
+QToolButton *PreviewToolButton(QWidget *parent, const char *name, const char *tip)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(PreviewIcon(icon, kind));
     b->setIconSize(QSize(16, 16));
     b->setToolTip(QString::fromLatin1(tip));
     b->setAutoRaise(true);
@@ -131,6 +130,32 @@ QPushButton *PreviewButton(QWidget *parent, const char *name, const char *text)
 }
 
 } // namespace
+
+void TFormPrintPreview::UpdateToolIcons()
+{
+    const struct
+    {
+        QToolButton *button;
+        const char *resource;
+        int kind;
+    } symbols[] = {{ButtonFirstPage, "page_first_16.png", 0}, {ButtonPrevPage, "page_prev_16.png", 1},
+                   {ButtonNextPage, "page_next_16.png", 2},   {ButtonLastPage, "page_last_16.png", 3},
+                   {ButtonZoomIn, "page_zoomin_16.png", 4},   {ButtonZoomOut, "page_zoomout_16.png", 5}};
+    // The buttons take the dialog's palette, which is the one already
+    // changed when a new palette is announced.
+    const QColor ink = palette().color(QPalette::Active, QPalette::ButtonText);
+    for (const auto &symbol : symbols)
+        if (symbol.button)
+            symbol.button->setIcon(PreviewIcon(symbol.resource, symbol.kind, ink));
+}
+
+void TFormPrintPreview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A theme switched while the dialog lives recolours its symbols.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        UpdateToolIcons();
+}
 
 TFormPrintPreview::TFormPrintPreview(QWidget *parent) : QDialog(parent)
 {
@@ -153,22 +178,22 @@ TFormPrintPreview::TFormPrintPreview(QWidget *parent) : QDialog(parent)
     LabelPage = new QLabel(QStringLiteral("Page:"), FrameTop);
     LabelPage->setObjectName(QStringLiteral("LabelPage"));
     ButtonFirstPage =
-        PreviewToolButton(FrameTop, "ButtonFirstPage", "page_first_16.png", 0, "First Page");
+        PreviewToolButton(FrameTop, "ButtonFirstPage", "First Page");
     ButtonPrevPage =
-        PreviewToolButton(FrameTop, "ButtonPrevPage", "page_prev_16.png", 1, "Previous Page");
+        PreviewToolButton(FrameTop, "ButtonPrevPage", "Previous Page");
     EditPage = new QLineEdit(FrameTop);
     EditPage->setObjectName(QStringLiteral("EditPage"));
     EditPage->setMaximumWidth(30);
     EditPage->setAlignment(Qt::AlignCenter);
     ButtonNextPage =
-        PreviewToolButton(FrameTop, "ButtonNextPage", "page_next_16.png", 2, "Next Page");
+        PreviewToolButton(FrameTop, "ButtonNextPage", "Next Page");
     ButtonLastPage =
-        PreviewToolButton(FrameTop, "ButtonLastPage", "page_last_16.png", 3, "Last Page");
+        PreviewToolButton(FrameTop, "ButtonLastPage", "Last Page");
     LabelPageCount = new QLabel(QStringLiteral("of"), FrameTop);
     LabelPageCount->setObjectName(QStringLiteral("LabelPageCount"));
-    ButtonZoomIn = PreviewToolButton(FrameTop, "ButtonZoomIn", "page_zoomin_16.png", 4, "Zoom In");
+    ButtonZoomIn = PreviewToolButton(FrameTop, "ButtonZoomIn", "Zoom In");
     ButtonZoomOut =
-        PreviewToolButton(FrameTop, "ButtonZoomOut", "page_zoomout_16.png", 5, "Zoom Out");
+        PreviewToolButton(FrameTop, "ButtonZoomOut", "Zoom Out");
     ButtonHelp = PreviewButton(FrameTop, "ButtonHelp", "&Help");
     tools->addWidget(ButtonPrint);
     tools->addWidget(ButtonCancel);
@@ -219,6 +244,8 @@ TFormPrintPreview::TFormPrintPreview(QWidget *parent) : QDialog(parent)
     row->addWidget(ScrollBox, 1);
     row->addWidget(ScrollBarPage);
     column->addLayout(row, 1);
+
+    UpdateToolIcons();
 
     auto *help = AddHelpAction(this, QStringLiteral("Help"));
     ClearWindowIcon(this);

@@ -29,6 +29,8 @@ public:
     void ReadPrinterMetrics();
     void RenderPage();
     void UpdateControls();
+    // The page and zoom symbols in the buttons' text colour.
+    void UpdateToolIcons();
     void SetPage(int index, bool force);
     // anchor: a point in PaintBox coordinates, or null.
     void SetZoom(int level, const QPoint *anchor);
@@ -76,6 +78,7 @@ public slots:
     void On_finished(int result);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

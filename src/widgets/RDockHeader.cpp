@@ -193,8 +193,12 @@ void RDockHeader::paintEvent(QPaintEvent *)
         QStylePainter p(this);
         QStyleOptionDockWidget option;
         option.initFrom(this);
-        option.rect = r;
+        // The style puts the title at the left of its rectangle: it starts
+        // after the close and menu buttons, which sit there.
+        option.rect = r.adjusted(2 * kButtonWidth, 0, 0, 0);
         option.title = text();
+        // Dark text on the light gradient, whatever the theme's palette.
+        option.palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
         option.closable = true;
         option.movable = true;
         option.floatable = true;

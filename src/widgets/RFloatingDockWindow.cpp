@@ -24,7 +24,10 @@
 
 // ---------------------------------------------------------------- window
 
-RFloatingDockWindow::RFloatingDockWindow(QWidget *parent) : QGoodWindow(parent)
+// With a parent it is a sub window of the parent's window: a tool window
+// that stays above it.
+RFloatingDockWindow::RFloatingDockWindow(QWidget *parent)
+    : QGoodWindow(parent, QColor(), parent ? Qt::Tool : Qt::Window)
 {
     InitWidgetResources();
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -198,6 +201,11 @@ void RFloatingDockWidget::UpdateMenuKeys(QWidget *main)
     // sees it: it is never typed, however late the main window activates.
     for (QShortcut *old : host->findChildren<QShortcut *>(QStringLiteral("MenuMnemonic")))
         delete old;
+    // A sub window is a tool window of the main window: the main window's
+    // own keys, its menu letters among them, reach it already, and a second
+    // shortcut for a letter would leave both unanswered.
+    if (host->windowType() == Qt::Tool)
+        return;
     QMenuBar *menuBar = MenuBarOf(main);
     if (!menuBar)
         return;

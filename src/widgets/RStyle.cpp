@@ -413,6 +413,10 @@ bool RStyle::DrawGroupBox(const QStyleOptionComplex *option, QPainter *painter,
     const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
     if (!theme || (theme->flags & RTheme::FlagNativeGroupBoxes) || !box || Inherits(*theme, 321))
         return false;
+    // A dialog drawn natively keeps the platform's colours: the theme's
+    // box behind its labels would be that theme's dark under their black.
+    if (widget && !IsThemedWidget(widget))
+        return false;
     const QRect label = proxy()->subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget);
     const QRect check = proxy()->subControlRect(CC_GroupBox, option, SC_GroupBoxCheckBox, widget);
     const QRect frame = proxy()->subControlRect(CC_GroupBox, option, SC_GroupBoxFrame, widget);

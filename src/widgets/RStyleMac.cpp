@@ -1,6 +1,7 @@
 #include "widgets/RStyleMac.h"
 
 #include "syntax/RTheme.h"
+#include "widgets/RFloatingDockWindow.h"
 
 #include <QCommonStyle>
 #include <QDockWidget>
@@ -191,11 +192,13 @@ bool RStyleMac::DrawScrollBar(const QStyleOptionComplex *option, QPainter *paint
         proxy()->styleHint(SH_ScrollBar_Transient, option, widget))
         return false;
     if ((theme->flags & RTheme::FlagNativeDialogs) && widget) {
-        // Bars of dialogs and popups stay native; a floating dock is themed.
+        // Bars of dialogs and popups stay native; a floating dock or tab
+        // group is themed.
         for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
             const Qt::WindowType type = w->windowType();
             if (type == Qt::Dialog || type == Qt::Popup || type == Qt::Tool) {
-                if (!qobject_cast<const QDockWidget *>(w))
+                if (!qobject_cast<const QDockWidget *>(w) &&
+                    !qobject_cast<const RFloatingDockWindow *>(w))
                     return false;
                 break;
             }

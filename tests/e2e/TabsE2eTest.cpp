@@ -268,7 +268,10 @@ TEST_F(TabsE2e, TabDraggedOutAndBackReturnsToTheMainWindow)
     // the window's left edge.
     const QRect box = s.windowGeometry(floating);
     const QPoint floatingTab = box.topLeft() + QPoint(kTabCentre[0] - 15, kTabY);
-    const QPoint inside(box.left() + 300, std::min(box.top() + 10, 995));
+    // A point of it clear of the main window, whose bare desktop shows once
+    // it goes (it lies wholly on the screen, beside or below the main one).
+    const QPoint inside(std::max(box.left() + 300, main.right() + 60),
+                        std::min(box.top() + 10, 995));
     ASSERT_NE(s.pixelAbs(inside.x(), inside.y()), bare) << "the floating window shows";
 
     // Back onto the bare stretch after the main window's last tab.
