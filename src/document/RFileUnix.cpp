@@ -339,7 +339,9 @@ bool RFileUnix::IsReplacedOnDisk()
         return false;
     if (::stat(QFile::encodeName(m_name).constData(), &named) != 0)
         return errno == ENOENT;
-    return open.st_dev != named.st_dev || open.st_ino != named.st_ino;
+    // Only a file can take the document's place; a folder or device under
+    // the name makes the write fail as it is.
+    return S_ISREG(named.st_mode) && (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
 }
 
 int RFileUnix::Sync()
