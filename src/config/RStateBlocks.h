@@ -470,7 +470,8 @@ struct RFindBarState : RConfigRecord<RFindBarState>
 {
     int32_t findType[4] = {0, 1, 0, 0};
     int32_t replaceType[4] = {0, 1, 0, 0};
-    int32_t findWidth = 100;
+    // Wide enough for a phrase in the fonts of a Linux desktop.
+    int32_t findWidth = 200;
     int32_t findInWidth = 200;
     int32_t fileTypesWidth = 70;
     int32_t advancedOptionsExpanded = 0;

@@ -348,6 +348,11 @@ bool RFile::HandleMatchesName(bool)
     return false;
 }
 
+bool RFile::IsReplacedOnDisk()
+{
+    return false;
+}
+
 // ---- access
 
 void RFile::Lock()

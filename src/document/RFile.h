@@ -90,6 +90,9 @@ public:
     // The open handle still reads the file the name leads to, at the size
     // the document has.
     virtual bool HandleMatchesName(bool justReopened = false);
+    // The name now leads to another file than the one the handle reads, or
+    // to none (replaced or removed on disk since it was opened).
+    virtual bool IsReplacedOnDisk();
 
     // ---- open-file list
     // The list of every document; slot 0 is reserved for the swap file.

@@ -255,6 +255,12 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
         ReportReadError();
         return R_SHORT_READ;
     }
+    // Replaced on disk (sed -i, an editor that writes a new file): the blocks
+    // still read the old file through the open handle, and writing them in
+    // place would mix two files. The whole document goes to a new file put
+    // under the name instead; the reload that follows opens that file.
+    if (IsReplacedOnDisk())
+        return SaveAs(m_name, progress);
     if (ReopenForWrite() != 0)
         return R_OPEN_WRITE_FAILED;
     int volumeLock = 0;

@@ -329,6 +329,21 @@ bool RFileUnix::HandleMatchesName(bool justReopened)
            Rint64(open.st_size) == m_size;
 }
 
+bool RFileUnix::IsReplacedOnDisk()
+{
+    std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+    if (m_handle < 0 || m_deviceType != DeviceFile)
+        return false;
+    struct stat open, named;
+    if (fstat(m_handle, &open) != 0)
+        return false;
+    if (::stat(QFile::encodeName(m_name).constData(), &named) != 0)
+        return errno == ENOENT;
+    // Only a file can take the document's place; a folder or device under
+    // the name makes the write fail as it is.
+    return S_ISREG(named.st_mode) && (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
+}
+
 int RFileUnix::Sync()
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);

@@ -57,6 +57,7 @@ public:
     int ReopenForWrite() override;
     int ReopenReadOnly() override;
     bool HandleMatchesName(bool justReopened = false) override;
+    bool IsReplacedOnDisk() override;
 
     Rint64 GetSize();
 

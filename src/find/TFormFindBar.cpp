@@ -816,7 +816,10 @@ void TFormFindBar::LayoutRow1(int h)
         x = FindBarPlace(ButtonFindNext, x, FindBarOwnWidth(ButtonFindNext), rh);
         x = FindBarPlace(ButtonFindPrevious, x, FindBarOwnWidth(ButtonFindPrevious), rh);
         if (m_mode == 0)
-            x = FindBarPlace(ButtonFindAll, x, TextWidth(ButtonFindAll->text(), false) + 16, rh);
+            x = FindBarPlace(ButtonFindAll, x,
+                             qMax(TextWidth(ButtonFindAll->text(), false) + 16,
+                                  FindBarOwnWidth(ButtonFindAll)),
+                             rh);
         else
             ButtonFindAll->hide();
         if (locked)

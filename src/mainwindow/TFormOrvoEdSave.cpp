@@ -202,7 +202,10 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         const QString backup = gConfig && doc->DeviceType() == RFile::DeviceFile
                                    ? gConfig->MakeBackupFileName(target, doc->OnDiskSize())
                                    : QString();
-        const Rint64 moved = doc->GetMovedDiskBytes();
+        // A file replaced on disk is written whole to a new file: nothing
+        // moves within it, and the backup keeps what the name now holds.
+        const bool replaced = doc->IsReplacedOnDisk();
+        const Rint64 moved = replaced ? 0 : doc->GetMovedDiskBytes();
         // Undo records of the document itself count too: the write must
         // not change bytes they still read from the file.
         const Rint64 referenced = doc->GetReferencedBytes();
@@ -226,7 +229,9 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
                 ::ShowStatusWarning(QStringLiteral(
                     "No backup saved since backup and original file names were identical."));
             } else {
-                const int r = doc->CopyDiskFileTo(backup, nullptr);
+                const int r = !replaced ? doc->CopyDiskFileTo(backup, nullptr)
+                              : CopyFile(target, backup, false) ? 0
+                                                                  : R_OPEN_WRITE_FAILED;
                 bool cancel = r == R_NOT_DISK_FILE || r == R_CANCELLED;
                 if (r != 0 && !cancel)
                     cancel =

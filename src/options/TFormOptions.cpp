@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -192,6 +193,7 @@ TFormOptions::TFormOptions(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     SetUpRulePages();
     SetUpScriptPages();
     OnOptionsDialogBuilt(this);
+    FitPagesWidth();
     gOptionsDialog = this;
     InstallStateBlock();
 }
@@ -228,6 +230,23 @@ void TFormOptions::FitPageList(int storedWidth)
         resize(ClampedToScreen(QSize(width() + need - storedWidth, height())).size());
 }
 
+void TFormOptions::FitPagesWidth()
+{
+    // The pages scroll down, never across: the page area is as wide as the
+    // widest page needs in the fonts in use, beside a scroll bar.
+    int need = 0;
+    for (QScrollArea *area : StackOptions->findChildren<QScrollArea *>()) {
+        QWidget *content = area->widget();
+        if (!content || area->parentWidget() == nullptr ||
+            StackOptions->indexOf(area->parentWidget()) < 0)
+            continue;
+        content->ensurePolished();
+        need = qMax(need, content->minimumSizeHint().width() + 2 * area->frameWidth() +
+                              area->verticalScrollBar()->sizeHint().width());
+    }
+    StackOptions->setMinimumWidth(qMax(StackOptions->minimumWidth(), need));
+}
+
 QRect TFormOptions::ClampedToScreen(QSize size) const
 {
     // A size stored on a larger screen must not push the buttons off this one.
@@ -250,6 +269,8 @@ void TFormOptions::SetPage(int page)
         ListGroups->setCurrentRow(page);
     if (StackOptions->currentIndex() != page)
         StackOptions->setCurrentIndex(page);
+    // Pages fill some of their boxes when shown.
+    FitPagesWidth();
     CurrentListKind = kOptionsPages[page].kind;
     // The action trees are built the first time their page shows.
     gOptionsHelpTopic = kOptionsPages[page].topic;

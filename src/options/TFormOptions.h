@@ -655,6 +655,7 @@ private:
     void ResetEditorPage(int page);
     void ResetFolderPage(int page);
     QComboBox *FileDialogCombo(int kind) const;
+    void FitPagesWidth();
     QRect ClampedToScreen(QSize size) const;
     void FitPageList(int storedWidth);
 };

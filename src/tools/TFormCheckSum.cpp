@@ -131,6 +131,8 @@ TFormCheckSum::TFormCheckSum(QWidget *parent, Qt::WindowFlags flags) : QDialog(p
         ButtonCRCReset[i] = new QPushButton(QStringLiteral("Reset"), GroupPolynomial);
         ButtonCRCReset[i]->setObjectName(QStringLiteral("Button") + name + QStringLiteral("Reset"));
         ButtonCRCReset[i]->setAutoDefault(false);
+        for (QLineEdit *e : {EditCRCInit[i], EditCRCPoly[i]})
+            FitLineEditToText(e, QStringLiteral("0xDDDDDDDD"));
         grid->addWidget(CheckCRC[i], i + 1, 0);
         grid->addWidget(EditCRCInit[i], i + 1, 1);
         grid->addWidget(EditCRCPoly[i], i + 1, 2);

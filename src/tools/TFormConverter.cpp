@@ -1,5 +1,4 @@
 #include "tools/TFormConverter.h"
-#include "ui/RWidgetText.h"
 
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
@@ -12,6 +11,7 @@
 #include "page/TFormEdit.h"
 #include "tools/RDataToolsSupport.h"
 #include "tools/RChoiceGroup.h"
+#include "ui/RWidgetText.h"
 #include "widgets/RGroupBox.h"
 
 #include <QAction>
@@ -127,7 +127,6 @@ TFormConverter::TFormConverter(QWidget *parent)
     optionsBox->addWidget(GroupRange);
     GroupValue = new QGroupBox(QStringLiteral("Replace Invalid Characters With"), GroupOptions);
     named(GroupValue, "GroupValue");
-    GroupValue->setMaximumWidth(250);
     auto *valueBox = new QHBoxLayout(GroupValue);
     auto field = [&](QLabel *&label, QLineEdit *&edit, const char *caption, const char *labelName,
                      const char *editName) {
@@ -135,7 +134,9 @@ TFormConverter::TFormConverter(QWidget *parent)
         named(label, labelName);
         edit = new QLineEdit(GroupValue);
         named(edit, editName);
-        edit->setMaximumWidth(50);
+        // Narrow, yet wide enough for a code point in any of the three forms.
+        FitLineEditToText(edit, QStringLiteral("10FFFFh"));
+        edit->setMaximumWidth(edit->minimumWidth());
         label->setBuddy(edit);
         valueBox->addWidget(label);
         valueBox->addWidget(edit);

@@ -185,6 +185,11 @@ TFormHistogram::TFormHistogram(QWidget *parent, Qt::WindowFlags flags) : QDialog
     entropy->addRow(label(GroupEntropy, "LabelMaxBlocks", "Maximum Blocks:", nullptr),
                     EditMaxBlocks);
     rightColumn->addWidget(GroupEntropy);
+    // The fields show the widest value of any data type whole.
+    for (QLineEdit *e : {EditMaxValue, EditMinValue})
+        FitLineEditToText(e, DefaultMinText(6));
+    for (QLineEdit *e : {EditNumBuckets, EditBlockSize, EditMaxBlocks})
+        FitLineEditToText(e, QStringLiteral("1000000000"));
 
     ButtonBox = new QDialogButtonBox(this);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));

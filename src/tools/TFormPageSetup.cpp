@@ -44,8 +44,11 @@ QLineEdit *PageSetupEdit(QWidget *parent, const char *name, bool codeTarget)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    if (codeTarget)
+    if (codeTarget) {
         e->setStatusTip(QStringLiteral("1"));
+        // Room for a typical header code whole.
+        FitLineEditToText(e, QStringLiteral("Page %p of %P"));
+    }
     else
         e->setMaximumWidth(50);
     return e;
@@ -144,7 +147,6 @@ void TFormPageSetup::BuildControls()
         grid->addWidget(l, 0, i + 1);
     }
     QLabel *lh = PageSetupLabel(header, "LabelHeader", "Header:");
-    lh->setMinimumWidth(45);
     grid->addWidget(lh, 1, 0);
     EditHeaderLeft = PageSetupEdit(header, "EditHeaderLeft", true);
     EditHeaderCenter = PageSetupEdit(header, "EditHeaderCenter", true);
@@ -152,7 +154,6 @@ void TFormPageSetup::BuildControls()
     CheckHeaderLine = new QCheckBox(QStringLiteral("Show Line"), header);
     CheckHeaderLine->setObjectName(QStringLiteral("CheckHeaderLine"));
     QLabel *lf = PageSetupLabel(header, "LabelFooter", "Footer:");
-    lf->setMinimumWidth(45);
     EditFooterLeft = PageSetupEdit(header, "EditFooterLeft", true);
     EditFooterCenter = PageSetupEdit(header, "EditFooterCenter", true);
     EditFooterRight = PageSetupEdit(header, "EditFooterRight", true);

@@ -3,9 +3,13 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QWidget>
 
@@ -65,13 +69,39 @@ void FitHeightToWidth(QWidget *widget)
     widget->resize(width, widget->heightForWidth(width));
 }
 
+int LineEditWidthFor(const QLineEdit *edit, const QString &text)
+{
+    QStyle *style = edit->style();
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit)
+                                     : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QFontMetrics fm(edit->font());
+    const QMargins inner = edit->textMargins();
+    const QMargins outer = edit->contentsMargins();
+    // Two pixels inside the frame on each side, and the cursor after the text.
+    const int w = fm.horizontalAdvance(text) + 2 * 2 + 1 + inner.left() + inner.right() +
+                  outer.left() + outer.right();
+    const int h = fm.height() + 2;
+    return style->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, h), edit).width();
+}
+
+void FitLineEditToText(QLineEdit *edit, const QString &sample)
+{
+    if (!edit)
+        return;
+    edit->ensurePolished();
+    edit->setMinimumWidth(qMax(edit->minimumWidth(), LineEditWidthFor(edit, sample)));
+}
+
 #include "base/files/RPathUtils.h"
 #include "base/text/RTypedValue.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFontMetrics>
 #include <QUrl>
 
 QString ElidePath(const QString &path, const QFont &font, int width, int count)

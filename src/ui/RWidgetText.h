@@ -25,6 +25,13 @@ QPushButton *SetDialogButtons(QDialog *dialog, QDialogButtonBox *box, const QStr
 // current width.
 void FitHeightToWidth(QWidget *widget);
 
+// The width a line edit needs to show the text whole, frame and margins
+// included; FitLineEditToText makes that its minimum width, so that a
+// layout never squeezes a value of that length into a scrolled tail.
+class QLineEdit;
+int LineEditWidthFor(const QLineEdit *edit, const QString &text);
+void FitLineEditToText(QLineEdit *edit, const QString &sample);
+
 #include "base/files/RFileHash.h"
 
 #include <QString>

@@ -377,9 +377,12 @@ TEST(RFileSave, AFileReplacedOnDiskIsNotOverwrittenInPlace)
     WriteFile(dir.file("new.bin"), other);
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(dir.file("new.bin"), path));
-    EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), R_OPEN_WRITE_FAILED);
-    EXPECT_TRUE(ReadFile(path) == other);
+    // Writing in place would mix the two files: the document, read through
+    // the handle on the old file, goes whole to a new file under the name.
+    EXPECT_EQ(doc->SaveInPlace(dir.file("Orvo1.tmp"), nullptr), 0);
+    EXPECT_TRUE(ReadFile(path) == edited);
     EXPECT_TRUE(ReadAll(doc.get()) == edited);
+    EXPECT_EQ(DirEntries(dir.path()), QStringList{QStringLiteral("f.bin")});
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 
 using mwtest::MainWindowTest;
@@ -233,4 +234,56 @@ TEST_F(SaveTest, SaveAllWritesEveryWritableDocument)
     EXPECT_EQ(ReadFile(c), QByteArray("3333"));
     EXPECT_FALSE(pa->GetFile()->IsModified());
     EXPECT_TRUE(pc->GetFile()->IsModified());
+}
+
+// A file replaced on disk under its name (a new file, as sed -i writes) or
+// removed: Save and Save As onto the same name write the document the page
+// shows, moved and undo-held bytes included, and undo still works after.
+TEST_F(SaveTest, FileReplacedOrRemovedOnDiskIsWrittenWhole)
+{
+    QByteArray model = Counting(200000);
+    const QString path = MakeFile(QStringLiteral("swapped.bin"), model);
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    auto replace = [&](const QByteArray &bytes) {
+        const QString fresh = dir.filePath(QStringLiteral("fresh.tmp"));
+        QFile f(fresh);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()),
+                  0);
+    };
+
+    replace(QByteArray(1000, 'R'));
+    ASSERT_EQ(doc->InsertBytes(10, 3, "new", -1, RFile::UndoSingle), 3);
+    model.insert(10, "new");
+    w->ActionFileSave->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(path), model);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Bytes(doc), model);
+
+    replace(QByteArray(50, 'S'));
+    ASSERT_EQ(doc->OverwriteBytes(150000, 2, "OW", -1, RFile::UndoSingle), 2);
+    const QByteArray beforeOverwrite = model;
+    model.replace(150000, 2, "OW");
+    {
+        SaveDialog dialog(path);
+        w->ActionFileSaveAs->trigger();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(path), model);
+    EXPECT_EQ(Bytes(doc), model);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(doc->OverwriteBytes(0, 1, "Z", -1, RFile::UndoSingle), 1);
+    model[0] = 'Z';
+    w->ActionFileSave->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(path), model);
+    w->ActionEditUndo->trigger();
+    w->ActionEditUndo->trigger();
+    EXPECT_EQ(Bytes(doc), beforeOverwrite);
 }
