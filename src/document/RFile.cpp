@@ -725,6 +725,16 @@ void RFile::ClearEditJournal()
         m_undoLog->ClearJournal();
 }
 
+void RFile::MarkSaved()
+{
+    if (m_undoLog) {
+        RFileLocker lock(this);
+        m_undoLog->ClearJournal();
+        m_undoLog->MarkSaved();
+    }
+    SetModified(false);
+}
+
 void RFile::CommitEdit(int operationKind)
 {
     bool owed = false;
