@@ -19,8 +19,19 @@ import sys
 # Answers that leave everything as it was.
 NO_CHANGE = {
     'Cancel', 'Ignore', 'No', 'Keep Current', 'Keep', 'OK', 'Restart Later',
-    # "continue and try to load the current configuration file"
-    'Continue',
+}
+# Answers that change nothing only in the question of that file.
+NO_CHANGE_AT = {
+    # "reset the configuration file, or continue and try to load the current
+    # configuration file?"
+    'src/app/RAppShell.cpp': {'Continue'},
+}
+
+# Remembered-answer questions whose callers take 1, the answer of Escape,
+# as "none of the buttons" and change nothing for it.
+NONE_IS_NOTHING = {
+    # View or Duplicate an open file: 1 views it and remembers nothing.
+    'src/mainwindow/TFormOrvoEdOpen.cpp:(none of the buttons)',
 }
 
 CALL = 'ShowMessageBox('
@@ -173,6 +184,19 @@ def escape_answer(buttons, text):
     return (parsed[0][0], None) if parsed else (None, 'no buttons')
 
 
+def ask_sites(where, pairs, text):
+    """(where, caption) of the button of code 1, which Escape answers."""
+    for i in range(0, len(pairs) - 1, 2):
+        if value_of(pairs[i + 1], text) == 1:
+            return [(where, caption_of(pairs[i]))]
+    # No button of code 1: Escape answers none of them; the caller must
+    # take 1 as "nothing" (a default the wrapper fills in counts as -1).
+    return [(where, ASK_NONE)]
+
+
+ASK_NONE = '(none of the buttons)'
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--root', required=True)
@@ -238,10 +262,37 @@ def main():
             if not found:
                 problems.append(where + ': no caller of ' + func)
 
+    # The remembered-answer question: Escape and the close button answer 1.
+    for path, text in sorted(files.items()):
+        if path.endswith(os.path.join('widgets', 'TFormAsk.cpp')):
+            continue  # the question itself
+        if path.endswith(os.path.join('results', 'RDialogConnect.cpp')):
+            continue  # a script's question with the script's own buttons
+        for m in re.finditer(r'(?<![\w:.>])ShowAskMessage\(', text):
+            line = text.count('\n', 0, m.start()) + 1
+            inner, _ = balanced(text, m.end() - 1)
+            args = split_args(inner)
+            where = '%s:%d' % (path, line)
+            func, params = enclosing_function(text, m.start())
+            if any(IDENT_RE.match(x) and x in params for x in args[4:12]):
+                # A wrapper: its callers name the buttons.
+                for p, l, cargs in calls_of(func, files, set()):
+                    bound = dict(zip(params, cargs))
+                    pairs = [bound.get(x, x) for x in args[4:12]]
+                    sites.extend(ask_sites('%s:%d' % (p, l), pairs, files[p]))
+                continue
+            sites.extend(ask_sites(where, args[4:12], text))
+
     for where, caption in sorted(set(sites)):
         if caption is None:
             problems.append(where + ': escape caption not a literal')
-        elif plain(caption) not in NO_CHANGE:
+        elif caption == ASK_NONE:
+            if where.split(':')[0] + ':' + caption not in NONE_IS_NOTHING:
+                problems.append(where + ': Escape answers ' + caption)
+            elif a.list:
+                print('%s: Escape answers %s' % (where, caption))
+        elif (plain(caption) not in NO_CHANGE and
+              plain(caption) not in NO_CHANGE_AT.get(where.split(':')[0], ())):
             problems.append(where + ': Escape answers "%s"' % caption)
         elif a.list:
             print('%s: Escape answers "%s"' % (where, caption))
