@@ -727,9 +727,9 @@ void RFile::ClearEditJournal()
 
 void RFile::MarkSaved()
 {
+    ClearEditJournal();
     if (m_undoLog) {
         RFileLocker lock(this);
-        m_undoLog->ClearJournal();
         m_undoLog->MarkSaved();
     }
     SetModified(false);
