@@ -22,6 +22,10 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // Boxes are shown for real: every file the window writes must be
+        // writable.
+        config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
+        config.ConfigFileName = dir.filePath(QStringLiteral("orvo.cfg"));
         // Real boxes through the window's own sink.
         TFormOrvoEd::QuestionHook = nullptr;
         SetNoWarningsMode(false);
@@ -144,9 +148,8 @@ TEST_F(QuestionEscapeTest, EscapeAndCloseChangeNothing)
             EXPECT_TRUE(seen->shown);
             EXPECT_EQ(seen->buttons, q.buttons);
             // Pages of the case close unasked: their edits are thrown away.
-            while (gCurrentEditor)
-                if (w->CloseFile(gCurrentEditor, false, false, 1) < 0)
-                    break;
+            for (int left = PageCount(); gCurrentEditor && left > 0; --left)
+                w->CloseFile(gCurrentEditor, false, false, 1);
             errors.clear();
         }
     }

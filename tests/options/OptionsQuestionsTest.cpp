@@ -17,6 +17,9 @@ protected:
     void SetUp() override
     {
         OptionsTest::SetUp();
+        // Boxes are shown for real: every file the window writes must be
+        // writable.
+        config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
         TFormOptions::MessageHook = nullptr;
         SetNoWarningsMode(false);
     }
