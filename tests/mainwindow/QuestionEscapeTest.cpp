@@ -106,7 +106,10 @@ TEST_F(QuestionEscapeTest, EscapeAndCloseChangeNothing)
         {"clear all bookmarks",
          {QStringLiteral("C&lear"), QStringLiteral("&Cancel")},
          [&] {
-             TFormEdit *page = Open(MakeFile(QStringLiteral("marks.bin"), QByteArray(64, 'a')));
+             // A file of its own each time: its bookmarks are remembered.
+             static int round = 0;
+             TFormEdit *page = Open(MakeFile(QStringLiteral("marks%1.bin").arg(++round),
+                                             QByteArray(64, 'a')));
              ASSERT_TRUE(page);
              page->SetSelection(8, 0, 1);
              page->SetCursorPosition(8, 0);
