@@ -730,6 +730,16 @@ void RFile::ClearEditJournal()
         m_undoLog->ClearJournal();
 }
 
+void RFile::MarkSaved()
+{
+    ClearEditJournal();
+    if (m_undoLog) {
+        RFileLocker lock(this);
+        m_undoLog->MarkSaved();
+    }
+    SetModified(false);
+}
+
 void RFile::CommitEdit(int operationKind)
 {
     bool owed = false;

@@ -194,6 +194,11 @@ public:
     void EnsureUndoLog();
     void DeleteUndoLog();
     void ClearEditJournal();
+    // The document was written to its file (saved in place or under a new
+    // name it now has): the journal starts over, no undo or redo step leads
+    // back to an unmodified document but one to this state, and the
+    // document is not modified.
+    void MarkSaved();
     void CommitEdit(int operationKind);
 
     // ---- identity of untitled documents

@@ -393,8 +393,12 @@ int RFile::SaveInPlace(const QString &tempPath, RProgress *progress)
     UpdateStat(true);
     ReopenReadOnly();
     UpdateStat(false);
-    if (result == 0)
+    if (result == 0) {
         m_onDiskSize = m_size;
+        // Whoever saved, the file now holds this state and no other.
+        if (m_undoLog)
+            m_undoLog->MarkSaved();
+    }
     DropReadWindow();
     m_savedInPlace = result == 0;
     lock.Unlock();

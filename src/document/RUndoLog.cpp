@@ -973,13 +973,17 @@ int RUndoLog::DetachFile(int32_t fileId)
         m_currentUndoKind = 0;
     if (!m_redo)
         m_currentRedoKind = 0;
-    if (doc && fileId == doc->FileId()) {
-        // After the save, going back to those states no longer means going
-        // back to the file on disk.
-        for (RUndoRecord *list : {m_undo, m_redo})
-            for (RUndoRecord *r = list; r; r = r->older)
-                if (r->state == 0)
-                    r->state = 1;
-    }
+    if (doc && fileId == doc->FileId())
+        MarkSaved();
     return 0;
+}
+
+void RUndoLog::MarkSaved()
+{
+    // Going back to those states no longer means going back to the file on
+    // disk.
+    for (RUndoRecord *list : {m_undo, m_redo})
+        for (RUndoRecord *r = list; r; r = r->older)
+            if (r->state == 0)
+                r->state = 1;
 }

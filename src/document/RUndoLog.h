@@ -138,6 +138,10 @@ public:
 
     void Clear();
     void ClearJournal();
+    // After the document's own file was written: no step leads back to an
+    // unmodified document any more, only a later undo or redo to the state
+    // just saved does.
+    void MarkSaved();
     Rint64 JournalCount() const { return m_journalCount; }
     RJournalRecord *GetNewestJournalRecord() const { return m_journal.load(); }
     RJournalRecord *GetOldestJournalRecord() const;

@@ -99,16 +99,21 @@ public:
         box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
         const int escape = GetEscapeButtonValue(buttons);
         QList<QPair<QAbstractButton *, int>> made;
+        QAbstractButton *escapeButton = nullptr;
         for (int i = 0; i < 4; ++i) {
             if (buttons[i].Value == -1)
                 continue;
-            const int role = buttons[i].Value & ~0x1000;
-            QPushButton *b =
-                box.addButton(buttons[i].Caption, QMessageBox::ButtonRole(role));
+            // One role for all: the button box keeps the order they were
+            // added in, where roles would let the platform reorder them.
+            QPushButton *b = box.addButton(buttons[i].Caption, QMessageBox::ActionRole);
+            if (made.isEmpty())
+                box.setDefaultButton(b);
             made.append({b, buttons[i].Value});
-            if (buttons[i].Value == escape)
-                box.setEscapeButton(b);
+            if (!escapeButton && buttons[i].Value == escape)
+                escapeButton = b;
         }
+        // Escape and the window's close button both answer with it.
+        box.setEscapeButton(escapeButton);
         box.exec();
         for (const auto &m : made)
             if (box.clickedButton() == m.first)

@@ -346,13 +346,13 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
         if (renamed)
             RenameFileBarReferences(oldName, target);
         DropFileRecovery(doc);
-        // The journal holds the changes since the last save.
-        doc->ClearEditJournal();
         doc->SetName(target);
         // Clearing the modified flag retitles the pages with the new name.
+        // The journal holds the changes since the last save, and undo or
+        // redo reach an unmodified document only at the state just saved.
         const bool marked = doc->IsModified();
         const bool readOnly = doc->IsReadOnly();
-        doc->SetModified(false);
+        doc->MarkSaved();
         doc->ClearUuid();
         const bool wasUntitled = doc->IsUntitled();
         if (kind != 3 || wasUntitled) {

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextCodec>
+#include <algorithm>
 
 namespace {
 
@@ -320,9 +321,12 @@ int TFormOptions::Ask(int icon, const QString &text, const QStringList &buttons)
 {
     if (MessageHook)
         return MessageHook(icon, text, buttons);
+    // The answer is the button's index; the last button is the one that
+    // changes nothing (Cancel, Restart Later, OK), and Escape takes it.
     RMessageButton b[4];
-    for (int i = 0; i < buttons.size() && i < 4; ++i)
-        b[i] = RMessageButton(buttons[i], i);
+    const int count = int(std::min<qsizetype>(buttons.size(), 4));
+    for (int i = 0; i < count; ++i)
+        b[i] = RMessageButton(buttons[i], i, i == count - 1);
     return ShowMessageBox(icon, text, b[0], b[1], b[2], b[3]);
 }
 

@@ -447,10 +447,11 @@ void RTemplateView::ToggleRow(int row, int how, int column)
                 QStringLiteral("Warning: Expanding this node may use a significant amount of "
                                "time and memory. Are you sure you want to continue?"),
                 QStringLiteral("Do not show this message again"), &check,
-                QStringLiteral("C&ontinue"), 1, QStringLiteral("&Cancel"), 0);
+                QStringLiteral("C&ontinue"), 0, QStringLiteral("&Cancel"), 1);
             if (check)
                 gConfig->SetWarningEnabled(kExpandWarningBit, false);
-            if (answer != 1) {
+            // Escape and the close button answer 1: Cancel.
+            if (answer != 0) {
                 setFocus(Qt::OtherFocusReason);
                 return;
             }

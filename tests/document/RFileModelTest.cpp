@@ -356,3 +356,72 @@ TEST(RFileModel, SavesBetweenEditsKeepDiskAndModelEqual)
     }
     run.CheckAll();
 }
+
+// Saves between random edits, undos and redos, in place and under new names,
+// as the window saves: the document is modified exactly when it is not at
+// the state last saved. Undo and redo reach back across the saves, and a
+// state reached again by undo or redo is unmodified only when it is the
+// saved one itself, not merely equal to it.
+TEST(RFileModel, ModifiedFlagFollowsTheLastSaveAcrossUndoAndRedo)
+{
+    SwapGuard swap(4 << 20);
+    orvotest::TempDir dir;
+    QString path = dir.file(QStringLiteral("flag0.bin"));
+    std::vector<uint8_t> original = RandomBytes(size_t(64) << 10, 31);
+    WriteFile(path, original);
+    auto doc = OpenDoc(path);
+    ModelRun run(doc.get(), original, 5150);
+    // Every state the document passes through gets an id; the undo and redo
+    // stacks of the model carry the ids the steps lead to.
+    int current = 0, saved = 0, next = 1;
+    std::vector<int> undoIds, redoIds;
+    std::vector<uint8_t> savedBytes = original;
+    int names = 0;
+    for (int i = 1; i <= 1500; ++i) {
+        const int r = int(run.rng() % 100);
+        if (r < 20 && !run.model.undo.empty()) {
+            run.UndoStep();
+            redoIds.push_back(current);
+            current = undoIds.back();
+            undoIds.pop_back();
+        } else if (r < 35 && !run.model.redo.empty()) {
+            run.RedoStep();
+            undoIds.push_back(current);
+            current = redoIds.back();
+            redoIds.pop_back();
+        } else if (r < 45) {
+            const bool newName = run.rng() % 4 == 0;
+            run.last = newName ? "save as" : "save";
+            ASSERT_EQ(doc->DetachReferencingFiles(false), 0) << i;
+            if (newName) {
+                path = dir.file(QStringLiteral("flag%1.bin").arg(++names));
+                ASSERT_EQ(doc->SaveAs(path, nullptr), 0) << i;
+                doc->SetName(path);
+            } else {
+                const QString temp = doc->GetMovedDiskBytes() > 0
+                                         ? dir.file(QStringLiteral("Orvo8.tmp"))
+                                         : QString();
+                ASSERT_EQ(doc->SaveInPlace(temp, nullptr), 0) << i;
+            }
+            doc->MarkSaved();
+            ASSERT_EQ(doc->Reload(false, !newName), 0) << i;
+            saved = current;
+            savedBytes = run.model.bytes;
+            ASSERT_TRUE(ReadFile(path) == savedBytes) << "after save " << i;
+        } else {
+            const size_t before = run.model.undo.size();
+            run.EditStep();
+            if (run.model.undo.size() > before) {
+                undoIds.push_back(current);
+                redoIds.clear();
+                current = next++;
+            }
+        }
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_EQ(doc->IsModified(), current != saved) << run.last << " at " << i;
+        if (current == saved)
+            ASSERT_TRUE(ReadAll(doc.get()) == savedBytes) << run.last << " at " << i;
+    }
+    run.CheckAll();
+}

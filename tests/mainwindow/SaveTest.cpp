@@ -134,6 +134,66 @@ TEST_F(SaveTest, UntitledAndSaveAsTakeTheNewName)
     EXPECT_EQ(ReadFile(part), QByteArray("RY"));
 }
 
+// Undo across a save, whichever way the save went: the state undone to is
+// not the file, so the tab marks it and closing asks; redo back to the
+// state saved is clean again and closing asks nothing; Save All writes the
+// undone state.
+TEST_F(SaveTest, UndoAcrossASaveKeepsThePageModified)
+{
+    enum How { InPlace, SaveAs, Untitled };
+    for (const How how : {InPlace, SaveAs, Untitled}) {
+        SCOPED_TRACE(how == InPlace ? "in place" : how == SaveAs ? "save as" : "untitled");
+        const QByteArray original("hello, world\n");
+        const QString path = dir.filePath(QStringLiteral("undo%1.txt").arg(int(how)));
+        TFormEdit *page = nullptr;
+        if (how == Untitled) {
+            w->NewFile(0, false);
+            page = gCurrentEditor;
+        } else {
+            page = Open(MakeFile(QStringLiteral("from%1.txt").arg(int(how)), original));
+        }
+        ASSERT_TRUE(page);
+        RFile *doc = page->GetFile();
+        const QByteArray before = Bytes(doc);
+        ASSERT_EQ(doc->InsertBytes(0, 1, "X", -1, RFile::UndoSingle), 1);
+        {
+            SaveDialog dialog(path);
+            if (how == InPlace)
+                w->ActionFileSave->trigger();
+            else if (how == SaveAs)
+                w->ActionFileSaveAs->trigger();
+            else
+                EXPECT_EQ(w->SaveFileAs(page, 0, 0, 0), 0);
+        }
+        const QString saved = doc->Name();
+        ASSERT_EQ(ReadFile(saved), "X" + before);
+        ASSERT_FALSE(doc->IsModified());
+
+        w->ActionEditUndo->trigger();
+        EXPECT_EQ(Bytes(doc), before);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_TRUE(TabText(page).contains(QLatin1Char('*')));
+        questions.clear();
+        EXPECT_EQ(w->QueryClose(page, false), -1); // the hook answers Cancel
+        EXPECT_EQ(questions.size(), 1);
+
+        w->ActionEditRedo->trigger();
+        EXPECT_EQ(Bytes(doc), "X" + before);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(TabText(page).contains(QLatin1Char('*')));
+        questions.clear();
+        EXPECT_EQ(w->QueryClose(page, false), 0);
+        EXPECT_TRUE(questions.isEmpty());
+
+        w->ActionEditUndo->trigger();
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(w->on_ActionFileSaveAll_triggered(false), 0);
+        EXPECT_EQ(ReadFile(saved), before);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // Refusals leave every file and the document as they were.
 TEST_F(SaveTest, RefusalsWriteNothing)
 {

@@ -134,6 +134,10 @@ TEST(TemplateView, ExpandingAboveTenMillionElementsAsksFirst)
             for (QLabel *l : ask->findChildren<QLabel *>())
                 if (l->text().startsWith(QStringLiteral("Warning")))
                     asked = l->text();
+            if (QLatin1String(button) == QLatin1String("Escape"))
+                QTest::keyClick(ask, Qt::Key_Escape);
+            else if (QLatin1String(button) == QLatin1String("close"))
+                ask->close();
             for (QPushButton *b : ask->buttons)
                 if (b && b->text() == QLatin1String(button))
                     QTest::mouseClick(b, Qt::LeftButton);
@@ -151,9 +155,17 @@ TEST(TemplateView, ExpandingAboveTenMillionElementsAsksFirst)
     EXPECT_EQ(asked, QStringLiteral("Warning: Expanding this node may use a significant amount "
                                     "of time and memory. Are you sure you want to continue?"));
     EXPECT_EQ(RVariableRows::GetRowExpandState(r.results, r.Rows(), b), 0);
+    // Escape and the close button answer Cancel.
+    for (const char *dismiss : {"Escape", "close"}) {
+        answer(dismiss);
+        r.grid->ToggleRow(b, 1, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(RVariableRows::GetRowExpandState(r.results, r.Rows(), b), 0) << dismiss;
+    }
+    EXPECT_EQ(questions, 3);
     answer("C&ontinue");
     r.grid->ToggleRow(b, 1, 0);
-    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(questions, 4);
     EXPECT_EQ(RVariableRows::GetRowExpandState(r.results, r.Rows(), b), 1);
 }
 

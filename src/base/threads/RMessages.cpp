@@ -85,6 +85,9 @@ void SetExitCode(int code)
 int GetEscapeButtonValue(const RMessageButton *buttons)
 {
     for (int i = 0; i < 4; ++i)
+        if (buttons[i].Value != -1 && buttons[i].Escape)
+            return buttons[i].Value;
+    for (int i = 0; i < 4; ++i)
         if (buttons[i].Value == 1)
             return 1;
     for (int i = 0; i < 4; ++i)

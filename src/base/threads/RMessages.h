@@ -35,8 +35,9 @@ bool IsBatchMode();
 int GetExitCode();
 void SetExitCode(int code);
 
-// Value of the escape button: the first button of value 1, else the first
-// present button; -1 when the box has no button. buttons points to four.
+// Value of the escape button: the first button marked as escape, else the
+// first of value 1, else the first present button; -1 when the box has no
+// button. buttons points to four.
 int GetEscapeButtonValue(const RMessageButton *buttons);
 
 // icon: 1 information, 2 warning, 3 critical, 4 question. Returns the clicked

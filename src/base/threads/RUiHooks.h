@@ -17,15 +17,22 @@ class QThread;
 class RProgress;
 
 // One button of a message box. Value -1 means the button is absent; otherwise
-// it is what the box returns when the button is clicked, and the value with
-// bit 0x1000 cleared is the button's role (0 accept, 1 reject, 5 yes, 6 no...).
+// it is what the box returns when the button is clicked. The buttons show in
+// the order given. Escape and the window's close button answer with the
+// button marked as escape, else with the first of value 1 (by convention the
+// cancel answer), else with the first button: a question whose cancel is
+// not 1 must mark it.
 struct RMessageButton
 {
     QString Caption;
     int Value = -1;
+    bool Escape = false;
 
     RMessageButton() = default;
-    RMessageButton(const QString &caption, int value) : Caption(caption), Value(value) {}
+    RMessageButton(const QString &caption, int value, bool escape = false)
+        : Caption(caption), Value(value), Escape(escape)
+    {
+    }
 };
 
 // Boxes and status texts. Every call arrives on the GUI thread.
