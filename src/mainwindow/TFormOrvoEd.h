@@ -483,6 +483,8 @@ public:
     // Shows the rows a running or paused program has made so far, read
     // while its worker holds still; false when it did not within waitMs.
     bool ShowRunningResults(RCompile *program, int waitMs);
+    // Replaces the running message of a run that failed.
+    void ShowRunFailed(int kind);
     // Stops the run thread and frees the run state (window teardown).
     void ShutdownRuns();
 

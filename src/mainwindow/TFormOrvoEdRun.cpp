@@ -387,8 +387,10 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         QFile::remove(tempCopy);
     m_runKind = -1;
     entry->restoringLayout = false;
-    if (result < 0)
+    if (result < 0) {
+        ShowRunFailed(kind);
         return result;
+    }
     // A threaded run queues; a nested one runs here and now.
     if (threaded) {
         m_runQueue.append(program);
@@ -497,6 +499,13 @@ void TFormOrvoEd::On_ExecuteFinished()
 
 // ---- The end of a run
 
+void TFormOrvoEd::ShowRunFailed(int kind)
+{
+    // The run's "Executing ..." message goes; a warning of the run (a
+    // cancel) that is still held stays.
+    ShowStatusMessageThrottled(GetRunKindName(kind) + QStringLiteral(" execution failed."), 0);
+}
+
 void TFormOrvoEd::HandleRunFinished(RCompile *program)
 {
     if (!program)
@@ -518,6 +527,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
         const bool failed = program->ExitCode < 0 || HasErrorReports(program);
         if (failed) {
             m_runError = true;
+            ShowRunFailed(kind);
         } else {
             const QString message = kind == 2 ? QStringLiteral("Template executed successfully.")
                                     : kind == 3

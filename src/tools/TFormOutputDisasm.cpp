@@ -5,7 +5,11 @@
 #include "config/RConfig.h"
 #include "config/RConfigVersions.h"
 #include "config/RStateBlocks.h"
+#include "base/containers/RList.h"
+#include "base/containers/RQuickList.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
@@ -14,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ROutputDisasmState *TFormOutputDisasm::State()
@@ -74,16 +79,81 @@ void TFormOutputDisasm::UpdateView()
     TFormEdit *page = host ? host->CurrentPage() : nullptr;
     RCompile *compile = page ? page->DisasmCompile() : nullptr;
     if (page == m_page && compile == m_compile && GridDisasm->Results() == compile) {
+        if (m_stale)
+            Redisassemble();
         GridDisasm->Refresh();
         return;
     }
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
     m_page = page;
     m_compile = compile;
+    m_stale = false;
+    if (page) {
+        connect(page, &TFormEdit::onInvalidateRange, this,
+                [this](qlonglong start, qlonglong end, int dataChanged) {
+                    if (dataChanged)
+                        On_PageDataChanged(start, end);
+                });
+        connect(page, &TFormEdit::onInvalidateByte, this, [this](qlonglong pos, int dataChanged) {
+            if (dataChanged)
+                On_PageDataChanged(pos, pos);
+        });
+        connect(page, &TFormEdit::onInvalidateAll, this, [this](int dataChanged) {
+            if (dataChanged)
+                On_PageDataChanged(-1, -1);
+        });
+    }
     GridDisasm->SetSource(page, compile, 0);
+}
+
+void TFormOutputDisasm::On_PageDataChanged(qlonglong start, qlonglong end)
+{
+    RCompile *compile = m_compile;
+    RVariable *op = compile && compile->Variables && compile->Variables->Count > 0
+                        ? compile->Variables->At<RVariable>(0)
+                        : nullptr;
+    if (!op)
+        return;
+    // A change after the listing leaves it as it is.
+    if (start >= 0 && (start >= op->Start + op->Size || end < op->Start))
+        return;
+    m_stale = true;
+    // Edits come a key at a time: the listing is made again once they rest.
+    if (m_redisassemblyPosted || !isVisible())
+        return;
+    m_redisassemblyPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_redisassemblyPosted = false;
+        if (isVisible() && m_stale) {
+            Redisassemble();
+            GridDisasm->Refresh();
+        }
+    });
+}
+
+void TFormOutputDisasm::Redisassemble()
+{
+    m_stale = false;
+    RCompile *compile = m_compile;
+    if (!compile || !compile->Variables || compile->Variables->Count == 0)
+        return;
+    RVariable *op = compile->Variables->At<RVariable>(0);
+    // The instruction table goes with the bytes it was read from; the rows
+    // are made again, opened as they were.
+    RList *rows = RVariableRows::GetRowList(compile, 0);
+    const bool opened = rows && rows->Count > 0 && rows->At<RVariableRow>(0)->IsExpanded();
+    delete op->Value;
+    op->Value = nullptr;
+    rows = RVariableRows::BuildRowList(compile, 0, 1, 0, 0);
+    if (opened && rows && rows->Count > 0)
+        RVariableRows::ExpandRow(compile, rows, 0, 1, 0, 0);
 }
 
 void TFormOutputDisasm::Unbind()
 {
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
     m_page = nullptr;
     m_compile = nullptr;
     GridDisasm->SetSource(nullptr, nullptr, 0);

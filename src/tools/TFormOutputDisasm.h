@@ -58,7 +58,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The bytes under the listing changed: its instructions are found again.
+    void On_PageDataChanged(qlonglong start, qlonglong end);
+    void Redisassemble();
+
     QMenu *m_menu = nullptr;
+    bool m_stale = false;
+    bool m_redisassemblyPosted = false;
     QPointer<TFormEdit> m_page;
     QPointer<RCompile> m_compile;
 };

@@ -328,6 +328,9 @@ TEST_F(RunTest, AFailingTemplateSetsTheRunErrorAndShowsNoSuccess)
     EXPECT_LT(w->RunScriptOrTemplate(2, page, bad, 0, QString(), 1, nullptr), 0);
     EXPECT_EQ(w->RunQueueCount(), 0);
     EXPECT_TRUE(w->HasRunError());
+    // The status bar no longer says the template is executing.
+    const QString failed = QStringLiteral("Template execution failed.");
+    EXPECT_EQ(w->StatusField(0)->text(), failed);
     // Run-time error: the run ends without the success message.
     w->SetRunError(false);
     const QString past = MakeFile(QStringLiteral("past.bt"), "uint a; uint b;\n");
@@ -335,6 +338,7 @@ TEST_F(RunTest, AFailingTemplateSetsTheRunErrorAndShowsNoSuccess)
     WaitForRuns();
     EXPECT_TRUE(w->HasRunError());
     EXPECT_NE(w->GetStatusMessage(), QStringLiteral("Template executed successfully."));
+    EXPECT_EQ(w->StatusField(0)->text(), failed);
 }
 
 TEST_F(RunTest, AScriptQueuedTwiceGetsTheAlreadyRunningWarning)

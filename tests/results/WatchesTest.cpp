@@ -145,6 +145,32 @@ TEST_F(WatchesPanel, MemberRowsIgnoreTyping)
     run.Finish();
 }
 
+// A watch on a member of an element of a file array shows the variable
+// itself, whatever element the index picks: its place in the document and
+// the value in the variable's own format.
+TEST_F(WatchesPanel, AWatchOnAnArrayElementShowsTheVariableForEveryIndex)
+{
+    QByteArray bytes;
+    for (const uint32_t offset : {0x40u, 0x318u}) {
+        bytes.append("\x01\0\0\0", 4);
+        const uint64_t value = offset;
+        bytes.append(reinterpret_cast<const char *>(&value), 8);
+    }
+    resultstest::ResultsPage r("struct PH { uint type; uint64 off <format=hex>; } ph[2];\n"
+                               "local int i = 1;\n",
+                               bytes);
+    ASSERT_EQ(r.runResult, 0);
+    r.results->Page = r.page(); // as a run from the window leaves it
+    TypeName(panel, 0, QStringLiteral("ph[0].off"));
+    TypeName(panel, 1, QStringLiteral("ph[i].off"));
+    panel.SetDebugContext(r.results);
+    ASSERT_EQ(WatchRows(panel), 2);
+    EXPECT_EQ(Column(panel, 1), QStringList({"40h", "318h"}));
+    EXPECT_EQ(Column(panel, 2), QStringList({"4h", "10h"}));
+    EXPECT_EQ(Column(panel, 3), QStringList({"8h", "8h"}));
+    panel.SetDebugContext(nullptr);
+}
+
 // ---- Hover hints
 
 struct HoverHints : WatchesPanel

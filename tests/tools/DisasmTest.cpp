@@ -3,6 +3,7 @@
 #include "DataToolsTestSupport.h"
 
 #include "datatools/RDisassembler.h"
+#include "editor/REditOrvo.h"
 #include "lang/interp/RCompile.h"
 #include "results/RTemplateView.h"
 #include "tools/TFormDisasm.h"
@@ -164,6 +165,38 @@ TEST_F(DisasmTest, ChoosingAnInstructionSelectsItsBytes)
     view->setCurrentIndex(view->model()->index(3, 1));
     EXPECT_EQ(page->GetSelectionStart(), 6);
     EXPECT_EQ(page->GetSelectionSize(), 3);
+}
+
+// The listing says what the bytes hold: the node counts instructions, a
+// cut-off instruction shows its bytes as data, and typing over the bytes
+// makes the rows anew.
+TEST_F(DisasmTest, TheListingTellsWhatTheBytesHold)
+{
+    // Two moves, then the first byte of a two-byte instruction.
+    TFormEdit *page = Open(MakeFile(QStringLiteral("t.bin"), Code(2) + QByteArray("\x0f", 1)));
+    ASSERT_TRUE(page);
+    TFormDisasm::StateValue(TFormDisasm::StateKind) = DISASM_X86_64;
+    WhileModal([&] { w->DisasmDialog()->ButtonDisassemble->click(); },
+               [&] { w->ActionToolsDisasm->trigger(); });
+    RTemplateView *view = w->DisasmPanel()->GridDisasm;
+    ASSERT_EQ(view->GetRowCount(), 1 + 3);
+    EXPECT_EQ(view->GetCellText(0, 0), QStringLiteral("op[3]"));
+    EXPECT_EQ(view->GetCellText(1, 3), QStringLiteral(".byte 0x0f"));
+
+    // Three nops typed over the first move.
+    page->SetCursorPosition(0, 0);
+    page->MainView()->setFocus();
+    QTest::keyClicks(page->MainView(), QStringLiteral("909090"));
+    ASSERT_EQ(Bytes(page->GetFile()).left(4), QByteArray("\x90\x90\x90\x48", 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->GetRowCount() == 1 + 5; }, 5000))
+        << view->GetRowCount();
+    EXPECT_EQ(view->GetCellText(0, 0), QStringLiteral("op[5]"));
+    QStringList texts;
+    for (int row = 1; row < view->GetRowCount(); ++row)
+        texts << view->GetCellText(1, row).section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("nop"), QStringLiteral("nop"),
+                                  QStringLiteral("nop"), QStringLiteral("mov"),
+                                  QStringLiteral(".byte")}));
 }
 
 TEST_F(DisasmTest, PagesKeepTheirPlaceAndClearForgetsIt)

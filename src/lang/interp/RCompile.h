@@ -294,6 +294,10 @@ public:
     int RunHoldingResults();
     // Worker, at a statement poll: lets a waiting reader in.
     void YieldResults();
+    // Worker, around a debugger stop: the tree is whole and untouched
+    // until the resume, so readers come in without asking.
+    void LendResults();
+    void TakeResultsBack();
     // GUI: runs read while the worker holds still; false (read not run)
     // when the worker did not come to a poll within waitMs, e.g. while it
     // waits for the GUI itself.

@@ -48,10 +48,14 @@ bool RDebugger::Hook(RCompile *compile, RDebugState *state, RNode *node, int for
     compile->BreakFileName = fileName;
     compile->BreakLine = sourceLine;
     compile->Paused = 1;
+    // The panels paint the variables while the run stands here; they are
+    // let in before the stop is announced.
+    compile->LendResults();
     state->PrepareWait(fileName, sourceLine);
     if (compile->Connect)
         emit compile->Connect->onBreakpoint(fileName, sourceLine);
     state->Wait();
+    compile->TakeResultsBack();
     compile->Paused = 0;
     // Attribute functions that failed before the stop are tried again.
     if (compile->AttributeFunctions)

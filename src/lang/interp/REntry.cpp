@@ -427,6 +427,18 @@ int RCompile::EvaluateDebugExpression(RCompile *paused)
                     lastFailed = false;
                     continue;
                 }
+                // A scalar taken out of a file array (an element, or a
+                // member of an element) stands for bytes of the document:
+                // it shows as the variable it is, like any other, with
+                // its place, type and format.
+                if (!(variable->Flags & VF_LOCAL) && !variable->Members && !variable->Value) {
+                    RWatches::SetWatchResult(this, i, *ReturnValue);
+                    FreeVariable(variable);
+                    ReturnValue->Type = RV_CHAR;
+                    ReturnValue->Ptr = nullptr;
+                    lastFailed = false;
+                    continue;
+                }
                 // An element taken out of a file array holds no value of
                 // its own: its bytes are read from the paused document.
                 if (variable->Value)

@@ -138,6 +138,26 @@ void RCompile::YieldResults()
     ResultsWorkerInside = true;
 }
 
+void RCompile::LendResults()
+{
+    if (!ResultsLockHeld)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(ResultsMutex);
+        ResultsWorkerInside = false;
+    }
+    ResultsWake.notify_all();
+}
+
+void RCompile::TakeResultsBack()
+{
+    if (!ResultsLockHeld)
+        return;
+    std::unique_lock<std::mutex> lock(ResultsMutex);
+    ResultsWake.wait(lock, [this] { return !ResultsReaderInside; });
+    ResultsWorkerInside = true;
+}
+
 bool RCompile::ReadResultsLocked(int waitMs, const std::function<void()> &read)
 {
     ResultsWanted.store(1);

@@ -65,6 +65,23 @@ QString RRowTexts::GetTypeName(RCompile *compile, const RVariable *variable)
     return prefix + QLatin1Char(' ') + QString::fromUtf8(name);
 }
 
+namespace {
+
+// An Opcode array counts instructions, not the bytes it covers. The table
+// is found here for a range that decodes at once; a longer one shows its
+// count once opening it has found its instructions.
+QString OpcodeCountText(RCompile *compile, RVariable *v)
+{
+    constexpr Rint64 kCountedHere = 1 << 16;
+    const bool built = v->Value && v->Value->Type == RV_ARRAY + RV_OPCODE;
+    if (!built && v->Size > kCountedHere)
+        return QStringLiteral("[...]");
+    const int count = built ? v->Value->Length : compile->BuildOpcodeOffsets(v, v->Start, v->Size);
+    return QStringLiteral("[%1]").arg(count);
+}
+
+} // namespace
+
 QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool withType,
                               TFormEdit *page, bool useNameFunction)
 {
@@ -95,6 +112,8 @@ QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool wi
     }
     if (row->ElementIndex >= 0)
         text += QStringLiteral("[%1]").arg(row->ElementIndex);
+    else if (RVariableRows::IsOpcodeArray(compile, v))
+        text += OpcodeCountText(compile, const_cast<RVariable *>(v));
     else if (v->ArrayCount >= 0 && !(v->Flags & VF_STRING))
         text += QStringLiteral("[%1]").arg(v->ArrayCount);
     else if ((v->Flags & VF_DUPLICATE_HEAD) && v->Members)
@@ -259,6 +278,18 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
             copy.Extra = v->Extra; // borrowed for the processor mode
             QString text = RCompile::OpcodeTextHook(compile, &copy);
             copy.Extra = nullptr;
+            // Bytes that form no instruction (one cut off by the end of the
+            // range among them) show as data.
+            if (text.isEmpty() && row->Size <= 24) {
+                uint8_t bytes[24];
+                const int size = int(row->Size);
+                if (document->ReadBytes(row->Position, size, bytes) == size) {
+                    QStringList values;
+                    for (int i = 0; i < size; ++i)
+                        values << QStringLiteral("0x%1").arg(bytes[i], 2, 16, QLatin1Char('0'));
+                    text = QStringLiteral(".byte ") + values.join(QStringLiteral(", "));
+                }
+            }
             return text;
         }
         if (row->Size > 16 && !v->BitWidth)
