@@ -424,7 +424,7 @@ int TFormOrvoEd::SaveProject(bool askName)
     const QString oldName = m_project->fileName;
     if (askName || m_project->untitled) {
         const QString name = RFileDialog::GetSaveFileName(
-            this, QStringLiteral("Save Project As"), oldName, kProjectFilter);
+            this, QStringLiteral("Save Project"), oldName, kProjectFilter);
         if (name.isEmpty())
             return -1;
         m_project->fileName = ProjectsWithExtension(name, QStringLiteral("1pj"));
@@ -564,7 +564,7 @@ void TFormOrvoEd::on_ActionProjectNew_triggered(bool)
 void TFormOrvoEd::on_ActionProjectOpen_triggered(bool)
 {
     const QString name = RFileDialog::GetOpenFileName(
-        this, QStringLiteral("Open Project or Workspace"), QString(),
+        this, QStringLiteral("Open Project/Workspace"), QString(),
         QStringLiteral("Project and Workspace Files (*.1pj *.1wk);;All Files (*)"));
     if (name.isEmpty())
         return;
@@ -583,7 +583,8 @@ void TFormOrvoEd::on_ActionProjectSaveAs_triggered(bool)
 
 void TFormOrvoEd::on_ActionProjectClose_triggered(bool)
 {
-    CloseProject(true);
+    if (m_project && CloseProject(true) == 0 && !m_project)
+        ShowStatusMessage(QStringLiteral("Closed project."));
 }
 
 void TFormOrvoEd::on_ActionProjectSaveWorkspace_triggered(bool)

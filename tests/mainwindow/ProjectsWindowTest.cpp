@@ -345,7 +345,9 @@ TEST_F(ProjectsWindow, NewProjectShowsTheOptionsDialog)
         EXPECT_EQ(w->ProjectPanel()->Tree()->Header(5)->text(0),
                   "Project: " + QFileInfo(project->fileName).completeBaseName() + "*");
         project->modified = 0;
-        ASSERT_EQ(w->CloseProject(false), 0);
+        w->on_ActionProjectClose_triggered();
+        EXPECT_FALSE(w->CurrentProject());
+        EXPECT_EQ(w->GetStatusMessage(), "Closed project.");
     }
 }
 
