@@ -372,4 +372,21 @@ TEST_F(ProjectsWindow, PanelsFollowTheWorkspaceFontAndColours)
     EXPECT_EQ(explorer->palette().color(QPalette::Window), theme.GetColor(78));
 }
 
+// Favorite Files shows the favourite mark as soon as the option changes.
+TEST_F(ProjectsWindow, FavoriteIconsFollowTheOption)
+{
+    const QString f = MakeFile("fav.bt", "x");
+    config.WorkspaceFavoriteIcons = 0;
+    w->WorkspacePanel()->AddFavorite(f);
+    QTreeWidgetItem *h = w->WorkspacePanel()->Tree()->Header(2);
+    ASSERT_TRUE(h && h->childCount() == 1);
+    const qint64 plain = h->child(0)->icon(0).cacheKey();
+    config.WorkspaceFavoriteIcons = 1;
+    w->ApplyOptionsToWindow();
+    h = w->WorkspacePanel()->Tree()->Header(2);
+    ASSERT_TRUE(h && h->childCount() == 1);
+    EXPECT_NE(h->child(0)->icon(0).cacheKey(), plain);
+    w->WorkspacePanel()->RemoveFavorite(f);
+}
+
 } // namespace
