@@ -56,10 +56,18 @@ void TFormOrvoEd::ApplyOptionsToWindow()
     ApplyThemeColors(false);
     // The trees show the sections and sort orders just chosen.
     UpdateInspectorPanel();
-    if (m_workspacePanel)
+    if (m_workspacePanel) {
         m_workspacePanel->ApplyOptions();
-    if (m_projectPanel)
+        // Icons, list lengths and paths may follow options just changed.
+        m_workspacePanel->RefreshFavoriteFiles();
+        m_workspacePanel->RefreshRecentFiles();
+        m_workspacePanel->RefreshBookmarkedFiles();
+        m_workspacePanel->RefreshRecentProjects();
+    }
+    if (m_projectPanel) {
         m_projectPanel->ApplyOptions();
+        m_projectPanel->RefreshRecentProjects();
+    }
     FocusCurrentFile(true);
     UpdateLongLineLimits();
     // The template and script lists may have changed what is installed.

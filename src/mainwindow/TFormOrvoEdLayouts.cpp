@@ -18,6 +18,7 @@
 #include "workspace/RProject.h"
 #include "workspace/RRecoveryManager.h"
 #include "workspace/TFormFileList.h"
+#include "workspace/TFormWorkspace.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -192,6 +193,11 @@ int TFormOrvoEd::OpenProjectOrWorkspace(const QString &fileName)
         RestoreLayout(layout);
     }
     RefreshProjectViews();
+    // The opened project's header is where the trees' commands start.
+    if (m_workspacePanel)
+        m_workspacePanel->SelectProjectItem(nullptr);
+    if (m_projectPanel)
+        m_projectPanel->SelectProjectItem(nullptr);
     UpdateProjectActions();
     if (r == 203)
         ShowStatusMessage(QStringLiteral("Project '") + BareName(fileName) +

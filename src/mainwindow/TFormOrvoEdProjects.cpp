@@ -187,10 +187,12 @@ public:
 
 void ProjectsShowAdded(int count)
 {
-    if (count == 1)
-        ShowStatusMessage(QStringLiteral("Added 1 file to project."));
-    else if (count > 1)
-        ShowStatusMessage(QStringLiteral("Added %1 files to project.").arg(count));
+    if (count <= 0)
+        ShowStatusMessage(QStringLiteral("No new files were added to the project."));
+    else if (count == 1)
+        ShowStatusMessage(QStringLiteral("Added 1 file to the project."));
+    else
+        ShowStatusMessage(QStringLiteral("Added %1 files to the project.").arg(count));
 }
 
 void ProjectsWorkspaceHost::AddToProject(int command, RProjectItem *folder)
@@ -422,7 +424,7 @@ int TFormOrvoEd::SaveProject(bool askName)
     const QString oldName = m_project->fileName;
     if (askName || m_project->untitled) {
         const QString name = RFileDialog::GetSaveFileName(
-            this, QStringLiteral("Save Project As"), oldName, kProjectFilter);
+            this, QStringLiteral("Save Project"), oldName, kProjectFilter);
         if (name.isEmpty())
             return -1;
         m_project->fileName = ProjectsWithExtension(name, QStringLiteral("1pj"));
@@ -538,23 +540,31 @@ void TFormOrvoEd::on_ActionProjectNew_triggered(bool)
 {
     if (QueryCloseProject(m_project) < 0)
         return;
-    QString name = RFileDialog::GetSaveFileName(this, QStringLiteral("New Project"), QString(),
-                                                kProjectFilter);
-    if (name.isEmpty())
-        return;
-    name = ProjectsWithExtension(name, QStringLiteral("1pj"));
-    auto *project = new RProject(name);
+    // The project gets its real name when it is first saved.
+    static int newProjectCount = 0;
+    QString folder = gConfig ? gConfig->GetProjectFilesDirectory() : QString();
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    auto *project = new RProject(folder + QStringLiteral("Project%1.1pj").arg(++newProjectCount));
     project->modified = 1;
     project->untitled = 1;
+    TFormProject *dialog = GetProjectDialog(this);
+    dialog->SetMode(TFormProject::ModeNew, project);
+    if (dialog->exec() != QDialog::Accepted) {
+        delete project;
+        return;
+    }
     SetCurrentProject(project);
-    // Named already: saving it now makes it a project on disk.
-    SaveProject(false);
+    if (m_workspacePanel)
+        m_workspacePanel->SelectProjectItem(nullptr);
+    if (m_projectPanel)
+        m_projectPanel->SelectProjectItem(nullptr);
 }
 
 void TFormOrvoEd::on_ActionProjectOpen_triggered(bool)
 {
     const QString name = RFileDialog::GetOpenFileName(
-        this, QStringLiteral("Open Project or Workspace"), QString(),
+        this, QStringLiteral("Open Project/Workspace"), QString(),
         QStringLiteral("Project and Workspace Files (*.1pj *.1wk);;All Files (*)"));
     if (name.isEmpty())
         return;
@@ -573,7 +583,8 @@ void TFormOrvoEd::on_ActionProjectSaveAs_triggered(bool)
 
 void TFormOrvoEd::on_ActionProjectClose_triggered(bool)
 {
-    CloseProject(true);
+    if (m_project && CloseProject(true) == 0 && !m_project)
+        ShowStatusMessage(QStringLiteral("Closed project."));
 }
 
 void TFormOrvoEd::on_ActionProjectSaveWorkspace_triggered(bool)

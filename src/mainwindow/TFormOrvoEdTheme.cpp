@@ -33,6 +33,8 @@
 #include "widgets/RTabHost.h"
 #include "widgets/RTableView.h"
 #include "workspace/RTreeWorkspace.h"
+#include "workspace/TFormExplorer.h"
+#include "workspace/TFormWorkspace.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -150,6 +152,8 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     if (repaint)
         RefreshWidget(this);
     DockExplorer->setPalette(theme.GetApplicationPalette());
+    if (auto *explorer = qobject_cast<TFormExplorer *>(DockExplorer->widget()))
+        explorer->ApplyThemeColors(theme.GetApplicationPalette());
     dockPalette(DockFunctions, 79, 80, true);
     for (QDockWidget *dock : {DockOutput, DockOutputFind, DockOutputFindInFiles, DockOutputCompare,
                               DockOutputHistogram, DockOutputChecksum, DockOutputProcess,
@@ -257,6 +261,13 @@ void TFormOrvoEd::ApplyFonts()
         bookmarks->ApplyFont();
     if (m_watchesPanel)
         m_watchesPanel->UpdateFont();
+    // The workspace trees and the explorer share the workspace font.
+    if (m_workspacePanel)
+        m_workspacePanel->ApplyFont(0);
+    if (m_projectPanel)
+        m_projectPanel->ApplyFont(0);
+    if (auto *explorer = qobject_cast<TFormExplorer *>(DockExplorer->widget()))
+        explorer->ApplyFont(0);
     if (gConfig->FontApplication != QApplication::font()) {
         QApplication::setFont(gConfig->FontApplication);
         if (gMainFrame)

@@ -81,7 +81,17 @@ void RTreeWorkspace::Init(int treeMode, int headerHeight)
     header()->resizeSection(1, columnWidths[1]);
     setColumnHidden(1, !showPathColumn);
     Build(mode);
+    ApplyFont(headerHeight);
     ApplyOptions();
+}
+
+void RTreeWorkspace::ApplyFont(int headerHeight)
+{
+    if (gConfig && font() != gConfig->FontWorkspace)
+        setFont(gConfig->FontWorkspace);
+    header()->setFont(font());
+    if (headerHeight > 0)
+        header()->setFixedHeight(headerHeight);
 }
 
 void RTreeWorkspace::Build(int treeMode)

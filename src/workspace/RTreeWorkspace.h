@@ -76,6 +76,8 @@ public:
     void Init(int mode, int headerHeight);
     void Build(int mode);
     void ApplyOptions();
+    // The configured workspace font on the tree and its header.
+    void ApplyFont(int headerHeight);
     void CreateSections(int mode);
     void RefreshOpenFiles();
     void RefreshFavoriteFiles();

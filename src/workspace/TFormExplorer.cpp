@@ -2,7 +2,10 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/threads/RMessages.h"
+#include "config/RConfig.h"
+#include "syntax/RTheme.h"
 #include "ui/RWidgetHelpers.h"
+#include "ui/RWidgetState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,6 +87,8 @@ TFormExplorer::TFormExplorer(QWidget *parent, Qt::WindowFlags flags) : QWidget(p
     connect(ComboRoot->lineEdit(), &QLineEdit::returnPressed, this,
             &TFormExplorer::On_ComboRoot_returnPressed);
     connect(ActionExplorerOpen, &QAction::triggered, this, &TFormExplorer::On_OpenTriggered);
+    connect(ActionAllowDocking, &QAction::triggered, this,
+            &TFormExplorer::On_AllowDockingTriggered);
     connect(TreeExplorer, &QTreeView::activated, this, &TFormExplorer::On_TreeActivated);
     connect(TreeExplorer, &QTreeView::expanded, this, &TFormExplorer::On_TreeExpanded);
     connect(ComboFilter, &QComboBox::activated, this,
@@ -206,12 +211,36 @@ void TFormExplorer::RefreshCombos(int headerHeight)
         if (ComboRoot->currentText() == kExplorerNoRoot)
             ComboRoot->setEditText(QString());
     }
+    ApplyFont(headerHeight);
+}
+
+void TFormExplorer::ApplyFont(int headerHeight)
+{
+    if (gConfig && font() != gConfig->FontWorkspace)
+        setFont(gConfig->FontWorkspace);
+    TreeExplorer->header()->setFont(TreeExplorer->font());
     if (headerHeight > 0)
         TreeExplorer->header()->setFixedHeight(headerHeight);
 }
 
+void TFormExplorer::ApplyThemeColors(const QPalette &palette)
+{
+    const RTheme &theme = RTheme::Current();
+    const QColor text = theme.GetColor(77);
+    const QColor back = theme.GetColor(78);
+    QPalette p = palette;
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Window, back);
+    setPalette(p);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, back);
+    TreeExplorer->setPalette(p);
+}
+
 void TFormExplorer::On_ExplorerContextMenu(const QPoint &pos)
 {
+    ActionAllowDocking->setVisible(true);
+    UpdateDockActions(this, ActionAllowDocking, nullptr);
     m_menu->popup(TreeExplorer->viewport()->mapToGlobal(pos));
 }
 
@@ -239,4 +268,9 @@ void TFormExplorer::On_TreeExpanded(const QModelIndex &index)
 {
     if (m_model)
         SetDirectory(m_model->filePath(index), false, false);
+}
+
+void TFormExplorer::On_AllowDockingTriggered(bool checked)
+{
+    SetDockable(this, checked);
 }

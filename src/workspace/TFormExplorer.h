@@ -26,6 +26,9 @@ public:
     void SetRoot(const QString &text);
     void SetFilter(const QString &text);
     void RefreshCombos(int headerHeight);
+    // The workspace font on the panel and the tree's header.
+    void ApplyFont(int headerHeight);
+    void ApplyThemeColors(const QPalette &palette);
     // The masks a filter text gives the model.
     static QStringList SplitFilter(const QString &text);
     QFileSystemModel *Model() const { return m_model; }
@@ -58,6 +61,7 @@ private slots:
     void On_OpenTriggered();
     void On_TreeActivated(const QModelIndex &index);
     void On_TreeExpanded(const QModelIndex &index);
+    void On_AllowDockingTriggered(bool checked);
 
 private:
     void RefillCombo(QComboBox *box, const RHistoryList &history);

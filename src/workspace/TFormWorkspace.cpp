@@ -45,6 +45,11 @@ void TFormWorkspaceBase::ApplyOptions()
     m_tree->ApplyOptions();
 }
 
+void TFormWorkspaceBase::ApplyFont(int headerHeight)
+{
+    m_tree->ApplyFont(headerHeight);
+}
+
 TFormWorkspace::TFormWorkspace(QWidget *parent) : TFormWorkspaceBase(parent, "TFormWorkspace") {}
 
 void TFormWorkspace::UpdateOpenFile(int position, const QString &title)

@@ -21,6 +21,7 @@ public:
     void SelectProjectItem(RProjectItem *item);
     void RefreshRecentProjects();
     void ApplyOptions();
+    void ApplyFont(int headerHeight);
 
 private:
     RTreeWorkspace *m_tree;

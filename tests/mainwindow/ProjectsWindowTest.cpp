@@ -8,12 +8,21 @@
 #include "workspace/TFormFileList.h"
 #include "workspace/RProject.h"
 #include "workspace/RTreeWorkspace.h"
+#include "workspace/TFormExplorer.h"
+#include "workspace/TFormProject.h"
 #include "workspace/TFormWorkspace.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
+#include "syntax/RTheme.h"
 
 namespace {
 
@@ -71,6 +80,8 @@ TEST_F(ProjectsWindow, OpenAddSaveAndFind)
     EXPECT_EQ(panel->Tree()->Header(5)->text(0), "Project: x");
     EXPECT_EQ(w->WorkspacePanel()->Tree()->Header(1)->text(0), "Open Files");
     EXPECT_EQ(Section(panel, 5), QStringList({"Group", "live"}));
+    EXPECT_EQ(panel->Tree()->currentItem(), panel->Tree()->Header(5));
+    EXPECT_EQ(w->WorkspacePanel()->Tree()->currentItem(), w->WorkspacePanel()->Tree()->Header(5));
 
     // Find in files sees files, groups and live folders.
     const auto *items = RFindHost::Get()->CurrentProject();
@@ -97,6 +108,11 @@ TEST_F(ProjectsWindow, OpenAddSaveAndFind)
     QFile f(project);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains(" <file>B.bin</file>\n"));
+    EXPECT_EQ(Section(panel, 5), QStringList({"Group", "live", b}));
+    EXPECT_EQ(w->GetStatusMessage(), "Added 1 file to the project.");
+    // Adding it again adds nothing and says so.
+    w->on_ActionProjectAddCurrentFile_triggered();
+    EXPECT_EQ(w->GetStatusMessage(), "No new files were added to the project.");
     EXPECT_EQ(Section(panel, 5), QStringList({"Group", "live", b}));
 
     w->CloseProject(false);
@@ -274,6 +290,103 @@ TEST_F(ProjectsWindow, StartUpListsTheFilesTheRepositoryReplaced)
     title.clear();
     w->RunStartupActions();
     EXPECT_TRUE(title.isEmpty());
+}
+
+// New Project asks for the project's options, not for a file name: Create
+// installs an untitled project with the chosen options, Escape leaves the
+// open one alone.
+TEST_F(ProjectsWindow, NewProjectShowsTheOptionsDialog)
+{
+    const QString old = MakeFile("o.1pj", ProjectXml(false, false));
+    ASSERT_EQ(w->OpenProjectOrWorkspace(old), 0);
+    for (bool create : {false, true}) {
+        // The timer may outlive the test when no dialog shows.
+        static QStringList seen;
+        static bool doCreate;
+        seen.clear();
+        doCreate = create;
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            seen << dialog->windowTitle();
+            auto *options = qobject_cast<TFormProject *>(dialog);
+            if (!options) {
+                dialog->reject();
+                return;
+            }
+            seen << options->AcceptButton->text();
+            if (!doCreate) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            options->CheckRelative->setChecked(false);
+            options->CheckAutoSave->setChecked(false);
+            QTest::mouseClick(options->AcceptButton, Qt::LeftButton);
+        });
+        timer->start(20);
+        w->on_ActionProjectNew_triggered();
+        EXPECT_EQ(seen, QStringList({"Project Options - New Project", "&Create"})) << create;
+        RProject *project = w->CurrentProject();
+        ASSERT_TRUE(project);
+        if (!create) {
+            EXPECT_EQ(project->fileName, old);
+            continue;
+        }
+        EXPECT_NE(project->fileName, old);
+        EXPECT_TRUE(QFileInfo(project->fileName).fileName().contains(QRegularExpression("^Project\\d+\\.1pj$")))
+            << project->fileName.toStdString();
+        EXPECT_TRUE(project->untitled && project->modified);
+        EXPECT_TRUE(project->absolutePaths);
+        EXPECT_FALSE(project->autoSave);
+        EXPECT_EQ(w->ProjectPanel()->Tree()->Header(5)->text(0),
+                  "Project: " + QFileInfo(project->fileName).completeBaseName() + "*");
+        project->modified = 0;
+        w->on_ActionProjectClose_triggered();
+        EXPECT_FALSE(w->CurrentProject());
+        EXPECT_EQ(w->GetStatusMessage(), "Closed project.");
+    }
+}
+
+// The workspace font setting reaches both trees and the explorer, and the
+// explorer takes its theme colours.
+TEST_F(ProjectsWindow, PanelsFollowTheWorkspaceFontAndColours)
+{
+    auto *explorer = qobject_cast<TFormExplorer *>(w->DockExplorer->widget());
+    ASSERT_TRUE(explorer && w->WorkspacePanel() && w->ProjectPanel());
+    for (int size : {19, 8}) {
+        const QFont font(QStringLiteral("DejaVu Sans"), size);
+        config.FontWorkspace = font;
+        w->ApplyFonts();
+        EXPECT_EQ(w->WorkspacePanel()->Tree()->font(), font) << size;
+        EXPECT_EQ(w->ProjectPanel()->Tree()->header()->font(), font) << size;
+        EXPECT_EQ(explorer->TreeExplorer->font(), font) << size;
+    }
+    w->ApplyThemeColors(false);
+    const RTheme &theme = RTheme::Current();
+    EXPECT_EQ(explorer->TreeExplorer->palette().color(QPalette::Base), theme.GetColor(78));
+    EXPECT_EQ(explorer->TreeExplorer->palette().color(QPalette::Text), theme.GetColor(77));
+    EXPECT_EQ(explorer->palette().color(QPalette::Window), theme.GetColor(78));
+}
+
+// Favorite Files shows the favourite mark as soon as the option changes.
+TEST_F(ProjectsWindow, FavoriteIconsFollowTheOption)
+{
+    const QString f = MakeFile("fav.bt", "x");
+    config.WorkspaceFavoriteIcons = 0;
+    w->WorkspacePanel()->AddFavorite(f);
+    QTreeWidgetItem *h = w->WorkspacePanel()->Tree()->Header(2);
+    ASSERT_TRUE(h && h->childCount() == 1);
+    const qint64 plain = h->child(0)->icon(0).cacheKey();
+    config.WorkspaceFavoriteIcons = 1;
+    w->ApplyOptionsToWindow();
+    h = w->WorkspacePanel()->Tree()->Header(2);
+    ASSERT_TRUE(h && h->childCount() == 1);
+    EXPECT_NE(h->child(0)->icon(0).cacheKey(), plain);
+    w->WorkspacePanel()->RemoveFavorite(f);
 }
 
 } // namespace

@@ -3,10 +3,15 @@
 
 #include "workspace/TFormExplorer.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -48,6 +53,31 @@ TEST(Explorer, RootsAndDirectories)
     panel.SetDirectory(dir.path() + "/nope", true, true);
     EXPECT_TRUE(sink.boxes.value(0).endsWith("Directory '" + dir.path() +
                                              "/nope' could not be found."));
+}
+
+// Allow Docking in the tree's menu shows the dock's state and changes it.
+TEST(Explorer, AllowDockingFromTheContextMenu)
+{
+    QMainWindow window;
+    auto *dock = new QDockWidget(&window);
+    auto *panel = new TFormExplorer(dock);
+    dock->setWidget(panel);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMenu *menu = panel->findChild<QMenu *>();
+    ASSERT_TRUE(menu);
+    for (bool dockable : {true, false, true}) {
+        emit panel->TreeExplorer->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(panel->ActionAllowDocking->isChecked(), dockable);
+        menu->hide();
+        // Clicking the entry flips it, as the menu does.
+        panel->ActionAllowDocking->trigger();
+        EXPECT_EQ(dock->allowedAreas() == Qt::AllDockWidgetAreas, !dockable);
+        if (dockable)
+            EXPECT_TRUE(dock->isFloating()) << "a panel that may not dock floats";
+    }
 }
 
 } // namespace
