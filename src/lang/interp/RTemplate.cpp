@@ -1633,7 +1633,11 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
         if (!found) {
             if (quiet)
                 return nullptr;
-            Error(member, "Variable '%s' is not a member of the structure.", member->Name);
+            // Name the type that lacks the member: a chain of members
+            // otherwise leaves the user guessing which struct was meant.
+            const RType *type = GetType(v->TypeIndex);
+            Error(member, "Variable '%s' is not a member of '%s'.", member->Name,
+                  type && type->Name ? type->Name : "");
         }
         return found;
     }
