@@ -284,8 +284,9 @@ void RCompile::WriteFileVariable(RNode *node, const RVariable *variable, const R
             Error(node, "Incompatible types for assignment.");
         int element = RValue::ElementSize(code);
         Rint64 have = Rint64(converted.Length) * element;
+        // A value that grew (a longer text) would be cut silently.
         if (have > size)
-            have = size;
+            Error(node, "Could not write array because the dimensions have changed.");
         if (have > 0 && converted.Ptr)
             std::memcpy(bytes.data(), converted.Ptr, static_cast<size_t>(have));
         if (swap && element > 1)
