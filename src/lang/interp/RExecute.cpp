@@ -1548,17 +1548,13 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
         if (inForInit)
             variableFlags |= VF_LOCAL;
         int arrayCount = -1;
+        // The size is checked before the dimensions, so a zero size on an
+        // array type only warns.
         if (declarator->Left == EmptyBracketsMarker()) {
-            if (type->ArraySize >= 0 || (flags & VF_STRING))
-                Error(declarator, "Multi-dimensional arrays not supported. Usually structures can "
-                                  "be used instead.");
             if (baseType != RV_CHAR && baseType != RV_UCHAR && !(flags & 0x40))
                 Error(declarator, "Invalid array size in declaration.");
             variableFlags |= VF_STRING;
         } else if (declarator->Left) {
-            if (type->ArraySize >= 0 || (flags & VF_STRING))
-                Error(declarator, "Multi-dimensional arrays not supported. Usually structures can "
-                                  "be used instead.");
             if (baseType == TYPE_BASE_STRUCT && typeIndex < BUILTIN_TYPE_COUNT)
                 Error(declarator, "Array not allowed on this structure.");
             RValue size = Evaluate(declarator->Left, false);
@@ -1574,9 +1570,16 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 continue;
             }
             arrayCount = static_cast<int>(converted.Int64);
-        } else if (type->ArraySize > 0) {
-            arrayCount = type->ArraySize;
         }
+        if (type->ArraySize >= 0 || (flags & VF_STRING)) {
+            if (declarator->Left)
+                Error(declarator, "Multi-dimensional arrays not supported. Usually structures can "
+                                  "be used instead.");
+            if (type->ArraySize > 0)
+                arrayCount = type->ArraySize;
+        }
+        if ((variableFlags & VF_SIZE_FUNCTION) && baseType != TYPE_BASE_STRUCT)
+            Error(declarator, "Custom size only allowed on structs and unions.");
         bool localStruct = CurrentStruct && (CurrentStruct->Flags & VF_LOCAL);
         if (localStruct)
             variableFlags |= VF_LOCAL;
@@ -1606,8 +1609,6 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
             continue;
         }
         if (!local) {
-            if ((variableFlags & VF_SIZE_FUNCTION))
-                Error(declarator, "Custom size only allowed on structs and unions.");
             Rint64 before = Position;
             int moved = 0;
             DeclareFileVariable(declarator, declarator->Name, typeIndex, baseType, variableFlags,

@@ -31,17 +31,14 @@ bool RCompile::IsBuiltinFunction(const char *name) const
 int RCompile::DefineType(RNode *node, const char *name, int baseType, uint64_t flags, int arraySize,
                          RNode *body)
 {
-    if (FindBuiltinType(name) >= 0) {
-        if (baseType == TYPE_BASE_STRUCT &&
-            BuiltinTypes[FindBuiltinType(name)].BaseType == TYPE_BASE_STRUCT)
-            CompileError(node, "Cannot override built-in structure '%s'.", name);
-        else
-            CompileError(node, "Type name '%s' already exists.", name);
-        return -1;
-    }
+    // A user type may take the name of a built-in row and then hides it
+    // (templates commonly define their own DWORD); only the result
+    // structures of the built-in functions are kept.
     int existing = FindType(name, false);
     if (existing >= USER_TYPE_BASE)
         CompileError(node, "Type name '%s' already exists.", name);
+    else if (FindBuiltinType(name) >= 0 && name[0] == 'T')
+        CompileError(node, "Cannot override built-in structure '%s'.", name);
     // The 16-bit type index of a user type is 256 plus its place.
     if (UserTypeCount() >= 65536 - USER_TYPE_BASE) {
         CompileError(node, "Too many types defined.");

@@ -284,8 +284,9 @@ void RCompile::WriteFileVariable(RNode *node, const RVariable *variable, const R
             Error(node, "Incompatible types for assignment.");
         int element = RValue::ElementSize(code);
         Rint64 have = Rint64(converted.Length) * element;
+        // A value that grew (a longer text) would be cut silently.
         if (have > size)
-            have = size;
+            Error(node, "Could not write array because the dimensions have changed.");
         if (have > 0 && converted.Ptr)
             std::memcpy(bytes.data(), converted.Ptr, static_cast<size_t>(have));
         if (swap && element > 1)
@@ -1633,7 +1634,11 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
         if (!found) {
             if (quiet)
                 return nullptr;
-            Error(member, "Variable '%s' is not a member of the structure.", member->Name);
+            // Name the type that lacks the member: a chain of members
+            // otherwise leaves the user guessing which struct was meant.
+            const RType *type = GetType(v->TypeIndex);
+            Error(member, "Variable '%s' is not a member of '%s'.", member->Name,
+                  type && type->Name ? type->Name : "");
         }
         return found;
     }

@@ -8,6 +8,8 @@
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/ROutputSink.h"
 #include "lang/interp/RVariable.h"
+#include "document/RFile.h"
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -579,4 +581,52 @@ TEST(Preprocess, CancelFromAnotherThreadStopsTheRunAndLeavesNoFile)
     // Leave the reporter as other tests expect it: not cancelled.
     RProgress::GetGui()->Start(0);
     RProgress::GetGui()->Finish();
+}
+
+TEST(Run, ScriptWritesTemplateArraysOnlyAtTheirSize)
+{
+    orvotest::TempDir dir;
+    QString data = dir.path() + "/data.bin";
+    WriteFile(data, QByteArray("wxyz1234", 8));
+    std::unique_ptr<RFile> document(NewFileObject(RFile::KindDocument, 0));
+    ASSERT_EQ(document->Open(data, false), 0);
+    QString tpl = dir.path() + "/name.bt";
+    WriteFile(tpl, "char name[4];\n");
+    RCompile program;
+    ASSERT_EQ(program.Compile(tpl, RUN_TEMPLATE, tpl, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false,
+                              0),
+              0);
+    program.File = document.get();
+    ASSERT_EQ(program.Run(), 0);
+
+    auto runScript = [&](const char *text) {
+        QString path = dir.path() + "/edit.1sc";
+        WriteFile(path, text);
+        RCompile script;
+        EXPECT_EQ(script.Compile(path, RUN_SCRIPT, path, nullptr, &program, 0, 0, 0, {}, 0, 0,
+                                 false, 0),
+                  0);
+        script.File = document.get();
+        int result = script.Run();
+        QString error;
+        for (const RCompileReport &report : script.Reports)
+            if (report.ReportKind == RCompileReport::Error)
+                error = report.Text;
+        return std::make_pair(result, error);
+    };
+    auto bytes = [&] {
+        QByteArray out(8, 0);
+        document->ReadBytes(0, 8, reinterpret_cast<unsigned char *>(out.data()));
+        return out;
+    };
+    // A text that fits is written in place.
+    EXPECT_EQ(runScript("name = \"ab\";\n").first, 0);
+    EXPECT_EQ(bytes().left(2), QByteArray("ab"));
+    // A longer text would need more bytes than the variable has: refused,
+    // nothing cut or written.
+    QByteArray before = bytes();
+    auto [result, error] = runScript("name = \"abcdefgh\";\n");
+    EXPECT_EQ(result, -2);
+    EXPECT_EQ(error, QString("Could not write array because the dimensions have changed."));
+    EXPECT_EQ(bytes(), before);
 }
