@@ -1,4 +1,5 @@
 #include "find/TFormFindBarOptions.h"
+#include "find/RBarWidgets.h"
 
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
@@ -51,6 +52,7 @@ int FindOptionsColour(const RColorPicker *picker)
 TFormFindBarOptions::TFormFindBarOptions(TFormFindBar *bar)
     : QWidget(bar, Qt::Popup), m_bar(bar)
 {
+    InitFindIcons();
     setObjectName(QStringLiteral("FormFindBarOptions"));
     setWindowTitle(QStringLiteral("Dialog"));
     auto *top = new QVBoxLayout(this);
