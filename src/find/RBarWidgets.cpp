@@ -13,9 +13,21 @@
 #include <QIcon>
 #include <QTimer>
 
+static void OrvoInitFindIcons()
+{
+    Q_INIT_RESOURCE(find_icons);
+}
+
+void InitFindIcons()
+{
+    static const bool done = (OrvoInitFindIcons(), true);
+    (void)done;
+}
+
 RToolButton *MakeBarButton(QWidget *parent, const char *name, const QString &text,
                            const char *icon, const QString &tip)
 {
+    InitFindIcons();
     auto *b = new RToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(text);

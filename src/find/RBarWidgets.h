@@ -15,6 +15,8 @@ class RLineEditPopup;
 class RToolButton;
 class TFormEdit;
 
+// Registers the bars' own icons; safe to call again.
+void InitFindIcons();
 RToolButton *MakeBarButton(QWidget *parent, const char *name, const QString &text = QString(),
                            const char *icon = nullptr, const QString &tip = QString());
 RLineEditPopup *MakeBarValueBox(QWidget *parent, const char *name);

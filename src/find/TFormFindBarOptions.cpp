@@ -1,4 +1,5 @@
 #include "find/TFormFindBarOptions.h"
+#include "find/RBarWidgets.h"
 
 #include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
@@ -51,6 +52,7 @@ int FindOptionsColour(const RColorPicker *picker)
 TFormFindBarOptions::TFormFindBarOptions(TFormFindBar *bar)
     : QWidget(bar, Qt::Popup), m_bar(bar)
 {
+    InitFindIcons();
     setObjectName(QStringLiteral("FormFindBarOptions"));
     setWindowTitle(QStringLiteral("Dialog"));
     auto *top = new QVBoxLayout(this);
@@ -186,6 +188,10 @@ TFormFindBarOptions::TFormFindBarOptions(TFormFindBar *bar)
     top->addWidget(GroupAdvancedOptions);
 
     connect(ButtonClose, &QToolButton::clicked, this, &TFormFindBarOptions::on_ButtonClose_clicked);
+    // Expanding shows every row of the group; the in-files row only
+    // belongs to the in-files modes.
+    connect(GroupAdvancedOptions, &RGroupBox::groupExpanded, this,
+            &TFormFindBarOptions::ShowModeAdvancedOptions);
     connect(CheckMatchCase, &QCheckBox::clicked, this,
             &TFormFindBarOptions::on_CheckMatchCase_clicked);
     connect(CheckWholeWord, &QCheckBox::clicked, this,
@@ -277,7 +283,7 @@ void TFormFindBarOptions::ShowOptions(RToolButton *anchorButton, int barsBelow,
     CheckHideAfterSearch->setChecked(s.HideFindBarAfterSearch);
     CheckQuickFindNextPrevious->setChecked(s.QuickFindNextPrevious);
     CheckSymbolicLinks->setChecked(s.FollowSymbolicLinks);
-    CheckSymbolicLinks->setVisible(files);
+    ShowModeAdvancedOptions();
     CheckCustomColor->setChecked(s.UseCustomColor);
     CheckCustomColor->setEnabled(!variable);
     ColorCustomFore->SetColor(s.CustomColor.fore, false, 1, true);
@@ -311,6 +317,11 @@ void TFormFindBarOptions::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     Place();
+}
+
+void TFormFindBarOptions::ShowModeAdvancedOptions()
+{
+    CheckSymbolicLinks->setVisible(m_mode >= 2 && GroupAdvancedOptions->expanded);
 }
 
 void TFormFindBarOptions::UpdateLockButton()

@@ -76,6 +76,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void ShowModeAdvancedOptions();
     void Place();
     void CopyBack();
 

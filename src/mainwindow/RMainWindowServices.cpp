@@ -14,6 +14,7 @@
 #include "editor/RScrollAreaOrvo.h"
 #include "editor/TFormFileBarList.h"
 #include "editor/TFormVisualize.h"
+#include "find/RBarWidgets.h"
 #include "find/TFormFindBar.h"
 #include "io/RExport.h"
 #include "lang/builtins/RBuiltinTable.h"
@@ -66,6 +67,8 @@ void InitMainWindowResources()
     if (!done) {
         done = true;
         OrvoInitMainWindowIcons();
+        // The browse icon of the find bar serves the dialogs' folder buttons too.
+        InitFindIcons();
     }
 }
 

@@ -59,9 +59,25 @@ TEST_F(FindBarOptionsTest, EachModeShowsItsOptionsAndLeavesTheOthersAlone)
 
     p = OpenPopup(3);
     EXPECT_TRUE(p->CheckListAllFiles->isVisible());
-    EXPECT_TRUE(p->CheckSymbolicLinks->isVisible());
     EXPECT_FALSE(p->ButtonLockRange->isEnabled());
     EXPECT_EQ(p->ButtonLockRange->text(), QStringLiteral("Lock to\nSelection"));
+    // The in-files row of the advanced group shows only while it is
+    // expanded, and never in the page modes.
+    EXPECT_FALSE(p->CheckSymbolicLinks->isVisible());
+    QTest::mouseClick(p->GroupAdvancedOptions, Qt::LeftButton, {},
+                      p->GroupAdvancedOptions->LabelRect().center());
+    EXPECT_TRUE(p->CheckIncremental->isVisible());
+    EXPECT_TRUE(p->CheckSymbolicLinks->isVisible());
+    p->ApplyAndClose();
+    p = OpenPopup(0);
+    EXPECT_TRUE(p->CheckIncremental->isVisible());
+    EXPECT_FALSE(p->CheckSymbolicLinks->isVisible());
+    QTest::mouseClick(p->GroupAdvancedOptions, Qt::LeftButton, {},
+                      p->GroupAdvancedOptions->LabelRect().center());
+    QTest::mouseClick(p->GroupAdvancedOptions, Qt::LeftButton, {},
+                      p->GroupAdvancedOptions->LabelRect().center());
+    EXPECT_TRUE(p->CheckIncremental->isVisible());
+    EXPECT_FALSE(p->CheckSymbolicLinks->isVisible());
     p->ApplyAndClose();
 }
 

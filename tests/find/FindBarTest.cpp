@@ -79,6 +79,37 @@ TEST_F(FindBarTest, ALockedRangeShowsUnlockAndKeepsTheColumnsInLine)
     EXPECT_EQ(bar->ButtonReplaceAll->x(), replaceAllX);
 }
 
+// A button that has only an icon must show it, or the user sees a blank gap.
+TEST_F(FindBarTest, IconOnlyButtonsShowTheirIcons)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("a.bin"), QByteArray(64, 'a')));
+    ASSERT_TRUE(page);
+    page->SetLockRange(true, 4, 8);
+    const auto drawsSomething = [](QWidget *button) {
+        const QImage image = button->grab().toImage();
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != first)
+                    return true;
+        return false;
+    };
+    bar->ShowBar(1);
+    QCoreApplication::processEvents();
+    for (QWidget *b : {static_cast<QWidget *>(bar->ButtonFindNext),
+                       static_cast<QWidget *>(bar->ButtonReplaceNext),
+                       static_cast<QWidget *>(bar->ButtonReplacePrevious),
+                       static_cast<QWidget *>(bar->ButtonUnlockRange)}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        ASSERT_TRUE(b->isVisible());
+        EXPECT_TRUE(drawsSomething(b));
+    }
+    bar->ShowBar(2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->ButtonBrowse->isVisible());
+    EXPECT_TRUE(drawsSomething(bar->ButtonBrowse));
+}
+
 TEST_F(FindBarTest, BarsAboveTheEditorOpenEveryPopupDownward)
 {
     TFormEdit *page = Open(MakeFile(QStringLiteral("a.bin"), QByteArray(64, 'a')));
