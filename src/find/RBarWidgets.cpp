@@ -6,6 +6,7 @@
 #include "page/RPageHost.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RToolButton.h"
+#include "widgets/RWidgetResources.h"
 #include "widgets/TFormFloatingList.h"
 
 #include <QApplication>
@@ -13,15 +14,10 @@
 #include <QIcon>
 #include <QTimer>
 
-static void OrvoInitFindIcons()
-{
-    Q_INIT_RESOURCE(find_icons);
-}
-
+// The bar's icons live with the shared widget icons.
 void InitFindIcons()
 {
-    static const bool done = (OrvoInitFindIcons(), true);
-    (void)done;
+    InitWidgetResources();
 }
 
 RToolButton *MakeBarButton(QWidget *parent, const char *name, const QString &text,
