@@ -438,6 +438,8 @@ public:
     void SetHighlightStructColor(int v);
     void SetHighlightStructAlpha(int v);
     void SetShowVariableHints(int v);
+    // Whether hovering asks the page for the debugger's value hints.
+    void SetDebugHints(int on) { debugHints = on; }
     // Whether the page has template variables to hint at; off hides the tip.
     void SetTemplateHints(int on);
     // Sizes below 1 are refused (a tab stop of 0 divides by zero).

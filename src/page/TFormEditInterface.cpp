@@ -164,6 +164,8 @@ void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *m
     // source files.
     const int sourceFile = IsScriptInterface() || IsTemplateInterface() ? 1 : 0;
     view->SetSourceFile(sourceFile);
+    // The debugger's hover hints show values of the running script or template.
+    view->SetDebugHints(sourceFile && (!gConfig || gConfig->DebugShowHint) ? 1 : 0);
     view->SetNarrowAddresses(sourceFile);
     view->SetMatchBraces(fi->matchBraces);
     view->SetAutoHighlight(fi->highlightAuto);

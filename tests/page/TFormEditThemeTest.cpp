@@ -112,6 +112,25 @@ TEST(PageTheme, VariableHintsOnlyWithTemplateResults)
     p.page->templateResults = nullptr;
 }
 
+// Debugger value hints belong to script and template pages, and follow
+// the option once the interface is applied again.
+TEST(PageTheme, DebugHintsOnSourcePagesFollowTheOption)
+{
+    Environment env;
+    Page script(edittest::Counting(64), true, CHARSET_ANSI, R_INTERFACE_SCRIPT_ID);
+    Page templ(edittest::Counting(64), true, CHARSET_ANSI, R_INTERFACE_TEMPLATE_ID);
+    Page data(edittest::Counting(64), false);
+    env.config.DebugShowHint = 1;
+    for (Page *p : {&script, &templ, &data})
+        p->page->ApplyInterface(true);
+    EXPECT_EQ(script.View()->debugHints, 1);
+    EXPECT_EQ(templ.View()->debugHints, 1);
+    EXPECT_EQ(data.View()->debugHints, 0);
+    env.config.DebugShowHint = 0;
+    script.page->ApplyInterface(true);
+    EXPECT_EQ(script.View()->debugHints, 0);
+}
+
 TEST(PageTheme, ThemeOpacitiesScrollerAndLines)
 {
     Environment env;
