@@ -354,6 +354,7 @@ QWidget *TFormOrvoEd::CreateExplorerPanel(QDockWidget *dock)
 {
     auto *explorer = new TFormExplorer(dock);
     LoadExplorerState(explorer);
+    explorer->ApplyFont();
     return explorer;
 }
 

@@ -33,6 +33,7 @@
 #include "widgets/RTabHost.h"
 #include "widgets/RTableView.h"
 #include "workspace/RTreeWorkspace.h"
+#include "workspace/TFormExplorer.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -257,6 +258,8 @@ void TFormOrvoEd::ApplyFonts()
         bookmarks->ApplyFont();
     if (m_watchesPanel)
         m_watchesPanel->UpdateFont();
+    if (auto *explorer = DockExplorer ? qobject_cast<TFormExplorer *>(DockExplorer->widget()) : nullptr)
+        explorer->ApplyFont();
     if (gConfig->FontApplication != QApplication::font()) {
         QApplication::setFont(gConfig->FontApplication);
         if (gMainFrame)

@@ -103,6 +103,8 @@ void RTreeWorkspace::ApplyOptions()
 {
     if (!gConfig)
         return;
+    if (font() != gConfig->FontWorkspace)
+        setFont(gConfig->FontWorkspace);
     if (mode == WORKSPACE_MODE_ALL) {
         const int32_t shows[6] = {gConfig->WorkspaceShowOpen,     gConfig->WorkspaceShowFavorite,
                                   gConfig->WorkspaceShowRecent,   gConfig->WorkspaceShowBookmarked,

@@ -2,6 +2,7 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/threads/RMessages.h"
+#include "config/RConfig.h"
 #include "ui/RWidgetHelpers.h"
 
 #include <QAction>
@@ -94,6 +95,12 @@ TFormExplorer::TFormExplorer(QWidget *parent, Qt::WindowFlags flags) : QWidget(p
         if (!gExplorerGuard)
             SetDirectory(ComboDir->currentText(), true, true);
     });
+}
+
+void TFormExplorer::ApplyFont()
+{
+    if (gConfig && TreeExplorer->font() != gConfig->FontWorkspace)
+        TreeExplorer->setFont(gConfig->FontWorkspace);
 }
 
 void TFormExplorer::paintEvent(QPaintEvent *event)

@@ -26,6 +26,8 @@ public:
     void SetRoot(const QString &text);
     void SetFilter(const QString &text);
     void RefreshCombos(int headerHeight);
+    // The tree follows the workspace font of the settings.
+    void ApplyFont();
     // The masks a filter text gives the model.
     static QStringList SplitFilter(const QString &text);
     QFileSystemModel *Model() const { return m_model; }
