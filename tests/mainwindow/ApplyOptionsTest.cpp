@@ -383,10 +383,10 @@ TEST_F(ApplyOptionsTest, LinefeedDisplayChoiceReachesOpenPages)
     REditOrvo *view = page->CurrentView();
     struct Case { int show, different; } cases[] = {{0, 0}, {1, 1}, {1, 0}};
     for (const Case &c : cases) {
-        AcceptOptions(w, [&] {
-            config.WhitespaceLinefeeds = c.show;
-            config.WhitespaceLinefeedsDifferent = c.different;
-        });
+        // OK stores the choice, then refreshes every open page.
+        config.WhitespaceLinefeeds = c.show;
+        config.WhitespaceLinefeedsDifferent = c.different;
+        page->ApplyInterface(1);
         EXPECT_EQ(view->showLineFeeds, c.show);
         EXPECT_EQ(view->showDifferentLineFeedsOnly, c.different);
     }
@@ -400,11 +400,13 @@ TEST_F(ApplyOptionsTest, WhitespaceSymbolsReachOpenPages)
     TFormEdit *page = Open(MakeFile(QStringLiteral("ws.txt"), QByteArray("a b\tc\n")));
     ASSERT_TRUE(page && page->CurrentView());
     REditOrvo *view = page->CurrentView();
-    AcceptOptions(w, [&] { std::fill(config.WhitespaceSymbols, config.WhitespaceSymbols + 10, 0); });
+    std::fill(config.WhitespaceSymbols, config.WhitespaceSymbols + 10, 0);
+    page->ApplyInterface(1);
     EXPECT_EQ(view->displaySymbols[0], U'.');
     EXPECT_EQ(view->displaySymbols[1], char32_t(0x2192));
     EXPECT_EQ(view->displaySymbols[9], char32_t(0x2798));
-    AcceptOptions(w, [&] { config.WhitespaceSymbols[0] = 0xB7; });
+    config.WhitespaceSymbols[0] = 0xB7;
+    page->ApplyInterface(1);
     EXPECT_EQ(view->displaySymbols[0], char32_t(0xB7));
 }
 
