@@ -160,6 +160,16 @@ void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *m
     view->SetDivisionInterval(fi->division);
     view->SetDivisionOffset(fi->divisionOffset);
     view->SetShowWhitespace(fi->showWhitespace);
+    view->SetShowLineFeeds(gConfig ? gConfig->WhitespaceLinefeeds : 1);
+    view->SetShowDifferentLineFeedsOnly(gConfig ? gConfig->WhitespaceLinefeedsDifferent : 0);
+    if (gConfig) {
+        int32_t stored[10];
+        gConfig->GetWhitespaceSymbols(stored, true);
+        char32_t symbols[10];
+        for (int i = 0; i < 10; ++i)
+            symbols[i] = char32_t(stored[i]);
+        view->SetDisplaySymbols(symbols);
+    }
     // Script and template pages keep the narrow line-number column of
     // source files.
     const int sourceFile = IsScriptInterface() || IsTemplateInterface() ? 1 : 0;

@@ -2,6 +2,7 @@
 #include "FileTestSupport.h"
 
 #include "document/RLineIndex.h"
+#include "editor/REditOrvo.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "mainwindow/TFormStartup.h"
 #include "search/RFindRanges.h"
@@ -17,6 +18,7 @@
 #include "repository/RRepositoryEntry.h"
 #include "workspace/RProject.h"
 #include "workspace/RTreeWorkspace.h"
+#include "workspace/TFormExplorer.h"
 #include "workspace/TFormWorkspace.h"
 
 #include <QApplication>
@@ -25,6 +27,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTreeView>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -331,6 +336,78 @@ TEST_F(ApplyOptionsTest, ApplyingOptionsRecomputesTheRepositoryStates)
     EXPECT_TRUE(entry->flags & REPOS_FLAG_INSTALLED);
     QFile::remove(repo->GetIndexFileName(true));
     w->AttachRepository(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The options dialog accepted with the given change to the settings.
+template <typename Change>
+void AcceptOptions(TFormOrvoEd *w, Change change)
+{
+    static std::function<void()> pending;
+    pending = change;
+    TFormOrvoEd::OptionsDialogHook = [](int, const QString &, const QString &, int,
+                                        TFormOrvoEd::ROptionsOutcome &) {
+        pending();
+        return true;
+    };
+    w->ShowOptions(7);
+    TFormOrvoEd::OptionsDialogHook = nullptr;
+    QCoreApplication::processEvents();
+}
+
+// The Workspace Font shows in the workspace, project and explorer trees.
+TEST_F(ApplyOptionsTest, WorkspaceFontReachesTheFileTrees)
+{
+    config.ConfigFileName = dir.filePath("orvo.cfg");
+    ASSERT_TRUE(w->WorkspacePanel() && w->ProjectPanel());
+    auto *explorer = qobject_cast<TFormExplorer *>(w->DockExplorer->widget());
+    ASSERT_TRUE(explorer);
+    QFont chosen = QApplication::font();
+    chosen.setPointSize(QApplication::font().pointSize() + 9);
+    AcceptOptions(w, [&] { config.FontWorkspace = chosen; });
+    const QWidget *trees[3] = {w->WorkspacePanel()->Tree(), w->ProjectPanel()->Tree(),
+                               explorer->TreeExplorer};
+    for (const QWidget *tree : trees)
+        EXPECT_EQ(tree->font().pointSize(), chosen.pointSize()) << tree->metaObject()->className();
+}
+
+// "Display Linefeeds" and its "only if different" choice reach open pages.
+TEST_F(ApplyOptionsTest, LinefeedDisplayChoiceReachesOpenPages)
+{
+    config.ConfigFileName = dir.filePath("orvo.cfg");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("lf.txt"), QByteArray("a\nb\r\n")));
+    ASSERT_TRUE(page && page->CurrentView());
+    REditOrvo *view = page->CurrentView();
+    struct Case { int show, different; } cases[] = {{0, 0}, {1, 1}, {1, 0}};
+    for (const Case &c : cases) {
+        // OK stores the choice, then refreshes every open page.
+        config.WhitespaceLinefeeds = c.show;
+        config.WhitespaceLinefeedsDifferent = c.different;
+        page->ApplyInterface(1);
+        EXPECT_EQ(view->showLineFeeds, c.show);
+        EXPECT_EQ(view->showDifferentLineFeedsOnly, c.different);
+    }
+}
+
+// The whitespace symbols of the settings are what the editor draws: the
+// built-in ones for entries left at 0, the chosen ones otherwise.
+TEST_F(ApplyOptionsTest, WhitespaceSymbolsReachOpenPages)
+{
+    config.ConfigFileName = dir.filePath("orvo.cfg");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("ws.txt"), QByteArray("a b\tc\n")));
+    ASSERT_TRUE(page && page->CurrentView());
+    REditOrvo *view = page->CurrentView();
+    std::fill(config.WhitespaceSymbols, config.WhitespaceSymbols + 10, 0);
+    page->ApplyInterface(1);
+    EXPECT_EQ(view->displaySymbols[0], U'.');
+    EXPECT_EQ(view->displaySymbols[1], char32_t(0x2192));
+    EXPECT_EQ(view->displaySymbols[9], char32_t(0x2798));
+    config.WhitespaceSymbols[0] = 0xB7;
+    page->ApplyInterface(1);
+    EXPECT_EQ(view->displaySymbols[0], char32_t(0xB7));
 }
 
 } // namespace
