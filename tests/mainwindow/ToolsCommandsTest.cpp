@@ -267,7 +267,7 @@ TEST_F(ToolsCommandsTest, OperationCommandsPlacedOnAToolbarDoTheirWork)
 {
     TFormEdit *page = Open(MakeFile(QStringLiteral("ops.bin"), "abc Def"));
     ASSERT_TRUE(page);
-    QToolBar bar(w);
+    QToolBar bar;
     bar.addAction(w->ActionToolsOperationUpperCase);
     bar.addAction(w->ActionToolsOperationLowerCase);
     bar.addAction(w->ActionToolsOperations);
