@@ -350,6 +350,12 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     HideAction(ActionEditInsertSymbol);
     HideAction(ActionViewGotoDefinition);
     HideAction(ActionViewGotoDeclaration);
+    // Kept only so that stored toolbar and menu layouts naming them still
+    // load; they have no work to do, so they never show as a button.
+    HideAction(ActionViewRefresh);
+    HideAction(ActionToolsEditConverters);
+    HideAction(ActionHelpTips);
+    HideAction(ActionFloatingAllowDocking);
 
     // Actions in no visible menu or toolbar: their keys work only while the
     // window holds them.

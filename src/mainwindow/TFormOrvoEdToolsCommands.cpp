@@ -15,8 +15,10 @@
 #include "tools/TFormOutputDisasm.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QDockWidget>
+#include <QMenu>
 
 void TFormOrvoEd::on_ActionFormatUppercase_triggered(bool)
 {
@@ -70,9 +72,25 @@ void TFormOrvoEd::on_ActionFormatTrim_triggered(bool)
 
 // ---- byte operations
 
-void TFormOrvoEd::on_ActionToolsOperations_triggered(bool) {}
-void TFormOrvoEd::on_ActionToolsOperationUpperCase_triggered(bool) {}
-void TFormOrvoEd::on_ActionToolsOperationLowerCase_triggered(bool) {}
+// The toolbar button opens the Operations menu itself; reached from a
+// shortcut or a custom menu entry, the command shows that menu at the pointer.
+void TFormOrvoEd::on_ActionToolsOperations_triggered(bool)
+{
+    if (gCurrentEditor && MenuOperations->isEnabled())
+        MenuOperations->popup(QCursor::pos());
+}
+
+// The case operations work on the selection as the Format menu's commands do.
+void TFormOrvoEd::on_ActionToolsOperationUpperCase_triggered(bool)
+{
+    on_ActionFormatUppercase_triggered();
+}
+
+void TFormOrvoEd::on_ActionToolsOperationLowerCase_triggered(bool)
+{
+    on_ActionFormatLowercase_triggered();
+}
+
 void TFormOrvoEd::on_ActionToolsEditConverters_triggered(bool) {}
 void TFormOrvoEd::on_ActionToolsOperationAssign_triggered(bool) { ShowToolsOperationDialog(0); }
 void TFormOrvoEd::on_ActionToolsOperationAdd_triggered(bool) { ShowToolsOperationDialog(1); }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolBar>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -90,6 +91,26 @@ TEST(MainConstruction, ShortcutsTitlesAndPlatformActions)
     // The keys that work without a menu entry belong to the window.
     EXPECT_TRUE(w->actions().contains(w->ActionEditInsert));
     EXPECT_TRUE(w->actions().contains(w->ActionDebugRunToCursor));
+}
+
+// A toolbar layout may name commands that have no work to do; they load
+// without showing a dead button.
+TEST(MainConstruction, CommandsWithoutWorkShowNoButtonOnAToolbar)
+{
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    QToolBar bar;
+    for (QAction *a : {w->ActionViewRefresh, w->ActionToolsEditConverters, w->ActionHelpTips,
+                       w->ActionFloatingAllowDocking, w->ActionEditInsertSymbol})
+        bar.addAction(a);
+    bar.addAction(w->ActionFileSave);
+    bar.show();
+    for (QAction *a : bar.actions()) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        QWidget *button = bar.widgetForAction(a);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->isVisible(), a == w->ActionFileSave);
+    }
 }
 
 TEST(MainConstruction, UnderTheRootSeamRestartAsAdministratorIsDisabled)

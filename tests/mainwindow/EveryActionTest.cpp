@@ -197,7 +197,7 @@ const QMap<QString, QString> &Quiet()
               "ActionViewRightArea", "ActionViewHighlight", "ActionViewRuler",
               "ActionViewStatusBar", "ActionViewEndian", "ActionOpenRecentNone",
               "ActionOpenRecentProjectNone", "ActionEditInsertLine", "ActionEditDeleteLine",
-              "ActionViewRepositoryMenu", "ActionToolsOperations"})
+              "ActionViewRepositoryMenu"})
             t.insert(QString::fromLatin1(name), QStringLiteral("stands for a submenu"));
         t.insert(QStringLiteral("ActionViewRefresh"), QStringLiteral("does nothing by design"));
         t.insert(QStringLiteral("ActionFileSave"),
@@ -219,8 +219,7 @@ const QMap<QString, QString> &Quiet()
                      QStringLiteral("no entry of the Scripts or Templates menu was right-clicked"));
         // Kept for the layouts and shortcuts that name them; no menu shows
         // them and they do nothing.
-        for (const char *name : {"ActionHelpTips", "ActionToolsEditConverters",
-                                 "ActionToolsOperationUpperCase", "ActionToolsOperationLowerCase"})
+        for (const char *name : {"ActionHelpTips", "ActionToolsEditConverters"})
             t.insert(QString::fromLatin1(name), QStringLiteral("does nothing by design"));
         t.insert(QStringLiteral("ActionWindowsMergeAll"),
                  QStringLiteral("one tab group only: nothing to merge"));

@@ -11,7 +11,9 @@
 #include "tools/TFormBeautify.h"
 #include "widgets/RDockHeader.h"
 
+#include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <atomic>
 
@@ -256,4 +258,33 @@ TEST_F(ToolsCommandsTest, FormatMenuEntriesReadAsTheirCommands)
     EXPECT_EQ(shown.mid(0, expected.size()), expected);
     EXPECT_TRUE(shown.contains("Delete to E&nd of Line"));
     EXPECT_TRUE(shown.contains("T&rim Trailing Whitespace"));
+}
+
+// The operation commands a user can place on a toolbar or bind to a key:
+// the case operations change the selected bytes and Operations opens its
+// menu.
+TEST_F(ToolsCommandsTest, OperationCommandsPlacedOnAToolbarDoTheirWork)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("ops.bin"), "abc Def"));
+    ASSERT_TRUE(page);
+    QToolBar bar;
+    bar.addAction(w->ActionToolsOperationUpperCase);
+    bar.addAction(w->ActionToolsOperationLowerCase);
+    bar.addAction(w->ActionToolsOperations);
+    bar.show();
+    w->UpdateAllActions(true);
+    auto click = [&](QAction *a) {
+        QWidget *button = bar.widgetForAction(a);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    page->SetSelection(0, 7, 1);
+    click(w->ActionToolsOperationUpperCase);
+    EXPECT_EQ(Bytes(page->GetFile()), "ABC DEF");
+    page->SetSelection(0, 3, 1);
+    click(w->ActionToolsOperationLowerCase);
+    EXPECT_EQ(Bytes(page->GetFile()), "abc DEF");
+    click(w->ActionToolsOperations);
+    EXPECT_TRUE(w->MenuOperations->isVisible());
+    w->MenuOperations->close();
 }
