@@ -9,6 +9,7 @@
 #include "config/RStateBlocks.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
+#include "editor/REditOrvo.h"
 #include "page/TFormEdit.h"
 #include "results/TFormOutput.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -55,6 +56,11 @@ bool DescribePage(QWidget *widget, RLayoutFile &file, const RRecoveryManager *re
         file.cursorPos = page->GetCursorPosition();
         file.selStart = page->GetSelectionStart();
         file.selSize = page->GetSelectionSize();
+        // A column band keeps its edges too, or it comes back as a stream.
+        if (const REditOrvo *view = page->CurrentView(); view && view->IsColumnSelection()) {
+            file.selColumnStart = view->columnSelectionStart;
+            file.selColumnSize = view->columnSelectionWidth;
+        }
         file.startingAddress = page->GetStartingAddress();
         if (page->scriptChosen)
             file.script = page->scriptName;

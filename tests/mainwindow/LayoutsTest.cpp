@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 
 #include "config/RStateBlocks.h"
+#include "editor/REditOrvo.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RWorkspaceLayout.h"
 #include "workspace/RProject.h"
@@ -270,6 +271,39 @@ TEST_F(Layouts, StartUpRestoresTheLastRunAndShowsTheStartPageAsTheActionSays)
         EXPECT_EQ(w->FindPageByTitle(QStringLiteral("Startup")) != nullptr, c.startPage)
             << c.action << " " << c.withFile;
     }
+}
+
+TEST_F(Layouts, AColumnSelectionComesBackAsAColumnSelection)
+{
+    QByteArray text;
+    for (int i = 0; i < 8; ++i)
+        text += "0123456789abcdef\n";
+    const QString a = MakeFile("band.txt", text);
+    TFormEdit *page = Open(a);
+    ASSERT_TRUE(page);
+    REditOrvo *view = page->CurrentView();
+    ASSERT_TRUE(view);
+    const double cw = std::max(view->charWidth, 1.0);
+    const double left = view->textLeftMargin + 2 * cw;
+    page->SetSelection(2, 3 * 17 + 4, 0, 1, left, left + 4 * cw);
+    ASSERT_TRUE(view->IsColumnSelection());
+    const double start = view->columnSelectionStart;
+    const double width = view->columnSelectionWidth;
+    const Rint64 selStart = page->GetSelectionStart();
+    const Rint64 selSize = page->GetSelectionSize();
+    w->SaveLastRunLayout();
+
+    RWorkspaceLayout kept(TFormOrvoEd::LastRunLayout());
+    w->RestoreLayout(kept);
+    TFormEdit *back = w->FindEditorForFile(a, RFile::KindDocument);
+    ASSERT_TRUE(back);
+    REditOrvo *again = back->CurrentView();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->IsColumnSelection());
+    EXPECT_DOUBLE_EQ(again->columnSelectionStart, start);
+    EXPECT_DOUBLE_EQ(again->columnSelectionWidth, width);
+    EXPECT_EQ(back->GetSelectionStart(), selStart);
+    EXPECT_EQ(back->GetSelectionSize(), selSize);
 }
 
 } // namespace
