@@ -1595,6 +1595,10 @@ public slots:
     void on_ActionViewSectorLinesShow_triggered(bool checked = false);
     void on_ActionViewSectorLinesSetSize_triggered(bool checked = false);
     void on_ActionViewSectorLinesSetOffset_triggered(bool checked = false);
+    void on_ActionViewFileBarRun_triggered(bool checked = false);
+    void on_ActionViewFileBarRepository_triggered(bool checked = false);
+    void on_ActionViewFileBarDebug_triggered(bool checked = false);
+    void on_ActionViewFileBarOld_triggered(bool checked = false);
     void on_ActionViewRulerShow_triggered(bool checked = false);
     void on_ActionViewRulerShowLabels_triggered(bool checked = false);
     void on_ActionViewRulerShowArrows_triggered(bool checked = false);

@@ -91,3 +91,42 @@ void TFormOrvoEd::LayoutPageFileBars()
         if (auto *page = gEditorList->At<TFormEdit>(i))
             page->LayoutFileBar();
 }
+
+// View > File Bar: the overlaid buttons of script and template pages, and
+// the file bar itself of the current page's kind.
+void TFormOrvoEd::on_ActionViewFileBarRun_triggered(bool checked)
+{
+    if (!gConfig)
+        return;
+    gConfig->FileBarShowRun = checked ? 1 : 0;
+    LayoutPageFileBars();
+    UpdateMenus(false);
+}
+
+void TFormOrvoEd::on_ActionViewFileBarRepository_triggered(bool checked)
+{
+    if (!gConfig)
+        return;
+    gConfig->FileBarShowRepository = checked ? 1 : 0;
+    LayoutPageFileBars();
+    UpdateMenus(false);
+}
+
+void TFormOrvoEd::on_ActionViewFileBarDebug_triggered(bool checked)
+{
+    if (!gConfig)
+        return;
+    gConfig->FileBarShowDebug = checked ? 1 : 0;
+    LayoutPageFileBars();
+    UpdateMenus(false);
+}
+
+void TFormOrvoEd::on_ActionViewFileBarOld_triggered(bool checked)
+{
+    TFormEdit *page = gCurrentEditor;
+    if (!gConfig || !page)
+        return;
+    const bool program = page->IsScriptInterface() || page->IsTemplateInterface();
+    (program ? gConfig->FileBarEnabledScripts : gConfig->FileBarEnabled) = checked ? 1 : 0;
+    RefreshEditorsInterface(nullptr, 1);
+}

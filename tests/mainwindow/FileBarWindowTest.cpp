@@ -167,3 +167,40 @@ TEST_F(FileBarWindowTest, MissingRecentScriptIsPassedOnAndTheRunReportsIt)
     EXPECT_EQ(GetExitCode(), -100) << "the run reported no error";
     SetExitCode(0);
 }
+
+// View > File Bar: "Old" shows and hides the file bar of the current page's
+// kind; "Run" and "Repository" show and hide the overlaid buttons.
+TEST_F(FileBarWindowTest, ViewMenuTogglesFileBarAndOverlaidButtons)
+{
+    config.FileBarEnabled = 0;
+    config.FileBarEnabledScripts = 0;
+    config.FileBarShowRun = 0;
+    config.FileBarShowRepository = 0;
+    TFormEdit *data = Open(MakeFile(QStringLiteral("d.bin"), QByteArray(16, '\1')));
+    TFormEdit *script = Open(MakeFile(QStringLiteral("s.1sc"), "int s;\n"));
+    ASSERT_TRUE(data && script);
+
+    w->SetCurrentFile(data, false);
+    w->UpdateMenus(false);
+    ASSERT_TRUE(w->ActionViewFileBarOld->isEnabled());
+    EXPECT_FALSE(data->FileBarArea()->FileBar->isVisibleTo(data));
+    w->ActionViewFileBarOld->trigger();
+    EXPECT_TRUE(data->FileBarArea()->FileBar->isVisibleTo(data));
+    EXPECT_TRUE(w->ActionViewFileBarOld->isChecked());
+    // Script pages keep their own setting.
+    EXPECT_FALSE(script->FileBarArea()->FileBar->isVisibleTo(script));
+    w->ActionViewFileBarOld->trigger();
+    EXPECT_FALSE(data->FileBarArea()->FileBar->isVisibleTo(data));
+
+    w->SetCurrentFile(script, false);
+    w->UpdateMenus(false);
+    ASSERT_TRUE(w->ActionViewFileBarRun->isEnabled());
+    w->ActionViewFileBarRun->trigger();
+    ASSERT_TRUE(script->ButtonFloatingRun);
+    EXPECT_TRUE(script->ButtonFloatingRun->isVisibleTo(script));
+    w->ActionViewFileBarRepository->trigger();
+    ASSERT_TRUE(script->ButtonFloatingRepository);
+    EXPECT_TRUE(script->ButtonFloatingRepository->isVisibleTo(script));
+    w->ActionViewFileBarRun->trigger();
+    EXPECT_FALSE(script->ButtonFloatingRun->isVisibleTo(script));
+}
