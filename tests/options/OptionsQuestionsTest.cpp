@@ -62,6 +62,9 @@ TEST_F(OptionsQuestions, EscapeAndCloseChangeNothing)
 
         // Reset All: the settings stay as accepting without it leaves them.
         {
+            // The first showing fits the dialog to its widest page, which the
+            // stored size then keeps: compare two later showings.
+            AcceptedAfter([](TFormOptions *) {});
             const QByteArray untouched = AcceptedAfter([](TFormOptions *) {});
             auto seen = std::make_shared<SeenBox>();
             const QByteArray dismissed = AcceptedAfter([&](TFormOptions *d) {
