@@ -90,8 +90,8 @@ int TFormOrvoEd::CheckDeletedFiles()
     if (names.isEmpty())
         return 0;
     BusyGuard busy(m_deletionCheckBusy);
-    // Without warnings every deletion is ignored, as the single question's escape button does.
-    // question's escape button does.
+    // Without warnings every deletion is ignored, as the single question's
+    // escape button does.
     QStringList toClose;
     if (!IsNoWarningsMode()) {
         TFormFileList *dialog = FileListDialog();

@@ -8,6 +8,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
+#include "find/TFormFindBar.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
@@ -217,6 +218,20 @@ bool TFormOrvoEd::FilterLongOperationInput(QObject *watched, QEvent *event)
 {
     RProgress *gui = RProgress::GetGui();
     const QEvent::Type type = event->type();
+    // Find in Files runs on its own thread: Escape stops it wherever the keys
+    // are, before a page, a panel or an Escape shortcut takes the key.
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        TFormFindBar *bar = FindBar();
+        if (bar && type == QEvent::KeyPress && bar->StopRunningSearch(1))
+            return true;
+        // No Escape shortcut fires while a search runs: the key press follows.
+        if (bar && type == QEvent::ShortcutOverride && bar->IsSearchRunning(false)) {
+            event->accept();
+            return true;
+        }
+    }
     // While a long operation runs, Escape cancels it and other input waits.
     if (gui && gui->IsRunning()) {
         if (type == QEvent::KeyPress) {

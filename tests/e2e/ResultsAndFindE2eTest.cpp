@@ -153,9 +153,8 @@ TEST_F(ResultsAndFindE2e, TemplateResultsExportFromTheContextMenu)
 }
 
 // A folder with a hit and a large empty file takes a while: Escape stops
-// the search at once, wherever the keys are. Off in the suite: about half
-// of the runs keep searching after the key.
-TEST_F(ResultsAndFindE2e, DISABLED_EscapeStopsARunningFindInFiles)
+// the search at once, wherever the keys are, the results panel or a page.
+TEST_F(ResultsAndFindE2e, EscapeStopsARunningFindInFiles)
 {
     E2eOptions o;
     o.files[QStringLiteral("n.txt")] = "needle text\n";

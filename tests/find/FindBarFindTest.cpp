@@ -456,6 +456,30 @@ TEST_F(FindBarInFilesTest, FindInFilesCountsFilesAndHits)
     EXPECT_EQ(errors.value(0), QStringLiteral("No project is open for searching."));
 }
 
+// A search over a large file runs on; Escape stops it wherever the keys
+// are, here on the output panel, which would otherwise take the key and hide.
+TEST_F(FindBarInFilesTest, EscapeOnAPanelStopsARunningSearch)
+{
+    {
+        QFile big(tree + QStringLiteral("/big.bin"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64(64) << 30)); // sparse: nothing on disk
+    }
+    bar->ShowBar(2);
+    bar->EditFindValue->setText(QStringLiteral("needle"));
+    bar->EditFindIn->setText(tree + QLatin1Char('/'));
+    bar->EditFileTypes->setText(QStringLiteral("*"));
+    QTest::keyClick(bar->EditFindIn, Qt::Key_Return);
+    ASSERT_TRUE(bar->GetFilesThread()->isRunning());
+    w->ShowOutputDock();
+    QWidget *panel = w->DockOutput->widget();
+    panel->setFocus();
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->GetFilesThread()->isRunning(); }, 5000));
+    EXPECT_TRUE(w->DockOutput->isVisible()) << "the key stopped the search, not the panel";
+    WaitForFind(nullptr);
+}
+
 TEST_F(FindBarInFilesTest, ReplaceInFilesAsksFirstAndKeepsEveryByte)
 {
     // Cancel starts nothing and keeps the warning.

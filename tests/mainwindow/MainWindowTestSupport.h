@@ -67,6 +67,10 @@ struct StartedFrame : Frame
     }
     ~StartedFrame()
     {
+        // Documents are process-wide: one left open would be checked, and
+        // asked about, by the next test's window.
+        SetNoWarningsMode(true);
+        main->CloseAllFiles(false, false);
         frame->hide();
         SetNoWarningsMode(false);
     }
