@@ -3,6 +3,8 @@
 #include "PrintTestSupport.h"
 
 #include "base/threads/RProgress.h"
+#include "document/RStreamingReads.h"
+#include "document/RSwapFile.h"
 #include "widgets/RSmallWidgets.h"
 
 #include <QImage>
@@ -193,6 +195,37 @@ TEST_F(PrintTest, EscapeAfterTheFirstPageAbortsAndLeavesPrintMode)
     EXPECT_FALSE(RProgress::GetForThread()->IsRunning());
     QPrintEngine *engine = GetPrinter()->printEngine();
     EXPECT_EQ(engine->property(QPrintEngine::PPK_CopyCount).toInt(), 3);
+}
+
+TEST_F(PrintTest, LargeDocumentsStreamThroughTheJob)
+{
+    // 256 KiB: large once the memory limit is at its lowest.
+    TFormEdit *page = OpenHex(QStringLiteral("big.bin"), 16384);
+    ASSERT_NE(page, nullptr);
+    RSwapFile *swap = RSwapFile::Get();
+    const Rint64 savedLimit = swap->MemoryLimit();
+    TFormPageSetup::PrintDialogHook = [&](QPrinter *, RPrintChoice &c, int, int, bool) {
+        c.outputFile = dir.filePath(QStringLiteral("big.pdf"));
+        c.range = RPrintChoice::Pages;
+        c.fromPage = 1;
+        c.toPage = 2;
+        return true;
+    };
+    // The same document printed as a small and as a large one.
+    for (bool large : {false, true}) {
+        swap->SetMemoryLimit(large ? 0 : Rint64(1) << 30);
+        ASSERT_EQ(page->GetFile()->IsLargeFile(), large);
+        int printed = 0, streamed = 0;
+        TFormPageSetup::PagePrintedHook = [&](int) {
+            ++printed;
+            streamed += RStreamingReads::Active() ? 1 : 0;
+        };
+        PrintDocument(EnsurePageSetup());
+        EXPECT_EQ(printed, 2);
+        EXPECT_EQ(streamed, large ? printed : 0) << large;
+        EXPECT_FALSE(RStreamingReads::Active()) << "the job leaves reads as they were";
+    }
+    swap->SetMemoryLimit(savedLimit);
 }
 
 TEST_F(PrintTest, EmptyDocumentPrintsOnePageWithHeaderAndFooter)
