@@ -485,10 +485,17 @@ void TFormExport::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    QDialog::closeEvent(event);
+}
+
+void TFormExport::done(int result)
+{
+    // Export, Cancel, Escape and the close button all end here, so the size
+    // and the Options group are kept however the dialog was left.
     if (RExportDialogState *s = ExportDialogStateBlock()) {
         s->width = width();
         s->height = height();
         s->optionsExpanded = GroupOptions->expanded ? 1 : 0;
     }
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }

@@ -88,6 +88,9 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+public:
+    void done(int result) override;
 };
 
 // The one Export Hex dialog, created on first use.

@@ -8,6 +8,7 @@
 #include "base/threads/RProgress.h"
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
+#include "document/RStreamingReads.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "tools/RPageSetupSettings.h"
@@ -21,6 +22,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -359,6 +361,12 @@ void PrintDocument(TFormPageSetup *setup)
     engine->setProperty(QPrintEngine::PPK_DocumentName,
                         QStringLiteral("Orvo Editor - ") +
                             ExtractFileName(page->GetFile() ? page->GetFile()->Name() : QString()));
+
+    // A large document streams through the job instead of filling memory
+    // with the blocks its pages read.
+    std::optional<RStreamingReads> streaming;
+    if (page->GetFile() && page->GetFile()->IsLargeFile())
+        streaming.emplace();
 
     QPainter painter;
     if (!painter.begin(printer)) {

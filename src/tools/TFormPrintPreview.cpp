@@ -91,25 +91,8 @@ QCursor PreviewZoomCursor(bool zoomIn)
 {
     const QString path = zoomIn ? QStringLiteral(":/Icons/resources/cursor_zoom_in.png")
                                 : QStringLiteral(":/Icons/resources/cursor_zoom_out.png");
-    QPixmap pixmap(path);
-    if (pixmap.isNull()) {
-        pixmap = QPixmap(24, 24);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 3));
-        p.drawEllipse(QRectF(3, 3, 12, 12));
-        p.setPen(QPen(Qt::black, 1.5));
-        p.setBrush(QColor(255, 255, 255, 200));
-        p.drawEllipse(QRectF(3, 3, 12, 12));
-        p.setPen(QPen(Qt::black, 2.5));
-        p.drawLine(QPointF(14, 14), QPointF(21, 21));
-        p.setPen(QPen(Qt::black, 1.5));
-        p.drawLine(QPointF(6, 9), QPointF(12, 9));
-        if (zoomIn)
-            p.drawLine(QPointF(9, 6), QPointF(9, 12));
-    }
-    return QCursor(pixmap, 9, 9);
+    // The hot spot is the centre of the lens.
+    return QCursor(QPixmap(path), 9, 9);
 }
 
 QToolButton *PreviewToolButton(QWidget *parent, const char *name, const char *tip)
@@ -159,6 +142,7 @@ void TFormPrintPreview::changeEvent(QEvent *event)
 
 TFormPrintPreview::TFormPrintPreview(QWidget *parent) : QDialog(parent)
 {
+    Q_INIT_RESOURCE(tools_icons);
     setObjectName(QStringLiteral("FormPrintPreview"));
     setWindowTitle(QStringLiteral("Print Preview"));
     resize(656, 516);
@@ -228,7 +212,6 @@ TFormPrintPreview::TFormPrintPreview(QWidget *parent) : QDialog(parent)
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::StyledPanel);
     ScrollBox->setFrameShadow(QFrame::Raised);
-    ScrollBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -239,6 +222,9 @@ TFormPrintPreview::TFormPrintPreview(QWidget *parent) : QDialog(parent)
     PaintBox->setGeometry(0, 0, 634, 484);
     ScrollBox->setWidget(PaintBox);
     ScrollBox->setWidgetResizable(false);
+    // A press on the page reaches the dialog, which zooms; the scroll bars
+    // of a zoomed page stay usable.
+    ScrollBox->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
     ScrollBarPage = new QScrollBar(Qt::Vertical, this);
     ScrollBarPage->setObjectName(QStringLiteral("ScrollBarPage"));
     row->addWidget(ScrollBox, 1);

@@ -6,11 +6,13 @@
 #include "config/RConfig.h"
 #include "io/RExport.h"
 #include "tools/TFormExport.h"
+#include "widgets/RGroupBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -124,4 +126,32 @@ TEST_F(ExportDialogTest, CopyAsOnATextPageUsesTheRememberedRowsOfTheType)
     QByteArray text(int(slot->Size()), '\0');
     slot->ReadBytes(0, slot->Size(), text.data());
     EXPECT_TRUE(text.contains("    0x61, 0x62, 0x63,\n    0x64, 0x65, 0x66 \n")) << text.constData();
+}
+
+TEST_F(ExportDialogTest, SizeAndOptionsAreKeptHoweverTheDialogIsLeft)
+{
+    TFormEdit *page = OpenHex(QStringLiteral("a.bin"), 4);
+    ASSERT_NE(page, nullptr);
+    auto *state = RStateBlocks::BuiltIn<RExportDialogState>(9);
+    ASSERT_NE(state, nullptr);
+    const RExportDialogState saved = *state;
+    TFormExport *d = Dialog(page, EXPORT_HEXTEXT);
+    d->show();
+    const QSize sizes[] = {QSize(640, 420), QSize(720, 560)};
+    // Cancel first, then Export: both must keep what the user made of it.
+    for (int round = 0; round < 2; ++round) {
+        d->show();
+        d->GroupOptions->SetExpanded(round, 1);
+        d->resize(sizes[round]);
+        if (round == 0) {
+            d->ButtonCancel->click();
+        } else {
+            d->SetFileName(dir.filePath(QStringLiteral("kept.txt")));
+            d->ButtonExport->click();
+        }
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(QSize(state->width, state->height), sizes[round]) << round;
+        EXPECT_EQ(state->optionsExpanded, round) << round;
+    }
+    *state = saved;
 }

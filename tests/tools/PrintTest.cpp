@@ -3,6 +3,8 @@
 #include "PrintTestSupport.h"
 
 #include "base/threads/RProgress.h"
+#include "document/RStreamingReads.h"
+#include "document/RSwapFile.h"
 #include "widgets/RSmallWidgets.h"
 
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 using namespace printtest;
 
@@ -195,6 +198,37 @@ TEST_F(PrintTest, EscapeAfterTheFirstPageAbortsAndLeavesPrintMode)
     EXPECT_EQ(engine->property(QPrintEngine::PPK_CopyCount).toInt(), 3);
 }
 
+TEST_F(PrintTest, LargeDocumentsStreamThroughTheJob)
+{
+    // 256 KiB: large once the memory limit is at its lowest.
+    TFormEdit *page = OpenHex(QStringLiteral("big.bin"), 16384);
+    ASSERT_NE(page, nullptr);
+    RSwapFile *swap = RSwapFile::Get();
+    const Rint64 savedLimit = swap->MemoryLimit();
+    TFormPageSetup::PrintDialogHook = [&](QPrinter *, RPrintChoice &c, int, int, bool) {
+        c.outputFile = dir.filePath(QStringLiteral("big.pdf"));
+        c.range = RPrintChoice::Pages;
+        c.fromPage = 1;
+        c.toPage = 2;
+        return true;
+    };
+    // The same document printed as a small and as a large one.
+    for (bool large : {false, true}) {
+        swap->SetMemoryLimit(large ? 0 : Rint64(1) << 30);
+        ASSERT_EQ(page->GetFile()->IsLargeFile(), large);
+        int printed = 0, streamed = 0;
+        TFormPageSetup::PagePrintedHook = [&](int) {
+            ++printed;
+            streamed += RStreamingReads::Active() ? 1 : 0;
+        };
+        PrintDocument(EnsurePageSetup());
+        EXPECT_EQ(printed, 2);
+        EXPECT_EQ(streamed, large ? printed : 0) << large;
+        EXPECT_FALSE(RStreamingReads::Active()) << "the job leaves reads as they were";
+    }
+    swap->SetMemoryLimit(savedLimit);
+}
+
 TEST_F(PrintTest, EmptyDocumentPrintsOnePageWithHeaderAndFooter)
 {
     if (!HasPdfTools())
@@ -269,13 +303,41 @@ TEST_F(PrintTest, PreviewZoomCyclesAndPaintsTheFramedPage)
     EXPECT_EQ(preview->PaintBox->size(), QSize(1272, 1647));
     preview->SetZoom(0, nullptr);
 
+    // The zoom cursors are the program's own, with the lens centre as hot spot.
+    const QImage zoomIn = QPixmap(QStringLiteral(":/Icons/resources/cursor_zoom_in.png")).toImage();
+    const QImage zoomOut = QPixmap(QStringLiteral(":/Icons/resources/cursor_zoom_out.png")).toImage();
+    ASSERT_FALSE(zoomIn.isNull());
+    ASSERT_FALSE(zoomOut.isNull());
+    EXPECT_NE(zoomIn, zoomOut);
     const QPoint inPage = preview->ScrollBox->geometry().center();
     for (int level : {1, 2, 0}) {
         QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, inPage);
         EXPECT_EQ(preview->zoomLevel, level);
+        const QCursor cursor = preview->cursor();
+        EXPECT_EQ(cursor.pixmap().toImage(), level == 2 ? zoomOut : zoomIn) << level;
+        EXPECT_EQ(cursor.hotSpot(), QPoint(9, 9));
+        EXPECT_EQ(preview->FrameTop->cursor().shape(), Qt::ArrowCursor);
     }
     EXPECT_TRUE(preview->ScrollBarPage->isVisible());
     EXPECT_EQ(preview->ScrollBox->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // A zoomed page scrolls with its scroll bar; the click does not zoom.
+    // Clicks go through the window, which picks the widget under the mouse.
+    QWindow *window = preview->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inPage);
+    ASSERT_EQ(preview->zoomLevel, 2);
+    QScrollBar *bar = preview->ScrollBox->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 0);
+    const int before = bar->value();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      bar->mapTo(preview, QPoint(bar->width() / 2, bar->height() - 30)));
+    EXPECT_GT(bar->value(), before);
+    EXPECT_EQ(preview->zoomLevel, 2);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inPage);
+    EXPECT_EQ(preview->zoomLevel, 0);
 
     // Page white inside, dark frame 2 pixels outside, light shadow at right + 4.
     QImage image(400, 400, QImage::Format_RGB32);
