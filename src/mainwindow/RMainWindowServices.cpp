@@ -98,7 +98,15 @@ public:
     {
         QMessageBox box(DialogParent());
         box.setIcon(QMessageBox::Icon(icon));
+        // File names and template texts may hold "<": shown as written, and
+        // copyable.
+        box.setTextFormat(Qt::PlainText);
+        box.setTextInteractionFlags(box.textInteractionFlags() | Qt::TextSelectableByMouse);
         box.setText(text);
+        // Floating tab groups are windows of their own; the box must not
+        // open behind one of them.
+        if (gConfig && gConfig->TabGroupStyle != 0)
+            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
         box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
         const int escape = GetEscapeButtonValue(buttons);
         QList<QPair<QAbstractButton *, int>> made;
