@@ -53,6 +53,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -92,6 +93,7 @@ class RMainSink : public RMessageSink, public RProgressUi
 public:
     explicit RMainSink(TFormOrvoEd *w) : window(w) {}
     TFormOrvoEd *window;
+    QPointer<QWidget> disabledFocus;
 
     int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
                        const QString &title) override
@@ -173,15 +175,21 @@ public:
         if (!active || active == gMainFrame || active->inherits("QDockWidget") ||
             active->inherits("RFloatingDockWindow") || active->inherits("TFormSplash"))
             return nullptr;
+        // Disabling takes the focus away; it comes back with the window.
+        disabledFocus = active->focusWidget();
         active->setEnabled(false);
         return active;
     }
     bool ReenableWindow(QObject *object) override
     {
         auto *w = qobject_cast<QWidget *>(object);
+        QPointer<QWidget> focus = disabledFocus;
+        disabledFocus.clear();
         if (!w || !w->isVisible())
             return false;
         w->setEnabled(true);
+        if (focus && focus->window() == w && focus->isEnabled() && focus->isVisible())
+            focus->setFocus(Qt::OtherFocusReason);
         return true;
     }
     void FocusCurrentFile() override
