@@ -71,7 +71,7 @@ TFormSplash::TFormSplash(QScreen *screen, const QPixmap &pixmap, Qt::WindowFlags
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (m_pixmap.isNull()) {
-        // No splash image is bundled: the program's name on a plain card.
+        // The image did not load: the program's name on a plain card.
         m_pixmap = QPixmap(420, 180);
         m_pixmap.fill(QColor(0x2B, 0x3A, 0x4A));
         QPainter p(&m_pixmap);
@@ -219,4 +219,19 @@ void InitFontResources()
         done = true;
         OrvoInitFontsResource();
     }
+}
+
+static void OrvoInitImagesResource()
+{
+    Q_INIT_RESOURCE(images);
+}
+
+QPixmap LoadSplashPixmap()
+{
+    static bool done = false;
+    if (!done) {
+        done = true;
+        OrvoInitImagesResource();
+    }
+    return QPixmap(QStringLiteral(":/Icons/resources/Splash.png"));
 }

@@ -41,6 +41,8 @@ protected:
 private:
     QPixmap m_pixmap;
 };
+// The start-up image the splash window shows.
+QPixmap LoadSplashPixmap();
 // Hides and deletes the splash window.
 void CloseSplashWindow(TFormSplash *splash);
 

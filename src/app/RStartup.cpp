@@ -273,7 +273,7 @@ static int RunFromApplication(RApplication &app)
     DebugLine("-SplashScreen...");
     SetNoUIMode(HasNoUiArgument(arguments));
     if (!IsNoUIMode() && !app.GetHideSplash()) {
-        QPixmap pixmap(QStringLiteral(":/Icons/resources/Splash.png"));
+        const QPixmap pixmap = LoadSplashPixmap();
         auto *splash =
             new TFormSplash(QGuiApplication::primaryScreen(), pixmap, Qt::WindowStaysOnTopHint);
         app.SetSplash(splash);

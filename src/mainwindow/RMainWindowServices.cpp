@@ -53,6 +53,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -92,13 +93,22 @@ class RMainSink : public RMessageSink, public RProgressUi
 public:
     explicit RMainSink(TFormOrvoEd *w) : window(w) {}
     TFormOrvoEd *window;
+    QPointer<QWidget> disabledFocus;
 
     int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
                        const QString &title) override
     {
         QMessageBox box(DialogParent());
         box.setIcon(QMessageBox::Icon(icon));
+        // File names and template texts may hold "<": shown as written, and
+        // copyable.
+        box.setTextFormat(Qt::PlainText);
+        box.setTextInteractionFlags(box.textInteractionFlags() | Qt::TextSelectableByMouse);
         box.setText(text);
+        // Floating tab groups are windows of their own; the box must not
+        // open behind one of them.
+        if (gConfig && gConfig->TabGroupStyle != 0)
+            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
         box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
         const int escape = GetEscapeButtonValue(buttons);
         QList<QPair<QAbstractButton *, int>> made;
@@ -165,15 +175,21 @@ public:
         if (!active || active == gMainFrame || active->inherits("QDockWidget") ||
             active->inherits("RFloatingDockWindow") || active->inherits("TFormSplash"))
             return nullptr;
+        // Disabling takes the focus away; it comes back with the window.
+        disabledFocus = active->focusWidget();
         active->setEnabled(false);
         return active;
     }
     bool ReenableWindow(QObject *object) override
     {
         auto *w = qobject_cast<QWidget *>(object);
+        QPointer<QWidget> focus = disabledFocus;
+        disabledFocus.clear();
         if (!w || !w->isVisible())
             return false;
         w->setEnabled(true);
+        if (focus && focus->window() == w && focus->isEnabled() && focus->isVisible())
+            focus->setFocus(Qt::OtherFocusReason);
         return true;
     }
     void FocusCurrentFile() override

@@ -12,7 +12,9 @@
 
 #include <QToolBar>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -216,4 +218,42 @@ TEST(MainConstruction, AWorkersErrorBoxBlocksItAndItsStatusTextsArriveInOrder)
     delete probe;
     EXPECT_TRUE(blockedWhileShown);
     EXPECT_EQ(shown, QStringLiteral("Error: Disk on fire."));
+}
+
+// A box shows its text as written and lets it be selected; with floating tab
+// groups as windows of their own it stays above them.
+TEST(MainConstruction, MessageBoxesShowTheTextAsWrittenAndStayOnTopOfTabGroups)
+{
+    mwtest::Frame f;
+    const int savedStyle = gConfig->TabGroupStyle;
+    for (const int style : {0, 1}) {
+        gConfig->TabGroupStyle = style;
+        QString title, label;
+        Qt::TextFormat format = Qt::AutoText;
+        Qt::TextInteractionFlags interaction;
+        bool onTop = false;
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            format = box->textFormat();
+            interaction = box->textInteractionFlags();
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            for (QAbstractButton *b : box->buttons())
+                captions << b->text();
+            if (auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                label = l->text();
+            box->buttons().first()->click();
+        });
+        ShowWarning(QStringLiteral("<b>data.bin</b> & more"));
+        SCOPED_TRACE(style);
+        EXPECT_EQ(title, QStringLiteral("Orvo Editor"));
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(label, QStringLiteral("Warning: <b>data.bin</b> & more"));
+        EXPECT_TRUE(interaction.testFlag(Qt::TextSelectableByMouse));
+        EXPECT_EQ(captions, QStringList{QStringLiteral("&OK")});
+        EXPECT_EQ(onTop, style != 0);
+    }
+    gConfig->TabGroupStyle = savedStyle;
 }

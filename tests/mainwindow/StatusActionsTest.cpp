@@ -12,6 +12,7 @@
 #include "widgets/TFormInput.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -493,6 +495,34 @@ TEST_F(StatusProgressTest, EscapeInsideAModalProgressLoopCancels)
     gui->Finish();
     gui->ReportCancellation.store(1);
     delete filter;
+}
+
+
+// A dialog that runs a long operation is disabled meanwhile and afterwards
+// takes keys where it took them before.
+TEST_F(StatusProgressTest, ADialogDisabledDuringAnOperationGetsItsFocusBack)
+{
+    QDialog dialog(frame);
+    auto *before = new QLineEdit(&dialog);
+    auto *edit = new QLineEdit(&dialog);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(before);
+    layout->addWidget(edit);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    RProgress *gui = RProgress::GetGui();
+    gui->Start(1000, true, false);
+    EXPECT_FALSE(dialog.isEnabled());
+    gui->Finish();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, QStringLiteral("ok"));
+    EXPECT_EQ(edit->text(), QStringLiteral("ok"));
 }
 
 } // namespace
