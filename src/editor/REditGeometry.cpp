@@ -146,6 +146,38 @@ bool REditOrvo::TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address,
     return true;
 }
 
+bool REditOrvo::DisplayColumnToAddress(Rint64 line, Rint64 column, Rint64 *address)
+{
+    if (!lineIndex || line < 0 || line >= lineIndex->GetLineCount())
+        return false;
+    // Counted in characters, not pixels, as GetTextPositionX counts them:
+    // a glyph a little wider or narrower than the cell does not shift the
+    // column.
+    const double cellWidth = std::max(charWidth, 1.0);
+    double counted = 0;
+    Rint64 found = -1, rowEnd = lineIndex->GetLineStart(line);
+    const int rows = std::max(LineRowCount(line), 1);
+    for (int w = 0; w < rows && found < 0; ++w) {
+        Rint64 start = 0, text = 0;
+        int lf = 0;
+        if (!GetRowText(line, w, &start, &text, &lf))
+            return false;
+        rowEnd = start + text;
+        WalkRow(start, text, [&](const Cluster &c) {
+            if (!c.count)
+                return false;
+            if (counted + 0.5 > double(column)) {
+                found = start + c.offset;
+                return false;
+            }
+            counted += c.tab || !fixedPitchDigits ? c.width / cellWidth : 1;
+            return true;
+        });
+    }
+    *address = found >= 0 ? found : rowEnd;
+    return true;
+}
+
 bool REditOrvo::GetLineColumnOfAddress(Rint64 address, bool preferRowEnd, Rint64 *line,
                                        int *wrapRow, Rint64 *column)
 {

@@ -120,6 +120,10 @@ public:
                           int *visualColumn = nullptr);
     bool TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address, double *cellX = nullptr,
                         bool *atRowEnd = nullptr);
+    // The address of a line's display column (from 0, tabs and wrap rows
+    // counted as the page's column display counts them); past the text, its
+    // end.
+    bool DisplayColumnToAddress(Rint64 line, Rint64 column, Rint64 *address);
     bool GetLineColumnOfAddress(Rint64 address, bool preferRowEnd, Rint64 *line, int *wrapRow,
                                 Rint64 *column);
     bool GetAddressPoint(Rint64 address, int digit, bool rightArea, double *x, int *y);

@@ -181,10 +181,8 @@ void TFormEdit::GotoLine(Rint64 line, int column, bool displayColumn, int reason
     }
     if (column > 0) {
         Rint64 pos = -1;
-        REditOrvo *v = MainView();
-        const bool converted =
-            text && displayColumn && line > 0 &&
-            v->TextXToAddress(int((column - 1) * v->charWidth + 1), line - 1, 0, &pos);
+        const bool converted = text && displayColumn && line > 0 &&
+                               MainView()->DisplayColumnToAddress(line - 1, column - 1, &pos);
         start = converted ? pos : start + column;
     }
     PlaceCaret(start, reason);

@@ -5,6 +5,7 @@
 #include "GotoSelectTestSupport.h"
 
 #include "base/containers/RStringList.h"
+#include "editor/REditOrvo.h"
 #include "syntax/RTheme.h"
 #include "widgets/TFormFloatingList.h"
 
@@ -113,6 +114,27 @@ TEST_F(GotoBarTest, RelativeGotosKeepTheCaretsColumnAndZeroStillReports)
     EXPECT_GT(text->GetCursorPosition(), LineStart(12));
     Type(text, QStringLiteral("5,l"));
     EXPECT_EQ(text->GetCursorPosition(), LineStart(5));
+    // Columns count from 1 on a text page, as the status bar shows them:
+    // column 5 is the fifth column, and a relative jump lands in the column
+    // the caret stood in.
+    const auto column = [this] {
+        Rint64 line = 0;
+        int col = -1;
+        text->GetLineColumnOfAddress(text->GetCursorPosition(), &line, &col);
+        return std::make_pair(line + 1, col + 1);
+    };
+    // A monospace font, as pages use.
+    text->MainView()->SetEditorFont(QFont(QStringLiteral("DejaVu Sans Mono"), 13));
+    ASSERT_TRUE(text->MainView()->fixedPitchDigits);
+    Type(text, QStringLiteral("12,5,l"));
+    EXPECT_EQ(column(), std::make_pair(Rint64(12), 5));
+    EXPECT_EQ(Status(), QStringLiteral("Jumped to line 12 [Ch] col 5 [5h]"));
+    Type(text, QStringLiteral("20,4,l"));
+    Type(text, QStringLiteral("+5,l"));
+    EXPECT_EQ(column(), std::make_pair(Rint64(25), 4));
+    EXPECT_EQ(Status(), QStringLiteral("Jumped to line 25 [19h] col 4 [4h]"));
+    Type(text, QStringLiteral("<3,2,l"));
+    EXPECT_EQ(column(), std::make_pair(Rint64(97), 2));
     hex->SetCursorPosition(0x20, -1);
     Type(hex, QStringLiteral("+0"));
     EXPECT_EQ(hex->GetCursorPosition(), 0x20);
