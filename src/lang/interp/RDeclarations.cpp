@@ -135,7 +135,9 @@ RNode *RCompile::DeclareStruct(RNode *node)
     const char *name = node->Name;
     bool isUnion = node->Kind == NODE_UNION;
     int found = FindType(name, true);
-    if (found >= 0 && found < USER_TYPE_BASE)
+    // The result structures of the built-ins (the T... rows) are refused by
+    // DefineType with a report that lets the parse go on.
+    if (found >= 0 && found < USER_TYPE_BASE && name[0] != 'T')
         return CompileError(node, "Syntax error in struct or union definition.");
     if (found >= USER_TYPE_BASE) {
         RType *existing = GetType(found);
