@@ -73,7 +73,7 @@ TEST(CallStackPanel, ListsTheCallsInnermostFirstAndSelectsTheirFrames)
     QSignalSpy jumps(&panel, &TFormCallStack::onGotoLine);
     panel.SetProgram(&run.program);
     EXPECT_EQ(Rows(panel.model),
-              QStringList({"Add(a = 3, b = 3)", "Twice(x = 3)", "(Main Program)"}));
+              QStringList({"Add( int a=3, int b=3 )", "Twice( int x=3 )", "(Main Program)"}));
 
     // Each row jumps to where its frame is: the stop, then the calls.
     struct Case
@@ -99,6 +99,31 @@ TEST(CallStackPanel, ListsTheCallsInnermostFirstAndSelectsTheirFrames)
     panel.on_GridCallStack_activated(panel.model->index(0, 0));
     EXPECT_EQ(activated.count(), 4);
     EXPECT_EQ(jumps.count(), 0);
+    run.Finish();
+}
+
+TEST(CallStackPanel, ShowsParameterTypesShortStringsAndStructDeclarations)
+{
+    PausedRun run;
+    ASSERT_TRUE(run.Start("void Show(string s, string t, int n) {\n" // 0
+                          "    int z = n;\n"                         // 1
+                          "}\n"                                      // 2
+                          "struct P (int &k) {\n"                    // 3
+                          "    local int v = k;\n"                   // 4
+                          "};\n"                                     // 5
+                          "local string t = \"0123456789012345678901234567890123456789\";\n"
+                          "Show(\"abc\", t, 7);\n" // 7
+                          "local int q = 4;\n"     // 8
+                          "local P p(q);\n",       // 9
+                          {1, 4}));
+    TFormCallStack panel;
+    panel.SetProgram(&run.program);
+    // A string of 40 characters or more shows no value.
+    EXPECT_EQ(Rows(panel.model),
+              QStringList({"Show( string s='abc', string t, int n=7 )", "(Main Program)"}));
+    ASSERT_TRUE(run.Continue());
+    panel.Refresh();
+    EXPECT_EQ(Rows(panel.model), QStringList({"struct P p( int k=4 )", "(Main Program)"}));
     run.Finish();
 }
 
@@ -143,11 +168,11 @@ TEST(DebuggerPanelRecords, OlderVersionsReadTheirOwnFieldsOnly)
 
     // A column count beyond the record is refused and nothing changes.
     const RResultsPanelState before = state;
-    RecordFile wide({1, 40, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                     29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-                     48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66,
-                     67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85,
-                     86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99});
+    RecordFile wide({1,  40, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                     28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                     47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65,
+                     66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84,
+                     85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99});
     panel.ReadState(wide.f, RConfigVersion::kConfigVersion);
     EXPECT_TRUE(state == before);
     EXPECT_EQ(ftell(wide.f), long(2 * sizeof(int32_t))) << "read past the count";

@@ -182,7 +182,7 @@ template<int Code> RValue BuiltinReadTyped(RCompile *c, RNode *call, RList *args
     unsigned char bytes[8] = {};
     if (!RangeWithin(position, size, c->File->Size()) ||
         c->File->ReadBytes(position, size, bytes) != size)
-        c->Error(call, "Invalid file position in function '%s'.", call->Name);
+        c->Error(call, "Error on read file.");
     RValue result;
     result.InitScalar(Code, 0);
     result.Load(bytes, c->Endian == 1);

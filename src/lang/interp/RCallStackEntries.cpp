@@ -2,6 +2,7 @@
 // scope switch that lets a watch read the locals of a chosen frame.
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/text/RCharSetIds.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
@@ -11,19 +12,22 @@
 
 namespace {
 
-// The value text the results grid would show for a single variable.
-QString CallStackLocalText(RCompile *compile, RVariable *variable)
+// A parameter's value as the call stack shows it: a number after "=", a
+// short string in quotes after "=", nothing for anything else.
+QString CallStackValueText(const RValue *value)
 {
-    RList rows;
-    rows.Append(RVariableRows::NewRow(variable));
-    QString text;
-    try {
-        text = RRowTexts::GetRowValue(compile, &rows, 0, 0);
-    } catch (...) {
-        text = QStringLiteral("(error)");
+    if (!value)
+        return QString();
+    if (value->Type == RV_STRING || value->Type == RV_UCHAR_ARRAY || value->Type == RV_WSTRING) {
+        const QString text = value->Type == RV_WSTRING ? value->ToQString(CHARSET_UNICODE, false, 1)
+                                                       : value->ToQString(CHARSET_ANSI, false, 1);
+        return text.size() < 40 ? QStringLiteral("='") + text + QLatin1Char('\'') : QString();
     }
-    RVariableRows::ClearRows(&rows);
-    return text;
+    if (value->IsArray())
+        return QString();
+    char buffer[RValue::FormatBufferSize];
+    value->Format(buffer, 1, false, 0);
+    return buffer[0] ? QStringLiteral("=") + QString::fromUtf8(buffer) : QString();
 }
 
 RStackFrame *CallStackFrameAt(const RCompile *compile, int index)
@@ -39,9 +43,22 @@ RStackFrame *CallStackFrameAt(const RCompile *compile, int index)
 QString RCompile::GetCallStackEntryText(int index)
 {
     RStackFrame *frame = CallStackFrameAt(this, index);
-    if (!frame || !frame->Call || frame->Call->Kind != NODE_FUNCTION_CALL || !frame->Call->Name)
+    const RNode *call = frame ? frame->Call : nullptr;
+    QString text;
+    if (call && call->Kind == NODE_STRUCT && frame->StructVariable) {
+        text = RRowTexts::GetTypeName(this, frame->StructVariable);
+    } else if (call && call->Kind == NODE_DECLARATOR) {
+        if (frame->StructVariable)
+            text = RRowTexts::GetTypeName(this, frame->StructVariable) + QLatin1Char(' ');
+        text += QString::fromUtf8(call->Name ? call->Name : "");
+    } else if (call && call->Kind == NODE_FUNCTION_CALL && call->Name) {
+        text = QString::fromUtf8(call->Name);
+    }
+    if (text.trimmed().isEmpty())
         return QStringLiteral("(Function name not available)");
-    QString text = QString::fromUtf8(frame->Call->Name) + QLatin1Char('(');
+    if (!frame->Parameters)
+        return text;
+    text += QStringLiteral("( ");
     bool first = true;
     for (RNode *p = frame->Parameters; p; p = p->Right) {
         const RNode *parameter = p->Left;
@@ -50,16 +67,14 @@ QString RCompile::GetCallStackEntryText(int index)
         if (!first)
             text += QStringLiteral(", ");
         first = false;
+        RVariable *local = FindInList(frame->Locals, parameter->Name);
+        if (local)
+            text += RRowTexts::GetTypeName(this, local) + QLatin1Char(' ');
         text += QString::fromUtf8(parameter->Name);
-        RVariable *local =
-            frame->Locals ? static_cast<RVariable *>(frame->Locals->Find(parameter->Name)) : nullptr;
-        if (local) {
-            const QString value = CallStackLocalText(this, local);
-            if (!value.isEmpty())
-                text += QStringLiteral(" = ") + value;
-        }
+        if (local)
+            text += CallStackValueText(local->Value);
     }
-    return text + QLatin1Char(')');
+    return text + QStringLiteral(" )");
 }
 
 int RCompile::GetCallStackEntryLine(int index, QString *fileName) const

@@ -525,6 +525,9 @@ public:
     bool IsBuiltinFunction(const char *name) const;
     int FindAttributeFunction(const char *name) const;
     int AddAttributeFunction(const char *name, const RValue *constant, RNode *expression);
+    // After a parse: reports every attribute naming a function that the
+    // program does not define. The parse and the run go on.
+    void ReportMissingAttributeFunctions();
 
     // ---- Entry points. Results: 0 success, -1 nothing done, -2 run-time
     // error, -3 unexpected failure.

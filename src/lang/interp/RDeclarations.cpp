@@ -135,7 +135,9 @@ RNode *RCompile::DeclareStruct(RNode *node)
     const char *name = node->Name;
     bool isUnion = node->Kind == NODE_UNION;
     int found = FindType(name, true);
-    if (found >= 0 && found < USER_TYPE_BASE)
+    // The result structures of the built-ins (the T... rows) are refused by
+    // DefineType with a report that lets the parse go on.
+    if (found >= 0 && found < USER_TYPE_BASE && name[0] != 'T')
         return CompileError(node, "Syntax error in struct or union definition.");
     if (found >= USER_TYPE_BASE) {
         RType *existing = GetType(found);
@@ -314,6 +316,31 @@ static RAttrValueKind ClassifyAttributeValue(RCompile *compile, RNode *value, bo
     return RAttrValueKind::Expression;
 }
 
+// The functions that only the variables views call: nothing runs them while
+// the program runs, so a missing one is reported after the parse. The
+// others raise their own error when the declaration is placed.
+static const char *ViewFunctionWord(const char *attribute)
+{
+    static const char *const words[][2] = {
+        {"read", "Read"}, {"write", "Write"}, {"comment", "Comment"}, {"name", "Name"}};
+    for (const auto &word : words)
+        if (strcmp(attribute, word[0]) == 0)
+            return word[1];
+    return nullptr;
+}
+
+void RCompile::ReportMissingAttributeFunctions()
+{
+    if (!AttributeFunctions)
+        return;
+    for (int i = 1; i < AttributeFunctions->Count; ++i) {
+        RAttributeFunction *entry = AttributeFunctions->At<RAttributeFunction>(i);
+        if (entry && entry->NamedBy && !entry->Expression && !FindUserFunction(entry->Name))
+            CompileError(entry->NamedBy, "%s function '%s' was not found.", entry->NamedByWord,
+                         entry->Name);
+    }
+}
+
 RNode *RCompile::DeclareAttribute(RNode *node, const char *n)
 {
     RNode *value = node->Left;
@@ -332,7 +359,15 @@ RNode *RCompile::DeclareAttribute(RNode *node, const char *n)
     auto expressionEntry = [&]() { return AddAttributeFunction("__expression", nullptr, value); };
     auto namedEntry = [&]() {
         int index = FindAttributeFunction(valueName);
-        return index >= 0 ? index : AddAttributeFunction(valueName, nullptr, nullptr);
+        if (index >= 0)
+            return index;
+        index = AddAttributeFunction(valueName, nullptr, nullptr);
+        if (index > 0 && index < AttributeFunctions->Count && ViewFunctionWord(n)) {
+            RAttributeFunction *entry = AttributeFunctions->At<RAttributeFunction>(index);
+            entry->NamedBy = node;
+            entry->NamedByWord = ViewFunctionWord(n);
+        }
+        return index;
     };
     auto unsupported = [&]() {
         return CompileError(node, "Unsupported value for custom attribute '%s'.", n);

@@ -92,6 +92,8 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
                 RFrontEndSession session(this);
                 ScannerStartFile(input);
                 result = ParseProgram() == 0 ? 0 : R_FAIL;
+                if (result == 0)
+                    ReportMissingAttributeFunctions();
             }
         }
     } catch (const ERuntimeError &) {

@@ -29,6 +29,10 @@ struct RAttributeFunction
     RValue *Constant = nullptr; // owned, "__internal"
     RNode *Expression = nullptr;
     int32_t Failed = 0;
+    // The attribute that first named the function, for the report when no
+    // function of that name is defined.
+    RNode *NamedBy = nullptr;
+    const char *NamedByWord = nullptr;
 };
 
 // The table of built-in functions answers by name; until it is installed no
