@@ -338,6 +338,28 @@ void REditOrvo::SetAutoHighlightBackColor(int color)
     autoHighlightPending = 1;
 }
 
+void REditOrvo::SetAutoHighlightMatchCase(int on)
+{
+    if (on == autoHighlightMatchCase)
+        return;
+    autoHighlightMatchCase = on;
+    if (autoHighlight && selectionLength > 0) {
+        autoHighlightPending = 1;
+        update();
+    }
+}
+
+void REditOrvo::SetAutoHighlightWholeWord(int on)
+{
+    if (on == autoHighlightWholeWord)
+        return;
+    autoHighlightWholeWord = on;
+    if (autoHighlight && selectionLength > 0) {
+        autoHighlightPending = 1;
+        update();
+    }
+}
+
 void REditOrvo::SetMatchBraces(int on)
 {
     if (on == matchBraces)

@@ -384,6 +384,9 @@ public:
     // no longer works on it, also while this thread holds the document.
     void RemoveHighlightJob();
     void SetAutoHighlight(int on);
+    // Which occurrences of the selection the automatic highlight marks.
+    void SetAutoHighlightMatchCase(int on);
+    void SetAutoHighlightWholeWord(int on);
     void SetAutoHighlightForeColor(int color);
     void SetAutoHighlightBackColor(int color);
     void SetMatchBraces(int on);
@@ -456,6 +459,11 @@ public:
     void SetBomLength(int v) { bomLength = v; }
     void SetColumnSticky(int v) { columnSticky = v; }
     void SetShowWhitespace(int v);
+    // The word-wrap margin of text views: at the fixed wrap column when
+    // fixed, else at column 80.
+    void SetShowWrapMargin(int v);
+    void SetWrapAtWrapWidth(int v);
+    void SetShowSectionLines(int v);
     void SetShowLineFeeds(int v);
     void SetShowDifferentLineFeedsOnly(int v);
     void SetDisplaySymbols(const char32_t symbols[10]);

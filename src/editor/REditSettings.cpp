@@ -106,6 +106,18 @@ void REditOrvo::SetShowWhitespace(int v)
 {
     StoreR(showWhitespace, v);
 }
+void REditOrvo::SetShowWrapMargin(int v)
+{
+    StoreR(showWrapMargin, v);
+}
+void REditOrvo::SetWrapAtWrapWidth(int v)
+{
+    StoreR(wrapAtWrapWidth, v);
+}
+void REditOrvo::SetShowSectionLines(int v)
+{
+    StoreR(showSectionLines, v);
+}
 void REditOrvo::SetShowLineFeeds(int v)
 {
     StoreR(showLineFeeds, v);

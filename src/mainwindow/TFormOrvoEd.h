@@ -1578,6 +1578,9 @@ public slots:
     void on_ActionViewHighlightAuto_triggered(bool checked = false);
     void on_ActionViewHighlightMatchCase_triggered(bool checked = false);
     void on_ActionViewHighlightWholeWord_triggered(bool checked = false);
+    void on_ActionViewSyntaxLines_triggered(bool checked = false);
+    void on_ActionViewMatchBraces_triggered(bool checked = false);
+    void on_ActionViewAutoIndent_triggered(bool checked = false);
     void on_ActionViewHighlightEdit_triggered(bool checked = false);
     void on_ActionViewCharSetCustomize_triggered(bool checked = false);
     void on_ActionViewCharSetDefault_triggered(bool checked = false);

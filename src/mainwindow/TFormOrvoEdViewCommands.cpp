@@ -507,6 +507,27 @@ void TFormOrvoEd::on_ActionViewHighlightWholeWord_triggered(bool checked)
     FocusCurrentFile(true);
 }
 
+void TFormOrvoEd::on_ActionViewSyntaxLines_triggered(bool checked)
+{
+    if (!SetViewField(this, &RFileInterface::syntaxLines, checked ? 1 : 0, 0))
+        return;
+    UpdateHighlightMenu(false);
+}
+
+void TFormOrvoEd::on_ActionViewMatchBraces_triggered(bool checked)
+{
+    if (!SetViewField(this, &RFileInterface::matchBraces, checked ? 1 : 0, 0))
+        return;
+    UpdateSyntaxMenu(false);
+}
+
+void TFormOrvoEd::on_ActionViewAutoIndent_triggered(bool checked)
+{
+    if (!SetViewField(this, &RFileInterface::autoIndent, checked ? 1 : 0, 0))
+        return;
+    UpdateSyntaxMenu(false);
+}
+
 void TFormOrvoEd::on_ActionViewHighlightEdit_triggered(bool)
 {
     ShowOptions(14);

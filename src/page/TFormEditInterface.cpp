@@ -5,6 +5,7 @@
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "config/records/RHighlight.h"
+#include "base/containers/RList.h"
 #include "base/text/RCharSetIds.h"
 #include "document/RCharSet.h"
 #include "document/RFile.h"
@@ -132,6 +133,14 @@ void TFormEdit::UpdateHighlightRules()
         if (RHighlight *h = gConfig->FindHighlight(id))
             if (std::find(enabledRules.begin(), enabledRules.end(), h) == enabledRules.end())
                 enabledRules.push_back(h);
+    // Expression rules are searched by the views' highlight thread; the
+    // page colours the byte and 16-bit rules itself as it feeds the rows.
+    RList expressions;
+    for (RHighlight *h : enabledRules)
+        if (h->method == 2)
+            expressions.Append(h);
+    for (REditOrvo *view : {MainView(), SplitView()})
+        view->SetHighlightRules(expressions.Count > 0 ? &expressions : nullptr);
 }
 
 void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniMap,
@@ -179,6 +188,9 @@ void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *m
     view->SetNarrowAddresses(sourceFile);
     view->SetMatchBraces(fi->matchBraces);
     view->SetAutoHighlight(fi->highlightAuto);
+    view->SetAutoHighlightMatchCase(fi->highlightMatchCase);
+    view->SetAutoHighlightWholeWord(fi->highlightWholeWord);
+    view->SetShowSectionLines(fi->syntaxLines);
 
     ruler->SetRulerFont(font);
     ruler->setVisible(!hideRuler && fi->rulerShown);
@@ -265,6 +277,10 @@ void TFormEdit::UpdateWrapWidth()
     if (width != lineIndex->GetWrapWidth())
         lineIndex->SetWrapWidth(width);
     lineIndex->SetWrapOption(fileInterface->wrapAtLetters);
+    for (REditOrvo *v : {MainView(), SplitView()}) {
+        v->SetShowWrapMargin(fileInterface->showWrapLine);
+        v->SetWrapAtWrapWidth(column > 0 ? 1 : 0);
+    }
 }
 
 void TFormEdit::UpdateInsertMode()

@@ -4,9 +4,11 @@
 #include "FileTestSupport.h"
 #include "ViewPromptDriver.h"
 
+#include "config/records/RHighlight.h"
 #include "config/records/RToolBarInfo.h"
 #include "document/RFileUnix.h"
 #include "editor/REditOrvo.h"
+#include "search/RFindWorkerEngine.h"
 #include "widgets/RStatusLabel.h"
 
 #include <QTest>
@@ -349,6 +351,139 @@ TEST_F(ViewCommands, WordWrapTogglesTextPagesOnly)
     w->ActionViewWordWrapOff->trigger();
     EXPECT_EQ(text->GetWordWrap(), before ? 0 : 1);
     EXPECT_EQ(text->GetInterface()->wordWrapMode, 2);
+}
+
+TEST_F(ViewCommands, TextOptionsReachBothViewsOfThePage)
+{
+    TFormEdit *text = OpenAs(QStringLiteral("t.txt"), "alpha beta\n", QStringLiteral("&Text"));
+    ASSERT_TRUE(text && text->IsTextMode());
+    RFileInterface *fi = text->GetInterface();
+    struct Case
+    {
+        QAction *action;
+        bool checked;
+        int32_t RFileInterface::*field;
+        int value;
+        int REditOrvo::*shown; // null: the page reads the field itself
+    };
+    const Case cases[] = {
+        {w->ActionViewShowWrapLine, true, &RFileInterface::showWrapLine, 1,
+         &REditOrvo::showWrapMargin},
+        {w->ActionViewWordWrapCol80, false, &RFileInterface::wrapColumn, 80,
+         &REditOrvo::wrapAtWrapWidth},
+        {w->ActionViewHighlightMatchCase, false, &RFileInterface::highlightMatchCase, 0,
+         &REditOrvo::autoHighlightMatchCase},
+        {w->ActionViewHighlightMatchCase, true, &RFileInterface::highlightMatchCase, 1,
+         &REditOrvo::autoHighlightMatchCase},
+        {w->ActionViewHighlightWholeWord, true, &RFileInterface::highlightWholeWord, 1,
+         &REditOrvo::autoHighlightWholeWord},
+        {w->ActionViewSyntaxLines, false, &RFileInterface::syntaxLines, 0,
+         &REditOrvo::showSectionLines},
+        {w->ActionViewMatchBraces, false, &RFileInterface::matchBraces, 0,
+         &REditOrvo::matchBraces},
+        {w->ActionViewMatchBraces, true, &RFileInterface::matchBraces, 1,
+         &REditOrvo::matchBraces},
+        {w->ActionViewAutoIndent, false, &RFileInterface::autoIndent, 0, nullptr},
+        {w->ActionViewShowWrapLine, false, &RFileInterface::showWrapLine, 0,
+         &REditOrvo::showWrapMargin},
+        {w->ActionViewWordWrapWindow, false, &RFileInterface::wrapColumn, -1,
+         &REditOrvo::wrapAtWrapWidth},
+    };
+    for (const Case &c : cases) {
+        const std::string name = c.action->objectName().toStdString();
+        c.action->setChecked(!c.checked);
+        c.action->trigger();
+        EXPECT_EQ(fi->*c.field, c.value) << name;
+        if (c.shown) {
+            // The wrap margin is fixed at the wrap column, else at 80.
+            const int expected = c.field == &RFileInterface::wrapColumn ? (c.value > 0) : c.value;
+            EXPECT_EQ(text->MainView()->*c.shown, expected) << name;
+            EXPECT_EQ(text->SplitView()->*c.shown, expected) << name;
+        }
+    }
+}
+
+TEST_F(ViewCommands, TheWrapLineShowsAtColumnEighty)
+{
+    TFormEdit *text = OpenAs(QStringLiteral("t.txt"), "alpha beta\n", QStringLiteral("&Text"));
+    ASSERT_TRUE(text);
+    // Wide enough for eighty columns beside the panels.
+    frame->resize(2400, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    REditOrvo *view = text->MainView();
+    const double x80 = view->addressAreaWidth + 80 * view->charWidth;
+    ASSERT_LT(x80 + 20, view->width());
+    w->ActionViewShowWrapLine->setChecked(true);
+    w->ActionViewShowWrapLine->trigger();
+    ASSERT_EQ(text->GetInterface()->showWrapLine, 0);
+    const QImage off = view->grab().toImage();
+    w->ActionViewShowWrapLine->trigger();
+    ASSERT_EQ(text->GetInterface()->showWrapLine, 1);
+    const QImage on = view->grab().toImage();
+    ASSERT_EQ(on.size(), off.size());
+    // The columns that changed, right of the text where no caret blinks.
+    QList<int> lit;
+    for (int x = int(x80) - 40; x < on.width(); ++x)
+        for (int y = 0; y < on.height(); ++y)
+            if (on.pixel(x, y) != off.pixel(x, y)) {
+                lit << x;
+                break;
+            }
+    ASSERT_EQ(lit.size(), 1);
+    EXPECT_NEAR(lit[0], x80, 2 * view->charWidth);
+    frame->hide();
+}
+
+TEST_F(ViewCommands, AnExpressionRuleColoursItsMatches)
+{
+    // As the program does at start.
+    InstallFindWorkerEngine();
+    auto *rule = new RHighlight;
+    rule->name = QStringLiteral("Gammas");
+    rule->id = 700;
+    rule->SetMethod(2);
+    rule->scope = 1;
+    rule->AddEntry(QStringLiteral("gamma"), RColor(-1, -1));
+    rule->SetCustomColor(1, RColor(-1, 0x00FF00));
+    config.Highlights.Append(rule);
+    TFormEdit *text =
+        OpenAs(QStringLiteral("g.txt"), "alpha gamma beta gamma\n", QStringLiteral("&Text"));
+    ASSERT_TRUE(text);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    auto entry = [&] {
+        w->UpdateMenus(true);
+        for (QAction *a : w->MenuHighlight->actions())
+            if (a->text() == QStringLiteral("Gammas"))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_TRUE(entry());
+    entry()->trigger();
+    ASSERT_GE(text->GetInterface()->IndexOfHighlight(700), 0);
+    auto back = [&](REditOrvo *view, int at) {
+        uint8_t bytes[23];
+        int32_t fore[23], backs[23];
+        view->GetRowData(0, 23, bytes, fore, backs);
+        return backs[at];
+    };
+    // The views search for the matches as they paint.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            text->MainView()->repaint();
+            return back(text->MainView(), 6) == 0x00FF00;
+        },
+        5000));
+    EXPECT_EQ(back(text->MainView(), 17), 0x00FF00);
+    EXPECT_NE(back(text->MainView(), 0), 0x00FF00);
+    EXPECT_NE(back(text->MainView(), 12), 0x00FF00);
+
+    // Switched off, the matches go.
+    entry()->trigger();
+    EXPECT_LT(text->GetInterface()->IndexOfHighlight(700), 0);
+    EXPECT_NE(back(text->MainView(), 6), 0x00FF00);
+    frame->hide();
 }
 
 TEST_F(ViewCommands, CustomEditAsIsNamedAfterTheFile)
