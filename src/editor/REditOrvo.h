@@ -281,10 +281,6 @@ public:
     void PaintCells(QPainter &p, int count, int format, const double *cellX, const QRect &band,
                     double x0, int rowBottom, Rint64 position, Rint64 line, int lineFeedLength,
                     int lineFeedKind, bool printing);
-    // Decodes a text row held in memory: UTF-16 units, the byte offset of
-    // each unit and the cluster starts (grapheme, or word starts).
-    void DecodeRow(const uint8_t *bytes, int length, QString *text, std::vector<int> *offsets,
-                   std::vector<int> *clusters, bool wordBoundaries);
     void DrawMarkFlags(QPainter &p, int flags, const QRectF &cell);
     void FillGap(QPainter &p, int leftColor, int rightColor, bool floorHalf, const QRectF &gap);
     void DrawWhitespaceSymbol(QPainter &p, const QRectF &cell, double maxX, int background,
