@@ -245,7 +245,6 @@ public:
     void SetDebugLineForeColor(int v);
     void SetDebugLineBackColor(int v);
     void SetHighlightByteColor(int v);
-    void SetScrollIndicatorHeight(int v);
     void SetAutoBytesPerLine(uint8_t on);
     void SetBytesPerLine(int n);
     void SetGroupSize(int g);
@@ -640,7 +639,6 @@ public:
     int inactiveCaretAlpha = 255;
     int scrollIndicatorColor = 0x000000;
     int scrollIndicatorAlpha = 51;
-    int scrollIndicatorHeight = 0;
     int middleClickScrollerColors[4] = {0x202020, 0x808080, -1, 196};
     int matchBraceForeColor = -1;
     int matchBraceBackColor = -1;

@@ -124,15 +124,6 @@ void REditOrvo::SetDebugLineForeColor(int v) { StoreR(debugLineForeColor, v); }
 void REditOrvo::SetDebugLineBackColor(int v) { StoreR(debugLineBackColor, v); }
 void REditOrvo::SetHighlightByteColor(int v) { StoreR(highlightByteColor, v); }
 
-void REditOrvo::SetScrollIndicatorHeight(int v)
-{
-    const int old = scrollIndicatorHeight;
-    if (!Store(scrollIndicatorHeight, v))
-        return;
-    const int left = width() - int(charWidth / 2);
-    update(QRect(left, 0, width() - left, std::max(old, v)));
-}
-
 void REditOrvo::SetAutoBytesPerLine(uint8_t on)
 {
     autoBytesPerLine = on;
