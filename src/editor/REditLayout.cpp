@@ -289,6 +289,8 @@ void REditOrvo::SetFileSize(Rint64 size, bool noRepaint)
         SetTopRow(lastLine, lastWrap);
     else
         EmitLayoutScroll();
+    // The variable under a resting pointer may have moved or left the end.
+    UpdateHoverHighlight(1, 0);
 }
 
 void REditOrvo::SetAreaFormat(bool right, int format)

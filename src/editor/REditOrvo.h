@@ -249,7 +249,6 @@ public:
     void SetDebugLineForeColor(int v);
     void SetDebugLineBackColor(int v);
     void SetHighlightByteColor(int v);
-    void SetScrollIndicatorHeight(int v);
     void SetAutoBytesPerLine(uint8_t on);
     void SetBytesPerLine(int n);
     void SetGroupSize(int g);
@@ -285,10 +284,6 @@ public:
     void PaintCells(QPainter &p, int count, int format, const double *cellX, const QRect &band,
                     double x0, int rowBottom, Rint64 position, Rint64 line, int lineFeedLength,
                     int lineFeedKind, bool printing);
-    // Decodes a text row held in memory: UTF-16 units, the byte offset of
-    // each unit and the cluster starts (grapheme, or word starts).
-    void DecodeRow(const uint8_t *bytes, int length, QString *text, std::vector<int> *offsets,
-                   std::vector<int> *clusters, bool wordBoundaries);
     void DrawMarkFlags(QPainter &p, int flags, const QRectF &cell);
     void FillGap(QPainter &p, int leftColor, int rightColor, bool floorHalf, const QRectF &gap);
     void DrawWhitespaceSymbol(QPainter &p, const QRectF &cell, double maxX, int background,
@@ -656,7 +651,6 @@ public:
     int inactiveCaretAlpha = 255;
     int scrollIndicatorColor = 0x000000;
     int scrollIndicatorAlpha = 51;
-    int scrollIndicatorHeight = 0;
     int middleClickScrollerColors[4] = {0x202020, 0x808080, -1, 196};
     int matchBraceForeColor = -1;
     int matchBraceBackColor = -1;

@@ -20,7 +20,6 @@
 
 #include <QPaintEngine>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -871,31 +870,6 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
     }
     if (leadingRow && !printing && showSectionLines && indentColumns)
         DrawIndentGuides(p, line, band, x0 + textLeftMargin, indentEnd);
-}
-
-void REditOrvo::DecodeRow(const uint8_t *bytes, int length, QString *text,
-                          std::vector<int> *offsets, std::vector<int> *clusters,
-                          bool wordBoundaries)
-{
-    text->clear();
-    offsets->clear();
-    clusters->clear();
-    QTextCodec::ConverterState state;
-    REditDecoder::ResetState(&state);
-    REditChar c;
-    int p = 0;
-    while (m_decoder.NextChar(bytes, length, &p, &state, &c)) {
-        for (int k = 0; k < c.count; ++k) {
-            text->append(QChar(c.units[k]));
-            offsets->push_back(c.start);
-        }
-    }
-    offsets->push_back(length);
-    QTextBoundaryFinder finder(wordBoundaries ? QTextBoundaryFinder::Word
-                                              : QTextBoundaryFinder::Grapheme,
-                               *text);
-    for (qsizetype b = 0; b >= 0 && b < text->size(); b = finder.toNextBoundary())
-        clusters->push_back(int(b));
 }
 
 // ---------------------------------------------------------------- marks

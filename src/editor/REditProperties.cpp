@@ -124,15 +124,6 @@ void REditOrvo::SetDebugLineForeColor(int v) { StoreR(debugLineForeColor, v); }
 void REditOrvo::SetDebugLineBackColor(int v) { StoreR(debugLineBackColor, v); }
 void REditOrvo::SetHighlightByteColor(int v) { StoreR(highlightByteColor, v); }
 
-void REditOrvo::SetScrollIndicatorHeight(int v)
-{
-    const int old = scrollIndicatorHeight;
-    if (!Store(scrollIndicatorHeight, v))
-        return;
-    const int left = width() - int(charWidth / 2);
-    update(QRect(left, 0, width() - left, std::max(old, v)));
-}
-
 void REditOrvo::SetAutoBytesPerLine(uint8_t on)
 {
     autoBytesPerLine = on;
@@ -152,6 +143,7 @@ void REditOrvo::SetBytesPerLine(int n)
     Rint64 oldTop = 0;
     int wrap = 0, pixels = 0;
     GetScrollTarget(&oldTop, &wrap, &pixels);
+    const Rint64 shownTop = topLine;
     const int oldBytesPerLine = bytesPerLine;
     GrowForBytesPerLine(n);
     bytesPerLine = n;
@@ -164,7 +156,15 @@ void REditOrvo::SetBytesPerLine(int n)
         groupSize = std::max(g, 1);
     }
     UpdateFontMetrics();
-    SetTopRow(oldTop * oldBytesPerLine / n, 0);
+    if (smoothScrollActive) {
+        // A running animation goes on in rows of the new width: from the
+        // byte shown now to the byte it was heading for.
+        smoothScrollActive = 0;
+        SetTopRow(shownTop * oldBytesPerLine / n, 0);
+        SmoothScrollTo(oldTop * oldBytesPerLine / n, 0, 0);
+    } else {
+        SetTopRow(oldTop * oldBytesPerLine / n, 0);
+    }
     UpdateRuler();
 }
 

@@ -185,6 +185,17 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             AdjustRememberedSelection(kind, p, n);
         }
     }
+    // Carets and selections of the views the edit did not come from keep to
+    // their bytes: the other half of a split window, and every view of
+    // another window onto the same document. The editing view places its
+    // own caret.
+    if (kind == 1 || kind == 2)
+        RunOnPageThread([this, kind, p, n] {
+            const bool editing = RPageHost::Get()->CurrentPage() == this;
+            for (REditOrvo *v : {MainView(), SplitView()})
+                if (v && !(editing && v == currentView))
+                    v->AdjustForEdit(kind, p, n);
+        });
     if (highlightGone)
         emit onInvalidateAll(1);
     if (bookmarksChanged)

@@ -182,7 +182,38 @@ TEST_F(EditHoverTest, VariableAndStructMarks)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(t.view.get()));
     QCursor::setPos(t.view->mapToGlobal(QPoint(t.view->addressAreaWidth + 10, 4)));
     t.view->highlightVariableStart = 5;
+    const int asksBefore = t.page->highlightAsks; // the set-up's hex layout may ask
     t.view->UpdateHoverHighlight(1, 0);
-    EXPECT_EQ(t.page->highlightAsks, 0);
+    EXPECT_EQ(t.page->highlightAsks, asksBefore);
     EXPECT_EQ(t.view->highlightVariableStart, -1);
+}
+
+TEST_F(EditHoverTest, ResizedDocumentRefreshesTheMarkUnderTheRestingPointer)
+{
+    ShownHex shown(QByteArray(100, 'a'));
+    REditOrvo &v = *shown.view;
+    shown.page->highlightVariable = [&](Rint64, int, Rint64 &start, Rint64 &end, int, Rint64 &,
+                                        Rint64 &, RListUInt64 *) {
+        start = 0;
+        end = 60;
+    };
+    QCursor::setPos(v.mapToGlobal(QPoint(int(v.addressAreaWidth + v.leftCellX[3] + 2),
+                                         v.RowToY(0) + 4)));
+    v.UpdateHoverHighlight(1, 0);
+    ASSERT_EQ(v.highlightVariableEnd, 60);
+
+    // Bytes deleted under the pointer: the variable no longer fits and its
+    // tint goes at once, without waiting for the pointer to move.
+    QSignalSpy repaints(&v, &REditOrvo::OnInvalidateRange);
+    shown.page->SetBytes(QByteArray(50, 'a'));
+    EXPECT_EQ(v.highlightVariableStart, -1);
+    EXPECT_EQ(v.highlightVariableEnd, -1);
+    ASSERT_GE(repaints.count(), 1);
+    EXPECT_EQ(repaints.last().at(0).toLongLong(), 0);
+    EXPECT_EQ(repaints.last().at(1).toLongLong(), 60);
+
+    // Bytes added: the page's answer fits again and is marked.
+    shown.page->SetBytes(QByteArray(80, 'a'));
+    EXPECT_EQ(v.highlightVariableStart, 0);
+    EXPECT_EQ(v.highlightVariableEnd, 60);
 }

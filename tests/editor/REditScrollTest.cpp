@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 using namespace edittest;
 
@@ -233,4 +234,33 @@ TEST_F(EditScrollTest, ScrollerSettlesThreePixelsAStep)
     // No direction: past the middle goes down, before it up.
     EXPECT_EQ(settle(0, 9), (Steps{{10, 12}, {10, 15}, {11, 0}}));
     EXPECT_EQ(settle(0, 5), (Steps{{10, 2}, {10, 0}}));
+}
+
+TEST_F(EditScrollTest, WidthChangeDuringAWheelScrollKeepsTheBytesItHeadsFor)
+{
+    ClockedHex t(1000, 30 * 16);
+    REditOrvo &v = *t.view;
+    ASSERT_EQ(v.visibleRows, 30);
+    // A wheel turn of 30 notches at 2 rows a notch: 60 rows, animated.
+    QWheelEvent wheel(QPointF(200, 100), v.mapToGlobal(QPointF(200, 100)), QPoint(),
+                      QPoint(0, -30 * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(&v, &wheel);
+    ASSERT_TRUE(v.smoothScrollActive);
+    t.now += 20;
+    v.StepSmoothScroll();
+    const Rint64 shownByte = v.topLine * 16;
+    ASSERT_GT(shownByte, 0);
+    ASSERT_LT(shownByte, 60 * 16);
+
+    // The width doubles while it runs: the same bytes stay on top and the
+    // scroll ends on row 960 / 32 of the new width.
+    v.SetBytesPerLine(32);
+    EXPECT_EQ(v.topLine, shownByte / 32);
+    for (int i = 0; i < 100 && !v.StepSmoothScroll(); ++i) {
+        t.now += 5;
+        EXPECT_LE(v.topLine, 30);
+    }
+    EXPECT_FALSE(v.smoothScrollActive);
+    EXPECT_EQ(v.topLine, 30);
 }

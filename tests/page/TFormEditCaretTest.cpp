@@ -1,6 +1,8 @@
 // Caret, selection and focus driven through the real views.
 #include "PageTestSupport.h"
 
+#include "editor/REditActions.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -150,4 +152,49 @@ TEST(PageCaret, TitleShowsViewNumberAndModifiedMark)
     p.doc->SetModified(true);
     p.page->UpdateTitle();
     EXPECT_EQ(p.page->GetTitle(), QStringLiteral("/tmp/a.bin*"));
+}
+
+TEST(PageCaret, SplitHalfKeepsItsSelectionOnItsBytesWhileTheOtherHalfEdits)
+{
+    Environment env;
+    env.host.insertHex = true;
+    CreateEditorActions(QCoreApplication::instance());
+    Page p(edittest::Counting(256), false);
+    p.doc->EnsureUndoLog();
+    p.page->SetCurrent(true);
+    p.Show();
+    p.page->ToggleSplitView();
+    QApplication::processEvents();
+    REditOrvo *top = p.page->SplitView();
+    REditOrvo *main = p.page->MainView();
+    ASSERT_TRUE(top->isVisible());
+
+    // Bytes 0x20..0x2F selected by a drag in the top half.
+    Drag(top, HexPoint(top, 0x20), HexPoint(top, 0x2F));
+    ASSERT_EQ(top->selectionStart, 0x20);
+    ASSERT_EQ(top->selectionLength, 16);
+    const Rint64 topCaret = top->caretPos;
+
+    // The lower half deletes four bytes before them, then types one.
+    QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, HexPoint(main, 0));
+    ASSERT_EQ(p.page->CurrentView(), main);
+    main->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(main, Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(p.doc->Size(), 252);
+    EXPECT_EQ(top->selectionStart, 0x1C);
+    EXPECT_EQ(top->selectionLength, 16);
+    EXPECT_EQ(top->caretPos, topCaret - 4);
+    EXPECT_EQ(main->caretPos, 0); // the editing half keeps its own caret
+
+    QTest::keyClick(main, Qt::Key_7);
+    QApplication::processEvents();
+    ASSERT_EQ(p.doc->Size(), 253);
+    EXPECT_EQ(top->selectionStart, 0x1D);
+    EXPECT_EQ(top->selectionLength, 16);
+    // The selected bytes are still 0x20..0x2F.
+    QByteArray selected(16, '\0');
+    p.doc->ReadBytes(top->selectionStart, 16, selected.data());
+    EXPECT_EQ(selected, edittest::Counting(256).mid(0x20, 16));
 }
