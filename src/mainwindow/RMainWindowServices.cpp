@@ -828,12 +828,8 @@ public:
     {
         if (Refused())
             return RCompileConnectBase::On_CreateFileWithInterface(name, runTemplate, resultEdit);
-        TFormEdit *before = gCurrentEditor;
-        gMainWindow->NewFile(0, runTemplate != 0);
-        TFormEdit *page = gCurrentEditor != before ? gCurrentEditor : nullptr;
-        if (page && gConfig)
-            if (RFileInterface *fi = gConfig->FindInterfaceByName(name))
-                gMainWindow->SetPageInterface(page, fi, true, true);
+        TFormEdit *page = nullptr;
+        gMainWindow->NewFileWithInterface(name, runTemplate != 0, &page);
         if (resultEdit)
             *resultEdit = page;
         Reply();

@@ -176,6 +176,8 @@ TFormOrvoEdWindow::TFormOrvoEdWindow(QWidget *parent) : QGoodWindow(parent)
     row->addWidget(m_titleBarTabs);
     m_plainLabel = new QLabel(rowWidget);
     m_plainLabel->hide();
+    // The project name keeps clear of the caption buttons.
+    m_plainLabel->setContentsMargins(0, 0, 12, 0);
     m_plainLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_plainLabel);
 

@@ -137,7 +137,7 @@ public:
                                      bool currentLook);
     RTabWidget *CreateTabGroup(RTabWidget *after, REditPage *page);
     void MoveEditorToTabGroup(REditPage *page, RTabWidget *target, int index, int hideMode);
-    void MoveEditorToNeighbourGroup(TFormEdit *page, int direction);
+    void MoveEditorToNeighbourGroup(REditPage *page, int direction);
     RTabWidget *NeighbourTabGroup(RTabWidget *group, int delta);
     void MoveTabGroupToIndex(RTabWidget *group, int index);
     void SetCurrentTabGroup(RTabWidget *group);
@@ -316,7 +316,8 @@ public:
     TFormEdit *CreateFileEditor(RFile *document, bool activate, int kind, bool newFile,
                                 int windowIndex, int tabGroupIndex, bool append);
     void NewFile(int kind, bool runTemplateOnOpen);
-    int NewFileWithInterface(const QString &interfaceName, bool runTemplateOnOpen);
+    int NewFileWithInterface(const QString &interfaceName, bool runTemplateOnOpen,
+                             TFormEdit **created = nullptr);
     int ChangeFileInterface(TFormEdit *page, const QString &interfaceName, bool dropLineIndex,
                             bool insertBom);
     int SetPageInterface(TFormEdit *page, RFileInterface *fi, bool dropLineIndex, bool insertBom);

@@ -38,12 +38,7 @@ public:
         // Not while a long operation of the GUI thread runs.
         if (!gMainWindow || RProgress::GetGui()->IsRunning())
             return;
-        for (QWidget *w = panel; w; w = w->parentWidget())
-            if (auto *dock = qobject_cast<QDockWidget *>(w)) {
-                if (dock->isVisible())
-                    gMainWindow->ToggleDockPanel(dock, true);
-                break;
-            }
+        gMainWindow->HidePanelDock(panel);
         gMainWindow->FocusCurrentFile(false);
     }
     int ExportViewCSV(const QString &name, QAbstractItemView *view) override

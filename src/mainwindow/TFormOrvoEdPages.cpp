@@ -476,12 +476,19 @@ int TFormOrvoEd::SetPageInterface(TFormEdit *page, RFileInterface *fi, bool drop
     return 0;
 }
 
-int TFormOrvoEd::NewFileWithInterface(const QString &interfaceName, bool runTemplateOnOpen)
+int TFormOrvoEd::NewFileWithInterface(const QString &interfaceName, bool runTemplateOnOpen,
+                                      TFormEdit **created)
 {
+    // A new document that could not be made leaves the current page as it was.
+    TFormEdit *before = gCurrentEditor;
     NewFile(0, runTemplateOnOpen);
-    return SetPageInterface(gCurrentEditor,
-                            gConfig ? gConfig->FindInterfaceByName(interfaceName) : nullptr, true,
-                            true);
+    TFormEdit *page = gCurrentEditor != before ? gCurrentEditor : nullptr;
+    if (created)
+        *created = page;
+    if (!page)
+        return -1;
+    return SetPageInterface(page, gConfig ? gConfig->FindInterfaceByName(interfaceName) : nullptr,
+                            true, true);
 }
 
 int TFormOrvoEd::ChangeFileInterface(TFormEdit *page, const QString &interfaceName,

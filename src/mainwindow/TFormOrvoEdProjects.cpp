@@ -415,6 +415,7 @@ void TFormOrvoEd::SetProjectModified()
     if (m_project->autoSave && !m_project->untitled)
         SaveProject(false);
     RefreshProjectViews();
+    UpdateTitle();
 }
 
 int TFormOrvoEd::SaveProject(bool askName)
@@ -449,6 +450,7 @@ int TFormOrvoEd::SaveProject(bool askName)
         gConfig->LastProjectFile = m_project->fileName;
     }
     RefreshProjectViews();
+    UpdateTitle();
     ShowStatusMessage(QStringLiteral("Saved project '") + m_project->fileName +
                       QStringLiteral("'."));
     return 0;

@@ -119,7 +119,20 @@ void TFormOrvoEd::WriteWindowLayout(RMainWindowState &state)
     state.insertMode1 = m_insertHex;
     state.insertMode2 = m_insertText;
     state.dockFlag = 1;
+    // Breakpoints outlive the run when the settings keep them.
     state.breakpoints.clear();
+    if (m_breakpoints && gConfig && gConfig->BreakpointsPersistent)
+        for (int i = 0; i < m_breakpoints->lists.Count; ++i) {
+            const RBreakpointList *list = m_breakpoints->lists.At<RBreakpointList>(i);
+            if (!list || list->GetCount() == 0 || list->fileName.isEmpty())
+                continue;
+            RStoredBreakpoints stored;
+            stored.fileName = list->fileName;
+            for (int k = 0; k < list->GetCount(); ++k)
+                stored.lines.emplace_back(int32_t(list->GetLine(k)),
+                                          int32_t(list->GetPosition(k)));
+            state.breakpoints.push_back(std::move(stored));
+        }
     state.layoutPresent = (gConfig && (gConfig->StartupAction == 3 || gConfig->StartupAction == 4))
                               ? 1
                               : 0;
@@ -161,6 +174,17 @@ void TFormOrvoEd::ReadWindowLayout(const RMainWindowState &state, int version)
         m_insertText = state.insertMode2;
     if (version >= 10010)
         m_debuggerEnabled = state.debuggerEnabled;
+    if (m_breakpoints && !state.breakpoints.empty()) {
+        m_breakpoints->ClearAll();
+        for (const RStoredBreakpoints &stored : state.breakpoints) {
+            if (stored.fileName.isEmpty())
+                continue;
+            RBreakpointList *list = m_breakpoints->Find(stored.fileName, true);
+            for (const auto &line : stored.lines)
+                if (line.first >= 0)
+                    list->AddLine(line.first);
+        }
+    }
 }
 
 // ---- Start-up

@@ -225,13 +225,8 @@ void TFormOrvoEd::On_TabDragged(int mode, int index, QByteArray &data)
                 MoveEditorToTabGroup(page, group, 0, 1);
                 SetCurrentFile(page, true);
             } else if (own && own->count() == 1 && own->owningStack == stack && own != group) {
-                const int targetAt = stack->IndexOfTabWidget(group);
-                const int ownAt = stack->IndexOfTabWidget(own);
-                const int to = ownAt > targetAt ? targetAt + 1 : targetAt;
-                if (to != ownAt && to >= 0 && to < stack->GetCount()) {
-                    stack->splitter->insertWidget(to, own);
-                    stack->UpdateSplitTargets();
-                }
+                // The page's own group goes right after the target.
+                MoveTabGroupToIndex(own, stack->IndexOfTabWidget(group) + 1);
             } else {
                 stack->SetGroupOrientation(mode == 2);
                 CreateTabGroup(group, page);
@@ -392,7 +387,8 @@ void TFormOrvoEd::HidePanelDock(QWidget *panel)
         return;
     for (int i = 0; i < GetDockCount(); ++i) {
         QDockWidget *dock = DockAt(i);
-        if (dock && dock->widget() == panel) {
+        // The panel may sit inside the widget its dock holds.
+        if (dock && (dock->widget() == panel || dock->isAncestorOf(panel))) {
             if (dock->isVisible())
                 ToggleDockPanel(dock, true);
             return;

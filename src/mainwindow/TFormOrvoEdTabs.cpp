@@ -242,7 +242,7 @@ RTabWidget *TFormOrvoEd::NeighbourTabGroup(RTabWidget *group, int delta)
     return target->GetTabWidget(delta < 0 ? target->GetCount() - 1 : 0);
 }
 
-void TFormOrvoEd::MoveEditorToNeighbourGroup(TFormEdit *page, int direction)
+void TFormOrvoEd::MoveEditorToNeighbourGroup(REditPage *page, int direction)
 {
     if (!page)
         return;

@@ -9,6 +9,8 @@
 #include "page/TFormEdit.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RTabWidget.h"
+#include "widgets/RTabWidgetStack.h"
+#include "workspace/RProject.h"
 
 #include <QLabel>
 
@@ -32,11 +34,25 @@ void TFormOrvoEd::UpdateTitle()
             tab.replace(QStringLiteral("&&"), QStringLiteral("&"));
         title = tab + QStringLiteral(" - ") + title;
     }
-    // The project label stays hidden.
+    // The open project: beside the tabs when they fill the title bar,
+    // else at the end of the title.
+    QString project;
+    if (m_project)
+        project = QStringLiteral(" [") + ExtractFileBaseName(m_project->fileName) +
+                  (m_project->modified ? QStringLiteral("*") : QString()) + QStringLiteral("]");
+    const bool tabsInTitleBar =
+        IsTitleBarTabsActive() && gMainTabStack && !gMainTabStack->IsEmpty();
+    if (!tabsInTitleBar)
+        title += project;
     // Every retitle of a page lands here (a save retitles several times):
     // only what changed is set, so an unchanged title costs no relayout.
-    if (gMainFrame && gMainFrame->PlainLabel() && !gMainFrame->PlainLabel()->isHidden())
-        gMainFrame->PlainLabel()->hide();
+    if (QLabel *label = gMainFrame ? gMainFrame->PlainLabel() : nullptr) {
+        const bool shown = tabsInTitleBar && !project.isEmpty();
+        if (shown && label->text() != project)
+            label->setText(project);
+        if (label->isHidden() == shown)
+            label->setVisible(shown);
+    }
     if (gMainFrame && gMainFrame->windowTitle() != title)
         gMainFrame->setWindowTitle(title);
     // Inside the frame this window's own title is shown nowhere.

@@ -50,14 +50,12 @@ void TFormOrvoEd::on_ActionWindowsVerticalTabGroup_triggered(bool)
 
 void TFormOrvoEd::on_ActionWindowsPreviousTabGroup_triggered(bool)
 {
-    if (gCurrentTabPage)
-        MoveCurrentTabToGroup(this, NeighbourTabGroup(gCurrentTabPage->GetTabWidget(), -1));
+    MoveEditorToNeighbourGroup(gCurrentTabPage, -1);
 }
 
 void TFormOrvoEd::on_ActionWindowsNextTabGroup_triggered(bool)
 {
-    if (gCurrentTabPage)
-        MoveCurrentTabToGroup(this, NeighbourTabGroup(gCurrentTabPage->GetTabWidget(), 1));
+    MoveEditorToNeighbourGroup(gCurrentTabPage, 1);
 }
 
 void TFormOrvoEd::on_ActionWindowsFloatingTabGroup_triggered(bool)

@@ -81,10 +81,12 @@ const char *const OpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 )";
 
-// The main window's title: "name - Orvo Editor", or the bare name.
+// The main window's title: "name - Orvo Editor", or the bare name, either
+// followed by the open project in brackets.
 const QRegularExpression &MainTitle()
 {
-    static const QRegularExpression re(QStringLiteral("^(.+ - )?Orvo Editor( Portable)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(.+ - )?Orvo Editor( Portable)?( \\[.+\\])?$"));
     return re;
 }
 

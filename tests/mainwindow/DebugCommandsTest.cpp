@@ -83,3 +83,17 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
 }
 
 } // namespace
+
+namespace {
+// The Debug menu's switch shows an icon in both of its states.
+TEST_F(DebugCommandsTest, TheDebuggerSwitchShowsAnIconEitherWay)
+{
+    OpenScript();
+    for (int i = 0; i < 2; ++i) {
+        w->ActionDebugEnable->trigger();
+        w->UpdateDebugActions();
+        EXPECT_FALSE(w->ActionDebugEnable->icon().pixmap(20, 20).isNull())
+            << "checked " << w->ActionDebugEnable->isChecked();
+    }
+}
+} // namespace

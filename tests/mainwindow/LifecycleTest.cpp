@@ -11,6 +11,7 @@
 #include "document/RSwapFile.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/QGoodStyles.h"
+#include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RCompileThread.h"
 #include "mainwindow/TFormStartup.h"
@@ -630,4 +631,47 @@ TEST(Rendered, FrameAfterALayoutResetAndItsCaptionButtons)
     EXPECT_NEAR(centres[1] - centres[0], 46, 1.5);
     EXPECT_NEAR(centres[2] - centres[1], 46, 1.5);
     f.frame->hide();
+}
+
+// Breakpoints set in a script come back with the next start while the
+// settings keep them, and not when they do not.
+TEST(WindowLayout, BreakpointsComeBackWhenTheSettingsKeepThem)
+{
+    orvotest::TempDir dir;
+    const QString name = dir.file(QStringLiteral("kept.1sc"));
+    ASSERT_TRUE(orvotest::WriteBytes(name, "int a = 1;\na = 2;\na = 3;\n"));
+    auto open = [&name](TFormOrvoEd *w) {
+        TFormEdit *page = nullptr;
+        QString path = name;
+        w->OpenFile(true, path, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                    &page);
+        return page;
+    };
+    for (const int keep : {1, 0}) {
+        SCOPED_TRACE(keep);
+        {
+            mwtest::Frame f;
+            UseLandedLoaders();
+            ASSERT_EQ(f.main->InitializeApplication(), 0);
+            gConfig->BreakpointsPersistent = keep;
+            TFormEdit *page = open(f.main);
+            ASSERT_TRUE(page);
+            f.main->SetCurrentFile(page, true);
+            f.main->On_BreakpointToggle(1, 1);
+            f.main->On_BreakpointToggle(2, 1);
+            ASSERT_TRUE(page->breakpointList && page->breakpointList->HasLine(2));
+            ASSERT_TRUE(RConfigFile::Write(*gConfig));
+            f.main->CloseFile(page, true, false, 0);
+        }
+        mwtest::Frame g(false);
+        UseLandedLoaders();
+        ASSERT_EQ(g.main->InitializeApplication(), 0);
+        TFormEdit *page = open(g.main);
+        ASSERT_TRUE(page);
+        const bool one = page->breakpointList && page->breakpointList->HasLine(1);
+        const bool two = page->breakpointList && page->breakpointList->HasLine(2);
+        EXPECT_EQ(one, keep == 1);
+        EXPECT_EQ(two, keep == 1);
+        g.main->CloseFile(page, true, false, 0);
+    }
 }

@@ -23,6 +23,9 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include "syntax/RTheme.h"
+#include "widgets/RSmallWidgets.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -389,4 +392,38 @@ TEST_F(ProjectsWindow, FavoriteIconsFollowTheOption)
     w->WorkspacePanel()->RemoveFavorite(f);
 }
 
+} // namespace
+
+namespace {
+// The open project shows in the title, with "*" while it has changes; with
+// the tabs in the title bar it stands in its own label beside them.
+TEST_F(ProjectsWindow, TheTitleNamesTheOpenProject)
+{
+    const QString a = MakeFile("a.bin", "aaaa");
+    const QString project = MakeFile("Plans.1pj", ProjectXml(false, false));
+    ASSERT_EQ(w->OpenProjectOrWorkspace(project), 0);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Orvo Editor [Plans]"));
+    EXPECT_TRUE(frame->PlainLabel()->isHidden());
+    TFormEdit *page = Open(a);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a.bin - Orvo Editor [Plans]"));
+    EXPECT_EQ(frame->TitleLabel()->text(), frame->windowTitle());
+    w->on_ActionProjectAddCurrentFile_triggered();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a.bin - Orvo Editor [Plans*]"));
+
+    // Tabs in the title bar: the project moves to its own label.
+    config.TabTitleBar = 1;
+    w->On_UpdateTabsLocation();
+    w->UpdateTitle();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a.bin - Orvo Editor"));
+    EXPECT_FALSE(frame->PlainLabel()->isHidden());
+    EXPECT_EQ(frame->PlainLabel()->text(), QStringLiteral(" [Plans*]"));
+
+    ASSERT_EQ(w->SaveProject(false), 0);
+    EXPECT_EQ(frame->PlainLabel()->text(), QStringLiteral(" [Plans]"));
+    w->CloseProject(false);
+    EXPECT_TRUE(frame->PlainLabel()->isHidden());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a.bin - Orvo Editor"));
+    w->CloseAllFiles(false, false);
+}
 } // namespace

@@ -267,3 +267,30 @@ TEST(TabGroups, WindowsGoWhileEventsAreStillQueuedForThem)
     // Delayed mask and title work has nothing left to reach.
     QTest::qWait(150);
 }
+
+// The previous and next group commands show arrows that follow how the
+// groups are laid out, side by side or one above the other.
+TEST(TabGroups, GroupArrowsHaveIconsBothWays)
+{
+    Documents d;
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    RTabWidget *main0 = GroupOf(gMainTabStack, 0);
+    d.MakePage(w, main0, QStringLiteral("a.bin"));
+    TFormEdit *b = d.MakePage(w, main0, QStringLiteral("b.bin"));
+    w->SetCurrentFile(b, true);
+    for (QAction *split : {w->ActionWindowsVerticalTabGroup, w->ActionWindowsHorizontalTabGroup}) {
+        SCOPED_TRACE(split->objectName().toStdString());
+        w->UpdateTabGroupActions();
+        ASSERT_TRUE(split->isVisible() && split->isEnabled());
+        split->trigger();
+        ASSERT_EQ(gMainTabStack->GetCount(), 2);
+        w->UpdateTabGroupActions();
+        for (QAction *arrow : {w->ActionWindowsPreviousTabGroup, w->ActionWindowsNextTabGroup})
+            EXPECT_FALSE(arrow->icon().pixmap(20, 20).isNull()) << arrow->objectName().toStdString();
+        w->ActionWindowsMergeAll->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(gMainTabStack->GetCount(), 1);
+        w->SetCurrentFile(b, true);
+    }
+}
