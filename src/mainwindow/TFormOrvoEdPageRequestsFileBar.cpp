@@ -92,33 +92,42 @@ void TFormOrvoEd::LayoutPageFileBars()
             page->LayoutFileBar();
 }
 
+namespace {
+// One of View > File Bar's switches for the overlaid buttons; false before
+// settings exist.
+bool StoreFileBarSwitch(int32_t RConfig::*field, bool checked)
+{
+    if (!gConfig)
+        return false;
+    gConfig->*field = checked ? 1 : 0;
+    return true;
+}
+} // namespace
+
 // View > File Bar: the overlaid buttons of script and template pages, and
 // the file bar itself of the current page's kind.
 void TFormOrvoEd::on_ActionViewFileBarRun_triggered(bool checked)
 {
-    if (!gConfig)
-        return;
-    gConfig->FileBarShowRun = checked ? 1 : 0;
-    LayoutPageFileBars();
-    UpdateMenus(false);
+    if (StoreFileBarSwitch(&RConfig::FileBarShowRun, checked)) {
+        LayoutPageFileBars();
+        UpdateMenus(false);
+    }
 }
 
 void TFormOrvoEd::on_ActionViewFileBarRepository_triggered(bool checked)
 {
-    if (!gConfig)
-        return;
-    gConfig->FileBarShowRepository = checked ? 1 : 0;
-    LayoutPageFileBars();
-    UpdateMenus(false);
+    if (StoreFileBarSwitch(&RConfig::FileBarShowRepository, checked)) {
+        LayoutPageFileBars();
+        UpdateMenus(false);
+    }
 }
 
 void TFormOrvoEd::on_ActionViewFileBarDebug_triggered(bool checked)
 {
-    if (!gConfig)
-        return;
-    gConfig->FileBarShowDebug = checked ? 1 : 0;
-    LayoutPageFileBars();
-    UpdateMenus(false);
+    if (StoreFileBarSwitch(&RConfig::FileBarShowDebug, checked)) {
+        LayoutPageFileBars();
+        UpdateMenus(false);
+    }
 }
 
 void TFormOrvoEd::on_ActionViewFileBarOld_triggered(bool checked)

@@ -5,6 +5,7 @@
 
 #include "base/streams/RColor.h"
 #include "base/streams/RColorContrast.h"
+#include "PixelContrast.h"
 #include "lang/interp/RBreakpoints.h"
 #include "syntax/RTheme.h"
 #include "syntax/RThemeTables.h"
@@ -15,23 +16,6 @@
 using namespace pagetest;
 
 namespace {
-
-// The strongest pixel of an area against the area's most common colour.
-double TextContrast(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> seen;
-    QRgb back = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (++seen[image.pixel(x, y)] > seen.value(back))
-                back = image.pixel(x, y);
-    double best = 1;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            best = std::max(best, ContrastRatio(ColorFromQColor(QColor(image.pixel(x, y))),
-                                                ColorFromQColor(QColor(back))));
-    return best;
-}
 
 class GutterTheme : public ::testing::TestWithParam<int>
 {
@@ -66,7 +50,7 @@ TEST_P(GutterTheme, LineNumbersReadOnBreakpointAndDebuggerLines)
                 const int right = v->addressAreaWidth - 2;
                 for (int line = 0; line < 3; ++line) {
                     const QRect number(right - 12, v->RowToY(line), 12, v->rowHeight);
-                    EXPECT_GE(TextContrast(image, number), 4.5)
+                    EXPECT_GE(AreaTextContrast(image, number), 4.5)
                         << name << ": line " << line + 1 << ", leading space " << leadingSpace
                         << (debugging ? ", debugging" : "");
                 }

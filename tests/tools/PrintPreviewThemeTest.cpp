@@ -5,6 +5,7 @@
 
 #include "base/streams/RColor.h"
 #include "base/streams/RColorContrast.h"
+#include "PixelContrast.h"
 #include "syntax/RTheme.h"
 #include "syntax/RThemeTables.h"
 
@@ -12,27 +13,6 @@
 #include <QToolButton>
 
 using namespace printtest;
-
-namespace {
-
-// The strongest pixel of an area against the area's most common colour.
-double SymbolContrast(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> seen;
-    QRgb back = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (++seen[image.pixel(x, y)] > seen.value(back))
-                back = image.pixel(x, y);
-    double best = 1;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            best = std::max(best, ContrastRatio(ColorFromQColor(QColor(image.pixel(x, y))),
-                                                ColorFromQColor(QColor(back))));
-    return best;
-}
-
-} // namespace
 
 TEST_F(PrintTest, PreviewSymbolsStandOutFromTheToolBarOnEveryTheme)
 {
@@ -60,7 +40,7 @@ TEST_F(PrintTest, PreviewSymbolsStandOutFromTheToolBarOnEveryTheme)
             if (!button->isEnabled())
                 continue;
             const QRect icon(button->geometry().center() - QPoint(8, 8), QSize(16, 16));
-            EXPECT_GE(SymbolContrast(bar, icon), 4.5)
+            EXPECT_GE(AreaTextContrast(bar, icon), 4.5)
                 << theme.name << ": " << button->objectName().toStdString();
         }
     }

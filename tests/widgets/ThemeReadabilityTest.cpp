@@ -4,6 +4,7 @@
 #include "TabTestSupport.h"
 #include "base/streams/RColor.h"
 #include "base/streams/RColorContrast.h"
+#include "PixelContrast.h"
 #include "syntax/RTheme.h"
 #include "syntax/RThemeTables.h"
 #include "widgets/RDockHeader.h"
@@ -25,30 +26,6 @@ namespace {
 double Contrast(const QColor &a, const QColor &b)
 {
     return ContrastRatio(ColorFromQColor(a), ColorFromQColor(b));
-}
-
-// The most common colour of an area: what its text stands on.
-QColor Background(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> seen;
-    QRgb best = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (++seen[image.pixel(x, y)] > seen.value(best))
-                best = image.pixel(x, y);
-    return QColor(best);
-}
-
-// How far the text of an area stands out from what it stands on: its
-// strongest pixel against the area's background.
-double TextContrast(const QImage &image, const QRect &area)
-{
-    const QColor back = Background(image, area);
-    double best = 1;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            best = std::max(best, Contrast(QColor(image.pixel(x, y)), back));
-    return best;
 }
 
 class ThemeReadability : public ::testing::TestWithParam<int>
@@ -113,7 +90,7 @@ TEST_P(ThemeReadability, GroupBoxLabelsStandOutFromTheBox)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QImage image = dialog.grab().toImage();
-    EXPECT_GE(TextContrast(image, QRect(label->mapTo(&dialog, QPoint(0, 0)), label->size())), 4.5)
+    EXPECT_GE(AreaTextContrast(image, QRect(label->mapTo(&dialog, QPoint(0, 0)), label->size())), 4.5)
         << Theme().name << ": the label in the box";
     QStyleOptionGroupBox option;
     option.initFrom(box);
@@ -121,7 +98,7 @@ TEST_P(ThemeReadability, GroupBoxLabelsStandOutFromTheBox)
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     const QRect title =
         style.subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-    EXPECT_GE(TextContrast(image, title.translated(box->pos())), 4.5)
+    EXPECT_GE(AreaTextContrast(image, title.translated(box->pos())), 4.5)
         << Theme().name << ": the box's title";
 }
 
