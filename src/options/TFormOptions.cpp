@@ -492,8 +492,18 @@ void TFormOptions::setVisible(bool visible)
     // Loading and the caller's page and item choices have filled the boxes
     // by now: the window takes its final width before it is mapped, so it
     // does not widen at the first page switch.
-    if (visible)
+    if (visible) {
         FitPagesWidth();
+        // The first showing centres the dialog at the width it takes now;
+        // the frame's layouts are settled by hand, since a hidden window's
+        // layouts pass no size change up on their own.
+        if (FirstShow && layout()) {
+            for (QLayout *l : findChildren<QLayout *>())
+                l->invalidate();
+            layout()->activate();
+            CenterOnParent(this);
+        }
+    }
     QDialog::setVisible(visible);
 }
 

@@ -6,6 +6,7 @@
 #include "config/RStateBlocks.h"
 #include "mainwindow/TFormHotkeyList.h"
 #include "syntax/RTheme.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -214,6 +215,9 @@ TEST_F(OptionsFrame, TheFirstShowingAlreadyHasItsWidth)
     Run(5, [&](TFormOptions *d) {
         QApplication::processEvents();
         first = d->width();
+        // Centred over the window at that width.
+        const QRect over = GetWindowGeometry(d->parentWidget()->window());
+        EXPECT_LE(std::abs(d->geometry().center().x() - over.center().x()), 1);
         for (int page = 0; page < TFormOptions::PageCount; ++page) {
             d->ListGroups->setCurrentRow(page);
             QApplication::processEvents();
