@@ -242,6 +242,13 @@ void TFormOptions::FitPagesWidth()
             StackOptions->indexOf(area->parentWidget()) < 0)
             continue;
         content->ensurePolished();
+        // Layouts of hidden pages are never activated, so they keep the
+        // sizes their boxes had when first measured; loading has changed
+        // texts and shown rows since.
+        for (QLayout *layout : content->findChildren<QLayout *>())
+            layout->invalidate();
+        for (QWidget *child : content->findChildren<QWidget *>())
+            child->updateGeometry();
         need = qMax(need, content->minimumSizeHint().width() + 2 * area->frameWidth() +
                               area->verticalScrollBar()->sizeHint().width());
     }
@@ -270,8 +277,6 @@ void TFormOptions::SetPage(int page)
         ListGroups->setCurrentRow(page);
     if (StackOptions->currentIndex() != page)
         StackOptions->setCurrentIndex(page);
-    // Pages fill some of their boxes when shown.
-    FitPagesWidth();
     CurrentListKind = kOptionsPages[page].kind;
     // The action trees are built the first time their page shows.
     gOptionsHelpTopic = kOptionsPages[page].topic;
@@ -307,6 +312,8 @@ void TFormOptions::SetPage(int page)
         UpdateInterfaceBOM();
         ShowInterfaceLinefeeds();
     }
+    // Last, once the page has filled its boxes.
+    FitPagesWidth();
 }
 
 RList *TFormOptions::GetWorkList(int kind)
@@ -478,6 +485,26 @@ bool TFormOptions::event(QEvent *e)
 void TFormOptions::paintEvent(QPaintEvent *e)
 {
     QDialog::paintEvent(e);
+}
+
+void TFormOptions::setVisible(bool visible)
+{
+    // Loading and the caller's page and item choices have filled the boxes
+    // by now: the window takes its final width before it is mapped, so it
+    // does not widen at the first page switch.
+    if (visible) {
+        FitPagesWidth();
+        // The first showing centres the dialog at the width it takes now;
+        // the frame's layouts are settled by hand, since a hidden window's
+        // layouts pass no size change up on their own.
+        if (FirstShow && layout()) {
+            for (QLayout *l : findChildren<QLayout *>())
+                l->invalidate();
+            layout()->activate();
+            CenterOnParent(this);
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFormOptions::showEvent(QShowEvent *e)

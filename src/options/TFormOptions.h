@@ -477,6 +477,7 @@ public:
     TFormOptionsNewFiles *NewFilesDialog = nullptr;
     TFormOptionsWhitespace *WhitespaceDialog = nullptr;
     static int ExecSubDialog(QDialog *dialog);
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent *e) override;

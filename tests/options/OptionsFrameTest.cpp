@@ -6,6 +6,7 @@
 #include "config/RStateBlocks.h"
 #include "mainwindow/TFormHotkeyList.h"
 #include "syntax/RTheme.h"
+#include "ui/RWindowPlacement.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -170,11 +171,14 @@ TEST_F(OptionsFrame, TheStoredLayoutFollowsTheDialog)
     // A size stored on a larger screen is clamped to this one.
     RStateBlocks::BuiltIn<ROptionsDialogState>(29)->values[0] = 100000;
     RStateBlocks::BuiltIn<ROptionsDialogState>(29)->values[1] = 100000;
+    // A width the widest page leaves room for.
+    int width = 0;
     Run(0, [&](TFormOptions *d) {
         const QSize screen = d->screen()->availableGeometry().size();
         EXPECT_LE(d->width(), screen.width());
         EXPECT_LE(d->height(), screen.height());
-        d->resize(700, 520);
+        width = d->minimumSizeHint().width() + 30;
+        d->resize(width, 520);
         d->Splitter->setSizes({180, 500});
         d->SetPage(6);
         d->TreeColors->header()->resizeSection(0, 260);
@@ -187,7 +191,7 @@ TEST_F(OptionsFrame, TheStoredLayoutFollowsTheDialog)
     const int splitter0 = d->Splitter->sizes().value(0);
     RConfigFile::Write(config);
     // The block written holds the live size, splitter and column widths.
-    EXPECT_EQ(state.values[0], 700);
+    EXPECT_EQ(state.values[0], width);
     EXPECT_EQ(state.values[1], 520);
     EXPECT_EQ(state.values[2], splitter0);
     EXPECT_EQ(state.values[4], 260);
@@ -196,8 +200,38 @@ TEST_F(OptionsFrame, TheStoredLayoutFollowsTheDialog)
     read.ConfigFileName = config.ConfigFileName;
     state = saved;
     ASSERT_TRUE(RConfigFile::Read(read, cancel));
-    EXPECT_EQ(state.values[0], 700);
+    EXPECT_EQ(state.values[0], width);
     EXPECT_EQ(state.values[4], 260);
+    state = saved;
+}
+
+// Boxes filled when the dialog loads widen it before it is first seen, not
+// at the first page switch, so the stored size is the one the user saw.
+TEST_F(OptionsFrame, TheFirstShowingAlreadyHasItsWidth)
+{
+    const ROptionsDialogState saved = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
+    *RStateBlocks::BuiltIn<ROptionsDialogState>(29) = ROptionsDialogState();
+    int first = 0;
+    Run(5, [&](TFormOptions *d) {
+        QApplication::processEvents();
+        first = d->width();
+        // Centred over the window at that width.
+        const QRect over = GetWindowGeometry(d->parentWidget()->window());
+        EXPECT_LE(std::abs(d->geometry().center().x() - over.center().x()), 1);
+        for (int page = 0; page < TFormOptions::PageCount; ++page) {
+            d->ListGroups->setCurrentRow(page);
+            QApplication::processEvents();
+            EXPECT_EQ(d->width(), first) << "page " << page;
+        }
+        d->ButtonOk->click();
+    });
+    // Accepting wrote the settings, and with them the size.
+    ROptionsDialogState &state = *RStateBlocks::BuiltIn<ROptionsDialogState>(29);
+    EXPECT_EQ(state.values[0], first);
+    Run(5, [&](TFormOptions *d) {
+        QApplication::processEvents();
+        EXPECT_EQ(d->width(), first);
+    });
     state = saved;
 }
 
