@@ -145,7 +145,7 @@ TEST_F(ProjectsWindow, AddingAnExistingFolderSaysSo)
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
             seen << files->windowTitle();
             files->selectFile(live);
-            files->accept();
+            QMetaObject::invokeMethod(files, "accept");
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             seen << dialog->windowTitle();
             dialog->reject();
