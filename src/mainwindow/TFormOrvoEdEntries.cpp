@@ -212,7 +212,9 @@ int TFormOrvoEd::CloseProject(bool restoreLayout)
         return 0;
     }
     // The project's files go with it; the files from before it come back.
-    if (m_project->includeWorkspace) {
+    // A project never saved kept no workspace: its files stay open, else
+    // closing it would take them out of view with nothing to restore them.
+    if (m_project->includeWorkspace && !m_project->untitled) {
         if (CloseAllFiles(false, true) < 0)
             return -1;
         // The windows no longer show the last run's files, whatever they

@@ -185,10 +185,13 @@ public:
     }
 };
 
-void ProjectsShowAdded(int count)
+void ProjectsShowAdded(int count, bool folders = false)
 {
     if (count <= 0)
         ShowStatusMessage(QStringLiteral("No new files were added to the project."));
+    else if (folders)
+        ShowStatusMessage(count == 1 ? QStringLiteral("Added 1 folder to the project.")
+                                     : QStringLiteral("Added %1 folders to the project.").arg(count));
     else if (count == 1)
         ShowStatusMessage(QStringLiteral("Added 1 file to the project."));
     else
@@ -239,6 +242,7 @@ void ProjectsWorkspaceHost::AddToProject(int command, RProjectItem *folder)
             w->WorkspacePanel()->SelectProjectItem(item);
         if (w->ProjectPanel())
             w->ProjectPanel()->SelectProjectItem(item);
+        ProjectsShowAdded(1, true);
         break;
     }
     case WORKSPACE_ADD_NEW_FOLDER: {

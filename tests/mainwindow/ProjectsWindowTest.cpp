@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QDir>
@@ -129,6 +130,69 @@ TEST_F(ProjectsWindow, OpenAddSaveAndFind)
 // The question names the project; Escape and Cancel keep it open, Discard
 // lets it go unsaved and Save writes it first. Only a closed project is
 // forgotten for the next start.
+// Project > Add > Existing Folder asks for a directory and the folder's
+// options, adds the live folder and says so.
+TEST_F(ProjectsWindow, AddingAnExistingFolderSaysSo)
+{
+    const QString live = dir.filePath("sources");
+    QDir().mkpath(live);
+    const QString project = MakeFile("f.1pj", ProjectXml(false, false));
+    ASSERT_EQ(w->OpenProjectOrWorkspace(project), 0);
+    QStringList seen;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            seen << files->windowTitle();
+            files->selectFile(live);
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            seen << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    timer.start();
+    w->ActionProjectAddExistingFolder->trigger();
+    timer.stop();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), "Add Existing Folder");
+    EXPECT_EQ(Section(w->ProjectPanel(), 5), QStringList({"sources"}));
+    EXPECT_EQ(w->GetStatusMessage(), "Added 1 folder to the project.");
+    w->CurrentProject()->modified = 0;
+    w->CloseProject(false);
+}
+
+// Closing a new project that was never saved leaves the open files open:
+// no workspace of it holds them.
+TEST_F(ProjectsWindow, ClosingAnUnsavedNewProjectKeepsTheFiles)
+{
+    const QString a = MakeFile("keep.bin", "kkkk");
+    ASSERT_TRUE(Open(a));
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto *options = qobject_cast<TFormProject *>(QApplication::activeModalWidget());
+        if (!options)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        options->CheckStoreWorkspace->setChecked(true);
+        QTest::mouseClick(options->AcceptButton, Qt::LeftButton);
+    });
+    timer->start(20);
+    w->on_ActionProjectNew_triggered();
+    ASSERT_TRUE(w->CurrentProject());
+    ASSERT_TRUE(w->CurrentProject()->untitled && w->CurrentProject()->includeWorkspace);
+    TFormOrvoEd::QuestionHook = [](const QString &, int *) { return 2; }; // Discard
+    w->on_ActionProjectClose_triggered();
+    TFormOrvoEd::QuestionHook = nullptr;
+    EXPECT_FALSE(w->CurrentProject());
+    EXPECT_EQ(OpenNames(), QStringList({a}));
+    EXPECT_EQ(w->GetStatusMessage(), "Closed project.");
+}
+
 TEST_F(ProjectsWindow, ClosingAModifiedProjectAsksToSaveIt)
 {
     const QString a = MakeFile("a.bin", "aaaa");

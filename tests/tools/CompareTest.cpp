@@ -20,10 +20,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -407,6 +409,44 @@ TEST(CompareRepository, AVersionTextNamesItsPrivateCopy)
     read.close();
     QFile::remove(copy);
     EXPECT_TRUE(missing.isEmpty());
+}
+
+// The panel's four buttons keep their own tool tips, and the grid's menu
+// names the merges by the file they copy into.
+TEST_F(CompareTest, ButtonsAndMenuNameWhatTheyDo)
+{
+    w->On_ShowOutput(3);
+    QApplication::processEvents();
+    ASSERT_TRUE(Panel());
+    const struct
+    {
+        QToolButton *button;
+        const char *tip;
+    } buttons[] = {{Panel()->ButtonNext, "Next Difference"},
+                   {Panel()->ButtonPrevious, "Previous Difference"},
+                   {Panel()->ButtonMergeLeft, "Copy Difference to File A"},
+                   {Panel()->ButtonMergeRight, "Copy Difference to File B"}};
+    // The window adds an action's shortcut to its tip.
+    for (const auto &b : buttons)
+        EXPECT_TRUE(b.button->toolTip().startsWith(QLatin1String(b.tip)))
+            << b.button->toolTip().toStdString();
+    // Enabling and disabling the window's actions must not undo that.
+    w->ActionToolsCompareMergeLeft->setEnabled(false);
+    w->ActionToolsCompareMergeLeft->setEnabled(true);
+    EXPECT_TRUE(
+        Panel()->ButtonMergeLeft->toolTip().startsWith(QStringLiteral("Copy Difference to File A")));
+
+    RTableView *grid = Panel()->GridCompare;
+    emit grid->customContextMenuRequested(QPoint(4, 4));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    menu->close();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Merge Difference to File &A")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Merge Difference to File &B")));
 }
 
 } // namespace
