@@ -1054,6 +1054,8 @@ public Q_SLOTS:
     void on_ActionDebugEnable_triggered(bool checked = false);
     void on_ActionDebugContinue_triggered(bool checked = false);
     void on_ActionDebugStop_triggered(bool checked = false);
+    void on_ActionDebugPause_triggered(bool checked = false);
+    void on_ActionDebugPauseStop_triggered(bool checked = false);
     void on_ActionDebugStepOver_triggered(bool checked = false);
     void on_ActionDebugStepInto_triggered(bool checked = false);
     void on_ActionDebugStepOut_triggered(bool checked = false);

@@ -130,6 +130,7 @@ bool TFormOrvoEd::ResumeDebugger(int stepMode)
     if (TFormVariables *variables = VariablesPanel())
         variables->StoreScrollState();
     m_debugState->SetStepMode(stepMode);
+    ::ShowStatusMessage(QStringLiteral("Continuing..."));
     m_debugState->Resume();
     UpdateDebugActions();
     LayoutPageFileBars();
@@ -335,6 +336,22 @@ void TFormOrvoEd::on_ActionDebugStepOut_triggered(bool)
 void TFormOrvoEd::on_ActionDebugStop_triggered(bool)
 {
     StopDebugging();
+}
+
+void TFormOrvoEd::on_ActionDebugPause_triggered(bool)
+{
+    // The worker stops at its next statement, whatever the call depth.
+    if (m_debugState && !m_debugState->IsPaused() && IsRunThreadRunning())
+        m_debugState->SetStepMode(RDebugState::StepInto);
+}
+
+void TFormOrvoEd::on_ActionDebugPauseStop_triggered(bool)
+{
+    // The button pauses a debug run that goes on and stops any other.
+    if (IsDebugMode() && m_debugState && !m_debugState->IsPaused())
+        on_ActionDebugPause_triggered(false);
+    else
+        StopDebugging();
 }
 
 void TFormOrvoEd::on_ActionDebugRunToCursor_triggered(bool)

@@ -54,6 +54,7 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
 
     // Step over one statement.
     w->ActionDebugStepOver->trigger();
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Continuing..."));
     EXPECT_EQ(TFormCallStack::Instance()->Program(), nullptr) << "let go while running";
     ASSERT_TRUE(WaitForStop(2));
     EXPECT_EQ(WatchValue(), QStringLiteral("2"));
@@ -96,4 +97,34 @@ TEST_F(DebugCommandsTest, TheDebuggerSwitchShowsAnIconEitherWay)
             << "checked " << w->ActionDebugEnable->isChecked();
     }
 }
+
+// Pause stops a debug run that is busy in a loop; the Pause/Stop button of
+// the Pause toolbar then stops the paused run.
+TEST_F(DebugCommandsTest, PauseStopsALongRunAndPauseStopEndsIt)
+{
+    QString name = MakeFile(QStringLiteral("loop.1sc"), "int i;\n"
+                                                        "while (true)\n"
+                                                        "    i++;\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    w->SetCurrentFile(script, true);
+    w->UpdateDebugActions();
+    w->ActionDebugContinue->trigger();
+    RCompileThread *thread = w->EnsureRunThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isRunning(); }, 20000));
+    w->UpdateDebugActions();
+    EXPECT_TRUE(w->ActionDebugPause->isEnabled());
+    w->ActionDebugPause->trigger();
+    const bool paused = WaitForPause();
+    if (!paused)
+        w->StopDebugging();
+    ASSERT_TRUE(paused);
+    EXPECT_GE(w->DebugState()->GetLine(), 1);
+    ASSERT_TRUE(w->ActionDebugPauseStop->isEnabled());
+    w->ActionDebugPauseStop->trigger();
+    WaitForEnd();
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+}
+
 } // namespace

@@ -193,6 +193,9 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
                 arguments.Append(textValue);
             }
         } else {
+            // The expression reads it as 'this', which hands back the variable
+            // itself: it must not look like a copy to be dropped after use.
+            temporary->Flags &= ~VF_TEMPORARY;
             CurrentStruct = temporary;
         }
         RValue value = CallUserFunction(&call, &arguments, function);

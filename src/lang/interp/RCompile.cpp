@@ -11,6 +11,7 @@
 #include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RMemberList.h"
 #include "lang/interp/ROutputSink.h"
+#include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include <algorithm>
@@ -728,6 +729,24 @@ void RCompile::EmitOutput(int mayShow, int flags, const QString &text)
                                   -1);
             if (CurrentFunction->Expression)
                 ShowStatusWarning(QStringLiteral("Expression: ") + trace, -1);
+        } else if (CurrentFunction && CustomCall) {
+            // A row's read, write, name or comment function: the status bar
+            // names the row, since the views ask for its text themselves.
+            if (flags & 4) {
+                QString row = RRowTexts::GetRowName(this, CustomCall, false);
+                if (CurrentFunction->Node && CurrentFunction->Node->Name)
+                    ShowStatusWarning(QStringLiteral("Function '") +
+                                          QString::fromUtf8(CurrentFunction->Node->Name) +
+                                          QStringLiteral("' for '") + row + QStringLiteral("': ") +
+                                          trace,
+                                      -1);
+                if (CurrentFunction->Expression)
+                    ShowStatusWarning(QStringLiteral("Expression for '") + row +
+                                          QStringLiteral("': ") + trace,
+                                      -1);
+            }
+            if (Paused)
+                return;
         }
     }
     QString whole = text;

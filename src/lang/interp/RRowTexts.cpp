@@ -87,7 +87,14 @@ QString RRowTexts::GetRowName(RCompile *compile, RList *rows, int index, bool wi
 {
     if (index < 0 || index >= rows->Count)
         return QString();
-    RVariableRow *row = rows->At<RVariableRow>(index);
+    return GetRowName(compile, rows->At<RVariableRow>(index), withType, page, useNameFunction);
+}
+
+QString RRowTexts::GetRowName(RCompile *compile, RVariableRow *row, bool withType, TFormEdit *page,
+                              bool useNameFunction)
+{
+    if (!row || !row->Variable)
+        return QString();
     const RVariable *v = row->Variable;
     QString text = QString::fromUtf8(v->Name ? v->Name : "");
     if (compile->IsWatch && row->Depth() == 0)

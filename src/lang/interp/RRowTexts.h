@@ -29,6 +29,8 @@ public:
     // type and name; a failing name function gives "(error)" as the name.
     static QString GetRowName(RCompile *compile, RList *rows, int index, bool withType,
                               TFormEdit *page = nullptr, bool useNameFunction = false);
+    static QString GetRowName(RCompile *compile, RVariableRow *row, bool withType,
+                              TFormEdit *page = nullptr, bool useNameFunction = false);
     // format: 0 the variable's own, 1 decimal, 2 hex, 3 octal, 4 binary, 6
     // decimal with hex. document: where the row's bytes are (the compile's
     // when null).

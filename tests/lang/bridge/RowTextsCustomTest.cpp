@@ -1,6 +1,7 @@
 // Row texts that come from elsewhere than the number in the bytes: custom
 // read and comment functions, GUIDs and instruction texts.
 #include "BridgeTestUtil.h"
+#include "RecordingSink.h"
 #include "base/containers/RList.h"
 #include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariable.h"
@@ -44,6 +45,33 @@ TEST(RowTextsCustom, ReadAndCommentFunctionsGiveTheText)
     EXPECT_EQ(RRowTexts::GetRowComment(c, rows, bad), QStringLiteral("(error)"));
     EXPECT_EQ(RRowTexts::GetRowValue(c, rows, plain, 1), QStringLiteral("0"));
     EXPECT_EQ(RRowTexts::GetRowComment(c, rows, plain), QStringLiteral("fixed"));
+}
+
+// A failing row function is only seen through the view's text, so the status
+// bar must say which function of which row failed.
+TEST(RowTextsCustom, FailingRowFunctionNamesTheRowInTheStatusBar)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("string FailV(ushort &x) { int a[2]; return a[5] ? \"\" : \"\"; }\n"
+                      "ushort bad[2] <read=FailV>;\n"
+                      "ushort quot <read=Str(\"%d\", 10 / this)>;\n",
+                      QByteArray(6, '\0')),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    int bad = CustomRow(rows, "bad");
+    int quot = CustomRow(rows, "quot");
+    ASSERT_GE(bad, 0);
+    ASSERT_GE(quot, 0);
+    ASSERT_EQ(RVariableRows::ExpandRow(c, rows, bad, true, 1, false), 1);
+    orvotest::RecordingSink sink;
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, bad + 2, 0), QStringLiteral("(error)"));
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, quot + 2, 0), QStringLiteral("(error)"));
+    QString status = sink.status.join(QLatin1Char('\n'));
+    EXPECT_TRUE(status.contains(QStringLiteral("Function 'FailV' for 'bad[1]': *ERROR Line 1: ")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Expression for 'quot': *ERROR Line 3: ")))
+        << status.toStdString();
 }
 
 TEST(RowTextsCustom, GuidRowShowsAndEditsItsText)
@@ -109,4 +137,20 @@ TEST(RowTextsCustom, NameFunctionReplacesTypeAndName)
     EXPECT_EQ(RRowTexts::GetRowName(c, rows, v, true, nullptr, true), QStringLiteral("Version"));
     EXPECT_EQ(RRowTexts::GetRowName(c, rows, bad, true, nullptr, true), QStringLiteral("(error)"));
     EXPECT_EQ(RRowTexts::GetRowName(c, rows, fixed, false, nullptr, true), QStringLiteral("Fixed"));
+}
+
+// An attribute expression sees the row's value as 'this', whether it works
+// out or fails.
+TEST(RowTextsCustom, AttributeExpressionReadsThis)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("ushort ok <read=Str(\"%d\", 10 / this)>;\n"
+                      "ushort z <read=Str(\"%d\", 10 / this), comment=Str(\"c%d\", this)>;\n",
+                      QByteArray("\x02\x00\x00\x00", 4)),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, CustomRow(rows, "ok"), 0), QStringLiteral("5"));
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, CustomRow(rows, "z"), 0), QStringLiteral("(error)"));
+    EXPECT_EQ(RRowTexts::GetRowComment(c, rows, CustomRow(rows, "z")), QStringLiteral("c0"));
 }
