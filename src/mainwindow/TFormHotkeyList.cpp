@@ -3,6 +3,7 @@
 #include "base/containers/RList.h"
 #include "base/text/RTextUtils.h"
 #include "config/RNewFileType.h"
+#include "editor/REditActions.h"
 #include "mainwindow/TFormOrvoEd.h"
 #include "mainwindow/customize/RShortcuts.h"
 
@@ -76,7 +77,17 @@ void TFormHotkeyList::Fill(const RList &table, int keysOnly)
     QList<Row> rows;
     QMainWindow *window = m_window ? m_window : static_cast<QMainWindow *>(gMainWindow);
     if (window) {
-        for (QAction *action : window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QList<QAction *> actions =
+            window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+        // The editor's moves and deletes are process-wide, owned elsewhere,
+        // but their keys are the window's as much as any command's.
+        if (QObject *owner = ActionEditorMoveToNextChar ? ActionEditorMoveToNextChar->parent()
+                                                        : nullptr)
+            for (QAction *a : owner->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+                if (a->objectName().startsWith(QLatin1String("ActionEditor")) &&
+                    !actions.contains(a))
+                    actions << a;
+        for (QAction *action : actions) {
             const QString name = action->objectName();
             // Actions the platform does not offer carry the status tip "1".
             if (!name.startsWith(QLatin1String("Action")) || action->statusTip() == QLatin1String("1") ||

@@ -340,6 +340,10 @@ void TFormEdit::SetSyntaxParsePending(bool pending)
 {
     const bool was = syntaxParsePending != 0;
     syntaxParsePending = pending ? 1 : 0;
+    // Brace pairs of the last parse point at the text before the edit.
+    for (RScrollAreaOrvo *area : {ScrollArea, ScrollAreaTop})
+        if (area && area->Editor)
+            area->Editor->SetBracesSuspended(syntaxParsePending);
     // The views repaint what they held back while waiting.
     if (was && !pending)
         emit onInvalidateAll(0);

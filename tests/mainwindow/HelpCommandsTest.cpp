@@ -4,6 +4,7 @@
 
 #include "base/RAppServices.h"
 #include "mainwindow/TFormAbout.h"
+#include "mainwindow/TFormHotkeyList.h"
 #include "repository/RUpdateServices.h"
 #include "repository/ui/TFormRepository.h"
 #include "widgets/RDialogFrame.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace mwtest {
 struct HelpDownloader : RHttpDownloader
@@ -201,6 +203,29 @@ TEST_F(HelpCommandsTest, ShortcutListOpensTheKeyboardOptionsOnlyWhenAsked)
     w->ActionHelpRepositoryStatus->trigger();
     EXPECT_EQ(repository->windowTitle(), QStringLiteral("Repository - Status"));
     repository->hide();
+}
+
+TEST_F(HelpCommandsTest, ShortcutListShowsTheEditorKeys)
+{
+    static QStringList rows;
+    rows.clear();
+    TFormOrvoEd::HotkeyListHook = [](TFormHotkeyList *list) {
+        for (int i = 0; i < list->TreeShortcuts->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = list->TreeShortcuts->topLevelItem(i);
+            rows << item->text(0) + QLatin1Char('|') + item->text(1) + QLatin1Char('|') +
+                        item->text(2);
+        }
+        return 0;
+    };
+    w->ActionHelpHotkeyList->trigger();
+    const QString newLine = QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText) +
+                            QStringLiteral(", ") +
+                            QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+    EXPECT_TRUE(rows.contains(QStringLiteral("Editor|Insert New Line|") + newLine))
+        << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows.contains(
+        QStringLiteral("Editor|Scroll Up One Line|") +
+        QKeySequence(Qt::ControlModifier | Qt::Key_Up).toString(QKeySequence::NativeText)));
 }
 
 TEST_F(HelpCommandsTest, EachAboutBoxIsNewAndGoneAfterwards)

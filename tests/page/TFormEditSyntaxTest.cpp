@@ -3,6 +3,7 @@
 #include "PageTestSupport.h"
 
 #include "config/records/RSyntax.h"
+#include "editor/REditActions.h"
 #include "syntax/RQueueThreads.h"
 #include "SyntaxFolds.h"
 #include "syntax/RSyntaxHighlighter.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -251,6 +254,37 @@ TEST(PageSyntax, BraceAndDefinitionQueries)
     EXPECT_EQ(ns, 17);
     EXPECT_EQ(nl, 3); // g()
     EXPECT_FALSE(page->ExpandSelectionByTemplate(28, 1, &ns, &nl)); // no results
+}
+
+TEST(PageSyntax, BracesWaitForTheParseAfterAnEdit)
+{
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
+    SyntaxEnvironment env({"C"});
+    Page p(QByteArray("int f() { return 0; }\n"), true);
+    TFormEdit *page = p.page.get();
+    REditOrvo *view = p.View();
+    CreateEditorActions(QCoreApplication::instance());
+    p.doc->EnsureUndoLog();
+    page->SetCurrent(true);
+    p.Show();
+    view->setFocus();
+    page->SetSyntax(1, false);
+    ASSERT_TRUE(WaitForParse(page));
+    view->SetMatchBraces(1);
+    view->SetMatchBraceBackColor(0x0000FF);
+    page->SetCursorPosition(8, 0);
+    auto shown = [view](int braces) {
+        view->SetMatchBraces(braces);
+        return view->grab().toImage();
+    };
+    EXPECT_NE(shown(1), shown(0));
+
+    // The pair found before the edit is not shown until the text is parsed again.
+    QTest::keyClicks(view, QStringLiteral("x"));
+    ASSERT_TRUE(page->syntaxParsePending);
+    EXPECT_EQ(shown(1), shown(0));
+    ASSERT_TRUE(WaitForParse(page));
+    EXPECT_NE(shown(1), shown(0));
 }
 
 TEST(PageSyntax, SelectionCommands)
