@@ -281,7 +281,8 @@ void TFormOrvoEd::CompareFollowCaret(TFormEdit *page)
 {
     TFormOutputCompare *panel = TFormOutputCompare::Get();
     if (panel && page && page->compare)
-        panel->SyncToCursor(page->GetCursorPosition());
+        panel->SyncToCursor(page->GetSelectionSize() > 0 ? page->GetSelectionStart()
+                                                         : page->GetCursorPosition());
 }
 
 bool TFormOrvoEd::RefreshToolPanel(int index)

@@ -146,8 +146,12 @@ void TFormOrvoEd::FindPanelsPageEntered()
 void TFormOrvoEd::FindPanelsCaretMoved()
 {
     TFormOutputFind *panel = OutputFindPanel();
-    if (panel && gCurrentEditor)
-        panel->SelectHitAtIfShown(gCurrentEditor->GetCursorPosition());
+    TFormEdit *page = gCurrentEditor;
+    if (!panel || !page)
+        return;
+    // A selection is followed from where it starts, wherever its caret is.
+    panel->SelectHitAtIfShown(page->GetSelectionSize() > 0 ? page->GetSelectionStart()
+                                                           : page->GetCursorPosition());
 }
 
 void TFormOrvoEd::ApplyFindPanelsState()

@@ -235,6 +235,35 @@ TEST_F(FindPanelsTest, RowsSelectHitsAndTheCaretSelectsRows)
     EXPECT_EQ(find->Model->rowCount(), 6);
 }
 
+TEST_F(FindPanelsTest, ASelectionIsFollowedFromItsStartNotItsCaret)
+{
+    frame->show();
+    w->DockOutputFind->show();
+    TFormEdit *page = OpenTenLines();
+    ASSERT_TRUE(page);
+    FillPage(page, QStringLiteral("x"), {{LineStart(2), 4}, {LineStart(8), 6}});
+    find->RefreshResults();
+    REditOrvo *view = page->CurrentView();
+    view->setFocus();
+    QApplication::processEvents();
+    page->SetCursorPosition(LineStart(2) + 1, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(find->Grid->currentIndex().row(), 1);
+    // Extending the selection down to the second hit: its caret lies in
+    // that hit, its start still in the first one.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(page->GetSelectionStart(), LineStart(2) + 1);
+    ASSERT_EQ(page->GetCursorPosition(), LineStart(8) + 1);
+    EXPECT_EQ(find->Grid->currentIndex().row(), 1);
+    // Without a selection the caret is followed.
+    QTest::keyClick(view, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(page->GetSelectionSize(), 0);
+    EXPECT_EQ(find->Grid->currentIndex().row(), 2);
+}
+
 TEST_F(FindPanelsTest, BookmarkAllMatchesAddsCharArraysSizedLikeTheHits)
 {
     TFormEdit *page = OpenTenLines();
