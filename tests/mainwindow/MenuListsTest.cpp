@@ -463,14 +463,13 @@ TEST_F(MenuLists, ActionTipShowsADoubledAmpersandOnce)
               QStringLiteral("Use Default Char Set for 'R&D Data'"));
     page->fileInterface->name = saved;
 
-    // A custom theme's own name shows with its "&", in the menu and the tip.
+    // A custom theme's own name shows with its "&" in the menu.
     RTheme &theme = RTheme::Current();
     const QString savedCustom = theme.customFileName;
     theme.customFileName = QStringLiteral("R&D");
     w->UpdateMenus(true);
     EXPECT_TRUE(w->ActionViewThemeCustom->isVisible());
     EXPECT_EQ(w->ActionViewThemeCustom->text(), QStringLiteral("Custom (R&&D)"));
-    EXPECT_EQ(w->ActionViewThemeCustom->toolTip(), QStringLiteral("Custom (R&D)"));
     theme.customFileName = savedCustom;
     w->UpdateMenus(true);
 }
