@@ -1030,6 +1030,7 @@ public:
     // The breakpoint list of a page's file (made on request), bound to the
     // page and its views.
     class RBreakpointList *BindPageBreakpoints(TFormEdit *page, bool create);
+    void MoveBreakpointsToName(const QString &oldName, const QString &newName);
     // Starts debugging the current script or template page with a step mode.
     int StartDebugging(int stepMode);
     // Stops the running program (a paused one too).

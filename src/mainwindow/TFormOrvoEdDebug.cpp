@@ -150,6 +150,28 @@ RBreakpointList *TFormOrvoEd::BindPageBreakpoints(TFormEdit *page, bool create)
     return list;
 }
 
+void TFormOrvoEd::MoveBreakpointsToName(const QString &oldName, const QString &newName)
+{
+    if (!m_breakpoints || oldName == newName)
+        return;
+    RBreakpointList *list = m_breakpoints->Find(oldName, false);
+    if (!list)
+        return;
+    // A list kept for a closed file of the new name would shadow the moved
+    // one: that file's lines are gone with what was just written over it.
+    RBreakpointList *stale = m_breakpoints->Find(newName, false);
+    bool bound = false;
+    for (int i = 0; stale && gEditorList && i < gEditorList->GetCount(); ++i)
+        bound = bound || gEditorList->At<TFormEdit>(i)->breakpointList == stale;
+    if (stale && !bound) {
+        m_breakpoints->lists.Remove(stale);
+        delete stale;
+    }
+    list->fileName = newName;
+    if (m_breakpointsPanel)
+        m_breakpointsPanel->Refresh();
+}
+
 int TFormOrvoEd::StartDebugging(int stepMode)
 {
     TFormEdit *page = gCurrentEditor;

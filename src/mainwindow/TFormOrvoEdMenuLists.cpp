@@ -737,7 +737,8 @@ void TFormOrvoEd::UpdateThemeMenu(bool rebuild)
     if (!theme.customFileName.isEmpty()) {
         const QString text = theme.GetCustomDisplayName();
         ActionViewThemeCustom->setVisible(true);
-        SetActionText(ActionViewThemeCustom, text);
+        // The name is the user's: an "&" in it shows instead of marking a key.
+        SetActionText(ActionViewThemeCustom, EscapeAmpersands(text));
         SetActionChecked(ActionViewThemeCustom, theme.name == text);
     } else {
         ActionViewThemeCustom->setVisible(false);

@@ -343,8 +343,11 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
     if (result == 0 && kind != 2 && kind != 4) {
         const QString oldName = doc->Name();
         const bool renamed = target != oldName;
-        if (renamed)
+        if (renamed) {
             RenameFileBarReferences(oldName, target);
+            // The breakpoints belong to the lines, whatever the file is called.
+            MoveBreakpointsToName(oldName, target);
+        }
         DropFileRecovery(doc);
         doc->SetName(target);
         // Clearing the modified flag retitles the pages with the new name.

@@ -308,7 +308,21 @@ void TFormOrvoEd::SetActionText(QAction *action, const QString &text)
     if (action->text() == text)
         return;
     action->setText(text);
-    action->setToolTip(QString(text).remove(QLatin1Char('&')));
+    // The tip shows what the menu shows: key marks go, a doubled "&" is a
+    // literal one.
+    QString tip;
+    tip.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                tip += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        tip += text[i];
+    }
+    action->setToolTip(tip);
     SetActionToolTipWithShortcut(action);
 }
 

@@ -177,6 +177,39 @@ TEST_F(ContextMenusTest, AddressColumnClicksToggleBreakpointsOfScriptsOnly)
     EXPECT_FALSE(script->breakpointList->HasLine(4));
 }
 
+TEST_F(ContextMenusTest, BreakpointsFollowTheScriptToItsNewName)
+{
+    TFormEdit *script = OpenCurrent(QStringLiteral("old.1sc"), "int a;\na = 1;\na = 2;\n"
+                                                               "a = 3;\na = 4;\na = 5;\n");
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    LeftClick(script->MainView(), RowPoint(script->MainView(), 4, true));
+    ASSERT_TRUE(script->breakpointList && script->breakpointList->HasLine(4));
+    const QString oldName = script->GetFileName();
+    const QString newName = QFileInfo(oldName).absolutePath() + QStringLiteral("/new.1sc");
+    // Breakpoints kept from an earlier file of that name do not win over the moved ones.
+    w->Breakpoints()->Find(newName, true)->AddLine(1);
+
+    ASSERT_EQ(w->SaveFile(script, newName, 1, 0, 0), 0);
+    EXPECT_EQ(script->GetFileName(), newName);
+    EXPECT_EQ(w->Breakpoints()->Find(oldName, false), nullptr);
+    RBreakpointList *moved = w->Breakpoints()->Find(newName, false);
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(moved->HasLine(4));
+    EXPECT_FALSE(moved->HasLine(1));
+
+    // Opened again under its new name, the script shows the breakpoint.
+    w->CloseFile(script, true, false, 1);
+    TFormEdit *again = Open(newName);
+    ASSERT_TRUE(again);
+    w->SetCurrentFile(again, true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(again->breakpointList);
+    EXPECT_TRUE(again->breakpointList->HasLine(4));
+    ::ShowStatusMessage(QStringLiteral("-"));
+    LeftClick(again->MainView(), RowPoint(again->MainView(), 4, true));
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Deleted breakpoint at line 5"));
+}
+
 TEST_F(ContextMenusTest, AddressAndRulerMenus)
 {
     TFormEdit *hex = OpenCurrent(QStringLiteral("data.bin"), QByteArray(64, '\0'));

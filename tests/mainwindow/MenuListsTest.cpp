@@ -449,6 +449,31 @@ TEST_F(MenuLists, CharacterSetMenuFillsItsRunsAndTicksThePageSet)
     page->charSet = set;
 }
 
+TEST_F(MenuLists, ActionTipShowsADoubledAmpersandOnce)
+{
+    TFormEdit *page = Open(MakeFile("r.bin", "abcd"));
+    ASSERT_TRUE(page && page->fileInterface);
+    const QString saved = page->fileInterface->name;
+    page->fileInterface->name = QStringLiteral("R&&D &Data");
+    w->UpdateMenus(false);
+    // The menu shows "R&D Data"; the tip says the same, without key marks.
+    EXPECT_EQ(w->ActionViewCharSetDefault->text(),
+              QStringLiteral("Use &Default Char Set for 'R&&D &Data'"));
+    EXPECT_EQ(w->ActionViewCharSetDefault->toolTip(),
+              QStringLiteral("Use Default Char Set for 'R&D Data'"));
+    page->fileInterface->name = saved;
+
+    // A custom theme's own name shows with its "&" in the menu.
+    RTheme &theme = RTheme::Current();
+    const QString savedCustom = theme.customFileName;
+    theme.customFileName = QStringLiteral("R&D");
+    w->UpdateMenus(true);
+    EXPECT_TRUE(w->ActionViewThemeCustom->isVisible());
+    EXPECT_EQ(w->ActionViewThemeCustom->text(), QStringLiteral("Custom (R&&D)"));
+    theme.customFileName = savedCustom;
+    w->UpdateMenus(true);
+}
+
 TEST_F(MenuLists, HexPageHidesSyntaxAndTicksItsEditAs)
 {
     TFormEdit *page = Open(MakeFile("a.bin", "abcd"));
