@@ -203,6 +203,36 @@ TEST_F(WorkspaceCommands, RemovingAFolderWithItsFileRemovesOnce)
     w->CloseProject(false);
 }
 
+TEST_F(WorkspaceCommands, RemovingFromTheProjectReportsWhatWent)
+{
+    OpenProject(false);
+    RProject *project = w->CurrentProject();
+    ASSERT_TRUE(project);
+    struct Row
+    {
+        const char *name;
+        int removed;
+        const char *status;
+    } rows[] = {{"top.bin", 1, "Removed 1 file from the project."},
+                {"y", 1, "Removed 1 folder from the project."}};
+    for (const Row &row : rows) {
+        QTreeWidgetItem *t = ProjectItem(row.name);
+        ASSERT_TRUE(t) << row.name;
+        w->ClearStatusMessage();
+        EXPECT_EQ(w->RemoveFromProject(project, RTreeWorkspace::GetProjectItem(t)), row.removed);
+        EXPECT_EQ(w->GetStatusMessage(), row.status);
+        EXPECT_FALSE(ProjectItem(row.name)) << row.name;
+    }
+    EXPECT_TRUE(project->modified);
+    // An item the project no longer holds removes nothing.
+    RProjectItem stray;
+    stray.name = QStringLiteral("gone.bin");
+    w->ClearStatusMessage();
+    EXPECT_EQ(w->RemoveFromProject(project, &stray), 0);
+    EXPECT_EQ(w->GetStatusMessage(), "No files were deleted from the project.");
+    w->CloseProject(false);
+}
+
 TEST_F(WorkspaceCommands, DropsOpenAddAndMove)
 {
     // Without a project nothing lands in the Project section.
