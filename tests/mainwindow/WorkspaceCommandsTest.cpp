@@ -216,12 +216,17 @@ TEST_F(WorkspaceCommands, RemovingFromTheProjectReportsWhatWent)
     } rows[] = {{"top.bin", 1, "Removed 1 file from the project."},
                 {"y", 1, "Removed 1 folder from the project."}};
     for (const Row &row : rows) {
-        QTreeWidgetItem *t = ProjectItem(row.name);
-        ASSERT_TRUE(t) << row.name;
+        // Files are named by their full path.
+        RProjectItem *item = nullptr;
+        for (RProjectItem *q : project->items)
+            if (q->name == row.name || q->name.endsWith(QLatin1Char('/') + row.name))
+                item = q;
+        ASSERT_TRUE(item) << row.name;
+        const QString name = item->name;
         w->ClearStatusMessage();
-        EXPECT_EQ(w->RemoveFromProject(project, RTreeWorkspace::GetProjectItem(t)), row.removed);
+        EXPECT_EQ(w->RemoveFromProject(project, item), row.removed);
         EXPECT_EQ(w->GetStatusMessage(), row.status);
-        EXPECT_FALSE(ProjectItem(row.name)) << row.name;
+        EXPECT_FALSE(ProjectItem(name)) << row.name;
     }
     EXPECT_TRUE(project->modified);
     // An item the project no longer holds removes nothing.
