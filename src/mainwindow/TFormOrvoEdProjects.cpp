@@ -185,17 +185,31 @@ public:
     }
 };
 
+// Status report of a change of the project's items; a count of 0 says that
+// nothing changed.
+static void ProjectsShowChange(int count, bool folders, bool removed)
+{
+    QString text;
+    if (count <= 0)
+        text = removed ? QStringLiteral("No files were deleted from the project.")
+                       : QStringLiteral("No new files were added to the project.");
+    else if (count == 1)
+        text = QStringLiteral("%1 1 %2 %3 the project.")
+                   .arg(removed ? QStringLiteral("Removed") : QStringLiteral("Added"),
+                        folders ? QStringLiteral("folder") : QStringLiteral("file"),
+                        removed ? QStringLiteral("from") : QStringLiteral("to"));
+    else if (removed)
+        text = folders ? QStringLiteral("Removed %1 folders from the project.").arg(count)
+                       : QStringLiteral("Removed %1 files from the project.").arg(count);
+    else
+        text = folders ? QStringLiteral("Added %1 folders to the project.").arg(count)
+                       : QStringLiteral("Added %1 files to the project.").arg(count);
+    ShowStatusMessage(text);
+}
+
 void ProjectsShowAdded(int count, bool folders = false)
 {
-    if (count <= 0)
-        ShowStatusMessage(QStringLiteral("No new files were added to the project."));
-    else if (folders)
-        ShowStatusMessage(count == 1 ? QStringLiteral("Added 1 folder to the project.")
-                                     : QStringLiteral("Added %1 folders to the project.").arg(count));
-    else if (count == 1)
-        ShowStatusMessage(QStringLiteral("Added 1 file to the project."));
-    else
-        ShowStatusMessage(QStringLiteral("Added %1 files to the project.").arg(count));
+    ProjectsShowChange(count, folders, false);
 }
 
 void ProjectsWorkspaceHost::AddToProject(int command, RProjectItem *folder)
@@ -694,11 +708,15 @@ int TFormOrvoEd::RemoveFromProject(RProject *project, RProjectItem *item)
             "Could not remove a subfolder of a live folder. Change the folder's filter instead."));
         return 0;
     }
-    if (project->RemoveItem(item, nullptr, true) == 0)
-        return 0;
-    SetProjectModified();
-    UpdateProjectActions();
-    return 1;
+    const bool folder = item->IsFolder();
+    const int removed = project->RemoveItem(item, nullptr, true) != 0 ? 1 : 0;
+    if (removed) {
+        SetProjectModified();
+        UpdateProjectActions();
+    }
+    // Marking the project modified shows it again in both trees.
+    ProjectsShowChange(removed, folder, true);
+    return removed;
 }
 
 bool TFormOrvoEd::RunProjectFolderOptions(RProjectItem *item)

@@ -203,6 +203,41 @@ TEST_F(WorkspaceCommands, RemovingAFolderWithItsFileRemovesOnce)
     w->CloseProject(false);
 }
 
+TEST_F(WorkspaceCommands, RemovingFromTheProjectReportsWhatWent)
+{
+    OpenProject(false);
+    RProject *project = w->CurrentProject();
+    ASSERT_TRUE(project);
+    struct Row
+    {
+        const char *name;
+        int removed;
+        const char *status;
+    } rows[] = {{"top.bin", 1, "Removed 1 file from the project."},
+                {"y", 1, "Removed 1 folder from the project."}};
+    for (const Row &row : rows) {
+        // Files are named by their full path.
+        RProjectItem *item = nullptr;
+        for (RProjectItem *q : project->items)
+            if (q->name == row.name || q->name.endsWith(QLatin1Char('/') + row.name))
+                item = q;
+        ASSERT_TRUE(item) << row.name;
+        const QString name = item->name;
+        w->ClearStatusMessage();
+        EXPECT_EQ(w->RemoveFromProject(project, item), row.removed);
+        EXPECT_EQ(w->GetStatusMessage(), row.status);
+        EXPECT_FALSE(ProjectItem(name)) << row.name;
+    }
+    EXPECT_TRUE(project->modified);
+    // An item the project no longer holds removes nothing.
+    RProjectItem stray;
+    stray.name = QStringLiteral("gone.bin");
+    w->ClearStatusMessage();
+    EXPECT_EQ(w->RemoveFromProject(project, &stray), 0);
+    EXPECT_EQ(w->GetStatusMessage(), "No files were deleted from the project.");
+    w->CloseProject(false);
+}
+
 TEST_F(WorkspaceCommands, DropsOpenAddAndMove)
 {
     // Without a project nothing lands in the Project section.
