@@ -15,6 +15,7 @@
 #include "tools/TFormOutputCompare.h"
 
 #include <QDialog>
+#include <limits>
 
 // The open documents, as the repository sees them. Named, not file-local:
 // the window's bridge record holds them.
@@ -29,6 +30,17 @@ public:
     {
         RFile *f = Doc(path);
         return f && f->IsModified();
+    }
+    bool ReadOpenFile(const QString &path, QByteArray *bytes) override
+    {
+        RFile *f = Doc(path);
+        if (!f || !bytes)
+            return false;
+        const Rint64 size = f->Size();
+        if (size < 0 || size > Rint64(std::numeric_limits<int>::max()))
+            return false;
+        bytes->resize(qsizetype(size));
+        return size == 0 || f->ReadBytes(0, size, bytes->data()) == size;
     }
     void SuspendFile(const QString &path) override
     {

@@ -8,6 +8,7 @@ RRepositoryHost *gHostInstalled = nullptr;
 RRepositoryHost::~RRepositoryHost() = default;
 bool RRepositoryHost::IsOpen(const QString &) { return false; }
 bool RRepositoryHost::IsOpenAndModified(const QString &) { return false; }
+bool RRepositoryHost::ReadOpenFile(const QString &, QByteArray *) { return false; }
 void RRepositoryHost::SuspendFile(const QString &) {}
 void RRepositoryHost::ReloadFile(const QString &) {}
 void RRepositoryHost::ReapplyPageInterfaces(const QString &) {}

@@ -2,6 +2,7 @@
 // What the repository needs of the editor's open documents. The main window
 // installs its implementation at start-up; the default (headless runs and
 // engine tests) knows no open documents.
+#include <QByteArray>
 #include <QString>
 
 class RRepositoryHost
@@ -13,6 +14,9 @@ public:
     // changes.
     virtual bool IsOpen(const QString &path);
     virtual bool IsOpenAndModified(const QString &path);
+    // The bytes of the open document of the path, unsaved edits included;
+    // false when no document of the path is open or it cannot be read.
+    virtual bool ReadOpenFile(const QString &path, QByteArray *bytes);
     // Before the file is replaced on disk: the document lets go of its file
     // handle and documents still reading its bytes take their own copies.
     virtual void SuspendFile(const QString &path);

@@ -44,11 +44,22 @@ QString InstallRecordName(const RRepositoryEntry *e)
     return name;
 }
 
-// A file read from disk for the merge.
-struct InstallDiskFile
+// One side of the merge: the open document's bytes, unsaved edits included,
+// or else the file on disk.
+struct InstallMergeSide
 {
-    RDiskByteSource source;
-    bool open = false;
+    RDiskByteSource disk;
+    RMemoryByteSource memory;
+    RByteSource *source = nullptr;
+
+    bool Open(const QString &path)
+    {
+        if (RRepositoryHost::Get()->ReadOpenFile(path, &memory.Bytes()))
+            source = &memory;
+        else if (disk.Open(path) == 0)
+            source = &disk;
+        return source != nullptr;
+    }
 };
 
 } // namespace
@@ -247,11 +258,8 @@ int RRepository::InstallEntry(RRepositoryEntry *entry, bool askOverwrite, bool a
 int RRepository::MergeFiles(const QString &base, const QString &newFile, const QString &userFile,
                             const QString &output)
 {
-    InstallDiskFile b, n, u;
-    b.open = b.source.Open(base) == 0;
-    n.open = n.source.Open(newFile) == 0;
-    u.open = u.source.Open(userFile) == 0;
-    if (!b.open || !n.open || !u.open) {
+    InstallMergeSide b, n, u;
+    if (!b.Open(base) || !n.Open(newFile) || !u.Open(userFile)) {
         ShowError(QStringLiteral("Could not complete merge since one of the files could not be "
                                  "located."));
         return -1;
@@ -259,7 +267,7 @@ int RRepository::MergeFiles(const QString &base, const QString &newFile, const Q
     RMemoryByteSource result;
     RCompare compare;
     int conflicts = 0;
-    const int r = compare.Merge(&b.source, &n.source, &u.source, &result, &conflicts, 10000, 4,
+    const int r = compare.Merge(b.source, n.source, u.source, &result, &conflicts, 10000, 4,
                                 512, 0);
     if (r != 0)
         return r == RCompare::Cancelled ? R_CANCELLED : (r < 0 ? r : -1);

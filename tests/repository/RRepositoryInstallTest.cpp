@@ -2,6 +2,7 @@
 #include "RepositoryTestSupport.h"
 
 #include "config/RTemplateEntry.h"
+#include "repository/RRepositoryHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -115,6 +116,56 @@ TEST_F(RepoInstall, MergeKeepsBothSidesOrMarksOneConflict)
     EXPECT_TRUE(gConfig->RepositoryMergeConflictFiles.contains(X("m.bt")));
     EXPECT_FALSE(QFile::exists(X("m.bt.merged")));
     EXPECT_EQ(orvotest::ReadBytes(X("m.bt.premerge")), mine);
+}
+
+// An editor holding the installed file with edits not yet saved.
+class OpenEditedFile : public RRepositoryHost
+{
+public:
+    OpenEditedFile(const QString &path, const QByteArray &bytes) : m_path(path), m_bytes(bytes)
+    {
+        RRepositoryHost::Install(this);
+    }
+    ~OpenEditedFile() override { RRepositoryHost::Install(nullptr); }
+    bool IsOpen(const QString &path) override { return path == m_path; }
+    bool IsOpenAndModified(const QString &path) override { return path == m_path; }
+    bool ReadOpenFile(const QString &path, QByteArray *bytes) override
+    {
+        if (path != m_path)
+            return false;
+        *bytes = m_bytes;
+        return true;
+    }
+    void ReloadFile(const QString &path) override
+    {
+        if (path == m_path)
+            m_bytes = orvotest::ReadBytes(path);
+    }
+    QByteArray Bytes() const { return m_bytes; }
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+};
+
+TEST_F(RepoInstall, MergeTakesTheUnsavedEditsOfTheOpenFile)
+{
+    QByteArray v2 = kBase;
+    v2.replace("line one", "LINE ONE");
+    LoadUser({Put(1, "o.bt", "1", kBase), Put(2, "o.bt", "2", v2)});
+    ASSERT_EQ(repo->InstallEntryById(1, true, false, nullptr), 0);
+    QByteArray unsaved = kBase;
+    unsaved.replace("line six", "line SIX");
+    OpenEditedFile editor(X("o.bt"), unsaved);
+    ScriptedSink sink;
+    sink.answers = QStringList{"&Merge"};
+    ASSERT_EQ(repo->InstallEntryById(2, true, true, nullptr), 0);
+    ASSERT_EQ(sink.boxes.size(), 1);
+    EXPECT_TRUE(sink.boxes.first().contains("is currently modified"));
+    QByteArray both = v2;
+    both.replace("line six", "line SIX");
+    EXPECT_EQ(orvotest::ReadBytes(X("o.bt")), both);
+    EXPECT_EQ(editor.Bytes(), both);
 }
 
 TEST_F(RepoInstall, KeepMovesTheRecordNotTheFileAndCancelChangesNothing)
