@@ -196,7 +196,7 @@ void TFormOptions::ShowInterfaceFont()
         ButtonInterfaceFont->setText(tr("Select Font"));
         return;
     }
-    ButtonInterfaceFont->setText(FontDescription(fi->font));
+    ShowFontOnButton(fi->font, ButtonInterfaceFont);
     CheckInterfaceFontDefault->setChecked(fi->useDefaultFont != 0);
     ButtonInterfaceFont->setEnabled(fi->useDefaultFont == 0);
 }

@@ -63,6 +63,9 @@ struct RFontRow
     int slot;
 };
 
+// Font buttons line up at one width unless a name needs more.
+const int kFontButtonWidth = 220;
+
 } // namespace
 
 // ---- construction
@@ -72,8 +75,9 @@ void TFormOptions::SetUpEditorPages()
     CheckAllowIMEs->setVisible(true);
     for (QPushButton *b : {ButtonFontApplication, ButtonFontDefaultText, ButtonFontDefaultHex,
                            ButtonFontWorkspace, ButtonFontInspector, ButtonFontOutput,
-                           ButtonFontOutputPanel, ButtonFontTemplateResults, ButtonFontDockHeader})
-        b->setMinimumWidth(220);
+                           ButtonFontOutputPanel, ButtonFontTemplateResults, ButtonFontDockHeader,
+                           ButtonInterfaceFont})
+        b->setMinimumWidth(kFontButtonWidth);
     ListInterfaces->setFixedHeight(90);
     if (QLayout *row = ListInterfaces->parentWidget()->layout())
         for (int i = 0; i < row->count(); ++i)
@@ -712,14 +716,24 @@ QString TFormOptions::FontDescription(const QFont &font)
     return font.family() + QLatin1Char(' ') + QString::number(font.pointSize());
 }
 
+// The style's own margins leave a long font name touching the frame; keep
+// room of a character or more on either side of the text.
+static void FitButtonToText(QPushButton *button, int least)
+{
+    const int room = 2 * qMax(8, button->fontMetrics().averageCharWidth());
+    button->setMinimumWidth(qMax(least, button->sizeHint().width() + room));
+}
+
 void TFormOptions::ShowFontOnButton(const QFont &font, QPushButton *button)
 {
     button->setText(FontDescription(font));
+    FitButtonToText(button, kFontButtonWidth);
 }
 
 void TFormOptions::ShowLineSpacingOnButton(int value, QPushButton *button)
 {
     button->setText(tr("Line Spacing: ") + QString::number(value));
+    FitButtonToText(button, 0);
 }
 
 void TFormOptions::ChooseFont(int slot, QPushButton *button, const QString &name)

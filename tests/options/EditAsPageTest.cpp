@@ -15,6 +15,7 @@
 #include "tools/TFormInsertSymbol.h"
 #include "widgets/RToolButton.h"
 
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 
 namespace {
@@ -187,6 +188,42 @@ TEST_F(EditAsPage, ShowOptionsSelectsANamedInterface)
     ASSERT_GE(row, 0);
     EXPECT_EQ(StripAmpersands(config.FileInterfaces.At<RFileInterface>(row)->name),
               QStringLiteral("Hex"));
+}
+
+// The text on a font or spacing button keeps clear room on both sides,
+// however long the font's name is.
+TEST_F(EditAsPage, FontButtonsLeaveRoomAroundTheirText)
+{
+    auto *text = config.FileInterfaces.At<RFileInterface>(0);
+    text->useDefaultFont = 0;
+    text->font = QFont(QStringLiteral("Droid Sans Mono Extra Wide Family"), 13);
+    const auto room = [](QPushButton *button) {
+        QCoreApplication::processEvents();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect inside =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return inside.width() - button->fontMetrics().horizontalAdvance(button->text());
+    };
+    const struct
+    {
+        int page;
+        QPushButton *TFormOptions::*button;
+        const char *shows;
+    } cases[] = {
+        {5, &TFormOptions::ButtonInterfaceFont, "Droid Sans Mono Extra Wide Family 13"},
+        {7, &TFormOptions::ButtonLineSpacingText, "Line Spacing: "},
+    };
+    for (const auto &c : cases) {
+        Run(c.page, [&](TFormOptions *d) {
+            if (c.page == 5)
+                d->ListInterfaces->setCurrentRow(0);
+            QPushButton *button = d->*c.button;
+            EXPECT_TRUE(button->text().startsWith(QString::fromLatin1(c.shows))) << c.shows;
+            EXPECT_GE(room(button), 12) << c.shows;
+        });
+    }
 }
 
 // ---- New File Types
