@@ -155,11 +155,6 @@ void ReportSize(const char *name, Rint64 size, Rint64 lines)
     ShowStatusMessage(RFile::FormatSizeText(&label, size, lines));
 }
 
-bool FormatIsBlank(char32_t code)
-{
-    return code == u' ' || code == u'\t';
-}
-
 // Bytes of [start, start + length) of source inserted at `at` of target as
 // part of the open step; through memory when short, else through a
 // temporary document.

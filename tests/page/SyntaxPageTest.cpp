@@ -453,9 +453,11 @@ TEST(SyntaxPage, EveryShippedGrammarColoursItsSample)
         page->MainView()->update();
         QCoreApplication::processEvents();
         EXPECT_TRUE(sink.status.isEmpty()) << sink.status.join('|').toStdString();
-        for (int kind : {RSyntax::Highlights, RSyntax::Match, RSyntax::Fold})
-            if (RSyntaxQuery *q = row->GetQuery(kind))
+        for (int kind : {RSyntax::Highlights, RSyntax::Match, RSyntax::Fold}) {
+            if (RSyntaxQuery *q = row->GetQuery(kind)) {
                 EXPECT_NE(q->Query, nullptr) << "query " << kind;
+            }
+        }
 
         const std::vector<RColor> colours = PageColours(page);
         QSet<int32_t> painted;
