@@ -389,6 +389,7 @@ TEST_F(ViewCommands, TextOptionsReachBothViewsOfThePage)
         {w->ActionViewWordWrapWindow, false, &RFileInterface::wrapColumn, -1,
          &REditOrvo::wrapAtWrapWidth},
     };
+    EXPECT_EQ(w->ActionViewSyntaxLines->text(), QStringLiteral("&Show Section Lines"));
     for (const Case &c : cases) {
         const std::string name = c.action->objectName().toStdString();
         c.action->setChecked(!c.checked);
