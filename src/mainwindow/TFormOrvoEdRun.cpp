@@ -571,6 +571,12 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                 if (!page) {
                     if (sourcePage)
                         SetCurrentFile(sourcePage, false);
+                } else if (sourcePage && sourcePage == gCurrentEditor &&
+                           (!gConfig || gConfig->ShowEditAfterRun) &&
+                           !page->IsInSameTabWidget(sourcePage)) {
+                    // The target comes forward in its own group; the script
+                    // stays where the user works.
+                    page->MakeCurrent(true);
                 } else if (page != gCurrentEditor) {
                     SetCurrentFile(page, false);
                 }

@@ -12,6 +12,7 @@
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/RDebugState.h"
 #include "lang/interp/RVariable.h"
+#include "widgets/RTabWidget.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/RResultsGrid.h"
 #include "results/RDialogConnect.h"
@@ -183,6 +184,32 @@ TEST_F(RunTest, ClosingTheTargetClearsItFromTheScriptThatRanOnIt)
     EXPECT_EQ(source->runOnFilePage, nullptr);
     EXPECT_EQ(program->Page, nullptr);
     EXPECT_EQ(program->File, nullptr);
+}
+
+// After a script ran on a file of another tab group, "Show Target File
+// after Running Script/Template" brings the file to the front of its group
+// while the script stays current; without it the file becomes current.
+TEST_F(RunTest, TheTargetComesForwardInItsOwnGroupWhenAsked)
+{
+    TFormEdit *target = Open(MakeFile(QStringLiteral("target.bin"), QByteArray(16, 'x')));
+    TFormEdit *other = Open(MakeFile(QStringLiteral("other.bin"), QByteArray(16, 'y')));
+    const QString script = MakeFile(QStringLiteral("on.1sc"), "Printf(\"%d\\n\", FileSize());\n");
+    TFormEdit *source = Open(script);
+    ASSERT_TRUE(target && other && source);
+    w->SetCurrentFile(source, false);
+    RTabWidget *first = source->GetTabWidget();
+    ASSERT_TRUE(w->CreateTabGroup(first, source));
+    ASSERT_NE(source->GetTabWidget(), first);
+    for (const int show : {1, 0}) {
+        SCOPED_TRACE(show);
+        gConfig->ShowEditAfterRun = show;
+        first->setCurrentWidget(other);
+        w->SetCurrentFile(source, false);
+        ASSERT_EQ(w->RunScriptOrTemplate(1, target, script, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        EXPECT_EQ(first->currentWidget(), target);
+        EXPECT_EQ(gCurrentEditor, show ? source : target);
+    }
 }
 
 // A script's SetFileInterface switches the page's Edit As through the
