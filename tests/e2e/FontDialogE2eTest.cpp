@@ -87,7 +87,8 @@ TEST_F(FontDialogE2e, OkOnTheEditorFontKeepsItsStyle)
     // OK without a change, then OK on the options.
     s.key(QStringLiteral("Return"));
     ASSERT_TRUE(s.waitForNoWindow(fontDialog));
-    s.clickAbs(client.left() + 496, client.top() + 502);
+    // OK is the first of the three buttons at the lower right.
+    s.clickAbs(client.right() - 216, client.bottom() - 19);
     ASSERT_TRUE(s.waitForNoWindow(options));
 
     EXPECT_TRUE(s.waitFor([&] { return FirstLine(s) == before; }, 5000,

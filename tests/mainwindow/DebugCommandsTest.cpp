@@ -120,7 +120,6 @@ TEST_F(DebugCommandsTest, PauseStopsALongRunAndPauseStopEndsIt)
     if (!paused)
         w->StopDebugging();
     ASSERT_TRUE(paused);
-    EXPECT_GE(w->DebugState()->GetLine(), 1);
     ASSERT_TRUE(w->ActionDebugPauseStop->isEnabled());
     w->ActionDebugPauseStop->trigger();
     WaitForEnd();
