@@ -127,9 +127,6 @@ TEST_F(ProjectsWindow, OpenAddSaveAndFind)
     DeleteLiveFiles(RFile::KindDocument);
 }
 
-// The question names the project; Escape and Cancel keep it open, Discard
-// lets it go unsaved and Save writes it first. Only a closed project is
-// forgotten for the next start.
 // Project > Add > Existing Folder asks for a directory and the folder's
 // options, adds the live folder and says so.
 TEST_F(ProjectsWindow, AddingAnExistingFolderSaysSo)
@@ -155,6 +152,11 @@ TEST_F(ProjectsWindow, AddingAnExistingFolderSaysSo)
         }
     });
     timer.start();
+    // The dialog starts where an earlier test's last folder was otherwise.
+    gConfig->LastProjectFilesDirectory = dir.path() + QLatin1Char('/');
+    // The menus follow the opened project before the user can reach them.
+    w->UpdateMenus(false);
+    ASSERT_TRUE(w->ActionProjectAddExistingFolder->isEnabled());
     w->ActionProjectAddExistingFolder->trigger();
     timer.stop();
     ASSERT_FALSE(seen.isEmpty());
@@ -193,6 +195,9 @@ TEST_F(ProjectsWindow, ClosingAnUnsavedNewProjectKeepsTheFiles)
     EXPECT_EQ(w->GetStatusMessage(), "Closed project.");
 }
 
+// The question names the project; Escape and Cancel keep it open, Discard
+// lets it go unsaved and Save writes it first. Only a closed project is
+// forgotten for the next start.
 TEST_F(ProjectsWindow, ClosingAModifiedProjectAsksToSaveIt)
 {
     const QString a = MakeFile("a.bin", "aaaa");
