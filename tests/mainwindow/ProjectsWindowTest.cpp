@@ -144,7 +144,8 @@ TEST_F(ProjectsWindow, AddingAnExistingFolderSaysSo)
             return;
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
             seen << files->windowTitle();
-            files->selectFile(live);
+            // A folder dialog answers the folder it shows.
+            files->setDirectory(live);
             QMetaObject::invokeMethod(files, "accept");
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             seen << dialog->windowTitle();
@@ -152,8 +153,6 @@ TEST_F(ProjectsWindow, AddingAnExistingFolderSaysSo)
         }
     });
     timer.start();
-    // The dialog starts where an earlier test's last folder was otherwise.
-    gConfig->LastProjectFilesDirectory = dir.path() + QLatin1Char('/');
     // The menus follow the opened project before the user can reach them.
     w->UpdateMenus(false);
     ASSERT_TRUE(w->ActionProjectAddExistingFolder->isEnabled());
