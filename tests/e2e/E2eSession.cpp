@@ -710,6 +710,21 @@ QRect E2eSession::windowGeometry(quint64 window) const
     return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
 }
 
+QRect E2eSession::clientRect(quint64 window) const
+{
+    const QByteArray info =
+        tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    static const QRegularExpression corner(
+        QStringLiteral("Absolute upper-left X:\\s+(\\d+).*Absolute upper-left Y:\\s+(\\d+).*"
+                       "Width:\\s+(\\d+).*Height:\\s+(\\d+)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto m = corner.match(QString::fromLocal8Bit(info));
+    if (!m.hasMatch())
+        return QRect();
+    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                 m.captured(4).toInt());
+}
+
 bool E2eSession::waitForTitle(const QRegularExpression &title, int timeoutMs)
 {
     return waitFor([&] { return findWindow(title) != 0; }, timeoutMs,

@@ -153,6 +153,8 @@ public:
     // Position and size as the window manager reports them through xdotool.
     QRect windowGeometry(quint64 window) const;
     QRect mainGeometry() const { return windowGeometry(mainWindow()); }
+    // The client area of a window on the screen, inside the frame's decoration.
+    QRect clientRect(quint64 window) const;
 
     // Text of a selection; a target ("-t") picks another type than text.
     QString clipboard(QClipboard::Mode mode = QClipboard::Clipboard,

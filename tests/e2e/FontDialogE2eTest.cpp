@@ -15,22 +15,6 @@ namespace {
 class FontDialogE2e : public E2eTest
 {
 protected:
-    // The client area of a window of the program, on the screen.
-    static QRect ClientRect(const E2eSession &s, quint64 window)
-    {
-        const QByteArray info =
-            s.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-        static const QRegularExpression corner(
-            QStringLiteral("Absolute upper-left X:\\s+(\\d+).*Absolute upper-left Y:\\s+(\\d+).*"
-                           "Width:\\s+(\\d+).*Height:\\s+(\\d+)"),
-            QRegularExpression::DotMatchesEverythingOption);
-        const auto m = corner.match(QString::fromLocal8Bit(info));
-        if (!m.hasMatch())
-            return QRect();
-        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                     m.captured(4).toInt());
-    }
-
     // The first line's text right of the caret, as the screen shows it.
     static QImage FirstLine(const E2eSession &s)
     {
@@ -77,7 +61,7 @@ TEST_F(FontDialogE2e, OkOnTheEditorFontKeepsItsStyle)
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == closed + 1; }, 5000,
                           QStringLiteral("the menus to close")));
-    const QRect client = ClientRect(s, dialog);
+    const QRect client = s.clientRect(dialog);
     ASSERT_FALSE(client.isEmpty());
     // The Fonts page from the list of pages, then the text editor's font.
     s.clickAbs(client.left() + 20, client.top() + 119);

@@ -107,29 +107,13 @@ protected:
         return QPoint(p.x < 0 ? g.width() + p.x : p.x, p.y < 0 ? g.height() + p.y : p.y);
     }
 
-    // The client area of a window of the program, on the screen.
-    static QRect ClientRect(const E2eSession &s, quint64 window)
-    {
-        const QByteArray info =
-            s.tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-        static const QRegularExpression corner(
-            QStringLiteral("Absolute upper-left X:\\s+(\\d+).*Absolute upper-left Y:\\s+(\\d+).*"
-                           "Width:\\s+(\\d+).*Height:\\s+(\\d+)"),
-            QRegularExpression::DotMatchesEverythingOption);
-        const auto m = corner.match(QString::fromLocal8Bit(info));
-        if (!m.hasMatch())
-            return QRect();
-        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                     m.captured(4).toInt());
-    }
-
     // Whether a point of the main window is under a window of the program
     // (with its frame), both where they are now.
     static bool Covered(const E2eSession &s, quint64 window, const Point &p)
     {
         const QRect main = s.mainGeometry();
         const QRect over =
-            ClientRect(s, window).translated(-main.topLeft()).adjusted(-8, -40, 8, 8);
+            s.clientRect(window).translated(-main.topLeft()).adjusted(-8, -40, 8, 8);
         return over.contains(Place(s, p));
     }
 
@@ -268,7 +252,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
     const QRegularExpression options(QStringLiteral("^Options$"));
     // The theme box sits at the top of the page, right of its label; the
     // window manager's frame is outside the position xwininfo gives.
-    const QRect dialogRect = ClientRect(s, dialog);
+    const QRect dialogRect = s.clientRect(dialog);
     ASSERT_FALSE(dialogRect.isEmpty());
     const int withDialog = s.visibleWindows();
     s.clickAbs(dialogRect.x() + 280, dialogRect.y() + 50);
@@ -305,7 +289,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
     const quint64 welcome = s.waitForWindow(welcomeTitle);
     ASSERT_NE(welcome, 0u);
     ASSERT_TRUE(s.waitForActiveTitle(welcomeTitle));
-    const QRect rect = ClientRect(s, welcome);
+    const QRect rect = s.clientRect(welcome);
     ASSERT_FALSE(rect.isEmpty());
     // Its last rows and the frame's edge under them: no row is a light line
     // across the window (what shows of the window behind is not one).
@@ -388,7 +372,7 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
     // Import... on the options' theme page, the file named in its dialog.
     const quint64 dialog = OpenThemeOptions(s);
     ASSERT_NE(dialog, 0u);
-    const QRect dialogRect = ClientRect(s, dialog);
+    const QRect dialogRect = s.clientRect(dialog);
     s.clickAbs(dialogRect.right() - 200, dialogRect.bottom() - 50);
     const QRegularExpression importTitle(QStringLiteral("^Import Theme$"));
     ASSERT_NE(s.waitForWindow(importTitle), 0u);
@@ -431,7 +415,7 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
     s.key(QStringLiteral("ctrl+shift+m"));
     const quint64 compareWindow = s.waitForWindow(compare);
     ASSERT_NE(compareWindow, 0u);
-    const QRect compareRect = ClientRect(s, compareWindow);
+    const QRect compareRect = s.clientRect(compareWindow);
     EXPECT_TRUE(s.waitFor(
         [&] { return !Dark(s.pixelAbs(compareRect.left() + 6, compareRect.bottom() - 6)); },
         5000, QStringLiteral("the dialog in the light theme")));
