@@ -497,6 +497,9 @@ void RTemplateView::On_CurrentChanged(const QModelIndex &current, const QModelIn
     }
     navigating = 1;
     const int reason = bookmarkMode ? 8 : 10;
+    // The selected bytes mark the place; a caret on top would hide the
+    // first of them.
+    page->SetCursorVisible(r->Size == 0);
     page->SetSelection(r->Position, r->Size, 1);
     page->SetCursorPosition(r->Position, reason);
     page->SetSelection(r->Position, r->Size, 1);

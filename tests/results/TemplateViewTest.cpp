@@ -180,7 +180,8 @@ TEST(TemplateView, MaximumDepthGivesAWarning)
 
 TEST(TemplateView, SelectingARowSelectsItsBytesInThePage)
 {
-    ResultsPage r("uchar a;\nushort b;\nlocal int n = 3;\nuint c;\n", QByteArray(16, '\x02'));
+    ResultsPage r("uchar a;\nushort b;\nlocal int n = 3;\nuint c;\nstruct Z { } z;\n",
+                  QByteArray(16, '\x02'));
     ASSERT_EQ(r.runResult, 0);
     r.Show();
     const int b = r.RowNamed("b");
@@ -193,6 +194,8 @@ TEST(TemplateView, SelectingARowSelectsItsBytesInThePage)
     EXPECT_EQ(r.page()->GetCursorPosition(), 1);
     EXPECT_TRUE(HostCalled(r, QStringLiteral("AddNavigationEntry 1 10")))
         << r.env.host.calls.join(QLatin1Char('|')).toStdString();
+    // The selected bytes stand for the caret, which the view leaves out.
+    EXPECT_TRUE(r.page()->CurrentView()->caretHidden);
     // Clicking the current row again re-selects its bytes.
     r.page()->SetSelection(0, 0, 0);
     QTest::mouseClick(r.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -209,6 +212,14 @@ TEST(TemplateView, SelectingARowSelectsItsBytesInThePage)
     EXPECT_TRUE(HostCalled(r, QStringLiteral("AddNavigationEntry 3 8")))
         << r.env.host.calls.join(QLatin1Char('|')).toStdString();
     r.grid->bookmarkMode = 0;
+
+    // A row without bytes shows where it is with the caret.
+    const int z = r.RowNamed(QStringLiteral("z"));
+    ASSERT_GE(z, 0);
+    QTest::mouseClick(r.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      r.grid->visualRect(r.grid->model()->index(z, 1)).center());
+    EXPECT_EQ(r.page()->GetSelectionSize(), 0);
+    EXPECT_FALSE(r.page()->CurrentView()->caretHidden);
 }
 
 TEST(TemplateView, LocalRowEmptiesTheSelection)
