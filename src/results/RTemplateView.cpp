@@ -223,8 +223,25 @@ void RTemplateView::Refresh()
     }
     const QModelIndex current = currentIndex();
     const int row = current.row(), column = current.column();
+    // The reset drops the selection: the rows the user sees selected are
+    // selected again, as far as they still exist.
+    QList<QRect> selected;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        selected << QRect(QPoint(range.left(), range.top()),
+                          QPoint(range.right(), range.bottom()));
     tableModel->Reset();
-    if (row >= 0 && row < tableModel->rowCount() && column >= 0) {
+    const int rows = tableModel->rowCount(), columns = tableModel->columnCount();
+    QItemSelection restored;
+    for (const QRect &range : std::as_const(selected)) {
+        if (range.top() >= rows || range.left() >= columns)
+            continue;
+        restored.select(tableModel->index(range.top(), range.left()),
+                        tableModel->index(std::min(range.bottom(), rows - 1),
+                                          std::min(range.right(), columns - 1)));
+    }
+    if (!restored.isEmpty())
+        selectionModel()->select(restored, QItemSelectionModel::Select);
+    if (row >= 0 && row < rows && column >= 0) {
         const bool old = navigating;
         navigating = 1;
         selectionModel()->setCurrentIndex(tableModel->index(row, column),

@@ -222,6 +222,40 @@ TEST(TemplateView, SelectingARowSelectsItsBytesInThePage)
     EXPECT_FALSE(r.page()->CurrentView()->caretHidden);
 }
 
+// A refresh rebuilds the model; the rows the user had selected stay
+// highlighted, as before it.
+TEST(TemplateView, RefreshesKeepTheSelectedRows)
+{
+    ResultsPage r("uchar a;\nushort b;\nuint c;\n", QByteArray(16, '\x02'));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    const int b = r.RowNamed("b");
+    ASSERT_GE(b, 0);
+    auto click = [&r](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(r.grid->viewport(), Qt::LeftButton, modifiers,
+                          r.grid->visualRect(r.grid->model()->index(row, 1)).center());
+    };
+    auto selected = [&r](int row) {
+        return r.grid->selectionModel()->isRowSelected(row, QModelIndex());
+    };
+    r.grid->GetDisplayFormatMenu();
+    click(b, Qt::NoModifier);
+    ASSERT_TRUE(selected(b));
+    // Column Display Format > Value Column > Hex.
+    r.grid->findChild<QAction *>(QStringLiteral("ActionFormatCol2Hex"))->trigger();
+    EXPECT_EQ(r.grid->currentIndex().row(), b);
+    EXPECT_TRUE(selected(b));
+    // So after the document changed under the results.
+    click(0, Qt::NoModifier);
+    const int refreshes = r.grid->refreshCount;
+    const uchar byte = 7;
+    ASSERT_EQ(r.page()->GetFile()->OverwriteBytes(8, 1, &byte, 0, 1), 1);
+    QApplication::processEvents();
+    ASSERT_GT(r.grid->refreshCount, refreshes);
+    EXPECT_TRUE(selected(0));
+    EXPECT_FALSE(selected(b));
+}
+
 TEST(TemplateView, LocalRowEmptiesTheSelection)
 {
     ResultsPage r("uchar a;\nlocal int n = 3;\nuint c;\n", QByteArray(16, '\x02'));
