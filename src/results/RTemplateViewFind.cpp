@@ -547,14 +547,15 @@ int RTemplateView::SelectVariableAtPosition(Rint64 position, int focus)
         return -1;
     }
     Refresh();
-    if (host) {
-        const QString name = RRowTexts::GetRowName(results, rows, best, true, page, false);
+    const QString name = RRowTexts::GetRowName(results, rows, best, true, page, false);
+    lock.unlock();
+    // Selecting the row selects its bytes, which reports the selection: the
+    // message comes after it, so that it is the one left to read.
+    SelectFoundRow(best, focus);
+    if (host)
         host->ShowStatusMessage(FormatString(
             "Template variable %s found at position %lld [%llXh].", name.toUtf8().constData(),
             (long long)position, (unsigned long long)position));
-    }
-    lock.unlock();
-    SelectFoundRow(best, focus);
     return 0;
 }
 

@@ -228,8 +228,10 @@ TEST(FindInResults, VariableAtPositionOpensItsStructOrWarns)
     EXPECT_EQ(r.grid->SelectVariableAtPosition(2, 1), 0);
     EXPECT_EQ(r.grid->model()->rowCount(), 4);
     EXPECT_EQ(CurrentName(r), QStringLiteral("member"));
-    EXPECT_TRUE(r.env.host.calls.contains(
-        QStringLiteral("Status Template variable ushort member found at position 2 [2h].")));
+    // The message stays in the status bar after the row took the focus and
+    // selected its bytes.
+    EXPECT_EQ(r.env.host.status,
+              QStringLiteral("Template variable ushort member found at position 2 [2h]."));
 
     EXPECT_EQ(r.grid->SelectVariableAtPosition(300, 0), -1);
     EXPECT_EQ(r.env.host.status,
