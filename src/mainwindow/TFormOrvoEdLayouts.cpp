@@ -285,7 +285,8 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
             }
         }
         if (gConfig && gConfig->RememberCursorPos) {
-            page->SetCursorPosition(record.cursorPos, 4);
+            // Putting the caret back is no jump: nothing for Back to list.
+            page->SetCursorPosition(record.cursorPos, -1);
             page->SetTopLine(record.topLine);
             page->SetHorizontalScroll(int(record.scrollX));
         }

@@ -4,6 +4,8 @@
 
 #include "config/RStateBlocks.h"
 #include "editor/REditOrvo.h"
+#include "page/RNavigationHistory.h"
+#include "page/RPageHost.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RWorkspaceLayout.h"
 #include "workspace/RProject.h"
@@ -238,6 +240,13 @@ TEST_F(Layouts, TheKeptLayoutBringsBackPlacesAndCaretsOfTheLastRun)
     TFormEdit *back = w->FindEditorForFile(a, RFile::KindDocument);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetCursorPosition(), 17);
+    // Putting a caret back is no jump of the user's: Back lists no entry
+    // for it, least of all one named after a key never pressed.
+    RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
+    for (int i = 0; i < history->GetCount(); ++i)
+        EXPECT_FALSE(history->GetEntryText(history->GetEntry(i), true).endsWith(
+            QStringLiteral("[PageUp]")))
+            << history->GetEntryText(history->GetEntry(i), true).toStdString();
     ASSERT_TRUE(gCurrentEditor);
     EXPECT_EQ(gCurrentEditor->GetFileName(), b) << "the current file stays current";
 }
