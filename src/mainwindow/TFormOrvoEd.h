@@ -950,6 +950,8 @@ private:
     QString m_lastTemplateName;
     QString m_lastScriptName;
     TFormWindowList *m_windowList = nullptr;
+    // The menu command's mini-map options, one modal dialog for the program.
+    class TFormMiniMapOptions *m_miniMapOptions = nullptr;
     QDialog *m_compareDialog = nullptr;
 
     // ---- end of Templates/Scripts state

@@ -277,13 +277,8 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
         }
         if (!page)
             continue;
-        if (record.active) {
-            if (RTabWidget *group = page->GetTabWidget()) {
-                const bool blocked = group->blockSignals(true);
-                group->setCurrentWidget(page);
-                group->blockSignals(blocked);
-            }
-        }
+        if (record.active)
+            page->MakeCurrentSilently();
         if (gConfig && gConfig->RememberCursorPos) {
             // Putting the caret back is no jump: nothing for Back to list.
             page->SetCursorPosition(record.cursorPos, -1);

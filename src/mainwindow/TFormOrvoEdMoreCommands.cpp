@@ -404,16 +404,16 @@ void TFormOrvoEd::on_ActionViewMiniMapOptions_triggered(bool)
     RFileInterface *fi = ViewInterface();
     if (!page || !fi)
         return;
-    TFormMiniMapOptions *options = page->CreateMiniMapOptions();
-    // Under the map when it is shown, else at the editor's right edge.
-    RMiniMap *map = page->ScrollArea ? page->ScrollArea->MiniMap : nullptr;
-    if (map && map->isVisible()) {
-        options->ShowOptions(fi, map, nullptr, 1, 0, nullptr);
-        return;
-    }
-    REditOrvo *view = page->CurrentView();
-    const QPoint global = view->mapToGlobal(QPoint(std::max(view->width() - 260, 0), 0));
-    options->ShowOptions(fi, nullptr, &global, 1, 0, nullptr);
+    if (!m_miniMapOptions)
+        m_miniMapOptions =
+            new TFormMiniMapOptions(this, Qt::Dialog | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The page current at opening follows the live changes.
+    disconnect(m_miniMapOptions, &TFormMiniMapOptions::miniMapUpdated, nullptr, nullptr);
+    connect(m_miniMapOptions, &TFormMiniMapOptions::miniMapUpdated, page,
+            &TFormEdit::On_MiniMapOptions_miniMapUpdated);
+    m_miniMapOptions->ShowOptions(fi, nullptr, nullptr, 0, 0, nullptr);
+    FocusCurrentFile(true);
 }
 
 void TFormOrvoEd::on_ActionViewFullScreen_triggered(bool)

@@ -25,6 +25,9 @@ public:
     // -1 without a group or when the group does not hold the page.
     int GetTabIndex();
     void MakeCurrent(bool blockSignals);
+    // Selects the page in its group and title-bar twin without signals (a
+    // restored layout picks each group's tab this way).
+    void MakeCurrentSilently() { MakeCurrent(true); }
     bool IsCurrentTab() const;
     bool IsInSameTabWidget(QObject *other) const;
     RTabWidgetStack *GetTabWidgetStack() const;

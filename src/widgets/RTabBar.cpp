@@ -983,7 +983,12 @@ void RTabBar::PopupMenuAboutToShow()
     d->listMenu->clear();
     for (int i = 0; i < count(); ++i) {
         const RTabBarPrivate::Tab &tab = *d->tabList[size_t(i)];
-        const QString text = tab.toolTip.isEmpty() ? tab.text : ExtractFileName(tab.toolTip);
+        // A file name's "&" is a character, not a mnemonic mark; a tab text
+        // already carries its marks doubled.
+        const QString text = tab.toolTip.isEmpty()
+                                 ? tab.text
+                                 : ExtractFileName(tab.toolTip).replace(QLatin1Char('&'),
+                                                                        QStringLiteral("&&"));
         QAction *action = d->listMenu->addAction(text);
         action->setData(i);
     }

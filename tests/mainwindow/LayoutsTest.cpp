@@ -7,6 +7,8 @@
 #include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
 #include "widgets/RFloatingDockWindow.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabWidget.h"
 #include "widgets/RWorkspaceLayout.h"
 #include "workspace/RProject.h"
 #include "workspace/TFormFileList.h"
@@ -157,6 +159,32 @@ TEST_F(Layouts, AStartupRecordShowsTheStartPageUnlessTitleBarTabsAreOn)
         EXPECT_EQ(tab, titleBarTabs == 0) << titleBarTabs;
         EXPECT_EQ(PageCount(), 1);
     }
+}
+
+// A group's remembered tab shows in the title-bar strip too, not only in
+// the group hidden under it.
+TEST_F(Layouts, TheActiveTabOfAGroupIsAlsoTheTitleBarStripsTab)
+{
+    config.TabTitleBar = 1;
+    const QString a = MakeFile("a.bin", "a"), b = MakeFile("b.bin", "b"),
+                  c = MakeFile("c.bin", "c");
+    AddWindow(layout, 2);
+    AddFile(layout, a, 0, 0);
+    RLayoutFile second;
+    second.name = b;
+    second.active = true;
+    layout.AddFile(second);
+    AddFile(layout, c, 0, 1);
+    layout.SetCurrentFileIndex(2);
+    w->RestoreLayout(layout);
+    TFormEdit *page = w->FindEditorForFile(b, RFile::KindDocument);
+    ASSERT_TRUE(page && page->GetTabWidget());
+    RTabWidget *group = page->GetTabWidget();
+    ASSERT_EQ(group->count(), 2);
+    EXPECT_EQ(group->currentWidget(), page);
+    RTabBar *twin = group->tabBar()->linkedBar;
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->currentIndex(), group->indexOf(page));
 }
 
 TEST_F(Layouts, MissingFilesAreListedAndTheRestIsRestored)

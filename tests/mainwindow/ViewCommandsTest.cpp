@@ -8,10 +8,16 @@
 #include "config/records/RToolBarInfo.h"
 #include "document/RFileUnix.h"
 #include "editor/REditOrvo.h"
+#include "editor/RMiniMap.h"
+#include "editor/RScrollAreaOrvo.h"
+#include "editor/TFormMiniMapOptions.h"
+#include "widgets/RSlider.h"
 #include "search/RFindWorkerEngine.h"
 #include "widgets/RStatusLabel.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using mwtest::MainWindowTest;
@@ -729,4 +735,48 @@ TEST_F(ViewCommands, CommandsWithoutAPageDoNothing)
     for (QAction *a : {w->ActionViewCharSetMore, w->ActionViewHighlightEdit,
                        w->ActionViewCharSetCustomize, w->ActionViewInterfacesEdit})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// The menu command opens the program's modal options dialog, centred and
+// framed, not the page's popup; a zoom dragged in it reaches the page at
+// once and Escape puts the record back.
+TEST_F(ViewCommands, MiniMapOptionsCommandOpensAModalDialogThatEscapeRestores)
+{
+    TFormEdit *page = OpenAs(QStringLiteral("map.bin"), QByteArray(4096, '\x11'), QString());
+    ASSERT_TRUE(page && page->fileInterface);
+    EXPECT_EQ(w->ActionViewMiniMapOptions->text(), QStringLiteral("Mini Map &Options..."));
+    RFileInterface *fi = page->fileInterface;
+    const int zoomBefore = fi->miniMapZoom;
+    const int zoomDragged = zoomBefore == 7 ? 5 : 7;
+    struct Seen
+    {
+        QString title;
+        bool modal = false, framed = false, pagePopup = false;
+        int liveZoom = 0;
+    } seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TFormMiniMapOptions *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seen.title = dialog->windowTitle();
+        seen.modal = dialog->isModal();
+        seen.framed = !(dialog->windowFlags() & Qt::FramelessWindowHint);
+        seen.pagePopup = dialog == page->miniMapOptions;
+        dialog->SliderZoom->setSliderDown(true);
+        dialog->SliderZoom->setSliderPosition(zoomDragged);
+        dialog->SliderZoom->setSliderDown(false);
+        seen.liveZoom = fi->miniMapZoom;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start(10);
+    w->ActionViewMiniMapOptions->trigger();
+    EXPECT_EQ(seen.title, QStringLiteral("Mini Map Options"));
+    EXPECT_TRUE(seen.modal);
+    EXPECT_TRUE(seen.framed);
+    EXPECT_FALSE(seen.pagePopup);
+    EXPECT_EQ(seen.liveZoom, zoomDragged);
+    EXPECT_EQ(fi->miniMapZoom, zoomBefore);
+    EXPECT_EQ(page->ScrollArea->MiniMap->zoom, zoomBefore);
 }

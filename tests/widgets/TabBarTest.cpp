@@ -7,8 +7,11 @@
 #include "widgets/RTabDragController.h"
 #include "widgets/RToolButton.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -215,6 +218,36 @@ TEST(TabBarLayout, ScrollButtonsAppearWhenTheMinimumWidthsFillTheTabArea)
     EXPECT_FALSE(bar.ScrollLeftButton()->isHidden());
     EXPECT_FALSE(bar.ScrollLeftButton()->isEnabled());
     EXPECT_EQ(bar.Private()->scrollOffset, 0);
+}
+
+// The List Tabs button lists every tab by its file name, "&" shown as
+// typed, and choosing an entry selects that tab.
+TEST(TabBarLayout, ListTabsMenuNamesTheFilesAndSelectsTheChosenTab)
+{
+    RTabBar bar;
+    bar.listButton = 1;
+    bar.addTab(QStringLiteral("a&&b.bin"));
+    bar.setTabToolTip(0, QStringLiteral("/data/a&b.bin"));
+    bar.addTab(QStringLiteral("Startup"));
+    bar.addTab(QStringLiteral("c.bin"));
+    bar.setTabToolTip(2, QStringLiteral("/data/sub/c.bin"));
+    ShowBar(bar, 400);
+    ASSERT_FALSE(bar.ListTabsButton()->isHidden());
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            shown << action->text();
+        menu->actions().value(2)->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(bar.ListTabsButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("a&&b.bin"), QStringLiteral("Startup"),
+                                  QStringLiteral("c.bin")}));
+    EXPECT_EQ(bar.currentIndex(), 2);
 }
 
 TEST(TabBarLayout, MakingTheEndTabsVisible)
