@@ -63,8 +63,9 @@ inline std::unique_ptr<RFile> OpenDoc(const QString &path, int kind = RFile::Kin
 inline std::vector<uint8_t> ReadAll(RFile *f)
 {
     std::vector<uint8_t> v(size_t(f->Size()));
-    if (!v.empty())
+    if (!v.empty()) {
         EXPECT_EQ(f->ReadBytes(0, f->Size(), v.data()), f->Size());
+    }
     return v;
 }
 
