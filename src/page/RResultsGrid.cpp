@@ -9,9 +9,6 @@ RResultsGrid::Factory gridFactory = nullptr;
 RResultsGrid::RResultsGrid(QWidget *parent) : RTableView(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    // Tab and Shift+Tab walk the page's focus stops (hex, characters,
-    // results) rather than leaving the page.
-    reportTabPress = 1;
 }
 
 void RResultsGrid::InstallFactory(Factory factory)
