@@ -83,7 +83,7 @@ RPropertiesDialog::RPropertiesDialog(QWidget *parent, Qt::WindowFlags flags,
     setObjectName(objectName);
     setWindowTitle(title);
     resize(size);
-    ActionHelp = AddHelpAction(this, QStringLiteral("ActionHelp"));
+    ActionHelp = AddHelpAction(this, QStringLiteral("Help"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);

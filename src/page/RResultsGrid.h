@@ -42,7 +42,6 @@ public:
     int columnCount = 0;
 
 signals:
-    void OnTabPress(int backwards);
     void OnFocus(Qt::FocusReason reason);
     void OnUpdateAllTemplateResults(int kind, RResultsGrid *view);
 

@@ -94,6 +94,9 @@ void TFormEdit::BuildWidgets()
     DockHeader->setMinimumSize(0, 16);
     GridAuto = RResultsGrid::Create(ScrollAreaBottom);
     GridAuto->setObjectName(QStringLiteral("GridAuto"));
+    // Tab and Shift+Tab walk the page's focus stops (hex, characters,
+    // results) rather than leaving the page.
+    GridAuto->reportTabPress = 1;
     vbox->addWidget(DockHeader);
     vbox->addWidget(GridAuto);
     SplitterBottom->addWidget(SplitterTop);

@@ -22,6 +22,7 @@
 #include "tools/RToolJob.h"
 #include "tools/RToolsHost.h"
 #include "widgets/RGroupBox.h"
+#include "widgets/RSmallWidgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -104,7 +105,7 @@ TFormCompare::TFormCompare(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
                        const char *tip, QComboBox **combo, QToolButton **button) {
         auto *l = static_cast<QLabel *>(named(new QLabel(QString::fromLatin1(label), files),
                                               row ? "LabelFileB" : "LabelFileA"));
-        *combo = static_cast<QComboBox *>(named(new QComboBox(files), comboName));
+        *combo = static_cast<QComboBox *>(named(new RComboBoxDragDrop(files), comboName));
         (*combo)->setEditable(true);
         (*combo)->setInsertPolicy(QComboBox::NoInsert);
         (*combo)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -129,7 +129,7 @@ TFormExport::TFormExport(QWidget *parent) : QDialog(parent)
 
     GroupOptions = new RGroupBox(frame);
     GroupOptions->setObjectName(QStringLiteral("GroupOptions"));
-    GroupOptions->setTitle(QStringLiteral("&Options"));
+    GroupOptions->SetTitle(QStringLiteral("&Options"));
     auto *og = new QGridLayout(GroupOptions);
     GroupRange = RChoiceGroup::Range(GroupOptions, &RadioFile, &RadioSelection);
     GroupAddress = new QGroupBox(QStringLiteral("Starting Address"), GroupOptions);

@@ -3,9 +3,11 @@
 #include "widgets/RToolButton.h"
 #include "widgets/RWidgetResources.h"
 
+#include <QChildEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyle>
@@ -347,6 +349,45 @@ void RComboBoxDragDrop::dropEvent(QDropEvent *event)
 {
     if (event->mimeData()->hasUrls())
         setCurrentText(event->mimeData()->urls().value(0).toLocalFile());
+}
+
+void RComboBoxDragDrop::childEvent(QChildEvent *event)
+{
+    // The edit field of an editable box lies over it and would take a
+    // dragged file as text ("file:///..."): files dropped there are the
+    // box's. The child is not yet a line edit when it is added.
+    if (event->added())
+        event->child()->installEventFilter(this);
+    QComboBox::childEvent(event);
+}
+
+bool RComboBoxDragDrop::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (drop->mimeData()->hasUrls()) {
+                dropEvent(drop);
+                drop->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 // ---- ROutputEdit and the font dialog

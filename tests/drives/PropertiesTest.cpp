@@ -6,6 +6,7 @@
 #include "drives/TFormProperties.h"
 #include "platform/RDrives.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -275,4 +276,21 @@ TEST_F(PropertiesTest, TheProcessDialogKeepsItsPlaceholders)
                       d.EditTotalProcess})
         EXPECT_EQ(l->text(), QStringLiteral("(value)"));
     EXPECT_EQ(d.ButtonBox->buttons().size(), 2);
+}
+
+// Every properties dialog answers F1 through its "Help" action.
+TEST_F(PropertiesTest, EachDialogHasAHelpActionOnF1)
+{
+    TFormPropertiesFile file;
+    TFormPropertiesLogical logical;
+    TFormPropertiesPhysical physical;
+    TFormPropertiesProcess process;
+    for (QDialog *d : std::initializer_list<QDialog *>{&file, &logical, &physical, &process}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        auto *help = d->findChild<QAction *>(QStringLiteral("ActionHelp"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->text(), QStringLiteral("Help"));
+        EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+        EXPECT_TRUE(d->actions().contains(help));
+    }
 }

@@ -3,10 +3,12 @@
 #include "PageTestSupport.h"
 
 #include "document/RUndoLog.h"
+#include "page/RResultsGrid.h"
 #include "editor/REditActions.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace pagetest;
@@ -212,6 +214,33 @@ TEST(PageKeys, TabCyclesTheHexAndCharacterAreas)
     EXPECT_FALSE(v->caretInTextArea);
     p.page->EditorProcessTab(1);
     EXPECT_TRUE(v->caretInTextArea);
+}
+
+// Tab typed in the template results grid walks the page's stops like Tab
+// in the views: on to the hex area, and Shift+Tab back to the characters.
+TEST(PageKeys, TabInTheResultsGridGoesBackToTheViews)
+{
+    Environment env;
+    Page p(edittest::Counting(64), false);
+    Ready(p);
+    p.page->ShowTemplateResults(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(p.page->IsTemplateResultsVisible(true));
+    REditOrvo *v = p.View();
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back);
+        p.page->GridAuto->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(p.page->GridAuto->hasFocus());
+        const int stops = p.page->tabStops;
+        if (back)
+            QTest::keyClick(p.page->GridAuto, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(p.page->GridAuto, Qt::Key_Tab);
+        EXPECT_EQ(p.page->tabStops, stops + 1);
+        EXPECT_TRUE(v->hasFocus());
+        EXPECT_EQ(v->caretInTextArea, back);
+    }
 }
 
 // Digits typed one by one with the view painted between them, as keys

@@ -11,9 +11,11 @@
 #include "results/TFormQuickWatch.h"
 #include "value/RValue.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -117,3 +119,20 @@ TEST_F(QuickWatch, TheHistoryKeepsOneEntryPerExpressionAndAtMost64)
 }
 
 } // namespace
+
+// Tab leaves the watch grid for the dialog's next control: only a file
+// page's results grid hands Tab to its page.
+TEST_F(QuickWatch, TabLeavesTheGridForTheNextControl)
+{
+    text->page->SetSelection(0, 3);
+    Open();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->GridWatches->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(dialog->GridWatches->hasFocus());
+    QTest::keyClick(dialog->GridWatches, Qt::Key_Tab);
+    EXPECT_FALSE(dialog->GridWatches->hasFocus());
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    dialog->hide();
+}

@@ -10,22 +10,26 @@
 #include "tools/TFormOutputCompare.h"
 #include "widgets/RTabWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -100,6 +104,33 @@ protected:
         return b;
     }
 };
+
+// A file dragged from a file manager onto a file field lands on the field's
+// edit, carrying the file both as URL and as text: the field takes its path.
+TEST_F(CompareTest, FilesDroppedOnTheFileFieldsFillThem)
+{
+    TFormCompare *d = Dialog();
+    d->LoadFiles(QString(), QString(), -1, -1);
+    d->show();
+    const QString first = dir.filePath(QStringLiteral("first.bin"));
+    const QString second = dir.filePath(QStringLiteral("second.bin"));
+    for (QComboBox *combo : {d->ComboFileA, d->ComboFileB}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        combo->setEditText(QString());
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        files.setText(QUrl::fromLocalFile(first).toString());
+        QWidget *target = combo->lineEdit();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(combo->currentText(), first);
+    }
+    d->hide();
+}
 
 TEST_F(CompareTest, DialogChecksEachFieldAndLimit)
 {

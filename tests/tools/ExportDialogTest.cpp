@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 using namespace printtest;
 
@@ -153,5 +154,29 @@ TEST_F(ExportDialogTest, SizeAndOptionsAreKeptHoweverTheDialogIsLeft)
         EXPECT_EQ(QSize(state->width, state->height), sizes[round]) << round;
         EXPECT_EQ(state->optionsExpanded, round) << round;
     }
+    *state = saved;
+}
+
+// The options title's mnemonic folds the options away and back, as a click
+// on the title does.
+TEST_F(ExportDialogTest, OptionsMnemonicFoldsTheOptions)
+{
+    TFormEdit *page = OpenHex(QStringLiteral("a.bin"), 4);
+    ASSERT_NE(page, nullptr);
+    auto *state = RStateBlocks::BuiltIn<RExportDialogState>(9);
+    ASSERT_NE(state, nullptr);
+    const RExportDialogState saved = *state;
+    TFormExport *d = Dialog(page, EXPORT_HEXTEXT);
+    d->show();
+    d->GroupOptions->SetExpanded(1, 0);
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(d->GroupOptions->expanded, 0);
+    EXPECT_FALSE(d->RadioFile->isVisible());
+    QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(d->GroupOptions->expanded, 1);
+    EXPECT_TRUE(d->RadioFile->isVisible());
+    d->ButtonCancel->click();
     *state = saved;
 }
