@@ -516,6 +516,13 @@ QString RFileDrive::GetDisplayName() const
     return QString();
 }
 
+QString RFileDrive::GetDescription() const
+{
+    if (m_deviceType != DeviceLogicalDrive && m_deviceType != DevicePhysicalDrive)
+        return QString();
+    return m_devicePath;
+}
+
 // ---- RFileUnixDrive
 
 RFileUnixDrive::RFileUnixDrive(int kind) : RUnixHandleFile<RFileDrive>(kind) {}

@@ -139,6 +139,9 @@ public:
     void ReportReadError() override;
     int ReportOpenError(int code) override;
     QString GetDisplayName() const override;
+    // What the page title shows in brackets after the drive's name: the
+    // device path, so that "Physical Drive 0:" says which disk it is.
+    QString GetDescription() const;
 
     const QString &DrivePart() const { return m_drivePart; }
     const QString &DevicePath() const { return m_devicePath; }

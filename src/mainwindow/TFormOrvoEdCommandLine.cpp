@@ -7,6 +7,7 @@
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
+#include "document/RFileUnix.h"
 #include "find/TFormGotoBar.h"
 #include "page/TFormEdit.h"
 #include "results/TFormOutput.h"
@@ -99,10 +100,11 @@ bool CmdHasWildcards(const QString &name)
 }
 
 // A relative name starts from the folder "-cwd:" set (the process's own
-// folder until then).
+// folder until then). Drive and process names are no paths.
 QString CmdAbsolute(const QString &name)
 {
-    if (name.isEmpty() || QFileInfo(name).isAbsolute())
+    if (name.isEmpty() || QFileInfo(name).isAbsolute() ||
+        GetDeviceTypeFromName(name) != RFile::DeviceFile)
         return name;
     return QDir::cleanPath(QDir(GetStartDir(false)).absoluteFilePath(name));
 }

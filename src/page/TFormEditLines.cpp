@@ -250,6 +250,8 @@ int TFormEdit::SetWordWrap(int wrap)
     if (lineIndex) {
         lineIndex->SetWordWrap(wrap);
         lineIndex->InvalidateWrapLayout();
+        // Wrapping anew may meet the very long line again: say so again.
+        lineIndex->ClearLongLineWarned();
     }
     emit onInvalidateAll(0);
     currentView->UpdateGeometry();

@@ -7,6 +7,7 @@
 #include "base/text/RTextUtils.h"
 #include "config/RBookmarksFile.h"
 #include "document/RFile.h"
+#include "document/RFileUnix.h"
 #include "page/RPageHost.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabBar.h"
@@ -93,6 +94,13 @@ void TFormEdit::UpdateTitle()
     QString title = m_file->Name();
     const bool drive = m_file->DeviceType() == RFile::DeviceLogicalDrive ||
                        m_file->DeviceType() == RFile::DevicePhysicalDrive;
+    // A drive says where it is read from; the tab drops the brackets again.
+    if (drive) {
+        const auto *device = dynamic_cast<const RFileDrive *>(m_file);
+        const QString description = device ? device->GetDescription() : QString();
+        if (!description.isEmpty())
+            title += QStringLiteral(" (") + description + QStringLiteral(") ");
+    }
     AppendViewNumber(title);
     if (m_file->IsModified() && !calculator)
         title += QLatin1Char('*');
@@ -101,7 +109,10 @@ void TFormEdit::UpdateTitle()
     const int index = GetTabIndex();
     if (index != -1) {
         RTabWidget *group = GetTabWidget();
-        const QString text = EscapeAmpersands(ExtractFileName(title, drive));
+        QString text = EscapeAmpersands(ExtractFileName(title, drive));
+        // The blank that followed a drive's brackets would end the tab text.
+        while (drive && text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
         const bool readOnly = m_file->IsReadOnly();
         const bool keepTime = m_file->KeepFileTime();
         // A save retitles several times: only what changed is set.

@@ -6,6 +6,7 @@
 #include "config/RStateBlocks.h"
 #include "drives/TFormOpenDrive.h"
 #include "platform/RDrives.h"
+#include "widgets/RTabWidget.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -263,6 +264,28 @@ TEST_F(OpenDriveTest, TheCommandOpensTheChoiceOrAsksToRestart)
     EXPECT_FALSE(questions.isEmpty());
     EXPECT_EQ(GetRestartMode(), 0);
     EXPECT_EQ(PageCount(), 2);
+}
+
+// A drive's page says in its title which device it reads; the tab keeps
+// the short name, and a second view and unsaved edits still show.
+TEST_F(OpenDriveTest, ADrivePageTitleNamesItsDevice)
+{
+    const QString disk = MakeFile(QStringLiteral("titled.img"), QByteArray(8 * 512, 't'));
+    RDrives::SetFileDisk(0, disk.toStdString(), 512);
+    TFormEdit *page = Open(QStringLiteral("Physical Drive 0:"));
+    ASSERT_TRUE(page);
+    RTabWidget *group = page->GetTabWidget();
+    ASSERT_TRUE(group);
+    const int at = group->indexOf(page);
+    const QString described = QStringLiteral("Physical Drive 0: (") + disk + QStringLiteral(") ");
+    EXPECT_EQ(page->GetTitle(), described);
+    EXPECT_EQ(group->tabToolTip(at), described);
+    EXPECT_EQ(group->tabText(at), QStringLiteral("Physical Drive 0:"));
+
+    const uint8_t byte = 'z';
+    ASSERT_EQ(page->GetFile()->OverwriteBytes(0, 1, &byte, -1, RFile::UndoSingle), 1);
+    EXPECT_EQ(page->GetTitle(), described + QLatin1Char('*'));
+    EXPECT_EQ(group->tabText(group->indexOf(page)), QStringLiteral("Physical Drive 0: *"));
 }
 
 // Saving a drive that another holder has locked says so in the system's

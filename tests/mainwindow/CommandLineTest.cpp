@@ -6,6 +6,7 @@
 #include "editor/REditOrvo.h"
 #include "TestUtil.h"
 #include "analysis/RCompare.h"
+#include "platform/RDrives.h"
 #include "tools/TFormCompare.h"
 
 namespace {
@@ -68,6 +69,21 @@ TEST_F(CommandLineTest, PositionsMoveTheCaretOrSelectAndExistingNamesWin)
     ASSERT_EQ(Arg(at), 0);
     EXPECT_EQ(gCurrentEditor->GetFileName(), at);
     EXPECT_EQ(gCurrentEditor->GetCursorPosition(), 0);
+}
+
+// Drive names open as drives, not as files of that name in the start folder.
+TEST_F(CommandLineTest, DriveNamesOpenTheDrive)
+{
+    const QString disk = MakeFile(QStringLiteral("disk.img"), QByteArray(4 * 512, 'd'));
+    RDrives::SetFileDisk(0, disk.toStdString(), 512);
+    const int result = Arg(QStringLiteral("Physical Drive 0:"));
+    RDrives::ClearFileDisks();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(gCurrentFile->Name(), QStringLiteral("Physical Drive 0:"));
+    EXPECT_EQ(gCurrentFile->DeviceType(), RFile::DevicePhysicalDrive);
+    EXPECT_EQ(gCurrentFile->Size(), 4 * 512);
+    EXPECT_TRUE(sCmdBoxes.isEmpty()) << sCmdBoxes.join('\n').toStdString();
 }
 
 TEST_F(CommandLineTest, ReadOnlyOptions)

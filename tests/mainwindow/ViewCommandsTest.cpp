@@ -7,6 +7,7 @@
 #include "config/records/RHighlight.h"
 #include "config/records/RToolBarInfo.h"
 #include "document/RFileUnix.h"
+#include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
 #include "editor/RMiniMap.h"
 #include "editor/RScrollAreaOrvo.h"
@@ -357,6 +358,31 @@ TEST_F(ViewCommands, WordWrapTogglesTextPagesOnly)
     w->ActionViewWordWrapOff->trigger();
     EXPECT_EQ(text->GetWordWrap(), before ? 0 : 1);
     EXPECT_EQ(text->GetInterface()->wordWrapMode, 2);
+}
+
+// A line too long to wrap fully is reported again each time the user
+// switches word wrap back on, not only the first time.
+TEST_F(ViewCommands, VeryLongLineIsReportedAgainAfterWordWrapIsSwitched)
+{
+    TFormEdit *page = OpenAs(QStringLiteral("long.txt"), QByteArray(150000, 'x') + "\nend\n",
+                             QStringLiteral("&Text"));
+    ASSERT_TRUE(page && page->IsTextMode());
+    const QString warning = QStringLiteral(
+        "Very long line 1 encountered and not fully wrapped. Hex mode recommended.");
+    auto wrapOnAndLayOut = [&] {
+        if (!page->GetWordWrap())
+            w->ActionViewWordWrap->trigger();
+        ASSERT_EQ(page->GetWordWrap(), 1);
+        page->GetLineIndex()->GetLineRowCount(0);
+    };
+    // The first report may come while the file opens, before "Opened file".
+    wrapOnAndLayOut();
+
+    w->ReplaceStatusMessage(QString(), 0);
+    w->ActionViewWordWrap->trigger();
+    EXPECT_EQ(page->GetWordWrap(), 0);
+    wrapOnAndLayOut();
+    EXPECT_EQ(w->GetStatusMessage(), warning);
 }
 
 TEST_F(ViewCommands, TextOptionsReachBothViewsOfThePage)

@@ -291,17 +291,6 @@ int AppendTextToFile(const QString &path, const char *text)
     return 0;
 }
 
-// Attribute word bit for each permission bit, owner first.
-struct RFileAttributeBit
-{
-    mode_t mode;
-    int attribute;
-};
-static const RFileAttributeBit RFileAttributeBits[] = {
-    {S_IRUSR, 0x10},  {S_IWUSR, 0x20},   {S_IXUSR, 0x40},   {S_IRGRP, 0x100},  {S_IWGRP, 0x200},
-    {S_IXGRP, 0x400}, {S_IROTH, 0x1000}, {S_IWOTH, 0x2000}, {S_IXOTH, 0x4000},
-};
-
 // Bounded little-endian reads from a link file: any read outside the file
 // clears ok, so a corrupt link is refused rather than half read.
 class RShellLinkReader
