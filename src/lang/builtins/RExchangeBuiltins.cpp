@@ -11,6 +11,7 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RExchangeAccess.h"
+#include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
@@ -272,8 +273,12 @@ RValue BuiltinGetSectorSize(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
+    // A drive has its own sector size; any other document takes the one
+    // of the interface its page shows it with.
     int size = c->File->SectorSize();
-    return RValue::MakeInt(size > 0 ? size : 512);
+    if (size <= 0)
+        size = c->Page ? RStateAccess::Get()->ViewState(c->Page).SectorSize : 512;
+    return RValue::MakeInt(size);
 }
 
 template<int Kind> RValue BuiltinIsDevice(RCompile *c, RNode *call, RList *args)
