@@ -56,6 +56,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <functional>
 
 static void OrvoInitMainWindowIcons()
 {
@@ -738,11 +739,68 @@ public:
 };
 
 // Exports run on the GUI thread with the page that shows the document, so
-// the editor-row types have their rows; imports and drives keep the
-// language's answers.
+// the editor-row types have their rows; imports, drives and processes open
+// as pages of the window, which then become the program's current document.
 class RMainExchangeAccess : public RExchangeAccess
 {
 public:
+    static void OnGuiThread(const std::function<void()> &work)
+    {
+        if (!RUiHooks::RunOnGuiThread(work, true))
+            work();
+    }
+    int ImportFile(RCompile *compile, int type, const QString &fileName, int wordAddresses,
+                   int fillValue) override
+    {
+        TFormEdit *page = nullptr;
+        int result = R_FAIL;
+        OnGuiThread([&] {
+            if (!gMainWindow || !gConfig)
+                return;
+            // The program's address mode and fill byte hold for this import
+            // only; the user's settings are back afterwards.
+            const int intel = gConfig->IntelHexAddressMode;
+            const int motorola = gConfig->MotorolaHexAddressMode;
+            const QString fill = gConfig->ImportByte;
+            gConfig->IntelHexAddressMode = wordAddresses;
+            gConfig->MotorolaHexAddressMode = wordAddresses;
+            if (fillValue != -1)
+                gConfig->ImportByte = QString::number(fillValue);
+            result = gMainWindow->ImportHexFile(fileName, type, true, &page);
+            gConfig->IntelHexAddressMode = intel;
+            gConfig->MotorolaHexAddressMode = motorola;
+            if (fillValue != -1)
+                gConfig->ImportByte = fill;
+        });
+        SwitchToPage(compile, page, result);
+        return result;
+    }
+    int OpenDrive(RCompile *compile, const QString &name) override
+    {
+        TFormEdit *page = nullptr;
+        int result = R_FAIL;
+        QString drive = name;
+        OnGuiThread([&] {
+            if (gMainWindow)
+                result = gMainWindow->OpenFile(false, drive, nullptr, false, 0, true, true, nullptr,
+                                               -1, -1, -1, -1, true, -1, &page);
+        });
+        SwitchToPage(compile, page, result);
+        return result;
+    }
+    int OpenProcess(RCompile *compile, const QString &name, int id, int,
+                    bool showError) override
+    {
+        TFormEdit *page = nullptr;
+        int result = R_FAIL;
+        OnGuiThread([&] {
+            if (gMainWindow)
+                result = gMainWindow->OpenProcess(true, name, id, QString(), false, true, false,
+                                                  -1, -1, -1, -1, showError, &page);
+        });
+        SwitchToPage(compile, page, result);
+        return result;
+    }
     int ExportFile(RCompile *compile, const RExportArguments &a) override
     {
         int result = R_FAIL;
@@ -757,8 +815,7 @@ public:
                                          a.size, a.bytesPerRow, a.wordAddresses, a.spaces,
                                          a.linefeeds, 0, 0);
         };
-        if (!RUiHooks::RunOnGuiThread(run, true))
-            run();
+        OnGuiThread(run);
         return result;
     }
 };

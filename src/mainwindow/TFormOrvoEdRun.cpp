@@ -362,9 +362,12 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
                                  GetRunKindName(kind) + QStringLiteral("."));
         result = -4;
     }
-    // The run reads the target's document.
-    if (result >= 0)
+    // The run reads the target's document; the pages open now are its
+    // numbered documents.
+    if (result >= 0) {
         program->File = page ? page->GetFile() : nullptr;
+        program->CollectOpenPages();
+    }
     m_compiling = 0;
     // Runs the window starts while auto-show is held back ask nothing.
     if (TFormOutput *output = OutputPanel())

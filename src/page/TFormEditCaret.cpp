@@ -206,6 +206,7 @@ void TFormEdit::UpdateViewState()
     s.StartingAddress = GetStartingAddress();
     s.BytesPerRow = GetBytesPerRow();
     s.CharSet = charSetIndex;
+    s.SectorSize = int(GetSectorSize());
     s.Focused = EditorHasFocus();
     s.InterfaceName = fileInterface ? fileInterface->name : QString();
     std::shared_ptr<RLineIndex> lines = IsTextMode() ? lineIndex : nullptr;

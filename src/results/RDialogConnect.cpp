@@ -36,6 +36,15 @@ int RunScriptMessageBox(int icon, const QString &text, const QString *captions, 
         pushed[i] = box.addButton(captions[i], QMessageBox::ActionRole);
         lastRole = roles[i];
     }
+    // Escape and the close button answer with what changes nothing: Cancel,
+    // else No; a box of one button closes with it.
+    QPushButton *escape = nullptr;
+    for (int role : {1, 6})
+        for (int i = 0; i < 4 && !escape; ++i)
+            if (pushed[i] && roles[i] == role)
+                escape = pushed[i];
+    if (escape)
+        box.setEscapeButton(escape);
     box.exec();
     for (int i = 0; i < 4; ++i)
         if (pushed[i] && box.clickedButton() == pushed[i])

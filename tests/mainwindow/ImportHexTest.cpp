@@ -4,8 +4,10 @@
 #include "FileTestSupport.h"
 #include "base/files/RFileFilters.h"
 
+#include "config/RConfig.h"
 #include "io/RImport.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "results/TFormOutput.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -332,4 +334,35 @@ TEST_F(ImportHexTest, TheImportDialogsFiltersListTheirFiles)
         EXPECT_EQ(listed.join(',').toStdString(), t.listed.join(',').toStdString());
         EXPECT_EQ(selected.toStdString(), t.filter.toStdString());
     }
+}
+
+// A script's ImportFile opens the data as a page of the window, which then
+// is the script's current document; the user's import settings stay.
+TEST_F(ImportHexTest, AScriptImportOpensAPageThatBecomesItsDocument)
+{
+    TFormEdit *first = Open(MakeFile(QStringLiteral("first.bin"), QByteArray("abc")));
+    ASSERT_NE(first, nullptr);
+    const QString text = MakeFile(QStringLiteral("hex.txt"), QByteArray("41 42 43 44\n"));
+    const QString fill = gConfig->ImportByte;
+    const int before = PageCount();
+    const QString script = MakeFile(
+        QStringLiteral("imp.1sc"),
+        QStringLiteral("int r = ImportFile(IMPORT_HEXTEXT, \"%1\", 1, 7);\n"
+                       "Printf(\"import %d %d %d %c\\n\", r, GetFileNum() > 0, FileSize(), "
+                       "ReadByte(3));\n")
+            .arg(text)
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, first, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    ASSERT_EQ(PageCount(), before + 1);
+    TFormEdit *imported = nullptr;
+    for (int i = 0; i < gEditorList->GetCount(); ++i)
+        if (auto *page = gEditorList->At<TFormEdit>(i); page != first && page->GetFile())
+            if (Bytes(page->GetFile()) == QByteArray("ABCD"))
+                imported = page;
+    EXPECT_NE(imported, nullptr) << "the imported data shows in a page";
+    EXPECT_TRUE(w->OutputPanel()->GetText().contains(QStringLiteral("import 0 1 4 D")))
+        << w->OutputPanel()->GetText().toStdString();
+    EXPECT_EQ(gConfig->ImportByte, fill);
+    EXPECT_EQ(gConfig->IntelHexAddressMode, 0);
 }

@@ -6,6 +6,8 @@
 #include "base/files/RShellLink.h"
 #include "../common/ShellLinkBytes.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "platform/RDrives.h"
+#include "results/TFormOutput.h"
 
 #include <QDir>
 #include <sys/socket.h>
@@ -221,4 +223,29 @@ TEST_F(MainWindowTest, OpenDialogOpensEveryChoiceAndMakesTheLastCurrent)
     fileDialogs.Cancel();
     EXPECT_EQ(w->ShowOpenDialog(2, QString()), -1);
     EXPECT_EQ(PageCount(), 3);
+}
+
+// A script's drive opens as a page of the window and becomes the script's
+// document; a process cannot be opened and the window says so.
+TEST_F(MainWindowTest, AScriptOpensDrivesAsPagesAndIsToldProcessesFail)
+{
+    TFormEdit *first = Open(MakeFile(QStringLiteral("first.bin"), QByteArray("abc")));
+    ASSERT_NE(first, nullptr);
+    const QString disk = MakeFile(QStringLiteral("disk.img"), QByteArray(4096, 'D'));
+    RDrives::SetFileDisk(0, disk.toStdString(), 512);
+    const int before = PageCount();
+    const QString script =
+        MakeFile(QStringLiteral("drive.1sc"),
+                 QByteArray("int r = OpenPhysicalDrive(0);\n"
+                            "Printf(\"drive %d %d %c\\n\", r, IsPhysicalDrive(), ReadByte(5));\n"
+                            "Printf(\"process %d\\n\", OpenProcessByName(\"x\"));\n"));
+    ASSERT_EQ(w->RunScriptOrTemplate(1, first, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    RDrives::ClearFileDisks();
+    EXPECT_EQ(PageCount(), before + 1);
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("drive 0 1 D"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("process -1"))) << output.toStdString();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), QStringLiteral("Could not load process x."));
 }

@@ -409,6 +409,28 @@ TEST_F(RunTest, AnIncludeFileWithUnsavedEditsIsReadFromItsPage)
     EXPECT_EQ(f.readAll(), QByteArray("#define WORD \"zqdisk\"\n"));
 }
 
+// A script starts with the pages open in the window as its numbered
+// documents, in the window's order.
+TEST_F(RunTest, AScriptNumbersThePagesOpenWhenItStarts)
+{
+    const QString one = MakeFile(QStringLiteral("one.bin"), "111");
+    const QString two = MakeFile(QStringLiteral("two.bin"), "22");
+    TFormEdit *first = Open(one);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Open(two), nullptr);
+    const QString script = MakeFile(
+        QStringLiteral("numbers.1sc"),
+        QStringLiteral("int a = GetFileNum();\nint b = FindOpenFile(\"%1\");\n"
+                       "FileSelect(b);\n"
+                       "Printf(\"files %d %d %d %d\\n\", a, b, FileSize(), FileCount());\n")
+            .arg(two)
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, first, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("files 0 1 2 2"))) << output.toStdString();
+}
+
 // A script's output file keeps its own write position while other files
 // are made current by FileOpen, FileNew and FileSelect.
 TEST_F(RunTest, OutputFileKeepsItsPlaceWhileOtherFilesAreCurrent)

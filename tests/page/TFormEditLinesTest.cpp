@@ -171,6 +171,10 @@ TEST(PageState, AccessForProgramRuns)
     EXPECT_EQ(s.SelectionStart, 16);
     EXPECT_EQ(s.SelectionSize, 8);
     EXPECT_EQ(s.BytesPerRow, 16);
+    // A file's sector size is its interface's, for GetSectorSize.
+    p.fi->sectorSize = 2048;
+    e->ApplyInterface(false);
+    EXPECT_EQ(state.ViewState(e).SectorSize, 2048);
 }
 
 TEST(PageLines, RowsPrintingAndSuspendedRepaints)

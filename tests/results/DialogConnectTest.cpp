@@ -91,6 +91,35 @@ TEST(DialogConnect, MessageBoxWithMaskZeroShowsOkAndReturnsIdOk)
     EXPECT_TRUE(text.startsWith("1")) << text.toStdString();
 }
 
+// Escape answers a script's question with Cancel, or with No when there is
+// no Cancel.
+TEST(DialogConnect, EscapeAnswersMessageBoxWithCancelOrNo)
+{
+    for (auto [mask, expected] : {std::pair{"idYes + idNo + idCancel", "2"},
+                                  std::pair{"idYes + idNo", "8"}}) {
+        int result = -1;
+        int polls = 0;
+        QString text = RunWithDialogs(
+            QByteArray("return MessageBox(") + mask + ", \"Title\", \"Sure?\");",
+            [&](QWidget *modal) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                if (!box)
+                    return;
+                if (++polls == 1) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                // Still open: Escape did nothing; end the question with Yes.
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == QStringLiteral("&Yes"))
+                        button->click();
+            },
+            &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(text.startsWith(expected)) << mask << ": " << text.toStdString();
+    }
+}
+
 TEST(DialogConnect, CancelledInputNumberReturnsBadValue)
 {
     int result = -1;

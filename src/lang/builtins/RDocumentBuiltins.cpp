@@ -141,6 +141,8 @@ RValue BuiltinFileSave(RCompile *c, RNode *call, RList *args)
         name = own;
     int type = name == own ? 0 : 1;
     TFormEdit *page = c->Page;
+    // The program's edits so far become one named undo step before the save.
+    RunOnGuiThread([page] { RUiAccess::Get()->ReportScriptModifications(page); });
     int result = -1;
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onSaveFile(page, name, type, false, 0, 0, &result);

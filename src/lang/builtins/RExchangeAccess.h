@@ -40,6 +40,16 @@ public:
     // Opens the drive document of that name ("Drive X:", "Physical Drive 0:")
     // as the compile's current document; the open result.
     virtual int OpenDrive(RCompile *compile, const QString &name);
+    // Opens a process by name, or by id when the name is empty, as the
+    // compile's current document; the open result. No process can be
+    // opened here: the default leaves the program without a document.
+    virtual int OpenProcess(RCompile *compile, const QString &name, int id, int onlyWriteable,
+                            bool showError);
+
+    // After an import or an open the page handed back becomes the compile's
+    // current document (none when null): the page left keeps its position.
+    // A page opened with a result of 0 or more gets the next file number.
+    static void SwitchToPage(RCompile *compile, TFormEdit *page, int result);
 
     static RExchangeAccess *Get();
     // Installs a replacement (null restores the default); not owned.

@@ -11,6 +11,8 @@
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinHelpers.h"
 #include "lang/builtins/RExchangeAccess.h"
+#include "lang/builtins/RStateAccess.h"
+#include "lang/builtins/RUiAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
@@ -85,6 +87,29 @@ int RExchangeAccess::OpenDrive(RCompile *compile, const QString &name)
     int result = document->Open(name, false);
     rexchangebuiltins::MakeCurrent(compile, result >= 0 ? document.release() : nullptr);
     return result;
+}
+
+int RExchangeAccess::OpenProcess(RCompile *compile, const QString &, int, int, bool)
+{
+    rexchangebuiltins::MakeCurrent(compile, nullptr);
+    return -1;
+}
+
+void RExchangeAccess::SwitchToPage(RCompile *compile, TFormEdit *page, int result)
+{
+    RUiAccess *access = RUiAccess::Get();
+    if (compile->Page)
+        access->SetSavedPosition(compile->Page, compile->Position);
+    compile->Page = page;
+    compile->File = page ? access->PageDocument(page) : nullptr;
+    compile->Parent = page ? access->PageTemplate(page) : nullptr;
+    compile->Position = page ? access->SavedPosition(page) : 0;
+    compile->InvalidateReadCache();
+    if (page && result >= 0) {
+        if (!compile->Files)
+            compile->Files = new RList;
+        compile->Files->Append(page);
+    }
 }
 
 static RServiceSlot<RExchangeAccess> gExchangeAccess;
@@ -272,8 +297,12 @@ RValue BuiltinGetSectorSize(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
+    // A drive has its own sector size; any other document takes the one
+    // of the interface its page shows it with.
     int size = c->File->SectorSize();
-    return RValue::MakeInt(size > 0 ? size : 512);
+    if (size <= 0)
+        size = c->Page ? RStateAccess::Get()->ViewState(c->Page).SectorSize : 512;
+    return RValue::MakeInt(size);
 }
 
 template<int Kind> RValue BuiltinIsDevice(RCompile *c, RNode *call, RList *args)
@@ -303,26 +332,28 @@ RValue BuiltinOpenPhysicalDrive(RCompile *c, RNode *call, RList *args)
         c, FormatPhysicalDriveName(QString::number(Arg(args, 0)->Int))));
 }
 
-// The process list is empty on this platform: opening a process fails and
-// the program is left without a current document.
-RValue BuiltinOpenProcess(RCompile *c, RNode *call, RList *args, int nameCode)
+// The process list is empty on this platform: opening a process fails (the
+// window says so) and the program is left without a current document.
+void CheckOpenProcess(RCompile *c, RNode *call, RList *args, int nameCode)
 {
     c->RequireScript(call);
     if (args->Count == 1)
         AppendDefault(args, RV_INT, 1);
     c->CheckArgs(call, args, nullptr, 2, nameCode, RV_INT);
-    MakeCurrent(c, nullptr);
-    return RValue::MakeInt(-1);
 }
 
 RValue BuiltinOpenProcessById(RCompile *c, RNode *call, RList *args)
 {
-    return BuiltinOpenProcess(c, call, args, RV_INT);
+    CheckOpenProcess(c, call, args, RV_INT);
+    return RValue::MakeInt(RExchangeAccess::Get()->OpenProcess(c, QString(), Arg(args, 0)->Int,
+                                                               Arg(args, 1)->Int, true));
 }
 
 RValue BuiltinOpenProcessByName(RCompile *c, RNode *call, RList *args)
 {
-    return BuiltinOpenProcess(c, call, args, RV_STRING);
+    CheckOpenProcess(c, call, args, RV_STRING);
+    return RValue::MakeInt(RExchangeAccess::Get()->OpenProcess(c, Arg(args, 0)->Utf8ToQString(),
+                                                               -1, Arg(args, 1)->Int, true));
 }
 
 } // namespace rexchangebuiltins

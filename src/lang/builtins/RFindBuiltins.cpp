@@ -1,11 +1,13 @@
 // Find and replace from programs: the editor's find engine run on the
 // compile's thread over the active document, a folder or strings.
 #include "base/RRangeMath.h"
+#include "base/text/RCharSetIds.h"
 #include "base/containers/RList.h"
 #include "base/containers/RRangeList.h"
 #include "document/RFile.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RBuiltinHelpers.h"
+#include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RResultStructs.h"
@@ -20,6 +22,16 @@
 #include <vector>
 
 void RestoreRunProgress(RCompile *c);
+
+// Text is searched in the character set the page shows it in; a run
+// without a page uses the ANSI set.
+int ProgramPageCharSet(RCompile *c)
+{
+    if (!c->Page)
+        return CHARSET_ANSI;
+    const int id = RStateAccess::Get()->ViewState(c->Page).CharSet;
+    return id >= 0 ? id : CHARSET_ANSI;
+}
 
 namespace rfindbuiltins {
 
@@ -172,7 +184,7 @@ void SetupFind(RCompile *c, RNode *call, RList *args, Rint64 *start, Rint64 *siz
     RFindData data = MakeFindData(c, value);
     state.Page = std::make_unique<RFindFilePage>(c->File);
     state.Engine->SetupFind(state.Page.get(), settings, QString(), data.Bytes.data(),
-                            int(data.Bytes.size()), data.Type, c->Endian, 1, *start,
+                            int(data.Bytes.size()), data.Type, c->Endian, ProgramPageCharSet(c), *start,
                             std::max<Rint64>(0, *size));
 }
 
@@ -278,7 +290,7 @@ RValue BuiltinReplaceAll(RCompile *c, RNode *call, RList *args)
     RCompileFind &state = FindState(c);
     state.Page = std::make_unique<RFindFilePage>(c->File);
     state.Engine->SetupReplace(state.Page.get(), settings, QString(), findData.Bytes.data(),
-                               int(findData.Bytes.size()), findData.Type, c->Endian, 1, start,
+                               int(findData.Bytes.size()), findData.Type, c->Endian, ProgramPageCharSet(c), start,
                                std::max<Rint64>(0, size), replaceData.Type, QString(),
                                replaceData.Bytes.data(), int(replaceData.Bytes.size()));
     Rint64 position = start;
@@ -313,7 +325,7 @@ RValue BuiltinFindInFiles(RCompile *c, RNode *call, RList *args)
     RCompileFind &state = FindState(c);
     state.Page = std::make_unique<RFindFilePage>(c->File);
     state.Engine->SetupFind(state.Page.get(), settings, QString(), data.Bytes.data(),
-                            int(data.Bytes.size()), data.Type, c->Endian, 1, 0, 0);
+                            int(data.Bytes.size()), data.Type, c->Endian, ProgramPageCharSet(c), 0, 0);
     QString mask = Arg(args, 2)->Utf8ToQString();
     if (mask.isEmpty())
         mask = QStringLiteral("*");
@@ -370,7 +382,7 @@ RValue BuiltinFindStrings(RCompile *c, RNode *call, RList *args)
     if (start >= 0 && size > 0) {
         RFindStrings strings;
         strings.Find(c->File, start, size, type, &set, table.get(), Arg(args, 0)->Int,
-                     Arg(args, 6)->Int, c->Endian, 1);
+                     Arg(args, 6)->Int, c->Endian, ProgramPageCharSet(c));
     }
     RestoreRunProgress(c);
     RResultStruct result(c, call, "TFindStringsResults");

@@ -24,6 +24,8 @@ struct RPageViewState
     Rint64 StartingAddress = 0;
     int BytesPerRow = 16;
     int CharSet = 0;
+    // The document's own sector size, else its Edit As interface's.
+    int SectorSize = 512;
     bool Focused = false;
     QString InterfaceName; // with its "&" marks
 };

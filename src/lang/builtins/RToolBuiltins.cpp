@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cstring>
 
+int ProgramPageCharSet(RCompile *c);
+
 // After a long engine run the program's own progress display starts again.
 void RestoreRunProgress(RCompile *c)
 {
@@ -261,7 +263,7 @@ RValue BuiltinHistogram(RCompile *c, RNode *call, RList *args)
         RFileByteSource source(c->File);
         RHistogram histogram;
         int rc = histogram.Calculate(&source, start, size, RV_UCHAR, QStringLiteral("256"),
-                                     QStringLiteral("0"), QStringLiteral("255"), 0, 1, 0, 1, 0, 512,
+                                     QStringLiteral("0"), QStringLiteral("255"), 0, ProgramPageCharSet(c), 0, 1, 0, 512,
                                      10000000);
         if (rc >= 0 && histogram.bucketCounts && histogram.bucketCount >= 256) {
             int64_t *counts = reinterpret_cast<int64_t *>(target->Ptr);

@@ -41,10 +41,10 @@ struct Run
 };
 
 // Runs source (a script, or a template when asTemplate) over bytes; no
-// document when bytes is null.
+// document when bytes is null. page stands for the page showing it.
 inline std::unique_ptr<Run> RunSource(const QString &source, const QByteArray *bytes,
                                       bool asTemplate = false, int permissions = 0,
-                                      Rint64 startOffset = 0)
+                                      Rint64 startOffset = 0, TFormEdit *page = nullptr)
 {
     auto run = std::make_unique<Run>();
     InstallLanguageBuiltins();
@@ -69,6 +69,7 @@ inline std::unique_ptr<Run> RunSource(const QString &source, const QByteArray *b
             compile.Compile(program, asTemplate ? RUN_TEMPLATE : RUN_SCRIPT, program, nullptr,
                             nullptr, 0, permissions, 0, {}, startOffset, 0, false, 0);
         compile.File = run->Document.get();
+        compile.Page = page;
         run->Result = compiled == 0 ? compile.Run() : compiled;
         for (const RCompileReport &report : compile.Reports)
             run->Output.Lines.append(report.Text);

@@ -1,4 +1,5 @@
 #include "DataBuiltinTestUtil.h"
+#include "lang/builtins/RStateAccess.h"
 #include "platform/RDrives.h"
 #include <QFile>
 #include <gtest/gtest.h>
@@ -85,6 +86,30 @@ TEST(ExchangeBuiltins, PhysicalDriveOpensAsTheCurrentDocument)
     RDrives::ClearFileDisks();
     ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
     EXPECT_EQ(run->ReturnText.toStdString(), "1111");
+}
+
+// An ordinary file has no sector size of its own: the page's interface
+// gives it.
+TEST(ExchangeBuiltins, SectorSizeOfAFileIsItsInterfaces)
+{
+    struct InterfaceSectors : RStateAccess
+    {
+        RPageViewState ViewState(TFormEdit *) override
+        {
+            RPageViewState state;
+            state.SectorSize = 4096;
+            return state;
+        }
+    } access;
+    RStateAccess::Install(&access);
+    QByteArray bytes("x");
+    auto onPage = RunSource(QStringLiteral("return GetSectorSize();\n"), &bytes, false, 0, 0,
+                            reinterpret_cast<TFormEdit *>(quintptr(0x1000)));
+    auto withoutPage = RunSource(QStringLiteral("return GetSectorSize();\n"), &bytes);
+    RStateAccess::Install(nullptr);
+    ASSERT_EQ(onPage->Result, 0) << onPage->Text().toStdString();
+    EXPECT_EQ(onPage->ReturnText.toStdString(), "4096");
+    EXPECT_EQ(withoutPage->ReturnText.toStdString(), "512");
 }
 
 TEST(ExchangeBuiltins, ProcessesCannotBeOpened)

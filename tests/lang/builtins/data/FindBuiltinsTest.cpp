@@ -1,4 +1,7 @@
 #include "DataBuiltinTestUtil.h"
+#include "../printf/ScriptRunner.h"
+#include "base/text/RCharSetIds.h"
+#include "lang/builtins/RStateAccess.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -82,6 +85,33 @@ TEST(FindBuiltins, PositionsAreRelativeToTheStartOffset)
                          &bytes, false, 0, 100);
     ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
     EXPECT_EQ(run->ReturnText.toStdString(), "50050");
+}
+
+// Text is found as the page shows it: in its character set, not in ANSI.
+using FindInPageCharSet = PfCharSetFixture;
+
+TEST_F(FindInPageCharSet, TextAndStringsUseThePageCharacterSet)
+{
+    struct EbcdicPage : RStateAccess
+    {
+        RPageViewState ViewState(TFormEdit *) override
+        {
+            RPageViewState state;
+            state.CharSet = CHARSET_EBCDIC;
+            return state;
+        }
+    } access;
+    RStateAccess::Install(&access);
+    // "ABC" in EBCDIC, then the same letters as ANSI bytes.
+    QByteArray bytes("..\xC1\xC2\xC3..ABC");
+    auto run = RunSource(QStringLiteral("TFindResults r = FindAll(\"ABC\");\n"
+                                        "TFindStringsResults s = FindStrings(3, FINDSTRING_ASCII, 1);\n"
+                                        "return Str(\"%d %d %d %d %d\", r.count, r.start[0],\n"
+                                        "    FindFirst(\"abc\", 0), s.count, s.start[0]);\n"),
+                         &bytes, false, 0, 0, reinterpret_cast<TFormEdit *>(quintptr(0x1000)));
+    RStateAccess::Install(nullptr);
+    ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "1 2 2 1 2");
 }
 
 } // namespace

@@ -204,8 +204,18 @@ public:
     bool Dark = false;
     bool Modified = false;
     RFile *Document = nullptr;
+    // The page's undo bookkeeping, each with the number of bridge requests
+    // seen before it.
+    const QStringList *Requests = nullptr;
+    QStringList UndoSteps;
 
     RFile *PageDocument(TFormEdit *) override { return Document; }
+    void ReportScriptModifications(TFormEdit *) override { NoteUndo(QStringLiteral("report")); }
+    void RememberUndoState(TFormEdit *) override { NoteUndo(QStringLiteral("remember")); }
+    void NoteUndo(const QString &what)
+    {
+        UndoSteps.append(what + QLatin1Char(' ') + QString::number(Requests ? Requests->size() : 0));
+    }
     void SetRunErrorFlag(bool on) override { ErrorFlag = on; }
     int StyleColor(int style, bool back) override
     {
@@ -242,7 +252,11 @@ struct UiRun
     QString Errors;
     bool TemplateOnItsPage = true; // a template's TemplatePage is its page
 
-    UiRun() { RUiAccess::Install(&Access); }
+    UiRun()
+    {
+        Access.Requests = &Base->Seen;
+        RUiAccess::Install(&Access);
+    }
     ~UiRun()
     {
         RUiAccess::Install(nullptr);

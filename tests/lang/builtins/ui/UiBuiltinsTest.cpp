@@ -341,6 +341,10 @@ TEST(DocumentBuiltins, FileSaveUnderItsOwnNameOrAsACopy)
               0)
         << run.Errors.toStdString();
     EXPECT_EQ(run.Base->Seen, (QStringList{"save 0", "save 1"}));
+    // The program's edits become an undo step before each save; only later
+    // edits count as new.
+    EXPECT_EQ(run.Access.UndoSteps,
+              (QStringList{"report 0", "remember 1", "report 1", "remember 2"}));
 
     UiRun templ;
     EXPECT_NE(templ.Run(QStringLiteral("FileSave();"), &bytes, true), 0);
