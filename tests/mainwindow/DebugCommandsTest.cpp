@@ -126,4 +126,34 @@ TEST_F(DebugCommandsTest, PauseStopsALongRunAndPauseStopEndsIt)
     EXPECT_FALSE(w->DebugState()->IsPaused());
 }
 
+// A run started with debugging off can be paused once debugging is switched
+// on while it runs.
+TEST_F(DebugCommandsTest, PauseReachesARunStartedWithDebuggingOff)
+{
+    QString name = MakeFile(QStringLiteral("loop2.1sc"), "int i;\n"
+                                                         "while (true)\n"
+                                                         "    i++;\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    w->SetCurrentFile(script, true);
+    if (w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    ASSERT_FALSE(w->IsDebugMode());
+    w->UpdateDebugActions();
+    w->ActionScriptRun->trigger();
+    RCompileThread *thread = w->EnsureRunThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isRunning(); }, 20000));
+    w->ActionDebugEnable->trigger();
+    ASSERT_TRUE(w->IsDebugMode());
+    w->UpdateDebugActions();
+    ASSERT_TRUE(w->ActionDebugPause->isEnabled());
+    w->ActionDebugPause->trigger();
+    const bool paused = WaitForPause();
+    w->StopDebugging();
+    WaitForEnd();
+    EXPECT_TRUE(paused) << "the run went on past Pause";
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+}
+
 } // namespace
