@@ -381,13 +381,13 @@ void TFormWatches::on_GridWatches_customContextMenuRequested(const QPoint &pos)
         contextMenu->addAction(ActionExportCSV);
         contextMenu->addSeparator();
         contextMenu->addMenu(GridWatches->GetDisplayFormatMenu());
+        contextMenu->addAction(GridWatches->ActionShowLocalVariables);
         contextMenu->addSeparator();
         contextMenu->addAction(ActionClearAllWatches);
         contextMenu->addSeparator();
         contextMenu->addAction(ActionAllowDocking);
     }
-    GridWatches->UpdateCopyActions();
-    GridWatches->UpdateFormatActions();
+    GridWatches->UpdateActions();
     const int row = GridWatches->currentIndex().row();
     ActionRemoveWatch->setVisible(row >= 0 && row < GridWatches->ListCount());
     UpdateDockActions(this, ActionAllowDocking, nullptr);
