@@ -129,6 +129,11 @@ bool TFormOrvoEd::ResumeDebugger(int stepMode)
     m_debugLine = -1;
     if (TFormVariables *variables = VariablesPanel())
         variables->StoreScrollState();
+    // The waiting worker goes on with the breakpoints as they are now: a run
+    // started with debugging off has none yet, and with debugging switched
+    // off it stops at none.
+    if (RCompile *program = PausedProgram())
+        program->ApplyBreakpoints(IsDebugMode() ? m_breakpoints : nullptr);
     m_debugState->SetStepMode(stepMode);
     ::ShowStatusMessage(QStringLiteral("Continuing..."));
     m_debugState->Resume();

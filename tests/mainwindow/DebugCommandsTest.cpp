@@ -156,4 +156,39 @@ TEST_F(DebugCommandsTest, PauseReachesARunStartedWithDebuggingOff)
     EXPECT_FALSE(w->DebugState()->IsPaused());
 }
 
+// Breakpoints set before such a run take effect once it was paused and
+// goes on.
+TEST_F(DebugCommandsTest, ContinueAfterPauseStopsAtEarlierBreakpoints)
+{
+    QString name = MakeFile(QStringLiteral("loop3.1sc"), "int i;\n"
+                                                         "while (true) {\n"
+                                                         "    i++;\n"
+                                                         "    i--;\n"
+                                                         "}\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    w->SetCurrentFile(script, true);
+    w->On_BreakpointToggle(3, 1);
+    ASSERT_TRUE(script->breakpointList && script->breakpointList->HasLine(3));
+    if (w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    w->UpdateDebugActions();
+    w->ActionScriptRun->trigger();
+    RCompileThread *thread = w->EnsureRunThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isRunning(); }, 20000));
+    w->ActionDebugEnable->trigger();
+    w->UpdateDebugActions();
+    w->ActionDebugPause->trigger();
+    bool stopped = WaitForPause();
+    if (stopped) {
+        w->UpdateDebugActions();
+        w->ActionDebugContinue->trigger();
+        stopped = WaitForStop(3);
+    }
+    w->StopDebugging();
+    WaitForEnd();
+    EXPECT_TRUE(stopped) << "the run did not stop at the breakpoint";
+}
+
 } // namespace
