@@ -480,6 +480,10 @@ void TFormOrvoEd::On_ExecuteFinished()
     if (thread && thread->program) {
         RCompile *program = thread->program;
         thread->program = nullptr;
+        // Functions of the results called later on this thread (read
+        // functions, realtime highlights) must never stop at a breakpoint:
+        // nothing would resume them.
+        program->Debugger = nullptr;
         HandleRunFinished(program);
     }
     SetRunningProgram(0);

@@ -4,10 +4,16 @@
 #include "DebugWindowTestSupport.h"
 
 #include "lang/interp/RBreakpoints.h"
+#include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
 #include "results/TFormBreakpoints.h"
+#include "results/TFormVariables.h"
 #include "results/TFormWatches.h"
 #include "results/TFormOutput.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -189,6 +195,102 @@ TEST_F(DebugCommandsTest, ContinueAfterPauseStopsAtEarlierBreakpoints)
     w->StopDebugging();
     WaitForEnd();
     EXPECT_TRUE(stopped) << "the run did not stop at the breakpoint";
+}
+
+// A template that ran under the debugger leaves no debugger behind: showing
+// a value afterwards through its read function, which holds a breakpoint,
+// must not stop the window's own thread.
+TEST_F(DebugCommandsTest, ReadFunctionsAfterADebugRunNeverStop)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(8, '\1')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("r.bt"), "string ReadV(int &v) {\n"
+                                                        "    return \"shown\";\n"
+                                                        "}\n"
+                                                        "int v <read=ReadV>;\n");
+    w->Breakpoints()->Find(bt, true)->AddLine(1);
+    if (!w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForEnd();
+    ASSERT_FALSE(w->DebugState()->IsPaused()) << "the run itself stopped";
+    auto *grid = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(grid && grid->Results());
+    // A stop here would wait for ever: a watchdog lets it go and tells.
+    std::atomic<bool> done{false}, stopped{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done.load(); ++i) {
+            if (w->DebugState()->IsPaused()) {
+                stopped = true;
+                w->DebugState()->SetStepMode(RDebugState::Continue);
+                w->DebugState()->Resume();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    QString value;
+    for (int row = 0; row < grid->ListCount(); ++row)
+        if (grid->GetCellText(0, row) == QLatin1String("v"))
+            value = grid->GetCellText(1, row);
+    done = true;
+    watchdog.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stopped) << "reading the value stopped at the breakpoint";
+    EXPECT_EQ(value, QStringLiteral("shown"));
+}
+
+// While a run stands at a step, the values the window shows may run the
+// program's read functions on the window's own thread; those never stop
+// there, whatever the step mode.
+TEST_F(DebugCommandsTest, ReadFunctionsOfAPausedRunNeverStopTheWindow)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, '\1')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("p.bt"), "string ReadV(int &v) {\n"
+                                                        "    return \"shown\";\n"
+                                                        "}\n"
+                                                        "int v <read=ReadV>;\n"
+                                                        "int w;\n"
+                                                        "int x;\n");
+    w->Breakpoints()->Find(bt, true)->AddLine(4);
+    if (!w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    ASSERT_TRUE(WaitForStop(4));
+    // Step Into leaves the step mode on while the run stands at line 5.
+    w->UpdateDebugActions();
+    ASSERT_TRUE(w->ActionDebugStepInto->isEnabled());
+    w->ActionDebugStepInto->trigger();
+    ASSERT_TRUE(WaitForStop(5));
+    // Back on the data page the Variables panel shows the paused run's
+    // variables.
+    w->SetCurrentFile(page, true);
+    ASSERT_TRUE(TFormVariables::Get());
+    TFormVariables::Get()->Refresh();
+    RTemplateView *grid = TFormVariables::Get()->GridVariables;
+    ASSERT_TRUE(grid->Results());
+    std::atomic<bool> done{false}, hung{false};
+    std::thread watchdog([&] {
+        for (int i = 0; !done.load(); ++i) {
+            if (i > 200) {
+                // The window's thread waits at a stop: let everything go.
+                hung = true;
+                w->DebugState()->SetStepMode(RDebugState::Continue);
+                w->DebugState()->Resume();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    QString value;
+    for (int row = 0; row < grid->ListCount(); ++row)
+        if (grid->GetCellText(0, row) == QLatin1String("v"))
+            value = grid->GetCellText(1, row);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(hung) << "reading the value stopped the window's thread";
+    EXPECT_EQ(value, QStringLiteral("shown"));
+    w->StopDebugging();
+    WaitForEnd();
 }
 
 } // namespace
