@@ -155,6 +155,8 @@ TFormWatches::TFormWatches(QWidget *parent, Qt::WindowFlags flags) : QWidget(par
                                 &s.selectMode, &s.wheelSelects, &s.showLocals);
     GridWatches->watchMode = 1;
     GridWatches->watchNamesEditable = 1;
+    // Return and Space type into the Name cell.
+    GridWatches->checkColumn = 0;
     connect(GridWatches, &RTemplateView::OnTemplateVariableNameChanged, this,
             &TFormWatches::On_TemplateVariableNameChanged);
     connect(GridWatches, &RTemplateView::OnDeleteRow, this,

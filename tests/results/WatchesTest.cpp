@@ -159,6 +159,37 @@ TEST_F(WatchesPanel, ContextMenuSwitchesLocalVariables)
     EXPECT_EQ(TFormWatches::State().showLocals != 0, before);
 }
 
+// Return or Space on a row opens the editor of its Name cell, wherever the
+// current cell is: watches are typed and changed from the keyboard alone.
+TEST_F(WatchesPanel, ReturnAndSpaceEditTheNameCell)
+{
+    TypeName(panel, 0, QStringLiteral("g"));
+    RTemplateView *grid = panel.GridWatches;
+    auto typeWithKey = [&](int row, Qt::Key key, const QString &text) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->TableModel()->index(row, 1));
+        QTest::keyClick(grid, key);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor)
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        return true;
+    };
+    ASSERT_TRUE(typeWithKey(0, Qt::Key_Return, QStringLiteral("h"))) << "Return opened no editor";
+    ASSERT_TRUE(typeWithKey(1, Qt::Key_Space, QStringLiteral("k"))) << "Space opened no editor";
+    ASSERT_EQ(WatchRows(panel), 2);
+    EXPECT_TRUE(grid->GetCellText(0, 0).endsWith(QLatin1String("h")));
+    EXPECT_TRUE(grid->GetCellText(0, 1).endsWith(QLatin1String("k")));
+}
+
 TEST_F(WatchesPanel, MemberRowsIgnoreTyping)
 {
     PausedRun run;
