@@ -293,4 +293,32 @@ TEST_F(DebugCommandsTest, ReadFunctionsOfAPausedRunNeverStopTheWindow)
     WaitForEnd();
 }
 
+// A breakpoint set while a debug run goes on reaches that run: it stops
+// there without a stop of its own in between.
+TEST_F(DebugCommandsTest, BreakpointsSetWhileARunGoesOnStopIt)
+{
+    QString name = MakeFile(QStringLiteral("loop4.1sc"), "int i;\n"
+                                                         "while (true) {\n"
+                                                         "    i++;\n"
+                                                         "    i--;\n"
+                                                         "}\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    w->SetCurrentFile(script, true);
+    if (!w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    w->UpdateDebugActions();
+    w->ActionDebugContinue->trigger();
+    RCompileThread *thread = w->EnsureRunThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isRunning(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+    w->On_BreakpointToggle(3, 1);
+    const bool stopped = WaitForStop(3);
+    w->StopDebugging();
+    WaitForEnd();
+    EXPECT_TRUE(stopped) << "the run went on past the new breakpoint";
+}
+
 } // namespace
