@@ -1039,6 +1039,9 @@ public:
     void StopDebugging();
     // A run ended: the panels and views let go of its program.
     void DebugRunEnded();
+    // A debug run that goes on takes changed breakpoints at its next
+    // statement, where it stands still unseen while they are applied.
+    void HandBreakpointsToRunningProgram();
     // The current page changed: its breakpoints and the panels that show them.
     void RefreshDebugPanels(TFormEdit *page);
     class TFormWatches *m_watchesPanel = nullptr;
@@ -1047,6 +1050,8 @@ public:
     class TFormQuickWatch *m_quickWatch = nullptr;
     Rint64 m_debugLine = -1;
     QPointer<TFormEdit> m_debugPage;
+    // The next stop only takes the changed breakpoints.
+    bool m_breakpointsStop = false;
 
 public Q_SLOTS:
     void On_BreakpointHit(QString fileName, int line);

@@ -129,6 +129,11 @@ bool TFormOrvoEd::ResumeDebugger(int stepMode)
     m_debugLine = -1;
     if (TFormVariables *variables = VariablesPanel())
         variables->StoreScrollState();
+    // The waiting worker goes on with the breakpoints as they are now: a run
+    // started with debugging off has none yet, and with debugging switched
+    // off it stops at none.
+    if (RCompile *program = PausedProgram())
+        program->ApplyBreakpoints(IsDebugMode() ? m_breakpoints : nullptr);
     m_debugState->SetStepMode(stepMode);
     ::ShowStatusMessage(QStringLiteral("Continuing..."));
     m_debugState->Resume();
@@ -187,6 +192,7 @@ int TFormOrvoEd::StartDebugging(int stepMode)
 
 void TFormOrvoEd::DebugRunEnded()
 {
+    m_breakpointsStop = false;
     if (m_callStackPanel)
         m_callStackPanel->SetProgram(nullptr);
     if (m_watchesPanel)
@@ -234,6 +240,19 @@ void TFormOrvoEd::On_BreakpointHit(QString fileName, int line)
     RCompile *program = PausedProgram();
     if (!program)
         return;
+    // The stop asked for to hand over breakpoints goes on at once, unless
+    // it is a breakpoint's own.
+    if (m_breakpointsStop) {
+        m_breakpointsStop = false;
+        RBreakpointList *list = m_breakpoints ? m_breakpoints->Find(fileName, false) : nullptr;
+        RBreakpointList *target = m_breakpoints ? m_breakpoints->GetRunToCursor(fileName) : nullptr;
+        if (!(list && list->HasLine(line)) && !(target && target->HasLine(line))) {
+            program->ApplyBreakpoints(m_breakpoints);
+            m_debugState->SetStepMode(RDebugState::Continue);
+            m_debugState->Resume();
+            return;
+        }
+    }
     // A run-to-cursor target is reached once.
     if (m_breakpoints && m_breakpoints->HasRunToCursor()) {
         m_breakpoints->ClearRunToCursor();
@@ -301,6 +320,19 @@ void TFormOrvoEd::On_BreakpointsModified()
     // new breakpoints while it waits at a stop.
     if (RCompile *program = PausedProgram())
         program->ApplyBreakpoints(m_breakpoints);
+    else
+        HandBreakpointsToRunningProgram();
+}
+
+void TFormOrvoEd::HandBreakpointsToRunningProgram()
+{
+    if (!IsDebugMode() || !m_debugState || m_debugState->IsPaused() || !IsRunThreadRunning())
+        return;
+    // A step under way keeps its target; its own stop takes them.
+    if (m_debugState->GetStepMode() != RDebugState::Continue)
+        return;
+    m_breakpointsStop = true;
+    m_debugState->SetStepMode(RDebugState::StepInto);
 }
 
 void TFormOrvoEd::On_BreakpointToggle(Rint64 line, int add)
@@ -362,9 +394,12 @@ void TFormOrvoEd::on_ActionDebugStop_triggered(bool)
 
 void TFormOrvoEd::on_ActionDebugPause_triggered(bool)
 {
-    // The worker stops at its next statement, whatever the call depth.
-    if (m_debugState && !m_debugState->IsPaused() && IsRunThreadRunning())
+    // The worker stops at its next statement, whatever the call depth; that
+    // stop is the user's, also when it was to take breakpoints.
+    if (m_debugState && !m_debugState->IsPaused() && IsRunThreadRunning()) {
+        m_breakpointsStop = false;
         m_debugState->SetStepMode(RDebugState::StepInto);
+    }
 }
 
 void TFormOrvoEd::on_ActionDebugPauseStop_triggered(bool)
@@ -390,6 +425,8 @@ void TFormOrvoEd::on_ActionDebugRunToCursor_triggered(bool)
         ResumeDebugger(RDebugState::Continue);
     } else if (!(m_runThread && m_runThread->isRunning()) && RunningProgram() == 0) {
         StartDebugging(RDebugState::Continue);
+    } else {
+        HandBreakpointsToRunningProgram();
     }
 }
 

@@ -448,14 +448,14 @@ int TFormOrvoEd::StartNextQueuedRun()
         // Template results refresh while the run goes on.
         if (isTemplate)
             m_templateResultsTimer->start(2000);
-        // Breakpoints apply in debug mode only.
-        if (IsDebugMode() && m_debugState) {
-            if (!(entry && entry->restoringLayout))
-                program->ApplyBreakpoints(m_breakpoints);
-            program->Debugger = m_debugState;
-        } else {
-            program->Debugger = nullptr;
-        }
+        // Every run carries the debug state, so that Pause reaches a run
+        // started before debugging was switched on; breakpoints apply in
+        // debug mode only.
+        if (IsDebugMode() && m_debugState && !(entry && entry->restoringLayout))
+            program->ApplyBreakpoints(m_breakpoints);
+        else
+            program->ClearBreakpointBits();
+        program->Debugger = m_debugState;
         program->Connect = thread->connect;
         thread->program = program;
         if (TFormOutput *output = OutputPanel(); output && entry) {
@@ -483,6 +483,10 @@ void TFormOrvoEd::On_ExecuteFinished()
     if (thread && thread->program) {
         RCompile *program = thread->program;
         thread->program = nullptr;
+        // Functions of the results called later on this thread (read
+        // functions, realtime highlights) must never stop at a breakpoint:
+        // nothing would resume them.
+        program->Debugger = nullptr;
         HandleRunFinished(program);
     }
     SetRunningProgram(0);

@@ -387,7 +387,9 @@ int TFormEdit::GetSyntaxTreeText(QString *out, int first, int second)
     const QString path = dir.filePath(QStringLiteral("tree.txt"));
     if (parseState->GetBlockCount() == 0)
         parseState->GetBlock(first, second);
-    if (parseState->DumpTree(path, first, second) != 0)
+    // The dump takes a start and a length.
+    const Rint64 length = second > first ? Rint64(second) - first : 0;
+    if (parseState->DumpTree(path, first, length) != 0)
         return -1;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

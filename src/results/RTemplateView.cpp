@@ -605,9 +605,18 @@ void RTemplateView::KeyPress(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        const int column = SelectsByCells() ? current.column() : 1;
+        int column = SelectsByCells() ? current.column() : checkColumn;
+        // A row whose key cell is fixed (a member of a watch) edits its value.
+        if (!SelectsByCells() && column != 1 && !IsCellEditable(column, row) &&
+            IsCellEditable(1, row))
+            column = 1;
         if (IsCellEditable(column, row)) {
-            RResultsGrid::keyPressEvent(event);
+            if (SelectsByCells() || column == checkColumn) {
+                RResultsGrid::keyPressEvent(event);
+            } else {
+                edit(tableModel->index(row, column));
+                event->accept();
+            }
             return;
         }
         if (current.column() == 0) {

@@ -155,6 +155,8 @@ TFormWatches::TFormWatches(QWidget *parent, Qt::WindowFlags flags) : QWidget(par
                                 &s.selectMode, &s.wheelSelects, &s.showLocals);
     GridWatches->watchMode = 1;
     GridWatches->watchNamesEditable = 1;
+    // Return and Space type into the Name cell.
+    GridWatches->checkColumn = 0;
     connect(GridWatches, &RTemplateView::OnTemplateVariableNameChanged, this,
             &TFormWatches::On_TemplateVariableNameChanged);
     connect(GridWatches, &RTemplateView::OnDeleteRow, this,
@@ -381,13 +383,13 @@ void TFormWatches::on_GridWatches_customContextMenuRequested(const QPoint &pos)
         contextMenu->addAction(ActionExportCSV);
         contextMenu->addSeparator();
         contextMenu->addMenu(GridWatches->GetDisplayFormatMenu());
+        contextMenu->addAction(GridWatches->ActionShowLocalVariables);
         contextMenu->addSeparator();
         contextMenu->addAction(ActionClearAllWatches);
         contextMenu->addSeparator();
         contextMenu->addAction(ActionAllowDocking);
     }
-    GridWatches->UpdateCopyActions();
-    GridWatches->UpdateFormatActions();
+    GridWatches->UpdateActions();
     const int row = GridWatches->currentIndex().row();
     ActionRemoveWatch->setVisible(row >= 0 && row < GridWatches->ListCount());
     UpdateDockActions(this, ActionAllowDocking, nullptr);

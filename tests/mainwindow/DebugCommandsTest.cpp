@@ -4,10 +4,16 @@
 #include "DebugWindowTestSupport.h"
 
 #include "lang/interp/RBreakpoints.h"
+#include "page/TFormEdit.h"
 #include "results/RTemplateView.h"
 #include "results/TFormBreakpoints.h"
+#include "results/TFormVariables.h"
 #include "results/TFormWatches.h"
 #include "results/TFormOutput.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -124,6 +130,195 @@ TEST_F(DebugCommandsTest, PauseStopsALongRunAndPauseStopEndsIt)
     w->ActionDebugPauseStop->trigger();
     WaitForEnd();
     EXPECT_FALSE(w->DebugState()->IsPaused());
+}
+
+// A run started with debugging off can be paused once debugging is switched
+// on while it runs.
+TEST_F(DebugCommandsTest, PauseReachesARunStartedWithDebuggingOff)
+{
+    QString name = MakeFile(QStringLiteral("loop2.1sc"), "int i;\n"
+                                                         "while (true)\n"
+                                                         "    i++;\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    w->SetCurrentFile(script, true);
+    if (w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    ASSERT_FALSE(w->IsDebugMode());
+    w->UpdateDebugActions();
+    w->ActionScriptRun->trigger();
+    RCompileThread *thread = w->EnsureRunThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isRunning(); }, 20000));
+    w->ActionDebugEnable->trigger();
+    ASSERT_TRUE(w->IsDebugMode());
+    w->UpdateDebugActions();
+    ASSERT_TRUE(w->ActionDebugPause->isEnabled());
+    w->ActionDebugPause->trigger();
+    const bool paused = WaitForPause();
+    w->StopDebugging();
+    WaitForEnd();
+    EXPECT_TRUE(paused) << "the run went on past Pause";
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+}
+
+// Breakpoints set before such a run take effect once it was paused and
+// goes on.
+TEST_F(DebugCommandsTest, ContinueAfterPauseStopsAtEarlierBreakpoints)
+{
+    QString name = MakeFile(QStringLiteral("loop3.1sc"), "int i;\n"
+                                                         "while (true) {\n"
+                                                         "    i++;\n"
+                                                         "    i--;\n"
+                                                         "}\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    w->SetCurrentFile(script, true);
+    w->On_BreakpointToggle(3, 1);
+    ASSERT_TRUE(script->breakpointList && script->breakpointList->HasLine(3));
+    if (w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    w->UpdateDebugActions();
+    w->ActionScriptRun->trigger();
+    RCompileThread *thread = w->EnsureRunThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isRunning(); }, 20000));
+    w->ActionDebugEnable->trigger();
+    w->UpdateDebugActions();
+    w->ActionDebugPause->trigger();
+    bool stopped = WaitForPause();
+    if (stopped) {
+        w->UpdateDebugActions();
+        w->ActionDebugContinue->trigger();
+        stopped = WaitForStop(3);
+    }
+    w->StopDebugging();
+    WaitForEnd();
+    EXPECT_TRUE(stopped) << "the run did not stop at the breakpoint";
+}
+
+// A template that ran under the debugger leaves no debugger behind: showing
+// a value afterwards through its read function, which holds a breakpoint,
+// must not stop the window's own thread.
+TEST_F(DebugCommandsTest, ReadFunctionsAfterADebugRunNeverStop)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(8, '\1')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("r.bt"), "string ReadV(int &v) {\n"
+                                                        "    return \"shown\";\n"
+                                                        "}\n"
+                                                        "int v <read=ReadV>;\n");
+    w->Breakpoints()->Find(bt, true)->AddLine(1);
+    if (!w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForEnd();
+    ASSERT_FALSE(w->DebugState()->IsPaused()) << "the run itself stopped";
+    auto *grid = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(grid && grid->Results());
+    // A stop here would wait for ever: a watchdog lets it go and tells.
+    std::atomic<bool> done{false}, stopped{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done.load(); ++i) {
+            if (w->DebugState()->IsPaused()) {
+                stopped = true;
+                w->DebugState()->SetStepMode(RDebugState::Continue);
+                w->DebugState()->Resume();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    QString value;
+    for (int row = 0; row < grid->ListCount(); ++row)
+        if (grid->GetCellText(0, row) == QLatin1String("v"))
+            value = grid->GetCellText(1, row);
+    done = true;
+    watchdog.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stopped) << "reading the value stopped at the breakpoint";
+    EXPECT_EQ(value, QStringLiteral("shown"));
+}
+
+// While a run stands at a step, the values the window shows may run the
+// program's read functions on the window's own thread; those never stop
+// there, whatever the step mode.
+TEST_F(DebugCommandsTest, ReadFunctionsOfAPausedRunNeverStopTheWindow)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, '\1')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("p.bt"), "string ReadV(int &v) {\n"
+                                                        "    return \"shown\";\n"
+                                                        "}\n"
+                                                        "int v <read=ReadV>;\n"
+                                                        "int w;\n"
+                                                        "int x;\n");
+    w->Breakpoints()->Find(bt, true)->AddLine(4);
+    if (!w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    ASSERT_TRUE(WaitForStop(4));
+    // Step Into leaves the step mode on while the run stands at line 5.
+    w->UpdateDebugActions();
+    ASSERT_TRUE(w->ActionDebugStepInto->isEnabled());
+    w->ActionDebugStepInto->trigger();
+    ASSERT_TRUE(WaitForStop(5));
+    // Back on the data page the Variables panel shows the paused run's
+    // variables.
+    w->SetCurrentFile(page, true);
+    ASSERT_TRUE(TFormVariables::Get());
+    TFormVariables::Get()->Refresh();
+    RTemplateView *grid = TFormVariables::Get()->GridVariables;
+    ASSERT_TRUE(grid->Results());
+    std::atomic<bool> done{false}, hung{false};
+    std::thread watchdog([&] {
+        for (int i = 0; !done.load(); ++i) {
+            if (i > 200) {
+                // The window's thread waits at a stop: let everything go.
+                hung = true;
+                w->DebugState()->SetStepMode(RDebugState::Continue);
+                w->DebugState()->Resume();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    QString value;
+    for (int row = 0; row < grid->ListCount(); ++row)
+        if (grid->GetCellText(0, row) == QLatin1String("v"))
+            value = grid->GetCellText(1, row);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(hung) << "reading the value stopped the window's thread";
+    EXPECT_EQ(value, QStringLiteral("shown"));
+    w->StopDebugging();
+    WaitForEnd();
+}
+
+// A breakpoint set while a debug run goes on reaches that run: it stops
+// there without a stop of its own in between.
+TEST_F(DebugCommandsTest, BreakpointsSetWhileARunGoesOnStopIt)
+{
+    QString name = MakeFile(QStringLiteral("loop4.1sc"), "int i;\n"
+                                                         "while (true) {\n"
+                                                         "    i++;\n"
+                                                         "    i--;\n"
+                                                         "}\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script && script->IsScriptInterface());
+    w->SetCurrentFile(script, true);
+    if (!w->IsDebugMode())
+        w->ActionDebugEnable->trigger();
+    w->UpdateDebugActions();
+    w->ActionDebugContinue->trigger();
+    RCompileThread *thread = w->EnsureRunThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->isRunning(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_FALSE(w->DebugState()->IsPaused());
+    w->On_BreakpointToggle(3, 1);
+    const bool stopped = WaitForStop(3);
+    w->StopDebugging();
+    WaitForEnd();
+    EXPECT_TRUE(stopped) << "the run went on past the new breakpoint";
 }
 
 } // namespace

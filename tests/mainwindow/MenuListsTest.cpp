@@ -703,3 +703,36 @@ TEST_F(MenuLists, SyntaxTreeShowsInTheOutputPanel)
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("orvo-syntax-tree-*")}, QDir::Files),
               dumpsBefore);
 }
+
+// With a selection, View > Syntax Tree shows only the nodes over the
+// selected bytes.
+TEST_F(MenuLists, SyntaxTreeOfASelectionStopsAtItsEnd)
+{
+    const QString grammar = QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-cpp.so");
+    if (!QFileInfo::exists(grammar))
+        GTEST_SKIP() << "grammar library cpp was not built (package absent)";
+    RSyntax *c = AddSyntax(QStringLiteral("C"), 1001);
+    c->LibraryFile = grammar;
+    c->SyntaxFile = orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/cpp.syntaxorvo");
+    TFormEdit *page = Open(MakeFile("t.c", "int a;\nint b;\nint c;\n"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(w->ChangeFileInterface(page, QStringLiteral("&Text"), false, false), 0);
+    ASSERT_TRUE(page->SetSyntax(1001, true));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QString tree;
+            RThreadParse *thread = RThreadParse::Get();
+            return page->GetSyntaxTreeText(&tree, 0, 0) == 0 && !page->syntaxParsePending &&
+                   !(thread && (thread->GetQueueCount() > 0 || thread->isRunning()));
+        },
+        20000));
+    page->SetSelection(7, 6, 0); // "int b;"
+    w->UpdateMenus(false);
+    ASSERT_TRUE(w->ActionViewSyntaxTree->isEnabled());
+    w->ActionViewSyntaxTree->trigger();
+    const QString text = w->OutputPanel()->GetText();
+    EXPECT_TRUE(text.contains(QStringLiteral("(declaration [7 13]"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("[0 6]"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("[14 20]"))) << text.toStdString();
+}

@@ -11,6 +11,7 @@
 #include "results/TFormWatches.h"
 
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
@@ -121,6 +122,72 @@ TEST_F(WatchesPanel, WatchesFollowThePausedProgramAndItsChosenFrame)
     panel.SetDebugContext(nullptr);
     EXPECT_EQ(panel.GridWatches->GetCellText(1, 1), QStringLiteral("(debug not active)"));
     run.Finish();
+}
+
+// The context menu offers Show Local Variables after the display formats;
+// its check mark follows the panel's setting and a click changes it.
+TEST_F(WatchesPanel, ContextMenuSwitchesLocalVariables)
+{
+    TypeName(panel, 0, QStringLiteral("g"));
+    panel.GridWatches->setCurrentIndex(panel.GridWatches->TableModel()->index(0, 0));
+    panel.on_GridWatches_customContextMenuRequested(QPoint(5, 5));
+    QMenu *menu = nullptr;
+    for (QMenu *m : panel.findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+        menu = m;
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    QAction *locals = nullptr;
+    for (QAction *a : menu->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("--") : a->text());
+        if (a->text() == QLatin1String("&Show Local Variables"))
+            locals = a;
+    }
+    menu->close();
+    ASSERT_TRUE(locals) << texts.join(QLatin1Char('|')).toStdString();
+    const qsizetype formats = texts.indexOf(QStringLiteral("Column &Display Format"));
+    ASSERT_GE(formats, 0) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.mid(formats, 4),
+              QStringList({"Column &Display Format", "&Show Local Variables", "--",
+                           "C&lear All Watches"}));
+    EXPECT_TRUE(locals->isVisible());
+    EXPECT_TRUE(locals->isCheckable());
+    const bool before = locals->isChecked();
+    EXPECT_EQ(before, TFormWatches::State().showLocals != 0);
+    locals->trigger();
+    EXPECT_EQ(TFormWatches::State().showLocals != 0, !before);
+    locals->trigger();
+    EXPECT_EQ(TFormWatches::State().showLocals != 0, before);
+}
+
+// Return or Space on a row opens the editor of its Name cell, wherever the
+// current cell is: watches are typed and changed from the keyboard alone.
+TEST_F(WatchesPanel, ReturnAndSpaceEditTheNameCell)
+{
+    TypeName(panel, 0, QStringLiteral("g"));
+    RTemplateView *grid = panel.GridWatches;
+    auto typeWithKey = [&](int row, Qt::Key key, const QString &text) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->TableModel()->index(row, 1));
+        QTest::keyClick(grid, key);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor)
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        return true;
+    };
+    ASSERT_TRUE(typeWithKey(0, Qt::Key_Return, QStringLiteral("h"))) << "Return opened no editor";
+    ASSERT_TRUE(typeWithKey(1, Qt::Key_Space, QStringLiteral("k"))) << "Space opened no editor";
+    ASSERT_EQ(WatchRows(panel), 2);
+    EXPECT_TRUE(grid->GetCellText(0, 0).endsWith(QLatin1String("h")));
+    EXPECT_TRUE(grid->GetCellText(0, 1).endsWith(QLatin1String("k")));
 }
 
 TEST_F(WatchesPanel, MemberRowsIgnoreTyping)

@@ -7,6 +7,9 @@
 #include "lang/interp/RDebugState.h"
 #include "lang/interp/RFunctions.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 bool RDebugger::Wants(const RDebugState *state, const RNode *node)
 {
     return state && node && node->IsStatement() &&
@@ -22,6 +25,12 @@ bool RDebugger::IsSkippedKind(const RNode *node)
 bool RDebugger::Hook(RCompile *compile, RDebugState *state, RNode *node, int force)
 {
     if (!node)
+        return false;
+    // Only the application's thread resumes a stop, so it never stops
+    // itself: the read functions and highlights it calls on a paused or
+    // finished program run through.
+    if (const QCoreApplication *app = QCoreApplication::instance();
+        app && QThread::currentThread() == app->thread())
         return false;
     // A cancelled run never stops again: it is on its way out.
     if (compile->RunCancelFlag && compile->RunCancelFlag->load(std::memory_order_relaxed) != 0)
