@@ -351,7 +351,7 @@ TEST_F(StatusActionsTest, CharSetMenuOffersConversionsToFlaggedAndRecentSets)
     EXPECT_EQ(convert->title(), QStringLiteral("&Convert to"));
     EXPECT_EQ(Texts(convert).join('|').toStdString(),
               (QStringList{"Convert to ASCII+A&NSI", "Convert to &Unicode", "Convert to UTF-&8",
-                           "-", "Convert to &EBCDIC", "-", w->ActionViewCharSetMore->text()})
+                           "-", "Convert to &EBCDIC", "-", "&More..."})
                   .join('|')
                   .toStdString());
 
