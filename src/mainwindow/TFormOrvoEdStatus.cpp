@@ -176,7 +176,14 @@ void TFormOrvoEd::SetStatusField(int index, const QString &text, const QString &
         return;
     // Grow the field to fit; a shrink under 16 pixels is ignored so the bar does not jitter.
     const QFontMetrics fm(statusBar()->font());
-    int wanted = fm.horizontalAdvance(text) + 3 + kExtraWidth[index];
+    int extra = kExtraWidth[index];
+    // The tab field leaves room for its menu arrow on text pages without
+    // an endian field after it.
+    if (index == 9 && gCurrentEditor && gCurrentEditor->IsTextMode()) {
+        const RCharSet *set = GetCharSet(gCurrentEditor->GetCharSetIndex());
+        extra = set && set->hasByteOrder ? 0 : 18;
+    }
+    int wanted = fm.horizontalAdvance(text) + 3 + extra;
     if (!pixmap.isNull())
         wanted += int(pixmap.width() / pixmap.devicePixelRatio());
     if (index >= 3) {
@@ -419,12 +426,15 @@ void TFormOrvoEd::UpdateStatusEndian()
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->GetInterface() : nullptr;
     QString text;
-    if (page && fi && page->IsHexMode()) {
+    // Text pages show it only when their character set has a byte order.
+    const RCharSet *set = page ? GetCharSet(page->GetCharSetIndex()) : nullptr;
+    if (page && fi && (page->IsHexMode() || (set && set->hasByteOrder))) {
         if (page->GetEndian())
             text = QStringLiteral("BIG");
         else
-            text = fi->swapHexBytes && fi->groupSize > 1 ? QStringLiteral("LIT<>")
-                                                         : QStringLiteral("LIT");
+            text = page->IsHexMode() && fi->swapHexBytes && fi->groupSize > 1
+                   ? QStringLiteral("LIT<>")
+                   : QStringLiteral("LIT");
     }
     SetStatusField(10, text);
 }

@@ -5,6 +5,7 @@
 
 #include "base/threads/RProgress.h"
 #include "datatools/RCharConvert.h"
+#include "document/RCharSet.h"
 #include "document/RLineIndex.h"
 #include "document/RUndoLog.h"
 #include "platform/REscapeFilter.h"
@@ -334,6 +335,30 @@ TEST_F(StatusActionsTest, FieldMenusHoldTheirEntriesOnce)
     EXPECT_EQ(editAs->actions()[0], w->ActionViewInterfacesToggleHex);
     EXPECT_EQ(editAs->actions()[1], w->ActionViewInterfacesEdit);
     EXPECT_TRUE(editAs->actions()[2]->isSeparator());
+}
+
+// A text page whose character set has a byte order shows it in the endian
+// field, and a click there turns it; a UTF-8 text page shows none.
+TEST_F(StatusActionsTest, EndianFieldOfAUtf16TextPage)
+{
+    frame->show();
+    TFormEdit *wide = OpenBytes(QByteArray("\xFF\xFEh\0i\0\n\0", 8), QStringLiteral("w.txt"));
+    ASSERT_TRUE(wide && wide->IsTextMode());
+    RCharSet *set = GetCharSet(wide->GetCharSetIndex());
+    ASSERT_TRUE(set && set->hasByteOrder) << "opened as UTF-16";
+    w->UpdateAllStatusFields();
+    RStatusLabel *field = w->StatusField(10);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("LIT"));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, field->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wide->GetEndian(), 1);
+    EXPECT_EQ(field->text(), QStringLiteral("BIG"));
+
+    TFormEdit *plain = OpenBytes("hi\n", QStringLiteral("p.txt"));
+    ASSERT_TRUE(plain && plain->IsTextMode());
+    w->UpdateAllStatusFields();
+    EXPECT_FALSE(field->isVisible());
 }
 
 TEST_F(StatusActionsTest, CharSetMenuOffersConversionsToFlaggedAndRecentSets)
