@@ -14,6 +14,7 @@
 #include "syntax/RTheme.h"
 #include "widgets/RStatusLabel.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QMenu>
@@ -375,8 +376,14 @@ void TFormOrvoEd::UpdateStatusSyntax()
 {
     TFormEdit *page = gCurrentEditor;
     QString text;
-    if (page && page->IsTextMode())
-        page->GetSyntaxName(&text, false);
+    if (page && page->IsTextMode()) {
+        // A template on the file bar colours a page that has no syntax.
+        if (!page->HasSyntax() && !page->templateName.isEmpty())
+            text = QFileInfo(page->templateName).completeBaseName() +
+                   QStringLiteral("(Template)");
+        else
+            page->GetSyntaxName(&text, false);
+    }
     SetStatusField(6, text);
 }
 

@@ -361,6 +361,20 @@ TEST_F(StatusActionsTest, EndianFieldOfAUtf16TextPage)
     EXPECT_FALSE(field->isVisible());
 }
 
+// The syntax field of a text page that a template colours, without a
+// syntax of its own, names the template.
+TEST_F(StatusActionsTest, SyntaxFieldNamesTheTemplateOfAPageWithoutSyntax)
+{
+    TFormEdit *page = OpenBytes("plain words\n", QStringLiteral("n.log"));
+    ASSERT_TRUE(page && page->IsTextMode());
+    page->SetSyntax(-1, true);
+    w->UpdateStatusSyntax();
+    EXPECT_EQ(w->StatusField(6)->text(), QStringLiteral("Plain"));
+    page->SetFileBarTemplate(QStringLiteral("/somewhere/LogLines.bt"), true);
+    w->UpdateStatusSyntax();
+    EXPECT_EQ(w->StatusField(6)->text(), QStringLiteral("LogLines(Template)"));
+}
+
 TEST_F(StatusActionsTest, CharSetMenuOffersConversionsToFlaggedAndRecentSets)
 {
     TFormEdit *page = OpenBytes("abc", QStringLiteral("t.txt"));
