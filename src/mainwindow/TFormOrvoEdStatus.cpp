@@ -313,13 +313,12 @@ void TFormOrvoEd::UpdateStatusValue()
             case R_FORMAT_DECIMAL:
                 text += QString::number(byte);
                 break;
+            // The hex digits follow the number-format options, as everywhere.
             case R_FORMAT_BOTH:
-                text += QString::number(byte) + QLatin1Char(' ') +
-                        QString::number(byte, 16).toUpper() + QLatin1Char('h');
+                text += Printf("%lld %llXh", byte);
                 break;
             case R_FORMAT_BINARY:
-                text += QString::number(byte) + QLatin1Char(' ') +
-                        QString::number(byte, 16).toUpper() + QStringLiteral("h ") +
+                text += Printf("%lld %llXh ", byte) +
                         QStringLiteral("%1b").arg(byte, 8, 2, QLatin1Char('0'));
                 break;
             default:
