@@ -16,7 +16,6 @@
 #include "config/RConfigFile.h"
 #include "document/RCodecs.h"
 #include "document/RSwapFile.h"
-#include "editor/REditActions.h"
 #include "editor/REditOrvo.h"
 #include "search/RFindWorkerEngine.h"
 #include "syntax/RQueueThreads.h"
@@ -303,10 +302,6 @@ static int RunFromApplication(RApplication &app)
 
     DebugLine("-ReadConfig...");
     QWidget *frame = host->Frame();
-    // The views' moves, selections and deletes are actions of the frame, so
-    // their keys follow the platform's bindings and the user's shortcuts.
-    if (frame)
-        CreateEditorActions(frame);
     REditOrvo::debugTrace = GetDebugLevel() > 0 ? 1 : 0;
     if (frame)
         frame->setUpdatesEnabled(false);

@@ -251,6 +251,12 @@ public:
     {
         return gMainWindow && gMainWindow->IsSynchronizeTemplate();
     }
+    // The page compares its results pane with the menu's real tick, so a
+    // splitter drag that shuts the pane clears it.
+    bool IsTemplateResultsChecked() override
+    {
+        return gMainWindow && gMainWindow->ActionViewTemplate->isChecked();
+    }
     QList<TFormEdit *> OpenPages() override
     {
         QList<TFormEdit *> list;

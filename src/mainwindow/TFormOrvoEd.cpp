@@ -388,6 +388,9 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     HideAction(ActionFileEmailFile);
 
     ActionEditClipboardWindows->setText(QStringLiteral("&System Clipboard"));
+    // The last entry of the status bar's Convert to menu opens the Convert
+    // dialog for any other set.
+    ActionViewCharSetMore->setText(QStringLiteral("&More..."));
 
     m_floatingDockMenu = new QMenu(this);
     m_floatingDockMenu->addAction(ActionFloatingAllowDocking);

@@ -7,6 +7,7 @@
 #include "config/RNewFileType.h"
 #include "config/records/RSyntax.h"
 #include "document/RLineIndex.h"
+#include "editor/REditActions.h"
 #include "mainwindow/TFormStartup.h"
 #include "mainwindow/customize/RShortcuts.h"
 #include "page/TFormEdit.h"
@@ -26,7 +27,13 @@ void TFormOrvoEd::ApplyCustomShortcuts()
 {
     if (!gConfig)
         return;
-    const QList<QAction *> actions = findChildren<QAction *>();
+    QList<QAction *> actions = findChildren<QAction *>();
+    // The editor's moves are process-wide, owned outside the window, yet
+    // the keyboard page lists them with the window's commands.
+    if (QObject *owner = ActionEditorMoveToNextChar ? ActionEditorMoveToNextChar->parent() : nullptr)
+        for (QAction *a : owner->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+            if (a->objectName().startsWith(QLatin1String("ActionEditor")) && !actions.contains(a))
+                actions << a;
     for (int i = 0; i < gConfig->Shortcuts.Count; ++i) {
         const RShortcutRecord *entry = gConfig->Shortcuts.At<RShortcutRecord>(i);
         if (!entry || entry->command.isEmpty())

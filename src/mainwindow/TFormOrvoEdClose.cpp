@@ -463,6 +463,9 @@ int TFormOrvoEd::RevertFile(RFile *doc, bool doNotAsk, bool noProgress)
         doc->NotifyViews(RFile::ChangeAll, 0, doc->Size());
         doc->RetitleViews();
         UpdateAllStatusFields();
+        // The Inspector reads the bytes at the caret, which the reload replaced.
+        if (gCurrentEditor && gCurrentEditor->GetFile() == doc)
+            UpdateInspectorPanel();
         return 1;
     }
     // The reload has already dropped the document's bytes: asking to

@@ -14,6 +14,7 @@
 #include "syntax/RTheme.h"
 #include "widgets/RStatusLabel.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QMenu>
@@ -176,7 +177,14 @@ void TFormOrvoEd::SetStatusField(int index, const QString &text, const QString &
         return;
     // Grow the field to fit; a shrink under 16 pixels is ignored so the bar does not jitter.
     const QFontMetrics fm(statusBar()->font());
-    int wanted = fm.horizontalAdvance(text) + 3 + kExtraWidth[index];
+    int extra = kExtraWidth[index];
+    // The tab field leaves room for its menu arrow on text pages without
+    // an endian field after it.
+    if (index == 9 && gCurrentEditor && gCurrentEditor->IsTextMode()) {
+        const RCharSet *set = GetCharSet(gCurrentEditor->GetCharSetIndex());
+        extra = set && set->hasByteOrder ? 0 : 18;
+    }
+    int wanted = fm.horizontalAdvance(text) + 3 + extra;
     if (!pixmap.isNull())
         wanted += int(pixmap.width() / pixmap.devicePixelRatio());
     if (index >= 3) {
@@ -305,13 +313,12 @@ void TFormOrvoEd::UpdateStatusValue()
             case R_FORMAT_DECIMAL:
                 text += QString::number(byte);
                 break;
+            // The hex digits follow the number-format options, as everywhere.
             case R_FORMAT_BOTH:
-                text += QString::number(byte) + QLatin1Char(' ') +
-                        QString::number(byte, 16).toUpper() + QLatin1Char('h');
+                text += Printf("%lld %llXh", byte);
                 break;
             case R_FORMAT_BINARY:
-                text += QString::number(byte) + QLatin1Char(' ') +
-                        QString::number(byte, 16).toUpper() + QStringLiteral("h ") +
+                text += Printf("%lld %llXh ", byte) +
                         QStringLiteral("%1b").arg(byte, 8, 2, QLatin1Char('0'));
                 break;
             default:
@@ -368,8 +375,14 @@ void TFormOrvoEd::UpdateStatusSyntax()
 {
     TFormEdit *page = gCurrentEditor;
     QString text;
-    if (page && page->IsTextMode())
-        page->GetSyntaxName(&text, false);
+    if (page && page->IsTextMode()) {
+        // A template on the file bar colours a page that has no syntax.
+        if (!page->HasSyntax() && !page->templateName.isEmpty())
+            text = QFileInfo(page->templateName).completeBaseName() +
+                   QStringLiteral("(Template)");
+        else
+            page->GetSyntaxName(&text, false);
+    }
     SetStatusField(6, text);
 }
 
@@ -419,12 +432,15 @@ void TFormOrvoEd::UpdateStatusEndian()
     TFormEdit *page = gCurrentEditor;
     RFileInterface *fi = page ? page->GetInterface() : nullptr;
     QString text;
-    if (page && fi && page->IsHexMode()) {
+    // Text pages show it only when their character set has a byte order.
+    const RCharSet *set = page ? GetCharSet(page->GetCharSetIndex()) : nullptr;
+    if (page && fi && (page->IsHexMode() || (set && set->hasByteOrder))) {
         if (page->GetEndian())
             text = QStringLiteral("BIG");
         else
-            text = fi->swapHexBytes && fi->groupSize > 1 ? QStringLiteral("LIT<>")
-                                                         : QStringLiteral("LIT");
+            text = page->IsHexMode() && fi->swapHexBytes && fi->groupSize > 1
+                   ? QStringLiteral("LIT<>")
+                   : QStringLiteral("LIT");
     }
     SetStatusField(10, text);
 }

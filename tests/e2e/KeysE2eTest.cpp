@@ -213,6 +213,26 @@ TEST_F(KeysE2e, DialogShortcutsOpenTheirWindowOnce)
     }
 }
 
+// Alt and the underlined letter opens that menu of the bar: Alt+L the
+// Tools menu, whose last entry is Options.
+TEST_F(KeysE2e, AltLOpensTheToolsMenu)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("menus.txt")] = "menu keys\n";
+    o.args = QStringList{QStringLiteral("menus.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("menus.txt"))));
+
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+l")));
+    s.keys({QStringLiteral("Up"), QStringLiteral("Return")});
+    const QRegularExpression options(QStringLiteral("^Options$"));
+    ASSERT_TRUE(s.waitForWindow(options));
+    s.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(s.waitForNoWindow(options));
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("menus.txt"))));
+}
+
 // Shortcuts that change which document is in front or make one: tabs,
 // new files, the calculator, the floating tab group, closing.
 TEST_F(KeysE2e, WindowShortcutsFireTheirCommandOnce)

@@ -9,6 +9,7 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -102,6 +103,24 @@ TEST(MainForm, AfterTheBuildNothingIsCheckedAndOnlyThePlaceholdersAreDisabled)
     EXPECT_EQ(f.ActionToolsCompareNextDifference->statusTip(),
               QStringLiteral("(Compare Results Table)"));
     EXPECT_EQ(f.ActionCustomizeToolBar->statusTip(), QStringLiteral("1"));
+}
+
+// Alt and a letter opens one menu of the bar: no two titles share the
+// letter, so Tools is reached by its own key, not after Format.
+TEST(MainForm, EveryMenuOfTheBarHasItsOwnAltKey)
+{
+    BareForm f;
+    QMap<QKeySequence, QString> owner;
+    QStringList clashes;
+    for (QAction *a : f.menubar->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        ASSERT_FALSE(key.isEmpty()) << a->text().toStdString();
+        if (owner.contains(key))
+            clashes << owner.value(key) + QStringLiteral(" and ") + a->text();
+        owner.insert(key, a->text());
+    }
+    EXPECT_EQ(clashes.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(f.MenuTools->title(), QStringLiteral("Too&ls"));
 }
 
 TEST(MainForm, AWindowThatHasANameKeepsIt)

@@ -117,3 +117,21 @@ TEST_F(MainWindowTest, InspectorMenuGotoEntriesReadTheInspectorsRows)
     EXPECT_FALSE(grid->ActionGotoAddress->isVisible());
     EXPECT_FALSE(grid->ActionGotoSector->isVisible());
 }
+
+// Reloading the file from disk (File > Revert, or a reload of a changed
+// file) shows the new byte at the caret, as an edit does.
+TEST_F(MainWindowTest, InspectorShowsTheBytesAReloadBrings)
+{
+    TFormInspector *panel = TFormInspector::Get();
+    ASSERT_TRUE(panel);
+    const QString path = MakeFile(QStringLiteral("r.bin"), QByteArray("\x01\x02", 2));
+    TFormEdit *page = Open(path);
+    ASSERT_TRUE(page);
+    QApplication::processEvents();
+    ASSERT_EQ(ByteValue(panel), QStringLiteral("1"));
+    MakeFile(QStringLiteral("r.bin"), QByteArray("\x07\x02", 2));
+    w->ActionFileRevert->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(page->GetFile()->Size(), 2);
+    EXPECT_EQ(ByteValue(panel), QStringLiteral("7"));
+}

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QSplitterHandle>
 
 using mwtest::MainWindowTest;
 
@@ -164,6 +165,34 @@ TEST_F(PanelsTest, TemplateResultsOpenAtHalfWithoutAStoredRatio)
     w->ActionViewTemplate->trigger();
     Settle();
     EXPECT_FALSE(page->IsTemplateResultsVisible(true));
+}
+
+// Dragging the results pane shut by its splitter clears the View menu's
+// tick at once, as dragging it open sets it.
+TEST_F(PanelsTest, TemplateResultsTickFollowsASplitterDrag)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("d.bin"), QByteArray(64, 'x')));
+    ASSERT_TRUE(page && page->GetInterface());
+    Settle();
+    if (!page->IsTemplateResultsVisible(true)) {
+        w->ActionViewTemplate->trigger();
+        Settle();
+    }
+    ASSERT_TRUE(page->IsTemplateResultsVisible(true));
+    ASSERT_TRUE(w->ActionViewTemplate->isChecked());
+    QSplitterHandle *handle = page->SplitterBottom->handle(1);
+    ASSERT_TRUE(handle && handle->isVisible());
+    const bool vertical = page->SplitterBottom->orientation() == Qt::Vertical;
+    const QPoint grip = handle->rect().center();
+    const int far = vertical ? page->SplitterBottom->height() : page->SplitterBottom->width();
+    const QPoint end = grip + (vertical ? QPoint(0, far) : QPoint(far, 0));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(handle, grip + (end - grip) / 2);
+    QTest::mouseMove(handle, end);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
+    Settle();
+    ASSERT_FALSE(page->IsTemplateResultsVisible(true));
+    EXPECT_FALSE(w->ActionViewTemplate->isChecked());
 }
 
 } // namespace

@@ -4,9 +4,13 @@
 
 #include "config/RNewFileType.h"
 #include "mainwindow/customize/RShortcuts.h"
+#include "editor/REditActions.h"
+#include "editor/REditOrvo.h"
+#include "page/TFormEdit.h"
 
 #include <QAction>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -183,6 +187,36 @@ TEST_F(CustomShortcutsTest, EntriesApplyToTheWindowActionsByName)
         << w->ActionFileOpen->toolTip().toStdString();
     for (int i = 0; i < config.Shortcuts.Count; ++i)
         delete config.Shortcuts.At<RShortcutRecord>(i);
+    config.Shortcuts.Clear();
+}
+
+// The options dialog lists the editor's moves with the window's commands:
+// a key chosen for one there moves the caret once the options apply.
+TEST_F(CustomShortcutsTest, EntriesReachTheEditorMoves)
+{
+    ASSERT_TRUE(ActionEditorMoveToNextWord);
+    const QList<QKeySequence> saved = ActionEditorMoveToNextWord->shortcuts();
+    auto *e = new RShortcutRecord;
+    e->command = QStringLiteral("ActionEditorMoveToNextWord");
+    e->kind = R_SHORTCUT_ACTION;
+    e->keys = QStringLiteral("Ctrl+K");
+    config.Shortcuts.Append(e);
+    w->ApplyCustomShortcuts();
+    const QList<QKeySequence> applied = ActionEditorMoveToNextWord->shortcuts();
+    ActionEditorMoveToNextWord->setShortcuts(saved);
+    EXPECT_EQ(applied, QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_K)}));
+
+    ActionEditorMoveToNextWord->setShortcuts(applied);
+    frame->show();
+    TFormEdit *page = Open(MakeFile(QStringLiteral("w.txt"), "alpha beta gamma\n"));
+    ASSERT_TRUE(page && page->IsTextMode());
+    page->MainView()->setFocus();
+    page->SetCursorPosition(0, 0);
+    QTest::keyClick(page->MainView(), Qt::Key_K, Qt::ControlModifier);
+    const Rint64 caret = page->GetCursorPosition();
+    ActionEditorMoveToNextWord->setShortcuts(saved);
+    EXPECT_EQ(caret, 6);
+    delete config.Shortcuts.At<RShortcutRecord>(0);
     config.Shortcuts.Clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/threads/RProgress.h"
 #include "datatools/RCharConvert.h"
+#include "document/RCharSet.h"
 #include "document/RLineIndex.h"
 #include "document/RUndoLog.h"
 #include "platform/REscapeFilter.h"
@@ -336,6 +337,44 @@ TEST_F(StatusActionsTest, FieldMenusHoldTheirEntriesOnce)
     EXPECT_TRUE(editAs->actions()[2]->isSeparator());
 }
 
+// A text page whose character set has a byte order shows it in the endian
+// field, and a click there turns it; a UTF-8 text page shows none.
+TEST_F(StatusActionsTest, EndianFieldOfAUtf16TextPage)
+{
+    frame->show();
+    TFormEdit *wide = OpenBytes(QByteArray("\xFF\xFEh\0i\0\n\0", 8), QStringLiteral("w.txt"));
+    ASSERT_TRUE(wide && wide->IsTextMode());
+    RCharSet *set = GetCharSet(wide->GetCharSetIndex());
+    ASSERT_TRUE(set && set->hasByteOrder) << "opened as UTF-16";
+    w->UpdateAllStatusFields();
+    RStatusLabel *field = w->StatusField(10);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("LIT"));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, field->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wide->GetEndian(), 1);
+    EXPECT_EQ(field->text(), QStringLiteral("BIG"));
+
+    TFormEdit *plain = OpenBytes("hi\n", QStringLiteral("p.txt"));
+    ASSERT_TRUE(plain && plain->IsTextMode());
+    w->UpdateAllStatusFields();
+    EXPECT_FALSE(field->isVisible());
+}
+
+// The syntax field of a text page that a template colours, without a
+// syntax of its own, names the template.
+TEST_F(StatusActionsTest, SyntaxFieldNamesTheTemplateOfAPageWithoutSyntax)
+{
+    TFormEdit *page = OpenBytes("plain words\n", QStringLiteral("n.log"));
+    ASSERT_TRUE(page && page->IsTextMode());
+    page->SetSyntax(-1, true);
+    w->UpdateStatusSyntax();
+    EXPECT_EQ(w->StatusField(6)->text(), QStringLiteral("Plain"));
+    page->SetFileBarTemplate(QStringLiteral("/somewhere/LogLines.bt"), true);
+    w->UpdateStatusSyntax();
+    EXPECT_EQ(w->StatusField(6)->text(), QStringLiteral("LogLines(Template)"));
+}
+
 TEST_F(StatusActionsTest, CharSetMenuOffersConversionsToFlaggedAndRecentSets)
 {
     TFormEdit *page = OpenBytes("abc", QStringLiteral("t.txt"));
@@ -351,7 +390,7 @@ TEST_F(StatusActionsTest, CharSetMenuOffersConversionsToFlaggedAndRecentSets)
     EXPECT_EQ(convert->title(), QStringLiteral("&Convert to"));
     EXPECT_EQ(Texts(convert).join('|').toStdString(),
               (QStringList{"Convert to ASCII+A&NSI", "Convert to &Unicode", "Convert to UTF-&8",
-                           "-", "Convert to &EBCDIC", "-", w->ActionViewCharSetMore->text()})
+                           "-", "Convert to &EBCDIC", "-", "&More..."})
                   .join('|')
                   .toStdString());
 

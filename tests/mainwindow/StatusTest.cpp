@@ -118,6 +118,9 @@ TEST(StatusFields, EmptyFieldsHideAndTheFixedOnesShow)
 }
 
 #include "../page/PageTestSupport.h"
+#include "base/text/RFormat.h"
+
+#include <utility>
 
 TEST(StatusFields, AHexPageShowsPositionValueSizeAndEndian)
 {
@@ -144,6 +147,21 @@ TEST(StatusFields, AHexPageShowsPositionValueSizeAndEndian)
     p.page->SetCursorPosition(2, 0, 0, 0, -1);
     w->UpdateStatusValue();
     EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Val: 255 FFh 11111111b"));
+    // Hex digits follow the lower-case option in every value format.
+    {
+        const int lower = 1, marker = 0;
+        RFormatOptions::SetSource(&lower, &marker);
+        for (const auto &c : {std::pair<int, const char *>{0, "Val: ffh"},
+                              {2, "Val: 255 ffh"},
+                              {10, "Val: 255 ffh 11111111b"}}) {
+            p.fi->statusValueFormat = c.first;
+            w->UpdateStatusValue();
+            EXPECT_EQ(w->StatusField(2)->text(), QString::fromLatin1(c.second)) << c.first;
+        }
+        RFormatOptions::SetSource(gConfig ? &gConfig->LowercaseHex : nullptr,
+                                  gConfig ? &gConfig->HexDisplayFormat : nullptr);
+        p.fi->statusValueFormat = 10;
+    }
     p.page->SetCursorPosition(3, 0, 0, 0, -1);
     w->UpdateStatusValue();
     EXPECT_TRUE(w->StatusField(2)->text().isEmpty());
