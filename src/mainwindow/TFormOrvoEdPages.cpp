@@ -539,10 +539,10 @@ bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)
                                           reinterpret_cast<const uint8_t *>(bytes.constData()),
                                           count, ids))
         return false;
+    const int ignoredBefore = gConfig->RepositoryIgnoredFiles.size();
     const int offered = RunRepositoryOffer(
         ids, name, gMainFrame ? static_cast<QWidget *>(gMainFrame) : static_cast<QWidget *>(this));
-    if (offered == -90)
-        return false;
+    bool applied = false;
     if (offered == 1) {
         UpdateTemplateMenu(true);
         UpdateScriptMenu(true);
@@ -552,11 +552,15 @@ bool TFormOrvoEd::RunTemplateOnOpen(TFormEdit *page, const QString &name)
         gConfig->Write();
         if (RTemplateEntry *t = gConfig->FindTemplateForFile(
                 name, reinterpret_cast<const uint8_t *>(bytes.constData()), count))
-            if (ApplyTemplateEntry(page, t, false, false) == 0)
-                return true;
+            applied = ApplyTemplateEntry(page, t, false, false) == 0;
+    } else if (gConfig->RepositoryIgnoredFiles.size() != ignoredBefore) {
+        // An ignored offer stays ignored even when the run ends without
+        // its usual settings write.
+        gConfig->Write();
     }
+    // Whatever the answer, the keys go back to the document.
     FocusCurrentFile(true);
-    return false;
+    return applied;
 }
 
 void TFormOrvoEd::AddPageToTabStack(RTabWidgetStack *stack, REditPage *page, bool activate,

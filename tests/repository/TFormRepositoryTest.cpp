@@ -501,6 +501,34 @@ TEST_F(RepoBrowser, DaysMustBeOneTo365AndValidDaysStoreAtOnce)
     EXPECT_EQ(gConfig->RepositoryAskToInstall, 0);
 }
 
+// The template's own ask-to-install box changes the ignored list, and the
+// settings file keeps the change at once: a run that ends without its last
+// settings write does not offer the template again.
+TEST_F(RepoBrowser, AskToInstallBoxKeepsTheChoiceInTheSettingsFile)
+{
+    LoadUser({Local(1, "Ignorable.bt", "1")});
+    TFormRepository *d = Open();
+    ASSERT_TRUE(d->CheckAskToInstall->isVisible());
+    ASSERT_TRUE(d->CheckAskToInstall->isChecked());
+    auto stored = [&] {
+        const QByteArray bytes = orvotest::ReadBytes(gConfig->ConfigFileName);
+        const QString name = QStringLiteral("Ignorable.bt");
+        QByteArray le, be;
+        for (QChar c : name) {
+            le += char(c.unicode() & 0xFF), le += char(c.unicode() >> 8);
+            be += char(c.unicode() >> 8), be += char(c.unicode() & 0xFF);
+        }
+        return !bytes.isEmpty() && (bytes.contains(name.toUtf8()) || bytes.contains(le) ||
+                                    bytes.contains(be));
+    };
+    d->CheckAskToInstall->click();
+    EXPECT_EQ(gConfig->RepositoryIgnoredFiles, QStringList{"Ignorable.bt"});
+    EXPECT_TRUE(stored()) << "written when unchecked";
+    d->CheckAskToInstall->click();
+    EXPECT_TRUE(gConfig->RepositoryIgnoredFiles.isEmpty());
+    EXPECT_FALSE(stored()) << "written when checked again";
+}
+
 TEST_F(RepoBrowser, ViewEditAndViewInstalledCloseThenOpen)
 {
     LoadUser({Local(1, "A.bt", "1"), Local(2, "A.bt", "2")});

@@ -4,7 +4,10 @@
 #include "config/RStateBlocks.h"
 #include "tools/TFormBaseConverter.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 
 #include <cstring>
@@ -110,6 +113,24 @@ TEST_F(BaseConverterTest, ByteOrderBytesListsAndOverflow)
     w->ActionToolsBaseConverter->setChecked(true);
     d->hide();
     EXPECT_FALSE(w->ActionToolsBaseConverter->isChecked());
+}
+
+// The Tools menu entry, as the menu shows it, opens and closes the window.
+TEST_F(BaseConverterTest, ToolsMenuEntryShowsAndHidesTheWindow)
+{
+    QAction *entry = nullptr;
+    for (QAction *a : w->MenuTools->actions())
+        if (a->text() == QStringLiteral("&Base Converter..."))
+            entry = a;
+    ASSERT_TRUE(entry) << "Tools > Base Converter...";
+    EXPECT_EQ(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+F11")));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Base Converter"));
+    d->hide();
+    EXPECT_FALSE(entry->isChecked());
+    entry->trigger();
+    EXPECT_TRUE(d->isVisible());
+    entry->trigger();
+    EXPECT_FALSE(d->isVisible());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "config/RConfig.h"
 #include "config/RTemplateEntry.h"
 #include "repository/RRepository.h"
+#include "repository/ui/RRepositoryBrowserHost.h"
 #include "repository/ui/RRepositoryTreeModel.h"
 #include "syntax/RTheme.h"
 
@@ -297,8 +298,10 @@ void TFormRepository::on_EditScriptFind_textEdited(const QString &)
 void TFormRepository::on_CheckAskToInstall_clicked(bool checked)
 {
     const int32_t id = TabsRepository->currentIndex() == 0 ? currentTemplateId : currentScriptId;
-    if (id != 0 && gRepository)
-        gRepository->SetEntryIgnoredById(id, !checked);
+    if (id == 0 || !gRepository || gRepository->SetEntryIgnoredById(id, !checked) != 0)
+        return;
+    // The choice is kept at once, not only by the next settings write.
+    RRepositoryBrowserHost::Get()->WriteSettings();
 }
 
 void TFormRepository::On_ActionButton_clicked(bool)
