@@ -1,10 +1,12 @@
 #include "mainwindow/TFormStartup.h"
 
+#include "base/files/RPathUtils.h"
 #include "config/RConfig.h"
 #include "syntax/RTheme.h"
 #include "widgets/RComboPalette.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStackedWidgetAnimate.h"
+#include "widgets/RTreeView.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,11 +15,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,9 +104,20 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     m_recentHeading = new QLabel(QStringLiteral("Recent Files"), this);
     m_recentHeading->setFont(bold);
     column->addWidget(m_recentHeading);
-    m_recent = new QListWidget(this);
+    // Each entry shows its file name and, past the split the user may drag,
+    // its folder; a click opens it, Delete takes it off the list.
+    m_recent = new RTreeView(this);
     m_recent->setObjectName(QStringLiteral("ListRecentFiles"));
     m_recent->setFrameShape(QFrame::NoFrame);
+    m_recent->header()->hide();
+    m_recent->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_recentModel = new QStandardItemModel(m_recent);
+    m_recent->setModel(m_recentModel);
+    m_recent->setItemDelegate(new RTreeViewFilesDelegate(m_recent));
+    m_recent->installEventFilter(this);
+    m_recent->viewport()->installEventFilter(this);
+    connect(m_recent, &RTreeView::leftClicked, this, &TFormStartup::OnItemChosen);
+    connect(m_recent, &RTreeView::itemDeleted, this, &TFormStartup::OnItemDeleted);
     column->addWidget(m_recent, 2);
     m_newsHeading = new QLabel(QStringLiteral("News"), this);
     m_newsHeading->setFont(bold);
@@ -135,7 +149,6 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     browseRow->addStretch(1);
     repository->addLayout(browseRow);
     column->addWidget(m_repository);
-    connect(m_recent, &QListWidget::itemActivated, this, &TFormStartup::OnItemActivated);
     setAutoFillBackground(true);
     ApplyColors();
 }
@@ -233,18 +246,36 @@ void TFormStartup::StepTip(int delta)
 
 void TFormStartup::RefreshRecentFiles()
 {
-    m_recent->clear();
+    m_recentModel->clear();
     if (!gConfig)
         return;
     for (int i = 0; i < gConfig->RecentFiles.GetCount(); ++i) {
         const QString &name = gConfig->RecentFiles.Get(i);
         // Untitled entries carry their identifier after "|"; show the name.
         const int bar = name.indexOf(QLatin1Char('|'));
-        auto *item = new QListWidgetItem(QDir::toNativeSeparators(bar < 0 ? name : name.left(bar)),
-                                         m_recent);
-        item->setData(Qt::UserRole, name);
+        auto *item = new QStandardItem(QDir::toNativeSeparators(bar < 0 ? name : name.left(bar)));
+        item->setData(name, Qt::UserRole);
         item->setToolTip(name);
+        m_recentModel->appendRow(item);
     }
+    FitSplit();
+}
+
+void TFormStartup::FitSplit()
+{
+    // Until the user drags the split, it sits where the longest name fits
+    // (within half the list), so names show whole and folders elide.
+    if (m_recent->splitPosition != m_autoSplit)
+        return;
+    const QFontMetrics metrics(m_recent->font());
+    int widest = 0;
+    for (int i = 0; i < m_recentModel->rowCount(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(
+                                  ExtractFileName(m_recentModel->item(i)->text())));
+    const int half = qMax(125, m_recent->viewport()->width() / 2);
+    m_autoSplit = qBound(125, widest + 16, half);
+    m_recent->splitPosition = m_autoSplit;
+    m_recent->viewport()->update();
 }
 
 void TFormStartup::RefreshDynamicContent()
@@ -253,10 +284,37 @@ void TFormStartup::RefreshDynamicContent()
     m_news->setText(gConfig ? gConfig->GetNewsText() : QString());
 }
 
-void TFormStartup::OnItemActivated(QListWidgetItem *item)
+void TFormStartup::OnItemChosen(const QModelIndex &index)
 {
-    if (item)
-        emit fileChosen(item->data(Qt::UserRole).toString());
+    if (index.isValid())
+        emit fileChosen(index.data(Qt::UserRole).toString());
+}
+
+void TFormStartup::OnItemDeleted(QModelIndex &index)
+{
+    if (!index.isValid() || !gConfig)
+        return;
+    gConfig->RecentFiles.Remove(index.data(Qt::UserRole).toString());
+    const int row = index.row();
+    RefreshRecentFiles();
+    const int rows = m_recentModel->rowCount();
+    if (rows > 0)
+        m_recent->setCurrentIndex(m_recentModel->index(qMin(row, rows - 1), 0));
+}
+
+bool TFormStartup::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return opens the current entry as a click does.
+    if (m_recent && watched == m_recent && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnItemChosen(m_recent->currentIndex());
+            return true;
+        }
+    }
+    if (m_recent && watched == m_recent->viewport() && event->type() == QEvent::Resize)
+        FitSplit();
+    return REditPage::eventFilter(watched, event);
 }
 
 // ---- The welcome dialog

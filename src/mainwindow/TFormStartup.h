@@ -10,8 +10,9 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QModelIndex;
+class QStandardItemModel;
+class RTreeView;
 class QComboBox;
 class QPushButton;
 class RCheckBoxHover;
@@ -49,14 +50,21 @@ signals:
     void fileChosen(const QString &name);
     void repositoryRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void OnItemActivated(QListWidgetItem *item);
+    void OnItemChosen(const QModelIndex &index);
+    void OnItemDeleted(QModelIndex &index);
     void OnSectionToggled();
     void ShowSections();
+    void FitSplit();
 
     QLabel *m_heading = nullptr;
     QLabel *m_recentHeading = nullptr;
-    QListWidget *m_recent = nullptr;
+    RTreeView *m_recent = nullptr;
+    QStandardItemModel *m_recentModel = nullptr;
+    int m_autoSplit = 125;
     QLabel *m_newsHeading = nullptr;
     QLabel *m_news = nullptr;
     QWidget *m_tips = nullptr;

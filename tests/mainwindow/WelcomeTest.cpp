@@ -7,7 +7,9 @@
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStackedWidgetAnimate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -242,4 +244,54 @@ TEST_F(MainWindowTest, StartPageSectionsTipsAndStartupChoice)
     QTest::mouseClick(start->findChild<QPushButton *>(QStringLiteral("ButtonOpenRepository")),
                       Qt::LeftButton);
     EXPECT_EQ(asked.count(), 1);
+}
+
+// The start page's recent entries: a click opens one, Return opens the
+// current one, Delete takes one off the list.
+TEST_F(MainWindowTest, StartPageRecentEntriesOpenOnClickAndLeaveOnDelete)
+{
+    const QString first = MakeFile(QStringLiteral("first.bin"), QByteArray("one"));
+    const QString second = MakeFile(QStringLiteral("second.bin"), QByteArray("two"));
+    gConfig->StartPageShowRecent = 1;
+    gConfig->RecentFiles.Clear();
+    gConfig->RecentFiles.Add(second);
+    gConfig->RecentFiles.Add(first);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    TFormStartup *start = StartPageWidget();
+    ASSERT_TRUE(start);
+    auto *list = start->findChild<QAbstractItemView *>(QStringLiteral("ListRecentFiles"));
+    ASSERT_TRUE(list && list->isVisible());
+    ASSERT_EQ(list->model()->rowCount(), 2);
+
+    // A click in the name column opens the entry.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 10, row.center().y()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(gCurrentEditor);
+    EXPECT_EQ(QFileInfo(gCurrentEditor->GetFileName()).fileName(), QStringLiteral("first.bin"));
+
+    // Return opens the current entry; Delete removes it from the list.
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(gCurrentEditor);
+    EXPECT_EQ(QFileInfo(gCurrentEditor->GetFileName()).fileName(), QStringLiteral("second.bin"));
+
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    const int before = gConfig->RecentFiles.GetCount();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const QString gone = list->model()->index(0, 0).data(Qt::UserRole).toString();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(gConfig->RecentFiles.GetCount(), before - 1);
+    EXPECT_EQ(gConfig->RecentFiles.IndexOf(gone), -1);
+    EXPECT_EQ(list->model()->rowCount(), before - 1);
+    gConfig->RecentFiles.Clear();
 }
