@@ -181,6 +181,8 @@ void TFormOrvoEd::ShowStartPage(bool makeCurrent, int windowIndex, int tabIndex)
             QString copy = name;
             OpenFile(true, copy);
         });
+        connect(m_startPage, &TFormStartup::repositoryRequested, this,
+                [this] { ShowRepository(0, nullptr, 0); });
     }
     m_startPage->UpdateFromOptions();
     REditPage *tab = nullptr;

@@ -1,10 +1,12 @@
 #include "mainwindow/TFormStartup.h"
 
+#include "base/files/RPathUtils.h"
 #include "config/RConfig.h"
 #include "syntax/RTheme.h"
 #include "widgets/RComboPalette.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStackedWidgetAnimate.h"
+#include "widgets/RTreeView.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,10 +15,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
@@ -31,15 +36,88 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     m_heading->setFont(big);
-    column->addWidget(m_heading);
-    m_recentHeading = new QLabel(QStringLiteral("Recent Files"), this);
-    QFont bold = m_recentHeading->font();
+    // The heading row: what the page shows and what the program does at start-up.
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_heading);
+    top->addStretch(1);
+    auto *show = new QToolButton(this);
+    show->setObjectName(QStringLiteral("ButtonShow"));
+    show->setText(QStringLiteral("Show"));
+    show->setPopupMode(QToolButton::InstantPopup);
+    auto *sections = new QMenu(show);
+    const auto addSection = [this, sections](const QString &text, const char *name) {
+        QAction *action = sections->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, &TFormStartup::OnSectionToggled);
+        return action;
+    };
+    ActionShowTips = addSection(QStringLiteral("&Tips"), "ActionShowTips");
+    ActionShowRecent = addSection(QStringLiteral("&Recent Files"), "ActionShowRecent");
+    ActionShowNews = addSection(QStringLiteral("&News"), "ActionShowNews");
+    ActionShowRepository = addSection(QStringLiteral("Re&pository"), "ActionShowRepository");
+    show->setMenu(sections);
+    top->addWidget(show);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(QStringLiteral("Startup Action:"), this));
+    ComboStartupAction = new QComboBox(this);
+    ComboStartupAction->setObjectName(QStringLiteral("ComboStartupAction"));
+    ComboStartupAction->addItems({QStringLiteral("Show this page and restore open files"),
+                                  QStringLiteral("Show this page"),
+                                  QStringLiteral("Restore open files"),
+                                  QStringLiteral("Create new file"),
+                                  QStringLiteral("Display empty interface")});
+    connect(ComboStartupAction, &QComboBox::activated, this, [](int index) {
+        if (gConfig)
+            gConfig->StartupAction = RConfig::IndexToStartupAction(index);
+    });
+    top->addWidget(ComboStartupAction);
+    column->addLayout(top);
+
+    QFont bold = font();
     bold.setBold(true);
+    m_tips = new QWidget(this);
+    m_tips->setObjectName(QStringLiteral("PaneTips"));
+    auto *tips = new QVBoxLayout(m_tips);
+    tips->setContentsMargins(0, 0, 0, 0);
+    auto *tipsHeading = new QLabel(QStringLiteral("Tip"), m_tips);
+    tipsHeading->setFont(bold);
+    tips->addWidget(tipsHeading);
+    m_tip = new QLabel(m_tips);
+    m_tip->setObjectName(QStringLiteral("LabelTip"));
+    m_tip->setWordWrap(true);
+    m_tip->setTextFormat(Qt::PlainText);
+    tips->addWidget(m_tip);
+    auto *steps = new QHBoxLayout;
+    auto *previous = new QPushButton(QStringLiteral("&Previous"), m_tips);
+    previous->setObjectName(QStringLiteral("ButtonPreviousTip"));
+    auto *next = new QPushButton(QStringLiteral("Ne&xt"), m_tips);
+    next->setObjectName(QStringLiteral("ButtonNextTip"));
+    connect(previous, &QPushButton::clicked, this, [this] { StepTip(-1); });
+    connect(next, &QPushButton::clicked, this, [this] { StepTip(1); });
+    steps->addWidget(previous);
+    steps->addWidget(next);
+    steps->addStretch(1);
+    tips->addLayout(steps);
+    column->addWidget(m_tips);
+
+    m_recentHeading = new QLabel(QStringLiteral("Recent Files"), this);
     m_recentHeading->setFont(bold);
     column->addWidget(m_recentHeading);
-    m_recent = new QListWidget(this);
+    // Each entry shows its file name and, past the split the user may drag,
+    // its folder; a click opens it, Delete takes it off the list.
+    m_recent = new RTreeView(this);
     m_recent->setObjectName(QStringLiteral("ListRecentFiles"));
     m_recent->setFrameShape(QFrame::NoFrame);
+    m_recent->header()->hide();
+    m_recent->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_recentModel = new QStandardItemModel(m_recent);
+    m_recent->setModel(m_recentModel);
+    m_recent->setItemDelegate(new RTreeViewFilesDelegate(m_recent));
+    m_recent->installEventFilter(this);
+    m_recent->viewport()->installEventFilter(this);
+    connect(m_recent, &RTreeView::leftClicked, this, &TFormStartup::OnItemChosen);
+    connect(m_recent, &RTreeView::itemDeleted, this, &TFormStartup::OnItemDeleted);
     column->addWidget(m_recent, 2);
     m_newsHeading = new QLabel(QStringLiteral("News"), this);
     m_newsHeading->setFont(bold);
@@ -50,7 +128,27 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     m_news->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_news->setTextFormat(Qt::PlainText);
     column->addWidget(m_news, 1);
-    connect(m_recent, &QListWidget::itemActivated, this, &TFormStartup::OnItemActivated);
+
+    m_repository = new QWidget(this);
+    m_repository->setObjectName(QStringLiteral("PaneRepository"));
+    auto *repository = new QVBoxLayout(m_repository);
+    repository->setContentsMargins(0, 0, 0, 0);
+    auto *repositoryHeading = new QLabel(QStringLiteral("Repository"), m_repository);
+    repositoryHeading->setFont(bold);
+    repository->addWidget(repositoryHeading);
+    auto *repositoryText = new QLabel(
+        QStringLiteral("Templates and scripts shared by other users, ready to install."),
+        m_repository);
+    repositoryText->setWordWrap(true);
+    repository->addWidget(repositoryText);
+    auto *browse = new QPushButton(QStringLiteral("Open &Repository..."), m_repository);
+    browse->setObjectName(QStringLiteral("ButtonOpenRepository"));
+    connect(browse, &QPushButton::clicked, this, &TFormStartup::repositoryRequested);
+    auto *browseRow = new QHBoxLayout;
+    browseRow->addWidget(browse);
+    browseRow->addStretch(1);
+    repository->addLayout(browseRow);
+    column->addWidget(m_repository);
     setAutoFillBackground(true);
     ApplyColors();
 }
@@ -77,30 +175,107 @@ void TFormStartup::ApplyColors()
 
 void TFormStartup::UpdateFromOptions()
 {
-    const bool recent = !gConfig || gConfig->StartPageShowRecent;
-    const bool news = !gConfig || gConfig->StartPageShowNews;
-    m_recentHeading->setVisible(recent);
-    m_recent->setVisible(recent);
-    m_newsHeading->setVisible(news);
-    m_news->setVisible(news);
+    ActionShowTips->setChecked(!gConfig || gConfig->StartPageShowTips);
+    ActionShowRecent->setChecked(!gConfig || gConfig->StartPageShowRecent);
+    ActionShowNews->setChecked(!gConfig || gConfig->StartPageShowNews);
+    ActionShowRepository->setChecked(!gConfig || gConfig->StartPageShowRepository);
+    ComboStartupAction->setCurrentIndex(
+        RConfig::StartupActionToIndex(gConfig ? gConfig->StartupAction : 3));
+    ShowSections();
+    StepTip(0);
     RefreshRecentFiles();
     RefreshDynamicContent();
 }
 
+void TFormStartup::ShowSections()
+{
+    m_tips->setVisible(ActionShowTips->isChecked());
+    const bool recent = ActionShowRecent->isChecked();
+    m_recentHeading->setVisible(recent);
+    m_recent->setVisible(recent);
+    const bool news = ActionShowNews->isChecked();
+    m_newsHeading->setVisible(news);
+    m_news->setVisible(news);
+    m_repository->setVisible(ActionShowRepository->isChecked());
+}
+
+void TFormStartup::OnSectionToggled()
+{
+    if (gConfig) {
+        gConfig->StartPageShowTips = ActionShowTips->isChecked() ? 1 : 0;
+        gConfig->StartPageShowRecent = ActionShowRecent->isChecked() ? 1 : 0;
+        gConfig->StartPageShowNews = ActionShowNews->isChecked() ? 1 : 0;
+        gConfig->StartPageShowRepository = ActionShowRepository->isChecked() ? 1 : 0;
+    }
+    ShowSections();
+}
+
+QStringList TFormStartup::Tips()
+{
+    return {
+        QStringLiteral("Run a template on a file to see its structure in the Template Results "
+                       "panel."),
+        QStringLiteral("Find in Files looks through the files of a folder and lists every match "
+                       "in a panel of its own."),
+        QStringLiteral("Compare Files shows where two files differ."),
+        QStringLiteral("The Inspector panel shows the bytes at the caret as numbers of every "
+                       "type."),
+        QStringLiteral("Edit As chooses how a file is shown: as hex, as text, or in another "
+                       "character set."),
+        QStringLiteral("Toggle Bookmark marks the caret's place; Next Bookmark and Previous "
+                       "Bookmark jump between the marks."),
+        QStringLiteral("The Histogram shows how often each byte value occurs in a file or a "
+                       "selection."),
+        QStringLiteral("Files left unsaved by a crash are offered again at the next start; "
+                       "Manage Recovery lists them."),
+    };
+}
+
+void TFormStartup::StepTip(int delta)
+{
+    const QStringList tips = Tips();
+    int index = gConfig ? gConfig->StartPageTipIndex : 0;
+    // A new start shows the first tip; stepping runs round the list.
+    if (index < 0 || index >= tips.size())
+        index = 0;
+    index = int((index + delta + tips.size()) % tips.size());
+    if (gConfig)
+        gConfig->StartPageTipIndex = index;
+    m_tip->setText(tips[index]);
+}
+
 void TFormStartup::RefreshRecentFiles()
 {
-    m_recent->clear();
+    m_recentModel->clear();
     if (!gConfig)
         return;
     for (int i = 0; i < gConfig->RecentFiles.GetCount(); ++i) {
         const QString &name = gConfig->RecentFiles.Get(i);
         // Untitled entries carry their identifier after "|"; show the name.
         const int bar = name.indexOf(QLatin1Char('|'));
-        auto *item = new QListWidgetItem(QDir::toNativeSeparators(bar < 0 ? name : name.left(bar)),
-                                         m_recent);
-        item->setData(Qt::UserRole, name);
+        auto *item = new QStandardItem(QDir::toNativeSeparators(bar < 0 ? name : name.left(bar)));
+        item->setData(name, Qt::UserRole);
         item->setToolTip(name);
+        m_recentModel->appendRow(item);
     }
+    FitSplit();
+}
+
+void TFormStartup::FitSplit()
+{
+    // Until the user drags the split, it sits where the longest name fits
+    // (within half the list), so names show whole and folders elide.
+    if (m_recent->splitPosition != m_autoSplit)
+        return;
+    const QFontMetrics metrics(m_recent->font());
+    int widest = 0;
+    for (int i = 0; i < m_recentModel->rowCount(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(
+                                  ExtractFileName(m_recentModel->item(i)->text())));
+    const int half = qMax(125, m_recent->viewport()->width() / 2);
+    m_autoSplit = qBound(125, widest + 16, half);
+    m_recent->splitPosition = m_autoSplit;
+    m_recent->viewport()->update();
 }
 
 void TFormStartup::RefreshDynamicContent()
@@ -109,10 +284,37 @@ void TFormStartup::RefreshDynamicContent()
     m_news->setText(gConfig ? gConfig->GetNewsText() : QString());
 }
 
-void TFormStartup::OnItemActivated(QListWidgetItem *item)
+void TFormStartup::OnItemChosen(const QModelIndex &index)
 {
-    if (item)
-        emit fileChosen(item->data(Qt::UserRole).toString());
+    if (index.isValid())
+        emit fileChosen(index.data(Qt::UserRole).toString());
+}
+
+void TFormStartup::OnItemDeleted(QModelIndex &index)
+{
+    if (!index.isValid() || !gConfig)
+        return;
+    gConfig->RecentFiles.Remove(index.data(Qt::UserRole).toString());
+    const int row = index.row();
+    RefreshRecentFiles();
+    const int rows = m_recentModel->rowCount();
+    if (rows > 0)
+        m_recent->setCurrentIndex(m_recentModel->index(qMin(row, rows - 1), 0));
+}
+
+bool TFormStartup::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return opens the current entry as a click does.
+    if (m_recent && watched == m_recent && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnItemChosen(m_recent->currentIndex());
+            return true;
+        }
+    }
+    if (m_recent && watched == m_recent->viewport() && event->type() == QEvent::Resize)
+        FitSplit();
+    return REditPage::eventFilter(watched, event);
 }
 
 // ---- The welcome dialog

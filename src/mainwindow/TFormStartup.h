@@ -1,14 +1,18 @@
 #pragma once
 // The start page: a tab (or, with title-bar tabs, the whole editor area)
-// titled "Startup" that lists the recent files and the news text. A double
-// click or Return on a recent file asks the main window to open it.
+// titled "Startup" with a tip, the recent files, the news text and the way
+// to the repository, each section shown as the user chose, and the choice
+// of what the program does at start-up. A double click or Return on a
+// recent file asks the main window to open it.
 #include "widgets/REditPage.h"
 
 #include <QDialog>
 
+class QAction;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QModelIndex;
+class QStandardItemModel;
+class RTreeView;
 class QComboBox;
 class QPushButton;
 class RCheckBoxHover;
@@ -31,18 +35,41 @@ public:
     void ApplyColors();
 
     QLabel *NewsLabel() const { return m_news; }
+    QLabel *TipLabel() const { return m_tip; }
+    // Steps the tip shown by delta, round the list.
+    void StepTip(int delta);
+    static QStringList Tips();
+
+    QAction *ActionShowTips = nullptr;
+    QAction *ActionShowRecent = nullptr;
+    QAction *ActionShowNews = nullptr;
+    QAction *ActionShowRepository = nullptr;
+    QComboBox *ComboStartupAction = nullptr;
 
 signals:
     void fileChosen(const QString &name);
+    void repositoryRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void OnItemActivated(QListWidgetItem *item);
+    void OnItemChosen(const QModelIndex &index);
+    void OnItemDeleted(QModelIndex &index);
+    void OnSectionToggled();
+    void ShowSections();
+    void FitSplit();
 
     QLabel *m_heading = nullptr;
     QLabel *m_recentHeading = nullptr;
-    QListWidget *m_recent = nullptr;
+    RTreeView *m_recent = nullptr;
+    QStandardItemModel *m_recentModel = nullptr;
+    int m_autoSplit = 125;
     QLabel *m_newsHeading = nullptr;
     QLabel *m_news = nullptr;
+    QWidget *m_tips = nullptr;
+    QLabel *m_tip = nullptr;
+    QWidget *m_repository = nullptr;
 };
 
 // The first-run welcome: an introduction, the theme and start-up choice, a

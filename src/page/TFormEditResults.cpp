@@ -114,6 +114,8 @@ void TFormEdit::SetTemplateResults(RCompile *results)
 void TFormEdit::UpdateTemplateResults()
 {
     ++resultsUpdates;
+    if (templateResults && gConfig)
+        gConfig->TemplateResultsShown = 1;
     if (fileInterface && SetResultsRatio(fileInterface->splitterFractions[ResultsKind()]))
         UpdateSplitState();
     // Variable hints only where there are variables to describe.

@@ -24,6 +24,7 @@
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
+#include "widgets/RTreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -575,15 +576,20 @@ TEST(Rendered, DefaultLayoutShowsWholeTabLabelsResultRowsAndStartEntries)
         QCoreApplication::processEvents();
         const TFormStartup *start = f.main->findChild<TFormStartup *>();
         ASSERT_NE(start, nullptr);
-        const auto *list = start->findChild<QListWidget *>(QStringLiteral("ListRecentFiles"));
+        const auto *list = start->findChild<RTreeView *>(QStringLiteral("ListRecentFiles"));
         ASSERT_TRUE(list);
         ASSERT_TRUE(list->isVisible());
-        ASSERT_EQ(list->count(), 2);
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        // Each row names its file whole left of the split, with the folder
+        // after it.
         const QFontMetrics metrics(list->font());
-        for (int i = 0; i < list->count(); ++i) {
-            const QRect row = list->visualItemRect(list->item(i));
-            EXPECT_LE(metrics.horizontalAdvance(list->item(i)->text()), row.width())
-                << list->item(i)->text().toStdString();
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            const QRect row = list->visualRect(index);
+            const QString name = QFileInfo(index.data().toString()).fileName();
+            EXPECT_LE(metrics.horizontalAdvance(name) + 8, list->splitPosition)
+                << name.toStdString();
+            EXPECT_LT(list->splitPosition, row.right() - 100);
             EXPECT_LE(row.right(), list->viewport()->width());
             EXPECT_GE(row.height(), metrics.height());
         }

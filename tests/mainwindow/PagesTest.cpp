@@ -234,9 +234,9 @@ TEST_F(MainWindowTest, StartupActionsWithoutUserInterfaceShowNothing)
     w->RunStartupActions();
     ASSERT_TRUE(StartPageWidget());
     EXPECT_EQ(gCurrentTabPage, StartPageWidget());
-    auto *recent = StartPageWidget()->findChild<QListWidget *>(QStringLiteral("ListRecentFiles"));
+    auto *recent = StartPageWidget()->findChild<QAbstractItemView *>(QStringLiteral("ListRecentFiles"));
     ASSERT_TRUE(recent);
-    EXPECT_GE(recent->count(), 1);
+    EXPECT_GE(recent->model()->rowCount(), 1);
 }
 
 TEST_F(MainWindowTest, TitleBarTabsStartPageFillsTheAreaUntilADocumentIsChosen)

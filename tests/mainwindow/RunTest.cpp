@@ -134,6 +134,7 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
         Open(MakeFile(QStringLiteral("data.bin"), QByteArray("AB") + QByteArray(62, '\0')));
     ASSERT_TRUE(page);
     const QString bt = MakeFile(QStringLiteral("h.bt"), "struct H { uchar a; uchar b; } h;\n");
+    gConfig->TemplateResultsShown = 0;
     EXPECT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
     auto *timer = w->findChild<QTimer *>(QStringLiteral("TemplateResultsTimer"));
     ASSERT_TRUE(timer);
@@ -147,6 +148,7 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
     EXPECT_TRUE(tree.contains(QStringLiteral("  a uchar 0 1 65"))) << tree.join('\n').toStdString();
     EXPECT_TRUE(tree.contains(QStringLiteral("  b uchar 1 1 66"))) << tree.join('\n').toStdString();
     EXPECT_EQ(page->templateName, bt) << "the file bar names the template";
+    EXPECT_EQ(gConfig->TemplateResultsShown, 1) << "the settings record that results were shown";
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(w->HasRunError());
     // The Variables panel shows the rows; the Output panel the header and,

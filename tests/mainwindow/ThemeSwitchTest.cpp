@@ -312,7 +312,7 @@ protected:
         if (TFormStartup *start = w->findChild<TFormStartup *>()) {
             Add("Start page", start, theme.GetColor(49));
             Add("Start page entries",
-                start->findChild<QListWidget *>(QStringLiteral("ListRecentFiles")),
+                start->findChild<QAbstractItemView *>(QStringLiteral("ListRecentFiles")),
                 theme.GetColor(49));
         }
     }

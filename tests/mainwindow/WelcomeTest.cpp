@@ -7,9 +7,12 @@
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStackedWidgetAnimate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using mwtest::MainWindowTest;
 
@@ -184,4 +187,111 @@ TEST_F(MainWindowTest, WelcomeFlagsKeepTheEveryStartUpChoiceAndTheThemeIsKept)
     EXPECT_TRUE(QFile::exists(config.ConfigFileName));
     RTheme::Current().Build(themeBefore, 1, 0);
     w->ApplyThemeColors(false);
+}
+
+// The start page shows the sections the user leaves on, steps through its
+// tips round the list, shows and stores the start-up choice, and asks for
+// the repository from its button.
+TEST_F(MainWindowTest, StartPageSectionsTipsAndStartupChoice)
+{
+    gConfig->StartPageShowRepository = 0;
+    gConfig->StartPageTipIndex = -1;
+    gConfig->StartupAction = 3;
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    TFormStartup *start = StartPageWidget();
+    ASSERT_TRUE(start);
+    auto *tips = start->findChild<QWidget *>(QStringLiteral("PaneTips"));
+    auto *repository = start->findChild<QWidget *>(QStringLiteral("PaneRepository"));
+    ASSERT_TRUE(tips && repository);
+    EXPECT_TRUE(tips->isVisible());
+    EXPECT_FALSE(repository->isVisible());
+    EXPECT_FALSE(start->ActionShowRepository->isChecked());
+
+    // A section switched through its menu entry changes the page and is kept.
+    start->ActionShowRepository->trigger();
+    EXPECT_TRUE(repository->isVisible());
+    EXPECT_EQ(gConfig->StartPageShowRepository, 1);
+    start->ActionShowTips->trigger();
+    EXPECT_FALSE(tips->isVisible());
+    EXPECT_EQ(gConfig->StartPageShowTips, 0);
+    start->ActionShowTips->trigger();
+    EXPECT_TRUE(tips->isVisible());
+
+    const QStringList all = TFormStartup::Tips();
+    ASSERT_GT(all.size(), 2);
+    EXPECT_EQ(start->TipLabel()->text(), all[0]);
+    auto *next = start->findChild<QPushButton *>(QStringLiteral("ButtonNextTip"));
+    auto *previous = start->findChild<QPushButton *>(QStringLiteral("ButtonPreviousTip"));
+    ASSERT_TRUE(next && previous);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(start->TipLabel()->text(), all[1]);
+    EXPECT_EQ(gConfig->StartPageTipIndex, 1);
+    QTest::mouseClick(previous, Qt::LeftButton);
+    QTest::mouseClick(previous, Qt::LeftButton);
+    EXPECT_EQ(start->TipLabel()->text(), all.last());
+
+    QComboBox *combo = start->ComboStartupAction;
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Restore open files"));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Create new file"));
+    EXPECT_EQ(gConfig->StartupAction, 1);
+
+    QSignalSpy asked(start, &TFormStartup::repositoryRequested);
+    QTest::mouseClick(start->findChild<QPushButton *>(QStringLiteral("ButtonOpenRepository")),
+                      Qt::LeftButton);
+    EXPECT_EQ(asked.count(), 1);
+}
+
+// The start page's recent entries: a click opens one, Return opens the
+// current one, Delete takes one off the list.
+TEST_F(MainWindowTest, StartPageRecentEntriesOpenOnClickAndLeaveOnDelete)
+{
+    const QString first = MakeFile(QStringLiteral("first.bin"), QByteArray("one"));
+    const QString second = MakeFile(QStringLiteral("second.bin"), QByteArray("two"));
+    gConfig->StartPageShowRecent = 1;
+    gConfig->RecentFiles.Clear();
+    gConfig->RecentFiles.Add(second);
+    gConfig->RecentFiles.Add(first);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    TFormStartup *start = StartPageWidget();
+    ASSERT_TRUE(start);
+    auto *list = start->findChild<QAbstractItemView *>(QStringLiteral("ListRecentFiles"));
+    ASSERT_TRUE(list && list->isVisible());
+    ASSERT_EQ(list->model()->rowCount(), 2);
+
+    // A click in the name column opens the entry.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 10, row.center().y()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(gCurrentEditor);
+    EXPECT_EQ(QFileInfo(gCurrentEditor->GetFileName()).fileName(), QStringLiteral("first.bin"));
+
+    // Return opens the current entry; Delete removes it from the list.
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(gCurrentEditor);
+    EXPECT_EQ(QFileInfo(gCurrentEditor->GetFileName()).fileName(), QStringLiteral("second.bin"));
+
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    const int before = gConfig->RecentFiles.GetCount();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const QString gone = list->model()->index(0, 0).data(Qt::UserRole).toString();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(gConfig->RecentFiles.GetCount(), before - 1);
+    EXPECT_EQ(gConfig->RecentFiles.IndexOf(gone), -1);
+    EXPECT_EQ(list->model()->rowCount(), before - 1);
+    gConfig->RecentFiles.Clear();
 }
