@@ -12,6 +12,7 @@
 #include "document/RDocumentServices.h"
 #include "document/RDocumentObserver.h"
 #include "document/RDocumentView.h"
+#include "document/RMovingRanges.h"
 #include "document/RSwapFile.h"
 #include "document/RUndoLog.h"
 
@@ -75,7 +76,7 @@ std::vector<RFile *> RFile::LiveFiles()
     return files;
 }
 
-RFile::RFile(int kind) : m_kind(kind), m_blocks(this)
+RFile::RFile(int kind) : m_kind(kind), m_blocks(this), m_moving(new RMovingRanges(&m_mutex))
 {
     {
         std::lock_guard<std::recursive_mutex> g(s_listMutex);
@@ -133,6 +134,7 @@ RFile::~RFile()
         while (list->Count > 1 && !list->Items[list->Count - 1])
             list->Delete(list->Count - 1);
     }
+    delete m_moving;
     delete m_changed;
     delete m_changedView;
     delete m_pages;

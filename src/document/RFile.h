@@ -20,6 +20,7 @@ class RChangedRangeSet;
 class RDocumentObserver;
 class RDocumentView;
 class RList;
+class RMovingRanges;
 class RListInt;
 class RProgress;
 class RRangeList;
@@ -143,6 +144,9 @@ public:
     RDataBlock *HeadBlock() const { return m_blocks.Head(); }
     const RBlockList &Blocks() const { return m_blocks; }
     RAddressMap *AddressMap() const { return m_addressMap; }
+    // Positions and ranges the document moves with their bytes on every
+    // insert and delete, under its lock.
+    RMovingRanges *MovingRanges() const { return m_moving; }
 
     // ---- construction helpers
     void ClearBlocks();
@@ -370,6 +374,7 @@ protected:
     mutable RRangeList *m_changedView = nullptr;
     mutable uint64_t m_changedViewVersion = 0;
     RUndoLog *m_undoLog = nullptr;
+    RMovingRanges *m_moving = nullptr;
     RList *m_pages = nullptr;
     std::vector<RDocumentObserver *> m_observers;
     RRecoveryRecord *m_recovery = nullptr;

@@ -3,6 +3,7 @@
 #include "document/RChangedRanges.h"
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
+#include "document/RMovingRanges.h"
 #include "document/RStreamingReads.h"
 #include "document/RSwapFile.h"
 #include "document/RUndoLog.h"
@@ -636,6 +637,7 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
         AddChangedRange(c, count);
     }
     m_size += count;
+    m_moving->ShiftForInsert(c, count);
     NotifyViewsLocked(ChangeInsert, c, count);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);
@@ -721,6 +723,7 @@ Rint64 RFile::DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skip
     m_cached = nullptr;
     if (undoMode != UndoNone && m_changed)
         RChangedRanges::ShiftForDelete(m_changed, s, n);
+    m_moving->ShiftForDelete(s, n);
     NotifyViewsLocked(ChangeDelete, s, n);
     locker.Unlock();
     NotifyViews(ChangeDelete, s, n);
@@ -818,6 +821,7 @@ Rint64 RFile::InsertFile(Rint64 position, Rint64 count, RFile *source, int undoM
         AddChangedRange(c, count);
     }
     m_size += count;
+    m_moving->ShiftForInsert(c, count);
     NotifyViewsLocked(ChangeInsert, c, count);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);
