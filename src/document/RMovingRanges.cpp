@@ -7,8 +7,8 @@ namespace {
 // A chunk splits above kMaxChunk entries and merges with its neighbour below
 // kMinChunk: an edit walks about count / 256 chunk offsets and at most a few
 // chunks' entries.
-constexpr size_t kMaxChunk = 512;
-constexpr size_t kMinChunk = 64;
+constexpr size_t kMaxChunk = 256;
+constexpr size_t kMinChunk = 32;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void RMovingRanges::Release(Id id)
     size_t i = 0;
     if (Find(id, &c, &i)) {
         EraseFromChunk(c, i);
-        DropOrMergeChunk(ChunkIndex(c));
+        DropOrMergeChunk(c->index);
     }
     m_slots[size_t(id)] = Slot{};
     m_free.push_back(id);
@@ -62,7 +62,7 @@ void RMovingRanges::Set(Id id, Rint64 start, Rint64 end)
     size_t i = 0;
     if (Find(id, &c, &i)) {
         EraseFromChunk(c, i);
-        DropOrMergeChunk(ChunkIndex(c));
+        DropOrMergeChunk(c->index);
     }
     Insert(Entry{start, std::max(start, end), id, m_slots[size_t(id)].rules});
 }
@@ -81,7 +81,8 @@ RMovingRanges::Range RMovingRanges::Get(Id id) const
     if (!Find(id, &c, &i))
         return {-1, -1};
     const Entry &e = c->items[i];
-    return {e.start + c->offset, e.end + c->offset};
+    const Rint64 off = m_offset[c->index];
+    return {e.start + off, e.end + off};
 }
 
 int RMovingRanges::Count() const
@@ -117,45 +118,59 @@ void RMovingRanges::ShiftForInsert(Rint64 p, Rint64 n)
     Lock guard = Guard();
     if (n <= 0)
         return;
-    bool changed = false;
-    for (auto &cp : m_chunks) {
-        Chunk &c = *cp;
-        const Rint64 off = c.offset;
-        if (c.items.front().start + off > p) {
-            c.offset += n;
-            changed = true;
-            continue;
-        }
-        if (c.maxEnd + off < p)
-            continue;
-        for (Entry &e : c.items) {
-            const Rint64 s = e.start + off;
-            const Rint64 en = e.end + off;
-            if (en < p)
-                continue;
-            Rint64 ns = s, ne = en;
-            if (s > p || (s == p && !Stays(e)))
-                ns = s + n;
-            if (en > p) {
-                ne = en + n;
-            } else if (s < p) {
-                if (e.rules & EndGrowsOnInsert)
-                    ne = en + n;
-            } else if (!Stays(e)) {
-                ne = ns; // an empty range moves whole
-            } else if ((e.rules & EndGrowsOnInsert) && !(e.rules & EmptyStaysEmpty)) {
-                ne = en + n;
-            }
-            if (ns != s || ne != en) {
-                e.start = ns - off;
-                e.end = ne - off;
-                changed = true;
-            }
-        }
-        UpdateMaxEnd(&c);
-    }
+    const size_t k = FirstChunkAfter(p);
+    bool changed = k < m_chunks.size();
+    for (size_t ci = k; ci < m_offset.size(); ++ci)
+        m_offset[ci] += n;
+    // Earlier chunks only where a range reaches the insert.
+    for (size_t ci = k; ci-- > 0 && !BeyondReach(ci, p);)
+        if (m_maxEnd[ci] + m_offset[ci] >= p)
+            changed |= InsertInChunk(ci, p, n);
     if (changed)
         ++m_version;
+}
+
+bool RMovingRanges::InsertInChunk(size_t ci, Rint64 p, Rint64 n)
+{
+    const Rint64 off = m_offset[ci];
+    std::vector<Entry> &items = m_chunks[ci]->items;
+    // Entries starting further back than the longest one cannot reach p.
+    auto from = std::lower_bound(items.begin(), items.end(), p - m_maxLength - off,
+                                 [](const Entry &e, Rint64 s) { return e.start < s; });
+    bool changed = false;
+    Rint64 maxEnd = m_maxEnd[ci]; // ends only grow on an insert
+    for (auto it = from; it != items.end(); ++it) {
+        Entry &e = *it;
+        const Rint64 s = e.start + off;
+        const Rint64 en = e.end + off;
+        if (en < p)
+            continue;
+        Rint64 ns = s, ne = en;
+        if (s > p || (s == p && !Stays(e)))
+            ns = s + n;
+        if (en > p) {
+            ne = en + n;
+        } else if (s < p) {
+            if (e.rules & EndGrowsOnInsert)
+                ne = en + n;
+        } else if (!Stays(e)) {
+            ne = ns; // an empty range moves whole
+        } else if ((e.rules & EndGrowsOnInsert) && !(e.rules & EmptyStaysEmpty)) {
+            ne = en + n;
+        }
+        if (ns != s || ne != en) {
+            e.start = ns - off;
+            e.end = ne - off;
+            m_maxLength = std::max(m_maxLength, ne - ns);
+            maxEnd = std::max(maxEnd, e.end);
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_first[ci] = items.front().start;
+        m_maxEnd[ci] = maxEnd;
+    }
+    return changed;
 }
 
 void RMovingRanges::ShiftForDelete(Rint64 p, Rint64 n)
@@ -163,56 +178,18 @@ void RMovingRanges::ShiftForDelete(Rint64 p, Rint64 n)
     Lock guard = Guard();
     if (n <= 0)
         return;
-    const Rint64 q = p + n;
-    auto clamp = [&](Rint64 x) { return x <= p ? x : (x >= q ? x - n : p); };
-    bool changed = false;
+    // Entries at the delete's end may be covered by it: they go one by one.
+    const size_t k = FirstChunkAfter(p + n);
+    bool changed = k < m_chunks.size();
     bool removed = false;
-    for (auto &cp : m_chunks) {
-        Chunk &c = *cp;
-        const Rint64 off = c.offset;
-        if (c.items.front().start + off > q) {
-            c.offset -= n;
-            changed = true;
-            continue;
-        }
-        if (c.maxEnd + off < p)
-            continue;
-        size_t out = 0;
-        for (size_t i = 0; i < c.items.size(); ++i) {
-            Entry e = c.items[i];
-            const Rint64 s = e.start + off;
-            const Rint64 en = e.end + off;
-            bool touched;
-            if (s < en)
-                touched = s < q && en > p;
-            else
-                touched = (p < s && s < q) || (s == p && (e.rules & CoverAtStart)) ||
-                          (s == q && (e.rules & CoverAtEnd));
-            const Rint64 ns = clamp(s), ne = clamp(en);
-            const bool remove = touched && ((e.rules & RemoveWhenTouched) ||
-                                            ((e.rules & RemoveWhenEmptied) && ns == ne));
-            if (remove) {
-                m_slots[size_t(e.id)].chunk = nullptr;
-                m_removed.push_back(e.id);
-                --m_count;
-                removed = changed = true;
-                continue;
-            }
-            if (ns != s || ne != en) {
-                e.start = ns - off;
-                e.end = ne - off;
-                changed = true;
-            }
-            c.items[out++] = e;
-        }
-        c.items.resize(out);
-        if (out)
-            UpdateMaxEnd(&c);
-    }
+    for (size_t ci = k; ci < m_offset.size(); ++ci)
+        m_offset[ci] -= n;
+    for (size_t ci = k; ci-- > 0 && !BeyondReach(ci, p);)
+        if (m_maxEnd[ci] + m_offset[ci] >= p)
+            changed |= DeleteInChunk(ci, p, n, &removed);
     if (removed) {
-        for (size_t ci = m_chunks.size(); ci-- > 0;)
-            if (ci < m_chunks.size())
-                DropOrMergeChunk(ci);
+        for (size_t ci = k; ci-- > 0;)
+            DropOrMergeChunk(ci);
     }
     if (changed) {
         FixOrderAt(p);
@@ -220,17 +197,87 @@ void RMovingRanges::ShiftForDelete(Rint64 p, Rint64 n)
     }
 }
 
+bool RMovingRanges::DeleteInChunk(size_t ci, Rint64 p, Rint64 n, bool *removed)
+{
+    const Rint64 q = p + n;
+    auto clamp = [&](Rint64 x) { return x <= p ? x : (x >= q ? x - n : p); };
+    const Rint64 off = m_offset[ci];
+    std::vector<Entry> &items = m_chunks[ci]->items;
+    bool changed = false;
+    // Entries starting further back than the longest one cannot reach p.
+    const size_t from = size_t(
+        std::lower_bound(items.begin(), items.end(), p - m_maxLength - off,
+                         [](const Entry &e, Rint64 s) { return e.start < s; }) -
+        items.begin());
+    size_t out = from;
+    for (size_t i = from; i < items.size(); ++i) {
+        Entry e = items[i];
+        const Rint64 s = e.start + off;
+        const Rint64 en = e.end + off;
+        if (en < p) {
+            items[out++] = e;
+            continue;
+        }
+        bool touched;
+        if (s < en)
+            touched = s < q && en > p;
+        else
+            touched = (p < s && s < q) || (s == p && (e.rules & CoverAtStart)) ||
+                      (s == q && (e.rules & CoverAtEnd));
+        const Rint64 ns = clamp(s), ne = clamp(en);
+        if (touched &&
+            ((e.rules & RemoveWhenTouched) || ((e.rules & RemoveWhenEmptied) && ns == ne))) {
+            m_slots[size_t(e.id)].chunk = nullptr;
+            m_removed.push_back(e.id);
+            --m_count;
+            *removed = changed = true;
+            continue;
+        }
+        if (ns != s || ne != en) {
+            e.start = ns - off;
+            e.end = ne - off;
+            changed = true;
+        }
+        items[out++] = e;
+    }
+    items.resize(out);
+    if (changed && out)
+        Refresh(ci);
+    return changed;
+}
+
 // ---- storage
+
+size_t RMovingRanges::FirstChunkAfter(Rint64 position) const
+{
+    size_t lo = 0, hi = m_first.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (m_first[mid] + m_offset[mid] > position)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+bool RMovingRanges::BeyondReach(size_t ci, Rint64 position) const
+{
+    // Every start in chunk ci and before is at most the next chunk's first
+    // start (or was, for a chunk this edit already cut), and no entry is
+    // longer than m_maxLength.
+    return ci + 1 < m_first.size() && m_first[ci + 1] + m_offset[ci + 1] + m_maxLength < position;
+}
 
 void RMovingRanges::Insert(const Entry &a)
 {
+    m_maxLength = std::max(m_maxLength, a.end - a.start);
     const bool stays = Stays(a);
     if (m_chunks.empty()) {
         auto c = std::make_unique<Chunk>();
         c->items.push_back(a);
-        c->maxEnd = a.end;
         m_slots[size_t(a.id)].chunk = c.get();
-        m_chunks.push_back(std::move(c));
+        AddChunk(0, std::move(c), 0);
         ++m_count;
         return;
     }
@@ -238,26 +285,27 @@ void RMovingRanges::Insert(const Entry &a)
     size_t lo = 0, hi = m_chunks.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        const Chunk &c = *m_chunks[mid];
-        const Entry &last = c.items.back();
-        if (Before(last.start + c.offset, Stays(last), a.start, stays))
+        const Entry &last = m_chunks[mid]->items.back();
+        if (Before(last.start + m_offset[mid], Stays(last), a.start, stays))
             lo = mid + 1;
         else
             hi = mid;
     }
     const size_t ci = std::min(lo, m_chunks.size() - 1);
     Chunk *c = m_chunks[ci].get();
-    auto at = std::upper_bound(c->items.begin(), c->items.end(), a, [&](const Entry &x, const Entry &y) {
-        return Before(x.start, Stays(x), y.start + c->offset, Stays(y));
-    });
-    // `x` above is the new entry in absolute terms, `y` a stored one.
+    const Rint64 off = m_offset[ci];
+    // upper_bound compares the new entry (absolute) with stored ones.
+    auto at = std::upper_bound(c->items.begin(), c->items.end(), a,
+                               [&](const Entry &x, const Entry &y) {
+                                   return Before(x.start, Stays(x), y.start + off, Stays(y));
+                               });
     Entry e = a;
-    e.start -= c->offset;
-    e.end -= c->offset;
+    e.start -= off;
+    e.end -= off;
     c->items.insert(at, e);
     m_slots[size_t(a.id)].chunk = c;
     ++m_count;
-    UpdateMaxEnd(c);
+    Refresh(ci);
     if (c->items.size() > kMaxChunk)
         SplitChunk(ci);
 }
@@ -268,29 +316,40 @@ void RMovingRanges::EraseFromChunk(Chunk *c, size_t index)
     c->items.erase(c->items.begin() + Rint64(index));
     --m_count;
     if (!c->items.empty())
-        UpdateMaxEnd(c);
+        Refresh(c->index);
 }
 
-size_t RMovingRanges::ChunkIndex(const Chunk *c) const
+void RMovingRanges::AddChunk(size_t at, std::unique_ptr<Chunk> chunk, Rint64 offset)
 {
-    for (size_t i = 0; i < m_chunks.size(); ++i)
-        if (m_chunks[i].get() == c)
-            return i;
-    return m_chunks.size();
+    m_chunks.insert(m_chunks.begin() + Rint64(at), std::move(chunk));
+    m_offset.insert(m_offset.begin() + Rint64(at), offset);
+    m_first.insert(m_first.begin() + Rint64(at), 0);
+    m_maxEnd.insert(m_maxEnd.begin() + Rint64(at), 0);
+    for (size_t i = at; i < m_chunks.size(); ++i)
+        m_chunks[i]->index = i;
+    Refresh(at);
+}
+
+void RMovingRanges::EraseChunk(size_t at)
+{
+    m_chunks.erase(m_chunks.begin() + Rint64(at));
+    m_offset.erase(m_offset.begin() + Rint64(at));
+    m_first.erase(m_first.begin() + Rint64(at));
+    m_maxEnd.erase(m_maxEnd.begin() + Rint64(at));
+    for (size_t i = at; i < m_chunks.size(); ++i)
+        m_chunks[i]->index = i;
 }
 
 void RMovingRanges::SplitChunk(size_t ci)
 {
     Chunk *c = m_chunks[ci].get();
     auto tail = std::make_unique<Chunk>();
-    tail->offset = c->offset;
     const size_t half = c->items.size() / 2;
     tail->items.assign(c->items.begin() + Rint64(half), c->items.end());
     c->items.resize(half);
-    UpdateMaxEnd(c);
-    UpdateMaxEnd(tail.get());
+    Refresh(ci);
     SetSlots(tail.get());
-    m_chunks.insert(m_chunks.begin() + Rint64(ci + 1), std::move(tail));
+    AddChunk(ci + 1, std::move(tail), m_offset[ci]);
 }
 
 void RMovingRanges::DropOrMergeChunk(size_t ci)
@@ -299,7 +358,7 @@ void RMovingRanges::DropOrMergeChunk(size_t ci)
         return;
     Chunk *c = m_chunks[ci].get();
     if (c->items.empty()) {
-        m_chunks.erase(m_chunks.begin() + Rint64(ci));
+        EraseChunk(ci);
         return;
     }
     if (c->items.size() >= kMinChunk || ci + 1 >= m_chunks.size())
@@ -307,23 +366,27 @@ void RMovingRanges::DropOrMergeChunk(size_t ci)
     Chunk *next = m_chunks[ci + 1].get();
     if (c->items.size() + next->items.size() > kMaxChunk)
         return;
-    const Rint64 shift = next->offset - c->offset;
+    const Rint64 shift = m_offset[ci + 1] - m_offset[ci];
     for (Entry e : next->items) {
         e.start += shift;
         e.end += shift;
         c->items.push_back(e);
     }
-    UpdateMaxEnd(c);
     SetSlots(c);
-    m_chunks.erase(m_chunks.begin() + Rint64(ci + 1));
+    EraseChunk(ci + 1);
+    Refresh(ci);
 }
 
-void RMovingRanges::UpdateMaxEnd(Chunk *c)
+void RMovingRanges::Refresh(size_t ci)
 {
-    Rint64 m = c->items.empty() ? 0 : c->items.front().end;
-    for (const Entry &e : c->items)
+    const std::vector<Entry> &items = m_chunks[ci]->items;
+    if (items.empty())
+        return;
+    Rint64 m = items.front().end;
+    for (const Entry &e : items)
         m = std::max(m, e.end);
-    c->maxEnd = m;
+    m_first[ci] = items.front().start;
+    m_maxEnd[ci] = m;
 }
 
 void RMovingRanges::SetSlots(Chunk *c)
@@ -334,27 +397,31 @@ void RMovingRanges::SetSlots(Chunk *c)
 
 void RMovingRanges::FixOrderAt(Rint64 position)
 {
-    // The run of entries starting at `position` is contiguous across chunks.
+    // The run of entries starting at `position` is contiguous across chunks,
+    // and ends in the chunk before the first that starts past it.
     struct Ref
     {
-        Chunk *chunk;
+        size_t chunk;
         size_t index;
     };
     std::vector<Ref> run;
-    for (auto &cp : m_chunks) {
-        Chunk &c = *cp;
-        if (c.items.front().start + c.offset > position)
+    for (size_t ci = FirstChunkAfter(position); ci-- > 0;) {
+        const std::vector<Entry> &items = m_chunks[ci]->items;
+        const Rint64 off = m_offset[ci];
+        if (items.back().start + off < position)
             break;
-        if (c.items.back().start + c.offset < position)
-            continue;
-        for (size_t i = 0; i < c.items.size(); ++i)
-            if (c.items[i].start + c.offset == position)
-                run.push_back({&c, i});
+        for (size_t i = items.size(); i-- > 0;) {
+            const Rint64 start = items[i].start + off;
+            if (start < position)
+                break;
+            if (start == position)
+                run.push_back({ci, i});
+        }
     }
+    std::reverse(run.begin(), run.end());
     bool sawMover = false, disordered = false;
     for (const Ref &r : run) {
-        const bool stays = Stays(r.chunk->items[r.index]);
-        if (!stays)
+        if (!Stays(m_chunks[r.chunk]->items[r.index]))
             sawMover = true;
         else if (sawMover)
             disordered = true;
@@ -364,22 +431,22 @@ void RMovingRanges::FixOrderAt(Rint64 position)
     std::vector<Entry> abs;
     abs.reserve(run.size());
     for (const Ref &r : run) {
-        Entry e = r.chunk->items[r.index];
-        e.start += r.chunk->offset;
-        e.end += r.chunk->offset;
+        Entry e = m_chunks[r.chunk]->items[r.index];
+        e.start += m_offset[r.chunk];
+        e.end += m_offset[r.chunk];
         abs.push_back(e);
     }
     std::stable_partition(abs.begin(), abs.end(), [](const Entry &e) { return Stays(e); });
     for (size_t k = 0; k < run.size(); ++k) {
-        Chunk *c = run[k].chunk;
+        Chunk *c = m_chunks[run[k].chunk].get();
         Entry e = abs[k];
-        e.start -= c->offset;
-        e.end -= c->offset;
+        e.start -= m_offset[run[k].chunk];
+        e.end -= m_offset[run[k].chunk];
         c->items[run[k].index] = e;
         m_slots[size_t(e.id)].chunk = c;
     }
     for (const Ref &r : run)
-        UpdateMaxEnd(r.chunk);
+        Refresh(r.chunk);
 }
 
 bool RMovingRanges::Find(Id id, Chunk **chunk, size_t *index) const

@@ -94,8 +94,7 @@ private:
     };
     struct Chunk
     {
-        Rint64 offset = 0;
-        Rint64 maxEnd = 0; // relative, over all entries
+        size_t index = 0; // in m_chunks and the per-chunk arrays
         std::vector<Entry> items;
     };
     struct Slot
@@ -116,28 +115,48 @@ private:
     }
     void Insert(const Entry &absolute);
     void EraseFromChunk(Chunk *c, size_t index);
-    size_t ChunkIndex(const Chunk *c) const;
     void SplitChunk(size_t ci);
     void DropOrMergeChunk(size_t ci);
-    static void UpdateMaxEnd(Chunk *c);
+    void AddChunk(size_t at, std::unique_ptr<Chunk> chunk, Rint64 offset);
+    void EraseChunk(size_t at);
+    // The first chunk whose first entry starts past `position`.
+    size_t FirstChunkAfter(Rint64 position) const;
+    // No entry in chunk ci or before it reaches `position`.
+    bool BeyondReach(size_t ci, Rint64 position) const;
+    // Brings the chunk's first start and greatest end up to date.
+    void Refresh(size_t ci);
     void SetSlots(Chunk *c);
+    // Moves the entries of chunk ci one by one (the edit lands in it).
+    bool InsertInChunk(size_t ci, Rint64 p, Rint64 n);
+    bool DeleteInChunk(size_t ci, Rint64 p, Rint64 n, bool *removed);
     // Puts the entries now starting at `position` back in order (stays first).
     void FixOrderAt(Rint64 position);
     bool Find(Id id, Chunk **chunk, size_t *index) const;
 
     std::recursive_mutex *m_lock;
     std::vector<std::unique_ptr<Chunk>> m_chunks;
+    // Per chunk, in flat arrays so an edit's walk over the chunks stays in
+    // cache: the offset its entries are relative to, and its first start
+    // and greatest end relative to that offset.
+    std::vector<Rint64> m_offset;
+    std::vector<Rint64> m_first;
+    std::vector<Rint64> m_maxEnd;
     std::vector<Slot> m_slots;
     std::vector<Id> m_free;
     std::vector<Id> m_removed;
     int m_count = 0;
+    // At least the length of the longest entry: how far before an edit an
+    // entry can start and still reach it.
+    Rint64 m_maxLength = 0;
     uint64_t m_version = 0;
 };
 
 template <typename F> void RMovingRanges::ForEach(F f) const
 {
     Lock guard = Guard();
-    for (const auto &c : m_chunks)
-        for (const Entry &e : c->items)
-            f(e.id, e.start + c->offset, e.end + c->offset);
+    for (size_t ci = 0; ci < m_chunks.size(); ++ci) {
+        const Rint64 off = m_offset[ci];
+        for (const Entry &e : m_chunks[ci]->items)
+            f(e.id, e.start + off, e.end + off);
+    }
 }
