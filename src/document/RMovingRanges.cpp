@@ -5,8 +5,9 @@
 namespace {
 
 // A chunk splits above kMaxChunk entries and merges with its neighbour below
-// kMinChunk: an edit walks about count / 256 chunk offsets and at most a few
-// chunks' entries.
+// kMinChunk: an edit adds to about count / 192 chunk offsets and looks at
+// the entries of the chunks a range from before it can reach. Smaller
+// chunks made the offset walk dearer, larger ones the walk inside a chunk.
 constexpr size_t kMaxChunk = 256;
 constexpr size_t kMinChunk = 32;
 

@@ -9,8 +9,8 @@
 // Storage: entries sorted by start in chunks of a few hundred, each chunk
 // holding positions relative to its own offset. An edit moves the chunks
 // past it by changing their offsets and touches entries only in the chunks
-// it lands in (and in those holding a range that spans it), so a keystroke
-// costs the number of chunks, not the number of entries.
+// it lands in, and in those before it no further back than the longest
+// entry, so a keystroke costs the number of chunks, not of entries.
 #include "base/Types.h"
 
 #include <cstdint>
