@@ -1,6 +1,7 @@
 // Keystrokes in a document that moves 10^5 registered ranges with its bytes
 // against the same keystrokes in one with none: one-byte inserts and
-// deletes typed at one place in the middle, then scattered over the file.
+// deletes typed at one place in the middle, then scattered over the file;
+// and the set against a plain walk over as many positions.
 #include "document/RFile.h"
 #include "document/RMovingRanges.h"
 
@@ -37,9 +38,15 @@ std::unique_ptr<RFile> MakeDoc(int ranges)
     return doc;
 }
 
-double Typing(int ranges, bool scattered)
+// walkAll: the same positions kept in a plain vector beside the document
+// and shifted by a walk over all of them, as an owner shifting by hand does.
+double Typing(int ranges, bool scattered, bool walkAll = false)
 {
-    std::unique_ptr<RFile> doc = MakeDoc(ranges);
+    std::unique_ptr<RFile> doc = MakeDoc(walkAll ? 0 : ranges);
+    std::vector<Rint64> plain;
+    if (walkAll)
+        for (int i = 0; i < ranges; ++i)
+            plain.push_back(i * (kDocSize / ranges));
     std::mt19937 rng(7);
     const uint8_t key = 'k';
     return orvobench::Time(
@@ -49,13 +56,18 @@ double Typing(int ranges, bool scattered)
                 if (scattered)
                     at = Rint64(rng() % uint64_t(doc->Size()));
                 doc->InsertBytes(at, 1, &key, -1, RFile::UndoNone);
-                if (i % 4 == 3) // a backspace now and then
+                for (Rint64 &x : plain)
+                    x += x > at;
+                if (i % 4 == 3) { // a backspace now and then
                     doc->DeleteBytes(at, 1, RFile::UndoNone);
-                else
+                    for (Rint64 &x : plain)
+                        x -= x > at;
+                } else {
                     ++at;
+                }
             }
         },
-        3);
+        walkAll ? 1 : 3); // the walk takes seconds: once is plenty
 }
 
 int DocumentMovingRangesBench()
@@ -67,6 +79,9 @@ int DocumentMovingRangesBench()
                                     : "keystroke_1e5_moving_ranges_time",
                           ours, base, "s");
     }
+    // Against shifting the same count of positions by a walk.
+    orvobench::Report("keystroke_1e5_moving_ranges_vs_walk_time", Typing(kRanges, true),
+                      Typing(kRanges, true, true), "s");
     return 0;
 }
 
