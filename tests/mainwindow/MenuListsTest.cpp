@@ -449,6 +449,41 @@ TEST_F(MenuLists, CharacterSetMenuFillsItsRunsAndTicksThePageSet)
     page->charSet = set;
 }
 
+// A name with brackets of its own keeps them in the tip: only the shortcut
+// the tip carried is replaced, by the present one, once.
+TEST_F(MenuLists, ActionTipKeepsTheBracketsOfAName)
+{
+    TFormEdit *page = Open(MakeFile("b.bin", "abcd"));
+    ASSERT_TRUE(page && page->fileInterface);
+    const QString saved = page->fileInterface->name;
+    page->fileInterface->name = QStringLiteral("Custom (R&&D)");
+    w->UpdateMenus(false);
+    EXPECT_EQ(w->ActionViewCharSetDefault->toolTip().toStdString(),
+              "Use Default Char Set for 'Custom (R&D)'");
+    page->fileInterface->name = saved;
+
+    RTheme &theme = RTheme::Current();
+    const QString savedCustom = theme.customFileName;
+    theme.customFileName = QStringLiteral("R&D");
+    w->UpdateMenus(true);
+    QAction *custom = w->ActionViewThemeCustom;
+    EXPECT_EQ(custom->toolTip().toStdString(), "Custom (R&D)");
+    const QKeySequence savedKeys = custom->shortcut();
+    for (const char *keys : {"Ctrl+Alt+K", "Ctrl+Alt+J"}) {
+        custom->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        w->ApplyCustomShortcuts();
+        EXPECT_EQ(custom->toolTip().toStdString(),
+                  QStringLiteral("Custom (R&D) (%1)")
+                      .arg(custom->shortcut().toString(QKeySequence::NativeText))
+                      .toStdString());
+    }
+    custom->setShortcut(savedKeys);
+    w->ApplyCustomShortcuts();
+    EXPECT_EQ(custom->toolTip().toStdString(), "Custom (R&D)");
+    theme.customFileName = savedCustom;
+    w->UpdateMenus(true);
+}
+
 TEST_F(MenuLists, ActionTipShowsADoubledAmpersandOnce)
 {
     TFormEdit *page = Open(MakeFile("r.bin", "abcd"));

@@ -155,8 +155,12 @@ TEST_F(MainWindowTest, WelcomeFlagsKeepTheEveryStartUpChoiceAndTheThemeIsKept)
     config.UpgradeNotice = 1;
     const QString themeBefore = RTheme::Current().name;
     w->RunStartupActions();
-    auto *d = frame->findChild<TFormWelcome *>();
-    ASSERT_TRUE(d && d->isVisible());
+    // It opens once the start-up's windows are shown.
+    TFormWelcome *d = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        d = frame->findChild<TFormWelcome *>();
+        return d && d->isVisible();
+    }));
     // After an upgrade it opens at the tutorials.
     EXPECT_EQ(d->CurrentPage(), TFormWelcome::PageCount - 2);
     EXPECT_EQ(config.WelcomePending, 0);
