@@ -338,26 +338,26 @@ void REditOrvo::SetAutoHighlightBackColor(int color)
     autoHighlightPending = 1;
 }
 
-void REditOrvo::SetAutoHighlightMatchCase(int on)
+// A changed matching rule finds the selection's other places again.
+void REditOrvo::SetAutoHighlightRule(int &rule, int on)
 {
-    if (on == autoHighlightMatchCase)
+    if (on == rule)
         return;
-    autoHighlightMatchCase = on;
+    rule = on;
     if (autoHighlight && selectionLength > 0) {
         autoHighlightPending = 1;
         update();
     }
 }
 
+void REditOrvo::SetAutoHighlightMatchCase(int on)
+{
+    SetAutoHighlightRule(autoHighlightMatchCase, on);
+}
+
 void REditOrvo::SetAutoHighlightWholeWord(int on)
 {
-    if (on == autoHighlightWholeWord)
-        return;
-    autoHighlightWholeWord = on;
-    if (autoHighlight && selectionLength > 0) {
-        autoHighlightPending = 1;
-        update();
-    }
+    SetAutoHighlightRule(autoHighlightWholeWord, on);
 }
 
 void REditOrvo::SetMatchBraces(int on)

@@ -856,6 +856,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    void SetAutoHighlightRule(int &rule, int on);
     // What a highlight job needs, taken on the GUI thread when the view
     // queues itself; the job reads nothing else of the view.
     struct HighlightSnapshot

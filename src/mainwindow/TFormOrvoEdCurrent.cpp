@@ -301,8 +301,12 @@ void TFormOrvoEd::RunStartupActions()
             NewFile(0, false);
         }
         // After an upgrade the tutorials page; the user's "every start-up"
-        // choice stays set.
-        ShowWelcomeDialog(gConfig->UpgradeNotice ? 1 : 0);
+        // choice stays set. It opens once the windows of the command line
+        // are shown: a window mapped after it would take the keys from it
+        // (the window manager hands them to a new window), and Escape and
+        // Return would then reach nothing.
+        const int page = gConfig->UpgradeNotice ? 1 : 0;
+        QTimer::singleShot(0, this, [this, page] { ShowWelcomeDialog(page); });
         gConfig->WelcomePending = 0;
         gConfig->Write();
         gConfig->UpgradeNotice = 0;

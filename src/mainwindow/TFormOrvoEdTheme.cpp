@@ -328,12 +328,18 @@ void TFormOrvoEd::SetActionText(QAction *action, const QString &text)
 
 void TFormOrvoEd::SetActionToolTipWithShortcut(QAction *action)
 {
+    // The shortcut a former call added goes: a last " (...)" that reads as
+    // keys. A bracket of the name itself ("Custom (R&D)") stays.
     QString tip = action->toolTip();
-    const int open = tip.indexOf(QLatin1Char('('));
-    if (open >= 0) {
-        tip = tip.left(open);
-        if (tip.endsWith(QLatin1Char(' ')))
-            tip.chop(1);
+    const int open = tip.lastIndexOf(QStringLiteral(" ("));
+    if (open >= 0 && tip.endsWith(QLatin1Char(')'))) {
+        const QString keys = tip.mid(open + 2, tip.size() - open - 3);
+        const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::NativeText);
+        bool known = !sequence.isEmpty();
+        for (int i = 0; known && i < sequence.count(); ++i)
+            known = sequence[i].key() != Qt::Key_unknown;
+        if (known && sequence.toString(QKeySequence::NativeText) == keys)
+            tip.truncate(open);
     }
     if (!action->shortcut().isEmpty())
         tip += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) +

@@ -35,7 +35,6 @@ public:
     void ApplyColors();
 
     QLabel *NewsLabel() const { return m_news; }
-    QLabel *TipLabel() const { return m_tip; }
     // Steps the tip shown by delta, round the list.
     void StepTip(int delta);
     static QStringList Tips();

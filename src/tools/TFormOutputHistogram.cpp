@@ -524,7 +524,8 @@ void TFormOutputHistogram::on_PaintBoxEntropy_mousePress(QPoint)
     const Rint64 size = std::min<Rint64>(h->blockBytes * highlightCount,
                                          h->rangeStart + h->rangeSize - start);
     page->SetSelection(start, size, 1);
-    page->SetCursorPosition(start, 1);
+    // A plain jump in the Back list: nothing was searched for.
+    page->SetCursorPosition(start, 0);
 }
 
 // ---- clearing

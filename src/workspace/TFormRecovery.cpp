@@ -387,6 +387,12 @@ void TFormRecovery::UpdateFileInfo(QTreeWidgetItem *item)
     }
     SetValue(LabelSizeValue, size);
     SetValue(LabelModifiedValue, modified);
+    // Dates are read whole, never cut in the middle: the label (and with it
+    // the dialog) is at least as wide as both of them.
+    const QMargins margins = LabelModifiedValue->contentsMargins();
+    LabelModifiedValue->setMinimumWidth(LabelModifiedValue->fontMetrics().horizontalAdvance(modified) +
+                                        margins.left() + margins.right() +
+                                        2 * LabelModifiedValue->margin());
     FrameWarning->setVisible(m_manager && m_manager->IsModifiedSinceRecovery(entry));
     SetValue(LabelRecoveryFileValue, ExtractFileName(entry->recoveryPath));
     SetValue(LabelRecoverySizeValue, FormatByteCount(entry->size) + QStringLiteral(" - ") +

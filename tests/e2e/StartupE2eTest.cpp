@@ -263,3 +263,27 @@ TEST_F(StartupE2e, UnwritableSettingsFolderIsReportedOnce)
 }
 
 } // namespace
+
+// A first start that opens a data file and a template: the template's page
+// opens in the floating tab group, a window of its own shown at start-up,
+// and still the welcome pages keep the keys: Escape closes them at once,
+// without a click.
+TEST_F(StartupE2e, WelcomeTakesTheKeysOverTheWindowsOfTheCommandLine)
+{
+    E2eOptions o;
+    o.skipFirstRun = false;
+    o.files[QStringLiteral("data.bin")] = QByteArray(64, 'x');
+    o.files[QStringLiteral("t.bt")] = QByteArray("uchar a[16];\n");
+    o.args = QStringList{QStringLiteral("data.bin"), QStringLiteral("t.bt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    const QRegularExpression welcome(QStringLiteral("^Welcome to Orvo Editor$"));
+    const quint64 dialog = s.waitForWindow(welcome);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(s.waitForTitle(Title(QStringLiteral("^Orvo Editor - t\\.bt$"))));
+    ASSERT_TRUE(s.waitFor([&] { return s.focusedWindow() == dialog; }, E2eSession::DefaultTimeoutMs,
+                          QStringLiteral("the welcome with the focus")));
+    s.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(s.waitForNoWindow(welcome, 5000))
+        << "windows: " << s.windowTitles().join(QStringLiteral(" | "));
+}

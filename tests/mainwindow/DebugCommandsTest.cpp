@@ -24,6 +24,32 @@ class DebugCommandsTest : public DebugWindowTest
 protected:
     TFormEdit *script = nullptr;
 
+    // Reads the value cell of a variable on the window's thread. A stop there
+    // would wait for ever: after two seconds a watchdog lets every stop go
+    // and sets held.
+    QString ValueUnderWatchdog(RTemplateView *grid, const QString &name, bool *held)
+    {
+        std::atomic<bool> done{false}, released{false};
+        std::thread watchdog([&] {
+            for (int i = 0; !done.load(); ++i) {
+                if (i > 200) {
+                    released = true;
+                    w->DebugState()->SetStepMode(RDebugState::Continue);
+                    w->DebugState()->Resume();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QString value;
+        for (int row = 0; row < grid->ListCount(); ++row)
+            if (grid->GetCellText(0, row) == name)
+                value = grid->GetCellText(1, row);
+        done = true;
+        watchdog.join();
+        *held = released.load();
+        return value;
+    }
+
     void OpenScript()
     {
         QString name = MakeFile(QStringLiteral("s.1sc"), "int a = 1;\n"
@@ -216,26 +242,10 @@ TEST_F(DebugCommandsTest, ReadFunctionsAfterADebugRunNeverStop)
     ASSERT_FALSE(w->DebugState()->IsPaused()) << "the run itself stopped";
     auto *grid = qobject_cast<RTemplateView *>(page->GridAuto);
     ASSERT_TRUE(grid && grid->Results());
-    // A stop here would wait for ever: a watchdog lets it go and tells.
-    std::atomic<bool> done{false}, stopped{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 300 && !done.load(); ++i) {
-            if (w->DebugState()->IsPaused()) {
-                stopped = true;
-                w->DebugState()->SetStepMode(RDebugState::Continue);
-                w->DebugState()->Resume();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    QString value;
-    for (int row = 0; row < grid->ListCount(); ++row)
-        if (grid->GetCellText(0, row) == QLatin1String("v"))
-            value = grid->GetCellText(1, row);
-    done = true;
-    watchdog.join();
+    bool held = false;
+    const QString value = ValueUnderWatchdog(grid, QStringLiteral("v"), &held);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(stopped) << "reading the value stopped at the breakpoint";
+    EXPECT_FALSE(held) << "reading the value stopped at the breakpoint";
     EXPECT_EQ(value, QStringLiteral("shown"));
 }
 
@@ -269,25 +279,9 @@ TEST_F(DebugCommandsTest, ReadFunctionsOfAPausedRunNeverStopTheWindow)
     TFormVariables::Get()->Refresh();
     RTemplateView *grid = TFormVariables::Get()->GridVariables;
     ASSERT_TRUE(grid->Results());
-    std::atomic<bool> done{false}, hung{false};
-    std::thread watchdog([&] {
-        for (int i = 0; !done.load(); ++i) {
-            if (i > 200) {
-                // The window's thread waits at a stop: let everything go.
-                hung = true;
-                w->DebugState()->SetStepMode(RDebugState::Continue);
-                w->DebugState()->Resume();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    QString value;
-    for (int row = 0; row < grid->ListCount(); ++row)
-        if (grid->GetCellText(0, row) == QLatin1String("v"))
-            value = grid->GetCellText(1, row);
-    done = true;
-    watchdog.join();
-    EXPECT_FALSE(hung) << "reading the value stopped the window's thread";
+    bool held = false;
+    const QString value = ValueUnderWatchdog(grid, QStringLiteral("v"), &held);
+    EXPECT_FALSE(held) << "reading the value stopped the window's thread";
     EXPECT_EQ(value, QStringLiteral("shown"));
     w->StopDebugging();
     WaitForEnd();

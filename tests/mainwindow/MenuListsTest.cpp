@@ -82,6 +82,33 @@ protected:
         s->keys = keys;
         config.Shortcuts.Append(s);
     }
+    static QString CGrammar()
+    {
+        return QCoreApplication::applicationDirPath() +
+               QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-cpp.so");
+    }
+    // A text page of C source with the C grammar, once its tree is parsed;
+    // null when it did not get there.
+    TFormEdit *OpenParsedC(const QByteArray &text)
+    {
+        RSyntax *c = AddSyntax(QStringLiteral("C"), 1001);
+        c->LibraryFile = CGrammar();
+        c->SyntaxFile =
+            orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/cpp.syntaxorvo");
+        TFormEdit *page = Open(MakeFile("t.c", text));
+        if (!page || w->ChangeFileInterface(page, QStringLiteral("&Text"), false, false) != 0 ||
+            !page->SetSyntax(1001, true))
+            return nullptr;
+        const bool parsed = QTest::qWaitFor(
+            [&] {
+                QString tree;
+                RThreadParse *thread = RThreadParse::Get();
+                return page->GetSyntaxTreeText(&tree, 0, 0) == 0 && !page->syntaxParsePending &&
+                       !(thread && (thread->GetQueueCount() > 0 || thread->isRunning()));
+            },
+            20000);
+        return parsed ? page : nullptr;
+    }
     RSyntax *AddSyntax(const QString &name, int id, int visible = 1)
     {
         auto *s = new RSyntax;
@@ -449,6 +476,41 @@ TEST_F(MenuLists, CharacterSetMenuFillsItsRunsAndTicksThePageSet)
     page->charSet = set;
 }
 
+// A name with brackets of its own keeps them in the tip: only the shortcut
+// the tip carried is replaced, by the present one, once.
+TEST_F(MenuLists, ActionTipKeepsTheBracketsOfAName)
+{
+    TFormEdit *page = Open(MakeFile("b.bin", "abcd"));
+    ASSERT_TRUE(page && page->fileInterface);
+    const QString saved = page->fileInterface->name;
+    page->fileInterface->name = QStringLiteral("Custom (R&&D)");
+    w->UpdateMenus(false);
+    EXPECT_EQ(w->ActionViewCharSetDefault->toolTip().toStdString(),
+              "Use Default Char Set for 'Custom (R&D)'");
+    page->fileInterface->name = saved;
+
+    RTheme &theme = RTheme::Current();
+    const QString savedCustom = theme.customFileName;
+    theme.customFileName = QStringLiteral("R&D");
+    w->UpdateMenus(true);
+    QAction *custom = w->ActionViewThemeCustom;
+    EXPECT_EQ(custom->toolTip().toStdString(), "Custom (R&D)");
+    const QKeySequence savedKeys = custom->shortcut();
+    for (const char *keys : {"Ctrl+Alt+K", "Ctrl+Alt+J"}) {
+        custom->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        w->ApplyCustomShortcuts();
+        EXPECT_EQ(custom->toolTip().toStdString(),
+                  QStringLiteral("Custom (R&D) (%1)")
+                      .arg(custom->shortcut().toString(QKeySequence::NativeText))
+                      .toStdString());
+    }
+    custom->setShortcut(savedKeys);
+    w->ApplyCustomShortcuts();
+    EXPECT_EQ(custom->toolTip().toStdString(), "Custom (R&D)");
+    theme.customFileName = savedCustom;
+    w->UpdateMenus(true);
+}
+
 TEST_F(MenuLists, ActionTipShowsADoubledAmpersandOnce)
 {
     TFormEdit *page = Open(MakeFile("r.bin", "abcd"));
@@ -673,25 +735,10 @@ TEST_F(MenuLists, TemplatesMenuListsEntriesAfterTheStopPlace)
 // syntax's name, and leaves no dump file behind.
 TEST_F(MenuLists, SyntaxTreeShowsInTheOutputPanel)
 {
-    const QString grammar = QCoreApplication::applicationDirPath() +
-                            QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-cpp.so");
-    if (!QFileInfo::exists(grammar))
+    if (!QFileInfo::exists(CGrammar()))
         GTEST_SKIP() << "grammar library cpp was not built (package absent)";
-    RSyntax *c = AddSyntax(QStringLiteral("C"), 1001);
-    c->LibraryFile = grammar;
-    c->SyntaxFile = orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/cpp.syntaxorvo");
-    TFormEdit *page = Open(MakeFile("t.c", "int a;\n"));
+    TFormEdit *page = OpenParsedC("int a;\n");
     ASSERT_TRUE(page);
-    ASSERT_EQ(w->ChangeFileInterface(page, QStringLiteral("&Text"), false, false), 0);
-    ASSERT_TRUE(page->SetSyntax(1001, true));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QString tree;
-            RThreadParse *thread = RThreadParse::Get();
-            return page->GetSyntaxTreeText(&tree, 0, 0) == 0 && !page->syntaxParsePending &&
-                   !(thread && (thread->GetQueueCount() > 0 || thread->isRunning()));
-        },
-        20000));
     w->UpdateMenus(false);
     ASSERT_TRUE(w->ActionViewSyntaxTree->isEnabled());
     const QStringList dumpsBefore =
@@ -708,25 +755,10 @@ TEST_F(MenuLists, SyntaxTreeShowsInTheOutputPanel)
 // selected bytes.
 TEST_F(MenuLists, SyntaxTreeOfASelectionStopsAtItsEnd)
 {
-    const QString grammar = QCoreApplication::applicationDirPath() +
-                            QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-cpp.so");
-    if (!QFileInfo::exists(grammar))
+    if (!QFileInfo::exists(CGrammar()))
         GTEST_SKIP() << "grammar library cpp was not built (package absent)";
-    RSyntax *c = AddSyntax(QStringLiteral("C"), 1001);
-    c->LibraryFile = grammar;
-    c->SyntaxFile = orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/cpp.syntaxorvo");
-    TFormEdit *page = Open(MakeFile("t.c", "int a;\nint b;\nint c;\n"));
+    TFormEdit *page = OpenParsedC("int a;\nint b;\nint c;\n");
     ASSERT_TRUE(page);
-    ASSERT_EQ(w->ChangeFileInterface(page, QStringLiteral("&Text"), false, false), 0);
-    ASSERT_TRUE(page->SetSyntax(1001, true));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QString tree;
-            RThreadParse *thread = RThreadParse::Get();
-            return page->GetSyntaxTreeText(&tree, 0, 0) == 0 && !page->syntaxParsePending &&
-                   !(thread && (thread->GetQueueCount() > 0 || thread->isRunning()));
-        },
-        20000));
     page->SetSelection(7, 6, 0); // "int b;"
     w->UpdateMenus(false);
     ASSERT_TRUE(w->ActionViewSyntaxTree->isEnabled());

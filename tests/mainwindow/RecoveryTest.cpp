@@ -11,6 +11,8 @@
 #include "workspace/TFormRecovery.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -441,6 +443,43 @@ TEST_F(RecoveryTest, ManageRecoveryFiles)
     EXPECT_EQ(m->GetEntryCount(), 1);
     EXPECT_TRUE(keepCache.endsWith(QStringLiteral("(%1 Files)").arg(m->GetEntryCount() - 1)))
         << keepCache.toStdString();
+}
+
+// Recover Changes for a file changed on disk since its changes were kept
+// shows both of its modified times, whole, beside "Original Modified:".
+TEST_F(RecoveryTest, BothModifiedTimesShowWhole)
+{
+    const QString path = MakeFile(QStringLiteral("dates.bin"), QByteArray(8, 'd'));
+    LeaveRecovery(path, "x", RRecoveryEntry::TypeKeep);
+    {
+        QFile touched(path);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addDays(1),
+                                        QFileDevice::FileModificationTime));
+    }
+    QString full, shown;
+    int room = 0, needed = 0;
+    ModalDriver driver({[&](QWidget *top) {
+        auto *d = qobject_cast<TFormRecovery *>(top);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->TreeFiles->topLevelItemCount(), 1);
+        d->TreeFiles->setCurrentItem(d->TreeFiles->topLevelItem(0));
+        QApplication::processEvents();
+        RLabelElide *label = d->LabelModifiedValue;
+        full = label->fullText;
+        shown = label->text();
+        room = label->contentsRect().width();
+        needed = label->fontMetrics().horizontalAdvance(full);
+        d->ButtonRecover->click();
+    }});
+    SetNoWarningsMode(false);
+    TFormEdit *page = Open(path);
+    SetNoWarningsMode(true);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_NE(page, nullptr);
+    EXPECT_EQ(full.count(QStringLiteral(" -> ")), 1) << full.toStdString();
+    EXPECT_EQ(shown.toStdString(), full.toStdString());
+    EXPECT_GE(room, needed);
 }
 
 // The top warning is amber on light themes and a brighter amber on dark.

@@ -34,6 +34,17 @@ void Settle(TFormWelcome &d)
     QCoreApplication::processEvents();
 }
 
+// The window on screen with its start page current.
+TFormStartup *ShowStartPageOnScreen(QWidget *frame, TFormOrvoEd *w)
+{
+    frame->show();
+    if (!QTest::qWaitForWindowExposed(frame))
+        return nullptr;
+    w->ShowStartPage(true, 0, 0);
+    QCoreApplication::processEvents();
+    return w->findChild<TFormStartup *>(QStringLiteral("FormStartup"));
+}
+
 } // namespace
 
 TEST(WelcomeDialog, EveryPageFillsItsWidthAndKeepsItsWidgetsWhole)
@@ -155,8 +166,12 @@ TEST_F(MainWindowTest, WelcomeFlagsKeepTheEveryStartUpChoiceAndTheThemeIsKept)
     config.UpgradeNotice = 1;
     const QString themeBefore = RTheme::Current().name;
     w->RunStartupActions();
-    auto *d = frame->findChild<TFormWelcome *>();
-    ASSERT_TRUE(d && d->isVisible());
+    // It opens once the start-up's windows are shown.
+    TFormWelcome *d = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        d = frame->findChild<TFormWelcome *>();
+        return d && d->isVisible();
+    }));
     // After an upgrade it opens at the tutorials.
     EXPECT_EQ(d->CurrentPage(), TFormWelcome::PageCount - 2);
     EXPECT_EQ(config.WelcomePending, 0);
@@ -197,11 +212,7 @@ TEST_F(MainWindowTest, StartPageSectionsTipsAndStartupChoice)
     gConfig->StartPageShowRepository = 0;
     gConfig->StartPageTipIndex = -1;
     gConfig->StartupAction = 3;
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    w->ShowStartPage(true, 0, 0);
-    QCoreApplication::processEvents();
-    TFormStartup *start = StartPageWidget();
+    TFormStartup *start = ShowStartPageOnScreen(frame, w);
     ASSERT_TRUE(start);
     auto *tips = start->findChild<QWidget *>(QStringLiteral("PaneTips"));
     auto *repository = start->findChild<QWidget *>(QStringLiteral("PaneRepository"));
@@ -222,16 +233,18 @@ TEST_F(MainWindowTest, StartPageSectionsTipsAndStartupChoice)
 
     const QStringList all = TFormStartup::Tips();
     ASSERT_GT(all.size(), 2);
-    EXPECT_EQ(start->TipLabel()->text(), all[0]);
+    auto *tip = start->findChild<QLabel *>(QStringLiteral("LabelTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->text(), all[0]);
     auto *next = start->findChild<QPushButton *>(QStringLiteral("ButtonNextTip"));
     auto *previous = start->findChild<QPushButton *>(QStringLiteral("ButtonPreviousTip"));
     ASSERT_TRUE(next && previous);
     QTest::mouseClick(next, Qt::LeftButton);
-    EXPECT_EQ(start->TipLabel()->text(), all[1]);
+    EXPECT_EQ(tip->text(), all[1]);
     EXPECT_EQ(gConfig->StartPageTipIndex, 1);
     QTest::mouseClick(previous, Qt::LeftButton);
     QTest::mouseClick(previous, Qt::LeftButton);
-    EXPECT_EQ(start->TipLabel()->text(), all.last());
+    EXPECT_EQ(tip->text(), all.last());
 
     QComboBox *combo = start->ComboStartupAction;
     EXPECT_EQ(combo->currentText(), QStringLiteral("Restore open files"));
@@ -256,11 +269,7 @@ TEST_F(MainWindowTest, StartPageRecentEntriesOpenOnClickAndLeaveOnDelete)
     gConfig->RecentFiles.Clear();
     gConfig->RecentFiles.Add(second);
     gConfig->RecentFiles.Add(first);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    w->ShowStartPage(true, 0, 0);
-    QCoreApplication::processEvents();
-    TFormStartup *start = StartPageWidget();
+    TFormStartup *start = ShowStartPageOnScreen(frame, w);
     ASSERT_TRUE(start);
     auto *list = start->findChild<QAbstractItemView *>(QStringLiteral("ListRecentFiles"));
     ASSERT_TRUE(list && list->isVisible());

@@ -5,12 +5,14 @@
 #include "analysis/RHistogram.h"
 #include "config/RStateBlocks.h"
 #include "editor/REditOrvo.h"
+#include "editor/TFormFileBarList.h"
 #include "syntax/RTheme.h"
 #include "tools/TFormHistogram.h"
 #include "tools/TFormOutputChecksum.h"
 #include "tools/TFormOutputCompare.h"
 #include "tools/TFormOutputHistogram.h"
 #include "widgets/RSmallWidgets.h"
+#include "widgets/RToolButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTimer>
 
 namespace {
@@ -360,6 +363,20 @@ TEST_F(HistogramTest, EntropyGraphColumnsStepsHoverAndClick)
     EXPECT_EQ(page->GetSelectionStart(), first * 512);
     EXPECT_EQ(page->GetSelectionSize(), count * 512);
     EXPECT_EQ(page->GetCursorPosition(), first * 512);
+    // The Back button's list shows the jump as a plain one, named after no
+    // find.
+    auto *back = w->findChild<RToolButton *>(QStringLiteral("ButtonGoBack"));
+    ASSERT_TRUE(back);
+    emit back->popup();
+    TFormFileBarList *places = TFormFileBarList::Shared();
+    ASSERT_TRUE(places->isVisible());
+    ASSERT_GT(places->ListInspector->topLevelItemCount(), 0);
+    const QString newest = places->ListInspector->topLevelItem(0)->text(0);
+    EXPECT_TRUE(newest.startsWith(
+        QStringLiteral("blocks.bin(%1h):").arg(QString::number(first * 512, 16).toUpper())))
+        << newest.toStdString();
+    EXPECT_FALSE(newest.contains(QStringLiteral(" ["))) << newest.toStdString();
+    places->hide();
 
     // Leaving clears the highlight.
     QCursor::setPos(box->mapToGlobal(QPoint(-20, -20)));

@@ -8,6 +8,9 @@
 #include "lang/interp/ROutputSink.h"
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 struct TextSink : ROutputSink
@@ -43,20 +46,24 @@ TEST(DeepExpressions, TwoMillionOperandsRunOnTheRunThread)
 
         TextSink sink;
         ROutputSink::Install(&sink);
-        RCompile compile;
+        // On the heap, as the worker's accesses are: the sanitizer cannot see
+        // the join inside Qt, and a reused stack slot would meet an earlier
+        // test's worker.
+        auto owned = std::make_unique<RCompile>();
+        RCompile &compile = *owned;
         ASSERT_EQ(compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0,
                                   false, 0),
                   0)
             << sink.Text.toStdString();
         RCompileConnectBase base;
         RCompileThread thread(&base);
-        int result = -100;
-        thread.body = [&] { result = compile.Run(); };
+        auto result = std::make_unique<std::atomic<int>>(-100);
+        thread.body = [&] { result->store(compile.Run()); };
         thread.start();
         ASSERT_TRUE(thread.wait(120000));
         delete thread.connect;
         ROutputSink::Install(nullptr);
-        EXPECT_EQ(result, 0) << c.Operator;
+        EXPECT_EQ(result->load(), 0) << c.Operator;
         EXPECT_EQ(sink.Text.trimmed().toStdString(), c.Expected) << c.Operator;
     }
 }

@@ -302,17 +302,18 @@ struct UiRun
             }
             compile.Connect = Thread->connect;
             if (compiled == 0) {
-                // Handed over through an atomic: the sanitizer cannot see the
-                // thread join inside Qt.
-                std::atomic<int> result{-100};
-                Thread->body = [&] { result.store(compile.Run()); };
+                // Handed over through an atomic on the heap: the sanitizer
+                // cannot see the thread join inside Qt, and a stack slot
+                // would carry the worker's write into a later test's frame.
+                auto result = std::make_unique<std::atomic<int>>(-100);
+                Thread->body = [&] { result->store(compile.Run()); };
                 QEventLoop loop;
                 QObject::connect(Thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
                                  Qt::QueuedConnection);
                 Thread->start();
                 loop.exec();
                 Thread->wait();
-                Result = result.load();
+                Result = result->load();
             } else {
                 Result = compiled;
             }
