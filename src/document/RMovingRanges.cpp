@@ -262,6 +262,14 @@ size_t RMovingRanges::FirstChunkAfter(Rint64 position) const
     return lo;
 }
 
+size_t RMovingRanges::FirstChunkReaching(Rint64 position) const
+{
+    size_t ci = FirstChunkAfter(position);
+    while (ci > 0 && !BeyondReach(ci - 1, position))
+        --ci;
+    return ci;
+}
+
 bool RMovingRanges::BeyondReach(size_t ci, Rint64 position) const
 {
     // Every start in chunk ci and before is at most the next chunk's first

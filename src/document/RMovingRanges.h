@@ -73,6 +73,10 @@ public:
     Rint64 Position(Id id) const { return Get(id).start; }
     // Live entries, sorted by start; f(id, start, end).
     template <typename F> void ForEach(F f) const;
+    // Live entries that overlap [from, to), and empty ones starting in it,
+    // sorted by start; f(id, start, end). Costs the chunks in reach, so a
+    // repaint does not walk every entry.
+    template <typename F> void ForEachIn(Rint64 from, Rint64 to, F f) const;
     int Count() const;
     // Grows with every edit that moved or removed an entry, so an owner can
     // tell whether to refresh what it shows.
@@ -121,6 +125,8 @@ private:
     void EraseChunk(size_t at);
     // The first chunk whose first entry starts past `position`.
     size_t FirstChunkAfter(Rint64 position) const;
+    // The first chunk that may hold an entry reaching `position`.
+    size_t FirstChunkReaching(Rint64 position) const;
     // No entry in chunk ci or before it reaches `position`.
     bool BeyondReach(size_t ci, Rint64 position) const;
     // Brings the chunk's first start and greatest end up to date.
@@ -158,5 +164,24 @@ template <typename F> void RMovingRanges::ForEach(F f) const
         const Rint64 off = m_offset[ci];
         for (const Entry &e : m_chunks[ci]->items)
             f(e.id, e.start + off, e.end + off);
+    }
+}
+
+template <typename F> void RMovingRanges::ForEachIn(Rint64 from, Rint64 to, F f) const
+{
+    Lock guard = Guard();
+    for (size_t ci = FirstChunkReaching(from); ci < m_chunks.size(); ++ci) {
+        const Rint64 off = m_offset[ci];
+        if (m_first[ci] + off >= to)
+            break;
+        if (m_maxEnd[ci] + off < from)
+            continue;
+        for (const Entry &e : m_chunks[ci]->items) {
+            const Rint64 s = e.start + off, t = e.end + off;
+            if (s >= to)
+                break;
+            if (t > from || (s == t && s >= from))
+                f(e.id, s, t);
+        }
     }
 }

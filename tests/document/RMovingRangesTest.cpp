@@ -325,6 +325,19 @@ public:
         }
         ASSERT_EQ(live, want);
         ASSERT_EQ(set->Count(), want);
+
+        // A window query sees exactly the entries the model puts in it.
+        const Rint64 from = Rint64(rng() % uint64_t(doc->Size() + 1));
+        const Rint64 to = from + 1 + Rint64(rng() % 600);
+        std::vector<M::Id> inWindow, wantInWindow;
+        set->ForEachIn(from, to, [&](M::Id id, Rint64, Rint64) { inWindow.push_back(id); });
+        for (size_t id = 0; id < model.size(); ++id) {
+            const ModelEntry &m = model[id];
+            if (m.used && m.alive && m.start < to && (m.end > from || (m.start == m.end && m.start >= from)))
+                wantInWindow.push_back(M::Id(id));
+        }
+        std::sort(inWindow.begin(), inWindow.end());
+        ASSERT_EQ(inWindow, wantInWindow) << "step " << step << " window " << from << ".." << to;
     }
 
     std::mt19937 rng;
