@@ -23,7 +23,7 @@ std::unique_ptr<RFile> MakeDoc(int ranges)
     doc->New(QStringLiteral("Untitled1"), false);
     std::vector<uint8_t> bytes(size_t(kDocSize), 'a');
     doc->InsertBytes(0, kDocSize, bytes.data(), -1, RFile::UndoNone);
-    RMovingRanges *set = doc->MovingRanges();
+    RMovingRanges *set = doc->AddMovingRanges();
     const Rint64 step = kDocSize / (ranges ? ranges : 1);
     for (int i = 0; i < ranges; ++i) {
         // Find hits and bookmarks: short ranges and points all over.

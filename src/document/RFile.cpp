@@ -76,7 +76,7 @@ std::vector<RFile *> RFile::LiveFiles()
     return files;
 }
 
-RFile::RFile(int kind) : m_kind(kind), m_blocks(this), m_moving(new RMovingRanges(&m_mutex))
+RFile::RFile(int kind) : m_kind(kind), m_blocks(this)
 {
     {
         std::lock_guard<std::recursive_mutex> g(s_listMutex);
@@ -134,7 +134,8 @@ RFile::~RFile()
         while (list->Count > 1 && !list->Items[list->Count - 1])
             list->Delete(list->Count - 1);
     }
-    delete m_moving;
+    for (RMovingRanges *set : m_movingSets)
+        delete set;
     delete m_changed;
     delete m_changedView;
     delete m_pages;
@@ -904,4 +905,35 @@ QString RFile::FormatFileTime(Rint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
         .toLocalTime()
         .toString(QStringLiteral("MMMM d, yyyy 'at' h:mm AP"));
+}
+
+// ---- moving ranges
+
+RMovingRanges *RFile::AddMovingRanges()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    m_movingSets.push_back(new RMovingRanges(&m_mutex));
+    return m_movingSets.back();
+}
+
+void RFile::RemoveMovingRanges(RMovingRanges *set)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    auto it = std::find(m_movingSets.begin(), m_movingSets.end(), set);
+    if (it == m_movingSets.end())
+        return;
+    m_movingSets.erase(it);
+    delete set;
+}
+
+void RFile::ShiftMovingForInsert(Rint64 position, Rint64 length)
+{
+    for (RMovingRanges *set : m_movingSets)
+        set->ShiftForInsert(position, length);
+}
+
+void RFile::ShiftMovingForDelete(Rint64 position, Rint64 length)
+{
+    for (RMovingRanges *set : m_movingSets)
+        set->ShiftForDelete(position, length);
 }

@@ -145,8 +145,11 @@ public:
     const RBlockList &Blocks() const { return m_blocks; }
     RAddressMap *AddressMap() const { return m_addressMap; }
     // Positions and ranges the document moves with their bytes on every
-    // insert and delete, under its lock.
-    RMovingRanges *MovingRanges() const { return m_moving; }
+    // insert and delete, under its lock. Each owner (find hits, bookmarks,
+    // ...) takes a set of its own, so its counts, queries and removals are
+    // its own; the document frees the sets it still holds when it closes.
+    RMovingRanges *AddMovingRanges();
+    void RemoveMovingRanges(RMovingRanges *set);
 
     // ---- construction helpers
     void ClearBlocks();
@@ -374,7 +377,9 @@ protected:
     mutable RRangeList *m_changedView = nullptr;
     mutable uint64_t m_changedViewVersion = 0;
     RUndoLog *m_undoLog = nullptr;
-    RMovingRanges *m_moving = nullptr;
+    std::vector<RMovingRanges *> m_movingSets;
+    void ShiftMovingForInsert(Rint64 position, Rint64 length);
+    void ShiftMovingForDelete(Rint64 position, Rint64 length);
     RList *m_pages = nullptr;
     std::vector<RDocumentObserver *> m_observers;
     RRecoveryRecord *m_recovery = nullptr;

@@ -637,7 +637,7 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
         AddChangedRange(c, count);
     }
     m_size += count;
-    m_moving->ShiftForInsert(c, count);
+    ShiftMovingForInsert(c, count);
     NotifyViewsLocked(ChangeInsert, c, count);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);
@@ -723,7 +723,7 @@ Rint64 RFile::DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skip
     m_cached = nullptr;
     if (undoMode != UndoNone && m_changed)
         RChangedRanges::ShiftForDelete(m_changed, s, n);
-    m_moving->ShiftForDelete(s, n);
+    ShiftMovingForDelete(s, n);
     NotifyViewsLocked(ChangeDelete, s, n);
     locker.Unlock();
     NotifyViews(ChangeDelete, s, n);
@@ -821,7 +821,7 @@ Rint64 RFile::InsertFile(Rint64 position, Rint64 count, RFile *source, int undoM
         AddChangedRange(c, count);
     }
     m_size += count;
-    m_moving->ShiftForInsert(c, count);
+    ShiftMovingForInsert(c, count);
     NotifyViewsLocked(ChangeInsert, c, count);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);

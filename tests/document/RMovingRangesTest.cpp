@@ -205,7 +205,7 @@ public:
         doc->New(QStringLiteral("Untitled1"), false);
         std::vector<uint8_t> bytes(4096, 'a');
         doc->InsertBytes(0, Rint64(bytes.size()), bytes.data(), -1, RFile::UndoNone);
-        set = doc->MovingRanges();
+        set = doc->AddMovingRanges();
     }
 
     uint32_t RandomRules()
@@ -368,7 +368,7 @@ TEST(MovingRanges, UndoAndRedoAndInsertedFilesMoveThemToo)
     doc->New(QStringLiteral("Untitled1"), false);
     std::vector<uint8_t> bytes(5000, 'x');
     doc->InsertBytes(0, 100, bytes.data(), -1, RFile::UndoNone);
-    M *set = doc->MovingRanges();
+    M *set = doc->AddMovingRanges();
     const M::Id mark = set->AddPoint(60, kBookmark);
     const M::Id hit = set->AddRange(70, 80, kFindHit);
 
@@ -395,6 +395,18 @@ TEST(MovingRanges, UndoAndRedoAndInsertedFilesMoveThemToo)
     set->Set(hit, 1, 2);
     EXPECT_TRUE(set->IsAlive(hit));
     EXPECT_EQ(set->Get(hit).end, 2);
+
+    // Each owner has a set of its own: another owner's removal is not its
+    // news, and a set given back no longer moves.
+    M *other = doc->AddMovingRanges();
+    const M::Id otherMark = other->AddPoint(3, kBookmark);
+    doc->DeleteBytes(3, 1, RFile::UndoNone);
+    EXPECT_FALSE(other->IsAlive(otherMark));
+    EXPECT_TRUE(set->TakeRemoved().empty());
+    EXPECT_EQ(set->Position(mark), 5064);
+    doc->RemoveMovingRanges(other);
+    doc->InsertBytes(0, 1, bytes.data(), -1, RFile::UndoNone);
+    EXPECT_EQ(set->Position(mark), 5065);
 }
 
 } // namespace
