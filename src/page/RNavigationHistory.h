@@ -5,18 +5,23 @@
 // the pages it names (an entry of a closed page keeps its file name and a
 // frozen description) and follows insertions and deletions of a document.
 //
-// The main window owns one. Pages record into it on the GUI thread; a
-// document's edit notification may shift it from the editing thread, so the
-// list is guarded by its own mutex and no page is asked anything while the
-// mutex is held (the page may lock its document, and editing threads hold
-// the document when they reach the history).
+// The main window owns one. Pages record into it on the GUI thread, a script
+// from its own thread. An open page's entries are points in a moving set of
+// its own in the page's document, which the document shifts on every edit;
+// the list reads them back (and drops the ones an edit deleted) when it is
+// next asked. A set call takes its document's lock, and a thread may hold a
+// document when it records a jump: no set and no page is called while the
+// list's mutex is held.
 #include "base/Types.h"
+#include "document/RMovingRanges.h"
 
 #include <QString>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+class RFile;
 class TFormEdit;
 
 struct RNavigationEntry
@@ -30,6 +35,9 @@ struct RNavigationEntry
     Rint64 time = 0;     // ms since the epoch
     QString description; // frozen text (no file name) once the page closed
     QString rowText;
+    // The position's id in the page's moving set; -1 without one (a page
+    // without a document, or a closed page).
+    RMovingRanges::Id anchor = -1;
 
     bool IsRowKind() const { return reason == 10 || reason == 11; }
 };
@@ -38,6 +46,9 @@ class RNavigationHistory
 {
 public:
     explicit RNavigationHistory(int maximum = 256);
+    ~RNavigationHistory();
+    RNavigationHistory(const RNavigationHistory &) = delete;
+    RNavigationHistory &operator=(const RNavigationHistory &) = delete;
 
     void Push(TFormEdit *page, Rint64 position, int reason, int row = -1, int grid = 0,
               const QString &rowText = QString());
@@ -55,8 +66,6 @@ public:
     QString GetEntryText(const RNavigationEntry *entry, bool withFileName) const;
     static QString GetReasonName(int kind);
     void DetachPage(TFormEdit *page);
-    // kind 1 deletion, 2 insertion; others change nothing.
-    void AdjustForEdit(TFormEdit *page, int kind, Rint64 position, Rint64 length);
     void Clear();
 
     // Milliseconds since the epoch; tests put their own clock in (null
@@ -68,10 +77,33 @@ public:
     static QString ByteExcerpt(TFormEdit *page, Rint64 position);
 
 private:
+    struct PageSet
+    {
+        TFormEdit *page;
+        RFile *file;
+        RMovingRanges *set;
+        uint64_t version; // of the set when the list last read it
+    };
+    using Anchor = std::pair<RMovingRanges *, RMovingRanges::Id>;
+
     Rint64 Now() const;
+    // The page's set, made on its first entry; null for a page without a
+    // document.
+    RMovingRanges *SetOf(TFormEdit *page);
+    // Under the mutex.
+    RMovingRanges *FindSet(const TFormEdit *page) const;
+    // Brings the entries' positions up to date from the sets and drops the
+    // entries an edit removed. Const: the list is a cache of the sets.
+    void Sync() const;
+    static void Release(const std::vector<Anchor> &anchors);
+
     mutable std::mutex m_mutex;
-    std::vector<RNavigationEntry> m_entries;
-    int m_current = -1;
+    mutable std::vector<RNavigationEntry> m_entries;
+    mutable int m_current = -1;
+    mutable std::vector<PageSet> m_sets;
+    // Grows with every change of the list's shape or its sets, so a reader
+    // that let go of the mutex can tell whether what it read still holds.
+    mutable uint64_t m_generation = 0;
     int m_maximum;
     std::function<Rint64()> m_clock;
 };

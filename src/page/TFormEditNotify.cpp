@@ -96,7 +96,6 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         for (REditOrvo *v : {MainView(), SplitView()})
             v->ShiftHighlightRanges(kind, p, n);
     if (kind == 0) {
-        RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
         return lineIndex ? 1 : 0;
     }
     dataStale = 1;
@@ -215,7 +214,6 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     if (compareChanged)
         RunOnPageThread(
             [this] { RPageHost::Get()->UpdateCompareResults(this); });
-    RPageHost::Get()->NavigationHistory()->AdjustForEdit(this, kind, p, n);
     return result;
 }
 

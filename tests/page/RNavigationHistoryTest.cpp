@@ -2,11 +2,14 @@
 // forward, the popup texts, pages that close and the shift after edits.
 #include "PageTestSupport.h"
 
+#include "document/RUndoLog.h"
 #include "page/RNavigationHistory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <thread>
 
 using namespace pagetest;
@@ -256,7 +259,8 @@ TEST(NavigationHistory, EntriesFollowInsertionsAndDeletionsOfTheirPage)
         c.now += 1000;
     }
     c.h.Push(b.page.get(), 111, 9);
-    c.h.AdjustForEdit(a.page.get(), 1, 100, 10);
+    const std::vector<uint8_t> bytes(4096, 0x55);
+    a.doc->DeleteBytes(100, 10, RFile::UndoNone);
     ASSERT_EQ(c.h.GetCount(), 5);
     EXPECT_EQ(c.h.GetEntry(0)->position, 100);
     EXPECT_EQ(c.h.GetEntry(1)->position, 1990);
@@ -264,10 +268,10 @@ TEST(NavigationHistory, EntriesFollowInsertionsAndDeletionsOfTheirPage)
     EXPECT_EQ(c.h.GetEntry(3)->position, 101);
     EXPECT_EQ(c.h.GetEntry(4)->position, 111); // the other page's entry
     EXPECT_EQ(c.h.GetCurrentIndex(), 4);
-    c.h.AdjustForEdit(a.page.get(), 2, 100, 5);
+    a.doc->InsertBytes(100, 5, bytes.data(), -1, RFile::UndoNone);
     EXPECT_EQ(c.h.GetEntry(0)->position, 100);
     EXPECT_EQ(c.h.GetEntry(3)->position, 106);
-    c.h.AdjustForEdit(a.page.get(), 3, 0, 4000); // overwrites move nothing
+    a.doc->OverwriteBytes(0, 4000, bytes.data(), -1, RFile::UndoNone); // overwrites move nothing
     EXPECT_EQ(c.h.GetEntry(3)->position, 106);
 }
 
@@ -285,7 +289,7 @@ TEST(NavigationHistory, RemovingTheCurrentFirstEntryKeepsTheList)
     c.h.GoBack();
     c.h.GoBack();
     ASSERT_EQ(c.h.GetCurrentIndex(), 0);
-    c.h.AdjustForEdit(p.page.get(), 1, 400, 200);
+    p.doc->DeleteBytes(400, 200, RFile::UndoNone);
     EXPECT_EQ(c.h.GetCount(), 2);
     EXPECT_EQ(c.h.GetCurrentIndex(), 0);
     c.now += 1000;
@@ -294,7 +298,7 @@ TEST(NavigationHistory, RemovingTheCurrentFirstEntryKeepsTheList)
     EXPECT_EQ(c.h.GetEntry(0)->position, 800);
 }
 
-// The editing thread shifts the history while the GUI thread records jumps.
+// The editing thread moves the entries while the GUI thread records jumps.
 TEST(NavigationHistory, EditsFromAnotherThreadWhileJumpsAreRecorded)
 {
     Environment env;
@@ -302,8 +306,13 @@ TEST(NavigationHistory, EditsFromAnotherThreadWhileJumpsAreRecorded)
     ClockedHistory c;
     std::atomic<bool> stop{false};
     std::thread editor([&] {
-        for (int i = 0; i < 2000 && !stop; ++i)
-            c.h.AdjustForEdit(p.page.get(), i % 2 ? 1 : 2, 64, 3);
+        const uint8_t bytes[3] = {1, 2, 3};
+        for (int i = 0; i < 2000 && !stop; ++i) {
+            if (i % 2)
+                p.doc->DeleteBytes(64, 3, RFile::UndoNone);
+            else
+                p.doc->InsertBytes(64, 3, bytes, -1, RFile::UndoNone);
+        }
     });
     for (int i = 0; i < 2000; ++i) {
         c.now += 1000;
@@ -313,4 +322,224 @@ TEST(NavigationHistory, EditsFromAnotherThreadWhileJumpsAreRecorded)
     editor.join();
     EXPECT_LE(c.h.GetCount(), 256);
     EXPECT_EQ(c.h.GetCurrentIndex(), c.h.GetCount() - 1);
+}
+
+namespace {
+
+// Every change of a document as it reaches its pages, undo and redo too.
+struct EditRecorder : RDocumentView
+{
+    struct Edit
+    {
+        int kind;
+        Rint64 position;
+        Rint64 length;
+    };
+    std::vector<Edit> edits;
+    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    {
+        edits.push_back({kind, start, length});
+        return 0;
+    }
+};
+
+// The history as a plain list, moved by the arithmetic its entries follow:
+// an entry stays on an insert at it, and a delete drops the entries inside
+// it and the one just past its last byte.
+struct HistoryModel
+{
+    struct Entry
+    {
+        TFormEdit *page;
+        Rint64 position;
+    };
+    std::vector<Entry> entries;
+    int current = -1;
+    int maximum;
+
+    explicit HistoryModel(int max) : maximum(max) {}
+
+    void Push(TFormEdit *page, Rint64 position)
+    {
+        if (current >= 0 && entries[size_t(current)].page == page) {
+            const Rint64 at = entries[size_t(current)].position;
+            const Rint64 line = page->GetLineOfAddress(at).first;
+            if (at == position || (line != -1 && line == page->GetLineOfAddress(position).first)) {
+                entries[size_t(current)].position = position;
+                return;
+            }
+        }
+        entries.resize(size_t(current + 1));
+        entries.push_back({page, position});
+        if (int(entries.size()) > maximum)
+            entries.erase(entries.begin(), entries.begin() + (ptrdiff_t(entries.size()) - maximum));
+        current = int(entries.size()) - 1;
+    }
+
+    void Edit(const std::vector<TFormEdit *> &pages, int kind, Rint64 p, Rint64 n)
+    {
+        if ((kind != RFile::ChangeDelete && kind != RFile::ChangeInsert) || n <= 0)
+            return;
+        for (int i = int(entries.size()) - 1; i >= 0; --i) {
+            Entry &e = entries[size_t(i)];
+            if (std::find(pages.begin(), pages.end(), e.page) == pages.end() || e.position <= p)
+                continue;
+            if (kind == RFile::ChangeInsert) {
+                e.position += n;
+            } else if (e.position <= p + n) {
+                entries.erase(entries.begin() + i);
+                if (i <= current)
+                    --current;
+            } else {
+                e.position -= n;
+            }
+        }
+        if (current < 0 && !entries.empty())
+            current = 0;
+    }
+
+    void Detach(TFormEdit *page)
+    {
+        for (Entry &e : entries)
+            if (e.page == page)
+                e.page = nullptr;
+    }
+};
+
+// A second page onto a document another page shows.
+struct SecondPage
+{
+    Page &first;
+    std::unique_ptr<TFormEdit> page = std::make_unique<TFormEdit>();
+    explicit SecondPage(Page &p) : first(p)
+    {
+        page->SetFile(p.doc.get());
+        page->SetInterface(p.fi.get(), false);
+        page->ApplyInterface(false);
+        p.doc->AddView(page.get());
+        RPageHost::Get()->pages << page.get();
+        page->BindDocument();
+    }
+    ~SecondPage()
+    {
+        RPageHost::Get()->pages.removeAll(page.get());
+        first.doc->RemoveView(page.get());
+        page.reset();
+    }
+};
+
+} // namespace
+
+// Random jumps over three pages (two of them onto one document) and random
+// inserts, deletes, replaces, overwrites, undos and redos: after every step
+// the history holds what the plain list holds.
+TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
+{
+    Environment env;
+    Page a(HexBytes(6000), false);
+    Page b(HexBytes(3000), false);
+    auto a2 = std::make_unique<SecondPage>(a);
+    EditRecorder recordA, recordB;
+    a.doc->AddView(&recordA);
+    b.doc->AddView(&recordB);
+    Rint64 now = 1000000;
+    constexpr int kMaximum = 40;
+    RNavigationHistory h(kMaximum);
+    h.SetClock([&now] { return now; });
+    HistoryModel model(kMaximum);
+    std::mt19937 rng(20261216);
+    std::vector<uint8_t> fill(400, 0x5A);
+
+    auto pagesOf = [&](const RFile *doc) {
+        std::vector<TFormEdit *> pages;
+        if (doc == a.doc.get()) {
+            pages.push_back(a.page.get());
+            if (a2)
+                pages.push_back(a2->page.get());
+        } else {
+            pages.push_back(b.page.get());
+        }
+        return pages;
+    };
+    auto edit = [&](RFile *doc) {
+        const Rint64 size = doc->Size();
+        const Rint64 p = Rint64(rng() % uint64_t(size + 1));
+        const Rint64 n = 1 + Rint64(rng() % (rng() % 8 == 0 ? 300 : 6));
+        const int what = int(rng() % 12);
+        RUndoLog *undo = doc->UndoLog();
+        if (what < 4 || size < 1000) {
+            doc->InsertBytes(p, n, fill.data(), -1, RFile::UndoSingle);
+        } else if (what < 8 && p < size) {
+            doc->DeleteBytes(p, n, RFile::UndoSingle);
+        } else if (what == 8 && p < size) {
+            // A replace: the old bytes go, the new ones come at the same place.
+            doc->DeleteBytes(p, n, RFile::UndoSingle);
+            doc->InsertBytes(p, 1 + Rint64(rng() % 6), fill.data(), -1, RFile::UndoSingle);
+        } else if (what == 9 && p + n <= size) {
+            doc->OverwriteBytes(p, n, fill.data(), -1, RFile::UndoSingle);
+        } else if (what == 10 && undo) {
+            undo->Undo();
+        } else if (what == 11 && undo) {
+            undo->Redo();
+        }
+    };
+
+    for (int step = 0; step < 100000; ++step) {
+        if (step == 60000) {
+            // A page that closes keeps its entries where they were.
+            h.DetachPage(a2->page.get());
+            model.Detach(a2->page.get());
+            a2.reset();
+        }
+        const int op = int(rng() % 20);
+        if (op < 6) {
+            std::vector<TFormEdit *> pages = {a.page.get(), b.page.get()};
+            if (a2)
+                pages.push_back(a2->page.get());
+            TFormEdit *page = pages[rng() % pages.size()];
+            const Rint64 position = Rint64(rng() % uint64_t(page->GetFile()->Size() + 1));
+            now += 1000;
+            h.Push(page, position, 9);
+            model.Push(page, position);
+        } else if (op < 16) {
+            edit(rng() % 3 ? a.doc.get() : b.doc.get());
+        } else if (op == 16) {
+            const RNavigationEntry e = h.GoBack();
+            if (model.current > 0) {
+                --model.current;
+                ASSERT_EQ(e.position, model.entries[size_t(model.current)].position) << "step " << step;
+            }
+        } else if (op == 17) {
+            const RNavigationEntry e = h.GoForward();
+            if (model.current >= 0 && model.current < int(model.entries.size()) - 1) {
+                ++model.current;
+                ASSERT_EQ(e.position, model.entries[size_t(model.current)].position) << "step " << step;
+            }
+        } else if (op == 18) {
+            const int index = int(rng() % uint32_t(kMaximum));
+            if (h.SetCurrentIndex(index))
+                model.current = index;
+        } else if (rng() % 500 == 0) {
+            h.Clear();
+            model.entries.clear();
+            model.current = -1;
+        }
+        for (EditRecorder *r : {&recordA, &recordB}) {
+            const std::vector<TFormEdit *> pages = pagesOf(r == &recordA ? a.doc.get() : b.doc.get());
+            for (const EditRecorder::Edit &e : r->edits)
+                model.Edit(pages, e.kind, e.position, e.length);
+            r->edits.clear();
+        }
+
+        ASSERT_EQ(h.GetCount(), int(model.entries.size())) << "step " << step;
+        ASSERT_EQ(h.GetCurrentIndex(), model.current) << "step " << step;
+        for (int i = 0; i < h.GetCount(); ++i) {
+            const RNavigationEntry *e = h.GetEntry(i);
+            ASSERT_EQ(e->page, model.entries[size_t(i)].page) << "step " << step << " entry " << i;
+            ASSERT_EQ(e->position, model.entries[size_t(i)].position)
+                << "step " << step << " entry " << i;
+        }
+    }
+    a.doc->RemoveView(&recordA);
+    b.doc->RemoveView(&recordB);
 }
