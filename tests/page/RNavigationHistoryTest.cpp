@@ -507,13 +507,15 @@ TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
             const RNavigationEntry e = h.GoBack();
             if (model.current > 0) {
                 --model.current;
-                ASSERT_EQ(e.position, model.entries[size_t(model.current)].position) << "step " << step;
+                ASSERT_EQ(e.position, model.entries[size_t(model.current)].position)
+                    << "step " << step;
             }
         } else if (op == 17) {
             const RNavigationEntry e = h.GoForward();
             if (model.current >= 0 && model.current < int(model.entries.size()) - 1) {
                 ++model.current;
-                ASSERT_EQ(e.position, model.entries[size_t(model.current)].position) << "step " << step;
+                ASSERT_EQ(e.position, model.entries[size_t(model.current)].position)
+                    << "step " << step;
             }
         } else if (op == 18) {
             const int index = int(rng() % uint32_t(kMaximum));
@@ -525,7 +527,8 @@ TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
             model.current = -1;
         }
         for (EditRecorder *r : {&recordA, &recordB}) {
-            const std::vector<TFormEdit *> pages = pagesOf(r == &recordA ? a.doc.get() : b.doc.get());
+            const std::vector<TFormEdit *> pages =
+                pagesOf(r == &recordA ? a.doc.get() : b.doc.get());
             for (const EditRecorder::Edit &e : r->edits)
                 model.Edit(pages, e.kind, e.position, e.length);
             r->edits.clear();
