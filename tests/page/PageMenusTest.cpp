@@ -225,6 +225,44 @@ TEST(PageMenus, BreakpointListFollowsEditsOnce)
     EXPECT_EQ(a.View()->breakpoints, nullptr);
 }
 
+TEST(PageMenus, BreakpointLinePastTheEndKeepsNoneFromFollowing)
+{
+    Environment env;
+    RBreakpointList list;
+    list.AddLine(3);
+    // Kept from a stored record of a longer version of the file.
+    list.AddLine(40);
+    Page p("a\nb\nc\nd\ne\n", true);
+    p.page->SetBreakpointList(&list);
+    ASSERT_EQ(list.GetPosition(0), 6);
+    EXPECT_EQ(list.GetPosition(1), -1);
+    env.host.calls.clear();
+    p.doc->InsertBytes(0, 2, "x\n", 0, 1);
+    EXPECT_TRUE(list.HasLine(4));
+    EXPECT_FALSE(list.HasLine(3));
+    EXPECT_TRUE(list.HasLine(40));
+    EXPECT_TRUE(env.host.calls.contains(QStringLiteral("RefreshBreakpoints")));
+    p.page->SetBreakpointList(nullptr);
+}
+
+TEST(PageMenus, BreakpointLineFollowsAnOverwrittenLineFeed)
+{
+    Environment env;
+    RBreakpointList list;
+    list.AddLine(3);
+    Page p("a\nb\nc\nd\ne\n", true);
+    p.page->SetBreakpointList(&list);
+    // Overwriting a line feed before it joins two lines: the breakpoint
+    // keeps to its bytes, one line up.
+    env.host.calls.clear();
+    p.doc->OverwriteBytes(1, 1, "y", 0, 1);
+    EXPECT_EQ(list.GetPosition(0), 6);
+    EXPECT_TRUE(list.HasLine(2));
+    EXPECT_FALSE(list.HasLine(3));
+    EXPECT_TRUE(env.host.calls.contains(QStringLiteral("RefreshBreakpoints")));
+    p.page->SetBreakpointList(nullptr);
+}
+
 TEST(PageMenus, BreakpointFlags)
 {
     Environment env;
