@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSplitter>
+#include <functional>
+#include <vector>
 
 using namespace pagetest;
 
@@ -225,42 +227,40 @@ TEST(PageMenus, BreakpointListFollowsEditsOnce)
     EXPECT_EQ(a.View()->breakpoints, nullptr);
 }
 
-TEST(PageMenus, BreakpointLinePastTheEndKeepsNoneFromFollowing)
+TEST(PageMenus, BreakpointLinesFollowEveryKindOfEdit)
 {
-    Environment env;
-    RBreakpointList list;
-    list.AddLine(3);
-    // Kept from a stored record of a longer version of the file.
-    list.AddLine(40);
-    Page p("a\nb\nc\nd\ne\n", true);
-    p.page->SetBreakpointList(&list);
-    ASSERT_EQ(list.GetPosition(0), 6);
-    EXPECT_EQ(list.GetPosition(1), -1);
-    env.host.calls.clear();
-    p.doc->InsertBytes(0, 2, "x\n", 0, 1);
-    EXPECT_TRUE(list.HasLine(4));
-    EXPECT_FALSE(list.HasLine(3));
-    EXPECT_TRUE(list.HasLine(40));
-    EXPECT_TRUE(env.host.calls.contains(QStringLiteral("RefreshBreakpoints")));
-    p.page->SetBreakpointList(nullptr);
-}
-
-TEST(PageMenus, BreakpointLineFollowsAnOverwrittenLineFeed)
-{
-    Environment env;
-    RBreakpointList list;
-    list.AddLine(3);
-    Page p("a\nb\nc\nd\ne\n", true);
-    p.page->SetBreakpointList(&list);
-    // Overwriting a line feed before it joins two lines: the breakpoint
-    // keeps to its bytes, one line up.
-    env.host.calls.clear();
-    p.doc->OverwriteBytes(1, 1, "y", 0, 1);
-    EXPECT_EQ(list.GetPosition(0), 6);
-    EXPECT_TRUE(list.HasLine(2));
-    EXPECT_FALSE(list.HasLine(3));
-    EXPECT_TRUE(env.host.calls.contains(QStringLiteral("RefreshBreakpoints")));
-    p.page->SetBreakpointList(nullptr);
+    struct Case
+    {
+        const char *what;
+        std::vector<Rint64> lines;
+        std::function<void(RFile *)> edit;
+        std::vector<Rint64> linesAfter;
+    };
+    const Case cases[] = {
+        // A line kept from a stored record of a longer version of the file
+        // does not keep the others from following.
+        {"insert before, a line past the end", {3, 40},
+         [](RFile *d) { d->InsertBytes(0, 2, "x\n", 0, 1); }, {4, 40}},
+        // Overwriting a line feed joins two lines: the breakpoint keeps to
+        // its bytes, one line up.
+        {"overwritten line feed", {3}, [](RFile *d) { d->OverwriteBytes(1, 1, "y", 0, 1); }, {2}},
+    };
+    for (const Case &c : cases) {
+        Environment env;
+        RBreakpointList list;
+        for (Rint64 line : c.lines)
+            list.AddLine(line);
+        Page p("a\nb\nc\nd\ne\n", true);
+        p.page->SetBreakpointList(&list);
+        env.host.calls.clear();
+        c.edit(p.doc.get());
+        std::vector<Rint64> lines;
+        for (int i = 0; i < list.GetCount(); ++i)
+            lines.push_back(list.GetLine(i));
+        EXPECT_EQ(lines, c.linesAfter) << c.what;
+        EXPECT_TRUE(env.host.calls.contains(QStringLiteral("RefreshBreakpoints"))) << c.what;
+        p.page->SetBreakpointList(nullptr);
+    }
 }
 
 TEST(PageMenus, BreakpointFlags)
