@@ -170,20 +170,16 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             else
                 bookmarksChanged = RBookmarkCompile::OnBytesOverwritten(bookmarkCompile);
         }
-        // Shared by the document's pages: shifted once, by the page whose
-        // line index it follows.
-        if (breakpointList && breakpointList->lineIndex == lineIndex.get()) {
-            if (kind == 1)
-                breakpointsChanged = breakpointList->ShiftForDelete(p, n);
-            else if (kind == 2)
-                breakpointsChanged = breakpointList->ShiftForInsert(p, n);
-        }
-
         if (kind == 1 || kind == 2) {
             AdjustSelectionMarks(kind, p, n);
             AdjustRememberedSelection(kind, p, n);
         }
     }
+    // The document moved the breakpoints with their bytes. Shared by its
+    // pages, the list brings its lines up to date once, on the page whose
+    // line index it follows.
+    if (breakpointList && breakpointList->lineIndex == lineIndex.get())
+        breakpointsChanged = breakpointList->RecomputeLines(p);
     // Carets and selections of the views the edit did not come from keep to
     // their bytes: the other half of a split window, and every view of
     // another window onto the same document. The editing view places its

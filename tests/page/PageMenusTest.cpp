@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSplitter>
+#include <functional>
+#include <vector>
 
 using namespace pagetest;
 
@@ -223,6 +225,42 @@ TEST(PageMenus, BreakpointListFollowsEditsOnce)
     a.page->SetBreakpointList(nullptr);
     EXPECT_EQ(list.lineIndex, nullptr);
     EXPECT_EQ(a.View()->breakpoints, nullptr);
+}
+
+TEST(PageMenus, BreakpointLinesFollowEveryKindOfEdit)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<Rint64> lines;
+        std::function<void(RFile *)> edit;
+        std::vector<Rint64> linesAfter;
+    };
+    const Case cases[] = {
+        // A line kept from a stored record of a longer version of the file
+        // does not keep the others from following.
+        {"insert before, a line past the end", {3, 40},
+         [](RFile *d) { d->InsertBytes(0, 2, "x\n", 0, 1); }, {4, 40}},
+        // Overwriting a line feed joins two lines: the breakpoint keeps to
+        // its bytes, one line up.
+        {"overwritten line feed", {3}, [](RFile *d) { d->OverwriteBytes(1, 1, "y", 0, 1); }, {2}},
+    };
+    for (const Case &c : cases) {
+        Environment env;
+        RBreakpointList list;
+        for (Rint64 line : c.lines)
+            list.AddLine(line);
+        Page p("a\nb\nc\nd\ne\n", true);
+        p.page->SetBreakpointList(&list);
+        env.host.calls.clear();
+        c.edit(p.doc.get());
+        std::vector<Rint64> lines;
+        for (int i = 0; i < list.GetCount(); ++i)
+            lines.push_back(list.GetLine(i));
+        EXPECT_EQ(lines, c.linesAfter) << c.what;
+        EXPECT_TRUE(env.host.calls.contains(QStringLiteral("RefreshBreakpoints"))) << c.what;
+        p.page->SetBreakpointList(nullptr);
+    }
 }
 
 TEST(PageMenus, BreakpointFlags)

@@ -1,6 +1,26 @@
 #include "lang/interp/RBreakpoints.h"
 #include "base/streams/RStream.h"
+#include "document/RFile.h"
 #include "document/RLineIndex.h"
+#include "document/RMovingRanges.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// A breakpoint sits at the start of its line: an insert there puts the new
+// bytes before it without moving it to another line, and a delete taking
+// that first byte takes the breakpoint with it.
+constexpr uint32_t kBreakpointRules = RMovingRanges::RemoveWhenTouched | RMovingRanges::CoverAtStart;
+
+} // namespace
+
+RBreakpointList::~RBreakpointList()
+{
+    Clear();
+    Unbind();
+}
 
 Rint64 RBreakpointList::PositionOf(Rint64 line) const
 {
@@ -10,6 +30,33 @@ Rint64 RBreakpointList::PositionOf(Rint64 line) const
 Rint64 RBreakpointList::LineOf(Rint64 position) const
 {
     return lineIndex ? lineIndex->GetLineOfAddress(position) : -1;
+}
+
+Rint64 RBreakpointList::GetPosition(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return -1;
+    const Mark &m = m_marks[size_t(index)];
+    if (!m_moving)
+        return m.stored;
+    return m.id >= 0 ? m_moving->Position(m.id) : -1;
+}
+
+void RBreakpointList::Place(int index, Rint64 position)
+{
+    Mark &m = m_marks[size_t(index)];
+    if (!m_moving) {
+        m.stored = position;
+        return;
+    }
+    if (position < 0) {
+        m_moving->Release(m.id);
+        m.id = -1;
+    } else if (m.id >= 0) {
+        m_moving->Set(m.id, position, position);
+    } else {
+        m.id = m_moving->AddPoint(position, kBreakpointRules);
+    }
 }
 
 bool RBreakpointList::HasLine(Rint64 line)
@@ -28,17 +75,16 @@ bool RBreakpointList::HasLine(Rint64 line)
 
 void RBreakpointList::AddLine(Rint64 line)
 {
-    if (!lines) {
+    if (!lines)
         lines = new RListUInt64;
-        positions = new RListUInt64;
-    }
     int at = 0;
     while (at < lines->Count && Rint64(lines->Items[at]) < line)
         ++at;
     if (at < lines->Count && Rint64(lines->Items[at]) == line)
         return;
     lines->Insert(at, uint64_t(line));
-    positions->Insert(at, uint64_t(PositionOf(line)));
+    m_marks.insert(m_marks.begin() + at, Mark{});
+    Place(at, PositionOf(line));
 }
 
 Rint64 RBreakpointList::UpdatePosition(int index)
@@ -46,7 +92,7 @@ Rint64 RBreakpointList::UpdatePosition(int index)
     if (index < 0 || index >= GetCount())
         return -1;
     Rint64 position = PositionOf(GetLine(index));
-    positions->Items[index] = uint64_t(position);
+    Place(index, position);
     return position;
 }
 
@@ -62,8 +108,10 @@ void RBreakpointList::RemoveLine(Rint64 line)
 int RBreakpointList::RemoveAt(int index)
 {
     if (index >= 0 && index < GetCount()) {
+        if (m_moving)
+            m_moving->Release(m_marks[size_t(index)].id);
         lines->Delete(index);
-        positions->Delete(index);
+        m_marks.erase(m_marks.begin() + index);
     }
     return 0;
 }
@@ -73,81 +121,86 @@ void RBreakpointList::SetLine(int index, Rint64 line)
     if (index < 0 || index >= GetCount())
         return;
     lines->Items[index] = uint64_t(line);
-    positions->Items[index] = uint64_t(PositionOf(line));
+    Place(index, PositionOf(line));
     while (index + 1 < GetCount() && GetLine(index + 1) <= line)
         RemoveAt(index + 1);
 }
 
 void RBreakpointList::Clear()
 {
+    if (m_moving)
+        for (const Mark &m : m_marks)
+            m_moving->Release(m.id);
+    m_marks.clear();
     delete lines;
-    delete positions;
     lines = nullptr;
-    positions = nullptr;
     lastIndex = -1;
-}
-
-bool RBreakpointList::ShiftForDelete(Rint64 address, Rint64 size)
-{
-    if (!lineIndex || !lines)
-        return false;
-    bool changed = false;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        Rint64 position = GetPosition(i);
-        if (position < address)
-            break;
-        if (position < address + size) {
-            RemoveAt(i);
-            changed = true;
-            continue;
-        }
-        position -= size;
-        positions->Items[i] = uint64_t(position);
-        Rint64 line = LineOf(position);
-        if (line != GetLine(i)) {
-            lines->Items[i] = uint64_t(line);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-bool RBreakpointList::ShiftForInsert(Rint64 address, Rint64 size)
-{
-    if (!lineIndex || !lines)
-        return false;
-    bool changed = false;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        Rint64 position = GetPosition(i);
-        if (position <= address)
-            break;
-        position += size;
-        positions->Items[i] = uint64_t(position);
-        Rint64 line = LineOf(position);
-        if (line != GetLine(i)) {
-            lines->Items[i] = uint64_t(line);
-            changed = true;
-        }
-    }
-    return changed;
 }
 
 bool RBreakpointList::RecomputeLines(Rint64 address)
 {
-    if (!lineIndex || !lines)
+    if (!lineIndex || !lines || !m_moving)
         return false;
+    // One hold of the document over the walk: the positions and the line
+    // index stay as the edit left them.
+    RFileLocker lock(m_document);
     bool changed = false;
+    if (!m_moving->TakeRemoved().empty())
+        for (int i = GetCount() - 1; i >= 0; --i) {
+            const int32_t id = m_marks[size_t(i)].id;
+            if (id >= 0 && !m_moving->IsAlive(id)) {
+                RemoveAt(i);
+                changed = true;
+            }
+        }
+    // Positions keep the order of the lines: the walk back from the last
+    // breakpoint ends at the first one before the edit.
+    bool moved = false;
     for (int i = GetCount() - 1; i >= 0; --i) {
-        Rint64 position = GetPosition(i);
-        if (position <= address)
+        const int32_t id = m_marks[size_t(i)].id;
+        if (id < 0)
+            continue; // a line the document lacked when bound
+        const Rint64 position = m_moving->Position(id);
+        if (position < address)
             break;
-        Rint64 line = LineOf(position);
+        const Rint64 line = LineOf(position);
         if (line != GetLine(i)) {
             lines->Items[i] = uint64_t(line);
-            changed = true;
+            moved = true;
         }
     }
-    return changed;
+    if (moved)
+        KeepLineOrder();
+    return changed || moved;
+}
+
+void RBreakpointList::KeepLineOrder()
+{
+    // Breakpoints without a position keep their line numbers while moved
+    // ones may pass them: back into line order, and one reached by a moved
+    // breakpoint goes.
+    const int count = GetCount();
+    bool sorted = true;
+    for (int i = 1; i < count && sorted; ++i)
+        sorted = GetLine(i - 1) <= GetLine(i);
+    if (!sorted) {
+        std::vector<std::pair<Rint64, Mark>> entries;
+        for (int i = 0; i < count; ++i)
+            entries.emplace_back(GetLine(i), m_marks[size_t(i)]);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (int i = 0; i < count; ++i) {
+            lines->Items[i] = uint64_t(entries[size_t(i)].first);
+            m_marks[size_t(i)] = entries[size_t(i)].second;
+        }
+    }
+    for (int i = count - 1; i > 0; --i)
+        if (GetLine(i) == GetLine(i - 1)) {
+            if (m_marks[size_t(i)].id < 0)
+                RemoveAt(i);
+            else if (m_marks[size_t(i - 1)].id < 0)
+                RemoveAt(i - 1);
+        }
 }
 
 void RBreakpointList::RecomputePositions()
@@ -156,9 +209,28 @@ void RBreakpointList::RecomputePositions()
         UpdatePosition(i);
 }
 
+void RBreakpointList::Unbind()
+{
+    if (!m_moving)
+        return;
+    // Giving the set back drops every point in it.
+    m_document->RemoveMovingRanges(m_moving);
+    m_moving = nullptr;
+    m_document = nullptr;
+    for (Mark &m : m_marks)
+        m = Mark{};
+}
+
 void RBreakpointList::SetLineIndex(RLineIndex *index)
 {
+    RFile *document = index ? index->File() : nullptr;
+    if (document != m_document)
+        Unbind();
     lineIndex = index;
+    if (document && !m_moving) {
+        m_document = document;
+        m_moving = document->AddMovingRanges();
+    }
     RecomputePositions();
 }
 
@@ -179,16 +251,17 @@ int RBreakpointList::Read(FILE *stream, int version)
             Clear();
             return R_FAIL;
         }
-        if (!lines) {
+        if (!lines)
             lines = new RListUInt64;
-            positions = new RListUInt64;
-        }
         // Kept strictly increasing whatever the file says.
         if (lines->Count && Rint64(line) <= GetLine(lines->Count - 1))
             continue;
         lines->Append(uint64_t(Rint64(line)));
-        positions->Append(uint64_t(Rint64(position)));
+        m_marks.push_back(Mark{-1, Rint64(position)});
     }
+    // A list that follows an open document takes its positions from there.
+    if (m_moving)
+        RecomputePositions();
     return 0;
 }
 

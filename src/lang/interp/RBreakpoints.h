@@ -7,21 +7,23 @@
 #include "base/containers/RListUInt64.h"
 #include <QString>
 #include <cstdio>
+#include <vector>
 
+class RFile;
 class RLineIndex;
+class RMovingRanges;
 
 class RBreakpointList
 {
 public:
     QString fileName;
-    RListUInt64 *lines = nullptr;     // zero-based, strictly increasing
-    RListUInt64 *positions = nullptr; // line starts, -1 without a line index
-    RLineIndex *lineIndex = nullptr;  // not owned
+    RListUInt64 *lines = nullptr;    // zero-based, strictly increasing
+    RLineIndex *lineIndex = nullptr; // not owned
     int32_t disabled = 0;
     int32_t lastIndex = -1;
 
     RBreakpointList() = default;
-    ~RBreakpointList() { Clear(); }
+    ~RBreakpointList();
     RBreakpointList(const RBreakpointList &) = delete;
     RBreakpointList &operator=(const RBreakpointList &) = delete;
 
@@ -32,13 +34,19 @@ public:
     int RemoveAt(int index);
     int GetCount() const { return lines ? lines->Count : 0; }
     Rint64 GetLine(int index) const { return lines ? Rint64(lines->Items[index]) : -1; }
-    Rint64 GetPosition(int index) const { return positions ? Rint64(positions->Items[index]) : -1; }
+    // The start of the breakpoint's line as the document has moved it
+    // since; -1 without a line index or for a line the document lacks.
+    Rint64 GetPosition(int index) const;
     void SetLine(int index, Rint64 line);
     void Clear();
-    bool ShiftForDelete(Rint64 address, Rint64 size);
-    bool ShiftForInsert(Rint64 address, Rint64 size);
+    // After an edit of the document whose line index the list follows (the
+    // document has moved the positions already): drops the breakpoints
+    // whose line start the edit deleted and recomputes the lines of those
+    // at address or later. True when one went or changed line.
     bool RecomputeLines(Rint64 address);
     void RecomputePositions();
+    // Binds the list to the document of the line index (null: none), so
+    // that the document moves its positions with every edit.
     void SetLineIndex(RLineIndex *index);
     // Stored form (host byte order); read only for versions 10006 on.
     // Read returns 0, or -1 for a damaged record (the list is left empty).
@@ -46,8 +54,24 @@ public:
     int Write(FILE *stream) const;
 
 private:
+    // Parallel to lines: while the list is bound to a document, the
+    // breakpoint's point in the document's set (-1 for a line the document
+    // lacks); while it is not, the position as stored.
+    struct Mark
+    {
+        int32_t id = -1;
+        Rint64 stored = -1;
+    };
+
     Rint64 PositionOf(Rint64 line) const;
     Rint64 LineOf(Rint64 position) const;
+    void Place(int index, Rint64 position);
+    void KeepLineOrder();
+    void Unbind();
+
+    std::vector<Mark> m_marks;
+    RFile *m_document = nullptr;        // of lineIndex
+    RMovingRanges *m_moving = nullptr; // the document's, held while bound
 };
 
 class RBreakpointSets

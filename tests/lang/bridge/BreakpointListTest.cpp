@@ -68,19 +68,19 @@ TEST(BreakpointList, FollowsEditsOfTheSource)
     EXPECT_EQ(list.GetPosition(1), 24);
     // Deleting lines 2 and 3 moves the later breakpoints up by two lines.
     source.Document->DeleteBytes(12, 12, RFile::UndoNone);
-    EXPECT_TRUE(list.ShiftForDelete(12, 12));
+    EXPECT_TRUE(list.RecomputeLines(12));
     EXPECT_EQ(Lines(list), (std::vector<Rint64>{1, 2, 5}));
     // Deleting a range holding the start of a breakpoint's line removes it.
     source.Document->DeleteBytes(10, 4, RFile::UndoNone);
-    EXPECT_TRUE(list.ShiftForDelete(10, 4));
+    EXPECT_TRUE(list.RecomputeLines(10));
     EXPECT_EQ(Lines(list), (std::vector<Rint64>{1, 4}));
     // Inserting at the start of a breakpoint's line leaves it where it is.
     Rint64 start = list.GetPosition(1);
     source.Document->InsertBytes(start, 3, "ab\n", -1, RFile::UndoNone);
-    EXPECT_FALSE(list.ShiftForInsert(start, 3));
+    EXPECT_FALSE(list.RecomputeLines(start));
     EXPECT_EQ(Lines(list), (std::vector<Rint64>{1, 4}));
     source.Document->InsertBytes(0, 6, "new\nx\n", -1, RFile::UndoNone);
-    EXPECT_TRUE(list.ShiftForInsert(0, 6));
+    EXPECT_TRUE(list.RecomputeLines(0));
     EXPECT_EQ(Lines(list), (std::vector<Rint64>{3, 6}));
 }
 
