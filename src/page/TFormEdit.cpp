@@ -224,6 +224,9 @@ TFormEdit::~TFormEdit()
         host->current = nullptr;
     host->pages.removeAll(this);
     UnbindBookmarks();
+    if (RMovingRanges *set = pagePositions.exchange(nullptr))
+        if (m_file)
+            m_file->RemoveMovingRanges(set);
     if (m_file)
         m_file->RemoveView(this);
     ReleaseCompare();
@@ -266,6 +269,20 @@ TFormEdit *TFormEdit::RemoveFromRecent(TFormEdit *page, TFormEdit *head)
     if (page->nextRecent)
         page->nextRecent->prevRecent = page->prevRecent;
     return head;
+}
+
+void TFormEdit::SetFile(RFile *file)
+{
+    // The page's positions belong to the document they were set in.
+    if (file != m_file)
+        if (RMovingRanges *set = pagePositions.exchange(nullptr)) {
+            m_file->RemoveMovingRanges(set);
+            selectionMarks[0] = selectionMarks[1] = -1;
+            replaceHighlightId = -1;
+            rememberedRangeId = rememberedCaretId = -1;
+            rememberedValid = 0;
+        }
+    m_file = file;
 }
 
 void TFormEdit::BindDocument()

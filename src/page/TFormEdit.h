@@ -10,6 +10,7 @@
 #include "base/streams/RColor.h"
 #include "document/RClipboard.h"
 #include "document/RDocumentView.h"
+#include "document/RMovingRanges.h"
 #include "editor/REditViewPage.h"
 #include "io/RExportRowSource.h"
 #include "search/RFindHost.h"
@@ -95,7 +96,7 @@ public:
     ~TFormEdit() override;
 
     // ---- construction and binding
-    void SetFile(RFile *file) { m_file = file; }
+    void SetFile(RFile *file);
     RFile *GetFile() const override { return m_file; }
     RFile *GetDocument() override { return m_file; }
     void BindDocument();
@@ -222,8 +223,10 @@ public:
     REditOrvo *CurrentView() const { return currentView; }
     REditOrvo *MainView() const;
     REditOrvo *SplitView() const;
-    Rint64 markStart = -1;
-    Rint64 markEnd = -1;
+    // Where Mark Selection Start (0) or End (1) was set; -1 when unset or
+    // when an edit deleted the bytes around it.
+    Rint64 SelectionMark(int end) const;
+    void SetSelectionMark(int end, Rint64 position);
 
     // ---- lines, rows, addresses
     Rint64 GetLineCount();
@@ -323,9 +326,12 @@ public:
     void RememberSelection();
     void RestoreSelection();
     void RebuildBookmarkColors();
-    void AdjustReplaceHighlight(int kind, Rint64 position, Rint64 length);
-    void AdjustSelectionMarks(int kind, Rint64 position, Rint64 length);
-    void AdjustRememberedSelection(int kind, Rint64 position, Rint64 length);
+    // {0, 0} while none was set.
+    RMovingRanges::Range ReplaceHighlight() const;
+    // The remembered selection and caret; {-1, -1} and -1 while none was
+    // remembered.
+    RMovingRanges::Range RememberedSelection() const;
+    Rint64 RememberedCaret() const;
     void CheckResizeAfterEdit();
     // The millisecond clock of the repaint throttle and the resize check
     // (null restores the program clock).
@@ -334,9 +340,20 @@ public:
     void RunOnPageThread(std::function<void()> fn);
     int knownLinefeedKind = -2;
     int replaceHighlightActive = 0;
-    Rint64 replaceHighlightStart = 0, replaceHighlightLength = 0;
-    Rint64 rememberedStart = 0, rememberedLength = 0, rememberedCaret = 0;
     int rememberedValid = 0;
+    // The page's own positions in its document (the selection marks, the
+    // replace highlight, the remembered selection): the document moves
+    // them with its bytes. Made on first use, given back with the page.
+    RMovingRanges *PagePositions();
+    // Registers or moves the entry; its id (-1 without a document).
+    RMovingRanges::Id PlacePagePosition(RMovingRanges::Id id, Rint64 start, Rint64 end,
+                                        uint32_t rules);
+    RMovingRanges::Range PagePosition(RMovingRanges::Id id) const;
+    std::atomic<RMovingRanges *> pagePositions{nullptr};
+    RMovingRanges::Id selectionMarks[2] = {-1, -1};
+    std::atomic<RMovingRanges::Id> replaceHighlightId{-1};
+    RMovingRanges::Id rememberedRangeId = -1;
+    RMovingRanges::Id rememberedCaretId = -1;
     int findInFilesIndex = -1;
     RFindRanges *findInFilesResults = nullptr; // the main window's, not owned
     int repaintPending = 0;

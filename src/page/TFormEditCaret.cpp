@@ -391,14 +391,10 @@ void TFormEdit::MarkSelection(int end)
     const Rint64 size = GetSelectionSize();
     const Rint64 start = GetSelectionStart();
     const Rint64 taken = size > 0 ? (end ? start + size : start) : GetCursorPosition();
-    Rint64 markedStart, markedEnd;
-    {
-        // An edit on another thread shifts the marks under this lock.
-        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-        (end ? markEnd : markStart) = taken;
-        markedStart = markStart;
-        markedEnd = markEnd;
-    }
+    SetSelectionMark(end, taken);
+    // The document moves the marks, also for edits on other threads.
+    const Rint64 markedStart = SelectionMark(0);
+    const Rint64 markedEnd = SelectionMark(1);
     if (markedStart >= 0 && markedEnd >= 0 && markedEnd - markedStart > 0) {
         SetSelection(markedStart, markedEnd - markedStart, 1);
         MoveCaretWithHistory(taken, 2, 0);
@@ -420,8 +416,7 @@ void TFormEdit::JumpToSelection(int end)
         target = end ? GetSelectionStart() + size : GetSelectionStart();
         word = end ? "end" : "start";
     } else {
-        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-        target = end ? markEnd : markStart;
+        target = SelectionMark(end);
         word = end ? "mark end" : "mark start";
     }
     if (target < 0) {

@@ -13,6 +13,7 @@
 #include "config/RConfig.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
+#include "document/RMovingRanges.h"
 #include "editor/REditOrvo.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
@@ -29,6 +30,16 @@ namespace {
 
 constexpr Rint64 kRepaintPeriodMs = 100;
 constexpr Rint64 kResizeCheckMs = 1000;
+
+// How the page's own positions move with an edit. The replace highlight
+// takes bytes inserted at either end, and a delete only cuts it.
+constexpr uint32_t kReplaceHighlightRules = RMovingRanges::EndGrowsOnInsert;
+// A selection mark stays on an insert at it and is lost when the bytes on
+// both sides of it go.
+constexpr uint32_t kSelectionMarkRules = RMovingRanges::RemoveWhenTouched;
+// The remembered selection takes bytes inserted at its start, not at its
+// end; the remembered caret stays on an insert at it. A delete cuts both.
+constexpr uint32_t kRememberedRules = 0;
 
 } // namespace
 
@@ -101,6 +112,9 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     dataStale = 1;
     colorsStale = 1;
 
+    // The document moved the replace highlight; one an edit emptied goes off.
+    const bool moved = kind == RFile::ChangeDelete || kind == RFile::ChangeInsert;
+    const RMovingRanges::Range highlight = moved ? ReplaceHighlight() : RMovingRanges::Range{0, 0};
     bool highlightGone = false;
     int result = 0;
     bool compareChanged = false;
@@ -110,12 +124,9 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     bool breakpointsChanged = false;
     {
         std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-        if ((kind == 1 || kind == 2) && replaceHighlightActive) {
-            AdjustReplaceHighlight(kind, p, n);
-            if (replaceHighlightLength <= 0) {
-                replaceHighlightActive = 0;
-                highlightGone = true;
-            }
+        if (moved && replaceHighlightActive && highlight.end <= highlight.start) {
+            replaceHighlightActive = 0;
+            highlightGone = true;
         }
 
         // The line index was told under the document's lock.
@@ -170,10 +181,6 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             else
                 bookmarksChanged = RBookmarkCompile::OnBytesOverwritten(bookmarkCompile);
         }
-        if (kind == 1 || kind == 2) {
-            AdjustSelectionMarks(kind, p, n);
-            AdjustRememberedSelection(kind, p, n);
-        }
     }
     // The document moved the breakpoints with their bytes. Shared by its
     // pages, the list brings its lines up to date once, on the page whose
@@ -211,79 +218,6 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         RunOnPageThread(
             [this] { RPageHost::Get()->UpdateCompareResults(this); });
     return result;
-}
-
-// ---- shifting rules
-
-void TFormEdit::AdjustReplaceHighlight(int kind, Rint64 p, Rint64 n)
-{
-    std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-    Rint64 &s = replaceHighlightStart;
-    Rint64 &l = replaceHighlightLength;
-    if (kind == 1) {
-        const Rint64 end = s + l;
-        if (p + n <= s) {
-            s -= n; // before the range
-        } else if (p >= s && p + n <= end) {
-            l -= n; // inside
-        } else if (p >= s && p < end) {
-            l = p - s; // covers the end
-        } else if (p < s && p + n < end) {
-            l = end - (p + n); // covers the start
-            s = p;
-        } else if (p < s) {
-            s = p; // the whole range is gone
-            l = 0;
-        }
-    } else if (kind == 2) {
-        if (p < s)
-            s += n;
-        else if (p <= s + l)
-            l += n; // an insert at the end grows it
-    }
-}
-
-void TFormEdit::AdjustSelectionMarks(int kind, Rint64 p, Rint64 n)
-{
-    std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-    for (Rint64 *m : {&markStart, &markEnd}) {
-        if (*m < 0 || p >= *m)
-            continue; // a mark at p stays
-        if (kind == 1)
-            *m = *m < p + n ? -1 : *m - n;
-        else if (kind == 2)
-            *m += n;
-    }
-}
-
-void TFormEdit::AdjustRememberedSelection(int kind, Rint64 p, Rint64 n)
-{
-    std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-    Rint64 &c = rememberedCaret;
-    Rint64 &s = rememberedStart;
-    Rint64 &l = rememberedLength;
-    if (kind == 1) {
-        if (p < c)
-            c = c < p + n ? p : c - n;
-        if (p >= s && p < s + l) {
-            l = p + n < s + l ? l - n : p - s;
-        } else if (p + n < s) {
-            s -= n;
-        } else if (p < s && p + n > s + l) {
-            l = 0;
-        } else if (p < s) {
-            // The delete ends inside the range.
-            l = s + l - (p + n);
-            s = p;
-        }
-    } else if (kind == 2) {
-        if (p < c)
-            c += n;
-        if (p < s)
-            s += n;
-        else if (p < s + l)
-            l += n; // an insert at the end does not grow it
-    }
 }
 
 // ---- repaint throttle
@@ -358,9 +292,14 @@ void TFormEdit::SetReplaceHighlightActive(int active)
 
 void TFormEdit::SetReplaceHighlight(Rint64 start, Rint64 length)
 {
-    std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-    replaceHighlightStart = start;
-    replaceHighlightLength = length;
+    replaceHighlightId =
+        PlacePagePosition(replaceHighlightId.load(), start, start + length, kReplaceHighlightRules);
+}
+
+RMovingRanges::Range TFormEdit::ReplaceHighlight() const
+{
+    const RMovingRanges::Id id = replaceHighlightId.load();
+    return id < 0 ? RMovingRanges::Range{0, 0} : PagePosition(id);
 }
 
 void TFormEdit::ShowFindInFilesResults(RFindRanges *results, int index)
@@ -381,30 +320,83 @@ void TFormEdit::ShowFindInFilesResults(RFindRanges *results, int index)
 
 void TFormEdit::RememberSelection()
 {
-    std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-    rememberedStart = currentView->selectionStart;
-    rememberedLength = std::max<Rint64>(currentView->selectionLength, 0);
-    rememberedCaret = currentView->caretPos;
-    rememberedValid = 1;
+    const Rint64 s = currentView->selectionStart;
+    const Rint64 l = std::max<Rint64>(currentView->selectionLength, 0);
+    rememberedRangeId = PlacePagePosition(rememberedRangeId, s, s + l, kRememberedRules);
+    rememberedCaretId =
+        PlacePagePosition(rememberedCaretId, currentView->caretPos, currentView->caretPos,
+                          kRememberedRules);
+    rememberedValid = rememberedCaretId >= 0 ? 1 : 0;
+}
+
+RMovingRanges::Range TFormEdit::RememberedSelection() const
+{
+    return PagePosition(rememberedRangeId);
+}
+
+Rint64 TFormEdit::RememberedCaret() const
+{
+    return PagePosition(rememberedCaretId).start;
 }
 
 void TFormEdit::RestoreSelection()
 {
-    Rint64 s = 0, l = 0, c = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
-        if (!rememberedValid)
-            return;
-        rememberedValid = 0;
-        s = rememberedStart;
-        l = rememberedLength;
-        c = rememberedCaret;
-    }
-    MoveCaretWithHistory(c, 2, 0);
-    if (l > 0)
-        SetSelection(s, l, 1);
+    if (!rememberedValid)
+        return;
+    rememberedValid = 0;
+    const RMovingRanges::Range r = RememberedSelection();
+    MoveCaretWithHistory(RememberedCaret(), 2, 0);
+    if (r.end > r.start)
+        SetSelection(r.start, r.end - r.start, 1);
     else
         SetSelection(GetCursorPosition(), 0, 1);
+}
+
+// ---- selection marks
+
+Rint64 TFormEdit::SelectionMark(int end) const
+{
+    return PagePosition(selectionMarks[end ? 1 : 0]).start;
+}
+
+void TFormEdit::SetSelectionMark(int end, Rint64 position)
+{
+    RMovingRanges::Id &id = selectionMarks[end ? 1 : 0];
+    id = PlacePagePosition(id, position, position, kSelectionMarkRules);
+}
+
+// ---- the page's own moving positions
+
+RMovingRanges *TFormEdit::PagePositions()
+{
+    // Made and given back on the page's thread; edits on other threads
+    // only read through it.
+    RMovingRanges *set = pagePositions.load();
+    if (!set && m_file) {
+        set = m_file->AddMovingRanges();
+        pagePositions = set;
+    }
+    return set;
+}
+
+RMovingRanges::Id TFormEdit::PlacePagePosition(RMovingRanges::Id id, Rint64 start, Rint64 end,
+                                               uint32_t rules)
+{
+    RMovingRanges *set = PagePositions();
+    if (!set)
+        return -1;
+    if (id < 0)
+        return set->AddRange(start, end, rules);
+    set->Set(id, start, end);
+    return id;
+}
+
+RMovingRanges::Range TFormEdit::PagePosition(RMovingRanges::Id id) const
+{
+    RMovingRanges *set = pagePositions.load();
+    if (!set || id < 0)
+        return {-1, -1};
+    return set->Get(id);
 }
 
 // ---- bookmark colours

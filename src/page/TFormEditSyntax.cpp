@@ -326,6 +326,11 @@ void TFormEdit::DropSyntaxObjects()
 // locks, which the GUI thread holds for writing while it replaces them.
 void TFormEdit::NotifySyntaxEdit(int kind, Rint64 position, Rint64 length)
 {
+    // The parser's own edit, not positions the document could move: the
+    // trees need the edit's old and new extents, a window whose start the
+    // edit takes is dropped and parsed again, and the fold and symbol
+    // ranges are re-edited as the tree is until its next parse refreshes
+    // them.
     std::shared_lock<std::shared_mutex> syntaxLock(*locks[0]);
     if (parseState)
         parseState->OnEdit(kind, position, length, 0);

@@ -45,6 +45,7 @@ const EdgeCase kEdges[] = {
     {"caret: insert at it moves it", kCaret, true, 10, 10, true, 10, 3, 13, 13},
     {"point: insert before moves it", kBreakpoint, true, 10, 10, true, 9, 3, 13, 13},
     {"point: insert after leaves it", kBookmark, true, 10, 10, true, 11, 3, 10, 10},
+    {"remembered caret: insert at it leaves it", kRemembered, true, 10, 10, true, 10, 3, 10, 10},
     // deletes at a point
     {"bookmark: its byte deleted", kBookmark, true, 10, 10, false, 10, 2, -1, -1},
     {"bookmark: delete ending at it", kBookmark, true, 10, 10, false, 8, 2, 8, 8},
@@ -55,6 +56,7 @@ const EdgeCase kEdges[] = {
     {"mark: delete over it removes it", kMark, true, 10, 10, false, 9, 2, -1, -1},
     {"caret: delete over it puts it at the delete", kCaret, true, 10, 10, false, 8, 5, 8, 8},
     {"point: delete after leaves it", kCaret, true, 10, 10, false, 11, 5, 10, 10},
+    {"remembered caret: delete over it puts it at the delete", kRemembered, true, 10, 10, false, 8, 5, 8, 8},
     // inserts at a range
     {"hit: insert at start moves it", kFindHit, false, 10, 20, true, 10, 4, 14, 24},
     {"hit: insert inside grows it", kFindHit, false, 10, 20, true, 15, 4, 10, 24},

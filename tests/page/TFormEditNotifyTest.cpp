@@ -50,6 +50,11 @@ std::unique_ptr<RCompile> Bookmarks(std::initializer_list<int64_t> starts)
     return compile;
 }
 
+Rint64 Length(const RMovingRanges::Range &r)
+{
+    return r.end - r.start;
+}
+
 Rint64 BookmarkStart(RCompile *compile, int i)
 {
     return compile->Variables->At<RVariable>(i)->Start;
@@ -62,17 +67,17 @@ TEST(PageNotify, MarksFollowDeletesAndInserts)
     Environment env;
     Page p(edittest::Counting(100), false);
     TFormEdit *e = p.page.get();
-    e->markStart = 20;
-    e->markEnd = 40;
+    e->SetSelectionMark(0, 20);
+    e->SetSelectionMark(1, 40);
     p.doc->DeleteBytes(15, 10, -1); // covers the start mark
-    EXPECT_EQ(e->markStart, -1);
-    EXPECT_EQ(e->markEnd, 30);
+    EXPECT_EQ(e->SelectionMark(0), -1);
+    EXPECT_EQ(e->SelectionMark(1), 30);
     p.doc->InsertBytes(30, 5, nullptr, 0, -1); // exactly at the mark
-    EXPECT_EQ(e->markEnd, 30);
+    EXPECT_EQ(e->SelectionMark(1), 30);
     p.doc->InsertBytes(29, 5, nullptr, 0, -1);
-    EXPECT_EQ(e->markEnd, 35);
+    EXPECT_EQ(e->SelectionMark(1), 35);
     p.doc->DeleteBytes(0, 5, -1);
-    EXPECT_EQ(e->markEnd, 30);
+    EXPECT_EQ(e->SelectionMark(1), 30);
 }
 
 TEST(PageNotify, ReplaceHighlightGrowsAtItsEndTheRememberedRangeDoesNot)
@@ -85,30 +90,30 @@ TEST(PageNotify, ReplaceHighlightGrowsAtItsEndTheRememberedRangeDoesNot)
     e->SetSelection(10, 5, 0);
     e->RememberSelection();
     p.doc->InsertBytes(15, 3, nullptr, 0, -1);
-    EXPECT_EQ(e->replaceHighlightStart, 10);
-    EXPECT_EQ(e->replaceHighlightLength, 8);
-    EXPECT_EQ(e->rememberedStart, 10);
-    EXPECT_EQ(e->rememberedLength, 5);
+    EXPECT_EQ(e->ReplaceHighlight().start, 10);
+    EXPECT_EQ(Length(e->ReplaceHighlight()), 8);
+    EXPECT_EQ(e->RememberedSelection().start, 10);
+    EXPECT_EQ(Length(e->RememberedSelection()), 5);
     // Inside both: both grow; before both: both move.
     p.doc->InsertBytes(12, 2, nullptr, 0, -1);
-    EXPECT_EQ(e->replaceHighlightLength, 10);
-    EXPECT_EQ(e->rememberedLength, 7);
+    EXPECT_EQ(Length(e->ReplaceHighlight()), 10);
+    EXPECT_EQ(Length(e->RememberedSelection()), 7);
     p.doc->InsertBytes(0, 4, nullptr, 0, -1);
-    EXPECT_EQ(e->replaceHighlightStart, 14);
-    EXPECT_EQ(e->rememberedStart, 14);
+    EXPECT_EQ(e->ReplaceHighlight().start, 14);
+    EXPECT_EQ(e->RememberedSelection().start, 14);
     // A delete that ends inside the remembered range cuts its front.
     p.doc->DeleteBytes(12, 4, -1);
-    EXPECT_EQ(e->rememberedStart, 12);
-    EXPECT_EQ(e->rememberedLength, 5);
-    EXPECT_EQ(e->replaceHighlightStart, 12);
-    EXPECT_EQ(e->replaceHighlightLength, 8);
+    EXPECT_EQ(e->RememberedSelection().start, 12);
+    EXPECT_EQ(Length(e->RememberedSelection()), 5);
+    EXPECT_EQ(e->ReplaceHighlight().start, 12);
+    EXPECT_EQ(Length(e->ReplaceHighlight()), 8);
 
     // A delete that swallows the highlight switches it off and repaints all.
     QSignalSpy all(e, &TFormEdit::onInvalidateAll);
     p.doc->DeleteBytes(5, 30, -1);
     EXPECT_EQ(e->replaceHighlightActive, 0);
     EXPECT_GE(all.count(), 1);
-    EXPECT_EQ(e->rememberedLength, 0);
+    EXPECT_EQ(Length(e->RememberedSelection()), 0);
 
     // Restoring the selection puts the caret back and records the move.
     e->SetSelection(0, 0, 0);
@@ -249,7 +254,7 @@ TEST(PageNotify, EditsFromAWorkerThreadShiftStateAndRepaintOnTheGuiThread)
     TFormEdit *e = p.page.get();
     auto compile = Bookmarks({1000});
     e->bookmarkCompile = compile.get();
-    e->markStart = 2000;
+    e->SetSelectionMark(0, 2000);
     QSignalSpy ranges(e, &TFormEdit::onInvalidateRange);
     const auto refreshes = [&] {
         return env.host.calls.count(QStringLiteral("RefreshBookmarksIfVisible"));

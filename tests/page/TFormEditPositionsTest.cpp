@@ -1,0 +1,284 @@
+// The page's own positions (selection marks, replace highlight, remembered
+// selection) move with the document's bytes: random inserts, deletes,
+// replaces, overwrites, undos and redos, checked after every step against
+// the rules the page used to apply by hand.
+#include "PageTestSupport.h"
+
+#include "document/RUndoLog.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace pagetest;
+
+namespace {
+
+// Every edit the document reports, in order (undo and redo included).
+class EditRecorder : public RDocumentView
+{
+public:
+    struct Edit
+    {
+        int kind;
+        Rint64 p, n;
+    };
+    int OnDocumentChanged(int kind, Rint64 p, Rint64 n) override
+    {
+        edits.push_back({kind, p, n});
+        return 0;
+    }
+    std::vector<Edit> edits;
+};
+
+// The page's former shift rules, kept as the model.
+struct Model
+{
+    Rint64 marks[2] = {-1, -1};
+    int active = 0;
+    Rint64 hs = 0, hl = 0;
+    Rint64 rs = 0, rl = 0, rc = 0;
+    bool remembered = false;
+
+    void Apply(int kind, Rint64 p, Rint64 n)
+    {
+        if (kind != RFile::ChangeDelete && kind != RFile::ChangeInsert)
+            return;
+        if (active) {
+            Highlight(kind, p, n);
+            if (hl <= 0)
+                active = 0;
+        }
+        for (Rint64 &m : marks) {
+            if (m < 0 || p >= m)
+                continue;
+            if (kind == RFile::ChangeDelete)
+                m = m < p + n ? -1 : m - n;
+            else
+                m += n;
+        }
+        Remembered(kind, p, n);
+    }
+
+    void Highlight(int kind, Rint64 p, Rint64 n)
+    {
+        Rint64 &s = hs, &l = hl;
+        if (kind == RFile::ChangeDelete) {
+            const Rint64 end = s + l;
+            if (p + n <= s) {
+                s -= n;
+            } else if (p >= s && p + n <= end) {
+                l -= n;
+            } else if (p >= s && p < end) {
+                l = p - s;
+            } else if (p < s && p + n < end) {
+                l = end - (p + n);
+                s = p;
+            } else if (p < s) {
+                s = p;
+                l = 0;
+            }
+        } else if (p < s) {
+            s += n;
+        } else if (p <= s + l) {
+            l += n;
+        }
+    }
+
+    void Remembered(int kind, Rint64 p, Rint64 n)
+    {
+        Rint64 &c = rc, &s = rs, &l = rl;
+        if (kind == RFile::ChangeDelete) {
+            if (p < c)
+                c = c < p + n ? p : c - n;
+            if (p >= s && p < s + l) {
+                l = p + n < s + l ? l - n : p - s;
+            } else if (p + n < s) {
+                s -= n;
+            } else if (p < s && p + n > s + l) {
+                l = 0; // its start no longer matters
+            } else if (p < s) {
+                l = s + l - (p + n);
+                s = p;
+            }
+        } else {
+            if (p < c)
+                c += n;
+            if (p < s)
+                s += n;
+            else if (p < s + l)
+                l += n;
+        }
+    }
+};
+
+class PositionsRun
+{
+public:
+    explicit PositionsRun(uint32_t seed) : rng(seed), page(NewDoc(), MakeInterface(false), CHARSET_ANSI)
+    {
+        e = page.page.get();
+        page.doc->AddView(&recorder);
+    }
+    ~PositionsRun() { page.doc->RemoveView(&recorder); }
+
+    static std::unique_ptr<RFile> NewDoc()
+    {
+        std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+        doc->New(QStringLiteral("Untitled1"), false);
+        const QByteArray bytes(4096, 'a');
+        doc->InsertBytes(0, bytes.size(), bytes.constData(), -1, RFile::UndoNone);
+        return doc;
+    }
+
+    Rint64 Size() const { return page.doc->Size(); }
+    Rint64 Random(Rint64 below) { return below <= 0 ? 0 : Rint64(rng() % uint64_t(below)); }
+
+    // Mostly next to a kept position, so that edits land on their edges.
+    Rint64 EditPosition()
+    {
+        const Rint64 size = Size();
+        Rint64 near = -1;
+        switch (rng() % 8) {
+        case 0: near = model.marks[0]; break;
+        case 1: near = model.marks[1]; break;
+        case 2: near = model.hs; break;
+        case 3: near = model.hs + model.hl; break;
+        case 4: near = model.rs; break;
+        case 5: near = model.rs + model.rl; break;
+        case 6: near = model.rc; break;
+        default: break;
+        }
+        if (near < 0)
+            return Random(size + 1);
+        return std::clamp<Rint64>(near + Random(7) - 3, 0, size);
+    }
+
+    void Place()
+    {
+        const Rint64 size = Size();
+        switch (rng() % 4) {
+        case 0: {
+            const int end = int(rng() % 2);
+            const Rint64 at = Random(size + 1);
+            e->SetSelectionMark(end, at);
+            model.marks[end] = at;
+            break;
+        }
+        case 1: {
+            const Rint64 s = Random(size + 1);
+            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
+            e->SetReplaceHighlight(s, l);
+            e->SetReplaceHighlightActive(1);
+            model.hs = s;
+            model.hl = l;
+            model.active = 1;
+            break;
+        }
+        case 2: {
+            const Rint64 s = Random(size + 1);
+            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
+            e->SetSelection(s, l, 0);
+            const REditOrvo *v = e->CurrentView();
+            e->RememberSelection();
+            model.rs = v->selectionStart;
+            model.rl = std::max<Rint64>(v->selectionLength, 0);
+            model.rc = v->caretPos;
+            model.remembered = true;
+            break;
+        }
+        default:
+            if (model.remembered) {
+                // The user's path back: the caret and selection come back
+                // where the edits moved them.
+                e->RestoreSelection();
+                model.remembered = false;
+                ASSERT_EQ(e->GetCursorPosition(), model.rc);
+                if (model.rl > 0) {
+                    ASSERT_EQ(e->GetSelectionStart(), model.rs);
+                    ASSERT_EQ(e->GetSelectionSize(), model.rl);
+                }
+            }
+            break;
+        }
+    }
+
+    void Edit()
+    {
+        RFile *doc = page.doc.get();
+        const Rint64 size = Size();
+        const Rint64 p = EditPosition();
+        const Rint64 n = 1 + Random(rng() % 8 == 0 ? 300 : 4);
+        const QByteArray bytes(int(n), 'b');
+        const int what = int(rng() % 12);
+        if (what < 4 || size < 1024) {
+            ASSERT_EQ(doc->InsertBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
+        } else if (what < 8 && p < size) {
+            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
+        } else if (what == 8 && p < size) {
+            // A replace: the old bytes go, the new ones come at the same place.
+            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
+            const Rint64 n2 = 1 + Random(6);
+            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.constData(), -1, RFile::UndoSingle), n2);
+        } else if (what == 9 && p + n <= size) {
+            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
+        } else if (what == 10 && doc->UndoLog() && doc->UndoLog()->UndoCount() > 0) {
+            doc->UndoLog()->Undo();
+        } else if (what == 11 && doc->UndoLog() && doc->UndoLog()->RedoCount() > 0) {
+            doc->UndoLog()->Redo();
+        }
+        for (const EditRecorder::Edit &d : recorder.edits)
+            model.Apply(d.kind, d.p, d.n);
+        recorder.edits.clear();
+    }
+
+    void Check(int step)
+    {
+        ASSERT_EQ(e->SelectionMark(0), model.marks[0]) << "step " << step;
+        ASSERT_EQ(e->SelectionMark(1), model.marks[1]) << "step " << step;
+        ASSERT_EQ(e->replaceHighlightActive, model.active) << "step " << step;
+        if (model.active) {
+            const RMovingRanges::Range h = e->ReplaceHighlight();
+            ASSERT_EQ(h.start, model.hs) << "step " << step;
+            ASSERT_EQ(h.end - h.start, model.hl) << "step " << step;
+        }
+        ASSERT_EQ(e->rememberedValid, model.remembered ? 1 : 0) << "step " << step;
+        if (model.remembered) {
+            const RMovingRanges::Range r = e->RememberedSelection();
+            ASSERT_EQ(e->RememberedCaret(), model.rc) << "step " << step;
+            ASSERT_EQ(r.end - r.start, model.rl) << "step " << step;
+            if (model.rl > 0) {
+                ASSERT_EQ(r.start, model.rs) << "step " << step;
+            }
+        }
+    }
+
+    std::mt19937 rng;
+    Page page;
+    TFormEdit *e = nullptr;
+    EditRecorder recorder;
+    Model model;
+};
+
+} // namespace
+
+TEST(PagePositions, RandomEditsMoveThemAsTheShiftRulesDid)
+{
+    Environment env;
+    PositionsRun run(20261216);
+    for (int step = 0; step < 100000; ++step) {
+        if (run.rng() % 6 == 0)
+            run.Place();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        run.Edit();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        run.Check(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (step % 512 == 0)
+            QApplication::processEvents();
+    }
+}
