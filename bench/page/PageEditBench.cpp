@@ -12,6 +12,7 @@
 #include "config/records/RCharSetRecord.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
+#include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
@@ -94,6 +95,7 @@ struct EditBenchPage : orvobench::BenchPage
             find->AddHit(size / hits * i, 2, RColor(-1, 0x00FFFF), nullptr);
         bookmarks = ManyBookmarks(size, marks);
         page->bookmarkCompile = bookmarks.get();
+        RBookmarkCompile::Bind(bookmarks.get(), doc.get());
     }
 };
 

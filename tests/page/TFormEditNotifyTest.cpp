@@ -224,6 +224,7 @@ TEST(PageNotify, BookmarksAndBreakpointsFollowEditsUnlessSuppressed)
     TFormEdit *e = p.page.get();
     auto compile = Bookmarks({10, 100, 150});
     e->bookmarkCompile = compile.get();
+    RBookmarkCompile::Bind(compile.get(), p.doc.get());
     RBreakpointList breakpoints;
     e->breakpointList = &breakpoints;
     p.doc->DeleteBytes(99, 4, -1); // removes the bookmark at 100
@@ -249,6 +250,7 @@ TEST(PageNotify, EditsFromAWorkerThreadShiftStateAndRepaintOnTheGuiThread)
     TFormEdit *e = p.page.get();
     auto compile = Bookmarks({1000});
     e->bookmarkCompile = compile.get();
+    RBookmarkCompile::Bind(compile.get(), p.doc.get());
     e->markStart = 2000;
     QSignalSpy ranges(e, &TFormEdit::onInvalidateRange);
     const auto refreshes = [&] {
