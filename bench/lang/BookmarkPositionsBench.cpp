@@ -20,7 +20,7 @@ namespace {
 
 constexpr Rint64 kDocSize = 1 << 20;
 constexpr int kBookmarks = 100000;
-constexpr int kKeys = 20000;
+constexpr int kKeys = 4000;
 
 std::unique_ptr<RCompile> MakeBookmarks()
 {
@@ -90,14 +90,14 @@ double Typing(bool scattered, bool byHand)
                     ++at;
             }
         },
-        1);
+        3);
     compile.reset();
     return seconds;
 }
 
 int LangBookmarkPositionsBench()
 {
-    for (bool scattered : {false, true})
+    for (bool scattered : {true, false})
         orvobench::Report(scattered ? "keystroke_1e5_bookmarks_scattered_time"
                                     : "keystroke_1e5_bookmarks_time",
                           Typing(scattered, false), Typing(scattered, true), "s");

@@ -36,6 +36,8 @@ bool Follows(const RVariable *v)
 void MoveWithMembers(RVariable *v, Rint64 by)
 {
     v->Start += by;
+    if (!v->Members)
+        return;
     const RQuickList *members = MembersOf(v);
     for (int i = 0; members && i < members->Count; ++i)
         MoveWithMembers(members->At<RVariable>(i), by);
