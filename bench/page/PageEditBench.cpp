@@ -19,6 +19,7 @@
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -147,6 +148,35 @@ int TypedByteHugeVsSmall()
     return 0;
 }
 
+// A hex digit typed in insert mode at the middle of a 1 MiB page with 10^5
+// bookmarks, half of them behind the caret, against the same page with
+// none: the document moves them, the page takes their places and repaints
+// their colours.
+int TypedByte1e5Bookmarks()
+{
+    EditBenchSettings settings;
+    QTemporaryDir dir;
+    RPageHost::Get()->insertHex = true;
+    EditBenchPage marked(SparseFile(dir, "marked.bin", qint64(1) << 20));
+    EditBenchPage bare(SparseFile(dir, "bare.bin", qint64(1) << 20));
+    marked.AddResults(1, 100000);
+    bare.AddResults(1, 0);
+    auto type = [](EditBenchPage &p) {
+        for (int i = 0; i < 50; ++i) {
+            int len = 0;
+            bool cancel = false;
+            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
+            QApplication::processEvents();
+        }
+    };
+    type(marked);
+    type(bare);
+    auto [ours, base] = orvobench::BestOfPairs([&] { type(marked); }, [&] { type(bare); }, 3);
+    orvobench::Report("page_typed_byte_1e5_bookmarks_vs_none", ours * 1e6 / 50, base * 1e6 / 50,
+                      "us");
+    return 0;
+}
+
 // Copy of a whole 1 GiB document and its paste at the end share blocks;
 // the baseline does the same with 1 MiB.
 int CopyPasteHugeVsSmall()
@@ -187,3 +217,4 @@ int CopyPasteHugeVsSmall()
 
 ORVO_BENCH(TypedByteHugeVsSmall);
 ORVO_BENCH(CopyPasteHugeVsSmall);
+ORVO_BENCH(TypedByte1e5Bookmarks);
