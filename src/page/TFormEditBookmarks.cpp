@@ -243,7 +243,8 @@ void TFormEdit::BindBookmarks()
 
 void TFormEdit::UnbindBookmarks()
 {
-    // Another page of the document keeps the record and now shifts it.
+    // Another page of the document keeps the record and now follows the
+    // edits for it.
     TFormEdit *heir = nullptr;
     if (bookmarkRecord)
         for (TFormEdit *other : BookmarkSharers())
