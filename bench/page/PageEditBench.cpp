@@ -19,7 +19,6 @@
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,6 +117,16 @@ bool FillHistory(EditBenchPage &a, EditBenchPage &b)
     return history->GetCount() == 256;
 }
 
+// Hex digits typed in insert mode at the middle of the page.
+void TypeDigits(EditBenchPage &p, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        int len = 0;
+        bool cancel = false;
+        p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
+    }
+}
+
 // Hex digits typed in insert mode at the middle of the page: every find
 // result, bookmark and navigation entry behind the caret moves.
 int TypedByteHugeVsSmall()
@@ -133,13 +142,7 @@ int TypedByteHugeVsSmall()
         std::fprintf(stderr, "the navigation history did not fill\n");
         return 1;
     }
-    auto type = [](EditBenchPage &p) {
-        for (int i = 0; i < 200; ++i) {
-            int len = 0;
-            bool cancel = false;
-            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
-        }
-    };
+    auto type = [](EditBenchPage &p) { TypeDigits(p, 200); };
     type(huge);
     type(small);
     auto [ours, base] = orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
@@ -161,14 +164,7 @@ int TypedByte1e5Bookmarks()
     EditBenchPage bare(SparseFile(dir, "bare.bin", qint64(1) << 20));
     marked.AddResults(1, 100000);
     bare.AddResults(1, 0);
-    auto type = [](EditBenchPage &p) {
-        for (int i = 0; i < 50; ++i) {
-            int len = 0;
-            bool cancel = false;
-            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
-            QApplication::processEvents();
-        }
-    };
+    auto type = [](EditBenchPage &p) { TypeDigits(p, 50); };
     type(marked);
     type(bare);
     auto [ours, base] = orvobench::BestOfPairs([&] { type(marked); }, [&] { type(bare); }, 3);
