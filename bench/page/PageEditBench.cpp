@@ -127,6 +127,17 @@ void TypeDigits(EditBenchPage &p, int count)
     }
 }
 
+// Microseconds a digit typed on each page takes, best of three rounds
+// after one to warm up.
+std::pair<double, double> TypedDigitUs(EditBenchPage &a, EditBenchPage &b, int keys)
+{
+    TypeDigits(a, keys);
+    TypeDigits(b, keys);
+    auto [ta, tb] =
+        orvobench::BestOfPairs([&] { TypeDigits(a, keys); }, [&] { TypeDigits(b, keys); }, 3);
+    return {ta * 1e6 / keys, tb * 1e6 / keys};
+}
+
 // Hex digits typed in insert mode at the middle of the page: every find
 // result, bookmark and navigation entry behind the caret moves.
 int TypedByteHugeVsSmall()
@@ -142,11 +153,8 @@ int TypedByteHugeVsSmall()
         std::fprintf(stderr, "the navigation history did not fill\n");
         return 1;
     }
-    auto type = [](EditBenchPage &p) { TypeDigits(p, 200); };
-    type(huge);
-    type(small);
-    auto [ours, base] = orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
-    orvobench::Report("page_typed_byte_1gib_vs_1mib", ours * 1e6 / 200, base * 1e6 / 200, "us");
+    auto [ours, base] = TypedDigitUs(huge, small, 200);
+    orvobench::Report("page_typed_byte_1gib_vs_1mib", ours, base, "us");
     RPageHost::Get()->NavigationHistory()->Clear();
     return 0;
 }
@@ -164,12 +172,8 @@ int TypedByte1e5Bookmarks()
     EditBenchPage bare(SparseFile(dir, "bare.bin", qint64(1) << 20));
     marked.AddResults(1, 100000);
     bare.AddResults(1, 0);
-    auto type = [](EditBenchPage &p) { TypeDigits(p, 50); };
-    type(marked);
-    type(bare);
-    auto [ours, base] = orvobench::BestOfPairs([&] { type(marked); }, [&] { type(bare); }, 3);
-    orvobench::Report("page_typed_byte_1e5_bookmarks_vs_none", ours * 1e6 / 50, base * 1e6 / 50,
-                      "us");
+    auto [ours, base] = TypedDigitUs(marked, bare, 50);
+    orvobench::Report("page_typed_byte_1e5_bookmarks_vs_none", ours, base, "us");
     return 0;
 }
 
