@@ -12,6 +12,7 @@
 #include "config/records/RCharSetRecord.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
+#include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "page/RNavigationHistory.h"
 #include "page/RPageHost.h"
@@ -94,6 +95,7 @@ struct EditBenchPage : orvobench::BenchPage
             find->AddHit(size / hits * i, 2, RColor(-1, 0x00FFFF), nullptr);
         bookmarks = ManyBookmarks(size, marks);
         page->bookmarkCompile = bookmarks.get();
+        RBookmarkCompile::Bind(bookmarks.get(), doc.get());
     }
 };
 
@@ -115,6 +117,27 @@ bool FillHistory(EditBenchPage &a, EditBenchPage &b)
     return history->GetCount() == 256;
 }
 
+// Hex digits typed in insert mode at the middle of the page.
+void TypeDigits(EditBenchPage &p, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        int len = 0;
+        bool cancel = false;
+        p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
+    }
+}
+
+// Microseconds a digit typed on each page takes, best of three rounds
+// after one to warm up.
+std::pair<double, double> TypedDigitUs(EditBenchPage &a, EditBenchPage &b, int keys)
+{
+    TypeDigits(a, keys);
+    TypeDigits(b, keys);
+    auto [ta, tb] =
+        orvobench::BestOfPairs([&] { TypeDigits(a, keys); }, [&] { TypeDigits(b, keys); }, 3);
+    return {ta * 1e6 / keys, tb * 1e6 / keys};
+}
+
 // Hex digits typed in insert mode at the middle of the page: every find
 // result, bookmark and navigation entry behind the caret moves.
 int TypedByteHugeVsSmall()
@@ -130,18 +153,27 @@ int TypedByteHugeVsSmall()
         std::fprintf(stderr, "the navigation history did not fill\n");
         return 1;
     }
-    auto type = [](EditBenchPage &p) {
-        for (int i = 0; i < 200; ++i) {
-            int len = 0;
-            bool cancel = false;
-            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
-        }
-    };
-    type(huge);
-    type(small);
-    auto [ours, base] = orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
-    orvobench::Report("page_typed_byte_1gib_vs_1mib", ours * 1e6 / 200, base * 1e6 / 200, "us");
+    auto [ours, base] = TypedDigitUs(huge, small, 200);
+    orvobench::Report("page_typed_byte_1gib_vs_1mib", ours, base, "us");
     RPageHost::Get()->NavigationHistory()->Clear();
+    return 0;
+}
+
+// A hex digit typed in insert mode at the middle of a 1 MiB page with 10^5
+// bookmarks, half of them behind the caret, against the same page with
+// none: the document moves them, the page takes their places and repaints
+// their colours.
+int TypedByte1e5Bookmarks()
+{
+    EditBenchSettings settings;
+    QTemporaryDir dir;
+    RPageHost::Get()->insertHex = true;
+    EditBenchPage marked(SparseFile(dir, "marked.bin", qint64(1) << 20));
+    EditBenchPage bare(SparseFile(dir, "bare.bin", qint64(1) << 20));
+    marked.AddResults(1, 100000);
+    bare.AddResults(1, 0);
+    auto [ours, base] = TypedDigitUs(marked, bare, 50);
+    orvobench::Report("page_typed_byte_1e5_bookmarks_vs_none", ours, base, "us");
     return 0;
 }
 
@@ -185,3 +217,4 @@ int CopyPasteHugeVsSmall()
 
 ORVO_BENCH(TypedByteHugeVsSmall);
 ORVO_BENCH(CopyPasteHugeVsSmall);
+ORVO_BENCH(TypedByte1e5Bookmarks);

@@ -866,9 +866,10 @@ public:
     // Forgets the record without touching it (freed or kept elsewhere) and
     // repaints.
     void DropBookmarkBinding();
-    // Whether the document's bookmarks are shifted by this page's edit
-    // notifications (one page of the document does it for all) and whether
-    // a page of the document replaces bytes in place just now.
+    // Whether this page's edit notifications give the document's bookmarks
+    // the places the document moved them to (one page of the document does
+    // it for all) and whether a page of the document replaces bytes in
+    // place just now.
     bool ShiftsBookmarks() const;
     bool BookmarkShiftSuppressed() const;
     // The caret moved: caret-following bookmarks follow it when this is the

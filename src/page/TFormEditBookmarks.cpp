@@ -243,7 +243,8 @@ void TFormEdit::BindBookmarks()
 
 void TFormEdit::UnbindBookmarks()
 {
-    // Another page of the document keeps the record and now shifts it.
+    // Another page of the document keeps the record and now follows the
+    // edits for it.
     TFormEdit *heir = nullptr;
     if (bookmarkRecord)
         for (TFormEdit *other : BookmarkSharers())
@@ -252,7 +253,12 @@ void TFormEdit::UnbindBookmarks()
     if (heir) {
         if (bookmarkRecord->page == this)
             bookmarkRecord->page = heir;
-    } else if (bookmarkRecord) {
+    } else if (bookmarkCompile) {
+        // The last page of the document: the bookmarks keep the places
+        // they have now.
+        RBookmarkCompile::Unbind(bookmarkCompile);
+    }
+    if (!heir && bookmarkRecord) {
         if (m_file && m_file->IsUntitled()) {
             // Nothing could find an untitled document's bookmarks again.
             if (gConfig)

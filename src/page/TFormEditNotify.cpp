@@ -167,20 +167,11 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             otherPage = side == 0 ? compare->pageB : compare->pageA;
         }
 
-        // Shared by the document's pages: shifted once, by the page that
-        // holds the record.
-        if (ShiftsBookmarks() && !BookmarkShiftSuppressed()) {
-            if (kind == 1) {
-                bookmarksChanged = RBookmarkCompile::OnBytesDeleted(bookmarkCompile, p, n);
-                // Rows of a deleted bookmark would point at freed records.
-                if (bookmarksChanged & 2)
-                    RVariableRows::FreeRowLists(bookmarkCompile);
-            }
-            else if (kind == 2)
-                bookmarksChanged = RBookmarkCompile::OnBytesInserted(bookmarkCompile, p, n);
-            else
-                bookmarksChanged = RBookmarkCompile::OnBytesOverwritten(bookmarkCompile);
-        }
+        // Shared by the document's pages: the document moved them; the page
+        // that holds the record brings the variables up to date.
+        if (ShiftsBookmarks())
+            bookmarksChanged = RBookmarkCompile::FollowEdit(bookmarkCompile, m_file, kind, p, n,
+                                                            BookmarkShiftSuppressed());
     }
     // The document moved the breakpoints with their bytes. Shared by its
     // pages, the list brings its lines up to date once, on the page whose

@@ -458,6 +458,9 @@ void TFormAddBookmark::RefreshAfterChange(TFormEdit *page, bool removal)
         batchPages.insert(page);
         return;
     }
+    // What the command added, placed or made caret-following moves with the
+    // document's bytes from now on.
+    RBookmarkCompile::Track(page->bookmarkCompile);
     if (RCompile *c = page->bookmarkCompile)
         RVariableRows::BuildRowList(c, 0, removal ? 1 : 0, 0, 0);
     if (page == CurrentPage())

@@ -149,6 +149,7 @@ TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
     fclose(in);
     free(buffer);
     e->bookmarkCompile = &compile;
+    RBookmarkCompile::Bind(&compile, p.doc.get());
 
     e->SetSelection(10, 4, 0);
     e->Paste(-1, 1, 0);

@@ -229,6 +229,7 @@ TEST(PageNotify, BookmarksAndBreakpointsFollowEditsUnlessSuppressed)
     TFormEdit *e = p.page.get();
     auto compile = Bookmarks({10, 100, 150});
     e->bookmarkCompile = compile.get();
+    RBookmarkCompile::Bind(compile.get(), p.doc.get());
     RBreakpointList breakpoints;
     e->breakpointList = &breakpoints;
     p.doc->DeleteBytes(99, 4, -1); // removes the bookmark at 100
@@ -254,6 +255,7 @@ TEST(PageNotify, EditsFromAWorkerThreadShiftStateAndRepaintOnTheGuiThread)
     TFormEdit *e = p.page.get();
     auto compile = Bookmarks({1000});
     e->bookmarkCompile = compile.get();
+    RBookmarkCompile::Bind(compile.get(), p.doc.get());
     e->SetSelectionMark(0, 2000);
     QSignalSpy ranges(e, &TFormEdit::onInvalidateRange);
     const auto refreshes = [&] {

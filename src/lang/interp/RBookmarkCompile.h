@@ -1,7 +1,10 @@
 #pragma once
 // Bookmarks are the top-level variables of a compile that each page keeps:
 // the bookmarks file reads and writes its store, and the bookmarks follow
-// inserts and deletes in the document.
+// inserts and deletes in the document: while the compile is bound to a
+// document, their starts live in a moving set of that document, and the
+// variables (the plain positions the store writes and everyone reads) take
+// them from the set after each edit.
 #include "base/Types.h"
 #include "config/RBookmarksFile.h"
 
@@ -30,8 +33,23 @@ public:
     // Binds a loaded set to the document it marks: bookmarks whose start,
     // size or element count the document cannot hold are removed with a
     // message naming them (loading already refused what no document can
-    // hold). Returns how many were removed.
+    // hold); the others move with the document's bytes from now on.
+    // Returns how many were removed.
     static int Bind(RCompile *compile, RFile *document);
+    // The document closes (or the compile goes): the bookmarks keep their
+    // last positions and stop moving.
+    static void Unbind(RCompile *compile);
+    // Bookmarks were added, removed, moved or made caret-following other
+    // than by an edit of the document: the moving set follows the list.
+    static void Track(RCompile *compile);
+    // After an edit of the bound document (kind and range as the document
+    // tells them): the bookmarks take their positions from the moving set,
+    // and those whose byte went are deleted. With keep (an in-place
+    // replace) they stay where they were instead. Called once per edit,
+    // by one page of the document. 1 when any bookmark moved, plus 2 when
+    // any was deleted.
+    static int FollowEdit(RCompile *compile, RFile *document, int kind, Rint64 position,
+                          Rint64 length, bool keep);
 
     // Variable flag of a bookmark that moves with the cursor: edits do not
     // move it.
@@ -43,14 +61,16 @@ public:
     static void DeleteVariableAt(RCompile *compile, int index);
     static void SetFlagsRecursive(RVariable *variable, uint64_t mask);
     static void ClearFlagsRecursive(RVariable *variable, uint64_t mask);
-    // 1 when any bookmark moved, plus 2 when any was deleted.
-    static int OnBytesDeleted(RCompile *compile, Rint64 position, Rint64 length);
-    // 1 when any bookmark moved.
-    static int OnBytesInserted(RCompile *compile, Rint64 position, Rint64 length);
-    static int OnBytesOverwritten(RCompile *) { return 0; }
     // After a template mapped a struct bookmark: its members become records
     // of their own, so they outlive the template's results.
     static void OwnMembers(RCompile *compile, RVariable *variable);
     // A temporary local variable "__" holding a copy of value.
     static RVariable *MakeValueVariable(RCompile *compile, const RValue &value);
+
+private:
+    // Registers the bookmarks in a moving set of the document (after Bind
+    // dropped those that do not fit).
+    static void Follow(RCompile *compile, RFile *document);
+    // A bookmark leaves the list: its entry leaves the set.
+    static void Forget(RCompile *compile, const RVariable *variable);
 };

@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
+#include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RMemberLayout.h"
@@ -32,6 +33,7 @@ RCompile::RCompile() : QObject(nullptr)
 
 RCompile::~RCompile()
 {
+    RBookmarkCompile::Unbind(this);
     // Rows point into the variables, so they go first.
     RVariableRows::FreeRowLists(this);
     Clear(true);

@@ -165,6 +165,7 @@ int RCompile::ReadStore(FILE *stream, int version)
 {
     RBookmarkStore store;
     int result = store.ReadStore(stream, version);
+    RBookmarkCompile::Unbind(this);
     Clear(true);
     if (result != 0)
         return R_FAIL;
@@ -293,8 +294,10 @@ void RBookmarkCompile::SetVariableColor(int index, const RColor &color)
 int RBookmarkCompile::Bind(RCompile *compile, RFile *document)
 {
     compile->File = document;
-    if (!document)
+    if (!document) {
+        Unbind(compile);
         return 0;
+    }
     const Rint64 size = document->Size();
     QStringList refused;
     for (int i = GetVariableCount(compile) - 1; i >= 0; --i) {
@@ -309,6 +312,7 @@ int RBookmarkCompile::Bind(RCompile *compile, RFile *document)
     if (!refused.isEmpty())
         ShowWarning(RefusedBookmarksText(refused, QStringLiteral("it does not fit in the file '") +
                                                       document->Name() + QStringLiteral("'.")));
+    Follow(compile, document);
     return int(refused.size());
 }
 
@@ -338,6 +342,7 @@ void RBookmarkCompile::DeleteVariableAt(RCompile *compile, int index)
     if (!list || index < 0 || index >= list->Count)
         return;
     RVariable *variable = list->At<RVariable>(index);
+    Forget(compile, variable);
     // The name answers this record only when the table points at it.
     if (!variable->Name || !list->GetTable() || list->Find(variable->Name) != variable ||
         list->Remove(variable->Name, index) != 1) {
@@ -369,45 +374,6 @@ void RBookmarkCompile::ClearFlagsRecursive(RVariable *variable, uint64_t mask)
     const RQuickList *members = MembersOf(variable);
     for (int i = 0; members && i < members->Count; ++i)
         ClearFlagsRecursive(members->At<RVariable>(i), mask);
-}
-
-static void StoreShiftVariable(RVariable *variable, Rint64 by)
-{
-    variable->Start += by;
-    const RQuickList *members = MembersOf(variable);
-    for (int i = 0; members && i < members->Count; ++i)
-        StoreShiftVariable(members->At<RVariable>(i), by);
-}
-
-int RBookmarkCompile::OnBytesDeleted(RCompile *compile, Rint64 position, Rint64 length)
-{
-    int result = 0;
-    for (int i = GetVariableCount(compile) - 1; i >= 0; --i) {
-        RVariable *variable = GetVariable(compile, i);
-        if ((variable->Flags & FlagMovesWithCursor) || variable->Start < position)
-            continue;
-        if (variable->Start - position < length) {
-            DeleteVariableAt(compile, i);
-            result |= 2;
-        } else {
-            StoreShiftVariable(variable, -length);
-            result |= 1;
-        }
-    }
-    return result;
-}
-
-int RBookmarkCompile::OnBytesInserted(RCompile *compile, Rint64 position, Rint64 length)
-{
-    int result = 0;
-    for (int i = GetVariableCount(compile) - 1; i >= 0; --i) {
-        RVariable *variable = GetVariable(compile, i);
-        if ((variable->Flags & FlagMovesWithCursor) || variable->Start < position)
-            continue;
-        StoreShiftVariable(variable, length);
-        result = 1;
-    }
-    return result;
 }
 
 void RBookmarkCompile::OwnMembers(RCompile *compile, RVariable *variable)

@@ -1,6 +1,8 @@
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/streams/RStream.h"
+#include "document/RFile.h"
+#include "document/RFileUnix.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
@@ -8,6 +10,8 @@
 #include <QByteArray>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -166,18 +170,32 @@ TEST(BookmarkStore, BookmarksFollowEdits)
         store.variables.push_back(v);
     }
     QByteArray bytes = Written([&](FILE *f) { store.WriteStore(f, 6); });
+    // The document moves the bookmarks; the compile follows its edits.
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    doc->New(QStringLiteral("Untitled1"), false);
+    const std::vector<uint8_t> fill(300, 'a');
+    doc->InsertBytes(0, Rint64(fill.size()), fill.data(), -1, RFile::UndoNone);
     RCompile compile;
     ASSERT_EQ(ReadFrom(compile, bytes, 6), 0);
-    EXPECT_EQ(RBookmarkCompile::OnBytesDeleted(&compile, 100, 10), 3);
+    RBookmarkCompile::Bind(&compile, doc.get());
+    const auto deleted = [&](Rint64 p, Rint64 n) {
+        doc->DeleteBytes(p, n, RFile::UndoNone);
+        return RBookmarkCompile::FollowEdit(&compile, doc.get(), RFile::ChangeDelete, p, n, false);
+    };
+    const auto inserted = [&](Rint64 p, Rint64 n) {
+        doc->InsertBytes(p, n, fill.data(), -1, RFile::UndoNone);
+        return RBookmarkCompile::FollowEdit(&compile, doc.get(), RFile::ChangeInsert, p, n, false);
+    };
+    EXPECT_EQ(deleted(100, 10), 3);
     ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 3);
     EXPECT_EQ(Top(compile, 0)->Start, 99);
     EXPECT_STREQ(Top(compile, 1)->Name, "b120");
     EXPECT_EQ(Top(compile, 1)->Start, 110);
     EXPECT_EQ(Top(compile, 2)->Start, 130);
-    EXPECT_EQ(RBookmarkCompile::OnBytesInserted(&compile, 99, 4), 1);
+    EXPECT_EQ(inserted(99, 4), 1);
     EXPECT_EQ(Top(compile, 0)->Start, 103);
     EXPECT_EQ(Top(compile, 2)->Start, 130);
-    EXPECT_EQ(RBookmarkCompile::OnBytesDeleted(&compile, 0, 2), 1);
+    EXPECT_EQ(deleted(0, 2), 1);
 }
 
 TEST(BookmarkStore, FactoryMakesBookmarkCompiles)

@@ -1,0 +1,240 @@
+// The bookmarks' positions in their document's moving set: the document
+// moves the set's points with its bytes, and the variables take their
+// starts from it after each edit.
+#include "lang/interp/RBookmarkCompile.h"
+
+#include "base/containers/RQuickList.h"
+#include "document/RFile.h"
+#include "document/RMovingRanges.h"
+#include "lang/interp/RCompile.h"
+#include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
+
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using Id = RMovingRanges::Id;
+
+// A bookmark is a point at its first byte: an insert there pushes it on,
+// a delete that takes that byte takes the bookmark, and one that ends just
+// before it pulls it back.
+constexpr uint32_t kBookmarkRules = RMovingRanges::StartMovesOnInsert |
+                                    RMovingRanges::RemoveWhenTouched | RMovingRanges::CoverAtStart;
+
+bool Follows(const RVariable *v)
+{
+    return !(v->Flags & RBookmarkCompile::FlagMovesWithCursor);
+}
+
+// Members lie inside their bookmark and go where it goes.
+void MoveWithMembers(RVariable *v, Rint64 by)
+{
+    v->Start += by;
+    if (!v->Members)
+        return;
+    const RQuickList *members = MembersOf(v);
+    for (int i = 0; members && i < members->Count; ++i)
+        MoveWithMembers(members->At<RVariable>(i), by);
+}
+
+// A compile's bookmarks in a moving set of the document it is bound to.
+struct RBookmarkPositions
+{
+    RFile *document = nullptr;
+    int32_t documentId = -1;
+    RMovingRanges *set = nullptr;
+    struct Slot
+    {
+        RVariable *variable = nullptr; // null: a free id
+        Rint64 synced = 0;             // the start the variable was given last
+        uint32_t seen = 0;
+    };
+    std::vector<Slot> byId;
+    std::unordered_map<const RVariable *, Id> ids;
+    // The set's version the variables were brought up to.
+    uint64_t version = 0;
+    uint32_t generation = 0;
+
+    // The set exists while its document is open.
+    bool Open() const { return set && RFile::FromId(documentId) == document; }
+
+    void Register(RVariable *v)
+    {
+        const Id id = set->AddPoint(v->Start, kBookmarkRules);
+        if (byId.size() <= size_t(id))
+            byId.resize(size_t(id) + 1);
+        byId[size_t(id)] = Slot{v, v->Start, generation};
+        ids[v] = id;
+    }
+
+    void Drop(Id id)
+    {
+        set->Release(id);
+        ids.erase(byId[size_t(id)].variable);
+        byId[size_t(id)] = Slot{};
+    }
+
+    // Variables take the starts of the set's points at or past `from`;
+    // those whose point an edit removed are deleted.
+    int Apply(RCompile *compile, Rint64 from)
+    {
+        bool moved = false;
+        set->ForEachIn(from, std::numeric_limits<Rint64>::max(), [&](Id id, Rint64 start, Rint64) {
+            Slot &slot = byId[size_t(id)];
+            if (slot.variable && slot.synced != start) {
+                MoveWithMembers(slot.variable, start - slot.synced);
+                slot.synced = start;
+                moved = true;
+            }
+        });
+        std::unordered_set<const RVariable *> gone;
+        for (Id id : set->TakeRemoved())
+            if (byId[size_t(id)].variable) {
+                gone.insert(byId[size_t(id)].variable);
+                Drop(id);
+            }
+        if (!gone.empty()) {
+            // Rows point into the variables: none may outlive one deleted.
+            RVariableRows::FreeRowLists(compile);
+            for (int i = RBookmarkCompile::GetVariableCount(compile) - 1; i >= 0; --i)
+                if (gone.count(RBookmarkCompile::GetVariable(compile, i)))
+                    RBookmarkCompile::DeleteVariableAt(compile, i);
+        }
+        version = set->Version();
+        return (moved ? 1 : 0) | (gone.empty() ? 0 : 2);
+    }
+};
+
+// Bound compiles: the positions live beside the compile, not in it. Never
+// freed, so a compile that goes during the program's exit still finds it.
+std::mutex sBoundMutex;
+using BoundTable = std::unordered_map<const RCompile *, std::unique_ptr<RBookmarkPositions>>;
+BoundTable &Bound()
+{
+    static BoundTable *table = new BoundTable;
+    return *table;
+}
+
+RBookmarkPositions *PositionsOf(const RCompile *compile)
+{
+    std::lock_guard<std::mutex> guard(sBoundMutex);
+    auto it = Bound().find(compile);
+    return it == Bound().end() ? nullptr : it->second.get();
+}
+
+} // namespace
+
+void RBookmarkCompile::Follow(RCompile *compile, RFile *document)
+{
+    RBookmarkPositions *p = PositionsOf(compile);
+    if (!p || p->document != document || !p->Open()) {
+        Unbind(compile);
+        auto made = std::make_unique<RBookmarkPositions>();
+        p = made.get();
+        p->document = document;
+        p->documentId = document->FileId();
+        p->set = document->AddMovingRanges();
+        std::lock_guard<std::mutex> guard(sBoundMutex);
+        Bound()[compile] = std::move(made);
+    }
+    RFileLocker locker(document);
+    Track(compile);
+    p->version = p->set->Version();
+}
+
+void RBookmarkCompile::Unbind(RCompile *compile)
+{
+    std::unique_ptr<RBookmarkPositions> p;
+    {
+        std::lock_guard<std::mutex> guard(sBoundMutex);
+        auto it = Bound().find(compile);
+        if (it == Bound().end())
+            return;
+        p = std::move(it->second);
+        Bound().erase(it);
+    }
+    if (p->Open()) {
+        RFileLocker locker(p->document);
+        // An edit whose news has not reached a page yet still counts.
+        if (p->set->Version() != p->version)
+            p->Apply(compile, 0);
+        p->document->RemoveMovingRanges(p->set);
+    }
+}
+
+void RBookmarkCompile::Forget(RCompile *compile, const RVariable *variable)
+{
+    RBookmarkPositions *p = PositionsOf(compile);
+    if (!p || !p->Open())
+        return;
+    RFileLocker locker(p->document);
+    auto it = p->ids.find(variable);
+    if (it != p->ids.end())
+        p->Drop(it->second);
+}
+
+void RBookmarkCompile::Track(RCompile *compile)
+{
+    RBookmarkPositions *p = compile ? PositionsOf(compile) : nullptr;
+    if (!p || !p->Open())
+        return;
+    RFileLocker locker(p->document);
+    if (++p->generation == 0)
+        p->generation = 1;
+    for (int i = 0; i < GetVariableCount(compile); ++i) {
+        RVariable *v = GetVariable(compile, i);
+        if (!Follows(v))
+            continue;
+        auto it = p->ids.find(v);
+        if (it == p->ids.end()) {
+            p->Register(v);
+            continue;
+        }
+        RBookmarkPositions::Slot &slot = p->byId[size_t(it->second)];
+        slot.seen = p->generation;
+        // Placed anew by hand since the set last moved it.
+        if (slot.synced != v->Start) {
+            p->set->Set(it->second, v->Start, v->Start);
+            slot.synced = v->Start;
+        }
+    }
+    // Gone from the list, or caret-following now.
+    for (size_t id = 0; id < p->byId.size(); ++id)
+        if (p->byId[id].variable && p->byId[id].seen != p->generation)
+            p->Drop(Id(id));
+}
+
+int RBookmarkCompile::FollowEdit(RCompile *compile, RFile *document, int kind, Rint64 position,
+                                 Rint64 length, bool keep)
+{
+    RBookmarkPositions *p = compile ? PositionsOf(compile) : nullptr;
+    if (!p || p->document != document || !document ||
+        (kind != RFile::ChangeDelete && kind != RFile::ChangeInsert))
+        return 0;
+    // Every point at or past the edit moved (or went), so the walk there
+    // does no idle work. Under the document's lock, so no other edit moves
+    // points between the walk and the removals taken after it.
+    RFileLocker locker(document);
+    if (keep) {
+        // An in-place replace: this set alone takes the edit back, and the
+        // points it removed return to where they were.
+        if (kind == RFile::ChangeDelete)
+            p->set->ShiftForInsert(position, length);
+        else
+            p->set->ShiftForDelete(position, length);
+        for (Id id : p->set->TakeRemoved()) {
+            const Rint64 at = p->byId[size_t(id)].synced;
+            if (p->byId[size_t(id)].variable)
+                p->set->Set(id, at, at);
+        }
+        p->version = p->set->Version();
+        return 0;
+    }
+    return p->Apply(compile, position);
+}
