@@ -146,16 +146,22 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             else if (kind == 2)
                 findInFilesResults->ShiftFileForInsert(p, n, findInFilesIndex);
         }
-        if (compare) {
-            const int side = compare->pageA == this ? 0 : 1;
-            if (kind == 1)
-                compareChanged = compare->OnDelete(p, n, side, &compareStart, &compareSize);
-            else if (kind == 2)
-                compareChanged = compare->OnInsert(p, n, side, &compareStart, &compareSize);
-            else
-                compareChanged = compare->OnOverwrite(p, n, side, &compareStart, &compareSize);
-            otherPage = side == 0 ? compare->pageB : compare->pageA;
-        }
+        // The document moved the compared records' starts; the comparison
+        // splits and merges the records the edit reached, on each side this
+        // page shows (both when it compares with itself).
+        if (compare)
+            for (int side = 0; side < 2; ++side) {
+                if ((side ? compare->pageB : compare->pageA) != this)
+                    continue;
+                if (kind == RFile::ChangeDelete)
+                    compareChanged |= compare->OnDelete(p, n, side, &compareStart, &compareSize);
+                else if (kind == RFile::ChangeInsert)
+                    compareChanged |= compare->OnInsert(p, n, side, &compareStart, &compareSize);
+                else
+                    compareChanged |=
+                        compare->OnOverwrite(p, n, side, &compareStart, &compareSize);
+                otherPage = side == 0 ? compare->pageB : compare->pageA;
+            }
 
         // Shared by the document's pages: shifted once, by the page that
         // holds the record.

@@ -285,6 +285,55 @@ TEST_F(CompareTest, AnEditInAComparedFileRefreshesThePanel)
     EXPECT_EQ(Rows(), QStringList({"Match", "Only in B", "Match", "Only in A", "Match"}));
 }
 
+// One document compared with itself, stretch A against stretch B: typing
+// into either stretch splits that stretch's records, and bytes added before
+// B's stretch move its rows in the panel.
+TEST_F(CompareTest, ADocumentComparedWithItselfFollowsEditsInBothStretches)
+{
+    const QByteArray half = RandomBytes(100, 9);
+    QByteArray bytes = half + half;
+    bytes[150] = char(~bytes[150]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("self.bin"), bytes));
+    ASSERT_TRUE(a);
+    w->SetCurrentFile(a, false);
+    TFormOutputCompare::Settings().formats[1] = 1; // addresses in decimal
+    TFormOutputCompare::Settings().formats[3] = 1;
+    const QString path = a->GetFile()->Name();
+    ASSERT_EQ(RunCompare([&](TFormCompare *d) {
+                  d->ComboFileA->setEditText(path);
+                  d->ComboFileB->setEditText(path);
+                  d->CheckLimitA->setChecked(true);
+                  d->EditStartA->setText(QStringLiteral("0"));
+                  d->EditSizeA->setText(QStringLiteral("100"));
+                  d->CheckLimitB->setChecked(true);
+                  d->EditStartB->setText(QStringLiteral("100"));
+                  d->EditSizeB->setText(QStringLiteral("100"));
+              }),
+              QDialog::Accepted);
+    ASSERT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    QAbstractItemModel *m = Panel()->GridCompare->model();
+    auto cell = [m](int row, int column) { return m->index(row, column).data().toString(); };
+    ASSERT_EQ(cell(1, 1), QStringLiteral("50"));
+    ASSERT_EQ(cell(1, 3), QStringLiteral("150"));
+
+    // A byte typed in stretch A: A's match splits, B's rows move by one.
+    const uint8_t byte = 0x77;
+    ASSERT_EQ(a->GetFile()->InsertBytes(20, 1, &byte, -1, RFile::UndoSingle), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Only in A", "Match", "Difference", "Match"}));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("51"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("151"));
+    EXPECT_EQ(cell(4, 3), QStringLiteral("152"));
+
+    // A byte typed in stretch B splits B's last match.
+    ASSERT_EQ(a->GetFile()->InsertBytes(181, 1, &byte, -1, RFile::UndoSingle), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Only in A", "Match", "Difference", "Match",
+                                   "Only in B", "Match"}));
+    EXPECT_EQ(cell(5, 3), QStringLiteral("181"));
+    EXPECT_EQ(cell(6, 3), QStringLiteral("182"));
+}
+
 TEST_F(CompareTest, ClosingFileBDuringARunStopsItFirst)
 {
     // The run reads B too: B's page may not free its document under it.
