@@ -77,9 +77,14 @@ struct Plain
         return false;
     }
 
-    RCompareRecord Rest(const RCompareRecord &r, Rint64 cut) const
+    // Splits the match at index i after `cut` bytes.
+    void Split(int i, Rint64 cut)
     {
-        return {r.startA + cut, r.sizeA - cut, r.startB + cut, r.sizeB - cut, COMPARE_MATCH};
+        RCompareRecord &r = records[size_t(i)];
+        const RCompareRecord rest{r.startA + cut, r.sizeA - cut, r.startB + cut, r.sizeB - cut,
+                                  COMPARE_MATCH};
+        r.sizeA = r.sizeB = cut;
+        Insert(i + 1, rest);
     }
 
     void Overwrite(Rint64 p, Rint64 n, int side)
@@ -94,19 +99,12 @@ struct Plain
                 continue;
             }
             if (r.Start(side) < p) {
-                const Rint64 cut = p - r.Start(side);
-                const RCompareRecord rest = Rest(r, cut);
-                r.sizeA = r.sizeB = cut;
-                Insert(i + 1, rest);
+                Split(i, p - r.Start(side));
                 ++i;
                 continue;
             }
-            if (r.End(side) > p + n) {
-                const Rint64 cut = p + n - r.Start(side);
-                const RCompareRecord rest = Rest(r, cut);
-                r.sizeA = r.sizeB = cut;
-                Insert(i + 1, rest);
-            }
+            if (r.End(side) > p + n)
+                Split(i, p + n - r.Start(side));
             records[size_t(i)].type = COMPARE_DIFFERENCE;
             const bool gone = Normalize(i);
             const int next = gone ? i : i + 1;
@@ -139,10 +137,7 @@ struct Plain
                 break;
             }
             if (r.Start(side) < p && r.End(side) > p) {
-                const Rint64 cut = p - r.Start(side);
-                const RCompareRecord rest = Rest(r, cut);
-                r.sizeA = r.sizeB = cut;
-                Insert(i + 1, rest);
+                Split(i, p - r.Start(side));
                 ++i;
                 continue;
             }
@@ -188,18 +183,13 @@ struct Plain
             }
             if (r.type == COMPARE_MATCH) {
                 if (s < p) {
-                    const RCompareRecord rest = Rest(r, p - s);
-                    r.sizeA = r.sizeB = p - s;
-                    Insert(i + 1, rest);
+                    Split(i, p - s);
                     if (!Normalize(i))
                         ++i;
                     continue;
                 }
-                if (e > p + n) {
-                    const RCompareRecord rest = Rest(r, p + n - s);
-                    r.sizeA = r.sizeB = p + n - s;
-                    Insert(i + 1, rest);
-                }
+                if (e > p + n)
+                    Split(i, p + n - s);
                 RCompareRecord &cut = records[size_t(i)];
                 SizeRef(cut, side) = 0;
                 StartRef(cut, side) = p;
