@@ -213,7 +213,9 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         CheckResizeAfterEdit();
     if (kind == 3 && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
         RunOnPageThread([this] { DetectByteOrderMark(); });
-    if (compareChanged && otherPage && otherPage != this) {
+    // The range lies on the other side: in this page too when it compares
+    // with itself.
+    if (compareChanged && otherPage) {
         otherPage->SetColorsDirty(true);
         emit otherPage->onInvalidateRange(compareStart, compareStart + compareSize, 1);
     }

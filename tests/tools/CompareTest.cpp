@@ -31,6 +31,10 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class CompareTest : public toolstest::ToolsWindowTest
@@ -332,6 +336,18 @@ TEST_F(CompareTest, ADocumentComparedWithItselfFollowsEditsInBothStretches)
                                    "Only in B", "Match"}));
     EXPECT_EQ(cell(5, 3), QStringLiteral("181"));
     EXPECT_EQ(cell(6, 3), QStringLiteral("182"));
+
+    // An overwrite in stretch A repaints its partner byte in stretch B.
+    std::vector<std::pair<Rint64, Rint64>> repaints;
+    QObject::connect(a, &TFormEdit::onInvalidateRange,
+                     [&](Rint64 from, Rint64 to, int) { repaints.emplace_back(from, to); });
+    const uint8_t other = uint8_t(~uint8_t(bytes[5]));
+    ASSERT_EQ(a->GetFile()->OverwriteBytes(5, 1, &other, -1, RFile::UndoSingle), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows().mid(0, 3), QStringList({"Match", "Difference", "Match"}));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("106"));
+    EXPECT_TRUE(std::any_of(repaints.begin(), repaints.end(),
+                            [](const auto &r) { return r.first <= 106 && r.second >= 107; }));
 }
 
 TEST_F(CompareTest, ClosingFileBDuringARunStopsItFirst)
