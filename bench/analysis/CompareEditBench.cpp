@@ -38,8 +38,19 @@ int CompareKeystrokeBench()
         plain.push_back(r);
     }
     c.sizeA = c.sizeB = kRecords * kRecordSize;
-    c.TrackDocument(0, a.get());
-    c.TrackDocument(1, b.get());
+    // Following the documents when a comparison ends registers every start,
+    // against copying the records once.
+    const double follow = orvobench::Time([&] {
+        c.Untrack(0);
+        c.Untrack(1);
+        c.TrackDocument(0, a.get());
+        c.TrackDocument(1, b.get());
+    });
+    const double copy = orvobench::Time([&] {
+        std::vector<RCompareRecord> copied(plain);
+        orvobench::Keep(copied.back().startA);
+    });
+    orvobench::Report("compare_follow_documents_1e5_records", follow * 1e3, copy * 1e3, "ms");
     const uint8_t key = 'k';
     // A typed byte and its deletion inside the first match: a split, an
     // only-in record, and the merge back.
