@@ -138,7 +138,8 @@ public:
     bool OnOverwrite(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
                      Rint64 *repaintSize);
     // After the tracked side's document inserted or deleted the bytes (and
-    // with that moved the starts); nothing on an untracked side.
+    // with that moved the starts); nothing on an untracked side. True also
+    // when the edit only moved records (the panel shows their addresses).
     bool OnInsert(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
                   Rint64 *repaintSize);
     bool OnDelete(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
@@ -211,6 +212,8 @@ private:
     RCompareRecord SplitRest(const RCompareRecord *r, int side, Rint64 cut,
                              Rint64 startOnSide) const;
     void SyncStarts() const;
+    // Whether the side's document moved any start since the last call.
+    bool TakeMoved(int side);
     void Touch() { ++m_changes; }
     int CopyBytes(RByteSource *from, Rint64 position, Rint64 count, RByteSource *to);
     int MergeChunk(RByteSource *base, RByteSource *x, RByteSource *y, RByteSource *out, Rint64 &o,
@@ -236,6 +239,7 @@ private:
     // What the start fields were last brought up to date with.
     mutable uint64_t m_syncedVersion[2] = {~uint64_t(0), ~uint64_t(0)};
     mutable uint64_t m_syncedChanges = ~uint64_t(0);
+    uint64_t m_seenVersion[2] = {0, 0};
 };
 
 // Applies a difference file to source, writing output. 0 or -1; the output is

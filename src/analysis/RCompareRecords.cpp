@@ -66,9 +66,11 @@ void RCompare::Track(int side, RMovingRanges *set)
         m_set[side] = nullptr;
     }
     m_set[side] = set;
-    if (set)
+    if (set) {
         for (int i = 0; i < GetRecordCount(); ++i)
             Place(Rec(i));
+        m_seenVersion[side] = set->Version();
+    }
     Touch();
 }
 
@@ -132,6 +134,14 @@ void RCompare::SyncStarts() const
         m_syncedVersion[side] = version[side];
     }
     m_syncedChanges = m_changes;
+}
+
+bool RCompare::TakeMoved(int side)
+{
+    const uint64_t version = m_set[side]->Version();
+    const bool moved = version != m_seenVersion[side];
+    m_seenVersion[side] = version;
+    return moved;
 }
 
 // Edit tracking splits records without the row limit: refusing a split would
@@ -347,13 +357,14 @@ bool RCompare::OnInsert(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
         const Rint64 s = StartOf(r, side);
         return s <= p ? s : s - n;
     };
+    const bool moved = TakeMoved(side);
     // Bytes added before or after the compared stretch belong to neither.
     if (before(Rec(0)) > p) {
         rangeStart += n;
-        return false;
+        return moved;
     }
     if (before(Rec(GetRecordCount() - 1)) + Rec(GetRecordCount() - 1)->Size(side) < p)
-        return false;
+        return moved;
     int i = FindRecordIndex(p, side, true);
     if (Rec(i)->type == COMPARE_MATCH && before(Rec(i)) == p && i > 0 &&
         Rec(i - 1)->type != COMPARE_MATCH)
@@ -501,7 +512,7 @@ bool RCompare::OnDelete(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
     rangeStart = clamp(rangeStart);
     rangeSize = end - rangeStart;
     Touch();
-    return changed;
+    return TakeMoved(side) || changed;
 }
 
 int RCompare::GetSortedIndex(int key, int row, int inverse)

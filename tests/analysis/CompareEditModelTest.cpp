@@ -365,7 +365,8 @@ TEST(CompareEditModel, RandomEditsOfBothDocumentsMatchThePlainRecords)
 TEST(CompareEditModel, EditsOutsideTheComparedStretchOnlyMoveIt)
 {
     // A comparison of the middle of A: bytes added or taken before it move
-    // its records, bytes after it leave them; neither joins the comparison.
+    // its records (a change the panel shows), bytes after it leave them;
+    // neither joins the comparison.
     std::vector<uint8_t> bytes(300);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(i * 7);
@@ -380,11 +381,11 @@ TEST(CompareEditModel, EditsOutsideTheComparedStretchOnlyMoveIt)
     c.TrackDocument(1, b.get());
     const std::vector<uint8_t> add(5, 1);
     a->InsertBytes(50, 5, add.data(), -1, RFile::UndoNone);
-    EXPECT_FALSE(c.OnInsert(50, 5, 0, nullptr, nullptr));
+    EXPECT_TRUE(c.OnInsert(50, 5, 0, nullptr, nullptr));
     a->InsertBytes(250, 5, add.data(), -1, RFile::UndoNone);
     EXPECT_FALSE(c.OnInsert(250, 5, 0, nullptr, nullptr));
     a->DeleteBytes(10, 20, RFile::UndoNone);
-    EXPECT_FALSE(c.OnDelete(10, 20, 0, nullptr, nullptr));
+    EXPECT_TRUE(c.OnDelete(10, 20, 0, nullptr, nullptr));
     a->DeleteBytes(200, 10, RFile::UndoNone);
     EXPECT_FALSE(c.OnDelete(200, 10, 0, nullptr, nullptr));
     ASSERT_EQ(c.GetRecordCount(), 1);

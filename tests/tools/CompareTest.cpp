@@ -350,6 +350,41 @@ TEST_F(CompareTest, ADocumentComparedWithItselfFollowsEditsInBothStretches)
                             [](const auto &r) { return r.first <= 106 && r.second >= 107; }));
 }
 
+// Bytes typed before a compared stretch move its rows in the panel and add
+// none; bytes typed after it change nothing.
+TEST_F(CompareTest, EditsOutsideAComparedStretchOnlyMoveItsRows)
+{
+    const QByteArray bytesA = RandomBytes(300, 21);
+    QByteArray bytesB = bytesA.mid(100, 100);
+    bytesB[50] = char(~bytesB[50]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytesA));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), bytesB));
+    ASSERT_TRUE(a && b);
+    w->SetCurrentFile(a, false);
+    TFormOutputCompare::Settings().formats[1] = 1; // addresses in decimal
+    ASSERT_EQ(RunCompare([&](TFormCompare *d) {
+                  d->ComboFileA->setEditText(a->GetFile()->Name());
+                  d->ComboFileB->setEditText(b->GetFile()->Name());
+                  d->CheckLimitA->setChecked(true);
+                  d->EditStartA->setText(QStringLiteral("100"));
+                  d->EditSizeA->setText(QStringLiteral("100"));
+              }),
+              QDialog::Accepted);
+    ASSERT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    QAbstractItemModel *m = Panel()->GridCompare->model();
+    ASSERT_EQ(m->index(1, 1).data().toString(), QStringLiteral("150"));
+
+    const uint8_t bytes[2] = {0x11, 0x22};
+    ASSERT_EQ(a->GetFile()->InsertBytes(10, 2, bytes, -1, RFile::UndoSingle), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("152"));
+    ASSERT_EQ(a->GetFile()->InsertBytes(250, 2, bytes, -1, RFile::UndoSingle), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    EXPECT_EQ(m->index(2, 1).data().toString(), QStringLiteral("153"));
+}
+
 TEST_F(CompareTest, ClosingFileBDuringARunStopsItFirst)
 {
     // The run reads B too: B's page may not free its document under it.
