@@ -1,6 +1,7 @@
 #include "analysis/RCompare.h"
 
 #include "base/threads/RProgress.h"
+#include "document/RFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +9,11 @@
 
 RCompare::~RCompare()
 {
+    Untrack(0);
+    Untrack(1);
     if (records) {
         for (int i = 0; i < records->Count; ++i)
-            delete GetRecord(i);
+            delete Rec(i);
         delete records;
     }
 }
@@ -18,9 +21,13 @@ RCompare::~RCompare()
 void RCompare::Clear()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    // A cleared comparison follows no document: the pages that showed it
+    // may close before it is filled again.
+    Untrack(0);
+    Untrack(1);
     if (records) {
         for (int i = 0; i < records->Count; ++i)
-            delete GetRecord(i);
+            delete Rec(i);
         records->Count = 0;
     }
     m_sortOrder.clear();
@@ -103,6 +110,7 @@ int RCompare::Append(RCompareRecord *record)
         return TooManyRecords;
     }
     records->Append(record);
+    Place(record);
     Touch();
     return 0;
 }

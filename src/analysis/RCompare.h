@@ -7,6 +7,7 @@
 #include "base/Types.h"
 #include "base/containers/RList.h"
 #include "base/streams/RColor.h"
+#include "document/RMovingRanges.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class TFormEdit;
+class RFile;
 class RProgress;
 
 enum : int32_t {
@@ -31,6 +33,9 @@ struct RCompareRecord
     Rint64 startB = 0;
     Rint64 sizeB = 0;
     int32_t type = COMPARE_MATCH;
+    // The start's entry in the side's moving set while the side is tracked
+    // (-1: none); the start fields are then brought up to date on reading.
+    RMovingRanges::Id point[2] = {-1, -1};
 
     Rint64 Start(int side) const { return side ? startB : startA; }
     Rint64 Size(int side) const { return side ? sizeB : sizeA; }
@@ -101,20 +106,40 @@ public:
 
     // ---- the record list
     int GetRecordCount() const { return records ? records->Count : 0; }
+    // The record with its starts up to date with the edits of tracked
+    // sides (a walk over every record after an edit: for whole-list
+    // readers; CopyRecord reads one record's starts alone).
     RCompareRecord *GetRecord(int index) const
     {
-        return static_cast<RCompareRecord *>(records->Items[index]);
+        if (m_set[0] || m_set[1])
+            SyncStarts();
+        return Rec(index);
     }
     // A copy of a record taken under the lock; false when out of range.
     bool CopyRecord(int index, RCompareRecord *out) const;
     void RemoveRecord(int index);
     void DeleteNonMatches();
 
-    // ---- lookup, colours and edit tracking (side 0 is A, 1 is B)
+    // ---- tracking edits (side 0 is A, 1 is B)
+    // Keeps the records' starts on a side in a moving set that the side's
+    // document shifts on every insert and delete, so no edit walks the
+    // records past it. OnInsert and OnDelete then only split, grow, cut and
+    // merge the records the edit reached. TrackDocument takes a set of the
+    // document's own and gives it back on Untrack, Clear or destruction;
+    // Track uses a set the caller keeps (null: plain starts again).
+    void TrackDocument(int side, RFile *document);
+    void Track(int side, RMovingRanges *set);
+    void Untrack(int side) { Track(side, nullptr); }
+
+    // ---- lookup, colours and edit tracking
     int FindRecordIndex(Rint64 position, int side, bool backOverEqualStarts) const;
     void GetColors(Rint64 address, int count, RColor *colors, int side) const;
+    // An overwrite moves nothing: matches it reaches become differences.
     bool OnOverwrite(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
                      Rint64 *repaintSize);
+    // After the tracked side's document inserted or deleted the bytes (and
+    // with that moved the starts); nothing on an untracked side. True also
+    // when the edit only moved records (the panel shows their addresses).
     bool OnInsert(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
                   Rint64 *repaintSize);
     bool OnDelete(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
@@ -169,6 +194,26 @@ private:
     void TrackProgress(Rint64 units);
     int Append(RCompareRecord *record);
     int InsertRaw(int index, const RCompareRecord &record);
+    RCompareRecord *Rec(int index) const
+    {
+        return static_cast<RCompareRecord *>(records->Items[index]);
+    }
+    // A record's start on a side: from the moving set when tracked.
+    Rint64 StartOf(const RCompareRecord *r, int side) const
+    {
+        return m_set[side] && r->point[side] >= 0 ? m_set[side]->Position(r->point[side])
+                                                  : r->Start(side);
+    }
+    Rint64 EndOf(const RCompareRecord *r, int side) const { return StartOf(r, side) + r->Size(side); }
+    // Registers the record's start fields on the tracked sides; drops them.
+    void Place(RCompareRecord *r);
+    void Unplace(RCompareRecord *r);
+    void MoveStart(RCompareRecord *r, int side, Rint64 start);
+    RCompareRecord SplitRest(const RCompareRecord *r, int side, Rint64 cut,
+                             Rint64 startOnSide) const;
+    void SyncStarts() const;
+    // Whether the side's document moved any start since the last call.
+    bool TakeMoved(int side);
     void Touch() { ++m_changes; }
     int CopyBytes(RByteSource *from, Rint64 position, Rint64 count, RByteSource *to);
     int MergeChunk(RByteSource *base, RByteSource *x, RByteSource *y, RByteSource *out, Rint64 &o,
@@ -186,6 +231,15 @@ private:
     int32_t m_sortKey = -1;
     uint64_t m_sortChanges = ~uint64_t(0);
     uint64_t m_changes = 0;
+    // Tracked sides: the moving set, the document it came from (null for a
+    // caller's set) and, by entry id, the record whose start it holds.
+    RMovingRanges *m_set[2] = {nullptr, nullptr};
+    RFile *m_document[2] = {nullptr, nullptr};
+    std::vector<RCompareRecord *> m_owner[2];
+    // What the start fields were last brought up to date with.
+    mutable uint64_t m_syncedVersion[2] = {~uint64_t(0), ~uint64_t(0)};
+    mutable uint64_t m_syncedChanges = ~uint64_t(0);
+    uint64_t m_seenVersion[2] = {0, 0};
 };
 
 // Applies a difference file to source, writing output. 0 or -1; the output is

@@ -22,15 +22,136 @@ bool RCompare::CopyRecord(int index, RCompareRecord *out) const
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (index < 0 || index >= GetRecordCount())
         return false;
-    *out = *GetRecord(index);
+    const RCompareRecord *r = Rec(index);
+    *out = *r;
+    out->startA = StartOf(r, 0);
+    out->startB = StartOf(r, 1);
     return true;
+}
+
+// ---- tracking
+
+void RCompare::TrackDocument(int side, RFile *document)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    Untrack(side);
+    if (!document)
+        return;
+    Track(side, document->AddMovingRanges());
+    m_document[side] = document;
+}
+
+void RCompare::Track(int side, RMovingRanges *set)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (set == m_set[side])
+        return;
+    if (RMovingRanges *old = m_set[side]) {
+        // The starts go back into the records' own fields.
+        std::vector<RCompareRecord *> &owner = m_owner[side];
+        old->ForEach([&](RMovingRanges::Id id, Rint64 start, Rint64) {
+            if (size_t(id) < owner.size() && owner[size_t(id)])
+                (side ? owner[size_t(id)]->startB : owner[size_t(id)]->startA) = start;
+        });
+        for (int i = 0; i < GetRecordCount(); ++i) {
+            RCompareRecord *r = Rec(i);
+            if (r->point[side] >= 0 && !m_document[side])
+                old->Release(r->point[side]);
+            r->point[side] = -1;
+        }
+        owner.clear();
+        if (m_document[side])
+            m_document[side]->RemoveMovingRanges(old);
+        m_document[side] = nullptr;
+        m_set[side] = nullptr;
+    }
+    m_set[side] = set;
+    if (set) {
+        for (int i = 0; i < GetRecordCount(); ++i)
+            Place(Rec(i));
+        m_seenVersion[side] = set->Version();
+    }
+    Touch();
+}
+
+void RCompare::Place(RCompareRecord *r)
+{
+    for (int side = 0; side < 2; ++side) {
+        if (!m_set[side] || r->point[side] >= 0)
+            continue;
+        // A start stays where an insert lands on it: the edit decides which
+        // record takes the new bytes and moves the others.
+        const RMovingRanges::Id id = m_set[side]->AddPoint(r->Start(side), 0);
+        std::vector<RCompareRecord *> &owner = m_owner[side];
+        if (size_t(id) >= owner.size())
+            owner.resize(size_t(id) + 1, nullptr);
+        owner[size_t(id)] = r;
+        r->point[side] = id;
+    }
+}
+
+void RCompare::Unplace(RCompareRecord *r)
+{
+    for (int side = 0; side < 2; ++side) {
+        const RMovingRanges::Id id = r->point[side];
+        if (!m_set[side] || id < 0)
+            continue;
+        m_set[side]->Release(id);
+        if (size_t(id) < m_owner[side].size())
+            m_owner[side][size_t(id)] = nullptr;
+        r->point[side] = -1;
+    }
+}
+
+void RCompare::MoveStart(RCompareRecord *r, int side, Rint64 start)
+{
+    (side ? r->startB : r->startA) = start;
+    if (m_set[side] && r->point[side] >= 0)
+        m_set[side]->Set(r->point[side], start, start);
+    Touch();
+}
+
+void RCompare::SyncStarts() const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    bool stale = m_changes != m_syncedChanges;
+    uint64_t version[2] = {0, 0};
+    for (int side = 0; side < 2; ++side)
+        if (m_set[side]) {
+            version[side] = m_set[side]->Version();
+            stale = stale || version[side] != m_syncedVersion[side];
+        }
+    if (!stale)
+        return;
+    for (int side = 0; side < 2; ++side) {
+        if (!m_set[side])
+            continue;
+        const std::vector<RCompareRecord *> &owner = m_owner[side];
+        m_set[side]->ForEach([&](RMovingRanges::Id id, Rint64 start, Rint64) {
+            if (size_t(id) < owner.size() && owner[size_t(id)])
+                (side ? owner[size_t(id)]->startB : owner[size_t(id)]->startA) = start;
+        });
+        m_syncedVersion[side] = version[side];
+    }
+    m_syncedChanges = m_changes;
+}
+
+bool RCompare::TakeMoved(int side)
+{
+    const uint64_t version = m_set[side]->Version();
+    const bool moved = version != m_seenVersion[side];
+    m_seenVersion[side] = version;
+    return moved;
 }
 
 // Edit tracking splits records without the row limit: refusing a split would
 // leave records that no longer describe the documents.
 int RCompare::InsertRaw(int index, const RCompareRecord &record)
 {
-    records->Insert(index, new RCompareRecord(record));
+    auto *r = new RCompareRecord(record);
+    r->point[0] = r->point[1] = -1;
+    records->Insert(index, r);
+    Place(r);
     Touch();
     return 0;
 }
@@ -38,7 +159,9 @@ int RCompare::InsertRaw(int index, const RCompareRecord &record)
 void RCompare::RemoveRecord(int index)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    delete GetRecord(index);
+    RCompareRecord *r = Rec(index);
+    Unplace(r);
+    delete r;
     records->Delete(index);
     Touch();
 }
@@ -47,7 +170,7 @@ void RCompare::DeleteNonMatches()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     for (int i = GetRecordCount() - 1; i >= 0; --i)
-        if (GetRecord(i)->type != COMPARE_MATCH)
+        if (Rec(i)->type != COMPARE_MATCH)
             RemoveRecord(i);
 }
 
@@ -61,14 +184,14 @@ int RCompare::FindRecordIndex(Rint64 position, int side, bool backOverEqualStart
     int lo = 0, hi = count - 1;
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
-        if (GetRecord(mid)->Start(side) <= position)
+        if (StartOf(Rec(mid), side) <= position)
             lo = mid;
         else
             hi = mid - 1;
     }
     if (backOverEqualStarts) {
-        const Rint64 start = GetRecord(lo)->Start(side);
-        while (lo > 0 && GetRecord(lo - 1)->Start(side) == start)
+        const Rint64 start = StartOf(Rec(lo), side);
+        while (lo > 0 && StartOf(Rec(lo - 1), side) == start)
             --lo;
     }
     return lo;
@@ -84,14 +207,15 @@ void RCompare::GetColors(Rint64 address, int count, RColor *colors, int side) co
     const RColor difference = source(44), onlyIn = source(46);
     const Rint64 end = address + count;
     for (; i < GetRecordCount(); ++i) {
-        const RCompareRecord *r = GetRecord(i);
-        if (r->Start(side) >= end)
+        const RCompareRecord *r = Rec(i);
+        const Rint64 start = StartOf(r, side);
+        if (start >= end)
             break;
         if (r->type == COMPARE_MATCH)
             continue;
         const RColor &pair = r->type == COMPARE_DIFFERENCE ? difference : onlyIn;
-        const Rint64 from = std::max(r->Start(side), address);
-        const Rint64 to = std::min(r->End(side), end);
+        const Rint64 from = std::max(start, address);
+        const Rint64 to = std::min(start + r->Size(side), end);
         for (Rint64 p = from; p < to; ++p)
             RColor::ResolveTheme(colors[p - address], pair);
     }
@@ -111,11 +235,6 @@ static void RCompareExtend(Rint64 *start, Rint64 *size, Rint64 s, Rint64 n)
     *size = e - *start;
 }
 
-static inline void RCompareSetStart(RCompareRecord *r, int side, Rint64 v)
-{
-    (side ? r->startB : r->startA) = v;
-}
-
 static inline void RCompareSetSize(RCompareRecord *r, int side, Rint64 v)
 {
     (side ? r->sizeB : r->sizeA) = v;
@@ -127,7 +246,7 @@ bool RCompare::NormalizeRecord(int index, int side, Rint64 *rs, Rint64 *rn, bool
     if (index < 0 || index >= GetRecordCount())
         return false;
     const int other = 1 - side;
-    RCompareRecord *r = GetRecord(index);
+    RCompareRecord *r = Rec(index);
     if (r->sizeA == 0 && r->sizeB == 0) {
         RemoveRecord(index);
         return true;
@@ -143,28 +262,39 @@ bool RCompare::NormalizeRecord(int index, int side, Rint64 *rs, Rint64 *rn, bool
     if (type != r->type) {
         r->type = type;
         Touch();
-        RCompareExtend(rs, rn, r->Start(other), r->Size(other));
+        RCompareExtend(rs, rn, StartOf(r, other), r->Size(other));
     }
     bool merged = false;
     auto sameClass = [](const RCompareRecord *a, const RCompareRecord *b) {
         return (a->type == COMPARE_MATCH) == (b->type == COMPARE_MATCH);
     };
     while (index > 0 && index < GetRecordCount()) {
-        RCompareRecord *prev = GetRecord(index - 1);
-        RCompareRecord *cur = GetRecord(index);
+        RCompareRecord *prev = Rec(index - 1);
+        RCompareRecord *cur = Rec(index);
         if (!sameClass(prev, cur))
             break;
         prev->sizeA += cur->sizeA;
         prev->sizeB += cur->sizeB;
         if (prev->type != cur->type)
             prev->type = COMPARE_DIFFERENCE;
-        RCompareExtend(rs, rn, cur->Start(other), cur->Size(other));
+        RCompareExtend(rs, rn, StartOf(cur, other), cur->Size(other));
         RemoveRecord(index);
         merged = true;
         if (!repeat)
             break;
     }
     return merged;
+}
+
+// The part of a match from `cut` bytes on, as a match of its own; its start
+// on the edited side is given (where the document's edit left it).
+RCompareRecord RCompare::SplitRest(const RCompareRecord *r, int side, Rint64 cut,
+                                   Rint64 startOnSide) const
+{
+    RCompareRecord rest{StartOf(r, 0) + cut, r->sizeA - cut, StartOf(r, 1) + cut, r->sizeB - cut,
+                        COMPARE_MATCH};
+    (side ? rest.startB : rest.startA) = startOnSide;
+    return rest;
 }
 
 bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
@@ -176,26 +306,25 @@ bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
     bool changed = false;
     int i = FindRecordIndex(p, side, true);
     while (i < GetRecordCount()) {
-        RCompareRecord *r = GetRecord(i);
-        if (r->Start(side) >= p + n)
+        RCompareRecord *r = Rec(i);
+        const Rint64 s = StartOf(r, side), e = s + r->Size(side);
+        if (s >= p + n)
             break;
-        if (r->type != COMPARE_MATCH || r->End(side) <= p) {
+        if (r->type != COMPARE_MATCH || e <= p) {
             ++i;
             continue;
         }
-        if (r->Start(side) < p) {
-            const Rint64 cut = p - r->Start(side);
-            RCompareRecord rest{r->startA + cut, r->sizeA - cut, r->startB + cut, r->sizeB - cut,
-                                COMPARE_MATCH};
+        if (s < p) {
+            const Rint64 cut = p - s;
+            const RCompareRecord rest = SplitRest(r, side, cut, p);
             r->sizeA = r->sizeB = cut;
             InsertRaw(i + 1, rest);
             ++i;
             continue;
         }
-        if (r->End(side) > p + n) {
-            const Rint64 cut = p + n - r->Start(side);
-            RCompareRecord rest{r->startA + cut, r->sizeA - cut, r->startB + cut, r->sizeB - cut,
-                                COMPARE_MATCH};
+        if (e > p + n) {
+            const Rint64 cut = p + n - s;
+            const RCompareRecord rest = SplitRest(r, side, cut, p + n);
             r->sizeA = r->sizeB = cut;
             InsertRaw(i + 1, rest);
         }
@@ -203,7 +332,7 @@ bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
         r->type = COMPARE_DIFFERENCE;
         Touch();
         changed = true;
-        RCompareExtend(rs, rn, r->Start(other), r->Size(other));
+        RCompareExtend(rs, rn, StartOf(r, other), r->Size(other));
         const bool gone = NormalizeRecord(i, side, rs, rn, false);
         const int next = gone ? i : i + 1;
         if (next < GetRecordCount() && NormalizeRecord(next, side, rs, rn, false))
@@ -217,74 +346,95 @@ bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
 bool RCompare::OnInsert(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (GetRecordCount() == 0 || n <= 0)
+    if (!m_set[side] || GetRecordCount() == 0 || n <= 0)
         return false;
     const int other = 1 - side;
+    Rint64 &rangeStart = side ? startB : startA;
+    Rint64 &rangeSize = side ? sizeB : sizeA;
+    // The document moved every start past p by n and left those at p. The
+    // walk reads the starts as they were before the edit.
+    auto before = [&](const RCompareRecord *r) {
+        const Rint64 s = StartOf(r, side);
+        return s <= p ? s : s - n;
+    };
+    const bool moved = TakeMoved(side);
+    // Bytes added before or after the compared stretch belong to neither.
+    if (before(Rec(0)) > p) {
+        rangeStart += n;
+        return moved;
+    }
+    if (before(Rec(GetRecordCount() - 1)) + Rec(GetRecordCount() - 1)->Size(side) < p)
+        return moved;
     int i = FindRecordIndex(p, side, true);
-    if (GetRecord(i)->type == COMPARE_MATCH && GetRecord(i)->Start(side) == p && i > 0 &&
-        GetRecord(i - 1)->type != COMPARE_MATCH)
+    if (Rec(i)->type == COMPARE_MATCH && before(Rec(i)) == p && i > 0 &&
+        Rec(i - 1)->type != COMPARE_MATCH)
         --i;
     int took = -1;
     while (i < GetRecordCount()) {
-        RCompareRecord *r = GetRecord(i);
-        if (r->Start(side) > p + n)
+        RCompareRecord *r = Rec(i);
+        const Rint64 s = before(r), e = s + r->Size(side);
+        if (s > p + n)
             break;
         if (r->type != COMPARE_MATCH) {
-            if (r->Start(side) > p || r->End(side) < p) {
+            if (s > p || e < p) {
                 ++i;
                 continue;
             }
             const bool hadEmpty = r->sizeA == 0 || r->sizeB == 0;
             RCompareSetSize(r, side, r->Size(side) + n);
             Touch();
-            RCompareExtend(rs, rn, r->Start(other), r->Size(other));
+            RCompareExtend(rs, rn, StartOf(r, other), r->Size(other));
             took = i;
             if (hadEmpty && NormalizeRecord(i, side, rs, rn, false))
                 took = i - 1;
             break;
         }
-        if (r->Start(side) < p && r->End(side) > p) {
-            const Rint64 cut = p - r->Start(side);
-            RCompareRecord rest{r->startA + cut, r->sizeA - cut, r->startB + cut, r->sizeB - cut,
-                                COMPARE_MATCH};
+        if (s < p && e > p) {
+            const Rint64 cut = p - s;
+            const RCompareRecord rest = SplitRest(r, side, cut, p);
             r->sizeA = r->sizeB = cut;
             InsertRaw(i + 1, rest);
             ++i;
             continue;
         }
-        if (r->Start(side) != p) {
+        if (s != p) {
             ++i;
             continue;
         }
         RCompareRecord added;
-        RCompareSetStart(&added, side, p);
+        (side ? added.startB : added.startA) = p;
         RCompareSetSize(&added, side, n);
-        RCompareSetStart(&added, other, r->Start(other));
+        (other ? added.startB : added.startA) = StartOf(r, other);
         RCompareSetSize(&added, other, 0);
         added.type = side == 0 ? COMPARE_ONLY_IN_A : COMPARE_ONLY_IN_B;
         InsertRaw(i, added);
-        RCompareExtend(rs, rn, r->Start(other), 0);
+        RCompareExtend(rs, rn, StartOf(r, other), 0);
         took = NormalizeRecord(i, side, rs, rn, false) ? i - 1 : i;
         break;
     }
     if (took < 0) {
         // Bytes added after the last record on this side.
         const int at = std::min(i, GetRecordCount());
-        const RCompareRecord *prev = at > 0 ? GetRecord(at - 1) : nullptr;
+        const RCompareRecord *prev = at > 0 ? Rec(at - 1) : nullptr;
         RCompareRecord added;
-        RCompareSetStart(&added, side, p);
+        (side ? added.startB : added.startA) = p;
         RCompareSetSize(&added, side, n);
-        RCompareSetStart(&added, other, prev ? prev->End(other) : (other ? startB : startA));
+        (other ? added.startB : added.startA) =
+            prev ? EndOf(prev, other) : (other ? startB : startA);
         RCompareSetSize(&added, other, 0);
         added.type = side == 0 ? COMPARE_ONLY_IN_A : COMPARE_ONLY_IN_B;
         InsertRaw(at, added);
         took = NormalizeRecord(at, side, rs, rn, false) ? at - 1 : at;
     }
+    // Past the record that took the bytes every start moves; the document
+    // moved those past p, the ones left at p follow here.
     for (int j = took + 1; j < GetRecordCount(); ++j) {
-        RCompareRecord *r = GetRecord(j);
-        RCompareSetStart(r, side, r->Start(side) + n);
+        RCompareRecord *r = Rec(j);
+        if (StartOf(r, side) != p)
+            break;
+        MoveStart(r, side, p + n);
     }
-    (side ? sizeB : sizeA) += n;
+    rangeSize += n;
     Touch();
     return true;
 }
@@ -292,64 +442,77 @@ bool RCompare::OnInsert(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
 bool RCompare::OnDelete(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (GetRecordCount() == 0 || n <= 0)
+    if (!m_set[side] || GetRecordCount() == 0 || n <= 0)
         return false;
     const int other = 1 - side;
+    const Rint64 q = p + n;
+    Rint64 &rangeStart = side ? startB : startA;
+    Rint64 &rangeSize = side ? sizeB : sizeA;
+    // The document moved every start in [p, q] to p: the walk finds the
+    // starts they had from the last record that began before p, adding up
+    // sizes, as the records lie end to end.
+    int i = FindRecordIndex(p - 1, side, false);
+    Rint64 pos = StartOf(Rec(i), side);
+    if (pos >= p) {
+        // Every record starts at p or later: the first one began at the
+        // compared stretch's start.
+        pos = pos > p ? pos + n : std::clamp(rangeStart, p, q);
+    }
     bool changed = false;
-    int i = FindRecordIndex(p, side, true);
     while (i < GetRecordCount()) {
-        RCompareRecord *r = GetRecord(i);
-        const Rint64 s = r->Start(side), e = r->End(side);
-        if (s >= p + n)
+        RCompareRecord *r = Rec(i);
+        const Rint64 s = pos, e = s + r->Size(side);
+        if (s >= q)
             break;
         if (e <= p && !(r->Size(side) == 0 && s == p)) {
             ++i;
+            pos = e;
             continue;
         }
         changed = true;
+        Rint64 next = e;
         if (r->type == COMPARE_MATCH) {
             if (s < p) {
                 const Rint64 cut = p - s;
-                RCompareRecord rest{r->startA + cut, r->sizeA - cut, r->startB + cut,
-                                    r->sizeB - cut, COMPARE_MATCH};
+                const RCompareRecord rest = SplitRest(r, side, cut, p);
                 r->sizeA = r->sizeB = cut;
                 InsertRaw(i + 1, rest);
                 if (!NormalizeRecord(i, side, rs, rn, false))
                     ++i;
+                pos = p;
                 continue;
             }
-            if (e > p + n) {
-                const Rint64 cut = p + n - s;
-                RCompareRecord rest{r->startA + cut, r->sizeA - cut, r->startB + cut,
-                                    r->sizeB - cut, COMPARE_MATCH};
+            if (e > q) {
+                const Rint64 cut = q - s;
+                // The rest began at q, which the delete brought to p.
+                const RCompareRecord rest = SplitRest(r, side, cut, p);
                 r->sizeA = r->sizeB = cut;
                 InsertRaw(i + 1, rest);
+                next = q;
             }
-            RCompareExtend(rs, rn, r->Start(other), r->Size(other));
+            RCompareExtend(rs, rn, StartOf(r, other), r->Size(other));
             RCompareSetSize(r, side, 0);
-            RCompareSetStart(r, side, p);
             Touch();
         } else {
-            const Rint64 before = std::max<Rint64>(0, std::min(e, p) - s);
-            const Rint64 after = std::max<Rint64>(0, e - std::max(s, p + n));
-            RCompareSetSize(r, side, before + after);
-            if (s >= p)
-                RCompareSetStart(r, side, p);
+            const Rint64 kept = std::max<Rint64>(0, std::min(e, p) - s);
+            const Rint64 after = std::max<Rint64>(0, e - std::max(s, q));
+            RCompareSetSize(r, side, kept + after);
             Touch();
         }
         if (!NormalizeRecord(i, side, rs, rn, false))
             ++i;
-    }
-    for (int j = i; j < GetRecordCount(); ++j) {
-        RCompareRecord *r = GetRecord(j);
-        RCompareSetStart(r, side, r->Start(side) - n);
+        pos = next;
     }
     // Neighbours of a removed stretch may now be of one class.
     if (i < GetRecordCount())
         NormalizeRecord(i, side, rs, rn, false);
-    (side ? sizeB : sizeA) -= n;
+    // The compared stretch loses the part of the delete it held.
+    auto clamp = [&](Rint64 x) { return x <= p ? x : (x >= q ? x - n : p); };
+    const Rint64 end = clamp(rangeStart + rangeSize);
+    rangeStart = clamp(rangeStart);
+    rangeSize = end - rangeStart;
     Touch();
-    return changed;
+    return TakeMoved(side) || changed;
 }
 
 int RCompare::GetSortedIndex(int key, int row, int inverse)
@@ -365,7 +528,7 @@ int RCompare::GetSortedIndex(int key, int row, int inverse)
         for (int i = 0; i < count; ++i)
             m_sortOrder[size_t(i)] = i;
         auto value = [this, key](int index) -> Rint64 {
-            const RCompareRecord *r = GetRecord(index);
+            const RCompareRecord *r = Rec(index);
             return key == 1 ? r->type : key == 2 ? r->sizeA : key == 3 ? r->sizeB : index;
         };
         std::stable_sort(m_sortOrder.begin(), m_sortOrder.end(),

@@ -382,10 +382,15 @@ void TFormEdit::ReleaseCompare()
 {
     if (!compare)
         return;
-    if (compare->pageA == this)
+    // The page's document may close with it: its side stops following it.
+    if (compare->pageA == this) {
+        compare->Untrack(0);
         compare->pageA = nullptr;
-    if (compare->pageB == this)
+    }
+    if (compare->pageB == this) {
+        compare->Untrack(1);
         compare->pageB = nullptr;
+    }
     if (!compare->pageA && !compare->pageB)
         delete compare;
     compare = nullptr;

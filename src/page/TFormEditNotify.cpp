@@ -156,16 +156,22 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             else if (kind == 2)
                 findInFilesResults->ShiftFileForInsert(p, n, findInFilesIndex);
         }
-        if (compare) {
-            const int side = compare->pageA == this ? 0 : 1;
-            if (kind == 1)
-                compareChanged = compare->OnDelete(p, n, side, &compareStart, &compareSize);
-            else if (kind == 2)
-                compareChanged = compare->OnInsert(p, n, side, &compareStart, &compareSize);
-            else
-                compareChanged = compare->OnOverwrite(p, n, side, &compareStart, &compareSize);
-            otherPage = side == 0 ? compare->pageB : compare->pageA;
-        }
+        // The document moved the compared records' starts; the comparison
+        // splits and merges the records the edit reached, on each side this
+        // page shows (both when it compares with itself).
+        if (compare)
+            for (int side = 0; side < 2; ++side) {
+                if ((side ? compare->pageB : compare->pageA) != this)
+                    continue;
+                if (kind == RFile::ChangeDelete)
+                    compareChanged |= compare->OnDelete(p, n, side, &compareStart, &compareSize);
+                else if (kind == RFile::ChangeInsert)
+                    compareChanged |= compare->OnInsert(p, n, side, &compareStart, &compareSize);
+                else
+                    compareChanged |=
+                        compare->OnOverwrite(p, n, side, &compareStart, &compareSize);
+                otherPage = side == 0 ? compare->pageB : compare->pageA;
+            }
 
         // Shared by the document's pages: the document moved them; the page
         // that holds the record brings the variables up to date.
@@ -200,7 +206,9 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         CheckResizeAfterEdit();
     if (kind == 3 && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
         RunOnPageThread([this] { DetectByteOrderMark(); });
-    if (compareChanged && otherPage && otherPage != this) {
+    // The range lies on the other side: in this page too when it compares
+    // with itself.
+    if (compareChanged && otherPage) {
         otherPage->SetColorsDirty(true);
         emit otherPage->onInvalidateRange(compareStart, compareStart + compareSize, 1);
     }

@@ -657,6 +657,9 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
                 c->pageA = a;
                 c->pageB = b;
                 b->compare = c;
+                // The documents move the records' starts as they are edited.
+                c->TrackDocument(0, a->GetFile());
+                c->TrackDocument(1, b->GetFile());
             }
             RToolsHost *host = RToolsHost::Get();
             if (result < 0) {

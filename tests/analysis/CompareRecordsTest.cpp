@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,30 @@ std::vector<R> Get(const RCompare &c)
     return out;
 }
 
+// The two documents' side of an edit: their moving sets move the records'
+// starts, then the comparison mends the records the edit reached.
+struct Documents
+{
+    std::recursive_mutex mutex;
+    RMovingRanges sets[2] = {RMovingRanges(&mutex), RMovingRanges(&mutex)};
+
+    void Follow(RCompare &c)
+    {
+        c.Track(0, &sets[0]);
+        c.Track(1, &sets[1]);
+    }
+    bool Insert(RCompare &c, Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
+    {
+        sets[side].ShiftForInsert(p, n);
+        return c.OnInsert(p, n, side, rs, rn);
+    }
+    bool Delete(RCompare &c, Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
+    {
+        sets[side].ShiftForDelete(p, n);
+        return c.OnDelete(p, n, side, rs, rn);
+    }
+};
+
 } // namespace
 
 TEST(CompareRecords, OverwriteInsideAMatch)
@@ -84,47 +109,53 @@ TEST(CompareRecords, OverwriteInsideAMatch)
 
 TEST(CompareRecords, InsertThenDeleteRestoresOneMatch)
 {
+    Documents d;
     RCompare c;
     Load(c, {{COMPARE_MATCH, 0, 100, 0, 100}});
-    EXPECT_TRUE(c.OnInsert(40, 5, 0, nullptr, nullptr));
+    d.Follow(c);
+    EXPECT_TRUE(d.Insert(c, 40, 5, 0, nullptr, nullptr));
     EXPECT_EQ(Get(c), (std::vector<R>{{COMPARE_MATCH, 0, 40, 0, 40},
                                       {COMPARE_ONLY_IN_A, 40, 5, 40, 0},
                                       {COMPARE_MATCH, 45, 60, 40, 60}}));
     EXPECT_EQ(c.sizeA, 105);
-    EXPECT_TRUE(c.OnDelete(40, 5, 0, nullptr, nullptr));
+    EXPECT_TRUE(d.Delete(c, 40, 5, 0, nullptr, nullptr));
     EXPECT_EQ(Get(c), (std::vector<R>{{COMPARE_MATCH, 0, 100, 0, 100}}));
     EXPECT_EQ(c.sizeA, 100);
 }
 
 TEST(CompareRecords, DeletionsAndInsertionsAtRecordEdges)
 {
+    Documents d;
     RCompare c;
     // Deleting a whole only-in-A stretch merges its neighbouring matches.
     Load(c, {{COMPARE_MATCH, 0, 10, 0, 10},
              {COMPARE_ONLY_IN_A, 10, 5, 10, 0},
              {COMPARE_MATCH, 15, 10, 10, 10}});
-    EXPECT_TRUE(c.OnDelete(10, 5, 0, nullptr, nullptr));
+    d.Follow(c);
+    EXPECT_TRUE(d.Delete(c, 10, 5, 0, nullptr, nullptr));
     EXPECT_EQ(Get(c), (std::vector<R>{{COMPARE_MATCH, 0, 20, 0, 20}}));
 
     // Deleting strictly inside a difference shrinks it; later records move.
     Load(c, {{COMPARE_MATCH, 0, 10, 0, 10},
              {COMPARE_DIFFERENCE, 10, 20, 10, 20},
              {COMPARE_MATCH, 30, 10, 30, 10}});
-    EXPECT_TRUE(c.OnDelete(15, 5, 0, nullptr, nullptr));
+    d.Follow(c);
+    EXPECT_TRUE(d.Delete(c, 15, 5, 0, nullptr, nullptr));
     EXPECT_EQ(Get(c), (std::vector<R>{{COMPARE_MATCH, 0, 10, 0, 10},
                                       {COMPARE_DIFFERENCE, 10, 15, 10, 20},
                                       {COMPARE_MATCH, 25, 10, 30, 10}}));
 
     // An insertion at the start of the match after a difference extends it.
-    EXPECT_TRUE(c.OnInsert(25, 3, 0, nullptr, nullptr));
+    EXPECT_TRUE(d.Insert(c, 25, 3, 0, nullptr, nullptr));
     EXPECT_EQ(Get(c), (std::vector<R>{{COMPARE_MATCH, 0, 10, 0, 10},
                                       {COMPARE_DIFFERENCE, 10, 18, 10, 20},
                                       {COMPARE_MATCH, 28, 10, 30, 10}}));
 
     // Deleting the A bytes of a match after an only-in-A record.
     Load(c, {{COMPARE_ONLY_IN_A, 0, 5, 0, 0}, {COMPARE_MATCH, 5, 10, 0, 10}});
+    d.Follow(c);
     Rint64 rs = 0, rn = 0;
-    EXPECT_TRUE(c.OnDelete(5, 10, 0, &rs, &rn));
+    EXPECT_TRUE(d.Delete(c, 5, 10, 0, &rs, &rn));
     EXPECT_EQ(Get(c), (std::vector<R>{{COMPARE_DIFFERENCE, 0, 5, 0, 10}}));
     EXPECT_EQ(rs, 0);
     EXPECT_EQ(rn, 10);
@@ -187,8 +218,10 @@ TEST(CompareRecords, RandomEditsKeepRecordsTrue)
         for (int i = 0; i < 5; ++i)
             b.insert(int(rng.bounded(b.size())), QByteArray(int(rng.bounded(20)) + 1, 'x'));
         RMemoryByteSource sa(a), sb(b);
+        Documents d;
         RCompare c;
         ASSERT_EQ(c.CompareFiles(1, &sa, &sb, 0, a.size(), 0, b.size(), 10000, 8, 512, 0, 0), 0);
+        d.Follow(c);
         for (int step = 0; step < 60; ++step) {
             const int side = int(rng.bounded(2));
             QByteArray &doc = side ? b : a;
@@ -197,11 +230,11 @@ TEST(CompareRecords, RandomEditsKeepRecordsTrue)
             const int n = int(rng.bounded(30)) + 1;
             if (kind == 0) {
                 doc.insert(at, QByteArray(n, char(rng.bounded(256))));
-                c.OnInsert(at, n, side, nullptr, nullptr);
+                d.Insert(c, at, n, side, nullptr, nullptr);
             } else if (kind == 1 && at < doc.size()) {
                 const int len = std::min(n, int(doc.size()) - at);
                 doc.remove(at, len);
-                c.OnDelete(at, len, side, nullptr, nullptr);
+                d.Delete(c, at, len, side, nullptr, nullptr);
             } else if (at < doc.size()) {
                 const int len = std::min(n, int(doc.size()) - at);
                 for (int i = at; i < at + len; ++i)
@@ -235,15 +268,17 @@ TEST(CompareRecords, RandomEditsKeepRecordsTrue)
 
 TEST(CompareRecords, PaintingWhileAnotherThreadEdits)
 {
+    Documents d;
     RCompare c;
     Load(c, {{COMPARE_MATCH, 0, 1000, 0, 1000}});
+    d.Follow(c);
     std::atomic<bool> done{false};
     std::thread editor([&] {
         for (int i = 0; i < 2000; ++i) {
             const Rint64 at = (i * 37) % 900;
-            c.OnInsert(at, 3, i & 1, nullptr, nullptr);
+            d.Insert(c, at, 3, i & 1, nullptr, nullptr);
             c.OnOverwrite(at + 50, 2, i & 1, nullptr, nullptr);
-            c.OnDelete(at, 3, i & 1, nullptr, nullptr);
+            d.Delete(c, at, 3, i & 1, nullptr, nullptr);
         }
         done = true;
     });

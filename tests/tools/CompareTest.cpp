@@ -31,6 +31,10 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class CompareTest : public toolstest::ToolsWindowTest
@@ -283,6 +287,102 @@ TEST_F(CompareTest, AnEditInAComparedFileRefreshesThePanel)
     EXPECT_EQ(Panel()->LabelCompareCount->text(), QStringLiteral("5"));
     EXPECT_EQ(Panel()->GridCompare->model()->rowCount(), 5);
     EXPECT_EQ(Rows(), QStringList({"Match", "Only in B", "Match", "Only in A", "Match"}));
+}
+
+// One document compared with itself, stretch A against stretch B: typing
+// into either stretch splits that stretch's records, and bytes added before
+// B's stretch move its rows in the panel.
+TEST_F(CompareTest, ADocumentComparedWithItselfFollowsEditsInBothStretches)
+{
+    const QByteArray half = RandomBytes(100, 9);
+    QByteArray bytes = half + half;
+    bytes[150] = char(~bytes[150]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("self.bin"), bytes));
+    ASSERT_TRUE(a);
+    w->SetCurrentFile(a, false);
+    TFormOutputCompare::Settings().formats[1] = 1; // addresses in decimal
+    TFormOutputCompare::Settings().formats[3] = 1;
+    const QString path = a->GetFile()->Name();
+    ASSERT_EQ(RunCompare([&](TFormCompare *d) {
+                  d->ComboFileA->setEditText(path);
+                  d->ComboFileB->setEditText(path);
+                  d->CheckLimitA->setChecked(true);
+                  d->EditStartA->setText(QStringLiteral("0"));
+                  d->EditSizeA->setText(QStringLiteral("100"));
+                  d->CheckLimitB->setChecked(true);
+                  d->EditStartB->setText(QStringLiteral("100"));
+                  d->EditSizeB->setText(QStringLiteral("100"));
+              }),
+              QDialog::Accepted);
+    ASSERT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    QAbstractItemModel *m = Panel()->GridCompare->model();
+    auto cell = [m](int row, int column) { return m->index(row, column).data().toString(); };
+    ASSERT_EQ(cell(1, 1), QStringLiteral("50"));
+    ASSERT_EQ(cell(1, 3), QStringLiteral("150"));
+
+    // A byte typed in stretch A: A's match splits, B's rows move by one.
+    const uint8_t byte = 0x77;
+    ASSERT_EQ(a->GetFile()->InsertBytes(20, 1, &byte, -1, RFile::UndoSingle), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Only in A", "Match", "Difference", "Match"}));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("51"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("151"));
+    EXPECT_EQ(cell(4, 3), QStringLiteral("152"));
+
+    // A byte typed in stretch B splits B's last match.
+    ASSERT_EQ(a->GetFile()->InsertBytes(181, 1, &byte, -1, RFile::UndoSingle), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Only in A", "Match", "Difference", "Match",
+                                   "Only in B", "Match"}));
+    EXPECT_EQ(cell(5, 3), QStringLiteral("181"));
+    EXPECT_EQ(cell(6, 3), QStringLiteral("182"));
+
+    // An overwrite in stretch A repaints its partner byte in stretch B.
+    std::vector<std::pair<Rint64, Rint64>> repaints;
+    QObject::connect(a, &TFormEdit::onInvalidateRange,
+                     [&](Rint64 from, Rint64 to, int) { repaints.emplace_back(from, to); });
+    const uint8_t other = uint8_t(~uint8_t(bytes[5]));
+    ASSERT_EQ(a->GetFile()->OverwriteBytes(5, 1, &other, -1, RFile::UndoSingle), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows().mid(0, 3), QStringList({"Match", "Difference", "Match"}));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("106"));
+    EXPECT_TRUE(std::any_of(repaints.begin(), repaints.end(),
+                            [](const auto &r) { return r.first <= 106 && r.second >= 107; }));
+}
+
+// Bytes typed before a compared stretch move its rows in the panel and add
+// none; bytes typed after it change nothing.
+TEST_F(CompareTest, EditsOutsideAComparedStretchOnlyMoveItsRows)
+{
+    const QByteArray bytesA = RandomBytes(300, 21);
+    QByteArray bytesB = bytesA.mid(100, 100);
+    bytesB[50] = char(~bytesB[50]);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytesA));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), bytesB));
+    ASSERT_TRUE(a && b);
+    w->SetCurrentFile(a, false);
+    TFormOutputCompare::Settings().formats[1] = 1; // addresses in decimal
+    ASSERT_EQ(RunCompare([&](TFormCompare *d) {
+                  d->ComboFileA->setEditText(a->GetFile()->Name());
+                  d->ComboFileB->setEditText(b->GetFile()->Name());
+                  d->CheckLimitA->setChecked(true);
+                  d->EditStartA->setText(QStringLiteral("100"));
+                  d->EditSizeA->setText(QStringLiteral("100"));
+              }),
+              QDialog::Accepted);
+    ASSERT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    QAbstractItemModel *m = Panel()->GridCompare->model();
+    ASSERT_EQ(m->index(1, 1).data().toString(), QStringLiteral("150"));
+
+    const uint8_t bytes[2] = {0x11, 0x22};
+    ASSERT_EQ(a->GetFile()->InsertBytes(10, 2, bytes, -1, RFile::UndoSingle), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("152"));
+    ASSERT_EQ(a->GetFile()->InsertBytes(250, 2, bytes, -1, RFile::UndoSingle), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+    EXPECT_EQ(m->index(2, 1).data().toString(), QStringLiteral("153"));
 }
 
 TEST_F(CompareTest, ClosingFileBDuringARunStopsItFirst)

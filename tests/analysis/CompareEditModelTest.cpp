@@ -1,0 +1,423 @@
+// Comparison records of two documents under random edits: the documents
+// move the records' starts, the comparison splits and merges what an edit
+// reached. Checked after every step against a plain record list that walks
+// and shifts every record by hand.
+#include "analysis/RCompare.h"
+#include "analysis/RFileByteSource.h"
+#include "document/RFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- the plain model: records with their own starts, shifted by hand
+
+struct Plain
+{
+    std::vector<RCompareRecord> records;
+    Rint64 size[2] = {0, 0};
+
+    static Rint64 &StartRef(RCompareRecord &r, int side) { return side ? r.startB : r.startA; }
+    static Rint64 &SizeRef(RCompareRecord &r, int side) { return side ? r.sizeB : r.sizeA; }
+    int Count() const { return int(records.size()); }
+
+    int Find(Rint64 position, int side) const
+    {
+        int lo = 0, hi = Count() - 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo + 1) / 2;
+            if (records[size_t(mid)].Start(side) <= position)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        const Rint64 start = records[size_t(lo)].Start(side);
+        while (lo > 0 && records[size_t(lo - 1)].Start(side) == start)
+            --lo;
+        return lo;
+    }
+
+    void Insert(int at, const RCompareRecord &r) { records.insert(records.begin() + at, r); }
+    void Remove(int at) { records.erase(records.begin() + at); }
+
+    bool Normalize(int index)
+    {
+        if (index < 0 || index >= Count())
+            return false;
+        RCompareRecord &r = records[size_t(index)];
+        if (r.sizeA == 0 && r.sizeB == 0) {
+            Remove(index);
+            return true;
+        }
+        if ((r.type == COMPARE_MATCH || r.type == COMPARE_DIFFERENCE) && r.sizeA == 0)
+            r.type = COMPARE_ONLY_IN_B;
+        else if ((r.type == COMPARE_MATCH || r.type == COMPARE_DIFFERENCE) && r.sizeB == 0)
+            r.type = COMPARE_ONLY_IN_A;
+        else if ((r.type == COMPARE_ONLY_IN_A && r.sizeB > 0) ||
+                 (r.type == COMPARE_ONLY_IN_B && r.sizeA > 0))
+            r.type = COMPARE_DIFFERENCE;
+        if (index > 0) {
+            RCompareRecord &prev = records[size_t(index - 1)];
+            const RCompareRecord cur = records[size_t(index)];
+            if ((prev.type == COMPARE_MATCH) == (cur.type == COMPARE_MATCH)) {
+                prev.sizeA += cur.sizeA;
+                prev.sizeB += cur.sizeB;
+                if (prev.type != cur.type)
+                    prev.type = COMPARE_DIFFERENCE;
+                Remove(index);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Splits the match at index i after `cut` bytes.
+    void Split(int i, Rint64 cut)
+    {
+        RCompareRecord &r = records[size_t(i)];
+        const RCompareRecord rest{r.startA + cut, r.sizeA - cut, r.startB + cut, r.sizeB - cut,
+                                  COMPARE_MATCH};
+        r.sizeA = r.sizeB = cut;
+        Insert(i + 1, rest);
+    }
+
+    void Overwrite(Rint64 p, Rint64 n, int side)
+    {
+        int i = Find(p, side);
+        while (i < Count()) {
+            RCompareRecord &r = records[size_t(i)];
+            if (r.Start(side) >= p + n)
+                break;
+            if (r.type != COMPARE_MATCH || r.End(side) <= p) {
+                ++i;
+                continue;
+            }
+            if (r.Start(side) < p) {
+                Split(i, p - r.Start(side));
+                ++i;
+                continue;
+            }
+            if (r.End(side) > p + n)
+                Split(i, p + n - r.Start(side));
+            records[size_t(i)].type = COMPARE_DIFFERENCE;
+            const bool gone = Normalize(i);
+            const int next = gone ? i : i + 1;
+            i = next < Count() && Normalize(next) ? next - 1 : next;
+        }
+    }
+
+    void InsertBytes(Rint64 p, Rint64 n, int side)
+    {
+        const int other = 1 - side;
+        int i = Find(p, side);
+        if (records[size_t(i)].type == COMPARE_MATCH && records[size_t(i)].Start(side) == p &&
+            i > 0 && records[size_t(i - 1)].type != COMPARE_MATCH)
+            --i;
+        int took = -1;
+        while (i < Count()) {
+            RCompareRecord &r = records[size_t(i)];
+            if (r.Start(side) > p + n)
+                break;
+            if (r.type != COMPARE_MATCH) {
+                if (r.Start(side) > p || r.End(side) < p) {
+                    ++i;
+                    continue;
+                }
+                const bool hadEmpty = r.sizeA == 0 || r.sizeB == 0;
+                SizeRef(r, side) += n;
+                took = i;
+                if (hadEmpty && Normalize(i))
+                    took = i - 1;
+                break;
+            }
+            if (r.Start(side) < p && r.End(side) > p) {
+                Split(i, p - r.Start(side));
+                ++i;
+                continue;
+            }
+            if (r.Start(side) != p) {
+                ++i;
+                continue;
+            }
+            RCompareRecord added;
+            StartRef(added, side) = p;
+            SizeRef(added, side) = n;
+            StartRef(added, other) = r.Start(other);
+            added.type = side == 0 ? COMPARE_ONLY_IN_A : COMPARE_ONLY_IN_B;
+            Insert(i, added);
+            took = Normalize(i) ? i - 1 : i;
+            break;
+        }
+        if (took < 0) {
+            const int at = std::min(i, Count());
+            RCompareRecord added;
+            StartRef(added, side) = p;
+            SizeRef(added, side) = n;
+            StartRef(added, other) = at > 0 ? records[size_t(at - 1)].End(other) : 0;
+            added.type = side == 0 ? COMPARE_ONLY_IN_A : COMPARE_ONLY_IN_B;
+            Insert(at, added);
+            took = Normalize(at) ? at - 1 : at;
+        }
+        for (int j = took + 1; j < Count(); ++j)
+            StartRef(records[size_t(j)], side) += n;
+        size[side] += n;
+    }
+
+    void DeleteBytes(Rint64 p, Rint64 n, int side)
+    {
+        int i = Find(p, side);
+        while (i < Count()) {
+            RCompareRecord &r = records[size_t(i)];
+            const Rint64 s = r.Start(side), e = r.End(side);
+            if (s >= p + n)
+                break;
+            if (e <= p && !(r.Size(side) == 0 && s == p)) {
+                ++i;
+                continue;
+            }
+            if (r.type == COMPARE_MATCH) {
+                if (s < p) {
+                    Split(i, p - s);
+                    if (!Normalize(i))
+                        ++i;
+                    continue;
+                }
+                if (e > p + n)
+                    Split(i, p + n - s);
+                RCompareRecord &cut = records[size_t(i)];
+                SizeRef(cut, side) = 0;
+                StartRef(cut, side) = p;
+            } else {
+                const Rint64 before = std::max<Rint64>(0, std::min(e, p) - s);
+                const Rint64 after = std::max<Rint64>(0, e - std::max(s, p + n));
+                SizeRef(r, side) = before + after;
+                if (s >= p)
+                    StartRef(r, side) = p;
+            }
+            if (!Normalize(i))
+                ++i;
+        }
+        for (int j = i; j < Count(); ++j)
+            StartRef(records[size_t(j)], side) -= n;
+        if (i < Count())
+            Normalize(i);
+        size[side] -= n;
+    }
+};
+
+std::string Text(const RCompareRecord &r)
+{
+    static const char *names[] = {"M", "D", "A", "B"};
+    return std::string(names[r.type]) + "(" + std::to_string(r.startA) + "+" +
+           std::to_string(r.sizeA) + "," + std::to_string(r.startB) + "+" +
+           std::to_string(r.sizeB) + ")";
+}
+
+bool Same(const RCompareRecord &x, const RCompareRecord &y)
+{
+    return x.type == y.type && x.startA == y.startA && x.sizeA == y.sizeA &&
+           x.startB == y.startB && x.sizeB == y.sizeB;
+}
+
+std::unique_ptr<RFile> NewDocument(const std::vector<uint8_t> &bytes)
+{
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    doc->New(QStringLiteral("Untitled"), false);
+    if (!bytes.empty())
+        doc->InsertBytes(0, Rint64(bytes.size()), bytes.data(), -1, RFile::UndoNone);
+    return doc;
+}
+
+class EditRun
+{
+public:
+    explicit EditRun(uint32_t seed) : rng(seed)
+    {
+        std::vector<uint8_t> a(3000);
+        for (uint8_t &c : a)
+            c = uint8_t(rng() % 4);
+        std::vector<uint8_t> b = a;
+        for (int i = 0; i < 12; ++i) {
+            const size_t at = rng() % b.size();
+            b.insert(b.begin() + Rint64(at), size_t(1 + rng() % 30), uint8_t(9));
+            b[rng() % b.size()] = 7;
+        }
+        docs[0] = NewDocument(a);
+        docs[1] = NewDocument(b);
+        Recompare();
+    }
+
+    // A fresh comparison of the documents as they are, followed from now on.
+    void Recompare()
+    {
+        RFileByteSource sa(docs[0].get()), sb(docs[1].get());
+        compare = std::make_unique<RCompare>();
+        ASSERT_GE(compare->CompareFiles(COMPARE_SYNCHRONIZE, &sa, &sb, 0, docs[0]->Size(), 0,
+                                        docs[1]->Size(), 10000, 4, 512, 0, 0),
+                  0);
+        compare->documentA = compare->documentB = nullptr;
+        model.records.clear();
+        for (int i = 0; i < compare->GetRecordCount(); ++i)
+            model.records.push_back(*compare->GetRecord(i));
+        model.size[0] = compare->sizeA;
+        model.size[1] = compare->sizeB;
+        compare->TrackDocument(0, docs[0].get());
+        compare->TrackDocument(1, docs[1].get());
+    }
+
+    void Edit()
+    {
+        const int side = int(rng() % 2);
+        RFile *doc = docs[side].get();
+        const Rint64 size = doc->Size();
+        const int what = int(rng() % 10);
+        const Rint64 p = Rint64(rng() % uint64_t(size + 1));
+        const Rint64 n = 1 + Rint64(rng() % (rng() % 8 == 0 ? 200 : 4));
+        std::vector<uint8_t> bytes(size_t(std::max<Rint64>(n, 8)), uint8_t(rng() % 4));
+        if (what < 4 || size < 200) {
+            ASSERT_EQ(doc->InsertBytes(p, n, bytes.data(), -1, RFile::UndoNone), n);
+            compare->OnInsert(p, n, side, nullptr, nullptr);
+            model.InsertBytes(p, n, side);
+        } else if (what < 7 && p < size) {
+            const Rint64 k = std::min(n, size - p);
+            ASSERT_EQ(doc->DeleteBytes(p, k, RFile::UndoNone), k);
+            compare->OnDelete(p, k, side, nullptr, nullptr);
+            model.DeleteBytes(p, k, side);
+        } else if (what < 9 && p < size) {
+            // A replace: the old bytes go, the new ones come at the same place.
+            const Rint64 k = std::min(n, size - p);
+            const Rint64 n2 = 1 + Rint64(rng() % 6);
+            ASSERT_EQ(doc->DeleteBytes(p, k, RFile::UndoNone), k);
+            compare->OnDelete(p, k, side, nullptr, nullptr);
+            model.DeleteBytes(p, k, side);
+            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.data(), -1, RFile::UndoNone), n2);
+            compare->OnInsert(p, n2, side, nullptr, nullptr);
+            model.InsertBytes(p, n2, side);
+        } else if (p + n <= size) {
+            // An overwrite moves nothing; the matches it reached change.
+            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.data(), -1, RFile::UndoNone), n);
+            compare->OnOverwrite(p, n, side, nullptr, nullptr);
+            model.Overwrite(p, n, side);
+        }
+    }
+
+    void Check(int step)
+    {
+        ASSERT_EQ(compare->GetRecordCount(), model.Count()) << "step " << step;
+        // One record's starts read alone, then the whole list.
+        if (model.Count() > 0) {
+            const int at = int(rng() % uint32_t(model.Count()));
+            RCompareRecord one;
+            ASSERT_TRUE(compare->CopyRecord(at, &one));
+            ASSERT_TRUE(Same(one, model.records[size_t(at)]))
+                << "step " << step << " record " << at << ": " << Text(one) << " want "
+                << Text(model.records[size_t(at)]);
+        }
+        for (int i = 0; i < model.Count(); ++i) {
+            const RCompareRecord &got = *compare->GetRecord(i);
+            ASSERT_TRUE(Same(got, model.records[size_t(i)]))
+                << "step " << step << " record " << i << ": " << Text(got) << " want "
+                << Text(model.records[size_t(i)]);
+        }
+        ASSERT_EQ(compare->sizeA, model.size[0]) << "step " << step;
+        ASSERT_EQ(compare->sizeB, model.size[1]) << "step " << step;
+        // The lookup the painter uses finds the model's record.
+        const int side = int(rng() % 2);
+        const Rint64 at = Rint64(rng() % uint64_t(docs[side]->Size() + 1));
+        if (model.Count() > 0) {
+            ASSERT_EQ(compare->FindRecordIndex(at, side, true), model.Find(at, side))
+                << "step " << step;
+        }
+    }
+
+    std::mt19937 rng;
+    std::unique_ptr<RFile> docs[2];
+    std::unique_ptr<RCompare> compare;
+    Plain model;
+};
+
+} // namespace
+
+TEST(CompareEditModel, RandomEditsOfBothDocumentsMatchThePlainRecords)
+{
+    EditRun run(20261216);
+    for (int step = 0; step < 100000; ++step) {
+        if (step % 5000 == 4999) {
+            run.Recompare();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        run.Edit();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        run.Check(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(CompareEditModel, EditsOutsideTheComparedStretchOnlyMoveIt)
+{
+    // A comparison of the middle of A: bytes added or taken before it move
+    // its records (a change the panel shows), bytes after it leave them;
+    // neither joins the comparison.
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    std::unique_ptr<RFile> a = NewDocument(bytes), b = NewDocument(bytes);
+    RFileByteSource sa(a.get()), sb(b.get());
+    RCompare c;
+    ASSERT_EQ(c.CompareFiles(COMPARE_SYNCHRONIZE, &sa, &sb, 100, 100, 100, 100, 10000, 4, 512, 0,
+                             0),
+              0);
+    ASSERT_EQ(c.GetRecordCount(), 1);
+    c.TrackDocument(0, a.get());
+    c.TrackDocument(1, b.get());
+    const std::vector<uint8_t> add(5, 1);
+    a->InsertBytes(50, 5, add.data(), -1, RFile::UndoNone);
+    EXPECT_TRUE(c.OnInsert(50, 5, 0, nullptr, nullptr));
+    a->InsertBytes(250, 5, add.data(), -1, RFile::UndoNone);
+    EXPECT_FALSE(c.OnInsert(250, 5, 0, nullptr, nullptr));
+    a->DeleteBytes(10, 20, RFile::UndoNone);
+    EXPECT_TRUE(c.OnDelete(10, 20, 0, nullptr, nullptr));
+    a->DeleteBytes(200, 10, RFile::UndoNone);
+    EXPECT_FALSE(c.OnDelete(200, 10, 0, nullptr, nullptr));
+    ASSERT_EQ(c.GetRecordCount(), 1);
+    const RCompareRecord *r = c.GetRecord(0);
+    EXPECT_EQ(r->type, COMPARE_MATCH);
+    EXPECT_EQ(r->startA, 85);
+    EXPECT_EQ(r->sizeA, 100);
+    EXPECT_EQ(c.startA, 85);
+    EXPECT_EQ(c.sizeA, 100);
+    // Bytes added at the stretch's first byte join it.
+    a->InsertBytes(85, 2, add.data(), -1, RFile::UndoNone);
+    EXPECT_TRUE(c.OnInsert(85, 2, 0, nullptr, nullptr));
+    EXPECT_EQ(c.GetRecordCount(), 2);
+    EXPECT_EQ(c.GetRecord(0)->type, COMPARE_ONLY_IN_A);
+    EXPECT_EQ(c.GetRecord(1)->startA, 87);
+    EXPECT_EQ(c.startA, 85);
+    EXPECT_EQ(c.sizeA, 102);
+    // A delete over the stretch's start takes the bytes it held.
+    a->DeleteBytes(80, 10, RFile::UndoNone);
+    EXPECT_TRUE(c.OnDelete(80, 10, 0, nullptr, nullptr));
+    ASSERT_EQ(c.GetRecordCount(), 2);
+    EXPECT_EQ(c.GetRecord(0)->type, COMPARE_ONLY_IN_B);
+    EXPECT_EQ(c.GetRecord(0)->startA, 80);
+    EXPECT_EQ(c.GetRecord(0)->sizeB, 3);
+    EXPECT_EQ(c.GetRecord(1)->startA, 80);
+    EXPECT_EQ(c.GetRecord(1)->sizeA, 97);
+    EXPECT_EQ(c.GetRecord(1)->startB, 103);
+    EXPECT_EQ(c.startA, 80);
+    EXPECT_EQ(c.sizeA, 97);
+    // A comparison that forgets the document keeps its starts as they were.
+    c.Untrack(0);
+    EXPECT_EQ(c.GetRecord(1)->startA, 80);
+    a->InsertBytes(0, 3, add.data(), -1, RFile::UndoNone);
+    EXPECT_EQ(c.GetRecord(1)->startA, 80);
+}
