@@ -69,7 +69,9 @@ void REditOrvo::ReleaseMovingRanges()
 int32_t REditOrvo::AddOwnedRange(Rint64 start, Rint64 end, uint32_t rules, RangeTag tag,
                                  int32_t index)
 {
-    const int32_t id = m_ranges->AddRange(start, end, rules);
+    // A caret is a point: it never grows.
+    const int32_t id = tag == RangeTag::Caret ? m_ranges->AddPoint(start, rules)
+                                              : m_ranges->AddRange(start, end, rules);
     if (size_t(id) >= m_rangeOwners.size())
         m_rangeOwners.resize(size_t(id) + 1);
     m_rangeOwners[size_t(id)] = {tag, index};
@@ -101,13 +103,13 @@ void REditOrvo::AdoptPending(const std::vector<int32_t> &ids, RangeTag tag, int3
 {
     ReleaseTagged(tag, [index](int32_t i) { return i == index; });
     for (int32_t id : ids) {
-        const RMovingRanges::Range r = m_ranges->Get(id);
-        if (r.start < 0) {
+        if (!m_ranges->IsAlive(id)) {
             // An edit since the search took all of its bytes.
             ReleaseOwned(id);
             continue;
         }
         m_rangeOwners[size_t(id)] = {tag, index};
+        const RMovingRanges::Range r = m_ranges->Get(id);
         found->AddAt(r.start, r.end - r.start, pair);
     }
 }

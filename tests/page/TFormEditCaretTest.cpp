@@ -22,6 +22,16 @@ void Drag(QWidget *w, QPoint from, QPoint to)
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
 }
 
+// The current page, shown split, its document undoable.
+void ShowSplitForTyping(Page &p)
+{
+    p.doc->EnsureUndoLog();
+    p.page->SetCurrent(true);
+    p.Show();
+    p.page->ToggleSplitView();
+    QApplication::processEvents();
+}
+
 } // namespace
 
 TEST(PageCaret, MouseDragsReportTheSelection)
@@ -160,11 +170,7 @@ TEST(PageCaret, SplitHalfKeepsItsSelectionOnItsBytesWhileTheOtherHalfEdits)
     env.host.insertHex = true;
     CreateEditorActions(QCoreApplication::instance());
     Page p(edittest::Counting(256), false);
-    p.doc->EnsureUndoLog();
-    p.page->SetCurrent(true);
-    p.Show();
-    p.page->ToggleSplitView();
-    QApplication::processEvents();
+    ShowSplitForTyping(p);
     REditOrvo *top = p.page->SplitView();
     REditOrvo *main = p.page->MainView();
     ASSERT_TRUE(top->isVisible());
@@ -205,11 +211,7 @@ TEST(PageCaret, TypingInOneHalfKeepsTheOtherHalfsCaretOnItsByte)
     env.host.insertHex = true;
     CreateEditorActions(QCoreApplication::instance());
     Page p(edittest::Counting(256), false);
-    p.doc->EnsureUndoLog();
-    p.page->SetCurrent(true);
-    p.Show();
-    p.page->ToggleSplitView();
-    QApplication::processEvents();
+    ShowSplitForTyping(p);
     REditOrvo *top = p.page->SplitView();
     REditOrvo *main = p.page->MainView();
 
