@@ -72,6 +72,7 @@ void REditOrvo::SetCursorPosition(Rint64 address, int digit, int affinity, int a
     }
     ResetSelectionAnchor();
     UpdateCaretX(storePreferred != 0);
+    StorePositions();
 
     const bool changed = caretPos != oldPos || caretDigit != oldDigit ||
                          caretInTextArea != oldArea || caretLine != oldLine ||
@@ -181,8 +182,10 @@ void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage,
         column = columnSticky != 0;
     const bool edges = left != kNoColumnEdge && right != kNoColumnEdge;
     const bool wasColumn = IsColumnSelection();
-    if (start == selectionStart && length == selectionLength && column == wasColumn && !edges)
+    if (start == selectionStart && length == selectionLength && column == wasColumn && !edges) {
+        StorePositions();
         return;
+    }
 
     const Rint64 s0 = selectionStart, e0 = selectionStart + selectionLength;
     const Rint64 s1 = start, e1 = start + length;
@@ -247,6 +250,7 @@ void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage,
         matchBracesDirty = 1;
     }
     ResetSelectionAnchor();
+    StorePositions();
     emit OnSelect(showStatusMessage);
 }
 
@@ -259,44 +263,6 @@ void REditOrvo::SwitchCaretArea()
 {
     if (rightCellChars > 0)
         SetCursorPosition(caretPos, caretDigit, caretRowAffinity, caretInTextArea ? 0 : 1, 1, 1);
-}
-
-void REditOrvo::AdjustForEdit(int kind, Rint64 position, Rint64 count)
-{
-    if (count <= 0)
-        return;
-    Rint64 s = selectionStart, len = selectionLength;
-    if (kind == 1) {
-        const Rint64 end = position + count;
-        const Rint64 e = s + len;
-        if (s < position) {
-            if (e > position)
-                len = e > end ? len - count : position - s;
-        } else if (s >= end) {
-            s -= count;
-        } else {
-            len = std::max<Rint64>(e - end, 0);
-            s = position;
-        }
-        if (caretPos >= end)
-            caretPos -= count;
-        else if (caretPos > position)
-            caretPos = position;
-    } else if (kind == 2) {
-        if (s > position)
-            s += count;
-        else if (len > 0 && position <= s + len)
-            len += count;
-        if (caretPos >= position)
-            caretPos += count;
-    } else {
-        return;
-    }
-    selectionStart = s;
-    selectionLength = len;
-    m_caretX.valid = false;
-    UpdateCaretX(true);
-    ResetSelectionAnchor();
 }
 
 void REditOrvo::ReadRowBytes(Rint64 position, int count, uint8_t *to)

@@ -17,6 +17,7 @@
 #include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
+#include "document/RMovingRanges.h"
 #include "editor/REditViewPage.h"
 #include "search/RFind.h"
 #include "search/RFindRanges.h"
@@ -27,6 +28,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,6 +39,11 @@ namespace {
 constexpr Rint64 kMaxSelectionHighlight = 1024;
 // Bytes at the start of a text selection that must hold a non-blank.
 constexpr int kNonBlankWindow = 1024;
+// A found range keeps to its bytes: one typed at its start goes before it,
+// one at its end stays out, and a delete of all of it removes it.
+constexpr uint32_t kHighlightRules = RMovingRanges::StartMovesOnInsert |
+                                     RMovingRanges::RemoveWhenEmptied |
+                                     RMovingRanges::CoverAtStart;
 
 bool LockedBounds(const RRangeList &list, Rint64 *start, Rint64 *length)
 {
@@ -76,6 +84,10 @@ void REditOrvo::ClearAutoHighlight(bool repaint)
     RemoveHighlightJob();
     if (repaint)
         InvalidateAutoHighlight();
+    RMovingRanges *set = LiveRanges();
+    RFileLocker locker(set ? m_rangesDoc : nullptr);
+    if (set)
+        ReleaseTagged(RangeTag::Auto);
     std::lock_guard<std::recursive_mutex> lock(autoHighlightRanges->mutex);
     autoHighlightRanges->Clear();
 }
@@ -155,6 +167,8 @@ void REditOrvo::TakeHighlightSnapshot()
 {
     HighlightSnapshot job;
     job.document = page ? page->GetDocument() : nullptr;
+    job.ranges = BindMovingRanges();
+    job.serial = m_jobSerial.fetch_add(1) + 1;
     job.selectionStart = selectionStart;
     job.selectionLength = selectionLength;
     job.autoHighlight = autoHighlight && selectionLength > 0 &&
@@ -194,6 +208,10 @@ void REditOrvo::SetHighlightRules(RList *rules)
     // The thread copies a rule's settings and stores its matches under the
     // mutex; a new generation tells it that its copies are gone.
     RemoveHighlightJob();
+    RMovingRanges *set = LiveRanges();
+    RFileLocker locker(set ? m_rangesDoc : nullptr);
+    if (set)
+        ReleaseTagged(RangeTag::Rule);
     std::lock_guard<std::mutex> lock(highlightMutex);
     ++m_rulesGeneration;
     if (highlightRules) {
@@ -246,27 +264,18 @@ void REditOrvo::ApplyHighlightRuleColours(Rint64 start, Rint64 length, int32_t *
     }
 }
 
-void REditOrvo::ShiftHighlightRanges(int kind, Rint64 address, Rint64 length)
+void REditOrvo::FollowHighlightRanges()
 {
     // Results of a job that read the document before this change are stale.
     m_highlightEpoch.fetch_add(1);
-    {
-        std::lock_guard<std::recursive_mutex> lock(autoHighlightRanges->mutex);
-        if (kind == 2)
-            autoHighlightRanges->ShiftForInsert(address, length);
-        else if (kind == 1)
-            autoHighlightRanges->ShiftForDelete(address, length);
-    }
-    if (kind != 3) {
-        for (int i = 0;; ++i) {
-            std::lock_guard<std::mutex> lock(highlightMutex);
-            if (!highlightRules || i >= highlightRules->Count)
-                break;
-            RRangeList *found = static_cast<RHighlight *>(highlightRules->Items[i])->GetFoundRanges();
-            if (kind == 2)
-                found->ShiftForInsert(address, length);
-            else if (kind == 1)
-                found->ShiftForDelete(address, length);
+    // On the editing thread, while the page's document is alive; the lists
+    // are rebuilt under its lock, as a job adopting its results does.
+    if (m_ranges) {
+        RFileLocker locker(m_rangesDoc);
+        const uint64_t version = m_ranges->Version();
+        if (version != m_rangesVersion) {
+            m_rangesVersion = version;
+            RebuildHighlightLists();
         }
     }
     autoHighlightPending = 1;
@@ -441,12 +450,13 @@ struct RJobSearch
     RFindSettingsData settings;
 };
 
-// Every match of the search inside the segments, into found with pair.
+// Every match of the search inside the segments, handed to add while the
+// document is still locked, so that an edit after it moves the match too.
 // False when the job was cancelled meanwhile.
 bool SearchSegments(RFind *find, RFile *doc, const std::atomic<bool> &cancel,
                     const std::vector<std::pair<Rint64, Rint64>> &segments, bool textMode,
                     int bom, int charSet, int endian, const RJobSearch &search,
-                    const RColor &pair, RRangeList *found)
+                    const std::function<void(Rint64, Rint64)> &add)
 {
     RFindFilePage page(doc, textMode, 0, nullptr);
     for (const auto &segment : segments) {
@@ -476,7 +486,7 @@ bool SearchSegments(RFind *find, RFile *doc, const std::atomic<bool> &cancel,
         if (RFindFileEntry *entry = hits.GetCurrentEntry()) {
             for (int i = 0; i < entry->Hits->GetCount(); ++i) {
                 const RRangeItem *h = entry->Hits->GetItem(i);
-                found->AddAt(h->start, h->length, pair);
+                add(h->start, h->length);
             }
         }
     }
@@ -498,20 +508,45 @@ void REditOrvo::RunHighlightJobs(RThreadHighlight *thread)
     RFind *find = engine ? engine->Engine() : nullptr;
     const int charSetId = job.charSet ? job.charSet->id : 1;
 
+    // The matches wait in the view's set as pending entries, moved by any
+    // edit since they were found, until they are adopted under the
+    // document's lock (or given back: the pending entries of older jobs go
+    // then too).
+    const auto pendingOf = [serial = job.serial](int32_t i) { return i != serial; };
+    const auto adder = [&](std::vector<int32_t> *ids) {
+        return [this, ids, serial = job.serial](Rint64 start, Rint64 length) {
+            ids->push_back(AddOwnedRange(start, start + length, kHighlightRules,
+                                         RangeTag::Pending, serial));
+        };
+    };
     {
         // With nothing to search the old ranges go (and are repainted).
         RRangeList found(RRangeList::NoText);
-        if (job.autoHighlight && job.document && find && !RunSelectionSearch(job, find, &found))
+        std::vector<int32_t> ids;
+        if (job.autoHighlight && job.ranges && find && !RunSelectionSearch(job, find, &ids))
             return; // cancelled
+        std::optional<RJobDocumentLock> docLock;
+        if (job.ranges) {
+            docLock.emplace(job.document, m_jobCancel);
+            if (!docLock->Held())
+                return;
+            ReleaseTagged(RangeTag::Pending, pendingOf);
+        }
         Rint64 start = 0, length = -1;
         bool changed = false;
         {
-            // The epoch is checked under the list's lock, which an edit's
-            // shift takes after moving the epoch on: results of an older
-            // document never land after that shift.
+            // The epoch moves on with each edit: a document changed since the
+            // job queued is searched again at the next paint.
             std::lock_guard<std::recursive_mutex> lock(autoHighlightRanges->mutex);
-            if (m_highlightEpoch.load() != job.epoch)
-                return; // the document changed meanwhile: the next paint asks again
+            if (m_highlightEpoch.load() != job.epoch) {
+                if (job.ranges)
+                    ReleaseTagged(RangeTag::Pending);
+                return;
+            }
+            if (job.ranges) {
+                AdoptPending(ids, RangeTag::Auto, 0, RColor(-1, job.backColor), &found);
+                m_autoHighlightBack = job.backColor;
+            }
             changed = autoHighlightRanges->GetDifferenceBounds(found, start, length);
             autoHighlightRanges->Assign(found);
         }
@@ -544,17 +579,29 @@ void REditOrvo::RunHighlightJobs(RThreadHighlight *thread)
         search.settings.AllowWrapping = 0;
         search.settings.LimitOccurrences = 0;
         RRangeList found(RRangeList::NoText);
-        if (!job.segments.empty() && job.document && find && !search.text.isEmpty() &&
+        std::vector<int32_t> ids;
+        if (!job.segments.empty() && job.ranges && find && !search.text.isEmpty() &&
             !SearchSegments(find, job.document, m_jobCancel, job.segments, job.textMode,
-                            job.bomLength, charSetId, job.bigEndian, search, RColor(-1, -1),
-                            &found))
+                            job.bomLength, charSetId, job.bigEndian, search, adder(&ids)))
             return;
         if (m_highlightEpoch.load() != job.epoch)
             return;
+        std::optional<RJobDocumentLock> docLock;
+        if (job.ranges) {
+            docLock.emplace(job.document, m_jobCancel);
+            if (!docLock->Held())
+                return;
+        }
         std::lock_guard<std::mutex> lock(highlightMutex);
-        if (generation != m_rulesGeneration || !highlightRules || i >= highlightRules->Count)
+        if (generation != m_rulesGeneration || !highlightRules || i >= highlightRules->Count ||
+            m_highlightEpoch.load() != job.epoch) {
+            if (job.ranges)
+                ReleaseTagged(RangeTag::Pending);
             return;
+        }
         auto *rule = static_cast<RHighlight *>(highlightRules->Items[i]);
+        if (job.ranges)
+            AdoptPending(ids, RangeTag::Rule, i, RColor(-1, -1), &found);
         if (job.segments.empty()) {
             rule->ClearFoundRanges();
             continue;
@@ -579,7 +626,8 @@ void REditOrvo::RunHighlightJobs(RThreadHighlight *thread)
         emit OnInvalidateRangeLocal(start, start + length);
 }
 
-bool REditOrvo::RunSelectionSearch(const HighlightSnapshot &job, RFind *find, RRangeList *found)
+bool REditOrvo::RunSelectionSearch(const HighlightSnapshot &job, RFind *find,
+                                   std::vector<int32_t> *ids)
 {
     const Rint64 n = std::min(job.selectionLength, RThreadHighlight::MaxSelectionMatchBytes);
     QByteArray selected(int(n), '\0');
@@ -623,5 +671,9 @@ bool REditOrvo::RunSelectionSearch(const HighlightSnapshot &job, RFind *find, RR
     }
     return SearchSegments(find, job.document, m_jobCancel, job.segments, job.textMode != 0,
                           job.bomLength, charSetId, job.bigEndian, search,
-                          RColor(-1, job.backColor), found);
+                          [&](Rint64 start, Rint64 length) {
+                              ids->push_back(AddOwnedRange(start, start + length,
+                                                           kHighlightRules, RangeTag::Pending,
+                                                           job.serial));
+                          });
 }

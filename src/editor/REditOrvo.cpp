@@ -59,6 +59,7 @@ REditOrvo::REditOrvo(QWidget *parent) : REditBase(parent)
 REditOrvo::~REditOrvo()
 {
     RemoveHighlightJob();
+    ReleaseMovingRanges();
     if (lineIndex) {
         std::lock_guard<std::recursive_mutex> lock(lineIndex->Mutex());
         // Only take ourselves off; another view may measure for it now.

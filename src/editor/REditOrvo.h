@@ -42,6 +42,8 @@ class RAddressMap;
 class RList;
 class RListInt;
 class RListUInt64;
+class RColor;
+class RMovingRanges;
 class RRangeList;
 class REditMeasure;
 class REditViewPage;
@@ -369,8 +371,9 @@ public:
     void SetHighlightRules(RList *rules);
     void ApplyHighlightRuleColours(Rint64 start, Rint64 length, int32_t *fore, int32_t *back,
                                    const uint8_t *bytes = nullptr);
-    // A change of the document: kind 1 deletion, 2 insertion (3 overwrite).
-    void ShiftHighlightRanges(int kind, Rint64 address, Rint64 length);
+    // After an insert or delete: the found ranges, which the document moved
+    // in the view's set, are read back, and the highlights are searched again.
+    void FollowHighlightRanges();
     void UpdateBraceMatch();
     // The selection changed: 1 to 1023 bytes queue the selection highlight,
     // anything else drops it at once.
@@ -399,8 +402,12 @@ public:
     void EnsureCaretVisible(int scrollMode);
     void SelectCaretByte();
     void SwitchCaretArea();
-    // Kind 1: count bytes deleted at position; 2: inserted.
-    void AdjustForEdit(int kind, Rint64 position, Rint64 count);
+    // After an insert or delete of the document: a view the edit did not come
+    // from takes its caret and selection from the set the document moved;
+    // the editing view places its own and keeps them in the set.
+    void FollowDocumentEdit(bool editing);
+    // Keeps the caret and selection in the set, for the next edit to move.
+    void StorePositions();
     Rint64 GetLineStartOfAddress(Rint64 address);
     void InvalidateByte(Rint64 address);
     void InvalidateCaretRow();
@@ -856,12 +863,52 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    // ---- the view's moving ranges (REditRanges.cpp): its caret, its
+    // selection and its found ranges, in a set of the page's document. Who
+    // owns each id is kept by id, under the document's lock.
+    enum class RangeTag : uint8_t { None, Caret, Selection, Auto, Rule, Pending };
+    struct RangeOwner
+    {
+        RangeTag tag = RangeTag::None;
+        int32_t index = 0; // the rule, or a pending job's serial
+    };
+    // The set in the page's document, taken (or changed) as the document
+    // is; GUI thread. Null without a document.
+    RMovingRanges *BindMovingRanges();
+    void ReleaseMovingRanges();
+    // With the document's lock held.
+    int32_t AddOwnedRange(Rint64 start, Rint64 end, uint32_t rules, RangeTag tag, int32_t index);
+    void ReleaseOwned(int32_t id);
+    // Every entry of the tag, or those whose index `which` picks.
+    void ReleaseTagged(RangeTag tag, const std::function<bool(int32_t)> &which = {});
+    // The set while its document lives (not taking a new one).
+    RMovingRanges *LiveRanges() const;
+    // Turns a job's pending entries into the ranges of (tag, index), read
+    // back where the edits since the search moved them; with the document's
+    // lock held.
+    void AdoptPending(const std::vector<int32_t> &ids, RangeTag tag, int32_t index,
+                      const RColor &pair, RRangeList *found);
+    // The found ranges read back from the set into the lists painting uses.
+    void RebuildHighlightLists();
+    RFile *m_rangesDoc = nullptr;
+    int32_t m_rangesDocId = -1;
+    RMovingRanges *m_ranges = nullptr;
+    int32_t m_caretId = -1;
+    int32_t m_selectionId = -1;
+    std::vector<RangeOwner> m_rangeOwners;
+    uint64_t m_rangesVersion = 0;
+    // The background of the selection's occurrences now in the set.
+    int32_t m_autoHighlightBack = -1;
+    std::atomic<int32_t> m_jobSerial{0};
+
     void SetAutoHighlightRule(int &rule, int on);
     // What a highlight job needs, taken on the GUI thread when the view
     // queues itself; the job reads nothing else of the view.
     struct HighlightSnapshot
     {
         RFile *document = nullptr;
+        RMovingRanges *ranges = nullptr; // the view's set in it
+        int32_t serial = 0;
         std::vector<std::pair<Rint64, Rint64>> segments; // the bytes on screen
         Rint64 selectionStart = 0;
         Rint64 selectionLength = 0;
@@ -879,7 +926,8 @@ private:
     bool HasHighlightRules();
     void TakeHighlightSnapshot();
     void InvalidateBraceRanges();
-    bool RunSelectionSearch(const HighlightSnapshot &job, RFind *find, RRangeList *found);
+    // Registers the matches in the set as pending entries of the job.
+    bool RunSelectionSearch(const HighlightSnapshot &job, RFind *find, std::vector<int32_t> *ids);
     static int FindFirstNonBlankIn(REditDecoder &decoder, const uint8_t *bytes, int length);
     HighlightSnapshot m_job; // guarded by m_jobMutex
     std::mutex m_jobMutex;

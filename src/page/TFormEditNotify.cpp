@@ -100,12 +100,12 @@ void TFormEdit::FlushInvalidation(bool force)
 
 int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
 {
-    // The syntax states, then the views' own range lists (those lock
-    // themselves).
+    // The syntax states, then the views' found ranges, which the document
+    // moved in their sets (those lock themselves).
     NotifySyntaxEdit(kind, p, n);
-    if (kind != 0)
+    if (kind != RFile::ChangeAll)
         for (REditOrvo *v : {MainView(), SplitView()})
-            v->ShiftHighlightRanges(kind, p, n);
+            v->FollowHighlightRanges();
     if (kind == 0) {
         return lineIndex ? 1 : 0;
     }
@@ -186,14 +186,14 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         breakpointsChanged = breakpointList->RecomputeLines(p);
     // Carets and selections of the views the edit did not come from keep to
     // their bytes: the other half of a split window, and every view of
-    // another window onto the same document. The editing view places its
-    // own caret.
-    if (kind == 1 || kind == 2)
-        RunOnPageThread([this, kind, p, n] {
+    // another window onto the same document. The document moved them in the
+    // views' sets; the editing view places its own caret.
+    if (kind == RFile::ChangeDelete || kind == RFile::ChangeInsert)
+        RunOnPageThread([this] {
             const bool editing = RPageHost::Get()->CurrentPage() == this;
             for (REditOrvo *v : {MainView(), SplitView()})
-                if (v && !(editing && v == currentView))
-                    v->AdjustForEdit(kind, p, n);
+                if (v)
+                    v->FollowDocumentEdit(editing && v == currentView);
         });
     if (highlightGone)
         emit onInvalidateAll(1);

@@ -81,8 +81,8 @@ private:
                 m_view->lineIndex->OnInsert(pos, size);
             m_view->BuildRowMap();
         }
-        m_view->AdjustForEdit(kind, pos, size);
-        m_view->ShiftHighlightRanges(kind, pos, size);
+        m_view->FollowDocumentEdit(false);
+        m_view->FollowHighlightRanges();
         m_view->update();
     }
     void EditorEdit(Ruint64 pos, int sub, QChar c, int type, int &count, bool &cancel) override

@@ -147,7 +147,7 @@ TEST_F(EditCaret, ColumnSelectionsInHexTakeByteColumns)
     EXPECT_TRUE(v->IsColumnSelection());
 }
 
-TEST_F(EditCaret, AdjustForEditFollowsDeletionsAndInsertions)
+TEST_F(EditCaret, EditsOfTheDocumentMoveCaretAndSelection)
 {
     EditView v(Counting(100));
     struct Case
@@ -169,7 +169,10 @@ TEST_F(EditCaret, AdjustForEditFollowsDeletionsAndInsertions)
     for (const Case &c : cases) {
         v->SetSelection(c.selStart, c.selLength, 1, -1);
         v->SetCursorPosition(c.caret, 0, 0, 0, 0, 1);
-        v->AdjustForEdit(c.kind, c.pos, c.count);
+        if (c.kind == 1)
+            v.page->RemoveBytes(c.pos, c.count);
+        else
+            v.page->InsertBytes(c.pos, QByteArray(int(c.count), 'x'));
         EXPECT_EQ(v->selectionStart, c.wantStart) << c.kind << " " << c.selStart;
         EXPECT_EQ(v->selectionLength, c.wantLength) << c.kind << " " << c.selStart;
         EXPECT_EQ(v->caretPos, c.wantCaret) << c.kind << " " << c.selStart;

@@ -71,6 +71,18 @@ struct DocHex
         view->selectionLength = length;
         view->UpdateSelectionHighlight();
     }
+    // Edits the document and tells the view, as the page does.
+    void Insert(Rint64 at, Rint64 n)
+    {
+        const QByteArray bytes(int(n), 'i');
+        doc->InsertBytes(at, n, bytes.constData(), -1, RFile::UndoNone);
+        view->FollowHighlightRanges();
+    }
+    void Delete(Rint64 at, Rint64 n)
+    {
+        doc->DeleteBytes(at, n, RFile::UndoNone);
+        view->FollowHighlightRanges();
+    }
     // Queues the jobs as a paint would and waits for the thread.
     bool Run(std::function<bool()> done)
     {
@@ -104,9 +116,9 @@ TEST_F(EditHighlightTest, SelectionFoundAgainOnScreenUpTo1023Bytes)
 
     // An insertion before a range moves it at once; a deletion over part
     // of one shortens it.
-    v.ShiftHighlightRanges(2, 100, 10);
+    t.Insert(100, 10);
     EXPECT_EQ(Read(*v.autoHighlightRanges).items, (Pairs{{0, 1033}, {1510, 1023}}));
-    v.ShiftHighlightRanges(1, 1500, 20);
+    t.Delete(1500, 20);
     EXPECT_EQ(Read(*v.autoHighlightRanges).items, (Pairs{{0, 1033}, {1500, 1013}}));
     EXPECT_TRUE(v.autoHighlightPending && v.highlightRulesPending);
 
@@ -177,7 +189,7 @@ TEST_F(EditHighlightTest, RulesMatchOnTheThreadAndColourRows)
     EXPECT_EQ(back[16], 0xFF0000); // the byte rule, coloured as the row is read
 
     // Rule matches follow edits too.
-    v.ShiftHighlightRanges(2, 0, 5);
+    t.Insert(0, 5);
     EXPECT_EQ(found(), (Pairs{{8, 4}, {16, 2}}));
     v.SetHighlightRules(nullptr);
     EXPECT_EQ(v.highlightRules, nullptr);

@@ -22,6 +22,16 @@ void Drag(QWidget *w, QPoint from, QPoint to)
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
 }
 
+// The current page, shown split, its document undoable.
+void ShowSplitForTyping(Page &p)
+{
+    p.doc->EnsureUndoLog();
+    p.page->SetCurrent(true);
+    p.Show();
+    p.page->ToggleSplitView();
+    QApplication::processEvents();
+}
+
 } // namespace
 
 TEST(PageCaret, MouseDragsReportTheSelection)
@@ -160,11 +170,7 @@ TEST(PageCaret, SplitHalfKeepsItsSelectionOnItsBytesWhileTheOtherHalfEdits)
     env.host.insertHex = true;
     CreateEditorActions(QCoreApplication::instance());
     Page p(edittest::Counting(256), false);
-    p.doc->EnsureUndoLog();
-    p.page->SetCurrent(true);
-    p.Show();
-    p.page->ToggleSplitView();
-    QApplication::processEvents();
+    ShowSplitForTyping(p);
     REditOrvo *top = p.page->SplitView();
     REditOrvo *main = p.page->MainView();
     ASSERT_TRUE(top->isVisible());
@@ -197,4 +203,46 @@ TEST(PageCaret, SplitHalfKeepsItsSelectionOnItsBytesWhileTheOtherHalfEdits)
     QByteArray selected(16, '\0');
     p.doc->ReadBytes(top->selectionStart, 16, selected.data());
     EXPECT_EQ(selected, edittest::Counting(256).mid(0x20, 16));
+}
+
+TEST(PageCaret, TypingInOneHalfKeepsTheOtherHalfsCaretOnItsByte)
+{
+    Environment env;
+    env.host.insertHex = true;
+    CreateEditorActions(QCoreApplication::instance());
+    Page p(edittest::Counting(256), false);
+    ShowSplitForTyping(p);
+    REditOrvo *top = p.page->SplitView();
+    REditOrvo *main = p.page->MainView();
+
+    // The caret of the top half on byte 0x40.
+    QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, HexPoint(top, 0x40));
+    ASSERT_EQ(top->caretPos, 0x40);
+
+    // The lower half types three bytes before it, deletes one, and types
+    // one at the byte itself.
+    QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, HexPoint(main, 0x10));
+    ASSERT_EQ(p.page->CurrentView(), main);
+    main->setFocus();
+    QTest::keyClicks(main, QStringLiteral("A1B2C3"));
+    QTest::keyClick(main, Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(p.doc->Size(), 258);
+    EXPECT_EQ(top->caretPos, 0x42);
+    QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, HexPoint(main, 0x42));
+    QTest::keyClicks(main, QStringLiteral("EE"));
+    QApplication::processEvents();
+    ASSERT_EQ(p.doc->Size(), 259);
+    // Typed at the caret's byte, the new byte goes before it.
+    EXPECT_EQ(top->caretPos, 0x43);
+
+    // Back in the top half, the page shows its caret on byte 0x40 as it was.
+    top->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(p.page->CurrentView(), top);
+    const Rint64 at = p.page->GetCursorPosition();
+    EXPECT_EQ(at, 0x43);
+    char byte = 0;
+    p.doc->ReadBytes(at, 1, &byte);
+    EXPECT_EQ(uint8_t(byte), 0x40);
 }
