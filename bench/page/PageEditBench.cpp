@@ -18,7 +18,11 @@
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
 
+#include "editor/REditOrvo.h"
+
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -130,15 +134,24 @@ int TypedByteHugeVsSmall()
         std::fprintf(stderr, "the navigation history did not fill\n");
         return 1;
     }
+    // As the keyboard types: a key event to the view, which makes the edit.
+    huge.page->MainView()->SetViewActive(1);
+    small.page->MainView()->SetViewActive(1);
     auto type = [](EditBenchPage &p) {
+        REditOrvo *view = p.page->MainView();
         for (int i = 0; i < 200; ++i) {
-            int len = 0;
-            bool cancel = false;
-            p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
+            p.page->SetCursorPosition(p.doc->Size() / 2, -1);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+            QApplication::sendEvent(view, &press);
         }
     };
+    const qint64 sizeBefore = small.doc->Size();
     type(huge);
     type(small);
+    if (small.doc->Size() != sizeBefore + 200) {
+        std::fprintf(stderr, "the typed keys did not insert\n");
+        return 1;
+    }
     auto [ours, base] = orvobench::BestOfPairs([&] { type(huge); }, [&] { type(small); }, 3);
     orvobench::Report("page_typed_byte_1gib_vs_1mib", ours * 1e6 / 200, base * 1e6 / 200, "us");
     RPageHost::Get()->NavigationHistory()->Clear();
