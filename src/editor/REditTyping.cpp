@@ -3,12 +3,12 @@
 // selection and the page's rules, and hands that edit to the page, which
 // writes it. The document's notification brings the change back to the
 // page and its views; the typing view then places its own caret.
+#include "editor/REditLineFeed.h"
 #include "editor/REditOrvo.h"
 #include "editor/REditViewPage.h"
 
 #include "document/RCharSet.h"
 #include "document/RFile.h"
-#include "document/RLineIndex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,22 +28,6 @@ enum AreaFormat : int {
 };
 
 constexpr char16_t kLineFeed = u'\n';
-
-// True when address lies inside the line feed of its line.
-bool IsInsideLinefeed(RLineIndex *index, Rint64 address)
-{
-    if (!index)
-        return false;
-    const Rint64 line = index->GetLineOfAddress(address);
-    if (line < 0)
-        return false;
-    const Rint64 start = index->GetLineStart(line);
-    int lf = 0;
-    const Rint64 length = index->GetLineLength(line, &lf);
-    if (start < 0 || length < 0 || lf <= 0)
-        return false;
-    return address >= start + length - lf && address < start + length;
-}
 
 // The bytes of a key: a character in the view's character set (a pair of
 // surrogates on a page that is not UTF-16 as one character), or a digit
@@ -187,8 +171,8 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
         // A hex band combines each digit with its row's byte; characters
         // are composed once.
         const bool text = textMode && lineIndex;
-        if ((text || format == FormatCharacters) && ComposeByte(c.unicode(), digit, format, 0, out, &count) <= 0 &&
-            text)
+        if ((text || format == FormatCharacters) &&
+            ComposeByte(c.unicode(), digit, format, 0, out, &count) <= 0 && text)
             return typed;
         REditTypedColumns edit;
         edit.pos = pos;
@@ -214,7 +198,8 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
         return typed;
     }
     auto indent = [&](Rint64 at) {
-        if (!(format == FormatCharacters && c.unicode() == kLineFeed && rules.autoIndent && textMode))
+        if (!(format == FormatCharacters && c.unicode() == kLineFeed && rules.autoIndent &&
+              textMode))
             return false;
         int add = 0;
         const bool indented = ComputeIndent(at, out + count, rules.indentLanguage, &add,
@@ -251,7 +236,8 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
     const Rint64 size = doc->Size();
     const bool text = textMode;
     const bool atLinefeed = text && lineIndex &&
-                            ((format == FormatCharacters && c.unicode() == kLineFeed) || IsInsideLinefeed(lineIndex, pos));
+                            ((format == FormatCharacters && c.unicode() == kLineFeed) ||
+                             IsInsideLinefeed(lineIndex, pos));
     const bool insert = pos >= size || atLinefeed || (digit == 0 && rules.insertMode);
 
     if (!insert) {

@@ -230,9 +230,10 @@ Rint64 TFormEdit::OverwriteColumnKey(int value, int digit, int format, uint8_t c
         if (!doc->ReadRuns(positions.data(), positions.size(), 1, bytes.data()))
             break;
         for (Rint64 i = 0; i < k; ++i) {
-            bytes[size_t(i)] = format == kCharacterFormat ? character
-                                           : REditOrvo::ComposeDigit(value, digit, format,
-                                                                     bytes[size_t(i)]);
+            bytes[size_t(i)] =
+                format == kCharacterFormat
+                    ? character
+                    : REditOrvo::ComposeDigit(value, digit, format, bytes[size_t(i)]);
         }
         if (doc->OverwriteRuns(positions, 1, bytes.data(), 1, RFile::UndoCompound) <= 0)
             break;

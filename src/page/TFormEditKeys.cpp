@@ -1,20 +1,19 @@
-// Typing, Delete, Delete Word and Tab from the editor views: every key
-// becomes an insert, overwrite or delete of the document, which records the
-// undo step and notifies the pages.
+// Typing, Delete, Delete Word and Tab from the editor views: the page
+// writes the edit a view made of a typed key (and makes the deletes), and
+// the document records the undo step and notifies the pages.
 #include "page/TFormEdit.h"
 
 #include "base/text/RCharSetIds.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
-#include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
+#include "editor/REditLineFeed.h"
 #include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -23,30 +22,6 @@ constexpr int kKeyBufferSize = 256;
 
 const QString kDeletedName = QStringLiteral("Deleted");
 const QString kInsertedName = QStringLiteral("Inserted");
-
-// True when pos lies inside the line feed of its line (where Delete takes
-// the whole line feed).
-bool IsInsideLinefeed(RLineIndex *index, Rint64 pos, Rint64 *lfStart, Rint64 *lfLength)
-{
-    if (!index)
-        return false;
-    const Rint64 line = index->GetLineOfAddress(pos);
-    if (line < 0)
-        return false;
-    const Rint64 start = index->GetLineStart(line);
-    int lf = 0;
-    const Rint64 length = index->GetLineLength(line, &lf);
-    if (start < 0 || length < 0 || lf <= 0)
-        return false;
-    const Rint64 textEnd = start + length - lf;
-    if (pos < textEnd || pos >= start + length)
-        return false;
-    if (lfStart)
-        *lfStart = textEnd;
-    if (lfLength)
-        *lfLength = lf;
-    return true;
-}
 
 } // namespace
 

@@ -272,7 +272,7 @@ TEST(PageKeys, TypingInTheSplitHalfEditsAtThatHalfsCaret)
     struct Case
     {
         const char *name;
-        Rint64 mainStart, mainLength; // the other half's selection
+        Rint64 mainStart, mainLength;   // the other half's selection
         Rint64 splitStart, splitLength; // the typing half's selection (none: caret at start)
         QByteArray expected;
     };
