@@ -174,13 +174,7 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
         if ((text || format == FormatCharacters) &&
             ComposeByte(c.unicode(), digit, format, 0, out, &count) <= 0 && text)
             return typed;
-        REditTypedColumns edit;
-        edit.pos = pos;
-        edit.digit = digit;
-        edit.value = c.unicode();
-        edit.format = format;
-        edit.bytes = out;
-        edit.count = count;
+        const REditTypedColumns edit{pos, digit, c.unicode(), format, out, count};
         Rint64 at = 0;
         if (page->EditorTypeColumns(edit, at) != REditEditResult::Done)
             return typed;
