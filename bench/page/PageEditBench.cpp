@@ -19,7 +19,11 @@
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
 
+#include "editor/REditOrvo.h"
+
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -117,13 +121,16 @@ bool FillHistory(EditBenchPage &a, EditBenchPage &b)
     return history->GetCount() == 256;
 }
 
-// Hex digits typed in insert mode at the middle of the page.
+// Hex digits typed in insert mode at the middle of the page, as the
+// keyboard types: a key event to the view, which makes the edit.
 void TypeDigits(EditBenchPage &p, int count)
 {
+    REditOrvo *view = p.page->MainView();
+    view->SetViewActive(1);
     for (int i = 0; i < count; ++i) {
-        int len = 0;
-        bool cancel = false;
-        p.page->EditorEdit(Ruint64(p.doc->Size() / 2), 0, QChar(char16_t(7)), 0, len, cancel);
+        p.page->SetCursorPosition(p.doc->Size() / 2, -1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QApplication::sendEvent(view, &press);
     }
 }
 
@@ -151,6 +158,13 @@ int TypedByteHugeVsSmall()
     small.AddResults(100000, 1000);
     if (!FillHistory(huge, small)) {
         std::fprintf(stderr, "the navigation history did not fill\n");
+        return 1;
+    }
+    const qint64 sizeBefore = small.doc->Size();
+    TypeDigits(small, 1);
+    if (small.doc->Size() != sizeBefore + 1) {
+        std::fprintf(stderr, "the typed keys did not insert
+");
         return 1;
     }
     auto [ours, base] = TypedDigitUs(huge, small, 200);

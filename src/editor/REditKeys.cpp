@@ -1,8 +1,8 @@
 // Keys: one key table matches the editor actions' shortcuts and hands the
 // key to the caret navigator (moves, selection, line scrolling), the hex
 // value editor (digits typed into a number area) or the character editor
-// (typed characters, new line, the delete keys); and the byte composition
-// the page uses to carry out a typed value.
+// (typed characters, new line, the delete keys). What a typed key writes is
+// decided in REditTyping.cpp.
 //
 // Word, character and first-non-blank moves read a bounded window of the
 // row around the caret, so a move in a line of many megabytes costs what it
@@ -68,100 +68,6 @@ Rint64 REditOrvo::GetEditAddress(Rint64 address) const
         return address + g - 2 * in - 1;
     }
     return address;
-}
-
-int REditOrvo::ComposeByte(int value, int digit, int format, uint8_t oldByte, uint8_t *bytes,
-                           int *count)
-{
-    const int b = oldByte;
-    const int v = value;
-    int out = v | b;
-    *count = 1;
-    switch (format) {
-    case 0:
-        out = digit == 0 ? (v << 4) | (b & 0x0F) : v | (b & 0xF0);
-        break;
-    case 1: {
-        int n = 0;
-        if (!EncodeCharacter(QChar(char16_t(value)), bytes, &n))
-            n = 0;
-        *count = n;
-        return n;
-    }
-    case 2:
-        out = digit == 0   ? (v << 6) | (b & 0x3F)
-              : digit == 1 ? (v << 3) | (b & 0xC7)
-                           : v | (b & 0xF8);
-        break;
-    case 3: {
-        const int bit = 1 << (7 - std::clamp(digit, 0, 7));
-        out = v ? (b | bit) : (b & ~bit);
-        break;
-    }
-    case 4: {
-        const int hundreds = b / 100, tens = (b / 10) % 10, units = b % 10;
-        if (digit == 0) {
-            out = (b % 100) + 100 * v;
-            if (out > 255)
-                out = 200;
-        } else if (digit == 1) {
-            out = hundreds * 100 + v * 10 + units;
-            if (out > 255)
-                out = v == 5 ? 250 : b;
-        } else {
-            out = hundreds * 100 + tens * 10 + v;
-            if (out > 255)
-                out = b;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    bytes[0] = uint8_t(out);
-    return 1;
-}
-
-bool REditOrvo::TypeValue(QChar *c, int key, int *count)
-{
-    *count = 0;
-    const int format = GetAreaFormat(-1);
-    QChar sent = *c;
-    if (format != 1) {
-        int v = -1;
-        if (key >= Qt::Key_0 && key <= Qt::Key_9)
-            v = key - Qt::Key_0;
-        else if (key >= Qt::Key_A && key <= Qt::Key_Z)
-            v = key - Qt::Key_A + 10;
-        const bool first = caretDigit == 0;
-        bool ok = false;
-        switch (format) {
-        case 0:
-            ok = v >= 0 && v <= 15;
-            break;
-        case 2:
-            ok = v >= 0 && v <= (first ? 3 : 7);
-            break;
-        case 3:
-            ok = v == 0 || v == 1;
-            break;
-        case 4:
-            ok = v >= 0 && v <= (first ? 2 : 9);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-            return false;
-        sent = QChar(char16_t(v));
-    }
-    int n = 0;
-    bool cancel = false;
-    if (page)
-        page->EditorEdit(Ruint64(GetEditAddress(caretPos)), caretDigit, sent, format, n, cancel);
-    *c = sent;
-    *count = n;
-    return !cancel;
 }
 
 bool REditOrvo::MatchesAction(const QKeySequence &keys, QAction *move, QAction *select,
@@ -727,15 +633,14 @@ public:
 
     void Type(const QString &typed)
     {
-        QChar c = typed.at(0);
-        int count = 0;
         const int digit = v.caretDigit;
-        if (!v.TypeValue(&c, k.event.key(), &count))
+        const REditOrvo::Typed typed1 = v.TypeKey(typed.at(0), k.event.key());
+        if (!typed1.done)
             return;
         if (digit < k.digits - 1)
-            k.Move(k.old, digit + 1);
+            k.Move(typed1.at, digit + 1);
         else
-            k.Move(k.old + count);
+            k.Move(typed1.at + typed1.count);
     }
 
     void DeletePrevious()
@@ -762,27 +667,25 @@ public:
 
     void Type(const QString &typed)
     {
-        QChar c = typed.at(0);
-        int count = 0;
-        if (v.TypeValue(&c, k.event.key(), &count))
-            k.Move(k.old + count);
+        const REditOrvo::Typed first = v.TypeKey(typed.at(0), k.event.key());
+        if (first.done)
+            k.Move(first.at + first.count);
         // A character outside the basic plane in one event: its second unit
-        // follows at once, so the page writes the whole character.
+        // follows at once, so the whole character is written.
         if (typed.size() > 1 && typed.at(0).isHighSurrogate() && typed.at(1).isLowSurrogate()) {
-            QChar low = typed.at(1);
-            if (v.TypeValue(&low, k.event.key(), &count))
-                k.Move(v.caretPos + count);
+            const REditOrvo::Typed low = v.TypeKey(typed.at(1), k.event.key());
+            if (low.done)
+                k.Move(low.at + low.count);
         }
     }
 
     void NewLine()
     {
         k.reads.reset();
-        QChar c(u'\n');
-        int count = 0;
-        if (v.TypeValue(&c, Qt::Key_Return, &count)) {
+        const REditOrvo::Typed line = v.TypeKey(QChar(u'\n'), Qt::Key_Return);
+        if (line.done) {
             const int indent = v.autoIndentActive;
-            k.Move(k.old + count);
+            k.Move(line.at + line.count);
             v.autoIndentActive = indent;
         }
     }

@@ -422,9 +422,25 @@ public:
     Rint64 GetFirstNonBlank(Rint64 line, int wrapRow);
     bool GetCharacterAt(Rint64 address, Rint64 *start, Rint64 *length);
     bool IsTwoByteUnit(int area = -1) const;
-    bool TypeValue(QChar *c, int key, int *count);
     Rint64 GetEditAddress(Rint64 address) const;
+
+    // ---- typing (REditTyping.cpp)
+    // What a typed key did: done, and count bytes written from caret
+    // address at (the caret goes on from there).
+    struct Typed
+    {
+        bool done = false;
+        Rint64 at = 0;
+        int count = 0;
+    };
+    // Turns a key (a character, or a digit key of a number area) into an
+    // edit of the document, which the page writes.
+    Typed TypeKey(QChar c, int key);
+    // The bytes of a value typed as digit of a byte in format (the
+    // character's bytes in the character format); returns how many.
     int ComposeByte(int value, int digit, int format, uint8_t oldByte, uint8_t *bytes, int *count);
+    // A digit of a number format combined with the byte it is typed into.
+    static uint8_t ComposeDigit(int value, int digit, int format, uint8_t oldByte);
 
     // ---- mouse, wheel and drag selection (REditMouse.cpp)
     bool GetWordAt(Rint64 address, Rint64 *start, Rint64 *length, int wordOnly,
@@ -697,6 +713,9 @@ public:
     int viewActive = 0;
     int caretRowAffinity = 0;
     int autoIndentActive = 0;
+    // The first half of a character outside the basic plane, typed into a
+    // page that is not UTF-16: it waits for its second half.
+    char16_t pendingHighSurrogate = 0;
     Rint64 selectionAnchor = 0;
     Rint64 selectionStart = 0;
     Rint64 selectionLength = 0;

@@ -13,6 +13,49 @@ class RFile;
 class RListUInt64;
 class RScrollAreaOrvo;
 
+// Typing: what the page allows its views' keys, read before each key.
+struct REditTypingRules
+{
+    bool editable = false;   // the document takes edits now
+    bool canInsert = false;  // and may grow
+    bool insertMode = false; // a digit 0 or a character inserts rather than overwrites
+    bool autoIndent = false; // a new line takes the indent its line calls for
+    bool useTabs = false;    // that indent in tabs
+    int indentLanguage = 0;  // the indent rules (REditOrvo::ComputeIndent's kind)
+};
+
+// One typed key as the view turns it into an edit of the document: bytes
+// written at pos in place of length bytes, one undo step.
+struct REditTypedEdit
+{
+    enum class Kind {
+        Insert,           // length 0; the bytes go in before pos
+        Overwrite,        // the bytes replace as many (growing the document past its end)
+        ReplaceCharacter, // the character cell of length bytes at pos
+        ReplaceSelection, // the selection of length bytes at pos
+    };
+    Kind kind = Kind::Insert;
+    Rint64 pos = 0;
+    Rint64 length = 0;
+    const uchar *bytes = nullptr;
+    int count = 0;
+    Rint64 caret = 0; // the typing view's caret before the key
+};
+
+// A typed key into a column selection: the character's bytes in a text
+// band, the digit value combined with each row's byte in a hex band.
+struct REditTypedColumns
+{
+    Rint64 pos = 0; // the caret's edit address
+    int digit = 0;
+    int value = 0;
+    int format = 0;
+    const uchar *bytes = nullptr;
+    int count = 0;
+};
+
+enum class REditEditResult { Done, Refused };
+
 class REditViewPage
 {
 public:
@@ -36,9 +79,21 @@ public:
     // OnGetHexData: fills width bytes from pos and, when fore and back are
     // not null, the colours of each byte (-1 none).
     virtual void EditorGetHexData(Ruint64, int, uchar *, int32_t *, int32_t *) {}
-    // OnEdit: a typed character at pos (digit subPos of the byte, in format
-    // type); count receives how many bytes it wrote; cancel refuses it.
-    virtual void EditorEdit(Ruint64, int, QChar, int, int &, bool &) {}
+    // Typing: the rules for the next key, then the edit the view made of
+    // it. The page writes it and shows its status; the document's
+    // notification then reaches the page and its views like any edit, and
+    // the typing view places its own caret.
+    virtual REditTypingRules EditorTypingRules() { return {}; }
+    virtual REditEditResult EditorTypeBytes(const REditTypedEdit &)
+    {
+        return REditEditResult::Refused;
+    }
+    // A key typed into a column selection; caret receives the address on
+    // the band's first row the typing view's caret goes on from.
+    virtual REditEditResult EditorTypeColumns(const REditTypedColumns &, Rint64 &)
+    {
+        return REditEditResult::Refused;
+    }
     // OnHighlightVar: the template variable (and struct) under pos;
     // boundaries receives the member bounds of the struct when not null.
     virtual void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &,

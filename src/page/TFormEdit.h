@@ -383,7 +383,6 @@ public:
     static int (*IndentLinesHook)(TFormEdit *page, int unindent, int tabKey);
     int indentCalls = 0;
     int tabStops = 0; // focus moves of the Tab key
-    char16_t pendingHighSurrogate = 0;
 
     // -- undo, redo, clipboard and writing bytes at the caret
     void Undo();
@@ -575,7 +574,8 @@ public slots:
     void EditorResize();
     void EditorMiddleClick(const QPoint &) {}
     // Typing, Delete, Delete Word and Tab (TFormEditKeys.cpp).
-    void EditorEdit(Ruint64 pos, int digit, QChar ch, int format, int &len, bool &cancel) override;
+    REditTypingRules EditorTypingRules() override;
+    REditEditResult EditorTypeBytes(const REditTypedEdit &edit) override;
     void EditorDelete(int undoMode, int unindent);
     void EditorDelete(int undoMode) { EditorDelete(undoMode, 0); }
     void EditorDeleteWord(int forward);
@@ -651,9 +651,9 @@ public slots:
     // the stress test (TFormEditColumns.cpp, TFormEditSyntax.cpp,
     // TFormEditStress.cpp; the history is RNavigationHistory).
 public:
-    // Typing into a column band; called by EditorEdit for a column selection.
-    // The page places the caret and sets cancel so the view leaves it there.
-    void EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &count, bool &cancel);
+    // Typing into a column band: the band after the key, and the caret's
+    // place on its first row for the typing view to go on from.
+    REditEditResult EditorTypeColumns(const REditTypedColumns &key, Rint64 &caret) override;
     // 0, or -90 when cancelled. selectMode 0 none, 1 caret, 2 zero-width band.
     int EditorDeleteColumns(double x, double width, int commit, int selectMode);
     int EditorDeleteColumns(double x, double width, int commit)
@@ -728,8 +728,8 @@ private:
     Rint64 InsertColumnRows(Rint64 position, Rint64 length, RFile *sourceFile,
                             const uchar *sourceBytes, bool repeat, double x, double width,
                             Rint64 line, int wrap, Rint64 lastLine, int lastWrap, Rint64 *lastEnd);
-    Rint64 OverwriteColumnKey(int value, int digit, int format, Rint64 column, Rint64 firstLine,
-                              Rint64 lastLine);
+    Rint64 OverwriteColumnKey(int value, int digit, int format, uint8_t character, Rint64 column,
+                              Rint64 firstLine, Rint64 lastLine);
     void DropHighlightState();
     void DropSyntaxObjects();
     std::unique_ptr<RSyntaxParseState> parseState;
@@ -834,8 +834,6 @@ private:
     std::function<Rint64()> editClock;
     std::atomic<int> lastLineReport{0};
     std::atomic<int> lastLinefeedKind{-1};
-    bool EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old, uchar *out,
-                     int *count);
     Rint64 NowMs() const;
 
 public:

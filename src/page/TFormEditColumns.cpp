@@ -87,6 +87,10 @@ const uint8_t *ColumnFillerRun(std::vector<uint8_t> &run, const std::vector<uint
     return run.data();
 }
 
+// The character area's format (REditOrvo::GetAreaFormat): a key typed there
+// is a character, not a digit.
+constexpr int kCharacterFormat = 1;
+
 int ColumnsOf(double pixels, double cellWidth)
 {
     return int(std::lround(pixels / std::max(cellWidth, 1.0)));
@@ -105,17 +109,13 @@ bool TFormEdit::GetColumnBandRows(double left, double width, Rint64 *firstLine, 
                                      firstWrap, lastLine, lastWrap);
 }
 
-void TFormEdit::EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, int &count,
-                                  bool &cancel)
+REditEditResult TFormEdit::EditorTypeColumns(const REditTypedColumns &key, Rint64 &caret)
 {
     REditOrvo *v = CurrentView();
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
-    count = 1;
-    if (!doc || doc->IsEditBlocked(0)) {
-        cancel = true;
-        return;
-    }
+    if (!doc || doc->IsEditBlocked(0) || !v->IsColumnSelection())
+        return REditEditResult::Refused;
     const bool text = v->textMode && lineIndex;
     const double x0 = v->columnSelectionStart;
     const double w = std::max(v->columnSelectionWidth, 0.0);
@@ -124,19 +124,14 @@ void TFormEdit::EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, 
 
     // A line feed typed into every row would split the rows still to be
     // walked: a band takes characters only.
-    if (format == 1 && ch.unicode() == 10) {
-        cancel = true;
-        return;
-    }
-    uint8_t bytes[256] = {};
-    int n = 0;
-    if (text && v->ComposeByte(ch.unicode(), digit, format, 0, bytes, &n) <= 0) {
-        cancel = true;
-        return;
-    }
+    if (key.format == kCharacterFormat && key.value == u'\n')
+        return REditEditResult::Refused;
+    const Rint64 n = key.count;
+    if (text && n <= 0)
+        return REditEditResult::Refused;
 
     double cx = 0;
-    v->GetColumnOfAddress(Rint64(pos), 0, false, &cx);
+    v->GetColumnOfAddress(key.pos, 0, false, &cx);
     const double right = x0 + w;
     const bool atRight = text ? std::fabs(right - cx) < cell / 2 : cx >= right;
     bool replace = true;
@@ -151,31 +146,30 @@ void TFormEdit::EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, 
 
     Rint64 firstLine = 0, lastLine = 0;
     int firstWrap = 0, lastWrap = 0;
-    if (!GetColumnBandRows(x0, w, &firstLine, &firstWrap, &lastLine, &lastWrap)) {
-        cancel = true;
-        return;
-    }
+    if (!GetColumnBandRows(x0, w, &firstLine, &firstWrap, &lastLine, &lastWrap))
+        return REditEditResult::Refused;
     const Rint64 selStart = v->selectionStart;
     Rint64 written = 0;
     if (text) {
         if (replace)
             EditorDeleteColumns(h, cell, 0, 0);
-        written = InsertColumnRows(selStart, n, nullptr, bytes, true, h, 1, firstLine, firstWrap,
-                                   lastLine, lastWrap, nullptr);
+        written = InsertColumnRows(selStart, n, nullptr, key.bytes, true, h, 1, firstLine,
+                                   firstWrap, lastLine, lastWrap, nullptr);
     } else {
         if (h < x0) {
             host->ShowStatusWarning(QStringLiteral("Invalid overwrite column position."));
-            cancel = true;
-            return;
+            return REditEditResult::Refused;
         }
-        written = OverwriteColumnKey(ch.unicode(), digit, format, Rint64(h), firstLine, lastLine);
+        // A character typed into the character area writes its first byte.
+        const uint8_t character = key.count > 0 ? key.bytes[0] : 0;
+        written = OverwriteColumnKey(key.value, key.digit, key.format, character, Rint64(h),
+                                     firstLine, lastLine);
     }
-    if (written <= 0) {
-        cancel = true;
-        return;
-    }
+    if (written <= 0)
+        return REditEditResult::Refused;
 
-    // The band after the edit, then the caret on its first row.
+    // The band after the edit; the typing view's caret goes on from its
+    // first row.
     if (text) {
         const Rint64 lastStart = lineIndex->GetRowStart(lastLine, lastWrap);
         const double newWidth = replace ? w : w + cell;
@@ -185,10 +179,9 @@ void TFormEdit::EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, 
         v->SetSelection(v->selectionStart, v->selectionLength, 0, 2, x0, x0 + w + 1);
     }
     const int bpl = std::max(v->bytesPerLine, 1);
-    Rint64 caret = text ? v->ColumnToAddress(firstLine, firstWrap, h) : firstLine * bpl + Rint64(h);
+    caret = text ? v->ColumnToAddress(firstLine, firstWrap, h) : firstLine * bpl + Rint64(h);
     if (caret < 0)
         caret = selStart;
-    SetCursorPosition(caret, digit, GetCursorArea(), 1, 0);
 
     if (text) {
         if (doc->UndoLog())
@@ -200,23 +193,14 @@ void TFormEdit::EditorEditColumns(Ruint64 pos, int digit, QChar ch, int format, 
     host->ShowStatusMessage(RFile::FormatSizeText(&name, written, 0));
     columnTypedView = v;
     columnTypedInto = 1;
-
-    // The caret goes on from its new place on the first row, not from the
-    // row the key came from: the view is told not to move it.
-    const int digits = REditOrvo::GetDigitsPerByte(format);
-    if (!text && digit < digits - 1)
-        v->SetCursorPosition(caret, digit + 1, 0, -1, 1, 1);
-    else
-        v->SetCursorPosition(caret + (text ? n : 1), 0, 0, -1, 1, 1);
-    count = text ? n : 1;
-    cancel = true;
+    return REditEditResult::Done;
 }
 
 // Hex typing into column `column` of rows first..last: each byte combines
 // the key with the byte it is typed into. Rows past the end of the data are
 // filled with zero bytes first. Returns the bytes written.
-Rint64 TFormEdit::OverwriteColumnKey(int value, int digit, int format, Rint64 column,
-                                     Rint64 firstLine, Rint64 lastLine)
+Rint64 TFormEdit::OverwriteColumnKey(int value, int digit, int format, uint8_t character,
+                                     Rint64 column, Rint64 firstLine, Rint64 lastLine)
 {
     REditOrvo *v = CurrentView();
     RFile *doc = GetFile();
@@ -246,10 +230,10 @@ Rint64 TFormEdit::OverwriteColumnKey(int value, int digit, int format, Rint64 co
         if (!doc->ReadRuns(positions.data(), positions.size(), 1, bytes.data()))
             break;
         for (Rint64 i = 0; i < k; ++i) {
-            uint8_t out[8] = {};
-            int n = 0;
-            v->ComposeByte(value, digit, format, bytes[size_t(i)], out, &n);
-            bytes[size_t(i)] = out[0];
+            bytes[size_t(i)] =
+                format == kCharacterFormat
+                    ? character
+                    : REditOrvo::ComposeDigit(value, digit, format, bytes[size_t(i)]);
         }
         if (doc->OverwriteRuns(positions, 1, bytes.data(), 1, RFile::UndoCompound) <= 0)
             break;

@@ -1,50 +1,27 @@
-// Typing, Delete, Delete Word and Tab from the editor views: every key
-// becomes an insert, overwrite or delete of the document, which records the
-// undo step and notifies the pages.
+// Typing, Delete, Delete Word and Tab from the editor views: the page
+// writes the edit a view made of a typed key (and makes the deletes), and
+// the document records the undo step and notifies the pages.
 #include "page/TFormEdit.h"
 
 #include "base/text/RCharSetIds.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
-#include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "document/RLineIndex.h"
+#include "editor/REditLineFeed.h"
 #include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
+// Room for the indent Backspace takes back.
 constexpr int kKeyBufferSize = 256;
 
 const QString kDeletedName = QStringLiteral("Deleted");
 const QString kInsertedName = QStringLiteral("Inserted");
-
-// True when pos lies inside the line feed of its line.
-bool IsInsideLinefeed(RLineIndex *index, Rint64 pos, Rint64 *lfStart, Rint64 *lfLength)
-{
-    if (!index)
-        return false;
-    const Rint64 line = index->GetLineOfAddress(pos);
-    if (line < 0)
-        return false;
-    const Rint64 start = index->GetLineStart(line);
-    int lf = 0;
-    const Rint64 length = index->GetLineLength(line, &lf);
-    if (start < 0 || length < 0 || lf <= 0)
-        return false;
-    const Rint64 textEnd = start + length - lf;
-    if (pos < textEnd || pos >= start + length)
-        return false;
-    if (lfStart)
-        *lfStart = textEnd;
-    if (lfLength)
-        *lfLength = lf;
-    return true;
-}
 
 } // namespace
 
@@ -58,174 +35,76 @@ int TFormEdit::GetIndentLanguage() const
     return 0;
 }
 
-// The bytes of a key: a character in the view's character set (a pair of
-// surrogates on a page that is not UTF-16 as one character), or a digit
-// combined with the byte it is typed into.
-bool TFormEdit::EncodeTyped(REditOrvo *view, QChar ch, int format, int digit, uchar old, uchar *out,
-                            int *count)
+REditTypingRules TFormEdit::EditorTypingRules()
 {
-    *count = 0;
-    if (format == 1 && ch.isLowSurrogate() && pendingHighSurrogate) {
-        const QChar pair[2] = {QChar(pendingHighSurrogate), ch};
-        pendingHighSurrogate = 0;
-        if (!view->charSet)
-            return false;
-        const QByteArray bytes = view->charSet->FromUnicode(view->bigEndian, pair, 2);
-        const int n = int(std::min<qsizetype>(bytes.size(), 16));
-        std::memcpy(out, bytes.constData(), size_t(n));
-        *count = n;
-        return n > 0;
-    }
-    pendingHighSurrogate = 0;
-    return view->ComposeByte(format == 1 ? ch.unicode() : ch.unicode(), digit, format, old, out,
-                             count) > 0 &&
-           *count > 0;
+    REditTypingRules rules;
+    if (!m_file || m_file->IsEditBlocked(0))
+        return rules;
+    const bool text = IsTextMode();
+    rules.editable = true;
+    rules.canInsert = m_file->CanInsertBytes(0);
+    rules.insertMode = RPageHost::Get()->IsInsertMode(!text);
+    rules.autoIndent = text && fileInterface && fileInterface->autoIndent;
+    rules.useTabs = fileInterface && !fileInterface->insertSpaces;
+    rules.indentLanguage = GetIndentLanguage();
+    return rules;
 }
 
-void TFormEdit::EditorEdit(Ruint64 upos, int digit, QChar ch, int format, int &len, bool &cancel)
+REditEditResult TFormEdit::EditorTypeBytes(const REditTypedEdit &edit)
 {
-    len = 1;
-    REditOrvo *view = qobject_cast<REditOrvo *>(sender());
-    if (view != MainView() && view != SplitView())
-        view = currentView;
-    if (!m_file || m_file->IsEditBlocked(0)) {
-        cancel = true;
-        return;
-    }
-    if (view->IsColumnSelection()) {
-        EditorEditColumns(upos, digit, ch, format, len, cancel);
-        return;
-    }
-    // A character outside the basic plane arrives as two units; on a page
-    // that is not UTF-16 both make one character written in one edit.
-    const bool utf16 = view->bytesPerChar == 2;
-    if (format == 1 && ch.isHighSurrogate() && !utf16) {
-        pendingHighSurrogate = ch.unicode();
-        len = 0;
-        return;
-    }
-    const Rint64 pos = Rint64(upos);
-    const Rint64 size = m_file->Size();
+    using Kind = REditTypedEdit::Kind;
+    if (!m_file || m_file->IsEditBlocked(0) || edit.count <= 0 || edit.pos < 0)
+        return REditEditResult::Refused;
     RPageHost *host = RPageHost::Get();
-    const bool text = IsTextMode();
-    const bool autoIndent = fileInterface && fileInterface->autoIndent;
-    const bool useTabs = fileInterface && !fileInterface->insertSpaces;
-    uchar out[kKeyBufferSize + 16];
-    int count = 0;
-
-    const Rint64 selSize = view->selectionLength;
-    if (selSize >= 1) {
-        const Rint64 selStart = view->selectionStart;
-        if (!EncodeTyped(view, ch, format, 0, 0, out, &count)) {
-            cancel = true;
-            return;
+    const Rint64 size = m_file->Size();
+    const bool overwrite = edit.kind != Kind::Insert && edit.length == edit.count;
+    const bool grows = overwrite ? edit.pos + edit.count > size : edit.length != edit.count;
+    // Nothing goes before it is sure the new bytes can come.
+    if (grows && !m_file->CanInsertBytes(0))
+        return REditEditResult::Refused;
+    switch (edit.kind) {
+    case Kind::Insert:
+        if (m_file->InsertBytes(edit.pos, edit.count, edit.bytes, 0, RFile::UndoSingle) <= 0)
+            return REditEditResult::Refused;
+        if (!IsTextMode()) {
+            const QString message = RFile::FormatSizeText(&kInsertedName, edit.count, 0);
+            if (gConfig && gConfig->WarnOnInsert)
+                host->ShowStatusWarning(message);
+            else
+                host->ShowStatusMessage(message);
         }
-        bool indented = false;
-        if (format == 1 && ch.unicode() == 10 && autoIndent && text) {
-            int add = 0;
-            indented = view->ComputeIndent(selStart, out + count, GetIndentLanguage(), &add,
-                                           kKeyBufferSize - count, false, useTabs);
-            count += add;
+        return REditEditResult::Done;
+    case Kind::Overwrite:
+        if (edit.pos + edit.count > size) {
+            // The missing bytes join the overwrite's undo step.
+            m_file->InsertBytes(size, edit.pos + edit.count - size, nullptr, 0,
+                                RFile::UndoCompound);
         }
-        if (count == selSize) {
-            m_file->OverwriteBytes(selStart, count, out, 0, 1);
-            host->ClearStatusMessage();
-        } else {
-            // Nothing goes before it is sure the new bytes can come.
-            if (!m_file->CanInsertBytes(0)) {
-                cancel = true;
-                return;
-            }
-            const Rint64 deleted = m_file->DeleteBytes(selStart, selSize, 0);
+        break;
+    case Kind::ReplaceCharacter:
+        break;
+    case Kind::ReplaceSelection:
+        if (!overwrite) {
+            const Rint64 deleted = m_file->DeleteBytes(edit.pos, edit.length, RFile::UndoCompound);
             host->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
-            m_file->InsertBytes(selStart, count, out, 0, 1);
-        }
-        MoveCaretWithHistory(selStart, 2, 0);
-        SetSelection(selStart, 0, 0);
-        // The caret moves on from the selection start here; the view, which
-        // moves from where the caret was, is told not to.
-        const int digits = REditOrvo::GetDigitsPerByte(format);
-        if (digit < digits - 1)
-            view->SetCursorPosition(view->caretPos, digit + 1, 0, -1, 1, 1);
-        else
-            view->SetCursorPosition(view->caretPos + count, 0, 0, -1, 1, 1);
-        view->autoIndentActive = indented ? 1 : 0;
-        len = count;
-        cancel = true;
-        return;
-    }
-
-    bool atLinefeed = false;
-    if (text && lineIndex)
-        atLinefeed = (format == 1 && ch.unicode() == 10) ||
-                     IsInsideLinefeed(lineIndex.get(), pos, nullptr, nullptr);
-    const bool insert = pos >= size || atLinefeed || (digit == 0 && host->IsInsertMode(!text));
-
-    if (!insert) {
-        if (!text) {
-            // The document, not the paint cache: a key that follows an edit
-            // before the next paint would combine with the old byte.
-            uchar old = 0;
-            m_file->ReadBytes(pos, 1, &old);
-            if (!EncodeTyped(view, ch, format, digit, old, out, &count)) {
-                cancel = true;
-                return;
-            }
-            if (pos + count > size) {
-                if (!m_file->CanInsertBytes(0)) {
-                    cancel = true;
-                    return;
-                }
-                // The missing bytes join the overwrite's undo step.
-                m_file->InsertBytes(size, pos + count - size, nullptr, 0, 0);
-            }
-            m_file->OverwriteBytes(pos, count, out, 0, 1);
+            m_file->InsertBytes(edit.pos, edit.count, edit.bytes, 0, RFile::UndoSingle);
         } else {
-            Rint64 cellStart = 0, cellLength = 0;
-            if (!EncodeTyped(view, ch, format, 0, 0, out, &count) ||
-                !view->GetCharacterAt(pos, &cellStart, &cellLength) || cellLength <= 0) {
-                cancel = true;
-                return;
-            }
-            if (count == cellLength) {
-                m_file->OverwriteBytes(cellStart, count, out, 0, 1);
-            } else if (m_file->CanInsertBytes(0)) {
-                m_file->DeleteBytes(cellStart, cellLength, 0);
-                m_file->InsertBytes(cellStart, count, out, 0, 1);
-            } else {
-                cancel = true;
-                return;
-            }
+            m_file->OverwriteBytes(edit.pos, edit.count, edit.bytes, 0, RFile::UndoSingle);
+            host->ClearStatusMessage();
         }
-        host->ClearStatusMessage();
-        len = count;
-        return;
+        // The caret goes from where it was to the selection's start.
+        host->AddNavigationEntry(this, edit.caret, 0);
+        host->AddNavigationEntry(this, edit.pos, 0);
+        return REditEditResult::Done;
     }
-
-    if (!m_file->CanInsertBytes(0) || !EncodeTyped(view, ch, format, 0, 0, out, &count)) {
-        cancel = true;
-        return;
+    if (overwrite) {
+        m_file->OverwriteBytes(edit.pos, edit.count, edit.bytes, 0, RFile::UndoSingle);
+    } else {
+        m_file->DeleteBytes(edit.pos, edit.length, RFile::UndoCompound);
+        m_file->InsertBytes(edit.pos, edit.count, edit.bytes, 0, RFile::UndoSingle);
     }
-    bool indented = false;
-    if (format == 1 && ch.unicode() == 10 && autoIndent && text) {
-        int add = 0;
-        indented = view->ComputeIndent(pos, out + count, GetIndentLanguage(), &add,
-                                       kKeyBufferSize - count, false, useTabs);
-        count += add;
-    }
-    if (m_file->InsertBytes(pos, count, out, 0, 1) <= 0) {
-        cancel = true;
-        return;
-    }
-    if (!text) {
-        const QString message = RFile::FormatSizeText(&kInsertedName, count, 0);
-        if (gConfig && gConfig->WarnOnInsert)
-            host->ShowStatusWarning(message);
-        else
-            host->ShowStatusMessage(message);
-    }
-    view->autoIndentActive = indented ? 1 : 0;
-    len = count;
+    host->ClearStatusMessage();
+    return REditEditResult::Done;
 }
 
 void TFormEdit::EditorDelete(int undoMode, int unindent)

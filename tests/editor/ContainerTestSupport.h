@@ -79,7 +79,11 @@ public:
         for (int i = 0; fore && back && i < width; ++i)
             fore[i] = back[i] = -1;
     }
-    void EditorEdit(Ruint64, int, QChar, int, int &, bool &) override { calls << "EditorEdit"; }
+    REditEditResult EditorTypeBytes(const REditTypedEdit &) override
+    {
+        calls << "EditorTypeBytes";
+        return REditEditResult::Refused;
+    }
     void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
                                     RListUInt64 *) override
     {

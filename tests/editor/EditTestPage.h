@@ -85,29 +85,29 @@ private:
         m_view->FollowHighlightRanges();
         m_view->update();
     }
-    void EditorEdit(Ruint64 pos, int sub, QChar c, int type, int &count, bool &cancel) override
+    REditTypingRules EditorTypingRules() override
     {
-        if (Refuse('E', Rint64(pos), 0, 1)) {
-            cancel = true;
-            return;
-        }
-        uint8_t old = 0;
-        doc->ReadBytes(Rint64(pos), 1, &old);
-        uint8_t out[16];
-        int n = 0;
-        m_view->ComposeByte(c.unicode(), sub, type, old, out, &n);
-        if (n <= 0) {
-            cancel = true;
-            return;
-        }
-        const QByteArray bytes(reinterpret_cast<const char *>(out), n);
-        if ((insertTyped && sub == 0) || Rint64(pos) >= doc->Size()) {
-            InsertBytes(Rint64(pos), bytes, RFile::UndoSingle);
-        } else {
-            doc->OverwriteBytes(Rint64(pos), n, out, -1, RFile::UndoSingle);
+        REditTypingRules rules;
+        rules.editable = true;
+        rules.canInsert = true;
+        rules.insertMode = insertTyped;
+        return rules;
+    }
+    REditEditResult EditorTypeBytes(const REditTypedEdit &edit) override
+    {
+        if (Refuse('E', edit.pos, 0, 1) || edit.count <= 0)
+            return REditEditResult::Refused;
+        const QByteArray bytes(reinterpret_cast<const char *>(edit.bytes), edit.count);
+        if (edit.kind == REditTypedEdit::Kind::Insert || edit.pos >= doc->Size()) {
+            InsertBytes(edit.pos, bytes, RFile::UndoSingle);
+        } else if (edit.length == edit.count) {
+            doc->OverwriteBytes(edit.pos, edit.count, edit.bytes, -1, RFile::UndoSingle);
             m_view->update();
+        } else {
+            RemoveBytes(edit.pos, edit.length, RFile::UndoCompound);
+            InsertBytes(edit.pos, bytes, RFile::UndoSingle);
         }
-        count = n;
+        return REditEditResult::Done;
     }
     void Delete(int undo, int autoIndent)
     {

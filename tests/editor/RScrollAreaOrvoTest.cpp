@@ -92,7 +92,6 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     EXPECT_EQ(v->page, &page);
     EXPECT_GT(page.Count("EditorGetHexData"), 0); // the first paint asked
 
-    int count = 0;
     bool cancel = false;
     Rint64 a = 0, b = 0, c = 0, d = 0;
     QString hint;
@@ -101,7 +100,7 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     page.calls.clear();
     emit v->OnCursorMove();
     emit v->OnSelect(1);
-    v->page->EditorEdit(0, 0, QChar('x'), 0, count, cancel);
+    v->page->EditorTypeBytes(REditTypedEdit());
     emit v->OnDelete(0, 0);
     emit v->OnFocus(Qt::MouseFocusReason);
     emit v->OnSynchronize(0, 1, 0);
@@ -122,7 +121,7 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     emit rig.area.Ruler->customContextMenuRequested(QPoint(2, 2));
     const QStringList pageSlots = {"EditorCursorMove",
                                    "EditorSelect",
-                                   "EditorEdit",
+                                   "EditorTypeBytes",
                                    "EditorDelete",
                                    "EditorFocus",
                                    "EditorSynchronize",

@@ -262,3 +262,56 @@ TEST(PageKeys, EachDigitCombinesWithTheByteTheLastDigitLeft)
     }
     EXPECT_EQ(Bytes(p).left(6).toHex(), QByteArray("004142434405"));
 }
+
+// A key goes to the half it is typed into, whichever half the page last
+// saw focused: its caret, its selection, its digit.
+TEST(PageKeys, TypingInTheSplitHalfEditsAtThatHalfsCaret)
+{
+    Environment env;
+    env.host.insertHex = true;
+    struct Case
+    {
+        const char *name;
+        Rint64 mainStart, mainLength;   // the other half's selection
+        Rint64 splitStart, splitLength; // the typing half's selection (none: caret at start)
+        QByteArray expected;
+    };
+    const QByteArray counting = edittest::Counting(64);
+    const Case cases[] = {
+        {"caret in the typing half, a selection in the other", 0x10, 8, 0x30, 0,
+         counting.left(0x30) + QByteArray("\x70", 1) + counting.mid(0x30)},
+        {"a selection in the typing half, none in the other", 0, 0, 0x20, 4,
+         counting.left(0x20) + QByteArray("\x70", 1) + counting.mid(0x24)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p(counting, false);
+        Ready(p);
+        p.page->ToggleSplitView();
+        QApplication::processEvents();
+        REditOrvo *main = p.page->MainView();
+        REditOrvo *split = p.page->SplitView();
+        ASSERT_TRUE(split->isVisible());
+        split->SetCursorPosition(c.splitStart, 0, 0, 0, 1, 1);
+        if (c.splitLength)
+            split->SetSelection(c.splitStart, c.splitLength, 0);
+        main->setFocus();
+        QApplication::processEvents();
+        main->SetCursorPosition(c.mainStart, 0, 0, 0, 1, 1);
+        if (c.mainLength)
+            main->SetSelection(c.mainStart, c.mainLength, 0);
+        ASSERT_EQ(p.page->CurrentView(), main);
+
+        QTest::keyClick(split, Qt::Key_7);
+        EXPECT_EQ(Bytes(p).toHex(), c.expected.toHex());
+        EXPECT_EQ(split->caretPos, c.splitStart);
+        EXPECT_EQ(split->caretDigit, 1);
+        EXPECT_EQ(split->selectionLength, 0);
+        // The other half's selection stays on its bytes.
+        EXPECT_EQ(main->selectionLength, c.mainLength);
+        // The next digit completes the byte in the typing half.
+        QTest::keyClick(split, Qt::Key_5);
+        EXPECT_EQ(uchar(Bytes(p)[int(c.splitStart)]), 0x75);
+        EXPECT_EQ(split->caretPos, c.splitStart + 1);
+    }
+}
