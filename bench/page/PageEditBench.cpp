@@ -163,8 +163,7 @@ int TypedByteHugeVsSmall()
     const qint64 sizeBefore = small.doc->Size();
     TypeDigits(small, 1);
     if (small.doc->Size() != sizeBefore + 1) {
-        std::fprintf(stderr, "the typed keys did not insert
-");
+        std::fprintf(stderr, "the typed keys did not insert\n");
         return 1;
     }
     auto [ours, base] = TypedDigitUs(huge, small, 200);
