@@ -3,6 +3,7 @@
 // view with RFile::AddView; the document calls it for repaints, titles and
 // caret moves. Engines never see the page widgets themselves; the window
 // and the recovery manager follow edits as RDocumentObserver.
+#include "document/RChangeKind.h"
 #include "base/Types.h"
 
 class RDocumentView
@@ -16,13 +17,12 @@ public:
     virtual void OnUpdateInspector() {}
     // Cached per-byte colour layers are stale (true) or fresh.
     virtual void SetColorsDirty(bool dirty) {}
-    // Move the page's own positions for a change (kind 0 whole, 1 delete,
-    // 2 insert, 3 overwrite); 1 when everything from start on needs a repaint.
-    virtual int OnDocumentChanged(int kind, Rint64 start, Rint64 length) { return 0; }
+    // Follow a change; 1 when everything from start on needs a repaint.
+    virtual int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) { return 0; }
     // The same change, called while the document's mutex is still held, so
     // state derived from the bytes (the line index) never lags behind them.
     // Must not wait for another thread.
-    virtual void OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length) {}
+    virtual void OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 length) {}
     // Repaint a range (-1, -1 = everything).
     virtual void InvalidateRange(Rint64 from, Rint64 to) {}
     // The page wants a full repaint for every change.

@@ -527,7 +527,7 @@ void RFile::SetKeepFileTime(bool keep)
     RetitleViews();
 }
 
-void RFile::NotifyViews(int changeKind, Rint64 start, Rint64 length)
+void RFile::NotifyViews(RChangeKind changeKind, Rint64 start, Rint64 length)
 {
     RFileForEachPage(m_pages, [&](RDocumentView *v) {
         v->SetColorsDirty(true);
@@ -541,7 +541,7 @@ void RFile::NotifyViews(int changeKind, Rint64 start, Rint64 length)
     });
 }
 
-void RFile::NotifyViewsLocked(int changeKind, Rint64 start, Rint64 length)
+void RFile::NotifyViewsLocked(RChangeKind changeKind, Rint64 start, Rint64 length)
 {
     RFileForEachPage(
         m_pages, [&](RDocumentView *v) { v->OnDocumentChangedLocked(changeKind, start, length); });

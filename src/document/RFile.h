@@ -3,6 +3,7 @@
 // held as blocks (RDataBlock) that can be read and edited anywhere without
 // rewriting the file. Every RFile is registered in the open-file list; its
 // slot there is its file id, by which data blocks name their source.
+#include "document/RChangeKind.h"
 #include "base/Types.h"
 #include "document/RDataBlock.h"
 
@@ -45,7 +46,11 @@ public:
         DevicePhysicalDrive = 2,
         DeviceProcess = 3
     };
-    enum ChangeKind { ChangeAll = 0, ChangeDelete = 1, ChangeInsert = 2, ChangeOverwrite = 3 };
+    using ChangeKind = RChangeKind;
+    static constexpr ChangeKind ChangeAll = RChangeKind::All;
+    static constexpr ChangeKind ChangeDelete = RChangeKind::Delete;
+    static constexpr ChangeKind ChangeInsert = RChangeKind::Insert;
+    static constexpr ChangeKind ChangeOverwrite = RChangeKind::Overwrite;
     enum UndoMode { UndoNone = -1, UndoCompound = 0, UndoSingle = 1 };
 
     explicit RFile(int kind);
@@ -179,8 +184,8 @@ public:
     void RetitleViews();
     void SetReadOnly(bool readOnly);
     void SetKeepFileTime(bool keep);
-    void NotifyViews(int changeKind, Rint64 start, Rint64 length);
-    void NotifyViewsLocked(int changeKind, Rint64 start, Rint64 length);
+    void NotifyViews(RChangeKind changeKind, Rint64 start, Rint64 length);
+    void NotifyViewsLocked(RChangeKind changeKind, Rint64 start, Rint64 length);
     void ReapplyInterfaces();
     void SelectInViews(Rint64 start, Rint64 length);
     void MoveCursorInViews(Rint64 position, bool flag);

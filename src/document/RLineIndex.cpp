@@ -1455,7 +1455,7 @@ int RLineIndex::RescanRange(Rint64 a, Rint64 n)
     return changed ? 1 : 0;
 }
 
-int RLineIndex::OnDocumentChanged(int changeKind, Rint64 start, Rint64 length)
+int RLineIndex::OnDocumentChanged(RChangeKind changeKind, Rint64 start, Rint64 length)
 {
     switch (changeKind) {
     case RFile::ChangeInsert:
@@ -1469,7 +1469,7 @@ int RLineIndex::OnDocumentChanged(int changeKind, Rint64 start, Rint64 length)
     }
 }
 
-void RLineIndexObserver::OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length)
+void RLineIndexObserver::OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 length)
 {
     if (m_index)
         m_index->OnDocumentChanged(kind, start, length);

@@ -12,6 +12,7 @@
 // Locks: the document's mutex first, then the index's own recursive mutex,
 // never the other way round. Every operation that reads or changes lines
 // takes both.
+#include "document/RChangeKind.h"
 #include "base/Types.h"
 #include "document/RDocumentView.h"
 
@@ -137,7 +138,7 @@ public:
     int RescanRange(Rint64 address, Rint64 length);
     // Dispatch of a document change (RFile::ChangeKind): whole, delete,
     // insert, overwrite.
-    int OnDocumentChanged(int changeKind, Rint64 start, Rint64 length);
+    int OnDocumentChanged(RChangeKind changeKind, Rint64 start, Rint64 length);
 
     // ---- state
     int GetDetectedKind() const { return m_detectedKind; }
@@ -294,7 +295,7 @@ class RLineIndexObserver : public RDocumentView
 {
 public:
     explicit RLineIndexObserver(RLineIndex *index) : m_index(index) {}
-    void OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length) override;
+    void OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 length) override;
 
 private:
     RLineIndex *m_index;

@@ -177,8 +177,8 @@ public:
     void Repaint() override { emit onInvalidateAll(0); }
 
     // ---- document notifications
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override;
-    void OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length) override;
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override;
+    void OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 length) override;
     // Another thread's retitle reaches the page through its signal.
     void OnSetTitle() override;
     void OnUpdateInspector() override { emit onUpdateInspector(); }
@@ -316,7 +316,7 @@ public:
 
     // -- keeping page state in step with document edits
     // Runs on the thread that edits the document.
-    int OnDocumentEdit(int kind, Rint64 position, Rint64 length);
+    int OnDocumentEdit(RChangeKind kind, Rint64 position, Rint64 length);
     void RequestRepaint(Rint64 start, Rint64 end);
     void FlushPendingRepaint(bool force);
     void SetReplaceHighlightActive(int active);
@@ -700,7 +700,7 @@ public:
     int MoveSelection(bool forward);
     // The edit notification's first step: the syntax objects hear of an
     // edit (any thread).
-    void NotifySyntaxEdit(int kind, Rint64 position, Rint64 length);
+    void NotifySyntaxEdit(RChangeKind kind, Rint64 position, Rint64 length);
     // The symbols threads' refresh of the fold (1) or symbol (0) ranges.
     void BuildSyntaxRanges(int kind);
     // The fold columns around a line, for the views' indent guides.

@@ -63,7 +63,7 @@ void TFormEdit::RunOnPageThread(std::function<void()> fn)
 
 // ---- the document's calls
 
-void TFormEdit::OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length)
+void TFormEdit::OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 length)
 {
     // Under the document's lock: the line index follows the bytes at once,
     // and its report waits for the notification that follows the unlock.
@@ -73,7 +73,7 @@ void TFormEdit::OnDocumentChangedLocked(int kind, Rint64 start, Rint64 length)
     lastLinefeedKind = lineIndex->GetDetectedKind();
 }
 
-int TFormEdit::OnDocumentChanged(int kind, Rint64 start, Rint64 length)
+int TFormEdit::OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length)
 {
     return OnDocumentEdit(kind, start, length);
 }
@@ -98,7 +98,7 @@ void TFormEdit::FlushInvalidation(bool force)
     FlushPendingRepaint(force);
 }
 
-int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
+int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
 {
     // The syntax states, then the views' found ranges, which the document
     // moved in their sets (those lock themselves).
@@ -106,7 +106,7 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     if (kind != RFile::ChangeAll)
         for (REditOrvo *v : {MainView(), SplitView()})
             v->FollowHighlightRanges();
-    if (kind == 0) {
+    if (kind == RFile::ChangeAll) {
         return lineIndex ? 1 : 0;
     }
     dataStale = 1;
@@ -145,15 +145,15 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
         }
 
         if (findRanges) {
-            if (kind == 1)
+            if (kind == RFile::ChangeDelete)
                 findRanges->ShiftForDelete(p, n);
-            else if (kind == 2)
+            else if (kind == RFile::ChangeInsert)
                 findRanges->ShiftForInsert(p, n);
         }
         if (findInFilesResults && findInFilesIndex >= 0) {
-            if (kind == 1)
+            if (kind == RFile::ChangeDelete)
                 findInFilesResults->ShiftFileForDelete(p, n, findInFilesIndex);
-            else if (kind == 2)
+            else if (kind == RFile::ChangeInsert)
                 findInFilesResults->ShiftFileForInsert(p, n, findInFilesIndex);
         }
         // The document moved the compared records' starts; the comparison
@@ -202,9 +202,9 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
     if (breakpointsChanged)
         RunOnPageThread(
             [this] { RPageHost::Get()->RefreshBreakpoints(this); });
-    if (kind == 1 || kind == 2)
+    if (kind == RFile::ChangeDelete || kind == RFile::ChangeInsert)
         CheckResizeAfterEdit();
-    if (kind == 3 && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
+    if (kind == RFile::ChangeOverwrite && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
         RunOnPageThread([this] { DetectByteOrderMark(); });
     // The range lies on the other side: in this page too when it compares
     // with itself.

@@ -324,7 +324,7 @@ void TFormEdit::DropSyntaxObjects()
 
 // Runs on the editing thread: the syntax objects are read under the page's
 // locks, which the GUI thread holds for writing while it replaces them.
-void TFormEdit::NotifySyntaxEdit(int kind, Rint64 position, Rint64 length)
+void TFormEdit::NotifySyntaxEdit(RChangeKind kind, Rint64 position, Rint64 length)
 {
     // The parser's own edit, not positions the document could move: the
     // trees need the edit's old and new extents, a window whose start the

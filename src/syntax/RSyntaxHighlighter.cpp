@@ -291,13 +291,13 @@ void RSyntaxHighlighter::Merge(std::vector<RSyntaxRange *> &existing,
     added.clear();
 }
 
-void RSyntaxHighlighter::OnEdit(int kind, Rint64 start, Rint64 length)
+void RSyntaxHighlighter::OnEdit(RChangeKind kind, Rint64 start, Rint64 length)
 {
-    if (kind != 1 && kind != 2)
+    if (kind != RChangeKind::Delete && kind != RChangeKind::Insert)
         return;
     RWriteLocker lock(&Lock);
     ++Generation;
-    if (kind == 2)
+    if (kind == RChangeKind::Insert)
         InsertIntoLevel(Ranges, start, length);
     else
         DeleteFromLevel(Ranges, start, length);

@@ -2,6 +2,7 @@
 // A page's tree of nested ranges found by one query (folds, or symbol
 // names): refreshed in a symbols thread over what the last parse changed,
 // and shifted, cut and trimmed at once on every edit.
+#include "document/RChangeKind.h"
 #include "base/Types.h"
 
 #include "base/threads/RReadWriteLock.h"
@@ -48,7 +49,7 @@ public:
     void Clear();
     void MarkDirty(Rint64 start, Rint64 end);
     void Update(RSyntaxParseState *state, RSyntaxQuery *query);
-    void OnEdit(int kind, Rint64 start, Rint64 length);
+    void OnEdit(RChangeKind kind, Rint64 start, Rint64 length);
     int GetFoldColumns(Rint64 position, uint16_t *columns, int capacity, const IndentFn &indent);
     int FindDefinition(int flag, Rint64 position, Rint64 *start, Rint64 *length);
     // Innermost range at the position, with its absolute start; null when none.

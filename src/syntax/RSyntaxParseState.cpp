@@ -379,7 +379,7 @@ int RSyntaxParseState::GetBlock(Rint64 start, Rint64 length)
     return int(std::find(Blocks.begin(), Blocks.end(), b) - Blocks.begin());
 }
 
-void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 position,
+void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, RChangeKind kind, Rint64 position,
                                         Rint64 length, bool adjustCache)
 {
     {
@@ -392,10 +392,10 @@ void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 po
     TSInputEdit edit;
     std::memset(&edit, 0, sizeof(edit));
     edit.start_byte = uint32_t(s);
-    if (kind == 2) {
+    if (kind == RChangeKind::Insert) {
         edit.old_end_byte = uint32_t(s);
         edit.new_end_byte = uint32_t(e);
-    } else if (kind == 1) {
+    } else if (kind == RChangeKind::Delete) {
         edit.old_end_byte = uint32_t(e);
         edit.new_end_byte = uint32_t(s);
     } else {
@@ -424,7 +424,7 @@ void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 po
         RThreadParse::GetOrCreate()->AddJob(block);
 }
 
-void RSyntaxParseState::OnEdit(int kind, Rint64 P, Rint64 N, int keepEmpty)
+void RSyntaxParseState::OnEdit(RChangeKind kind, Rint64 P, Rint64 N, int keepEmpty)
 {
     std::lock_guard<std::recursive_mutex> guard(BlocksMutex);
     if (Blocks.empty()) {
@@ -436,7 +436,7 @@ void RSyntaxParseState::OnEdit(int kind, Rint64 P, Rint64 N, int keepEmpty)
     }
     // Blocks overlap, so one before the found index may hold P too.
     const int i = 0;
-    if (kind == 1) {
+    if (kind == RChangeKind::Delete) {
         const Rint64 C = P + N;
         for (size_t k = size_t(i); k < Blocks.size();) {
             RSyntaxBlock *b = Blocks[k];
@@ -456,7 +456,7 @@ void RSyntaxParseState::OnEdit(int kind, Rint64 P, Rint64 N, int keepEmpty)
                 ++k;
             }
         }
-    } else if (kind == 2) {
+    } else if (kind == RChangeKind::Insert) {
         for (size_t k = size_t(i); k < Blocks.size(); ++k) {
             RSyntaxBlock *b = Blocks[k];
             const Rint64 bs = b->Start.load();

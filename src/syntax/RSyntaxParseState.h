@@ -3,6 +3,7 @@
 // its own parser and tree, kept in step with edits and parsed in the parse
 // thread; injected languages get child blocks over the same window. One
 // program-wide cache bounds the bytes held by all top-level blocks.
+#include "document/RChangeKind.h"
 #include "base/Types.h"
 #include "syntax/RQueueThreads.h"
 
@@ -105,8 +106,8 @@ public:
     int FindBlockIndex(Rint64 position) const;
     RSyntaxBlock *GetBlockAt(int index) const;
     int GetBlockCount() const;
-    void OnEdit(int kind, Rint64 start, Rint64 length, int keepEmpty = 0);
-    void NotifyBlockEdit(RSyntaxBlock *block, int kind, Rint64 start, Rint64 length,
+    void OnEdit(RChangeKind kind, Rint64 start, Rint64 length, int keepEmpty = 0);
+    void NotifyBlockEdit(RSyntaxBlock *block, RChangeKind kind, Rint64 start, Rint64 length,
                          bool adjustCache);
     RSyntaxBlock *GetOrCreateInjectionBlock(RSyntaxBlock *block, int syntaxId);
     void UpdateBlockSyntaxes();

@@ -210,7 +210,7 @@ void RBookmarkCompile::Track(RCompile *compile)
             p->Drop(Id(id));
 }
 
-int RBookmarkCompile::FollowEdit(RCompile *compile, RFile *document, int kind, Rint64 position,
+int RBookmarkCompile::FollowEdit(RCompile *compile, RFile *document, RChangeKind kind, Rint64 position,
                                  Rint64 length, bool keep)
 {
     RBookmarkPositions *p = compile ? PositionsOf(compile) : nullptr;

@@ -5,6 +5,7 @@
 // document, their starts live in a moving set of that document, and the
 // variables (the plain positions the store writes and everyone reads) take
 // them from the set after each edit.
+#include "document/RChangeKind.h"
 #include "base/Types.h"
 #include "config/RBookmarksFile.h"
 
@@ -48,7 +49,7 @@ public:
     // replace) they stay where they were instead. Called once per edit,
     // by one page of the document. 1 when any bookmark moved, plus 2 when
     // any was deleted.
-    static int FollowEdit(RCompile *compile, RFile *document, int kind, Rint64 position,
+    static int FollowEdit(RCompile *compile, RFile *document, RChangeKind kind, Rint64 position,
                           Rint64 length, bool keep);
 
     // Variable flag of a bookmark that moves with the cursor: edits do not
