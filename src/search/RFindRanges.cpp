@@ -1,5 +1,6 @@
 #include "search/RFindRanges.h"
 
+#include "base/RRangeMath.h"
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
@@ -100,27 +101,7 @@ Rint64 RFindHitList::StartOf(int index) const
 int RFindHitList::FindIndex(Rint64 position) const
 {
     RFindLock lock(mutex);
-    const int count = int(m_order.size());
-    if (count == 0)
-        return -1;
-    if (count == 1)
-        return 0;
-    int lo = 0, hi = count - 1;
-    do {
-        const int mid = (lo + hi) / 2;
-        const Rint64 s = StartOf(mid);
-        if (s == position)
-            return mid;
-        if (position > s)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    } while (lo < hi);
-    if (lo >= count)
-        return count - 1;
-    if (lo > 0 && StartOf(lo) > position)
-        --lo;
-    return lo;
+    return SearchRangeStart(int(m_order.size()), position, [this](int i) { return StartOf(i); });
 }
 
 bool RFindHitList::ContainsAt(Rint64 position, int index) const
