@@ -37,7 +37,7 @@ std::unique_ptr<RFile> MakeDoc(Rint64 size, char fill)
 {
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
     doc->New(QStringLiteral("Untitled1"), false);
-    std::vector<uint8_t> bytes(size_t(size), uint8_t(fill));
+    const std::vector<uint8_t> bytes(static_cast<size_t>(size), static_cast<uint8_t>(fill));
     doc->InsertBytes(0, size, bytes.data(), -1, RFile::UndoNone);
     return doc;
 }
@@ -50,8 +50,9 @@ public:
     int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
     {
         if (handShifted) {
-            if (kind == RFile::ChangeDelete)
-                handShifted->ShiftForDelete(start, length, true, false);
+            // A hit gone took the rows of the results with it.
+            if (kind == RFile::ChangeDelete && handShifted->ShiftForDelete(start, length, true, false))
+                rows->UpdateIndex();
             else if (kind == RFile::ChangeInsert)
                 handShifted->ShiftForInsert(start, length);
         } else if (following && kind == RFile::ChangeDelete) {
@@ -60,6 +61,7 @@ public:
         return 0;
     }
     RRangeList *handShifted = nullptr;
+    RFindRanges *rows = nullptr; // whose rows list the hand-shifted hits
     RFindRanges *following = nullptr;
 };
 
@@ -78,9 +80,16 @@ double Typing(bool moving, bool scattered)
         set.UpdateIndex();
         page.following = &set;
     } else {
-        for (int i = 0; i < kHits; ++i)
+        // The rows a hit list of this size had, rebuilt as they were when
+        // an edit took a hit.
+        set.AddFile(0, QStringLiteral("f"), QStringLiteral("x"), kDocSize, 0, QString(), 1, 1, 0, 0);
+        for (int i = 0; i < kHits; ++i) {
             plain.AddAt(i * step, 4, RColor(-1, 0xFFFF));
+            set.AddHit(i * step, 4, RColor(-1, 0xFFFF), nullptr);
+        }
+        set.UpdateIndex();
         page.handShifted = &plain;
+        page.rows = &set;
     }
     doc->AddView(&page);
     std::mt19937 rng(7);
@@ -137,6 +146,39 @@ double ReplaceAll(bool following)
     return t;
 }
 
+// The colours of a window of a document with 10^6 hits (128 per 2 KiB),
+// from the hits' set against the same hits in a plain range list.
+int FindHitsPaintBench()
+{
+    Init();
+    constexpr Rint64 kSize = Rint64(16) << 20;
+    constexpr int kDense = 1000000;
+    std::unique_ptr<RFile> doc = MakeDoc(kSize, 'a');
+    RFindRanges set;
+    set.FollowDocument(doc.get());
+    set.AddFile(0, QStringLiteral("f"), QStringLiteral("x"), kSize, 0, QString(), 1, 1, 0, 0);
+    RRangeList plain(RRangeList::OwnedText);
+    const Rint64 step = kSize / kDense;
+    for (int i = 0; i < kDense; ++i) {
+        set.AddHit(i * step, 2, RColor(-1, 0x00FFFF), nullptr);
+        plain.AddAt(i * step, 2, RColor(-1, 0x00FFFF));
+    }
+    constexpr int kWindow = 2048;
+    std::vector<RColor> colors(kWindow);
+    auto paint = [&](auto &&get) {
+        for (int r = 0; r < 2000; ++r)
+            get(kSize / 2 + Rint64(r) * 4096, kWindow, colors.data());
+        orvobench::Keep(colors);
+    };
+    const double ours = orvobench::Time(
+        [&] { paint([&](Rint64 a, int n, RColor *c) { set.GetColors(a, n, c); }); }, 7);
+    const double base = orvobench::Time(
+        [&] { paint([&](Rint64 a, int n, RColor *c) { plain.GetColors(a, n, c); }); }, 7);
+    orvobench::Report("find_hits_paint_1e6_vs_range_list", ours * 1e6 / 2000, base * 1e6 / 2000,
+                      "us");
+    return 0;
+}
+
 int FindHitsKeystrokeBench()
 {
     Init();
@@ -161,5 +203,6 @@ int FindHitsReplaceAllBench()
 
 } // namespace
 
+ORVO_BENCH(FindHitsPaintBench);
 ORVO_BENCH(FindHitsKeystrokeBench);
 ORVO_BENCH(FindHitsReplaceAllBench);

@@ -160,8 +160,14 @@ void RFindHitList::Clear()
 }
 
 // Fills c[0, n) with a hit's colours; theme references resolve once per hit.
-static void FillHitColors(RColor *c, Rint64 n, RColor pair)
+static inline void FillHitColors(RColor *c, Rint64 n, RColor pair)
 {
+    // Find hits are a background on short runs of bytes.
+    if (pair.fore == R_COLOR_NONE && pair.back != R_COLOR_NONE && !IsThemeColorRef(pair.back)) {
+        for (Rint64 k = 0; k < n; ++k)
+            c[k].back = pair.back;
+        return;
+    }
     if (IsThemeColorRef(pair.fore) || IsThemeColorRef(pair.back)) {
         RColor resolved(R_COLOR_NONE, R_COLOR_NONE);
         RColor::ResolveTheme(resolved, pair);
@@ -245,29 +251,27 @@ RFile *RFindHitList::Document() const
 int RFindHitList::Prune()
 {
     RFindLock lock(mutex);
-    const std::vector<Id> removed = m_set->TakeRemoved();
+    std::vector<Id> removed = m_set->TakeRemoved();
+    removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                 [&](Id id) {
+                                     return std::find(m_kept.begin(), m_kept.end(), id) !=
+                                                m_kept.end() ||
+                                            m_set->IsAlive(id);
+                                 }),
+                  removed.end());
     if (removed.empty())
         return 0;
-    std::vector<bool> drop(m_colors.size(), false);
-    int dropped = 0;
+    std::vector<char> drop(m_colors.size(), 0);
     for (Id id : removed) {
-        if (std::find(m_kept.begin(), m_kept.end(), id) != m_kept.end() || m_set->IsAlive(id))
-            continue;
-        drop[size_t(id)] = true;
-        ++dropped;
+        drop[size_t(id)] = 1;
+        delete m_texts[size_t(id)];
+        m_texts[size_t(id)] = nullptr;
+        m_set->Release(id);
     }
-    if (!dropped)
-        return 0;
     m_order.erase(std::remove_if(m_order.begin(), m_order.end(),
-                                 [&](Id id) { return drop[size_t(id)]; }),
+                                 [&](Id id) { return drop[size_t(id)] != 0; }),
                   m_order.end());
-    for (size_t id = 0; id < drop.size(); ++id)
-        if (drop[id]) {
-            delete m_texts[id];
-            m_texts[id] = nullptr;
-            m_set->Release(Id(id));
-        }
-    return dropped;
+    return int(removed.size());
 }
 
 void RFindHitList::KeepEmptyAt(Rint64 position)
