@@ -179,6 +179,34 @@ int FindHitsPaintBench()
     return 0;
 }
 
+// What a find all pays to keep 10^6 hits, appended a window at a time:
+// the hits' own set against the plain range list they were kept in.
+int FindHitsAppendBench()
+{
+    Init();
+    constexpr int kCount = 1000000;
+    std::vector<RRangeItem> batch(256);
+    auto fill = [&](auto &&append) {
+        for (int done = 0; done < kCount; done += int(batch.size())) {
+            for (size_t k = 0; k < batch.size(); ++k)
+                batch[k] = RRangeItem{Rint64(done + int(k)) * 1073, 4, RColor(-1, 0xFFFF), nullptr};
+            append(batch.data(), int(batch.size()));
+        }
+    };
+    const double ours = orvobench::Time([&] {
+        RFindHitList hits;
+        fill([&](const RRangeItem *items, int n) { hits.AppendItems(items, n); });
+        orvobench::Keep(hits.GetCount());
+    });
+    const double base = orvobench::Time([&] {
+        RRangeList plain(RRangeList::OwnedText);
+        fill([&](const RRangeItem *items, int n) { plain.AppendItems(items, n); });
+        orvobench::Keep(plain.GetCount());
+    });
+    orvobench::Report("find_hits_append_1e6_vs_range_list", ours * 1e3, base * 1e3, "ms");
+    return 0;
+}
+
 int FindHitsKeystrokeBench()
 {
     Init();
@@ -204,5 +232,6 @@ int FindHitsReplaceAllBench()
 } // namespace
 
 ORVO_BENCH(FindHitsPaintBench);
+ORVO_BENCH(FindHitsAppendBench);
 ORVO_BENCH(FindHitsKeystrokeBench);
 ORVO_BENCH(FindHitsReplaceAllBench);

@@ -25,8 +25,8 @@ RFindHitList::RFindHitList() : m_set(new RMovingRanges(nullptr)) {}
 
 RFindHitList::~RFindHitList()
 {
-    for (Id id : m_order)
-        delete m_texts[size_t(id)];
+    for (QString *text : m_texts)
+        delete text;
     ReleaseSet();
 }
 
@@ -45,13 +45,26 @@ void RFindHitList::ReleaseSet()
 
 void RFindHitList::SetSlot(Id id, const RColor &colors, const QString *text)
 {
-    if (size_t(id) >= m_colors.size()) {
+    if (size_t(id) >= m_colors.size())
         m_colors.resize(size_t(id) + 1);
+    m_colors[size_t(id)] = colors;
+    SetTextOf(id, text ? new QString(*text) : nullptr);
+}
+
+QString *RFindHitList::TextOf(Id id) const
+{
+    return size_t(id) < m_texts.size() ? m_texts[size_t(id)] : nullptr;
+}
+
+void RFindHitList::SetTextOf(Id id, QString *text)
+{
+    if (size_t(id) >= m_texts.size()) {
+        if (!text)
+            return;
         m_texts.resize(size_t(id) + 1, nullptr);
     }
-    m_colors[size_t(id)] = colors;
     delete m_texts[size_t(id)];
-    m_texts[size_t(id)] = text ? new QString(*text) : nullptr;
+    m_texts[size_t(id)] = text;
 }
 
 int RFindHitList::GetCount() const
@@ -67,7 +80,7 @@ RRangeItem RFindHitList::GetItem(int index) const
         return RRangeItem{-1, 0, RColor(), nullptr};
     const Id id = m_order[size_t(index)];
     const RMovingRanges::Range r = m_set->Get(id);
-    return RRangeItem{r.start, r.end - r.start, m_colors[size_t(id)], m_texts[size_t(id)]};
+    return RRangeItem{r.start, r.end - r.start, m_colors[size_t(id)], TextOf(id)};
 }
 
 std::vector<RRangeItem> RFindHitList::GetItems(std::vector<bool> *alive) const
@@ -86,7 +99,7 @@ std::vector<RRangeItem> RFindHitList::GetItems(std::vector<bool> *alive) const
     for (size_t i = 0; i < m_order.size(); ++i) {
         const size_t id = size_t(m_order[i]);
         items.push_back(RRangeItem{byId[id].start, byId[id].end - byId[id].start, m_colors[id],
-                                   m_texts[id]});
+                                   TextOf(Id(id))});
         if (alive)
             (*alive)[i] = live[id];
     }
@@ -130,7 +143,6 @@ int RFindHitList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int i
 void RFindHitList::AppendItems(const RRangeItem *items, int count)
 {
     RFindLock lock(mutex);
-    m_order.reserve(m_order.size() + size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
         AddAt(items[i].start, items[i].length, items[i].colors);
 }
@@ -141,15 +153,14 @@ void RFindHitList::SetText(int index, const QString &text)
     if (index < 0 || size_t(index) >= m_order.size())
         return;
     const size_t id = size_t(m_order[size_t(index)]);
-    delete m_texts[id];
-    m_texts[id] = new QString(text);
+    SetTextOf(Id(id), new QString(text));
 }
 
 void RFindHitList::Clear()
 {
     RFindLock lock(mutex);
-    for (Id id : m_order)
-        delete m_texts[size_t(id)];
+    for (QString *text : m_texts)
+        delete text;
     m_order.clear();
     m_colors.clear();
     m_texts.clear();
@@ -218,19 +229,21 @@ void RFindHitList::Follow(RFile *document)
     std::vector<QString *> texts;
     order.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        QString *text = m_texts[size_t(m_order[i])];
+        QString *text = TextOf(m_order[i]);
         if (!alive[i]) {
             delete text; // an edit removed it
             continue;
         }
         const Id id = next->AddRange(items[i].start, RangeEnd(items[i].start, items[i].length),
                                      kRules);
-        if (size_t(id) >= colors.size()) {
+        if (size_t(id) >= colors.size())
             colors.resize(size_t(id) + 1);
-            texts.resize(size_t(id) + 1, nullptr);
-        }
         colors[size_t(id)] = items[i].colors;
-        texts[size_t(id)] = text;
+        if (text) {
+            if (size_t(id) >= texts.size())
+                texts.resize(size_t(id) + 1, nullptr);
+            texts[size_t(id)] = text;
+        }
         order.push_back(id);
     }
     ReleaseSet();
@@ -264,8 +277,7 @@ int RFindHitList::Prune()
     std::vector<char> drop(m_colors.size(), 0);
     for (Id id : removed) {
         drop[size_t(id)] = 1;
-        delete m_texts[size_t(id)];
-        m_texts[size_t(id)] = nullptr;
+        SetTextOf(id, nullptr);
         m_set->Release(id);
     }
     m_order.erase(std::remove_if(m_order.begin(), m_order.end(),

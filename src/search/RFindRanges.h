@@ -84,13 +84,15 @@ public:
 private:
     void ReleaseSet();
     void SetSlot(Id id, const RColor &colors, const QString *text);
+    QString *TextOf(Id id) const;
+    void SetTextOf(Id id, QString *text);
     Rint64 StartOf(int index) const;
 
     RMovingRanges *m_set = nullptr; // the document's, or owned
     RFile *m_document = nullptr;
     std::vector<Id> m_order;
     std::vector<RColor> m_colors;   // by id
-    std::vector<QString *> m_texts; // by id, owned
+    std::vector<QString *> m_texts; // by id, owned; only as far as texts go
     std::vector<Id> m_kept;
     Rint64 m_keptAt = -1;
 };
