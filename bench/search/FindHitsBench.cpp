@@ -47,7 +47,7 @@ std::unique_ptr<RFile> MakeDoc(Rint64 size, char fill)
 class PageStandIn : public RDocumentView
 {
 public:
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         if (handShifted) {
             // A hit gone took the rows of the results with it.

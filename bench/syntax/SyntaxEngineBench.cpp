@@ -114,10 +114,10 @@ int SyntaxReparseBench()
     const Rint64 at = 500000;
     const double reparse = orvobench::Time([&] {
         doc->InsertBytes(at, 1, " ", -1, RFile::UndoNone);
-        state.OnEdit(2, at, 1);
+        state.OnEdit(RChangeKind::Insert, at, 1);
         WaitIdle();
         doc->DeleteBytes(at, 1, RFile::UndoNone);
-        state.OnEdit(1, at, 1);
+        state.OnEdit(RChangeKind::Delete, at, 1);
         WaitIdle();
     }) / 2;
     orvobench::Report("syntax_reparse", reparse * 1e3, full * 1e3, "ms");

@@ -3,6 +3,7 @@
 // ordered list of records (match, difference, only in A, only in B), the
 // record lookup, colours and edit tracking that keep a finished comparison
 // in step with edits, binary difference files and three-way merging.
+#include "document/RChangeKind.h"
 #include "analysis/RByteSource.h"
 #include "base/Types.h"
 #include "base/containers/RList.h"
@@ -144,6 +145,9 @@ public:
                   Rint64 *repaintSize);
     bool OnDelete(Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
                   Rint64 *repaintSize);
+    // The one of the three above that the edit's kind calls for.
+    bool OnEdit(RChangeKind kind, Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
+                Rint64 *repaintSize);
     bool NormalizeRecord(int index, int side, Rint64 *repaintStart, Rint64 *repaintSize,
                          bool repeat);
     // Keys: 1 type, 2 sizeA, 3 sizeB; others keep the record order.

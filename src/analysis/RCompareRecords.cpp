@@ -297,6 +297,22 @@ RCompareRecord RCompare::SplitRest(const RCompareRecord *r, int side, Rint64 cut
     return rest;
 }
 
+bool RCompare::OnEdit(RChangeKind kind, Rint64 position, Rint64 length, int side,
+                      Rint64 *repaintStart, Rint64 *repaintSize)
+{
+    switch (kind) {
+    case RChangeKind::Delete:
+        return OnDelete(position, length, side, repaintStart, repaintSize);
+    case RChangeKind::Insert:
+        return OnInsert(position, length, side, repaintStart, repaintSize);
+    case RChangeKind::Overwrite:
+        return OnOverwrite(position, length, side, repaintStart, repaintSize);
+    case RChangeKind::All:
+        break;
+    }
+    return false;
+}
+
 bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);

@@ -1,9 +1,11 @@
-// Keeping the page's stored positions in step with every edit of its
-// document, and the throttled repaints that follow. The notification runs
-// on whichever thread edits the document (a script edits in the interpreter
-// thread, a replace-all in the find thread): positions are shifted there
-// under the page's edit-state lock, and everything that touches widgets or
-// panels goes to the GUI thread as signals or queued calls.
+// What the page does after each edit of its document, and the throttled
+// repaints that follow. The document itself moves every stored position
+// (find hits, bookmarks, breakpoints, compare records, history, marks,
+// carets) in its moving-range sets before it notifies; the page only brings
+// what it shows up to date. The notification runs on whichever thread edits
+// the document (a script edits in the interpreter thread, a replace-all in
+// the find thread): everything that touches widgets or panels goes to the
+// GUI thread as signals or queued calls.
 #include "page/TFormEdit.h"
 
 #include "analysis/RCompare.h"
@@ -103,17 +105,15 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     // The syntax states, then the views' found ranges, which the document
     // moved in their sets (those lock themselves).
     NotifySyntaxEdit(kind, p, n);
-    if (kind != RFile::ChangeAll)
-        for (REditOrvo *v : {MainView(), SplitView()})
-            v->FollowHighlightRanges();
-    if (kind == RFile::ChangeAll) {
+    if (kind == RChangeKind::All)
         return lineIndex ? 1 : 0;
-    }
+    for (REditOrvo *v : {MainView(), SplitView()})
+        v->FollowHighlightRanges();
     dataStale = 1;
     colorsStale = 1;
 
     // The document moved the replace highlight; one an edit emptied goes off.
-    const bool moved = kind == RFile::ChangeDelete || kind == RFile::ChangeInsert;
+    const bool moved = kind == RChangeKind::Delete || kind == RChangeKind::Insert;
     const RMovingRanges::Range highlight = moved ? ReplaceHighlight() : RMovingRanges::Range{0, 0};
     bool highlightGone = false;
     int result = 0;
@@ -146,7 +146,7 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
 
         // The document moved the find hits; those its delete took go
         // from the counts and rows.
-        if (kind == RFile::ChangeDelete) {
+        if (kind == RChangeKind::Delete) {
             if (findRanges)
                 findRanges->TakeRemovedHits();
             if (findInFilesResults && findInFilesIndex >= 0)
@@ -159,13 +159,7 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
             for (int side = 0; side < 2; ++side) {
                 if ((side ? compare->pageB : compare->pageA) != this)
                     continue;
-                if (kind == RFile::ChangeDelete)
-                    compareChanged |= compare->OnDelete(p, n, side, &compareStart, &compareSize);
-                else if (kind == RFile::ChangeInsert)
-                    compareChanged |= compare->OnInsert(p, n, side, &compareStart, &compareSize);
-                else
-                    compareChanged |=
-                        compare->OnOverwrite(p, n, side, &compareStart, &compareSize);
+                compareChanged |= compare->OnEdit(kind, p, n, side, &compareStart, &compareSize);
                 otherPage = side == 0 ? compare->pageB : compare->pageA;
             }
 
@@ -184,7 +178,7 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     // their bytes: the other half of a split window, and every view of
     // another window onto the same document. The document moved them in the
     // views' sets; the editing view places its own caret.
-    if (kind == RFile::ChangeDelete || kind == RFile::ChangeInsert)
+    if (moved)
         RunOnPageThread([this] {
             const bool editing = RPageHost::Get()->CurrentPage() == this;
             for (REditOrvo *v : {MainView(), SplitView()})
@@ -198,9 +192,11 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     if (breakpointsChanged)
         RunOnPageThread(
             [this] { RPageHost::Get()->RefreshBreakpoints(this); });
-    if (kind == RFile::ChangeDelete || kind == RFile::ChangeInsert)
+    if (moved)
         CheckResizeAfterEdit();
-    if (kind == RFile::ChangeOverwrite && p <= 2 && (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
+    // An overwrite of the first bytes may make or break a byte order mark.
+    if (kind == RChangeKind::Overwrite && p <= 2 &&
+        (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
         RunOnPageThread([this] { DetectByteOrderMark(); });
     // The range lies on the other side: in this page too when it compares
     // with itself.

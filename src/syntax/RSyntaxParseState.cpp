@@ -374,7 +374,7 @@ int RSyntaxParseState::GetBlock(Rint64 start, Rint64 length)
             RWriteLocker lock(&b->Lock);
             b->Tree = tree;
         }
-        NotifyBlockEdit(b, 2, bstart, blen, false);
+        NotifyBlockEdit(b, RChangeKind::Insert, bstart, blen, false);
     }
     return int(std::find(Blocks.begin(), Blocks.end(), b) - Blocks.begin());
 }
@@ -450,7 +450,7 @@ void RSyntaxParseState::OnEdit(RChangeKind kind, Rint64 P, Rint64 N, int keepEmp
             } else if (be > P) {
                 const Rint64 cut = std::min(be - P, N);
                 b->Length = b->Length.load() - cut;
-                NotifyBlockEdit(b, 1, P, cut, true);
+                NotifyBlockEdit(b, RChangeKind::Delete, P, cut, true);
                 ++k;
             } else {
                 ++k;
@@ -464,7 +464,7 @@ void RSyntaxParseState::OnEdit(RChangeKind kind, Rint64 P, Rint64 N, int keepEmp
                 b->Start = bs + N;
             } else if (bs + b->Length.load() >= P) {
                 b->Length = b->Length.load() + N;
-                NotifyBlockEdit(b, 2, P, N, true);
+                NotifyBlockEdit(b, RChangeKind::Insert, P, N, true);
             }
         }
     } else {
@@ -480,7 +480,7 @@ void RSyntaxParseState::OnEdit(RChangeKind kind, Rint64 P, Rint64 N, int keepEmp
             const Rint64 s = std::max(bs, P);
             const Rint64 e = std::min(be, C);
             if (e > s)
-                NotifyBlockEdit(b, 3, s, e - s, true);
+                NotifyBlockEdit(b, RChangeKind::Overwrite, s, e - s, true);
         }
     }
 }

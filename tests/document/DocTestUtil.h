@@ -99,9 +99,9 @@ class RecordingView : public RDocumentView
 public:
     void OnSetTitle() override { calls << QStringLiteral("title"); }
     void OnUpdateInspector() override { calls << QStringLiteral("inspector"); }
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
-        calls << QStringLiteral("changed %1 %2 %3").arg(kind).arg(start).arg(length);
+        calls << QStringLiteral("changed %1 %2 %3").arg(int(kind)).arg(start).arg(length);
         return 0;
     }
     void InvalidateRange(Rint64 from, Rint64 to) override

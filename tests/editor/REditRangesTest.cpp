@@ -35,11 +35,11 @@ struct EditLog : RDocumentView
 {
     struct Edit
     {
-        int kind;
+        RChangeKind kind;
         Rint64 p, n;
     };
     std::vector<Edit> edits;
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         if (kind == RFile::ChangeDelete || kind == RFile::ChangeInsert)
             edits.push_back({kind, start, length});
@@ -53,7 +53,7 @@ struct CaretModel
 {
     Rint64 caret = 0, start = 0, length = 0;
 
-    void Apply(int kind, Rint64 position, Rint64 count)
+    void Apply(RChangeKind kind, Rint64 position, Rint64 count)
     {
         Rint64 s = start, len = length;
         if (kind == RFile::ChangeDelete) {
@@ -91,7 +91,7 @@ struct CaretModel
 // delete fell inside into two touching ones; the set keeps it one range.)
 using Ranges = std::vector<std::pair<Rint64, Rint64>>;
 
-void ApplyToRanges(Ranges &ranges, int kind, Rint64 p, Rint64 n)
+void ApplyToRanges(Ranges &ranges, RChangeKind kind, Rint64 p, Rint64 n)
 {
     Ranges out;
     for (auto [s, len] : ranges) {
@@ -185,7 +185,7 @@ TEST_F(EditRangesTest, SplitHalfFollowsTheEditsOfTheOtherHalf)
     top.SetCursorPosition(0x30, 0, 0, 0, 0, 1);
     struct Step
     {
-        int kind;
+        RChangeKind kind;
         Rint64 p, n;
         Rint64 wantStart, wantLength, wantCaret;
     };

@@ -331,12 +331,12 @@ struct EditRecorder : RDocumentView
 {
     struct Edit
     {
-        int kind;
+        RChangeKind kind;
         Rint64 position;
         Rint64 length;
     };
     std::vector<Edit> edits;
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         edits.push_back({kind, start, length});
         return 0;
@@ -376,7 +376,7 @@ struct HistoryModel
         current = int(entries.size()) - 1;
     }
 
-    void Edit(const std::vector<TFormEdit *> &pages, int kind, Rint64 p, Rint64 n)
+    void Edit(const std::vector<TFormEdit *> &pages, RChangeKind kind, Rint64 p, Rint64 n)
     {
         if ((kind != RFile::ChangeDelete && kind != RFile::ChangeInsert) || n <= 0)
             return;

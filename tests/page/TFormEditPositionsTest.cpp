@@ -21,10 +21,10 @@ class EditRecorder : public RDocumentView
 public:
     struct Edit
     {
-        int kind;
+        RChangeKind kind;
         Rint64 p, n;
     };
-    int OnDocumentChanged(int kind, Rint64 p, Rint64 n) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
     {
         edits.push_back({kind, p, n});
         return 0;
@@ -41,7 +41,7 @@ struct Model
     Rint64 rs = 0, rl = 0, rc = 0;
     bool remembered = false;
 
-    void Apply(int kind, Rint64 p, Rint64 n)
+    void Apply(RChangeKind kind, Rint64 p, Rint64 n)
     {
         if (kind != RFile::ChangeDelete && kind != RFile::ChangeInsert)
             return;
@@ -61,7 +61,7 @@ struct Model
         Remembered(kind, p, n);
     }
 
-    void Highlight(int kind, Rint64 p, Rint64 n)
+    void Highlight(RChangeKind kind, Rint64 p, Rint64 n)
     {
         Rint64 &s = hs, &l = hl;
         if (kind == RFile::ChangeDelete) {
@@ -86,7 +86,7 @@ struct Model
         }
     }
 
-    void Remembered(int kind, Rint64 p, Rint64 n)
+    void Remembered(RChangeKind kind, Rint64 p, Rint64 n)
     {
         Rint64 &c = rc, &s = rs, &l = rl;
         if (kind == RFile::ChangeDelete) {

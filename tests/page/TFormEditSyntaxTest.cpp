@@ -356,7 +356,7 @@ TEST(PageSyntax, EditsReachTheSyntaxObjectsFromAnotherThread)
     std::atomic<bool> stop{false};
     std::thread editor([&] {
         while (!stop)
-            page->NotifySyntaxEdit(3, 0, 1);
+            page->NotifySyntaxEdit(RChangeKind::Overwrite, 0, 1);
     });
     for (int i = 0; i < 100; ++i) {
         page->SetSyntax(i % 3, false);

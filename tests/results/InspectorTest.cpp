@@ -26,9 +26,9 @@ namespace {
 class ChangeRecorder : public RDocumentView
 {
 public:
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
-        changes << QStringLiteral("%1 %2 %3").arg(kind).arg(start).arg(length);
+        changes << QStringLiteral("%1 %2 %3").arg(int(kind)).arg(start).arg(length);
         return 0;
     }
     QStringList changes;

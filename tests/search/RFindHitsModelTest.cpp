@@ -17,14 +17,14 @@ namespace {
 class EditRecorder : public RDocumentView
 {
 public:
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         edits.push_back({kind, start, length});
         return 0;
     }
     struct Edit
     {
-        int kind;
+        RChangeKind kind;
         Rint64 start, length;
     };
     std::vector<Edit> edits;

@@ -90,12 +90,12 @@ TEST(SyntaxBlocks, WindowsAroundRequests)
         const Rint64 s2 = second->Start.load();
         const int v2 = second->Version;
         big.doc->InsertBytes(100, 7, "       ", -1, RFile::UndoNone);
-        big.state.OnEdit(2, 100, 7);
+        big.state.OnEdit(RChangeKind::Insert, 100, 7);
         EXPECT_EQ(second->Start.load(), s2 + 7);
         EXPECT_EQ(second->Version, v2);
         const Rint64 l1 = b->Length.load();
         big.doc->InsertBytes(b->Start.load() + 10, 3, "   ", -1, RFile::UndoNone);
-        big.state.OnEdit(2, b->Start.load() + 10, 3);
+        big.state.OnEdit(RChangeKind::Insert, b->Start.load() + 10, 3);
         EXPECT_EQ(b->Length.load(), l1 + 3);
         EXPECT_EQ(b->Dirty, 1);
 
@@ -103,13 +103,13 @@ TEST(SyntaxBlocks, WindowsAroundRequests)
         // it reaches past; the first block only shrinks.
         const Rint64 from = second->Start.load() - 5;
         big.doc->DeleteBytes(from, 10, RFile::UndoNone);
-        big.state.OnEdit(1, from, 10);
+        big.state.OnEdit(RChangeKind::Delete, from, 10);
         EXPECT_EQ(big.state.GetBlockCount(), 1);
         EXPECT_EQ(b->Length.load(), l1 + 3 - 10);
 
         // An overwrite past the block's end edits nothing.
         const int v1 = b->Version;
-        big.state.OnEdit(3, b->Start.load() + b->Length.load() + 5, 2);
+        big.state.OnEdit(RChangeKind::Overwrite, b->Start.load() + b->Length.load() + 5, 2);
         EXPECT_EQ(b->Version, v1);
         ASSERT_TRUE(WaitParsed(big.state));
     }
@@ -276,10 +276,10 @@ TEST(SyntaxBlocks, FarPaintsStayWithinTheLimitAndKeepTheirColours)
         for (int e = 0; e < 5; ++e) {
             const Rint64 at = places.back() + 2000 + e * 10;
             page.doc->InsertBytes(at, 3, "/**", -1, RFile::UndoNone);
-            page.state.OnEdit(2, at, 3);
+            page.state.OnEdit(RChangeKind::Insert, at, 3);
             ASSERT_TRUE(WaitParsed(page.state));
             page.doc->DeleteBytes(at, 3, RFile::UndoNone);
-            page.state.OnEdit(1, at, 3);
+            page.state.OnEdit(RChangeKind::Delete, at, 3);
             ASSERT_TRUE(WaitParsed(page.state));
         }
         for (size_t k = 0; k < places.size(); ++k) {
@@ -319,19 +319,19 @@ TEST(SyntaxBlocks, RandomEditsMatchAFreshParse)
         if (kind == 0 || size < 20) {
             const QByteArray piece = pieces[rng.bounded(int(std::size(pieces)))];
             page.doc->InsertBytes(at, piece.size(), piece.constData(), -1, RFile::UndoNone);
-            page.state.OnEdit(2, at, piece.size());
+            page.state.OnEdit(RChangeKind::Insert, at, piece.size());
         } else if (kind == 1) {
             const Rint64 n = std::min<Rint64>(rng.bounded(12) + 1, size - at);
             if (n <= 0)
                 continue;
             page.doc->DeleteBytes(at, n, RFile::UndoNone);
-            page.state.OnEdit(1, at, n);
+            page.state.OnEdit(RChangeKind::Delete, at, n);
         } else {
             const Rint64 n = std::min<Rint64>(2, size - at);
             if (n <= 0)
                 continue;
             page.doc->OverwriteBytes(at, n, "()", -1, RFile::UndoNone);
-            page.state.OnEdit(3, at, n);
+            page.state.OnEdit(RChangeKind::Overwrite, at, n);
         }
         ASSERT_TRUE(WaitParsed(page.state));
         QByteArray now(int(page.doc->Size()), '\0');
@@ -456,12 +456,12 @@ TEST(SyntaxBlocks, ThreePagesEditPaintParseAndFoldAtOnce)
             const Rint64 at = rng.bounded(int(p.doc->Size() - 10));
             if (rng.bounded(2)) {
                 p.doc->InsertBytes(at, 2, "{}", -1, RFile::UndoNone);
-                p.state.OnEdit(2, at, 2);
-                folds[size_t(k)]->OnEdit(2, at, 2);
+                p.state.OnEdit(RChangeKind::Insert, at, 2);
+                folds[size_t(k)]->OnEdit(RChangeKind::Insert, at, 2);
             } else {
                 p.doc->DeleteBytes(at, 2, RFile::UndoNone);
-                p.state.OnEdit(1, at, 2);
-                folds[size_t(k)]->OnEdit(1, at, 2);
+                p.state.OnEdit(RChangeKind::Delete, at, 2);
+                folds[size_t(k)]->OnEdit(RChangeKind::Delete, at, 2);
             }
             QThread::usleep(200);
         }

@@ -299,13 +299,13 @@ TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
 
     // Typing inside the function shifts the later fold and grows the outer
     // one at once, before any refresh.
-    folds.OnEdit(2, outer + 2, 10);
+    folds.OnEdit(RChangeKind::Insert, outer + 2, 10);
     EXPECT_EQ(FoldsOf(folds),
               (std::vector<Fold>{{outer, text.lastIndexOf('}') + 1 - outer + 10, 0},
                                  {inner + 10, text.indexOf("    }") + 5 - inner, 1}}));
     // Deleting a region holding the inner fold whole removes it; a fold that
     // starts inside a deleted region and ends after it starts at the cut.
-    folds.OnEdit(1, inner + 5, 40);
+    folds.OnEdit(RChangeKind::Delete, inner + 5, 40);
     EXPECT_EQ(FoldsOf(folds), (std::vector<Fold>{{outer, inner + 5 - outer, 0}}));
     folds.Clear();
     EXPECT_TRUE(FoldsOf(folds).empty());
@@ -337,8 +337,8 @@ TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
     EXPECT_EQ(folds.Ranges[1], second);
     // A different extent replaces it.
     page.doc->InsertBytes(text.indexOf("g();"), 3, "x;\n", -1, RFile::UndoNone);
-    page.state.OnEdit(2, text.indexOf("g();"), 3);
-    folds.OnEdit(2, text.indexOf("g();"), 3);
+    page.state.OnEdit(RChangeKind::Insert, text.indexOf("g();"), 3);
+    folds.OnEdit(RChangeKind::Insert, text.indexOf("g();"), 3);
     ASSERT_TRUE(WaitParsed(page.state));
     refresh(0, text.size() + 3);
     EXPECT_EQ(folds.Ranges[1], second); // moved by the edit, same extent

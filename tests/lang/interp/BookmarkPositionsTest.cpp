@@ -33,14 +33,14 @@ struct Follower : RDocumentView
     // The edits told since the last look, for the model.
     struct Edit
     {
-        int kind;
+        RChangeKind kind;
         Rint64 p, n;
         bool keep;
     };
     std::vector<Edit> edits;
     int result = 0;
 
-    int OnDocumentChanged(int kind, Rint64 p, Rint64 n) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
     {
         edits.push_back({kind, p, n, keep});
         result |= RBookmarkCompile::FollowEdit(compile, doc, kind, p, n, keep);

@@ -81,7 +81,7 @@ public:
 
     // The document changed (bytes read again): true when a breakpoint went
     // or changed line.
-    bool Edit(int kind, Rint64 p, Rint64 n)
+    bool Edit(RChangeKind kind, Rint64 p, Rint64 n)
     {
         if (!bound)
             return false;
@@ -137,7 +137,7 @@ public:
         : RLineIndexObserver(index), doc(doc), list(list), model(model)
     {
     }
-    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         if (kind == RFile::ChangeAll)
             return 0;
@@ -146,7 +146,7 @@ public:
         const bool want = model->Edit(kind, start, length);
         const bool got = list->RecomputeLines(start);
         if (got != want && wrongReport.empty())
-            wrongReport = "change " + std::to_string(kind) + " at " + std::to_string(start) +
+            wrongReport = "change " + std::to_string(int(kind)) + " at " + std::to_string(start) +
                           " reported " + std::to_string(got);
         return 0;
     }
