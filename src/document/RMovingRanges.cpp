@@ -39,17 +39,24 @@ RMovingRanges::Id RMovingRanges::AddPoint(Rint64 position, uint32_t rules)
     return AddRange(position, position, rules | EmptyStaysEmpty);
 }
 
-void RMovingRanges::Release(Id id)
+bool RMovingRanges::Unplace(Id id)
 {
-    Lock guard = Guard();
     if (id < 0 || size_t(id) >= m_slots.size() || !m_slots[size_t(id)].used)
-        return;
+        return false;
     Chunk *c = nullptr;
     size_t i = 0;
     if (Find(id, &c, &i)) {
         EraseFromChunk(c, i);
         DropOrMergeChunk(c->index);
     }
+    return true;
+}
+
+void RMovingRanges::Release(Id id)
+{
+    Lock guard = Guard();
+    if (!Unplace(id))
+        return;
     m_slots[size_t(id)] = Slot{};
     m_free.push_back(id);
 }
@@ -57,14 +64,8 @@ void RMovingRanges::Release(Id id)
 void RMovingRanges::Set(Id id, Rint64 start, Rint64 end)
 {
     Lock guard = Guard();
-    if (id < 0 || size_t(id) >= m_slots.size() || !m_slots[size_t(id)].used)
+    if (!Unplace(id))
         return;
-    Chunk *c = nullptr;
-    size_t i = 0;
-    if (Find(id, &c, &i)) {
-        EraseFromChunk(c, i);
-        DropOrMergeChunk(c->index);
-    }
     Insert(Entry{start, std::max(start, end), id, m_slots[size_t(id)].rules});
 }
 

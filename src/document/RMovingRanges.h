@@ -138,6 +138,9 @@ private:
     // Puts the entries now starting at `position` back in order (stays first).
     void FixOrderAt(Rint64 position);
     bool Find(Id id, Chunk **chunk, size_t *index) const;
+    // Takes a registered id's entry out of the chunks (alive or not); false
+    // for an id that is not registered.
+    bool Unplace(Id id);
 
     std::recursive_mutex *m_lock;
     std::vector<std::unique_ptr<Chunk>> m_chunks;
