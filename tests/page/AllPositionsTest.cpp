@@ -7,13 +7,19 @@
 #include "PageTestSupport.h"
 
 #include "../document/MovingRangesModel.h"
+#include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/containers/RRangeList.h"
+#include "base/threads/RProgress.h"
+#include "config/records/RHighlight.h"
 #include "document/RUndoLog.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
 #include "page/RNavigationHistory.h"
+#include "syntax/RQueueThreads.h"
+#include "search/RFindWorkerEngine.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -46,7 +52,7 @@ public:
     std::vector<Edit> edits;
 };
 
-enum class Owner { Bookmark, Breakpoint, History, Mark, ReplaceHighlight, Remembered, View };
+enum class Owner { Bookmark, Breakpoint, History, Mark, ReplaceHighlight, Remembered, View, Highlight };
 
 struct Entry
 {
@@ -87,6 +93,13 @@ public:
         e->SetBreakpointList(&breakpoints);
         views[0] = e->MainView();
         views[1] = e->SplitView();
+        // A highlight rule on the main view finds "ab" over its rows.
+        rule.SetMethod(2);
+        rule.AddEntry(QStringLiteral("ab"), RColor(-1, -1));
+        rule.SetCustomColor(1, RColor(0x0000FF, 0x00FF00));
+        rules.Append(&rule);
+        e->MainView()->SetHighlightRules(&rules);
+        page.Show();
         for (int i = 0; i < 2; ++i) {
             caret[i] = NewEntry(Owner::View, kCaret, 0, 0);
             selection[i] = NewEntry(Owner::View, kSelection, 0, 0);
@@ -95,6 +108,7 @@ public:
     }
     ~AllRun()
     {
+        e->MainView()->SetHighlightRules(nullptr);
         history.Clear();
         history.DetachPage(e);
         e->SetBreakpointList(nullptr);
@@ -146,6 +160,41 @@ public:
         At(caret[i]) = {v->caretPos, v->caretPos, kCaret, true, true};
         const Rint64 s = v->selectionStart, l = std::max<Rint64>(v->selectionLength, 0);
         At(selection[i]) = {s, s + l, kSelection, true, true};
+    }
+
+    std::vector<std::pair<Rint64, Rint64>> Found()
+    {
+        REditOrvo *v = e->MainView();
+        std::lock_guard<std::mutex> lock(v->highlightMutex);
+        RRangeList *found = static_cast<RHighlight *>(v->highlightRules->Items[0])->GetFoundRanges();
+        std::lock_guard<std::recursive_mutex> listLock(found->mutex);
+        std::vector<std::pair<Rint64, Rint64>> r;
+        for (int i = 0; i < found->GetCount(); ++i)
+            r.push_back({found->GetItem(i)->start, found->GetItem(i)->start + found->GetItem(i)->length});
+        return r;
+    }
+
+    // The rule searches the rows on screen again (as a repaint has it do);
+    // the model starts from what it found.
+    void Search()
+    {
+        REditOrvo *v = e->MainView();
+        v->highlightRulesPending = 1;
+        v->ScheduleHighlightJobs();
+        // A repaint the events bring may search again: until all is quiet.
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(QTest::qWaitFor([] {
+                RThreadHighlight *thread = RThreadHighlight::Get();
+                return thread && thread->GetQueueCount() == 0 && !thread->isRunning();
+            }));
+            QCoreApplication::processEvents();
+        }
+        for (int &id : highlights)
+            Drop(id);
+        highlights.clear();
+        for (const auto &r : Found())
+            highlights.push_back(NewEntry(Owner::Highlight, kHighlight, r.first, r.second));
+        ASSERT_FALSE(highlights.empty());
     }
 
     // Half of the time next to a kept position, so that edits land on the
@@ -353,6 +402,7 @@ public:
             ids = kept;
         };
         prune(breakpointEntries);
+        prune(highlights);
         prune(historyEntries);
         for (auto it = bookmarks.begin(); it != bookmarks.end();) {
             if (Live(it->second)) {
@@ -406,6 +456,12 @@ public:
             ASSERT_EQ(v->Start, At(it->second).start) << "step " << step << ": " << v->Name;
         }
 
+        std::vector<std::pair<Rint64, Rint64>> ranges;
+        for (int id : highlights)
+            ranges.push_back({At(id).start, At(id).end});
+        std::sort(ranges.begin(), ranges.end());
+        ASSERT_EQ(Found(), ranges) << "step " << step;
+
         // Breakpoints are kept in line order and have no names: their
         // positions as a sorted list.
         std::vector<Rint64> got, want;
@@ -439,6 +495,8 @@ public:
     RBreakpointList breakpoints;
     Rint64 now = 1000000;
     RNavigationHistory history{1 << 20};
+    RHighlight rule;
+    RList rules;
 
     // The plain model: one list of entries, and which owner holds which.
     std::vector<Entry> model;
@@ -450,6 +508,7 @@ public:
     std::map<std::string, int> bookmarks;
     std::vector<int> breakpointEntries;
     std::vector<int> historyEntries;
+    std::vector<int> highlights;
     int nextName = 0;
 };
 
@@ -458,10 +517,14 @@ public:
 TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
 {
     Environment env;
+    RProgress::CreateAll();
+    InstallFindWorkerEngine();
     AllRun run(20261216);
     for (int i = 0; i < 200; ++i)
         run.AddBookmark();
+    run.Search();
     for (int step = 0; step < 100000; ++step) {
+
         if (run.rng() % 4 == 0)
             run.Place();
         if (::testing::Test::HasFatalFailure())
@@ -472,7 +535,7 @@ TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
         run.Check(step);
         if (::testing::Test::HasFatalFailure())
             return;
-        if (step % 512 == 0)
-            QApplication::processEvents();
+        if (step % 512 == 511)
+            run.Search();
     }
 }
