@@ -181,12 +181,18 @@ public:
         REditOrvo *v = e->MainView();
         v->highlightRulesPending = 1;
         v->ScheduleHighlightJobs();
-        // A repaint the events bring may search again: until all is quiet.
-        for (int round = 0; round < 3; ++round) {
-            ASSERT_TRUE(QTest::qWaitFor([] {
-                RThreadHighlight *thread = RThreadHighlight::Get();
-                return thread && thread->GetQueueCount() == 0 && !thread->isRunning();
-            }));
+        // The rows on screen always hold some: wait for them, then for a
+        // repaint the events bring, which may search again.
+        const auto idle = [] {
+            RThreadHighlight *thread = RThreadHighlight::Get();
+            return thread && thread->GetQueueCount() == 0 && !thread->isRunning();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QCoreApplication::processEvents();
+            return idle() && !Found().empty();
+        }));
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(QTest::qWaitFor(idle));
             QCoreApplication::processEvents();
         }
         for (int &id : highlights)
