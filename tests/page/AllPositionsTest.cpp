@@ -35,23 +35,6 @@ using namespace movingmodel;
 
 namespace {
 
-// Every edit the document reports, in order (undo and redo included).
-class EditRecorder : public RDocumentView
-{
-public:
-    struct Edit
-    {
-        int kind;
-        Rint64 p, n;
-    };
-    int OnDocumentChanged(int kind, Rint64 p, Rint64 n) override
-    {
-        edits.push_back({kind, p, n});
-        return 0;
-    }
-    std::vector<Edit> edits;
-};
-
 enum class Owner { Bookmark, Breakpoint, History, Mark, ReplaceHighlight, Remembered, View, Highlight };
 
 struct Entry
