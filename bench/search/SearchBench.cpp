@@ -329,7 +329,8 @@ int SearchReplaceAllBench()
         Time([&] { count = find.ReplaceAll(&replaced, pos, &last, false, &limit); }, 1);
     const long after = orvobench::ResidentKiB();
     if (count != 1000000)
-        std::printf("# unexpected replacement count %d\n", count);
+        std::printf("# unexpected replacement count %d (refusal %d)\n", count,
+                    int(replaced.RefusalCode));
     Report("replace_all_1e6_vs_find_all", replaceAll, findAll, "s");
     Report("replace_all_1e6_rss_growth_per_hit", double(after - before) * 1024 / 1e6,
            double(doc->Size()) / 1e6, "B");

@@ -19,3 +19,30 @@ inline bool RangeWithin(Rint64 start, Rint64 length, Rint64 size)
 {
     return start >= 0 && length >= 0 && start <= size && length <= size - start;
 }
+
+// In a list of count ranges sorted by start (startAt(i) the start of the
+// i-th): one starting at position, else the last starting before it; 0
+// when every range starts after it; -1 for an empty list.
+template <typename StartAt> int SearchRangeStart(int count, Rint64 position, StartAt startAt)
+{
+    if (count == 0)
+        return -1;
+    if (count == 1)
+        return 0;
+    int lo = 0, hi = count - 1;
+    do {
+        const int mid = (lo + hi) / 2;
+        const Rint64 s = startAt(mid);
+        if (s == position)
+            return mid;
+        if (position > s)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    } while (lo < hi);
+    if (lo >= count)
+        return count - 1;
+    if (lo > 0 && startAt(lo) > position)
+        --lo;
+    return lo;
+}

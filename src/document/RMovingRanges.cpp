@@ -290,6 +290,26 @@ void RMovingRanges::Insert(const Entry &a)
         ++m_count;
         return;
     }
+    // An entry that comes last (a find records its hits in order) goes to
+    // the end of the last chunk without a search.
+    {
+        const size_t li = m_chunks.size() - 1;
+        Chunk *c = m_chunks[li].get();
+        const Rint64 off = m_offset[li];
+        if (!c->items.empty() &&
+            !Before(a.start, stays, c->items.back().start + off, Stays(c->items.back()))) {
+            Entry e = a;
+            e.start -= off;
+            e.end -= off;
+            c->items.push_back(e);
+            m_slots[size_t(a.id)].chunk = c;
+            ++m_count;
+            m_maxEnd[li] = std::max(m_maxEnd[li], e.end);
+            if (c->items.size() > kMaxChunk)
+                SplitChunk(li);
+            return;
+        }
+    }
     // The first chunk whose last entry does not come before the new one.
     size_t lo = 0, hi = m_chunks.size();
     while (lo < hi) {

@@ -484,10 +484,8 @@ bool SearchSegments(RFind *find, RFile *doc, const std::atomic<bool> &cancel,
         int wrapped = 0;
         find->Search(1, position, start, start, to - start, wrapped, length, &hits, nullptr);
         if (RFindFileEntry *entry = hits.GetCurrentEntry()) {
-            for (int i = 0; i < entry->Hits->GetCount(); ++i) {
-                const RRangeItem *h = entry->Hits->GetItem(i);
-                add(h->start, h->length);
-            }
+            for (const RRangeItem &h : entry->Hits->GetItems())
+                add(h.start, h.length);
         }
     }
     return !cancel.load();

@@ -323,9 +323,9 @@ void DrawFindOverview(QWidget *box, QPainter *painter, int kind, int current, RF
     const int32_t hitColor = theme.GetColorValue(99);
     Rint64 last = 0;
     for (int i = 0; i < n; i += step) {
-        const RRangeItem *hit = entry->Hits->GetItem(i);
-        const Rint64 e = clip(O * (hit->start + hit->length) / H);
-        const Rint64 a = clip(O * hit->start / H);
+        const RRangeItem hit = entry->Hits->GetItem(i);
+        const Rint64 e = clip(O * (hit.start + hit.length) / H);
+        const Rint64 a = clip(O * hit.start / H);
         if (e < last)
             continue;
         last = e == a ? e + 1 : e;
@@ -336,9 +336,9 @@ void DrawFindOverview(QWidget *box, QPainter *painter, int kind, int current, RF
     const int hitIndex = set->GetRowHitIndex(current);
     if (hitIndex < 0 || hitIndex >= n)
         return;
-    const RRangeItem *hit = entry->Hits->GetItem(hitIndex);
-    const Rint64 e = clip(O * (hit->start + hit->length) / H);
-    const Rint64 a = clip(O * hit->start / H);
+    const RRangeItem hit = entry->Hits->GetItem(hitIndex);
+    const Rint64 e = clip(O * (hit.start + hit.length) / H);
+    const Rint64 a = clip(O * hit.start / H);
     FillBox(*painter, 5, int(a + 5), w - 3, int(e + 5 + (e == a ? 1 : 0)),
             theme.GetColorValue(100));
     const int32_t marker = theme.GetColorValue(105);

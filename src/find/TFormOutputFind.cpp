@@ -193,7 +193,7 @@ void TFormOutputFind::ShowCaretPosition()
         index = entry->Hits->FindIndex(page->GetCursorPosition());
         if (index >= count)
             index = -1;
-        if (index >= 0 && entry->Hits->GetItem(index)->length != page->GetSelectionSize())
+        if (index >= 0 && entry->Hits->GetItem(index).length != page->GetSelectionSize())
             return;
     }
     RFindRanges::ShowPosition(index, count);
@@ -255,11 +255,10 @@ Rint64 TFormOutputFind::DeleteLines(bool with)
         std::lock_guard<std::recursive_mutex> hitsLock(entry->Hits->mutex);
         const Rint64 size = doc->Size();
         hits.reserve(size_t(entry->HitCount()));
-        for (int i = 0; i < entry->HitCount(); ++i) {
-            const RRangeItem *h = entry->Hits->GetItem(i);
-            if (h->start < 0 || h->start > size)
+        for (const RRangeItem &h : entry->Hits->GetItems()) {
+            if (h.start < 0 || h.start > size)
                 continue;
-            hits.emplace_back(h->start, std::min(std::max<Rint64>(h->length, 0), size - h->start));
+            hits.emplace_back(h.start, std::min(std::max<Rint64>(h.length, 0), size - h.start));
         }
     }
     page->RememberSelection();
@@ -362,8 +361,8 @@ void TFormOutputFind::on_ActionBookmarkAllMatches_triggered()
         if (!entry)
             return;
         std::lock_guard<std::recursive_mutex> hitsLock(entry->Hits->mutex);
-        for (int i = 0; i < entry->HitCount(); ++i)
-            hits.emplace_back(entry->Hits->GetItem(i)->start, entry->Hits->GetItem(i)->length);
+        for (const RRangeItem &h : entry->Hits->GetItems())
+            hits.emplace_back(h.start, h.length);
     }
     if (hits.empty()) {
         ShowStatusWarning(QStringLiteral("Could not add bookmarks. No matches were found."));

@@ -433,8 +433,11 @@ TFormOrvoEd::~TFormOrvoEd()
     // children after this body): they must not reach their breakpoint
     // lists once the sets are freed.
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
-        if (auto *page = gEditorList->At<TFormEdit>(i))
+        if (auto *page = gEditorList->At<TFormEdit>(i)) {
             page->SetBreakpointList(nullptr);
+            // Nor the find-in-files results, which go with the panels.
+            page->ClearFindInFilesIndex();
+        }
     // Each floating window's title-bar holder goes before its window,
     // which it watches.
     for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {

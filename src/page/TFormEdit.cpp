@@ -223,6 +223,7 @@ TFormEdit::~TFormEdit()
     if (host->current == this)
         host->current = nullptr;
     host->pages.removeAll(this);
+    ClearFindInFilesIndex();
     UnbindBookmarks();
     if (RMovingRanges *set = pagePositions.exchange(nullptr))
         if (m_file)

@@ -322,7 +322,8 @@ public:
     void SetReplaceHighlightActive(int active);
     void SetReplaceHighlight(Rint64 start, Rint64 length);
     void ShowFindInFilesResults(RFindRanges *results, int index);
-    void ClearFindInFilesIndex() { findInFilesIndex = -1; }
+    // The main window's results no longer follow this page's document.
+    void ClearFindInFilesIndex();
     void RememberSelection();
     void RestoreSelection();
     void RebuildBookmarkColors();

@@ -334,6 +334,9 @@ RFindRanges *TFormEdit::GetFindRanges()
 {
     if (!findRanges)
         findRanges = std::make_unique<RFindRanges>();
+    // The page's hits move with its document's bytes.
+    if (findRanges->GetDocument() != m_file)
+        findRanges->FollowDocument(m_file);
     return findRanges.get();
 }
 

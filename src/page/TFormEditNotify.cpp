@@ -144,17 +144,13 @@ int TFormEdit::OnDocumentEdit(int kind, Rint64 p, Rint64 n)
             }
         }
 
-        if (findRanges) {
-            if (kind == 1)
-                findRanges->ShiftForDelete(p, n);
-            else if (kind == 2)
-                findRanges->ShiftForInsert(p, n);
-        }
-        if (findInFilesResults && findInFilesIndex >= 0) {
-            if (kind == 1)
-                findInFilesResults->ShiftFileForDelete(p, n, findInFilesIndex);
-            else if (kind == 2)
-                findInFilesResults->ShiftFileForInsert(p, n, findInFilesIndex);
+        // The document moved the find hits; those its delete took go
+        // from the counts and rows.
+        if (kind == RFile::ChangeDelete) {
+            if (findRanges)
+                findRanges->TakeRemovedHits();
+            if (findInFilesResults && findInFilesIndex >= 0)
+                findInFilesResults->TakeRemovedHits();
         }
         // The document moved the compared records' starts; the comparison
         // splits and merges the records the edit reached, on each side this
@@ -309,12 +305,32 @@ void TFormEdit::ShowFindInFilesResults(RFindRanges *results, int index)
         if (RFindFileEntry *entry = results->GetFile(index))
             own->AppendFileCopy(*entry);
     own->UpdateIndex();
+    RFindRanges *before = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+        before = findInFilesResults;
         findInFilesResults = results;
         findInFilesIndex = index;
     }
+    // The entry's hits move with this document's bytes from now on.
+    if (before && before != results)
+        before->UnfollowDocument(m_file);
+    if (results)
+        results->FollowFile(index, m_file);
     emit onInvalidateAll(0);
+}
+
+void TFormEdit::ClearFindInFilesIndex()
+{
+    RFindRanges *results = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(editStateMutex);
+        results = findInFilesResults;
+        findInFilesResults = nullptr;
+        findInFilesIndex = -1;
+    }
+    if (results)
+        results->UnfollowDocument(m_file);
 }
 
 void TFormEdit::RememberSelection()

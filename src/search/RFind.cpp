@@ -928,10 +928,10 @@ int RFind::ReplaceAt(int undoMode, Rint64 position, Rint64 *adjust, int down, Ri
             File->CommitEdit(12);
     } else {
         if (set)
-            set->KeepEmptyHitsOnDelete = 1;
+            set->KeepEmptyHitsAt(position);
         File->DeleteBytes(position, matchLength, undoMode);
         if (set)
-            set->KeepEmptyHitsOnDelete = 0;
+            set->ReleaseKeptHits();
         if (undoMode == RFile::UndoSingle)
             File->CommitEdit(14);
     }

@@ -1,5 +1,6 @@
 #include "search/RFindRanges.h"
 
+#include "base/RRangeMath.h"
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
@@ -13,11 +14,299 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 using RFindLock = std::lock_guard<std::recursive_mutex>;
 
-RFindFileEntry::RFindFileEntry() : Hits(new RRangeList(RRangeList::OwnedText)) {}
+// ---- the hits of an entry
+
+RFindHitList::RFindHitList() : m_set(new RMovingRanges(nullptr)) {}
+
+RFindHitList::~RFindHitList()
+{
+    for (QString *text : m_texts)
+        delete text;
+    ReleaseSet();
+}
+
+void RFindHitList::ReleaseSet()
+{
+    if (!m_document) {
+        delete m_set;
+    } else {
+        // A document that closed first took its sets with it.
+        const std::vector<RFile *> live = RFile::LiveFiles();
+        if (std::find(live.begin(), live.end(), m_document) != live.end())
+            m_document->RemoveMovingRanges(m_set);
+    }
+    m_set = nullptr;
+}
+
+void RFindHitList::SetSlot(Id id, const RColor &colors, const QString *text)
+{
+    if (size_t(id) >= m_colors.size())
+        m_colors.resize(size_t(id) + 1);
+    m_colors[size_t(id)] = colors;
+    SetTextOf(id, text ? new QString(*text) : nullptr);
+}
+
+QString *RFindHitList::TextOf(Id id) const
+{
+    return size_t(id) < m_texts.size() ? m_texts[size_t(id)] : nullptr;
+}
+
+void RFindHitList::SetTextOf(Id id, QString *text)
+{
+    if (size_t(id) >= m_texts.size()) {
+        if (!text)
+            return;
+        m_texts.resize(size_t(id) + 1, nullptr);
+    }
+    delete m_texts[size_t(id)];
+    m_texts[size_t(id)] = text;
+}
+
+int RFindHitList::GetCount() const
+{
+    RFindLock lock(mutex);
+    return int(m_order.size());
+}
+
+RRangeItem RFindHitList::GetItem(int index) const
+{
+    RFindLock lock(mutex);
+    if (index < 0 || size_t(index) >= m_order.size())
+        return RRangeItem{-1, 0, RColor(), nullptr};
+    const Id id = m_order[size_t(index)];
+    const RMovingRanges::Range r = m_set->Get(id);
+    return RRangeItem{r.start, r.end - r.start, m_colors[size_t(id)], TextOf(id)};
+}
+
+std::vector<RRangeItem> RFindHitList::GetItems(std::vector<bool> *alive) const
+{
+    RFindLock lock(mutex);
+    std::vector<RMovingRanges::Range> byId(m_colors.size(), RMovingRanges::Range{-1, -1});
+    std::vector<bool> live(m_colors.size(), false);
+    m_set->ForEach([&](Id id, Rint64 s, Rint64 e) {
+        byId[size_t(id)] = {s, e};
+        live[size_t(id)] = true;
+    });
+    std::vector<RRangeItem> items;
+    items.reserve(m_order.size());
+    if (alive)
+        alive->assign(m_order.size(), false);
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        const size_t id = size_t(m_order[i]);
+        items.push_back(RRangeItem{byId[id].start, byId[id].end - byId[id].start, m_colors[id],
+                                   TextOf(Id(id))});
+        if (alive)
+            (*alive)[i] = live[id];
+    }
+    return items;
+}
+
+Rint64 RFindHitList::StartOf(int index) const
+{
+    return m_set->Get(m_order[size_t(index)]).start;
+}
+
+int RFindHitList::FindIndex(Rint64 position) const
+{
+    RFindLock lock(mutex);
+    return SearchRangeStart(int(m_order.size()), position, [this](int i) { return StartOf(i); });
+}
+
+bool RFindHitList::ContainsAt(Rint64 position, int index) const
+{
+    RFindLock lock(mutex);
+    if (index < 0 || size_t(index) >= m_order.size())
+        return false;
+    const RMovingRanges::Range r = m_set->Get(m_order[size_t(index)]);
+    return r.start <= position && position < r.end;
+}
+
+int RFindHitList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int index,
+                        const QString *text)
+{
+    RFindLock lock(mutex);
+    const Id id = m_set->AddRange(start, RangeEnd(start, std::max<Rint64>(length, 0)), kRules);
+    SetSlot(id, colors, text);
+    if (index < 0 || size_t(index) >= m_order.size()) {
+        m_order.push_back(id);
+        return int(m_order.size()) - 1;
+    }
+    m_order.insert(m_order.begin() + index, id);
+    return index;
+}
+
+void RFindHitList::AppendItems(const RRangeItem *items, int count)
+{
+    RFindLock lock(mutex);
+    for (int i = 0; i < count; ++i)
+        AddAt(items[i].start, items[i].length, items[i].colors);
+}
+
+void RFindHitList::SetText(int index, const QString &text)
+{
+    RFindLock lock(mutex);
+    if (index < 0 || size_t(index) >= m_order.size())
+        return;
+    const size_t id = size_t(m_order[size_t(index)]);
+    SetTextOf(Id(id), new QString(text));
+}
+
+void RFindHitList::Clear()
+{
+    RFindLock lock(mutex);
+    for (QString *text : m_texts)
+        delete text;
+    m_order.clear();
+    m_colors.clear();
+    m_texts.clear();
+    m_kept.clear();
+    // A fresh set: giving back every id one by one would cost more.
+    ReleaseSet();
+    m_set = m_document ? m_document->AddMovingRanges() : new RMovingRanges(nullptr);
+}
+
+// Fills c[0, n) with a hit's colours; theme references resolve once per hit.
+static inline void FillHitColors(RColor *c, Rint64 n, RColor pair)
+{
+    // Find hits are a background on short runs of bytes.
+    if (pair.fore == R_COLOR_NONE && pair.back != R_COLOR_NONE && !IsThemeColorRef(pair.back)) {
+        for (Rint64 k = 0; k < n; ++k)
+            c[k].back = pair.back;
+        return;
+    }
+    if (IsThemeColorRef(pair.fore) || IsThemeColorRef(pair.back)) {
+        RColor resolved(R_COLOR_NONE, R_COLOR_NONE);
+        RColor::ResolveTheme(resolved, pair);
+        pair = resolved;
+    }
+    if (pair.fore != R_COLOR_NONE && pair.back != R_COLOR_NONE) {
+        std::fill_n(c, n, pair);
+    } else if (pair.fore != R_COLOR_NONE) {
+        for (Rint64 k = 0; k < n; ++k)
+            c[k].fore = pair.fore;
+    } else if (pair.back != R_COLOR_NONE) {
+        for (Rint64 k = 0; k < n; ++k)
+            c[k].back = pair.back;
+    }
+}
+
+void RFindHitList::GetColors(Rint64 start, int count, RColor *colors) const
+{
+    RFindLock lock(mutex);
+    if (count <= 0 || m_order.empty())
+        return;
+    const Rint64 end = RangeEnd(start, count);
+    m_set->ForEachIn(start, end, [&](Id id, Rint64 s, Rint64 e) {
+        const Rint64 a = std::max(s, start), b = std::min(e, end);
+        if (b > a)
+            FillHitColors(colors + (a - start), b - a, m_colors[size_t(id)]);
+    });
+}
+
+void RFindHitList::ReplaceColors(const RColor &oldPair, const RColor &newPair)
+{
+    RFindLock lock(mutex);
+    for (Id id : m_order)
+        if (m_colors[size_t(id)] == oldPair)
+            m_colors[size_t(id)] = newPair;
+}
+
+void RFindHitList::Follow(RFile *document)
+{
+    RFindLock lock(mutex);
+    if (document == m_document)
+        return;
+    std::vector<bool> alive;
+    const std::vector<RRangeItem> items = GetItems(&alive);
+    RMovingRanges *next = document ? document->AddMovingRanges() : new RMovingRanges(nullptr);
+    std::vector<Id> order;
+    std::vector<RColor> colors;
+    std::vector<QString *> texts;
+    order.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        QString *text = TextOf(m_order[i]);
+        if (!alive[i]) {
+            delete text; // an edit removed it
+            continue;
+        }
+        const Id id = next->AddRange(items[i].start, RangeEnd(items[i].start, items[i].length),
+                                     kRules);
+        if (size_t(id) >= colors.size())
+            colors.resize(size_t(id) + 1);
+        colors[size_t(id)] = items[i].colors;
+        if (text) {
+            if (size_t(id) >= texts.size())
+                texts.resize(size_t(id) + 1, nullptr);
+            texts[size_t(id)] = text;
+        }
+        order.push_back(id);
+    }
+    ReleaseSet();
+    m_set = next;
+    m_document = document;
+    m_order.swap(order);
+    m_colors.swap(colors);
+    m_texts.swap(texts);
+    m_kept.clear();
+}
+
+RFile *RFindHitList::Document() const
+{
+    RFindLock lock(mutex);
+    return m_document;
+}
+
+int RFindHitList::Prune()
+{
+    RFindLock lock(mutex);
+    std::vector<Id> removed = m_set->TakeRemoved();
+    removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                 [&](Id id) {
+                                     return std::find(m_kept.begin(), m_kept.end(), id) !=
+                                                m_kept.end() ||
+                                            m_set->IsAlive(id);
+                                 }),
+                  removed.end());
+    if (removed.empty())
+        return 0;
+    std::vector<char> drop(m_colors.size(), 0);
+    for (Id id : removed) {
+        drop[size_t(id)] = 1;
+        SetTextOf(id, nullptr);
+        m_set->Release(id);
+    }
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(),
+                                 [&](Id id) { return drop[size_t(id)] != 0; }),
+                  m_order.end());
+    return int(removed.size());
+}
+
+void RFindHitList::KeepEmptyAt(Rint64 position)
+{
+    RFindLock lock(mutex);
+    m_kept.clear();
+    m_keptAt = position;
+    m_set->ForEachIn(position, RangeEnd(position, 1), [&](Id id, Rint64 s, Rint64 e) {
+        if (s == position && e == position)
+            m_kept.push_back(id);
+    });
+}
+
+void RFindHitList::ReleaseKept()
+{
+    RFindLock lock(mutex);
+    for (Id id : m_kept)
+        if (!m_set->IsAlive(id))
+            m_set->Set(id, m_keptAt, m_keptAt);
+    m_kept.clear();
+}
+
+RFindFileEntry::RFindFileEntry() : Hits(new RFindHitList) {}
 
 RFindFileEntry::~RFindFileEntry()
 {
@@ -119,6 +408,8 @@ int RFindRanges::AddFile(int index, const QString &fileName, const QString &find
     e->CharSet = charSet;
     e->Endian = endian;
     e->FindType = findType;
+    if (m_document)
+        e->Hits->Follow(m_document);
     Files.Insert(index, e);
     CurrentFile = index;
     return 0;
@@ -198,11 +489,14 @@ int RFindRanges::AppendFileCopy(const RFindFileEntry &src)
     e->CharSet = src.CharSet;
     e->FindType = src.FindType;
     e->LimitReached = src.LimitReached;
+    if (m_document)
+        e->Hits->Follow(m_document);
     std::lock_guard<std::recursive_mutex> hl(src.Hits->mutex);
-    for (int i = 0; i < src.Hits->GetCount(); ++i) {
-        const RRangeItem *it = src.Hits->GetItem(i);
-        e->Hits->AddAt(it->start, it->length, it->colors, -1, it->Text());
-    }
+    std::vector<bool> alive;
+    const std::vector<RRangeItem> items = src.Hits->GetItems(&alive);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (alive[i])
+            e->Hits->AddAt(items[i].start, items[i].length, items[i].colors, -1, items[i].Text());
     Files.Append(e);
     return 0;
 }
@@ -325,13 +619,13 @@ void RFindRanges::SetRowExpanded(int row, int flag)
 Rint64 RFindRanges::GetRowStart(int row) const
 {
     RFindLock lock(Mutex);
-    return GetRowFile(row)->Hits->GetItem(RowHit.Items[row])->start;
+    return GetRowFile(row)->Hits->GetItem(RowHit.Items[row]).start;
 }
 
 Rint64 RFindRanges::GetRowSize(int row) const
 {
     RFindLock lock(Mutex);
-    return GetRowFile(row)->Hits->GetItem(RowHit.Items[row])->length;
+    return GetRowFile(row)->Hits->GetItem(RowHit.Items[row]).length;
 }
 
 bool RFindRanges::HasHitTexts(int row) const
@@ -350,79 +644,69 @@ int RFindRanges::FindFileRowAbove(int row) const
     return -1;
 }
 
-// ---- edit adjustments
+// ---- following a document
 
-int RFindRanges::AdjustEntry(RFindFileEntry *e, int op, Rint64 position, Rint64 length)
+void RFindRanges::FollowDocument(RFile *document)
 {
-    switch (op) {
-    case 0:
-        return e->Hits->ShiftForDelete(position, length, true, KeepEmptyHitsOnDelete != 0) ? 1 : 0;
-    case 1:
-        e->Hits->ShiftForInsert(position, length);
-        return 0;
-    default:
-        return e->Hits->Remove(position, length, true, false) ? 1 : 0;
+    RFindLock lock(Mutex);
+    m_document = document;
+    for (int i = 0; i < Files.Count; ++i)
+        GetFile(i)->Hits->Follow(document);
+}
+
+RFile *RFindRanges::GetDocument() const
+{
+    RFindLock lock(Mutex);
+    return m_document;
+}
+
+void RFindRanges::FollowFile(int index, RFile *document)
+{
+    RFindLock lock(Mutex);
+    for (int i = 0; i < Files.Count; ++i) {
+        RFindHitList *hits = GetFile(i)->Hits;
+        if (i == index)
+            hits->Follow(document);
+        else if (document && hits->Document() == document)
+            hits->Follow(nullptr);
     }
 }
 
-int RFindRanges::ShiftForDelete(Rint64 position, Rint64 length)
+void RFindRanges::UnfollowDocument(RFile *document)
 {
     RFindLock lock(Mutex);
-    int r = 0;
+    if (!document)
+        return;
+    if (m_document == document)
+        m_document = nullptr;
     for (int i = 0; i < Files.Count; ++i)
-        r |= AdjustEntry(GetFile(i), 0, position, length);
-    if (r)
-        UpdateIndex();
-    return r;
+        if (GetFile(i)->Hits->Document() == document)
+            GetFile(i)->Hits->Follow(nullptr);
 }
 
-int RFindRanges::ShiftForInsert(Rint64 position, Rint64 length)
+int RFindRanges::TakeRemovedHits()
+{
+    RFindLock lock(Mutex);
+    int removed = 0;
+    for (int i = 0; i < Files.Count; ++i)
+        removed += GetFile(i)->Hits->Prune();
+    if (removed)
+        UpdateIndex();
+    return removed ? 1 : 0;
+}
+
+void RFindRanges::KeepEmptyHitsAt(Rint64 position)
 {
     RFindLock lock(Mutex);
     for (int i = 0; i < Files.Count; ++i)
-        AdjustEntry(GetFile(i), 1, position, length);
-    return 0;
+        GetFile(i)->Hits->KeepEmptyAt(position);
 }
 
-int RFindRanges::RemoveRange(Rint64 position, Rint64 length)
+void RFindRanges::ReleaseKeptHits()
 {
     RFindLock lock(Mutex);
-    int r = 0;
     for (int i = 0; i < Files.Count; ++i)
-        r |= AdjustEntry(GetFile(i), 2, position, length);
-    if (r)
-        UpdateIndex();
-    return r;
-}
-
-int RFindRanges::ShiftFileForDelete(Rint64 position, Rint64 length, int entry)
-{
-    RFindLock lock(Mutex);
-    if (entry < 0 || entry >= Files.Count)
-        return 0;
-    const int r = AdjustEntry(GetFile(entry), 0, position, length);
-    if (r)
-        UpdateIndex();
-    return r;
-}
-
-int RFindRanges::ShiftFileForInsert(Rint64 position, Rint64 length, int entry)
-{
-    RFindLock lock(Mutex);
-    if (entry >= 0 && entry < Files.Count)
-        AdjustEntry(GetFile(entry), 1, position, length);
-    return 0;
-}
-
-int RFindRanges::RemoveFileRange(Rint64 position, Rint64 length, int entry)
-{
-    RFindLock lock(Mutex);
-    if (entry < 0 || entry >= Files.Count)
-        return 0;
-    const int r = AdjustEntry(GetFile(entry), 2, position, length);
-    if (r)
-        UpdateIndex();
-    return r;
+        GetFile(i)->Hits->ReleaseKept();
 }
 
 int RFindRanges::GetColors(Rint64 start, Rint64 count, RColor *colors) const
@@ -510,7 +794,7 @@ QString RFindRanges::GetValueText(int row) const
     if (e->HitTexts) {
         std::lock_guard<std::recursive_mutex> hl(e->Hits->mutex);
         const QString *t =
-            hit >= 0 && hit < e->HitCount() ? e->Hits->GetItem(hit)->Text() : nullptr;
+            hit >= 0 && hit < e->HitCount() ? e->Hits->GetItem(hit).Text() : nullptr;
         return t ? *t : QString();
     }
     return ReplaceMode ? e->ReplaceText : e->FindText;
@@ -523,7 +807,7 @@ QString RFindRanges::GetRowLineNumber(int row) const
     const int hit = RowHit.Items[row];
     if (!e->HitTexts || hit < 0 || hit >= e->HitCount())
         return QString();
-    const QString *t = e->Hits->GetItem(hit)->Text();
+    const QString *t = e->Hits->GetItem(hit).Text();
     return t && !t->isEmpty() ? GetMarkupLineNumber(*t) : QString();
 }
 
@@ -545,12 +829,12 @@ QString RFindRanges::BuildHitText(int entryIndex, int hitIndex, RFile *doc, RLin
     RFindFileEntry *e = GetFile(entryIndex);
     if (!e->HitTexts || hitIndex < 0 || hitIndex >= e->HitCount())
         return QString();
-    const RRangeItem *hit = e->Hits->GetItem(hitIndex);
-    if (hit->text)
+    const RRangeItem hit = e->Hits->GetItem(hitIndex);
+    if (hit.text)
         return QString();
     const int cs = e->CharSet < 0 ? 1 : e->CharSet;
     const int endian = e->Endian;
-    const Rint64 S = hit->start, L = hit->length;
+    const Rint64 S = hit.start, L = hit.length;
     QString result;
     bool done = false;
     if (S + L <= doc->Size()) {

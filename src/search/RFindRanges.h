@@ -9,14 +9,93 @@
 #include "base/containers/RListInt.h"
 #include "base/containers/RRangeList.h"
 #include "base/streams/RColor.h"
+#include "document/RMovingRanges.h"
 
 #include <QString>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class RFile;
 class RLineIndex;
 class RFindPage;
+
+// The hits of one entry, in the order they were found. Their positions live
+// in a moving-range set: the document's while the entry follows an open
+// document, whose edits move them and remove the hits they touch; a set of
+// the list's own otherwise. Colours and texts are kept by the set's ids, so
+// a repaint reads only the hits in its window.
+class RFindHitList
+{
+public:
+    using Id = RMovingRanges::Id;
+    // An insert at a hit's first byte moves it, one inside grows it; a
+    // delete of any of its bytes (or at an empty hit) removes it.
+    static constexpr uint32_t kRules = RMovingRanges::StartMovesOnInsert |
+                                       RMovingRanges::RemoveWhenTouched |
+                                       RMovingRanges::CoverAtStart;
+
+    // Recursive: callers hold it while they walk the hits.
+    mutable std::recursive_mutex mutex;
+
+    RFindHitList();
+    ~RFindHitList();
+    RFindHitList(const RFindHitList &) = delete;
+    RFindHitList &operator=(const RFindHitList &) = delete;
+
+    int GetCount() const;
+    // The hit at index with its colours and text (valid until the list next
+    // changes). One an edit removed reads at -1 until Prune drops it.
+    RRangeItem GetItem(int index) const;
+    // Every hit in order, in one pass over the set; alive (optional) tells
+    // the hits an edit removed, read at -1, from the others.
+    std::vector<RRangeItem> GetItems(std::vector<bool> *alive = nullptr) const;
+    // The last hit starting at or before position; 0 when every hit starts
+    // after it; -1 for an empty list.
+    int FindIndex(Rint64 position) const;
+    bool ContainsAt(Rint64 position, int index) const;
+
+    // At index (-1: at the end); the text is copied.
+    int AddAt(Rint64 start, Rint64 length, const RColor &colors, int index = -1,
+              const QString *text = nullptr);
+    void AppendItems(const RRangeItem *items, int count);
+    void SetText(int index, const QString &text);
+    void Clear();
+
+    // Bytes [start, start + count) take the colours of the hits over them;
+    // theme references are resolved, a side of none keeps the byte's.
+    void GetColors(Rint64 start, int count, RColor *colors) const;
+    void ReplaceColors(const RColor &oldPair, const RColor &newPair);
+
+    // Moves the hits into the set of the document (null: into one of the
+    // list's own, where nothing moves them). The list must follow no
+    // document any more when that document closes.
+    void Follow(RFile *document);
+    RFile *Document() const;
+    // Drops the hits the document's edits removed; how many went.
+    int Prune();
+    // A delete at position is to keep the empty hits lying there (a replace
+    // with nothing leaves an empty hit at each place it replaced, which the
+    // next replace right there must not take): they are held until
+    // ReleaseKept puts them back at position.
+    void KeepEmptyAt(Rint64 position);
+    void ReleaseKept();
+
+private:
+    void ReleaseSet();
+    void SetSlot(Id id, const RColor &colors, const QString *text);
+    QString *TextOf(Id id) const;
+    void SetTextOf(Id id, QString *text);
+    Rint64 StartOf(int index) const;
+
+    RMovingRanges *m_set = nullptr; // the document's, or owned
+    RFile *m_document = nullptr;
+    std::vector<Id> m_order;
+    std::vector<RColor> m_colors;   // by id
+    std::vector<QString *> m_texts; // by id, owned; only as far as texts go
+    std::vector<Id> m_kept;
+    Rint64 m_keptAt = -1;
+};
 
 struct RFindFileEntry
 {
@@ -25,7 +104,7 @@ struct RFindFileEntry
     QString ReplaceText;
     Rint64 FileSize = 0;
     int32_t Expanded = 1;
-    RRangeList *Hits = nullptr; // owned, text-owning
+    RFindHitList *Hits = nullptr; // owned
     int32_t HitTexts = 0;
     int32_t WasOpen = 0;
     int32_t Endian = 0;
@@ -69,7 +148,6 @@ public:
     int32_t FilesWithHits = 0;
     Rint64 TotalCount = 0;
     Rint64 CurrentFileCount = 0;
-    int32_t KeepEmptyHitsOnDelete = 0;
     // Replace-all refused part way: the edit's refusal code (-88, -89),
     // kept with the replacements made so far; 0 otherwise.
     int32_t RefusalCode = 0;
@@ -122,13 +200,20 @@ public:
     bool HasHitTexts(int row) const;
     int FindFileRowAbove(int row) const;
 
-    // ---- edit adjustments (1 when a hit was removed)
-    int ShiftForDelete(Rint64 position, Rint64 length);
-    int ShiftForInsert(Rint64 position, Rint64 length);
-    int RemoveRange(Rint64 position, Rint64 length);
-    int ShiftFileForDelete(Rint64 position, Rint64 length, int entry);
-    int ShiftFileForInsert(Rint64 position, Rint64 length, int entry);
-    int RemoveFileRange(Rint64 position, Rint64 length, int entry);
+    // ---- following a document: its edits move the hits
+    // Every entry, and those added later, follows the document (null: none).
+    void FollowDocument(RFile *document);
+    RFile *GetDocument() const;
+    // One entry follows the document; entries that follow it stop.
+    void FollowFile(int index, RFile *document);
+    void UnfollowDocument(RFile *document);
+    // After an edit: drops the hits it removed and rebuilds the rows; 1
+    // when a hit went.
+    int TakeRemovedHits();
+    // Around a delete that replaces a hit with nothing: empty hits at
+    // position stay (see RFindHitList::KeepEmptyAt).
+    void KeepEmptyHitsAt(Rint64 position);
+    void ReleaseKeptHits();
 
     // ---- colours
     int GetColors(Rint64 start, Rint64 count, RColor *colors) const;
@@ -152,5 +237,5 @@ public:
     int ImportCSV(const QString &path, RFile *document, int findInFiles);
 
 private:
-    int AdjustEntry(RFindFileEntry *e, int op, Rint64 position, Rint64 length);
+    RFile *m_document = nullptr;
 };

@@ -95,11 +95,11 @@ TEST_F(FindPanelTest, ExportRoleDoesNotStoreValueTexts)
     RFindRanges *set = FillPage(page, QStringLiteral("qq"), {{4, 2}});
     find->RefreshResults();
     RFindFileEntry *e = set->GetFile(0);
-    EXPECT_FALSE(e->Hits->GetItem(0)->Text());
+    EXPECT_FALSE(e->Hits->GetItem(0).Text());
     EXPECT_EQ(Cell(find, 1, 2, ExportTextRole), QStringLiteral("qq"));
-    EXPECT_FALSE(e->Hits->GetItem(0)->Text());
+    EXPECT_FALSE(e->Hits->GetItem(0).Text());
     EXPECT_EQ(Cell(find, 1, 2), QStringLiteral("qq"));
-    ASSERT_TRUE(e->Hits->GetItem(0)->Text());
+    ASSERT_TRUE(e->Hits->GetItem(0).Text());
     // Hex page: the hex address format, through the starting address.
     EXPECT_EQ(Cell(find, 1, 0), QStringLiteral("4h"));
 }

@@ -70,7 +70,10 @@ TEST(RFindRanges, EntriesRowsAndCounts)
 
 TEST(RFindRanges, TruncatedTextsAndEditAdjustments)
 {
+    // The hits follow a document: its edits move them.
+    auto doc = MakeDoc(QByteArray(100, 'a'));
     RFindRanges set;
+    set.FollowDocument(doc.get());
     set.AddFile(0, QStringLiteral("f"), QString(9000, QLatin1Char('a')), 0, 0,
                 QString(8195, QLatin1Char('b')), 0, 1, 0, 0);
     EXPECT_EQ(set.GetFile(0)->FindText.size(), 8196 + 3);
@@ -78,14 +81,17 @@ TEST(RFindRanges, TruncatedTextsAndEditAdjustments)
     EXPECT_EQ(set.GetFile(0)->ReplaceText.size(), 8195);
 
     set.AddHit(10, 4, RColor(-1, 5), nullptr);
-    EXPECT_EQ(set.ShiftForDelete(0, 2), 0);
-    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0)->start, 8);
-    EXPECT_EQ(set.ShiftForInsert(8, 3), 0); // at the first byte: moves
-    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0)->start, 11);
-    set.ShiftForInsert(12, 2); // inside: grows
-    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0)->length, 6);
+    doc->DeleteBytes(0, 2, RFile::UndoNone);
+    EXPECT_EQ(set.TakeRemovedHits(), 0);
+    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0).start, 8);
+    doc->InsertBytes(8, 3, "xyz", -1, RFile::UndoNone);
+    EXPECT_EQ(set.TakeRemovedHits(), 0); // at the first byte: moves
+    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0).start, 11);
+    doc->InsertBytes(12, 2, "xy", -1, RFile::UndoNone); // inside: grows
+    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0).length, 6);
     set.UpdateIndex();
-    EXPECT_EQ(set.ShiftForDelete(13, 1), 1); // inside: removed whole
+    doc->DeleteBytes(13, 1, RFile::UndoNone);
+    EXPECT_EQ(set.TakeRemovedHits(), 1); // inside: removed whole
     EXPECT_EQ(set.GetFile(0)->HitCount(), 0);
     EXPECT_EQ(set.GetRowCount(), 1);
 }
@@ -216,13 +222,13 @@ TEST(RFindRanges, ImportCSV)
     EXPECT_EQ(e->ReplaceText, QStringLiteral("cd"));
     EXPECT_EQ(e->FileName, QStringLiteral("/x/y.bin"));
     ASSERT_EQ(e->HitCount(), 2);
-    EXPECT_EQ(e->Hits->GetItem(0)->start, 16);
-    EXPECT_EQ(StripMarkup(*e->Hits->GetItem(0)->Text()), QStringLiteral("a,\"b"));
-    EXPECT_EQ(e->Hits->GetItem(1)->start, 40);
-    EXPECT_EQ(GetMarkupLineNumber(*e->Hits->GetItem(1)->Text()), QStringLiteral("12"));
+    EXPECT_EQ(e->Hits->GetItem(0).start, 16);
+    EXPECT_EQ(StripMarkup(*e->Hits->GetItem(0).Text()), QStringLiteral("a,\"b"));
+    EXPECT_EQ(e->Hits->GetItem(1).start, 40);
+    EXPECT_EQ(GetMarkupLineNumber(*e->Hits->GetItem(1).Text()), QStringLiteral("12"));
     EXPECT_EQ(set.GetFile(1)->ReplaceText, QString());
     // A row longer than any read buffer survives whole.
-    EXPECT_EQ(StripMarkup(*set.GetFile(1)->Hits->GetItem(0)->Text()), QString(longValue));
+    EXPECT_EQ(StripMarkup(*set.GetFile(1)->Hits->GetItem(0).Text()), QString(longValue));
     EXPECT_EQ(set.ReplaceMode, 0);
     const QStringList warnings = orvotest::Recorder()->StatusTexts(RRecordedStatus::Warning);
     ASSERT_FALSE(warnings.empty());

@@ -20,9 +20,9 @@ Hits Strings(const QByteArray &bytes, int type, int minimum, int requireNull, in
               0);
     Hits out;
     if (entry < set.GetFileCount()) {
-        RRangeList *h = set.GetFile(entry)->Hits;
+        RFindHitList *h = set.GetFile(entry)->Hits;
         for (int i = 0; i < h->GetCount(); ++i)
-            out.push_back({h->GetItem(i)->start, h->GetItem(i)->length});
+            out.push_back({h->GetItem(i).start, h->GetItem(i).length});
     }
     return out;
 }

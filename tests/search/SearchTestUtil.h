@@ -54,9 +54,9 @@ struct Engine
         find.FindAll(&set, 0);
         std::vector<std::pair<Rint64, Rint64>> out;
         if (set.GetFileCount() > 0) {
-            RRangeList *h = set.GetFile(0)->Hits;
+            RFindHitList *h = set.GetFile(0)->Hits;
             for (int i = 0; i < h->GetCount(); ++i)
-                out.push_back({h->GetItem(i)->start, h->GetItem(i)->length});
+                out.push_back({h->GetItem(i).start, h->GetItem(i).length});
         }
         return out;
     }

@@ -109,27 +109,7 @@ int RRangeList::FindIndexLocked(Rint64 position) const
 
 int RRangeList::SearchIndex(Rint64 position) const
 {
-    const int count = GetCount();
-    if (count == 0)
-        return -1;
-    if (count == 1)
-        return 0;
-    int lo = 0, hi = count - 1;
-    do {
-        const int mid = (lo + hi) / 2;
-        const Rint64 s = GetItem(mid)->start;
-        if (s == position)
-            return mid;
-        if (position > s)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    } while (lo < hi);
-    if (lo >= count)
-        return count - 1;
-    if (lo > 0 && GetItem(lo)->start > position)
-        --lo;
-    return lo;
+    return SearchRangeStart(GetCount(), position, [this](int i) { return GetItem(i)->start; });
 }
 
 void RRangeList::Add(Rint64 start, Rint64 length, const RColor &colors, bool matchColors)

@@ -205,10 +205,10 @@ RValue BuiltinFindAll(RCompile *c, RNode *call, RList *args)
         RValue *sizes = result.AddArray(nullptr, "size", RV_INT64, count);
         int64_t *s = static_cast<int64_t *>(starts->Ptr);
         int64_t *z = static_cast<int64_t *>(sizes->Ptr);
+        const std::vector<RRangeItem> hits = entry->Hits->GetItems();
         for (int i = 0; i < count; ++i) {
-            const RRangeItem *hit = entry->Hits->GetItem(i);
-            s[i] = hit->start - c->StartOffset;
-            z[i] = hit->length;
+            s[i] = hits[size_t(i)].start - c->StartOffset;
+            z[i] = hits[size_t(i)].length;
         }
     }
     return result.Result();
@@ -344,10 +344,10 @@ RValue BuiltinFindInFiles(RCompile *c, RNode *call, RList *args)
         int64_t *s =
             static_cast<int64_t *>(result.AddArray(element, "start", RV_INT64, count)->Ptr);
         int64_t *z = static_cast<int64_t *>(result.AddArray(element, "size", RV_INT64, count)->Ptr);
+        const std::vector<RRangeItem> hits = entry->Hits->GetItems();
         for (int i = 0; i < count; ++i) {
-            const RRangeItem *hit = entry->Hits->GetItem(i);
-            s[i] = hit->start;
-            z[i] = hit->length;
+            s[i] = hits[size_t(i)].start;
+            z[i] = hits[size_t(i)].length;
         }
     }
     return result.Result();
@@ -398,10 +398,10 @@ RValue BuiltinFindStrings(RCompile *c, RNode *call, RList *args)
         int k = 0;
         for (int f = 0; f < set.GetFileCount(); ++f) {
             RFindFileEntry *entry = set.GetFile(f);
-            for (int i = 0; i < entry->HitCount() && k < total; ++i, ++k) {
-                const RRangeItem *hit = entry->Hits->GetItem(i);
-                s[k] = hit->start - c->StartOffset;
-                z[k] = hit->length;
+            const std::vector<RRangeItem> hits = entry->Hits->GetItems();
+            for (size_t i = 0; i < hits.size() && k < total; ++i, ++k) {
+                s[k] = hits[i].start - c->StartOffset;
+                z[k] = hits[i].length;
                 t[k] = uint8_t(type == 2 ? (f == 0 ? 0 : 1) : type);
             }
         }

@@ -1,0 +1,208 @@
+// Find hits that follow a document, checked against the list and shifts
+// they were kept in before (a plain range list moved by hand on every edit):
+// random inserts, deletes, replaces, overwrites, undo and redo.
+#include "SearchTestUtil.h"
+
+#include "base/containers/RRangeList.h"
+#include "document/RDocumentView.h"
+
+#include <random>
+
+using namespace searchtest;
+
+namespace {
+
+// Hears the document's edits, as a page does, so the model can follow undo
+// and redo too.
+class EditRecorder : public RDocumentView
+{
+public:
+    int OnDocumentChanged(int kind, Rint64 start, Rint64 length) override
+    {
+        edits.push_back({kind, start, length});
+        return 0;
+    }
+    struct Edit
+    {
+        int kind;
+        Rint64 start, length;
+    };
+    std::vector<Edit> edits;
+};
+
+class HitsModel
+{
+public:
+    explicit HitsModel(uint32_t seed) : rng(seed)
+    {
+        doc = MakeDoc(QByteArray(8192, 'a'));
+        doc->AddView(&recorder);
+        set.FollowDocument(doc.get());
+        Refill();
+    }
+    ~HitsModel() { doc->RemoveView(&recorder); }
+
+    // Hits all over the document as a find all leaves them: in order, apart
+    // and some empty (an expression that matches nothing).
+    void Refill()
+    {
+        set.Clear();
+        model.Clear();
+        set.AddFile(0, QStringLiteral("f"), QStringLiteral("x"), doc->Size(), 0, QString(), 1, 1, 0,
+                    0);
+        for (Rint64 p = Rint64(rng() % 8); p < doc->Size(); p += 1 + Rint64(rng() % 24)) {
+            const Rint64 len = std::min<Rint64>(Rint64(rng() % 5), doc->Size() - p);
+            const RColor colors(-1, int32_t(rng() % 3));
+            set.AddHit(p, len, colors, nullptr);
+            model.AddAt(p, len, colors);
+            p += len;
+        }
+        set.UpdateIndex();
+    }
+
+    void Edit()
+    {
+        const Rint64 size = doc->Size();
+        const int what = int(rng() % 12);
+        const Rint64 p = Rint64(rng() % uint64_t(size + 1));
+        const Rint64 n = 1 + Rint64(rng() % (rng() % 8 == 0 ? 200 : 4));
+        std::vector<uint8_t> bytes(size_t(n), 'b');
+        RUndoLog *log = doc->UndoLog();
+        if (what < 4 || size < 1024) {
+            ASSERT_EQ(doc->InsertBytes(p, n, bytes.data(), -1, RFile::UndoSingle), n);
+        } else if (what < 8 && p < size) {
+            ASSERT_EQ(doc->DeleteBytes(p, n, RFile::UndoSingle), std::min(n, size - p));
+        } else if (what == 8 && p < size) {
+            // A replace: the old bytes go, the new ones come at the same place.
+            doc->DeleteBytes(p, n, RFile::UndoCompound);
+            doc->InsertBytes(p, 1 + Rint64(rng() % 6), bytes.data(), -1, RFile::UndoSingle);
+        } else if (what == 9 && p + n <= size) {
+            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.data(), -1, RFile::UndoSingle), n);
+        } else if (what == 10 && log->UndoCount() > 0) {
+            log->Undo();
+        } else if (what == 11 && log->RedoCount() > 0) {
+            log->Redo();
+        }
+        // The old hand shift, for every edit the document reported.
+        for (const EditRecorder::Edit &e : recorder.edits) {
+            if (e.kind == RFile::ChangeInsert)
+                model.ShiftForInsert(e.start, e.length);
+            else if (e.kind == RFile::ChangeDelete)
+                model.ShiftForDelete(e.start, e.length, true, false);
+        }
+        // As the page does after a delete.
+        set.TakeRemovedHits();
+        recorder.edits.clear();
+    }
+
+    void Check(int step)
+    {
+        RFindFileEntry *entry = set.GetFile(0);
+        ASSERT_EQ(entry->HitCount(), model.GetCount()) << "step " << step;
+        ASSERT_EQ(set.GetRowCount(), model.GetCount() + 1) << "step " << step;
+        const std::vector<RRangeItem> items = entry->Hits->GetItems();
+        for (int i = 0; i < model.GetCount(); ++i) {
+            const RRangeItem *want = model.GetItem(i);
+            ASSERT_EQ(items[size_t(i)].start, want->start) << "step " << step << " hit " << i;
+            ASSERT_EQ(items[size_t(i)].length, want->length) << "step " << step << " hit " << i;
+        }
+        // "Hit n of m" for a row, and the hit under a position.
+        if (model.GetCount() > 0) {
+            const int i = int(rng() % uint64_t(model.GetCount()));
+            ASSERT_EQ(set.GetRowStart(i + 1), model.GetItem(i)->start) << "step " << step;
+            const Rint64 at = Rint64(rng() % uint64_t(doc->Size() + 1));
+            ASSERT_EQ(entry->Hits->FindIndex(at), model.FindIndex(at)) << "step " << step;
+        }
+        // A repaint's window gets the colours the plain list gives it.
+        const Rint64 from = Rint64(rng() % uint64_t(doc->Size() + 1));
+        const int count = 1 + int(rng() % 300);
+        std::vector<RColor> got(size_t(count), RColor(7, 7)), want(size_t(count), RColor(7, 7));
+        set.GetColors(from, count, got.data());
+        model.GetColors(from, count, want.data());
+        ASSERT_TRUE(got == want) << "step " << step << " window " << from;
+    }
+
+    std::mt19937 rng;
+    std::unique_ptr<RFile> doc;
+    EditRecorder recorder;
+    RFindRanges set;
+    RRangeList model{RRangeList::NoText};
+};
+
+} // namespace
+
+TEST(RFindHits, RandomEditsOfTheDocumentMatchTheHandShift)
+{
+    HitsModel run(20261216);
+    for (int step = 0; step < 100000; ++step) {
+        run.Edit();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        run.Check(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // New finds now and then, as the edits thin the hits out.
+        if (run.model.GetCount() < 100 || run.rng() % 5000 == 0)
+            run.Refill();
+    }
+}
+
+TEST(RFindHits, ReplacingWithNothingKeepsTheEmptyHitsItLeaves)
+{
+    // Each replace leaves an empty hit where its match was; the next match
+    // right there is deleted without taking the hits before it.
+    auto doc = MakeDoc("aQQQbQc");
+    RFindRanges set;
+    set.FollowDocument(doc.get());
+    Engine e(doc.get());
+    e.settings.MatchCase = 1;
+    e.SetupReplace(QStringLiteral("Q"), FIND_TEXT, QString());
+    Rint64 pos = 0, last = 0;
+    int limit = 0;
+    EXPECT_EQ(e.find.ReplaceAll(&set, pos, &last, false, &limit), 4);
+    EXPECT_EQ(Contents(doc.get()), QByteArray("abc"));
+    set.TakeRemovedHits();
+    const Hits want = {{1, 0}, {1, 0}, {1, 0}, {2, 0}};
+    Hits got;
+    for (const RRangeItem &h : set.GetFile(0)->Hits->GetItems())
+        got.push_back({h.start, h.length});
+    EXPECT_EQ(got, want);
+    // A later delete there takes them as it takes any hit it touches.
+    doc->DeleteBytes(1, 1, RFile::UndoNone);
+    EXPECT_EQ(set.TakeRemovedHits(), 1);
+    EXPECT_EQ(set.GetTotalCount(), 1);
+    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0).start, 1);
+}
+
+TEST(RFindHits, AnEntryFollowsOneDocumentAtATimeAndKeepsItsHitsWhenLetGo)
+{
+    auto doc = MakeDoc(QByteArray(100, 'a'));
+    RFindRanges results; // find in files: one entry per file
+    for (int i = 0; i < 2; ++i) {
+        results.AddFile(i, QStringLiteral("f%1").arg(i), QStringLiteral("x"), 100, 1, QString(), 1,
+                        1, 0, 0);
+        const QString text = QStringLiteral("t%1").arg(i);
+        results.AddHit(10, 2, RColor(-1, 1), &text);
+        results.AddHit(50, 2, RColor(-1, 1), &text);
+    }
+    results.UpdateIndex();
+    results.FollowFile(1, doc.get());
+    doc->InsertBytes(0, 5, "12345", -1, RFile::UndoNone);
+    doc->DeleteBytes(54, 3, RFile::UndoNone);
+    EXPECT_EQ(results.TakeRemovedHits(), 1);
+    EXPECT_EQ(results.GetRowCount(), 5);
+    EXPECT_EQ(results.GetFile(0)->Hits->GetItem(0).start, 10); // not followed
+    EXPECT_EQ(results.GetFile(1)->Hits->GetItem(0).start, 15);
+    EXPECT_EQ(results.GetFile(1)->HitCount(), 1);
+    EXPECT_EQ(*results.GetFile(1)->Hits->GetItem(0).Text(), QStringLiteral("t1"));
+    // Another entry takes over the document; the first keeps its places.
+    results.FollowFile(0, doc.get());
+    doc->InsertBytes(0, 1, "z", -1, RFile::UndoNone);
+    EXPECT_EQ(results.GetFile(0)->Hits->GetItem(0).start, 11);
+    EXPECT_EQ(results.GetFile(1)->Hits->GetItem(0).start, 15);
+    results.UnfollowDocument(doc.get());
+    doc->InsertBytes(0, 1, "z", -1, RFile::UndoNone);
+    EXPECT_EQ(results.GetFile(0)->Hits->GetItem(0).start, 11);
+    EXPECT_EQ(results.GetFile(0)->Hits->GetItem(1).start, 51);
+    EXPECT_EQ(*results.GetFile(0)->Hits->GetItem(1).Text(), QStringLiteral("t0"));
+}
