@@ -1,8 +1,8 @@
 // Every owner of moving positions at once on one page: bookmarks, breakpoints,
 // navigation history, selection marks, the replace highlight, the remembered
-// selection and the carets and selections of both views, while random
-// inserts, deletes, replaces, overwrites, undos and redos reach the page as
-// its document reports them. After every step each owner's positions are
+// selection, the carets and selections of both views, a highlight rule's
+// ranges and the page's find hits, while random inserts, deletes, replaces,
+// overwrites, undos and redos reach the page as its document reports them. After every step each owner's positions are
 // held against one plain list of entries moved by the rule arithmetic.
 #include "PageTestSupport.h"
 
@@ -18,8 +18,9 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
 #include "page/RNavigationHistory.h"
-#include "syntax/RQueueThreads.h"
+#include "search/RFindRanges.h"
 #include "search/RFindWorkerEngine.h"
+#include "syntax/RQueueThreads.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ using namespace movingmodel;
 
 namespace {
 
-enum class Owner { Bookmark, Breakpoint, History, Mark, ReplaceHighlight, Remembered, View, Highlight };
+enum class Owner { Bookmark, Breakpoint, History, Mark, ReplaceHighlight, Remembered, View, Highlight, FindHit };
 
 struct Entry
 {
@@ -186,6 +187,25 @@ public:
         ASSERT_FALSE(highlights.empty());
     }
 
+    // A new search: its hits in order, some of them empty.
+    void Find()
+    {
+        RFindRanges *find = e->GetFindRanges();
+        find->Clear();
+        const Rint64 size = Size();
+        find->AddFile(0, QStringLiteral("page"), QStringLiteral("x"), size, 0, QString(), 1, 1, 0, 0);
+        for (int &id : findHits)
+            Drop(id);
+        findHits.clear();
+        for (Rint64 at = Random(20); at < size; at += 1 + Random(60)) {
+            const Rint64 length = std::min(size - at, Random(rng() % 8 == 0 ? 1 : 7));
+            find->AddHit(at, length, RColor(-1, 0x0000AA), nullptr);
+            findHits.push_back(NewEntry(Owner::FindHit, kFindHit, at, at + length));
+            at += length;
+        }
+        find->UpdateIndex();
+    }
+
     // Half of the time next to a kept position, so that edits land on the
     // edges of entries.
     Rint64 EditPosition()
@@ -217,7 +237,7 @@ public:
     void Place()
     {
         const Rint64 size = Size();
-        switch (rng() % 12) {
+        switch (rng() % 13) {
         case 0: {
             const int end = int(rng() % 2);
             const Rint64 at = Random(size + 1);
@@ -305,6 +325,10 @@ public:
                 }
             break;
         }
+        case 12:
+            if (rng() % 50 == 0)
+                Find();
+            break;
         default: {
             // A jump: a new entry, or the current one's line taken again.
             const Rint64 at = Random(size + 1);
@@ -392,6 +416,7 @@ public:
         };
         prune(breakpointEntries);
         prune(highlights);
+        prune(findHits);
         prune(historyEntries);
         for (auto it = bookmarks.begin(); it != bookmarks.end();) {
             if (Live(it->second)) {
@@ -451,6 +476,18 @@ public:
         std::sort(ranges.begin(), ranges.end());
         ASSERT_EQ(Found(), ranges) << "step " << step;
 
+        // The hits the page shows, in the order found, and their count.
+        std::vector<bool> alive;
+        const std::vector<RRangeItem> hits = e->GetFindRanges()->GetFile(0)->Hits->GetItems(&alive);
+        std::vector<std::pair<Rint64, Rint64>> gotHits, wantHits;
+        for (size_t i = 0; i < hits.size(); ++i)
+            if (alive[i])
+                gotHits.push_back({hits[i].start, hits[i].start + hits[i].length});
+        for (int id : findHits)
+            wantHits.push_back({At(id).start, At(id).end});
+        ASSERT_EQ(gotHits, wantHits) << "step " << step;
+        ASSERT_EQ(e->GetFindRanges()->GetTotalCount(), Rint64(findHits.size())) << "step " << step;
+
         // Breakpoints are kept in line order and have no names: their
         // positions as a sorted list.
         std::vector<Rint64> got, want;
@@ -498,6 +535,7 @@ public:
     std::vector<int> breakpointEntries;
     std::vector<int> historyEntries;
     std::vector<int> highlights;
+    std::vector<int> findHits;
     int nextName = 0;
 };
 
@@ -512,8 +550,8 @@ TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
     for (int i = 0; i < 200; ++i)
         run.AddBookmark();
     run.Search();
+    run.Find();
     for (int step = 0; step < 100000; ++step) {
-
         if (run.rng() % 4 == 0)
             run.Place();
         if (::testing::Test::HasFatalFailure())
