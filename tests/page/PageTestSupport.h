@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 namespace pagetest {
 
@@ -85,6 +86,23 @@ inline std::unique_ptr<RFile> OpenedDoc(const QTemporaryDir &dir, const QByteArr
     doc->Open(path, false);
     return doc;
 }
+
+// Every edit the document reports, in order (undo and redo included).
+class EditRecorder : public RDocumentView
+{
+public:
+    struct Edit
+    {
+        int kind;
+        Rint64 p, n;
+    };
+    int OnDocumentChanged(int kind, Rint64 p, Rint64 n) override
+    {
+        edits.push_back({kind, p, n});
+        return 0;
+    }
+    std::vector<Edit> edits;
+};
 
 // A page bound to a document, as the main window makes one.
 struct Page

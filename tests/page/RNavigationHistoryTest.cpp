@@ -326,23 +326,6 @@ TEST(NavigationHistory, EditsFromAnotherThreadWhileJumpsAreRecorded)
 
 namespace {
 
-// Every change of a document as it reaches its pages, undo and redo too.
-struct EditRecorder : RDocumentView
-{
-    struct Edit
-    {
-        RChangeKind kind;
-        Rint64 position;
-        Rint64 length;
-    };
-    std::vector<Edit> edits;
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
-    {
-        edits.push_back({kind, start, length});
-        return 0;
-    }
-};
-
 // The history as a plain list, moved by the arithmetic its entries follow:
 // an entry stays on an insert at it, and a delete drops the entries inside
 // it and the one just past its last byte.
@@ -530,7 +513,7 @@ TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
             const std::vector<TFormEdit *> pages =
                 pagesOf(r == &recordA ? a.doc.get() : b.doc.get());
             for (const EditRecorder::Edit &e : r->edits)
-                model.Edit(pages, e.kind, e.position, e.length);
+                model.Edit(pages, e.kind, e.p, e.n);
             r->edits.clear();
         }
 

@@ -15,23 +15,6 @@ using namespace pagetest;
 
 namespace {
 
-// Every edit the document reports, in order (undo and redo included).
-class EditRecorder : public RDocumentView
-{
-public:
-    struct Edit
-    {
-        RChangeKind kind;
-        Rint64 p, n;
-    };
-    int OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
-    {
-        edits.push_back({kind, p, n});
-        return 0;
-    }
-    std::vector<Edit> edits;
-};
-
 // The page's former shift rules, kept as the model.
 struct Model
 {
