@@ -387,7 +387,7 @@ public:
 
     // One reported edit: every live entry moves by its rules; the owners
     // drop what their behaviour drops.
-    void Apply(int kind, Rint64 p, Rint64 n)
+    void Apply(RChangeKind kind, Rint64 p, Rint64 n)
     {
         if (kind != RFile::ChangeDelete && kind != RFile::ChangeInsert)
             return;

@@ -93,10 +93,10 @@ class EditRecorder : public RDocumentView
 public:
     struct Edit
     {
-        int kind;
+        RChangeKind kind;
         Rint64 p, n;
     };
-    int OnDocumentChanged(int kind, Rint64 p, Rint64 n) override
+    int OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
     {
         edits.push_back({kind, p, n});
         return 0;
