@@ -23,9 +23,12 @@
 #include "syntax/RQueueThreads.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <random>
@@ -83,6 +86,7 @@ public:
         rule.SetCustomColor(1, RColor(0x0000FF, 0x00FF00));
         rules.Append(&rule);
         e->MainView()->SetHighlightRules(&rules);
+        e->MainView()->highlightJobProbe = [this] { ++jobsRun; };
         page.Show();
         for (int i = 0; i < 2; ++i) {
             caret[i] = NewEntry(Owner::View, kCaret, 0, 0);
@@ -92,6 +96,7 @@ public:
     }
     ~AllRun()
     {
+        e->MainView()->highlightJobProbe = nullptr;
         e->MainView()->SetHighlightRules(nullptr);
         history.Clear();
         history.DetachPage(e);
@@ -167,24 +172,47 @@ public:
         v->ScheduleHighlightJobs();
         // The rows on screen always hold some: wait for them, then for a
         // repaint the events bring, which may search again.
-        const auto idle = [] {
-            RThreadHighlight *thread = RThreadHighlight::Get();
-            return thread && thread->GetQueueCount() == 0 && !thread->isRunning();
-        };
         ASSERT_TRUE(QTest::qWaitFor([&] {
             QCoreApplication::processEvents();
-            return idle() && !Found().empty();
+            return Idle() && !Found().empty();
         }));
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(QTest::qWaitFor(idle));
+            ASSERT_TRUE(QTest::qWaitFor(Idle));
             QCoreApplication::processEvents();
         }
+        ASSERT_TRUE(Settle());
+        Seed();
+        ASSERT_FALSE(highlights.empty());
+    }
+
+    static bool Idle()
+    {
+        RThreadHighlight *thread = RThreadHighlight::Get();
+        return !thread || (thread->GetQueueCount() == 0 && !thread->isRunning());
+    }
+
+    // Waits for a search under way without handling events, which could
+    // start another.
+    bool Settle()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!Idle())
+            if (deadline.hasExpired())
+                return false;
+            else
+                QThread::yieldCurrentThread();
+        return true;
+    }
+
+    // The model starts again from what the rule found.
+    void Seed()
+    {
+        jobsSeen = jobsRun.load();
         for (int &id : highlights)
             Drop(id);
         highlights.clear();
         for (const auto &r : Found())
             highlights.push_back(NewEntry(Owner::Highlight, kHighlight, r.first, r.second));
-        ASSERT_FALSE(highlights.empty());
     }
 
     // A new search: its hits in order, some of them empty.
@@ -470,11 +498,19 @@ public:
             ASSERT_EQ(v->Start, At(it->second).start) << "step " << step << ": " << v->Name;
         }
 
-        std::vector<std::pair<Rint64, Rint64>> ranges;
-        for (int id : highlights)
-            ranges.push_back({At(id).start, At(id).end});
-        std::sort(ranges.begin(), ranges.end());
-        ASSERT_EQ(Found(), ranges) << "step " << step;
+        // A repaint the steps bring (a synchronous one, say) searches the
+        // rows on screen again; what moved before that is not comparable.
+        ASSERT_TRUE(Settle()) << "step " << step;
+        if (jobsRun.load() != jobsSeen) {
+            Seed();
+        } else {
+            std::vector<std::pair<Rint64, Rint64>> ranges;
+            for (int id : highlights)
+                ranges.push_back({At(id).start, At(id).end});
+            std::sort(ranges.begin(), ranges.end());
+            ASSERT_EQ(Found(), ranges) << "step " << step;
+            ++highlightChecks;
+        }
 
         // The hits the page shows, in the order found, and their count.
         std::vector<bool> alive;
@@ -535,6 +571,9 @@ public:
     std::vector<int> breakpointEntries;
     std::vector<int> historyEntries;
     std::vector<int> highlights;
+    std::atomic<int> jobsRun{0};
+    int jobsSeen = 0;
+    int highlightChecks = 0;
     std::vector<int> findHits;
     int nextName = 0;
 };
@@ -565,4 +604,7 @@ TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
         if (step % 512 == 511)
             run.Search();
     }
+    // Searches again are rare: the rule's ranges were compared on nearly
+    // every step.
+    EXPECT_GT(run.highlightChecks, 90000);
 }
