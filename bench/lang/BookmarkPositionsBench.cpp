@@ -10,6 +10,7 @@
 
 #include "Bench.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -54,7 +55,16 @@ void HandShift(RCompile *compile, bool insert, Rint64 position, Rint64 length)
     }
 }
 
-double Typing(bool scattered, bool byHand)
+// The bookmarks' starts, in list order: what a reader sees.
+std::vector<Rint64> Starts(const RCompile *compile)
+{
+    std::vector<Rint64> starts;
+    for (int i = 0; i < RBookmarkCompile::GetVariableCount(compile); ++i)
+        starts.push_back(RBookmarkCompile::GetVariable(compile, i)->Start);
+    return starts;
+}
+
+double Typing(bool scattered, bool byHand, std::vector<Rint64> *starts)
 {
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
     doc->New(QStringLiteral("Untitled1"), false);
@@ -89,18 +99,30 @@ double Typing(bool scattered, bool byHand)
                 else
                     ++at;
             }
+            // The set's way pays for the starts when they are read: once,
+            // as the next paint or save would.
+            RBookmarkCompile::SyncPositions(compile.get());
         },
         3);
+    *starts = Starts(compile.get());
     compile.reset();
     return seconds;
 }
 
 int LangBookmarkPositionsBench()
 {
-    for (bool scattered : {true, false})
+    for (bool scattered : {true, false}) {
+        std::vector<Rint64> ours, base;
+        const double oursTime = Typing(scattered, false, &ours);
+        const double baseTime = Typing(scattered, true, &base);
+        if (ours != base) {
+            std::fprintf(stderr, "the moving set left other starts than the hand shift\n");
+            return 1;
+        }
         orvobench::Report(scattered ? "keystroke_1e5_bookmarks_scattered_time"
                                     : "keystroke_1e5_bookmarks_time",
-                          Typing(scattered, false), Typing(scattered, true), "s");
+                          oursTime, baseTime, "s");
+    }
     return 0;
 }
 
