@@ -4,6 +4,7 @@
 #include "HeadlessRecorder.h"
 
 #include "base/containers/RQuickList.h"
+#include "base/threads/RCheckedThread.h"
 #include "base/threads/RUiHooks.h"
 #include "config/RBookmarksFile.h"
 #include "document/RClipboard.h"
@@ -125,17 +126,14 @@ TEST(PageClipboard, OverwritePasteNearTheEndAndAScriptPasteThatNeverOverwrites)
     EXPECT_EQ(Bytes(p).mid(15), edittest::Counting(20).mid(5));
 }
 
-TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
+// A one-byte bookmark at position, read from a store as the program reads
+// one, bound to the page's document.
+void BindOneBookmark(TFormEdit *e, RCompile &compile, Rint64 position)
 {
-    ClipboardEnvironment env;
-    env.Put(QByteArray("ABCD"));
-    Page p(edittest::Counting(64), false);
-    Ready(p);
-    TFormEdit *e = p.page.get();
     RBookmarkStore store;
     RBookmarkStore::Variable v;
     v.name = QStringLiteral("inside");
-    v.position = 11;
+    v.position = position;
     v.size = 1;
     store.variables.push_back(v);
     char *buffer = nullptr;
@@ -143,13 +141,23 @@ TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
     FILE *out = open_memstream(&buffer, &size);
     store.WriteStore(out, 6);
     fclose(out);
-    RCompile compile;
     FILE *in = fmemopen(buffer, size, "rb");
     compile.ReadStore(in, 6);
     fclose(in);
     free(buffer);
     e->bookmarkCompile = &compile;
-    RBookmarkCompile::Bind(&compile, p.doc.get());
+    RBookmarkCompile::Bind(&compile, e->GetFile());
+}
+
+TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
+{
+    ClipboardEnvironment env;
+    env.Put(QByteArray("ABCD"));
+    Page p(edittest::Counting(64), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    RCompile compile;
+    BindOneBookmark(e, compile, 11);
 
     e->SetSelection(10, 4, 0);
     e->Paste(-1, 1, 0);
@@ -159,6 +167,39 @@ TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
     EXPECT_EQ(Bytes(p), edittest::Counting(64));
     ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
     EXPECT_EQ(compile.Variables->At<RVariable>(0)->Start, 11);
+    e->bookmarkCompile = nullptr;
+}
+
+TEST(PageClipboard, PasteOverABookmarkAnEarlierEditMovedKeepsItThere)
+{
+    ClipboardEnvironment env;
+    env.Put(QByteArray("ABCD"));
+    Page p(edittest::Counting(64), false);
+    Ready(p);
+    TFormEdit *e = p.page.get();
+    RCompile compile;
+    BindOneBookmark(e, compile, 11);
+    // An edit from a worker: the page hears of it on its own thread later,
+    // so nothing has read the bookmark's new place when the paste begins.
+    struct Inserter : RCheckedThread
+    {
+        RFile *doc = nullptr;
+        void run() override { doc->InsertBytes(0, 3, "xyz", 0, -1); }
+    } worker;
+    worker.doc = p.doc.get();
+    worker.start();
+    worker.wait();
+
+    e->SetSelection(12, 4, 0);
+    e->Paste(-1, 1, 0);
+    EXPECT_EQ(Bytes(p).mid(12, 4), QByteArray("ABCD"));
+    ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
+    e->Undo();
+    ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
+    QApplication::processEvents();
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
     e->bookmarkCompile = nullptr;
 }
 
