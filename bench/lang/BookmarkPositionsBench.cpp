@@ -64,7 +64,9 @@ std::vector<Rint64> Starts(const RCompile *compile)
     return starts;
 }
 
-double Typing(bool scattered, bool byHand, std::vector<Rint64> *starts)
+// readEach: the starts are read after every key (as a page that repaints
+// the bookmarks' colours after each one reads them).
+double Typing(bool scattered, bool byHand, bool readEach, std::vector<Rint64> *starts)
 {
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
     doc->New(QStringLiteral("Untitled1"), false);
@@ -86,6 +88,8 @@ double Typing(bool scattered, bool byHand, std::vector<Rint64> *starts)
             RBookmarkCompile::FollowEdit(compile.get(), doc.get(),
                                          insert ? RFile::ChangeInsert : RFile::ChangeDelete, at, 1,
                                          false);
+        if (readEach)
+            RBookmarkCompile::SyncPositions(compile.get());
     };
     const double seconds = orvobench::Time(
         [&] {
@@ -111,18 +115,20 @@ double Typing(bool scattered, bool byHand, std::vector<Rint64> *starts)
 
 int LangBookmarkPositionsBench()
 {
-    for (bool scattered : {true, false}) {
-        std::vector<Rint64> ours, base;
-        const double oursTime = Typing(scattered, false, &ours);
-        const double baseTime = Typing(scattered, true, &base);
-        if (ours != base) {
-            std::fprintf(stderr, "the moving set left other starts than the hand shift\n");
-            return 1;
+    for (bool readEach : {false, true})
+        for (bool scattered : {true, false}) {
+            std::vector<Rint64> ours, base;
+            const double oursTime = Typing(scattered, false, readEach, &ours);
+            const double baseTime = Typing(scattered, true, false, &base);
+            if (ours != base) {
+                std::fprintf(stderr, "the moving set left other starts than the hand shift\n");
+                return 1;
+            }
+            const std::string name = std::string("keystroke_1e5_bookmarks") +
+                                     (scattered ? "_scattered" : "") +
+                                     (readEach ? "_read_each_key" : "") + "_time";
+            orvobench::Report(name.c_str(), oursTime, baseTime, "s");
         }
-        orvobench::Report(scattered ? "keystroke_1e5_bookmarks_scattered_time"
-                                    : "keystroke_1e5_bookmarks_time",
-                          oursTime, baseTime, "s");
-    }
     return 0;
 }
 
