@@ -126,38 +126,46 @@ TEST(PageClipboard, OverwritePasteNearTheEndAndAScriptPasteThatNeverOverwrites)
     EXPECT_EQ(Bytes(p).mid(15), edittest::Counting(20).mid(5));
 }
 
-// A one-byte bookmark at position, read from a store as the program reads
-// one, bound to the page's document.
-void BindOneBookmark(TFormEdit *e, RCompile &compile, Rint64 position)
+// A page of 64 counting bytes with "ABCD" on the clipboard and a one-byte
+// bookmark at position, read from a store as the program reads one.
+struct BookmarkedPage
 {
-    RBookmarkStore store;
-    RBookmarkStore::Variable v;
-    v.name = QStringLiteral("inside");
-    v.position = position;
-    v.size = 1;
-    store.variables.push_back(v);
-    char *buffer = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&buffer, &size);
-    store.WriteStore(out, 6);
-    fclose(out);
-    FILE *in = fmemopen(buffer, size, "rb");
-    compile.ReadStore(in, 6);
-    fclose(in);
-    free(buffer);
-    e->bookmarkCompile = &compile;
-    RBookmarkCompile::Bind(&compile, e->GetFile());
-}
+    ClipboardEnvironment env;
+    Page p;
+    TFormEdit *e;
+    RCompile compile;
+
+    explicit BookmarkedPage(Rint64 position) : p(edittest::Counting(64), false), e(p.page.get())
+    {
+        env.Put(QByteArray("ABCD"));
+        Ready(p);
+        RBookmarkStore store;
+        RBookmarkStore::Variable v;
+        v.name = QStringLiteral("inside");
+        v.position = position;
+        v.size = 1;
+        store.variables.push_back(v);
+        char *buffer = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&buffer, &size);
+        store.WriteStore(out, 6);
+        fclose(out);
+        FILE *in = fmemopen(buffer, size, "rb");
+        compile.ReadStore(in, 6);
+        fclose(in);
+        free(buffer);
+        e->bookmarkCompile = &compile;
+        RBookmarkCompile::Bind(&compile, p.doc.get());
+    }
+    ~BookmarkedPage() { e->bookmarkCompile = nullptr; }
+};
 
 TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
 {
-    ClipboardEnvironment env;
-    env.Put(QByteArray("ABCD"));
-    Page p(edittest::Counting(64), false);
-    Ready(p);
-    TFormEdit *e = p.page.get();
-    RCompile compile;
-    BindOneBookmark(e, compile, 11);
+    BookmarkedPage b(11);
+    Page &p = b.p;
+    TFormEdit *e = b.e;
+    RCompile &compile = b.compile;
 
     e->SetSelection(10, 4, 0);
     e->Paste(-1, 1, 0);
@@ -167,18 +175,14 @@ TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
     EXPECT_EQ(Bytes(p), edittest::Counting(64));
     ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
     EXPECT_EQ(compile.Variables->At<RVariable>(0)->Start, 11);
-    e->bookmarkCompile = nullptr;
 }
 
 TEST(PageClipboard, PasteOverABookmarkAnEarlierEditMovedKeepsItThere)
 {
-    ClipboardEnvironment env;
-    env.Put(QByteArray("ABCD"));
-    Page p(edittest::Counting(64), false);
-    Ready(p);
-    TFormEdit *e = p.page.get();
-    RCompile compile;
-    BindOneBookmark(e, compile, 11);
+    BookmarkedPage b(11);
+    Page &p = b.p;
+    TFormEdit *e = b.e;
+    RCompile &compile = b.compile;
     // An edit from a worker: the page hears of it on its own thread later,
     // so nothing has read the bookmark's new place when the paste begins.
     struct Inserter : RCheckedThread
@@ -200,7 +204,6 @@ TEST(PageClipboard, PasteOverABookmarkAnEarlierEditMovedKeepsItThere)
     EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
     QApplication::processEvents();
     EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
-    e->bookmarkCompile = nullptr;
 }
 
 TEST(PageClipboard, CopyAsBase64UsesRowsOfWholeTriples)

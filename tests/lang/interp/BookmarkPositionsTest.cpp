@@ -296,8 +296,19 @@ TEST(BookmarkPositions, EveryReaderSeesTheMovedStarts)
     doc->New(QStringLiteral("Untitled1"), false);
     std::vector<uint8_t> bytes(100, 'a');
     doc->InsertBytes(0, 100, bytes.data(), -1, RFile::UndoNone);
+    // What a writer of a store writes.
+    const auto text = [](const auto &write) {
+        char *buffer = nullptr;
+        size_t length = 0;
+        FILE *out = open_memstream(&buffer, &length);
+        write(out);
+        std::fclose(out);
+        std::string written(buffer, length);
+        std::free(buffer);
+        return written;
+    };
     // Bookmarks named by their first place in the list, and their starts.
-    const auto store = [](const std::vector<std::pair<int, Rint64>> &marks) {
+    const auto store = [&](const std::vector<std::pair<int, Rint64>> &marks) {
         RBookmarkStore s;
         for (const auto &[index, start] : marks) {
             RBookmarkStore::Variable v;
@@ -306,24 +317,10 @@ TEST(BookmarkPositions, EveryReaderSeesTheMovedStarts)
             v.size = 2;
             s.variables.push_back(v);
         }
-        char *buffer = nullptr;
-        size_t length = 0;
-        FILE *out = open_memstream(&buffer, &length);
-        s.WriteStore(out, 6);
-        std::fclose(out);
-        std::string written(buffer, length);
-        std::free(buffer);
-        return written;
+        return text([&](FILE *out) { s.WriteStore(out, 6); });
     };
-    const auto written = [](const RCompile &compile) {
-        char *buffer = nullptr;
-        size_t length = 0;
-        FILE *out = open_memstream(&buffer, &length);
-        compile.WriteStore(out, 6);
-        std::fclose(out);
-        std::string text(buffer, length);
-        std::free(buffer);
-        return text;
+    const auto written = [&](const RCompile &compile) {
+        return text([&](FILE *out) { compile.WriteStore(out, 6); });
     };
     const std::string before = store({{0, 10}, {1, 40}, {2, 70}});
     RCompile compile;
