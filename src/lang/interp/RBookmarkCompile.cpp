@@ -64,7 +64,9 @@ struct RBookmarkPositions
     uint32_t generation = 0;
     // Edits since the variables last took their starts from the set, and
     // the first byte any of them reached: no point before it moved.
-    bool pending = false;
+    // Changed under the document's lock; read without it by a reader's
+    // first look.
+    std::atomic<bool> pending{false};
     Rint64 pendingFrom = 0;
 
     // The set exists while its document is open.
@@ -129,13 +131,20 @@ std::atomic<int> sPending{0};
 
 void RBookmarkPositions::Note(Rint64 from)
 {
-    if (!pending) {
-        pending = true;
+    if (!pending.load()) {
         pendingFrom = from;
+        pending = true;
         ++sPending;
     } else if (from < pendingFrom) {
         pendingFrom = from;
     }
+}
+
+// No edit waits for the variables any more.
+void Settled(RBookmarkPositions *p)
+{
+    if (p->pending.exchange(false))
+        --sPending;
 }
 
 // Rows of a bookmark go where it goes, with the rows below it.
@@ -154,7 +163,7 @@ void MoveRows(RList *rows, const std::unordered_map<const RVariable *, Rint64> &
 
 void RBookmarkPositions::Settle(const RCompile *compile)
 {
-    if (!pending)
+    if (!pending.load())
         return;
     std::unordered_map<const RVariable *, Rint64> moved;
     const bool rows = compile->RowLists[0] || compile->RowLists[1];
@@ -170,8 +179,7 @@ void RBookmarkPositions::Settle(const RCompile *compile)
     if (!moved.empty())
         for (RList *list : compile->RowLists)
             MoveRows(list, moved);
-    pending = false;
-    --sPending;
+    Settled(this);
 }
 
 // Bound compiles: the positions live beside the compile, not in it. Never
@@ -229,8 +237,8 @@ void RBookmarkCompile::Unbind(RCompile *compile)
             p->Apply(compile, 0);
         p->Settle(compile);
         p->document->RemoveMovingRanges(p->set);
-    } else if (p->pending) {
-        --sPending;
+    } else {
+        Settled(p.get());
     }
 }
 
@@ -239,12 +247,11 @@ void RBookmarkCompile::SyncPositions(const RCompile *compile)
     if (sPending.load() == 0 || !compile)
         return;
     RBookmarkPositions *p = PositionsOf(compile);
-    if (!p || !p->pending)
+    if (!p || !p->pending.load())
         return;
     if (!p->Open()) {
         // The document went without telling: the starts stay as they were.
-        p->pending = false;
-        --sPending;
+        Settled(p);
         return;
     }
     RFileLocker locker(p->document);
