@@ -187,8 +187,17 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
         });
     if (highlightGone)
         emit onInvalidateAll(1);
-    if (bookmarksChanged)
+    if (bookmarksChanged & 2)
         RunOnPageThread([this] { RebuildBookmarkColors(); });
+    else if (bookmarksChanged)
+        // Moved only: the rows follow when they are read; the colours and
+        // the panel show the new places now.
+        RunOnPageThread([this] {
+            UpdateBookmarkColors();
+            SetColorsDirty(true);
+            RefreshSharedBookmarkViews();
+            RPageHost::Get()->RefreshBookmarksIfVisible(this);
+        });
     if (breakpointsChanged)
         RunOnPageThread(
             [this] { RPageHost::Get()->RefreshBreakpoints(this); });
