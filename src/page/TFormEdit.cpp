@@ -279,6 +279,7 @@ void TFormEdit::SetFile(RFile *file)
         if (RMovingRanges *set = pagePositions.exchange(nullptr)) {
             m_file->RemoveMovingRanges(set);
             selectionMarks[0] = selectionMarks[1] = -1;
+            searchOriginId = -1;
             replaceHighlightId = -1;
             rememberedRangeId = rememberedCaretId = -1;
             rememberedValid = 0;

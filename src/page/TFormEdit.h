@@ -262,10 +262,10 @@ public:
     double GetCharPixelWidth() const;
     RAddressMap *GetAddressMap() const;
     int GetRecoveryState() const;
-    Rint64 GetSearchOrigin() const { return searchOrigin; }
-    void SetSearchOrigin(Rint64 pos) { searchOrigin = pos; }
+    // Where find as you type searches from; it moves with its byte.
+    Rint64 GetSearchOrigin() const;
+    void SetSearchOrigin(Rint64 pos);
     void KeepCaretVisibleOutside(int x, int y, int width, int height);
-    Rint64 searchOrigin = 0;
 
     // ---- document and find hooks
     // The window's undo and redo actions follow this page.
@@ -352,6 +352,7 @@ public:
     RMovingRanges::Range PagePosition(RMovingRanges::Id id) const;
     std::atomic<RMovingRanges *> pagePositions{nullptr};
     RMovingRanges::Id selectionMarks[2] = {-1, -1};
+    RMovingRanges::Id searchOriginId = -1;
     std::atomic<RMovingRanges::Id> replaceHighlightId{-1};
     RMovingRanges::Id rememberedRangeId = -1;
     RMovingRanges::Id rememberedCaretId = -1;
@@ -683,7 +684,7 @@ public:
     RSyntaxHighlighter *GetDefinitionState();
     void RefreshDefinitionState();
     void SetSyntaxParsePending(bool pending);
-    int GetSyntaxTreeText(QString *out, int first, int second);
+    int GetSyntaxTreeText(QString *out, Rint64 first, Rint64 second);
     bool FindMatchingBrace(Rint64 position, qint64 *start1, qint64 *size1, qint64 *start2,
                            qint64 *size2, int *kind);
     bool ExpandSelectionBySyntax(Rint64 start, Rint64 length, Rint64 *newStart, Rint64 *newLength);
