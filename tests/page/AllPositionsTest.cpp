@@ -12,7 +12,6 @@
 #include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
 #include "config/records/RHighlight.h"
-#include "document/RUndoLog.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
@@ -67,6 +66,12 @@ public:
     {
         e = page.page.get();
         doc = page.doc.get();
+        edit.weights[RandomEdit::Delete] = 3;
+        edit.weights[RandomEdit::Undo] = 2;
+        edit.minSize = 3000;
+        edit.longest = 300;
+        edit.place = [this](Rint64) { return EditPosition(); };
+        edit.bytes = [this](Rint64 n) { return Text(rng, int(n)); };
         doc->AddView(&recorder);
         history.SetClock([this] { return now; });
         compile = std::make_unique<RCompile>();
@@ -349,31 +354,8 @@ public:
 
     void Edit()
     {
-        const Rint64 size = Size();
-        const Rint64 p = EditPosition();
-        const Rint64 n = 1 + Random(rng() % 8 == 0 ? 300 : 4);
-        const QByteArray bytes = Text(rng, int(n));
-        RUndoLog *undo = doc->UndoLog();
-        const int what = int(rng() % 12);
-        bool undone = false;
-        if (what < 4 || size < 3000) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 7 && p < size) {
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-        } else if (what == 7 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-            const Rint64 n2 = 1 + Random(6);
-            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.constData(), -1, RFile::UndoSingle), n2);
-        } else if (what == 8 && p + n <= size) {
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 11 && undo && undo->UndoCount() > 0) {
-            undo->Undo();
-            undone = true;
-        } else if (what == 11 && undo && undo->RedoCount() > 0) {
-            undo->Redo();
-            undone = true;
-        }
+        edit.Step(doc, rng);
+        const bool undone = edit.last == RandomEdit::Undo || edit.last == RandomEdit::Redo;
         for (const EditRecorder::Edit &d : recorder.edits)
             Apply(d.kind, d.p, d.n);
         recorder.edits.clear();
@@ -512,6 +494,7 @@ public:
     }
 
     std::mt19937 rng;
+    RandomEdit edit;
     Page page;
     TFormEdit *e = nullptr;
     RFile *doc = nullptr;

@@ -4,7 +4,7 @@
 // the rules the page used to apply by hand.
 #include "PageTestSupport.h"
 
-#include "document/RUndoLog.h"
+#include "../document/MovingRangesModel.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -101,6 +101,8 @@ class PositionsRun
 public:
     explicit PositionsRun(uint32_t seed) : rng(seed), page(NewDoc(), MakeInterface(false), CHARSET_ANSI)
     {
+        edit.longest = 300;
+        edit.place = [this](Rint64) { return EditPosition(); };
         e = page.page.get();
         page.doc->AddView(&recorder);
     }
@@ -189,28 +191,7 @@ public:
 
     void Edit()
     {
-        RFile *doc = page.doc.get();
-        const Rint64 size = Size();
-        const Rint64 p = EditPosition();
-        const Rint64 n = 1 + Random(rng() % 8 == 0 ? 300 : 4);
-        const QByteArray bytes(int(n), 'b');
-        const int what = int(rng() % 12);
-        if (what < 4 || size < 1024) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 8 && p < size) {
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-        } else if (what == 8 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-            const Rint64 n2 = 1 + Random(6);
-            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.constData(), -1, RFile::UndoSingle), n2);
-        } else if (what == 9 && p + n <= size) {
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what == 10 && doc->UndoLog() && doc->UndoLog()->UndoCount() > 0) {
-            doc->UndoLog()->Undo();
-        } else if (what == 11 && doc->UndoLog() && doc->UndoLog()->RedoCount() > 0) {
-            doc->UndoLog()->Redo();
-        }
+        edit.Step(page.doc.get(), rng);
         for (const EditRecorder::Edit &d : recorder.edits)
             model.Apply(d.kind, d.p, d.n);
         recorder.edits.clear();
@@ -238,6 +219,7 @@ public:
     }
 
     std::mt19937 rng;
+    movingmodel::RandomEdit edit;
     Page page;
     TFormEdit *e = nullptr;
     EditRecorder recorder;
