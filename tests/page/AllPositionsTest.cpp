@@ -180,9 +180,16 @@ public:
             QCoreApplication::processEvents();
             return idle() && !Found().empty();
         }));
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(QTest::qWaitFor(idle));
+        // The events may start another search: the model starts once the
+        // thread is idle after them and the matches stay as they are.
+        std::vector<std::pair<Rint64, Rint64>> last;
+        for (int round = 0; round < 100; ++round) {
             QCoreApplication::processEvents();
+            ASSERT_TRUE(QTest::qWaitFor(idle));
+            std::vector<std::pair<Rint64, Rint64>> now = Found();
+            if (round >= 1 && now == last)
+                break;
+            last = std::move(now);
         }
         for (int &id : highlights)
             Drop(id);
