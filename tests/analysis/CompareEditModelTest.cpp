@@ -345,19 +345,11 @@ public:
 TEST(CompareEditModel, RandomEditsOfBothDocumentsMatchThePlainRecords)
 {
     EditRun run(20261216);
-    for (int step = 0; step < 100000; ++step) {
-        if (step % 5000 == 4999) {
-            run.Recompare();
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
+    movingmodel::RunSteps(100000, {[&](int step) {
+                                       if (step % 5000 == 4999)
+                                           run.Recompare();
+                                   },
+                                   [&](int) { run.Edit(); }, [&](int step) { run.Check(step); }});
 }
 
 TEST(CompareEditModel, EditsOutsideTheComparedStretchOnlyMoveIt)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -77,6 +78,18 @@ inline void ModelDelete(ModelEntry &m, Rint64 p, Rint64 n)
     if (touched && ((m.rules & M::RemoveWhenTouched) ||
                     ((m.rules & M::RemoveWhenEmptied) && m.start == m.end)))
         m.alive = false;
+}
+
+// Runs a model test: its parts in order for each of `count` steps, each
+// given the step's number, until one fails fatally.
+inline void RunSteps(int count, std::initializer_list<std::function<void(int step)>> parts)
+{
+    for (int step = 0; step < count; ++step)
+        for (const auto &part : parts) {
+            part(step);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
 }
 
 // Every edit the document reports, in order (undo and redo included).

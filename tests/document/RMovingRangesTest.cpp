@@ -276,15 +276,8 @@ TEST(MovingRanges, RandomEditsOfADocumentMatchThePlainModel)
     RandomEdits run(20261216);
     for (int i = 0; i < 2000; ++i)
         run.AddOne();
-    for (int step = 0; step < 100000; ++step) {
-        run.Edit();
-        run.Churn();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
+    RunSteps(100000, {[&](int) { run.Edit(); }, [&](int) { run.Churn(); },
+                      [&](int step) { run.Check(step); }});
 }
 
 TEST(MovingRanges, UndoAndRedoAndInsertedFilesMoveThemToo)

@@ -4,6 +4,7 @@
 // ranges and the page's find hits, while random inserts, deletes, replaces,
 // overwrites, undos and redos reach the page as its document reports them. After every step each owner's positions are
 // held against one plain list of entries moved by the rule arithmetic.
+#include "PagePositionsModel.h"
 #include "PageTestSupport.h"
 
 #include "../document/MovingRangesModel.h"
@@ -251,33 +252,25 @@ public:
         const Rint64 size = Size();
         switch (rng() % 13) {
         case 0: {
-            const int end = int(rng() % 2);
-            const Rint64 at = Random(size + 1);
-            e->SetSelectionMark(end, at);
-            Drop(marks[end]);
-            marks[end] = NewEntry(Owner::Mark, kMark, at, at);
+            const Placed m = PlaceSelectionMark(e, rng);
+            Drop(marks[m.end]);
+            marks[m.end] = NewEntry(Owner::Mark, kMark, m.start, m.start);
             break;
         }
         case 1: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetReplaceHighlight(s, l);
-            e->SetReplaceHighlightActive(1);
+            const Placed h = PlaceReplaceHighlight(e, rng);
             Drop(replaceHighlight);
-            replaceHighlight = NewEntry(Owner::ReplaceHighlight, kReplaceMark, s, s + l);
+            replaceHighlight =
+                NewEntry(Owner::ReplaceHighlight, kReplaceMark, h.start, h.start + h.length);
             break;
         }
         case 2: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetSelection(s, l, 0);
-            const REditOrvo *v = e->CurrentView();
-            e->RememberSelection();
+            const Placed r = RememberSelection(e, rng);
             Drop(rememberedSelection);
             Drop(rememberedCaret);
-            const Rint64 rs = v->selectionStart, rl = std::max<Rint64>(v->selectionLength, 0);
-            rememberedSelection = NewEntry(Owner::Remembered, kRemembered, rs, rs + rl);
-            rememberedCaret = NewEntry(Owner::Remembered, kRemembered, v->caretPos, v->caretPos);
+            rememberedSelection =
+                NewEntry(Owner::Remembered, kRemembered, r.start, r.start + r.length);
+            rememberedCaret = NewEntry(Owner::Remembered, kRemembered, r.caret, r.caret);
             break;
         }
         case 3:
@@ -541,18 +534,13 @@ TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
         run.AddBookmark();
     run.Search();
     run.Find();
-    for (int step = 0; step < 100000; ++step) {
-        if (run.rng() % 4 == 0)
-            run.Place();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        if (step % 512 == 511)
-            run.Search();
-    }
+    RunSteps(100000, {[&](int) {
+                          if (run.rng() % 4 == 0)
+                              run.Place();
+                      },
+                      [&](int) { run.Edit(); }, [&](int step) { run.Check(step); },
+                      [&](int step) {
+                          if (step % 512 == 511)
+                              run.Search();
+                      }});
 }

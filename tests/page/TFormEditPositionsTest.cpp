@@ -2,6 +2,7 @@
 // selection) move with the document's bytes: random inserts, deletes,
 // replaces, overwrites, undos and redos, checked after every step against
 // the rules the page used to apply by hand.
+#include "PagePositionsModel.h"
 #include "PageTestSupport.h"
 
 #include "../document/MovingRangesModel.h"
@@ -142,34 +143,24 @@ public:
 
     void Place()
     {
-        const Rint64 size = Size();
         switch (rng() % 4) {
         case 0: {
-            const int end = int(rng() % 2);
-            const Rint64 at = Random(size + 1);
-            e->SetSelectionMark(end, at);
-            model.marks[end] = at;
+            const Placed m = PlaceSelectionMark(e, rng);
+            model.marks[m.end] = m.start;
             break;
         }
         case 1: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetReplaceHighlight(s, l);
-            e->SetReplaceHighlightActive(1);
-            model.hs = s;
-            model.hl = l;
+            const Placed h = PlaceReplaceHighlight(e, rng);
+            model.hs = h.start;
+            model.hl = h.length;
             model.active = 1;
             break;
         }
         case 2: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetSelection(s, l, 0);
-            const REditOrvo *v = e->CurrentView();
-            e->RememberSelection();
-            model.rs = v->selectionStart;
-            model.rl = std::max<Rint64>(v->selectionLength, 0);
-            model.rc = v->caretPos;
+            const Placed r = RememberSelection(e, rng);
+            model.rs = r.start;
+            model.rl = r.length;
+            model.rc = r.caret;
             model.remembered = true;
             break;
         }
@@ -232,18 +223,13 @@ TEST(PagePositions, RandomEditsMoveThemAsTheShiftRulesDid)
 {
     Environment env;
     PositionsRun run(20261216);
-    for (int step = 0; step < 100000; ++step) {
-        if (run.rng() % 6 == 0)
-            run.Place();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        if (step % 512 == 0)
-            QApplication::processEvents();
-    }
+    movingmodel::RunSteps(100000, {[&](int) {
+                                       if (run.rng() % 6 == 0)
+                                           run.Place();
+                                   },
+                                   [&](int) { run.Edit(); }, [&](int step) { run.Check(step); },
+                                   [&](int step) {
+                                       if (step % 512 == 0)
+                                           QApplication::processEvents();
+                                   }});
 }

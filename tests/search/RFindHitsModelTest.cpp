@@ -98,17 +98,13 @@ public:
 TEST(RFindHits, RandomEditsOfTheDocumentMatchTheHandShift)
 {
     HitsModel run(20261216);
-    for (int step = 0; step < 100000; ++step) {
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        // New finds now and then, as the edits thin the hits out.
-        if (run.model.GetCount() < 100 || run.rng() % 5000 == 0)
-            run.Refill();
-    }
+    movingmodel::RunSteps(100000, {[&](int) { run.Edit(); }, [&](int step) { run.Check(step); },
+                                   [&](int) {
+                                       // New finds now and then, as the edits
+                                       // thin the hits out.
+                                       if (run.model.GetCount() < 100 || run.rng() % 5000 == 0)
+                                           run.Refill();
+                                   }});
 }
 
 TEST(RFindHits, ReplacingWithNothingKeepsTheEmptyHitsItLeaves)
