@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in page that edits: it carries out the view's edit requests
+// A test page that edits: it carries out the view's edit requests
 // (typed values, deletions, input-method removals and insertions) on a
 // document, follows them with the view's caret, selection, line index and
 // highlights, and can refuse requests to show what the view does then.

@@ -4,6 +4,7 @@
 // ranges and the page's find hits, while random inserts, deletes, replaces,
 // overwrites, undos and redos reach the page as its document reports them. After every step each owner's positions are
 // held against one plain list of entries moved by the rule arithmetic.
+#include "PagePositionsModel.h"
 #include "PageTestSupport.h"
 
 #include "../document/MovingRangesModel.h"
@@ -12,7 +13,6 @@
 #include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
 #include "config/records/RHighlight.h"
-#include "document/RUndoLog.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
@@ -70,6 +70,12 @@ public:
     {
         e = page.page.get();
         doc = page.doc.get();
+        edit.weights[RandomEdit::Delete] = 3;
+        edit.weights[RandomEdit::Undo] = 2;
+        edit.minSize = 3000;
+        edit.longest = 300;
+        edit.place = [this](Rint64) { return EditPosition(); };
+        edit.bytes = [this](Rint64 n) { return Text(rng, int(n)); };
         doc->AddView(&recorder);
         history.SetClock([this] { return now; });
         compile = std::make_unique<RCompile>();
@@ -176,9 +182,16 @@ public:
             QCoreApplication::processEvents();
             return Idle() && !Found().empty();
         }));
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(QTest::qWaitFor(Idle));
+        // The events may start another search: the model starts once the
+        // thread is idle after them and the matches stay as they are.
+        std::vector<std::pair<Rint64, Rint64>> last;
+        for (int round = 0; round < 100; ++round) {
             QCoreApplication::processEvents();
+            ASSERT_TRUE(QTest::qWaitFor(Idle));
+            std::vector<std::pair<Rint64, Rint64>> now = Found();
+            if (round >= 1 && now == last)
+                break;
+            last = std::move(now);
         }
         ASSERT_TRUE(Settle());
         Seed();
@@ -267,33 +280,25 @@ public:
         const Rint64 size = Size();
         switch (rng() % 13) {
         case 0: {
-            const int end = int(rng() % 2);
-            const Rint64 at = Random(size + 1);
-            e->SetSelectionMark(end, at);
-            Drop(marks[end]);
-            marks[end] = NewEntry(Owner::Mark, kMark, at, at);
+            const Placed m = PlaceSelectionMark(e, rng);
+            Drop(marks[m.end]);
+            marks[m.end] = NewEntry(Owner::Mark, kMark, m.start, m.start);
             break;
         }
         case 1: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetReplaceHighlight(s, l);
-            e->SetReplaceHighlightActive(1);
+            const Placed h = PlaceReplaceHighlight(e, rng);
             Drop(replaceHighlight);
-            replaceHighlight = NewEntry(Owner::ReplaceHighlight, kReplaceMark, s, s + l);
+            replaceHighlight =
+                NewEntry(Owner::ReplaceHighlight, kReplaceMark, h.start, h.start + h.length);
             break;
         }
         case 2: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetSelection(s, l, 0);
-            const REditOrvo *v = e->CurrentView();
-            e->RememberSelection();
+            const Placed r = RememberSelection(e, rng);
             Drop(rememberedSelection);
             Drop(rememberedCaret);
-            const Rint64 rs = v->selectionStart, rl = std::max<Rint64>(v->selectionLength, 0);
-            rememberedSelection = NewEntry(Owner::Remembered, kRemembered, rs, rs + rl);
-            rememberedCaret = NewEntry(Owner::Remembered, kRemembered, v->caretPos, v->caretPos);
+            rememberedSelection =
+                NewEntry(Owner::Remembered, kRemembered, r.start, r.start + r.length);
+            rememberedCaret = NewEntry(Owner::Remembered, kRemembered, r.caret, r.caret);
             break;
         }
         case 3:
@@ -377,31 +382,8 @@ public:
 
     void Edit()
     {
-        const Rint64 size = Size();
-        const Rint64 p = EditPosition();
-        const Rint64 n = 1 + Random(rng() % 8 == 0 ? 300 : 4);
-        const QByteArray bytes = Text(rng, int(n));
-        RUndoLog *undo = doc->UndoLog();
-        const int what = int(rng() % 12);
-        bool undone = false;
-        if (what < 4 || size < 3000) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 7 && p < size) {
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-        } else if (what == 7 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-            const Rint64 n2 = 1 + Random(6);
-            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.constData(), -1, RFile::UndoSingle), n2);
-        } else if (what == 8 && p + n <= size) {
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 11 && undo && undo->UndoCount() > 0) {
-            undo->Undo();
-            undone = true;
-        } else if (what == 11 && undo && undo->RedoCount() > 0) {
-            undo->Redo();
-            undone = true;
-        }
+        edit.Step(doc, rng);
+        const bool undone = edit.last == RandomEdit::Undo || edit.last == RandomEdit::Redo;
         for (const EditRecorder::Edit &d : recorder.edits)
             Apply(d.kind, d.p, d.n);
         recorder.edits.clear();
@@ -548,6 +530,7 @@ public:
     }
 
     std::mt19937 rng;
+    RandomEdit edit;
     Page page;
     TFormEdit *e = nullptr;
     RFile *doc = nullptr;
@@ -590,20 +573,15 @@ TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
         run.AddBookmark();
     run.Search();
     run.Find();
-    for (int step = 0; step < 100000; ++step) {
-        if (run.rng() % 4 == 0)
-            run.Place();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        if (step % 512 == 511)
-            run.Search();
-    }
+    RunSteps(100000, {[&](int) {
+                          if (run.rng() % 4 == 0)
+                              run.Place();
+                      },
+                      [&](int) { run.Edit(); }, [&](int step) { run.Check(step); },
+                      [&](int step) {
+                          if (step % 512 == 511)
+                              run.Search();
+                      }});
     // Searches again are rare: the rule's ranges were compared on nearly
     // every step.
     EXPECT_GT(run.highlightChecks, 90000);
