@@ -39,6 +39,24 @@ QByteArray Bytes(Page &p)
     return ReadAll(p.doc.get());
 }
 
+// A ready page with its window split; the split half is shown.
+void ReadySplit(Page &p)
+{
+    Ready(p);
+    p.page->ToggleSplitView();
+    QApplication::processEvents();
+}
+
+// The page's attention to the other half, its caret at caret: the page's
+// current view is not the half the next key goes to.
+void FocusOtherHalf(Page &p, Rint64 caret)
+{
+    REditOrvo *main = p.page->MainView();
+    main->setFocus();
+    QApplication::processEvents();
+    main->SetCursorPosition(caret, 0, 0, 0, 1, 1);
+}
+
 } // namespace
 
 TEST(PageKeys, HexDigitZeroInsertsDigitOneOverwritesAndUndoRestores)
@@ -286,18 +304,14 @@ TEST(PageKeys, TypingInTheSplitHalfEditsAtThatHalfsCaret)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Page p(counting, false);
-        Ready(p);
-        p.page->ToggleSplitView();
-        QApplication::processEvents();
+        ReadySplit(p);
         REditOrvo *main = p.page->MainView();
         REditOrvo *split = p.page->SplitView();
         ASSERT_TRUE(split->isVisible());
         split->SetCursorPosition(c.splitStart, 0, 0, 0, 1, 1);
         if (c.splitLength)
             split->SetSelection(c.splitStart, c.splitLength, 0);
-        main->setFocus();
-        QApplication::processEvents();
-        main->SetCursorPosition(c.mainStart, 0, 0, 0, 1, 1);
+        FocusOtherHalf(p, c.mainStart);
         if (c.mainLength)
             main->SetSelection(c.mainStart, c.mainLength, 0);
         ASSERT_EQ(p.page->CurrentView(), main);
@@ -357,9 +371,7 @@ TEST(PageKeys, DeletingInTheSplitHalfDeletesAtThatHalfsCaret)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Page p(c.bytes, c.text);
-        Ready(p);
-        p.page->ToggleSplitView();
-        QApplication::processEvents();
+        ReadySplit(p);
         REditOrvo *main = p.page->MainView();
         REditOrvo *split = p.page->SplitView();
         ASSERT_TRUE(split->isVisible());
@@ -370,11 +382,8 @@ TEST(PageKeys, DeletingInTheSplitHalfDeletesAtThatHalfsCaret)
             split->SetSelection(4, (c.splitBandRows - 1) * 16 + 8 - 4, 0, 2, 4, 8);
             ASSERT_TRUE(split->IsColumnSelection());
         }
-        // The other half has the page's attention, its caret and a
-        // selection elsewhere.
-        main->setFocus();
-        QApplication::processEvents();
-        main->SetCursorPosition(1, 0, 0, 0, 1, 1);
+        // The other half has a selection elsewhere.
+        FocusOtherHalf(p, 1);
         main->SetSelection(1, 2, 0);
         ASSERT_EQ(p.page->CurrentView(), main);
 
@@ -397,18 +406,14 @@ TEST(PageKeys, TypingIntoTheSplitHalfsBandWritesThatBand)
 {
     Environment env;
     Page p(edittest::Counting(16 * 4), false);
-    Ready(p);
-    p.page->ToggleSplitView();
-    QApplication::processEvents();
+    ReadySplit(p);
     REditOrvo *main = p.page->MainView();
     REditOrvo *split = p.page->SplitView();
     ASSERT_TRUE(split->isVisible());
     split->SetSelection(4, 2 * 16 + 8 - 4, 0, 2, 4, 8); // columns 4-7 of rows 0-2
     ASSERT_TRUE(split->IsColumnSelection());
     split->SetCursorPosition(4, 0, 0, 0, 0, 1);
-    main->setFocus();
-    QApplication::processEvents();
-    main->SetCursorPosition(0x30, 0, 0, 0, 1, 1);
+    FocusOtherHalf(p, 0x30);
     ASSERT_EQ(p.page->CurrentView(), main);
     const QByteArray before = Bytes(p);
 
