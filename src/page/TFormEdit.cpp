@@ -189,8 +189,6 @@ int TFormEdit::ConnectView(RScrollAreaOrvo *area)
     int made = 0;
     made += bool(connect(v, &REditOrvo::OnCursorMove, this, &TFormEdit::EditorCursorMove, unique));
     made += bool(connect(v, &REditOrvo::OnSelect, this, &TFormEdit::EditorSelect, unique));
-    made += bool(connect(v, &REditOrvo::OnDelete, this,
-                         qOverload<int, int>(&TFormEdit::EditorDelete), unique));
     made += bool(connect(v, &REditOrvo::OnFocus, this, &TFormEdit::EditorFocus, unique));
     made +=
         bool(connect(v, &REditOrvo::OnSynchronize, this, &TFormEdit::EditorSynchronize, unique));

@@ -186,7 +186,7 @@ void TFormEdit::Cut(int undoMode)
     // Nothing is deleted unless it is safely on the clipboard.
     if (Copy(-1) != 0)
         return;
-    EditorDelete(undoMode, 0);
+    EditorDelete(undoMode);
     host->ShowStatusMessage(RFile::FormatSizeText(&kCutName, size, 0));
 }
 
