@@ -252,7 +252,7 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc)
-        return -1;
+        return R_FAIL;
     const bool text = v->textMode && lineIndex;
     const int bpl = std::max(v->bytesPerLine, 1);
     const int charBytes = GetCharWidth();
@@ -332,7 +332,7 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
             text ? v->ColumnToAddress(firstLine, firstWrap, x) : firstLine * bpl + Rint64(x);
         if (at < 0)
             at = GetSelectionStart();
-        MoveCaretWithHistory(at, 2, 0);
+        MoveCaretWithHistory(at, RCaretScroll::Centre);
         if (selectMode == 1) {
             SetSelection(at, 0, 0);
         } else {
@@ -365,7 +365,7 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
         int wrap = 0;
         Rint64 column = 0;
         if (!v->GetLineColumnOfAddress(position, false, &line, &wrap, &column))
-            return -1;
+            return R_FAIL;
         row = wrap;
     } else {
         line = position / bpl;
@@ -395,7 +395,7 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
     } else {
         SetSelection(start, end - start, 0, -1);
     }
-    MoveCaretWithHistory(position, 1, 0);
+    MoveCaretWithHistory(position, RCaretScroll::Nearest);
     const QString name = QStringLiteral("Insert Columns");
     RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&name, written, 0));
     return written;
@@ -410,7 +410,7 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc || length < 0 || (!sourceFile && !sourceBytes))
-        return -1;
+        return R_FAIL;
     if (lastEnd)
         *lastEnd = position;
     const bool text = v->textMode && lineIndex;
@@ -419,7 +419,7 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
 
     if (!text) {
         if (width < 1)
-            return -1;
+            return R_FAIL;
         const Rint64 w = Rint64(width);
         const Rint64 column = Rint64(x);
         const Rint64 rows = repeat ? lastLine - line + 1 : (length + w - 1) / w;
@@ -429,7 +429,7 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
         try {
             buffer.resize(size_t(std::min(rows, kColumnRowsPerCall) * std::min(w, length)));
         } catch (const std::bad_alloc &) {
-            return -400;
+            return R_NO_MEMORY;
         }
         const Rint64 rowBytesLast = repeat ? std::min(length, w) : length - (rows - 1) * w;
         const Rint64 blockEnd = (line + rows - 1) * bpl + column + rowBytesLast;
@@ -627,7 +627,7 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc || !clipboard)
-        return -1;
+        return R_FAIL;
     clipboard->ClearBlocks();
     const bool text = v->textMode && lineIndex;
     const int bpl = std::max(v->bytesPerLine, 1);

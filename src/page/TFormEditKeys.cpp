@@ -93,8 +93,8 @@ REditEditResult TFormEdit::EditorTypeBytes(const REditTypedEdit &edit)
             host->ClearStatusMessage();
         }
         // The caret goes from where it was to the selection's start.
-        host->AddNavigationEntry(this, edit.caret, 0);
-        host->AddNavigationEntry(this, edit.pos, 0);
+        host->AddNavigationEntry(this, edit.caret, RNavReason::Plain);
+        host->AddNavigationEntry(this, edit.pos, RNavReason::Plain);
         return REditEditResult::Done;
     }
     if (overwrite) {
@@ -158,7 +158,7 @@ void TFormEdit::EditorDelete(int undoMode, int unindent)
     }
     if (start >= m_file->Size() || length <= 0)
         return;
-    MoveCaretWithHistory(start, 2, 0);
+    MoveCaretWithHistory(start, RCaretScroll::Centre);
     if (selected)
         SetSelection(start, 0, 0);
     const Rint64 deleted = m_file->DeleteBytes(start, length, undoMode);
@@ -183,7 +183,7 @@ void TFormEdit::EditorDeleteWord(int forward)
     const Rint64 length = std::max(caret, boundary) - start;
     if (length <= 0 || start >= m_file->Size())
         return;
-    MoveCaretWithHistory(start, 2, 0);
+    MoveCaretWithHistory(start, RCaretScroll::Centre);
     SetSelection(start, 0, 0);
     const Rint64 deleted = m_file->DeleteBytes(start, length, 1);
     RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));

@@ -77,7 +77,7 @@ TEST_F(FindBarFindTest, FindNextWrapsAndSelectsTheHit)
     bar->ShowBar(0);
     bar->EditFindValue->setText(QStringLiteral("abc"));
     page->SetSelection(9, 0, 1);
-    page->SetCursorPosition(9, 0, 0, 2, 1);
+    page->SetCursorPosition(9, 0, 0, RCaretScroll::Centre, RNavReason::Find);
     bar->ButtonFindNext->click();
     WaitForFind(page);
     EXPECT_EQ(Status(), QStringLiteral("Search wrapped."));
@@ -108,7 +108,7 @@ TEST_F(FindBarFindTest, FindAsYouTypeSearchesFromTheAnchor)
     TFormEdit *page = Open(MakeFile(QStringLiteral("t.txt"), QByteArray("xxabcxxabd")));
     ASSERT_TRUE(page);
     page->SetSelection(3, 0, 1);
-    page->SetCursorPosition(3, 0, 0, 2, 1);
+    page->SetCursorPosition(3, 0, 0, RCaretScroll::Centre, RNavReason::Find);
     bar->ShowBar(0);
     bar->EditFindValue->clear();
     ClearStatusMessage();

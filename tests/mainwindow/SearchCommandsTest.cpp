@@ -138,7 +138,7 @@ TEST_F(SearchCommandsTest, ToggleBookmarkAddsOnAFreePlaceAndRemovesInsideOne)
     RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
     const int entries = history->GetCount();
     page->SetSelection(0, 0, 1);
-    page->SetCursorPosition(36, -1);
+    page->SetCursorPosition(36, RNavReason::None);
     w->ActionSearchToggleBookmark->trigger();
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(page->GetCursorPosition(), 36);

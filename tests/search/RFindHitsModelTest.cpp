@@ -17,10 +17,10 @@ namespace {
 class EditRecorder : public RDocumentView
 {
 public:
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         edits.push_back({kind, start, length});
-        return 0;
+        return RChangeRepaint::Range;
     }
     struct Edit
     {
