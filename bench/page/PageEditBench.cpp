@@ -115,7 +115,7 @@ bool FillHistory(EditBenchPage &a, EditBenchPage &b)
     for (int i = 0; i < 256; ++i) {
         EditBenchPage &p = i % 2 ? b : a;
         now += 10000;
-        history->Push(p.page.get(), p.doc->Size() / 128 * (i / 2) + 5, 2);
+        history->Push(p.page.get(), p.doc->Size() / 128 * (i / 2) + 5, RNavReason::Replace);
     }
     history->SetClock(nullptr);
     return history->GetCount() == 256;

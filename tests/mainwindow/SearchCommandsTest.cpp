@@ -295,8 +295,8 @@ TEST_F(SearchCommandsTest, NavigationListJumpsAndReopensClosedFiles)
     ASSERT_TRUE(a && b);
     RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
     history->Clear();
-    history->Push(a, 0x40, 9);
-    history->Push(b, 0x80, 9);
+    history->Push(a, 0x40, RNavReason::Goto);
+    history->Push(b, 0x80, RNavReason::Goto);
     ASSERT_EQ(history->GetCount(), 2);
 
     // Item 1 of the list (newest first) is the entry on page a.
